@@ -1,0 +1,58 @@
+# add_subsystem(NAME <name> [DEPENDS libs...] [QT_MODEL] [GUI_DEPENDS libs...])
+#
+# Builds, for the subsystem directory that calls it:
+#   <name>        static library of model code from <dir>/*.cpp
+#   <name>_gui    static library of windows and dialogs from <dir>/gui/*.cpp
+#   one test executable per <dir>/tests/test_*.cpp (GoogleTest, registered in CTest)
+#   benchmark sources <dir>/bench/*.cpp, gathered into the one `benchmarks` target
+# QT_MODEL lets the model code use QtCore, QtNetwork, QtSql and QtSerialPort
+# (allowed from the engine subsystem on).
+function(add_subsystem)
+  cmake_parse_arguments(S "QT_MODEL" "NAME" "DEPENDS;GUI_DEPENDS;TEST_DEPENDS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+
+  file(GLOB model_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_library(${S_NAME} STATIC ${model_sources})
+  target_include_directories(${S_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${S_NAME} PUBLIC ${S_DEPENDS} Eigen3::Eigen Threads::Threads)
+  if(S_QT_MODEL)
+    target_link_libraries(${S_NAME} PUBLIC Qt6::Core Qt6::Network Qt6::Sql Qt6::SerialPort)
+  endif()
+
+  file(GLOB gui_sources CONFIGURE_DEPENDS ${dir}/gui/*.cpp)
+  if(BUILD_GUI AND gui_sources)
+    add_library(${S_NAME}_gui STATIC ${gui_sources})
+    set_target_properties(${S_NAME}_gui PROPERTIES AUTOMOC ON)
+    target_link_libraries(${S_NAME}_gui PUBLIC ${S_NAME} ${S_GUI_DEPENDS}
+      Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg Qt6::PrintSupport)
+  endif()
+
+  if(BUILD_TESTING)
+    file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/tests/test_*.cpp)
+    foreach(src IN LISTS test_sources)
+      get_filename_component(stem ${src} NAME_WE)
+      set(target ${S_NAME}_${stem})
+      add_executable(${target} ${src})
+      target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+      if(stem MATCHES "_gui$" AND TARGET ${S_NAME}_gui)
+        target_link_libraries(${target} PRIVATE ${S_NAME}_gui)
+      endif()
+      target_compile_definitions(${target} PRIVATE
+        TEST_DATA_DIR="${dir}/tests/data"
+        SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+        PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+      gtest_discover_tests(${target}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endforeach()
+  endif()
+
+  if(BUILD_BENCHMARKS)
+    file(GLOB bench_sources CONFIGURE_DEPENDS ${dir}/bench/*.cpp)
+    if(bench_sources)
+      set_property(GLOBAL APPEND PROPERTY PROJECT_BENCH_SOURCES ${bench_sources})
+      set_property(GLOBAL APPEND PROPERTY PROJECT_BENCH_LIBS ${S_NAME})
+    endif()
+  endif()
+endfunction()

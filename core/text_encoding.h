@@ -1,0 +1,22 @@
+#pragma once
+// Conversions at the file boundary. Texts are UTF-8 inside the program;
+// stored files hold UTF-16LE or 8-bit Windows-1252 text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// UTF-8 to UTF-16 code units (invalid sequences become U+FFFD).
+std::u16string utf8_to_utf16(std::string_view utf8);
+// UTF-16 code units to UTF-8 (unpaired surrogates become U+FFFD).
+std::string utf16_to_utf8(std::u16string_view utf16);
+
+// Windows-1252, the 8-bit code page of the stored texts. Characters that the
+// code page does not hold become '?', its substitute character.
+std::string utf8_to_cp1252(std::string_view utf8);
+std::string cp1252_to_utf8(std::string_view bytes);
+// Number of characters (code points) of a UTF-8 text.
+std::size_t utf8_length(std::string_view utf8);
+// The first n characters of a UTF-8 text, and the rest from character n on.
+std::string utf8_substr(std::string_view utf8, std::size_t first, std::size_t count);

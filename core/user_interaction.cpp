@@ -1,0 +1,130 @@
+#include "core/user_interaction.h"
+
+#include "core/message_board.h"
+
+namespace {
+std::unique_ptr<user_interaction>& service_slot() {
+  static std::unique_ptr<user_interaction> slot = std::make_unique<headless_interaction>();
+  return slot;
+}
+const char* kind_text(message_kind k) {
+  switch (k) {
+    case message_kind::warning: return "warning";
+    case message_kind::error: return "error";
+    default: return "message";
+  }
+}
+}  // namespace
+
+user_interaction& user_interaction_service() { return *service_slot(); }
+
+std::unique_ptr<user_interaction> set_user_interaction_service(std::unique_ptr<user_interaction> service) {
+  auto old = std::move(service_slot());
+  service_slot() = service ? std::move(service) : std::make_unique<headless_interaction>();
+  return old;
+}
+
+void headless_interaction::queue_answer(std::string answer) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back(std::move(answer));
+}
+
+std::vector<headless_interaction::logged_question> headless_interaction::log() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+void headless_interaction::clear_log() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+std::optional<std::string> headless_interaction::next_answer() {
+  std::lock_guard lock(mutex_);
+  if (answers_.empty()) return std::nullopt;
+  std::string a = std::move(answers_.front());
+  answers_.pop_front();
+  return a;
+}
+
+void headless_interaction::record(const std::string& kind, const std::string& caption, const std::string& text) {
+  {
+    std::lock_guard lock(mutex_);
+    log_.push_back({kind, caption, text});
+  }
+  if (to_board_) {
+    std::string line = "[" + kind + "] ";
+    if (!caption.empty()) line += caption + ": ";
+    message_board().append(line + text);
+  }
+}
+
+void headless_interaction::show_message(const std::string& caption, const std::string& text, message_kind kind) {
+  record(kind_text(kind), caption, text);
+}
+
+bool headless_interaction::confirm(const std::string& caption, const std::string& question, bool default_answer) {
+  record("question", caption, question);
+  if (auto a = next_answer()) return *a == "yes";
+  return default_answer;
+}
+
+int headless_interaction::confirm_cancel(const std::string& caption, const std::string& question, int default_answer) {
+  record("question", caption, question);
+  if (auto a = next_answer()) return *a == "yes" ? 1 : (*a == "no" ? 0 : -1);
+  return default_answer;
+}
+
+std::optional<std::string> headless_interaction::input_box(const std::string& caption, const std::string& prompt,
+                                                           const std::string& default_value) {
+  record("input", caption, prompt);
+  if (auto a = next_answer()) {
+    if (*a == "<cancel>") return std::nullopt;
+    return a;
+  }
+  return default_value;
+}
+
+std::optional<int> headless_interaction::choose(const std::string& caption, const std::string& prompt,
+                                                const std::vector<std::string>& items, int default_index) {
+  record("choice", caption, prompt);
+  if (auto a = next_answer()) {
+    if (*a == "<cancel>") return std::nullopt;
+    try {
+      const int i = std::stoi(*a);
+      if (i >= 0 && i < static_cast<int>(items.size())) return i;
+    } catch (...) {
+    }
+    return std::nullopt;
+  }
+  if (default_index < 0 || default_index >= static_cast<int>(items.size())) return std::nullopt;
+  return default_index;
+}
+
+namespace {
+std::optional<std::string> file_answer(std::optional<std::string> scripted, const std::string& suggested) {
+  if (scripted) {
+    if (*scripted == "<cancel>") return std::nullopt;
+    return scripted;
+  }
+  if (suggested.empty()) return std::nullopt;
+  return suggested;
+}
+}  // namespace
+
+std::optional<std::string> headless_interaction::open_file(const std::string& caption, const std::string& filter,
+                                                           const std::string& suggested) {
+  record("open file", caption, filter);
+  return file_answer(next_answer(), suggested);
+}
+
+std::optional<std::string> headless_interaction::save_file(const std::string& caption, const std::string& filter,
+                                                           const std::string& suggested) {
+  record("save file", caption, filter);
+  return file_answer(next_answer(), suggested);
+}
+
+std::optional<std::string> headless_interaction::choose_folder(const std::string& caption, const std::string& suggested) {
+  record("folder", caption, suggested);
+  return file_answer(next_answer(), suggested);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The user-interaction service: every message box, question, input box,
+// choice and file or folder dialog of model code goes through it. The apps
+// install the Qt implementation when a person is there; tests, hidden
+// engines and the station use the headless one, which answers from the
+// caller's defaults or from a scripted queue and logs every question to the
+// message board. Nothing unattended ever waits for a person.
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class message_kind { information, warning, error };
+
+class user_interaction {
+ public:
+  virtual ~user_interaction() = default;
+  // A modal message box (logged headless).
+  virtual void show_message(const std::string& caption, const std::string& text,
+                            message_kind kind = message_kind::information) = 0;
+  // Yes/no question; headless answers default_answer.
+  virtual bool confirm(const std::string& caption, const std::string& question, bool default_answer) = 0;
+  // Yes/no/cancel question: 1 yes, 0 no, -1 cancel.
+  virtual int confirm_cancel(const std::string& caption, const std::string& question, int default_answer) = 0;
+  // Input box; empty when cancelled. Headless answers the default value.
+  virtual std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
+                                               const std::string& default_value) = 0;
+  // Choice from a list; index or empty when cancelled.
+  virtual std::optional<int> choose(const std::string& caption, const std::string& prompt,
+                                    const std::vector<std::string>& items, int default_index) = 0;
+  // File dialogs. filter: "Text files (*.txt);;All files (*)". Headless answers
+  // the suggested name, or nothing when it is empty.
+  virtual std::optional<std::string> open_file(const std::string& caption, const std::string& filter,
+                                               const std::string& suggested) = 0;
+  virtual std::optional<std::string> save_file(const std::string& caption, const std::string& filter,
+                                               const std::string& suggested) = 0;
+  virtual std::optional<std::string> choose_folder(const std::string& caption, const std::string& suggested) = 0;
+  // True when a person can answer (the Qt implementation with a display).
+  virtual bool interactive() const = 0;
+};
+
+// The headless implementation. Answers are taken from the scripted queue
+// first (in order, one per question), then from the caller's default.
+class headless_interaction : public user_interaction {
+ public:
+  struct logged_question {
+    std::string kind, caption, text;
+  };
+
+  void show_message(const std::string& caption, const std::string& text, message_kind kind) override;
+  bool confirm(const std::string& caption, const std::string& question, bool default_answer) override;
+  int confirm_cancel(const std::string& caption, const std::string& question, int default_answer) override;
+  std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
+                                       const std::string& default_value) override;
+  std::optional<int> choose(const std::string& caption, const std::string& prompt,
+                            const std::vector<std::string>& items, int default_index) override;
+  std::optional<std::string> open_file(const std::string& caption, const std::string& filter,
+                                       const std::string& suggested) override;
+  std::optional<std::string> save_file(const std::string& caption, const std::string& filter,
+                                       const std::string& suggested) override;
+  std::optional<std::string> choose_folder(const std::string& caption, const std::string& suggested) override;
+  bool interactive() const override { return false; }
+
+  // Scripted answers: "yes"/"no"/"cancel" for questions, a text for input
+  // boxes and file dialogs, a number for choices; "<cancel>" cancels.
+  void queue_answer(std::string answer);
+  std::vector<logged_question> log() const;
+  void clear_log();
+  // Log every question to the message board as well (on by default).
+  void set_log_to_board(bool on) { to_board_ = on; }
+
+ private:
+  std::optional<std::string> next_answer();
+  void record(const std::string& kind, const std::string& caption, const std::string& text);
+  mutable std::mutex mutex_;
+  std::deque<std::string> answers_;
+  std::vector<logged_question> log_;
+  bool to_board_ = true;
+};
+
+// The service in use; headless until an app installs another.
+user_interaction& user_interaction_service();
+// Installs a service and returns the previous one.
+std::unique_ptr<user_interaction> set_user_interaction_service(std::unique_ptr<user_interaction> service);
