@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/spectral_units.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+
+namespace {
+
+struct format_case {
+  float value;
+  int size;
+  int decimals;
+  std::string expected;
+};
+
+TEST(SingleToString, FixedFormDigitsAndRounding) {
+  const format_case cases[] = {
+      {1.5f, 8, 2, "    1.50"},
+      {0.1f, 0, 10, "0.1000000015"},   // digits of the stored value
+      {2.5f, 0, 0, "3"},               // half away from zero
+      {-2.5f, 0, 0, "-3"},
+      {0.125f, 0, 2, "0.13"},
+      {0.5f, 3, 0, "  1"},
+      {-0.4f, 0, 0, "-0"},             // only "-0.0" loses its sign
+      {999.995f, 0, 2, "999.99"},      // stored as 999.99499511...
+      {1.005f, 0, 2, "1.00"},          // stored as 1.00499999...
+      {9.9999f, 0, 2, "10.00"},        // carry into a new integer digit
+      {0.0f, 4, 3, "0.000"},
+      {16777216.0f, 10, 0, "  16777216"},
+      {123.456f, 0, 12, "123.456001281738"},
+      // 18 significant digits, then zeros
+      {3e35f, 0, 0, "299999992468502999000000000000000000"},
+      {3e35f, 40, 1, "  299999992468502999000000000000000000.0"},
+      // 2^119 is still written in the fixed form
+      {6.64613997892457936e35f, 0, 0, "664613997892457936000000000000000000"},
+      {1.0e-20f, 0, 3, "0.000"},
+      {-1.0e-20f, 0, 3, "-0.000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(single_to_string(c.value, c.size, c.decimals), c.expected)
+        << c.value << " size " << c.size << " decimals " << c.decimals;
+}
+
+TEST(SingleToString, MinusZeroPointZeroRule) {
+  const format_case cases[] = {
+      {-0.04f, 0, 1, "0.0"},
+      {-0.04f, 10, 1, "0.0"},      // no leading blanks either
+      {-0.04f, 0, 2, "-0.04"},
+      {-0.001f, 0, 2, "-0.00"},    // other negative zeros stay
+      {-0.001f, 8, 2, "   -0.00"},
+      {-0.0f, 5, 1, "  0.0"},    // (no minus sign to drop)
+      {-0.0f, 5, 2, " 0.00"},      // negative zero is not a negative value
+      {0.04f, 5, 1, "  0.0"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(single_to_string(c.value, c.size, c.decimals), c.expected)
+        << c.value << " size " << c.size << " decimals " << c.decimals;
+}
+
+TEST(SingleToString, ExponentForm) {
+  const format_case cases[] = {
+      {1234.5f, 10, -1, " 1.2E+0003"},
+      {1234.5f, 0, -1, " 1.2E+0003"},          // the field is at least 10
+      {-1234.5f, 12, -1, "-1.235E+0003"},      // half away at the last digit
+      {0.0f, 10, -2, " 0.0E+0000"},
+      {1e-5f, 10, -1, " 1.0E-0005"},           // 9.99999974e-6 carries
+      {1e-30f, 12, -1, " 1.000E-0030"},
+      {0.1f, 30, -1, "     1.00000001490116119E-0001"},  // at most 17 decimals
+      {0.1f, 26, -1, " 1.00000001490116119E-0001"},
+      {1e36f, 10, 2, " 1.0E+0036"},            // beyond 2^119 even with decimals
+      {-3.0e38f, 11, 0, "-3.00E+0038"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(single_to_string(c.value, c.size, c.decimals), c.expected)
+        << c.value << " size " << c.size << " decimals " << c.decimals;
+}
+
+TEST(SingleToString, NonFiniteValuesAndLimits) {
+  EXPECT_EQ(single_to_string(std::numeric_limits<float>::quiet_NaN(), 6, 2), "   Nan");
+  EXPECT_EQ(single_to_string(std::numeric_limits<float>::infinity(), 0, 2), "+Inf");
+  EXPECT_EQ(single_to_string(-std::numeric_limits<float>::infinity(), 5, -1), " -Inf");
+  // At most 216 decimals are written; widths stop at 255; nothing is cut.
+  EXPECT_EQ(single_to_string(1.0f, 0, 300), "1." + std::string(216, '0'));
+  EXPECT_EQ(single_to_string(1.0f, 300, 0).size(), 255u);
+  EXPECT_EQ(single_to_string(123456.0f, 3, 1), "123456.0");
+}
+
+TEST(SingleToStringCs, PlainTextWhileSwitchedOffAndLocaleStyleWhenOn) {
+  EXPECT_EQ(single_to_string_cs(-0.04f, 5, 1), " -0.0");  // no "-0.0" rule here
+  EXPECT_EQ(single_to_string_cs(1.5f, 6, 2), "  1.50");
+  set_use_country_specific_number_format(true);
+  EXPECT_EQ(single_to_string_cs(3.14159f, 4, 3), "3.142");
+  EXPECT_EQ(single_to_string_cs(3.14159f, 2, 3), "3.100");  // two significant digits
+  EXPECT_EQ(single_to_string_cs(1234.5f, 3, 1), "1.23E3");
+  EXPECT_EQ(single_to_string_cs(0.2f, 5, -1), "0.200000002980232");
+  EXPECT_EQ(single_to_string_cs(-2.5f, 8, 0), "-3");
+  set_use_country_specific_number_format(false);
+}
+
+TEST(GeneralNumberText, ShortestFifteenDigitForm) {
+  const std::pair<double, std::string> cases[] = {
+      {98.0, "98"},
+      {static_cast<double>(0.2f), "0.200000002980232"},
+      {-2.5, "-2.5"},
+      {0.0, "0"},
+      {0.0001, "0.0001"},
+      {1e-5, "1E-5"},
+      {1.5e-7, "1.5E-7"},
+      {1e14, "100000000000000"},
+      {1e15, "1E15"},
+      {123456789012345678.0, "1.23456789012346E17"},
+      {1.0 / 3.0, "0.333333333333333"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(general_number_text(value), expected) << value;
+}
+
+TEST(IntegerToString, RightAlignedNeverCut) {
+  EXPECT_EQ(integer_to_string(42, 5), "   42");
+  EXPECT_EQ(integer_to_string(123456, 3), "123456");
+  EXPECT_EQ(longint_to_string(-7, 3), " -7");
+  EXPECT_EQ(integer_to_string(-2147483647 - 1, 0), "-2147483648");
+}
+
+TEST(TimeTexts, HoursMinutesSecondsMilliseconds) {
+  EXPECT_EQ(ms_to_hour_minute_second_string(3723004), "1:02:03:004");
+  EXPECT_EQ(ms_to_hour_minute_second_string(0), "0:00:00:000");
+  EXPECT_EQ(ms_to_hour_minute_second_string(100 * 3600000 + 59999), "100:00:59:999");
+  const auto t0 = std::chrono::system_clock::now();
+  const auto t1 = t0 + std::chrono::milliseconds(90700);
+  EXPECT_EQ(time_difference_seconds(t1, t0), 90.0f);
+  EXPECT_EQ(time_difference_seconds(t0, t1), -90.0f);
+  EXPECT_EQ(make_date_string().size(), 10u);
+  EXPECT_EQ(make_time_string().substr(10, 2), "  ");
+}
+
+struct parse_case {
+  const char* text;
+  bool ok;
+  float value;
+};
+
+TEST(NumberFromString, SyntaxTable) {
+  const parse_case cases[] = {
+      {"1.5", true, 1.5f},      {"   1.5", true, 1.5f},   {".", true, 0.0f},       {"-.", true, 0.0f},
+      {"+3", true, 3.0f},       {"-2.5e3", true, -2500.0f}, {"1E-2", true, 0.01f},  {".5", true, 0.5f},
+      {"5.", true, 5.0f},       {"1e+2", true, 100.0f},  {"00012", true, 12.0f},  {" -0.1", true, -0.1f},
+      {"1e-50", true, 0.0f},    {"3.4e38", true, 3.4e38f}, {".e5", true, 0.0f},
+      {"", false, 0},           {" ", false, 0},         {"+", false, 0},         {"-", false, 0},
+      {"1,5", false, 0},        {"1.5 ", false, 0},      {"\t1.5", false, 0},     {"1.5x", false, 0},
+      {"1e", false, 0},         {"1e+", false, 0},       {"e5", false, 0},        {"1.2.3", false, 0},
+      {"1 000", false, 0},      {"0x10", false, 0},      {"inf", false, 0},       {"nan", false, 0},
+      {"--1", false, 0},        {"1e39", false, 0},      {"-1e39", false, 0},     {"1e99999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    float v = 123.0f;
+    EXPECT_EQ(number_from_string(c.text, v), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(single_from_string_nan(c.text), c.value) << c.text;
+    } else {
+      EXPECT_TRUE(std::isnan(single_from_string_nan(c.text))) << c.text;
+    }
+  }
+}
+
+TEST(NumberFromString, RelatedReaders) {
+  EXPECT_EQ(float_from_text("1e39", 7.0), 1e39);  // extended range
+  EXPECT_EQ(float_from_text("1,5", 7.0), 7.0);
+  EXPECT_EQ(float_from_text(" 0.1", 7.0), 0.1);
+  EXPECT_TRUE(string_is_number("  2.5\t "));  // surrounding blanks removed here
+  EXPECT_FALSE(string_is_number("2.5 x"));
+  EXPECT_FALSE(string_is_number(""));
+}
+
+TEST(IntegerFromString, SyntaxTable) {
+  struct int_case {
+    const char* text;
+    bool ok;
+    std::int32_t value;
+  };
+  const int_case cases[] = {
+      {"$1F", true, 31},      {"42", true, 42},        {"  42", true, 42},     {"+7", true, 7},
+      {"-2147483648", true, -2147483647 - 1},          {"2147483647", true, 2147483647},
+      {"0x10", true, 16},     {"X1f", true, 31},       {"x10", true, 16},      {"-$10", true, -16},
+      {"0", true, 0},         {"007", true, 7},
+      {"1.0", false, 0},      {"2147483648", false, 0}, {"-2147483649", false, 0}, {"$80000000", false, 0},
+      {"12 ", false, 0},      {"", false, 0},          {"$", false, 0},        {"0x", false, 0},
+      {"-", false, 0},        {"1e3", false, 0},       {"\t1", false, 0},      {"99999999999999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::int32_t v = -55;
+    EXPECT_EQ(integer_from_string(c.text, v), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(v, c.ok ? c.value : -55) << '"' << c.text << '"';  // unchanged on failure
+  }
+  EXPECT_EQ(integer_from_string_null_as_default("abc"), 0);
+  EXPECT_EQ(get_integer_from_string(" 12"), 12);
+  EXPECT_EQ(integer_from_string_minus_one_as_default("1.5"), -1);
+  EXPECT_EQ(integer_from_string_minus_one_as_default("$FF"), 255);
+}
+
+TEST(DecimalsFromString, CountsAfterTheOnlyPoint) {
+  EXPECT_EQ(get_decimals_from_string("  12.345 "), 3);
+  EXPECT_EQ(get_decimals_from_string("1.2.3"), 0);
+  EXPECT_EQ(get_decimals_from_string("12"), 0);
+  EXPECT_EQ(get_decimals_from_string("1.5E3"), 3);
+  EXPECT_EQ(get_decimals_from_string("\t7.\r\n"), 0);
+}
+
+TEST(NumberFormatChange, BetweenPointAndLocaleSeparator) {
+  set_windows_decimalseparator(',');
+  std::string a = "1.5";
+  change_number_format_us_to_local(a);
+  EXPECT_EQ(a, "1,5");
+  change_number_format_local_to_us(a);
+  EXPECT_EQ(a, "1.5");
+  std::string b = "abc.";
+  change_number_format_us_to_local(b);
+  EXPECT_EQ(b, "abc.");
+  std::string c = "a,b";
+  change_number_format_local_to_us(c);
+  EXPECT_EQ(c, "a,b");
+  set_windows_decimalseparator('.');
+}
+
+TEST(Items, SingleCharacterAndUserSeparators) {
+  EXPECT_EQ(item_from_string_comma("a, b ,c", 2), "b");
+  EXPECT_EQ(item_from_string_comma("a, b ,c", 0), "a");
+  EXPECT_EQ(item_from_string_comma("a, b ,c", 3), "c");
+  EXPECT_EQ(item_from_string_comma("a, b ,c", 4), "");
+  EXPECT_EQ(item_from_string_comma("a,,c", 2), "");  // empty items count
+  EXPECT_EQ(item_from_string_comma("a,,c", 3), "c");
+  EXPECT_EQ(item_from_string_comma("abc", 1), "abc");
+  EXPECT_EQ(item_from_string_comma("", 1), "");
+  EXPECT_EQ(item_from_string_slash("x/ y", 2), "y");
+  EXPECT_EQ(item_from_string_semicolon("1;2;3", 3), "3");
+  EXPECT_EQ(item_from_string_tab("p\t q \tr", 2), "q");
+  EXPECT_EQ(item_from_string_user_separator("a::b", "::", 1), "a");
+  EXPECT_EQ(item_from_string_user_separator("a::b", "::", 2), "b");
+  EXPECT_EQ(item_from_string_user_separator("a:::b", "::", 2), ":b");
+  EXPECT_EQ(item_from_string_user_separator("a b", "", 1), "a b");
+  EXPECT_EQ(item_from_string_user_separator("a b", "", 2), "");
+}
+
+TEST(Items, BlankSeparatedRunsCountAsOne) {
+  EXPECT_EQ(item_from_string_blank("  a   b  c ", 1), "a");
+  EXPECT_EQ(item_from_string_blank("  a   b  c ", 2), "b");
+  EXPECT_EQ(item_from_string_blank("  a   b  c ", 3), "c");
+  EXPECT_EQ(item_from_string_blank("  a   b  c ", 4), "");
+  EXPECT_EQ(item_from_string("a\tb c", 1), "a\tb");  // the blank wins over the earlier tab
+  EXPECT_EQ(item_from_string("a\tb c", 2), "c");
+  EXPECT_EQ(item_from_string("a\t\tb", 2), "b");   // tabs only: runs count as one
+  EXPECT_EQ(item_from_string("a\t\tb", 3), "");
+}
+
+TEST(Items, CountsAndFunctionStrings) {
+  EXPECT_EQ(number_of_commas("a,b,,c"), 3);
+  EXPECT_EQ(number_of_slashes("/a/"), 2);
+  EXPECT_EQ(number_of_semicolons("a"), 0);
+  EXPECT_EQ(number_of_tabs("\t\t"), 2);
+  EXPECT_EQ(number_of_blanks(" a b "), 3);
+  EXPECT_EQ(object_from_function_string(" f ( g( x ) "), "f ( g");
+  EXPECT_EQ(argument_from_function_string(" f ( g( x ) "), "x");
+  EXPECT_EQ(argument_from_function_string("f(x"), "");
+  EXPECT_EQ(object_from_function_string("fx)"), "");
+  EXPECT_EQ(argument_from_function_string("fx)"), "");
+}
+
+TEST(StringEdits, Table) {
+  EXPECT_EQ(replace_comma_by_point("1,5,6"), "1.5.6");
+  EXPECT_EQ(replace_commas_by_periods(","), ".");
+  EXPECT_EQ(remove_commas("1,000,000"), "1000000");
+  EXPECT_EQ(replace_blanks_by_underscores("a b  c"), "a_b__c");
+  EXPECT_EQ(remove_double_blanks("a     b  c d"), "a b c d");
+  EXPECT_EQ(strip_curly_brackets("{a}{b}"), "ab");
+  EXPECT_EQ(strip_carriage_returns("a\r\nb\n"), "a\rb");  // removes line feeds
+  EXPECT_EQ(strip_line_feeds("a\r\nb\r"), "a\nb");        // removes carriage returns
+  EXPECT_EQ(trim(" \t x y \r\n"), "x y");
+}
+
+TEST(StringEdits, FileNameWithoutExtension) {
+  EXPECT_EQ(filename_without_extension("/data/run.1/a.b.txt"), "a.b");
+  EXPECT_EQ(filename_without_extension("C:\\data\\a.txt"), "a");
+  EXPECT_EQ(filename_without_extension("/home/u/.profile"), ".profile");
+  EXPECT_EQ(filename_without_extension("/home/u/.a.b"), ".a");
+  EXPECT_EQ(filename_without_extension("/home/u.x/noext"), "noext");
+}
+
+TEST(StringEdits, FindLineStartingWith) {
+  const std::vector<std::string> lines = {"abc", "xyz", "xy", "Xy"};
+  EXPECT_EQ(find_line_starting_with("xy", {}, 0), -1);
+  EXPECT_EQ(find_line_starting_with("xy", lines, 0), 1);
+  EXPECT_EQ(find_line_starting_with("xy", lines, 2), 2);
+  EXPECT_EQ(find_line_starting_with("xy", lines, 4), -1);
+  EXPECT_EQ(find_line_starting_with("XYZ", lines, 0), -1);
+  EXPECT_EQ(find_line_starting_with("abcd", lines, 0), -1);
+}
+
+TEST(BoundedMapping, ClosedFormsAndInverse) {
+  EXPECT_DOUBLE_EQ(inf_to_finite(0, 2, 6), 4);
+  EXPECT_DOUBLE_EQ(inf_to_finite(1, 0, 4), 3);  // 4/pi * pi/4 + 2
+  EXPECT_NEAR(inf_to_finite(1e12, -1, 1), 1, 1e-9);
+  EXPECT_NEAR(inf_to_finite(-1e12, -1, 1), -1, 1e-9);
+  for (double x : {-50.0, -1.0, 0.3, 7.0}) EXPECT_NEAR(finite_to_inf(inf_to_finite(x, -3, 10), -3, 10), x, 1e-9 * (1 + std::fabs(x)));
+}
+
+headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
+
+TEST(SpectralUnits, NamesAndTexts) {
+  const std::pair<const char*, spec_unit_type> cases[] = {
+      {"1/cm", spec_unit_type::wavenumber},       {"cm^-1^", spec_unit_type::wavenumber},
+      {"1/CM", spec_unit_type::none},             {"Wave Number", spec_unit_type::wavenumber},
+      {"WAVENUMBER", spec_unit_type::wavenumber}, {"NM", spec_unit_type::nanometer},
+      {"Nanometers", spec_unit_type::nanometer},  {" nm", spec_unit_type::none},
+      {"|m|m", spec_unit_type::micron},           {"|M|M", spec_unit_type::none},
+      {"Microns", spec_unit_type::micron},        {"micrometer", spec_unit_type::micron},
+      {"eV", spec_unit_type::electronvolt},       {"Electron Volt", spec_unit_type::electronvolt},
+      {"THz", spec_unit_type::terahertz},         {"GHz", spec_unit_type::none},
+      {"", spec_unit_type::none},
+  };
+  for (const auto& [text, unit] : cases) EXPECT_EQ(unit_from_string(text), unit) << text;
+  EXPECT_EQ(unitstring_from_unit(spec_unit_type::wavenumber), "1/cm");
+  EXPECT_EQ(unitstring_from_unit(spec_unit_type::electronvolt), "eV");
+  EXPECT_EQ(unitstring_from_unit(spec_unit_type::none), "");
+  EXPECT_EQ(axisstring_from_unit(spec_unit_type::micron), "Wavelength");
+  EXPECT_EQ(axisstring_from_unit(spec_unit_type::terahertz), "Frequency");
+  EXPECT_EQ(static_cast<int>(spec_unit_type::none), 5);
+}
+
+TEST(SpectralUnits, PositionToWavenumber) {
+  EXPECT_FLOAT_EQ(wavenumber_from_spectral_position(500, spec_unit_type::nanometer), 20000);
+  EXPECT_FLOAT_EQ(wavenumber_from_spectral_position(1, spec_unit_type::electronvolt), 8065);
+  EXPECT_NEAR(wavenumber_from_spectral_position(1, spec_unit_type::terahertz), 33.3556, 1e-4);
+  EXPECT_FLOAT_EQ(wavenumber_from_spectral_position(2, spec_unit_type::micron), 5000);
+  EXPECT_EQ(wavenumber_from_spectral_position(123.5f, spec_unit_type::wavenumber), 123.5f);
+  EXPECT_EQ(wavenumber_from_spectral_position(123.5f, spec_unit_type::none), 123.5f);
+  // The field's conversion uses other constants: no exact round trip.
+  EXPECT_FLOAT_EQ(convert_to_wn(1, spec_unit_type::electronvolt), 8065.452f);
+  EXPECT_NEAR(convert_to_wn(1, spec_unit_type::terahertz), 33.35641, 1e-4);
+  EXPECT_FLOAT_EQ(convert_to_wn(500, spec_unit_type::nanometer), 20000);
+  EXPECT_FLOAT_EQ(convert_to_wn(0, spec_unit_type::micron), 1e10f);
+  EXPECT_FLOAT_EQ(convert_to_wn(-1, spec_unit_type::nanometer), 1e10f);
+  EXPECT_FLOAT_EQ(convert_to_wn(4, spec_unit_type::micron), 2500);
+  EXPECT_EQ(convert_to_wn(7, static_cast<spec_unit_type>(9)), 7);
+}
+
+TEST(SpectralUnits, PositionFromTexts) {
+  headless().set_log_to_board(false);
+  headless().clear_log();
+  float wn = -1;
+  EXPECT_TRUE(wavenumber_from_strings("500", "nm", wn));
+  EXPECT_FLOAT_EQ(wn, 20000);
+  EXPECT_TRUE(headless().log().empty());
+
+  wn = -1;
+  EXPECT_FALSE(wavenumber_from_strings("5,00", "nm", wn));
+  EXPECT_EQ(wn, -1);
+  ASSERT_EQ(headless().log().size(), 1u);
+  EXPECT_EQ(headless().log()[0].text, "Error in function argument! \"n at\" must be followed by a number!");
+
+  headless().clear_log();
+  EXPECT_FALSE(wavenumber_from_strings("500", "furlong", wn));
+  ASSERT_EQ(headless().log().size(), 1u);
+  EXPECT_EQ(headless().log()[0].text, "Error identifying spectral unit from string \"furlong\" !");
+  headless().clear_log();
+}
+
+}  // namespace
