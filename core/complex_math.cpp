@@ -239,12 +239,21 @@ long double c__phase(const Tcomplex& z) {
   return phase_of<long double>(static_cast<long double>(z.r), static_cast<long double>(z.i));
 }
 
+// The root with non-negative imaginary part. It is the root of the polar
+// form sqrt(|z|) (cos h + j sin h), h = phase / 2 in [0, pi), but computed
+// without the trigonometric functions: t = sqrt((|z| + |r|)/2) is the larger
+// part of the root and i/(2t) the smaller one, free of cancellation;
+//   r >= 0: t + j i/(2t), both parts negated when i/(2t) < 0,
+//   r < 0:  i/(2t) + j t.
+// 0 (or a number that is not a number) has the root 0.
 Tcomplex c__imag_sqrt(const Tcomplex& z) {
-  const double m = std::sqrt(modulus(z.r, z.i));
-  if (no_root(m)) return zero();
-  const polar_root q = polar_sqrt(m, phase_of<double>(z.r, z.i) / 2.0);
-  if (q.i < 0.0) return {-q.r, -q.i};
-  return {q.r, q.i};
+  const double a = modulus(z.r, z.i);
+  if (no_root(a)) return zero();
+  const double t = std::sqrt(0.5 * a + 0.5 * std::fabs(z.r));
+  const double s = z.i / (2.0 * t);
+  if (z.r < 0.0) return {s, t};
+  if (s < 0.0) return {-t, -s};
+  return {t, s};
 }
 
 // Half-angle formulas in extended precision (a - r and a + r cancel near the

@@ -111,7 +111,8 @@ inline Tcomplex c__div(const Tcomplex& a, const Tcomplex& b) {
 Tcomplex c__exp(const Tcomplex& z);
 // Argument in [0, 2 pi), in extended precision.
 long double c__phase(const Tcomplex& z);
-// Root with non-negative imaginary part, by the polar form.
+// Root with non-negative imaginary part (0 for 0); the root of the polar
+// form, computed by the cancellation-free algebraic formulas.
 Tcomplex c__imag_sqrt(const Tcomplex& z);
 // The same root by the half-angle formulas.
 Tcomplex c__original_sqrt(const Tcomplex& z);

@@ -69,6 +69,10 @@ TEST(ComplexSqrt, EdgeCasesByHand) {
     const Tcomplex nz = root({-4, -0.0});
     EXPECT_NEAR(nz.i, 2.0, 1e-15);
     EXPECT_EQ(root(zero()), zero());
+    // just below the positive real axis the upper root is the negative one
+    const Tcomplex below = root({4, -1e-30});
+    EXPECT_NEAR(below.r, -2.0, 1e-15);
+    EXPECT_GE(below.i, 0.0);
   }
   double dr, di;
   cd_sqrt(-9, 0, dr, di);
