@@ -1,0 +1,313 @@
+#include "core/plot_parameters.h"
+
+#include <cmath>
+
+#include "core/file_io.h"
+#include "core/generations.h"
+#include "core/object_stream.h"
+#include "core/stream_strings.h"
+#include "core/user_interaction.h"
+
+namespace {
+constexpr std::size_t short_string_capacity = 255;
+}
+
+void write_axis_record(object_stream& s, const axis& r) {
+  write_short_string(s, r.name, short_string_capacity);
+  s.write_i16(r.decimals);
+  s.write_f32(r.data_min);
+  s.write_f32(r.data_max);
+  s.write_f32(r.tick_length);
+  s.write_f32(r.offset);
+  s.write_f32(r.len);
+  write_short_string(s, r.text, short_string_capacity);
+  write_short_string(s, r.unit_str, short_string_capacity);
+  s.write_f32(r.factor);
+  s.write_f32(r.letter_height);
+}
+
+axis read_axis_record(object_stream& s) {
+  s.require(axis_record_size, 1, "axis record");
+  axis r;
+  r.name = read_short_string(s, short_string_capacity);
+  r.decimals = s.read_i16();
+  r.data_min = s.read_f32();
+  r.data_max = s.read_f32();
+  r.tick_length = s.read_f32();
+  r.offset = s.read_f32();
+  r.len = s.read_f32();
+  r.text = read_short_string(s, short_string_capacity);
+  r.unit_str = read_short_string(s, short_string_capacity);
+  r.factor = s.read_f32();
+  r.letter_height = s.read_f32();
+  return r;
+}
+
+void write_xy_plotparameter_record(object_stream& s, const xy_plotparameter& r) {
+  write_short_string(s, r.name, short_string_capacity);
+  write_short_string(s, r.title, short_string_capacity);
+  s.write_f32(r.title_height);
+  s.write_i16(r.frame_mode);
+  s.write_i16(r.line_mode);
+  s.write_i16(r.grid_line_mode);
+  s.write_i16(r.pen_data);
+  s.write_i16(r.pen_frame);
+  s.write_i16(r.pen_grid);
+  write_axis_record(s, r.x_axis);
+  write_axis_record(s, r.y_axis);
+  write_short_string(s, r.filename, short_string_capacity);
+}
+
+xy_plotparameter read_xy_plotparameter_record(object_stream& s) {
+  s.require(xy_plotparameter_record_size, 1, "plot parameter record");
+  xy_plotparameter r;
+  r.name = read_short_string(s, short_string_capacity);
+  r.title = read_short_string(s, short_string_capacity);
+  r.title_height = s.read_f32();
+  r.frame_mode = s.read_i16();
+  r.line_mode = s.read_i16();
+  r.grid_line_mode = s.read_i16();
+  r.pen_data = s.read_i16();
+  r.pen_frame = s.read_i16();
+  r.pen_grid = s.read_i16();
+  r.x_axis = read_axis_record(s);
+  r.y_axis = read_axis_record(s);
+  r.filename = read_short_string(s, short_string_capacity);
+  return r;
+}
+
+// ---- axis_object ----
+
+float axis_object::to_mm(float v) const {
+  if (logarithmic()) {
+    // m = (log10 v - log10 min) len / (log10 max - log10 min) + offset
+    const float lv = static_cast<float>(std::log10(static_cast<double>(v)));
+    const double lmin = std::log10(static_cast<double>(data_min));
+    const double lmax = std::log10(static_cast<double>(data_max));
+    return static_cast<float>((lv - lmin) * len / (lmax - lmin) + offset);
+  }
+  // m = (v - min) len / (max - min) + offset
+  return static_cast<float>((static_cast<double>(v) - data_min) * len / (static_cast<double>(data_max) - data_min) +
+                            offset);
+}
+
+float axis_object::from_mm(float m) const {
+  const double f = (static_cast<double>(m) - offset) / len;
+  if (logarithmic()) {
+    const double lmin = std::log10(static_cast<double>(data_min));
+    const double lmax = std::log10(static_cast<double>(data_max));
+    return static_cast<float>(std::pow(10.0, lmin + f * (lmax - lmin)));
+  }
+  return static_cast<float>(f * (static_cast<double>(data_max) - data_min) + data_min);
+}
+
+void axis_object::load_config(object_stream& s) {
+  if (!generation_from(file_object_version, plot_parameter_field_layout_gate)) {
+    copy_from_record(read_axis_record(s));
+    return;
+  }
+  load_string_from_stream(name, s);
+  decimals = s.read_i16();
+  data_min = s.read_f32();
+  data_max = s.read_f32();
+  tick_length = s.read_f32();
+  offset = s.read_f32();
+  len = s.read_f32();
+  load_string_from_stream(text, s);
+  load_string_from_stream(unit_str, s);
+  factor = s.read_f32();
+  letter_height = s.read_f32();
+}
+
+void axis_object::store_config(object_stream& s) const {
+  if (!generation_from(program_object_version, plot_parameter_field_layout_gate)) {
+    axis r;
+    copy_to_record(r);
+    write_axis_record(s, r);
+    return;
+  }
+  save_string_to_stream(name, s);
+  s.write_i16(decimals);
+  s.write_f32(data_min);
+  s.write_f32(data_max);
+  s.write_f32(tick_length);
+  s.write_f32(offset);
+  s.write_f32(len);
+  save_string_to_stream(text, s);
+  save_string_to_stream(unit_str, s);
+  s.write_f32(factor);
+  s.write_f32(letter_height);
+}
+
+void axis_object::copy_from_object(const axis_object& o) {
+  name = o.name;
+  decimals = o.decimals;
+  data_min = o.data_min;
+  data_max = o.data_max;
+  tick_length = o.tick_length;
+  offset = o.offset;
+  len = o.len;
+  text = o.text;
+  unit_str = o.unit_str;
+  factor = o.factor;
+  letter_height = o.letter_height;
+}
+
+void axis_object::copy_from_record(const axis& r) {
+  name = r.name;
+  decimals = r.decimals;
+  data_min = r.data_min;
+  data_max = r.data_max;
+  tick_length = r.tick_length;
+  offset = r.offset;
+  len = r.len;
+  text = r.text;
+  unit_str = r.unit_str;
+  factor = r.factor;
+  letter_height = r.letter_height;
+}
+
+void axis_object::copy_to_record(axis& r) const {
+  r.name = name;
+  r.decimals = decimals;
+  r.data_min = data_min;
+  r.data_max = data_max;
+  r.tick_length = tick_length;
+  r.offset = offset;
+  r.len = len;
+  r.text = text;
+  r.unit_str = unit_str;
+  r.factor = factor;
+  r.letter_height = letter_height;
+}
+
+void axis_object::translate(const text_translation& translation) {
+  translated_name = translation(name);
+  translated_text = translation(text);
+  translated_unit_str = translation(unit_str);
+}
+
+// ---- xy_plotparameter_object ----
+
+xy_plotparameter_object::xy_plotparameter_object()
+    : x_axis(std::make_unique<axis_object>()), y_axis(std::make_unique<axis_object>()) {}
+
+xy_plotparameter_object::~xy_plotparameter_object() = default;
+
+void xy_plotparameter_object::load_config(object_stream& s) {
+  if (!generation_from(file_object_version, plot_parameter_field_layout_gate)) {
+    copy_from_record(read_xy_plotparameter_record(s));
+    return;
+  }
+  load_string_from_stream(name, s);
+  load_string_from_stream(title, s);
+  title_height = s.read_f32();
+  frame_mode = s.read_i16();
+  line_mode = s.read_i16();
+  grid_line_mode = s.read_i16();
+  pen_data = s.read_i16();
+  pen_frame = s.read_i16();
+  pen_grid = s.read_i16();
+  x_axis->load_config(s);
+  y_axis->load_config(s);
+  load_string_from_stream(filename, s);
+}
+
+void xy_plotparameter_object::store_config(object_stream& s) const {
+  if (!generation_from(program_object_version, plot_parameter_field_layout_gate)) {
+    xy_plotparameter r;
+    copy_to_record(r);
+    write_xy_plotparameter_record(s, r);
+    return;
+  }
+  save_string_to_stream(name, s);
+  save_string_to_stream(title, s);
+  s.write_f32(title_height);
+  s.write_i16(frame_mode);
+  s.write_i16(line_mode);
+  s.write_i16(grid_line_mode);
+  s.write_i16(pen_data);
+  s.write_i16(pen_frame);
+  s.write_i16(pen_grid);
+  x_axis->store_config(s);
+  y_axis->store_config(s);
+  save_string_to_stream(filename, s);
+}
+
+void xy_plotparameter_object::copy_from_object(const xy_plotparameter_object& o) {
+  if (&o == this) return;
+  name = o.name;
+  title = o.title;
+  title_height = o.title_height;
+  frame_mode = o.frame_mode;
+  line_mode = o.line_mode;
+  grid_line_mode = o.grid_line_mode;
+  pen_data = o.pen_data;
+  pen_frame = o.pen_frame;
+  pen_grid = o.pen_grid;
+  x_axis->copy_from_object(*o.x_axis);
+  y_axis->copy_from_object(*o.y_axis);
+  filename = o.filename;
+}
+
+void xy_plotparameter_object::copy_from_record(const xy_plotparameter& r) {
+  name = r.name;
+  title = r.title;
+  title_height = r.title_height;
+  frame_mode = r.frame_mode;
+  line_mode = r.line_mode;
+  grid_line_mode = r.grid_line_mode;
+  pen_data = r.pen_data;
+  pen_frame = r.pen_frame;
+  pen_grid = r.pen_grid;
+  x_axis->copy_from_record(r.x_axis);
+  y_axis->copy_from_record(r.y_axis);
+  filename = r.filename;
+}
+
+void xy_plotparameter_object::copy_to_record(xy_plotparameter& r) const {
+  r.name = name;
+  r.title = title;
+  r.title_height = title_height;
+  r.frame_mode = frame_mode;
+  r.line_mode = line_mode;
+  r.grid_line_mode = grid_line_mode;
+  r.pen_data = pen_data;
+  r.pen_frame = pen_frame;
+  r.pen_grid = pen_grid;
+  x_axis->copy_to_record(r.x_axis);
+  y_axis->copy_to_record(r.y_axis);
+  r.filename = filename;
+}
+
+void xy_plotparameter_object::translate(const text_translation& translation) {
+  translated_name = translation(name);
+  translated_title = translation(title);
+  y_axis->translate(translation);
+  x_axis->translate(translation);
+}
+
+bool read_plotpara_object_from_file(const std::string& file_name, xy_plotparameter_object& para) {
+  auto bytes = read_file_bytes(file_name);
+  if (!bytes || bytes->size() < xy_plotparameter_record_size) return false;
+  object_stream s(std::move(*bytes));
+  try {
+    para.copy_from_record(read_xy_plotparameter_record(s));
+  } catch (const stream_error&) {
+    return false;
+  }
+  return true;
+}
+
+bool save_plotpara_object_to_file(const std::string& file_name, const xy_plotparameter_object& para) {
+  xy_plotparameter r;
+  para.copy_to_record(r);
+  object_stream s;
+  write_xy_plotparameter_record(s, r);
+  if (!save_file_atomically(file_name, s.bytes())) {
+    user_interaction_service().show_message("Error", "Saving plot parameter failed!\n\rFile: " + file_name,
+                                            message_kind::error);
+    return false;
+  }
+  return true;
+}
