@@ -1,0 +1,403 @@
+#include "layers/stack_kernel.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/message_board.h"
+#include "layers/anisotropic_kernel.h"
+#include "layers/optics_math.h"
+#include "layers/scattering_kernel.h"
+
+namespace layers {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+inline bool light_from_last(float angle) { return !(angle > 90.0f); }  // NaN counts as at most 90
+
+// Admittance Y = q (s) or eps / q (p).
+inline complex admittance_of(const computational_layer& L, int pol) {
+  return pol == 0 ? L.n_gen_c : cd_div(L.epsilon_c, L.n_gen_c);
+}
+
+// Light from i1: R = rho_n, T = tau_n; for j = i2-1 down to i1+1 (k = j - i1):
+// D = 1 - rho'_k R P_j^2, R = rho_k + tau_k tau'_k R P_j^2 / D, T = tau_k P_j T / D.
+void recursion_from_top(const optics_workspace& ws, int i1, int i2, complex& R, complex& T) {
+  const int n = i2 - i1;
+  R = ws.rho[static_cast<std::size_t>(n)];
+  T = ws.tau[static_cast<std::size_t>(n)];
+  for (int j = i2 - 1; j > i1; --j) {
+    const std::size_t k = static_cast<std::size_t>(j - i1);
+    const complex X = cmul(R, ws.phase2[static_cast<std::size_t>(j)]);
+    const reciprocal inv = cd_reciprocal(complex{1.0, 0.0} - cmul(ws.rho_r[k], X));
+    R = ws.rho[k] + times_reciprocal(cmul(cmul(ws.tau[k], ws.tau_r[k]), X), inv);
+    T = times_reciprocal(cmul(cmul(ws.tau[k], ws.phase[static_cast<std::size_t>(j)]), T), inv);
+  }
+}
+
+// Light from i2: R = rho'_1, T = tau'_1; for j = i1+1 up to i2-1 (k = j - i1 + 1):
+// D = 1 - rho_k R P_j^2, R = rho'_k + tau_k tau'_k R P_j^2 / D, T = tau'_k P_j T / D.
+void recursion_from_bottom(const optics_workspace& ws, int i1, int i2, complex& R, complex& T) {
+  R = ws.rho_r[1];
+  T = ws.tau_r[1];
+  for (int j = i1 + 1; j < i2; ++j) {
+    const std::size_t k = static_cast<std::size_t>(j - i1 + 1);
+    const complex X = cmul(R, ws.phase2[static_cast<std::size_t>(j)]);
+    const reciprocal inv = cd_reciprocal(complex{1.0, 0.0} - cmul(ws.rho[k], X));
+    R = ws.rho_r[k] + times_reciprocal(cmul(cmul(ws.tau[k], ws.tau_r[k]), X), inv);
+    T = times_reciprocal(cmul(cmul(ws.tau_r[k], ws.phase[static_cast<std::size_t>(j)]), T), inv);
+  }
+}
+
+// eps and q of entries first..last for a wavenumber, an angle and the entrance entry.
+void generalized_indices(computational_list& list, int first, int last, int entrance, float angle,
+                         bool fresh_materials, double nu) {
+  auto& L = list.simple_layer_list;
+  auto eps_of = [&](computational_layer& layer) -> complex {
+    if (fresh_materials && layer.dielectric_function) return layer.dielectric_function(nu);
+    return layer.epsilon();
+  };
+  const double n_a = imag_sqrt(eps_of(L[static_cast<std::size_t>(entrance)])).real();
+  const double s = n_a * std::sin(static_cast<double>(angle) * pi / 180.0);
+  const double s_sqr = s * s;
+  for (int j = first; j <= last; ++j) {
+    computational_layer& layer = L[static_cast<std::size_t>(j)];
+    layer.epsilon_c = eps_of(layer);
+    layer.n_gen_c = imag_sqrt(layer.epsilon_c - complex{s_sqr, 0.0});
+  }
+}
+
+}  // namespace
+
+// Boundary coefficients of the range i1..i2 into ws (k = 1..n, the boundary
+// between entries i1+k-1 and i1+k) and phase factors P_j of its layers:
+//   rho_k = (Y_(j-1) - Y_j) / (Y_(j-1) + Y_j), rho'_k = -rho_k, tau_k = 1 + rho_k, tau'_k = 1 + rho'_k,
+// reflection amplitudes times the reflection factor and transmission
+// amplitudes times the transmission factor of the boundary;
+//   P_j = exp(2 pi i nu q_j d_j).
+void range_coefficients(computational_list& list, int i1, int i2, int pol, double nu, bool use_formula) {
+  optics_workspace& ws = list.workspace;
+  ws.reserve(list.simple_layer_list.size());
+  const auto& L = list.simple_layer_list;
+  const bool formula = use_formula && static_cast<bool>(list.scattering_loss_factor);
+  complex Y_prev = admittance_of(L[static_cast<std::size_t>(i1)], pol);
+  for (int k = 1; k <= i2 - i1; ++k) {
+    const int j = i1 + k;
+    const computational_layer& above = L[static_cast<std::size_t>(j - 1)];
+    const complex Y = admittance_of(L[static_cast<std::size_t>(j)], pol);
+    complex rho = cd_div(Y_prev - Y, Y_prev + Y);
+    complex rho_r = -rho;
+    complex tau{1.0 + rho.real(), rho.imag()};
+    complex tau_r{1.0 + rho_r.real(), rho_r.imag()};
+    double fr = 1.0, ft = 1.0;
+    bool apply = false;
+    if (formula) {
+      const double depth = (static_cast<double>(list.bottom_position[static_cast<std::size_t>(j)]) -
+                            list.bottom_position[static_cast<std::size_t>(i1 + 1)]) * 1e7;
+      fr = ft = list.scattering_loss_factor(nu, depth);
+      apply = true;
+    } else if (above.has_rough_interface) {
+      fr = above.rho_correction;
+      ft = above.tau_correction;
+      apply = true;
+    }
+    if (apply) {
+      rho = scale(rho, fr);
+      rho_r = scale(rho_r, fr);
+      tau = scale(tau, ft);
+      tau_r = scale(tau_r, ft);
+    }
+    ws.rho[static_cast<std::size_t>(k)] = rho;
+    ws.rho_r[static_cast<std::size_t>(k)] = rho_r;
+    ws.tau[static_cast<std::size_t>(k)] = tau;
+    ws.tau_r[static_cast<std::size_t>(k)] = tau_r;
+    Y_prev = Y;
+  }
+  const double two_pi_nu = 2.0 * pi * nu;
+  for (int j = i1 + 1; j < i2; ++j) {
+    const computational_layer& layer = L[static_cast<std::size_t>(j)];
+    const double w = two_pi_nu * layer.thickness;
+    const complex P = exp_capped({-w * layer.n_gen_c.imag(), w * layer.n_gen_c.real()});
+    ws.phase[static_cast<std::size_t>(j)] = P;
+    ws.phase2[static_cast<std::size_t>(j)] = cmul(P, P);
+  }
+}
+
+void compute_generalized_refractive_index_values(computational_list& list, float wavenumber, float angle) {
+  const int N = list.size();
+  if (N == 0) return;
+  generalized_indices(list, 0, N - 1, light_from_last(angle) ? N - 1 : 0, angle, false, wavenumber);
+}
+
+void coherent_refl_trans(computational_list& list, int index_1, int index_2, bool reverse, std::uint8_t pol,
+                         float wavenumber, complex& refl, complex& trans) {
+  if (pol > 1 || index_2 <= index_1) return;
+  range_coefficients(list, index_1, index_2, pol, wavenumber, true);
+  if (reverse)
+    recursion_from_bottom(list.workspace, index_1, index_2, refl, trans);
+  else
+    recursion_from_top(list.workspace, index_1, index_2, refl, trans);
+}
+
+double q_correction_transmittance_2(const computational_list& list, int index_1, int index_2, std::uint8_t pol,
+                                    float angle) {
+  const double alpha = static_cast<double>(angle) * pi / 180.0;
+  int front = index_2, back = index_1;
+  double C = std::cos(alpha);
+  if (!light_from_last(angle)) {
+    front = index_1;
+    back = index_2;
+    C = -C;
+  }
+  const auto& L = list.simple_layer_list;
+  const double n_f = imag_sqrt(L[static_cast<std::size_t>(front)].epsilon_c).real();
+  const double q_b = L[static_cast<std::size_t>(back)].n_gen_c.real();
+  const double A = C * n_f;
+  if (pol == 0) return A > 1e-10 ? q_b / A : 0.0;
+  // p; a front medium without refractive index gives 0 as for s
+  if (!(q_b > 1e-10) || !(A > 1e-10)) return 0.0;
+  const double ns = n_f * std::sin(alpha);
+  return (q_b * q_b + ns * ns) * A / (q_b * n_f * n_f);
+}
+
+void compute_refl_trans(computational_list& list, an_interface& part, std::uint8_t polarization, float wavenumber,
+                        float angle) {
+  const int top = part.layer_index_top, bottom = part.layer_index_bottom;
+  auto& L = list.simple_layer_list;
+  if (part.is_measured) {
+    const computational_layer& m = L[static_cast<std::size_t>(top + 1)];
+    const bool straight = m.type_id == inverted_measured_coating_type ? m.flipped : !m.flipped;
+    if (straight) {
+      part.intensity_refl_top = m.interpol_reflectance_bottom;
+      part.intensity_refl_bottom = m.interpol_reflectance_top;
+    } else {
+      part.intensity_refl_top = m.interpol_reflectance_top;
+      part.intensity_refl_bottom = m.interpol_reflectance_bottom;
+    }
+    const double c_bottom = q_correction_transmittance_2(list, top, bottom, polarization, angle);
+    const double c_top = q_correction_transmittance_2(list, bottom, top, polarization, angle);
+    part.intensity_trans_bottom = c_bottom > 0.0 ? m.interpol_transmittance / c_bottom : 0.0;
+    part.intensity_trans_top = c_top > 0.0 ? m.interpol_transmittance / c_top : 0.0;
+    return;
+  }
+  if (part.contains_var_thick_layer) {
+    compute_thickness_averaged_part(list, part, polarization, wavenumber);
+    return;
+  }
+  bool anisotropic = false;
+  for (int j = top + 1; j < bottom; ++j)
+    if (L[static_cast<std::size_t>(j)].is_anisotropic()) anisotropic = true;
+  if (anisotropic) {
+    // The 4x4 kernel returns transmittances; they are brought to the scale of
+    // squared amplitudes so that the stack's final correction restores them.
+    const float folded = light_from_last(angle) ? angle : 180.0f - angle;
+    double r = 0, t = 0;
+    anisotropic3_calculation(list, top, bottom, wavenumber, folded, polarization, r, t, false);
+    const double c_bottom = q_correction_transmittance_2(list, top, bottom, polarization, folded);
+    part.intensity_refl_bottom = r;
+    part.intensity_trans_bottom = c_bottom > 0.0 ? t / c_bottom : 0.0;
+    anisotropic3_calculation(list, top, bottom, wavenumber, folded, polarization, r, t, true);
+    const double c_top = q_correction_transmittance_2(list, top, bottom, polarization, 180.0f - folded);
+    part.intensity_refl_top = r;
+    part.intensity_trans_top = c_top > 0.0 ? t / c_top : 0.0;
+    return;
+  }
+  if (polarization > 1) return;
+  range_coefficients(list, top, bottom, polarization, wavenumber, true);
+  recursion_from_bottom(list.workspace, top, bottom, part.ampl_refl_bottom, part.ampl_trans_bottom);
+  recursion_from_top(list.workspace, top, bottom, part.ampl_refl_top, part.ampl_trans_top);
+  part.intensity_refl_top = norm2(part.ampl_refl_top);
+  part.intensity_trans_top = norm2(part.ampl_trans_top);
+  part.intensity_refl_bottom = norm2(part.ampl_refl_bottom);
+  part.intensity_trans_bottom = norm2(part.ampl_trans_bottom);
+}
+
+void compute_numbers(const computational_list& list, a_space& space, float wavenumber) {
+  const computational_layer& L = list.simple_layer_list[static_cast<std::size_t>(space.layer_index)];
+  const double t = std::exp(-4.0 * pi * wavenumber * L.n_gen_c.imag() * L.thickness);
+  if (L.type_id == screen_print_type) {
+    const double f = L.area_fraction;
+    space.internal_transmittance = f * t + 1.0 - f;
+  } else {
+    space.internal_transmittance = t;
+  }
+}
+
+float intensity_decay(const computational_list& list, const a_space& space, float wavenumber, float distance,
+                      float angle) {
+  const computational_layer& L = list.simple_layer_list[static_cast<std::size_t>(space.layer_index)];
+  const double c = std::fabs(std::cos(static_cast<double>(angle) * pi / 180.0));
+  const double t = std::exp(-4.0 * pi * wavenumber * L.n_gen_c.imag() * distance / c);
+  if (L.type_id == screen_print_type) {
+    const double f = L.area_fraction;
+    return static_cast<float>(f * t + 1.0 - f);
+  }
+  return static_cast<float>(t);
+}
+
+int compute_r_t(computational_list& list, float wavenumber, float incidence_angle, std::uint8_t polarization,
+                float& refl, float& trans) {
+  const int N = list.size();
+  if (N < 2 || list.interface_list.empty()) return 0;
+  if (list.number_of_channels() == 2) return compute_r_t_two_channels(list, wavenumber, incidence_angle,
+                                                                      polarization, refl, trans);
+  if (polarization > 1) return 0;
+  compute_generalized_refractive_index_values(list, wavenumber, incidence_angle);
+  for (an_interface& part : list.interface_list)
+    compute_refl_trans(list, part, polarization, wavenumber, incidence_angle);
+  for (a_space& space : list.space_list) compute_numbers(list, space, wavenumber);
+
+  const int K = static_cast<int>(list.space_list.size());
+  auto& parts = list.interface_list;
+  auto& spaces = list.space_list;
+  float R, T;
+  if (light_from_last(incidence_angle)) {
+    R = static_cast<float>(parts[0].intensity_refl_bottom);
+    T = static_cast<float>(parts[0].intensity_trans_bottom);
+    for (int k = 1; k <= K; ++k) {
+      a_space& s = spaces[static_cast<std::size_t>(k - 1)];
+      const an_interface& p = parts[static_cast<std::size_t>(k)];
+      const double t = s.internal_transmittance;
+      s.r_total_bottom = R;
+      const double D = 1.0 - t * t * R * p.intensity_refl_top;
+      const double T_new = T * t * p.intensity_trans_bottom / D;
+      const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_bottom;
+      T = static_cast<float>(T_new);
+      R = static_cast<float>(R_new);
+    }
+  } else {
+    R = static_cast<float>(parts[static_cast<std::size_t>(K)].intensity_refl_top);
+    T = static_cast<float>(parts[static_cast<std::size_t>(K)].intensity_trans_top);
+    for (int k = 1; k <= K; ++k) {
+      a_space& s = spaces[static_cast<std::size_t>(K - k)];
+      const an_interface& p = parts[static_cast<std::size_t>(K - k)];
+      const double t = s.internal_transmittance;
+      s.r_total_top = R;
+      const double D = 1.0 - t * t * R * p.intensity_refl_bottom;
+      const double T_new = T * t * p.intensity_trans_top / D;
+      const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_top;
+      T = static_cast<float>(T_new);
+      R = static_cast<float>(R_new);
+    }
+  }
+  trans = static_cast<float>(T * q_correction_transmittance_2(list, 0, N - 1, polarization, incidence_angle));
+  refl = R;
+  return 0;
+}
+
+int compute_partial_r_t(computational_list& list, int interface_top, int interface_bottom, float wavenumber,
+                        float incidence_angle, std::uint8_t polarization, float& refl, float& trans) {
+  const int N = list.size();
+  const int last_part = static_cast<int>(list.interface_list.size()) - 1;
+  if (polarization > 1 || interface_top < 0 || interface_bottom > last_part || interface_top > interface_bottom)
+    return 0;
+  const int a = interface_top, b = interface_bottom;
+  const int top = a == 0 ? 0 : list.space_list[static_cast<std::size_t>(a - 1)].layer_index;
+  const int bottom = b == last_part ? N - 1 : list.space_list[static_cast<std::size_t>(b)].layer_index;
+  const bool from_bottom = light_from_last(incidence_angle);
+  generalized_indices(list, top, bottom, from_bottom ? bottom : top, incidence_angle, true, wavenumber);
+  for (int m = a; m <= b; ++m)
+    compute_refl_trans(list, list.interface_list[static_cast<std::size_t>(m)], polarization, wavenumber,
+                       incidence_angle);
+  for (int m = a; m < b; ++m) compute_numbers(list, list.space_list[static_cast<std::size_t>(m)], wavenumber);
+  auto& parts = list.interface_list;
+  float R, T;
+  if (from_bottom) {
+    R = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_refl_bottom);
+    T = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_trans_top);
+    for (int m = 1; m <= b - a; ++m) {
+      const an_interface& p = parts[static_cast<std::size_t>(a + m)];
+      const double t = list.space_list[static_cast<std::size_t>(a + m - 1)].internal_transmittance;
+      const double D = 1.0 - t * t * R * p.intensity_refl_top;
+      const double T_new = T * t * p.intensity_trans_top / D;
+      const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_bottom;
+      T = static_cast<float>(T_new);
+      R = static_cast<float>(R_new);
+    }
+  } else {
+    R = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_refl_top);
+    T = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_trans_bottom);
+    for (int m = 1; m <= b - a; ++m) {
+      const an_interface& p = parts[static_cast<std::size_t>(b - m)];
+      const double t = list.space_list[static_cast<std::size_t>(b - m)].internal_transmittance;
+      const double D = 1.0 - t * t * R * p.intensity_refl_bottom;
+      const double T_new = T * t * p.intensity_trans_bottom / D;
+      const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_top;
+      T = static_cast<float>(T_new);
+      R = static_cast<float>(R_new);
+    }
+  }
+  const double c = q_correction_transmittance_2(list, top, bottom, polarization, incidence_angle);
+  trans = c > 0.0 ? static_cast<float>(T / c) : 0.0f;
+  refl = R;
+  return 0;
+}
+
+// Thickness average over the variable layer V of a part (light from the
+// bottom medium first, then from the top medium), with
+// a2 = exp(-4 pi nu d Im q_V), e = exp(4 pi i nu Re q_V d) and the Fourier
+// coefficients ft(n) of the thickness distribution up to the fourth order.
+void compute_thickness_averaged_part(computational_list& list, an_interface& part, std::uint8_t polarization,
+                                     float wavenumber) {
+  if (polarization > 1) return;
+  const int top = part.layer_index_top, bottom = part.layer_index_bottom, V = part.var_thick_layer_index;
+  complex rho_f, tau_f, rho_fr, tau_fr, rho_b, tau_b, rho_br, tau_br;
+  coherent_refl_trans(list, V, bottom, true, polarization, wavenumber, rho_f, tau_f);
+  coherent_refl_trans(list, V, bottom, false, polarization, wavenumber, rho_fr, tau_fr);
+  coherent_refl_trans(list, top, V, true, polarization, wavenumber, rho_b, tau_b);
+  coherent_refl_trans(list, top, V, false, polarization, wavenumber, rho_br, tau_br);
+
+  const computational_layer& Vl = list.simple_layer_list[static_cast<std::size_t>(V)];
+  const double nu = wavenumber, d = Vl.thickness, delta = Vl.thickness_variation;
+  const complex qV = Vl.n_gen_c;
+  const double a2 = std::exp(-4.0 * pi * nu * d * qV.imag());
+  const double a4 = a2 * a2;
+  const double arg = 4.0 * pi * nu * qV.real() * d;
+  const complex e{std::cos(arg), std::sin(arg)};
+  double ft[5] = {1, 0, 0, 0, 0};
+  for (int n = 1; n <= 4; ++n) {
+    if (Vl.profile == 1) {
+      ft[n] = si(static_cast<float>(2.0 * n * pi * nu * qV.real() * delta));
+    } else if (Vl.profile == 2) {
+      const double x = n * pi * nu * qV.real() * delta;
+      ft[n] = std::exp(-x * x);
+    }
+  }
+  auto series = [&](complex dd, complex& S, complex& St) {
+    complex e_pow{1, 0}, d_pow{1, 0}, term{1, 0};
+    S = St = {0, 0};
+    for (int n = 1; n <= 4; ++n) {
+      e_pow = cmul(e_pow, e);
+      S += scale(cmul(e_pow, d_pow), ft[n]);
+      d_pow = cmul(d_pow, dd);
+      term = scale(cmul(term, cmul(dd, e)), ft[n]);
+      St += term;
+    }
+  };
+  const double N = 1.0 - norm2(rho_fr) * norm2(rho_b) * a4;
+  // light from the bottom medium
+  {
+    const double b = norm2(tau_f) * norm2(tau_fr) * norm2(rho_b) * a4 / N;
+    const double Tb = norm2(tau_f) * norm2(tau_b) * a2 / N;
+    const complex c = scale(cmul(rho_b, cmul(conj_of(rho_f), cmul(tau_f, tau_fr)) + scale(rho_fr, b)), a2);
+    const complex dd = scale(cmul(rho_fr, rho_b), a2);
+    complex S, St;
+    series(dd, S, St);
+    part.intensity_refl_bottom = norm2(rho_f) + b + 2.0 * cmul(c, S).real();
+    part.intensity_trans_bottom = Tb * (1.0 + 2.0 * St.real());
+  }
+  // light from the top medium
+  {
+    const double b = norm2(tau_br) * norm2(tau_b) * norm2(rho_fr) * a4 / N;
+    const double Tb = norm2(tau_fr) * norm2(tau_br) * a2 / N;
+    const complex c = scale(cmul(rho_fr, cmul(conj_of(rho_br), cmul(tau_br, tau_b)) + scale(rho_b, b)), a2);
+    const complex dd = scale(cmul(rho_b, rho_fr), a2);
+    complex S, St;
+    series(dd, S, St);
+    part.intensity_refl_top = norm2(rho_br) + b + 2.0 * cmul(c, S).real();
+    part.intensity_trans_top = Tb * (1.0 + 2.0 * St.real());
+  }
+}
+
+}  // namespace layers

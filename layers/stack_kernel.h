@@ -1,0 +1,66 @@
+#pragma once
+// Reflectance and transmittance of a whole computational list: amplitudes of
+// every coherent part by the amplitude recursion (or from measured spectra,
+// the anisotropic kernel or the thickness average), turned into intensities
+// and chained through the incoherent layers by an intensity recursion.
+//
+// Amplitudes are ratios of tangential field amplitudes; the admittance of
+// entry j is Y_j = q_j (s) or eps_j / q_j (p), q_j = sqrt(eps_j - (n_a sin theta)^2)
+// with Im q_j >= 0, n_a the real index of the entrance medium. The phase
+// factor of layer j is P_j = exp(2 pi i nu q_j d_j). An angle up to 90 degrees
+// (or not a number) means light from entry N-1, above 90 light from entry 0.
+
+#include <cstdint>
+
+#include "layers/computational_layer.h"
+
+namespace layers {
+
+// eps_j and q_j of every entry (epsilon_c, n_gen_c) for a wavenumber and angle.
+void compute_generalized_refractive_index_values(computational_list& list, float wavenumber, float angle);
+
+// Amplitude reflection and transmission of the coherent layers strictly
+// between entries index_1 and index_2 (the surrounding media); reverse false:
+// light arriving from index_1, true: from index_2. pol 0 s, 1 p.
+void coherent_refl_trans(computational_list& list, int index_1, int index_2, bool reverse, std::uint8_t pol,
+                         float wavenumber, complex& refl, complex& trans);
+
+// Factor turning a squared transmitted amplitude between entries index_1 and
+// index_2 into a transmittance (0 when the reference value is 1e-10 or less).
+double q_correction_transmittance_2(const computational_list& list, int index_1, int index_2, std::uint8_t pol,
+                                    float angle);
+
+// The four intensities (and, for thin-film parts, the amplitudes) of one part.
+void compute_refl_trans(computational_list& list, an_interface& part, std::uint8_t polarization, float wavenumber,
+                        float angle);
+// Internal transmittance exp(-4 pi nu Im q d) of an incoherent layer
+// (screen print: f exp(...) + 1 - f).
+void compute_numbers(const computational_list& list, a_space& space, float wavenumber);
+// Fraction of intensity left after `distance` cm inside the layer at `angle`.
+float intensity_decay(const computational_list& list, const a_space& space, float wavenumber, float distance,
+                      float angle);
+
+// Whole-list reflectance and transmittance; two channels when the list holds
+// a scattering layer. Preconditions: cut_into_parts succeeded and the eps of
+// every entry is current (prepare_wavenumber). Result always 0.
+int compute_r_t(computational_list& list, float wavenumber, float incidence_angle, std::uint8_t polarization,
+                float& refl, float& trans);
+// The same for the stretch from coherent part interface_top to interface_bottom.
+int compute_partial_r_t(computational_list& list, int interface_top, int interface_bottom, float wavenumber,
+                        float incidence_angle, std::uint8_t polarization, float& refl, float& trans);
+
+// Boundary coefficients of the range index_1..index_2 into list.workspace:
+// for k = 1..n the boundary between entries index_1+k-1 and index_1+k,
+//   rho[k] = (Y_(j-1) - Y_j)/(Y_(j-1) + Y_j) (light from j-1), rho_r[k] = -rho[k],
+//   tau[k] = 1 + rho[k], tau_r[k] = 1 + rho_r[k],
+// times the boundary's factors (the scattering-loss formula when use_formula
+// and the list has one, else the rough interface of entry j-1); and for the
+// layers j strictly inside, phase[j] = exp(2 pi i nu q_j d_j), phase2[j] = phase[j]^2.
+void range_coefficients(computational_list& list, int index_1, int index_2, int pol, double wavenumber,
+                        bool use_formula);
+
+// Thickness-averaged intensities of a part holding a variable layer.
+void compute_thickness_averaged_part(computational_list& list, an_interface& part, std::uint8_t polarization,
+                                     float wavenumber);
+
+}  // namespace layers
