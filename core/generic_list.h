@@ -30,4 +30,7 @@ class Tgeneric_list : public Tgeneric_vexor_object, public object_list {
 
  protected:
   vexor_object& list_object() override { return *this; }
+  void restore_snapshot(const std::vector<std::uint8_t>& snapshot) override {
+    keeping_selection([&] { Tgeneric_vexor_object::restore_snapshot(snapshot); });
+  }
 };

@@ -111,6 +111,14 @@ class object_list {
   void load_list(object_stream& stream);
   void rebuild_tree_node();
   void refresh_window();
+  // Grid selection survives the restoring of a snapshot (it is not stored).
+  template <class Restore>
+  void keeping_selection(Restore restore) {
+    const int row = grid_row, col = grid_col;
+    restore();
+    grid_row = row;
+    grid_col = col;
+  }
   void free_items(std::vector<std::unique_ptr<vexor_object>>& items);
 
   const bool form_based_;
@@ -135,4 +143,7 @@ class nv_generic_list : public nv_generic_vexor_object, public object_list {
 
  protected:
   vexor_object& list_object() override { return *this; }
+  void restore_snapshot(const std::vector<std::uint8_t>& snapshot) override {
+    keeping_selection([&] { nv_generic_vexor_object::restore_snapshot(snapshot); });
+  }
 };

@@ -220,7 +220,7 @@ class vexor_object {
   // Shows (or logs) the message of a failed load of `file`.
   void report_load_failure(const std::string& file, const std::string& reason) const;
   // Restores the object from a snapshot made with object_file_bytes.
-  void restore_snapshot(const std::vector<std::uint8_t>& snapshot);
+  virtual void restore_snapshot(const std::vector<std::uint8_t>& snapshot);
 
   std::unique_ptr<object_window> v_object_;
 };

@@ -9,9 +9,13 @@ type_registry::type_registry() {
   };
   add(nv_list_family, "Generic vexor object", nv_root);
   add(nv_list_family, "Vexor object", nv_root);
-  add(form_list_family, "Generic vexor object", [](const std::string& name) -> std::unique_ptr<vexor_object> {
+  const auto form_root = [](const std::string& name) -> std::unique_ptr<vexor_object> {
     return std::make_unique<Tgeneric_vexor_object>(name);
-  });
+  };
+  add(form_list_family, "Generic vexor object", form_root);
+  // The root stores itself as "Vexor object"; without this name a stored
+  // form-based root could not be read back.
+  add(form_list_family, "Vexor object", form_root);
 }
 
 void type_registry::add(const std::string& family, const std::string& type_name, object_factory factory) {

@@ -6,7 +6,7 @@
 // non-visual and the form-based lists both know "Generic vexor object").
 // The registry starts with the two object roots:
 //   family nv_list_family:   "Generic vexor object", "Vexor object" -> nv_generic_vexor_object
-//   family form_list_family: "Generic vexor object"                 -> Tgeneric_vexor_object
+//   family form_list_family: "Generic vexor object", "Vexor object" -> Tgeneric_vexor_object
 
 #include <functional>
 #include <map>

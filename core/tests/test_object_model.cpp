@@ -72,6 +72,14 @@ TEST_F(ObjectModel, RootPartSizesByGeneration) {
   nv_generic_vexor_object o("abc");
   EXPECT_EQ(file_bytes_at(o, 3.0f).size(), 4u + 31 + 101 + 8 + 1 + 1 + 4 + 1);
   EXPECT_EQ(file_bytes_at(o, 2.0f).size(), 4u + 31 + 101 + 8 + 1 + 1 + 1);
+  // The form-based root stores the same root part.
+  Tgeneric_vexor_object f("abc");
+  EXPECT_EQ(file_bytes_at(f, current_object_generation).size(), 4u + 31 + 10 + 8 + 2 + 4 + 4 + 1);
+  EXPECT_EQ(file_bytes_at(f, 3.0f).size(), 4u + 147);
+  EXPECT_EQ(file_bytes_at(f, 2.0f).size(), 4u + 143);
+  Tgeneric_vexor_object back("x");
+  ASSERT_TRUE(back.read_object_file_bytes(file_bytes_at(f, 2.0f)));
+  EXPECT_EQ(back.object_name, "abc");
 }
 
 TEST_F(ObjectModel, GateEdgesThroughObjectFiles) {
