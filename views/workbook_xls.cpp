@@ -78,7 +78,9 @@ class bytes_out {
   std::size_t size() const { return b.size(); }
 };
 
-constexpr std::size_t max_record_body = 8224;
+// BIFF8 allows record bodies of 8224 bytes; some readers refuse a body of
+// exactly that size, so the shared string table stays a little below it.
+constexpr std::size_t max_record_body = 8216;
 
 void record(bytes_out& stream, unsigned type, const bytes_out& body) {
   stream.u16(type);
@@ -114,21 +116,36 @@ void shared_string_table(bytes_out& s, const std::vector<std::u16string>& string
   records[0].u32(total);
   records[0].u32(static_cast<std::uint32_t>(strings.size()));
   for (const auto& str : strings) {
-    if (records.back().size() + 3 + (str.empty() ? 0 : 2) > max_record_body) records.emplace_back();
+    // Texts of Latin-1 characters are stored with one byte a character, as
+    // Excel stores them; others as UTF-16.
+    bool wide = std::any_of(str.begin(), str.end(), [](char16_t c) { return c > 0xff; });
+    std::size_t unit = wide ? 2 : 1;
+    // A text that does not fit into the current record but fits into a
+    // fresh one starts a new record: fewer texts are split, and freexl reads
+    // a text split across more than two records wrongly.
+    std::size_t whole = 3 + unit * str.size();
+    if (records.back().size() + whole > max_record_body &&
+        (whole <= max_record_body || records.back().size() + 3 + unit > max_record_body))
+      records.emplace_back();
     bytes_out* cur = &records.back();
     cur->u16(static_cast<unsigned>(str.size()));
-    cur->u8(0x01);
+    cur->u8(wide ? 0x01 : 0x00);
     std::size_t done = 0;
     while (done < str.size()) {
-      std::size_t room = (max_record_body - cur->size()) / 2;
+      std::size_t room = (max_record_body - cur->size()) / unit;
       if (room == 0) {
         records.emplace_back();
         cur = &records.back();
-        cur->u8(0x01);
-        room = (max_record_body - 1) / 2;
+        cur->u8(wide ? 0x01 : 0x00);
+        room = (max_record_body - 1) / unit;
       }
       std::size_t n = std::min(room, str.size() - done);
-      for (std::size_t k = 0; k < n; ++k) cur->u16(str[done + k]);
+      for (std::size_t k = 0; k < n; ++k) {
+        if (wide)
+          cur->u16(str[done + k]);
+        else
+          cur->u8(str[done + k]);
+      }
       done += n;
     }
   }
