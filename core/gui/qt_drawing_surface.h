@@ -1,0 +1,34 @@
+#pragma once
+// The drawing surface on a QPainter: widgets, QImage (PNG pictures),
+// QPdfWriter (PDF) and QSvgGenerator (SVG). Pixel coordinates are the
+// painter's logical coordinates; the font cell height (ascent plus descent)
+// of the surface font is met by scaling Qt's pixel size for the face.
+
+#include <map>
+#include <string>
+
+#include "core/drawing_surface.h"
+
+class QPainter;
+class QFont;
+
+class qt_drawing_surface : public drawing_surface {
+ public:
+  // The painter must be active for the surface's lifetime.
+  explicit qt_drawing_surface(QPainter& painter);
+
+  void draw_line(int x1, int y1, int x2, int y2) override;
+  void polyline(const std::vector<pixel_point>& points) override;
+  void rectangle(int left, int top, int right, int bottom) override;
+  void ellipse(int left, int top, int right, int bottom) override;
+  void text_out(int x, int y, const std::string& text) override;
+  text_size text_extent(const std::string& text) override;
+  void draw_picture(int left, int top, int right, int bottom, const surface_picture& picture) override;
+
+ private:
+  void apply_pen_and_brush();
+  QFont qt_font();
+  double pixel_size_ratio(const std::string& face);
+  QPainter& painter_;
+  std::map<std::string, double> ratios_;
+};
