@@ -10,6 +10,10 @@
 #include <fstream>
 #include <random>
 
+#include "core/generations.h"
+#include "core/object_stream.h"
+#include "core/timing.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,7 +42,10 @@ std::optional<std::string> read_file_text(const std::string& path, std::string* 
   return std::string(bytes->begin(), bytes->end());
 }
 
-bool save_file_atomically(const std::string& path, const void* data, std::size_t size, std::string* error) {
+namespace {
+// mode < 0: keep the permissions of a replaced file (new files get 0644 less
+// the umask); otherwise exactly these permission bits.
+bool save_atomically(const std::string& path, const void* data, std::size_t size, int mode, std::string* error) {
   const fs::path target(path);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
@@ -47,16 +54,20 @@ bool save_file_atomically(const std::string& path, const void* data, std::size_t
   fs::path tmp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = dir / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode < 0 ? 0644 : (mode & 0777));
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
     set_error(error, "Could not create a temporary file beside " + path + ": " + std::strerror(errno));
     return false;
   }
-  // Keep the permissions of a file that is replaced.
-  struct stat st{};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (mode >= 0) {
+    ::fchmod(fd, static_cast<mode_t>(mode & 07777));
+  } else {
+    // Keep the permissions of a file that is replaced.
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  }
   const auto* p = static_cast<const char*>(data);
   std::size_t left = size;
   bool ok = true;
@@ -67,12 +78,20 @@ bool save_file_atomically(const std::string& path, const void* data, std::size_t
       ok = false;
       break;
     }
+    if (n == 0) {
+      errno = EIO;
+      ok = false;
+      break;
+    }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
   if (ok && ::fsync(fd) != 0) ok = false;
-  const int saved_errno = errno;
-  if (::close(fd) != 0) ok = false;
+  int saved_errno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved_errno = errno;
+  }
   if (!ok) {
     ::unlink(tmp.c_str());
     set_error(error, "Could not write " + path + ": " + std::strerror(saved_errno));
@@ -91,4 +110,57 @@ bool save_file_atomically(const std::string& path, const void* data, std::size_t
     ::close(dfd);
   }
   return true;
+}
+}  // namespace
+
+bool save_file_atomically(const std::string& path, const void* data, std::size_t size, std::string* error) {
+  return save_atomically(path, data, size, -1, error);
+}
+
+bool save_file_atomically_with_mode(const std::string& path, const void* data, std::size_t size, unsigned mode,
+                                    std::string* error) {
+  return save_atomically(path, data, size, static_cast<int>(mode & 07777), error);
+}
+
+bool save_object_file(const std::string& path, const std::function<void(object_stream&)>& writer,
+                      std::string* error) {
+  object_stream s;
+  try {
+    write_generation(s);
+    writer(s);
+  } catch (const std::exception& e) {
+    set_error(error, "Could not write " + path + ": " + e.what());
+    return false;
+  }
+  return save_file_atomically(path, s.bytes(), error);
+}
+
+namespace {
+bool load_attempt(const std::string& path, const std::function<void(object_stream&)>& reader, std::string* error) {
+  auto bytes = read_file_bytes(path, error);
+  if (!bytes) return false;
+  object_stream s(std::move(*bytes));
+  if (!read_generation(s)) {
+    set_error(error, "File " + path + " is too short to hold an object");
+    return false;
+  }
+  if (generation_is_newer(file_object_version)) {
+    set_error(error, newer_file_message);
+    return false;
+  }
+  try {
+    reader(s);
+  } catch (const std::exception& e) {
+    set_error(error, "Could not read " + path + ": " + e.what());
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool load_object_file(const std::string& path, const std::function<void(object_stream&)>& reader,
+                      std::string* error) {
+  if (load_attempt(path, reader, error)) return true;
+  Delay(100);
+  return load_attempt(path, reader, error);
 }

@@ -1,0 +1,127 @@
+#include "core/closed_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <utility>
+
+namespace {
+
+struct file_state {
+  bool present = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+};
+
+file_state state_of(const std::string& name) {
+  file_state s;
+  struct stat st{};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+  s.present = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  return s;
+}
+
+bool same_state(const file_state& a, const file_state& b) {
+  return a.present && b.present && a.dev == b.dev && a.ino == b.ino && a.size == b.size &&
+         a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+bool all_digits(const char* s) {
+  if (!*s) return false;
+  for (; *s; ++s)
+    if (!std::isdigit(static_cast<unsigned char>(*s))) return false;
+  return true;
+}
+
+// The access mode of an open file descriptor from its fdinfo "flags:" line
+// (octal); -1 when it cannot be read (the descriptor was closed meanwhile).
+int access_mode(const std::string& pid, const std::string& fd) {
+  std::ifstream in("/proc/" + pid + "/fdinfo/" + fd);
+  std::string key;
+  while (in >> key) {
+    if (key == "flags:") {
+      unsigned long flags = 0;
+      if (in >> std::oct >> flags) return static_cast<int>(flags & O_ACCMODE);
+      return -1;
+    }
+    std::string rest;
+    std::getline(in, rest);
+  }
+  return -1;
+}
+
+// Device and inode pairs that some process holds open for writing, among
+// the wanted ones.
+std::set<std::pair<dev_t, ino_t>> open_for_writing(const std::set<std::pair<dev_t, ino_t>>& wanted) {
+  std::set<std::pair<dev_t, ino_t>> found;
+  if (wanted.empty()) return found;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return found;
+  while (dirent* p = ::readdir(proc)) {
+    if (!all_digits(p->d_name)) continue;
+    const std::string pid = p->d_name;
+    const std::string fd_dir = "/proc/" + pid + "/fd";
+    DIR* fds = ::opendir(fd_dir.c_str());
+    if (!fds) continue;  // ended meanwhile, or not ours to inspect
+    while (dirent* f = ::readdir(fds)) {
+      if (!all_digits(f->d_name)) continue;
+      struct stat st{};
+      // stat follows the descriptor's link to the open file itself, also
+      // when the file was renamed since it was opened.
+      if (::stat((fd_dir + "/" + f->d_name).c_str(), &st) != 0) continue;
+      const auto key = std::make_pair(st.st_dev, st.st_ino);
+      if (!wanted.count(key) || found.count(key)) continue;
+      const int mode = access_mode(pid, f->d_name);
+      if (mode == O_WRONLY || mode == O_RDWR) found.insert(key);
+    }
+    ::closedir(fds);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+}  // namespace
+
+std::vector<bool> files_are_closed(const std::vector<std::string>& names, int interval_ms) {
+  std::vector<file_state> before;
+  before.reserve(names.size());
+  for (const auto& n : names) before.push_back(state_of(n));
+
+  if (interval_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+
+  std::vector<bool> closed(names.size(), false);
+  std::set<std::pair<dev_t, ino_t>> wanted;
+  std::vector<file_state> after;
+  after.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    after.push_back(state_of(names[i]));
+    if (same_state(before[i], after[i])) {
+      closed[i] = true;
+      wanted.insert({after[i].dev, after[i].ino});
+    }
+  }
+  const auto writers = open_for_writing(wanted);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (closed[i] && writers.count({after[i].dev, after[i].ino})) closed[i] = false;
+  return closed;
+}
+
+bool file_is_closed(const std::string& name, int interval_ms) { return files_are_closed({name}, interval_ms)[0]; }
+
+bool file_is_open_for_writing(const std::string& name) {
+  const file_state s = state_of(name);
+  if (!s.present) return false;
+  return !open_for_writing({{s.dev, s.ino}}).empty();
+}

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "core/file_io.h"
+#include "core/folders.h"
+#include "core/generations.h"
+#include "core/object_stream.h"
+#include "core/timing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/files_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void write(const std::string& name, const std::string& content) const {
+    std::ofstream(path(name), std::ios::binary) << content;
+  }
+  std::string read(const std::string& name) const { return read_file_text(path(name)).value_or("<missing>"); }
+  std::set<std::string> entries() const {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) out.insert(e.path().filename().string());
+    return out;
+  }
+  std::string dir_;
+};
+
+// ---- names and folders ----
+
+TEST(ApplicationName, ExtensionGoesAndTheRestIsUpperCase) {
+  EXPECT_EQ(application_name_of("a.exe"), "A");
+  EXPECT_EQ(application_name_of("engine.exe"), "ENGINE");
+  EXPECT_EQ(application_name_of("/usr/bin/engine"), "ENGINE");
+  EXPECT_EQ(application_name_of("Front.End.com"), "FRONT.END");
+}
+
+TEST_F(FilesTest, PerUserFoldersFollowXdgAndAreCreatedPrivate) {
+  ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (dir_ + "/data/share").c_str(), 1);
+  const std::string app = application_name();
+  EXPECT_EQ(GetRoamingUserAppDataPath(), dir_ + "/config");
+  EXPECT_EQ(application_directory(), dir_ + "/config/" + app + "/");
+  EXPECT_EQ(file_in_application_directory("default_values.ini"), dir_ + "/config/" + app + "/default_values.ini");
+  EXPECT_EQ(file_in_application_directory_passing_application_name("x.ini", "OTHER"), dir_ + "/config/OTHER/x.ini");
+  EXPECT_EQ(undo_directory(), dir_ + "/data/share/" + app + "/undo_history/");
+  EXPECT_EQ(undo_file(12), undo_directory() + "12");
+  EXPECT_EQ(upload_directory(), dir_ + "/data/share/" + app + "/uploads/");
+  EXPECT_EQ(download_directory(), dir_ + "/data/share/" + app + "/downloads/");
+
+  ASSERT_TRUE(create_user_folders());
+  for (const auto& d : {application_directory(), download_directory(), upload_directory(), undo_directory()}) {
+    struct stat st{};
+    ASSERT_EQ(::stat(d.c_str(), &st), 0) << d;
+    EXPECT_EQ(st.st_mode & 077, 0u) << d;
+  }
+  std::ofstream(undo_file(1)) << "a";
+  std::ofstream(undo_file(2)) << "b";
+  clear_undo_directory();
+  EXPECT_TRUE(fs::is_empty(undo_directory()));
+  // Relative XDG values are ignored as the base directory rules say.
+  ::setenv("XDG_CONFIG_HOME", "relative/path", 1);
+  EXPECT_EQ(GetRoamingUserAppDataPath(), std::string(std::getenv("HOME")) + "/.config");
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(FilesTest, CreateFolderMakesOneLevelOnly) {
+  EXPECT_TRUE(create_folder(path("a")));
+  EXPECT_TRUE(create_folder(path("a")));
+  EXPECT_FALSE(create_folder(path("b/c")));
+  EXPECT_FALSE(fs::exists(path("b")));
+}
+
+TEST_F(FilesTest, ArchiveFileBuildsTheDatedTree) {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  ::localtime_r(&now, &t);
+  const std::string expected = dir_ + "/" + std::to_string(t.tm_year + 1900) + "/" + std::to_string(t.tm_mon + 1) +
+                               "/" + std::to_string(t.tm_mday) + "/scan.txt";
+  EXPECT_EQ(archive_file(dir_, "scan.txt"), expected);
+  EXPECT_TRUE(fs::is_directory(fs::path(expected).parent_path()));
+  // A base that does not exist gives nothing and creates nothing.
+  EXPECT_EQ(archive_file(path("missing"), "scan.txt"), "");
+  EXPECT_FALSE(fs::exists(path("missing")));
+}
+
+// ---- temporary names ----
+
+TEST_F(FilesTest, TemporaryNamesHaveThreeNumbersAndAreCreatedExclusively) {
+  const std::string name = temporary_name(dir_, ".tmp");
+  ASSERT_EQ(name.rfind(dir_ + "/", 0), 0u);
+  const std::string stem = name.substr(dir_.size() + 1);
+  int a = -1, b = -1, c = -1;
+  char ext[8] = {};
+  ASSERT_EQ(std::sscanf(stem.c_str(), "%d_%d_%d%7s", &a, &b, &c, ext), 4) << stem;
+  for (int v : {a, b, c}) EXPECT_TRUE(v >= 0 && v <= 999999);
+  EXPECT_STREQ(ext, ".tmp");
+  EXPECT_EQ(temporary_name("", ".png").front(), '/');
+  EXPECT_EQ(temporary_name(dir_ + "/", ".tmp").rfind(dir_ + "/", 0), 0u);
+  EXPECT_EQ(temporary_name(dir_ + "/", ".tmp").find("//"), std::string::npos);
+
+  // Each call creates a new empty file; none is handed out twice.
+  std::set<std::string> names;
+  for (int i = 0; i < 200; ++i) {
+    const std::string t = i % 2 ? temporary_filename(dir_) : temporary_png_filename(dir_);
+    ASSERT_FALSE(t.empty());
+    EXPECT_TRUE(names.insert(t).second);
+    EXPECT_EQ(fs::file_size(t), 0u);
+  }
+  EXPECT_EQ(entries().size(), 200u);
+  EXPECT_EQ(temporary_filename(path("missing")), "");
+
+  const std::string t = tempfile();
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(fs::path(t).filename().string().rfind("vxr", 0), 0u);
+  EXPECT_TRUE(fs::exists(t));
+  fs::remove(t);
+}
+
+// ---- file tests and copies ----
+
+TEST_F(FilesTest, ExistenceAndSize) {
+  write("a.txt", "12345");
+  fs::create_directory(path("sub"));
+  EXPECT_TRUE(SafeFileExists(path("a.txt")));
+  EXPECT_TRUE(SafeFileExists(path("sub")));
+  EXPECT_TRUE(SafeFileExists(path("*.TXT")));
+  EXPECT_FALSE(SafeFileExists(path("*.dat")));
+  EXPECT_FALSE(SafeFileExists(path("b.txt")));
+  EXPECT_TRUE(exist(path("a.txt")));
+  EXPECT_FALSE(exist(path("sub")));
+  EXPECT_FALSE(exist(path("b.txt")));
+  EXPECT_EQ(file_size_in_byte(path("a.txt")), 5);
+  EXPECT_THROW(file_size_in_byte(path("b.txt")), std::system_error);
+}
+
+TEST_F(FilesTest, SafeFileCopyNeverReplacesAnExistingDestination) {
+  write("src", "new content");
+  fs::create_directory(path("out"));
+  ASSERT_TRUE(safe_filecopy(path("src"), path("out/dst")));
+  EXPECT_EQ(read("out/dst"), "new content");
+  EXPECT_EQ(fs::directory_iterator(path("out")) == fs::directory_iterator(), false);
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("out")), fs::directory_iterator()), 1);
+
+  write("src", "newer content");
+  EXPECT_FALSE(safe_filecopy(path("src"), path("out/dst")));
+  EXPECT_EQ(read("out/dst"), "new content");
+  // The temporary copy stays beside the destination.
+  std::vector<std::string> tmp;
+  get_filenames(path("out"), "*.tmp", tmp);
+  ASSERT_EQ(tmp.size(), 1u);
+  EXPECT_EQ(read("out/" + tmp[0]), "newer content");
+
+  EXPECT_FALSE(safe_filecopy(path("missing"), path("out/other")));
+  EXPECT_FALSE(fs::exists(path("out/other")));
+}
+
+TEST_F(FilesTest, SafeFileCopyUsingWildcardTakesTheNthMatchingFile) {
+  fs::create_directory(path("in"));
+  fs::create_directory(path("out"));
+  write("in/b.dat", "B");
+  write("in/a.dat", "A");
+  write("in/c.txt", "C");
+  fs::create_directory(path("in/z.dat"));
+  write("out/b.dat", "old");
+  EXPECT_TRUE(safe_filecopy_using_wildcard(path("in"), path("out/"), "*.dat", 2));
+  EXPECT_EQ(read("out/b.dat"), "B");
+  EXPECT_FALSE(safe_filecopy_using_wildcard(path("in"), path("out"), "*.dat", 3));
+  EXPECT_FALSE(safe_filecopy_using_wildcard(path("in"), path("out"), "*.dat", 0));
+  EXPECT_TRUE(safe_filecopy_using_wildcard(path("in/"), path("out"), "*.dat", 1));
+  EXPECT_EQ(read("out/a.dat"), "A");
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("out")), fs::directory_iterator()), 2);
+}
+
+// ---- listings ----
+
+TEST_F(FilesTest, ListingsSkipFoldersAndCountOnlyFiles) {
+  fs::create_directory(path("a.std"));  // a folder that matches comes first
+  write("b.std", "");
+  write("C.STD", "");
+  write(".hidden.std", "");
+  write("d.txt", "");
+  fs::create_directory(path("sub"));
+  fs::create_directory(path(".git"));
+
+  int count = -1;
+  EXPECT_EQ(get_first_File_in_folder(dir_, "*.std", count), ".hidden.std");
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(get_first_File_in_folder(dir_, "b*", count), "b.std");
+  EXPECT_EQ(get_first_File_in_folder(dir_, "*.xyz", count), "");
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(no_Files_in_folder(dir_ + "/", "*.*"), 4);
+  EXPECT_EQ(no_Files_in_folder(path("missing"), "*"), 0);
+
+  std::vector<std::string> list = {"stale"};
+  get_filenames(dir_, "*.std", list);
+  EXPECT_EQ(list, (std::vector<std::string>{".hidden.std", "C.STD", "b.std"}));
+  get_filenames(path("missing"), "*", list);
+  EXPECT_TRUE(list.empty());
+
+  EXPECT_EQ(number_of_files("std", dir_, list), 3);
+  EXPECT_EQ(number_of_subfolders(dir_, list), 2);
+  EXPECT_EQ(list, (std::vector<std::string>{"a.std", "sub"}));
+}
+
+TEST_F(FilesTest, DeletingFilesLeavesFoldersAndYoungFiles) {
+  write("a.tmp", "");
+  write("b.tmp", "");
+  write("keep.txt", "");
+  fs::create_directory(path("dir.tmp"));
+  EXPECT_TRUE(delete_all_Files_in_folder(dir_, "*.tmp"));
+  EXPECT_EQ(entries(), (std::set<std::string>{"keep.txt", "dir.tmp"}));
+  EXPECT_FALSE(delete_all_Files_in_folder(path("missing"), "*"));
+
+  write("old.log", "");
+  write("new.log", "");
+  const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  fs::last_write_time(path("old.log"), two_hours_ago);
+  delete_all_overaged_Files_in_folder(dir_, "*.log", 0, 1, 0, 0);
+  EXPECT_FALSE(fs::exists(path("old.log")));
+  EXPECT_TRUE(fs::exists(path("new.log")));
+  // With all ages 0 every file written before now goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  delete_all_overaged_Files_in_folder(dir_, "*", 0, 0, 0, 0);
+  EXPECT_EQ(entries(), (std::set<std::string>{"dir.tmp"}));
+}
+
+// ---- atomic save and object files ----
+
+TEST_F(FilesTest, AtomicSaveReplacesAndKeepsPermissions) {
+  write("cfg", "old");
+  fs::permissions(path("cfg"), fs::perms::owner_read | fs::perms::owner_write);
+  std::string error;
+  ASSERT_TRUE(save_file_atomically(path("cfg"), std::string_view("new"), &error)) << error;
+  EXPECT_EQ(read("cfg"), "new");
+  EXPECT_EQ(fs::status(path("cfg")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(save_file_atomically_with_mode(path("secret"), "x", 1, 0600, &error));
+  EXPECT_EQ(fs::status(path("secret")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(entries(), (std::set<std::string>{"cfg", "secret"}));
+}
+
+TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndIsReported) {
+  write("cfg", "old content");
+  // A real write failure: the file size limit stops the write part-way
+  // (EFBIG), as a full disk would.
+  struct rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string big(5000, 'x');
+  std::string error;
+  const bool ok = save_file_atomically(path("cfg"), std::string_view(big), &error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find(path("cfg")), std::string::npos) << error;
+  EXPECT_EQ(read("cfg"), "old content");
+  EXPECT_EQ(entries(), (std::set<std::string>{"cfg"}));  // no temporary file left
+
+  // A target that cannot be replaced (a folder of that name).
+  fs::create_directory(path("dir"));
+  write("dir/inside", "");
+  EXPECT_FALSE(save_file_atomically(path("dir"), std::string_view("x"), &error));
+  EXPECT_TRUE(fs::is_directory(path("dir")));
+  EXPECT_EQ(entries(), (std::set<std::string>{"cfg", "dir"}));
+
+  // A folder that cannot be written (only meaningful without root rights).
+  if (::geteuid() != 0) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(save_file_atomically(path("cfg"), std::string_view("new"), &error));
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(read("cfg"), "old content");
+  }
+}
+
+TEST_F(FilesTest, ObjectFilesCarryTheGenerationAndLoadAllOrNothing) {
+  std::string error;
+  ASSERT_TRUE(save_object_file(
+      path("o.vx98"), [](object_stream& s) { s.write_i32(42); }, &error))
+      << error;
+  const auto bytes = read_file_bytes(path("o.vx98")).value();
+  ASSERT_EQ(bytes.size(), 8u);
+  EXPECT_EQ(bytes[0], 0x3E);  // the Single 4.98001 in file order
+  EXPECT_EQ(bytes[3], 0x40);
+
+  int value = 0;
+  file_object_version = 0;
+  ASSERT_TRUE(load_object_file(path("o.vx98"), [&](object_stream& s) { value = s.read_i32(); }, &error));
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(file_object_version, program_object_version);
+
+  // A writer that fails leaves the old file.
+  EXPECT_FALSE(save_object_file(
+      path("o.vx98"), [](object_stream&) { throw std::runtime_error("broken"); }, &error));
+  EXPECT_EQ(read_file_bytes(path("o.vx98")).value(), bytes);
+
+  // A short file fails both attempts; the reader was called twice.
+  int calls = 0;
+  EXPECT_FALSE(load_object_file(path("o.vx98"), [&](object_stream& s) { ++calls; s.read_f64(); }, &error));
+  EXPECT_EQ(calls, 2);
+
+  // A newer file is refused before the reader runs.
+  {
+    generation_override newer(5.5f);
+    ASSERT_TRUE(save_object_file(path("new.vx98"), [](object_stream&) {}, &error));
+  }
+  calls = 0;
+  EXPECT_FALSE(load_object_file(path("new.vx98"), [&](object_stream&) { ++calls; }, &error));
+  EXPECT_EQ(error, newer_file_message);
+  EXPECT_EQ(calls, 0);
+
+  EXPECT_FALSE(load_object_file(path("missing"), [](object_stream&) {}, &error));
+}
+
+// ---- timing ----
+
+TEST(TickCount, WrapOfTheThirtyTwoBitCountIsBridged) {
+  advance_tick_count(4294967000u);
+  const std::uint64_t before = total_system_ticks;
+  EXPECT_EQ(advance_tick_count(100u), before + 396u);
+  EXPECT_EQ(last_gettickcount_value, 100u);
+  EXPECT_EQ(advance_tick_count(100u), before + 396u);
+  // The real counter never goes back.
+  const std::uint64_t a = my_gettickcount();
+  EXPECT_GE(my_gettickcount(), a);
+}
+
+TEST(DelayWait, PumpsEventsAndEndsAtTermination) {
+  // Zero returns at once without pumping.
+  int pumped = 0;
+  set_event_pump([&](std::uint32_t) {
+    ++pumped;
+    return true;
+  });
+  Delay(0);
+  EXPECT_EQ(pumped, 0);
+  // With a pump the wait keeps calling it; the pump's false ends the wait.
+  set_event_pump([&](std::uint32_t max_wait) {
+    EXPECT_LE(max_wait, 10000u);
+    return ++pumped < 3;
+  });
+  Delay(10000);
+  EXPECT_EQ(pumped, 3);
+  set_event_pump({});
+
+  // Headless: termination from another thread ends a long wait.
+  std::thread terminator([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    set_application_terminating(true);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  Delay(60000);
+  terminator.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_TRUE(application_terminating());
+  set_application_terminating(false);
+
+  time_marker = static_cast<std::int64_t>(my_gettickcount()) - 1000;
+  EXPECT_GE(ms_since_last_time_marker(), 1000);
+  Delay_since_last_time_marker(500);  // already passed: no wait
+}
+
+TEST(Processes, MemoryAndProcessCount) {
+  EXPECT_GT(currentmemoryusage(), 0u);
+  EXPECT_EQ(memory_info(), std::to_string(std::stoull(memory_info())));
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  ASSERT_GT(n, 0);
+  std::string self = fs::path(std::string(buf, static_cast<std::size_t>(n))).filename().string();
+  EXPECT_GE(process_count(self), 1);
+  for (auto& c : self) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_GE(process_count(self), 1);
+  EXPECT_EQ(process_count("no-such-program-here"), 0);
+}
+
+}  // namespace

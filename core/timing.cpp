@@ -1,0 +1,152 @@
+#include "core/timing.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+std::uint32_t last_gettickcount_value = 0;
+std::uint64_t total_system_ticks = 0;
+std::int64_t time_marker = 0;
+
+namespace {
+std::mutex& tick_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+struct wait_state {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool terminating = false;
+  event_pump pump;
+};
+wait_state& waits() {
+  static wait_state s;
+  return s;
+}
+}  // namespace
+
+std::uint32_t system_tick_count32() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
+}
+
+std::uint64_t advance_tick_count(std::uint32_t t) {
+  std::lock_guard lock(tick_mutex());
+  // Unsigned 32-bit subtraction is the difference modulo 2^32.
+  total_system_ticks += static_cast<std::uint32_t>(t - last_gettickcount_value);
+  last_gettickcount_value = t;
+  return total_system_ticks;
+}
+
+std::uint64_t my_gettickcount() { return advance_tick_count(system_tick_count32()); }
+
+void set_event_pump(event_pump pump) {
+  std::lock_guard lock(waits().mutex);
+  waits().pump = std::move(pump);
+}
+
+void set_application_terminating(bool terminating) {
+  {
+    std::lock_guard lock(waits().mutex);
+    waits().terminating = terminating;
+  }
+  waits().wake.notify_all();
+}
+
+bool application_terminating() {
+  std::lock_guard lock(waits().mutex);
+  return waits().terminating;
+}
+
+void Delay(std::uint32_t milliseconds) {
+  const std::uint64_t start = my_gettickcount();
+  for (;;) {
+    const std::uint64_t now = my_gettickcount();
+    if (now - start >= milliseconds) return;
+    const auto remaining = static_cast<std::uint32_t>(milliseconds - (now - start));
+    event_pump pump;
+    {
+      std::unique_lock lock(waits().mutex);
+      if (waits().terminating) return;
+      pump = waits().pump;
+      if (!pump) {
+        // Headless: sleep the rest, woken early only by termination.
+        waits().wake.wait_for(lock, std::chrono::milliseconds(remaining), [] { return waits().terminating; });
+        if (waits().terminating) return;
+        continue;
+      }
+    }
+    if (!pump(remaining)) return;
+  }
+}
+
+void Delay_since_last_time_marker(std::uint32_t milliseconds) {
+  const std::int64_t passed = ms_since_last_time_marker();
+  if (passed < static_cast<std::int64_t>(milliseconds)) Delay(static_cast<std::uint32_t>(milliseconds - passed));
+}
+
+std::int64_t ms_since_last_time_marker() { return static_cast<std::int64_t>(my_gettickcount()) - time_marker; }
+
+// ---- processes and memory ----
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+std::uint64_t currentmemoryusage() {
+  std::ifstream in("/proc/self/statm");
+  std::uint64_t total_pages = 0, resident_pages = 0;
+  if (!(in >> total_pages >> resident_pages)) throw std::system_error(EIO, std::generic_category(), "memory query");
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0) throw std::system_error(errno, std::generic_category(), "memory query");
+  return resident_pages * static_cast<std::uint64_t>(page);
+}
+
+std::string memory_info() { return std::to_string(currentmemoryusage()); }
+
+namespace {
+bool equal_no_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string executable_name_of_process(const std::string& pid) {
+  char buf[4096];
+  const std::string link = "/proc/" + pid + "/exe";
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n > 0) {
+    std::string path(buf, static_cast<std::size_t>(n));
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+      path.resize(path.size() - deleted.size());
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+  }
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+}  // namespace
+
+int process_count(const std::string& AProcessName) {
+  DIR* d = ::opendir("/proc");
+  if (!d) return 0;
+  int count = 0;
+  while (dirent* e = ::readdir(d)) {
+    const std::string pid = e->d_name;
+    if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0]))) continue;
+    const std::string name = executable_name_of_process(pid);
+    if (!name.empty() && equal_no_case(name, AProcessName)) ++count;
+  }
+  ::closedir(d);
+  return count;
+}
