@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "core/workbook_service.h"
 #include <vector>
 
 class vexor_object;
@@ -64,27 +66,6 @@ class object_tree_node {
   virtual void set_expanded(bool expanded) = 0;
 };
 
-// ---------------------------------------------------------------------------
-// The workbook window (one for the whole program, may be absent). Rows and
-// columns of the cell operations count from 1.
-class workbook_window {
- public:
-  virtual ~workbook_window() = default;
-  // Makes the sheet of that name (compared without regard to case) active.
-  virtual bool select_sheet(const std::string& name) = 0;
-  // Appends a sheet; does not make it active.
-  virtual void create_sheet(const std::string& name) = 0;
-  virtual void clear_sheet() = 0;
-  virtual void grid_update() = 0;
-  virtual void write_cell_text(const std::string& sheet, int row, int column, const std::string& text) = 0;
-  // Accepts a report line.
-  virtual void line(const std::string& text) = 0;
-  // Makes the window sizeable and shows it.
-  virtual void show_sizeable() = 0;
-};
-
-// The program's workbook window; none until the engine creates it.
-extern workbook_window* report_window;
 
 // ---------------------------------------------------------------------------
 // Spectra list services the formula language and the collector rely on.

@@ -57,7 +57,7 @@ void Tgeneric_list::create_treeview_item(object_tree_node*& parent) {
   update_my_tree_node();
 }
 
-void Tgeneric_list::write_report(workbook_window* workbook, std::uint8_t mode) {
+void Tgeneric_list::write_report(workbook_service* workbook, std::uint8_t mode) {
   if (!workbook) return;
   const std::string sheet = object_name;
   if (!workbook->select_sheet(sheet)) {

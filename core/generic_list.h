@@ -17,7 +17,7 @@ class Tgeneric_list : public Tgeneric_vexor_object, public object_list {
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
   void update_lists() override;
-  void write_report(workbook_window* workbook, std::uint8_t mode) override;
+  void write_report(workbook_service* workbook, std::uint8_t mode) override;
   bool delete_ok(vexor_object& object) override { return items_delete_ok(object); }
   void create_treeview_item(object_tree_node*& parent) override;
   void update_my_tree_node() override { rebuild_tree_node(); }

@@ -134,7 +134,7 @@ class nv_generic_list : public nv_generic_vexor_object, public object_list {
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
   void update_lists() override;
-  void write_report(workbook_window* workbook, std::uint8_t mode) override;
+  void write_report(workbook_service* workbook, std::uint8_t mode) override;
   bool delete_ok(vexor_object& object) override { return items_delete_ok(object); }
   void show() override;
   void create_treeview_item(object_tree_node*& parent) override;

@@ -359,10 +359,10 @@ void vexor_object::add_fitparameter_by_level(int level, const std::string& name)
 // ----- reports -----
 
 void vexor_object::Report_line(const std::string& text) {
-  if (report_window) report_window->line(text);
+  if (report_window()) report_window()->line(text);
 }
 
-void vexor_object::write_report(workbook_window* workbook, std::uint8_t mode) {
+void vexor_object::write_report(workbook_service* workbook, std::uint8_t mode) {
   if (!workbook) return;
   if (!workbook->select_sheet("Object info")) {
     workbook->create_sheet("Object info");
@@ -380,10 +380,10 @@ void vexor_object::write_report(workbook_window* workbook, std::uint8_t mode) {
 }
 
 void vexor_object::generate_workbook_page() {
-  if (!report_window) return;
-  if (!report_window->select_sheet(object_name)) {
-    report_window->create_sheet(object_name);
-    report_window->select_sheet(object_name);
+  if (!report_window()) return;
+  if (!report_window()->select_sheet(object_name)) {
+    report_window()->create_sheet(object_name);
+    report_window()->select_sheet(object_name);
   }
 }
 
@@ -477,7 +477,6 @@ nv_generic_vexor_object::nv_generic_vexor_object(std::string name) : vexor_objec
 
 // ----- services of the windows library and the engine -----
 
-workbook_window* report_window = nullptr;
 
 namespace {
 object_window_factory& window_factory() {

@@ -117,7 +117,7 @@ class vexor_object {
   virtual void set_fit_parameter(int /*n*/, float /*value*/) {}
 
   // ----- reports -----
-  virtual void write_report(workbook_window* workbook, std::uint8_t mode);
+  virtual void write_report(workbook_service* workbook, std::uint8_t mode);
   virtual void Report_line(const std::string& text);
 
   // ----- graph navigation hooks -----

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "views/report_window.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -442,34 +444,21 @@ TEST_F(ObjectModel, WindowLivesFromShowToHide) {
   set_object_window_factory(nullptr);
 }
 
-class fake_workbook : public workbook_window {
+class fake_workbook : public Treport_window {
  public:
-  bool select_sheet(const std::string& name) override {
-    for (auto& s : sheets)
-      if (s == name) return true;
-    return false;
-  }
-  void create_sheet(const std::string& name) override { sheets.push_back(name); }
-  void clear_sheet() override { cells.clear(); }
-  void grid_update() override { ++updates; }
-  void write_cell_text(const std::string&, int row, int col, const std::string& text) override {
-    cells.push_back(std::to_string(row) + "," + std::to_string(col) + ":" + text);
-  }
   void line(const std::string& text) override { lines.push_back(text); }
-  void show_sizeable() override {}
-  std::vector<std::string> sheets, cells, lines;
-  int updates = 0;
+  std::vector<std::string> lines;
 };
 
 TEST_F(ObjectModel, ObjectReport) {
   fake_workbook wb;
-  report_window = &wb;
+  set_report_window(&wb);
   nv_generic_vexor_object o("Report me");
   o.write_report(&wb, 1);
-  EXPECT_EQ(wb.sheets, std::vector<std::string>{"Object info"});
+  EXPECT_EQ(wb.active_sheet_name(), "Object info");
   EXPECT_EQ(wb.lines, (std::vector<std::string>{"_____ VEXOR object report _____", "", "Name: Report me",
                                                 "Type: Vexor object"}));
-  report_window = nullptr;
+  set_report_window(nullptr);
 }
 
 }  // namespace
