@@ -400,3 +400,140 @@ TEST(Processes, MemoryAndProcessCount) {
 }
 
 }  // namespace
+
+// ---- file list ----
+#include "core/file_list.h"
+#include "core/secret_store.h"
+#include "core/user_interaction.h"
+
+namespace {
+
+// Records the message boxes of the code under test.
+struct recorded_messages {
+  recorded_messages() {
+    auto h = std::make_unique<headless_interaction>();
+    h->set_log_to_board(false);
+    service = h.get();
+    previous = set_user_interaction_service(std::move(h));
+  }
+  ~recorded_messages() { set_user_interaction_service(std::move(previous)); }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& q : service->log()) out.push_back(q.text);
+    return out;
+  }
+  headless_interaction* service;
+  std::unique_ptr<user_interaction> previous;
+};
+
+TEST_F(FilesTest, FileListFindsMainFilesAndTheirCompanions) {
+  write("a.b", "");
+  write("a.oc", "");
+  write("c.b", "");
+  write("d.B", "");   // main extension differs in case: not taken
+  write("e.b", "");
+  write("e.OC", "");  // companion differing in case: found
+  fs::create_directory(path("f.b"));
+  TFileList list;
+  list.Set_extension("b", 0);
+  list.Set_extension("oc", 1);
+  EXPECT_EQ(list.typ_of_index(1), ".oc");
+  EXPECT_EQ(list.index_of_typ("oc"), 1);
+  EXPECT_EQ(list.index_of_typ("OC"), -1);
+  ASSERT_TRUE(list.ReadFiles(dir_));
+  ASSERT_EQ(list.Count(), 3);
+  std::string name;
+  EXPECT_TRUE(list.Item(0, "b", name));
+  EXPECT_EQ(name, path("a.b"));
+  EXPECT_TRUE(list.Item(0, 1, name));
+  EXPECT_EQ(name, path("a.oc"));
+  EXPECT_FALSE(list.Item(1, "oc", name));
+  EXPECT_EQ(name, "---");
+  EXPECT_TRUE(list.Item(2, "oc", name));
+  EXPECT_EQ(name, path("e.OC"));
+  EXPECT_TRUE(list.Included("A.OC"));
+  EXPECT_FALSE(list.Included("a.x"));
+  EXPECT_EQ(list.IndexOf("A"), 0);
+  EXPECT_EQ(list.IndexOf("c"), 1);
+  EXPECT_EQ(list.IndexOf("d"), -1);
+  // A second reading appends; Clear empties.
+  ASSERT_TRUE(list.ReadFiles(dir_ + "/"));
+  EXPECT_EQ(list.Count(), 6);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(FilesTest, FileListReportsWrongArguments) {
+  recorded_messages messages;
+  write("a.b", "");
+  TFileList list;
+  list.Set_extension("b", 0);
+  ASSERT_TRUE(list.ReadFiles(dir_));
+  std::string name = "unchanged";
+  EXPECT_FALSE(list.Item(0, 3, name));
+  EXPECT_FALSE(list.Item(5, 0, name));
+  EXPECT_FALSE(list.Item(0, "xyz", name));
+  EXPECT_EQ(name, "unchanged");
+  list.Clear_Extensions();
+  EXPECT_EQ(list.extension_count(), 1);
+  list.close();
+  EXPECT_EQ(list.Count(), -1);
+  EXPECT_FALSE(list.ReadFiles(dir_));
+  EXPECT_EQ(messages.texts(),
+            (std::vector<std::string>{"3 is no legal typ index! [FileList]", "5 out of bounds! [FileList]",
+                                      "xyz not defined! [FileList]", "List does not exist! [FileList]"}));
+}
+
+// ---- secret store ----
+
+TEST_F(FilesTest, SecretsAreKeptInAPrivateFile) {
+  secret_store store(path("profile/secrets"));
+  std::string error;
+  EXPECT_FALSE(store.load("db", &error).has_value());
+  EXPECT_TRUE(error.empty());
+  const std::string odd = "Server=x;Pwd=a\tb\\n\nc\r";
+  ASSERT_TRUE(store.store("db", odd, &error)) << error;
+  ASSERT_TRUE(store.store("mail\tline", "pw2", &error)) << error;
+  EXPECT_EQ(fs::status(path("profile/secrets")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(path("profile")).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(store.load("db").value(), odd);
+  EXPECT_EQ(secret_store(path("profile/secrets")).load("mail\tline").value(), "pw2");
+  ASSERT_TRUE(store.store("db", "new", &error));
+  EXPECT_EQ(store.load("db").value(), "new");
+  EXPECT_TRUE(store.remove("db", &error));
+  EXPECT_FALSE(store.load("db").has_value());
+  EXPECT_EQ(store.load("mail\tline").value(), "pw2");
+  EXPECT_TRUE(store.remove("never stored", &error));
+  EXPECT_FALSE(store.store("", "x", &error));
+}
+
+TEST_F(FilesTest, SecretFileReadableByOthersIsRefused) {
+  secret_store store(path("secrets"));
+  ASSERT_TRUE(store.store("db", "pw"));
+  const std::string before = read("secrets");
+  for (const auto extra : {fs::perms::group_read, fs::perms::others_read}) {
+    fs::permissions(path("secrets"), fs::perms::owner_read | fs::perms::owner_write | extra);
+    std::string error;
+    EXPECT_FALSE(store.load("db", &error).has_value());
+    EXPECT_NE(error.find("chmod 600"), std::string::npos) << error;
+    // Nothing is written through a refused file either.
+    EXPECT_FALSE(store.store("other", "x", &error));
+    EXPECT_FALSE(store.remove("db", &error));
+    EXPECT_EQ(read("secrets"), before);
+  }
+  fs::permissions(path("secrets"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(store.load("db").value(), "pw");
+
+  // A symbolic link in place of the file is not followed.
+  fs::create_symlink(path("secrets"), path("link"));
+  std::string error;
+  EXPECT_FALSE(secret_store(path("link")).load("db", &error).has_value());
+  EXPECT_FALSE(error.empty());
+  // A damaged file is refused and kept.
+  write("damaged", "no tab here\n");
+  fs::permissions(path("damaged"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(secret_store(path("damaged")).store("x", "y", &error));
+  EXPECT_EQ(read("damaged"), "no tab here\n");
+}
+
+}  // namespace
