@@ -4,6 +4,7 @@
 #include <system_error>
 #include <variant>
 
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/secret_protection.h"
 #include "core/user_interaction.h"
@@ -214,3 +215,13 @@ void initialize_vcf132(const std::string& per_user_folder, const std::string& ex
     if (!yes) s.do_not_use_vcf132_workbook = true;
   }
 }
+
+bool load_default_values(std::string* error) {
+  return load_default_values(application_directory(), program_wide_settings(), error);
+}
+
+bool save_default_values(std::string* error) {
+  return save_default_values(application_directory(), program_wide_settings(), error);
+}
+
+void initialize_vcf132() { initialize_vcf132(application_directory(), executable_directory(), program_wide_settings()); }

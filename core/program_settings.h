@@ -85,3 +85,9 @@ bool ini_file_present(const std::string& per_user_folder, const std::string& exe
 // the component; "ask for f1book" = "true" asks the user (any answer but Yes
 // refuses it).
 void initialize_vcf132(const std::string& per_user_folder, const std::string& executable_folder, program_settings& s);
+
+// The same for this program's settings and folders: the per-user folder
+// (application_directory) and the executable's folder.
+bool load_default_values(std::string* error = nullptr);
+bool save_default_values(std::string* error = nullptr);
+void initialize_vcf132();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/file_io.h"
+#include "core/folders.h"
 #include "core/program_settings.h"
 #include "core/secret_protection.h"
 #include "core/settings_pairs.h"
@@ -225,6 +226,26 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_EQ(back.thickness_slider_range, 0.2f);
   EXPECT_EQ(back.didavevadev_default_connection_string, "Server=db;Password=p4ss");
   EXPECT_EQ(back.bulk_analysis_path, "/bulk");
+}
+
+TEST_F(temporary_folder, ProgramSettingsLiveInThePerUserFolder) {
+  const char* old_home = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old_home ? old_home : "";
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  ASSERT_TRUE(create_folder(application_directory()));
+  program_wide_settings().default_window_width = 640;
+  EXPECT_TRUE(save_default_values());
+  EXPECT_TRUE(fs::exists(file_in_application_directory(default_values_file_name)));
+  EXPECT_EQ(application_directory().rfind(folder, 0), 0u);
+  program_wide_settings().default_window_width = 1;
+  EXPECT_TRUE(load_default_values());
+  EXPECT_EQ(program_wide_settings().default_window_width, 640);
+  program_wide_settings() = program_settings{};
+  if (old_home) {
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
 }
 
 TEST_F(temporary_folder, UnreadableFileLeavesTheSettingsAsTheyWere) {
