@@ -24,26 +24,47 @@ std::vector<std::string> split_lines(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+void trim_to(std::vector<std::string>& lines, std::size_t limit) {
+  if (lines.size() > limit)
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() - limit));
+}
+}  // namespace
+
+void message_board_model::set_line_limit(std::size_t n) {
+  std::lock_guard change(change_mutex_);
+  std::lock_guard lock(mutex_);
+  limit_ = n;
+  trim_to(lines_, n);
+}
+
 void message_board_model::append(const std::string& text) {
+  std::lock_guard change(change_mutex_);
   const auto parts = split_lines(text);
   {
     std::lock_guard lock(mutex_);
     for (const auto& p : parts) lines_.push_back(p);
-    if (lines_.size() > limit_) lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(lines_.size() - limit_));
+    trim_to(lines_, limit_);
   }
   for (const auto& p : parts) notify(change::appended, p);
 }
 
 void message_board_model::replace_last_line(const std::string& text) {
+  std::lock_guard change(change_mutex_);
+  const auto parts = split_lines(text);
   {
     std::lock_guard lock(mutex_);
-    if (lines_.empty()) lines_.push_back(text);
-    else lines_.back() = text;
+    if (lines_.empty()) lines_.push_back(parts.front());
+    else lines_.back() = parts.front();
+    for (std::size_t i = 1; i < parts.size(); ++i) lines_.push_back(parts[i]);
+    trim_to(lines_, limit_);
   }
-  notify(change::replaced_last, text);
+  notify(change::replaced_last, parts.front());
+  for (std::size_t i = 1; i < parts.size(); ++i) notify(change::appended, parts[i]);
 }
 
 void message_board_model::clear() {
+  std::lock_guard change(change_mutex_);
   {
     std::lock_guard lock(mutex_);
     lines_.clear();
@@ -66,13 +87,16 @@ std::size_t message_board_model::line_count() const {
   return lines_.size();
 }
 
-int message_board_model::add_listener(listener l) {
+int message_board_model::add_listener(listener l, std::vector<std::string>* snapshot) {
+  std::lock_guard change(change_mutex_);
   std::lock_guard lock(mutex_);
+  if (snapshot) *snapshot = lines_;
   listeners_.emplace_back(next_id_, std::move(l));
   return next_id_++;
 }
 
 void message_board_model::remove_listener(int id) {
+  std::lock_guard change(change_mutex_);
   std::lock_guard lock(mutex_);
   std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
 }
@@ -100,6 +124,6 @@ void read_debug_info_message(const std::string& text) {
   if (read_debug_info) message_board().append(text);
 }
 void show_error_message(const std::string& text) {
-  if (show_error_message_popups) user_interaction_service().show_message("Error", text);
+  if (show_error_message_popups) user_interaction_service().show_message("Error", text, message_kind::error);
   else message_board().append(text);
 }

@@ -4,6 +4,7 @@
 // The board keeps its lines in memory; a window or a log file watches it
 // through listeners. It is safe to write from any thread.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,15 +15,26 @@ class message_board_model {
   enum class change { appended, replaced_last, cleared };
   using listener = std::function<void(change, const std::string& line)>;
 
+  // Appends the text; line breaks (CR, LF or CR LF) make several lines.
   void append(const std::string& text);
+  // Replaces the last line by the text (on an empty board the text becomes
+  // the first line); further lines of a text with line breaks are appended.
   void replace_last_line(const std::string& text);
   void clear();
   std::vector<std::string> lines() const;
   std::string last_line() const;
   std::size_t line_count() const;
 
-  // Listeners are called after each change, outside the board's lock.
-  int add_listener(listener l);
+  // Listeners are called after each change, once per line, outside the
+  // board's data lock and in the order of the changes (changes from several
+  // threads are serialised with their notifications). A listener may write
+  // to the board itself; it must not wait for another thread that writes to
+  // the board.
+  // With a snapshot, the lines present at registration are copied into it
+  // in the same step, so a window misses no line and shows none twice.
+  int add_listener(listener l, std::vector<std::string>* snapshot = nullptr);
+  // After remove_listener returns, the listener is not called any more
+  // (a notification running in another thread is waited for).
   void remove_listener(int id);
 
   // The board window reports whether it is shown (message_board_message_if_visible).
@@ -30,16 +42,18 @@ class message_board_model {
   bool visible() const { return visible_; }
   // Oldest lines are dropped beyond this many (the window's text would grow
   // without end in an unattended station otherwise).
-  void set_line_limit(std::size_t n) { limit_ = n; }
+  void set_line_limit(std::size_t n);
+  std::size_t line_limit() const { return limit_; }
 
  private:
   void notify(change c, const std::string& line);
-  mutable std::mutex mutex_;
+  std::recursive_mutex change_mutex_;  // held for a change and its notifications
+  mutable std::mutex mutex_;           // guards the lines and listeners
   std::vector<std::string> lines_;
   std::vector<std::pair<int, listener>> listeners_;
   int next_id_ = 1;
-  bool visible_ = false;
-  std::size_t limit_ = 100000;
+  std::atomic<bool> visible_{false};
+  std::atomic<std::size_t> limit_{100000};
 };
 
 // The single board of the program.
