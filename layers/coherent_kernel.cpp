@@ -15,7 +15,7 @@ using namespace plate_kernel;
 
 // State of the coherent package being built and of the incoherent system.
 struct package {
-  complex R_AB{0, 0}, R_BA{0, 0}, T_AB{1, 0}, T_BA{1, 0};
+  zd R_AB{0, 0}, R_BA{0, 0}, T_AB{1, 0}, T_BA{1, 0};
 };
 struct incoherent_system {
   double Reflexion_AB = 0, Reflexion_BA = 0, Transmission_AB = 1, Transmission_BA = 1;
@@ -28,31 +28,39 @@ struct incoherent_system {
 // the entry below it):
 //   D = 1 - rho' R_AB Phi2, R_AB = rho + tau tau' R_AB Phi2 / D,
 //   R_BA = R_BA + T_AB T_BA rho' Phi2 / D, T_AB = tau Phi T_AB / D, T_BA = tau' Phi T_BA / D.
-inline void add_interface(package& pk, complex eta_i, complex eta_H, double rho_corr, double tau_corr, complex Phi,
-                          complex Phi2) {
-  const complex sum = eta_i + eta_H;
+[[gnu::always_inline]] inline void add_interface(package& pk, zd eta_i, zd eta_H, double rho_corr, double tau_corr,
+                                                 zd Phi, zd Phi2) {
+  const zd sum = eta_i + eta_H;
   const double m = norm2(sum);
-  complex rho;
+  zd rho;
   if (m <= 1e-10) {
     rho = {1e10, 1e10};
   } else {
     const double f = 1.0 / m;
-    const complex diff = eta_i - eta_H;
-    rho = {(diff.real() * sum.real() + diff.imag() * sum.imag()) * f,
-           (diff.imag() * sum.real() - diff.real() * sum.imag()) * f};
+    const zd diff = eta_i - eta_H;
+    rho = {(diff.re * sum.re + diff.im * sum.im) * f, (diff.im * sum.re - diff.re * sum.im) * f};
   }
-  const complex tau = scale(complex{1.0 + rho.real(), rho.imag()}, tau_corr);
-  const complex tau_r = scale(complex{1.0 - rho.real(), -rho.imag()}, tau_corr);
-  const complex rho_r = scale(complex{-rho.real(), -rho.imag()}, rho_corr);
-  rho = scale(rho, rho_corr);
+  const zd tau = zd{1.0 + rho.re, rho.im} * tau_corr;
+  const zd tau_r = zd{1.0 - rho.re, -rho.im} * tau_corr;
+  const zd rho_r = zd{-rho.re, -rho.im} * rho_corr;
+  rho = rho * rho_corr;
 
-  const complex X = cmul(pk.R_AB, Phi2);
-  const complex D = complex{1.0, 0.0} - cmul(rho_r, X);
-  const reciprocal inv = cd_reciprocal(D);
-  const complex R_AB = rho + times_reciprocal(cmul(cmul(tau, tau_r), X), inv);
-  const complex R_BA = pk.R_BA + times_reciprocal(cmul(cmul(pk.T_AB, pk.T_BA), cmul(rho_r, Phi2)), inv);
-  const complex T_AB = times_reciprocal(cmul(cmul(tau, Phi), pk.T_AB), inv);
-  const complex T_BA = times_reciprocal(cmul(cmul(tau_r, Phi), pk.T_BA), inv);
+  // 1/D by the conjugate; a zero D makes every quotient 1e10 + 1e10 i
+  const zd X = pk.R_AB * Phi2;
+  const zd D = zd{1.0, 0.0} - rho_r * X;
+  const double mD = norm2(D);
+  if (mD == 0.0) {
+    pk.R_AB = rho + zd{1e10, 1e10};
+    pk.R_BA = pk.R_BA + zd{1e10, 1e10};
+    pk.T_AB = pk.T_BA = {1e10, 1e10};
+    return;
+  }
+  const double fD = 1.0 / mD;
+  const zd inv{D.re * fD, -D.im * fD};
+  const zd R_AB = rho + ((tau * tau_r) * X) * inv;
+  const zd R_BA = pk.R_BA + ((pk.T_AB * pk.T_BA) * (rho_r * Phi2)) * inv;
+  const zd T_AB = ((tau * Phi) * pk.T_AB) * inv;
+  const zd T_BA = ((tau_r * Phi) * pk.T_BA) * inv;
   pk.R_AB = R_AB;
   pk.R_BA = R_BA;
   pk.T_AB = T_AB;
@@ -61,24 +69,24 @@ inline void add_interface(package& pk, complex eta_i, complex eta_H, double rho_
 
 // Phase of an entry: a = 2 pi nu d Im q, b = 2 pi nu d Re q;
 // Phi = exp(-a)(cos b + i sin b), Phi2 = Phi^2; both 0 when a >= 100.
-inline void phase_of(double two_pi_nu_d, complex q, complex& Phi, complex& Phi2) {
-  const double a = two_pi_nu_d * q.imag();
+[[gnu::always_inline]] inline void phase_of(double two_pi_nu_d, zd q, zd& Phi, zd& Phi2) {
+  const double a = two_pi_nu_d * q.im;
   if (a >= 100.0) {
     Phi = {0, 0};
     Phi2 = {0, 0};
     return;
   }
-  const double b = two_pi_nu_d * q.real();
+  const double b = two_pi_nu_d * q.re;
   const double e = std::exp(-a);
   Phi = {e * std::cos(b), e * std::sin(b)};
-  Phi2 = cmul(Phi, Phi);
+  Phi2 = Phi * Phi;
 }
 
 // Combination of a finished package with the system below it across the
 // plate with single-pass transmission A:
 //   x = |R_BA|^2 Reflexion_AB A^2; S = 1/(1 - x) (all orders) or sum_j f_j x^(j-1);
 //   Reflexion_AB = p1 (or f_0 p1) + p3 p4 Reflexion_AB A^2 S, ...
-inline void combination(incoherent_system& sys, const package& pk, const computational_layer& plate, double A) {
+[[gnu::always_inline]] inline void combination(incoherent_system& sys, const package& pk, const computational_layer& plate, double A) {
   const double p1 = norm2(pk.R_AB), p2 = norm2(pk.R_BA), p3 = norm2(pk.T_AB), p4 = norm2(pk.T_BA);
   const double A2 = A * A;
   const double x = p2 * sys.Reflexion_AB * A2;
@@ -137,13 +145,13 @@ void calc_multilayer(std::span<const computational_layer> layers, const std::vec
   double Absorption = 1.0;
   int last_incoherent_layer = 0;
   admittance a = eta_berechnung(layers[0], eps_a_s2, 1e-8, 0.0);
-  complex eta_H[2] = {a.eta[0], a.eta[1]};
+  zd eta_H[2] = {a.eta[0], a.eta[1]};
   double rho_corr, tau_corr;
   corrections_of(layers[0], rho_corr, tau_corr);
 
   for (int p = 0; p < P; ++p) {
     package pk[2];
-    complex Phi{1, 0}, Phi2{1, 0};
+    zd Phi{1, 0}, Phi2{1, 0};
     const int first = number_array[static_cast<std::size_t>(p)] + 1;
     const int j = number_array[static_cast<std::size_t>(p + 1)];
     for (int i = first; i < j; ++i) {
@@ -167,7 +175,7 @@ void calc_multilayer(std::span<const computational_layer> layers, const std::vec
     corrections_of(plate, rho_corr, tau_corr);
     if (p + 1 < P) {
       // plate attenuation: c = 4 pi nu d Im q, A = exp(-c), 0 when c >= 20
-      const double c = 2.0 * two_pi_nu * plate.thickness * a.q.imag();
+      const double c = 2.0 * two_pi_nu * plate.thickness * a.q.im;
       Absorption = c >= 20.0 ? 0.0 : std::exp(-c);
       last_incoherent_layer = j;
     }

@@ -134,7 +134,7 @@ ellipsometric_values basic_ellipse_calculation(std::span<const computational_lay
   double Absorption = 1.0;
   int last_incoherent_layer = 0;
   admittance a = eta_berechnung(layers[0], eps_a_s2, 1e-9, 1e-10);
-  complex eta_H[2] = {a.eta[0], a.eta[1]};
+  complex eta_H[2] = {complex_of(a.eta[0]), complex_of(a.eta[1])};
   double rho_corr, tau_corr;
   corrections_of(layers[0], rho_corr, tau_corr);
 
@@ -146,23 +146,23 @@ ellipsometric_values basic_ellipse_calculation(std::span<const computational_lay
       const computational_layer& L = layers[static_cast<std::size_t>(i)];
       a = eta_berechnung(L, eps_a_s2, 1e-9, 1e-10);
       for (int k = 0; k < 2; ++k) {
-        add_interface(pk[k], fresnel(a.eta[k], eta_H[k], rho_corr), Phi, Phi2);
-        eta_H[k] = a.eta[k];
+        add_interface(pk[k], fresnel(complex_of(a.eta[k]), eta_H[k], rho_corr), Phi, Phi2);
+        eta_H[k] = complex_of(a.eta[k]);
       }
       corrections_of(L, rho_corr, tau_corr);
-      phase_of(two_pi_nu * L.thickness, a.q, Phi, Phi2);
+      phase_of(two_pi_nu * L.thickness, complex_of(a.q), Phi, Phi2);
     }
     const computational_layer& plate = layers[static_cast<std::size_t>(j)];
     a = eta_berechnung(plate, eps_a_s2, 1e-9, 1e-10);
     for (int k = 0; k < 2; ++k) {
-      add_interface(pk[k], fresnel(a.eta[k], eta_H[k], rho_corr), Phi, Phi2);
-      eta_H[k] = a.eta[k];
+      add_interface(pk[k], fresnel(complex_of(a.eta[k]), eta_H[k], rho_corr), Phi, Phi2);
+      eta_H[k] = complex_of(a.eta[k]);
     }
     corrections_of(plate, rho_corr, tau_corr);
     combination(sys, pk, layers[static_cast<std::size_t>(last_incoherent_layer)], Absorption);
     if (p + 1 < P) {
       // plate attenuation: c = 4 pi nu d Im q, A = exp(-c), 0 when c >= 10
-      const double c = 2.0 * two_pi_nu * plate.thickness * a.q.imag();
+      const double c = 2.0 * two_pi_nu * plate.thickness * a.q.im;
       Absorption = c >= 10.0 ? 0.0 : std::exp(-c);
       last_incoherent_layer = j;
     }

@@ -18,6 +18,20 @@ namespace layers {
 
 using complex = std::complex<double>;
 
+// Plain pair of doubles for the innermost loops: kept in registers, no
+// library calls, no packing of the two parts.
+struct zd {
+  double re = 0.0, im = 0.0;
+};
+inline zd operator+(zd a, zd b) { return {a.re + b.re, a.im + b.im}; }
+inline zd operator-(zd a, zd b) { return {a.re - b.re, a.im - b.im}; }
+inline zd operator-(zd a) { return {-a.re, -a.im}; }
+inline zd operator*(zd a, zd b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline zd operator*(zd a, double f) { return {a.re * f, a.im * f}; }
+inline double norm2(zd a) { return a.re * a.re + a.im * a.im; }
+inline zd zd_of(complex z) { return {z.real(), z.imag()}; }
+inline complex complex_of(zd z) { return {z.re, z.im}; }
+
 inline complex cmul(complex a, complex b) {
   return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }

@@ -17,11 +17,11 @@ namespace layers::plate_kernel {
 // q is purely imaginary. Degenerate values are capped as the kernels require:
 // |eps|^2 at least 1e-10, Im q = 1e10 when Re q does not exceed re_q_floor.
 struct admittance {
-  complex q;
-  complex eta[2];
+  zd q;
+  zd eta[2];
 };
 
-inline admittance eta_berechnung(const computational_layer& L, double eps_a_s2, double transparent_below,
+[[gnu::always_inline]] inline admittance eta_berechnung(const computational_layer& L, double eps_a_s2, double transparent_below,
                                  double re_q_floor) {
   const double re = L.re_epsilon, im = L.im_epsilon;
   const double P = re - eps_a_s2;
