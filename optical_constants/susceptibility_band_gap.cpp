@@ -1,0 +1,351 @@
+#include "optical_constants/susceptibility_band_gap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/object_stream.h"
+#include "core/text_routines.h"
+
+float ojl_model_minimum_gamma = 150.0f;
+
+void ojl_model_set_default_values() { ojl_model_minimum_gamma = 150.0f; }
+
+// ---------------------------------------------------------------------------
+// OJL auxiliary functions
+
+namespace ojl_functions {
+
+namespace {
+// erfc(z) = t exp(-z^2 + P(t)), t = 1/(1 + |z|/2), for z >= 0.
+double chebyshev_exponent(double t) {
+  return -1.26551223 +
+         t * (1.00002368 +
+              t * (0.37409196 +
+                   t * (0.09678418 +
+                        t * (-0.18628806 +
+                             t * (0.27886807 +
+                                  t * (-1.13520398 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
+}
+}  // namespace
+
+double erfc(double z) {
+  const double t = 1.0 / (1.0 + std::fabs(z) / 2.0);
+  const double e = t * std::exp(-z * z + chebyshev_exponent(t));
+  return z >= 0.0 ? e : 2.0 - e;
+}
+
+double y(double x) {
+  const double r = std::sqrt(x);
+  return r * std::exp(-x) + std::sqrt(std::numbers::pi) / 2.0 * erfc(r);
+}
+
+// e^x y(x) = sqrt(x) + (sqrt(pi)/2) t exp(P(t)), since e^x erfc(sqrt x) = t exp(P(t)).
+double exp_times_y(double x) {
+  const double r = std::sqrt(x);
+  const double t = 1.0 / (1.0 + r / 2.0);
+  return r + std::sqrt(std::numbers::pi) / 2.0 * t * std::exp(chebyshev_exponent(t));
+}
+
+// R(u) = -(1/4)(1 - 2u) sqrt(u - u^2) - (1/8) arctan((1 - 2u)/sqrt(1 - (1 - 2u)^2)),
+// with arctan(w/sqrt(1 - w^2)) = arcsin(w) (also at u = 0 and u = 1).
+double root_integral(double u) {
+  const double w = 1.0 - 2.0 * u;
+  return -0.25 * w * std::sqrt(std::max(u - u * u, 0.0)) - 0.125 * std::asin(std::clamp(w, -1.0, 1.0));
+}
+
+double t(double a, double b) { return root_integral(1.0 - b) - root_integral(a); }
+
+}  // namespace ojl_functions
+
+// ---------------------------------------------------------------------------
+// ojl
+
+ojl::ojl() {
+  type_spec = "OJL interband transition";
+  name.clear();
+  color_in_list = 0x00E68C8C;
+  kkr_necessary = true;
+  update_constants();
+}
+
+void ojl::update_constants() {
+  if (gamma_v < ojl_model_minimum_gamma) gamma_v = ojl_model_minimum_gamma;
+  if (gamma_c < ojl_model_minimum_gamma) gamma_c = ojl_model_minimum_gamma;
+  if (decay_const < 1.0f) decay_const = 1.0f;
+  gc_div_gv = gamma_c / gamma_v;
+  y_const_v_c = static_cast<float>(ojl_functions::y(0.5 * double(gamma_v) / gamma_c));
+  y_const_c_v = static_cast<float>(ojl_functions::y(0.5 * double(gamma_c) / gamma_v));
+}
+
+void ojl::parameter_changed() {
+  gamma_c = gc_div_gv * gamma_v;
+  update_constants();
+}
+
+// Im chi(nu) = (m/1e6) J(nu) / ((nu/1e4)^2 + 10), Re chi = 0, with J the joint
+// density of states of parabolic valence and conduction bands with exponential
+// tails (widths gamma_v, gamma_c), gap E0, x = nu - E0, T = E0 + (gamma_v + gamma_c)/2:
+//  below T (tail transitions), equal tails:
+//   J = e^(x/gc) gc^2/sqrt(e/2) y(gv/2gc) + e^(x/gv) (gv/2e) (gv - x)
+//  unequal tails:
+//   J = e^(x/gc) gc^2/sqrt(2e) y(gv/2gc) + e^(x/gv) gv^2/sqrt(2e) y(gc/2gv)
+//       + sqrt(gv gc) (0.5/sqrt e) gc gv/(gv - gc) (e^((x - gc/2)/gv) - e^((x - gv/2)/gc))
+//  from T on (band transitions), damped by the decay width lambda:
+//   J = [e^(x/gc) gc^2/sqrt(e/2) y(x/gc - 1/2) + x^2 t(gc/2x, gv/2x)] e^(-((x - gc/2 - gv/2)/lambda)^2)   (equal)
+//   J = [e^(x/gc) gc^2/sqrt(2e) y(x/gc - 1/2) + x^2 t(gc/2x, gv/2x)
+//        + e^(x/gv) gv^2/sqrt(2e) y(x/gv - 1/2)] e^(-(x/lambda)^2)                                   (unequal)
+// Tails count as equal when |r - 1| < 1e-4. e^u y(u - 1/2) is formed as
+// sqrt(e) (e^v y(v)) with v = u - 1/2, so large x cannot overflow.
+void ojl::calc(float wavenumber, float& real_part, float& imag_part) {
+  using ojl_functions::exp_times_y;
+  const double nu = wavenumber;
+  const double e = std::numbers::e;
+  const double sqrt_e = std::sqrt(e);
+  gamma_c = gamma_v * gc_div_gv;
+  const double gv = gamma_v;
+  const double gc = gamma_c;
+  const double x = nu - e0;
+  const double lambda = decay_const;
+  const double T = gc / 2.0 + e0 + gv / 2.0;
+  double J;
+  if (std::fabs(double(gc_div_gv) - 1.0) < 1e-4) {
+    if (nu < T) {
+      J = std::exp(x / gc) * gc * gc / std::sqrt(e / 2.0) * y_const_v_c +
+          std::exp(x / gv) * (0.5 * gv / e) * (double(e0) - nu + gv);
+    } else {
+      const double d = (x - gc / 2.0 - gv / 2.0) / lambda;
+      J = (sqrt_e * exp_times_y(x / gc - 0.5) * gc * gc / std::sqrt(e / 2.0) +
+           x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x)) *
+          std::exp(-d * d);
+    }
+  } else {
+    const double s2e = std::sqrt(2.0 * e);
+    if (nu < T) {
+      J = std::exp(x / gc) * gc * gc / s2e * y_const_v_c +
+          std::sqrt(gv * gc) * (0.5 / sqrt_e) * gc * gv / (gv - gc) *
+              (std::exp((x - gc / 2.0) / gv) - std::exp((x - gv / 2.0) / gc)) +
+          std::exp(x / gv) * gv * gv / s2e * y_const_c_v;
+    } else {
+      const double d = x / lambda;
+      J = (sqrt_e * exp_times_y(x / gc - 0.5) * gc * gc / s2e + x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x) +
+           sqrt_e * exp_times_y(x / gv - 0.5) * gv * gv / s2e) *
+          std::exp(-d * d);
+    }
+  }
+  const float j = static_cast<float>(J);
+  real_part = 0.0f;
+  imag_part = static_cast<float>((double(m) / 1e6) * j / ((nu / 1e4) * (nu / 1e4) + 10.0));
+}
+
+void ojl::make_display() {
+  display = "OJL: E0=" + single_to_string(e0, 8, 1) + " gamma=" + single_to_string(gamma_v, 8, 1);
+}
+
+term_parameter ojl::parameter(int k) const {
+  switch (k) {
+    case 1: return {&m, "Mass", 8, 3, ": Mass", 4};
+    case 2: return {&e0, "E0", 8, 1, ": E0", 4};
+    case 3: return {&gamma_v, "gamma_v", 8, 3, ": gamma_v", 4};
+    case 4: return {&gc_div_gv, "Ratio", 8, 3, ": Ratio gamma_c/gamma_v", 4};
+    default: return {&decay_const, "Decay", 8, 1, ": Decay", 4};
+  }
+}
+
+bool ojl::describe_dialog(term_dialog& d) {
+  d.form = "Tojl_dialog";
+  d.caption = "OJL model";
+  d.add_number("Mass", m, 3);
+  d.add_number("Gap energy", e0, 1);
+  d.add_number("Gamma valence band", gamma_v, 3);
+  d.add_number("Ratio", gc_div_gv, 3);
+  d.add_number("Decay", decay_const, 1);
+  d.add_text("Name", name, susceptibility_name_capacity);
+  return true;
+}
+
+void ojl::store_config(object_stream& s) {
+  susceptibility::store_config(s);
+  s.write_f32(m);
+  s.write_f32(e0);
+  s.write_f32(gamma_v);
+  s.write_f32(gamma_c);
+  s.write_f32(decay_const);
+}
+
+void ojl::load_config(object_stream& s) {
+  susceptibility::load_config(s);
+  m = s.read_f32();
+  e0 = s.read_f32();
+  gamma_v = s.read_f32();
+  gamma_c = s.read_f32();
+  decay_const = s.read_f32();
+  update_constants();
+}
+
+// ---------------------------------------------------------------------------
+// ojl2
+
+ojl2::ojl2() {
+  type_spec = "OJL2 interband transition";
+  color_in_list = 0x00E68C8C;
+}
+
+void ojl2::update_constants() {
+  gamma_c = gamma_v;
+  ojl::update_constants();
+}
+
+void ojl2::make_display() {
+  display = "OJL2: E0=" + single_to_string(e0, 8, 1) + " gamma=" + single_to_string(gamma_v, 8, 1);
+}
+
+term_parameter ojl2::parameter(int k) const {
+  switch (k) {
+    case 1: return {&m, "Strength", 8, 3, ": Strength", 4};
+    case 2: return {&e0, "Gap energy", 8, 1, ": Gap energy", 4};
+    case 3: return {&gamma_v, "Gamma", 8, 3, ": Gamma", 4};
+    default: return {&decay_const, "Decay", 8, 1, ": Decay", 4};
+  }
+}
+
+bool ojl2::describe_dialog(term_dialog& d) {
+  d.form = "Tojl2_dialog";
+  d.caption = "OJL2 parameters";
+  d.add_number("Strength", m, 3);
+  d.add_number("Gap energy", e0, 1);
+  d.add_number("Gamma", gamma_v, 3);
+  d.add_number("Decay", decay_const, 1);
+  d.add_text("Name", name, susceptibility_name_capacity);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// tauc_lorentz
+
+tauc_lorentz::tauc_lorentz() {
+  type_spec = "Tauc-Lorentz model";
+  name.clear();
+  color_in_list = 0x00FFB4B4;
+  kkr_necessary = true;
+}
+
+// Im chi(nu) = A^2 E0 C (nu - Eg)^2 / (nu ((nu^2 - E0^2)^2 + nu^2 C^2)) above the
+// gap Eg, 0 at and below it; Re chi = 0 (from the Kramers-Kronig transform).
+void tauc_lorentz::calc(float wavenumber, float& real_part, float& imag_part) {
+  const double nu = wavenumber;
+  real_part = 0.0f;
+  if (!(nu > gap)) {
+    imag_part = 0.0f;
+    return;
+  }
+  const double w = nu * nu - double(omega_0) * omega_0;
+  const float D = static_cast<float>(w * w + (nu * omega_tau) * (nu * omega_tau));
+  const double dg = nu - gap;
+  imag_part = static_cast<float>(double(strength) * strength * omega_0 * omega_tau * dg * dg / nu / D);
+}
+
+void tauc_lorentz::make_display() {
+  display = "Tauc-Lorentz: E0=" + single_to_string(omega_0, 8, 1) + " Eg=" + single_to_string(gap, 8, 1);
+}
+
+term_parameter tauc_lorentz::parameter(int k) const {
+  switch (k) {
+    case 1: return {&omega_0, "Pos.", 8, 1, ": resonance frequency", 4};
+    case 2: return {&strength, "Str.", 8, 2, ": strength", 4};
+    case 3: return {&omega_tau, "Damp.", 8, 3, ": damping", 4};
+    default: return {&gap, "Gap", 8, 1, ": gap", 4};
+  }
+}
+
+bool tauc_lorentz::describe_dialog(term_dialog& d) {
+  d.form = "Ttauc_lorentz_dialog";
+  d.caption = "Tauc-Lorentz model";
+  d.add_number("Resonance frequency", omega_0, 1);
+  d.add_number("Strength", strength, 2);
+  d.add_number("Damping", omega_tau, 3);
+  d.add_number("Gap", gap, 3);
+  d.add_text("Name", name, susceptibility_name_capacity);
+  return true;
+}
+
+void tauc_lorentz::store_config(object_stream& s) {
+  susceptibility::store_config(s);
+  s.write_f32(omega_0);
+  s.write_f32(strength);
+  s.write_f32(omega_tau);
+  s.write_f32(gap);
+}
+
+void tauc_lorentz::load_config(object_stream& s) {
+  susceptibility::load_config(s);
+  omega_0 = s.read_f32();
+  strength = s.read_f32();
+  omega_tau = s.read_f32();
+  gap = s.read_f32();
+}
+
+// ---------------------------------------------------------------------------
+// campi
+
+campi::campi() {
+  type_spec = "Campi-Coriasso model";
+  name.clear();
+  color_in_list = 0x00FFC8C8;
+  kkr_necessary = true;
+}
+
+// Im chi(nu) = omega_p^2 tau D^2 / (nu (tau^2 D^2 + (D^2 - omega_0^2)^2)) with
+// D = nu - Eg above the gap, 0 at and below it; Re chi = 0.
+void campi::calc(float wavenumber, float& real_part, float& imag_part) {
+  const double nu = wavenumber;
+  real_part = 0.0f;
+  if (!(nu > gap)) {
+    imag_part = 0.0f;
+    return;
+  }
+  const double d = nu - gap;
+  const double w = d * d - double(omega_0) * omega_0;
+  const float D = static_cast<float>(double(omega_tau) * omega_tau * d * d + w * w);
+  imag_part = static_cast<float>(double(omega_p) * omega_p * omega_tau * d * d / nu / D);
+}
+
+void campi::make_display() {
+  display = "Campi-Coriasso: w0=" + single_to_string(omega_0, 8, 1) + " Eg=" + single_to_string(gap, 8, 1);
+}
+
+term_parameter campi::parameter(int k) const {
+  switch (k) {
+    case 1: return {&omega_0, "Pos.", 8, 1, ": resonance frequency", 4};
+    case 2: return {&omega_p, "Str.", 8, 1, ": oscillator strength", 4};
+    case 3: return {&omega_tau, "Damp.", 8, 3, ": damping", 4};
+    default: return {&gap, "Gap", 8, 1, ": gap", 4};
+  }
+}
+
+bool campi::describe_dialog(term_dialog& d) {
+  d.form = "Tcampi_dialog";
+  d.caption = "Campi-Coriasso model";
+  d.add_number("Resonance frequency", omega_0, 1);
+  d.add_number("Oscillator strength", omega_p, 1);
+  d.add_number("Damping", omega_tau, 3);
+  d.add_number("Gap", gap, 3);
+  d.add_text("Name", name, susceptibility_name_capacity);
+  return true;
+}
+
+void campi::store_config(object_stream& s) {
+  susceptibility::store_config(s);
+  s.write_f32(omega_0);
+  s.write_f32(omega_p);
+  s.write_f32(omega_tau);
+  s.write_f32(gap);
+}
+
+void campi::load_config(object_stream& s) {
+  susceptibility::load_config(s);
+  omega_0 = s.read_f32();
+  omega_p = s.read_f32();
+  omega_tau = s.read_f32();
+  gap = s.read_f32();
+}

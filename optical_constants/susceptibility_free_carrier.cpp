@@ -1,0 +1,139 @@
+#include "optical_constants/susceptibility_free_carrier.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/generations.h"
+#include "core/object_stream.h"
+#include "core/text_routines.h"
+
+namespace {
+// The effective mass is stored from this generation on (older files: 1).
+constexpr long double effective_mass_gate = 2.7L;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// drude_model
+
+drude_model::drude_model() {
+  type_spec = "Drude model";
+  name = "DR";
+  color_in_list = 0x009696FF;
+}
+
+// chi(nu) = omega_p^2 / (-nu^2 - i nu omega_tau), all in 1/cm: the free
+// carriers' response; Im chi > 0, and chi -> -omega_p^2/nu^2 for nu >> omega_tau.
+// At nu = 0 the divisor vanishes and the division gives its zero-divisor value 1 + 0i.
+void drude_model::calc(float wavenumber, float& real_part, float& imag_part) {
+  const double nu = wavenumber;
+  single_complex_div(static_cast<float>(double(omega_p) * omega_p), 0.0f, static_cast<float>(-nu * nu),
+                     static_cast<float>(-nu * omega_tau), real_part, imag_part);
+}
+
+void drude_model::make_display() {
+  display = "Drude: wp=" + single_to_string(omega_p, 8, 1) + " wt=" + single_to_string(omega_tau, 8, 2);
+}
+
+term_parameter drude_model::parameter(int k) const {
+  if (k == 1) return {&omega_p, "Str.", 8, 1, ": plasma frequency", 4};
+  return {&omega_tau, "Damp.", 8, 3, ": damping", 4};
+}
+
+bool drude_model::describe_dialog(term_dialog& d) {
+  d.form = "Tdrude_dialog";
+  d.caption = "Drude model";
+  d.message_on_cancel = true;
+  d.add_number("Plasma frequency", omega_p, 2);
+  d.add_number("Damping constant", omega_tau, 2);
+  d.add_text("Name", name, susceptibility_name_capacity);
+  d.add_number("Effective mass : ", effective_mass, 4);
+  return true;
+}
+
+void drude_model::store_config(object_stream& s) {
+  susceptibility::store_config(s);
+  s.write_f32(omega_p);
+  s.write_f32(omega_tau);
+  if (generation_from(program_object_version, effective_mass_gate)) s.write_f32(effective_mass);
+}
+
+void drude_model::load_config(object_stream& s) {
+  susceptibility::load_config(s);
+  omega_p = s.read_f32();
+  omega_tau = s.read_f32();
+  effective_mass = generation_from(file_object_version, effective_mass_gate) ? s.read_f32() : 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// ext_drude_model
+
+ext_drude_model::ext_drude_model() {
+  type_spec = "Extended Drude model";
+  name = "EDR";
+  color_in_list = 0x009696FF;
+}
+
+// gamma(nu) = low - (arctan((nu - crossover)/width) + pi/2) (low - high)/pi:
+// low far below the crossover, high far above it, their mean at the crossover.
+double ext_drude_model::damping(float wavenumber) const {
+  const double low = omega_tau_low;
+  const double high = omega_tau_high;
+  return low - (std::atan((double(wavenumber) - omega_crossover) / width) + std::numbers::pi / 2.0) *
+                   (low - high) / std::numbers::pi;
+}
+
+// chi(nu) = omega_p^2 / (-nu^2 - i nu gamma(nu)), gamma kept in omega_tau as a Single.
+void ext_drude_model::calc(float wavenumber, float& real_part, float& imag_part) {
+  omega_tau = static_cast<float>(damping(wavenumber));
+  const double nu = wavenumber;
+  single_complex_div(static_cast<float>(double(omega_p) * omega_p), 0.0f, static_cast<float>(-nu * nu),
+                     static_cast<float>(-nu * omega_tau), real_part, imag_part);
+}
+
+void ext_drude_model::make_display() {
+  display = "Ext. Drude: wp=" + single_to_string(omega_p, 8, 1) + " cross=" + single_to_string(omega_crossover, 8, 1);
+}
+
+term_parameter ext_drude_model::parameter(int k) const {
+  switch (k) {
+    case 1: return {&omega_p, "Str.", 8, 1, ": Plasma frequency", 4};
+    case 2: return {&omega_tau_low, "Damp. low", 8, 3, ": Damping (low)", 4};
+    case 3: return {&omega_tau_high, "Damp. high", 8, 3, ": Damping (high)", 4};
+    case 4: return {&omega_crossover, "Crossover", 8, 3, ": Crossover", 4};
+    default: return {&width, "Width", 8, 3, ": Width", 4};
+  }
+}
+
+bool ext_drude_model::describe_dialog(term_dialog& d) {
+  d.form = "Text_drude_dialog";
+  d.caption = "Extended Drude model";
+  d.message_on_cancel = true;
+  d.add_number("Plasma frequency", omega_p, 2);
+  d.add_number("Damping (low freq.)", omega_tau_low, 2);
+  d.add_number("Damping (high freq.)", omega_tau_high, 2);
+  d.add_number("Crossover freq.", omega_crossover, 2);
+  d.add_number("Crossover width", width, 2);
+  d.add_text("Name", name, susceptibility_name_capacity);
+  d.add_number("Effective mass : ", effective_mass, 4);
+  return true;
+}
+
+void ext_drude_model::store_config(object_stream& s) {
+  susceptibility::store_config(s);
+  s.write_f32(omega_p);
+  s.write_f32(omega_tau_low);
+  s.write_f32(omega_tau_high);
+  s.write_f32(omega_crossover);
+  s.write_f32(width);
+  if (generation_from(program_object_version, effective_mass_gate)) s.write_f32(effective_mass);
+}
+
+void ext_drude_model::load_config(object_stream& s) {
+  susceptibility::load_config(s);
+  omega_p = s.read_f32();
+  omega_tau_low = s.read_f32();
+  omega_tau_high = s.read_f32();
+  omega_crossover = s.read_f32();
+  width = s.read_f32();
+  effective_mass = generation_from(file_object_version, effective_mass_gate) ? s.read_f32() : 1.0f;
+}
