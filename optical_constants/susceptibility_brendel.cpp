@@ -14,7 +14,14 @@ namespace {
 inline Tcomplex pole_div(const Tcomplex& a, const Tcomplex& b) {
   const double n = b.r * b.r + b.i * b.i;
   if (!(n > 0.0)) return {1e10, 1e10};
-  return {(a.r * b.r + a.i * b.i) / n, (a.i * b.r - a.r * b.i) / n};
+  const double inv = 1.0 / n;
+  return {(a.r * b.r + a.i * b.i) * inv, (a.i * b.r - a.r * b.i) * inv};
+}
+
+// a / z for a real a.
+inline Tcomplex real_over(double a, const Tcomplex& z) {
+  const double f = a / (z.r * z.r + z.i * z.i);
+  return {z.r * f, -z.i * f};
 }
 
 struct brendel_pole {
@@ -51,8 +58,9 @@ void brendel_osc::calc(float wavenumber, float& real_part, float& imag_part) {
   const double w0 = omega_to;
   const double g = omega_tau;
   const double sg = sigma;
-  Tcomplex s;
-  cd_sqrt(nu * nu, -g * nu, s.r, s.i);
+  // The root with Im s >= 0, by the cancellation-free algebraic formulas
+  // (the same root as the polar form, without its Single-rounded phase).
+  const Tcomplex s = c__imag_sqrt({nu * nu, -g * nu});
 
   Tcomplex S{0.0, 0.0};
   for (const brendel_pole& p : brendel_poles) {
@@ -73,9 +81,9 @@ void brendel_osc::calc(float wavenumber, float& real_part, float& imag_part) {
   const Tcomplex u3_2 = c__mult(u3, u3);
   const Tcomplex u2_4 = c__mult(u2_2, u2_2);
   const Tcomplex u3_6 = c__mult(c__mult(u3_2, u3_2), u3_2);
-  Tcomplex sum = c__div(c(0.1243), c__add(one(), u1_2));
-  sum = c__add(sum, c__div(c(0.4953), c__add(one(), u2_4)));
-  sum = c__add(sum, c__div(c(0.3856), c__add(one(), u3_6)));
+  Tcomplex sum = real_over(0.1243, c__add(one(), u1_2));
+  sum = c__add(sum, real_over(0.4953, c__add(one(), u2_4)));
+  sum = c__add(sum, real_over(0.3856, c__add(one(), u3_6)));
   const Tcomplex Q = c__div(c__mult(c(0.0, 1.0 / (sg * std::numbers::sqrt2)), sum), s);
 
   const float r = static_cast<float>(S.r + Q.r);
