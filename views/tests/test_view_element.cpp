@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/generations.h"
+#include "core/recording_surface.h"
+#include "core/user_interaction.h"
+#include "views/field_view_unit.h"
+#include "views/view_Unit.h"
+#include "views/tests/view_test_support.h"
+
+namespace {
+
+class ViewElement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pixel_factor_x = 0.5f;  // a 5000 x 5000 pixel surface
+    pixel_factor_y = 0.5f;
+  }
+  generic_view e;
+};
+
+std::vector<std::uint8_t> stored(generic_view& e, float generation) {
+  generation_override g(generation);
+  object_stream s;
+  e.store_config(s);
+  return s.take_bytes();
+}
+
+void load(generic_view& e, const std::vector<std::uint8_t>& bytes, float generation) {
+  file_object_version = generation;
+  object_stream s(bytes);
+  e.load_config(s);
+  EXPECT_TRUE(s.at_end());
+}
+
+TEST_F(ViewElement, NewElementDefaults) {
+  EXPECT_EQ(e.left, 1000);
+  EXPECT_EQ(e.top, 1000);
+  EXPECT_EQ(e.width, 2000);
+  EXPECT_EQ(e.height, 2000);
+  EXPECT_TRUE(e.visible);
+  EXPECT_FALSE(e.position_fixed);
+  EXPECT_EQ(e.name, "Dummy name");
+  EXPECT_EQ(e.type_name(), "Generic view");
+  EXPECT_EQ(e.required_object_generation, 1.0f);
+}
+
+TEST_F(ViewElement, HitTestIsStrictAndNeedsPixelFactors) {
+  // Element spans pixels 500..1500 in both directions.
+  EXPECT_TRUE(e.selected(750, 750));
+  EXPECT_FALSE(e.selected(500, 750));  // on the border
+  EXPECT_FALSE(e.selected(1500, 750));
+  EXPECT_FALSE(e.selected(750, 1500));
+  pixel_factor_x = 0.0f;
+  EXPECT_FALSE(e.selected(750, 750));
+  EXPECT_EQ(e.sector(750, 750), 0);
+}
+
+TEST_F(ViewElement, SectorsAreTheTrianglesOfTheDiagonals) {
+  EXPECT_EQ(e.sector(550, 1000), 1);
+  EXPECT_EQ(e.sector(1000, 550), 2);
+  EXPECT_EQ(e.sector(1450, 1000), 3);
+  EXPECT_EQ(e.sector(1000, 1450), 4);
+  // On the diagonals: left or right zone.
+  EXPECT_EQ(e.sector(750, 750), 1);
+  EXPECT_EQ(e.sector(1250, 750), 3);
+  EXPECT_EQ(e.sector(750, 1250), 1);
+  EXPECT_EQ(e.sector(1250, 1250), 3);
+}
+
+TEST_F(ViewElement, DraggingTheLeftZoneDoesNotClamp) {
+  e.shift_action(550, 1000, 700, 1000, true);  // 150 px = 300 units
+  EXPECT_EQ(e.left, 1300);
+  EXPECT_EQ(e.width, 1700);
+  generic_view f;
+  f.shift_action(550, 1000, 1800, 1000, true);  // 2500 units
+  EXPECT_EQ(f.width, -500);
+  generic_view g;
+  g.shift_action(750, 750, 850, 650, false);
+  EXPECT_EQ(g.left, 1200);
+  EXPECT_EQ(g.top, 800);
+  g.position_fixed = true;
+  g.shift_action(750, 750, 850, 650, false);
+  EXPECT_EQ(g.left, 1200);
+}
+
+TEST_F(ViewElement, ResizeByEdgesTopRightBottom) {
+  e.shift_action(1000, 550, 1000, 600, true);  // top zone down 100
+  EXPECT_EQ(e.top, 1100);
+  EXPECT_EQ(e.height, 1900);
+  e.shift_action(1475, 1000, 1525, 1000, true);  // right zone
+  EXPECT_EQ(e.width, 2100);
+  e.shift_action(1000, 1475, 1000, 1525, true);  // bottom zone
+  EXPECT_EQ(e.height, 2000);
+}
+
+TEST_F(ViewElement, ScalingBelowATenthShrinksToOnePercent) {
+  e.size_action(0, 100, 9);  // factor 0.09
+  EXPECT_EQ(e.width, 20);
+  EXPECT_EQ(e.height, 20);
+  EXPECT_EQ(e.left, 1000);
+  generic_view f;
+  f.size_action(0, 0, 50);  // factor 1.5
+  EXPECT_EQ(f.width, 3000);
+}
+
+class raster : public generic_view, public grid_element_role {
+ public:
+  int sectors_x() const override { return 7; }
+  int sectors_y() const override { return 4; }
+};
+
+TEST_F(ViewElement, SnappingToTheRaster) {
+  raster g;
+  g.left = 0;
+  g.top = 0;
+  g.width = 3000;  // cells of 428.5714
+  g.height = 2000;  // cells of 500
+  e.left = 1000;
+  e.top = 1100;
+  e.width = 100;  // narrower than half a cell
+  e.height = 1000;
+  e.snap_to_grid(g);
+  EXPECT_EQ(e.left, 857);
+  EXPECT_EQ(e.width, 429);
+  EXPECT_EQ(e.top, 1000);
+  EXPECT_EQ(e.height, 1000);
+  // Not a grid, or fixed: nothing moves.
+  generic_view plain;
+  generic_view f;
+  f.left = 1001;
+  f.snap_to_grid(plain);
+  EXPECT_EQ(f.left, 1001);
+  f.position_fixed = true;
+  f.snap_to_grid(g);
+  EXPECT_EQ(f.left, 1001);
+}
+
+TEST_F(ViewElement, PositionFormulasArePercentages) {
+  e.left_formula = "50";
+  e.top_formula = "2*(";  // does not parse
+  e.update_position();
+  EXPECT_EQ(e.left, 5000);
+  EXPECT_EQ(e.top, 1000);
+  EXPECT_TRUE(e.left_func);
+  EXPECT_FALSE(e.top_func);
+  e.left_formula = "1/0";  // an error value is not applied
+  e.left = 1234;
+  e.update_position();
+  EXPECT_EQ(e.left, 1234);
+}
+
+TEST_F(ViewElement, GridCellsAndEntries) {
+  e.left = 1250;
+  EXPECT_EQ(e.column_name(1), "Dummy name");
+  EXPECT_EQ(e.column_name(2), "12.5");
+  EXPECT_EQ(e.column_name(3), "10");
+  EXPECT_EQ(e.column_name(6), "");
+  EXPECT_EQ(e.column_name(7), "Generic view");
+  EXPECT_FALSE(e.accept_value(2, "12,5"));
+  EXPECT_EQ(e.left, 1250);
+  EXPECT_TRUE(e.accept_value(2, "33.3"));
+  EXPECT_EQ(e.left, 3330);
+  EXPECT_TRUE(e.accept_value(5, "7"));
+  EXPECT_EQ(e.height, 700);
+  EXPECT_TRUE(e.accept_value(1, "Logo"));
+  EXPECT_EQ(e.name, "Logo");
+  EXPECT_FALSE(e.accept_value(6, "x"));
+}
+
+// Which optional fields survive a store and load at a generation.
+struct gate_case {
+  float generation;
+  bool colour, formulas, comment, fixed, visible;
+};
+
+class ViewElementGates : public ::testing::TestWithParam<gate_case> {};
+
+TEST_P(ViewElementGates, FieldsPresentByGeneration) {
+  const gate_case c = GetParam();
+  generic_view a;
+  a.name = "Logo";
+  a.left = 11;
+  a.top = 22;
+  a.width = 33;
+  a.height = 44;
+  a.color_in_list = 0x123456;
+  a.left_formula = "10";
+  a.comment = "remark";
+  a.position_fixed = true;
+  a.visible = false;
+  const auto bytes = stored(a, c.generation);
+  generic_view b;
+  b.comment = "old";
+  load(b, bytes, c.generation);
+  EXPECT_EQ(b.name, "Logo");
+  EXPECT_EQ(b.left, 11);
+  EXPECT_EQ(b.top, 22);
+  EXPECT_EQ(b.width, 33);
+  EXPECT_EQ(b.height, 44);
+  EXPECT_EQ(b.color_in_list == 0x123456u, c.colour);
+  EXPECT_EQ(b.left_formula == "10", c.formulas);
+  EXPECT_EQ(static_cast<bool>(b.left_func), c.formulas);
+  EXPECT_EQ(b.comment, c.comment ? "remark" : "");
+  EXPECT_EQ(b.position_fixed, c.fixed);
+  EXPECT_EQ(b.visible, !c.visible);  // stored invisible; absent means visible
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, ViewElementGates,
+                         ::testing::Values(gate_case{2.5f, true, false, false, false, false},
+                                           gate_case{2.27f, false, false, false, false, false},
+                                           gate_case{2.7f, true, true, false, false, false},
+                                           gate_case{3.36f, true, true, false, false, false},
+                                           gate_case{3.37f, true, true, true, false, false},
+                                           gate_case{3.371f, true, true, true, true, false},
+                                           gate_case{3.71f, true, true, true, true, true},
+                                           gate_case{current_object_generation, true, true, true, true, true}));
+
+TEST_F(ViewElement, ShortStreamsThrow) {
+  e.comment = "a comment";
+  const auto bytes = stored(e, current_object_generation);
+  for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{10}, bytes.size() - 1}) {
+    std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    generic_view f;
+    file_object_version = current_object_generation;
+    object_stream s(part);
+    EXPECT_THROW(f.load_config(s), stream_error) << cut;
+  }
+}
+
+TEST_F(ViewElement, StoringBelowTheRequiredGenerationWarnsAndWrites) {
+  auto* headless = dynamic_cast<headless_interaction*>(&user_interaction_service());
+  ASSERT_NE(headless, nullptr);
+  headless->clear_log();
+  e.required_object_generation = 4.5f;
+  const auto bytes = stored(e, 3.0f);
+  EXPECT_FALSE(bytes.empty());
+  bool warned = false;
+  for (const auto& q : headless->log())
+    if (q.text.find("Warning! Unsafe file created.") != std::string::npos &&
+        q.text.find("Dummy name requires at least object generation 4.50000 for proper file saving.") !=
+            std::string::npos)
+      warned = true;
+  EXPECT_TRUE(warned);
+}
+
+TEST(DrawCanvasRectangleFloats, DegenerateRectanglesStillShow) {
+  recording_surface s;
+  draw_canvas_rectangle_floats(s, 10.4f, 20.6f, 30.0f, 40.0f);
+  draw_canvas_rectangle_floats(s, 10.0f, 20.0f, 30.0f, 0.2f);
+  draw_canvas_rectangle_floats(s, 10.0f, 20.0f, 0.0f, 40.0f);
+  draw_canvas_rectangle_floats(s, 10.0f, 20.0f, 0.0f, 0.0f);
+  ASSERT_EQ(s.items().size(), 4u);
+  EXPECT_EQ(s.items()[0].kind, primitive_kind::rectangle);
+  EXPECT_EQ(s.items()[0].x1, 10);
+  EXPECT_EQ(s.items()[0].y1, 21);
+  EXPECT_EQ(s.items()[0].x2, 40);
+  EXPECT_EQ(s.items()[1].kind, primitive_kind::line);
+  EXPECT_EQ(s.items()[1].y2, 20);
+  EXPECT_EQ(s.items()[2].x2, 10);
+  EXPECT_EQ(s.items()[2].y2, 60);
+  EXPECT_EQ(s.items()[3].kind, primitive_kind::line);
+}
+
+TEST(RoundToInt, HalvesGoToEven) {
+  EXPECT_EQ(round_to_int(0.5), 0);
+  EXPECT_EQ(round_to_int(1.5), 2);
+  EXPECT_EQ(round_to_int(2.5), 2);
+  EXPECT_EQ(round_to_int(-2.5), -2);
+  EXPECT_EQ(round_to_int(1e300), 2147483647);
+}
+
+TEST(FieldView, StoresItsSourceByListAndPosition) {
+  pixel_factor_x = pixel_factor_y = 0.1f;
+  fake_engine engine;
+  nv_generic_vexor_object s0("S0"), s1("S1"), s2("S2"), s3("Reflectance");
+  engine.spectra = {&s0, &s1, &s2, &s3};
+  field_view a;
+  a.the_boss = &engine;
+  a.take_source(&s3);
+  EXPECT_EQ(a.name, "Reflectance");
+  EXPECT_EQ(a.column_name(6), "Reflectance");
+  EXPECT_FALSE(a.delete_ok(s3));
+  EXPECT_TRUE(a.delete_ok(s1));
+  const auto bytes = stored(a, current_object_generation);
+  EXPECT_EQ(a.list_index, 2);
+  EXPECT_EQ(a.object_index, 3);
+  field_view b;
+  b.the_boss = &engine;
+  load(b, bytes, current_object_generation);
+  EXPECT_EQ(b.the_field, nullptr);
+  b.update_pointers();
+  EXPECT_EQ(b.the_field, &s3);
+  // A position beyond the list leaves the view empty.
+  b.object_index = 9;
+  b.update_pointers();
+  EXPECT_EQ(b.the_field, nullptr);
+}
+
+TEST(FieldView, HiddenViewSetsThePlotAreaOnly) {
+  pixel_factor_x = 0.2f;
+  pixel_factor_y = 0.1f;
+  field_view v;
+  v.visible = false;
+  recording_surface s;
+  v.draw(s);
+  EXPECT_EQ(drawing().current_dc, &s);
+  EXPECT_EQ(drawing().pixel_offset_x, 20);
+  EXPECT_EQ(drawing().pixel_offset_y, 10);
+  EXPECT_EQ(drawing().pixel_maxx, 1000);
+  EXPECT_EQ(drawing().pixel_maxy, 500);
+  EXPECT_TRUE(s.items().empty());
+  drawing().current_dc = nullptr;
+  drawing().measure_textextent_dc = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#pragma once
+// The view element base. A view page (views/view_list_unit.h) is an ordered
+// list of elements on a page of 10000 x 10000 page units (x to the right,
+// y downwards, 100 units = 1 % of the page) whatever the drawing surface.
+// Whoever draws a page sets pixel_factor_x / pixel_factor_y to 0.0001 times
+// the surface's width / height in pixels; an element draws page coordinate p
+// at pixel p * pixel_factor.
+//
+// Stored form of the base part (each element class writes its own fields
+// after it; the page writes the 31-byte type name in front):
+//   name (stream string) | top | left | width | height (int32)
+//   | color_in_list int32 (>= 2.27) | left, top, width, height formulas
+//   (stream strings, >= 2.7) | comment (>= 3.36) | position_fixed byte
+//   (>= 3.37) | visible byte (>= 3.71)
+// Reading a stream that ends inside the part throws stream_error.
+//
+// Element types are created by name from the registry family
+// view_element_family (core/type_registry.h); each element subsystem adds its
+// types there.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/equation.h"
+#include "core/nv_generic_vexor_object.h"
+
+class drawing_surface;
+class generic_view;
+
+// Pixels per page unit of the surface being drawn on (0 until set).
+extern float pixel_factor_x;
+extern float pixel_factor_y;
+
+inline constexpr const char* view_element_family = "view elements";
+
+inline constexpr long double gate_view_color_in_list = 2.27L;
+inline constexpr long double gate_view_formulas = 2.7L;
+inline constexpr long double gate_view_comment = 3.36L;
+inline constexpr long double gate_view_position_fixed = 3.37L;
+inline constexpr long double gate_view_visible = 3.71L;
+
+// The lists of the configuration an element can show an object of, with the
+// numbers elements store for them.
+enum class view_source_list : std::int32_t {
+  none = 0,
+  materials = 1,
+  spectra = 2,
+  distributions = 3,
+  special_computations = 4,
+  devices = 5,
+};
+
+// What view elements and pages need of the engine main window. The engine
+// main window implements it besides its object root; elements reach it
+// through their `the_boss` with a type test (view_engine_of).
+class view_engine {
+ public:
+  virtual ~view_engine() = default;
+  virtual void update_plot() = 0;
+  virtual void update_data() = 0;
+  virtual void update_fit_para_list() = 0;
+  virtual bool fitting() const = 0;
+  // The labels of the main window.
+  virtual void set_view_object_name(const std::string& text) = 0;
+  virtual void set_cursor_position_text(const std::string& text) = 0;
+  // The element that receives keyboard commands (none: nullptr).
+  virtual generic_view* active_view_object() const = 0;
+  virtual void set_active_view_object(generic_view* element) = 0;
+  // Objects of the configuration's lists, positions from 0. For the device
+  // list the object is the device's default field.
+  virtual int list_size(view_source_list list) = 0;
+  virtual vexor_object* list_item(view_source_list list, int index) = 0;
+  // Position of an object in a list, -1 when it is not there.
+  virtual int list_position(view_source_list list, const vexor_object* object) = 0;
+  // The vacuum material of the material list.
+  virtual bool is_vacuum_material(const vexor_object* /*object*/) { return false; }
+  // The average spectrum of a special computation that is a colour box, or none.
+  virtual vexor_object* average_spectrum_of(vexor_object* /*special_computation*/) { return nullptr; }
+};
+
+// The engine behind an owner reference, or none.
+view_engine* view_engine_of(vexor_object* boss);
+
+// Roles of element classes that pages address by kind. An element class of
+// such a kind implements the role besides generic_view.
+//
+// Grid elements (view_grid and derived classes): the raster elements snap to.
+class grid_element_role {
+ public:
+  virtual ~grid_element_role() = default;
+  virtual int sectors_x() const = 0;
+  virtual int sectors_y() const = 0;
+};
+// Bitmap and metafile views (and their derived picture buttons).
+class picture_element_role {
+ public:
+  virtual ~picture_element_role() = default;
+  // Loads a picture file into the element; false when it cannot be read.
+  virtual bool import_image(const std::string& file_name) = 0;
+  // A bitmap is sized to 0 x 0, a metafile is cleared.
+  virtual void clear_image() = 0;
+};
+// Labels (display_text) and lines elements (the line list).
+class label_element_role {
+ public:
+  virtual ~label_element_role() = default;
+  virtual void set_label_text(const std::string& text) = 0;
+};
+// Glazing views.
+class glazing_element_role {
+ public:
+  virtual ~glazing_element_role() = default;
+  virtual void set_component_string(const std::string& text) = 0;
+};
+// Script elements (script_view and derived classes).
+class script_element_role {
+ public:
+  virtual ~script_element_role() = default;
+  virtual void do_it() = 0;
+};
+// Active grids (active_view_grid and derived classes).
+class active_grid_role {
+ public:
+  virtual ~active_grid_role() = default;
+  bool has_keyboard_focus = false;
+};
+// Field views, multiple spectra views and workbook graphs: the plot actions
+// 1 automatic scaling, 2 plot-parameter dialog, 3 restore graphics parameters.
+class plot_element_role {
+ public:
+  virtual ~plot_element_role() = default;
+  virtual void modify_plot(int action) = 0;
+};
+// Integral quantity views that may show a first-pane temperature.
+class temperature_element_role {
+ public:
+  virtual ~temperature_element_role() = default;
+  virtual bool shows_first_pane_temperature() const = 0;
+};
+// Model objects that plot themselves into the current drawing area
+// (core/drawing_surface.h drawing()).
+class plot_on_surface {
+ public:
+  virtual ~plot_on_surface() = default;
+  virtual void do_plot(drawing_surface& canvas) = 0;
+};
+
+class generic_view : public vexor_object {
+ public:
+  generic_view();
+  ~generic_view() override;
+
+  // ----- fields (left, top, width, height, type_spec, color_in_list and
+  // required_object_generation are those of the object root) -----
+  std::string& name = object_name;
+  std::int32_t select_left = 0, select_top = 0, select_width = 0, select_height = 0;
+  std::string comment;
+  std::string left_formula, top_formula, width_formula, height_formula;
+  equation::formula_ptr left_func, top_func, width_func, height_func;
+  vexor_object* the_boss = nullptr;  // the engine main window, not owned
+  std::string translated_name;
+  bool visible = true;
+  bool position_fixed = false;
+
+  // ----- the element operations -----
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+  virtual bool accept_value(int column, const std::string& text);
+  virtual void edit();
+  virtual void paste_action(int /*x*/, int /*y*/) {}
+  virtual void paste_from_stream_action(int /*x*/, int /*y*/, object_stream& /*stream*/) {}
+  virtual void copy_action() {}
+  virtual void export_action() {}
+  virtual void update_data_before_drawing() {}
+  virtual void draw(drawing_surface& canvas);
+  virtual void draw_with_comment(drawing_surface& canvas) { draw(canvas); }
+  virtual void update_pointers() {}
+  virtual void update_int_quant_pointers() {}
+  virtual std::string column_name(int column);
+  virtual void autoscale_fields() {}
+  bool delete_ok(vexor_object& /*object*/) override { return true; }
+  virtual bool selected(int x, int y);
+  virtual int sector(int x, int y);
+  virtual void shift_action(int x0, int y0, int x1, int y1, bool resize);
+  virtual void size_action(int x, int y0, int y1);
+  virtual void click(int /*x*/, int /*y*/, bool /*flag*/) {}
+  virtual void rescale(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+  // Pixel position in, text out.
+  std::string cursor_position(float /*x*/, float /*y*/) override { return {}; }
+  virtual void take_source(vexor_object* /*object*/) {}
+  void process_automation_step(double time, int automation_time, int automation_step) override;
+  virtual void repair() {}
+  virtual void translate() {}
+  virtual void snap_to_grid(generic_view& grid);
+  virtual void set_keep_aspect_ratio(bool /*keep*/) {}
+  virtual void set_string(const std::string& /*a*/, const std::string& /*b*/) {}
+  virtual void handle_broadcast_message(const std::string& /*message*/) {}
+  virtual void execute_command(const std::string& /*command*/) {}
+
+  // Parses the four formulas again (an empty text gives no tree).
+  void update_formulas();
+  // update_formulas, then applies the formulas.
+  void update_position();
+  // The type name up to its first zero byte.
+  std::string type_name() const;
+
+ protected:
+  // The engine behind the_boss, or none.
+  view_engine* engine() const { return view_engine_of(the_boss); }
+
+ private:
+  void apply_formulas();
+};
+
+// Draws a rectangle given in pixels as Singles so that degenerate ones
+// still show: a line when one extent is zero, a pixel when both are.
+void draw_canvas_rectangle_floats(drawing_surface& canvas, float x, float y, float w, float h);
+
+// Rounding of floating values to integers: nearest, halves to even.
+std::int32_t round_to_int(double value);
+
+// A stream string inside a record; throws stream_error when the stream is too
+// short for its count or its text.
+std::string read_record_text(object_stream& stream, const char* what);
+
+// The text of a value as short as it can be written (1000 / 100 -> "10",
+// 1250 / 100 -> "12.5").
+std::string shortest_number_text(double value);
+
+// Registers the element types of this library (field view).
+void register_view_element_types();
