@@ -1,0 +1,497 @@
+#include "spectra/spectrum_formats.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "core/file_io.h"
+#include "core/message_board.h"
+#include "core/text_encoding.h"
+#include "core/text_routines.h"
+#include "core/timing.h"
+#include "core/user_interaction.h"
+#include "core/workbook_service.h"
+
+float spectrum_record::xval(std::int32_t i) const {
+  const std::int32_t n = no_points();
+  if (n < 2) return min;
+  return static_cast<float>((static_cast<double>(max) - min) / static_cast<double>(n - 1) * i + min);
+}
+
+// ---------------------------------------------------------------------------
+// Filter tables
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<spectrum_format_entry> make_import_table(spectrum_family family) {
+  const bool form = family == spectrum_family::form_based;
+  return {
+      {1, "VEXOR standard format", "*.std", true},
+      {2, "xy-format (spreadsheet)", "*.*", true},
+      {3, "JCAMP format", "*.dx", false},
+      {4, "SpectraCalc format", "*.spc", false},
+      {5, "Perkin-Elmer format", "*.sp", false},
+      {6, "Zeiss format", "*.*", false},
+      {7, "Opus format (Bruker)", "*.*", false},
+      {8, "Customer format 1", "*.*", false},
+      {9, "Perkin-Elmer ASCII format", "*.asc;*.sp", false},
+      {10, "NanoSpec DAT format", "*.dat", false},
+      {11, "Customer format 2", "*.spe", false},
+      {12, "Customer format 3", "*.*", false},
+      {13, "NanoCalc format", "*.nan", false},
+      {14, "HunterLab UltraScan", "*.csv", false},
+      {15, "Customer format 4", "*.dat", false},
+      {16, "JASCO text file", "*.*", false},
+      {17, "Woollam WVASE32 text file", "*.dat", false},
+      {18, "Hitachi ASCII format", "*.asp", false},
+      {19, "Customer format 5", "*.*", false},
+      {20, "Minolta", "*.*", false},
+      {21, form ? "WINDOW text file, transmission" : "Window text file, transmission", "*.*", false},
+      {22, form ? "WINDOW text file, reflectance front" : "Window text file, reflectance front", "*.*", false},
+      {23, form ? "WINDOW text file, reflectance back" : "Window text file, reflectance back", "*.*", false},
+      {24, "Quenta P (Zeiss)", "*.csv", false},
+      {25, form ? "Te5 text file" : "Tec5 textfile", "*.txt", false},
+      {26, "TohoSpec3100 import file", "*.dat", false},
+      {27, form ? "Excel 2007" : "Excel file", "*.xlsx", true},
+  };
+}
+
+std::vector<spectrum_format_entry> make_export_table() {
+  return {
+      {1, "VEXOR standard format", "*.std", true},
+      {2, "xy-format (spreadsheet)", "*.xy", true},
+      {3, "SpectraCalc format", "*.spc", false},
+      {4, "Perkin-Elmer format", "*.sp", false},
+      {5, "Comma separated text file", "*.csv", true},
+      {6, "Woollam text file", "*.dat", false},
+      {7, "Excel file", "*.xlsx", true},
+  };
+}
+
+}  // namespace
+
+const std::vector<spectrum_format_entry>& import_format_table(spectrum_family family) {
+  static const std::vector<spectrum_format_entry> form = make_import_table(spectrum_family::form_based);
+  static const std::vector<spectrum_format_entry> nv = make_import_table(spectrum_family::non_visual);
+  return family == spectrum_family::form_based ? form : nv;
+}
+
+const std::vector<spectrum_format_entry>& export_format_table(spectrum_family) {
+  static const std::vector<spectrum_format_entry> table = make_export_table();
+  return table;
+}
+
+std::string dialog_filter(const std::vector<spectrum_format_entry>& table) {
+  std::string s;
+  for (const auto& e : table) {
+    if (!s.empty()) s += '|';
+    s += e.filter_text;
+    s += '|';
+    s += e.pattern;
+  }
+  return s;
+}
+
+const spectrum_format_entry* format_entry(const std::vector<spectrum_format_entry>& table, int index) {
+  for (const auto& e : table)
+    if (e.index == index) return &e;
+  return nullptr;
+}
+
+std::string format_not_available_message(const spectrum_format_entry& entry, bool import) {
+  return std::string(import ? "Import" : "Export") + " of \"" + entry.filter_text +
+         "\" files is not available in this version.";
+}
+
+// ---------------------------------------------------------------------------
+// Standard text format
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* crlf = "\r\n";
+constexpr const char* bad_data_comment = "!!!  Warning: bad data due to read error !!!";
+
+spectrum_import_result failed(import_messages messages) {
+  spectrum_import_result r;
+  r.messages = std::move(messages);
+  return r;
+}
+
+}  // namespace
+
+int ask_standard_column(int c, bool pairs) {
+  const std::string prompt = "The file has " + std::to_string(c) +
+                             (pairs ? " data columns. Read from column " : " data columns. Read from column:");
+  const std::string default_text = pairs ? "1" : std::to_string(c);
+  const int default_column = pairs ? 1 : c;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::optional<std::string> answer = user_interaction_service().input_box("Standard file import", prompt,
+                                                                             default_text);
+    if (!answer) return default_column;
+    std::int32_t k = 0;
+    if (integer_from_string(trim(*answer), k) && k >= 1 && k <= c) return k;
+  }
+  return default_column;
+}
+
+std::string standard_text(const spectrum_record& spectrum, int y_size, int y_decimals) {
+  std::string s;
+  s.reserve(static_cast<std::size_t>(spectrum.no_points()) * (std::max(y_size, 8) + 2) + 128);
+  s += single_to_string(spectrum.min, 23, -1) + crlf;
+  s += single_to_string(spectrum.max, 23, -1) + crlf;
+  s += std::to_string(spectrum.no_points()) + " 1" + crlf;
+  s += spectrum.comment + crlf;
+  for (float v : spectrum.values) {
+    s += single_to_string(v, y_size, y_decimals);
+    s += crlf;
+  }
+  return s;
+}
+
+spectrum_import_result read_standard_text(std::string_view text, int column) {
+  import_messages messages;
+  number_text_reader r(text);
+  float new_min = 0, new_max = 0;
+  std::int32_t n = 0, c = 0;
+  r.read_single(new_min);
+  r.skip_line();
+  r.read_single(new_max);
+  r.skip_line();
+  r.read_integer(n);
+  r.read_integer(c);
+  r.skip_line();
+  if (r.failed()) {
+    messages.box(input_failed_message);
+    return failed(std::move(messages));
+  }
+  std::string comment = r.read_line();
+  if (n < 2) {
+    messages.box(wrong_point_count_message);
+    return failed(std::move(messages));
+  }
+  // Each point needs at least one character and a separator.
+  if (static_cast<std::size_t>(n) > text.size() / 2 + 1) {
+    messages.box(input_failed_message);
+    return failed(std::move(messages));
+  }
+  const bool pairs = new_min == new_max;
+  int chosen = column;
+  if (chosen <= 0) chosen = c > 1 ? ask_standard_column(c, pairs) : 1;
+
+  spectrum_import data;
+  data.comment = comment;
+  data.marks_data_changed = true;
+  if (!pairs) {
+    data.grid.min = new_min;
+    data.grid.max = new_max;
+    data.grid.values.resize(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n && !r.failed(); ++i) {
+      float skipped = 0;
+      for (int k = 1; k < chosen; ++k) r.read_single(skipped);
+      r.read_single(data.grid.values[static_cast<std::size_t>(i)]);
+      r.skip_line();
+    }
+    if (r.failed()) {
+      messages.box(input_failed_message);
+      return failed(std::move(messages));
+    }
+  } else {
+    xy_pair_list list;
+    list.x.reserve(static_cast<std::size_t>(n));
+    list.y.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n && !r.failed(); ++i) {
+      float x = 0, y = 0, skipped = 0;
+      r.read_single(x);
+      for (int k = 1; k < chosen; ++k) r.read_single(skipped);
+      r.read_single(y);
+      r.skip_line();
+      list.add(x, y);
+    }
+    if (r.failed()) {
+      messages.box(input_failed_message);
+      return failed(std::move(messages));
+    }
+    // Sorted like every other pair reader: a file in any order gives the
+    // values at their own positions.
+    std::optional<spectrum_grid> grid = resample_pairs(std::move(list), resampling_options{}, messages);
+    if (!grid) return failed(std::move(messages));
+    data.grid = std::move(*grid);
+  }
+  spectrum_import_result result;
+  result.data = std::move(data);
+  result.messages = std::move(messages);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// x-y and csv text
+// ---------------------------------------------------------------------------
+
+std::string xy_text(const spectrum_record& spectrum, const text_export_format& f) {
+  std::string s;
+  for (std::int32_t i = 0; i < spectrum.no_points(); ++i) {
+    s += single_to_string(spectrum.xval(i), f.x_size, f.x_decimals);
+    s += single_to_string(spectrum.values[static_cast<std::size_t>(i)], f.y_size, f.y_decimals);
+    s += crlf;
+  }
+  return s;
+}
+
+std::string csv_text(const spectrum_record& spectrum, const text_export_format& f) {
+  std::string s;
+  for (std::int32_t i = 0; i < spectrum.no_points(); ++i) {
+    s += single_to_string(spectrum.xval(i), f.x_size, f.x_decimals);
+    s += ',';
+    s += single_to_string(spectrum.values[static_cast<std::size_t>(i)], f.y_size, f.y_decimals);
+    s += crlf;
+  }
+  return s;
+}
+
+std::string csv_text_fixed(const spectrum_record& spectrum) {
+  return csv_text(spectrum, text_export_format{12, 6, 12, 6});
+}
+
+// ---------------------------------------------------------------------------
+// Writing files
+// ---------------------------------------------------------------------------
+
+export_result write_text_file(const std::string& path, std::string_view text) {
+  export_result r;
+  std::string error;
+  const std::string bytes = utf8_to_cp1252(text);
+  if (save_file_atomically(path, std::string_view(bytes), &error)) {
+    r.ok = true;
+  } else {
+    r.messages.board(not_exported_message);
+    if (!error.empty()) r.messages.board(error);
+  }
+  return r;
+}
+
+namespace {
+
+export_dialog_handler& dialog_handler_slot() {
+  static export_dialog_handler handler;
+  return handler;
+}
+
+// Shows the dialog (or takes the values as they are without one) and parses
+// every entry into a 16-bit integer, the type the field stores.
+std::optional<std::vector<int>> run_export_dialog(const export_dialog_request& request) {
+  std::vector<std::string> texts = request.values;
+  if (const auto& handler = dialog_handler_slot()) {
+    std::optional<std::vector<std::string>> answer = handler(request);
+    if (!answer || answer->size() != request.values.size()) return std::nullopt;
+    texts = std::move(*answer);
+  }
+  std::vector<int> values;
+  for (const auto& t : texts) {
+    std::int32_t v = 0;
+    if (!integer_from_string(trim(t), v) || v < std::numeric_limits<std::int16_t>::min() ||
+        v > std::numeric_limits<std::int16_t>::max())
+      return std::nullopt;
+    values.push_back(v);
+  }
+  return values;
+}
+
+}  // namespace
+
+void set_export_dialog_handler(export_dialog_handler handler) { dialog_handler_slot() = std::move(handler); }
+
+bool ask_standard_export_format(text_export_format& format, import_messages& messages) {
+  export_dialog_request request;
+  request.caption = "Standard data format parameters";
+  request.labels = {"size of column :", "decimals :"};
+  request.values = {std::to_string(format.y_size), std::to_string(format.y_decimals)};
+  std::optional<std::vector<int>> v = run_export_dialog(request);
+  if (!v) {
+    messages.box(no_output_message);
+    return false;
+  }
+  format.y_size = (*v)[0];
+  format.y_decimals = (*v)[1];
+  return true;
+}
+
+bool ask_xy_export_format(text_export_format& format, import_messages& messages) {
+  export_dialog_request request;
+  request.caption = "x-y format (spreadsheet)";
+  request.labels = {"size of y-column", "decimals of y-values :", "size of x-column :", "decimals of x-values :"};
+  request.values = {std::to_string(format.y_size), std::to_string(format.y_decimals),
+                    std::to_string(format.x_size), std::to_string(format.x_decimals)};
+  std::optional<std::vector<int>> v = run_export_dialog(request);
+  if (!v) {
+    messages.box(no_output_message);
+    return false;
+  }
+  format.y_size = (*v)[0];
+  format.y_decimals = (*v)[1];
+  format.x_size = (*v)[2];
+  format.x_decimals = (*v)[3];
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// xlsx
+// ---------------------------------------------------------------------------
+
+namespace {
+constexpr const char* no_workbook_message = "Workbook files cannot be handled: no workbook component is installed.";
+}
+
+export_result export_xlsx_file(const std::string& path, const spectrum_record& spectrum, int x_decimals,
+                               int y_decimals) {
+  export_result r;
+  std::unique_ptr<workbook_service> book = create_private_workbook();
+  if (!book) {
+    r.messages.box(no_workbook_message);
+    r.messages.board(not_exported_message);
+    return r;
+  }
+  const std::string sheet = book->active_sheet_name();
+  for (std::int32_t i = 0; i < spectrum.no_points(); ++i) {
+    book->write_cell_number_and_format(sheet, i + 1, 1, spectrum.xval(i), std::max(0, x_decimals));
+    book->write_cell_number_and_format(sheet, i + 1, 2, spectrum.values[static_cast<std::size_t>(i)],
+                                       std::max(0, y_decimals));
+  }
+  if (book->savetofile(path, "2007")) {
+    r.ok = true;
+  } else {
+    r.messages.board(not_exported_message);
+    if (!book->last_error().empty()) r.messages.board(book->last_error());
+  }
+  return r;
+}
+
+spectrum_import_result import_xlsx_file(const std::string& path) {
+  spectrum_import_result r;
+  std::unique_ptr<workbook_service> book = create_private_workbook();
+  if (!book) {
+    r.messages.box(no_workbook_message);
+    return r;
+  }
+  if (!book->loadfromfile(path, "2007")) {
+    if (!book->last_error().empty()) r.messages.board(book->last_error());
+    r.retry = true;
+    return r;
+  }
+  const std::string sheet = book->sheet_name(0);
+  book->select_sheet(sheet);
+  xy_pair_list pairs;
+  for (int row = 1;; ++row) {
+    if (!book->cell_contains_number(sheet, row, 1) || !book->cell_contains_number(sheet, row, 2)) break;
+    pairs.add(static_cast<float>(book->read_cell_number(sheet, row, 1)),
+              static_cast<float>(book->read_cell_number(sheet, row, 2)));
+  }
+  if (pairs.size() < 3) {
+    r.retry = true;
+    return r;
+  }
+  resampling_options options;
+  options.max_points = xy_column_point_limit;
+  std::optional<spectrum_grid> grid = resample_pairs(std::move(pairs), options, r.messages);
+  if (!grid) return r;
+  spectrum_import data;
+  data.grid = std::move(*grid);
+  r.data = std::move(data);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+// ---------------------------------------------------------------------------
+
+spectrum_import_result import_spectrum_file(const std::string& path, int index, int option,
+                                            const spectrum_import_context& context) {
+  spectrum_import_result r;
+  const spectrum_format_entry* entry = format_entry(import_format_table(context.family), index);
+  if (!entry) return r;
+  if (!entry->available) {
+    r.messages.box(format_not_available_message(*entry, true));
+    return r;
+  }
+  if (index == 27) return import_xlsx_file(path);
+
+  std::string error;
+  std::optional<std::string> bytes = read_file_text(path, &error);
+  if (!bytes) {
+    r.messages.board("Cannot read " + path + (error.empty() ? std::string() : ": " + error));
+    r.retry = true;
+    return r;
+  }
+  const std::string text = cp1252_to_utf8(*bytes);
+  switch (index) {
+    case 1:
+      return read_standard_text(text, 0);
+    case 2: {
+      const std::int32_t limit =
+          context.family == spectrum_family::form_based ? xy_column_point_limit : import_point_limit;
+      std::optional<spectrum_grid> grid = import_xy_text(text, option, limit, path, r.messages);
+      if (grid) {
+        spectrum_import data;
+        data.grid = std::move(*grid);
+        r.data = std::move(data);
+      }
+      return r;
+    }
+    default:
+      return r;
+  }
+}
+
+spectrum_import_result import_spectrum_file_with_retries(const std::string& path, int index, int option,
+                                                         const spectrum_import_context& context) {
+  spectrum_import_result r;
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    r = import_spectrum_file(path, index, option, context);
+    if (r.ok() || !r.retry) return r;
+    if (attempt < 5)
+      for (int k = 0; k < 5; ++k) Delay(100);
+  }
+  r.messages.box(import_given_up_message);
+  return r;
+}
+
+export_result export_spectrum_file(const std::string& path, int index, spectrum_export_request& request,
+                                   spectrum_family family) {
+  export_result r;
+  const spectrum_format_entry* entry = format_entry(export_format_table(family), index);
+  if (!entry) return r;
+  if (!entry->available) {
+    r.messages.box(format_not_available_message(*entry, false));
+    return r;
+  }
+  switch (index) {
+    case 1:
+      if (request.ask_parameters && !ask_standard_export_format(request.format, r.messages)) return r;
+      return write_text_file(path, standard_text(request.spectrum, request.format.y_size,
+                                                 request.format.y_decimals));
+    case 2:
+      if (request.ask_parameters && !ask_xy_export_format(request.format, r.messages)) return r;
+      return write_text_file(path, xy_text(request.spectrum, request.format));
+    case 5:
+      if (!request.ask_parameters) return write_text_file(path, csv_text_fixed(request.spectrum));
+      if (!ask_xy_export_format(request.format, r.messages)) return r;
+      return write_text_file(path, csv_text(request.spectrum, request.format));
+    case 7:
+      return export_xlsx_file(path, request.spectrum, request.x_axis_decimals, request.y_axis_decimals);
+    default:
+      return r;
+  }
+}
+
+export_result export_spectrum_file_by_import_index(const std::string& path, int import_index,
+                                                   spectrum_export_request& request) {
+  switch (import_index) {
+    case 1: return export_spectrum_file(path, 1, request);
+    case 2: return export_spectrum_file(path, 2, request);
+    case 4: return export_spectrum_file(path, 3, request);
+    case 5: return export_spectrum_file(path, 4, request);
+    case 27: return export_spectrum_file(path, 7, request);
+    default: return {};
+  }
+}

@@ -1,0 +1,281 @@
+#pragma once
+// Spectrum files: the import and export tables chosen by dialog filter
+// index, the standard text format ".std", x-y text, comma-separated text and
+// xlsx workbook files.
+//
+// One reader and one writer per format serve both spectrum classes: they
+// work on a spectrum_record (grid, values, unit, comment) and the field
+// hooks at the end of this header move the record in and out of a field.
+// Readers never change anything themselves: a file that does not parse
+// gives no result and the field stays as it was. Writers build the whole
+// file in memory and replace the target atomically (core/file_io.h), so a
+// failed export leaves the old file.
+//
+// Text files are 8-bit (Windows-1252) with CR LF line ends; numbers are
+// always written and read with "." (core/text_routines.h).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/spectral_units.h"
+#include "spectra/column_text_import.h"
+
+// A spectrum as the formats see it: values on min + (max - min) i / (n - 1).
+struct spectrum_record {
+  float min = 0.0f, max = 0.0f;
+  std::vector<float> values;
+  spec_unit_type unit = spec_unit_type::none;
+  std::string comment;  // UTF-8
+
+  std::int32_t no_points() const { return static_cast<std::int32_t>(values.size()); }
+  // Grid position i, computed in double and rounded to Single; min when the
+  // grid has fewer than 2 points.
+  float xval(std::int32_t i) const;
+};
+
+// What a reader delivers: the grid always, the unit and comment only when
+// the format names them, and whether the field counts as edited.
+struct spectrum_import {
+  spectrum_grid grid;
+  std::optional<spec_unit_type> unit;
+  std::optional<std::string> comment;
+  bool marks_data_changed = false;
+};
+
+// Result of an import: the data, or nothing; the messages to show either way.
+// `retry` marks failures that a second attempt may cure (the file could not
+// be read, the workbook did not load).
+struct spectrum_import_result {
+  std::optional<spectrum_import> data;
+  import_messages messages;
+  bool retry = false;
+  bool ok() const { return data.has_value(); }
+};
+
+// Widths and decimals of the text exports (field width and decimals of
+// single_to_string), as the field stores them.
+struct text_export_format {
+  int x_size = 10, x_decimals = 5, y_size = 10, y_decimals = 5;
+};
+
+// ---------------------------------------------------------------------------
+// Filter tables
+// ---------------------------------------------------------------------------
+
+enum class spectrum_family { form_based, non_visual };
+
+struct spectrum_format_entry {
+  int index;                  // dialog filter index, from 1
+  const char* filter_text;    // "VEXOR standard format"
+  const char* pattern;        // "*.std"
+  bool available;             // false: the reader or writer is not built in this version
+};
+
+// The 27 import entries and 7 export entries, in dialog order. The two
+// spectrum classes name a few entries differently.
+const std::vector<spectrum_format_entry>& import_format_table(spectrum_family family);
+const std::vector<spectrum_format_entry>& export_format_table(spectrum_family family);
+// "text|pattern|text|pattern..." in table order.
+std::string dialog_filter(const std::vector<spectrum_format_entry>& table);
+// The entry of an index, or nothing outside the table.
+const spectrum_format_entry* format_entry(const std::vector<spectrum_format_entry>& table, int index);
+// "Import of \"JCAMP format\" files is not available in this version."
+std::string format_not_available_message(const spectrum_format_entry& entry, bool import);
+
+// Everything a reader may need besides the file.
+struct spectrum_import_context {
+  spectrum_family family = spectrum_family::form_based;
+  std::string wvase32_spectrum_type;
+  float wvase32_search_angle = -1.0f;
+};
+
+// Reads `path` with the reader of import index `index` (option: value
+// column, spectrum or line number where the reader takes one). An index
+// outside the table gives no data and no message.
+spectrum_import_result import_spectrum_file(const std::string& path, int index, int option,
+                                            const spectrum_import_context& context);
+
+// import_action: up to five attempts while the failure is one that may pass,
+// waiting 5 x 100 ms between them; after the fifth "Importing data failed 5
+// times - I have given up!" is added to the messages.
+spectrum_import_result import_spectrum_file_with_retries(const std::string& path, int index, int option,
+                                                         const spectrum_import_context& context);
+inline constexpr const char* import_given_up_message = "Importing data failed 5 times - I have given up!";
+
+// ---------------------------------------------------------------------------
+// Standard text format ".std"
+//   line 1: min, 23 characters (" 1.00000000000000E+0003")
+//   line 2: max, the same
+//   line 3: point count, blank, number of data columns
+//   line 4: comment
+//   then one line per point: the value(s); when min = max the lines hold
+//   x followed by the value(s) (pairs, resampled on reading).
+// ---------------------------------------------------------------------------
+
+// The whole file; the value fixed with y_decimals, right-aligned to y_size.
+std::string standard_text(const spectrum_record& spectrum, int y_size, int y_decimals);
+
+// Reads the standard format. column: the data column (1-based, counted
+// after x for pairs); 0 asks the user through the user-interaction service
+// when the file has more than one (default: the last column for values, 1
+// for pairs). Refuses fewer than 2 points ("Number of data points incorrect
+// !") and any read error ("Input operation failed !").
+spectrum_import_result read_standard_text(std::string_view text, int column);
+
+// The column question of a standard file of c > 1 data columns ("Standard
+// file import"), asked until the answer is an integer from 1 to c; Cancel
+// and an unattended process give the default (c for values, 1 for pairs).
+int ask_standard_column(int c, bool pairs);
+
+// ---------------------------------------------------------------------------
+// x-y and comma-separated text
+// ---------------------------------------------------------------------------
+
+// Per point x (x_size, x_decimals) directly followed by y (y_size,
+// y_decimals); the blanks of the right alignment separate them.
+std::string xy_text(const spectrum_record& spectrum, const text_export_format& format);
+// Per point x "," y with the same widths.
+std::string csv_text(const spectrum_record& spectrum, const text_export_format& format);
+// export_csv_2: x and y each 12 characters with 6 decimals.
+std::string csv_text_fixed(const spectrum_record& spectrum);
+
+// ---------------------------------------------------------------------------
+// Exports to files
+// ---------------------------------------------------------------------------
+
+inline constexpr const char* no_output_message = "Warning: no output to file!";
+inline constexpr const char* not_exported_message = "Error - file not exported!";
+
+struct export_result {
+  bool ok = false;
+  import_messages messages;
+};
+
+// Writes text (UTF-8 inside, converted to the 8-bit file text) by the
+// atomic replacement; on failure "Error - file not exported!" goes to the
+// board and the old file stays.
+export_result write_text_file(const std::string& path, std::string_view text);
+
+// The parameter dialogs of the text exports ("Standard data format
+// parameters": y size and decimals; "x-y format (spreadsheet)": all four).
+// The window library installs the dialog; without it (tests, hidden
+// engines) the stored values are taken as confirmed. The handler returns the
+// edited texts, nothing on Cancel.
+struct export_dialog_request {
+  std::string caption;
+  std::vector<std::string> labels;
+  std::vector<std::string> values;
+};
+using export_dialog_handler =
+    std::function<std::optional<std::vector<std::string>>(const export_dialog_request&)>;
+void set_export_dialog_handler(export_dialog_handler handler);
+
+// Runs the dialog for the standard format (two entries) or the x-y / csv
+// formats (four entries); stores the parsed integers into `format` and
+// answers true, or answers false ("Warning: no output to file!" in messages)
+// after Cancel or an entry that is no integer.
+bool ask_standard_export_format(text_export_format& format, import_messages& messages);
+bool ask_xy_export_format(text_export_format& format, import_messages& messages);
+
+// ---------------------------------------------------------------------------
+// xlsx workbook files, through a private workbook of the workbook service
+// ---------------------------------------------------------------------------
+
+// Column A positions (x_decimals as cell format), column B values
+// (y_decimals), from row 1; saved as "2007".
+export_result export_xlsx_file(const std::string& path, const spectrum_record& spectrum, int x_decimals,
+                               int y_decimals);
+// Rows from 1 while columns A and B both hold numbers; at least 3 rows;
+// resampled with at most 100000 points.
+spectrum_import_result import_xlsx_file(const std::string& path);
+
+// Export dispatch. Export index (save dialog, 1 to 7) or, for
+// export_spectrum_file_by_import_index, the import numbering of
+// export_to_file_2 (1 std, 2 xy, 4 spc, 5 sp, 27 xlsx).
+struct spectrum_export_request {
+  spectrum_record spectrum;
+  text_export_format format;
+  int x_axis_decimals = 1, y_axis_decimals = 1;
+  bool ask_parameters = true;  // the dialog writers; false for the silent ones
+};
+export_result export_spectrum_file(const std::string& path, int index, spectrum_export_request& request,
+                                   spectrum_family family = spectrum_family::form_based);
+export_result export_spectrum_file_by_import_index(const std::string& path, int import_index,
+                                                   spectrum_export_request& request);
+
+// ---------------------------------------------------------------------------
+// Field hooks. Field is Tgeneric_y_field or nv_generic_y_field (public
+// members min, max, y_data, no_points, comment, spectral_unit, data_changed,
+// x_size, x_decimals, y_size, y_decimals, plotpara and set_data).
+// ---------------------------------------------------------------------------
+
+template <class Field>
+spectrum_record spectrum_record_of(const Field& field) {
+  spectrum_record r;
+  r.min = field.min;
+  r.max = field.max;
+  r.values = field.y_data;
+  r.unit = field.spectral_unit;
+  r.comment = field.comment;
+  return r;
+}
+
+template <class Field>
+text_export_format text_export_format_of(const Field& field) {
+  return {field.x_size, field.x_decimals, field.y_size, field.y_decimals};
+}
+
+template <class Field>
+void store_text_export_format(Field& field, const text_export_format& f) {
+  field.x_size = static_cast<decltype(field.x_size)>(f.x_size);
+  field.x_decimals = static_cast<decltype(field.x_decimals)>(f.x_decimals);
+  field.y_size = static_cast<decltype(field.y_size)>(f.y_size);
+  field.y_decimals = static_cast<decltype(field.y_decimals)>(f.y_decimals);
+}
+
+// Writes an import into the field: the grid (min, max, change_no_points,
+// y_data), then unit, comment and the edited flag where the reader set them.
+template <class Field>
+void apply_spectrum_import(Field& field, const spectrum_import& data) {
+  field.set_data(data.grid.min, data.grid.max, data.grid.values);
+  if (data.unit) field.spectral_unit = *data.unit;
+  if (data.comment) field.comment = *data.comment;
+  if (data.marks_data_changed) field.data_changed = true;
+}
+
+// import_data_from_file of a field: reads, applies on success, shows the
+// messages; true when the field took new data.
+template <class Field>
+bool import_spectrum_into(Field& field, const std::string& path, int index, int option, spectrum_family family,
+                          bool with_retries = false) {
+  spectrum_import_context context;
+  context.family = family;
+  context.wvase32_spectrum_type = field.wvase32_spectrum_type;
+  context.wvase32_search_angle = field.wvase32_search_angle;
+  spectrum_import_result r = with_retries ? import_spectrum_file_with_retries(path, index, option, context)
+                                          : import_spectrum_file(path, index, option, context);
+  if (r.data) apply_spectrum_import(field, *r.data);
+  r.messages.show();
+  return r.ok();
+}
+
+// export of a field by export index; the dialog writers store the widths
+// back into the field after a confirmed dialog.
+template <class Field>
+bool export_spectrum_from(Field& field, const std::string& path, int index, bool ask_parameters,
+                          spectrum_family family) {
+  spectrum_export_request request;
+  request.spectrum = spectrum_record_of(field);
+  request.format = text_export_format_of(field);
+  if (field.plotpara && field.plotpara->x_axis) request.x_axis_decimals = field.plotpara->x_axis->decimals;
+  if (field.plotpara && field.plotpara->y_axis) request.y_axis_decimals = field.plotpara->y_axis->decimals;
+  request.ask_parameters = ask_parameters;
+  export_result r = export_spectrum_file(path, index, request, family);
+  store_text_export_format(field, request.format);
+  r.messages.show();
+  return r.ok;
+}
