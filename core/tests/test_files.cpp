@@ -388,7 +388,9 @@ TEST(DelayWait, PumpsEventsAndEndsAtTermination) {
 
 TEST(Processes, MemoryAndProcessCount) {
   EXPECT_GT(currentmemoryusage(), 0u);
-  EXPECT_EQ(memory_info(), std::to_string(std::stoull(memory_info())));
+  const std::string text = memory_info();
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << text;
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   ASSERT_GT(n, 0);

@@ -1,0 +1,117 @@
+#include "core/gui/qt_user_interaction.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QStringList>
+#include <QThread>
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QString& q) { return q.toStdString(); }
+
+// Runs f on the main thread and returns its result.
+template <class F>
+auto on_gui_thread(F f) -> decltype(f()) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() == app->thread()) return f();
+  using result_type = decltype(f());
+  if constexpr (std::is_void_v<result_type>) {
+    QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+  } else {
+    result_type result{};
+    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+}
+
+QString title_or_application(const std::string& caption) {
+  return caption.empty() ? QCoreApplication::applicationName() : q(caption);
+}
+
+}  // namespace
+
+void qt_user_interaction::show_message(const std::string& caption, const std::string& text, message_kind kind) {
+  on_gui_thread([&] {
+    const QString title = title_or_application(caption);
+    switch (kind) {
+      case message_kind::error: QMessageBox::critical(parent_, title, q(text)); break;
+      case message_kind::warning: QMessageBox::warning(parent_, title, q(text)); break;
+      default: QMessageBox::information(parent_, title, q(text));
+    }
+  });
+}
+
+bool qt_user_interaction::confirm(const std::string& caption, const std::string& question, bool default_answer) {
+  return on_gui_thread([&] {
+    return QMessageBox::question(parent_, title_or_application(caption), q(question),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 default_answer ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+  });
+}
+
+int qt_user_interaction::confirm_cancel(const std::string& caption, const std::string& question, int default_answer) {
+  return on_gui_thread([&] {
+    const auto def = default_answer > 0 ? QMessageBox::Yes : default_answer == 0 ? QMessageBox::No : QMessageBox::Cancel;
+    const auto answer = QMessageBox::question(parent_, title_or_application(caption), q(question),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, def);
+    return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
+  });
+}
+
+std::optional<std::string> qt_user_interaction::input_box(const std::string& caption, const std::string& prompt,
+                                                          const std::string& default_value) {
+  return on_gui_thread([&]() -> std::optional<std::string> {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent_, title_or_application(caption), q(prompt), QLineEdit::Normal, q(default_value), &ok);
+    if (!ok) return std::nullopt;
+    return s(text);
+  });
+}
+
+std::optional<int> qt_user_interaction::choose(const std::string& caption, const std::string& prompt,
+                                               const std::vector<std::string>& items, int default_index) {
+  return on_gui_thread([&]() -> std::optional<int> {
+    QStringList list;
+    for (const auto& i : items) list << q(i);
+    bool ok = false;
+    const int current = default_index >= 0 && default_index < list.size() ? default_index : 0;
+    const QString chosen = QInputDialog::getItem(parent_, title_or_application(caption), q(prompt), list, current,
+                                                 false, &ok);
+    if (!ok) return std::nullopt;
+    const int index = static_cast<int>(list.indexOf(chosen));
+    if (index < 0) return std::nullopt;
+    return index;
+  });
+}
+
+std::optional<std::string> qt_user_interaction::open_file(const std::string& caption, const std::string& filter,
+                                                          const std::string& suggested) {
+  return on_gui_thread([&]() -> std::optional<std::string> {
+    const QString name = QFileDialog::getOpenFileName(parent_, q(caption), q(suggested), q(filter));
+    if (name.isEmpty()) return std::nullopt;
+    return s(name);
+  });
+}
+
+std::optional<std::string> qt_user_interaction::save_file(const std::string& caption, const std::string& filter,
+                                                          const std::string& suggested) {
+  return on_gui_thread([&]() -> std::optional<std::string> {
+    const QString name = QFileDialog::getSaveFileName(parent_, q(caption), q(suggested), q(filter));
+    if (name.isEmpty()) return std::nullopt;
+    return s(name);
+  });
+}
+
+std::optional<std::string> qt_user_interaction::choose_folder(const std::string& caption,
+                                                              const std::string& suggested) {
+  return on_gui_thread([&]() -> std::optional<std::string> {
+    const QString name = QFileDialog::getExistingDirectory(parent_, q(caption), q(suggested));
+    if (name.isEmpty()) return std::nullopt;
+    return s(name);
+  });
+}

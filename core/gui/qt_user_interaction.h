@@ -1,0 +1,31 @@
+#pragma once
+// The user interaction service of the windowed programs: message boxes,
+// questions, input boxes, choices and file and folder dialogs. Calls from
+// other threads are carried to the main thread and wait for the answer.
+
+#include "core/user_interaction.h"
+
+class QWidget;
+
+class qt_user_interaction : public user_interaction {
+ public:
+  // parent: the window the dialogs belong to (none for top-level dialogs).
+  explicit qt_user_interaction(QWidget* parent = nullptr) : parent_(parent) {}
+
+  void show_message(const std::string& caption, const std::string& text, message_kind kind) override;
+  bool confirm(const std::string& caption, const std::string& question, bool default_answer) override;
+  int confirm_cancel(const std::string& caption, const std::string& question, int default_answer) override;
+  std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
+                                       const std::string& default_value) override;
+  std::optional<int> choose(const std::string& caption, const std::string& prompt,
+                            const std::vector<std::string>& items, int default_index) override;
+  std::optional<std::string> open_file(const std::string& caption, const std::string& filter,
+                                       const std::string& suggested) override;
+  std::optional<std::string> save_file(const std::string& caption, const std::string& filter,
+                                       const std::string& suggested) override;
+  std::optional<std::string> choose_folder(const std::string& caption, const std::string& suggested) override;
+  bool interactive() const override { return true; }
+
+ private:
+  QWidget* parent_;
+};

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "core/gui/basic_dialog.h"
+#include "core/gui/message_board_window.h"
+#include "core/gui/qt_dispatcher.h"
+#include "core/gui/qt_event_pump.h"
+#include "core/gui/qt_user_interaction.h"
+#include "core/message_board.h"
+#include "core/timing.h"
+
+namespace {
+
+class qt_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test_dialogs_gui";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new qt_environment);
+
+// Handles events until the condition holds (or a generous limit passes).
+void process_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A dialog with one number entry. Each time it is shown, the next step of
+// the script acts as the user (types, presses a button).
+class number_dialog : public TBasic_dialog {
+ public:
+  number_dialog() {
+    entry = new QLineEdit(this);
+    content_layout()->addWidget(entry);
+  }
+  void copy_original_values_to_dialog() override {
+    TBasic_dialog::copy_original_values_to_dialog();
+    ++copies;
+    entry->setText(QLocale::c().toString(value));
+  }
+  bool user_values_are_ok() override {
+    if (!TBasic_dialog::user_values_are_ok()) return false;
+    ++checks;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(entry->text(), &ok);
+    if (!ok) return false;
+    value = v;
+    return true;
+  }
+
+  double value = 1.5;
+  int copies = 0, checks = 0, shows = 0;
+  QLineEdit* entry = nullptr;
+  std::vector<QString> text_when_shown;
+  std::vector<std::function<void(number_dialog&)>> script;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    TBasic_dialog::showEvent(event);
+    text_when_shown.push_back(entry->text());
+    const int step = shows++;
+    QTimer::singleShot(0, this, [this, step] {
+      if (step < static_cast<int>(script.size())) script[static_cast<std::size_t>(step)](*this);
+      else CancelBtn->click();
+    });
+  }
+};
+
+TEST(BasicDialog, RejectedEntryShowsTheDialogAgainWithoutCopyingAgain) {
+  number_dialog d;
+  d.my_caption = "Pen";
+  d.my_description = "Width of the pen";
+  d.script = {[](number_dialog& x) {
+                x.entry->setText("abc");
+                x.OKBtn->click();
+              },
+              [](number_dialog& x) {
+                x.entry->setText("2.25");
+                x.OKBtn->click();
+              }};
+  EXPECT_TRUE(d.user_interaction());
+  EXPECT_EQ(d.windowTitle(), "Pen");
+  EXPECT_EQ(d.description_label->text(), "Width of the pen");
+  EXPECT_EQ(d.copies, 1);
+  EXPECT_EQ(d.shows, 2);
+  ASSERT_EQ(d.text_when_shown.size(), 2u);
+  EXPECT_EQ(d.text_when_shown[0], "1.5");
+  EXPECT_EQ(d.text_when_shown[1], "abc");  // as the user left it
+  EXPECT_EQ(d.value, 2.25);
+}
+
+TEST(BasicDialog, CancelEndsAtOnceWhateverTheEntries) {
+  number_dialog d;
+  d.script = {[](number_dialog& x) {
+    x.entry->setText("abc");
+    x.CancelBtn->click();
+  }};
+  EXPECT_FALSE(d.user_interaction());
+  EXPECT_EQ(d.shows, 1);
+  EXPECT_EQ(d.checks, 0);
+  EXPECT_EQ(d.value, 1.5);
+  EXPECT_FALSE(d.user_values_are_ok());
+}
+
+TEST(MessageBoardWindow, FollowsTheBoardAndClears) {
+  message_board().clear();
+  message_board_message("before the window");
+  Tmessage_board window;
+  EXPECT_EQ(window.windowTitle(), "Message board");
+  EXPECT_EQ(window.Button1->text(), "Clear");
+  EXPECT_EQ(window.messages->toPlainText(), "before the window");
+
+  EXPECT_FALSE(message_board().visible());
+  window.show();
+  EXPECT_TRUE(message_board().visible());
+  std::thread writer([] {
+    message_board_message("from a worker");
+    message_board_message("1 of 2");
+    message_board_replace_last_line("2 of 2");
+  });
+  writer.join();
+  const QString expected = "before the window\nfrom a worker\n2 of 2";
+  process_until([&] { return window.messages->toPlainText() == expected; });
+  EXPECT_EQ(window.messages->toPlainText(), expected);
+
+  window.Button1->click();
+  process_until([&] { return window.messages->toPlainText().isEmpty(); });
+  EXPECT_EQ(message_board().line_count(), 0u);
+  EXPECT_TRUE(window.messages->toPlainText().isEmpty());
+  window.hide();
+  EXPECT_FALSE(message_board().visible());
+}
+
+TEST(QtDispatcher, WorkerCallsRunOnTheMainThreadAndWait) {
+  qt_dispatcher d;
+  std::atomic<bool> done{false};
+  bool ran_on_main = false;
+  bool caught = false;
+  std::thread worker([&] {
+    d.run_on_model_thread([&] { ran_on_main = QThread::currentThread() == qApp->thread(); });
+    try {
+      d.run_on_model_thread([] { throw std::runtime_error("bad"); });
+    } catch (const std::runtime_error&) {
+      caught = true;
+    }
+    done = true;
+  });
+  process_until([&] { return done.load(); });
+  worker.join();
+  EXPECT_TRUE(ran_on_main);
+  EXPECT_TRUE(caught);
+  // On the main thread the call runs at once.
+  int x = 0;
+  d.run_on_model_thread([&] { x = 1; });
+  EXPECT_EQ(x, 1);
+}
+
+TEST(QtEventPump, DelayKeepsEventsFlowing) {
+  install_qt_event_pump();
+  bool fired = false;
+  QTimer::singleShot(10, [&] { fired = true; });
+  Delay(200);
+  EXPECT_TRUE(fired);
+  set_event_pump({});
+}
+
+TEST(QtUserInteraction, QuestionsAndInputBoxesAreAnsweredThroughDialogs) {
+  qt_user_interaction ui;
+  EXPECT_TRUE(ui.interactive());
+  QTimer::singleShot(20, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_FALSE(ui.confirm("Delete", "Delete the layer?", true));
+
+  QTimer::singleShot(20, [] {
+    auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->textValue(), "2.0");
+    input->setTextValue("3.0");
+    input->accept();
+  });
+  EXPECT_EQ(ui.input_box("Object version", "Enter version", "2.0").value_or(""), "3.0");
+
+  // From a worker thread the question is carried to the main thread (the
+  // box runs inside process_until's event handling; a timer answers it).
+  std::atomic<int> answer{-2};
+  bool on_main = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      on_main = true;
+      box->button(QMessageBox::Cancel)->click();
+    }
+  });
+  closer.start(10);
+  std::thread worker([&] { answer = ui.confirm_cancel("Save", "Save changes?", 1); });
+  process_until([&] { return answer.load() != -2; });
+  closer.stop();
+  EXPECT_TRUE(on_main);
+  worker.join();
+  EXPECT_EQ(answer.load(), -1);
+}
+
+// Runs last: after QCoreApplication::exit() without a running main loop,
+// Qt ends every later event loop of the thread at once.
+TEST(QtEventPumpZ, DelayEndsWhenTheApplicationExits) {
+  install_qt_event_pump();
+  QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
+  const auto start = std::chrono::steady_clock::now();
+  Delay(60000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_TRUE(application_terminating());
+  set_application_terminating(false);
+  set_event_pump({});
+}
+
+}  // namespace
