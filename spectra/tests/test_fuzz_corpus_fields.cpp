@@ -1,0 +1,58 @@
+// Runs every file of the field-stream fuzz corpus through the fuzz entry, so
+// that the corpus stays a regression test without a fuzzing compiler. The
+// entry aborts on a broken invariant; here each file must also come back.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "spectra/fuzz/fuzz_field_stream.cpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(FieldStreamCorpus, EveryFileLoadsOrFailsCleanly) {
+  const fs::path dir = fs::path(PROJECT_SOURCE_DIR) / "spectra" / "fuzz" / "corpus" / "field_stream";
+  ASSERT_TRUE(fs::is_directory(dir)) << dir;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 8u);
+  int loaded = 0;
+  for (const auto& f : files) {
+    const auto data = read_all(f);
+    EXPECT_EQ(LLVMFuzzerTestOneInput(data.data(), data.size()), 0) << f;
+    // The valid files of the corpus load.
+    if (f.filename().string().rfind("valid_", 0) == 0) {
+      auto field = field_stream_fuzz::make_field(data[0]);
+      object_stream s(std::vector<std::uint8_t>(data.begin() + 1, data.end()));
+      ASSERT_TRUE(read_generation(s));
+      EXPECT_NO_THROW(field->load_config(s)) << f;
+      file_object_version = program_object_version;
+      ++loaded;
+    }
+  }
+  EXPECT_GE(loaded, 8);
+}
+
+// A few inputs no file holds: empty, selector only, generation only.
+TEST(FieldStreamCorpus, TinyInputs) {
+  const std::uint8_t one[] = {3};
+  const std::uint8_t gen[] = {1, 0x3E, 0x5C, 0x9F, 0x40};
+  EXPECT_EQ(LLVMFuzzerTestOneInput(nullptr, 0), 0);
+  EXPECT_EQ(LLVMFuzzerTestOneInput(one, sizeof one), 0);
+  EXPECT_EQ(LLVMFuzzerTestOneInput(gen, sizeof gen), 0);
+}
+
+}  // namespace
