@@ -427,7 +427,7 @@ xy_field_import_result read_xy_field_multi_text(std::string_view text, int colum
   return xy_pairs_result(std::move(list), std::move(messages));
 }
 
-std::string xy_field_standard_text(const xy_field_record& field, int y_size, int y_decimals) {
+std::string xy_field_standard_text(const xy_pairs_record& field, int y_size, int y_decimals) {
   const std::size_t n = std::min(field.x.size(), field.y.size());
   std::string s = std::string("0") + crlf + "0" + crlf + std::to_string(n) + " 1" + crlf + field.comment + crlf;
   for (std::size_t i = 0; i < n; ++i)
@@ -436,7 +436,7 @@ std::string xy_field_standard_text(const xy_field_record& field, int y_size, int
   return s;
 }
 
-std::string xy_field_xy_text(const xy_field_record& field, const text_export_format& f) {
+std::string xy_field_xy_text(const xy_pairs_record& field, const text_export_format& f) {
   const std::size_t n = std::min(field.x.size(), field.y.size());
   std::string s;
   for (std::size_t i = 0; i < n; ++i)
@@ -473,7 +473,7 @@ xy_field_import_result xy_field_import_workbook_row(workbook_service& book) {
   return xy_pairs_result(std::move(pairs), {});
 }
 
-void xy_field_export_workbook(workbook_service& book, const xy_field_record& field) {
+void xy_field_export_workbook(workbook_service& book, const xy_pairs_record& field) {
   const int row = book.row() + 1, col = book.col() + 1;
   const std::string sheet = book.active_sheet_name();
   const std::size_t n = std::min(field.x.size(), field.y.size());
@@ -483,7 +483,7 @@ void xy_field_export_workbook(workbook_service& book, const xy_field_record& fie
   }
 }
 
-void xy_field_export_workbook_row(workbook_service& book, const xy_field_record& field) {
+void xy_field_export_workbook_row(workbook_service& book, const xy_pairs_record& field) {
   const int row = book.row() + 1, col = book.col() + 1;
   const std::string sheet = book.active_sheet_name();
   const std::size_t n = std::min(field.x.size(), field.y.size());

@@ -172,7 +172,7 @@ bool data_from_clipboard(Field& field) {
 // Non-equidistant x-y fields
 // ---------------------------------------------------------------------------
 
-struct xy_field_record {
+struct xy_pairs_record {
   std::vector<float> x, y;
   spec_unit_type unit = spec_unit_type::none;
   std::string comment;
@@ -203,9 +203,9 @@ xy_field_import_result read_xy_field_memo(const std::vector<std::string>& lines)
 xy_field_import_result read_xy_field_multi_text(std::string_view text, int column);
 
 // "0", "0", "N 1", comment, then "x y" per point (both y_size, y_decimals).
-std::string xy_field_standard_text(const xy_field_record& field, int y_size, int y_decimals);
+std::string xy_field_standard_text(const xy_pairs_record& field, int y_size, int y_decimals);
 // x (x_size, x_decimals) directly followed by y (y_size, y_decimals).
-std::string xy_field_xy_text(const xy_field_record& field, const text_export_format& format);
+std::string xy_field_xy_text(const xy_pairs_record& field, const text_export_format& format);
 
 // Workbook: x downward from (row, col), y in y_col, at least 3 rows
 // ("Warning: not enough data points!"); no resampling.
@@ -214,8 +214,8 @@ xy_field_import_result xy_field_import_workbook_offset(workbook_service& book, i
 // Rows: x rightward, y in the row below; fewer than 3 cells change nothing
 // without a message.
 xy_field_import_result xy_field_import_workbook_row(workbook_service& book);
-void xy_field_export_workbook(workbook_service& book, const xy_field_record& field);
-void xy_field_export_workbook_row(workbook_service& book, const xy_field_record& field);
+void xy_field_export_workbook(workbook_service& book, const xy_pairs_record& field);
+void xy_field_export_workbook_row(workbook_service& book, const xy_pairs_record& field);
 
 // Arrays of equal length, more than 2 elements; the unit from unit_string.
 xy_field_import_result xy_field_import_data_via_variants(const automation_array& positions,
@@ -224,8 +224,8 @@ xy_field_import_result xy_field_import_data_via_variants(const automation_array&
 
 // Field hooks of the x-y fields (Tgeneric_xy_field, nv_generic_xy_field).
 template <class Field>
-xy_field_record xy_field_record_of(const Field& field) {
-  xy_field_record r;
+xy_pairs_record xy_field_record_of(const Field& field) {
+  xy_pairs_record r;
   r.x = field.x_data;
   r.y = field.y_data;
   r.unit = field.spectral_unit;
