@@ -6,7 +6,7 @@
 
 #include "core/folders.h"
 #include "core/message_board.h"
-#include "core/secret_protection.h"
+#include "core/secret_store.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -21,7 +21,7 @@ enum entry_flags : unsigned {
   plain = 0,
   never_read = 1,         // written, emptied at load
   keep_without_file = 2,  // a missing file leaves the value as it is
-  protected_text = 4,     // stored in protected form
+  protected_text = 4,     // kept in the secret store, never in the file
 };
 
 struct entry {
@@ -90,6 +90,10 @@ std::string file_in(const std::string& folder, const char* name) {
 
 }  // namespace
 
+std::string secret_file_in(const std::string& folder) {
+  return (std::filesystem::path(folder) / "secrets").string();
+}
+
 program_settings& program_wide_settings() {
   static program_settings settings;
   return settings;
@@ -109,9 +113,11 @@ bool default_values_to_lines(const program_settings& s, const std::string& key_f
                 write_string_to_strings(e.key, out, s.*m);
                 return true;
               }
-              const auto secret = protect_secret(s.*m, key_folder, error);
-              if (secret) write_string_to_strings(e.key, out, *secret);
-              return secret.has_value();
+              // The value line stays empty; the secret goes to the
+              // user-only secret store beside the settings file.
+              write_string_to_strings(e.key, out, "");
+              secret_store store(secret_file_in(key_folder));
+              return (s.*m).empty() ? store.remove(e.key, error) : store.store(e.key, s.*m, error);
             },
         },
         e.member);
@@ -135,7 +141,10 @@ void default_values_from_lines(const settings_lines& list, const std::string& ke
                      if (e.flags & never_read) {
                        (s.*m).clear();
                      } else if (e.flags & protected_text) {
-                       s.*m = unprotect_secret(get_string_from_strings(e.key, list, ""), key_folder);
+                       // A value still written in clear (older files) is taken as
+                       // it is and moves to the secret store on the next save.
+                       s.*m = get_string_from_strings(e.key, list, "");
+                       if ((s.*m).empty()) s.*m = secret_store(secret_file_in(key_folder)).load(e.key).value_or("");
                      } else {
                        s.*m = get_string_from_strings(e.key, list, "");
                      }

@@ -9,7 +9,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/program_settings.h"
-#include "core/secret_protection.h"
+#include "core/secret_store.h"
 #include "core/settings_pairs.h"
 #include "core/user_interaction.h"
 
@@ -206,11 +206,11 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_NE(bytes.find("Default database\r\n/data/Ma\xDF\r\n"), std::string::npos);
   EXPECT_TRUE(bytes.ends_with("Bulk analysis path\r\n/bulk\r\n"));
   EXPECT_EQ(bytes.find("p4ss"), std::string::npos);  // the secret is not in clear
-  EXPECT_NE(bytes.find("DidaVevadev connection string\r\nprotected:"), std::string::npos);
+  EXPECT_NE(bytes.find("DidaVevadev connection string\r\n\r\n"), std::string::npos);
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 68);  // 34 pairs
 
   struct stat st {};
-  ASSERT_EQ(stat(path(secret_key_file_name).c_str(), &st), 0);
+  ASSERT_EQ(stat(path("secrets").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   program_settings back;
@@ -266,36 +266,25 @@ TEST_F(temporary_folder, ConnectionStringInClearIsTakenUnchanged) {
   EXPECT_EQ(s.didavevadev_default_connection_string, "Server=x");
 }
 
-TEST_F(temporary_folder, SecretsOpenOnlyWithTheirKey) {
-  const auto secret = protect_secret("pw", folder);
-  ASSERT_TRUE(secret.has_value());
-  EXPECT_TRUE(secret->starts_with("protected:"));
-  EXPECT_NE(*secret, *protect_secret("pw", folder));  // a fresh nonce each time
-  EXPECT_EQ(unprotect_secret(*secret, folder), "pw");
-  EXPECT_EQ(*protect_secret("", folder), "");
+TEST_F(temporary_folder, ConnectionStringLivesInTheSecretStore) {
+  program_settings s;
+  s.didavevadev_default_connection_string = "Server=db;Password=p4ss";
+  ASSERT_TRUE(save_default_values(folder, s));
+  EXPECT_EQ(secret_store(path("secrets")).load("DidaVevadev connection string"), "Server=db;Password=p4ss");
 
-  const std::string other = path("other");
-  fs::create_directory(other);
-  ASSERT_TRUE(protect_secret("x", other).has_value());  // makes another key
-  EXPECT_EQ(unprotect_secret(*secret, other), *secret);
-  EXPECT_EQ(unprotect_secret("protected:zz", folder), "protected:zz");
-  EXPECT_EQ(unprotect_secret("plain", folder), "plain");
-}
+  // An empty string removes the stored secret.
+  s.didavevadev_default_connection_string.clear();
+  ASSERT_TRUE(save_default_values(folder, s));
+  EXPECT_FALSE(secret_store(path("secrets")).load("DidaVevadev connection string").has_value());
 
-TEST(SecretProtection, ChaCha20MatchesThePublishedVector) {
-  std::uint8_t key[32];
-  for (int i = 0; i < 32; ++i) key[i] = static_cast<std::uint8_t>(i);
-  const std::uint8_t nonce[12] = {0, 0, 0, 0, 0, 0, 0, 0x4a, 0, 0, 0, 0};
-  std::string text =
-      "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, sunscreen would be "
-      "it.";
-  chacha20_xor(key, nonce, 1, reinterpret_cast<std::uint8_t*>(text.data()), text.size());
-  const std::uint8_t expected_start[16] = {0x6e, 0x2e, 0x35, 0x9a, 0x25, 0x68, 0xf9, 0x80,
-                                           0x41, 0xba, 0x07, 0x28, 0xdd, 0x0d, 0x69, 0x81};
-  const std::uint8_t expected_end[4] = {0x5e, 0x42, 0x87, 0x4d};
-  ASSERT_EQ(text.size(), 114u);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<std::uint8_t>(text[i]), expected_start[i]) << i;
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<std::uint8_t>(text[110 + i]), expected_end[i]) << i;
+  // A secret file others may read is refused: the save fails, nothing in clear.
+  s.didavevadev_default_connection_string = "x";
+  ASSERT_TRUE(save_default_values(folder, s));
+  ASSERT_EQ(chmod(path("secrets").c_str(), 0644), 0);
+  program_settings back;
+  ASSERT_TRUE(load_default_values(folder, back));
+  EXPECT_EQ(back.didavevadev_default_connection_string, "");
+  EXPECT_EQ(read_bytes(default_values_file_name).find("\r\nx\r\n"), std::string::npos);
 }
 
 TEST_F(temporary_folder, WorkbookComponentOptions) {
