@@ -1,0 +1,380 @@
+// Material base, vacuum and Kubelka-Munk scatterer.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/generations.h"
+#include "core/object_stream.h"
+#include "core/stream_strings.h"
+#include "core/user_interaction.h"
+#include "optical_constants/nv_KM_scatterer_unit.h"
+#include "optical_constants/nv_dielectric_function_unit.h"
+#include "optical_constants/vacuum_unit.h"
+
+namespace {
+
+headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
+
+bool logged(const std::string& part) {
+  for (const auto& q : ui().log())
+    if (q.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A material whose every point holds eps.
+void fill(nv_dielectric_function& df, float re, float im) {
+  std::fill(df.real_data.begin(), df.real_data.end(), re);
+  std::fill(df.imag_data.begin(), df.imag_data.end(), im);
+}
+
+std::vector<std::uint8_t> stored(vexor_object& o, float generation) {
+  generation_override g(generation);
+  object_stream s;
+  o.store_config(s);
+  return s.take_bytes();
+}
+
+void load(vexor_object& o, const std::vector<std::uint8_t>& bytes, float generation) {
+  const float saved = file_object_version;
+  file_object_version = generation;
+  object_stream s(bytes);
+  o.load_config(s);
+  file_object_version = saved;
+}
+
+}  // namespace
+
+TEST(DielectricFunction, NewMaterialIsOneEverywhere) {
+  nv_dielectric_function df("m");
+  EXPECT_EQ(df.type_spec, "Imported dielectric function");
+  EXPECT_EQ(df.no_points, 20);
+  EXPECT_FLOAT_EQ(df.min, 200.0f);
+  EXPECT_FLOAT_EQ(df.max, 2500.0f);
+  EXPECT_EQ(df.spectral_unit, spec_unit_type::nanometer);
+  EXPECT_EQ(df.display_quantity, 1);
+  EXPECT_EQ(TDielectric_function("t").display_quantity, 0);
+  for (float wn : {100.0f, 5000.0f, 1e5f}) {
+    float re, im, n, k;
+    df.interpol(wn, re, im);
+    df.get_n_kappa(wn, n, k);
+    EXPECT_FLOAT_EQ(re, 1.0f);
+    EXPECT_FLOAT_EQ(im, 0.0f);
+    EXPECT_FLOAT_EQ(n, 1.0f);
+    EXPECT_FLOAT_EQ(k, 0.0f);
+  }
+  EXPECT_EQ(df.ri_n.size(), 20u);
+}
+
+TEST(DielectricFunction, InterpolationAtAndBeyondTheGridEnds) {
+  nv_dielectric_function df("m");
+  df.set_range(200, 2500, 24, spec_unit_type::nanometer);  // 100 nm steps
+  for (int i = 0; i < 24; ++i) df.set_point(i, 1.0f + i, 0.5f * i);
+  float re, im;
+  df.interpol(4000.0f, re, im);  // 2500 nm: the last point
+  EXPECT_FLOAT_EQ(re, 24.0f);
+  df.interpol(2000.0f, re, im);  // 5000 nm: beyond, the last point
+  EXPECT_FLOAT_EQ(re, 24.0f);
+  df.interpol(50000.0f, re, im);  // 200 nm: the first point
+  EXPECT_FLOAT_EQ(re, 1.0f);
+  df.interpol(1e7f / 150.0f, re, im);  // half a step below: first interval continued
+  EXPECT_NEAR(re, 1.0f - 0.5f * (2.0f - 1.0f), 1e-4);
+  EXPECT_NEAR(im, 0.0f - 0.5f * 0.5f, 1e-4);
+  df.interpol(1e5f, re, im);  // one step below and further: the first point
+  EXPECT_FLOAT_EQ(re, 1.0f);
+  df.interpol(2e5f, re, im);
+  EXPECT_FLOAT_EQ(re, 1.0f);
+}
+
+TEST(DielectricFunction, RefractiveIndexAndLossAgainstHandValues) {
+  struct row {
+    float e1, e2, n, k, loss;
+  };
+  const row rows[] = {
+      {2.25f, 0.0f, 1.5f, 0.0f, 0.0f},
+      {3.0f, 4.0f, 2.0f, 1.0f, 4.0f / 25.0f},   // (2 + i)^2
+      {-3.0f, 4.0f, 1.0f, 2.0f, 4.0f / 25.0f},  // (1 + 2i)^2
+      {-4.0f, 0.0f, 0.0f, 2.0f, 0.0f},
+      {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {0.0f, 2.0f, 1.0f, 1.0f, 0.5f},  // (1 + i)^2
+  };
+  nv_dielectric_function df("m");
+  for (const row& r : rows) {
+    fill(df, r.e1, r.e2);
+    float n, k;
+    df.get_n_kappa(10000.0f, n, k);
+    EXPECT_NEAR(n, r.n, 1e-6) << r.e1 << " " << r.e2;
+    EXPECT_NEAR(k, r.k, 1e-6) << r.e1 << " " << r.e2;
+    EXPECT_GE(k, 0.0f);
+    EXPECT_NEAR(df.energy_loss(10000.0f), r.loss, 1e-6);
+  }
+  // A gaining eps2 < 0 keeps k >= 0 and turns n negative.
+  fill(df, 4.0f, -0.1f);
+  float n, k;
+  df.get_n_kappa(10000.0f, n, k);
+  EXPECT_LT(n, 0.0f);
+  EXPECT_GT(k, 0.0f);
+  EXPECT_NEAR(n * n - k * k, 4.0f, 1e-5);
+  // k = 1 at 10000 1/cm: alpha = 4 pi 1e4 1/cm.
+  fill(df, -1.0f, 0.0f);
+  EXPECT_NEAR(df.intensity_absorption(10000.0f), 4.0 * std::numbers::pi * 1e4, 1.0);
+}
+
+TEST(DielectricFunction, WavenumberOfAlpha1e4) {
+  nv_dielectric_function df("m");
+  df.set_range(1000, 11000, 101, spec_unit_type::wavenumber);
+  // eps = (1 + 0.1 i)^2: k = 0.1 everywhere, alpha = 0.4 pi nu crosses 1e4 at 1e4/(0.4 pi).
+  fill(df, 0.99f, 0.2f);
+  EXPECT_NEAR(df.wavenumber_alpha1e4(), 1e4 / (0.4 * std::numbers::pi), 1.0);
+  float v = 0;
+  EXPECT_TRUE(df.evaluate_request("alpha1e4", v));
+  EXPECT_NEAR(v, 7957.7, 1.0);
+  // Both ends below, both above: 0.
+  fill(df, 0.9999f, 0.002f);
+  EXPECT_EQ(df.wavenumber_alpha1e4(), 0.0f);
+  fill(df, -1.0f, 0.0f);
+  EXPECT_EQ(df.wavenumber_alpha1e4(), 0.0f);
+}
+
+TEST(DielectricFunction, Requests) {
+  ui().clear_log();
+  nv_dielectric_function df("m");
+  fill(df, 3.0f, 4.0f);
+  float v = -7;
+  EXPECT_TRUE(df.evaluate_request("N AT 550 nm", v));
+  EXPECT_NEAR(v, 2.0f, 1e-6);
+  EXPECT_TRUE(df.evaluate_request("k at 1 eV", v));
+  EXPECT_NEAR(v, 1.0f, 1e-6);
+  EXPECT_TRUE(df.evaluate_request("alpha at 10000 1/cm", v));
+  EXPECT_NEAR(v, 4.0 * std::numbers::pi * 1e4, 1.0);
+  v = -7;
+  EXPECT_TRUE(df.evaluate_request("n at abc nm", v));
+  EXPECT_EQ(v, -7);
+  EXPECT_TRUE(logged("Error in function evaluation! Argument:n at abc nm"));
+  EXPECT_FALSE(df.evaluate_request("density", v));
+  TDielectric_function form("f");
+  EXPECT_FALSE(form.evaluate_request("alpha1e4", v));
+  EXPECT_FALSE(form.evaluate_request("gervais_condition", v));
+  EXPECT_TRUE(df.evaluate_request("gervais_condition", v));
+  EXPECT_EQ(v, 0.0f);
+}
+
+TEST(DielectricFunction, FillFieldByNameAndQuantity) {
+  nv_dielectric_function df("Glass");
+  fill(df, 2.25f, 0.0f);
+  std::vector<float> values{9};
+  EXPECT_FALSE(df.fill_field("other(n)", 3, 400, 800, spec_unit_type::nanometer, values));
+  EXPECT_TRUE(df.fill_field(" glass (n)", 3, 400, 800, spec_unit_type::nanometer, values));
+  ASSERT_EQ(values.size(), 3u);
+  for (float x : values) EXPECT_FLOAT_EQ(x, 1.5f);
+  std::vector<float> untouched{9};
+  EXPECT_TRUE(df.fill_field("GLASS(colour)", 3, 400, 800, spec_unit_type::nanometer, untouched));
+  EXPECT_EQ(untouched, std::vector<float>{9});
+}
+
+TEST(DielectricFunction, FitParametersAndElectricalQuantities) {
+  nv_dielectric_function df("m");
+  EXPECT_EQ(df.no_of_fit_parameters(), 0);
+  EXPECT_EQ(df.name_of_fit_parameter(5), "m: Imaginary part of data point 2");
+  df.pointwise_fit = true;
+  EXPECT_EQ(df.no_of_fit_parameters(), 40);
+  df.set_fit_parameter(5, 0.25f);
+  EXPECT_FLOAT_EQ(df.imag_data[2], 0.25f);
+  EXPECT_TRUE(df.data_changed);
+  df.set_fit_parameter(40, 3.0f);  // point 20 lies beyond the grid
+  int decimals;
+  float value;
+  df.get_fit_parameter(40, decimals, value);
+  EXPECT_EQ(value, 0.0f);
+  EXPECT_EQ(decimals, 8);
+  EXPECT_FLOAT_EQ(df.resistivity(), 1e20f);
+  df.electrical_conductivity = 100.0f;
+  EXPECT_FLOAT_EQ(df.resistivity(), 0.01f);
+  EXPECT_EQ(df.mobility(), 0.0f);
+}
+
+TEST(DielectricFunction, PropertyEntries) {
+  ui().clear_log();
+  nv_dielectric_function df("m");
+  df.density = 2500;
+  EXPECT_FALSE(df.set_property_from_text(material_property::density, "0"));
+  EXPECT_TRUE(logged("Illegal density value: 0   Current setting is not changed. Try again!"));
+  EXPECT_FALSE(df.set_property_from_text(material_property::density, "-3"));
+  EXPECT_FALSE(df.set_property_from_text(material_property::density, "x"));
+  EXPECT_FLOAT_EQ(df.density, 2500);
+  EXPECT_TRUE(df.set_property_from_text(material_property::dynamic_viscosity, "1.8"));
+  EXPECT_FLOAT_EQ(df.dynamic_viscosity, 1.8e-5f);
+  EXPECT_TRUE(df.set_property_from_text(material_property::specific_heat, "0.84"));
+  EXPECT_FLOAT_EQ(df.specific_heat, 840.0f);
+  ui().queue_answer("1.2");
+  EXPECT_TRUE(df.enter_property(material_property::thermal_conductivity));
+  EXPECT_FLOAT_EQ(df.thermal_conductivity, 1.2f);
+}
+
+TEST(DielectricFunction, StreamRoundTripAtEachGate) {
+  nv_dielectric_function a("a");
+  a.set_range(300, 900, 7, spec_unit_type::nanometer);
+  for (int i = 0; i < 7; ++i) a.set_point(i, 2.0f + i, 0.1f * i);
+  a.display_quantity = 2;
+  a.thermal_conductivity = 1;
+  a.electrical_conductivity = 2;
+  a.etch_rate = 3;
+  a.deposition_rate = 4;
+  a.specific_heat = 5;
+  a.density = 6;
+  a.dynamic_viscosity = 7;
+  a.database_comment = "comment ü";
+  a.database_tag = "tag";
+
+  struct gate_case {
+    float generation;
+    bool display, properties, thermal, database;
+  };
+  const gate_case cases[] = {
+      {2.0f, false, false, false, false},
+      {2.1f, false, false, false, false},  // Single nearest 2.1 lies below 2.1
+      {2.11f, true, false, false, false},
+      {2.115f, true, true, false, false},
+      {3.0f, true, true, true, false},
+      {4.12f, true, true, true, false},
+      {4.125f, true, true, true, true},
+      {current_object_generation, true, true, true, true},
+  };
+  for (const gate_case& c : cases) {
+    nv_dielectric_function b("b");
+    load(b, stored(a, c.generation), c.generation);
+    EXPECT_EQ(b.no_points, 7);
+    EXPECT_FLOAT_EQ(b.real_data[6], 8.0f);
+    EXPECT_FLOAT_EQ(b.imag_data[3], 0.3f);
+    EXPECT_EQ(b.display_quantity, c.display ? 2 : 1) << c.generation;
+    EXPECT_EQ(b.thermal_conductivity, c.properties ? 1.0f : 0.0f) << c.generation;
+    EXPECT_EQ(b.deposition_rate, c.properties ? 4.0f : 0.0f) << c.generation;
+    EXPECT_EQ(b.density, c.thermal ? 6.0f : 0.0f) << c.generation;
+    EXPECT_EQ(b.database_comment, c.database ? "comment ü" : "") << c.generation;
+    EXPECT_EQ(b.ri_n.size(), 7u);
+  }
+}
+
+TEST(DielectricFunction, ShortStreamsAreRefusedWithoutChange) {
+  nv_dielectric_function a("a");
+  a.set_range(300, 900, 7, spec_unit_type::nanometer);
+  a.density = 9;
+  const auto bytes = stored(a, current_object_generation);
+  for (std::size_t cut : {std::size_t{0}, std::size_t{10}, bytes.size() / 2, bytes.size() - 1}) {
+    nv_dielectric_function b("b");
+    b.density = 1;
+    std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    const float saved = file_object_version;
+    file_object_version = current_object_generation;
+    object_stream s(part);
+    EXPECT_THROW(b.load_config(s), stream_error) << cut;
+    file_object_version = saved;
+    EXPECT_EQ(b.no_points, 20);
+    EXPECT_EQ(b.density, 1.0f);
+  }
+}
+
+TEST(DielectricFunction, ObjectFilesAllOrNothing) {
+  nv_dielectric_function a("a");
+  a.set_range(300, 900, 5, spec_unit_type::nanometer);
+  a.set_point(2, 7.0f, 1.0f);
+  const auto file = a.object_file_bytes();
+  nv_dielectric_function b("b");
+  ASSERT_TRUE(b.load_material_file_bytes(file));
+  EXPECT_EQ(b.opendialog_filterindex, 1);
+  EXPECT_EQ(b.no_points, 5);
+  EXPECT_FLOAT_EQ(b.real_data[2], 7.0f);
+
+  nv_dielectric_function c("c");
+  std::vector<std::uint8_t> damaged(file.begin(), file.end() - 20);
+  EXPECT_FALSE(c.load_material_file_bytes(damaged));
+  EXPECT_EQ(c.no_points, 20);
+  EXPECT_FALSE(c.load_material_file_bytes({1, 2}));
+  // A hostile point count that the file cannot hold.
+  std::vector<std::uint8_t> hostile = file;
+  for (std::size_t i = 40; i < 60 && i < hostile.size(); ++i) hostile[i] = 0x7F;
+  EXPECT_FALSE(c.load_material_file_bytes(hostile));
+  EXPECT_EQ(c.no_points, 20);
+
+  // A file newer than the program is refused with the warning.
+  ui().clear_log();
+  std::vector<std::uint8_t> newer = file;
+  object_stream head;
+  head.write_f32(9.5f);
+  std::copy(head.bytes().begin(), head.bytes().end(), newer.begin());
+  EXPECT_FALSE(c.load_material_file_bytes(newer));
+  EXPECT_TRUE(logged("Warning: Object version in file younger than program version!"));
+}
+
+TEST(DielectricFunction, OldSixteenBitMaterialFile) {
+  object_stream s;
+  write_type_name(s, "Imported dielectric function");
+  for (int i = 0; i < 4; ++i) s.write_i16(0);
+  s.write_i32(3);
+  s.write_zeros(512);
+  s.write_f32(1.0f);
+  s.write_f32(3.0f);
+  for (int i = 0; i < 3; ++i) {
+    s.write_f32(2.0f + i);
+    s.write_f32(0.5f);
+  }
+  xy_plotparameter_object p;
+  p.x_axis->unit_str = "eV";
+  {
+    generation_override old(1.0f);
+    p.store_config(s);
+    p.store_config(s);
+  }
+  nv_dielectric_function df("m");
+  const float saved = file_object_version;
+  ASSERT_TRUE(df.load_material_file_bytes(s.bytes()));
+  EXPECT_EQ(file_object_version, saved);
+  EXPECT_EQ(df.opendialog_filterindex, 2);
+  EXPECT_EQ(df.no_points, 3);
+  EXPECT_EQ(df.spectral_unit, spec_unit_type::electronvolt);
+  EXPECT_FLOAT_EQ(df.min, 1.0f);
+  EXPECT_FLOAT_EQ(df.real_data[2], 4.0f);
+  // Cut before the plot parameters: refused, nothing changed.
+  nv_dielectric_function other("o");
+  std::vector<std::uint8_t> cut(s.bytes().begin(), s.bytes().begin() + 31 + 8 + 4 + 512 + 8 + 24 + 10);
+  EXPECT_FALSE(other.load_material_file_bytes(cut));
+  EXPECT_EQ(other.no_points, 20);
+}
+
+TEST(Vacuum, OneEverywhereAndFixedPointCount) {
+  nv_vacuum v("Vacuum");
+  EXPECT_EQ(v.type_spec, "Vacuum");
+  v.set_range(1, 5, 500, spec_unit_type::electronvolt);
+  EXPECT_EQ(v.no_points, 20);
+  for (float wn : {100.0f, 1e5f}) {
+    float re, im, n, k;
+    v.interpol(wn, re, im);
+    v.get_n_kappa(wn, n, k);
+    EXPECT_EQ(re, 1.0f);
+    EXPECT_EQ(im, 0.0f);
+    EXPECT_EQ(n, 1.0f);
+    EXPECT_EQ(k, 0.0f);
+  }
+  nv_vacuum w("w");
+  load(w, stored(v, current_object_generation), current_object_generation);
+  EXPECT_EQ(w.no_points, 20);
+  EXPECT_EQ(w.real_data.size(), 20u);
+  EXPECT_EQ(Tvacuum("t").type_spec, "Vacuum");
+}
+
+TEST(KMScatterer, StartsWithKOneAndSZero) {
+  nv_KM_scatterer s;
+  EXPECT_EQ(s.type_spec, "KM scatterer");
+  EXPECT_EQ(s.object_name, "KM scatterer");
+  EXPECT_FLOAT_EQ(s.required_object_generation, 3.71f);
+  for (float wn : {1000.0f, 20000.0f, 80000.0f}) {
+    float k, sc;
+    s.interpol(wn, k, sc);
+    EXPECT_EQ(k, 1.0f);
+    EXPECT_EQ(sc, 0.0f);
+  }
+  EXPECT_EQ(s.plotpara_real->title, "Scattering properties K and S");
+}
