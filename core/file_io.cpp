@@ -23,16 +23,33 @@ void set_error(std::string* error, const std::string& text) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    set_error(error, "Could not open file " + path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    set_error(error, "Could not open file " + path + ": " + std::strerror(errno));
     return std::nullopt;
   }
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    set_error(error, "Could not read file " + path);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    set_error(error, "Not a file: " + path);
     return std::nullopt;
   }
+  std::vector<std::uint8_t> data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
+  std::uint8_t buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      set_error(error, "Could not read file " + path + ": " + std::strerror(e));
+      return std::nullopt;
+    }
+    data.insert(data.end(), buf, buf + n);
+  }
+  ::close(fd);
   return data;
 }
 

@@ -539,3 +539,12 @@ TEST_F(FilesTest, SecretFileReadableByOthersIsRefused) {
 }
 
 }  // namespace
+
+TEST(FileReading, FolderAndMissingFileGiveAnErrorNotAnException) {
+  std::string error;
+  EXPECT_FALSE(read_file_bytes("/tmp", &error).has_value());
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(read_file_text("/nonexistent/file.txt", &error).has_value());
+  EXPECT_FALSE(error.empty());
+}
