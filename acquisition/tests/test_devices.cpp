@@ -91,22 +91,22 @@ TEST(GenericSpectrometer, Defaults) {
 
 TEST(GenericSpectrometer, CommandsCompareAsTheTableSays) {
   probe_device d;
-  d.name = "Spec One";
-  EXPECT_TRUE(d.object_command("  SPEC one ", "  Acquire DARK "));
+  d.name = "Meter One";
+  EXPECT_TRUE(d.object_command("  METER one ", "  Acquire DARK "));
   EXPECT_EQ(d.calls.back(), "dark");
   EXPECT_FALSE(d.object_command("other", "acquire"));
-  EXPECT_TRUE(d.object_command("spec one", "acquire 7"));
+  EXPECT_TRUE(d.object_command("meter one", "acquire 7"));
   EXPECT_EQ(d.calls.back(), "buffer 7");
-  EXPECT_TRUE(d.object_command("spec one", "Set spectrum buffer to zero, 4 and more"));
+  EXPECT_TRUE(d.object_command("meter one", "Set spectrum buffer to zero, 4 and more"));
   EXPECT_EQ(d.calls.back(), "zero 0");  // item 2 is "4 and more": not an integer
-  EXPECT_TRUE(d.object_command("spec one", "set spectrum buffer to zero, 4"));
+  EXPECT_TRUE(d.object_command("meter one", "set spectrum buffer to zero, 4"));
   EXPECT_EQ(d.calls.back(), "zero 4");
   const auto before = d.calls.size();
-  EXPECT_FALSE(d.object_command("spec one", "Import dark spectrum, a.txt, 2"));
+  EXPECT_FALSE(d.object_command("meter one", "Import dark spectrum, a.txt, 2"));
   EXPECT_EQ(d.calls.size(), before);
-  EXPECT_FALSE(d.object_command("spec one", "import dark spectrum, a.txt, 2"));
+  EXPECT_FALSE(d.object_command("meter one", "import dark spectrum, a.txt, 2"));
   EXPECT_EQ(d.calls.back(), "import dark a.txt 2 1 1.000000");
-  EXPECT_FALSE(d.object_command("spec one", "unknown"));
+  EXPECT_FALSE(d.object_command("meter one", "unknown"));
 }
 
 TEST(GenericSpectrometer, Requests) {
