@@ -1,0 +1,323 @@
+#include "engine/automation_protocol.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr int protocol_version = 1;
+
+std::string dump_line(const json& j) {
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+json value_to_json(const automation_value& v) {
+  switch (v.kind()) {
+    case automation_value::type::empty:
+      return nullptr;
+    case automation_value::type::boolean:
+      return v.to_boolean();
+    case automation_value::type::integer:
+      return v.to_integer();
+    case automation_value::type::number: {
+      double d = v.to_number();
+      return std::isfinite(d) ? json(d) : json(nullptr);
+    }
+    case automation_value::type::string:
+      return v.to_string();
+    case automation_value::type::number_array: {
+      json a = json::array();
+      for (double d : v.to_array()) a.push_back(std::isfinite(d) ? json(d) : json(nullptr));
+      return a;
+    }
+  }
+  return nullptr;
+}
+
+automation_value value_from_json(const json& j, const char* what) {
+  switch (j.type()) {
+    case json::value_t::null:
+      return {};
+    case json::value_t::boolean:
+      return j.get<bool>();
+    case json::value_t::number_integer:
+      return j.get<std::int64_t>();
+    case json::value_t::number_unsigned: {
+      auto u = j.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<double>(u);
+      return static_cast<std::int64_t>(u);
+    }
+    case json::value_t::number_float:
+      return j.get<double>();
+    case json::value_t::string:
+      return j.get<std::string>();
+    case json::value_t::array: {
+      std::vector<double> a;
+      a.reserve(j.size());
+      for (const auto& e : j) {
+        if (!e.is_number()) throw automation_error(std::string(what) + ": arrays may hold numbers only");
+        a.push_back(e.get<double>());
+      }
+      return a;
+    }
+    default:
+      throw automation_error(std::string(what) + ": objects are not accepted as values");
+  }
+}
+
+json parse_object(std::string_view line, const char* what) {
+  json j = json::parse(line.begin(), line.end(), nullptr, false);
+  if (j.is_discarded()) throw automation_error(std::string(what) + " is not valid JSON");
+  if (!j.is_object()) throw automation_error(std::string(what) + " is not a JSON object");
+  return j;
+}
+
+std::optional<std::int64_t> id_of(const json& j) {
+  auto it = j.find("id");
+  if (it == j.end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<std::int64_t>();
+  return std::nullopt;
+}
+
+}  // namespace
+
+// ---- values ----
+
+double automation_value::to_number() const {
+  switch (kind()) {
+    case type::boolean: return std::get<bool>(data_) ? 1.0 : 0.0;
+    case type::integer: return static_cast<double>(std::get<std::int64_t>(data_));
+    case type::number: return std::get<double>(data_);
+    default: throw automation_error("A " + automation_type_name(kind()) + " value cannot be taken as a number");
+  }
+}
+
+std::int64_t automation_value::to_integer() const {
+  switch (kind()) {
+    case type::boolean: return std::get<bool>(data_) ? 1 : 0;
+    case type::integer: return std::get<std::int64_t>(data_);
+    case type::number: {
+      double d = std::get<double>(data_);
+      // 2^63 is exact as a double; the range test keeps the cast defined.
+      if (std::isfinite(d) && d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return static_cast<std::int64_t>(d);
+      throw automation_error("The number " + json(d).dump() + " is not an integer");
+    }
+    default: throw automation_error("A " + automation_type_name(kind()) + " value cannot be taken as an integer");
+  }
+}
+
+bool automation_value::to_boolean() const {
+  switch (kind()) {
+    case type::boolean: return std::get<bool>(data_);
+    case type::integer:
+    case type::number: {
+      double d = to_number();
+      if (d == 0.0) return false;
+      if (d == 1.0) return true;
+      throw automation_error("Only 1 and 0 can be taken as true and false");
+    }
+    default: throw automation_error("A " + automation_type_name(kind()) + " value cannot be taken as true or false");
+  }
+}
+
+const std::string& automation_value::to_string() const {
+  if (kind() != type::string) throw automation_error("A " + automation_type_name(kind()) + " value is not a text");
+  return std::get<std::string>(data_);
+}
+
+const std::vector<double>& automation_value::to_array() const {
+  if (kind() != type::number_array)
+    throw automation_error("A " + automation_type_name(kind()) + " value is not an array of numbers");
+  return std::get<std::vector<double>>(data_);
+}
+
+std::string automation_type_name(automation_value::type t) {
+  switch (t) {
+    case automation_value::type::empty: return "empty";
+    case automation_value::type::boolean: return "Boolean";
+    case automation_value::type::integer: return "integer";
+    case automation_value::type::number: return "number";
+    case automation_value::type::string: return "text";
+    case automation_value::type::number_array: return "number array";
+  }
+  return "unknown";
+}
+
+std::string_view member_kind_name(member_kind k) {
+  switch (k) {
+    case member_kind::get: return "get";
+    case member_kind::put: return "put";
+    case member_kind::call: return "call";
+  }
+  return "call";
+}
+
+// ---- messages ----
+
+std::string encode_request(const automation_request& r) {
+  json args = json::array();
+  for (const auto& a : r.args) args.push_back(value_to_json(a));
+  json j = {{"id", r.id}, {"kind", member_kind_name(r.kind)}, {"member", r.member}, {"args", std::move(args)}};
+  return dump_line(j);
+}
+
+std::string encode_reply(const automation_reply& r) {
+  json j = json::object();
+  j["id"] = r.id ? json(*r.id) : json(nullptr);
+  if (r.ok)
+    j["value"] = value_to_json(r.value);
+  else
+    j["error"] = r.error;
+  return dump_line(j);
+}
+
+std::string handshake_line() {
+  return dump_line(json{{"ready", true}, {"protocol", protocol_version}});
+}
+
+automation_request decode_request(std::string_view line) {
+  json j = parse_object(line, "The request");
+  automation_request r;
+  auto id = j.find("id");
+  if (id == j.end() || !id->is_number_integer()) throw automation_error("The request has no integer \"id\"");
+  r.id = id->get<std::int64_t>();
+
+  auto kind = j.find("kind");
+  if (kind == j.end() || !kind->is_string())
+    throw automation_error("The request has no \"kind\" (\"get\", \"put\" or \"call\")");
+  const auto& k = kind->get_ref<const std::string&>();
+  if (k == "get") r.kind = member_kind::get;
+  else if (k == "put") r.kind = member_kind::put;
+  else if (k == "call") r.kind = member_kind::call;
+  else throw automation_error("Unknown request kind \"" + k + "\" (\"get\", \"put\" or \"call\" expected)");
+
+  auto member = j.find("member");
+  if (member == j.end() || !member->is_string() || member->get_ref<const std::string&>().empty())
+    throw automation_error("The request has no \"member\" name");
+  r.member = member->get<std::string>();
+
+  auto args = j.find("args");
+  if (args != j.end() && !args->is_null()) {
+    if (!args->is_array()) throw automation_error("\"args\" must be an array");
+    for (std::size_t i = 0; i < args->size(); ++i)
+      r.args.push_back(value_from_json((*args)[i], ("Argument " + std::to_string(i + 1)).c_str()));
+  }
+  return r;
+}
+
+std::optional<std::int64_t> request_id_of(std::string_view line) {
+  json j = json::parse(line.begin(), line.end(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  return id_of(j);
+}
+
+automation_reply decode_reply(std::string_view line) {
+  json j = parse_object(line, "The reply");
+  automation_reply r;
+  r.id = id_of(j);
+  auto error = j.find("error");
+  if (error != j.end()) {
+    r.ok = false;
+    r.error = error->is_string() ? error->get<std::string>() : dump_line(*error);
+    return r;
+  }
+  auto value = j.find("value");
+  if (value == j.end()) throw automation_error("The reply holds neither \"value\" nor \"error\"");
+  r.value = value_from_json(*value, "The reply value");
+  return r;
+}
+
+bool is_handshake_line(std::string_view line) {
+  json j = json::parse(line.begin(), line.end(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return false;
+  auto it = j.find("ready");
+  return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
+// ---- line splitter ----
+
+void line_splitter::feed(std::string_view bytes) {
+  if (overflow_) return;
+  while (!bytes.empty()) {
+    auto nl = bytes.find('\n');
+    std::string_view piece = bytes.substr(0, nl);
+    // One byte beyond the limit may be the "\r" before the line end.
+    if (partial_.size() + piece.size() > limit_ + 1) {
+      overflow_ = true;
+      partial_.clear();
+      partial_.shrink_to_fit();
+      return;
+    }
+    partial_.append(piece);
+    if (nl == std::string_view::npos) return;
+    if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
+    if (partial_.size() > limit_) {
+      overflow_ = true;
+      partial_.clear();
+      return;
+    }
+    lines_.push_back(std::move(partial_));
+    partial_.clear();
+    bytes.remove_prefix(nl + 1);
+  }
+}
+
+std::optional<std::string> line_splitter::next_line() {
+  if (lines_.empty()) return std::nullopt;
+  std::string l = std::move(lines_.front());
+  lines_.pop_front();
+  return l;
+}
+
+// ---- transport helpers ----
+
+std::string private_folder_problem(const std::string& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return "\"" + folder + "\" cannot be read: " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return "\"" + folder + "\" is not a folder";
+  if (st.st_uid != ::geteuid()) return "\"" + folder + "\" belongs to another user";
+  if ((st.st_mode & 077) != 0) return "\"" + folder + "\" is open to other users (its mode must be 0700)";
+  return {};
+}
+
+namespace {
+
+// Creates the folder with mode 0700 when missing and checks it.
+std::string make_private_folder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return "\"" + folder + "\" cannot be created: " + std::strerror(errno);
+  return private_folder_problem(folder);
+}
+
+}  // namespace
+
+std::string automation_socket_folder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && private_folder_problem(runtime).empty()) {
+    std::string folder = std::string(runtime) + "/thin_film_automation";
+    if (make_private_folder(folder).empty()) return folder;
+  }
+  std::string folder = "/tmp/thin_film_automation-" + std::to_string(::geteuid());
+  std::string problem = make_private_folder(folder);
+  if (!problem.empty()) throw automation_error("No private folder for automation sockets: " + problem);
+  return folder;
+}
+
+bool peer_is_same_user(int socket_descriptor) {
+  struct ucred cred {};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(socket_descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+  return cred.uid == ::geteuid();
+}

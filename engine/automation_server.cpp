@@ -1,0 +1,395 @@
+#include "engine/automation_server.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/message_board.h"
+
+namespace {
+
+std::string lower_ascii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+std::string type_text(argument_type t) {
+  switch (t) {
+    case argument_type::integer: return "an integer";
+    case argument_type::number: return "a number";
+    case argument_type::boolean: return "true or false";
+    case argument_type::string: return "a text";
+    case argument_type::number_array: return "an array of numbers";
+    case argument_type::any: return "any value";
+  }
+  return "a value";
+}
+
+// The argument converted to the declared type; nullopt when it does not fit.
+std::optional<automation_value> converted(const automation_value& v, argument_type t) {
+  using vt = automation_value::type;
+  switch (t) {
+    case argument_type::any:
+      return v;
+    case argument_type::integer:
+      if (v.kind() == vt::integer || v.kind() == vt::number) {
+        try {
+          std::int64_t i = v.to_integer();
+          if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+          return automation_value(i);
+        } catch (const automation_error&) {
+          return std::nullopt;
+        }
+      }
+      return std::nullopt;
+    case argument_type::number:
+      if (v.kind() == vt::integer || v.kind() == vt::number) return automation_value(v.to_number());
+      return std::nullopt;
+    case argument_type::boolean:
+      if (v.kind() == vt::boolean) return v;
+      if (v.kind() == vt::integer || v.kind() == vt::number) {
+        try {
+          return automation_value(v.to_boolean());
+        } catch (const automation_error&) {
+          return std::nullopt;
+        }
+      }
+      return std::nullopt;
+    case argument_type::string:
+      if (v.kind() == vt::string) return v;
+      return std::nullopt;
+    case argument_type::number_array:
+      if (v.kind() == vt::number_array) return v;
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string kinds_text(const std::map<member_kind, int>& kinds) {
+  std::string r;
+  for (const auto& [k, unused] : kinds) {
+    (void)unused;
+    if (!r.empty()) r += ", ";
+    r += member_kind_name(k);
+  }
+  return r;
+}
+
+// Writes the whole text to a file descriptor; false when the reader is gone.
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+struct automation_server::impl {
+  struct member_entry {
+    std::string name;  // as registered
+    std::vector<argument_type> arguments;
+    member_handler handler;
+  };
+  struct member {
+    std::map<member_kind, member_entry> kinds;
+  };
+
+  // One client: a socket connection or standard input and output.
+  struct connection {
+    explicit connection(std::size_t limit) : splitter(limit) {}
+    line_splitter splitter;
+    bool busy = false;
+    bool closed = false;
+    std::function<void(const std::string&)> send;  // writes a line and its end
+    std::function<void()> shut;                    // closes the transport
+  };
+
+  automation_server* owner = nullptr;
+  std::map<std::string, member> members;  // by lower-case name
+  std::size_t line_limit = default_automation_line_limit;
+  // Receiver of the transport signals: replacing it cuts every connection to them.
+  std::unique_ptr<QObject> context = std::make_unique<QObject>();
+  std::unique_ptr<QLocalServer> local_server;
+  std::unique_ptr<QSocketNotifier> stdin_notifier;
+  std::vector<std::shared_ptr<connection>> connections;
+  bool had_client = false;
+  std::function<void()> on_last_client_gone;
+
+  void serve(const std::shared_ptr<connection>& c) {
+    if (c->busy) return;  // the running loop below picks the new lines up
+    c->busy = true;
+    while (!c->closed) {
+      auto line = c->splitter.next_line();
+      if (!line) break;
+      std::string reply = owner->handle_line(*line);
+      if (!c->closed) c->send(reply);
+    }
+    if (!c->closed && c->splitter.overflowed()) {
+      automation_reply r;
+      r.ok = false;
+      r.error = "Request line longer than " + std::to_string(c->splitter.limit()) + " bytes; connection closed";
+      c->send(encode_reply(r));
+      c->shut();
+    }
+    c->busy = false;
+  }
+
+  void add_connection(const std::shared_ptr<connection>& c) {
+    connections.push_back(c);
+    had_client = true;
+  }
+
+  void drop_connection(const std::shared_ptr<connection>& c) {
+    c->closed = true;
+    std::erase(connections, c);
+    if (connections.empty() && had_client && on_last_client_gone) {
+      // Told from the event loop, not from inside the transport's signal.
+      QTimer::singleShot(0, context.get(), [this] {
+        if (connections.empty() && on_last_client_gone) on_last_client_gone();
+      });
+    }
+  }
+
+  void accept_pending() {
+    while (local_server && local_server->hasPendingConnections()) {
+      QLocalSocket* socket = local_server->nextPendingConnection();
+      if (!peer_is_same_user(static_cast<int>(socket->socketDescriptor()))) {
+        message_board().append("Automation: a connection from another user was refused.");
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
+      auto c = std::make_shared<connection>(line_limit);
+      c->send = [socket, raw = c.get()](const std::string& line) {
+        if (raw->closed) return;
+        socket->write(line.data(), static_cast<qint64>(line.size()));
+        socket->write("\n", 1);
+      };
+      c->shut = [socket] { socket->disconnectFromServer(); };
+      std::weak_ptr<connection> weak = c;
+      auto read_socket = [this, socket, weak] {
+        auto conn = weak.lock();
+        if (!conn || conn->closed) return;
+        QByteArray bytes = socket->readAll();
+        conn->splitter.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        serve(conn);
+      };
+      QObject::connect(socket, &QLocalSocket::readyRead, context.get(), read_socket);
+      QObject::connect(socket, &QLocalSocket::disconnected, context.get(), [this, socket, weak] {
+        if (auto conn = weak.lock()) drop_connection(conn);
+        socket->deleteLater();
+      });
+      add_connection(c);
+      if (socket->bytesAvailable() > 0) read_socket();  // bytes that came with the connection
+    }
+  }
+};
+
+automation_server::automation_server() : d_(std::make_unique<impl>()) { d_->owner = this; }
+
+automation_server::~automation_server() { close(); }
+
+void automation_server::add_member(std::string_view name, member_kind kind, std::vector<argument_type> arguments,
+                                   member_handler handler) {
+  if (name.empty()) throw std::logic_error("automation member without a name");
+  auto& m = d_->members[lower_ascii(name)];
+  if (m.kinds.count(kind))
+    throw std::logic_error("automation member " + std::string(name) + " registered twice as " +
+                           std::string(member_kind_name(kind)));
+  m.kinds.emplace(kind, impl::member_entry{std::string(name), std::move(arguments), std::move(handler)});
+}
+
+void automation_server::add_member(std::string_view name, std::initializer_list<member_kind> kinds,
+                                   std::vector<argument_type> arguments, const member_handler& handler) {
+  for (member_kind k : kinds) add_member(name, k, arguments, handler);
+}
+
+bool automation_server::has_member(std::string_view name) const {
+  return d_->members.count(lower_ascii(name)) > 0;
+}
+
+automation_reply automation_server::dispatch(const automation_request& request) {
+  automation_reply reply;
+  reply.id = request.id;
+  auto fail = [&reply](std::string text) {
+    reply.ok = false;
+    reply.error = std::move(text);
+    return reply;
+  };
+  auto m = d_->members.find(lower_ascii(request.member));
+  if (m == d_->members.end()) return fail("Unknown member \"" + request.member + "\"");
+  std::map<member_kind, int> kinds;
+  for (const auto& [k, e] : m->second.kinds) kinds[k] = 0;
+  auto e = m->second.kinds.find(request.kind);
+  if (e == m->second.kinds.end())
+    return fail("Member \"" + m->second.kinds.begin()->second.name + "\" does not support " +
+                std::string(member_kind_name(request.kind)) + " (it supports " + kinds_text(kinds) + ")");
+  const impl::member_entry& entry = e->second;
+  const std::string label = "\"" + entry.name + "\" (" + std::string(member_kind_name(request.kind)) + ")";
+  if (request.args.size() != entry.arguments.size()) {
+    auto n = entry.arguments.size();
+    return fail("Member " + label + " takes " + std::to_string(n) + (n == 1 ? " argument, " : " arguments, ") +
+                std::to_string(request.args.size()) + " given");
+  }
+  std::vector<automation_value> args;
+  args.reserve(request.args.size());
+  for (std::size_t i = 0; i < request.args.size(); ++i) {
+    auto v = converted(request.args[i], entry.arguments[i]);
+    if (!v)
+      return fail("Argument " + std::to_string(i + 1) + " of member " + label + " must be " +
+                  type_text(entry.arguments[i]) + ", not " +
+                  (request.args[i].kind() == automation_value::type::number &&
+                           entry.arguments[i] == argument_type::integer
+                       ? std::string("a fractional or too large number")
+                       : "a value of type " + automation_type_name(request.args[i].kind())));
+    args.push_back(std::move(*v));
+  }
+  try {
+    automation_value result = entry.handler(args);
+    if (request.kind != member_kind::put) reply.value = std::move(result);
+  } catch (const std::exception& ex) {
+    return fail(ex.what());
+  } catch (...) {
+    return fail("Member " + label + " failed");
+  }
+  return reply;
+}
+
+std::string automation_server::handle_line(std::string_view line) {
+  try {
+    automation_request request = decode_request(line);
+    return encode_reply(dispatch(request));
+  } catch (const std::exception& ex) {
+    automation_reply r;
+    r.ok = false;
+    r.error = std::string("Malformed request: ") + ex.what();
+    try {
+      r.id = request_id_of(line);
+      return encode_reply(r);
+    } catch (...) {
+      return R"({"id":null,"error":"Malformed request"})";
+    }
+  }
+}
+
+void automation_server::set_line_limit(std::size_t bytes) { d_->line_limit = bytes; }
+
+bool automation_server::listen(const std::string& socket_path, std::string* error) {
+  auto fail = [error](std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+  };
+  if (d_->local_server) return fail("The automation server is listening already");
+  if (socket_path.empty() || socket_path.front() != '/') return fail("The socket path must be absolute");
+  if (socket_path.size() > unix_socket_path_limit)
+    return fail("The socket path \"" + socket_path + "\" is longer than " + std::to_string(unix_socket_path_limit) +
+                " bytes");
+  std::string folder = socket_path.substr(0, socket_path.find_last_of('/'));
+  if (folder.empty()) folder = "/";
+  std::string problem = private_folder_problem(folder);
+  if (!problem.empty()) return fail("The automation socket needs a private folder: " + problem);
+  struct stat st {};
+  if (::lstat(socket_path.c_str(), &st) == 0) return fail("The socket path \"" + socket_path + "\" exists already");
+
+  std::signal(SIGPIPE, SIG_IGN);  // a vanished client must not end the engine
+  auto server = std::make_unique<QLocalServer>();
+  server->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server->listen(QString::fromStdString(socket_path)))
+    return fail("Cannot listen on \"" + socket_path + "\": " + server->errorString().toStdString());
+  QObject::connect(server.get(), &QLocalServer::newConnection, d_->context.get(), [this] { d_->accept_pending(); });
+  d_->local_server = std::move(server);
+  return true;
+}
+
+bool automation_server::serve_standard_io(std::string* error) {
+  if (d_->stdin_notifier) {
+    if (error) *error = "Standard input is served already";
+    return false;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  auto c = std::make_shared<impl::connection>(d_->line_limit);
+  c->send = [raw = c.get()](const std::string& line) {
+    if (raw->closed) return;
+    if (!write_all(STDOUT_FILENO, line + "\n")) raw->closed = true;
+  };
+  std::weak_ptr<impl::connection> weak = c;
+  c->shut = [this, weak] {
+    if (d_->stdin_notifier) d_->stdin_notifier->setEnabled(false);
+    if (auto conn = weak.lock()) d_->drop_connection(conn);
+  };
+  d_->stdin_notifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(d_->stdin_notifier.get(), &QSocketNotifier::activated, d_->context.get(), [this, weak] {
+    auto conn = weak.lock();
+    if (!conn || conn->closed) return;
+    char buffer[65536];
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {  // end of input: the client has gone
+      d_->stdin_notifier->setEnabled(false);
+      d_->drop_connection(conn);
+      return;
+    }
+    conn->splitter.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    d_->serve(conn);
+    if (conn->closed) {
+      d_->stdin_notifier->setEnabled(false);
+      d_->drop_connection(conn);
+    }
+  });
+  d_->add_connection(c);
+  return true;
+}
+
+void automation_server::announce_ready() { write_all(STDOUT_FILENO, handshake_line() + "\n"); }
+
+bool automation_server::serve_command_line(const std::vector<std::string>& arguments, std::string* error) {
+  auto fail = [error](std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+  };
+  if (arguments.empty() || lower_ascii(arguments[0]) != "-embedding")
+    return fail("The first argument is not \"-Embedding\"");
+  if (arguments.size() != 2) return fail("\"-Embedding\" needs one argument: a socket path or \"--stdio\"");
+  bool ok = arguments[1] == "--stdio" ? serve_standard_io(error) : listen(arguments[1], error);
+  if (ok) announce_ready();
+  return ok;
+}
+
+void automation_server::set_on_last_client_gone(std::function<void()> f) { d_->on_last_client_gone = std::move(f); }
+
+int automation_server::client_count() const { return static_cast<int>(d_->connections.size()); }
+
+void automation_server::close() {
+  if (!d_) return;
+  // No transport signal reaches this server any more.
+  d_->context = std::make_unique<QObject>();
+  d_->on_last_client_gone = nullptr;
+  for (auto& c : d_->connections) c->closed = true;
+  d_->connections.clear();
+  d_->stdin_notifier.reset();
+  if (d_->local_server) {
+    // Closing the server removes its socket file; the sockets of accepted
+    // connections are its children and go with it.
+    d_->local_server->close();
+    d_->local_server.reset();
+  }
+}

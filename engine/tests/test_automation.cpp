@@ -1,0 +1,437 @@
+// The automation protocol, the member table of the server and the socket
+// transport inside one process (server and client share the thread).
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/automation_client.h"
+#include "engine/automation_protocol.h"
+#include "engine/automation_server.h"
+
+namespace {
+
+class qt_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "engine_test_automation";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  std::unique_ptr<QCoreApplication> app_;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new qt_environment);
+
+using k = member_kind;
+using t = argument_type;
+
+// A server with the members the table tests use.
+void add_sample_members(automation_server& s, std::string& text) {
+  s.add_member("Fit_Parameter_Value", k::get, {t::integer}, [](const auto& a) {
+    auto i = a[0].to_integer();
+    return automation_value(i == 1 ? 2.5 : 0.0);
+  });
+  s.add_member("sample_description", k::put, {t::string}, [&text](const auto& a) {
+    text = a[0].to_string();
+    return automation_value("ignored");
+  });
+  s.add_member("sample_description", k::get, {}, [&text](const auto&) { return automation_value(text); });
+  s.add_member("fitting", {k::call, k::get}, {}, [](const auto&) { return automation_value(true); });
+  s.add_member("set_correction", k::call, {t::string, t::number, t::boolean, t::number_array},
+               [](const auto& a) {
+                 double sum = a[1].to_number() + (a[2].to_boolean() ? 1000 : 0);
+                 for (double v : a[3].to_array()) sum += v;
+                 return automation_value(sum);
+               });
+  s.add_member("anything", k::call, {t::any}, [](const auto& a) { return a[0]; });
+  s.add_member("fails", k::call, {}, [](const auto&) -> automation_value {
+    throw std::runtime_error("Spectrum \"R\" not found");
+  });
+}
+
+automation_reply reply_to(automation_server& s, const std::string& line) {
+  return decode_reply(s.handle_line(line));
+}
+
+}  // namespace
+
+TEST(automation_value, conversions_follow_late_binding) {
+  EXPECT_EQ(automation_value(true).to_integer(), 1);
+  EXPECT_EQ(automation_value(false).to_number(), 0.0);
+  EXPECT_EQ(automation_value(3.0).to_integer(), 3);
+  EXPECT_EQ(automation_value(std::int64_t{7}).to_number(), 7.0);
+  EXPECT_TRUE(automation_value(1).to_boolean());
+  EXPECT_FALSE(automation_value(0.0).to_boolean());
+  EXPECT_THROW(automation_value(2.5).to_integer(), automation_error);
+  EXPECT_THROW(automation_value(2).to_boolean(), automation_error);
+  EXPECT_THROW(automation_value("12").to_number(), automation_error);
+  EXPECT_THROW(automation_value(12).to_string(), automation_error);
+  EXPECT_THROW(automation_value().to_number(), automation_error);
+  EXPECT_THROW(automation_value(1e300).to_integer(), automation_error);
+}
+
+TEST(automation_protocol, request_round_trip_keeps_every_value_type) {
+  automation_request r;
+  r.id = -9007199254740993;  // not representable as a double: must stay an integer
+  r.kind = k::put;
+  r.member = "sample_description";
+  r.args = {automation_value(), true, -3, 0.1, "Probe \xc3\xa4 \"7\"\n", std::vector<double>{1.5, -2, 1e-300}};
+  std::string line = encode_request(r);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  automation_request back = decode_request(line);
+  EXPECT_EQ(back.id, r.id);
+  EXPECT_EQ(back.kind, k::put);
+  EXPECT_EQ(back.member, r.member);
+  ASSERT_EQ(back.args.size(), r.args.size());
+  for (std::size_t i = 0; i < r.args.size(); ++i) EXPECT_EQ(back.args[i], r.args[i]) << i;
+}
+
+TEST(automation_protocol, replies_and_handshake) {
+  automation_reply ok;
+  ok.id = 4;
+  ok.value = std::vector<double>{1, 2};
+  auto back = decode_reply(encode_reply(ok));
+  EXPECT_TRUE(back.ok);
+  EXPECT_EQ(back.id, 4);
+  EXPECT_EQ(back.value, ok.value);
+
+  automation_reply err;
+  err.ok = false;
+  err.error = "bad";
+  back = decode_reply(encode_reply(err));
+  EXPECT_FALSE(back.ok);
+  EXPECT_FALSE(back.id.has_value());
+  EXPECT_EQ(back.error, "bad");
+
+  // Numbers JSON cannot hold travel as null rather than as broken text.
+  automation_reply inf;
+  inf.id = 1;
+  inf.value = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(decode_reply(encode_reply(inf)).value.is_empty());
+
+  EXPECT_TRUE(is_handshake_line(handshake_line()));
+  EXPECT_FALSE(is_handshake_line("{\"ready\": false}"));
+  EXPECT_FALSE(is_handshake_line("Welcome to host"));
+  EXPECT_THROW(decode_reply("{\"id\": 1}"), automation_error);
+  EXPECT_THROW(decode_reply("[1]"), automation_error);
+}
+
+TEST(line_splitter, splits_across_pieces_and_caps_line_length) {
+  line_splitter s(8);
+  s.feed("ab");
+  EXPECT_FALSE(s.next_line());
+  s.feed("c\r\n12345678\nxy");
+  EXPECT_EQ(s.next_line(), "abc");
+  EXPECT_EQ(s.next_line(), "12345678");  // exactly the limit
+  EXPECT_FALSE(s.next_line());
+  s.feed("\n\n");
+  EXPECT_EQ(s.next_line(), "xy");
+  EXPECT_EQ(s.next_line(), "");
+  EXPECT_FALSE(s.overflowed());
+
+  line_splitter small(8);
+  small.feed("12345678\r\n");  // the "\r" does not count
+  EXPECT_EQ(small.next_line(), "12345678");
+  small.feed("1234");
+  small.feed("56789");  // nine bytes: the ninth may still be the "\r" before the end
+  EXPECT_FALSE(small.overflowed());
+  small.feed("\nok\n");
+  EXPECT_TRUE(small.overflowed());
+  EXPECT_FALSE(small.next_line());
+
+  line_splitter unended(8);
+  unended.feed("1234567890");  // ten bytes without an end cannot become a line within the limit
+  EXPECT_TRUE(unended.overflowed());
+}
+
+TEST(automation_server, dispatches_by_name_without_regard_to_case) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+
+  auto r = reply_to(s, R"({"id": 7, "kind": "get", "member": "FIT_parameter_VALUE", "args": [1]})");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.id, 7);
+  EXPECT_EQ(r.value, automation_value(2.5));
+
+  // An integral number is taken as an integer; 0 is out of range and gives the member's own answer.
+  r = reply_to(s, R"({"id": 8, "kind": "get", "member": "fit_parameter_value", "args": [0.0]})");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, automation_value(0.0));
+
+  // A put answers null whatever the handler returns; get reads the value back.
+  r = reply_to(s, R"({"id": 9, "kind": "put", "member": "Sample_Description", "args": ["Probe 12"]})");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.value.is_empty());
+  EXPECT_EQ(text, "Probe 12");
+  r = reply_to(s, R"({"id": 10, "kind": "get", "member": "sample_description"})");
+  EXPECT_EQ(r.value, automation_value("Probe 12"));
+
+  // A method also read as a property.
+  EXPECT_EQ(reply_to(s, R"({"id": 11, "kind": "call", "member": "fitting", "args": []})").value, automation_value(true));
+  EXPECT_EQ(reply_to(s, R"({"id": 12, "kind": "get", "member": "fitting", "args": []})").value, automation_value(true));
+
+  // Integers count as numbers, 1 as true; arrays may be empty.
+  r = reply_to(s, R"({"id": 13, "kind": "call", "member": "set_correction", "args": ["R", 2, 1, [0.5, 0.25]]})");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, automation_value(1002.75));
+  r = reply_to(s, R"({"id": 14, "kind": "call", "member": "set_correction", "args": ["R", 2, false, []]})");
+  EXPECT_EQ(r.value, automation_value(2.0));
+  r = reply_to(s, R"({"id": 15, "kind": "call", "member": "anything", "args": [null]})");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.value.is_empty());
+}
+
+TEST(automation_server, faults_give_clear_error_replies) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  struct fault {
+    const char* line;
+    const char* message_part;
+    bool id_known;
+  };
+  const fault faults[] = {
+      {R"({"id": 1, "kind": "get", "member": "no_such_member"})", "Unknown member \"no_such_member\"", true},
+      {R"({"id": 1, "kind": "call", "member": "sample_description"})", "does not support call (it supports get, put)",
+       true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": []})", "takes 1 argument, 0 given", true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [1, 2]})", "takes 1 argument, 2 given",
+       true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": ["1"]})",
+       "Argument 1 of member \"Fit_Parameter_Value\" (get) must be an integer", true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [1.5]})", "must be an integer", true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [4294967296]})", "must be an integer",
+       true},
+      {R"({"id": 1, "kind": "call", "member": "set_correction", "args": ["R", "2", true, []]})",
+       "Argument 2 of member \"set_correction\" (call) must be a number", true},
+      {R"({"id": 1, "kind": "call", "member": "set_correction", "args": ["R", 2, 2, []]})",
+       "Argument 3 of member \"set_correction\" (call) must be true or false", true},
+      {R"({"id": 1, "kind": "call", "member": "set_correction", "args": ["R", 2, true, 5]})",
+       "Argument 4 of member \"set_correction\" (call) must be an array of numbers", true},
+      {R"({"id": 1, "kind": "call", "member": "set_correction", "args": ["R", 2, true, [1, "x"]]})",
+       "arrays may hold numbers only", true},
+      {R"({"id": 1, "kind": "call", "member": "anything", "args": [{"a": 1}]})", "objects are not accepted", true},
+      {R"({"id": 1, "kind": "call", "member": "fails"})", "Spectrum \"R\" not found", true},
+      {R"({"id": 1, "kind": "fetch", "member": "fitting"})", "Unknown request kind \"fetch\"", true},
+      {R"({"id": 1, "kind": "get"})", "no \"member\"", true},
+      {R"({"id": 1, "kind": "get", "member": "fitting", "args": 3})", "\"args\" must be an array", true},
+      {R"({"id": "1", "kind": "get", "member": "fitting"})", "no integer \"id\"", false},
+      {R"({"kind": "get", "member": "fitting"})", "no integer \"id\"", false},
+      {R"({"id": 1, "kind": "get", "member": "fitting")", "not valid JSON", false},
+      {"[1, 2]", "not a JSON object", false},
+      {"", "not valid JSON", false},
+      {"{\"id\": 1, \"kind\": \"get\", \"member\": \"fit\xff\"}", "not valid JSON", false},
+  };
+  for (const auto& f : faults) {
+    automation_reply r = reply_to(s, f.line);
+    EXPECT_FALSE(r.ok) << f.line;
+    EXPECT_NE(r.error.find(f.message_part), std::string::npos) << f.line << "\n  gave: " << r.error;
+    EXPECT_EQ(r.id.has_value(), f.id_known) << f.line;
+    if (f.id_known) {
+      EXPECT_EQ(*r.id, 1) << f.line;
+    }
+  }
+}
+
+TEST(automation_server, refuses_a_member_registered_twice) {
+  automation_server s;
+  s.add_member("show", k::call, {}, [](const auto&) { return automation_value(); });
+  EXPECT_THROW(s.add_member("SHOW", k::call, {}, [](const auto&) { return automation_value(); }), std::logic_error);
+  EXPECT_NO_THROW(s.add_member("show", k::get, {}, [](const auto&) { return automation_value(); }));
+  EXPECT_TRUE(s.has_member("Show"));
+  EXPECT_FALSE(s.has_member("hide"));
+}
+
+// ---- socket transport in one process ----
+
+namespace {
+
+class private_folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    folder_ = dir_.path().toStdString();
+    ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
+  }
+  std::string socket_path(const char* name = "s.sock") const { return folder_ + "/" + name; }
+
+  QTemporaryDir dir_;
+  std::string folder_;
+};
+
+// Runs events until the condition holds (at most two seconds).
+template <class F>
+bool settle(F done) {
+  for (int i = 0; i < 200 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  return done();
+}
+
+}  // namespace
+
+TEST_F(private_folder, client_and_server_in_one_thread) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  int gone = 0;
+  s.set_on_last_client_gone([&gone] { ++gone; });
+  std::string error;
+  ASSERT_TRUE(s.listen(socket_path(), &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat(socket_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "the socket is open to others";
+  {
+    auto c = connect_automation_socket(socket_path());
+    c->put("sample_description", {"Pane \xc3\xa4"});
+    EXPECT_EQ(c->get("SAMPLE_DESCRIPTION").to_string(), "Pane \xc3\xa4");
+    EXPECT_EQ(c->get("fit_parameter_value", {1}).to_number(), 2.5);
+    EXPECT_EQ(c->call("set_correction", {"T", 1.0, false, std::vector<double>(1000, 0.5)}).to_number(), 501.0);
+    try {
+      c->get("fit_parameter_value", {1, 2});
+      ADD_FAILURE() << "no error";
+    } catch (const automation_error& e) {
+      EXPECT_NE(std::string(e.what()).find("takes 1 argument, 2 given"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(c->connected());  // an error reply leaves the connection usable
+    EXPECT_EQ(s.client_count(), 1);
+  }
+  EXPECT_TRUE(settle([&] { return gone == 1; }));
+  EXPECT_EQ(s.client_count(), 0);
+  s.close();
+  EXPECT_NE(::access(socket_path().c_str(), F_OK), 0) << "the socket file stays";
+}
+
+TEST_F(private_folder, hostile_lines_get_error_replies_and_an_overlong_line_ends_the_connection) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  s.set_line_limit(1024);
+  ASSERT_TRUE(s.listen(socket_path()));
+  QLocalSocket raw;
+  raw.connectToServer(QString::fromStdString(socket_path()));
+  ASSERT_TRUE(raw.waitForConnected(2000));
+  std::string received;
+  QObject::connect(&raw, &QLocalSocket::readyRead, [&] { received += raw.readAll().toStdString(); });
+
+  raw.write("this is not json\n{\"id\": 3, \"kind\": \"get\", \"member\": \"fitting\"}\n");
+  ASSERT_TRUE(settle([&] { return std::count(received.begin(), received.end(), '\n') == 2; }));
+  line_splitter lines;
+  lines.feed(received);
+  auto first = decode_reply(*lines.next_line());
+  EXPECT_FALSE(first.ok);
+  EXPECT_NE(first.error.find("Malformed request"), std::string::npos);
+  auto second = decode_reply(*lines.next_line());
+  EXPECT_TRUE(second.ok);
+  EXPECT_EQ(second.id, 3);
+
+  received.clear();
+  raw.write(QByteArray(4096, 'x'));
+  ASSERT_TRUE(settle([&] { return raw.state() == QLocalSocket::UnconnectedState; }));
+  received += raw.readAll().toStdString();
+  lines = line_splitter();
+  lines.feed(received);
+  auto refusal = lines.next_line();
+  ASSERT_TRUE(refusal.has_value()) << "no reply before the connection closed";
+  auto r = decode_reply(*refusal);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("longer than 1024 bytes"), std::string::npos) << r.error;
+}
+
+TEST_F(private_folder, listening_needs_a_private_folder_and_a_free_path) {
+  automation_server s;
+  std::string error;
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  EXPECT_FALSE(s.listen(socket_path(), &error));
+  EXPECT_NE(error.find("open to other users"), std::string::npos) << error;
+  ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
+
+  std::string taken = socket_path("taken");
+  FILE* f = std::fopen(taken.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_FALSE(s.listen(taken, &error));
+  EXPECT_NE(error.find("exists already"), std::string::npos) << error;
+  EXPECT_FALSE(s.listen("relative.sock", &error));
+  EXPECT_FALSE(s.listen(folder_ + "/" + std::string(120, 'n'), &error));
+  EXPECT_NE(error.find("longer than"), std::string::npos) << error;
+}
+
+TEST_F(private_folder, private_folder_checks) {
+  EXPECT_EQ(private_folder_problem(folder_), "");
+  std::string link = folder_ + "/link";
+  std::string inner = folder_ + "/inner";
+  ASSERT_EQ(::mkdir(inner.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(inner.c_str(), link.c_str()), 0);
+  EXPECT_NE(private_folder_problem(link), "") << "a link to a folder is not the folder";
+  ASSERT_EQ(::chmod(inner.c_str(), 0750), 0);
+  EXPECT_NE(private_folder_problem(inner), "");
+  EXPECT_NE(private_folder_problem(folder_ + "/missing"), "");
+}
+
+TEST_F(private_folder, socket_folder_under_the_runtime_folder_or_a_checked_fallback) {
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  std::string saved = old ? old : "";
+  ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+  std::string f = automation_socket_folder();
+  EXPECT_EQ(f, folder_ + "/thin_film_automation");
+  EXPECT_EQ(private_folder_problem(f), "");
+
+  // A runtime folder open to others is not used.
+  ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
+  f = automation_socket_folder();
+  EXPECT_EQ(f, "/tmp/thin_film_automation-" + std::to_string(::geteuid()));
+  EXPECT_EQ(private_folder_problem(f), "");
+  ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
+  if (old)
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(peer_credentials, a_peer_of_another_user_is_told_apart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  // An abstract socket has no file permissions, so the other user can reach it.
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string name = "thin_film_peer_test_" + std::to_string(::getpid());
+  std::memcpy(addr.sun_path + 1, name.data(), name.size());
+  socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), len), 0);
+  ASSERT_EQ(::listen(listener, 2), 0);
+
+  auto connect_as = [&](uid_t uid) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (uid != 0 && ::setuid(uid) != 0) ::_exit(3);
+      int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      int rc = ::connect(s, reinterpret_cast<sockaddr*>(&addr), len);
+      char b;
+      if (rc == 0) (void)::read(s, &b, 1);  // until the parent closes
+      ::_exit(rc == 0 ? 0 : 4);
+    }
+    int conn = ::accept(listener, nullptr, nullptr);
+    bool same = conn >= 0 && peer_is_same_user(conn);
+    if (conn >= 0) ::close(conn);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return same;
+  };
+  EXPECT_TRUE(connect_as(0));
+  EXPECT_FALSE(connect_as(65534));
+  ::close(listener);
+}
