@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
 #include "views/field_view_unit.h"
+#include "views/password_hash.h"
 #include "views/view_list_unit.h"
 
 namespace {
@@ -22,135 +22,12 @@ std::string lower(std::string s) {
 
 bool same_without_case(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
 
-// ----- SHA-256 (FIPS 180-4) for the one-way form of page passwords -----
-
-class sha256 {
- public:
-  void update(const std::uint8_t* data, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      block_[fill_++] = data[i];
-      if (fill_ == 64) {
-        compress();
-        fill_ = 0;
-      }
-    }
-    length_ += n;
-  }
-  std::array<std::uint8_t, 32> finish() {
-    const std::uint64_t bits = length_ * 8;
-    const std::uint8_t pad = 0x80;
-    update(&pad, 1);
-    const std::uint8_t zero = 0;
-    while (fill_ != 56) update(&zero, 1);
-    for (int i = 7; i >= 0; --i) {
-      const auto b = static_cast<std::uint8_t>(bits >> (8 * i));
-      update(&b, 1);
-    }
-    std::array<std::uint8_t, 32> out{};
-    for (int i = 0; i < 8; ++i)
-      for (int j = 0; j < 4; ++j) out[static_cast<std::size_t>(4 * i + j)] = static_cast<std::uint8_t>(h_[i] >> (24 - 8 * j));
-    return out;
-  }
-
- private:
-  static std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-  void compress() {
-    static constexpr std::uint32_t k[64] = {
-        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-    std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-      w[i] = (static_cast<std::uint32_t>(block_[4 * i]) << 24) | (static_cast<std::uint32_t>(block_[4 * i + 1]) << 16) |
-             (static_cast<std::uint32_t>(block_[4 * i + 2]) << 8) | block_[4 * i + 3];
-    for (int i = 16; i < 64; ++i) {
-      const std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-      const std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    std::uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
-    for (int i = 0; i < 64; ++i) {
-      const std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
-      const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-      h = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b;
-      b = a;
-      a = t1 + t2;
-    }
-    h_[0] += a; h_[1] += b; h_[2] += c; h_[3] += d;
-    h_[4] += e; h_[5] += f; h_[6] += g; h_[7] += h;
-  }
-  std::uint32_t h_[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  std::uint8_t block_[64] = {};
-  std::size_t fill_ = 0;
-  std::uint64_t length_ = 0;
-};
-
-std::string hex(const std::uint8_t* data, std::size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (std::size_t i = 0; i < n; ++i) {
-    s += digits[data[i] >> 4];
-    s += digits[data[i] & 15];
-  }
-  return s;
-}
-
-constexpr const char* password_prefix = "sha256:";
-constexpr int password_rounds = 4096;
-
-// The salted, iterated digest of a password as hex text.
-std::string password_digest(const std::string& salt_hex, const std::string& password) {
-  sha256 first;
-  first.update(reinterpret_cast<const std::uint8_t*>(salt_hex.data()), salt_hex.size());
-  first.update(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
-  std::array<std::uint8_t, 32> d = first.finish();
-  for (int i = 1; i < password_rounds; ++i) {
-    sha256 next;
-    next.update(d.data(), d.size());
-    d = next.finish();
-  }
-  return hex(d.data(), d.size());
-}
-
-bool is_password_form(const std::string& text) {
-  // sha256:<32 hex salt>:<64 hex digest>
-  return text.rfind(password_prefix, 0) == 0 && text.size() == 7 + 32 + 1 + 64 && text[39] == ':';
-}
-
 }  // namespace
 
-std::string sha256_hex(const std::string& text) {
-  sha256 h;
-  h.update(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  const auto d = h.finish();
-  return hex(d.data(), d.size());
-}
-
-std::string page_password_form(const std::string& password) {
-  if (password.empty() || is_password_form(password)) return password;
-  std::random_device device;
-  std::array<std::uint8_t, 16> salt{};
-  for (auto& b : salt) b = static_cast<std::uint8_t>(device());
-  const std::string salt_hex = hex(salt.data(), salt.size());
-  return password_prefix + salt_hex + ":" + password_digest(salt_hex, password);
-}
+std::string page_password_form(const std::string& password) { return password_hash_form(password); }
 
 bool page_password_matches(const std::string& stored_form, const std::string& typed) {
-  if (stored_form.empty()) return typed.empty();
-  if (!is_password_form(stored_form)) return stored_form == typed;
-  const std::string salt_hex = stored_form.substr(7, 32);
-  return password_digest(salt_hex, typed) == stored_form.substr(40);
+  return password_hash_matches(stored_form, typed);
 }
 
 // ----- commands by element name -----

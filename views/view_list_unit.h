@@ -9,7 +9,7 @@
 //   | width of column 7 int32 (>= 2.34)
 //   | scaling_mode int32, x_size, y_size Single (>= 2.85)
 //   | draw_with_comments byte (>= 3.36) | password stream string (>= 4.88)
-// The password is held and stored in a one-way form ("sha256:" salt and
+// The password is held and stored in a one-way form (PBKDF2, salt and
 // digest); a stored plain password (older files) is turned into that form.
 //
 // Element files (".vwi"): Single generation | int16 count | element records.
@@ -38,8 +38,6 @@ inline constexpr long double gate_page_password = 4.88L;
 std::string page_password_form(const std::string& password);
 // Whether a typed password matches a stored one-way form.
 bool page_password_matches(const std::string& stored_form, const std::string& typed);
-// The SHA-256 digest of a text as lower-case hex.
-std::string sha256_hex(const std::string& text);
 
 enum class import_placement { at_bottom, at_top, above_selected, below_selected };
 

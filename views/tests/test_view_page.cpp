@@ -414,9 +414,9 @@ TEST_F(ViewPage, PositionFormulaDialog) {
   EXPECT_EQ(a->top, 1000);
 }
 
-TEST(PagePassword, DigestAndForm) {
-  EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+TEST(PagePassword, OneWayForm) {
+  EXPECT_TRUE(page_password_matches("old clear text", "old clear text"));  // older files
+  EXPECT_FALSE(page_password_matches("old clear text", "other"));
   const std::string form = page_password_form("pw");
   EXPECT_EQ(page_password_form(form), form);
   EXPECT_NE(page_password_form("pw"), form);  // salted
