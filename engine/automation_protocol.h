@@ -39,7 +39,8 @@ class automation_value {
   automation_value() = default;
   automation_value(bool v) : data_(v) {}
   automation_value(int v) : data_(std::int64_t{v}) {}
-  automation_value(std::int64_t v) : data_(v) {}
+  automation_value(long v) : data_(static_cast<std::int64_t>(v)) {}
+  automation_value(long long v) : data_(static_cast<std::int64_t>(v)) {}
   automation_value(float v) : data_(double{v}) {}
   automation_value(double v) : data_(v) {}
   automation_value(const char* v) : data_(std::string(v)) {}

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -132,6 +133,7 @@ struct automation_server::impl {
   std::unique_ptr<QSocketNotifier> stdin_notifier;
   std::vector<std::shared_ptr<connection>> connections;
   bool had_client = false;
+  int protocol_out = STDOUT_FILENO;  // where the handshake goes (the channel itself in the stdio form)
   std::function<void()> on_last_client_gone;
 
   void serve(const std::shared_ptr<connection>& c) {
@@ -326,10 +328,20 @@ bool automation_server::serve_standard_io(std::string* error) {
     return false;
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // The protocol keeps standard output for itself; whatever else the
+  // process prints goes to standard error and cannot break a reply.
+  std::fflush(stdout);
+  int channel = ::dup(STDOUT_FILENO);
+  if (channel < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    if (channel >= 0) ::close(channel);
+    if (error) *error = std::string("Standard output cannot be taken over: ") + std::strerror(errno);
+    return false;
+  }
+  d_->protocol_out = channel;
   auto c = std::make_shared<impl::connection>(d_->line_limit);
-  c->send = [raw = c.get()](const std::string& line) {
+  c->send = [raw = c.get(), channel](const std::string& line) {
     if (raw->closed) return;
-    if (!write_all(STDOUT_FILENO, line + "\n")) raw->closed = true;
+    if (!write_all(channel, line + "\n")) raw->closed = true;
   };
   std::weak_ptr<impl::connection> weak = c;
   c->shut = [this, weak] {
@@ -359,7 +371,10 @@ bool automation_server::serve_standard_io(std::string* error) {
   return true;
 }
 
-void automation_server::announce_ready() { write_all(STDOUT_FILENO, handshake_line() + "\n"); }
+void automation_server::announce_ready() {
+  std::fflush(stdout);
+  write_all(d_->protocol_out, handshake_line() + "\n");
+}
 
 bool automation_server::serve_command_line(const std::vector<std::string>& arguments, std::string* error) {
   auto fail = [error](std::string text) {

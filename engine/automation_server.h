@@ -78,7 +78,9 @@ class automation_server {
   // has another form or serving cannot start.
   bool serve_command_line(const std::vector<std::string>& arguments, std::string* error = nullptr);
   // Writes the handshake line to standard output (serve_command_line does).
-  static void announce_ready();
+  // Serving standard input and output moves the process's own standard
+  // output to standard error, so that nothing else is written into the channel.
+  void announce_ready();
 
   // Called when the last client has left (its connection closed or standard
   // input ended) after at least one had come: an engine started by a client

@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
     QThread::msleep(static_cast<unsigned long>(a[0].to_integer()));
     return a[0];
   });
+  server.add_member("chatty", k::call, {}, [](const auto&) {
+    std::printf("stray output of the engine\n");
+    std::fflush(stdout);
+    return automation_value("said");
+  });
   server.add_member("crash", k::call, {}, [](const auto&) -> automation_value { std::abort(); });
   server.add_member("process_id", {k::get, k::call}, {},
                     [](const auto&) { return automation_value(static_cast<std::int64_t>(::getpid())); });

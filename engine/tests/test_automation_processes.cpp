@@ -236,6 +236,9 @@ TEST_F(automation_processes, remote_form_runs_the_command_and_talks_over_its_sta
     std::vector<double> values{1.5, 2.5, 1e-12};
     EXPECT_EQ(engine->call("echo_array", {values}).to_array(), values);
     EXPECT_NE(error_of([&] { engine->get("nope"); }).find("Unknown member"), std::string::npos);
+    // What the engine prints itself does not reach the channel.
+    EXPECT_EQ(engine->call("chatty").to_string(), "said");
+    EXPECT_EQ(engine->get("answer").to_integer(), 42);
   }
   EXPECT_TRUE(process_gone(pid)) << "the end of its input ends the server";
   std::ifstream in(machine_file);
