@@ -15,6 +15,8 @@
 // server that has ended (its process died or closed the connection); a
 // client whose server has gone fails every later call at once.
 //
+// A client belongs to the thread that made it.
+//
 // Releasing the client (destroying it) closes the connection; a process the
 // client started is then given a short time to end by itself and is ended
 // otherwise.
@@ -46,7 +48,8 @@ class automation_client {
   // Time limit of each call (default 300 s).
   void set_time_limit(std::chrono::milliseconds limit);
   std::chrono::milliseconds time_limit() const;
-  // Longest reply line accepted (default_automation_line_limit).
+  // Longest reply line accepted (default_automation_line_limit); set it
+  // before the first call.
   void set_line_limit(std::size_t bytes);
 
   // False once the server has gone; every call then fails.

@@ -162,7 +162,7 @@ struct automation_server::impl {
 
   void drop_connection(const std::shared_ptr<connection>& c) {
     c->closed = true;
-    std::erase(connections, c);
+    if (std::erase(connections, c) == 0) return;  // dropped before
     if (connections.empty() && had_client && on_last_client_gone) {
       // Told from the event loop, not from inside the transport's signal.
       QTimer::singleShot(0, context.get(), [this] {
