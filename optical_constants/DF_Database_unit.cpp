@@ -1,0 +1,330 @@
+#include "optical_constants/DF_Database_unit.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/file_io.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "core/program_settings.h"
+#include "core/text_encoding.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_unit.h"
+
+bool use_sql_database = false;
+
+namespace {
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+std::vector<std::string> header_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+// The text a question is asked with in the current language; none when the
+// language asks no question.
+const char* by_language(const char* english, const char* german) {
+  if (language == 1) return english;
+  if (language == 2) return german;
+  return nullptr;
+}
+
+}  // namespace
+
+bool legal_material_name(const std::string& name) {
+  if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+  for (unsigned char c : name)
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+std::string illegal_material_name_message(const std::string& name) {
+  return language == 2 ? name + " ist kein erlaubter Dateiname!" : name + " is no legal filename!";
+}
+
+std::string material_folder_of(const std::string& database_path) {
+  if (database_path.empty()) return {};
+  std::string p = database_path;
+  if (p.back() != '/') p += '/';
+  return p + "materials/";
+}
+
+std::string header_number_text(float value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14E", static_cast<double>(value));  // d.ddddddddddddddE+xx
+  std::string s = buf;
+  const std::size_t e = s.find('E');
+  if (e == std::string::npos) return s;  // inf or nan
+  const char sign = s[e + 1];
+  const int exponent = std::atoi(s.c_str() + e + 2);
+  char exp_text[16];
+  std::snprintf(exp_text, sizeof exp_text, "%c%04d", sign, exponent);
+  std::string mantissa = s.substr(0, e);
+  if (mantissa[0] != '-') mantissa = " " + mantissa;
+  return mantissa + "E" + exp_text;
+}
+
+bool header_has_mixture_lines(const std::string& type_name) {
+  return type_name == "Maxwell-Garnett model" || type_name == "Bruggeman model" || type_name == "Looyenga model" ||
+         type_name == "Bergman representation";
+}
+
+std::string material_header_text(const material_header& h) {
+  std::string text;
+  auto line = [&text](const std::string& s) { text += utf8_to_cp1252(s) + "\r\n"; };
+  line(h.name);
+  line(h.type_name);
+  line(header_number_text(h.minimum));
+  line(header_number_text(h.maximum));
+  line(h.unit_text);
+  line(h.author);
+  line(h.date);
+  line(h.comment);
+  if (h.mixture_lines) {
+    line(h.host);
+    line(h.particle);
+  }
+  return text;
+}
+
+std::optional<material_header> parse_material_header(std::string_view bytes) {
+  std::vector<std::string> lines = header_lines(bytes);
+  if (lines.size() < 2) return std::nullopt;
+  for (auto& l : lines) l = cp1252_to_utf8(l);
+  auto at = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
+  material_header h;
+  h.name = at(0);
+  h.type_name = trim(at(1));
+  number_from_string(trim(at(2)), h.minimum);
+  number_from_string(trim(at(3)), h.maximum);
+  h.unit_text = at(4);
+  h.author = at(5);
+  h.date = at(6);
+  h.comment = at(7);
+  h.mixture_lines = header_has_mixture_lines(h.type_name);
+  if (h.mixture_lines) {
+    h.host = at(8);
+    h.particle = at(9);
+  }
+  return h;
+}
+
+// ---------------------------------------------------------------------------
+// The folder operations of the material list.
+// ---------------------------------------------------------------------------
+
+void Tdf_list::update_database_path() {
+  const std::string& path = program_wide_settings().database_path;
+  if (path.empty()) return;
+  set_database_path(path);
+}
+
+void Tdf_list::set_database_path(const std::string& database_path) {
+  material_folder_ = material_folder_of(database_path);
+}
+
+bool Tdf_list::material_exists_in_database(const std::string& name) const {
+  return !material_folder_.empty() && legal_material_name(name) && file_exists(material_folder_ + name + ".oc");
+}
+
+bool Tdf_list::df_in_database(const std::string& name) const {
+  std::string u = name;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (u == "VACUUM") return true;
+  return material_exists_in_database(name) && file_exists(material_folder_ + name + ".b");
+}
+
+bool Tdf_list::database_import_flexible(const std::string& name) {
+  if (object_exists(name)) return true;
+  return use_sql_database ? database_import_sql(name) : database_import_file(name);
+}
+
+bool Tdf_list::database_import_sql(const std::string& /*name*/) { return false; }
+
+bool Tdf_list::database_import_file(const std::string& name) {
+  if (object_exists(name)) return true;
+  if (!legal_material_name(name)) {
+    message_board_message(illegal_material_name_message(name));
+    return false;
+  }
+  bool mixture = false;
+  if (material_exists_in_database(name)) {
+    const auto bytes = read_file_text(material_folder_ + name + ".oc");
+    const auto header = bytes ? parse_material_header(*bytes) : std::nullopt;
+    mixture = header && header->mixture_lines;
+  }
+  if (!mixture) {
+    vexor_object* none = nullptr;
+    std::string host, particle;
+    return database_import_single(name, false, none, host, particle);
+  }
+  vexor_object* mixed = nullptr;
+  std::string host, particle;
+  if (!database_import_single(name, true, mixed, host, particle)) return false;
+  auto* parts = dynamic_cast<mixture_material_parts*>(mixed);
+  if (!parts) {
+    show_error_message("Pointer to mixed DF not obtained [Tdf_list.database_import]!");
+    return false;
+  }
+  bool check = false;
+  const int host_position = index_of(pointer_to_df(host, check, false));
+  const int particle_position = index_of(pointer_to_df(particle, check, false));
+  parts->set_part_positions(host_position, particle_position);
+  mixed->update_after_loading();
+  return host_position >= 0 && particle_position >= 0;
+}
+
+bool Tdf_list::database_import_single(const std::string& name, bool mixed_df, vexor_object*& mixed_df_ptr,
+                                      std::string& name_matrix, std::string& name_particle) {
+  if (!legal_material_name(name) || !material_exists_in_database(name)) return false;
+  std::string error;
+  const auto bytes = read_file_text(material_folder_ + name + ".oc", &error);
+  const auto header = bytes ? parse_material_header(*bytes) : std::nullopt;
+  if (!header) {
+    show_error_message("I/O Error during reading " + name);
+    return false;
+  }
+  if (mixed_df) {
+    name_matrix = header->host;
+    name_particle = header->particle;
+  }
+  vexor_object* m = new_item(header->type_name);
+  if (!m) return false;
+  const std::string object_file = material_folder_ + name + ".b";
+  bool ok = false;
+  if (file_exists(object_file)) {
+    m->configuration_filename = object_file;
+    ok = m->load_configuration();
+  }
+  if (!ok) {
+    // A material that could not take its stored state does not stay behind.
+    the_list.pop_back();
+    if (row_count > 2) --row_count;
+    rebuild_tree_node();
+    return false;
+  }
+  m->change_name(name);
+  if (mixed_df) mixed_df_ptr = m;
+  return true;
+}
+
+bool Tdf_list::database_export_single(int index, const std::string& caption_box, bool silent) {
+  if (index < 0 || index >= item_count()) return false;
+  vexor_object* m = the_list[static_cast<std::size_t>(index)].get();
+  auto* field = dynamic_cast<field_base*>(m);
+  if (!is_material(m) || !field) return false;
+  const std::string name = m->object_name;
+  if (!legal_material_name(name)) {
+    show_error_message(illegal_material_name_message(name));
+    return false;
+  }
+  if (material_folder_.empty()) {
+    show_error_message("Error: no material database folder is set!");
+    return false;
+  }
+  if (material_exists_in_database(name) &&
+      !user_interaction_service().confirm("Database item exists ... ", "Overwrite existing database item?", false))
+    return false;
+
+  const std::string io_error = language == 2 ? "Fehler beim Abspeichern von " + name
+                                             : "I/O error during exporting " + name;
+  const std::string object_file = material_folder_ + name + ".b";
+  std::error_code ec;
+  std::filesystem::create_directories(material_folder_, ec);
+  m->configuration_filename = object_file;
+  if (!m->save_configuration()) {
+    show_error_message(io_error);
+    return false;
+  }
+
+  material_header h;
+  h.name = name;
+  h.type_name = m->type_spec;
+  float min = 0.0f, max = 0.0f;
+  if (auto* nv = dynamic_cast<basic_complex_field<nv_generic_field>*>(m)) min = nv->min, max = nv->max;
+  if (auto* form = dynamic_cast<basic_complex_field<Tgeneric_field>*>(m)) min = form->min, max = form->max;
+  h.minimum = min;
+  h.maximum = max;
+  h.unit_text = unitstring_from_unit(field->spectral_unit);
+  const std::string caption = caption_box + " " + name;
+  if (!silent) {
+    if (const char* prompt = by_language("Entry created by:", "Datenbankeintrag erzeugt von: "))
+      h.author = user_interaction_service().input_box(caption, prompt, "").value_or("");
+  }
+  h.date = make_date_string();
+  if (!silent) {
+    if (const char* prompt = by_language("Comment:", "Datenbank-Kommentar: "))
+      h.comment = user_interaction_service().input_box(caption, prompt, "").value_or("");
+  }
+  if (auto* parts = dynamic_cast<mixture_material_parts*>(m)) {
+    h.mixture_lines = true;
+    h.host = parts->host_material_name();
+    h.particle = parts->particle_material_name();
+  }
+  std::string error;
+  if (!save_file_atomically(material_folder_ + name + ".oc", material_header_text(h), &error)) {
+    show_error_message(io_error);
+    return false;
+  }
+  return true;
+}
+
+void Tdf_list::database_export_action(bool silent) {
+  float generation = program_object_version;
+  if (!silent) {
+    const std::string default_text = trim(single_to_string(program_object_version, 10, 2));
+    for (;;) {
+      const auto answer = user_interaction_service().input_box(
+          "Object generation", "Enter object generation for the database item: ", default_text);
+      const std::string text = answer ? *answer : default_text;
+      float v = 0.0f;
+      // A generation above the program's would stamp fields it does not write.
+      if (number_from_string(trim(text), v) && v > 0.0f && v <= current_object_generation) {
+        generation = v;
+        break;
+      }
+      if (!user_interaction_service().interactive()) return;
+    }
+  }
+  generation_override stamp(generation);
+  const int index = grid_row - 1;
+  if (index < 0 || index >= item_count()) return;
+  vexor_object* m = the_list[static_cast<std::size_t>(index)].get();
+  const bool form_mixture = dynamic_cast<mixture_material_parts*>(m) && dynamic_cast<Tgeneric_vexor_object*>(m);
+  if (form_mixture) {
+    auto* parts = dynamic_cast<mixture_material_parts*>(m);
+    const int host = object_index(parts->host_material_name());
+    const int particle = object_index(parts->particle_material_name());
+    if (host < 0 || particle < 0) {
+      if (!silent) show_error_message("Please check assignments for matrix and particle DF!");
+      return;
+    }
+    if (!df_in_database(parts->host_material_name())) database_export_single(host, "DF of host material", silent);
+    if (!df_in_database(parts->particle_material_name()))
+      database_export_single(particle, "DF of particle material", silent);
+  }
+  database_export_single(index, form_mixture ? "Effective DF of" : "DF of", silent);
+}
+
+void Tdf_list::Import1Click() {
+  const auto answer = user_interaction_service().input_box("Import a dielectric function", "Enter name of material", "");
+  const std::string name = answer.value_or("");
+  if (!database_import_file(name)) show_error_message("Database import of " + name + " failed!");
+}

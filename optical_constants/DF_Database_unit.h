@@ -1,0 +1,58 @@
+#pragma once
+// The material folder of the database: "<database path>/materials/" with,
+// per material, its object file "<name>.b" (the Single generation followed
+// by the material's stored data, as the material's own object saving
+// writes it) and its header file "<name>.oc", lines of Windows-1252 text
+// ended by CR LF:
+//   1 name | 2 type name | 3 minimum | 4 maximum | 5 unit text ("1/cm", "nm",
+//   "eV", "micron", "THz", empty for none) | 6 author | 7 date | 8 comment
+//   | 9 host material | 10 particle material   (9 and 10: mixtures only)
+// Lines 3 and 4 hold the number in 23 characters: a blank or a minus sign,
+// one digit, ".", 14 digits, "E", the exponent's sign and 4 digits
+// (400 is " 4.00000000000000E+0002").
+// Readers expect lines 9 and 10 only for the types "Maxwell-Garnett model",
+// "Bruggeman model", "Looyenga model" and "Bergman representation".
+//
+// A material name becomes a file name: it is refused before any read or
+// write when it is empty, holds a path separator or a control character,
+// or is "." or holds "..".
+//
+// The folder operations themselves are members of the material list
+// (df_list_Unit.h): filepath_database, update_database_path,
+// material_exists_in_database, df_in_database, database_import_flexible,
+// database_import_file, database_import_single, database_export_single,
+// database_export_action.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Missing materials are taken from the SQL tables instead of the folder.
+extern bool use_sql_database;
+
+// Whether a material name may become a file name of the folder.
+bool legal_material_name(const std::string& name);
+// name + " is no legal filename!" (language 2: " ist kein erlaubter Dateiname!").
+std::string illegal_material_name_message(const std::string& name);
+
+// The material folder of a database path, ending with "/" (empty for an
+// empty path).
+std::string material_folder_of(const std::string& database_path);
+
+// The 23-character exponent form of lines 3 and 4.
+std::string header_number_text(float value);
+// Whether a header of this type carries the host and particle lines.
+bool header_has_mixture_lines(const std::string& type_name);
+
+struct material_header {
+  std::string name, type_name;
+  float minimum = 0.0f, maximum = 0.0f;
+  std::string unit_text, author, date, comment;
+  bool mixture_lines = false;  // lines 9 and 10 present
+  std::string host, particle;
+};
+// The header file's bytes (Windows-1252, CR LF).
+std::string material_header_text(const material_header& h);
+// Reads a header file's bytes; nothing when it has fewer than two lines.
+// Lines 9 and 10 are taken when the type asks for them.
+std::optional<material_header> parse_material_header(std::string_view bytes);
