@@ -1,0 +1,167 @@
+// The material folder: header layout, name checks, export and import of
+// every available material type, overwrite questions and damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/file_io.h"
+#include "core/message_board.h"
+#include "core/type_registry.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "optical_constants/DF_Database_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/nv_gas_unit.h"
+
+namespace {
+
+struct MaterialDatabase : testing::Test {
+  void SetUp() override {
+    show_error_message_popups = false;
+    message_board().clear();
+    language = 1;
+    root_ = std::filesystem::temp_directory_path() /
+            ("material_db_" + std::to_string(::getpid()) + "_" +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(root_ / "materials");
+    headless().clear_log();
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  static headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
+  std::string folder() const { return (root_ / "materials").string() + "/"; }
+  static bool board_has(const std::string& text) {
+    for (const auto& l : message_board().lines())
+      if (l == text) return true;
+    return false;
+  }
+  std::filesystem::path root_;
+};
+
+}  // namespace
+
+TEST(MaterialHeader, LayoutAndNameChecks) {
+  EXPECT_EQ(header_number_text(400.0f), " 4.00000000000000E+0002");
+  EXPECT_EQ(header_number_text(-0.00125f).size(), 23u);
+  EXPECT_EQ(header_number_text(-0.00125f).substr(0, 3), "-1.");
+  EXPECT_EQ(header_number_text(-0.00125f).substr(17), "E-0003");
+
+  material_header h;
+  h.name = "Glass";
+  h.type_name = "Bruggeman model";
+  h.minimum = 300.0f;
+  h.maximum = 2500.0f;
+  h.unit_text = "nm";
+  h.mixture_lines = true;
+  h.host = "Host";
+  h.particle = "Air";
+  const std::string text = material_header_text(h);
+  EXPECT_EQ(text.substr(0, 24), "Glass\r\nBruggeman model\r\n");
+  const auto back = parse_material_header(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->particle, "Air");
+  EXPECT_FLOAT_EQ(back->maximum, 2500.0f);
+  // An "Add susceptibilities" header carries the lines without their being read.
+  h.type_name = "Add susceptibilities";
+  EXPECT_TRUE(parse_material_header(material_header_text(h))->host.empty());
+  EXPECT_FALSE(parse_material_header("only one line\r\n"));
+
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "../etc", "x..y", "tab\there", "nl\n"})
+    EXPECT_FALSE(legal_material_name(bad)) << bad;
+  for (const char* good : {"Glass", "SnO2:F 2%", "Äther"}) EXPECT_TRUE(legal_material_name(good)) << good;
+  EXPECT_EQ(material_folder_of("/data/db"), "/data/db/materials/");
+}
+
+TEST_F(MaterialDatabase, EveryTypeRoundTripsThroughTheFolder) {
+  Tdf_list list;
+  list.set_database_path(root_.string());
+  EXPECT_EQ(list.filepath_database(), folder());
+  const auto types = object_types().type_names(material_family);
+  for (const auto& t : types) list.new_item(t)->change_name("db " + t);
+  auto* gas = dynamic_cast<nv_gas*>(list.object_from_name("db Gas"));
+  gas->c_krypton = 90.0f;
+  gas->c_argon = 10.0f;
+  for (int i = 1; i < list.item_count(); ++i) ASSERT_TRUE(list.database_export_single(i, "DF of", true)) << i;
+  EXPECT_TRUE(headless().log().empty());  // silent: no author, no comment
+
+  const auto header = parse_material_header(*read_file_text(folder() + "db Gas.oc"));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->type_name, "Gas");
+  EXPECT_EQ(header->unit_text, "nm");
+  EXPECT_TRUE(header->comment.empty());
+
+  Tdf_list other;
+  other.set_database_path(root_.string());
+  for (const auto& t : types) {
+    bool check = false;
+    vexor_object* m = other.pointer_to_df("db " + t, check, true);
+    ASSERT_TRUE(check) << t;
+    EXPECT_EQ(m->type_spec, t);
+    EXPECT_EQ(m->object_name, "db " + t);
+    EXPECT_EQ(m->object_file_bytes(), list.object_from_name("db " + t)->object_file_bytes()) << t;
+  }
+  EXPECT_FLOAT_EQ(dynamic_cast<nv_gas&>(*other.object_from_name("db gas")).c_krypton, 90.0f);
+  EXPECT_TRUE(other.df_in_database("VACUUM"));
+  EXPECT_TRUE(other.df_in_database("vacuum"));
+  EXPECT_FALSE(other.df_in_database("nothing"));
+}
+
+TEST_F(MaterialDatabase, QuestionsOverwriteAndRefusedNames) {
+  Tdf_list list;
+  list.set_database_path(root_.string());
+  list.new_item("Imported dielectric function")->change_name("Glass");
+  // Not silent: author and comment are asked.
+  headless().queue_answer("Someone");
+  headless().queue_answer("clear float");
+  ASSERT_TRUE(list.database_export_single(1, "DF of", false));
+  auto h = parse_material_header(*read_file_text(folder() + "Glass.oc"));
+  EXPECT_EQ(h->author, "Someone");
+  EXPECT_EQ(h->comment, "clear float");
+  // An existing item is overwritten only after Yes, also when silent.
+  headless().queue_answer("no");
+  EXPECT_FALSE(list.database_export_single(1, "DF of", true));
+  EXPECT_EQ(parse_material_header(*read_file_text(folder() + "Glass.oc"))->author, "Someone");
+  headless().queue_answer("yes");
+  EXPECT_TRUE(list.database_export_single(1, "DF of", true));
+  EXPECT_TRUE(parse_material_header(*read_file_text(folder() + "Glass.oc"))->author.empty());
+
+  // A name that would leave the folder is refused before anything is written.
+  list.the_list[1]->change_name("../escape");
+  EXPECT_FALSE(list.database_export_single(1, "DF of", true));
+  EXPECT_TRUE(board_has("../escape is no legal filename!"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "escape.b"));
+  bool check = false;
+  EXPECT_EQ(list.pointer_to_df("../Glass", check, true)->type_spec, "Vacuum");
+  EXPECT_FALSE(check);
+
+  // The export command asks for the generation; Cancel keeps the current one.
+  list.the_list[1]->change_name("Glass2");
+  list.grid_row = 2;
+  headless().queue_answer("<cancel>");
+  list.database_export_action(false);
+  EXPECT_TRUE(list.df_in_database("Glass2"));
+}
+
+TEST_F(MaterialDatabase, DamagedFilesLeaveTheListAsItWas) {
+  Tdf_list list;
+  list.set_database_path(root_.string());
+  list.new_item("Gas")->change_name("Fill");
+  ASSERT_TRUE(list.database_export_single(1, "DF of", true));
+  // A cut object file: the import fails and no half material stays.
+  auto bytes = *read_file_bytes(folder() + "Fill.b");
+  bytes.resize(bytes.size() - 10);
+  ASSERT_TRUE(save_file_atomically(folder() + "Fill.b", bytes));
+  Tdf_list other;
+  other.set_database_path(root_.string());
+  EXPECT_FALSE(other.database_import_file("Fill"));
+  EXPECT_EQ(other.item_count(), 1);
+  // A header naming an unknown type fails likewise.
+  std::ofstream(folder() + "Odd.oc") << "Odd\r\nNo such type\r\n";
+  std::ofstream(folder() + "Odd.b") << "xxxx";
+  EXPECT_FALSE(other.database_import_file("Odd"));
+  EXPECT_EQ(other.item_count(), 1);
+  // The menu import reports the failure.
+  headless().queue_answer("Missing");
+  other.Import1Click();
+  EXPECT_TRUE(board_has("Database import of Missing failed!"));
+}

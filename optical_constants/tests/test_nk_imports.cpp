@@ -1,0 +1,191 @@
+// Optical-constant file imports: the table reader's grid building, each
+// format on a small hand-made file (good and malformed), and the hooks that
+// put the result into a material without changing it on failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/message_board.h"
+#include "optical_constants/nk_file_imports.h"
+#include "optical_constants/nv_dielectric_function_unit.h"
+
+namespace {
+
+class NkImports : public testing::Test {
+ protected:
+  void SetUp() override {
+    show_error_message_popups = false;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("nk_imports_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string file(const std::string& name, const std::string& content) {
+    const auto p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+  static bool board_has(const std::string& text) {
+    for (const auto& l : message_board().lines())
+      if (l == text) return true;
+    return false;
+  }
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(NkImports, TableOfNAndKBecomesEpsOnTheGrid) {
+  for (const char* text : {"400,2,0\n500,2,0\n600,2,0\n", "600\t2\t0\r\n500\t2\t0\r\n400\t2\t0\r\n",
+                           "500 2 0\n600 2 0\n400 2 0\n"}) {
+    nv_dielectric_function m("m");
+    ASSERT_TRUE(import_nk_table(m, file("t.txt", text))) << text;
+    EXPECT_EQ(m.no_points, 3);
+    EXPECT_EQ(m.min, 400.0f);
+    EXPECT_EQ(m.max, 600.0f);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(m.real_data[i], 4.0f);
+      EXPECT_FLOAT_EQ(m.imag_data[i], 0.0f);
+    }
+    EXPECT_EQ(m.spectral_unit, spec_unit_type::nanometer);  // the reader keeps the unit
+  }
+  // n = 2, k = 0.5: eps = 3.75 + 2i.
+  nv_dielectric_function m("m");
+  ASSERT_TRUE(import_nk_table(m, file("t.txt", "1,2,0.5\n2,2,0.5\n3,2,0.5\n")));
+  EXPECT_FLOAT_EQ(m.real_data[1], 3.75f);
+  EXPECT_FLOAT_EQ(m.imag_data[1], 2.0f);
+  // The eps table keeps its values as they are.
+  ASSERT_TRUE(import_table(m, file("e.txt", "1,5,1\n2,6,2\n3,7,3\n"), 0));
+  EXPECT_FLOAT_EQ(m.real_data[2], 7.0f);
+  EXPECT_FLOAT_EQ(m.imag_data[2], 3.0f);
+}
+
+TEST_F(NkImports, GridStepPointLimitAndResampling) {
+  import_report r;
+  auto t = read_optical_table("400,1,0\n401,2,0\n1400,1001,0\n", 0, r);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->size(), 1001u);
+  EXPECT_FLOAT_EQ(t->first[1], 2.0f);
+  EXPECT_NEAR(t->first[500], 2.0 + 999.0 * 499.0 / 999.0, 1e-3);  // linear between 401 and 1400
+  EXPECT_FLOAT_EQ(t->first[1000], 1001.0f);
+
+  std::string fine;
+  for (int i = 0; i <= 100000; ++i) fine += std::to_string(i * 0.01) + ",1,0\n";
+  t = read_optical_table(fine, 0, r);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->size(), 10000u);
+  EXPECT_TRUE(r.messages.empty());
+}
+
+TEST_F(NkImports, MalformedTablesAreReportedAndLeaveTheMaterialAlone) {
+  struct tcase {
+    const char* text;
+    bool accepted;
+    const char* message;
+  };
+  const tcase cases[] = {
+      {"400,1,0\n500,1,0\n", false, nk_not_enough_points},
+      {"400;1;0\n500;1;0\n600;1;0\n", false, nk_no_x_separator},  // semicolons are no separator
+      {"400,1,0\n400,1,0\n400,1,0\n", false, nk_zero_interval},   // no grid from equal positions
+      {"400,1,0\n500,1,0\n500,2,0\n600,3,0\n", true, nk_zero_interval},
+      {"400,1,0\n500,1\n600,x,0\n", true, nk_no_value_separator},
+      {"400,1,0\n500,1,0\n600,x,0\n", true, "Error converting the string x to a floating point number!"},
+  };
+  for (const tcase& c : cases) {
+    message_board().clear();
+    nv_dielectric_function m("m");
+    EXPECT_EQ(import_nk_table(m, file("bad.txt", c.text)), c.accepted) << c.text;
+    EXPECT_TRUE(board_has(c.message)) << c.text;
+    if (!c.accepted) {
+      EXPECT_EQ(m.no_points, 20);
+      EXPECT_EQ(m.min, 200.0f);
+      EXPECT_EQ(m.real_data[0], 1.0f);
+    }
+  }
+  // Zero interval: the grid keeps one point per row.
+  import_report r;
+  auto t = read_optical_table("400,1,0\n500,1,0\n500,2,0\n600,3,0\n", 0, r);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->size(), 4u);
+  // A missing file changes nothing either.
+  nv_dielectric_function m("m");
+  EXPECT_FALSE(import_nk_table(m, (dir_ / "missing.txt").string()));
+  EXPECT_EQ(m.no_points, 20);
+}
+
+TEST_F(NkImports, NanoCalcRefusesCauchyModels) {
+  const std::string head = "NanoCalc\nmaterial\nunit\n";
+  const std::string data = "400,2,0\n500,2,0\n600,2,0\n";
+  nv_dielectric_function m("m");
+  message_board().clear();
+  EXPECT_FALSE(import_nanocalc(m, file("c.dat", head + "  Cauchy \n" + data)));
+  EXPECT_TRUE(board_has(nk_cauchy_refused));
+  EXPECT_EQ(m.no_points, 20);
+  ASSERT_TRUE(import_nanocalc(m, file("n.dat", head + "cauchy\n" + data)));
+  EXPECT_EQ(m.no_points, 3);
+  EXPECT_FLOAT_EQ(m.real_data[0], 4.0f);
+  // Fewer than four lines is no Cauchy file; the table reader refuses it.
+  EXPECT_FALSE(nanocalc_is_cauchy("a\nb\n"));
+  EXPECT_FALSE(import_nanocalc(m, file("s.dat", "a\nb\n")));
+  EXPECT_EQ(m.no_points, 3);
+}
+
+TEST_F(NkImports, CustomerFormat3CarriesTheMaterialName) {
+  nv_dielectric_function m("m");
+  std::string name;
+  ASSERT_TRUE(import_customer_format_3(m, file("c3.txt", "Silver sample\nx n k\n400 0.1 2\n500 0.1 3\n600 0.1 4\n"), name));
+  EXPECT_EQ(name, "Silver sample");
+  EXPECT_NEAR(m.real_data[2], 0.01 - 16.0, 1e-5);
+  EXPECT_NEAR(m.imag_data[2], 0.8, 1e-6);
+}
+
+TEST_F(NkImports, StandardFormatOfComplexFields) {
+  nv_dielectric_function m("m");
+  // Equidistant eps values.
+  ASSERT_TRUE(import_standard(m, file("e.std", "100\n300\n3 2\ncomment\n1 0\n2 0.5\n3 1\n")));
+  EXPECT_EQ(m.min, 100.0f);
+  EXPECT_EQ(m.max, 300.0f);
+  EXPECT_FLOAT_EQ(m.real_data[1], 2.0f);
+  EXPECT_FLOAT_EQ(m.imag_data[2], 1.0f);
+  EXPECT_EQ(m.comment, "comment");
+  // n,k with their own x (customer format 2), descending.
+  ASSERT_TRUE(import_nk_standard_q(m, file("q.nk", "0\n0\n3 2\nc\n600 2 0\n500 2 0\n400 2 1\n")));
+  EXPECT_EQ(m.min, 400.0f);
+  EXPECT_FLOAT_EQ(m.real_data[0], 3.0f);
+  EXPECT_FLOAT_EQ(m.imag_data[0], 4.0f);
+  // Four columns: the input box picks the pair (headless: column 1).
+  ASSERT_TRUE(import_nk_standard(m, file("4.std", "1\n2\n2 4\nc\n2 0 9 9\n3 0 9 9\n")));
+  EXPECT_FLOAT_EQ(m.real_data[1], 9.0f);
+  // Malformed: a short file and an unreadable value.
+  message_board().clear();
+  EXPECT_FALSE(import_standard(m, file("b.std", "1\n2\n5 2\nc\n1 0\n")));
+  EXPECT_TRUE(board_has("Incorrect data file!"));
+  EXPECT_FALSE(import_standard(m, file("b2.std", "1\n2\n2 2\nc\n1 0\nx 0\n")));
+  EXPECT_TRUE(board_has("Input operation failed !"));
+  EXPECT_EQ(m.no_points, 2);
+}
+
+TEST_F(NkImports, ExchangeDataAndTheImportCommand) {
+  nv_dielectric_function m("m");
+  nk_exchange_data d;
+  d.min = 1.0f, d.max = 3.0f, d.no_points = 3, d.spectral_unit = spec_unit_type::electronvolt;
+  d.n = {1, 2, 3};
+  d.k = {0, 1, 0};
+  ASSERT_TRUE(absorb_vav_data(m, d));
+  EXPECT_EQ(m.spectral_unit, spec_unit_type::electronvolt);
+  EXPECT_FLOAT_EQ(m.real_data[1], 3.0f);
+  EXPECT_FLOAT_EQ(m.imag_data[1], 4.0f);
+  d.k.pop_back();
+  EXPECT_FALSE(absorb_vav_data(m, d));
+
+  // The command: reads, comments and names the material (headless answers
+  // the suggested name).
+  const std::string f = file("cmd.txt", "Gold\nh\n400,0.2,3\n500,0.2,3\n600,0.2,3\n");
+  ASSERT_TRUE(material_import_action(m, f, 9));
+  EXPECT_EQ(m.object_name, "Gold");
+  EXPECT_EQ(m.comment, "Data imported from " + f);
+  EXPECT_FALSE(material_import_action(m, f, 6));  // customer format 1 is not available
+  EXPECT_EQ(m.object_name, "Gold");
+  EXPECT_NE(material_import_filter().find("NanoCalc format (*.dat)"), std::string::npos);
+}
