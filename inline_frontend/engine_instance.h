@@ -1,0 +1,70 @@
+#pragma once
+// What the station needs of one engine instance: the automation members it
+// calls, each named after the member, with the argument forms the engine
+// serves. An instance is a separate engine process; every call is
+// synchronous and fails with engine_error (an error reply, the call's time
+// limit, or a process that has ended). The station never calls an engine in
+// any other way.
+//
+// Indexes of the indexed reads run from 1. `fitting` answers 1 while a fit
+// runs and 0 otherwise; the station treats an instance as idle only on 0.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class engine_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class engine_instance {
+ public:
+  virtual ~engine_instance() = default;
+
+  // Property puts.
+  virtual void configuration_file(const std::string& file_name) = 0;
+  virtual void main_window_left(std::int32_t pixels) = 0;
+  virtual void main_window_top(std::int32_t pixels) = 0;
+  virtual void main_window_width(std::int32_t pixels) = 0;
+  virtual void main_window_height(std::int32_t pixels) = 0;
+  virtual void fit_parameter_set(const std::string& file_name) = 0;
+  virtual void sample_description(const std::string& text) = 0;
+  virtual void fit_time_threshold_seconds(float seconds) = 0;
+
+  // Methods.
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void set_correction_by_name(const std::string& spectrum_name, float minimum, float maximum,
+                                      std::int32_t number_of_points, const std::vector<float>& values) = 0;
+  virtual void import_measurement_by_name(const std::string& spectrum_name, const std::string& file_name,
+                                          std::int32_t import_option) = 0;
+  virtual void update_data() = 0;
+  virtual double fit_deviation() = 0;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  virtual std::int32_t fitting() = 0;
+  virtual std::int64_t fit_iterations() = 0;
+  virtual std::string rating() = 0;
+  virtual std::int32_t number_of_fit_parameters() = 0;
+  virtual std::int32_t no_final_numbers() = 0;
+  virtual void prepare_shutdown() = 0;
+
+  // Property read with two arguments; true when the engine found the name.
+  virtual bool set_fit_parameter_by_name(const std::string& name, float value) = 0;
+  // Indexed property reads (1-based).
+  virtual std::string fit_parameter_name(std::int32_t index) = 0;
+  virtual double fit_parameter_value(std::int32_t index) = 0;
+  virtual std::string final_number_name(std::int32_t index) = 0;
+  virtual double final_number_value(std::int32_t index) = 0;
+
+  // False once the engine process has gone; every call then fails.
+  virtual bool alive() const = 0;
+};
+
+// Creates an instance (starts an engine process) for the ProgID; throws
+// engine_error when it cannot.
+using engine_factory = std::function<std::unique_ptr<engine_instance>(const std::string& progid)>;

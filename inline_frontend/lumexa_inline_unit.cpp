@@ -1,0 +1,913 @@
+#include "inline_frontend/lumexa_inline_unit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "core/closed_file.h"
+#include "core/file_io.h"
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/settings_pairs.h"
+#include "core/text_routines.h"
+#include "core/timing.h"
+#include "core/user_interaction.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* caption_text = "Lumexa inline analysis";
+
+bool is_file(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool is_folder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+void remove_file(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+std::string with_slash(std::string s) {
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+void show(const std::string& text, message_kind kind = message_kind::warning) {
+  user_interaction_service().show_message(caption_text, text, kind);
+}
+
+std::string first_line_of(const std::string& path) {
+  settings_lines lines;
+  if (!read_settings_file(path, lines) || lines.empty()) return {};
+  return lines.front();
+}
+
+// The program path without the extension of its file name.
+std::string without_extension(const std::string& path) {
+  const fs::path p(path);
+  return (p.parent_path() / p.stem()).string();
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Leading integer of a line (leading blanks allowed, the rest ignored).
+bool leading_integer(const std::string& line, std::int32_t& value) {
+  std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  const char* b = line.data() + i;
+  const char* e = line.data() + line.size();
+  if (*b == '+') ++b;
+  const auto r = std::from_chars(b, e, value);
+  return r.ec == std::errc{} && r.ptr != b;
+}
+
+// Leading real number with "." (leading blanks allowed, the rest ignored).
+bool leading_real(const std::string& line, float& value) {
+  std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  const char* b = line.data() + i;
+  const char* e = line.data() + line.size();
+  if (*b == '+') ++b;
+  double v = 0.0;
+  const auto r = std::from_chars(b, e, v, std::chars_format::general);
+  if (r.ec != std::errc{} || r.ptr == b) return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+void local_date(std::chrono::system_clock::time_point t, int& year, int& month, int& day) {
+  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  year = tm.tm_year + 1900;
+  month = tm.tm_mon + 1;
+  day = tm.tm_mday;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Settings and names
+// ---------------------------------------------------------------------------
+
+std::string get_kalda_path(const std::string& executable_path) {
+  const std::string folder = with_slash(fs::path(executable_path).parent_path().string());
+  std::string path = folder;
+  if (executable_path.find("demo_production") == std::string::npos) {
+    if (is_file(folder + "kalda_path.ini")) {
+      const std::string line = first_line_of(folder + "kalda_path.ini");
+      if (!line.empty()) path = line;
+    }
+  } else if (is_file(folder + "kalda_path_demo_production.ini")) {
+    const std::string line = first_line_of(folder + "kalda_path_demo_production.ini");
+    show("Demo production kalda path: " + line, message_kind::information);
+    if (!line.empty()) path = line;
+  }
+  // Every path of the station is formed by appending to the root.
+  return with_slash(path);
+}
+
+kalda_settings read_kalda_settings(const std::string& kalda_path) {
+  kalda_settings s;
+  const std::string file = kalda_path + "kalda.ini";
+  settings_lines lines;
+  if (!is_file(file) || !read_settings_file(file, lines)) return s;
+  auto colour = [&](const char* prefix, std::uint32_t default_colour) {
+    const std::string p = prefix;
+    const std::int32_t r = get_integer(lines, p + " R", static_cast<std::int32_t>(default_colour & 0xFF));
+    const std::int32_t g = get_integer(lines, p + " G", static_cast<std::int32_t>((default_colour >> 8) & 0xFF));
+    const std::int32_t b = get_integer(lines, p + " B", static_cast<std::int32_t>((default_colour >> 16) & 0xFF));
+    auto ok = [](std::int32_t v) { return v >= 0 && v <= 255; };
+    if (!ok(r) || !ok(g) || !ok(b)) return default_colour;
+    return static_cast<std::uint32_t>(r + 256 * g + 65536 * b);
+  };
+  s.online_color = colour("Online color", s.online_color);
+  s.offline_color = colour("Offline color", s.offline_color);
+  s.archive_using_date_of_measurement = get_integer(lines, "Archive using date of measurement", 0) == 1;
+  s.kalda_ole_server = get_string(lines, "KALDA OLE server", s.kalda_ole_server);
+  s.ignore_remote_path = get_integer(lines, "Ignore remote path", 0) == 1;
+  s.external_archive_directory = get_string(lines, "External archive directory", "");
+  if (!s.external_archive_directory.empty()) s.external_archive_directory = with_slash(s.external_archive_directory);
+  s.save_scan_files_to_archive = get_integer(lines, "Save scan files to archive", 1);
+  s.save_result_files_to_archive = get_integer(lines, "Save result files to archive", 1);
+  return s;
+}
+
+std::int32_t get_program_instance(const std::string& executable_path) {
+  const std::string file = without_extension(executable_path) + "_instance.ini";
+  if (!is_file(file)) return 0;
+  std::int32_t value = 0;
+  if (integer_from_string(trim(first_line_of(file)), value)) return value;
+  return 0;
+}
+
+measurement_name get_name_and_position(const std::string& file_name) {
+  measurement_name m;
+  const std::string sep = "___";
+  const auto first = file_name.find(sep);
+  m.valid = first != std::string::npos;
+  if (!m.valid) {
+    m.sample = file_name;
+    return m;
+  }
+  m.sample = file_name.substr(0, first);
+  std::string rest = file_name.substr(first + 3);
+  auto up_to_dot = [](const std::string& s) { return s.substr(0, s.find('.')); };
+  auto next = rest.find(sep);
+  if (next == std::string::npos) {
+    m.spectrum = up_to_dot(rest);
+    return m;
+  }
+  m.spectrum = rest.substr(0, next);
+  rest = rest.substr(next + 3);
+  for (std::int32_t* p : {&m.x, &m.y, &m.z}) {
+    next = rest.find(sep);
+    const std::string element = next == std::string::npos ? up_to_dot(rest) : rest.substr(0, next);
+    std::int32_t v = 0;
+    *p = integer_from_string(element, v) ? v : missing_position;
+    if (next == std::string::npos) break;
+    rest = rest.substr(next + 3);
+  }
+  return m;
+}
+
+std::string sample_name_including_position_info(const std::string& sample, std::int32_t x, std::int32_t y,
+                                                std::int32_t z) {
+  std::string s = sample;
+  for (std::int32_t v : {x, y, z})
+    if (v != missing_position) s += "___" + std::to_string(v);
+  return s;
+}
+
+std::string make_core_name(const std::string& sample, const std::string& spectrum, std::int32_t x, std::int32_t y,
+                           std::int32_t z, const std::string& extension) {
+  std::string s = sample + "___" + spectrum;
+  for (std::int32_t v : {x, y, z})
+    if (v != missing_position) s += "___" + std::to_string(v);
+  return s + extension;
+}
+
+std::optional<product_info> read_product_info(const std::string& path, std::string* error) {
+  settings_lines lines;
+  std::string e;
+  if (!read_settings_file(path, lines, &e)) {
+    if (error) *error = e;
+    return std::nullopt;
+  }
+  auto fail = [&](const std::string& why) {
+    if (error) *error = path + ": " + why;
+    return std::nullopt;
+  };
+  if (lines.size() < 6) return fail("too few lines");
+  product_info info;
+  info.title = lines[1];
+  std::int32_t h = 0;
+  if (!leading_integer(lines[5], h) || h < 0 || h > 1000) return fail("line 6 is no number of heads");
+  std::size_t at = 6;
+  for (std::int32_t k = 0; k < h; ++k, at += 6) {
+    if (at + 6 > lines.size()) return fail("too few lines for head " + std::to_string(k + 1));
+    product_info::head head;
+    head.name = lines[at + 1];
+    head.previous_name = lines[at + 3];
+    if (!leading_real(lines[at + 5], head.time_limit))
+      return fail("the time limit of head " + std::to_string(k + 1) + " is no number");
+    if (head.name.empty()) return fail("head " + std::to_string(k + 1) + " has no name");
+    info.heads.push_back(std::move(head));
+  }
+  info.start_minimized = at < lines.size() && lower(trim(lines[at])) == "start minimized";
+  return info;
+}
+
+// ---------------------------------------------------------------------------
+// Station
+// ---------------------------------------------------------------------------
+
+Tlumexa_inline_analysis::Tlumexa_inline_analysis(station_options options, engine_factory factory)
+    : options_(std::move(options)), factory_(std::move(factory)) {}
+
+Tlumexa_inline_analysis::~Tlumexa_inline_analysis() = default;
+
+void Tlumexa_inline_analysis::changed() {
+  if (on_change) on_change();
+}
+
+void Tlumexa_inline_analysis::add_message(const std::string& line) { messages_.push_back(line); }
+
+std::string Tlumexa_inline_analysis::message_log_file() const {
+  return without_extension(options_.executable_path) + "_messages.txt";
+}
+
+bool Tlumexa_inline_analysis::instance_busy(int i) const {
+  return i >= 0 && i < number_of_instances() && instances_[static_cast<std::size_t>(i)].busy;
+}
+
+bool Tlumexa_inline_analysis::instance_present(int i) const {
+  return i >= 0 && i < number_of_instances() && instances_[static_cast<std::size_t>(i)].engine != nullptr;
+}
+
+int Tlumexa_inline_analysis::instance_generation(int i) const {
+  return i >= 0 && i < number_of_instances() ? instances_[static_cast<std::size_t>(i)].generation : 0;
+}
+
+bool Tlumexa_inline_analysis::start() {
+  caption_ = "Lumexa";
+  kalda_path_ = get_kalda_path(options_.executable_path);
+  settings_ = read_kalda_settings(kalda_path_);
+  const bool ok = start_ole_servers();
+  if (!ok)
+    show("An OLE server of type " + settings_.kalda_ole_server + " could not be created properly. Close the program!",
+         message_kind::error);
+  live_signal_file_ = kalda_path_ + "live_signals/" + fs::path(options_.executable_path).stem().string() + ".alv";
+  this_instance_ = get_program_instance(options_.executable_path);
+  product_.clear();
+  if (new_product()) load_new_product();
+  first_action_ = true;
+  changed();
+  return ok;
+}
+
+// ---- engine instances ----
+
+bool Tlumexa_inline_analysis::generate_server(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  try {
+    auto engine = factory_(settings_.kalda_ole_server);
+    if (!engine) return false;
+    slot = instance_slot{};
+    slot.engine = std::move(engine);
+    return true;
+  } catch (const std::exception& e) {
+    message_board_message(e.what());
+    return false;
+  }
+}
+
+bool Tlumexa_inline_analysis::start_ole_servers() {
+  instances_.clear();
+  instances_.resize(static_cast<std::size_t>(std::max(options_.number_of_instances, 0)));
+  for (int i = 0; i < number_of_instances(); ++i) {
+    if (generate_server(i)) {
+      instances_[static_cast<std::size_t>(i)].generation = 1;
+      continue;
+    }
+    show("Error: Generation of OLE server #" + std::to_string(i) + " failed.\n\rWill try again now ...");
+    Delay(options_.retry_wait_ms);
+    if (!generate_server(i)) return false;
+    instances_[static_cast<std::size_t>(i)].generation = 1;
+  }
+  return true;
+}
+
+void Tlumexa_inline_analysis::restart_instance(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  const int generation = slot.generation;
+  slot.engine.reset();  // releasing the old instance ends its process
+  slot = instance_slot{};
+  slot.generation = generation;
+  try {
+    slot.engine = factory_(settings_.kalda_ole_server);
+  } catch (const std::exception& e) {
+    message_board_message("QUOR instance " + std::to_string(i) + " could not be created again: " + e.what());
+  }
+  if (!slot.engine) return;
+  ++slot.generation;
+  message_board_message("QUOR instance " + std::to_string(i) + " was started again.");
+  if (!product_.empty() && !heads_.empty()) {
+    load_quor_config(i);
+    display_quor_instances(i);
+  }
+}
+
+void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  message_board_message("QUOR instance " + std::to_string(i) + ": " + reason);
+  if (slot.busy) {
+    return_sample_files(slot.record, true);
+    slot.busy = false;
+  }
+  slot.prep_finished = true;
+  slot.stop_requested = false;
+  ++slot.failures;
+  const bool gone = !slot.engine || !slot.engine->alive();
+  if (gone || slot.failures >= options_.instance_failure_limit) restart_instance(i);
+}
+
+int Tlumexa_inline_analysis::available_quor_instance() {
+  for (int i = 0; i < number_of_instances(); ++i) {
+    auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (!slot.engine || slot.busy || !slot.prep_finished) continue;
+    std::int32_t f = 1;
+    try {
+      f = slot.engine->fitting();
+    } catch (const std::exception& e) {
+      release_instance(i, std::string("fitting failed: ") + e.what());
+      continue;
+    }
+    if (f == 0) return i;
+  }
+  return -1;
+}
+
+// ---- products ----
+
+bool Tlumexa_inline_analysis::new_product() {
+  const std::string folder = kalda_path_ + "database/current_product/";
+  if (!is_folder(folder)) return false;
+  int count = 0;
+  const std::string name = get_first_File_in_folder(folder, "*", count);
+  if (name == product_) return false;
+  product_ = name;
+  return true;
+}
+
+void Tlumexa_inline_analysis::load_new_product() {
+  const std::string pf = product_folder(kalda_path_, product_);
+  const std::string info_file = pf + "lumexa_inline.ini";
+  if (!is_file(info_file)) {
+    show(info_file + " does not exist");
+    return;
+  }
+  wait_for_fits_to_end();
+  std::string error;
+  auto info = read_product_info(info_file, &error);
+  if (!info) {
+    show(error);
+    return;
+  }
+  caption_ = info->title;
+  start_minimized_ = info->start_minimized;
+  std::vector<lumexa> heads;
+  std::vector<head_paths> paths;
+  for (const auto& h : info->heads) {
+    lumexa head;
+    head.name = h.name;
+    head.initialize(kalda_path_, product_);
+    const std::string base = head_measurement_folder(kalda_path_, product_, h.name);
+    head_paths p;
+    p.previous_path = head_measurement_folder(kalda_path_, product_, h.previous_name) + "analyzed/";
+    p.new_path = head.remote_path.empty() || settings_.ignore_remote_path ? base + "new/" : head.remote_path;
+    p.in_progress_path = base + "in progress/";
+    p.analyzed_path = base + "analyzed/";
+    p.failed_path = base + "failed/";
+    heads.push_back(std::move(head));
+    paths.push_back(std::move(p));
+  }
+  heads_ = std::move(heads);
+  head_paths_ = std::move(paths);
+  head_infos_ = info->heads;
+  results_path_ = results_folder(kalda_path_, product_);
+  if (!is_folder(results_path_) && !create_folder(results_path_)) show(results_path_ + " could not be created!");
+  current_lx_ = 1;
+  load_quor_config();
+  display_quor_instances();
+  recover_in_progress_files();
+  go_online();
+}
+
+void Tlumexa_inline_analysis::load_quor_config(int only_instance) {
+  if (heads_.empty()) return;
+  const std::string configuration =
+      product_folder(kalda_path_, product_) + heads_[static_cast<std::size_t>(current_lx_ - 1)].name + "/quor.oqd";
+  if (!is_file(configuration)) {
+    show("Error: Quor configuration \n\r" + configuration + "\n\rnot found!");
+    return;
+  }
+  const int n = number_of_instances();
+  const int w = n > 1 ? options_.screen_width / n : options_.screen_width / 2;
+  const int h = (3 * w) / 5;
+  for (int i = 0; i < n; ++i) {
+    if (only_instance >= 0 && i != only_instance) continue;
+    auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (!slot.engine) continue;
+    try {
+      slot.engine->configuration_file(configuration);
+      slot.engine->main_window_width(w);
+      slot.engine->main_window_height(h);
+      slot.engine->main_window_top(options_.screen_height - h);
+      slot.engine->main_window_left(w * i);
+    } catch (const std::exception& e) {
+      message_board_message("QUOR instance " + std::to_string(i) + " could not load " + configuration + ": " +
+                            e.what());
+    }
+  }
+}
+
+void Tlumexa_inline_analysis::display_quor_instances(int only_instance) {
+  for (int k = 0; k < number_of_instances(); ++k) {
+    if (only_instance >= 0 && k != only_instance) continue;
+    auto& slot = instances_[static_cast<std::size_t>(k)];
+    if (!slot.engine) continue;
+    const std::string file =
+        product_folder(kalda_path_, product_) + "quor_instance_display_" + std::to_string(k + 1) + ".ini";
+    try {
+      settings_lines lines;
+      if (!is_file(file) || !read_settings_file(file, lines)) {
+        slot.engine->hide();
+        continue;
+      }
+      slot.engine->main_window_left(get_integer_from_strings("left", lines, 0));
+      slot.engine->main_window_top(get_integer_from_strings("top", lines, 0));
+      slot.engine->main_window_width(get_integer_from_strings("width", lines, 0));
+      slot.engine->main_window_height(get_integer_from_strings("height", lines, 0));
+      slot.engine->show();
+    } catch (const std::exception& e) {
+      message_board_message("QUOR instance " + std::to_string(k) + " could not be placed: " + e.what());
+    }
+  }
+}
+
+void Tlumexa_inline_analysis::recover_in_progress_files() {
+  // Files left in "in progress" by an earlier run that ended without
+  // filing them go back to "new", so that their samples are analysed.
+  std::set<std::string> held;
+  for (const auto& slot : instances_)
+    if (slot.busy)
+      for (const auto& name : slot.record.file_names) held.insert(slot.record.in_progress_path + name);
+  for (const auto& p : head_paths_) {
+    std::vector<std::string> names;
+    get_filenames(p.in_progress_path, "*", names);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+      const std::string source = p.in_progress_path + name;
+      if (held.count(source)) continue;
+      if (is_file(p.new_path + name)) {
+        remove_file(source);
+      } else if (move_file_by_copy(source, p.new_path + name)) {
+        message_board_message(source + " returned to " + p.new_path);
+      }
+    }
+  }
+}
+
+void Tlumexa_inline_analysis::go_online() {
+  online_ = true;
+  changed();
+}
+
+void Tlumexa_inline_analysis::go_offline() {
+  online_ = false;
+  changed();
+}
+
+void Tlumexa_inline_analysis::wait_for_fits_to_end() {
+  using clock = std::chrono::steady_clock;
+  for (int i = 0; i < number_of_instances(); ++i) {
+    auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (!slot.engine) continue;
+    try {
+      if (slot.engine->fitting() != 1) continue;
+      slot.engine->stop();
+      const auto limit = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                            std::chrono::duration<double>(options_.stop_wait_limit_seconds));
+      while (slot.engine->fitting() == 1) {
+        if (clock::now() > limit) {
+          // An instance that does not end its fit must not hold the station.
+          if (slot.busy) return_sample_files(slot.record, false);
+          slot.busy = false;
+          slot.prep_finished = true;
+          restart_instance(i);
+          break;
+        }
+        Delay(100);
+      }
+    } catch (const std::exception& e) {
+      release_instance(i, std::string("stopping the fit failed: ") + e.what());
+    }
+  }
+}
+
+// ---- polling ----
+
+void Tlumexa_inline_analysis::tick() {
+  if (closed_) return;
+  if (first_action_) {
+    first_action_ = false;
+    changed();
+    return;
+  }
+  try {
+    for (int i = 0; i < number_of_instances(); ++i)
+      if (!instances_[static_cast<std::size_t>(i)].engine) restart_instance(i);
+    if (new_product()) {
+      go_offline();
+      load_new_product();
+      go_online();
+    } else {
+      // Finished fits are collected on every tick, also when no new file waits.
+      check_for_finished_fits();
+      process_new_files();
+    }
+  } catch (const std::exception& e) {
+    message_board_message(std::string("Polling failed: ") + e.what());
+  }
+  changed();
+}
+
+void Tlumexa_inline_analysis::process_new_files() {
+  const int n = static_cast<int>(heads_.size());
+  for (int h = 0; h < n; ++h) {
+    current_lx_ = h + 1;
+    const auto& head = heads_[static_cast<std::size_t>(h)];
+    const std::string mask = head.default_extension == "scn" && this_instance_ > 0
+                                 ? "*.sc" + std::to_string(this_instance_)
+                                 : "*." + head.default_extension;
+    no_files_to_be_processed_ = no_Files_in_folder(head_paths_[static_cast<std::size_t>(h)].new_path, mask);
+    message_line_2_ = "Product " + product_ + " investigated by " + head.name;
+    if (no_files_to_be_processed_ > 0) {
+      message_line_ = make_time_string() + "    Files to be analyzed: " + std::to_string(no_files_to_be_processed_);
+      do_analysis(h);
+    } else {
+      message_line_ = make_time_string() + "  No files to be analyzed ...";
+    }
+  }
+}
+
+void Tlumexa_inline_analysis::do_analysis(int h) {
+  if (heads_[static_cast<std::size_t>(h)].default_extension == "scn") return;  // scan files: not handled here
+  process_individual_spectra(h);
+}
+
+void Tlumexa_inline_analysis::process_individual_spectra(int h) {
+  if (available_quor_instance() == -1) return;
+  auto& head = heads_[static_cast<std::size_t>(h)];
+  std::vector<std::string> list;
+  get_filenames(head_paths_[static_cast<std::size_t>(h)].new_path, "*." + head.default_extension, list);
+  std::sort(list.begin(), list.end());
+  if (list.empty()) return;
+  head.load_correction_data();
+  process_files(h, std::move(list));
+}
+
+void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string extension = "." + head.default_extension;
+
+  // One closed-file test for the whole listing.
+  std::vector<std::string> full;
+  full.reserve(list.size());
+  for (const auto& name : list) full.push_back(paths.new_path + name);
+  const auto closed_flags = files_are_closed(full, options_.closed_file_interval_ms);
+  std::map<std::string, bool> closed;
+  for (std::size_t i = 0; i < list.size(); ++i) closed[list[i]] = closed_flags[i];
+
+  std::set<std::string> seen;
+  for (const auto& file : list) {
+    const measurement_name m = get_name_and_position(file);
+    if (!m.valid) continue;
+    const std::string key = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
+    if (!seen.insert(key).second) continue;
+    const int ci = available_quor_instance();
+    if (ci == -1) break;
+
+    std::string text = "Sample: " + m.sample + "\n\rNumber of spectra: " + std::to_string(head.the_spectra.size());
+    bool complete_copy = !head.the_spectra.empty();
+    for (const auto& channel : head.the_spectra) {
+      const std::string core = make_core_name(m.sample, channel.name, m.x, m.y, m.z, extension);
+      text += "\n\r" + paths.new_path + core;
+      const std::string source = paths.new_path + core, target = paths.in_progress_path + core;
+      const auto it = closed.find(core);
+      if (it == closed.end() || !it->second || !is_file(source)) {
+        complete_copy = false;
+        continue;
+      }
+      if (!copy_file_replacing(source, target)) {
+        remove_file(target);
+        if (!copy_file_replacing(source, target)) {
+          complete_copy = false;
+          message_board_message("Copy action failed  from " + source + " to " + target);
+        }
+      }
+    }
+    message_line_2_ = text;
+    if (complete_copy) start_fit(ci, h, m);
+  }
+}
+
+bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string extension = "." + head.default_extension;
+
+  slot.busy = true;
+  slot.prep_finished = false;
+  slot.stop_requested = false;
+  sample_record& r = slot.record;
+  r = sample_record{};
+  r.product = product_;
+  r.head_name = head.name;
+  r.new_path = paths.new_path;
+  r.in_progress_path = paths.in_progress_path;
+  r.analyzed_path = paths.analyzed_path;
+  r.results_path = results_path_;
+  r.failed_path = paths.failed_path;
+  r.sample = m.sample;
+  r.x = m.x;
+  r.y = m.y;
+  r.z = m.z;
+  r.time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
+  for (const auto& channel : head.the_spectra)
+    r.file_names.push_back(make_core_name(m.sample, channel.name, m.x, m.y, m.z, extension));
+
+  engine_instance& engine = *slot.engine;
+  try {
+    for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
+      const auto& channel = head.the_spectra[k];
+      const std::string file = paths.in_progress_path + r.file_names[k];
+      if (k == 0) {
+        std::error_code ec;
+        const auto t = fs::last_write_time(file, ec);
+        r.date_of_measurement = ec ? std::chrono::system_clock::now()
+                                   : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                         std::chrono::file_clock::to_sys(t));
+      }
+      if (channel.no_points_correction_data > 2)
+        engine.set_correction_by_name(channel.name, channel.min_correction, channel.max_correction,
+                                      channel.no_points_correction_data, channel.correction_data);
+      engine.import_measurement_by_name(channel.name, file, channel.option);
+    }
+    const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
+    if (is_file(fps)) engine.fit_parameter_set(fps);
+    import_previous_results(engine, h, m);
+    engine.sample_description(m.sample + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " +
+                              std::to_string(m.z));
+    engine.fit_time_threshold_seconds(r.time_limit);
+    engine.update_data();
+    slot.start_deviation = static_cast<float>(engine.fit_deviation());
+    engine.start();
+  } catch (const std::exception& e) {
+    release_instance(ci, "hand-over of sample " + sample_name_including_position_info(m.sample, m.x, m.y, m.z) +
+                             " failed: " + e.what());
+    return false;
+  }
+  slot.started = options_.now();
+  slot.prep_finished = true;
+  slot.failures = 0;
+  // The fit runs: the sample's files in "new" are no longer needed.
+  for (const auto& name : r.file_names) remove_file(paths.new_path + name);
+  hand_over_failures_.erase(paths.new_path + sample_name_including_position_info(m.sample, m.x, m.y, m.z));
+  return true;
+}
+
+void Tlumexa_inline_analysis::import_previous_results(engine_instance& engine, int h, const measurement_name& m) {
+  const std::string folder = head_paths_[static_cast<std::size_t>(h)].previous_path;
+  settings_lines lines;
+  for (const std::string& name : {sample_name_including_position_info(m.sample, m.x, m.y, m.z) + ".txt",
+                                  m.sample + ".txt", std::string("last.txt")}) {
+    if (is_file(folder + name)) {
+      read_settings_file(folder + name, lines);
+      break;
+    }
+  }
+  for (std::size_t j = 0; j + 1 < lines.size(); j += 2) {
+    float value = 0.0f;
+    if (number_from_string(replace_commas_by_periods(lines[j + 1]), value))
+      engine.set_fit_parameter_by_name(lines[j], value);
+  }
+}
+
+// ---- collection ----
+
+void Tlumexa_inline_analysis::check_for_finished_fits() {
+  for (int i = 0; i < number_of_instances(); ++i) {
+    auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (!slot.engine || !slot.busy || !slot.prep_finished) continue;
+    std::int32_t f = 1;
+    try {
+      f = slot.engine->fitting();
+    } catch (const std::exception& e) {
+      release_instance(i, std::string("fitting failed: ") + e.what());
+      continue;
+    }
+    if (f == 0) {
+      save_fit_results(i);
+      continue;
+    }
+    if (slot.record.time_limit <= 0.0f) continue;  // the head sets no limit
+    const auto now = options_.now();
+    const double elapsed = std::chrono::duration<double>(now - slot.started).count();
+    if (!slot.stop_requested) {
+      if (elapsed > slot.record.time_limit + options_.fit_time_margin_seconds) {
+        message_board_message("QUOR instance " + std::to_string(i) + ": the fit of " + slot.record.sample +
+                              " exceeded its time limit and is stopped.");
+        try {
+          slot.engine->stop();
+        } catch (const std::exception& e) {
+          release_instance(i, std::string("stop failed: ") + e.what());
+          continue;
+        }
+        slot.stop_requested = true;
+        slot.stop_requested_at = now;
+      }
+    } else if (std::chrono::duration<double>(now - slot.stop_requested_at).count() >
+               options_.stop_wait_limit_seconds) {
+      slot.failures = options_.instance_failure_limit;  // re-create it
+      release_instance(i, "the fit of " + slot.record.sample + " does not end.");
+    }
+  }
+}
+
+fit_result Tlumexa_inline_analysis::read_fit_result(engine_instance& engine, bool time_limit_exceeded) {
+  fit_result r;
+  r.time_limit_exceeded = time_limit_exceeded;
+  r.iterations = engine.fit_iterations();
+  r.fit_deviation = engine.fit_deviation();
+  r.rating = engine.rating();
+  if (r.rating != invalid_data_rating) {
+    const std::int32_t n = engine.number_of_fit_parameters();
+    for (std::int32_t i = 1; i <= n; ++i) r.parameters.emplace_back(engine.fit_parameter_name(i), engine.fit_parameter_value(i));
+    const std::int32_t m = engine.no_final_numbers();
+    for (std::int32_t i = 1; i <= m; ++i)
+      r.final_numbers.emplace_back(engine.final_number_name(i), engine.final_number_value(i));
+  }
+  r.fit_deviation = engine.fit_deviation();
+  r.rating = engine.rating();
+  return r;
+}
+
+void Tlumexa_inline_analysis::save_fit_results(int ci) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  // Every automation read comes first: a read that fails leaves the files
+  // where they are and the result is tried again on the next pass.
+  fit_result r;
+  try {
+    r = read_fit_result(*slot.engine, slot.stop_requested);
+  } catch (const std::exception& e) {
+    ++slot.failures;
+    message_board_message("QUOR instance " + std::to_string(ci) + ": reading the results failed: " + e.what());
+    if (!slot.engine->alive() || slot.failures >= options_.instance_failure_limit)
+      release_instance(ci, "results of " + slot.record.sample + " could not be read.");
+    return;
+  }
+  r.start_deviation = slot.start_deviation;
+  add_message("");
+  add_message("QUOR instance: " + std::to_string(ci));
+  add_message("Results for sample " + slot.record.sample + "  " + std::to_string(slot.record.y));
+  add_message("Iterations " + std::to_string(r.iterations));
+  add_message("Start deviation " + result_number_text(slot.start_deviation));
+  add_message("Fit deviation " + result_number_text(r.fit_deviation));
+  if (r.time_limit_exceeded) add_message(time_limit_mark);
+  file_results(slot, r);
+  slot.busy = false;
+  slot.prep_finished = true;
+  slot.stop_requested = false;
+  slot.failures = 0;
+}
+
+void Tlumexa_inline_analysis::file_results(const instance_slot& slot, const fit_result& r) {
+  const sample_record& rec = slot.record;
+  const bool archive = archive_available(kalda_path_, settings_.external_archive_directory);
+  std::string archive_path;
+  if (archive) {
+    int y = 0, m = 0, d = 0;
+    local_date(settings_.archive_using_date_of_measurement ? rec.date_of_measurement
+                                                           : std::chrono::system_clock::now(),
+               y, m, d);
+    archive_path =
+        make_archive_path(kalda_path_, settings_.external_archive_directory, rec.product, y, m, d, rec.head_name);
+    for (const auto& name : rec.file_names) copy_file_replacing(rec.in_progress_path + name, archive_path + "/" + name);
+  }
+  for (const auto& name : rec.file_names)
+    if (!move_file_by_copy(rec.in_progress_path + name, rec.analyzed_path + name))
+      message_board_message(rec.in_progress_path + name + " could not be moved to " + rec.analyzed_path);
+
+  const std::string bytes =
+      result_file_bytes(result_text_lines(r, make_time_string(), rec.head_name, rec.sample, rec.x, rec.y, rec.z));
+  const std::string results_fn = get_results_filename(rec.sample, rec.x, rec.y, rec.z);
+  std::string error;
+  if (!write_file_replacing(rec.analyzed_path + results_fn, bytes, &error))
+    message_board_message("Error writing file " + rec.analyzed_path + results_fn + ": " + error);
+  if (archive && settings_.save_result_files_to_archive == 1)
+    write_file_without_replacing(archive_path + "/" + results_fn, bytes, false);
+  if (!write_file_replacing(rec.analyzed_path + "last.txt", bytes, &error)) {
+    message_board_message("Error writing file " + rec.analyzed_path + "last.txt: " + error);
+    message_board().set_visible(true);
+  }
+  std::string temp;
+  const auto outcome =
+      write_file_without_replacing(rec.results_path + rec.head_name + "___" + results_fn, bytes, true, &temp);
+  if (outcome == write_outcome::target_exists) message_board_message(temp + " could not be renamed!");
+  if (outcome == write_outcome::failed)
+    message_board_message(rec.results_path + rec.head_name + "___" + results_fn + " could not be written!");
+  // Files that could not be moved stay in "in progress".
+  for (const auto& name : rec.file_names)
+    if (is_file(rec.analyzed_path + name)) remove_file(rec.in_progress_path + name);
+}
+
+void Tlumexa_inline_analysis::return_sample_files(const sample_record& record, bool count_as_failure) {
+  for (const auto& name : record.file_names) {
+    const std::string held = record.in_progress_path + name, original = record.new_path + name;
+    if (is_file(original))
+      remove_file(held);
+    else if (is_file(held))
+      move_file_by_copy(held, original);
+  }
+  if (!count_as_failure) return;
+  const std::string key = record.new_path + sample_name_including_position_info(record.sample, record.x, record.y,
+                                                                                record.z);
+  if (++hand_over_failures_[key] < options_.hand_over_attempts) return;
+  hand_over_failures_.erase(key);
+  create_folder(record.failed_path);
+  for (const auto& name : record.file_names)
+    if (is_file(record.new_path + name)) move_file_by_copy(record.new_path + name, record.failed_path + name);
+  const std::string text = "Sample " + sample_name_including_position_info(record.sample, record.x, record.y, record.z) +
+                           " could not be analysed; its files were moved to " + record.failed_path;
+  message_board_message(text);
+  add_message(text);
+}
+
+// ---- heartbeat and close ----
+
+void Tlumexa_inline_analysis::heartbeat_tick() {
+  if (!live_signal_file_.empty() && !SafeFileExists(live_signal_file_)) {
+    create_folder(kalda_path_ + "live_signals");
+    write_file_without_replacing(live_signal_file_, std::string(), false);
+  }
+  const auto lines = message_board().lines();
+  std::string error;
+  if (!save_file_atomically(message_log_file(), std::string_view(settings_bytes_from_lines(lines)), &error)) {
+    // A log that cannot be written must not stop the heartbeat; say it once.
+    static bool reported = false;
+    if (!reported) message_board_message("The message log could not be written: " + error);
+    reported = true;
+  }
+  changed();
+}
+
+void Tlumexa_inline_analysis::close() {
+  if (closed_) return;
+  online_ = false;
+  check_for_finished_fits();
+  wait_for_fits_to_end();
+  closed_ = true;
+  // Fits stopped here are not collected: their samples go back to "new".
+  for (auto& slot : instances_) {
+    if (slot.busy) return_sample_files(slot.record, false);
+    slot.busy = false;
+    slot.prep_finished = true;
+  }
+  for (int i = 0; i < number_of_instances(); ++i) {
+    auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (!slot.engine) continue;
+    try {
+      slot.engine->prepare_shutdown();
+    } catch (const std::exception& e) {
+      message_board_message("QUOR instance " + std::to_string(i) + ": prepare_shutdown failed: " + e.what());
+    }
+  }
+  changed();
+}

@@ -1,0 +1,247 @@
+#pragma once
+// The inline-analysis station: starts the engine instances, loads the active
+// product, watches its heads' "new" folders, hands every complete sample to
+// an idle instance, collects finished fits into result files and files the
+// measurement files through "in progress" to "analyzed" and the archive.
+//
+// The model has no timers of its own. The window (gui/) or a test calls
+//   start()            once (creation sequence),
+//   tick()             for each polling-timer event while online(),
+//   heartbeat_tick()   for each heartbeat-timer event,
+//   close()            when the program ends.
+//
+// Robustness of the road:
+// - A failed automation call releases the instance: its sample's files go
+//   back to "new" (after repeated failures of the same sample to the head's
+//   "failed" folder, with a message) and the instance becomes idle, or is
+//   re-created when its process has gone or keeps failing.
+// - The "new" files of a sample are removed only after its fit has started,
+//   so an aborted hand-over leaves them where they were.
+// - A fit running longer than its head's time limit plus the margin is
+//   stopped; its result is marked in the rating line.
+// - A fit's result is filed with the product, head and folders it was
+//   handed over with, also after a product change.
+// - On close, finished results are still collected and the files of fits
+//   that are stopped go back to "new".
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "inline_frontend/engine_instance.h"
+#include "inline_frontend/kalda_objects_unit.h"
+#include "inline_frontend/result_files.h"
+
+struct station_options {
+  // Full path of the program: the root-folder file "kalda_path.ini", the
+  // instance file and the message log lie beside it, and its name names
+  // the heartbeat file.
+  std::string executable_path;
+  // Number of engine instances (my_no_quor_instances).
+  int number_of_instances = 1;
+  // Size of the first monitor (instance placement).
+  int screen_width = 1920, screen_height = 1080;
+  // Wait before the second attempt to create an instance.
+  std::uint32_t retry_wait_ms = 2000;
+  // Interval of the closed-file test.
+  int closed_file_interval_ms = 100;
+  // Added to a head's time limit before a running fit is stopped.
+  double fit_time_margin_seconds = 60.0;
+  // Longest wait for a stopped fit to end (product change, close).
+  double stop_wait_limit_seconds = 30.0;
+  // Hand-overs of one sample that may fail before its files go to "failed".
+  int hand_over_attempts = 3;
+  // Consecutive failed calls after which an instance is re-created.
+  int instance_failure_limit = 3;
+  // Clock of the fit time limits (tests substitute their own).
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+};
+
+// The root folder: the program folder, or the first line of
+// "kalda_path.ini" beside the program (of "kalda_path_demo_production.ini"
+// when the program's path holds "demo_production"). Always ends in "/".
+std::string get_kalda_path(const std::string& executable_path);
+
+// Settings of "kalda.ini" (first match of a key wins).
+struct kalda_settings {
+  std::uint32_t online_color = 0x00FF00;   // red + 256 green + 65536 blue
+  std::uint32_t offline_color = 0xB4B4B4;
+  bool archive_using_date_of_measurement = false;
+  std::string kalda_ole_server = "quor.colors";
+  bool ignore_remote_path = false;
+  std::string external_archive_directory;
+  std::int32_t save_scan_files_to_archive = 1;
+  std::int32_t save_result_files_to_archive = 1;
+};
+kalda_settings read_kalda_settings(const std::string& kalda_path);
+
+// Instance number from "<program without extension>_instance.ini"; 0 when
+// missing or not a number.
+std::int32_t get_program_instance(const std::string& executable_path);
+
+// Parts of a measurement file name sample___spectrum___x___y___z.ext.
+struct measurement_name {
+  bool valid = false;  // the name holds "___"
+  std::string sample, spectrum;
+  std::int32_t x = missing_position, y = missing_position, z = missing_position;
+};
+measurement_name get_name_and_position(const std::string& file_name);
+// sample___spectrum[___x][___y][___z] + extension (with its ".").
+std::string make_core_name(const std::string& sample, const std::string& spectrum, std::int32_t x, std::int32_t y,
+                           std::int32_t z, const std::string& extension);
+std::string sample_name_including_position_info(const std::string& sample, std::int32_t x, std::int32_t y,
+                                                std::int32_t z);
+
+// A product info file ("lumexa_inline.ini").
+struct product_info {
+  std::string title;
+  struct head {
+    std::string name, previous_name;
+    float time_limit = 0.0f;
+  };
+  std::vector<head> heads;
+  bool start_minimized = false;
+};
+// Nothing and a message in *error when the file is malformed.
+std::optional<product_info> read_product_info(const std::string& path, std::string* error);
+
+class Tlumexa_inline_analysis {
+ public:
+  Tlumexa_inline_analysis(station_options options, engine_factory factory);
+  ~Tlumexa_inline_analysis();
+  Tlumexa_inline_analysis(const Tlumexa_inline_analysis&) = delete;
+  Tlumexa_inline_analysis& operator=(const Tlumexa_inline_analysis&) = delete;
+
+  // The creation sequence: root folder, settings, engine instances, instance
+  // number, active product. False when the instances could not all be
+  // created (the station goes on with those it has).
+  bool start();
+  // One polling tick.
+  void tick();
+  // One heartbeat tick: re-creates the heartbeat file when missing and
+  // writes the message log.
+  void heartbeat_tick();
+  // Closing: collects finished results, stops running fits, returns their
+  // files to "new" and sends prepare_shutdown to every instance.
+  void close();
+
+  void go_online();
+  void go_offline();
+  bool online() const { return online_; }
+
+  // What the window shows.
+  const std::string& caption() const { return caption_; }
+  const std::string& message_line() const { return message_line_; }
+  const std::string& message_line_2() const { return message_line_2_; }
+  const std::vector<std::string>& messages() const { return messages_; }
+  bool start_minimized() const { return start_minimized_; }
+  const kalda_settings& settings() const { return settings_; }
+  const std::string& kalda_path() const { return kalda_path_; }
+  const std::string& product() const { return product_; }
+  std::int32_t this_instance() const { return this_instance_; }
+  const std::string& live_signal_file() const { return live_signal_file_; }
+  std::string message_log_file() const;
+  int no_files_to_be_processed() const { return no_files_to_be_processed_; }
+
+  // Instance states.
+  int number_of_instances() const { return static_cast<int>(instances_.size()); }
+  bool instance_busy(int i) const;
+  bool instance_present(int i) const;
+  // How often instance i was (re-)created.
+  int instance_generation(int i) const;
+  // Index of the first idle instance, or -1.
+  int available_quor_instance();
+
+  // Heads of the active product.
+  const std::vector<lumexa>& heads() const { return heads_; }
+  const std::vector<product_info::head>& head_infos() const { return head_infos_; }
+
+  // Product handling (also used by the tick).
+  bool new_product();
+  void load_new_product();
+
+  // Called after every tick, heartbeat and state change the window shows.
+  std::function<void()> on_change;
+
+ private:
+  // Everything a collection needs about the sample an instance holds, taken
+  // at hand-over time.
+  struct sample_record {
+    std::string product;
+    std::string head_name;
+    std::string new_path, in_progress_path, analyzed_path, results_path, failed_path;
+    std::vector<std::string> file_names;  // composed names of the channels
+    std::string sample;
+    std::int32_t x = missing_position, y = missing_position, z = missing_position;
+    float time_limit = 0.0f;
+    std::chrono::system_clock::time_point date_of_measurement{};
+  };
+  struct instance_slot {
+    std::unique_ptr<engine_instance> engine;
+    bool busy = false;
+    bool prep_finished = true;
+    sample_record record;
+    float start_deviation = 0.0f;
+    std::chrono::steady_clock::time_point started{};
+    bool stop_requested = false;
+    std::chrono::steady_clock::time_point stop_requested_at{};
+    int failures = 0;
+    int generation = 0;
+  };
+  struct head_paths {
+    std::string new_path, in_progress_path, analyzed_path, previous_path, failed_path;
+  };
+
+  bool generate_server(int i);
+  bool start_ole_servers();
+  void load_quor_config(int only_instance = -1);
+  void display_quor_instances(int only_instance = -1);
+  void process_new_files();
+  void do_analysis(int h);
+  void process_individual_spectra(int h);
+  void process_files(int h, std::vector<std::string> file_list);
+  bool start_fit(int ci, int h, const measurement_name& m);
+  void import_previous_results(engine_instance& engine, int h, const measurement_name& m);
+  void check_for_finished_fits();
+  void save_fit_results(int ci);
+  fit_result read_fit_result(engine_instance& engine, bool time_limit_exceeded);
+  void file_results(const instance_slot& slot, const fit_result& r);
+  void wait_for_fits_to_end();
+  // A failed call on instance i: return its sample's files, then idle or re-create it.
+  void release_instance(int i, const std::string& reason);
+  void return_sample_files(const sample_record& record, bool count_as_failure);
+  void restart_instance(int i);
+  void recover_in_progress_files();
+  void add_message(const std::string& line);
+  void changed();
+
+  station_options options_;
+  engine_factory factory_;
+  std::string kalda_path_;
+  kalda_settings settings_;
+  std::int32_t this_instance_ = 0;
+  std::string live_signal_file_;
+  std::string product_;
+  std::string caption_ = "Lumexa";
+  std::string message_line_ = "- idle -";
+  std::string message_line_2_ = "- idle -";
+  std::vector<std::string> messages_;
+  bool online_ = false;
+  bool first_action_ = true;
+  bool start_minimized_ = false;
+  bool closed_ = false;
+  int no_files_to_be_processed_ = 0;
+  int current_lx_ = 1;
+  std::string results_path_;
+  std::vector<lumexa> heads_;
+  std::vector<product_info::head> head_infos_;
+  std::vector<head_paths> head_paths_;
+  std::vector<instance_slot> instances_;
+  // Failed hand-overs per sample file set (new folder + sample name with positions).
+  std::map<std::string, int> hand_over_failures_;
+};

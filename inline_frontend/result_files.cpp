@@ -1,0 +1,116 @@
+#include "inline_frontend/result_files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "core/file_io.h"
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/settings_pairs.h"
+#include "core/text_routines.h"
+
+namespace fs = std::filesystem;
+
+std::string result_number_text(double value) { return general_number_text(value, 15); }
+
+std::vector<std::string> result_text_lines(const fit_result& r, const std::string& written_at,
+                                           const std::string& head, const std::string& sample, std::int32_t x,
+                                           std::int32_t y, std::int32_t z) {
+  std::vector<std::string> lines;
+  if (r.rating != invalid_data_rating) {
+    for (const auto& [name, value] : r.parameters) {
+      lines.push_back(name);
+      lines.push_back(result_number_text(value));
+    }
+    for (const auto& [name, value] : r.final_numbers) {
+      lines.push_back(name);
+      lines.push_back(result_number_text(value));
+    }
+  }
+  lines.push_back("---");
+  lines.push_back(result_number_text(r.fit_deviation));
+  std::string rating = r.rating.empty() ? std::string("---") : r.rating;
+  if (r.time_limit_exceeded) rating = r.rating.empty() ? std::string(time_limit_mark) : rating + " - " + time_limit_mark;
+  lines.push_back(rating);
+  lines.push_back(written_at);
+  lines.push_back(head);
+  lines.push_back(sample);
+  lines.push_back(std::to_string(x));
+  lines.push_back(std::to_string(y));
+  lines.push_back(std::to_string(z));
+  return lines;
+}
+
+std::string result_file_bytes(const std::vector<std::string>& lines) { return settings_bytes_from_lines(lines); }
+
+bool write_file_replacing(const std::string& target, const std::string& bytes, std::string* error) {
+  return save_file_atomically(target, std::string_view(bytes), error);
+}
+
+write_outcome write_file_without_replacing(const std::string& target, const std::string& bytes, bool keep_temporary,
+                                           std::string* temporary_name) {
+  const std::string folder = fs::path(target).parent_path().string();
+  const std::string temp = temporary_filename(folder);
+  if (temp.empty()) return write_outcome::failed;
+  if (!save_file_atomically(temp, std::string_view(bytes))) {
+    ::unlink(temp.c_str());
+    return write_outcome::failed;
+  }
+  if (temporary_name) *temporary_name = temp;
+  // link() refuses an existing target, so a result already there is never
+  // replaced.
+  if (::link(temp.c_str(), target.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return write_outcome::written;
+  }
+  const int e = errno;
+  if (e == EEXIST) {
+    if (!keep_temporary) ::unlink(temp.c_str());
+    return write_outcome::target_exists;
+  }
+  ::unlink(temp.c_str());
+  return write_outcome::failed;
+}
+
+bool copy_file_replacing(const std::string& source, const std::string& target) {
+  auto bytes = read_file_bytes(source);
+  if (!bytes) return false;
+  return save_file_atomically(target, *bytes);
+}
+
+bool move_file_by_copy(const std::string& source, const std::string& target) {
+  bool ok = copy_file_replacing(source, target);
+  if (!ok) {
+    std::error_code ec;
+    fs::remove(target, ec);
+    ok = copy_file_replacing(source, target);
+  }
+  if (ok) {
+    std::error_code ec;
+    fs::remove(source, ec);
+  }
+  return ok;
+}
+
+bool archive_available(const std::string& kalda_path, const std::string& external_archive_directory) {
+  if (!external_archive_directory.empty()) return true;
+  std::error_code ec;
+  return fs::is_directory(kalda_path + "archive", ec);
+}
+
+std::string make_archive_path(const std::string& kalda_path, const std::string& external_archive_directory,
+                              const std::string& product, int year, int month, int day, const std::string& head) {
+  std::string path =
+      external_archive_directory.empty() ? kalda_path + "archive/" + product : external_archive_directory + product;
+  auto level = [&](const std::string& folder) {
+    if (!create_folder(folder)) message_board_message(folder + " could not be created!");
+  };
+  level(path);
+  for (const std::string& part : {std::to_string(year), std::to_string(month), std::to_string(day), head}) {
+    path += "/" + part;
+    level(path);
+  }
+  return path;
+}

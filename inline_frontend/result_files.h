@@ -1,0 +1,70 @@
+#pragma once
+// Result files of the station and the file moves of a measurement: the
+// result text, the places it is written to, the dated archive folders and
+// the copies and moves of measurement files.
+//
+// Every file is written through a temporary file in its target folder that
+// is complete and flushed before it gets its final name, so no reader ever
+// sees a half-written result.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What an engine reports for a finished fit.
+struct fit_result {
+  std::int64_t iterations = 0;
+  double start_deviation = 0.0;
+  double fit_deviation = 0.0;
+  std::string rating;
+  std::vector<std::pair<std::string, double>> parameters;     // empty for "Invalid data"
+  std::vector<std::pair<std::string, double>> final_numbers;  // empty for "Invalid data"
+  bool time_limit_exceeded = false;  // the station stopped the fit at its time limit
+};
+
+inline constexpr const char* invalid_data_rating = "Invalid data";
+// Rating line of a fit the station stopped at its time limit.
+inline constexpr const char* time_limit_mark = "Fit stopped: time limit exceeded";
+
+// The result text: name/value pairs of the fit parameters and final
+// numbers (left out for "Invalid data"), "---", the deviation, the rating
+// ("---" when empty; the time-limit mark appended after " - " for a stopped
+// fit), the time of writing, head, sample and x, y, z. Numbers in the
+// general form with up to 15 significant digits and "." always.
+std::vector<std::string> result_text_lines(const fit_result& r, const std::string& written_at,
+                                           const std::string& head, const std::string& sample, std::int32_t x,
+                                           std::int32_t y, std::int32_t z);
+// The file form (CR LF line ends).
+std::string result_file_bytes(const std::vector<std::string>& lines);
+
+// The number text of result files.
+std::string result_number_text(double value);
+
+// Writes the file through a temporary file in its folder and renames it
+// over the target. False (and the old target untouched) on failure.
+bool write_file_replacing(const std::string& target, const std::string& bytes, std::string* error = nullptr);
+
+enum class write_outcome { written, target_exists, failed };
+// Writes a temporary file in the target's folder and gives it the final
+// name only when no file of that name exists. On target_exists the
+// temporary file is kept (its name in *temporary_name) when
+// keep_temporary is set, else removed. On failed nothing is left.
+write_outcome write_file_without_replacing(const std::string& target, const std::string& bytes, bool keep_temporary,
+                                           std::string* temporary_name = nullptr);
+
+// Copies a file over the target (the target is replaced atomically).
+bool copy_file_replacing(const std::string& source, const std::string& target);
+// Copy, then remove the source; a failed copy is retried once after the
+// target was removed. The source stays unless a copy succeeded.
+bool move_file_by_copy(const std::string& source, const std::string& target);
+
+// An archive is available when the external archive directory is set, or
+// else when kalda_path + "archive" exists.
+bool archive_available(const std::string& kalda_path, const std::string& external_archive_directory);
+// root/year/month/day/head with root = external directory + product, or
+// kalda_path + "archive/" + product; each level created when missing, a
+// level that cannot be created reported as "<folder> could not be created!"
+// on the message board (the next level is still tried). No trailing "/".
+std::string make_archive_path(const std::string& kalda_path, const std::string& external_archive_directory,
+                              const std::string& product, int year, int month, int day, const std::string& head);
