@@ -1,0 +1,273 @@
+// Settings, names, product info files, heads, channels and result texts of
+// the station.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "core/settings_pairs.h"
+#include "inline_frontend/kalda_objects_unit.h"
+#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/result_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_text(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+class TempRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("station_settings_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    kalda = root.string() + "/";
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+  std::string kalda;
+};
+
+TEST(MeasurementNames, PartsAndPositions) {
+  struct row {
+    const char* file;
+    bool valid;
+    const char* sample;
+    const char* spectrum;
+    int x, y, z;
+  };
+  const row rows[] = {
+      {"S7___T___120___450___0.dat", true, "S7", "T", 120, 450, 0},
+      {"S7___R.dat", true, "S7", "R", missing_position, missing_position, missing_position},
+      {"S7___R___5.dat", true, "S7", "R", 5, missing_position, missing_position},
+      {"S7___R___abc___3.dat", true, "S7", "R", missing_position, 3, missing_position},
+      {"S7___R___1___2___3___extra.dat", true, "S7", "R", 1, 2, 3},
+      {"S7___R___010.dat", true, "S7", "R", 10, missing_position, missing_position},
+      {"plain.dat", false, "plain.dat", "", missing_position, missing_position, missing_position},
+  };
+  for (const auto& r : rows) {
+    const auto m = get_name_and_position(r.file);
+    EXPECT_EQ(m.valid, r.valid) << r.file;
+    EXPECT_EQ(m.sample, r.sample) << r.file;
+    EXPECT_EQ(m.spectrum, r.spectrum) << r.file;
+    EXPECT_EQ(m.x, r.x) << r.file;
+    EXPECT_EQ(m.y, r.y) << r.file;
+    EXPECT_EQ(m.z, r.z) << r.file;
+  }
+  // A position written as 010 is composed as 10: that sample never completes.
+  EXPECT_EQ(make_core_name("S7", "R", 10, missing_position, missing_position, ".dat"), "S7___R___10.dat");
+  EXPECT_EQ(make_core_name("S1", "T", missing_position, 5, missing_position, ".dat"), "S1___T___5.dat");
+}
+
+TEST(ResultNames, MissingXDropsTheRest) {
+  EXPECT_EQ(get_results_filename("S1", 10, missing_position, 5), "S1___10.txt");
+  EXPECT_EQ(get_results_filename("S1", missing_position, missing_position, missing_position), "S1.txt");
+  EXPECT_EQ(get_results_filename("S1", 10, 20, 0), "S1___10___20___0.txt");
+  EXPECT_EQ(get_results_filename("S1", missing_position, 20, 0), "S1.txt");
+  EXPECT_EQ(get_decimals_from_parameter_name("anything"), 8);
+}
+
+TEST(ResultText, LayoutForRatings) {
+  fit_result r;
+  r.fit_deviation = 0.25;
+  r.parameters = {{"a", 1.5}, {"b", 0.200000002980232}};
+  r.final_numbers = {{"c", -3.0}};
+  r.rating = "";
+  auto lines = result_text_lines(r, "2024-07-05  12:00:00", "H1", "S1", 10, missing_position, 0);
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[3], "0.200000002980232");
+  EXPECT_EQ(lines[5], "-3");
+  EXPECT_EQ(lines[6], "---");
+  EXPECT_EQ(lines[7], "0.25");
+  EXPECT_EQ(lines[8], "---");  // empty rating
+  EXPECT_EQ(lines[13], "-100000");
+
+  r.rating = invalid_data_rating;
+  lines = result_text_lines(r, "t", "H1", "S1", 1, 2, 3);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "---");
+  EXPECT_EQ(lines[2], "Invalid data");
+
+  r.rating = "";
+  r.time_limit_exceeded = true;
+  lines = result_text_lines(r, "t", "H1", "S1", 1, 2, 3);
+  EXPECT_EQ(lines[8], time_limit_mark);
+  // CR LF line ends.
+  EXPECT_EQ(result_file_bytes({"a", "b"}), "a\r\nb\r\n");
+}
+
+TEST_F(TempRoot, RootFolderFromKaldaPathIni) {
+  const std::string exe = (root / "bin/lumexa_inline").string();
+  EXPECT_EQ(get_kalda_path(exe), (root / "bin").string() + "/");
+  write_text(root / "bin/kalda_path.ini", "/srv/kalda\r\nsecond line\r\n");
+  EXPECT_EQ(get_kalda_path(exe), "/srv/kalda/");
+  write_text(root / "bin/kalda_path.ini", "");
+  EXPECT_EQ(get_kalda_path(exe), (root / "bin").string() + "/");
+  // A demo production program reads only its own file.
+  const std::string demo = (root / "demo_production/lumexa_inline").string();
+  write_text(root / "demo_production/kalda_path.ini", "/ignored/\n");
+  write_text(root / "demo_production/kalda_path_demo_production.ini", "/demo/\n");
+  EXPECT_EQ(get_kalda_path(demo), "/demo/");
+}
+
+TEST_F(TempRoot, KaldaIniSettings) {
+  kalda_settings d = read_kalda_settings(kalda);
+  EXPECT_EQ(d.online_color, 0x00FF00u);
+  EXPECT_EQ(d.offline_color, 0xB4B4B4u);
+  EXPECT_EQ(d.kalda_ole_server, "quor.colors");
+  EXPECT_EQ(d.save_scan_files_to_archive, 1);
+  EXPECT_EQ(d.save_result_files_to_archive, 1);
+
+  write_text(root / "kalda.ini",
+             "online color g\n128\nOnline color G\n7\nOffline color R\n300\nArchive using date of measurement\n2\n"
+             "KALDA OLE server\nquor.other\nExternal archive directory\n/arch\nIgnore remote path\n1\n");
+  kalda_settings s = read_kalda_settings(kalda);
+  EXPECT_EQ(s.online_color, 128u * 256u);  // case-blind key, first occurrence
+  EXPECT_EQ(s.offline_color, 0xB4B4B4u);   // a component out of range keeps the default
+  EXPECT_FALSE(s.archive_using_date_of_measurement);
+  EXPECT_EQ(s.kalda_ole_server, "quor.other");
+  EXPECT_EQ(s.external_archive_directory, "/arch/");
+  EXPECT_TRUE(s.ignore_remote_path);
+}
+
+TEST_F(TempRoot, InstanceFile) {
+  const std::string exe = (root / "front").string();
+  EXPECT_EQ(get_program_instance(exe), 0);
+  write_text(root / "front_instance.ini", "2\n");
+  EXPECT_EQ(get_program_instance(exe), 2);
+  write_text(root / "front_instance.ini", "B\n");
+  EXPECT_EQ(get_program_instance(exe), 0);
+}
+
+TEST_F(TempRoot, ProductInfoFile) {
+  write_text(root / "a.ini", "x\nTitle\nx\nx\nx\n  2 heads\nh\nH1\np\nH0\nt\n12.5 s\nh\nH2\np\nH1\nt\n3\n Start Minimized \n");
+  std::string error;
+  auto info = read_product_info((root / "a.ini").string(), &error);
+  ASSERT_TRUE(info) << error;
+  EXPECT_EQ(info->title, "Title");
+  ASSERT_EQ(info->heads.size(), 2u);
+  EXPECT_EQ(info->heads[0].name, "H1");
+  EXPECT_EQ(info->heads[0].previous_name, "H0");
+  EXPECT_FLOAT_EQ(info->heads[0].time_limit, 12.5f);
+  EXPECT_TRUE(info->start_minimized);
+
+  for (const char* bad : {"x\nT\nx\nx\nx\nmany\n", "x\nT\nx\nx\nx\n1\nh\nH1\np\nH0\nt\n", "x\nT\nx\nx\nx\n1\nh\nH1\np\nH0\nt\nsoon\n"}) {
+    write_text(root / "b.ini", bad);
+    EXPECT_FALSE(read_product_info((root / "b.ini").string(), &error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST_F(TempRoot, HeadSettings) {
+  const fs::path s = root / "database/products/P/H1";
+  write_text(s / "info.txt",
+             "Number of spectra\n2\nSpectrum 1\nR\nSpectrum 2\nT\nSpectrum option 2\n4\nRemote path\n/remote\n"
+             "Default extension\ntxt\nBuffer size\n3\n");
+  write_text(s / "measuring_head_positions.txt", "Number of positions\n2\nPos_x 1\n5\nPos_y 2\n7\n");
+  lumexa head;
+  head.name = "H1";
+  ASSERT_TRUE(head.initialize(kalda, "P"));
+  ASSERT_EQ(head.the_spectra.size(), 2u);
+  EXPECT_EQ(head.the_spectra[0].option, 1);
+  EXPECT_EQ(head.the_spectra[1].option, 4);
+  EXPECT_EQ(head.remote_path, "/remote/");
+  EXPECT_EQ(head.default_extension, "txt");
+  EXPECT_EQ(head.ring_buffer_size, 3);
+  EXPECT_EQ(head.max_no_positions, -1);
+  EXPECT_EQ(head.position_x, (std::vector<std::int32_t>{5, 0}));
+  EXPECT_EQ(head.position_y, (std::vector<std::int32_t>{0, 7}));
+  EXPECT_EQ(head.results_filename("P7", "", "12", ""), kalda + "database/products/P/measurements/H1/analyzed/P7___12.txt");
+
+  // Missing correction files give the neutral correction, which is not handed over.
+  head.load_correction_data();
+  EXPECT_EQ(head.the_spectra[0].no_points_correction_data, 2);
+  EXPECT_EQ(head.the_spectra[0].correction_data, (std::vector<float>{1.0f, 1.0f}));
+
+  // Without spectra the remote path and extension are not applied.
+  write_text(s / "info.txt", "Number of spectra\n0\nRemote path\n/remote\nDefault extension\ntxt\n");
+  lumexa bare;
+  bare.name = "H1";
+  ASSERT_TRUE(bare.initialize(kalda, "P"));
+  EXPECT_TRUE(bare.the_spectra.empty());
+  EXPECT_EQ(bare.remote_path, "");
+  EXPECT_EQ(bare.default_extension, "dat");
+
+  lumexa missing;
+  missing.name = "none";
+  EXPECT_FALSE(missing.initialize(kalda, "P"));
+}
+
+TEST(Channel, ClosestPointAndRingBuffer) {
+  a_kalda_spectrum c;  // ten points on 0 .. 10
+  c.max_measured = 9.0f;
+  EXPECT_EQ(c.closest_point(-5.0f), 0);
+  EXPECT_EQ(c.closest_point(50.0f), 9);
+  EXPECT_EQ(c.closest_point(2.5f), 2);  // halves to the even neighbour
+  EXPECT_EQ(c.closest_point(3.5f), 4);
+
+  a_ring_buffer rb;
+  rb.set_no_spectra(4);
+  rb.current_index = 1;
+  std::vector<std::uint32_t> v;
+  for (int place : {1, 0, 3, 2}) v.push_back(rb.spectrum_color(place) & 0xFF);
+  EXPECT_EQ(v, (std::vector<std::uint32_t>{230, 172, 115, 57}));
+
+  c.activate_ring_buffer();
+  c.my_ring_buffer->set_no_spectra(2);
+  c.save_to_ring_buffer("pane1", "1", "2", "3");
+  c.measured_data.assign(10, 0.7f);
+  c.save_to_ring_buffer("pane2", "1", "2", "3");
+  c.get_prediction_spectrum_from_ring_buffer("1", "2", "3");
+  ASSERT_EQ(c.prediction_buffer.size(), 10u);
+  EXPECT_FLOAT_EQ(c.prediction_buffer[0], 0.7f);  // place 0 is searched first
+}
+
+TEST(Statistics, RunningSumsAndFinalisation) {
+  lumexa head;
+  head.add_statistics_parameter("Quality_number");
+  head.add_statistics_parameter("d");
+  head.update_statistics("Quality_number", "0.01");
+  EXPECT_FLOAT_EQ(head.the_statistics_parameters[0].statistics_average, 2.0f);
+  head.update_statistics("d", "not a number");
+  EXPECT_EQ(head.the_statistics_parameters[1].statistics_no_values, 0);
+  head.update_statistics("d", "1");
+  EXPECT_FALSE(head.the_statistics_parameters[1].finalize_statistics());
+  head.update_statistics("d", "3");
+  EXPECT_TRUE(head.the_statistics_parameters[1].finalize_statistics());
+  EXPECT_FLOAT_EQ(head.the_statistics_parameters[1].statistics_average, 2.0f);
+  EXPECT_FLOAT_EQ(head.the_statistics_parameters[1].statistics_stddev, std::sqrt(2.0f));
+  head.max_no_positions = -1;
+  EXPECT_FALSE(head.finalize_statistics_check());
+}
+
+TEST_F(TempRoot, ResultFilesKeepOrReplaceAsTheirPlaceAsks) {
+  const std::string target = (root / "r.txt").string();
+  EXPECT_TRUE(write_file_replacing(target, "one"));
+  EXPECT_TRUE(write_file_replacing(target, "two"));
+  std::string temp;
+  EXPECT_EQ(write_file_without_replacing(target, "three", true, &temp), write_outcome::target_exists);
+  EXPECT_TRUE(fs::exists(temp));
+  std::ifstream in(target);
+  std::string content;
+  in >> content;
+  EXPECT_EQ(content, "two");
+  EXPECT_EQ(write_file_without_replacing((root / "s.txt").string(), "x", false), write_outcome::written);
+  EXPECT_EQ(write_file_without_replacing((root / "missing/s.txt").string(), "x", false), write_outcome::failed);
+
+  EXPECT_FALSE(archive_available(kalda, ""));
+  EXPECT_TRUE(archive_available(kalda, "/elsewhere/"));
+  fs::create_directories(root / "arch");
+  EXPECT_EQ(make_archive_path(kalda, kalda + "arch/", "P", 2024, 7, 5, "H1"), kalda + "arch/P/2024/7/5/H1");
+  EXPECT_TRUE(fs::is_directory(root / "arch/P/2024/7/5/H1"));
+}
+
+}  // namespace
