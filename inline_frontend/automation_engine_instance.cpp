@@ -1,0 +1,102 @@
+#include "inline_frontend/automation_engine_instance.h"
+
+#include "engine/automation_client.h"
+
+namespace {
+
+class automation_engine_instance : public engine_instance {
+ public:
+  explicit automation_engine_instance(std::unique_ptr<automation_client> c) : c_(std::move(c)) {}
+
+  void configuration_file(const std::string& f) override { put("configuration_file", {f}); }
+  void main_window_left(std::int32_t v) override { put("main_window_left", {v}); }
+  void main_window_top(std::int32_t v) override { put("main_window_top", {v}); }
+  void main_window_width(std::int32_t v) override { put("main_window_width", {v}); }
+  void main_window_height(std::int32_t v) override { put("main_window_height", {v}); }
+  void fit_parameter_set(const std::string& f) override { put("fit_parameter_set", {f}); }
+  void sample_description(const std::string& t) override { put("sample_description", {t}); }
+  void fit_time_threshold_seconds(float s) override { put("fit_time_threshold_seconds", {s}); }
+
+  void show() override { call("show"); }
+  void hide() override { call("hide"); }
+  void set_correction_by_name(const std::string& name, float minimum, float maximum, std::int32_t n,
+                              const std::vector<float>& values) override {
+    call("set_correction_by_name",
+         {name, minimum, maximum, n, std::vector<double>(values.begin(), values.end())});
+  }
+  void import_measurement_by_name(const std::string& name, const std::string& file, std::int32_t option) override {
+    call("import_measurement_by_name", {name, file, option});
+  }
+  void update_data() override { call("update_data"); }
+  double fit_deviation() override { return guarded([&] { return c_->call("fit_deviation").to_number(); }); }
+  void start() override { call("start"); }
+  void stop() override { call("stop"); }
+  std::int32_t fitting() override {
+    return guarded([&] { return static_cast<std::int32_t>(c_->call("fitting").to_integer()); });
+  }
+  std::int64_t fit_iterations() override { return guarded([&] { return c_->call("fit_iterations").to_integer(); }); }
+  std::string rating() override { return guarded([&] { return c_->call("rating").to_string(); }); }
+  std::int32_t number_of_fit_parameters() override {
+    return guarded([&] { return static_cast<std::int32_t>(c_->call("number_of_fit_parameters").to_integer()); });
+  }
+  std::int32_t no_final_numbers() override {
+    return guarded([&] { return static_cast<std::int32_t>(c_->call("no_final_numbers").to_integer()); });
+  }
+  void prepare_shutdown() override { call("prepare_shutdown"); }
+  bool set_fit_parameter_by_name(const std::string& name, float value) override {
+    return guarded([&] {
+      const auto r = c_->get("set_fit_parameter_by_name", {name, value});
+      return r.kind() == automation_value::type::boolean ? r.to_boolean() : false;
+    });
+  }
+  std::string fit_parameter_name(std::int32_t i) override {
+    return guarded([&] { return c_->get("fit_parameter_name", {i}).to_string(); });
+  }
+  double fit_parameter_value(std::int32_t i) override {
+    return guarded([&] { return c_->get("fit_parameter_value", {i}).to_number(); });
+  }
+  std::string final_number_name(std::int32_t i) override {
+    return guarded([&] { return c_->get("final_number_name", {i}).to_string(); });
+  }
+  double final_number_value(std::int32_t i) override {
+    return guarded([&] { return c_->get("final_number_value", {i}).to_number(); });
+  }
+  bool alive() const override { return c_ && c_->connected(); }
+
+ private:
+  template <class F>
+  auto guarded(F f) -> decltype(f()) {
+    try {
+      return f();
+    } catch (const automation_error& e) {
+      throw engine_error(e.what());
+    }
+  }
+  void put(std::string_view member, std::vector<automation_value> args) {
+    guarded([&] {
+      c_->put(member, std::move(args));
+      return 0;
+    });
+  }
+  void call(std::string_view member, std::vector<automation_value> args = {}) {
+    guarded([&] { return c_->call(member, std::move(args)); });
+  }
+
+  std::unique_ptr<automation_client> c_;
+};
+
+}  // namespace
+
+std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client) {
+  return std::make_unique<automation_engine_instance>(std::move(client));
+}
+
+engine_factory automation_engine_factory() {
+  return [](const std::string& progid) -> std::unique_ptr<engine_instance> {
+    try {
+      return make_automation_engine_instance(create_automation_object(progid));
+    } catch (const automation_error& e) {
+      throw engine_error(e.what());
+    }
+  };
+}

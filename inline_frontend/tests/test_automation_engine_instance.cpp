@@ -1,0 +1,82 @@
+// The station's engine instance over the automation protocol: member names,
+// argument forms and results against a server in this process.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+
+#include "engine/automation_client.h"
+#include "engine/automation_server.h"
+#include "inline_frontend/automation_engine_instance.h"
+
+namespace fs = std::filesystem;
+
+TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+
+  const fs::path folder = fs::temp_directory_path() / ("station_automation_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0700);
+
+  std::vector<std::string> seen;
+  int fits = 1;
+  automation_server server;
+  auto record = [&](const std::string& what) {
+    return [&seen, what](const std::vector<automation_value>& a) {
+      std::string s = what;
+      for (const auto& v : a)
+        s += " " + (v.kind() == automation_value::type::string ? v.to_string()
+                    : v.kind() == automation_value::type::number_array
+                        ? "[" + std::to_string(v.to_array().size()) + "]"
+                        : std::to_string(v.to_number()));
+      seen.push_back(s);
+      return automation_value{};
+    };
+  };
+  using at = argument_type;
+  server.add_member("configuration_file", member_kind::put, {at::string}, record("configuration_file"));
+  server.add_member("import_measurement_by_name", member_kind::call, {at::string, at::string, at::integer},
+                    record("import"));
+  server.add_member("set_correction_by_name", member_kind::call,
+                    {at::string, at::number, at::number, at::integer, at::number_array}, record("correction"));
+  server.add_member("fitting", {member_kind::call, member_kind::get}, {},
+                    [&](const std::vector<automation_value>&) { return automation_value(fits-- > 0); });
+  server.add_member("set_fit_parameter_by_name", member_kind::get, {at::string, at::number},
+                    [&](const std::vector<automation_value>& a) { return automation_value(a[0].to_string() == "d"); });
+  server.add_member("fit_parameter_name", member_kind::get, {at::integer},
+                    [](const std::vector<automation_value>& a) {
+                      return automation_value("p" + std::to_string(a[0].to_integer()));
+                    });
+  server.add_member("fit_deviation", member_kind::call, {},
+                    [](const std::vector<automation_value>&) { return automation_value(0.5); });
+  const std::string socket = (folder / "engine.sock").string();
+  std::string error;
+  ASSERT_TRUE(server.listen(socket, &error)) << error;
+
+  auto engine = make_automation_engine_instance(connect_automation_socket(socket));
+  EXPECT_TRUE(engine->alive());
+  engine->configuration_file("/p/quor.oqd");
+  engine->import_measurement_by_name("T", "/m/S1___T.dat", 2);
+  engine->set_correction_by_name("T", 400.0f, 800.0f, 3, {1.0f, 1.1f, 1.2f});
+  EXPECT_EQ(seen, (std::vector<std::string>{"configuration_file /p/quor.oqd", "import T /m/S1___T.dat 2.000000",
+                                            "correction T 400.000000 800.000000 3.000000 [3]"}));
+  EXPECT_EQ(engine->fitting(), 1);  // a Boolean answer reads as 1 and 0
+  EXPECT_EQ(engine->fitting(), 0);
+  EXPECT_TRUE(engine->set_fit_parameter_by_name("d", 1.5f));
+  EXPECT_FALSE(engine->set_fit_parameter_by_name("x", 1.5f));
+  EXPECT_EQ(engine->fit_parameter_name(2), "p2");
+  EXPECT_DOUBLE_EQ(engine->fit_deviation(), 0.5);
+  // A member the engine lacks fails as engine_error.
+  EXPECT_THROW(engine->start(), engine_error);
+
+  server.close();
+  engine.reset();
+  fs::remove_all(folder);
+}
