@@ -1,8 +1,10 @@
 #include "layers/coherent_kernel.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "layers/lane_pair.h"
 #include "layers/optics_math.h"
 #include "layers/plate_kernel_common.h"
 
@@ -12,14 +14,58 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 using namespace plate_kernel;
+using namespace lanes;
 
-// State of the coherent package being built and of the incoherent system.
+// State of the coherent package being built and of the incoherent system,
+// both polarisations at once (lane 0 s, lane 1 p).
 struct package {
-  zd R_AB{0, 0}, R_BA{0, 0}, T_AB{1, 0}, T_BA{1, 0};
+  zv R_AB{splat(0.0), splat(0.0)}, R_BA{splat(0.0), splat(0.0)};
+  zv T_AB{splat(1.0), splat(0.0)}, T_BA{splat(1.0), splat(0.0)};
 };
 struct incoherent_system {
-  double Reflexion_AB = 0, Reflexion_BA = 0, Transmission_AB = 1, Transmission_BA = 1;
+  v2 Reflexion_AB = splat(0.0), Reflexion_BA = splat(0.0), Transmission_AB = splat(1.0),
+     Transmission_BA = splat(1.0);
 };
+
+// Admittances of one entry (Eta_Berechnung) with eps_a s2 = eps_a sin^2 theta:
+//   P = Re eps - eps_a s2; transparent (Im eps < 1e-8): q = sqrt(P) or i sqrt(-P),
+//   M = (Re eps)^2; otherwise m = sqrt(P^2 + Im eps^2), M = |eps|^2,
+//   Re q = sqrt((m + P)/2), Im q = Im eps / (2 Re q) (1e10 when Re q = 0);
+//   M at least 1e-10; eta_s = q, eta_p = q / eps = (q conj eps) / M.
+struct admittance_pair {
+  zd q;
+  zv eta;  // lane 0 eta_s, lane 1 eta_p
+};
+[[gnu::always_inline]] inline admittance_pair admittances(const computational_layer& L, double eps_a_s2) {
+  const double re = L.re_epsilon, im = L.im_epsilon;
+  const double P = re - eps_a_s2;
+  double qr, qi, f;
+  if (im < 1e-8) {
+    if (P >= 0.0) {
+      qr = std::sqrt(P);
+      qi = 0.0;
+    } else {
+      qr = 0.0;
+      qi = std::sqrt(-P);
+    }
+    double M = re * re;
+    if (M < 1e-10) M = 1e-10;
+    f = 1.0 / M;
+  } else {
+    const double m = std::sqrt(P * P + im * im);
+    double M = re * re + im * im;
+    if (M < 1e-10) M = 1e-10;
+    qr = std::sqrt((m + P) * 0.5);
+    const v2 quotients = v2{im, 1.0} / v2{2.0 * qr, M};  // Im q and 1/M in one division
+    qi = qr > 0.0 ? quotients[0] : 1e10;
+    f = quotients[1];
+  }
+  admittance_pair a;
+  a.q = {qr, qi};
+  a.eta.re = v2{qr, (qr * re + qi * im) * f};
+  a.eta.im = v2{qi, (qi * re - qr * im) * f};
+  return a;
+}
 
 // Interface coefficients rho = (eta_i - eta_H)/(eta_i + eta_H), tau = 1 + rho,
 // rho' = -rho, tau' = 1 - rho, then rho, rho' times rho_corr and tau, tau'
@@ -27,40 +73,49 @@ struct incoherent_system {
 // The interface is then put in front of the package (Phi, Phi2 the phase of
 // the entry below it):
 //   D = 1 - rho' R_AB Phi2, R_AB = rho + tau tau' R_AB Phi2 / D,
-//   R_BA = R_BA + T_AB T_BA rho' Phi2 / D, T_AB = tau Phi T_AB / D, T_BA = tau' Phi T_BA / D.
-[[gnu::always_inline]] inline void add_interface(package& pk, zd eta_i, zd eta_H, double rho_corr, double tau_corr,
+//   R_BA = R_BA + T_AB T_BA rho' Phi2 / D, T_AB = tau Phi T_AB / D, T_BA = tau' Phi T_BA / D;
+// a zero D makes every quotient 1e10 + 1e10 i.
+[[gnu::always_inline]] inline void add_interface(package& pk, zv eta_i, zv eta_H, double rho_corr, double tau_corr,
                                                  zd Phi, zd Phi2) {
-  const zd sum = eta_i + eta_H;
-  const double m = norm2(sum);
-  zd rho;
-  if (m <= 1e-10) {
-    rho = {1e10, 1e10};
-  } else {
-    const double f = 1.0 / m;
-    const zd diff = eta_i - eta_H;
-    rho = {(diff.re * sum.re + diff.im * sum.im) * f, (diff.im * sum.re - diff.re * sum.im) * f};
+  const zv sum = eta_i + eta_H;
+  const v2 m = norm2(sum);
+  const v2 f = splat(1.0) / m;
+  const zv diff = eta_i - eta_H;
+  zv rho = {(diff.re * sum.re + diff.im * sum.im) * f, (diff.im * sum.re - diff.re * sum.im) * f};
+  const auto degenerate = m <= splat(1e-10);
+  if (any(degenerate)) {
+    rho.re = select(degenerate, splat(1e10), rho.re);
+    rho.im = select(degenerate, splat(1e10), rho.im);
   }
-  const zd tau = zd{1.0 + rho.re, rho.im} * tau_corr;
-  const zd tau_r = zd{1.0 - rho.re, -rho.im} * tau_corr;
-  const zd rho_r = zd{-rho.re, -rho.im} * rho_corr;
-  rho = rho * rho_corr;
+  zv tau = {splat(1.0) + rho.re, rho.im};
+  zv tau_r = {splat(1.0) - rho.re, -rho.im};
+  zv rho_r = {-rho.re, -rho.im};
+  if (rho_corr != 1.0 || tau_corr != 1.0) {  // factors of 1 change nothing
+    const v2 rc = splat(rho_corr), tc = splat(tau_corr);
+    tau = tau * tc;
+    tau_r = tau_r * tc;
+    rho_r = rho_r * rc;
+    rho = rho * rc;
+  }
 
-  // 1/D by the conjugate; a zero D makes every quotient 1e10 + 1e10 i
-  const zd X = pk.R_AB * Phi2;
-  const zd D = zd{1.0, 0.0} - rho_r * X;
-  const double mD = norm2(D);
-  if (mD == 0.0) {
-    pk.R_AB = rho + zd{1e10, 1e10};
-    pk.R_BA = pk.R_BA + zd{1e10, 1e10};
-    pk.T_AB = pk.T_BA = {1e10, 1e10};
-    return;
+  const zv X = pk.R_AB * Phi2;
+  const zv rX = rho_r * X;
+  const zv D = {splat(1.0) - rX.re, splat(0.0) - rX.im};
+  const v2 mD = norm2(D);
+  const v2 fD = splat(1.0) / mD;
+  const zv inv{D.re * fD, -D.im * fD};
+  zv R_AB = rho + ((tau * tau_r) * X) * inv;
+  zv R_BA = pk.R_BA + ((pk.T_AB * pk.T_BA) * (rho_r * Phi2)) * inv;
+  zv T_AB = ((tau * Phi) * pk.T_AB) * inv;
+  zv T_BA = ((tau_r * Phi) * pk.T_BA) * inv;
+  const auto zero = mD == splat(0.0);
+  if (any(zero)) {
+    const v2 big = splat(1e10);
+    R_AB = {select(zero, rho.re + big, R_AB.re), select(zero, rho.im + big, R_AB.im)};
+    R_BA = {select(zero, pk.R_BA.re + big, R_BA.re), select(zero, pk.R_BA.im + big, R_BA.im)};
+    T_AB = {select(zero, big, T_AB.re), select(zero, big, T_AB.im)};
+    T_BA = {select(zero, big, T_BA.re), select(zero, big, T_BA.im)};
   }
-  const double fD = 1.0 / mD;
-  const zd inv{D.re * fD, -D.im * fD};
-  const zd R_AB = rho + ((tau * tau_r) * X) * inv;
-  const zd R_BA = pk.R_BA + ((pk.T_AB * pk.T_BA) * (rho_r * Phi2)) * inv;
-  const zd T_AB = ((tau * Phi) * pk.T_AB) * inv;
-  const zd T_BA = ((tau_r * Phi) * pk.T_BA) * inv;
   pk.R_AB = R_AB;
   pk.R_BA = R_BA;
   pk.T_AB = T_AB;
@@ -76,41 +131,49 @@ struct incoherent_system {
     Phi2 = {0, 0};
     return;
   }
-  const double b = two_pi_nu_d * q.re;
-  const double e = std::exp(-a);
-  Phi = {e * std::cos(b), e * std::sin(b)};
+  Phi = damped_phase(a, two_pi_nu_d * q.re);
   Phi2 = Phi * Phi;
 }
 
 // Combination of a finished package with the system below it across the
 // plate with single-pass transmission A:
-//   x = |R_BA|^2 Reflexion_AB A^2; S = 1/(1 - x) (all orders) or sum_j f_j x^(j-1);
-//   Reflexion_AB = p1 (or f_0 p1) + p3 p4 Reflexion_AB A^2 S, ...
-[[gnu::always_inline]] inline void combination(incoherent_system& sys, const package& pk, const computational_layer& plate, double A) {
-  const double p1 = norm2(pk.R_AB), p2 = norm2(pk.R_BA), p3 = norm2(pk.T_AB), p4 = norm2(pk.T_BA);
+//   x = |R_BA|^2 Reflexion_AB A^2; S = 1/(1 - x) (all orders) or sum_j f_j x^(j-1)
+//   with x and its powers as Singles;
+//   Reflexion_AB = p1 (or f_0 p1) + p3 p4 Reflexion_AB A^2 S,
+//   Reflexion_BA = Reflexion_BA + Transmission_BA Transmission_AB p2 A^2 S,
+//   Transmission_AB = p3 Transmission_AB A S, Transmission_BA = p4 Transmission_BA A S
+// (p1..p4 = |R_AB|^2, |R_BA|^2, |T_AB|^2, |T_BA|^2).
+[[gnu::always_inline]] inline void combination(incoherent_system& sys, const package& pk,
+                                               const computational_layer& plate, double A) {
+  const v2 p1 = norm2(pk.R_AB), p2 = norm2(pk.R_BA), p3 = norm2(pk.T_AB), p4 = norm2(pk.T_BA);
   const double A2 = A * A;
-  const double x = p2 * sys.Reflexion_AB * A2;
-  double S;
-  double first;
+  const v2 x = p2 * sys.Reflexion_AB * A2;
+  v2 S;
+  v2 first;
   if (plate.incoherent_all_reflections) {
-    const double d = 1.0 - x;
-    S = std::fabs(d) <= 1e-10 ? 1e10 : 1.0 / d;  // lossless plate between total reflections
+    const v2 d = splat(1.0) - x;
+    S = splat(1.0) / d;
+    const auto lossless = (d <= splat(1e-10)) & (d >= splat(-1e-10));  // lossless plate between total reflections
+    if (any(lossless)) S = select(lossless, splat(1e10), S);
     first = p1;
   } else {
-    const auto& f = plate.incoherent_reflection_factors;
-    const float xs = static_cast<float>(x);
-    float power = 1.0f;
-    S = 0.0;
-    for (int j = 1; j <= 6; ++j) {
-      S += static_cast<double>(f[static_cast<std::size_t>(j)]) * power;
-      power *= xs;
+    const auto& fs = plate.incoherent_reflection_factors;
+    for (int k = 0; k < 2; ++k) {
+      const float xs = static_cast<float>(x[k]);
+      float power = 1.0f;
+      double sum = 0.0;
+      for (int j = 1; j <= 6; ++j) {
+        sum += static_cast<double>(fs[static_cast<std::size_t>(j)]) * power;
+        power *= xs;
+      }
+      S[k] = sum;
     }
-    first = f[0] * p1;
+    first = static_cast<double>(fs[0]) * p1;
   }
-  const double R_AB = first + p3 * p4 * sys.Reflexion_AB * A2 * S;
-  const double R_BA = sys.Reflexion_BA + sys.Transmission_BA * sys.Transmission_AB * p2 * A2 * S;
-  const double T_AB = p3 * sys.Transmission_AB * A * S;
-  const double T_BA = p4 * sys.Transmission_BA * A * S;
+  const v2 R_AB = first + p3 * p4 * sys.Reflexion_AB * A2 * S;
+  const v2 R_BA = sys.Reflexion_BA + sys.Transmission_BA * sys.Transmission_AB * p2 * A2 * S;
+  const v2 T_AB = p3 * sys.Transmission_AB * A * S;
+  const v2 T_BA = p4 * sys.Transmission_BA * A * S;
   sys.Reflexion_AB = R_AB;
   sys.Reflexion_BA = R_BA;
   sys.Transmission_AB = T_AB;
@@ -120,19 +183,22 @@ struct incoherent_system {
 // Transmittance correction between exit (entry 0) and entrance (entry N-1):
 // n_f = Re sqrt(eps_(N-1)), q_x = sqrt(eps_0 - n_f^2 s2), c = n_f sqrt(1 - s2);
 // s: Re q_x / c, p: Re(q_x / eps_0) n_f^2 / c; 0 when c <= 1e-10.
-inline double exit_correction(const computational_layer& exit, const computational_layer& entrance, double s2,
-                              int k) {
+inline v2 exit_corrections(const computational_layer& exit, const computational_layer& entrance, double s2) {
   const double n_f = imag_sqrt(entrance.epsilon()).real();
+  const double c = n_f * std::sqrt(1.0 - s2);
+  if (!(c > 1e-10)) return splat(0.0);
   const complex eps0 = exit.epsilon();
   const complex q_x = imag_sqrt(eps0 - complex{n_f * n_f * s2, 0.0});
-  const double c = n_f * std::sqrt(1.0 - s2);
-  if (!(c > 1e-10)) return 0.0;
-  if (k == 0) return q_x.real() / c;
-  return cd_div(q_x, eps0).real() * n_f * n_f / c;
+  return v2{q_x.real() / c, cd_div(q_x, eps0).real() * n_f * n_f / c};
 }
 
-// One pass for the polarisations K0 <= k < K1 (Calc_Multilayer).
-template <int K0, int K1>
+// One polarisation of the correction above (k 0 s, 1 p).
+inline double exit_correction(const computational_layer& exit, const computational_layer& entrance, double s2,
+                              int k) {
+  return exit_corrections(exit, entrance, s2)[k];
+}
+
+// Both polarisations in one pass (Calc_Multilayer); R and T per lane.
 void calc_multilayer(std::span<const computational_layer> layers, const std::vector<int>& number_array, int P,
                      double nu, double s2, double results_R[2], double results_T[2]) {
   const int N = static_cast<int>(layers.size());
@@ -141,37 +207,31 @@ void calc_multilayer(std::span<const computational_layer> layers, const std::vec
   const double eps_a_s2 = eps_a * s2;
   const double two_pi_nu = 2.0 * pi * nu;
 
-  incoherent_system sys[2];
+  incoherent_system sys;
   double Absorption = 1.0;
   int last_incoherent_layer = 0;
-  admittance a = eta_berechnung(layers[0], eps_a_s2, 1e-8, 0.0);
-  zd eta_H[2] = {a.eta[0], a.eta[1]};
+  zv eta_H = admittances(layers[0], eps_a_s2).eta;
   double rho_corr, tau_corr;
   corrections_of(layers[0], rho_corr, tau_corr);
 
   for (int p = 0; p < P; ++p) {
-    package pk[2];
+    package pk;
     zd Phi{1, 0}, Phi2{1, 0};
     const int first = number_array[static_cast<std::size_t>(p)] + 1;
     const int j = number_array[static_cast<std::size_t>(p + 1)];
     for (int i = first; i < j; ++i) {
       const computational_layer& L = layers[static_cast<std::size_t>(i)];
-      a = eta_berechnung(L, eps_a_s2, 1e-8, 0.0);
-      for (int k = K0; k < K1; ++k) {
-        add_interface(pk[k], a.eta[k], eta_H[k], rho_corr, tau_corr, Phi, Phi2);
-        eta_H[k] = a.eta[k];
-      }
+      const admittance_pair a = admittances(L, eps_a_s2);
+      add_interface(pk, a.eta, eta_H, rho_corr, tau_corr, Phi, Phi2);
+      eta_H = a.eta;
       corrections_of(L, rho_corr, tau_corr);
       phase_of(two_pi_nu * L.thickness, a.q, Phi, Phi2);
     }
     const computational_layer& plate = layers[static_cast<std::size_t>(j)];
-    a = eta_berechnung(plate, eps_a_s2, 1e-8, 0.0);
-    const computational_layer& last_plate = layers[static_cast<std::size_t>(last_incoherent_layer)];
-    for (int k = K0; k < K1; ++k) {
-      add_interface(pk[k], a.eta[k], eta_H[k], rho_corr, tau_corr, Phi, Phi2);
-      eta_H[k] = a.eta[k];
-      combination(sys[k], pk[k], last_plate, Absorption);
-    }
+    const admittance_pair a = admittances(plate, eps_a_s2);
+    add_interface(pk, a.eta, eta_H, rho_corr, tau_corr, Phi, Phi2);
+    eta_H = a.eta;
+    combination(sys, pk, layers[static_cast<std::size_t>(last_incoherent_layer)], Absorption);
     corrections_of(plate, rho_corr, tau_corr);
     if (p + 1 < P) {
       // plate attenuation: c = 4 pi nu d Im q, A = exp(-c), 0 when c >= 20
@@ -180,10 +240,77 @@ void calc_multilayer(std::span<const computational_layer> layers, const std::vec
       last_incoherent_layer = j;
     }
   }
-  for (int k = K0; k < K1; ++k) {
-    results_R[k] = sys[k].Reflexion_AB;
-    results_T[k] = sys[k].Transmission_AB *
-                   exit_correction(layers[0], layers[static_cast<std::size_t>(N - 1)], s2, k);
+  const v2 correction = exit_corrections(layers[0], layers[static_cast<std::size_t>(N - 1)], s2);
+  const v2 T = sys.Transmission_AB * correction;
+  for (int k = 0; k < 2; ++k) {
+    results_R[k] = sys.Reflexion_AB[k];
+    results_T[k] = T[k];
+  }
+}
+
+// Everything the compact kernel reads of one entry, packed without padding so
+// that two lists can be compared byte for byte.
+struct plain_key_record {
+  float re_epsilon, im_epsilon, rho_correction, tau_correction;
+  double thickness;
+  float factors[7];
+  std::uint8_t coherent, has_rough_interface, all_reflections, unused;
+};
+static_assert(sizeof(plain_key_record) == 56);
+
+// The key of a call: wavenumber and angle, then one record per entry.
+void plain_key(std::span<const computational_layer> layers, float wavenumber, float angle,
+               std::vector<unsigned char>& key) {
+  key.resize(2 * sizeof(float) + layers.size() * sizeof(plain_key_record));
+  unsigned char* out = key.data();
+  std::memcpy(out, &wavenumber, sizeof(float));
+  std::memcpy(out + sizeof(float), &angle, sizeof(float));
+  out += 2 * sizeof(float);
+  for (const computational_layer& L : layers) {
+    plain_key_record r;
+    r.re_epsilon = L.re_epsilon;
+    r.im_epsilon = L.im_epsilon;
+    r.rho_correction = L.rho_correction;
+    r.tau_correction = L.tau_correction;
+    r.thickness = L.thickness;
+    for (std::size_t j = 0; j < 7; ++j) r.factors[j] = L.incoherent_reflection_factors[j];
+    r.coherent = L.coherent;
+    r.has_rough_interface = L.has_rough_interface;
+    r.all_reflections = L.incoherent_all_reflections;
+    r.unused = 0;
+    std::memcpy(out, &r, sizeof r);
+    out += sizeof r;
+  }
+}
+
+// s and p of one call: ws remembers the inputs and results of the last
+// computation, and a call whose inputs are bit for bit the same (the other
+// polarisation of the same point) takes the results from there.
+void both_polarisations(std::span<const computational_layer> layers, optics_workspace& ws, float wavenumber,
+                        float incidence_angle, double R[2], double T[2]) {
+  const int P = vorbereitung(layers, ws.number_array);
+  auto& memo = ws.plain_memo;
+  const bool same_point = memo.valid && std::memcmp(memo.key.data(), &wavenumber, sizeof(float)) == 0 &&
+                          std::memcmp(memo.key.data() + sizeof(float), &incidence_angle, sizeof(float)) == 0;
+  if (same_point) {
+    plain_key(layers, wavenumber, incidence_angle, ws.key_scratch);
+    if (ws.key_scratch == memo.key) {
+      for (int k = 0; k < 2; ++k) {
+        R[k] = memo.R[k];
+        T[k] = memo.T[k];
+      }
+      return;
+    }
+  }
+  double nu = wavenumber;
+  if (wavenumber == 0.0f) nu = 0.00001;
+  const double sn = std::sin(static_cast<double>(incidence_angle) * pi / 180.0);
+  calc_multilayer(layers, ws.number_array, P, nu, sn * sn, R, T);
+  plain_key(layers, wavenumber, incidence_angle, memo.key);
+  memo.valid = true;
+  for (int k = 0; k < 2; ++k) {
+    memo.R[k] = R[k];
+    memo.T[k] = T[k];
   }
 }
 
@@ -196,7 +323,7 @@ sp_results plain_multilayer_calculation_sp(std::span<const computational_layer> 
   const double sn = std::sin(static_cast<double>(incidence_angle) * pi / 180.0);
   const int P = vorbereitung(layers, ws.number_array);
   double R[2], T[2];
-  calc_multilayer<0, 2>(layers, ws.number_array, P, nu, sn * sn, R, T);
+  calc_multilayer(layers, ws.number_array, P, nu, sn * sn, R, T);
   sp_results r;
   for (int k = 0; k < 2; ++k) {
     r.refl[k] = static_cast<float>(R[k]);
@@ -209,21 +336,12 @@ void plain_multilayer_calculation(std::span<const computational_layer> layers, o
                                   float wavenumber, float incidence_angle, std::uint8_t polarization, float& refl,
                                   float& trans) {
   if (polarization > 2) return;
-  double nu = wavenumber;
-  if (wavenumber == 0.0f) nu = 0.00001;
-  const double sn = std::sin(static_cast<double>(incidence_angle) * pi / 180.0);
-  const int P = vorbereitung(layers, ws.number_array);
   double R[2], T[2];
-  if (polarization == 0) {
-    calc_multilayer<0, 1>(layers, ws.number_array, P, nu, sn * sn, R, T);
-    refl = static_cast<float>(R[0]);
-    trans = static_cast<float>(T[0]);
-  } else if (polarization == 1) {
-    calc_multilayer<1, 2>(layers, ws.number_array, P, nu, sn * sn, R, T);
-    refl = static_cast<float>(R[1]);
-    trans = static_cast<float>(T[1]);
+  both_polarisations(layers, ws, wavenumber, incidence_angle, R, T);
+  if (polarization < 2) {
+    refl = static_cast<float>(R[polarization]);
+    trans = static_cast<float>(T[polarization]);
   } else {
-    calc_multilayer<0, 2>(layers, ws.number_array, P, nu, sn * sn, R, T);
     refl = static_cast<float>((static_cast<double>(static_cast<float>(R[0])) + static_cast<float>(R[1])) / 2.0);
     trans = static_cast<float>((static_cast<double>(static_cast<float>(T[0])) + static_cast<float>(T[1])) / 2.0);
   }

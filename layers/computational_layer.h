@@ -146,6 +146,28 @@ struct optics_workspace {
   std::vector<complex> rho, rho_r, tau, tau_r, phase, phase2;
   std::vector<const computational_layer*> media;  // anisotropic kernel
   void reserve(std::size_t n);
+
+  // The kernels compute s and p together. A call for one polarisation keeps
+  // the other one here, with a key holding every input it was computed from;
+  // the next call takes it only when its own inputs match the key byte for
+  // byte (the usual sequence: s, then p, of the same point).
+  struct result_memo {
+    bool valid = false;
+    std::vector<unsigned char> key;
+    double R[2] = {0, 0}, T[2] = {0, 0};
+  };
+  result_memo plain_memo;
+  std::vector<unsigned char> key_scratch;
+  // The same for the thin-film path of compute_r_t: per entry eps and q, per
+  // coherent part its amplitudes for s and p, per incoherent layer its
+  // internal transmittance (see stack_kernel.cpp for the layout).
+  struct stack_memo {
+    bool valid = false;
+    std::vector<unsigned char> key;
+    std::vector<double> values;
+  };
+  stack_memo thin_film_memo;
+  std::vector<double> pair_scratch;  // coefficients of the s and p recursions
 };
 
 // A stack's computational list with its parts; filled by the layer stack.

@@ -1,10 +1,12 @@
 #include "layers/stack_kernel.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "core/message_board.h"
 #include "layers/anisotropic_kernel.h"
+#include "layers/lane_pair.h"
 #include "layers/optics_math.h"
 #include "layers/scattering_kernel.h"
 
@@ -236,6 +238,241 @@ float intensity_decay(const computational_list& list, const a_space& space, floa
   return static_cast<float>(t);
 }
 
+namespace {
+
+using lanes::v2;
+using lanes::zv;
+
+// True when every coherent part is computed by the amplitude recursion: no
+// measured, variable-thickness or anisotropic part and no scattering-loss formula.
+bool thin_film_parts_only(const computational_list& list) {
+  if (list.scattering_loss_factor) return false;
+  const auto& L = list.simple_layer_list;
+  for (const an_interface& part : list.interface_list) {
+    if (part.is_measured || part.contains_var_thick_layer) return false;
+    for (int j = part.layer_index_top + 1; j < part.layer_index_bottom; ++j)
+      if (L[static_cast<std::size_t>(j)].is_anisotropic()) return false;
+  }
+  return true;
+}
+
+// Everything the thin-film path reads of one entry, without padding.
+struct stack_key_record {
+  float re_epsilon, im_epsilon, rho_correction, tau_correction, area_fraction;
+  std::int32_t type_id;
+  double thickness;
+  std::uint32_t has_rough_interface, unused;
+};
+static_assert(sizeof(stack_key_record) == 40);
+
+void stack_key(const computational_list& list, float wavenumber, float angle, std::vector<unsigned char>& key) {
+  const std::size_t N = list.simple_layer_list.size(), parts = list.interface_list.size(),
+                    spaces = list.space_list.size();
+  key.resize(2 * sizeof(float) + 3 * sizeof(std::int64_t) + N * sizeof(stack_key_record) +
+             (2 * parts + spaces) * sizeof(std::int32_t));
+  unsigned char* out = key.data();
+  auto put = [&out](const auto& value) {
+    std::memcpy(out, &value, sizeof value);
+    out += sizeof value;
+  };
+  put(wavenumber);
+  put(angle);
+  put(static_cast<std::int64_t>(N));
+  put(static_cast<std::int64_t>(parts));
+  put(static_cast<std::int64_t>(spaces));
+  for (const computational_layer& L : list.simple_layer_list) {
+    stack_key_record r;
+    r.re_epsilon = L.re_epsilon;
+    r.im_epsilon = L.im_epsilon;
+    r.rho_correction = L.rho_correction;
+    r.tau_correction = L.tau_correction;
+    r.area_fraction = L.area_fraction;
+    r.type_id = L.type_id;
+    r.thickness = L.thickness;
+    r.has_rough_interface = L.has_rough_interface;
+    r.unused = 0;
+    put(r);
+  }
+  for (const an_interface& part : list.interface_list) {
+    put(static_cast<std::int32_t>(part.layer_index_top));
+    put(static_cast<std::int32_t>(part.layer_index_bottom));
+  }
+  for (const a_space& space : list.space_list) put(static_cast<std::int32_t>(space.layer_index));
+}
+
+// Layout of the memo values: per entry eps and q (4 doubles), per part the
+// amplitudes refl_top, trans_top, refl_bottom, trans_bottom as s and p pairs
+// (16 doubles), per incoherent layer the internal transmittance.
+constexpr std::size_t entry_values = 4, part_values = 16;
+
+// a / b for both lanes by the conjugate; a zero divisor gives 1e10 + 1e10 i.
+inline zv pair_div(zv a, zv b) {
+  const v2 m = lanes::norm2(b);
+  const v2 f = lanes::splat(1.0) / m;
+  zv q{(a.re * b.re + a.im * b.im) * f, (a.im * b.re - a.re * b.im) * f};
+  const auto zero = m == lanes::splat(0.0);
+  if (lanes::any(zero)) q = {lanes::select(zero, lanes::splat(1e10), q.re), lanes::select(zero, lanes::splat(1e10), q.im)};
+  return q;
+}
+// a times the reciprocal of D: a conj(D) / |D|^2 as cd_reciprocal and
+// times_reciprocal compute it; 1e10 + 1e10 i where D is zero.
+inline zv times_reciprocal_of(zv a, zv D) {
+  const v2 m = lanes::norm2(D);
+  const v2 f = lanes::splat(1.0) / m;
+  const zv inv{D.re * f, -D.im * f};
+  zv q = a * inv;
+  const auto zero = m == lanes::splat(0.0);
+  if (lanes::any(zero)) q = {lanes::select(zero, lanes::splat(1e10), q.re), lanes::select(zero, lanes::splat(1e10), q.im)};
+  return q;
+}
+
+// Admittances of an entry for s and p: Y = q and eps / q.
+inline zv admittance_pair(const computational_layer& L) {
+  const complex Yp = cd_div(L.epsilon_c, L.n_gen_c);
+  return {v2{L.n_gen_c.real(), Yp.real()}, v2{L.n_gen_c.imag(), Yp.imag()}};
+}
+
+// Amplitudes of the part i1..i2 for s and p, by the recursions of
+// recursion_from_top and recursion_from_bottom run side by side; the boundary
+// coefficients and phase factors are those of range_coefficients.
+void thin_film_part_pair(computational_list& list, int i1, int i2, double nu, double* out) {
+  const auto& L = list.simple_layer_list;
+  const int n = i2 - i1;
+  // per boundary k: rho, rho', tau, tau', tau tau' (10 pairs of doubles, as 5 zv);
+  // per layer: P and P^2 (4 doubles)
+  std::vector<double>& scratch = list.workspace.pair_scratch;
+  const std::size_t need = static_cast<std::size_t>(n + 1) * (5 * 4 + 4);
+  if (scratch.size() < need) scratch.resize(need);
+  zv* coeff = reinterpret_cast<zv*>(scratch.data());
+  zd* phase = reinterpret_cast<zd*>(scratch.data() + static_cast<std::size_t>(n + 1) * 20);
+  zv Y_prev = admittance_pair(L[static_cast<std::size_t>(i1)]);
+  for (int k = 1; k <= n; ++k) {
+    const int j = i1 + k;
+    const computational_layer& above = L[static_cast<std::size_t>(j - 1)];
+    const zv Y = admittance_pair(L[static_cast<std::size_t>(j)]);
+    zv rho = pair_div(Y_prev - Y, Y_prev + Y);
+    zv rho_r{-rho.re, -rho.im};
+    zv tau{lanes::splat(1.0) + rho.re, rho.im};
+    zv tau_r{lanes::splat(1.0) + rho_r.re, rho_r.im};
+    if (above.has_rough_interface) {
+      const v2 fr = lanes::splat(above.rho_correction), ft = lanes::splat(above.tau_correction);
+      rho = rho * fr;
+      rho_r = rho_r * fr;
+      tau = tau * ft;
+      tau_r = tau_r * ft;
+    }
+    zv* c = coeff + 5 * k;
+    c[0] = rho;
+    c[1] = rho_r;
+    c[2] = tau;
+    c[3] = tau_r;
+    c[4] = tau * tau_r;
+    Y_prev = Y;
+  }
+  const double two_pi_nu = 2.0 * pi * nu;
+  for (int j = i1 + 1; j < i2; ++j) {
+    // P = exp(2 pi i nu q d) = exp(-a) (cos b + i sin b), a = w Im q, b = w Re q;
+    // magnitude 1e300 for a < -690 (exp_capped); 0 below the smallest normal number
+    const computational_layer& layer = L[static_cast<std::size_t>(j)];
+    const double w = two_pi_nu * layer.thickness;
+    const double a = w * layer.n_gen_c.imag(), b = w * layer.n_gen_c.real();
+    zd P;
+    if (-a > 690.0) {
+      P = {1e300 * std::cos(b), 1e300 * std::sin(b)};
+    } else if (a > 708.0) {
+      P = {0.0, 0.0};
+    } else {
+      P = lanes::damped_phase(a, b);
+    }
+    zd* slot = phase + 2 * (j - i1);
+    slot[0] = P;
+    slot[1] = P * P;
+  }
+  // light from i1 (top) and from i2 (bottom), one step of each per pass
+  zv Rt = coeff[5 * n + 0], Tt = coeff[5 * n + 2];
+  zv Rb = coeff[5 * 1 + 1], Tb = coeff[5 * 1 + 3];
+  for (int m = 0; m < n - 1; ++m) {
+    {
+      const int j = i2 - 1 - m, k = n - 1 - m;
+      const zv* c = coeff + 5 * k;
+      const zd* ph = phase + 2 * (j - i1);
+      const zv X = Rt * ph[1];
+      const zv rX = c[1] * X;
+      const zv D{lanes::splat(1.0) - rX.re, lanes::splat(0.0) - rX.im};
+      Rt = c[0] + times_reciprocal_of(c[4] * X, D);
+      Tt = times_reciprocal_of((c[2] * ph[0]) * Tt, D);
+    }
+    {
+      const int j = i1 + 1 + m, k = m + 2;
+      const zv* c = coeff + 5 * k;
+      const zd* ph = phase + 2 * (j - i1);
+      const zv X = Rb * ph[1];
+      const zv rX = c[0] * X;
+      const zv D{lanes::splat(1.0) - rX.re, lanes::splat(0.0) - rX.im};
+      Rb = c[1] + times_reciprocal_of(c[4] * X, D);
+      Tb = times_reciprocal_of((c[3] * ph[0]) * Tb, D);
+    }
+  }
+  const zv amplitudes[4] = {Rt, Tt, Rb, Tb};
+  for (int v = 0; v < 4; ++v) {
+    for (int k = 0; k < 2; ++k) {
+      out[4 * v + 2 * k] = amplitudes[v].re[k];
+      out[4 * v + 2 * k + 1] = amplitudes[v].im[k];
+    }
+  }
+}
+
+// Fills the memo of a thin-film list for a wavenumber and angle (both polarisations).
+void compute_thin_film_memo(computational_list& list, float wavenumber, float incidence_angle) {
+  const int N = list.size();
+  compute_generalized_refractive_index_values(list, wavenumber, incidence_angle);
+  auto& memo = list.workspace.thin_film_memo;
+  const std::size_t parts = list.interface_list.size(), spaces = list.space_list.size();
+  memo.values.resize(static_cast<std::size_t>(N) * entry_values + parts * part_values + spaces);
+  double* v = memo.values.data();
+  for (const computational_layer& L : list.simple_layer_list) {
+    v[0] = L.epsilon_c.real();
+    v[1] = L.epsilon_c.imag();
+    v[2] = L.n_gen_c.real();
+    v[3] = L.n_gen_c.imag();
+    v += entry_values;
+  }
+  for (const an_interface& part : list.interface_list) {
+    thin_film_part_pair(list, part.layer_index_top, part.layer_index_bottom, wavenumber, v);
+    v += part_values;
+  }
+  for (a_space& space : list.space_list) {
+    compute_numbers(list, space, wavenumber);
+    *v++ = space.internal_transmittance;
+  }
+}
+
+// Writes the remembered values of one polarisation into the list, as the
+// general path leaves them.
+void apply_thin_film_memo(computational_list& list, int pol) {
+  const double* v = list.workspace.thin_film_memo.values.data();
+  for (computational_layer& L : list.simple_layer_list) {
+    L.epsilon_c = {v[0], v[1]};
+    L.n_gen_c = {v[2], v[3]};
+    v += entry_values;
+  }
+  for (an_interface& part : list.interface_list) {
+    auto amplitude = [&](int which) { return complex{v[4 * which + 2 * pol], v[4 * which + 2 * pol + 1]}; };
+    part.ampl_refl_top = amplitude(0);
+    part.ampl_trans_top = amplitude(1);
+    part.ampl_refl_bottom = amplitude(2);
+    part.ampl_trans_bottom = amplitude(3);
+    part.intensity_refl_top = norm2(part.ampl_refl_top);
+    part.intensity_trans_top = norm2(part.ampl_trans_top);
+    part.intensity_refl_bottom = norm2(part.ampl_refl_bottom);
+    part.intensity_trans_bottom = norm2(part.ampl_trans_bottom);
+    v += part_values;
+  }
+  for (a_space& space : list.space_list) space.internal_transmittance = *v++;
+}
+
+}  // namespace
+
 int compute_r_t(computational_list& list, float wavenumber, float incidence_angle, std::uint8_t polarization,
                 float& refl, float& trans) {
   const int N = list.size();
@@ -243,10 +480,30 @@ int compute_r_t(computational_list& list, float wavenumber, float incidence_angl
   if (list.number_of_channels() == 2) return compute_r_t_two_channels(list, wavenumber, incidence_angle,
                                                                       polarization, refl, trans);
   if (polarization > 1) return 0;
-  compute_generalized_refractive_index_values(list, wavenumber, incidence_angle);
-  for (an_interface& part : list.interface_list)
-    compute_refl_trans(list, part, polarization, wavenumber, incidence_angle);
-  for (a_space& space : list.space_list) compute_numbers(list, space, wavenumber);
+  if (thin_film_parts_only(list)) {
+    // s and p are computed together; the other polarisation of the same point
+    // is then taken from the memo when every input is still the same
+    auto& memo = list.workspace.thin_film_memo;
+    auto& key = list.workspace.key_scratch;
+    bool hit = false;
+    if (memo.valid && std::memcmp(memo.key.data(), &wavenumber, sizeof(float)) == 0 &&
+        std::memcmp(memo.key.data() + sizeof(float), &incidence_angle, sizeof(float)) == 0) {
+      stack_key(list, wavenumber, incidence_angle, key);
+      hit = key == memo.key;
+    }
+    if (!hit) {
+      memo.valid = false;
+      compute_thin_film_memo(list, wavenumber, incidence_angle);
+      stack_key(list, wavenumber, incidence_angle, memo.key);
+      memo.valid = true;
+    }
+    apply_thin_film_memo(list, polarization);
+  } else {
+    compute_generalized_refractive_index_values(list, wavenumber, incidence_angle);
+    for (an_interface& part : list.interface_list)
+      compute_refl_trans(list, part, polarization, wavenumber, incidence_angle);
+    for (a_space& space : list.space_list) compute_numbers(list, space, wavenumber);
+  }
 
   const int K = static_cast<int>(list.space_list.size());
   auto& parts = list.interface_list;

@@ -1,0 +1,393 @@
+// The fast kernels (both polarisations in packed arithmetic, polynomial phase
+// factors, results kept for the other polarisation of the same point) against
+// a slow, straightforward std::complex transfer-matrix computation written
+// here, on a varied set of stacks: films and plates, absorbing and metallic
+// layers, rough-interface factors, partial plate orders, grazing and total
+// internal reflection, both sides of the stack.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "layers/coherent_kernel.h"
+#include "layers/lane_pair.h"
+#include "layers/stack_kernel.h"
+
+namespace {
+
+using namespace layers;
+using cd = std::complex<double>;
+constexpr double pi = std::numbers::pi;
+
+// ---------------------------------------------------------------------------
+// Reference: transfer matrices. An element with amplitude coefficients r, t
+// (light from the left) and r', t' (from the right) relates the amplitudes
+// (right-going a, left-going b) on its two sides by
+//   [a_left, b_left] = (1/t) [[1, -r'], [r, t t' - r r']] [a_right, b_right].
+// A layer with one-way phase factor P is (1/P) [[1, 0], [0, P^2]]; the factor
+// 1/P is kept apart so that P = 0 (opaque layer) stays finite. Then
+//   r = M21/M11, t = (prod P)/M11, r' = -M12/M11, t' = (prod t'_k/t_k)(prod P)/M11.
+struct matrix {
+  cd m11{1}, m12{0}, m21{0}, m22{1};
+};
+matrix operator*(const matrix& a, const matrix& b) {
+  return {a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22, a.m21 * b.m11 + a.m22 * b.m21,
+          a.m21 * b.m12 + a.m22 * b.m22};
+}
+struct element {
+  bool layer = false;
+  cd r, t, r_rev, t_rev;  // interface
+  cd P;                   // layer
+};
+struct coefficients {
+  cd r, t, r_rev, t_rev;
+};
+coefficients transfer(const std::vector<element>& elements) {
+  matrix M;
+  cd prod_P = 1.0, ratio = 1.0;
+  for (const element& e : elements) {
+    if (e.layer) {
+      M = M * matrix{1.0, 0.0, 0.0, e.P * e.P};
+      prod_P *= e.P;
+    } else {
+      M = M * matrix{1.0 / e.t, -e.r_rev / e.t, e.r / e.t, (e.t * e.t_rev - e.r * e.r_rev) / e.t};
+      ratio *= e.t_rev / e.t;
+    }
+  }
+  return {M.m21 / M.m11, prod_P / M.m11, -M.m12 / M.m11, ratio * prod_P / M.m11};
+}
+
+// Compact kernel with plates, light from entry N-1.
+struct rt_pair {
+  double R[2], T[2];
+};
+rt_pair reference_plain(const std::vector<computational_layer>& L, double nu, double angle) {
+  const int N = static_cast<int>(L.size());
+  if (nu == 0.0) nu = 0.00001;
+  const double sn = std::sin(angle * pi / 180.0), s2 = sn * sn;
+  double eps_a = L[static_cast<std::size_t>(N - 1)].re_epsilon;
+  if (eps_a == 0.0) eps_a = 1.0;
+  auto eps_of = [&](int i) { return cd(L[static_cast<std::size_t>(i)].re_epsilon, L[static_cast<std::size_t>(i)].im_epsilon); };
+  auto q_of = [&](int i) { return std::sqrt(eps_of(i) - eps_a * s2); };
+  auto eta_of = [&](int i, int k) { return k == 0 ? q_of(i) : q_of(i) / eps_of(i); };
+  std::vector<int> plates = {0};
+  for (int i = 1; i <= N - 2; ++i)
+    if (!L[static_cast<std::size_t>(i)].coherent) plates.push_back(i);
+  plates.push_back(N - 1);
+  rt_pair out{};
+  for (int k = 0; k < 2; ++k) {
+    double RAB = 0, RBA = 0, TAB = 1, TBA = 1, A = 1;
+    int last_plate = 0;
+    for (std::size_t p = 0; p + 1 < plates.size(); ++p) {
+      const int lo = plates[p], hi = plates[p + 1];
+      // elements from the high-index side (left) to the low-index side
+      std::vector<element> elements;
+      for (int i = hi; i > lo; --i) {
+        const cd rho = (eta_of(i, k) - eta_of(i - 1, k)) / (eta_of(i, k) + eta_of(i - 1, k));
+        const computational_layer& below = L[static_cast<std::size_t>(i - 1)];
+        const double fr = below.has_rough_interface ? below.rho_correction : 1.0;
+        const double ft = below.has_rough_interface ? below.tau_correction : 1.0;
+        elements.push_back({false, rho * fr, (1.0 + rho) * ft, -rho * fr, (1.0 - rho) * ft, 0.0});
+        if (i - 1 > lo) {
+          const double w = 2 * pi * nu * L[static_cast<std::size_t>(i - 1)].thickness;
+          const cd q = q_of(i - 1);
+          const cd P = w * q.imag() >= 100.0 ? cd(0.0) : std::exp(cd(0.0, 1.0) * w * q);
+          elements.push_back({true, 0.0, 0.0, 0.0, 0.0, P});
+        }
+      }
+      const coefficients c = transfer(elements);
+      const double p1 = std::norm(c.r), p2 = std::norm(c.r_rev), p3 = std::norm(c.t), p4 = std::norm(c.t_rev);
+      const computational_layer& plate = L[static_cast<std::size_t>(last_plate)];
+      const double x = p2 * RAB * A * A;
+      double S, first;
+      if (plate.incoherent_all_reflections) {
+        S = 1.0 / (1.0 - x);
+        first = p1;
+      } else {
+        float power = 1.0f;
+        S = 0.0;
+        for (int j = 1; j <= 6; ++j) {
+          S += plate.incoherent_reflection_factors[static_cast<std::size_t>(j)] * static_cast<double>(power);
+          power *= static_cast<float>(x);
+        }
+        first = plate.incoherent_reflection_factors[0] * p1;
+      }
+      const double RAB_new = first + p3 * p4 * RAB * A * A * S;
+      const double RBA_new = RBA + TBA * TAB * p2 * A * A * S;
+      TAB = p3 * TAB * A * S;
+      TBA = p4 * TBA * A * S;
+      RAB = RAB_new;
+      RBA = RBA_new;
+      if (p + 2 < plates.size()) {
+        const double c_abs = 4 * pi * nu * L[static_cast<std::size_t>(hi)].thickness * q_of(hi).imag();
+        A = c_abs >= 20.0 ? 0.0 : std::exp(-c_abs);
+        last_plate = hi;
+      }
+    }
+    const double n_f = std::sqrt(eps_of(N - 1)).real();
+    const cd q_x = std::sqrt(eps_of(0) - n_f * n_f * s2);
+    const double c = n_f * std::sqrt(1.0 - s2);
+    double corr = 0.0;
+    if (c > 1e-10) corr = k == 0 ? q_x.real() / c : (q_x / eps_of(0)).real() * n_f * n_f / c;
+    out.R[k] = RAB;
+    out.T[k] = TAB * corr;
+  }
+  return out;
+}
+
+// compute_r_t of a list without measured, variable or anisotropic parts.
+rt_pair reference_stack(const computational_list& list, double nu, double angle) {
+  const auto& L = list.simple_layer_list;
+  const int N = static_cast<int>(L.size());
+  const bool from_last = !(angle > 90.0);
+  auto eps_of = [&](int i) { return cd(L[static_cast<std::size_t>(i)].re_epsilon, L[static_cast<std::size_t>(i)].im_epsilon); };
+  const double n_a = std::sqrt(eps_of(from_last ? N - 1 : 0)).real();
+  const double s = n_a * std::sin(angle * pi / 180.0);
+  auto q_of = [&](int i) { return std::sqrt(eps_of(i) - s * s); };
+  rt_pair out{};
+  for (int k = 0; k < 2; ++k) {
+    auto Y = [&](int i) { return k == 0 ? q_of(i) : eps_of(i) / q_of(i); };
+    struct part_i {
+      double refl_top, trans_top, refl_bottom, trans_bottom;
+    };
+    std::vector<part_i> parts;
+    for (const an_interface& part : list.interface_list) {
+      // elements from entry i1 (left) to entry i2
+      std::vector<element> elements;
+      for (int j = part.layer_index_top + 1; j <= part.layer_index_bottom; ++j) {
+        const cd rho = (Y(j - 1) - Y(j)) / (Y(j - 1) + Y(j));
+        const computational_layer& above = L[static_cast<std::size_t>(j - 1)];
+        const double fr = above.has_rough_interface ? above.rho_correction : 1.0;
+        const double ft = above.has_rough_interface ? above.tau_correction : 1.0;
+        elements.push_back({false, rho * fr, (1.0 + rho) * ft, -rho * fr, (1.0 - rho) * ft, 0.0});
+        if (j < part.layer_index_bottom)
+          elements.push_back({true, 0.0, 0.0, 0.0, 0.0,
+                              std::exp(cd(0.0, 2 * pi * nu * L[static_cast<std::size_t>(j)].thickness) * q_of(j))});
+      }
+      const coefficients c = transfer(elements);
+      parts.push_back({std::norm(c.r), std::norm(c.t), std::norm(c.r_rev), std::norm(c.t_rev)});
+    }
+    std::vector<double> t_int;
+    for (const a_space& space : list.space_list) {
+      const computational_layer& layer = L[static_cast<std::size_t>(space.layer_index)];
+      t_int.push_back(std::exp(-4 * pi * nu * q_of(space.layer_index).imag() * layer.thickness));
+    }
+    const int K = static_cast<int>(t_int.size());
+    float R, T;
+    if (from_last) {
+      R = static_cast<float>(parts[0].refl_bottom);
+      T = static_cast<float>(parts[0].trans_bottom);
+      for (int m = 1; m <= K; ++m) {
+        const part_i& p = parts[static_cast<std::size_t>(m)];
+        const double t = t_int[static_cast<std::size_t>(m - 1)];
+        const double D = 1.0 - t * t * R * p.refl_top;
+        const double T_new = T * t * p.trans_bottom / D;
+        R = static_cast<float>(t * t * p.trans_top * p.trans_bottom * R / D + p.refl_bottom);
+        T = static_cast<float>(T_new);
+      }
+    } else {
+      R = static_cast<float>(parts[static_cast<std::size_t>(K)].refl_top);
+      T = static_cast<float>(parts[static_cast<std::size_t>(K)].trans_top);
+      for (int m = 1; m <= K; ++m) {
+        const part_i& p = parts[static_cast<std::size_t>(K - m)];
+        const double t = t_int[static_cast<std::size_t>(K - m)];
+        const double D = 1.0 - t * t * R * p.refl_bottom;
+        const double T_new = T * t * p.trans_top / D;
+        R = static_cast<float>(t * t * p.trans_top * p.trans_bottom * R / D + p.refl_top);
+        T = static_cast<float>(T_new);
+      }
+    }
+    // transmittance correction between the exit and the entrance medium
+    const double alpha = angle * pi / 180.0;
+    const int front = from_last ? N - 1 : 0, back = from_last ? 0 : N - 1;
+    const double C = from_last ? std::cos(alpha) : -std::cos(alpha);
+    const double n_f = std::sqrt(eps_of(front)).real(), q_b = q_of(back).real(), A = C * n_f;
+    double corr = 0.0;
+    if (k == 0 && A > 1e-10) corr = q_b / A;
+    if (k == 1 && q_b > 1e-10 && A > 1e-10) {
+      const double ns = n_f * std::sin(alpha);
+      corr = (q_b * q_b + ns * ns) * A / (q_b * n_f * n_f);
+    }
+    out.R[k] = R;
+    out.T[k] = T * corr;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Stacks: exit medium, a random mix of films and plates, entrance medium.
+std::vector<computational_layer> random_stack(std::mt19937& rng, bool plates) {
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  const int n = 2 + static_cast<int>(U(rng) * 12);
+  std::vector<computational_layer> L(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    computational_layer& l = L[static_cast<std::size_t>(i)];
+    const double kind = U(rng);
+    cd index;
+    if (kind < 0.3)
+      index = {1.2 + 1.5 * U(rng), 0.0};  // dielectric
+    else if (kind < 0.75)
+      index = {1.3 + U(rng), 1e-3 + 0.05 * U(rng)};  // weakly absorbing
+    else
+      index = {0.1 + 0.5 * U(rng), 1.0 + 4.0 * U(rng)};  // metal
+    const cd eps = index * index;
+    l.re_epsilon = static_cast<float>(eps.real());
+    l.im_epsilon = static_cast<float>(eps.imag());
+    l.thickness = U(rng) < 0.1 ? 1e-4 * U(rng) : 2e-5 * U(rng);  // up to 200 nm, sometimes up to 1 micron
+    if (index.imag() > 0.9) l.thickness = 4e-6 * U(rng);         // metals up to 40 nm
+    if (U(rng) < 0.2) {
+      l.has_rough_interface = true;
+      l.rho_correction = static_cast<float>(0.6 + 0.4 * U(rng));
+      l.tau_correction = static_cast<float>(0.85 + 0.15 * U(rng));
+    }
+    if (plates && i > 0 && i < n - 1 && U(rng) < 0.25) {
+      l.type_id = thick_layer_type;
+      l.coherent = false;
+      l.thickness = 0.01 + 0.3 * U(rng);
+      if (index.imag() > 0.9) l.im_epsilon = 0.02f;  // a plate that lets a little light through
+      if (U(rng) < 0.4) {
+        l.incoherent_all_reflections = false;
+        // orders cut after a few passes, the first reflection kept or not
+        const int passes = static_cast<int>(U(rng) * 6);
+        for (std::size_t j = 0; j < 7; ++j) l.incoherent_reflection_factors[j] = j <= static_cast<std::size_t>(passes) ? 1.0f : 0.0f;
+        if (U(rng) < 0.3) l.incoherent_reflection_factors[0] = 0.0f;
+      }
+    }
+    if (i == 0 || i == n - 1) {
+      l.type_id = halfspace_type;
+      l.thickness = 0.0;
+    }
+  }
+  if (U(rng) < 0.6) {  // entrance air
+    L.back().re_epsilon = 1.0f;
+    L.back().im_epsilon = 0.0f;
+  }
+  return L;
+}
+
+void expect_close(double value, double reference, const char* what, int stack, double nu, double angle) {
+  EXPECT_NEAR(value, reference, 4e-7 * std::fabs(reference) + 1e-12)
+      << what << " stack " << stack << " nu " << nu << " angle " << angle;
+}
+
+TEST(KernelReference, CompactKernelMatchesTheTransferMatrices) {
+  std::mt19937 rng(20240611);
+  for (int stack = 0; stack < 150; ++stack) {
+    const std::vector<computational_layer> L = random_stack(rng, true);
+    optics_workspace ws;
+    for (double nu : {0.0, 2000.0, 9876.5, 25000.0, 40000.0})
+      for (double angle : {0.0, 35.0, 60.0, 80.0}) {
+        const rt_pair ref = reference_plain(L, nu, angle);
+        const float fnu = static_cast<float>(nu), fangle = static_cast<float>(angle);
+        const sp_results sp = plain_multilayer_calculation_sp(L, ws, fnu, fangle);
+        float r[3], t[3];
+        for (int pol = 0; pol < 3; ++pol)
+          plain_multilayer_calculation(L, ws, fnu, fangle, static_cast<std::uint8_t>(pol), r[pol], t[pol]);
+        for (int k = 0; k < 2; ++k) {
+          expect_close(sp.refl[k], ref.R[k], k ? "sp Rp" : "sp Rs", stack, nu, angle);
+          expect_close(sp.trans[k], ref.T[k], k ? "sp Tp" : "sp Ts", stack, nu, angle);
+          expect_close(r[k], ref.R[k], k ? "Rp" : "Rs", stack, nu, angle);
+          expect_close(t[k], ref.T[k], k ? "Tp" : "Ts", stack, nu, angle);
+        }
+        // the mean of the two Single results
+        EXPECT_NEAR(r[2], (ref.R[0] + ref.R[1]) / 2, 4e-7 * (std::fabs(ref.R[0]) + std::fabs(ref.R[1])) + 1e-12);
+        EXPECT_NEAR(t[2], (ref.T[0] + ref.T[1]) / 2, 4e-7 * (std::fabs(ref.T[0]) + std::fabs(ref.T[1])) + 1e-12);
+      }
+  }
+}
+
+TEST(KernelReference, StackPathMatchesTheTransferMatricesFromBothSides) {
+  std::mt19937 rng(77);
+  for (int stack = 0; stack < 150; ++stack) {
+    computational_list list;
+    list.simple_layer_list = random_stack(rng, true);
+    ASSERT_TRUE(cut_into_parts(list));
+    for (double nu : {1500.0, 12345.0, 40000.0})
+      for (double angle : {0.0, 45.0, 75.0, 89.0, 100.0, 150.0}) {
+        const rt_pair ref = reference_stack(list, nu, angle);
+        for (int pol = 0; pol < 2; ++pol) {
+          float r = -1, t = -1;
+          compute_r_t(list, static_cast<float>(nu), static_cast<float>(angle), static_cast<std::uint8_t>(pol), r, t);
+          expect_close(r, ref.R[pol], pol ? "Rp" : "Rs", stack, nu, angle);
+          expect_close(t, ref.T[pol], pol ? "Tp" : "Ts", stack, nu, angle);
+        }
+      }
+  }
+}
+
+// The second polarisation of a point comes from what the first call kept; it
+// must not when anything the result depends on changed in between.
+TEST(KernelReference, KeptPolarisationIsNotUsedAfterAnInputChanged) {
+  std::mt19937 rng(5);
+  const std::vector<computational_layer> base = random_stack(rng, true);
+  using change = void (*)(std::vector<computational_layer>&);
+  const change changes[] = {
+      [](std::vector<computational_layer>& L) { L[1].re_epsilon += 0.25f; },
+      [](std::vector<computational_layer>& L) { L[1].im_epsilon += 0.5f; },
+      [](std::vector<computational_layer>& L) { L[1].thickness *= 1.5; },
+      [](std::vector<computational_layer>& L) {
+        L[0].has_rough_interface = true;
+        L[0].rho_correction = 0.5f;
+      },
+      [](std::vector<computational_layer>& L) { L.back().re_epsilon = 2.25f; },
+  };
+  for (const change& c : changes) {
+    std::vector<computational_layer> L = base;
+    if (L.size() < 3) L.insert(L.begin() + 1, L[0]);
+    L[1].type_id = simple_layer_type;
+    L[1].coherent = true;
+    L[1].thickness = 1e-5;
+    std::vector<computational_layer> changed = L;
+    c(changed);
+    // compact kernel: s of the old list, then p of the changed one
+    optics_workspace ws, fresh;
+    float r, t, r_fresh, t_fresh;
+    plain_multilayer_calculation(L, ws, 15000.0f, 30.0f, 0, r, t);
+    plain_multilayer_calculation(changed, ws, 15000.0f, 30.0f, 1, r, t);
+    plain_multilayer_calculation(changed, fresh, 15000.0f, 30.0f, 1, r_fresh, t_fresh);
+    EXPECT_EQ(r, r_fresh);
+    EXPECT_EQ(t, t_fresh);
+    // stack path: the same list object, changed between the two calls
+    computational_list list;
+    list.simple_layer_list = L;
+    cut_into_parts(list);
+    compute_r_t(list, 15000.0f, 30.0f, 0, r, t);
+    list.simple_layer_list = changed;
+    compute_r_t(list, 15000.0f, 30.0f, 1, r, t);
+    computational_list other;
+    other.simple_layer_list = changed;
+    cut_into_parts(other);
+    compute_r_t(other, 15000.0f, 30.0f, 1, r_fresh, t_fresh);
+    EXPECT_EQ(r, r_fresh);
+    EXPECT_EQ(t, t_fresh);
+    // and the working values left in the list are those of the p call
+    EXPECT_EQ(list.interface_list.back().intensity_refl_bottom, other.interface_list.back().intensity_refl_bottom);
+    EXPECT_EQ(list.simple_layer_list[1].n_gen_c, other.simple_layer_list[1].n_gen_c);
+  }
+}
+
+TEST(KernelReference, PolynomialPhaseFactorFollowsTheLibrary) {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> U(0.0, 1.0);
+  double worst = 0.0;
+  for (int i = 0; i < 200000; ++i) {
+    const double a = (U(rng) < 0.5 ? 3.0 : 699.0) * U(rng) * (U(rng) < 0.1 ? -1.0 : 1.0);
+    const double b = (U(rng) < 0.5 ? 10.0 * U(rng) : std::pow(10.0, 6.3 * U(rng))) * (U(rng) < 0.5 ? -1.0 : 1.0);
+    const zd z = lanes::damped_phase(a, b);
+    const cd expected = std::exp(cd(-a, b));
+    worst = std::max(worst, std::abs(cd(z.re, z.im) - expected) / std::exp(-a));
+  }
+  EXPECT_LT(worst, 2e-15);
+  // outside the polynomial range the library values are used
+  for (const double a : {-705.0, 720.0, 800.0}) {
+    const zd z = lanes::damped_phase(a, 1.0);
+    EXPECT_EQ(z.re, std::exp(-a) * std::cos(1.0));
+  }
+  EXPECT_EQ(lanes::damped_phase(0.0, 1e7).im, std::sin(1e7));
+}
+
+}  // namespace
