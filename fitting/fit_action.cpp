@@ -1,0 +1,408 @@
+#include "fitting/fit_action.h"
+
+#include <cmath>
+#include <exception>
+
+#include "core/dispatcher.h"
+#include "core/message_board.h"
+#include "core/text_routines.h"
+#include "fitting/fit_engine_services.h"
+#include "fitting/fit_parameter_list_unit.h"
+
+namespace {
+
+std::string seconds_text(double seconds) { return single_to_string(static_cast<float>(seconds), 10, 2) + " s"; }
+
+}  // namespace
+
+fit_routine::fit_routine(fit_engine_services& v, Tfit_parameter_list& l) : vexor(v), list(l) {}
+
+// ---------------------------------------------------------------------------
+// thread body
+
+void fit_routine::execute() {
+  try {
+    run_on_model_thread([&] { no_of_trials = list.do_all_grid_fits(); });
+
+    bool prepared = false;
+    run_on_model_thread([&] {
+      prepared = downhill_simplex_initialize();
+      if (!prepared) prepare_failed(failure.empty() ? "no parameter to optimise" : failure);
+    });
+    if (!prepared) return;
+
+    run_on_model_thread([&] { fitting_on(); });
+
+    int round = 1;
+    bool engine_flag = false;
+    bool timeout = false;
+    bool leave = false;
+    while (!leave) {
+      run_on_model_thread([&] {
+        fit_state& fs = vexor.fit_settings();
+        update_vexor_view();
+        if (timeout || downhill_finished) {
+          if (round < fs.no_fit_restarts + 1) {
+            // A restart: a new simplex around the values last sent.
+            fs.the_clock.stop();
+            deviation1 = fs.smallest_deviation;
+            fs.the_clock.start();
+            downhill_simplex_initialize();
+            ++round;
+          } else if (deviation1 == fs.smallest_deviation) {
+            engine_flag = true;
+          } else {
+            deviation1 = fs.smallest_deviation;
+            engine_flag = false;
+          }
+        }
+        timeout = fs.time_threshold > 0.001f && fs.the_clock.time_in_secs() > fs.time_threshold;
+        leave = terminate_requested.load() || engine_flag || fs.smallest_deviation < fs.deviation_threshold ||
+                (max_no_of_trials > 0 && no_of_trials >= max_no_of_trials) || round == fs.no_fit_restarts + 2;
+        if (leave) {
+          stop_reason.clear();
+          if (terminate_requested.load()) stop_reason = "User";
+          if (engine_flag) stop_reason = "VEXOR";
+          if (timeout) stop_reason = "Timeout";
+          if (fs.smallest_deviation < fs.deviation_threshold) stop_reason = "Deviation";
+        }
+      });
+    }
+
+    run_on_model_thread([&] { set_stop_reason(); });
+    run_on_model_thread([&] { downhill_simplex_finalization(); });
+    run_on_model_thread([&] { fitting_off(); });
+  } catch (const std::exception& e) {
+    // The model threw: the fit ends, and `fitting` must not stay set.
+    const std::string why = e.what();
+    run_on_model_thread([&] {
+      failure = why;
+      message_board_message("Fit stopped: " + why);
+      vexor.fit_settings().the_clock.stop();
+      vexor.fit_settings().fitting = false;
+    });
+  }
+}
+
+void fit_routine::prepare_failed(const std::string& why) {
+  failure = why;
+  show_error_message(fit_preparation_failed_message);
+  fit_state& fs = vexor.fit_settings();
+  fs.the_clock.stop();
+  fs.fitting = false;
+}
+
+// ---------------------------------------------------------------------------
+// start values and the simplex
+
+void fit_routine::set_start_values() {
+  for (int i = 0; i < list.no_fit_parameters(); ++i) {
+    fit_parameter* fp = list.item(i);
+    switch (fp->var_mode) {
+      case var_mode_start_low:
+        fp->best_value = fp->range_min;
+        break;
+      case var_mode_start_center:
+        fp->best_value = (fp->range_min + fp->range_max) * 0.5f;
+        break;
+      case var_mode_start_high:
+        fp->best_value = fp->range_max;
+        break;
+      default:
+        continue;
+    }
+    fp->send_best_value();
+  }
+}
+
+bool fit_routine::downhill_simplex_initialize() {
+  no_fit_paras = list.no_fit_parameters();
+  ndim = 0;
+  for (int i = 0; i < no_fit_paras; ++i)
+    if (var_mode_is_optimised(list.item(i)->var_mode)) ++ndim;
+
+  list.prepare_formulas();
+  list.compute_slaves();
+
+  // Master parameters first, then every other optimised parameter.
+  look_up_table.clear();
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < no_fit_paras; ++i) {
+      const fit_parameter* fp = list.item(i);
+      if (!var_mode_is_optimised(fp->var_mode)) continue;
+      if ((fp->mode == fit_source_master) == (pass == 0)) look_up_table.push_back(i);
+    }
+  if (static_cast<int>(look_up_table.size()) != ndim) message_board_message("Warning: Error in lookup table");
+
+  if (ndim > max_simplex_parameters) {
+    failure = "Error preparing parameter fit!\n\r\n\rThe number of parameters to be fitted is " +
+              std::to_string(ndim) + ".\n\rThis is larger than the allowed maximum of " +
+              std::to_string(max_simplex_parameters) + ".";
+    show_error_message(failure);
+    return false;
+  }
+  if (ndim == 0) {
+    failure = "no parameter to optimise";
+    return false;
+  }
+
+  const std::size_t n = static_cast<std::size_t>(ndim);
+  p.assign(n + 1, std::vector<float>(n, 0.0f));
+  Y.assign(n + 1, 0.0f);
+  pr.assign(n, 0.0f);
+  prr.assign(n, 0.0f);
+  pbar.assign(n, 0.0f);
+  this_vec.assign(n, 0.0f);
+  for (std::size_t i = 0; i <= n; ++i)
+    for (std::size_t j = 0; j < n; ++j) p[i][j] = list.item(look_up_table[j])->best_value;
+
+  // Start step: vertex j+1 moves along coordinate j.
+  for (std::size_t j = 0; j < n; ++j) {
+    fit_parameter* fp = list.item(look_up_table[j]);
+    float& c = p[j + 1][j];
+    const float best = fp->best_value;
+    if (fp->var_mode == var_mode_honey) {
+      const float m = honey_mode_use_global_mobility ? honey_mode_global_mobility : fp->honey_mode_mobility;
+      const float d = m * best;
+      fp->honey_mode_max = best + d;
+      fp->honey_mode_min = best - d;
+      c = best + 0.1f * d;
+    } else if (fp->range_max <= fp->range_min) {
+      if (fp->range_min == 0.0f && fp->range_max == 0.0f)
+        c = 1.01f * c;
+      else
+        c = fp->range_max;
+    } else {
+      const float d = 0.01f * (fp->range_max - fp->range_min);
+      c = best + d >= fp->range_max ? best - d : best + d;
+    }
+  }
+
+  for (std::size_t i = 0; i <= n; ++i) Y[i] = downhill_simplex_f(p[i]);
+  mpts = ndim + 1;
+  iter = 0;
+  max_no_of_trials = vexor.fit_settings().max_fit_iterations;
+  failure.clear();
+  return true;
+}
+
+float fit_routine::downhill_simplex_f(const std::vector<float>& v) {
+  this_vec.assign(v.begin(), v.end());
+  compute_downhill_simplex_f();
+  ++no_of_trials;
+  return downhill_simplex_f_value;
+}
+
+void fit_routine::compute_downhill_simplex_f() {
+  for (int j = 0; j < ndim; ++j) {
+    fit_parameter* fp = list.item(look_up_table[static_cast<std::size_t>(j)]);
+    if (fp->var_mode == var_mode_formula) continue;
+    float x = this_vec[static_cast<std::size_t>(j)];
+    if (fp->var_mode == var_mode_honey) {
+      if (x < fp->honey_mode_min)
+        x = fp->honey_mode_min;
+      else if (x > fp->honey_mode_max)
+        x = fp->honey_mode_max;
+    } else if (fp->range_max < fp->range_min || (fp->range_min == 0.0f && fp->range_max == 0.0f)) {
+      if (x < 0.0f) x = fp->best_value;  // refused: the previous value is sent again
+    } else {
+      if (x < fp->range_min)
+        x = fp->range_min;
+      else if (x > fp->range_max)
+        x = fp->range_max;
+    }
+    this_vec[static_cast<std::size_t>(j)] = x;
+    fp->best_value = x;
+    fp->send_best_value();
+  }
+  vexor.update_data();
+  downhill_simplex_f_value = vexor.fit_deviation();
+  vexor.process_messages();
+}
+
+bool fit_routine::downhill_simplex_iteration() {
+  if (mpts < 2) return false;
+  ilo = 0;
+  if (Y[0] > Y[1]) {
+    ihi = 0;
+    inhi = 1;
+  } else {
+    ihi = 1;
+    inhi = 0;
+  }
+  for (int i = 0; i < mpts; ++i) {
+    const float yi = Y[static_cast<std::size_t>(i)];
+    if (yi < Y[static_cast<std::size_t>(ilo)]) ilo = i;
+    if (yi > Y[static_cast<std::size_t>(ihi)]) {
+      inhi = ihi;
+      ihi = i;
+    } else if (yi > Y[static_cast<std::size_t>(inhi)] && i != ihi) {
+      inhi = i;
+    }
+  }
+  const float yhi = Y[static_cast<std::size_t>(ihi)], ylo = Y[static_cast<std::size_t>(ilo)];
+  const float denominator = std::fabs(yhi) + std::fabs(ylo);
+  // Both deviations 0: the spread is undefined and the simplex has converged.
+  rtol = denominator > 0.0f ? 2.0f * std::fabs(yhi - ylo) / denominator : 0.0f;
+  if (!(rtol >= ftol)) return false;
+  step();
+  ++iter;
+  return true;
+}
+
+void fit_routine::step() {
+  const std::size_t n = static_cast<std::size_t>(ndim);
+  const std::size_t hi = static_cast<std::size_t>(ihi), lo = static_cast<std::size_t>(ilo);
+  for (std::size_t j = 0; j < n; ++j) {
+    float sum = 0.0f;
+    for (std::size_t i = 0; i <= n; ++i)
+      if (i != hi) sum += p[i][j];
+    pbar[j] = sum / static_cast<float>(ndim);
+  }
+  for (std::size_t j = 0; j < n; ++j) pr[j] = 2.0f * pbar[j] - p[hi][j];
+  const float ypr = downhill_simplex_f(pr);
+  if (ypr < Y[lo]) {
+    list.save_test_as_best();
+    for (std::size_t j = 0; j < n; ++j) prr[j] = 2.0f * pr[j] - pbar[j];
+    const float yprr = downhill_simplex_f(prr);
+    if (yprr < ypr) {
+      p[hi] = prr;
+      Y[hi] = yprr;
+      list.save_test_as_best();
+    } else {
+      p[hi] = pr;
+      Y[hi] = ypr;
+    }
+  } else if (ypr < Y[static_cast<std::size_t>(inhi)]) {
+    p[hi] = pr;
+    Y[hi] = ypr;
+  } else {
+    if (ypr < Y[hi]) {
+      p[hi] = pr;
+      Y[hi] = ypr;
+    }
+    for (std::size_t j = 0; j < n; ++j) prr[j] = 0.5f * p[hi][j] + 0.5f * pbar[j];
+    const float yprr = downhill_simplex_f(prr);
+    if (yprr < Y[hi]) {
+      p[hi] = prr;
+      Y[hi] = yprr;
+    } else {
+      for (std::size_t i = 0; i <= n; ++i) {
+        if (i == lo) continue;
+        for (std::size_t j = 0; j < n; ++j) p[i][j] = 0.5f * (p[i][j] + p[lo][j]);
+        Y[i] = downhill_simplex_f(p[i]);
+      }
+    }
+  }
+}
+
+void fit_routine::downhill_simplex_finalization() {
+  // The best vertex of the current simplex (after a restart the indices of
+  // the last iteration may belong to the old one).
+  if (mpts > 0) {
+    ilo = 0;
+    for (int i = 1; i < mpts; ++i)
+      if (Y[static_cast<std::size_t>(i)] < Y[static_cast<std::size_t>(ilo)]) ilo = i;
+    downhill_simplex_f(p[static_cast<std::size_t>(ilo)]);
+  }
+  vexor.update_data();
+  vexor.update_plot();
+}
+
+// ---------------------------------------------------------------------------
+// rounds, labels and the end
+
+void fit_routine::update_vexor_view() {
+  fit_state& fs = vexor.fit_settings();
+  fs.average_time =
+      no_of_trials > 0 ? static_cast<float>(fs.the_clock.time_in_secs() / static_cast<double>(no_of_trials)) : 0.0f;
+  downhill_finished = !downhill_simplex_iteration();
+  const float f = vexor.fit_deviation();
+  if (f < fs.smallest_deviation) {
+    fs.smallest_deviation = f;
+    if (!fs.skip_window_update_during_fit) {
+      vexor.update_plot();
+      show_status();
+    }
+  }
+}
+
+void fit_routine::show_status() {
+  fit_state& fs = vexor.fit_settings();
+  vexor.show_deviation_string(single_to_string(vexor.fit_deviation(), 10, 7));
+  vexor.show_fit_label("Updates: " + integer_to_string(no_of_trials, 5) + " " + seconds_text(fs.the_clock.time_in_secs()) +
+                       "  Time/update: " + single_to_string(fs.average_time * 1000.0f, 10, 1) + " ms" +
+                       "   Tol.: " + single_to_string(rtol, 10, 5));
+  list.update_list();
+}
+
+void fit_routine::fitting_on() { vexor.show_fit_label("Fitting ..."); }
+
+void fit_routine::set_stop_reason() { vexor.fit_stop_reason(stop_reason); }
+
+void fit_routine::fitting_off() {
+  fit_state& fs = vexor.fit_settings();
+  vexor.show_fit_label("Fit done! Updates: " + integer_to_string(no_of_trials, 5) + " " +
+                       seconds_text(fs.the_clock.time_in_secs()) + "  Time/update: " +
+                       single_to_string(fs.average_time * 1000.0f, 10, 1) + " ms");
+  fs.the_clock.stop();
+  fs.fit_iterations = no_of_trials;
+  if (vexor.fit_parameter_sets_empty()) vexor.global_fit_finished();
+  // Last: after this the worker touches nothing any more.
+  fs.fitting = false;
+}
+
+// ---------------------------------------------------------------------------
+// controller
+
+fit_controller::fit_controller(fit_engine_services& vexor, Tfit_parameter_list& list) : vexor_(vexor), list_(list) {}
+
+fit_controller::~fit_controller() {
+  if (routine_) routine_->terminate_requested = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+bool fit_controller::start(std::string* why) {
+  fit_state& fs = vexor_.fit_settings();
+  auto refuse = [&](const std::string& reason) {
+    message_board_message("Fit not started: " + reason);
+    if (why) *why = reason;
+    return false;
+  };
+  if (fs.fitting) return refuse("a fit is running already.");
+  if (list_.no_fit_parameters() == 0) return refuse("the fit parameter list is empty.");
+  // The previous worker has made its last hand-over (it cleared `fitting`).
+  if (thread_.joinable()) thread_.join();
+
+  fs.fitting = true;
+  try {
+    list_.prefit();
+    routine_ = std::make_unique<fit_routine>(vexor_, list_);
+    routine_->ftol = fs.tolerance;
+    routine_->no_of_trials = 0;
+    routine_->set_start_values();
+    vexor_.update_data();
+    vexor_.update_plot();
+    fs.smallest_deviation = vexor_.fit_deviation();
+  } catch (const std::exception& e) {
+    fs.fitting = false;
+    return refuse(e.what());
+  }
+  fs.fitting = true;
+  fs.the_clock.start();
+  fit_routine* r = routine_.get();
+  thread_ = std::thread([r] { r->execute(); });
+  return true;
+}
+
+void fit_controller::stop() {
+  fit_state& fs = vexor_.fit_settings();
+  if (!fs.fitting) return;
+  fs.the_clock.stop();
+  vexor_.show_fit_label("Fit stopped!");
+  if (routine_) routine_->terminate_requested = true;
+}
+
+void fit_controller::wait() {
+  if (thread_.joinable()) thread_.join();
+}
