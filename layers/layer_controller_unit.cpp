@@ -1,0 +1,1157 @@
+#include "layers/layer_controller_unit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "core/folders.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "core/nv_generic_list.h"
+#include "core/object_stream.h"
+#include "core/program_settings.h"
+#include "core/user_interaction.h"
+#include "core/file_io.h"
+#include "core/spectral_units.h"
+#include "core/stream_strings.h"
+#include "core/text_routines.h"
+#include "layers/anisotropic_kernel.h"
+#include "layers/coherent_kernel.h"
+#include "layers/ellipsometric_kernel.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/measured_coating_data_unit.h"
+#include "layers/stack_kernel.h"
+#include "optical_constants/df_unit.h"
+#include "optical_constants/nv_KM_scatterer_unit.h"
+
+bool configuration_still_ok = true;
+int interface_language = 1;
+
+namespace {
+
+constexpr std::size_t min_layer_record = 31 + 4;
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// Stacks whose preparation (or per-wavenumber update, or sheet resistance)
+// is running: an included stack met again is a stack that includes itself.
+struct busy_guard {
+  std::vector<const Tlayer_controller*>& set;
+  const Tlayer_controller* me;
+  bool entered;
+  busy_guard(std::vector<const Tlayer_controller*>& s, const Tlayer_controller* m) : set(s), me(m) {
+    entered = std::find(set.begin(), set.end(), me) == set.end();
+    if (entered) set.push_back(me);
+  }
+  ~busy_guard() {
+    if (entered) set.erase(std::find(set.begin(), set.end(), me));
+  }
+};
+std::vector<const Tlayer_controller*> stacks_preparing, stacks_updating, stacks_summing;
+
+}  // namespace
+
+Tlayer_controller::Tlayer_controller(std::string name) : Tgeneric_vexor_object(std::move(name)) {
+  type_spec = type_name_layer_stack;
+  online_help_link = "layer_stack_intro.htm";
+  set_scattering_loss_default_values();
+}
+
+Tlayer_controller::~Tlayer_controller() { clear_space_and_interface_list(); }
+
+generic_layer* Tlayer_controller::item(int index) const {
+  if (index < 0 || index >= item_count()) return nullptr;
+  return the_list[static_cast<std::size_t>(index)].get();
+}
+
+void Tlayer_controller::set_scattering_loss_default_values() {
+  use_scattering_loss_formula = false;
+  scattering_loss_formula.clear();
+  scattering_loss_parameter_value.fill(1.0f);
+  for (auto& n : scattering_loss_parameter_name) n.clear();
+}
+
+void Tlayer_controller::compute_scattering_loss_formula() {
+  if (!use_scattering_loss_formula) return;
+  equation::delete_function(scattering_loss_formula_pointer);
+  scattering_loss_formula_pointer = equation::FunktionsAnalyse(scattering_loss_formula);
+}
+
+// ===================================================================
+// items
+// ===================================================================
+
+generic_layer* Tlayer_controller::new_item(const std::string& new_type) {
+  std::unique_ptr<generic_layer> layer = create_layer(new_type);
+  if (!layer) {
+    show_error_message("Layer controller warning: Object of type " + new_type + " could not be created!");
+    return nullptr;
+  }
+  layer->list_of_df = the_df_list;
+  if (auto* s = dynamic_cast<sub_layer_stack*>(layer.get())) s->the_list = the_stacks;
+  generic_layer* raw = layer.get();
+  if (grid_row > 0 && grid_row <= item_count())
+    the_list.insert(the_list.begin() + (grid_row - 1), std::move(layer));
+  else
+    the_list.push_back(std::move(layer));
+  if (row_count < item_count() + 1) row_count = item_count() + 1;
+  raw->get_vacuum();
+  update_layer_index();
+  if (use_treeview && my_tree_node) raw->create_treeview_item(my_tree_node);
+  last_layer = raw;
+  data_changed = true;
+  return raw;
+}
+
+void Tlayer_controller::edit_item() {
+  if (generic_layer* l = item(grid_row - 1)) l->edit();
+}
+
+void Tlayer_controller::delete_item() {
+  generic_layer* l = item(grid_row - 1);
+  if (!l) return;
+  // Deleting a layer is asked of the materials and lists through the owner chain.
+  if (can_this_object_be_deleted(*this)) {
+    if (last_layer == l) last_layer = nullptr;
+    the_list.erase(the_list.begin() + (grid_row - 1));
+    if (row_count > 2) --row_count;
+    data_changed = true;
+  } else {
+    show_error_message("Object cannot be deleted!");
+  }
+  update_layer_index();
+}
+
+void Tlayer_controller::clear() {
+  the_list.clear();
+  simple_layer_list.clear();
+  old_layer_list.clear();
+  comp.simple_layer_list.clear();
+  old_records.clear();
+  clear_space_and_interface_list();
+  last_layer = nullptr;
+  row_count = 2;
+}
+
+bool Tlayer_controller::layer_delete_ok(const void* object) const {
+  for (const auto& l : the_list) {
+    if (object == l.get() && l->type_id == halfspace_id) return false;
+    if (!l->delete_ok(object)) return false;
+  }
+  return true;
+}
+
+bool Tlayer_controller::delete_ok(vexor_object& object) { return layer_delete_ok(&object); }
+
+void Tlayer_controller::update_layer_index() {
+  int number = 1;
+  if (the_stacks) {
+    const int k = the_stacks->index_of(this);
+    if (k >= 0) number = k + 1;
+  }
+  for (int i = 0; i < item_count(); ++i) {
+    the_list[static_cast<std::size_t>(i)]->index_in_stack = i + 1;
+    the_list[static_cast<std::size_t>(i)]->stack_number = number;
+  }
+}
+
+void Tlayer_controller::update_after_loading() {
+  for (auto& l : the_list) {
+    l->list_of_df = the_df_list;
+    if (auto* s = dynamic_cast<sub_layer_stack*>(l.get())) s->the_list = the_stacks;
+    l->update_after_loading();
+  }
+  update_layer_index();
+}
+
+void Tlayer_controller::change_name(const std::string& name) { Tgeneric_vexor_object::change_name(name); }
+
+bool Tlayer_controller::includes_stack(const Tlayer_controller* other) const {
+  std::vector<const Tlayer_controller*> seen;
+  std::vector<const Tlayer_controller*> todo{this};
+  while (!todo.empty()) {
+    const Tlayer_controller* s = todo.back();
+    todo.pop_back();
+    if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+    seen.push_back(s);
+    for (const auto& l : s->the_list)
+      if (auto* sub = dynamic_cast<const sub_layer_stack*>(l.get()); sub && sub->the_pointer) {
+        if (sub->the_pointer == other) return true;
+        todo.push_back(sub->the_pointer);
+      }
+  }
+  return false;
+}
+
+bool Tlayer_controller::add_sublayer(int the_row, Tlayer_controller* insert) {
+  if (!insert) return false;
+  if (insert == this || insert->includes_stack(this)) {
+    show_error_message("Layer stack \"" + insert->object_name + "\" includes \"" + object_name +
+                       "\" - a layer stack cannot include itself!");
+    return false;
+  }
+  grid_row = the_row;
+  auto* s = dynamic_cast<sub_layer_stack*>(new_item("Include layer stack"));
+  if (!s) return false;
+  s->the_pointer = insert;
+  s->the_index = the_stacks ? the_stacks->index_of(insert) : -1;
+  update_layer_index();
+  update_plot();
+  return true;
+}
+
+void Tlayer_controller::assign_material_to_layer(const std::string& name, int index) {
+  dielectric_function_link* df = layer_materials::by_exact_name(the_df_list, name);
+  if (!df) return;
+  if (auto* s = dynamic_cast<simple_layer*>(item(index))) {
+    s->df_ptr = df;
+    s->name_update();
+    data_changed = true;
+  }
+}
+
+void Tlayer_controller::assign_material_to_top_halfspace(const std::string& name) { assign_material_to_layer(name, 0); }
+
+void Tlayer_controller::assign_material_to_bottom_halfspace(const std::string& name) {
+  assign_material_to_layer(name, item_count() - 1);
+}
+
+int Tlayer_controller::number_of_measured_plates() const {
+  int n = 0;
+  for (const auto& l : the_list) {
+    if (l->type_id == plate_measured_id) ++n;
+    if (auto* inv = dynamic_cast<const inverted_measured_coating*>(l.get());
+        inv && inv->the_original && inv->the_original->type_id == plate_measured_id)
+      ++n;
+  }
+  return n;
+}
+
+int Tlayer_controller::my_offset() const {
+  return the_stacks ? the_stacks->layer_count_offset_this_layer_controller(this) : 0;
+}
+
+void Tlayer_controller::generate_fit_parameters_by_level(int the_level, const std::string& the_option) {
+  for (int k = 0; k < item_count(); ++k) generate_fit_parameters_of_subobject_by_level(k, the_level, the_option);
+}
+
+void Tlayer_controller::generate_fit_parameters_of_subobject_by_level(int the_subobject, int the_level,
+                                                                      const std::string& the_option) {
+  generic_layer* l = item(the_subobject);
+  if (!l || !fit_parameter_sink) return;
+  for (int n = 1; n <= l->no_of_fit_parameters(); ++n)
+    if (l->fit_parameter_is_level(n, the_level)) fit_parameter_sink(my_offset() + the_subobject, n, the_option);
+}
+
+// ===================================================================
+// grid
+// ===================================================================
+
+std::string Tlayer_controller::column_name(int c) const {
+  switch (c) {
+    case 1: return "Type";
+    case 2: return "Material";
+    case 3: return "Thickness";
+    case 4: return "Variation";
+    case 5: return "Superposition";
+    default: return {};
+  }
+}
+
+std::string Tlayer_controller::row_name(int r) const { return integer_to_string(r, 3); }
+
+std::string Tlayer_controller::cell_name(int r, int c) {
+  if (r == 0) return column_name(c);
+  if (c == 0) return row_name(r);
+  generic_layer* l = item(r - 1);
+  return l ? l->string_out(c) : std::string{};
+}
+
+colour_value Tlayer_controller::cell_color(int r, int /*c*/) {
+  generic_layer* l = item(r - 1);
+  return l ? l->color_in_list() : colour_button_face;
+}
+
+void Tlayer_controller::gridSetEditText(int col, int row, const std::string& text) {
+  generic_layer* l = item(row - 1);
+  if (!l) return;
+  if (l->accept_value(col, text)) {
+    data_changed = true;
+    update_plot();
+  }
+}
+
+std::string Tlayer_controller::list_view_header(int c) const {
+  switch (c) {
+    case 1: return "Material";
+    case 2: return "Thickness";
+    case 3: return "Type";
+    default: return {};
+  }
+}
+
+std::string Tlayer_controller::list_view_content(int r, int c) {
+  static const int grid_column[4] = {0, 2, 3, 1};
+  if (c < 1 || c > 3) return {};
+  return cell_name(r, grid_column[c]);
+}
+
+float Tlayer_controller::list_view_column_offset_fraction(int c) const {
+  switch (c) {
+    case 1: return 0.0f;
+    case 2: return 0.4f;
+    case 3: return 0.7f;
+    default: return 1.0f;
+  }
+}
+
+float Tlayer_controller::list_view_column_width_fraction(int c) const {
+  switch (c) {
+    case 1: return 0.4f;
+    case 2:
+    case 3: return 0.3f;
+    default: return 1.0f;
+  }
+}
+
+// ===================================================================
+// stack fit parameters
+// ===================================================================
+
+std::string Tlayer_controller::name_of_fit_parameter(int n) {
+  if (n < 1 || n > 6) return "Noname";
+  return scattering_loss_parameter_name[static_cast<std::size_t>(n - 1)];
+}
+
+void Tlayer_controller::get_fit_parameter(int n, int& decimals, float& value) {
+  if (n < 1 || n > 6) {
+    value = 0.0f;
+    decimals = 2;
+    return;
+  }
+  value = scattering_loss_parameter_value[static_cast<std::size_t>(n - 1)];
+  decimals = 6;
+}
+
+void Tlayer_controller::set_fit_parameter(int n, float value) {
+  if (n >= 1 && n <= 6) scattering_loss_parameter_value[static_cast<std::size_t>(n - 1)] = value;
+}
+
+// ===================================================================
+// fluctuation
+// ===================================================================
+
+namespace {
+simple_layer* fluctuating(generic_layer* l) {
+  auto* s = dynamic_cast<simple_layer*>(l);
+  return s && s->fl_variation_range != 0.0f ? s : nullptr;
+}
+}  // namespace
+
+void Tlayer_controller::fl_backup_values() {
+  for (auto& l : the_list) l->fl_backup_values();
+  if (read_debug_info) message_board_message("Layer stack backup done: " + object_name);
+}
+
+void Tlayer_controller::fl_random_values() {
+  for (auto& l : the_list) l->fl_random_values();
+}
+
+void Tlayer_controller::fl_restore_values() {
+  for (auto& l : the_list) l->fl_restore_values();
+  if (read_debug_info) message_board_message("Layer stack restore done: " + object_name);
+}
+
+int Tlayer_controller::no_fluctuating_quantities() const {
+  int n = 0;
+  for (const auto& l : the_list)
+    if (fluctuating(l.get())) ++n;
+  return n;
+}
+
+namespace {
+int fluctuating_row(const std::vector<std::unique_ptr<generic_layer>>& list, int i) {
+  int n = 0;
+  for (int k = 0; k < static_cast<int>(list.size()); ++k)
+    if (fluctuating(list[static_cast<std::size_t>(k)].get()) && ++n == i) return k;
+  return -1;
+}
+}  // namespace
+
+float Tlayer_controller::fl_hi_value(int i) {
+  const int k = fluctuating_row(the_list, i);
+  return k < 0 ? 0.0f : the_list[static_cast<std::size_t>(k)]->fl_hi_value();
+}
+
+float Tlayer_controller::fl_original_value(int i) {
+  const int k = fluctuating_row(the_list, i);
+  return k < 0 ? 0.0f : the_list[static_cast<std::size_t>(k)]->fl_original_value();
+}
+
+float Tlayer_controller::fl_lo_value(int i) {
+  const int k = fluctuating_row(the_list, i);
+  return k < 0 ? 0.0f : the_list[static_cast<std::size_t>(k)]->fl_lo_value();
+}
+
+std::string Tlayer_controller::fl_variation_id(int i) {
+  const int k = fluctuating_row(the_list, i);
+  if (k < 0) return {};
+  return "Layer " + row_name(k + 1) + "   " + cell_name(k + 1, 2) + "  " + cell_name(k + 1, 3);
+}
+
+void Tlayer_controller::fl_give_info(std::string& text) {
+  for (auto& l : the_list)
+    if (simple_layer* s = fluctuating(l.get())) text += s->fluctuation_info_string() + "\n";
+  text += "\n";
+}
+
+// ===================================================================
+// persistence
+// ===================================================================
+
+void Tlayer_controller::store_config(object_stream& stream) {
+  // A record is complete or refused: a layer the generation cannot carry
+  // refuses the whole stack before anything is written.
+  for (int i = 0; i < item_count(); ++i) {
+    const generic_layer& l = *the_list[static_cast<std::size_t>(i)];
+    if (program_object_version < l.required_object_generation) {
+      const std::string text = "Sorry - layer with index " + std::to_string(i) + " in stack \"" + object_name +
+                               "\" cannot be saved in this format.\n\rThe required object generation is " +
+                               trim(single_to_string(l.required_object_generation, 5, 2)) + " or higher ...";
+      show_error_message(text);
+      throw stream_error(text);
+    }
+  }
+  Tgeneric_vexor_object::store_config(stream);
+  if (generation_from(program_object_version, gate_column_widths))
+    for (int c = 0; c < col_count; ++c)
+      stream.write_i32(static_cast<std::size_t>(c) < col_widths.size() ? col_widths[static_cast<std::size_t>(c)] : 100);
+  stream.write_count16(the_list.size(), "layers");
+  for (const auto& l : the_list) {
+    write_type_name(stream, l->type_spec);
+    l->store_config(stream);
+  }
+  if (generation_from(program_object_version, gate_scattering_loss_block)) {
+    stream.write_bool(use_scattering_loss_formula);
+    save_string_to_stream(scattering_loss_formula, stream);
+    for (const auto& n : scattering_loss_parameter_name) save_string_to_stream(n, stream);
+    for (float v : scattering_loss_parameter_value) stream.write_f32(v);
+  }
+}
+
+void Tlayer_controller::load_config(object_stream& stream) {
+  const float g = file_object_version;
+  const root_part_record root = read_root_part(stream);
+  std::vector<std::int32_t> widths;
+  if (generation_from(g, gate_column_widths)) {
+    stream.require(static_cast<std::size_t>(col_count), 4, "column widths");
+    for (int c = 0; c < col_count; ++c) widths.push_back(stream.read_i32());
+  }
+  const int n = stream.read_count16(min_layer_record, "layers");
+  std::vector<std::unique_ptr<generic_layer>> layers;
+  for (int i = 0; i < n; ++i) {
+    const std::string type = read_type_name(stream);
+    read_debug_info_message(type);
+    std::unique_ptr<generic_layer> layer = create_layer(type);
+    if (!layer) throw object_load_error("Layer controller warning: Object of type " + type + " could not be created!");
+    layer->list_of_df = the_df_list;
+    if (auto* s = dynamic_cast<sub_layer_stack*>(layer.get())) s->the_list = the_stacks;
+    layer->load_config(stream);
+    layers.push_back(std::move(layer));
+  }
+  bool use = false;
+  std::string formula;
+  std::array<std::string, 6> names;
+  std::array<float, 6> values{1, 1, 1, 1, 1, 1};
+  if (generation_from(g, gate_scattering_loss_block)) {
+    use = stream.read_bool();
+    formula = load_string_from_stream(stream);
+    for (auto& s : names) s = load_string_from_stream(stream);
+    for (float& v : values) v = stream.read_f32();
+  }
+  // Everything was read: take it over.
+  apply_root_part(root);
+  for (std::size_t c = 0; c < widths.size() && c < col_widths.size(); ++c)
+    if (widths[c] < 500) col_widths[c] = widths[c];
+  clear();
+  the_list = std::move(layers);
+  row_count = std::max(2, item_count() + 1);
+  use_scattering_loss_formula = use;
+  scattering_loss_formula = formula;
+  scattering_loss_parameter_name = names;
+  scattering_loss_parameter_value = values;
+  data_changed = true;
+  update_layer_index();
+  for (auto& l : the_list) l->name_update();
+}
+
+// ===================================================================
+// preparation
+// ===================================================================
+
+void Tlayer_controller::report(const std::string& text, bool box) const {
+  if (box)
+    user_interaction_service().show_message("Layer stack", text, message_kind::warning);
+  else
+    show_error_message(text);
+}
+
+void Tlayer_controller::clear_space_and_interface_list() {
+  comp.interface_list.clear();
+  comp.space_list.clear();
+}
+
+namespace {
+simple_layer* as_simple(generic_layer* l) { return dynamic_cast<simple_layer*>(l); }
+}  // namespace
+
+bool Tlayer_controller::prepare_layer_list_new() {
+  if (!configuration_still_ok) return false;
+  busy_guard guard(stacks_preparing, this);
+  if (!guard.entered) {
+    show_error_message("Layer stack \"" + object_name +
+                       "\" includes itself through included layer stacks - the inclusion is refused!");
+    return false;
+  }
+  compute_scattering_loss_formula();
+  clear_space_and_interface_list();
+  no_incoherent_layers = 0;
+  no_var_thick_layers = 0;
+  simple_layer_list.clear();
+  bool result = true;
+  if (the_list.empty()) result = false;
+
+  if (result) {
+    if (simple_layer* last = as_simple(the_list.back().get())) {
+      last->roughness_layer_ptr = nullptr;
+      simple_layer_list.push_back(last);
+    }
+    bool open = false;
+    int counter = 0, remembered = 0;
+    for (int k = item_count() - 2; k >= 0; --k) {
+      generic_layer* l = the_list[static_cast<std::size_t>(k)].get();
+      switch (l->type_id) {
+        case simple_layer_id:
+        case thin_film_id:
+        case thick_layer_id:
+        case screen_print_id:
+        case scattering_layer_id:
+          as_simple(l)->roughness_layer_ptr = nullptr;
+          simple_layer_list.push_back(as_simple(l));
+          break;
+        case halfspace_id:
+          if (open) show_error_message("Halfspace occured within superlattice!");
+          as_simple(l)->roughness_layer_ptr = nullptr;
+          simple_layer_list.push_back(as_simple(l));
+          break;
+        case end_superlattice_id:
+          if (open) {
+            show_error_message("End superlattice occured in illegal position!");
+          } else {
+            open = true;
+            counter = 0;
+            remembered = k;
+          }
+          break;
+        case begin_superlattice_id:
+          if (!open) {
+            show_error_message("Begin superlattice occured in illegal position!");
+          } else {
+            ++counter;
+            const int reps = std::max<std::int32_t>(1, static_cast<begin_superlattice*>(l)->no_of_repetitions);
+            if (counter >= reps)
+              open = false;
+            else
+              k = remembered;  // the loop steps on to the item after the end marker
+          }
+          break;
+        case var_thick_layer_id:
+        case anisotropic_layer_id:
+        case thickness_averaging_id:
+        case measured_coating_id:
+        case plate_measured_id:
+        case glass_coating_id:
+          simple_layer_list.push_back(as_simple(l));
+          break;
+        case roughness_layer_id:
+          if (!simple_layer_list.empty()) simple_layer_list.back()->roughness_layer_ptr = static_cast<roughness_layer*>(l);
+          break;
+        case concentration_gradient_id: {
+          auto* g = static_cast<concentration_gradient*>(l);
+          g->update_no_of_sublayers();
+          for (auto it = g->sub_stack.rbegin(); it != g->sub_stack.rend(); ++it) {
+            (*it)->roughness_layer_ptr = nullptr;
+            simple_layer_list.push_back(it->get());
+          }
+          break;
+        }
+        case sub_layer_stack_id:
+          if (!static_cast<sub_layer_stack*>(l)->copy_to(simple_layer_list)) result = false;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  build_records();
+  if (!layers::cut_into_parts(comp)) result = false;
+  no_incoherent_layers = comp.no_incoherent_layers;
+  no_var_thick_layers = comp.no_var_thick_layers;
+
+  if (result) {
+    bool glass = false;
+    for (simple_layer* s : simple_layer_list) {
+      if (s->type_id == glass_coating_id) glass = true;
+      if (auto* inv = dynamic_cast<inverted_measured_coating*>(s);
+          inv && inv->the_original && inv->the_original->type_id == glass_coating_id)
+        glass = true;
+    }
+    if (glass && !glass_coating_check()) result = false;
+  }
+  if (!result) configuration_still_ok = false;
+  return result;
+}
+
+bool Tlayer_controller::glass_coating_check() {
+  const int last = static_cast<int>(simple_layer_list.size()) - 1;
+  auto is_gas = [&](int i) {
+    simple_layer* s = simple_layer_list[static_cast<std::size_t>(i)];
+    return s->is_gas_layer() || s->is_vacuum_layer();
+  };
+  auto fail = [&](const char* english, const char* german) {
+    configuration_still_ok = false;
+    if (show_error_message_popups)
+      show_error_message(interface_language == 2 ? german : english);
+    else
+      message_board_message(english);
+  };
+  for (int i = 0; i <= last && configuration_still_ok; ++i) {
+    auto* coating = dynamic_cast<Glass_coating*>(simple_layer_list[static_cast<std::size_t>(i)]);
+    if (!coating) continue;
+    if (i == 0 || i == last) {
+      fail("Glass coating occurs at wrong position in the stack.\n\r\n\rWe should have a halfspace here!",
+           "Glasbeschichtung an falscher Position im Schichtsystem.\n\r\n\rHier sollte ein Halbraum sein!");
+      return false;
+    }
+    const bool above = is_gas(i + 1), below = is_gas(i - 1);
+    if (above) {
+      if (below) {
+        fail("Glass coating occurs between two gas layers. This is not allowed!",
+             "Glasbeschichtung umgeben von F\xC3\xBCllgasen. Das ist nicht erlaubt!");
+        return false;
+      }
+      coating->flipped = false;
+    } else {
+      if (!below) {
+        fail("Glass coating has no gas layer as neighbour. This is not allowed!",
+             "Glasbeschichtung hat kein F\xC3\xBCllgas als Nachbar. Das ist nicht erlaubt!");
+        return false;
+      }
+      coating->flipped = true;
+    }
+  }
+  return configuration_still_ok;
+}
+
+bool Tlayer_controller::prepare_layer_list(bool shout) {
+  no_incoherent_layers = 0;
+  no_var_thick_layers = 0;
+  sort_anisotropic = 0;
+  old_layer_list.clear();
+  if (the_list.empty()) return false;
+  if (simple_layer* last = as_simple(the_list.back().get())) {
+    last->roughness_layer_ptr = nullptr;
+    old_layer_list.push_back(last);
+  }
+  bool result = true;
+  if (anisotropic_included() > 0) {
+    sort_anisotropic = 2;
+  } else {
+    bool open = false;
+    int counter = 0, remembered = 0;
+    auto say = [&](const char* text) {
+      if (shout) report(text, true);
+    };
+    for (int k = item_count() - 2; k >= 0; --k) {
+      generic_layer* l = the_list[static_cast<std::size_t>(k)].get();
+      const int t = l->type_id;
+      if (t > 16) continue;
+      switch (t) {
+        case simple_layer_id:
+        case thin_film_id:
+        case thick_layer_id:
+        case halfspace_id:
+          if (t == halfspace_id && open) say("Halfspace occured within superlattice!");
+          if ((t == simple_layer_id && !as_simple(l)->coherent) || t == thick_layer_id) ++no_incoherent_layers;
+          as_simple(l)->roughness_layer_ptr = nullptr;
+          old_layer_list.push_back(as_simple(l));
+          break;
+        case end_superlattice_id:
+          if (open) {
+            say("End superlattice occured in illegal position!");
+          } else {
+            open = true;
+            counter = 0;
+            remembered = k;
+          }
+          break;
+        case begin_superlattice_id:
+          if (!open) {
+            say("Begin superlattice occured in illegal position!");
+          } else if (++counter >= std::max<std::int32_t>(1, static_cast<begin_superlattice*>(l)->no_of_repetitions)) {
+            open = false;
+          } else {
+            k = remembered;
+          }
+          break;
+        case var_thick_layer_id:
+        case thickness_averaging_id:
+          ++no_var_thick_layers;
+          old_layer_list.push_back(as_simple(l));
+          break;
+        case roughness_layer_id:
+          if (!old_layer_list.empty()) old_layer_list.back()->roughness_layer_ptr = static_cast<roughness_layer*>(l);
+          break;
+        case concentration_gradient_id: {
+          auto* g = static_cast<concentration_gradient*>(l);
+          g->update_no_of_sublayers();
+          for (auto it = g->sub_stack.rbegin(); it != g->sub_stack.rend(); ++it) {
+            (*it)->roughness_layer_ptr = nullptr;
+            old_layer_list.push_back(it->get());
+          }
+          break;
+        }
+        case sub_layer_stack_id:
+          if (!static_cast<sub_layer_stack*>(l)->copy_to(old_layer_list)) result = false;
+          break;
+        case measured_coating_id:
+        case plate_measured_id:
+        case glass_coating_id:
+          report("Warning!\n\rA layer of type \"Measured coating\" is not supported yet.", true);
+          break;
+        default:
+          break;
+      }
+    }
+    if (flip_stack) {
+      std::reverse(old_layer_list.begin(), old_layer_list.end());
+      for (std::size_t i = 0; i + 1 < old_layer_list.size(); ++i)
+        old_layer_list[i]->roughness_layer_ptr = old_layer_list[i + 1]->roughness_layer_ptr;
+    }
+    if (no_var_thick_layers >= 2) {
+      result = false;
+      if (shout) report("Error: More than one layer with variable thickness defined!", true);
+    }
+  }
+  old_records.clear();
+  for (simple_layer* s : old_layer_list) old_records.push_back(record_of(s));
+  if (!result) configuration_still_ok = false;
+  return result;
+}
+
+void Tlayer_controller::prepare_wavenumber(float wavenumber, float angle_of_incidence) {
+  prepare_wavenumber_new(wavenumber, angle_of_incidence);
+}
+
+void Tlayer_controller::prepare_wavenumber_new(float wavenumber, float angle_of_incidence) {
+  busy_guard guard(stacks_updating, this);
+  if (!guard.entered) return;  // a stack that includes itself; its preparation refuses it
+  for (auto& l : the_list) l->update_dielectric_functions(wavenumber, angle_of_incidence);
+  sync_records(wavenumber);
+}
+
+layers::computational_layer Tlayer_controller::record_of(simple_layer* s) const {
+  layers::computational_layer r;
+  r.type_id = s->type_id;
+  r.coherent = s->coherent;
+  r.thickness = s->thickness;
+  r.incoherent_all_reflections = s->incoherent_all_reflections;
+  r.incoherent_reflection_factors = s->incoherent_reflection_factors;
+  if (auto* v = dynamic_cast<var_thick_layer*>(s)) {
+    r.thickness_variation = v->thickness_variation;
+    r.profile = v->profile;
+  }
+  if (auto* p = dynamic_cast<screen_print*>(s)) r.area_fraction = p->area_fraction;
+  const bool measured = dynamic_cast<measured_coating*>(s) || dynamic_cast<inverted_measured_coating*>(s);
+  if (!measured && s->df_ptr && !s->df_source_layer) {
+    dielectric_function_link* df = s->df_ptr;
+    r.dielectric_function = [df](double nu) {
+      float re = 1, im = 0;
+      df->df_interpol(static_cast<float>(nu), re, im);
+      return layers::complex{re, im};
+    };
+  }
+  if (auto* a = dynamic_cast<anisotropic_layer*>(s); a && a->df_ptr_z) {
+    dielectric_function_link* dz = a->df_ptr_z;
+    r.dielectric_function_z = [dz](double nu) {
+      float re = 1, im = 0;
+      dz->df_interpol(static_cast<float>(nu), re, im);
+      return layers::complex{re, im};
+    };
+  }
+  if (auto* sc = dynamic_cast<scattering_layer*>(s)) {
+    const nv_KM_scatterer* km = sc->scattering_properties.get();
+    r.scattering_properties_source = [km](double nu) {
+      float K = 0, S = 0;
+      km->interpol(static_cast<float>(nu), K, S);
+      return layers::km_coefficients{K, S};
+    };
+  }
+  return r;
+}
+
+void Tlayer_controller::sync_record(layers::computational_layer& r, simple_layer* s, float wavenumber) const {
+  r.re_epsilon = s->re_epsilon;
+  r.im_epsilon = s->im_epsilon;
+  r.thickness = s->thickness;
+  r.coherent = s->coherent;
+  if (auto* a = dynamic_cast<anisotropic_layer*>(s)) {
+    r.re_epsilon2 = a->re_epsilon2;
+    r.im_epsilon2 = a->im_epsilon2;
+  }
+  r.has_rough_interface = s->roughness_layer_ptr != nullptr;
+  if (s->roughness_layer_ptr) {
+    r.rho_correction = s->roughness_layer_ptr->rho_correction;
+    r.tau_correction = s->roughness_layer_ptr->tau_correction;
+  }
+  const measured_coating* m = dynamic_cast<measured_coating*>(s);
+  if (auto* inv = dynamic_cast<inverted_measured_coating*>(s)) m = inv->the_original;
+  if (m) {
+    r.interpol_transmittance = m->interpol_transmittance(wavenumber);
+    r.interpol_reflectance_top = m->interpol_reflectance_top(wavenumber);
+    r.interpol_reflectance_bottom = m->interpol_reflectance_bottom(wavenumber);
+    r.flipped = m->flipped;
+  }
+  if (r.scattering_properties_source) r.scattering_properties = r.scattering_properties_source(wavenumber);
+}
+
+void Tlayer_controller::build_records() {
+  comp.simple_layer_list.clear();
+  for (simple_layer* s : simple_layer_list) comp.simple_layer_list.push_back(record_of(s));
+  comp.scattering_loss_factor = nullptr;
+  if (use_scattering_loss_formula) {
+    if (scattering_loss_formula_pointer) {
+      const equation::formula_tree* f = scattering_loss_formula_pointer.get();
+      const auto p = scattering_loss_parameter_value;
+      comp.scattering_loss_factor = [f, p](double nu, double depth_nm) {
+        return equation::function_call_complete(f, nu, 0, depth_nm, 0, 0, 0, 0, p[0], p[1], p[2], p[3], p[4], p[5])
+            .value;
+      };
+    } else {
+      message_board_message("Scattering loss formula of " + object_name + " does not parse - it is not applied.");
+    }
+  }
+}
+
+void Tlayer_controller::sync_records(float wavenumber) {
+  if (comp.simple_layer_list.size() != simple_layer_list.size()) return;
+  for (std::size_t i = 0; i < simple_layer_list.size(); ++i)
+    sync_record(comp.simple_layer_list[i], simple_layer_list[i], wavenumber);
+}
+
+int Tlayer_controller::get_number_of_channels() const {
+  for (const auto& l : the_list)
+    if (l->type_id == scattering_layer_id) return 2;
+  return 1;
+}
+
+int Tlayer_controller::anisotropic_included() const {
+  int n = 0;
+  for (const auto& l : the_list)
+    if (l->type_id == anisotropic_layer_id) ++n;
+  return n;
+}
+
+bool Tlayer_controller::layer_is_incoherent(int index) const {
+  if (index < 0 || index >= static_cast<int>(simple_layer_list.size())) return false;
+  return !simple_layer_list[static_cast<std::size_t>(index)]->coherent;
+}
+
+bool Tlayer_controller::original_layer_is_incoherent(int index) const {
+  auto* s = dynamic_cast<simple_layer*>(item(index));
+  return s && !s->coherent;
+}
+
+void Tlayer_controller::flip_simple_layer_stack() {
+  std::reverse(simple_layer_list.begin(), simple_layer_list.end());
+  for (std::size_t i = 0; i + 1 < simple_layer_list.size(); ++i)
+    simple_layer_list[i]->roughness_layer_ptr = simple_layer_list[i + 1]->roughness_layer_ptr;
+  std::reverse(comp.simple_layer_list.begin(), comp.simple_layer_list.end());
+  for (std::size_t i = 0; i + 1 < comp.simple_layer_list.size(); ++i) {
+    auto& a = comp.simple_layer_list[i];
+    const auto& b = comp.simple_layer_list[i + 1];
+    a.has_rough_interface = b.has_rough_interface;
+    a.rho_correction = b.rho_correction;
+    a.tau_correction = b.tau_correction;
+  }
+}
+
+bool Tlayer_controller::substack_contains_anisotropic_layer(int index_top, int index_bottom) const {
+  for (int i = std::max(0, index_top); i <= index_bottom && i < static_cast<int>(simple_layer_list.size()); ++i)
+    if (simple_layer_list[static_cast<std::size_t>(i)]->type_id == anisotropic_layer_id) return true;
+  return false;
+}
+
+// ===================================================================
+// optics
+// ===================================================================
+
+int Tlayer_controller::compute_r_t(float wavenumber, float incidence_angle, std::uint8_t polarization, float& refl,
+                                   float& trans) {
+  if (comp.size() < 2 || comp.interface_list.empty()) return 0;
+  return layers::compute_r_t(comp, wavenumber, incidence_angle, polarization, refl, trans);
+}
+
+int Tlayer_controller::compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber,
+                                           float incidence_angle, std::uint8_t polarization, float& refl,
+                                           float& trans) {
+  const int parts = static_cast<int>(comp.interface_list.size());
+  if (comp.size() < 2 || interface_top < 0 || interface_bottom >= parts || interface_top > interface_bottom) return 0;
+  return layers::compute_partial_r_t(comp, interface_top, interface_bottom, wavenumber, incidence_angle, polarization,
+                                     refl, trans);
+}
+
+void Tlayer_controller::basic_multilayer_calculation(float wavenumber, float incidence_angle,
+                                                     std::uint8_t polarization, float& refl, float& trans) {
+  if (sort_anisotropic == 2) {
+    std::vector<layers::computational_layer> items;
+    for (const auto& l : the_list)
+      if (auto* s = as_simple(l.get())) {
+        items.push_back(record_of(s));
+        sync_record(items.back(), s, wavenumber);
+      }
+    if (items.size() >= 3)
+      layers::anisotropic2_calculation(items, comp.workspace, wavenumber, incidence_angle, polarization, refl, trans);
+    return;
+  }
+  if (old_records.size() != old_layer_list.size() || old_records.size() < 2) return;
+  for (std::size_t i = 0; i < old_layer_list.size(); ++i) sync_record(old_records[i], old_layer_list[i], wavenumber);
+  comp.workspace.reserve(old_records.size());
+  if (no_var_thick_layers == 0)
+    layers::plain_multilayer_calculation(old_records, comp.workspace, wavenumber, incidence_angle, polarization, refl,
+                                         trans);
+  else if (no_var_thick_layers == 1)
+    layers::var_thick_multilayer_calculation(old_records, no_var_thick_layers, wavenumber, incidence_angle,
+                                             polarization, refl, trans);
+}
+
+void Tlayer_controller::calculate_ellipse(float wavenumber, float incidence_angle, float& tan_psi, float& cos_delta,
+                                          float& sin_delta) {
+  if (old_records.size() != old_layer_list.size() || old_records.size() < 2) return;
+  for (std::size_t i = 0; i < old_layer_list.size(); ++i) sync_record(old_records[i], old_layer_list[i], wavenumber);
+  comp.workspace.reserve(old_records.size());
+  layers::calculate_ellipse(old_records, comp.workspace, wavenumber, incidence_angle, tan_psi, cos_delta, sin_delta);
+}
+
+// ===================================================================
+// requests and commands
+// ===================================================================
+
+bool Tlayer_controller::evaluate_request(const std::string& the_argument, float& the_number) {
+  static const char* requests[] = {"Reflectance at", "Transmittance at", "Absorption at", "Sheet resistance"};
+  const std::string arg = lower(the_argument);
+  int which = -1;
+  for (int k = 0; k < 4; ++k) {
+    const std::string r = lower(requests[k]);
+    if (arg.compare(0, r.size(), r) == 0) {
+      which = k;
+      break;
+    }
+  }
+  if (which < 0) return false;
+  if (which == 3) {
+    the_number = sheet_resistance();
+    return true;
+  }
+  float wavenumber = 0;
+  if (!wavenumber_from_strings(item_from_string(the_argument, 3), item_from_string(the_argument, 4), wavenumber)) {
+    show_error_message("Error in function evaluation! Argument:" + the_argument);
+    return true;
+  }
+  if (old_records.empty() && !prepare_layer_list(false)) return true;
+  prepare_wavenumber(wavenumber, 0.0f);
+  float R = 0, T = 0;
+  basic_multilayer_calculation(wavenumber, 0.0f, 0, R, T);
+  the_number = which == 0 ? R : which == 1 ? T : 1.0f - R - T;
+  return true;
+}
+
+bool Tlayer_controller::object_command(const std::string& the_object, const std::string& the_command) {
+  if (the_object == object_name) {
+    const std::string first = trim(item_from_string_comma(the_command, 1));
+    if (the_command == "import dns") return import_dns("test file"), true;
+    if (first == "load from file") {
+      import_text_as_stack(trim(item_from_string_comma(the_command, 2)), false, true, false);
+      return true;
+    }
+    if (first == "load from pre-defined panes") {
+      import_text_as_stack(program_wide_settings().database_path + "/panes/" + trim(item_from_string_comma(the_command, 2)),
+                           false, true, false);
+      return true;
+    }
+    if (the_command.rfind("generate fit parameters for level", 0) == 0) {
+      std::int32_t level = 0;
+      integer_from_string(item_from_string_blank(the_command, 6), level);
+      generate_fit_parameters_by_level(level, {});
+      return true;
+    }
+    if (the_command.rfind("generate fit parameters of subobject", 0) == 0) {
+      std::int32_t sub = 0, level = 0;
+      integer_from_string(item_from_string_blank(the_command, 6), sub);
+      integer_from_string(item_from_string_blank(the_command, 9), level);
+      generate_fit_parameters_of_subobject_by_level(sub, level, item_from_string_blank(the_command, 12));
+      return true;
+    }
+    return false;
+  }
+  bool result = false;
+  for (auto& l : the_list)
+    if (auto* m = dynamic_cast<measured_coating*>(l.get()); m && lower(m->my_coating_name) == the_object)
+      result = m->process_command(the_command);
+  return result;
+}
+
+// 1 / (sum of 1/R over the layers that are not halfspaces, R > 1e-10); 1e20 for a sum <= 1e-20.
+float Tlayer_controller::sheet_resistance() {
+  busy_guard guard(stacks_summing, this);
+  if (!guard.entered) return 1e20f;
+  double sum = 0;
+  for (auto& l : the_list) {
+    if (l->type_id == halfspace_id) continue;
+    const double R = l->sheet_resistance();
+    if (R > 1e-10) sum += 1.0 / R;
+  }
+  return sum <= 1e-20 ? 1e20f : static_cast<float>(1.0 / sum);
+}
+
+namespace {
+std::vector<std::string> text_lines(const std::string& file, bool& ok) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::string line;
+  while (ok && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+}  // namespace
+
+bool Tlayer_controller::import_dns(const std::string& the_file) {
+  bool ok = false;
+  const std::vector<std::string> lines = text_lines(the_file, ok);
+  if (!ok) {
+    show_error_message(the_file + "\n\rNo access to file!");
+    return false;
+  }
+  // An odd last line (a material without thickness) is left out.
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    grid_row = 2;
+    auto* film = dynamic_cast<simple_layer*>(new_item("Thin film"));
+    if (!film) continue;
+    bool found = false;
+    film->df_ptr = layer_materials::pointer_to_df(the_df_list, trim(lines[i]), found, false);
+    double nm = 0;
+    film->thickness = double_from_string(trim(replace_comma_by_point(lines[i + 1])), nm) ? static_cast<float>(nm * 1e-7) : 0.0f;
+    film->name_update();
+  }
+  update_plot();
+  return true;
+}
+
+bool Tlayer_controller::save_dns(const std::string& filename) {
+  prepare_layer_list_new();
+  for (auto& l : the_list)
+    if (dynamic_cast<measured_coating*>(l.get())) {
+      show_error_message(
+          "Error: The layer stack to be saved seems to contain a layer with measured data.\n\rPlease use the binary "
+          "file format in order to save this stack!");
+      return false;
+    }
+  std::vector<generic_layer*> items;
+  for (auto& l : the_list) items.push_back(l.get());
+  if (!materials_in_database(items)) return false;
+  std::string text;
+  for (int i = 1; i + 1 < static_cast<int>(simple_layer_list.size()); ++i) {
+    simple_layer* s = simple_layer_list[static_cast<std::size_t>(i)];
+    if (!s->coherent) continue;
+    text += s->material_name() + "\r\n" + trim(single_to_string(static_cast<float>(s->thickness * 1e7), 12, 2)) + "\r\n";
+  }
+  std::string error;
+  if (!save_file_atomically(filename, text, &error)) {
+    show_error_message(error);
+    return false;
+  }
+  return true;
+}
+
+bool Tlayer_controller::import_customer_format_1(const std::string& the_file) {
+  bool ok = false;
+  const std::vector<std::string> lines = text_lines(the_file, ok);
+  if (!ok) {
+    show_error_message(the_file + "\n\rNo access to file!");
+    return false;
+  }
+  for (const std::string& line : lines) {
+    std::size_t k = 0;
+    while (k < line.size() && (std::isdigit(static_cast<unsigned char>(line[k])) || line[k] == '.')) ++k;
+    double nm = 0;
+    if (!double_from_string(line.substr(0, k), nm)) nm = 0;
+    grid_row = 2;
+    auto* film = dynamic_cast<simple_layer*>(new_item("Thin film"));
+    if (!film) continue;
+    bool found = false;
+    film->df_ptr = layer_materials::pointer_to_df(the_df_list, line.substr(k), found, false);
+    film->thickness = static_cast<float>(nm * 1e-7);
+    film->name_update();
+  }
+  update_plot();
+  return true;
+}
+
+void Tlayer_controller::build_sound_insulation_stack(std::vector<std::string>& mylist) {
+  mylist.clear();
+  for (auto& l : the_list)
+    if (auto* s = as_simple(l.get()); s && !s->coherent) {
+      mylist.push_back(s->material_name());
+      mylist.push_back(std::to_string(std::lround(s->thickness * 10000.0)));
+    }
+}
+
+void Tlayer_controller::delete_stack_keeping_halfspaces() {
+  for (int r = item_count() - 1; r >= 2; --r) {
+    grid_row = r;
+    delete_item();
+  }
+}
+
+bool Tlayer_controller::convert_superlattices_into_normal_layers() {
+  if (!prepare_layer_list_new()) return false;
+  // The plain layers between the halfspaces, top to bottom; the halfspaces stay.
+  std::vector<generic_layer*> flat(simple_layer_list.rbegin(), simple_layer_list.rend());
+  const std::string file = temporary_filename(application_directory());
+  if (!export_layer_list_as_text(flat, file, false, false)) return false;
+  std::unique_ptr<generic_layer> top = std::move(the_list.front());
+  std::unique_ptr<generic_layer> bottom = std::move(the_list.back());
+  the_list.clear();
+  grid_row = 0;
+  const bool ok = import_text_as_stack(file, false, false, true);
+  std::remove(file.c_str());
+  if (item_count() >= 2) {
+    the_list.erase(the_list.begin());
+    the_list.pop_back();
+  }
+  the_list.insert(the_list.begin(), std::move(top));
+  the_list.push_back(std::move(bottom));
+  row_count = std::max(2, item_count() + 1);
+  update_layer_index();
+  update_plot();
+  return ok;
+}

@@ -1,0 +1,220 @@
+#pragma once
+// One layer stack: an ordered list of layer objects (layers/layers_unit.h),
+// normally between two halfspaces, and the orchestration of the optics
+// kernels on it.
+//
+// Computation: prepare_layer_list_new flattens the item list into the
+// computational list `simple_layer_list` (reversed: entry 0 is the stack's
+// last item), expanding superlattices, included stacks and gradients and
+// attaching rough interfaces, mirrors it into the kernels' records (`comp`)
+// and cuts it into coherent parts and incoherent layers. Per wavenumber
+// prepare_wavenumber_new asks every layer for its eps and copies the values
+// into the records; compute_r_t then runs the stack kernel
+// (layers/stack_kernel.h). An angle up to 90 degrees means light from the
+// stack's first item, above 90 from its last item.
+//
+// Stored (configuration stream): the list root's layout (root part, column
+// widths from 2.13, int16 item count, per item its 31-byte type name and its
+// record), then from 4.09 the scattering-loss block (use byte, formula
+// stream string, six name stream strings, six Singles). A stack that holds a
+// layer the generation being written cannot carry is refused as a whole
+// (stream_error), so a count is never followed by fewer items. Loading is
+// all or nothing: the layers are read into new objects and swapped in only
+// when the whole record was read.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/equation.h"
+#include "core/generic_vexor_object.h"
+#include "layers/computational_layer.h"
+#include "layers/layers_unit.h"
+
+class Tdf_list;
+
+// Program-wide switches the stacks use: a failed preparation clears
+// configuration_still_ok (the recalculation pipeline sets it before every
+// update; while it is false nothing is prepared); interface_language 1
+// English, 2 German.
+extern bool configuration_still_ok;
+extern int interface_language;
+
+inline constexpr const char* type_name_layer_stack = "Layer stack";
+inline constexpr long double gate_scattering_loss_block = 4.09L;  // from
+
+class Tlayer_controller : public Tgeneric_vexor_object {
+ public:
+  explicit Tlayer_controller(std::string name = "Layer stack");
+  ~Tlayer_controller() override;
+
+  // ----- the item list and its grid -----
+  std::vector<std::unique_ptr<generic_layer>> the_list;
+  int row_count = 2;  // header row + one per item, at least 2
+  int col_count = 9;
+  int grid_row = 1;   // selected row, 1 = first item
+  int grid_col = 1;
+  std::vector<std::int32_t> col_widths{30, 150, 150, 120, 120, 100, 80, 80, 150};
+
+  object_list* the_df_list = nullptr;       // the configuration's material list (not owned)
+  Tlayer_stack_list* the_stacks = nullptr;  // the stack list it belongs to, or none
+  generic_layer* last_layer = nullptr;
+
+  int item_count() const { return static_cast<int>(the_list.size()); }
+  generic_layer* item(int index) const;  // 0-based, none outside
+
+  // ----- computational list -----
+  std::vector<simple_layer*> simple_layer_list;  // borrowed layers
+  layers::computational_list comp;               // kernel records, parts, incoherent layers
+  int no_incoherent_layers = 0;
+  int no_var_thick_layers = 0;
+  int sort_anisotropic = 0;  // 0 normal, 2 anisotropic layers present (older flattening)
+  bool flip_stack = false;
+  // The older flattening's list and records (basic_multilayer_calculation).
+  std::vector<simple_layer*> old_layer_list;
+  std::vector<layers::computational_layer> old_records;
+
+  // ----- scattering-loss settings -----
+  bool use_scattering_loss_formula = false;
+  std::string scattering_loss_formula;
+  equation::formula_ptr scattering_loss_formula_pointer;
+  std::array<float, 6> scattering_loss_parameter_value{1, 1, 1, 1, 1, 1};
+  std::array<std::string, 6> scattering_loss_parameter_name;
+  void set_scattering_loss_default_values();
+  void compute_scattering_loss_formula();
+
+  // ----- items -----
+  // Creates a layer of a known type name before the grid's selected row (or
+  // at the end), links its material list and default material; none and a
+  // message for other names.
+  generic_layer* new_item(const std::string& new_type);
+  void edit_item();
+  void delete_item();
+  void clear();
+  // false for a halfspace object or when a layer refuses (materials in use).
+  bool delete_ok(vexor_object& object) override;
+  bool layer_delete_ok(const void* object) const;
+  void update_layer_index();
+  void update_after_loading() override;
+  void change_name(const std::string& name) override;
+  // Inserts an "Include layer stack" item before item the_row - 1 pointing
+  // at `insert`; refused (message, false) when the inclusion would make a
+  // stack include itself.
+  bool add_sublayer(int the_row, Tlayer_controller* insert);
+  // True when this stack includes `other` directly or through other stacks.
+  bool includes_stack(const Tlayer_controller* other) const;
+  void assign_material_to_top_halfspace(const std::string& name);
+  void assign_material_to_bottom_halfspace(const std::string& name);
+  void assign_material_to_layer(const std::string& name, int index);
+  int number_of_measured_plates() const;
+  int my_offset() const;
+  // Receives the fit parameters the level commands generate (running layer
+  // index, parameter number, option text); the engine's fit parameter list
+  // installs it. Without one the commands do nothing.
+  std::function<void(int layer_index, int parameter, const std::string& option)> fit_parameter_sink;
+  void generate_fit_parameters_by_level(int the_level, const std::string& the_option);
+  void generate_fit_parameters_of_subobject_by_level(int the_subobject, int the_level, const std::string& the_option);
+
+  // ----- grid -----
+  std::string column_name(int c) const;
+  std::string row_name(int r) const;
+  std::string cell_name(int r, int c);
+  colour_value cell_color(int r, int c);
+  void gridSetEditText(int col, int row, const std::string& text);
+  int list_view_no_columns() const { return 3; }
+  std::string list_view_header(int c) const;
+  std::string list_view_content(int r, int c);
+  float list_view_column_offset_fraction(int c) const;
+  float list_view_column_width_fraction(int c) const;
+  int list_view_column_alignment(int /*c*/) const { return 0; }
+
+  // ----- stack fit parameters: the six scattering-loss parameters -----
+  int no_of_fit_parameters() override { return 6; }
+  std::string name_of_fit_parameter(int n) override;
+  void get_fit_parameter(int n, int& decimals, float& value) override;
+  void set_fit_parameter(int n, float value) override;
+
+  // ----- fluctuation -----
+  void fl_backup_values();
+  void fl_random_values();
+  void fl_restore_values();
+  int no_fluctuating_quantities() const;
+  float fl_hi_value(int i);
+  float fl_original_value(int i);
+  float fl_lo_value(int i);
+  std::string fl_variation_id(int i);
+  void fl_give_info(std::string& text);
+
+  // ----- persistence -----
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+
+  // ----- preparation -----
+  bool prepare_layer_list_new();
+  bool prepare_layer_list(bool shout);
+  void prepare_wavenumber(float wavenumber, float angle_of_incidence);
+  void prepare_wavenumber_new(float wavenumber, float angle_of_incidence);
+  int get_number_of_channels() const;
+  int anisotropic_included() const;
+  bool layer_is_incoherent(int index) const;
+  bool original_layer_is_incoherent(int index) const;
+  void clear_space_and_interface_list();
+  void flip_simple_layer_stack();
+  bool substack_contains_anisotropic_layer(int index_top, int index_bottom) const;
+
+  // ----- optics -----
+  // Reflectance and transmittance of the whole stack (Part of the recalculation
+  // of every spectrum); after prepare_layer_list_new and prepare_wavenumber_new.
+  int compute_r_t(float wavenumber, float incidence_angle, std::uint8_t polarization, float& refl, float& trans);
+  int compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber, float incidence_angle,
+                          std::uint8_t polarization, float& refl, float& trans);
+  // The coherent kernels on the older flattening (normal incidence requests,
+  // ellipsometry, angle scans).
+  void basic_multilayer_calculation(float wavenumber, float incidence_angle, std::uint8_t polarization, float& refl,
+                                    float& trans);
+  void calculate_ellipse(float wavenumber, float incidence_angle, float& tan_psi, float& cos_delta, float& sin_delta);
+
+  // ----- requests, commands, text formats -----
+  bool evaluate_request(const std::string& the_argument, float& the_number);
+  bool object_command(const std::string& the_object, const std::string& the_command) override;
+  float sheet_resistance();
+  bool import_dns(const std::string& the_file);
+  bool save_dns(const std::string& filename);
+  bool import_customer_format_1(const std::string& the_file);
+  void build_sound_insulation_stack(std::vector<std::string>& mylist);
+  void delete_stack_keeping_halfspaces();
+  // Replaces superlattices, included stacks and gradients by their plain layers.
+  bool convert_superlattices_into_normal_layers();
+
+  // ----- layer stack files (layers/layer_stack_files.cpp) -----
+  bool import_text_as_stack(const std::string& fn, bool inverse, bool clear_stack, bool silent);
+  bool import_binary_as_stack(const std::string& fn, bool inverse, bool clear_stack, bool silent);
+  bool export_stack_as_text(const std::string& fn, bool with_halfspaces);
+  bool export_simple_layer_list_as_text(const std::string& fn, bool with_halfspaces, bool check_materials_in_database);
+  bool export_layer_list_as_text(const std::vector<generic_layer*>& the_list, const std::string& fn,
+                                 bool with_halfspaces, bool check_materials_in_database);
+  // `generation`: the object generation to write (0: the program's).
+  bool export_stack_as_binary(const std::string& fn, bool with_halfspaces, const std::string& program_name,
+                              bool save_protected, float the_magic_number, const std::string& the_password,
+                              float generation = 0.0f);
+  std::string write_infoline(generic_layer* layer, bool* supported = nullptr);
+  bool read_infoline(const std::string& line, bool silent);
+  std::string name_of_df(generic_layer* layer);
+  // Both halfspaces: appends a "Halfspace" at either end that lacks one.
+  void check_for_halfspaces();
+  // Reverses items top..bottom (0-based, inclusive) in place.
+  void flip_layerstack(int top, int bottom);
+
+ private:
+  bool materials_in_database(const std::vector<generic_layer*>& layers);
+  bool read_stack_file(const std::vector<std::uint8_t>& bytes, const std::string& extension, bool silent);
+  void build_records();
+  void sync_records(float wavenumber);
+  layers::computational_layer record_of(simple_layer* layer) const;
+  void sync_record(layers::computational_layer& r, simple_layer* layer, float wavenumber) const;
+  void report(const std::string& text, bool box) const;
+  bool glass_coating_check();
+};

@@ -1,0 +1,73 @@
+#pragma once
+// All layer stacks of a configuration ("Layer stacks"). Objects find a
+// stack by name, by position or by one of its layers; layers of all stacks
+// are numbered from 0 in stack order (each stack's layers, halfspaces
+// included, in list order) and fluctuating quantities from 1.
+//
+// Stored as the list root stores every list (root part, column widths,
+// int16 count, per stack its 31-byte type name and its record); loading is
+// all or nothing and ends with update_after_loading of every stack (links
+// of included stacks are resolved only when all stacks exist).
+
+#include <string>
+
+#include "core/generic_list.h"
+
+class Tlayer_controller;
+class generic_layer;
+
+inline constexpr const char* type_name_layer_stack_list = "Layer stack list";
+
+class Tlayer_stack_list : public Tgeneric_list {
+ public:
+  explicit Tlayer_stack_list(std::string name = "Layer stacks");
+  ~Tlayer_stack_list() override;
+
+  object_list* the_df_list = nullptr;  // the configuration's material list (not owned)
+
+  Tlayer_controller* stack(int index) const;  // 0-based, none outside
+  // A new stack with two halfspaces, named "Standard" when it is the first
+  // and "Noname" otherwise, appended to the list.
+  Tlayer_controller* new_layer_stack();
+  vexor_object* new_item(const std::string& /*type_name*/) override { return nullptr; }
+  void duplicate_item() override;
+  void load_action(int i, object_stream& stream) override;
+  void store_action(int i, object_stream& stream) override;
+  void load_config(object_stream& stream) override;
+  void update_after_loading() override;
+  void update_lists() override;
+
+  // ----- lookups -----
+  vexor_object* object_from_name(const std::string& name) override;
+  std::string name_from_object(const vexor_object* stack) override;
+  int layer_index(const generic_layer* layer) const;
+  generic_layer* get_layer(int index) const;
+  int layer_stack_index(const generic_layer* layer) const;
+  std::string layer_name(const generic_layer* layer) const;
+  int no_layers() const;
+  int layer_count_offset_this_layer_controller(const Tlayer_controller* stack) const;
+  int number_of_measured_plates() const;
+
+  // ----- fluctuation over all stacks -----
+  int no_fluctuating_quantities() const;
+  float fl_hi_value(int n);
+  float fl_original_value(int n);
+  float fl_lo_value(int n);
+  std::string fl_variation_id(int n);
+  void fl_backup_values() override;
+  void fl_random_values() override;
+  void fl_restore_values() override;
+  void fl_give_info(std::string& text) override;
+
+  // ----- commands and requests -----
+  bool evaluate_string(const std::string& stack_name, const std::string& request, float& value) override;
+  bool object_command(const std::string& command, const std::string& argument) override;
+  // A new stack loaded from a binary stack file (with clearing, inverted) under `name`.
+  Tlayer_controller* append_new_layer_stack_from_file(const std::string& fn, const std::string& name);
+  bool save_dns(int stack_number, const std::string& fn);
+  void divide_all_measured_plate_spectra_by_100();
+
+ private:
+  // Local number within the stack that holds fluctuating quantity n (1-based).
+  Tlayer_controller* fluctuation_owner(int n, int& local) const;
+};

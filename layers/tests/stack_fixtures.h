@@ -1,0 +1,81 @@
+#pragma once
+// Small builders of layer stacks with constant-index materials for the tests.
+
+#include <complex>
+#include <memory>
+#include <string>
+
+#include "core/spectral_units.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/nv_dielectric_function_unit.h"
+
+namespace stack_testing {
+
+// A material with eps = n^2 at every wavenumber.
+inline nv_dielectric_function* constant_material(Tdf_list& list, const std::string& name, std::complex<double> n) {
+  auto* m = dynamic_cast<nv_dielectric_function*>(list.new_item("Imported dielectric function"));
+  m->object_name = name;
+  m->set_range(1.0f, 1.0e6f, 2, spec_unit_type::wavenumber);
+  const std::complex<double> eps = n * n;
+  m->real_data.assign(2, static_cast<float>(eps.real()));
+  m->imag_data.assign(2, static_cast<float>(eps.imag()));
+  m->no_points = 2;
+  return m;
+}
+
+struct stack_fixture {
+  std::unique_ptr<Tdf_list> materials = std::make_unique<Tdf_list>();
+  std::unique_ptr<Tlayer_stack_list> stacks = std::make_unique<Tlayer_stack_list>();
+  Tlayer_controller* stack = nullptr;
+
+  stack_fixture() {
+    configuration_still_ok = true;
+    stacks->the_df_list = materials.get();
+    stack = stacks->new_layer_stack();
+  }
+  dielectric_function_link* material(const std::string& name, std::complex<double> n) {
+    return constant_material(*materials, name, n);
+  }
+  // Appends a layer before the bottom halfspace.
+  template <class Layer = simple_layer>
+  Layer* add(Tlayer_controller& s, const std::string& type, dielectric_function_link* df = nullptr,
+             double thickness_cm = -1) {
+    s.grid_row = s.item_count();  // before the last item
+    auto* l = dynamic_cast<Layer*>(s.new_item(type));
+    if (auto* simple = dynamic_cast<simple_layer*>(l)) {
+      if (df) simple->df_ptr = df;
+      if (thickness_cm >= 0) simple->thickness = static_cast<float>(thickness_cm);
+    }
+    return l;
+  }
+  template <class Layer = simple_layer>
+  Layer* add(const std::string& type, dielectric_function_link* df = nullptr, double thickness_cm = -1) {
+    return add<Layer>(*stack, type, df, thickness_cm);
+  }
+  void set_halfspaces(Tlayer_controller& s, dielectric_function_link* top, dielectric_function_link* bottom) {
+    static_cast<simple_layer*>(s.item(0))->df_ptr = top;
+    static_cast<simple_layer*>(s.item(s.item_count() - 1))->df_ptr = bottom;
+  }
+  void set_halfspaces(dielectric_function_link* top, dielectric_function_link* bottom) {
+    set_halfspaces(*stack, top, bottom);
+  }
+};
+
+struct rt {
+  float R = -1, T = -1;
+};
+
+// Prepares and computes one point.
+inline rt compute(Tlayer_controller& s, float wavenumber, float angle, int pol) {
+  rt out;
+  configuration_still_ok = true;
+  if (!s.prepare_layer_list_new()) return out;
+  s.prepare_wavenumber_new(wavenumber, angle);
+  s.compute_r_t(wavenumber, angle, static_cast<std::uint8_t>(pol), out.R, out.T);
+  return out;
+}
+
+}  // namespace stack_testing
