@@ -4,18 +4,26 @@
 // "ns_per_layer_point_pol" is the time per layer (11: the pane and the films),
 // spectral point and polarisation.
 //
-// Arithmetic limit of the compact kernel, estimated by counting its
-// operations per layer and point (both polarisations share the admittance and
-// the phase): shared part one exp and one sin/cos pair (about 60 multiply/adds
-// as polynomials), two square roots, one division and about 20 multiply/adds;
-// per polarisation two reciprocals (Fresnel coefficient and the
-// multiple-reflection denominator) and about 80 multiply/adds. With scalar
-// double arithmetic (two multiply/add pipes, about 5 cycles per division or
-// square root issue) that is about (30 + 10 + 5 + 10) / 2 + (40 + 10) = 78
-// cycles, or 20 ns at 4 GHz, per layer, point and polarisation; the chain
-// through the multiple-reflection denominator alone is about 50 cycles of
-// latency per interface, which the two polarisations overlap. So about
-// 12 to 20 ns is the limit of a scalar implementation.
+// Arithmetic limit of one layer step, counted in floating-point operations
+// (a complex multiply is 4 mul + 2 add, a complex add 2 add):
+// - shared by s and p (one scalar pass): admittance q and eta_p about 17 ops,
+//   2 square roots and 2 divisions; phase factor exp(-a)(cos b + i sin b) by
+//   polynomials about 75 ops, Phi^2 6 ops: about 100 ops;
+// - per polarisation: Fresnel coefficient 15 ops and a division, tau, tau',
+//   rho' 3, X = R Phi^2 and rho' X 12, D and its reciprocal 7 and a division,
+//   R_AB 20, R_BA 26, T_AB and T_BA 36: about 120 ops and 2 divisions.
+// Per layer, point and polarisation that is about 170 ops and 3 divisions or
+// roots. One core issues 2 multiplies and 2 adds per cycle, each on two packed
+// doubles (s and p side by side): at most 8 ops per cycle, with the scalar
+// shared part at 4 per cycle; about (100/4 + 120/4) / 2 = 28 cycles per layer
+// and polarisation, and the dependency chain R_AB -> D -> 1/D -> R_AB (about
+// 46 cycles per layer, both polarisations in one chain) gives 23. At 3 GHz the
+// limit is therefore about 8 to 9 ns per layer, point and polarisation.
+// The kernels run at about 540 instructions per layer and point for s and p
+// together (callgrind: compact kernel 5900 instructions per point with its 11
+// layers, compute_r_t 9100 for the two calls); on this machine, shared with
+// other work, that measured 35 to 45 ns (s and p in one call) and 45 to 55 ns
+// (one call per polarisation) per layer, point and polarisation.
 
 #include <benchmark/benchmark.h>
 
