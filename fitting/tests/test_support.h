@@ -1,0 +1,131 @@
+#pragma once
+// Test doubles of the fitting tests: an engine main window that answers
+// requests from a table, a workbook that records its cells, and stream
+// round trips at a chosen generation.
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/engine_services.h"
+#include "core/generations.h"
+#include "core/generic_vexor_object.h"
+#include "core/object_stream.h"
+#include "core/workbook_service.h"
+
+class test_engine : public Tgeneric_vexor_object, public engine_main_window {
+ public:
+  test_engine() : Tgeneric_vexor_object("main") {}
+  std::map<std::string, float> answers;  // request text -> value
+  std::vector<std::string> asked;
+  std::string refused_object;  // object name that may not be deleted
+
+  bool function_evaluation(const std::string& name, float& value) override {
+    asked.push_back(name);
+    auto it = answers.find(name);
+    value = it == answers.end() ? 0.0f : it->second;
+    return it != answers.end();
+  }
+  bool delete_ok(vexor_object& object) override { return object.object_name != refused_object; }
+  void show_view() override {}
+  bool object_command(const std::string&, const std::string&) override { return false; }
+  void broadcast(const std::string&) override {}
+  bool fill_field(const std::string&, int, float, float, spec_unit_type, std::vector<float>&) override {
+    return false;
+  }
+  float function_evaluation_by_number(float) override { return 0; }
+  float fit_parameter_value(int) override { return 0; }
+  float int_value(int) override { return 0; }
+  object_tree_node* object_tree_root() override { return nullptr; }
+  spectra_list_services* spectra_list() override { return nullptr; }
+  fit_parameter_list_services* fit_parameter_list() override { return nullptr; }
+};
+
+class recording_workbook : public workbook_service {
+ public:
+  struct cell {
+    std::string text;
+    double number = 0;
+    int decimals = -1;
+    bool is_number = false;
+  };
+  std::map<std::tuple<std::string, int, int>, cell> cells;
+  std::string active = "Sheet1";
+
+  bool select_sheet(const std::string& name) override {
+    active = name;
+    return true;
+  }
+  void make_sure_sheet_exists(const std::string&) override {}
+  void create_sheet(const std::string&) override {}
+  void rename_active_sheet(const std::string&) override {}
+  int no_sheets() const override { return 1; }
+  int active_sheet_index() const override { return 0; }
+  std::string active_sheet_name() const override { return active; }
+  std::string sheet_name(int) const override { return active; }
+  void clear_sheet() override {}
+  void clear_this_sheet() override {}
+  void clear_workbook() override {}
+  void reset_dimensions() override {}
+  int row() const override { return 0; }
+  int col() const override { return 0; }
+  int selection_rect_left() const override { return 0; }
+  int selection_rect_top() const override { return 0; }
+  int selection_rect_right() const override { return 0; }
+  int selection_rect_bottom() const override { return 0; }
+  int last_row() const override { return 0; }
+  int last_col() const override { return 0; }
+  void set_selection(int, int, int, int) override {}
+  std::string read_cell_text(const std::string& s, int r, int c) override { return cells[{s, r, c}].text; }
+  std::string read_cell_text_with_format(const std::string& s, int r, int c) override {
+    return read_cell_text(s, r, c);
+  }
+  double read_cell_number(const std::string& s, int r, int c) override { return cells[{s, r, c}].number; }
+  bool cell_is_empty(const std::string& s, int r, int c) override { return !cells.count({s, r, c}); }
+  bool cell_contains_number(const std::string& s, int r, int c) override { return cells[{s, r, c}].is_number; }
+  void write_cell_text(const std::string& s, int r, int c, const std::string& t) override {
+    cells[{s, r, c}] = cell{t, 0, -1, false};
+  }
+  void write_cell_number(const std::string& s, int r, int c, double v) override {
+    cells[{s, r, c}] = cell{{}, v, -1, true};
+  }
+  void write_cell_number_and_format(const std::string& s, int r, int c, double v, int d) override {
+    cells[{s, r, c}] = cell{{}, v, d, true};
+  }
+  void write_cell_number_if_possible(const std::string&, int, int, const std::string&) override {}
+  void write_cell_formula(const std::string&, int, int, const std::string&) override {}
+  bool savetofile(const std::string&, const std::string&) override { return false; }
+  bool loadfromfile(const std::string&, const std::string&) override { return false; }
+  std::string last_error() const override { return {}; }
+  void execute_command(const std::string&) override {}
+  float evaluate_function(const std::string&) override { return 0; }
+  void grid_update() override {}
+  bool store_config(object_stream&) override { return true; }
+  void load_config(object_stream&) override {}
+};
+
+// Writes with `store` at generation g and hands the bytes, positioned at
+// their start and with file_object_version = the written generation, to `load`.
+template <class Store, class Load>
+void round_trip_at(float g, Store store, Load load) {
+  object_stream s;
+  {
+    generation_override o(g);
+    store(s);
+  }
+  s.seek(0);
+  const float saved = file_object_version;
+  file_object_version = g;
+  load(s);
+  file_object_version = saved;
+}
+
+// The bytes written at generation g.
+template <class Store>
+std::vector<std::uint8_t> bytes_at(float g, Store store) {
+  object_stream s;
+  generation_override o(g);
+  store(s);
+  return s.bytes();
+}
