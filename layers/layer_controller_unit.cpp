@@ -17,6 +17,7 @@
 #include "core/spectral_units.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
+#include "core/word_table.h"
 #include "layers/anisotropic_kernel.h"
 #include "layers/coherent_kernel.h"
 #include "layers/ellipsometric_kernel.h"
@@ -27,7 +28,6 @@
 #include "optical_constants/nv_KM_scatterer_unit.h"
 
 bool configuration_still_ok = true;
-int interface_language = 1;
 
 namespace {
 
@@ -627,7 +627,7 @@ bool Tlayer_controller::glass_coating_check() {
   auto fail = [&](const char* english, const char* german) {
     configuration_still_ok = false;
     if (show_error_message_popups)
-      show_error_message(interface_language == 2 ? german : english);
+      show_error_message(language == 2 ? german : english);
     else
       message_board_message(english);
   };

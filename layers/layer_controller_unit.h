@@ -38,10 +38,9 @@ class Tdf_list;
 
 // Program-wide switches the stacks use: a failed preparation clears
 // configuration_still_ok (the recalculation pipeline sets it before every
-// update; while it is false nothing is prepared); interface_language 1
-// English, 2 German.
+// update; while it is false nothing is prepared). Messages follow the
+// interface language `language` (core/word_table.h: 1 English, 2 German).
 extern bool configuration_still_ok;
-extern int interface_language;
 
 inline constexpr const char* type_name_layer_stack = "Layer stack";
 inline constexpr long double gate_scattering_loss_block = 4.09L;  // from
