@@ -1,0 +1,78 @@
+#pragma once
+// The ellipsometry spectrum ("Ellipsometry spectrum"): per grid point the
+// ellipsometric ratio of the stack, tan Psi e^(i Delta) = r_p / r_s, shown as
+// one of the display types below, in two channels (Psi channel in y_data,
+// Delta channel in delta_sim). Measured data are two channels on their own
+// equidistant grid exp_min .. exp_max (no_exp_points).
+//   0, 6-9: tan Psi, cos Delta   1: Psi, Delta (degrees, Delta 0..360)
+//   2: sin 2Psi cos Delta, sin 2Psi sin Delta   3: -cos 2Psi, sin 2Psi cos Delta
+//   4: tan Psi, sin Delta   5: pseudo n, k of eps = sin^2 phi (1 + tan^2 phi ((1 - rho)/(1 + rho))^2)
+//   10, 11: Re, Im of the amplitude reflection coefficient r_s, r_p of a
+//           fully coherent stack.
+// Deviation: mean over the points of d1^2 + d2^2 (W1 d1^2 + W2 d2^2 when both
+// weight formulas are compiled).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "simulation/rtatr_spectrum.h"
+
+inline constexpr const char* type_name_ellipsometry = "Ellipsometry spectrum";
+inline constexpr long double gate_ellipsometry_delta_index = 2.18L;  // from
+
+// The conversions of the display types from tan Psi, cos Delta, sin Delta.
+struct ellipsometry_channels {
+  float a = 0.0f, b = 0.0f;
+};
+ellipsometry_channels ellipsometry_display_values(int type, float tan_psi, float cos_delta, float sin_delta,
+                                                  float incidence_angle);
+// Pseudo optical constants n, k of the ratio rho = t (c + i s) at the angle.
+void pseudo_optical_constants(float t, float c, float s, float incidence_angle, float& n, float& k);
+
+class TEllipsometry : public TSpectrum_simulation {
+ public:
+  explicit TEllipsometry(std::string name = "Dummy name");
+  ~TEllipsometry() override;
+
+  std::vector<float> delta_sim;
+  std::vector<float> psi_exp, delta_exp;
+  std::unique_ptr<xy_plotparameter_object> plotpara_delta, plotpara_delta_bu;
+  std::int32_t no_exp_points = 100;
+  std::int32_t spectrometer_spectrum_index_delta = 0;
+  float exp_min = 0.0f, exp_max = 0.0f;
+  std::string formula_editor2;  // Delta-channel manipulation formula
+  std::string weight_editor2;   // Delta-channel weight formula
+  equation::formula_ptr func2, weight2;
+  bool lock_graphics = true;
+
+  bool is_ellipsometry() const override { return true; }
+  void recalc() override;
+  void change_no_points(std::int32_t n) override;
+  void change_no_exp_points(std::int32_t n);
+  float value1_interpol(float wavenumber) override;
+  float value2_interpol(float wavenumber) override;
+  float psi_exp_interpol(float wavenumber) const;
+  float delta_exp_interpol(float wavenumber) const;
+  std::string spectrum_name_for_equations(int index) override;
+  float spectrum_value_for_equations(int index, float wavenumber) override;
+  bool evaluate_request(const std::string& the_argument, float& the_number) override;
+  bool fill_field(const std::string& field_name, int np, float minimum, float maximum, spec_unit_type unit,
+                  std::vector<float>& values) override;
+  void delete_measurement() override;
+  // Copies range, point count and both simulated channels into the measured data.
+  void use_simulated_data_as_measured_data();
+  // Replaces the measured data (all or nothing).
+  void set_measured_data(float new_min, float new_max, std::vector<float> psi, std::vector<float> delta);
+
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+
+ protected:
+  // Over an equidistant grid: the value at a position (linear, extrapolated
+  // less than one step below the first point).
+  float grid_interpol(const std::vector<float>& v, float lo, float hi, float wavenumber) const;
+  void amplitude_mode();
+  void compile_formulas();
+  void manipulate(std::int32_t i, float x, float a, float b);
+};

@@ -1,0 +1,125 @@
+#pragma once
+// All simulated spectra of a configuration ("Spectra list", window
+// "Simulated Spectra"). The list creates its items from type names (exact
+// case), stores them (31-byte type name, then the item's record), runs their
+// recalculation in list order and hands the fit the sum of weight times
+// deviation. It fills the formula language's spectrum tables (four entries
+// per item: entry 4 i + j is quantity j of item i) and carries the bulk
+// actions and the automatic measured-data files of unattended analysis:
+//   <folder>/<sample>___<spectrum>___<x>___<y>___<z>.<xy|csv|xlsx>
+// with the positions rounded to integers (halves to even).
+
+#include <string>
+#include <vector>
+
+#include "core/generic_list.h"
+
+class TSpectrum_simulation;
+class type_registry;
+class Tlayer_stack_list;
+
+inline constexpr const char* type_name_spectra_list = "Spectra list";
+
+// Accepted type names (in factory order) and the name the created object stores.
+struct spectrum_type_entry {
+  const char* accepted;
+  const char* stored;
+};
+const std::vector<spectrum_type_entry>& spectrum_type_table();
+// Items of the window's type selector (empty entries separate groups).
+const std::vector<std::string>& spectrum_type_selector_items();
+
+// File kinds of the automatic measured-data files.
+enum class automatic_file_kind { xy, csv, xlsx };
+
+class Tspectra_list : public Tgeneric_list, public spectra_list_services {
+ public:
+  explicit Tspectra_list(std::string name = "Simulated Spectra");
+  ~Tspectra_list() override;
+
+  Tlayer_stack_list* the_layer_stacks = nullptr;  // not owned
+  std::string experimental_error_formula;
+
+  TSpectrum_simulation* spectrum(int i) const;  // 0-based, none outside
+  int count() const { return item_count(); }
+
+  // ----- factory and persistence -----
+  vexor_object* new_item(const std::string& new_type) override;
+  void load_action(int i, object_stream& stream) override;
+  void store_action(int i, object_stream& stream) override;
+  void duplicate_item() override;
+  std::string item_name(int i) override;
+  vexor_object* object_by_name(const std::string& name) override;
+
+  // ----- recalculation and fit -----
+  void update_data() override;
+  void update_spectrum_values_for_equations(vexor_object* this_object, float wavenumber) override;
+  float deviation() const;
+  float violation_of_experimental_limits() const;
+  float violation_of_confidence_limits() const;
+  void set_model_errors();
+  bool measured_data_validation_ok() const;
+  std::string spectrum_name_for_equations(int index) const;
+  float spectrum_value_for_equations(int index, float wavenumber) const;
+
+  // ----- texts and automation -----
+  // Offers the command to each item; true when one took it.
+  bool object_command(const std::string& the_object, const std::string& the_command) override;
+  // The first item named the_object (exact case) answers the request; true
+  // when such an item exists.
+  bool evaluate_string(const std::string& the_object, const std::string& the_argument, float& the_number) override;
+  bool fill_field(const std::string& name, int np, float minimum, float maximum, spec_unit_type unit,
+                  std::vector<float>& values) override;
+  void process_automation_step(double time, int automation_time, int automation_step) override;
+  void set_emissivity(const std::string& the_spectrum, int position, float value);
+  // Item i (1-based): positions and simulated values; false outside the list.
+  bool get_spectrum(int i, std::vector<float>& positions, std::vector<float>& values) const;
+
+  // ----- grid -----
+  std::string column_name(int c) override;
+  std::string cell_name(int r, int c) override;
+  colour_value cell_color(int r, int c) override;
+  void gridSetEditText(int col, int row, const std::string& text) override;
+
+  // ----- bulk actions -----
+  void save_simulated_spectra_as_measured_spectra();
+  void save_simulated_spectra_as_target_spectra();
+  void flip_measured_and_target_spectra();
+  void show_all_target_spectra();
+  void hide_all_target_spectra();
+  void delete_all_measurements();
+  void set_divide_by_100_option_for_all(bool on);
+  // Lower limit "-(" + formula + ")", upper limit the formula, for every item.
+  void set_experimental_error_limits_for_all_spectra(const std::string& formula);
+  // Asks for the formula first ("Set formula for experimental errors").
+  void set_experimental_error_limits_for_all_spectra_dialog();
+  void delete_all_r_t_measurements();
+  void delete_all_ostrand_r_t_measurements();
+  void set_all_ranges(float new_min, float new_max, std::int32_t new_np, spec_unit_type unit);
+  void set_all_no_points(std::int32_t n);
+  bool export_measured_spectrum_to_text_file(int i, const std::string& file_name);
+
+  // ----- automatic measured-data files -----
+  static std::string automatic_file_name(const std::string& folder, const std::string& sample,
+                                         const std::string& spectrum, float x, float y, float z,
+                                         automatic_file_kind kind);
+  // Exports every item's measured data; true when every file was written.
+  bool automatic_export_of_measured_spectra(const std::string& folder, const std::string& sample, float x, float y,
+                                            float z, automatic_file_kind kind = automatic_file_kind::xy);
+  // Imports the measured data of every item whose import flag is set. An
+  // item whose file is missing or does not parse keeps its previous data,
+  // is marked (last_import_failed, measured_data_validation_ok false) and
+  // makes the result false, so the list never reports the previous sample's
+  // spectrum as a fresh import.
+  bool automatic_import_of_measured_spectra(const std::string& folder, const std::string& sample, float x, float y,
+                                            float z, automatic_file_kind kind = automatic_file_kind::xy);
+
+ protected:
+  std::unique_ptr<vexor_object> create_item(const std::string& type_name, const std::string& name) override;
+
+ private:
+  bool names_refreshed_ = false;
+};
+
+// Registers "Spectra list" in the form-based family.
+void register_simulation_types(type_registry& registry);

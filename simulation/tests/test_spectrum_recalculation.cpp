@@ -1,0 +1,204 @@
+// Simulated spectra of real layer stacks against closed forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "core/generations.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_unit.h"
+#include "simulation/ellipsometry_unit.h"
+#include "simulation/rtatr_spectrum.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// A material of constant eps.
+class constant_material : public nv_generic_vexor_object, public dielectric_function_link {
+ public:
+  constant_material(std::string name, cplx eps) : nv_generic_vexor_object(std::move(name)), eps_(eps) {}
+  void df_interpol(float, float& re, float& im) const override {
+    re = static_cast<float>(eps_.real());
+    im = static_cast<float>(eps_.imag());
+  }
+  vexor_object& df_object() override { return *this; }
+
+ private:
+  cplx eps_;
+};
+
+struct stack_fixture {
+  constant_material air{"Air", {1.0, 0.0}};
+  constant_material film{"Film", {2.1 * 2.1, 0.0}};
+  constant_material glass{"Glass", {1.52 * 1.52, 0.0}};
+  Tlayer_controller stack;
+
+  template <class L>
+  void add(constant_material& m, float thickness_cm) {
+    auto layer = std::make_unique<L>();
+    layer->df_ptr = &m;
+    layer->thickness = thickness_cm;
+    stack.the_list.push_back(std::move(layer));
+  }
+  // Air / 80 nm film / 4 mm glass / air, light from the film side.
+  void coated_pane() {
+    add<halfspace>(air, 0.0f);
+    add<thin_film>(film, 80e-7f);
+    add<thick_layer>(glass, 0.4f);
+    add<halfspace>(air, 0.0f);
+  }
+};
+
+// Normal incidence: coherent film on glass, then the incoherent glass back
+// surface: R = Rf + Tf^2 Rb / (1 - Rf' Rb), T = Tf Tb / (1 - Rf' Rb).
+void coated_pane_closed_form(double wavenumber, double& R, double& T) {
+  const double n0 = 1.0, n1 = 2.1, n2 = 1.52, d = 80e-7;
+  const double delta = 2.0 * std::numbers::pi * wavenumber * n1 * d;
+  auto r = [](double a, double b) { return (a - b) / (a + b); };
+  const cplx e2(std::cos(2 * delta), std::sin(2 * delta));
+  const cplx rf = (r(n0, n1) + r(n1, n2) * e2) / (1.0 + r(n0, n1) * r(n1, n2) * e2);
+  const cplx rfb = (r(n2, n1) + r(n1, n0) * e2) / (1.0 + r(n2, n1) * r(n1, n0) * e2);
+  const double Rf = std::norm(rf), Rfb = std::norm(rfb), Tf = 1.0 - Rf;
+  const double Rb = r(n2, n0) * r(n2, n0), Tb = 1.0 - Rb;
+  R = Rf + Tf * Tf * Rb / (1.0 - Rfb * Rb);
+  T = Tf * Tb / (1.0 - Rfb * Rb);
+}
+
+class SpectrumRecalculation : public ::testing::Test {
+ protected:
+  void SetUp() override { configuration_still_ok = true; }
+  stack_fixture f;
+  TSpectrum_simulation s{"R"};
+};
+
+TEST_F(SpectrumRecalculation, CoatedPaneReflectanceAndTransmittanceFollowTheClosedForm) {
+  f.coated_pane();
+  s.layer_stack = &f.stack;
+  s.set_range(400.0f, 1000.0f, 61, spec_unit_type::nanometer);
+  std::vector<float> R = s.y_data;
+  s.spectrum_type = 1;
+  s.recalc();
+  std::vector<float> T = s.y_data;
+  for (std::int32_t i = 0; i < s.no_points; ++i) {
+    double r = 0, t = 0;
+    coated_pane_closed_form(s.wavenumber_from_point(i), r, t);
+    EXPECT_NEAR(R[static_cast<std::size_t>(i)], r, 2e-5) << "point " << i;
+    EXPECT_NEAR(T[static_cast<std::size_t>(i)], t, 2e-5) << "point " << i;
+  }
+  // The derived types follow their definitions point by point.
+  s.spectrum_type = 3;
+  s.recalc();
+  for (std::size_t i = 0; i < T.size(); ++i) EXPECT_NEAR(s.y_data[i], -std::log10(T[i]), 1e-5);
+  s.spectrum_type = 5;
+  s.recalc();
+  for (std::size_t i = 0; i < T.size(); ++i) EXPECT_NEAR(s.y_data[i], 1.0f - R[i] - T[i], 1e-5);
+  s.spectrum_type = 6;
+  s.recalc();
+  for (float v : s.y_data) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(SpectrumRecalculation, AtrAboveTheCriticalAngleReflectsEverything) {
+  f.add<halfspace>(f.glass, 0.0f);  // replaced by the ATR element
+  f.add<halfspace>(f.air, 0.0f);
+  s.layer_stack = &f.stack;
+  s.spectrum_type = 2;
+  s.atr_n = 11.7f;
+  for (std::uint8_t pol : {0, 1}) {
+    s.polarization_type = pol;
+    s.incidence_angle = 45.0f;  // critical angle asin(1/sqrt(11.7)) = 17 degrees
+    s.set_range(2000.0f, 5000.0f, 7, spec_unit_type::wavenumber);
+    for (float v : s.y_data) EXPECT_NEAR(v, 1.0f, 1e-5);
+    s.incidence_angle = 10.0f;  // below it: Fresnel reflectance of n = sqrt(11.7) against air
+    s.recalc();
+    const double na = std::sqrt(11.7), c0 = std::cos(10.0 * std::numbers::pi / 180.0);
+    const double st = na * std::sin(10.0 * std::numbers::pi / 180.0), c1 = std::sqrt(1.0 - st * st);
+    const double r = pol == 0 ? (na * c0 - c1) / (na * c0 + c1) : (c0 - na * c1) / (c0 + na * c1);
+    EXPECT_NEAR(s.y_data.front(), r * r, 1e-5);
+  }
+}
+
+TEST_F(SpectrumRecalculation, MixedPolarisationAndAngleListAreWeightedSums) {
+  f.add<halfspace>(f.air, 0.0f);
+  f.add<halfspace>(f.glass, 0.0f);
+  s.layer_stack = &f.stack;
+  s.set_range(500.0f, 600.0f, 3, spec_unit_type::nanometer);
+  auto at = [&](float angle, int pol) {
+    s.angle_distribution->set_no_points(0);
+    s.incidence_angle = angle;
+    s.polarization_type = static_cast<std::uint8_t>(pol);
+    s.recalc();
+    return s.y_data.front();
+  };
+  const float rs10 = at(10, 0), rp10 = at(10, 1), rs20 = at(20, 0);
+  EXPECT_NEAR(at(10, 2), 0.5f * rs10 + 0.5f * rp10, 1e-6);
+  s.angle_distribution->set_no_points(2);
+  s.angle_distribution->set_angle(1, 10.0f);
+  s.angle_distribution->set_angle(2, 20.0f);
+  s.polarization_type = 0;
+  s.recalc();
+  EXPECT_NEAR(s.y_data.front(), rs10 + rs20, 1e-6);  // weights 1 and 1: not normalised
+  EXPECT_EQ(s.incidence_angle, 20.0f);
+  s.angle_distribution->set_weight(1, 0.5f);
+  s.angle_distribution->set_weight(2, 0.5f);
+  s.recalc();
+  EXPECT_NEAR(s.y_data.front(), 0.5f * rs10 + 0.5f * rs20, 1e-6);
+}
+
+TEST_F(SpectrumRecalculation, NothingChangesWhileTheConfigurationIsBuilt) {
+  f.coated_pane();
+  s.layer_stack = &f.stack;
+  s.set_range(400.0f, 800.0f, 5, spec_unit_type::nanometer);
+  const std::vector<float> before = s.y_data;
+  configuration_still_ok = false;
+  s.angle_distribution->set_no_points(1);
+  s.spectrum_type = 1;
+  s.recalc();
+  EXPECT_EQ(s.y_data, before);
+  EXPECT_TRUE(s.use_angle_distribution);
+  configuration_still_ok = true;
+}
+
+TEST_F(SpectrumRecalculation, WithoutAStackNothingIsComputed) {
+  show_error_message_popups = false;
+  s.set_range(400.0f, 800.0f, 5, spec_unit_type::nanometer);
+  for (float v : s.y_data) EXPECT_EQ(v, 0.0f);
+}
+
+// Bare substrate: tan Psi e^(i Delta) = r_p / r_s, with the p admittance
+// q/eps of the ellipsometric kernel (r_p = -r_s at normal incidence). Delta
+// follows the ellipsometric convention N = n - i k: the Fresnel ratio is
+// formed with conj(eps) (materials store eps with Im eps >= 0 for absorption),
+// so an absorbing substrate gives 0 < Delta < 180.
+TEST_F(SpectrumRecalculation, EllipsometryOfABareSubstrateIsTheFresnelRatio) {
+  constant_material metal{"Metal", {-2.0, 5.0}};
+  f.add<halfspace>(f.air, 0.0f);
+  f.add<halfspace>(metal, 0.0f);
+  TEllipsometry e{"E"};
+  e.layer_stack = &f.stack;
+  e.incidence_angle = 65.0f;
+  e.spectrum_type = 0;
+  e.change_no_points(3);
+  e.set_range(500.0f, 700.0f, 3, spec_unit_type::nanometer);
+  const double phi = 65.0 * std::numbers::pi / 180.0, s2 = std::sin(phi) * std::sin(phi);
+  const cplx eps(-2.0, -5.0), q0 = std::cos(phi), q1 = std::sqrt(eps - s2);
+  const cplx rs = (q0 - q1) / (q0 + q1);
+  const cplx rp = (q0 / 1.0 - q1 / eps) / (q0 / 1.0 + q1 / eps);
+  const cplx rho = rp / rs;
+  EXPECT_NEAR(e.y_data[0], std::abs(rho), 1e-4);
+  EXPECT_NEAR(e.delta_sim[0], std::cos(std::arg(rho)), 1e-4);
+  e.spectrum_type = 4;
+  e.recalc();
+  EXPECT_NEAR(e.delta_sim[0], std::sin(std::arg(rho)), 1e-4);
+  EXPECT_GT(e.delta_sim[0], 0.0f);
+  // Pseudo optical constants of a bare substrate are the substrate's n, k.
+  e.spectrum_type = 5;
+  e.recalc();
+  const cplx nk = std::sqrt(std::conj(eps));
+  EXPECT_NEAR(e.y_data[0], nk.real(), 2e-3);
+  EXPECT_NEAR(e.delta_sim[0], nk.imag(), 2e-3);
+}
+
+}  // namespace
