@@ -52,6 +52,7 @@ class recording_workbook : public workbook_service {
   };
   std::map<std::tuple<std::string, int, int>, cell> cells;
   std::string active = "Sheet1";
+  cell& at(const std::string& s, int r, int c) { return cells[{s, r, c}]; }
 
   bool select_sheet(const std::string& name) override {
     active = name;
