@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 
-#include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/nv_generic_list.h"
@@ -1134,23 +1132,38 @@ void Tlayer_controller::delete_stack_keeping_halfspaces() {
 
 bool Tlayer_controller::convert_superlattices_into_normal_layers() {
   if (!prepare_layer_list_new()) return false;
-  // The plain layers between the halfspaces, top to bottom; the halfspaces stay.
-  std::vector<generic_layer*> flat(simple_layer_list.rbegin(), simple_layer_list.rend());
-  const std::string file = temporary_filename(application_directory());
-  if (!export_layer_list_as_text(flat, file, false, false)) return false;
+  // The plain layers between the halfspaces, top to bottom, written as layer
+  // info lines and read back; the halfspaces stay.
+  const int n = static_cast<int>(simple_layer_list.size());
+  std::vector<std::string> lines;
+  for (int i = n - 2; i >= 1; --i) {
+    simple_layer* l = simple_layer_list[static_cast<std::size_t>(i)];
+    if (dynamic_cast<measured_coating*>(l) || dynamic_cast<inverted_measured_coating*>(l)) {
+      show_error_message(
+          "Error: The layer stack to be saved seems to contain a layer with measured data.\n\rPlease use the binary "
+          "file format in order to save this stack!");
+      return false;
+    }
+    bool supported = true;
+    lines.push_back(write_infoline(l, &supported));
+    if (!supported) return false;
+  }
+  Tlayer_controller scratch;
+  scratch.the_df_list = the_df_list;
+  scratch.the_stacks = the_stacks;
+  scratch.grid_row = 0;
+  bool ok = true;
+  for (const std::string& line : lines) ok = scratch.read_infoline(line, false) && ok;
   std::unique_ptr<generic_layer> top = std::move(the_list.front());
   std::unique_ptr<generic_layer> bottom = std::move(the_list.back());
   the_list.clear();
-  grid_row = 0;
-  const bool ok = import_text_as_stack(file, false, false, true);
-  std::remove(file.c_str());
-  if (item_count() >= 2) {
-    the_list.erase(the_list.begin());
-    the_list.pop_back();
-  }
-  the_list.insert(the_list.begin(), std::move(top));
+  the_list.push_back(std::move(top));
+  for (auto& l : scratch.the_list) the_list.push_back(std::move(l));
+  scratch.the_list.clear();
   the_list.push_back(std::move(bottom));
+  last_layer = nullptr;
   row_count = std::max(2, item_count() + 1);
+  data_changed = true;
   update_layer_index();
   update_plot();
   return ok;

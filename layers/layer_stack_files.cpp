@@ -114,6 +114,19 @@ std::string load_8bit_stream_string(object_stream& stream) {
   return out;
 }
 
+// A stream string read strictly: a text the stream does not hold is a damaged file.
+std::string load_string_strict(object_stream& stream) {
+  const std::size_t at = stream.position();
+  const std::int32_t n = stream.read_i32();
+  if (n < 0) throw stream_error("negative text length");
+  if (generation_above(file_object_version, stream_string_utf16_gate))
+    stream.require(static_cast<std::size_t>(n), 1, "text");
+  else
+    stream.require(static_cast<std::size_t>(n) / 255 + 1, 256, "text blocks");
+  stream.seek(at);
+  return load_string_from_stream(stream);
+}
+
 std::string real_field(float v) { return single_to_string(v, 12, 10); }
 
 bool field_number(const std::string& text, float& value) {
@@ -641,7 +654,7 @@ bool Tlayer_controller::read_stack_file(const std::vector<std::uint8_t>& bytes, 
       if (old_lines)
         (void)load_8bit_stream_string(s);
       else
-        (void)load_string_from_stream(s);
+        (void)load_string_strict(s);
     }
     const std::int32_t n = s.read_count32(4, "layers");
     for (std::int32_t k = 0; k < n; ++k) {
@@ -649,7 +662,7 @@ bool Tlayer_controller::read_stack_file(const std::vector<std::uint8_t>& bytes, 
       if (old_lines)
         line = cp1252_to_utf8(code_text(load_8bit_stream_string(s), settings.stack_file_key));
       else
-        line = load_string_from_stream(s);
+        line = load_string_strict(s);
       last_layer = nullptr;
       const int before = item_count();
       if (!read_infoline(line, silent)) all_lines = false;
