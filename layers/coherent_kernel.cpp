@@ -30,7 +30,8 @@ struct incoherent_system {
 // Admittances of one entry (Eta_Berechnung) with eps_a s2 = eps_a sin^2 theta:
 //   P = Re eps - eps_a s2; transparent (Im eps < 1e-8): q = sqrt(P) or i sqrt(-P),
 //   M = (Re eps)^2; otherwise m = sqrt(P^2 + Im eps^2), M = |eps|^2,
-//   Re q = sqrt((m + P)/2), Im q = Im eps / (2 Re q) (1e10 when Re q = 0);
+//   Re q = sqrt((m + P)/2), Im q = Im eps / (2 Re q) (1e10 when Re q = 0) for P >= 0,
+//   Im q = sqrt((m - P)/2), Re q = Im eps / (2 Im q) for P < 0 (no cancellation);
 //   M at least 1e-10; eta_s = q, eta_p = q / eps = (q conj eps) / M.
 struct admittance_pair {
   zd q;
@@ -55,10 +56,19 @@ struct admittance_pair {
     const double m = std::sqrt(P * P + im * im);
     double M = re * re + im * im;
     if (M < 1e-10) M = 1e-10;
-    qr = std::sqrt((m + P) * 0.5);
-    const v2 quotients = v2{im, 1.0} / v2{2.0 * qr, M};  // Im q and 1/M in one division
-    qi = qr > 0.0 ? quotients[0] : 1e10;
-    f = quotients[1];
+    if (P >= 0.0) {
+      qr = std::sqrt((m + P) * 0.5);
+      const v2 quotients = v2{im, 1.0} / v2{2.0 * qr, M};  // Im q and 1/M in one division
+      qi = qr > 0.0 ? quotients[0] : 1e10;
+      f = quotients[1];
+    } else {
+      // For P < 0, m + P cancels (a metal with a tiny Im eps would look
+      // opaque); the root is taken from m - P instead.
+      qi = std::sqrt((m - P) * 0.5);
+      const v2 quotients = v2{im, 1.0} / v2{2.0 * qi, M};
+      qr = quotients[0];
+      f = quotients[1];
+    }
   }
   admittance_pair a;
   a.q = {qr, qi};

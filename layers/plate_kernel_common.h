@@ -16,6 +16,9 @@ namespace layers::plate_kernel {
 // eps counts as transparent when Im eps < transparent_below; Im q is then 0 or
 // q is purely imaginary. Degenerate values are capped as the kernels require:
 // |eps|^2 at least 1e-10, Im q = 1e10 when Re q does not exceed re_q_floor.
+// Below the light line (P = Re eps - eps_a sin^2 theta < 0) the root is taken
+// from Im q = sqrt((m - P)/2) so that a metal with a tiny Im eps does not
+// cancel to an opaque layer.
 struct admittance {
   zd q;
   zd eta[2];
@@ -40,8 +43,13 @@ struct admittance {
     const double m = std::sqrt(P * P + im * im);
     M = re * re + im * im;
     if (M < 1e-10) M = 1e-10;
-    qr = std::sqrt((m + P) * 0.5);
-    qi = qr > re_q_floor ? im / (2.0 * qr) : 1e10;
+    if (P >= 0.0) {
+      qr = std::sqrt((m + P) * 0.5);
+      qi = qr > re_q_floor ? im / (2.0 * qr) : 1e10;
+    } else {  // m + P would cancel: take the root from m - P
+      qi = std::sqrt((m - P) * 0.5);
+      qr = im / (2.0 * qi);
+    }
   }
   const double f = 1.0 / M;
   admittance a;

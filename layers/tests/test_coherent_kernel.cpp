@@ -341,3 +341,37 @@ TEST(EllipsometricKernel, RoughInterfaceScalesBothPolarisationsAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// Airy formula of one film (index n1, thickness d cm) between n0 (light in)
+// and n2 at normal incidence, wavenumber nu in 1/cm.
+std::pair<double, double> airy_film(cd n0, cd n1, cd n2, double d, double nu) {
+  const cd r01 = (n0 - n1) / (n0 + n1), r12 = (n1 - n2) / (n1 + n2);
+  const cd t01 = 2.0 * n0 / (n0 + n1), t12 = 2.0 * n1 / (n1 + n2);
+  const cd phase = std::exp(cd(0.0, 2.0 * pi * nu * d) * n1);
+  const cd den = 1.0 + r01 * r12 * phase * phase;
+  const cd r = (r01 + r12 * phase * phase) / den;
+  const cd t = t01 * t12 * phase / den;
+  return {std::norm(r), (n2.real() / n0.real()) * std::norm(t)};
+}
+
+}  // namespace
+
+TEST(PlainMultilayer, ThinMetalWithTinyLossIsNotOpaque) {
+  // eps = -15 + 1e-7 i: the plain root formula cancels (m + P = 0) and would
+  // make the 10 nm film block all light.
+  for (double im_eps : {1e-7, 1e-4, 0.5}) {
+    const cd n1 = std::sqrt(cd(-15.0, im_eps));
+    const double d = 1e-6;  // 10 nm
+    const std::vector<computational_layer> L = {halfspace(1.5), film(n1, d), halfspace(1.0)};
+    const auto [R, T] = airy_film(1.0, n1, 1.5, d, 10000.0);
+    for (int pol : {0, 1}) {
+      const rt v = plain(L, 10000.0f, 0.0f, pol);
+      EXPECT_NEAR(v.r, R, 2e-5) << im_eps;
+      EXPECT_NEAR(v.t, T, 2e-5) << im_eps;
+      EXPECT_LE(v.r + v.t, 1.0 + 1e-6);
+    }
+    EXPECT_GT(T, 0.05) << im_eps;
+  }
+}
