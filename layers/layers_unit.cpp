@@ -335,6 +335,64 @@ float simple_layer::specific_heat() const {
   return 0.0f;
 }
 
+
+// ----- gas properties -----
+
+namespace {
+const nv_gas* gas_of(const dielectric_function_link* df) {
+  return dynamic_cast<const nv_gas*>(df);
+}
+}  // namespace
+
+float simple_layer::nfrc_density(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->nfrc_density(T) : 0.0f;
+}
+float simple_layer::nfrc_dynamic_viscosity(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->nfrc_dynamic_viscosity(T) : 0.0f;
+}
+float simple_layer::nfrc_thermal_conductivity(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->nfrc_thermal_conductivity(T) : 0.0f;
+}
+float simple_layer::nfrc_prandtl(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->nfrc_prandtl(T) : 0.0f;
+}
+float simple_layer::iso15099_density(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->iso15099_density(T) : 0.0f;
+}
+float simple_layer::iso15099_dynamic_viscosity(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->iso15099_dynamic_viscosity(T) : 0.0f;
+}
+float simple_layer::iso15099_thermal_conductivity(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->iso15099_thermal_conductivity(T) : 0.0f;
+}
+float simple_layer::iso15099_specific_heat_capacity(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->iso15099_specific_heat_capacity(T) : 0.0f;
+}
+float simple_layer::iso52022_density(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->iso52022_density(T) : 0.0f;
+}
+float simple_layer::iso52022_dynamic_viscosity(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->iso52022_dynamic_viscosity(T) : 0.0f;
+}
+float simple_layer::iso52022_thermal_conductivity(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->iso52022_thermal_conductivity(T) : 0.0f;
+}
+float simple_layer::iso52022_specific_heat_capacity(float T) const {
+  const nv_gas* g = gas_of(df_ptr);
+  return g ? g->iso52022_specific_heat_capacity(T) : 0.0f;
+}
+
 // ----- fit parameters -----
 
 float simple_layer::fl_range_display() const {

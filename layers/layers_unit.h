@@ -210,6 +210,21 @@ class simple_layer : public generic_layer {
   void df_interpol(float wavenumber, float& re, float& im) const;
   std::string fluctuation_info_string() const;
 
+  // Gas properties at temperature T (K): the gas material's values, 0 when
+  // the material is not a gas.
+  float nfrc_density(float T) const;
+  float nfrc_dynamic_viscosity(float T) const;
+  float nfrc_thermal_conductivity(float T) const;
+  float nfrc_prandtl(float T) const;
+  float iso15099_density(float T) const;
+  float iso15099_dynamic_viscosity(float T) const;
+  float iso15099_thermal_conductivity(float T) const;
+  float iso15099_specific_heat_capacity(float T) const;
+  float iso52022_density(float T) const;
+  float iso52022_dynamic_viscosity(float T) const;
+  float iso52022_thermal_conductivity(float T) const;
+  float iso52022_specific_heat_capacity(float T) const;
+
   // Material properties (0 without a material).
   float density() const;
   float dynamic_viscosity() const;

@@ -9,6 +9,7 @@
 #include "layers/gradient_definition_unit.h"
 #include "layers/measured_coating_data_unit.h"
 #include "layers/tests/stack_fixtures.h"
+#include "optical_constants/nv_gas_unit.h"
 
 using namespace stack_testing;
 
@@ -115,6 +116,13 @@ TEST(LayerObjects, SheetResistanceAndGasLayers) {
   EXPECT_FALSE(l.is_gas_layer());
   m->density = 1.2f;
   EXPECT_TRUE(l.is_gas_layer());
+  auto* gas = dynamic_cast<nv_gas*>(f.materials->new_item("Gas"));
+  ASSERT_TRUE(gas);
+  simple_layer gap;
+  gap.df_ptr = gas;
+  EXPECT_FLOAT_EQ(gap.iso15099_density(283.0f), gas->iso15099_density(283.0f));
+  EXPECT_GT(gap.iso15099_density(283.0f), 0.0f);
+  EXPECT_FLOAT_EQ(l.iso15099_density(283.0f), 0.0f);  // not a gas
   simple_layer v;
   v.list_of_df = f.materials.get();
   v.get_vacuum();
