@@ -95,6 +95,12 @@ std::string utf8_to_cp1252(std::string_view utf8) {
       out += static_cast<char>(cp);
       continue;
     }
+    // The five bytes the code page leaves undefined stand for themselves, so
+    // that any byte read from a file is written back unchanged.
+    if (cp >= 0x80 && cp <= 0x9F && cp1252_high[cp - 0x80] == 0) {
+      out += static_cast<char>(cp);
+      continue;
+    }
     char c = '?';
     for (int k = 0; k < 32; ++k)
       if (cp1252_high[k] == cp && cp != 0) { c = static_cast<char>(0x80 + k); break; }

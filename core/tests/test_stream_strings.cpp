@@ -6,6 +6,7 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/text_encoding.h"
 
 namespace {
 
@@ -146,3 +147,9 @@ TEST(ObjectStream, BoundsAndExtended) {
 }
 
 }  // namespace
+
+TEST(TextEncoding, EveryCodePageByteRoundTrips) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
+}
