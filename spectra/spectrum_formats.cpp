@@ -11,6 +11,7 @@
 #include "core/timing.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
+#include "spectra/spc_files.h"
 
 float spectrum_record::xval(std::int32_t i) const {
   const std::int32_t n = no_points();
@@ -30,7 +31,7 @@ std::vector<spectrum_format_entry> make_import_table(spectrum_family family) {
       {1, "VEXOR standard format", "*.std", true},
       {2, "xy-format (spreadsheet)", "*.*", true},
       {3, "JCAMP format", "*.dx", false},
-      {4, "SpectraCalc format", "*.spc", false},
+      {4, "SpectraCalc format", "*.spc", true},
       {5, "Perkin-Elmer format", "*.sp", false},
       {6, "Zeiss format", "*.*", false},
       {7, "Opus format (Bruker)", "*.*", false},
@@ -61,7 +62,7 @@ std::vector<spectrum_format_entry> make_export_table() {
   return {
       {1, "VEXOR standard format", "*.std", true},
       {2, "xy-format (spreadsheet)", "*.xy", true},
-      {3, "SpectraCalc format", "*.spc", false},
+      {3, "SpectraCalc format", "*.spc", true},
       {4, "Perkin-Elmer format", "*.sp", false},
       {5, "Comma separated text file", "*.csv", true},
       {6, "Woollam text file", "*.dat", false},
@@ -415,6 +416,7 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
     return r;
   }
   if (index == 27) return import_xlsx_file(path);
+  if (index == 4) return import_spc_file(path);
 
   std::string error;
   std::optional<std::string> bytes = read_file_text(path, &error);
@@ -473,6 +475,8 @@ export_result export_spectrum_file(const std::string& path, int index, spectrum_
     case 2:
       if (request.ask_parameters && !ask_xy_export_format(request.format, r.messages)) return r;
       return write_text_file(path, xy_text(request.spectrum, request.format));
+    case 3:
+      return export_spc_file(path, request.spectrum);
     case 5:
       if (!request.ask_parameters) return write_text_file(path, csv_text_fixed(request.spectrum));
       if (!ask_xy_export_format(request.format, r.messages)) return r;

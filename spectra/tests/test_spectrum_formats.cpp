@@ -227,9 +227,9 @@ TEST_F(SpectrumFiles, UnbuiltAndUnknownFormats) {
 
   spectrum_export_request request;
   request.spectrum = five_points();
-  export_result spc = export_spectrum_file(path("x.spc"), 3, request);
-  EXPECT_FALSE(spc.ok);
-  EXPECT_FALSE(fs::exists(path("x.spc")));
+  export_result pe = export_spectrum_file(path("x.sp"), 4, request);
+  EXPECT_FALSE(pe.ok);
+  EXPECT_FALSE(fs::exists(path("x.sp")));
   // export_to_file_2 numbers formats as the import list: 3 is JCAMP, which has no writer.
   export_result three = export_spectrum_file_by_import_index(path("three.std"), 3, request);
   EXPECT_FALSE(three.ok);

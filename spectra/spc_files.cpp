@@ -1,0 +1,358 @@
+#include "spectra/spc_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "core/file_io.h"
+#include "core/object_stream.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+
+std::int32_t spectracalc_no_subfiles = 1;
+float spectracalc_subfile_parameter = 0.0f;
+
+namespace {
+
+constexpr std::uint8_t new_layout_version = 75;
+constexpr std::uint8_t old_layout_version = 77;
+constexpr std::size_t new_header_size = 512;
+constexpr std::size_t old_header_size = 256;
+constexpr std::size_t subheader_size = 32;
+constexpr std::uint8_t x_array_flag = 0x80;
+constexpr std::uint8_t single_values_exponent = 128;
+
+// Raised inside the reader for a refused file; turned into a message box.
+struct spc_refusal {
+  const char* message;
+};
+
+// The exponent byte read as a signed number: 0 to 128 as is, 129 to 255 minus 256.
+int signed_exponent(std::uint8_t e) { return e <= 128 ? e : static_cast<int>(e) - 256; }
+
+// y = raw * 2^e / 2^32, computed in double and stored as Single.
+float scaled_value(std::int32_t raw, int exponent) {
+  return static_cast<float>(std::ldexp(static_cast<double>(raw), exponent - 32));
+}
+
+// Reads n values of the new layout at the stream's position.
+void read_new_values(object_stream& s, std::int32_t n, std::uint8_t exponent, std::vector<float>& out) {
+  s.require(static_cast<std::size_t>(n), 4, "values");
+  out.resize(static_cast<std::size_t>(n));
+  if (exponent == single_values_exponent) {
+    for (auto& v : out) v = s.read_f32();
+  } else {
+    const int e = signed_exponent(exponent);
+    for (auto& v : out) v = scaled_value(s.read_i32(), e);
+  }
+}
+
+// The grid of a spectrum without x array: a first x above the last gives an
+// ascending grid with the values reversed.
+spectrum_grid grid_from_range(double first, double last, std::vector<float> values) {
+  const float lo = static_cast<float>(first), hi = static_cast<float>(last);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) throw spc_refusal{spc_invalid_range_message};
+  spectrum_grid g;
+  g.min = lo;
+  g.max = hi;
+  g.values = std::move(values);
+  if (g.min > g.max) {
+    std::swap(g.min, g.max);
+    std::reverse(g.values.begin(), g.values.end());
+  }
+  return g;
+}
+
+spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choice, std::int32_t subfile,
+                                       spc_file_info& info) {
+  spectrum_import_result r;
+  if (s.size() < new_header_size) throw spc_refusal{spc_damaged_message};
+  s.seek(0);
+  const std::uint8_t flags = s.read_u8();
+  s.skip(2);  // version, experiment type
+  const std::uint8_t exponent = s.read_u8();
+  const std::int32_t n = s.read_i32();
+  const double first = s.read_f64();
+  const double last = s.read_f64();
+  std::int32_t count = s.read_i32();
+  if (count < 1) count = 1;  // a file names at least the one spectrum it holds
+  s.seek(new_header_size);
+  if (n < 1) throw spc_refusal{spc_no_points_message};
+
+  // Everything the header announces must be in the file: the x array and
+  // `count` subfiles of a subheader and n values each.
+  const bool has_x = (flags & x_array_flag) != 0;
+  const std::uint64_t values_bytes = static_cast<std::uint64_t>(n) * 4;
+  const std::uint64_t x_bytes = has_x ? values_bytes : 0;
+  const std::uint64_t subfile_bytes = subheader_size + values_bytes;
+  const std::uint64_t available = s.remaining();
+  if (x_bytes > available || static_cast<std::uint64_t>(count) > (available - x_bytes) / subfile_bytes)
+    throw spc_refusal{spc_damaged_message};
+
+  std::vector<float> x;
+  if (has_x) {
+    x.resize(static_cast<std::size_t>(n));
+    for (auto& v : x) v = s.read_f32();
+  }
+
+  std::int32_t chosen = 1;
+  if (choice == spc_subfile_choice::given) {
+    if (subfile < 1 || subfile > count) {
+      r.messages.box("The SpectraCalc file holds " + std::to_string(count) + " subfiles; subfile " +
+                     std::to_string(subfile) + " does not exist.");
+      return r;
+    }
+    chosen = subfile;
+  } else if (count > 1) {
+    chosen = ask_spc_subfile(count);
+  }
+
+  // Subfiles before the chosen one are passed over.
+  s.skip(static_cast<std::size_t>(chosen - 1) * static_cast<std::size_t>(subfile_bytes));
+  s.skip(4);
+  info.subfile_parameter = s.read_f32();
+  s.skip(subheader_size - 8);
+  std::vector<float> y;
+  read_new_values(s, n, exponent, y);
+  info.no_subfiles = count;
+
+  spectrum_import data;
+  if (has_x) {
+    xy_pair_list pairs;
+    pairs.x = std::move(x);
+    pairs.y = std::move(y);
+    // The x values in file order: a strictly rising list is resampled, any
+    // other is refused with the zero-interval message.
+    resampling_options options;
+    options.reverse_descending = false;
+    options.sort = false;
+    std::optional<spectrum_grid> grid = resample_pairs(std::move(pairs), options, r.messages);
+    if (!grid) return r;
+    data.grid = std::move(*grid);
+  } else {
+    data.grid = grid_from_range(first, last, std::move(y));
+  }
+  r.data = std::move(data);
+  return r;
+}
+
+spectrum_import_result read_old_layout(object_stream& s, spc_file_info& info) {
+  spectrum_import_result r;
+  if (s.size() < old_header_size) throw spc_refusal{spc_damaged_message};
+  s.seek(2);
+  const auto exponent = static_cast<std::uint8_t>(s.read_u16() & 0xFF);
+  const float count = s.read_f32();
+  const float first = s.read_f32();
+  const float last = s.read_f32();
+  s.seek(old_header_size);
+  if (!std::isfinite(count)) throw spc_refusal{spc_damaged_message};
+  const double rounded = std::nearbyint(count);
+  if (rounded < 1) throw spc_refusal{spc_no_points_message};
+  if (rounded > static_cast<double>(s.remaining() / 4)) throw spc_refusal{spc_damaged_message};
+  const auto n = static_cast<std::int32_t>(rounded);
+  const int e = signed_exponent(exponent);
+  std::vector<float> y(static_cast<std::size_t>(n));
+  for (auto& v : y) {
+    const std::uint32_t high = s.read_u16();
+    const std::uint32_t low = s.read_u16();
+    v = scaled_value(static_cast<std::int32_t>((high << 16) | low), e);
+  }
+  info.no_subfiles = 1;
+  info.subfile_parameter = 0.0f;
+  spectrum_import data;
+  data.grid = grid_from_range(first, last, std::move(y));
+  r.data = std::move(data);
+  return r;
+}
+
+spectrum_import_result import_file(const std::string& path, spc_subfile_choice choice, std::int32_t subfile) {
+  spectracalc_no_subfiles = 1;
+  spectrum_import_result r;
+  std::string error;
+  std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(path, &error);
+  if (!bytes) {
+    r.messages.board("Cannot read " + path + (error.empty() ? std::string() : ": " + error));
+    r.retry = true;
+    return r;
+  }
+  spc_file_info info;
+  r = read_spc_bytes(bytes->data(), bytes->size(), choice, subfile, &info);
+  if (r.ok()) {
+    spectracalc_no_subfiles = info.no_subfiles;
+    spectracalc_subfile_parameter = info.subfile_parameter;
+  }
+  return r;
+}
+
+std::int32_t to_int32_saturated(double v) {
+  if (std::isnan(v)) return 0;
+  const double r = std::nearbyint(v);  // halves to the even neighbour
+  if (r >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (r <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(r);
+}
+
+}  // namespace
+
+spectrum_import_result read_spc_bytes(const std::uint8_t* data, std::size_t size, spc_subfile_choice choice,
+                                      std::int32_t subfile, spc_file_info* info) {
+  spectrum_import_result r;
+  spc_file_info found;
+  try {
+    object_stream s(std::vector<std::uint8_t>(data, data + size));
+    if (size < 2) throw spc_refusal{spc_damaged_message};
+    s.seek(1);
+    const std::uint8_t version = s.read_u8();
+    if (version == new_layout_version)
+      r = read_new_layout(s, choice, subfile, found);
+    else if (version == old_layout_version)
+      r = read_old_layout(s, found);
+    else
+      r.messages.box(spc_unknown_version_message);
+  } catch (const spc_refusal& refusal) {
+    r = spectrum_import_result{};
+    r.messages.box(refusal.message);
+  } catch (const stream_error&) {
+    // Every count is checked beforehand; this only guards the reads themselves.
+    r = spectrum_import_result{};
+    r.messages.box(spc_damaged_message);
+  }
+  if (r.ok() && info) *info = found;
+  return r;
+}
+
+std::int32_t ask_spc_subfile(std::int32_t count) {
+  const std::string count_text = integer_to_string(count, 3);
+  const std::string prompt = "There are " + count_text + " subfiles. Read from ";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::optional<std::string> answer = user_interaction_service().input_box("Select subfile", prompt, count_text);
+    if (!answer) return count;
+    std::int32_t k = 0;
+    if (integer_from_string(trim(*answer), k) && k >= 1 && k <= count) return k;
+  }
+  return count;
+}
+
+spectrum_import_result import_spc_file(const std::string& path) {
+  return import_file(path, spc_subfile_choice::ask, 1);
+}
+
+spectrum_import_result import_multi_spc_file(const std::string& path, std::int32_t subfile) {
+  return import_file(path, spc_subfile_choice::given, subfile);
+}
+
+std::int32_t spc_exponent_for(const std::vector<float>& values) {
+  bool any = false;
+  double hi = 0, lo = 0;
+  for (float v : values) {
+    if (!std::isfinite(v)) continue;
+    if (!any) {
+      hi = lo = v;
+      any = true;
+    } else {
+      hi = std::max<double>(hi, v);
+      lo = std::min<double>(lo, v);
+    }
+  }
+  std::int32_t e = 0;
+  if (lo > 0 || -lo < hi) {
+    while (std::ldexp(hi, 32 - e) > 2147483647.0 && e < 126) ++e;
+  } else {
+    while (std::ldexp(lo, 32 - e) < -2147483646.0 && e < 126) ++e;
+  }
+  return e;
+}
+
+std::vector<std::uint8_t> spc_file_bytes(float min, float max, const std::vector<float>& values,
+                                         std::int32_t exponent) {
+  object_stream s;
+  s.write_u8(0);
+  s.write_u8(new_layout_version);
+  s.write_u8(0);
+  s.write_u8(static_cast<std::uint8_t>(exponent));
+  s.write_i32(static_cast<std::int32_t>(values.size()));
+  s.write_f64(min);
+  s.write_f64(max);
+  s.write_i32(1);
+  s.write_zeros(new_header_size - 28);
+  s.write_zeros(subheader_size);
+  for (float v : values) s.write_i32(to_int32_saturated(std::ldexp(static_cast<double>(v), 32 - exponent)));
+  return s.take_bytes();
+}
+
+std::vector<std::uint8_t> spc_file_bytes(const spectrum_record& spectrum) {
+  return spc_file_bytes(spectrum.min, spectrum.max, spectrum.values, spc_exponent_for(spectrum.values));
+}
+
+std::vector<std::uint8_t> spc_part_file_bytes(float min, float max, const std::vector<float>& values) {
+  constexpr std::int32_t fixed = 16;
+  const bool fits = std::all_of(values.begin(), values.end(), [](float v) {
+    return !std::isfinite(v) || std::fabs(std::ldexp(static_cast<double>(v), 32 - fixed)) <= 2147483647.0;
+  });
+  return spc_file_bytes(min, max, values, fits ? fixed : spc_exponent_for(values));
+}
+
+namespace {
+
+export_result write_spc(const std::string& path, const std::vector<std::uint8_t>& bytes, bool empty) {
+  export_result r;
+  if (empty) {
+    r.messages.box(no_output_message);
+    return r;
+  }
+  std::string error;
+  if (save_file_atomically(path, bytes, &error)) {
+    r.ok = true;
+  } else {
+    r.messages.board(not_exported_message);
+    if (!error.empty()) r.messages.board(error);
+  }
+  return r;
+}
+
+}  // namespace
+
+export_result export_spc_file(const std::string& path, const spectrum_record& spectrum) {
+  return write_spc(path, spc_file_bytes(spectrum), spectrum.values.empty());
+}
+
+export_result export_spc_part_file(const std::string& path, float min, float max, const std::vector<float>& values) {
+  return write_spc(path, spc_part_file_bytes(min, max, values), values.empty());
+}
+
+namespace {
+
+bool rewrites_consistently(const spectrum_grid& g) {
+  const std::vector<std::uint8_t> written = spc_file_bytes(g.min, g.max, g.values, spc_exponent_for(g.values));
+  const std::int32_t e = spc_exponent_for(g.values);
+  spectrum_import_result back =
+      read_spc_bytes(written.data(), written.size(), spc_subfile_choice::given, 1, nullptr);
+  if (!back.ok()) return false;
+  const spectrum_grid& h = back.data->grid;
+  if (h.values.size() != g.values.size()) return false;
+  // The writer orders the range; a read always gives min <= max already.
+  if (h.min != g.min || h.max != g.max) return false;
+  const double step = std::ldexp(1.0, e - 32);
+  for (std::size_t i = 0; i < g.values.size(); ++i) {
+    const double v = g.values[i];
+    if (!std::isfinite(v) || std::fabs(v) / step > 2147483647.0) continue;  // written saturated or as 0
+    if (std::fabs(static_cast<double>(h.values[i]) - v) > step + std::fabs(v) * std::ldexp(1.0, -23)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+spc_round_trip spc_round_trip_check(const std::uint8_t* data, std::size_t size) {
+  spc_file_info info;
+  spectrum_import_result first = read_spc_bytes(data, size, spc_subfile_choice::given, 1, &info);
+  if (!first.ok()) return spc_round_trip::refused;
+  if (!rewrites_consistently(first.data->grid)) return spc_round_trip::differs;
+  if (info.no_subfiles > 1) {
+    spectrum_import_result last = read_spc_bytes(data, size, spc_subfile_choice::given, info.no_subfiles, nullptr);
+    if (!last.ok() || !rewrites_consistently(last.data->grid)) return spc_round_trip::differs;
+  }
+  return spc_round_trip::consistent;
+}

@@ -1,0 +1,400 @@
+// SpectraCalc files: byte layouts written by hand, the writer's exponent,
+// round trips through the dispatch tables, subfiles, x arrays and the
+// refusal of short or damaged files.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file_io.h"
+#include "core/user_interaction.h"
+#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/spc_files.h"
+#include "spectra/spectrum_formats.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+// Little-endian pieces of a file built by hand.
+void put_u8(bytes& b, std::size_t at, std::uint8_t v) {
+  if (b.size() < at + 1) b.resize(at + 1);
+  b[at] = v;
+}
+template <class T>
+void put(bytes& b, std::size_t at, T v) {
+  if (b.size() < at + sizeof v) b.resize(at + sizeof v);
+  std::memcpy(b.data() + at, &v, sizeof v);  // the test machine is little-endian, as the format
+}
+template <class T>
+T get(const bytes& b, std::size_t at) {
+  T v{};
+  std::memcpy(&v, b.data() + at, sizeof v);
+  return v;
+}
+
+// A new-layout header of 512 bytes.
+bytes new_header(std::int32_t n, double first, double last, std::int32_t subfiles, std::uint8_t exponent,
+                 std::uint8_t flags = 0) {
+  bytes b(512, 0);
+  put_u8(b, 0, flags);
+  put_u8(b, 1, 75);
+  put_u8(b, 3, exponent);
+  put(b, 4, n);
+  put(b, 8, first);
+  put(b, 16, last);
+  put(b, 24, subfiles);
+  return b;
+}
+void append_subheader(bytes& b, float z) {
+  const std::size_t at = b.size();
+  b.resize(at + 32, 0);
+  put(b, at + 4, z);
+}
+template <class T>
+void append(bytes& b, T v) {
+  put(b, b.size(), v);
+}
+
+spectrum_import_result read(const bytes& b, spc_subfile_choice choice = spc_subfile_choice::ask,
+                            std::int32_t subfile = 1, spc_file_info* info = nullptr) {
+  return read_spc_bytes(b.data(), b.size(), choice, subfile, info);
+}
+
+class SpcFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("spc_files_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    auto h = std::make_unique<headless_interaction>();
+    headless_ = h.get();
+    previous_ = set_user_interaction_service(std::move(h));
+  }
+  void TearDown() override {
+    set_user_interaction_service(std::move(previous_));
+    fs::remove_all(dir_);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const bytes& b) const {
+    std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                       static_cast<std::streamsize>(b.size()));
+  }
+
+  fs::path dir_;
+  headless_interaction* headless_ = nullptr;
+  std::unique_ptr<user_interaction> previous_;
+};
+
+TEST_F(SpcFiles, NewLayoutScaledIntegersAndSingles) {
+  // Exponent 2: y = int32 * 2^2 / 2^32 = int32 / 2^30.
+  bytes b = new_header(3, 400.0, 800.0, 1, 2);
+  append_subheader(b, 0.0f);
+  for (std::int32_t v : {1 << 30, -(1 << 29), 0}) append(b, v);
+  spectrum_import_result r = read(b);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.min, 400.0f);
+  EXPECT_EQ(r.data->grid.max, 800.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{1.0f, -0.5f, 0.0f}));
+  EXPECT_FALSE(r.data->unit.has_value());  // the range dialog decides the unit
+  EXPECT_FALSE(r.data->comment.has_value());
+
+  // Exponent 128: the values are Singles.
+  bytes s = new_header(2, 1.0, 2.0, 1, 128);
+  append_subheader(s, 0.0f);
+  append(s, 0.125f);
+  append(s, -3.5f);
+  r = read(s);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{0.125f, -3.5f}));
+
+  // Exponent byte 200 is -56: the factor is 2^-56 / 2^32.
+  bytes t = new_header(1, 5.0, 5.0, 1, 200);
+  append_subheader(t, 0.0f);
+  append(t, std::int32_t{1 << 20});
+  r = read(t);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values[0], static_cast<float>(std::ldexp(1.0, 20 - 56 - 32)));
+}
+
+TEST_F(SpcFiles, DescendingRangeGivesAnAscendingFieldWithMirroredValues) {
+  bytes b = new_header(3, 800.0, 400.0, 1, 128);
+  append_subheader(b, 0.0f);
+  for (float v : {1.0f, 2.0f, 3.0f}) append(b, v);
+  spectrum_import_result r = read(b);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.min, 400.0f);
+  EXPECT_EQ(r.data->grid.max, 800.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{3.0f, 2.0f, 1.0f}));
+}
+
+TEST_F(SpcFiles, OldLayoutHighWordFirst) {
+  bytes b(256, 0);
+  put_u8(b, 1, 77);
+  put(b, 2, std::int16_t{32});  // y = int32 * 2^32 / 2^32 = int32
+  put(b, 4, 3.0f);
+  put(b, 8, 1000.0f);
+  put(b, 12, 2000.0f);
+  // 65535/65535 is -1; 0x0001/0x0000 is 65536; 0x0000/0x0005 is 5.
+  for (std::uint16_t w : {0xFFFF, 0xFFFF, 0x0001, 0x0000, 0x0000, 0x0005}) append(b, w);
+  spectrum_import_result r = read(b);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.min, 1000.0f);
+  EXPECT_EQ(r.data->grid.max, 2000.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{-1.0f, 65536.0f, 5.0f}));
+}
+
+TEST_F(SpcFiles, WriterExponentAndIntegers) {
+  struct exponent_case {
+    std::vector<float> values;
+    std::int32_t exponent;
+  };
+  // 2^31 * 1 exceeds 2147483647 by one; -2^31 lies below -2147483646.
+  const exponent_case cases[] = {
+      {{0.0f, 0.5f, 1.0f}, 2}, {{-1.0f, 0.0f}, 2}, {{0.0f, 0.0f}, 0}, {{0.25f}, 0},
+      {{-0.75f, 0.5f}, 1},     {{1000.0f}, 11},    {{-3.0f, 2.0f}, 3}, {{1e-6f}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(spc_exponent_for(c.values), c.exponent) << c.values[0];
+
+  spectrum_record rec;
+  rec.min = 400;
+  rec.max = 800;
+  rec.values = {0.0f, 0.5f, 1.0f};
+  const bytes b = spc_file_bytes(rec);
+  ASSERT_EQ(b.size(), 512u + 32u + 12u);
+  EXPECT_EQ(b[0], 0);
+  EXPECT_EQ(b[1], 75);
+  EXPECT_EQ(b[2], 0);
+  EXPECT_EQ(b[3], 2);
+  EXPECT_EQ(get<std::int32_t>(b, 4), 3);
+  EXPECT_EQ(get<double>(b, 8), 400.0);
+  EXPECT_EQ(get<double>(b, 16), 800.0);
+  EXPECT_EQ(get<std::int32_t>(b, 24), 1);
+  for (std::size_t i = 28; i < 544; ++i) ASSERT_EQ(b[i], 0) << i;
+  EXPECT_EQ(get<std::int32_t>(b, 544), 0);
+  EXPECT_EQ(get<std::int32_t>(b, 548), 1 << 29);
+  EXPECT_EQ(get<std::int32_t>(b, 552), 1 << 30);
+
+  // Zeros give exponent 0 and zero integers.
+  rec.values = {0.0f, 0.0f};
+  const bytes z = spc_file_bytes(rec);
+  EXPECT_EQ(z[3], 0);
+  EXPECT_EQ(get<std::int32_t>(z, 544), 0);
+  EXPECT_EQ(get<std::int32_t>(z, 548), 0);
+}
+
+TEST_F(SpcFiles, ComplexPartExportsUseExponentSixteen) {
+  const bytes b = spc_part_file_bytes(1.0f, 3.0f, {1.5f, -2.0f, 0.5f / 65536.0f * 3.0f});
+  EXPECT_EQ(b[3], 16);
+  EXPECT_EQ(get<std::int32_t>(b, 544), 98304);
+  EXPECT_EQ(get<std::int32_t>(b, 548), -131072);
+  EXPECT_EQ(get<std::int32_t>(b, 552), 2);  // 1.5 halves to the even neighbour
+  // Values beyond the fixed exponent's reach take the computed one.
+  const bytes big = spc_part_file_bytes(1.0f, 2.0f, {40000.0f, 1.0f});
+  EXPECT_EQ(big[3], spc_exponent_for({40000.0f, 1.0f}));
+  spectrum_import_result r = read(big);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values[0], 40000.0f);
+}
+
+TEST_F(SpcFiles, RoundTripThroughTheDispatchTables) {
+  spectrum_record rec;
+  rec.min = 350;
+  rec.max = 1050;
+  rec.values = {0.125f, -0.25f, 0.875f, 0.0f, 0.5f};
+  spectrum_export_request request;
+  request.spectrum = rec;
+  ASSERT_TRUE(format_entry(export_format_table(spectrum_family::form_based), 3)->available);
+  ASSERT_TRUE(format_entry(import_format_table(spectrum_family::non_visual), 4)->available);
+  ASSERT_TRUE(export_spectrum_file(path("a.spc"), 3, request).ok);
+  ASSERT_TRUE(export_spectrum_file_by_import_index(path("b.spc"), 4, request).ok);
+  EXPECT_EQ(read_file_bytes(path("a.spc")), read_file_bytes(path("b.spc")));
+
+  nv_generic_y_field field;
+  field.spectral_unit = spec_unit_type::micron;
+  field.comment = "kept";
+  ASSERT_TRUE(import_spectrum_into(field, path("a.spc"), 4, 0, spectrum_family::non_visual));
+  EXPECT_EQ(field.min, 350.0f);
+  EXPECT_EQ(field.max, 1050.0f);
+  EXPECT_EQ(field.y_data, rec.values);  // multiples of 2^-3 are exact
+  EXPECT_EQ(field.spectral_unit, spec_unit_type::micron);
+  EXPECT_EQ(field.comment, "kept");
+
+  // Arbitrary values come back within the scaling's resolution.
+  rec.values = {0.3f, -0.7f, 0.01f, 0.99f};
+  ASSERT_TRUE(export_spc_file(path("c.spc"), rec).ok);
+  spectrum_import_result r = import_spc_file(path("c.spc"));
+  ASSERT_TRUE(r.ok());
+  for (std::size_t i = 0; i < rec.values.size(); ++i)
+    EXPECT_NEAR(r.data->grid.values[i], rec.values[i], 1e-9) << i;
+}
+
+TEST_F(SpcFiles, SubfilesAskedOrGiven) {
+  bytes b = new_header(2, 10.0, 20.0, 3, 128);
+  for (int k = 1; k <= 3; ++k) {
+    append_subheader(b, 45.0f + k);
+    append(b, static_cast<float>(k));
+    append(b, static_cast<float>(10 * k));
+  }
+  write("three.spc", b);
+
+  // The question shows the count in three characters and offers it.
+  headless_->queue_answer("4");  // out of range: asked again
+  headless_->queue_answer("2");
+  spectrum_import_result r = import_spc_file(path("three.spc"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{2.0f, 20.0f}));
+  const auto log = headless_->log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].caption, "Select subfile");
+  EXPECT_NE(log[0].text.find("There are   3 subfiles. Read from "), std::string::npos);
+  EXPECT_EQ(spectracalc_no_subfiles, 3);
+  EXPECT_EQ(spectracalc_subfile_parameter, 47.0f);
+
+  // Unattended: the default, the last subfile.
+  r = import_spc_file(path("three.spc"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{3.0f, 30.0f}));
+
+  // Given subfiles: no question; one outside the file is refused.
+  headless_->clear_log();
+  for (std::int32_t k = 1; k <= 3; ++k) {
+    r = import_multi_spc_file(path("three.spc"), k);
+    ASSERT_TRUE(r.ok()) << k;
+    EXPECT_EQ(r.data->grid.values[0], static_cast<float>(k));
+    EXPECT_EQ(spectracalc_subfile_parameter, 45.0f + k);
+  }
+  EXPECT_TRUE(headless_->log().empty());
+  nv_generic_y_field field;
+  field.set_data(1, 2, {7.0f, 8.0f});
+  EXPECT_FALSE(import_multi_spc(field, path("three.spc"), 4));
+  EXPECT_FALSE(import_multi_spc(field, path("three.spc"), 0));
+  EXPECT_EQ(field.y_data, (std::vector<float>{7.0f, 8.0f}));
+  EXPECT_TRUE(import_multi_spc(field, path("three.spc"), 1));
+  EXPECT_EQ(field.y_data, (std::vector<float>{1.0f, 10.0f}));
+}
+
+TEST_F(SpcFiles, XArrayIsResampled) {
+  // x 400, 410, 430: smallest step 10, so 4 grid points from 400 to 430.
+  bytes b = new_header(3, 0.0, 0.0, 1, 128, 0x80);
+  for (float x : {400.0f, 410.0f, 430.0f}) append(b, x);
+  append_subheader(b, 0.0f);
+  for (float y : {1.0f, 2.0f, 4.0f}) append(b, y);
+  spectrum_import_result r = read(b);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.min, 400.0f);
+  EXPECT_EQ(r.data->grid.max, 430.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+  // The given-subfile read passes the x array as well.
+  r = read(b, spc_subfile_choice::given, 1);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values.size(), 4u);
+
+  // A falling or repeated x is refused with the zero-interval message.
+  bytes f = new_header(3, 0.0, 0.0, 1, 128, 0x80);
+  for (float x : {400.0f, 400.0f, 430.0f}) append(f, x);
+  append_subheader(f, 0.0f);
+  for (float y : {1.0f, 2.0f, 4.0f}) append(f, y);
+  r = read(f);
+  EXPECT_FALSE(r.ok());
+  ASSERT_EQ(r.messages.boxes.size(), 1u);
+  EXPECT_EQ(r.messages.boxes[0], zero_interval_message);
+}
+
+TEST_F(SpcFiles, ShortOrDamagedFilesLeaveTheFieldUnchanged) {
+  spectrum_record rec;
+  rec.min = 1;
+  rec.max = 2;
+  rec.values = {0.5f, 0.25f, 0.75f};
+  const bytes good = spc_file_bytes(rec);
+
+  bytes huge_count = new_header(0x7FFFFFFF, 1.0, 2.0, 1, 0);
+  append_subheader(huge_count, 0);
+  bytes huge_subfiles = good;
+  put(huge_subfiles, 24, std::int32_t{0x7FFFFFFF});
+  bytes no_points = good;
+  put(no_points, 4, std::int32_t{0});
+  bytes negative_points = good;
+  put(negative_points, 4, std::int32_t{-5});
+  bytes bad_range = good;
+  put(bad_range, 8, std::numeric_limits<double>::quiet_NaN());
+  bytes overflow_range = good;
+  put(overflow_range, 16, 1e300);
+  bytes old_huge(256, 0);
+  put_u8(old_huge, 1, 77);
+  put(old_huge, 4, 3e9f);
+  bytes old_nan = old_huge;
+  put(old_nan, 4, std::numeric_limits<float>::quiet_NaN());
+  bytes x_array_short = good;
+  x_array_short[0] = 0x80;  // announces an x array the file does not hold
+  bytes other_kind = good;
+  other_kind[1] = 76;
+
+  struct damaged {
+    const char* name;
+    bytes data;
+    const char* message;
+  };
+  const damaged cases[] = {
+      {"empty", {}, spc_damaged_message},
+      {"one byte", {0}, spc_damaged_message},
+      {"header cut", bytes(good.begin(), good.begin() + 300), spc_damaged_message},
+      {"values cut", bytes(good.begin(), good.end() - 1), spc_damaged_message},
+      {"subheader cut", bytes(good.begin(), good.begin() + 530), spc_damaged_message},
+      {"huge point count", huge_count, spc_damaged_message},
+      {"huge subfile count", huge_subfiles, spc_damaged_message},
+      {"no points", no_points, spc_no_points_message},
+      {"negative points", negative_points, spc_no_points_message},
+      {"range NaN", bad_range, spc_invalid_range_message},
+      {"range beyond Single", overflow_range, spc_invalid_range_message},
+      {"old layout huge count", old_huge, spc_damaged_message},
+      {"old layout NaN count", old_nan, spc_damaged_message},
+      {"old layout header cut", bytes(old_huge.begin(), old_huge.begin() + 100), spc_damaged_message},
+      {"x array missing", x_array_short, spc_damaged_message},
+      {"other version", other_kind, spc_unknown_version_message},
+  };
+  for (const auto& c : cases) {
+    write("bad.spc", c.data);
+    nv_generic_y_field field;
+    field.set_data(5, 6, {9.0f, 8.0f});
+    field.spectral_unit = spec_unit_type::nanometer;
+    EXPECT_FALSE(import_spectrum_into(field, path("bad.spc"), 4, 0, spectrum_family::non_visual)) << c.name;
+    EXPECT_EQ(field.min, 5.0f) << c.name;
+    EXPECT_EQ(field.max, 6.0f) << c.name;
+    EXPECT_EQ(field.y_data, (std::vector<float>{9.0f, 8.0f})) << c.name;
+    spectrum_import_result r = read(c.data);
+    EXPECT_FALSE(r.ok()) << c.name;
+    ASSERT_EQ(r.messages.boxes.size(), 1u) << c.name;
+    EXPECT_EQ(r.messages.boxes[0], c.message) << c.name;
+  }
+  // A missing file may be there on a later attempt.
+  EXPECT_TRUE(import_spc_file(path("missing.spc")).retry);
+}
+
+TEST_F(SpcFiles, ExportReplacesAtomicallyAndRefusesEmptySpectra) {
+  write("t.spc", bytes{1, 2, 3});
+  spectrum_record empty;
+  export_result r = export_spc_file(path("t.spc"), empty);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(read_file_bytes(path("t.spc")), bytes({1, 2, 3}));
+  // A folder that does not exist: the export fails and says so.
+  spectrum_record one;
+  one.values = {1.0f};
+  r = export_spc_file(path("no/such/folder/t.spc"), one);
+  EXPECT_FALSE(r.ok);
+  ASSERT_FALSE(r.messages.board_lines.empty());
+  EXPECT_EQ(r.messages.board_lines[0], not_exported_message);
+  EXPECT_TRUE(export_spc_file(path("t.spc"), one).ok);
+  EXPECT_EQ(read_file_bytes(path("t.spc"))->size(), 548u);
+}
+
+}  // namespace
