@@ -181,6 +181,7 @@ bool fit_routine::downhill_simplex_initialize() {
   for (std::size_t i = 0; i <= n; ++i) Y[i] = downhill_simplex_f(p[i]);
   mpts = ndim + 1;
   iter = 0;
+  stalled_ = false;
   max_no_of_trials = vexor.fit_settings().max_fit_iterations;
   failure.clear();
   return true;
@@ -244,7 +245,7 @@ bool fit_routine::downhill_simplex_iteration() {
   const float denominator = std::fabs(yhi) + std::fabs(ylo);
   // Both deviations 0: the spread is undefined and the simplex has converged.
   rtol = denominator > 0.0f ? 2.0f * std::fabs(yhi - ylo) / denominator : 0.0f;
-  if (!(rtol >= ftol)) return false;
+  if (!(rtol >= ftol) || stalled_) return false;
   step();
   ++iter;
   return true;
@@ -287,11 +288,19 @@ void fit_routine::step() {
       p[hi] = prr;
       Y[hi] = yprr;
     } else {
+      bool moved = false;
       for (std::size_t i = 0; i <= n; ++i) {
         if (i == lo) continue;
-        for (std::size_t j = 0; j < n; ++j) p[i][j] = 0.5f * (p[i][j] + p[lo][j]);
+        for (std::size_t j = 0; j < n; ++j) {
+          const float shrunk = 0.5f * (p[i][j] + p[lo][j]);
+          if (shrunk != p[i][j]) moved = true;
+          p[i][j] = shrunk;
+        }
         Y[i] = downhill_simplex_f(p[i]);
       }
+      // Vertices one rounding step apart cannot shrink any further: the
+      // simplex has converged as far as Single precision allows.
+      if (!moved) stalled_ = true;
     }
   }
 }

@@ -82,6 +82,7 @@ class fit_routine {
  private:
   void prepare_failed(const std::string& why);
   void step();
+  bool stalled_ = false;
 };
 
 // The engine main window's start and stop of a fit.
