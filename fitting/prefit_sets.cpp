@@ -158,7 +158,7 @@ void Tfit_parameter_list::load_prefit_settings_from_stream(object_stream& stream
     m = stream.read_count32(0, "pre-fit set parameters");
     // n sets of m Singles and m strings of at least 4 bytes each must fit.
     const long double needed = (static_cast<long double>(n) * m + m) * 4.0L;
-    if (needed > static_cast<long double>(stream.remaining()))
+    if (needed > static_cast<long double>(stream.remaining()) || (n > 0 && m == 0) || n > 1000000)
       throw stream_error("pre-fit sets: counts beyond the end of the stream");
     values.assign(static_cast<std::size_t>(n) + 1, std::vector<float>(static_cast<std::size_t>(m), 0.0f));
     for (int k = 1; k <= n; ++k)
