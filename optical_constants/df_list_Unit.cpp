@@ -9,7 +9,15 @@
 #include "core/stream_strings.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
+#include "core/text_routines.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/generic_mix_df_unit.h"
+#include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/looy_df_unit.h"
+#include "optical_constants/mwg_df_unit.h"
 #include "optical_constants/nk_file_imports.h"
+#include "optical_constants/nv_add_df_unit.h"
+#include "optical_constants/nv_brugge_df_unit.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
 #include "optical_constants/nv_gas_unit.h"
 #include "optical_constants/nv_interpolate_tables_unit.h"
@@ -42,12 +50,32 @@ std::string initial_name(const std::string& type) {
   return "Dummy name";
 }
 
+// A model material of either form (Kramers-Kronig and master models are
+// models too); none for anything else.
+template <class F>
+bool with_model(vexor_object* obj, F f) {
+  if (auto* nv = dynamic_cast<nv_df_model*>(obj)) {
+    f(*nv);
+    return true;
+  }
+  if (auto* form = dynamic_cast<Tdf_model*>(obj)) {
+    f(*form);
+    return true;
+  }
+  return false;
+}
+
 // The model and mixture families, whose grid follows the global settings.
-bool follows_global_range(const std::string& type) {
-  static const char* const types[] = {"Dielectric function model", "Master model",    "Fluorescent material",
-                                      "Maxwell-Garnett model",     "Bruggeman model", "Looyenga model",
-                                      "Bergman representation",    "Add susceptibilities"};
-  return std::any_of(std::begin(types), std::end(types), [&](const char* t) { return type == t; });
+bool follows_global_range(vexor_object* obj) {
+  return dynamic_cast<nv_df_model*>(obj) || dynamic_cast<Tdf_model*>(obj) ||
+         dynamic_cast<mixture_material_parts*>(obj);
+}
+
+template <class Material>
+void add_material_type(type_registry& registry, const char* type_name) {
+  registry.add(material_family, type_name, [](const std::string& name) -> std::unique_ptr<vexor_object> {
+    return std::make_unique<Material>(name);
+  });
 }
 
 }  // namespace
@@ -150,6 +178,42 @@ vexor_object* Tdf_list::generate_new_material_from_vav(const nk_exchange_data& d
   return m;
 }
 
+vexor_object* Tdf_list::generate_effective_medium(int new_type, const std::string& new_host_material,
+                                                  const std::string& new_particle_material, float new_volume_fraction,
+                                                  const std::string& new_name) {
+  vexor_object* m = nullptr;
+  bool expected = false;
+  switch (new_type) {
+    case 1:
+      m = new_item("Maxwell-Garnett model");
+      expected = dynamic_cast<Tmwg_df*>(m) != nullptr;
+      break;
+    case 2:
+      m = new_item("Bruggeman model");
+      expected = dynamic_cast<nv_brugge_df*>(m) != nullptr;
+      break;
+    case 3:
+      m = new_item("Looyenga model");
+      expected = dynamic_cast<Tlooy_df*>(m) != nullptr;
+      break;
+    default:
+      return nullptr;
+  }
+  auto* mixture = dynamic_cast<mixture_material_parts*>(m);
+  if (!expected || !mixture || the_list.empty() || the_list.back().get() != m) return nullptr;
+  m->change_name(new_name);
+  mixture->set_part_positions(object_index(new_host_material), object_index(new_particle_material));
+  mix_parameters& para = mixture->mix_para();
+  para.matrix = true;
+  para.particle = true;
+  para.volume_fraction = new_volume_fraction;
+  if (auto* form = dynamic_cast<TGeneric_Para_mix_df*>(&para))
+    form->vf_edit = trim(single_to_string(new_volume_fraction, 14, -1));
+  m->update_after_loading();
+  para.update_display();
+  return m;
+}
+
 void Tdf_list::duplicate_item() {
   vexor_object* original = item_of_row(grid_row);
   if (!is_material(original)) return;
@@ -206,14 +270,18 @@ void Tdf_list::change_name(const std::string& /*name*/) {
 
 void Tdf_list::set_all_ranges(float new_min, float new_max, std::int32_t new_np, spec_unit_type new_unit) {
   for (auto& item : the_list)
-    if (follows_global_range(item->type_spec))
+    if (follows_global_range(item.get()))
       if (auto* f = dynamic_cast<field_base*>(item.get())) f->set_range(new_min, new_max, new_np, new_unit);
 }
 
 void Tdf_list::set_all_no_points(std::int32_t new_np) {
   for (auto& item : the_list)
-    if (follows_global_range(item->type_spec))
+    if (follows_global_range(item.get()))
       if (auto* f = dynamic_cast<field_base*>(item.get())) f->change_no_points(new_np);
+}
+
+void Tdf_list::remove_weak_oscillators(const std::string& the_material, float the_threshold) {
+  with_model(object_from_name(the_material), [&](auto& model) { model.remove_weak_oscillators(the_threshold); });
 }
 
 void Tdf_list::set_spectral_range_of_object(const std::string& the_material_name, float new_spectral_minimum,
@@ -360,9 +428,16 @@ void register_material_types(type_registry& registry) {
   registry.add(material_family, type_name_imported_df, [](const std::string& name) -> std::unique_ptr<vexor_object> {
     return std::make_unique<nv_dielectric_function>(name);
   });
+  add_material_type<nv_df_model>(registry, type_name_df_model);
+  register_interpolate_tables_types(registry);
+  add_material_type<nv_KKR_df>(registry, type_name_kkr_df);
+  add_material_type<TKKR_df_zero>(registry, type_name_kkr_df_zero);
   registry.add(material_family, type_name_vacuum, [](const std::string& name) -> std::unique_ptr<vexor_object> {
     return std::make_unique<nv_vacuum>(name);
   });
   register_gas_types(registry);
-  register_interpolate_tables_types(registry);
+  add_material_type<Tmwg_df>(registry, "Maxwell-Garnett model");
+  add_material_type<nv_brugge_df>(registry, "Bruggeman model");
+  add_material_type<nv_add_df>(registry, "Add susceptibilities");
+  add_material_type<Tlooy_df>(registry, "Looyenga model");
 }

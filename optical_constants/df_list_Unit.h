@@ -32,6 +32,7 @@
 
 class type_registry;
 struct nk_exchange_data;
+class mix_parameters;
 
 inline constexpr const char* material_family = "Tdf_list";
 inline constexpr const char* type_name_material_list = "Dielectric function list";
@@ -40,22 +41,24 @@ inline constexpr const char* material_list_caption = "Materials";
 class Tdf_list;
 
 // Materials that keep a reference to the list (effective-medium mixtures)
-// derive from this; new_item hands them the list.
+// derive from this; new_item hands them the list, and they find their
+// partners in it by position.
 class material_list_member {
  public:
   virtual ~material_list_member() = default;
   virtual void set_df_list(Tdf_list* list) = 0;
 };
 
-// Effective-medium materials: the names of their host and particle
-// materials (header lines 9 and 10 of the material folder) and the list
-// positions that update_after_loading turns into links.
-class mixture_material_parts {
+// Effective-medium materials (generic_mix_df_unit.h): the names of their
+// host and particle materials (header lines 9 and 10 of the material folder),
+// the list positions that update_after_loading turns into links, and the
+// parameter object with the fraction and the two assignment flags.
+class mixture_material_parts : public material_list_member {
  public:
-  virtual ~mixture_material_parts() = default;
   virtual std::string host_material_name() const = 0;
   virtual std::string particle_material_name() const = 0;
   virtual void set_part_positions(int host_position, int particle_position) = 0;
+  virtual mix_parameters& mix_para() = 0;
 };
 
 // The name of a material of either form (the empty text for anything else).
@@ -90,6 +93,12 @@ class Tdf_list : public Tgeneric_list {
   // A new "Imported dielectric function" named new_name with the n and k of
   // the exchange data.
   vexor_object* generate_new_material_from_vav(const nk_exchange_data& data, const std::string& new_name);
+  // A new mixture of two materials of the list: new_type 1 Maxwell-Garnett,
+  // 2 Bruggeman, 3 Looyenga (anything else creates nothing). A partner name
+  // that is not in the list leaves that link empty (position -1).
+  vexor_object* generate_effective_medium(int new_type, const std::string& new_host_material,
+                                          const std::string& new_particle_material, float new_volume_fraction,
+                                          const std::string& new_name);
   // A copy of the selected material (its complete stored state).
   void duplicate_item() override;
 
@@ -101,8 +110,13 @@ class Tdf_list : public Tgeneric_list {
   void change_name(const std::string& name) override;
 
   // ----- all materials or one by name -----
+  // Only model materials (Kramers-Kronig and master models included) and
+  // mixtures take the new grid; tables, vacuum, gas and n,k tables keep theirs.
   void set_all_ranges(float new_min, float new_max, std::int32_t new_np, spec_unit_type new_unit);
   void set_all_no_points(std::int32_t new_np);
+  // remove_weak_oscillators of the named model material; other materials and
+  // unknown names are left alone.
+  void remove_weak_oscillators(const std::string& the_material, float the_threshold);
   void set_spectral_range_of_object(const std::string& the_material_name, float new_spectral_minimum,
                                     float new_spectral_maximum, std::int32_t new_number_of_points,
                                     const std::string& new_spectral_unit_string);
@@ -171,6 +185,9 @@ class Tdf_list : public Tgeneric_list {
   std::string material_folder_;
 };
 
-// Adds the material types of the base units to the material family:
-// "Imported dielectric function", "Vacuum", "Gas", "Interpolate n and k tables".
+// Adds the material types of this subsystem to the material family:
+// "Imported dielectric function", "Dielectric function model",
+// "Interpolate n and k tables", "KKR dielectric function", "KKR dielectric
+// function (II)", "Vacuum", "Gas", "Maxwell-Garnett model", "Bruggeman model",
+// "Add susceptibilities", "Looyenga model".
 void register_material_types(type_registry& registry);

@@ -253,13 +253,17 @@ void basic_mix_df<Material, Para>::update_color() {
 template <class Material, class Para>
 void basic_mix_df<Material, Para>::update_after_loading() {
   if (df_list) {
-    const int count = df_list->material_count();
-    if (temp_matrix >= 0 && temp_matrix < count) {
-      para_->matrix_df = df_list->material_at(temp_matrix);
+    // The material at a stored position; none outside the list.
+    const auto material_at = [this](std::int32_t i) -> dielectric_function_link* {
+      if (i < 0 || i >= df_list->item_count()) return nullptr;
+      return dynamic_cast<dielectric_function_link*>(df_list->the_list[static_cast<std::size_t>(i)].get());
+    };
+    if (dielectric_function_link* m = material_at(temp_matrix)) {
+      para_->matrix_df = m;
       para_->matrix = true;
     }
-    if (temp_particle >= 0 && temp_particle < count) {
-      para_->particle_df = df_list->material_at(temp_particle);
+    if (dielectric_function_link* p = material_at(temp_particle)) {
+      para_->particle_df = p;
       para_->particle = true;
     }
   }
@@ -302,7 +306,7 @@ void basic_mix_df<Material, Para>::store_config(object_stream& s) {
   if (has_fraction()) s.write_f32(para_->volume_fraction);
   const auto position = [this](dielectric_function_link* df) -> std::int32_t {
     if (!df || !df_list) return -1;
-    return df_list->position_of(&df->df_object());
+    return df_list->index_of(&df->df_object());
   };
   s.write_i32(para_->matrix ? position(para_->matrix_df) : -1);
   s.write_i32(para_->particle ? position(para_->particle_df) : -1);

@@ -10,9 +10,10 @@
 // interpolation, whatever its range, unit or point count.
 //
 // A mixture owns its parameter object (fraction and the two links, which are
-// not owned: the material list owns every material). It stores the list
-// positions of its partners (-1 for none) after its own fields and makes the
-// links in update_after_loading, once the whole list is there.
+// not owned: the material list owns every material). It keeps the material
+// list that created it (df_list_Unit.h: material_list_member), stores the
+// list positions of its partners (-1 for none) after its own fields and makes
+// the links in update_after_loading, once the whole list is there.
 //
 // A recalculation with a partner missing leaves the grid as it is and
 // reports " One or two dielectric functions undefined ! " once (to the
@@ -23,18 +24,9 @@
 #include <memory>
 #include <string>
 
+#include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_unit.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
-
-// What a mixture needs of the material list that created it.
-class material_list_access {
- public:
-  virtual ~material_list_access() = default;
-  virtual int material_count() const = 0;
-  virtual dielectric_function_link* material_at(int i) = 0;
-  // Position of a material, or -1.
-  virtual int position_of(const vexor_object* material) const = 0;
-};
 
 // Host, particle and fraction, shared by every parameter kind.
 class mix_parameters {
@@ -132,16 +124,26 @@ std::uint32_t mixed_colour(std::uint32_t host, std::uint32_t particle, float f);
 
 // The mixture base over the material form and the parameter kind.
 template <class Material, class Para>
-class basic_mix_df : public Material {
+class basic_mix_df : public Material, public mixture_material_parts {
  public:
   explicit basic_mix_df(std::string name);
   ~basic_mix_df() override;
 
-  material_list_access* df_list = nullptr;  // the list that created it
+  Tdf_list* df_list = nullptr;  // the list that created it (not owned)
   std::int32_t temp_matrix = -1, temp_particle = -1;  // stored positions
 
   Para& parameters() { return *para_; }
   Para* pointer_to_para() { return para_.get(); }
+
+  // ----- what the material list uses of a mixture -----
+  void set_df_list(Tdf_list* list) override { df_list = list; }
+  std::string host_material_name() const override { return para_->matrix_name(); }
+  std::string particle_material_name() const override { return para_->particle_name(); }
+  void set_part_positions(int host_position, int particle_position) override {
+    temp_matrix = host_position;
+    temp_particle = particle_position;
+  }
+  mix_parameters& mix_para() override { return *para_; }
 
   // The common loop: partners up to date, then the formula at every point.
   void recalc() override;

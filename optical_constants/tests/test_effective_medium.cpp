@@ -21,24 +21,22 @@ namespace {
 using cf = std::complex<float>;
 using cd = std::complex<double>;
 
-// A material list of constant materials.
-class test_list : public material_list_access {
+// A real material list holding only constant materials (its initial vacuum
+// removed, so that positions count from the first added material).
+class test_list {
  public:
-  std::vector<std::unique_ptr<nv_dielectric_function>> items;
+  Tdf_list list;
+  std::vector<nv_dielectric_function*> items;
+  test_list() { list.clear(); }
   nv_dielectric_function& add(const std::string& name, cf eps) {
-    items.push_back(std::make_unique<nv_dielectric_function>(name));
-    auto& m = *items.back();
+    auto& m = dynamic_cast<nv_dielectric_function&>(*list.new_item("Imported dielectric function"));
+    m.change_name(name);
     std::fill(m.real_data.begin(), m.real_data.end(), eps.real());
     std::fill(m.imag_data.begin(), m.imag_data.end(), eps.imag());
+    items.push_back(&m);
     return m;
   }
-  int material_count() const override { return static_cast<int>(items.size()); }
-  dielectric_function_link* material_at(int i) override { return items[static_cast<std::size_t>(i)].get(); }
-  int position_of(const vexor_object* m) const override {
-    for (std::size_t i = 0; i < items.size(); ++i)
-      if (items[i].get() == m) return static_cast<int>(i);
-    return -1;
-  }
+  operator Tdf_list*() { return &list; }
 };
 
 template <class Mix>
@@ -243,15 +241,15 @@ TEST(EffectiveMedium, StreamsKeepPositionsAndResolveAfterLoading) {
   test_list list;
   for (int i = 0; i < 4; ++i) list.add("m" + std::to_string(i), {1.0f + i, 0.0f});
   nv_brugge_df a("a");
-  a.df_list = &list;
-  a.parameters().assign_matrix(list.items[1].get());
-  a.parameters().assign_particle(list.items[3].get());
+  a.df_list = list;
+  a.parameters().assign_matrix(list.items[1]);
+  a.parameters().assign_particle(list.items[3]);
   a.parameters().volume_fraction = 0.25f;
   object_stream s;
   a.store_config(s);
 
   nv_brugge_df b("b");
-  b.df_list = &list;
+  b.df_list = list;
   object_stream in(s.bytes());
   const float saved = file_object_version;
   file_object_version = current_object_generation;
@@ -274,8 +272,8 @@ TEST(EffectiveMedium, StreamsKeepPositionsAndResolveAfterLoading) {
   }
   // The form mixture writes its fraction and positions the same way.
   Tmwg_df m("m");
-  m.df_list = &list;
-  m.parameters().assign_matrix(list.items[0].get());
+  m.df_list = list;
+  m.parameters().assign_matrix(list.items[0]);
   object_stream ms;
   m.store_config(ms);
   Tmwg_df n("n");

@@ -12,6 +12,7 @@
 #include "core/word_table.h"
 #include "optical_constants/DF_Database_unit.h"
 #include "optical_constants/df_list_Unit.h"
+#include "optical_constants/generic_mix_df_unit.h"
 #include "optical_constants/nv_gas_unit.h"
 
 namespace {
@@ -81,6 +82,14 @@ TEST_F(MaterialDatabase, EveryTypeRoundTripsThroughTheFolder) {
   auto* gas = dynamic_cast<nv_gas*>(list.object_from_name("db Gas"));
   gas->c_krypton = 90.0f;
   gas->c_argon = 10.0f;
+  // Mixtures carry their partners' names in the folder and bring them along.
+  auto* host = dynamic_cast<dielectric_function_link*>(list.object_from_name("db Imported dielectric function"));
+  auto* particle = dynamic_cast<dielectric_function_link*>(list.object_from_name("db Gas"));
+  for (auto& m : list.the_list)
+    if (auto* mixture = dynamic_cast<mixture_material_parts*>(m.get())) {
+      mixture->mix_para().assign_matrix(host);
+      mixture->mix_para().assign_particle(particle);
+    }
   for (int i = 1; i < list.item_count(); ++i) ASSERT_TRUE(list.database_export_single(i, "DF of", true)) << i;
   EXPECT_TRUE(headless().log().empty());  // silent: no author, no comment
 
@@ -98,7 +107,22 @@ TEST_F(MaterialDatabase, EveryTypeRoundTripsThroughTheFolder) {
     ASSERT_TRUE(check) << t;
     EXPECT_EQ(m->type_spec, t);
     EXPECT_EQ(m->object_name, "db " + t);
-    EXPECT_EQ(m->object_file_bytes(), list.object_from_name("db " + t)->object_file_bytes()) << t;
+    vexor_object* original = list.object_from_name("db " + t);
+    if (auto* mixture = dynamic_cast<mixture_material_parts*>(m)) {
+      // Positions differ between the lists; the partners are the same materials.
+      auto* source = dynamic_cast<mixture_material_parts*>(original);
+      if (!is_mixed_df(t)) {
+        // The additive mixture's folder entry has no partner lines: it comes
+        // back unlinked.
+        EXPECT_EQ(mixture->host_material_name(), "") << t;
+        continue;
+      }
+      EXPECT_EQ(mixture->host_material_name(), source->host_material_name()) << t;
+      EXPECT_EQ(mixture->particle_material_name(), source->particle_material_name()) << t;
+      EXPECT_EQ(mixture->host_material_name(), "db Imported dielectric function") << t;
+      continue;
+    }
+    EXPECT_EQ(m->object_file_bytes(), original->object_file_bytes()) << t;
   }
   EXPECT_FLOAT_EQ(dynamic_cast<nv_gas&>(*other.object_from_name("db gas")).c_krypton, 90.0f);
   EXPECT_TRUE(other.df_in_database("VACUUM"));

@@ -3,10 +3,22 @@
 // every available material type through a configuration stream.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
+
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/type_registry.h"
+#include "core/object_stream.h"
 #include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/looy_df_unit.h"
+#include "optical_constants/mwg_df_unit.h"
+#include "optical_constants/nv_add_df_unit.h"
+#include "optical_constants/nv_brugge_df_unit.h"
+#include "optical_constants/susceptibility_brendel.h"
+#include "optical_constants/susceptibility_free_carrier.h"
 #include "optical_constants/nv_gas_unit.h"
 #include "optical_constants/nv_interpolate_tables_unit.h"
 #include "optical_constants/vacuum_unit.h"
@@ -165,4 +177,147 @@ TEST_F(MaterialList, EveryTypeRoundTripsThroughAConfigurationStream) {
   object_stream bad(bytes);
   EXPECT_THROW(back.load_config(bad), stream_error);
   EXPECT_EQ(back.item_count(), list.item_count());
+}
+
+namespace {
+
+nv_dielectric_function& constant_material(Tdf_list& list, const std::string& name, float re, float im) {
+  auto& m = dynamic_cast<nv_dielectric_function&>(*list.new_item("Imported dielectric function"));
+  m.change_name(name);
+  std::fill(m.real_data.begin(), m.real_data.end(), re);
+  std::fill(m.imag_data.begin(), m.imag_data.end(), im);
+  return m;
+}
+
+}  // namespace
+
+TEST_F(MaterialList, MixtureResolvesItsPartnersThroughTheListAfterAStreamRoundTrip) {
+  Tdf_list list;
+  constant_material(list, "Host", 2.25f, 0.0f);
+  constant_material(list, "Filler", 1.0f, 0.0f);
+  constant_material(list, "Metal", -10.0f, 1.0f);
+  // Maxwell Garnett of Metal spheres in Host, the closed form at f = 0.3.
+  auto* mwg = dynamic_cast<Tmwg_df*>(list.generate_effective_medium(1, "host", "METAL", 0.3f, "MG"));
+  ASSERT_NE(mwg, nullptr);
+  EXPECT_EQ(mwg->df_list, &list);
+  EXPECT_EQ(mwg->temp_matrix, 1);
+  EXPECT_EQ(mwg->temp_particle, 3);
+  EXPECT_EQ(mwg->para_mwg().vf_edit, "3.00000E-0001");
+  EXPECT_EQ(mwg->parameters().matrix_name(), "Host");
+  EXPECT_EQ(mwg->parameters().particle_name(), "Metal");
+  EXPECT_EQ(mwg->parameters().matrix_label, "Host");
+  mwg->update_data();
+  const std::complex<double> em{2.25, 0.0}, ep{-10.0, 1.0};
+  const std::complex<double> expected = em * (ep + 2.0 * em + 0.6 * (ep - em)) / (ep + 2.0 * em - 0.3 * (ep - em));
+  EXPECT_NEAR(mwg->real_data[5], expected.real(), 1e-4);
+  EXPECT_NEAR(mwg->imag_data[5], expected.imag(), 1e-4);
+
+  // A Bruggeman mixture linked by hand; the list is then stored and read back.
+  auto& brugge = dynamic_cast<nv_brugge_df&>(*list.new_item("Bruggeman model"));
+  brugge.change_name("BR");
+  EXPECT_EQ(brugge.df_list, &list);
+  brugge.parameters().assign_matrix(dynamic_cast<dielectric_function_link*>(list.object_from_name("Filler")));
+  brugge.parameters().assign_particle(mwg);  // a mixture as partner of a mixture
+  brugge.parameters().volume_fraction = 0.5f;
+
+  object_stream s;
+  list.store_config(s);
+  s.seek(0);
+  file_object_version = program_object_version;
+  Tdf_list back;
+  back.load_config(s);
+  ASSERT_EQ(back.item_count(), list.item_count());
+  auto* mwg2 = dynamic_cast<Tmwg_df*>(back.object_from_name("mg"));
+  auto* brugge2 = dynamic_cast<nv_brugge_df*>(back.object_from_name("br"));
+  ASSERT_NE(mwg2, nullptr);
+  ASSERT_NE(brugge2, nullptr);
+  // The links point into the reloaded list, not into the old one.
+  EXPECT_EQ(mwg2->df_list, &back);
+  EXPECT_EQ(&mwg2->parameters().matrix_df->df_object(), back.object_from_name("Host"));
+  EXPECT_EQ(&mwg2->parameters().particle_df->df_object(), back.object_from_name("Metal"));
+  EXPECT_EQ(&brugge2->parameters().particle_df->df_object(), mwg2);
+  EXPECT_EQ(brugge2->parameters().object_name, "BR parameters");
+  EXPECT_FLOAT_EQ(mwg2->parameters().volume_fraction, 0.3f);
+  back.update_all_df();
+  EXPECT_NEAR(mwg2->real_data[5], expected.real(), 1e-4);
+  brugge.update_data();
+  brugge2->update_data();
+  EXPECT_EQ(brugge2->real_data, brugge.real_data);
+  EXPECT_EQ(brugge2->imag_data, brugge.imag_data);
+  // The host of a mixture cannot be deleted from the list.
+  EXPECT_FALSE(back.delete_ok(*back.object_from_name("Host")));
+  EXPECT_FALSE(back.delete_ok(*back.object_from_name("Filler")));  // host of BR
+  EXPECT_TRUE(back.delete_ok(*back.the_list[0]));
+}
+
+TEST_F(MaterialList, GenerateEffectiveMedium) {
+  Tdf_list list;
+  constant_material(list, "A", 2.0f, 0.0f);
+  constant_material(list, "B", 6.0f, 0.0f);
+  const int before = list.item_count();
+  EXPECT_EQ(list.generate_effective_medium(4, "A", "B", 0.5f, "none"), nullptr);
+  EXPECT_EQ(list.generate_effective_medium(0, "A", "B", 0.5f, "none"), nullptr);
+  EXPECT_EQ(list.item_count(), before);
+
+  // Bruggeman with a host that is not in the list: position -1, no host link.
+  auto* br = dynamic_cast<nv_brugge_df*>(list.generate_effective_medium(2, "nothing", "B", 0.25f, "BR"));
+  ASSERT_NE(br, nullptr);
+  EXPECT_EQ(br->object_name, "BR");
+  EXPECT_EQ(br->temp_matrix, -1);
+  EXPECT_EQ(br->temp_particle, 2);
+  EXPECT_EQ(br->parameters().matrix_df, nullptr);
+  EXPECT_EQ(br->parameters().particle_name(), "B");
+  EXPECT_FLOAT_EQ(br->parameters().volume_fraction, 0.25f);
+  EXPECT_EQ(br->parameters().object_name, "BR parameters");
+
+  // Looyenga of two real materials: ((1 - f) A^(1/3) + f B^(1/3))^3.
+  auto* lo = dynamic_cast<Tlooy_df*>(list.generate_effective_medium(3, "A", "B", 0.5f, "LO"));
+  ASSERT_NE(lo, nullptr);
+  EXPECT_EQ(lo->parameters().vf_edit, "5.00000E-0001");
+  lo->update_data();
+  const double s = 0.5 * std::cbrt(2.0) + 0.5 * std::cbrt(6.0);
+  EXPECT_NEAR(lo->real_data[0], s * s * s, 1e-4);
+  EXPECT_EQ(list.item_count(), before + 2);
+}
+
+TEST_F(MaterialList, RangesReachModelsAndMixturesOnly) {
+  Tdf_list list;
+  list.new_item("Imported dielectric function");
+  list.new_item("Gas");
+  list.new_item("Interpolate n and k tables");
+  auto& model = dynamic_cast<nv_df_model&>(*list.new_item("Dielectric function model"));
+  auto& kkr = dynamic_cast<nv_KKR_df&>(*list.new_item("KKR dielectric function"));
+  auto& kkr2 = dynamic_cast<TKKR_df_zero&>(*list.new_item("KKR dielectric function (II)"));
+  auto& add = dynamic_cast<nv_add_df&>(*list.new_item("Add susceptibilities"));
+  auto& mwg = dynamic_cast<Tmwg_df&>(*list.new_item("Maxwell-Garnett model"));
+  list.set_all_ranges(1000.0f, 5000.0f, 64, spec_unit_type::wavenumber);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dynamic_cast<field_base&>(*list.the_list[i]).no_points, 20) << i;
+  for (field_base* f : std::initializer_list<field_base*>{&model, &kkr, &kkr2, &add, &mwg}) {
+    EXPECT_EQ(f->no_points, 64);
+    EXPECT_EQ(f->spectral_unit, spec_unit_type::wavenumber);
+  }
+  EXPECT_EQ(model.max, 5000.0f);
+  list.set_all_no_points(128);
+  EXPECT_EQ(dynamic_cast<field_base&>(*list.the_list[1]).no_points, 20);
+  EXPECT_EQ(model.no_points, 128);
+  EXPECT_EQ(add.no_points, 128);
+  EXPECT_EQ(kkr2.no_points, 128);
+}
+
+TEST_F(MaterialList, RemoveWeakOscillatorsOfAModelByName) {
+  Tdf_list list;
+  auto& model = dynamic_cast<nv_df_model&>(*list.new_item("Dielectric function model"));
+  model.change_name("Oxide");
+  auto& terms = *model.suscept_list;
+  terms.grid_row = 0;
+  dynamic_cast<kim_osc&>(*terms.new_term("Kim oscillator")).omega_p = 5.0f;
+  dynamic_cast<drude_model&>(*terms.new_term("Drude model")).omega_p = 1.0f;
+  list.new_item("Imported dielectric function")->change_name("Table");
+  list.remove_weak_oscillators("Table", 10.0f);    // no model: nothing
+  list.remove_weak_oscillators("nothing", 10.0f);  // no material: nothing
+  list.remove_weak_oscillators("oxide", 5.0f);     // strictly below only
+  EXPECT_EQ(terms.term_count(), 2);
+  list.remove_weak_oscillators("OXIDE", 10.0f);
+  ASSERT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(terms.term(0)->type_spec, "Drude model");
 }
