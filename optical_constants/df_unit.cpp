@@ -79,6 +79,12 @@ float loss_from_eps(float eps1, float eps2) {
   return static_cast<float>(static_cast<double>(eps2) / d);
 }
 
+void report_recalculation_problem(const std::string& text, bool error) {
+  user_interaction& ui = user_interaction_service();
+  if (ui.interactive()) ui.show_message("", text, error ? message_kind::error : message_kind::warning);
+  else message_board_message(text);
+}
+
 // ---------------------------------------------------------------------------
 
 template <class Field>

@@ -61,6 +61,10 @@ enum class material_property {
 void n_kappa_from_eps(float eps1, float eps2, float& n, float& kappa);
 // Im(-1/eps); 0 for eps = 0.
 float loss_from_eps(float eps1, float eps2);
+// A problem found while a material recalculates its grid, which the
+// material reports once per recalculation: a message box when someone can
+// answer, otherwise a line on the message board (hidden engines, tests).
+void report_recalculation_problem(const std::string& text, bool error = false);
 
 // The part a material stores after its complex-field part, as read.
 struct material_record {

@@ -6,10 +6,8 @@
 #include <utility>
 
 #include "core/generations.h"
-#include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/text_routines.h"
-#include "core/user_interaction.h"
 #include "optical_constants/looy_df_unit.h"
 #include "optical_constants/mwg_df_unit.h"
 #include "optical_constants/nv_add_df_unit.h"
@@ -189,9 +187,7 @@ template <class Material, class Para>
 void basic_mix_df<Material, Para>::report_once(const std::string& text) {
   if (reported_) return;
   reported_ = true;
-  user_interaction& ui = user_interaction_service();
-  if (ui.interactive()) ui.show_message("", text, message_kind::warning);
-  else message_board_message(text);
+  report_recalculation_problem(text);
 }
 
 template <class Material, class Para>

@@ -3,20 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/message_board.h"
-#include "core/user_interaction.h"
-
-namespace {
-
-bool power_of_two(std::size_t n) { return n >= 2 && (n & (n - 1)) == 0; }
-
-void report_transform_failure() {
-  user_interaction& ui = user_interaction_service();
-  if (ui.interactive()) ui.show_message("", "FFT not successfull!", message_kind::error);
-  else message_board_message("FFT not successfull!");
-}
-
-}  // namespace
 
 template <class Model>
 basic_kkr_df<Model>::basic_kkr_df(std::string name, bool shift_to_zero)
@@ -31,24 +17,11 @@ void basic_kkr_df<Model>::recalc() {
   const std::vector<float>& wn = this->grid_wavenumbers();
   this->real_data.resize(wn.size());
   this->imag_data.resize(wn.size());
-  if (power_of_two(wn.size()) || !list.kkr_check()) {
-    kramers_kronig_sum(list.term_pointers(), wn, this->real_data, this->imag_data, work_, shift_to_zero_);
-  } else {
-    // The transform cannot run on this grid: its real part stays 0, the
-    // other terms are added, and the failure is reported once.
-    list.prepare_terms();
-    for (std::size_t i = 0; i < wn.size(); ++i) {
-      float r, m;
-      list.calculate_non_kkr_suscept(wn[i], r, m);
-      this->real_data[i] = r;
-      this->imag_data[i] = list.kkr_imag_part(wn[i]) + m;
-    }
-    if (shift_to_zero_ && !wn.empty()) {
-      const float r0 = this->real_data[0];
-      for (float& r : this->real_data) r -= r0;
-    }
-    report_transform_failure();
-  }
+  // On a grid whose point count is no power of two the transform fails: its
+  // real part stays 0, the other terms are added, and the failure is
+  // reported once for the whole recalculation.
+  if (!kramers_kronig_sum(list.term_pointers(), wn, this->real_data, this->imag_data, work_, shift_to_zero_))
+    report_recalculation_problem("FFT not successfull!", true);
   this->data_changed = true;
 }
 

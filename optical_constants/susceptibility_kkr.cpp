@@ -3,11 +3,6 @@
 #include <algorithm>
 
 #include "core/fft.h"
-#include "core/user_interaction.h"
-
-namespace {
-void report_fft_failure() { user_interaction_service().show_message("", "FFT not successfull!", message_kind::error); }
-}  // namespace
 
 bool kramers_kronig_transform::real_part(std::span<const float> im, std::span<float> re) {
   const std::size_t N = im.size();
@@ -28,10 +23,7 @@ bool kramers_kronig_transform::real_part(std::span<const float> im, std::span<fl
   bool ok = true;
   int error = 0;
   FastFT(static_cast<int>(M), wr_, wi_, false, error);
-  if (error != 0) {
-    report_fft_failure();
-    ok = false;
-  }
+  if (error != 0) ok = false;
   // Analytic signal: positive frequencies doubled, negative ones removed.
   for (std::size_t i = 0; i < N; ++i) {
     wi_[i] = 0.0f;
@@ -40,12 +32,10 @@ bool kramers_kronig_transform::real_part(std::span<const float> im, std::span<fl
     wr_[N + i] = 0.0f;
   }
   FastFT(static_cast<int>(M), wr_, wi_, true, error);
-  if (error != 0) {
-    report_fft_failure();
-    ok = false;
-  }
-  // Its real part is the Kramers-Kronig real part of g.
-  for (std::size_t i = 0; i < N; ++i) re[i] = wr_[i];
+  if (error != 0) ok = false;
+  // Its real part is the Kramers-Kronig real part of g; a failed transform
+  // gives none.
+  for (std::size_t i = 0; i < N; ++i) re[i] = ok ? wr_[i] : 0.0f;
   return ok;
 }
 

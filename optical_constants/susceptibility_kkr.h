@@ -21,8 +21,9 @@
 class kramers_kronig_transform {
  public:
   // re[i] := the Kramers-Kronig real part of im on the N = im.size() points.
-  // N must be a power of two; otherwise each of the two Fourier transforms
-  // shows "FFT not successfull!" and re is 0. Returns false then.
+  // N must be a power of two; otherwise the transforms fail, re is 0 and the
+  // result is false. Nothing is shown here: the model that runs the
+  // transform reports "FFT not successfull!" once per recalculation.
   bool real_part(std::span<const float> im, std::span<float> re);
 
  private:

@@ -126,3 +126,41 @@ TEST(KkrDf, ExplicitValueIsThePlainSum) {
   EXPECT_EQ(re, 0.0f);
   EXPECT_EQ(im, fi);
 }
+
+namespace {
+
+// A user who can answer: messages become boxes (logged here).
+class attended_interaction : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+};
+
+}  // namespace
+
+TEST(KkrDf, FailedTransformIsReportedByTheModelOnlyOncePerRecalculation) {
+  // The transform itself shows nothing: it gives 0 and says it failed.
+  kramers_kronig_transform work;
+  std::vector<float> im(1000, 1.0f), re(1000, 5.0f);
+  const std::size_t lines_before = message_board().lines().size();
+  ui().clear_log();
+  EXPECT_FALSE(work.real_part(im, re));
+  EXPECT_TRUE(std::all_of(re.begin(), re.end(), [](float v) { return v == 0.0f; }));
+  EXPECT_TRUE(ui().log().empty());
+  EXPECT_EQ(message_board().lines().size(), lines_before);
+
+  // With someone to answer, one box per recalculation, not one per transform.
+  auto previous = set_user_interaction_service(std::make_unique<attended_interaction>());
+  auto& attended = dynamic_cast<attended_interaction&>(user_interaction_service());
+  attended.set_log_to_board(false);
+  nv_KKR_df m("K");
+  add_oscillator_eps2(*m.suscept_list, 20000, 30000, 2000);
+  m.set_range(0, 250000, 1000, spec_unit_type::wavenumber);  // recalculates once
+  m.recalc();
+  const auto log = attended.log();
+  set_user_interaction_service(std::move(previous));
+  const auto boxes = std::count_if(log.begin(), log.end(), [](const headless_interaction::logged_question& q) {
+    return q.text == "FFT not successfull!";
+  });
+  EXPECT_EQ(boxes, 2);  // two recalculations
+  EXPECT_EQ(log.size(), 2u);
+}
