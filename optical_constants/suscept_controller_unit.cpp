@@ -14,6 +14,7 @@
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "optical_constants/df_model_unit.h"
+#include "optical_constants/kkr_df_unit.h"
 #include "optical_constants/susceptibility_brendel.h"
 #include "optical_constants/susceptibility_formula.h"
 #include "optical_constants/susceptibility_free_carrier.h"
@@ -67,6 +68,9 @@ susceptibility_registry& material_term_types() {
           [] { return std::unique_ptr<susceptibility>(std::make_unique<liberty>()); });
     r.add("Formula for n and k", [] { return std::unique_ptr<susceptibility>(std::make_unique<liberty_nk>()); });
     r.add("Imported data", [] { return std::unique_ptr<susceptibility>(std::make_unique<imported>()); });
+    r.add(type_name_kkr_suscept, [] { return std::unique_ptr<susceptibility>(std::make_unique<KKR_suscept>()); });
+    r.add(type_name_kkr_suscept_zero,
+          [] { return std::unique_ptr<susceptibility>(std::make_unique<KKR_suscept_II>()); });
   });
   return susceptibility_types();
 }

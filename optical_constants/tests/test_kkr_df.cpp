@@ -6,7 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/generations.h"
 #include "core/message_board.h"
+#include "core/object_stream.h"
 #include "core/user_interaction.h"
 #include "optical_constants/kkr_df_unit.h"
 #include "optical_constants/susceptibility_background.h"
@@ -163,4 +165,155 @@ TEST(KkrDf, FailedTransformIsReportedByTheModelOnlyOncePerRecalculation) {
   });
   EXPECT_EQ(boxes, 2);  // two recalculations
   EXPECT_EQ(log.size(), 2u);
+}
+
+// ----- the Kramers-Kronig term -----
+
+TEST(KkrSuscept, CreatedByTypeNameWithItsNestedModel) {
+  nv_df_model outer("Outer");
+  auto& list = *outer.suscept_list;
+  list.grid_row = 0;
+  auto* one = dynamic_cast<KKR_suscept*>(list.new_term("KKR susceptibility"));
+  auto* two = dynamic_cast<KKR_suscept_II*>(list.new_term("KKR susceptibility (II)"));
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(one->name, "Noname");
+  EXPECT_EQ(one->color_in_list, 0x00FF9696u);
+  EXPECT_EQ(two->color_in_list, 0x00FF6464u);
+  EXPECT_FALSE(one->kkr_necessary);
+  EXPECT_EQ(one->kkr_df().object_name, "KKR reconstruction");
+  EXPECT_EQ(one->kkr_df().type_spec, "KKR dielectric function");
+  EXPECT_FALSE(one->kkr_df().shifts_to_zero());
+  EXPECT_EQ(two->kkr_df().object_name, "KKR DF");
+  EXPECT_EQ(two->kkr_df().type_spec, "KKR dielectric function (II)");
+  EXPECT_TRUE(two->kkr_df().shifts_to_zero());
+  // The list owns the nested models.
+  EXPECT_EQ(one->kkr_df().owner, &list);
+  // An empty nested list contributes 0 + 0i.
+  one->preparation();
+  float re = 9, im = 9;
+  one->calc(30000, re, im);
+  EXPECT_EQ(re, 0.0f);
+  EXPECT_EQ(im, 0.0f);
+}
+
+TEST(KkrSuscept, ModelHoldingOneFollowsTheOscillatorItReconstructs) {
+  // Outer model: a background of 1 and a KKR term whose nested model holds
+  // only the eps2 of a harmonic oscillator. The outer real part must follow
+  // 1 + eps1 of the oscillator; the nested grid (0 .. 250000 1/cm, 2048
+  // points) limits it to discretisation and the cut at the grid's end.
+  const float wp = 30000, w0 = 40000, g = 3000;
+  nv_df_model outer("Outer");
+  outer.set_range(5000.0f, 100000.0f, 300, spec_unit_type::wavenumber);
+  auto& list = *outer.suscept_list;
+  list.grid_row = 0;
+  dynamic_cast<dielectric_background&>(*list.new_term("Dielectric background")).real_p = 1.0f;
+  auto& kkr = dynamic_cast<KKR_suscept&>(*list.new_term("KKR susceptibility"));
+  add_oscillator_eps2(*kkr.kkr_df().suscept_list, wp, w0, g);
+  outer.update_data();
+  damp_harm_osc reference;
+  reference.omega_p = wp;
+  reference.omega_to = w0;
+  reference.omega_tau = g;
+  float worst_re = 0.0f, worst_im = 0.0f;
+  for (int i = 0; i < 300; ++i) {
+    const float nu = outer.wavenumber_from_point(i);
+    float re, im;
+    reference.calc(nu, re, im);
+    worst_re = std::max(worst_re, std::abs(outer.real_data[static_cast<std::size_t>(i)] - (1.0f + re)));
+    worst_im = std::max(worst_im, std::abs(outer.imag_data[static_cast<std::size_t>(i)] - im));
+  }
+  // Peak |eps1| and eps2 are about wp^2/(2 w0 g) = 3.75 and wp^2/(w0 g) = 7.5.
+  EXPECT_LT(worst_re, 0.05f * 3.75f);
+  EXPECT_LT(worst_im, 0.02f * 7.5f);
+
+  // A changed nested parameter through the fit reaches the outer model at
+  // its next update.
+  const float before = outer.real_data[150];
+  ASSERT_EQ(kkr.no_of_fit_parameters(), kkr.kkr_df().suscept_list->term(0)->no_of_fit_parameters());
+  int decimals = 0;
+  float strength = 0;
+  kkr.get_fit_parameter(1, decimals, strength);
+  kkr.set_fit_parameter(1, strength * 2.0f);
+  EXPECT_TRUE(kkr.kkr_df().suscept_list->data_changed);
+  list.data_changed = true;
+  outer.update_data();
+  EXPECT_NE(outer.real_data[150], before);
+}
+
+TEST(KkrSuscept, FitParametersAreTheNestedTermsInListOrder) {
+  nv_df_model outer("Outer");
+  auto& list = *outer.suscept_list;
+  list.grid_row = 0;
+  list.new_term("Drude model");
+  auto& kkr = dynamic_cast<KKR_suscept&>(*list.new_term("KKR susceptibility"));
+  auto& inner = *kkr.kkr_df().suscept_list;
+  susceptibility* tl = inner.new_term("Tauc-Lorentz model");
+  susceptibility* cc = inner.new_term("Campi-Coriasso model");
+  ASSERT_NE(tl, nullptr);
+  ASSERT_NE(cc, nullptr);
+  ASSERT_EQ(tl->no_of_fit_parameters(), 4);
+  ASSERT_EQ(cc->no_of_fit_parameters(), 4);
+  cc->name = "CC";
+  EXPECT_EQ(kkr.no_of_fit_parameters(), 8);
+  // Parameter 6 is the Campi-Coriasso term's parameter 2, named after it.
+  EXPECT_EQ(kkr.name_of_fit_parameter(6), cc->name_of_fit_parameter(2));
+  EXPECT_EQ(kkr.name_of_fit_parameter(6).rfind("CC", 0), 0u);
+  int d1 = 0, d2 = 0;
+  float v1 = 0, v2 = 0;
+  kkr.set_fit_parameter(6, 1.25f);
+  kkr.get_fit_parameter(6, d1, v1);
+  cc->get_fit_parameter(2, d2, v2);
+  EXPECT_EQ(v1, 1.25f);
+  EXPECT_EQ(v2, 1.25f);
+  EXPECT_EQ(d1, d2);
+  EXPECT_EQ(kkr.name_of_fit_parameter(9), "noname");
+  // The outer model counts through the KKR term to the inner term.
+  EXPECT_EQ(outer.no_of_fit_parameters(), 2 + 8);
+  int offset = -1;
+  EXPECT_EQ(outer.get_susceptibility(2 + 6, offset), cc);
+  EXPECT_EQ(offset, 2);
+}
+
+TEST(KkrSuscept, ModelWithKkrTermsRoundTripsThroughItsStream) {
+  nv_df_model outer("Outer");
+  outer.set_range(2000.0f, 80000.0f, 200, spec_unit_type::wavenumber);
+  auto& list = *outer.suscept_list;
+  list.grid_row = 0;
+  dynamic_cast<dielectric_background&>(*list.new_term("Dielectric background")).real_p = 2.0f;
+  auto& one = dynamic_cast<KKR_suscept&>(*list.new_term("KKR susceptibility"));
+  one.name = "UV edge";
+  add_oscillator_eps2(*one.kkr_df().suscept_list, 20000, 50000, 4000);
+  auto& two = dynamic_cast<KKR_suscept&>(*list.new_term("KKR susceptibility (II)"));
+  add_oscillator_eps2(*two.kkr_df().suscept_list, 10000, 30000, 2000);
+  two.kkr_df().set_range(0.0f, 125000.0f, 1024, spec_unit_type::wavenumber);
+  outer.update_data();
+
+  object_stream s;
+  outer.store_config(s);
+  s.seek(0);
+  file_object_version = program_object_version;
+  nv_df_model back("other");
+  back.load_config(s);
+  EXPECT_TRUE(s.at_end());
+  ASSERT_EQ(back.suscept_list->term_count(), 3);
+  auto* one_back = dynamic_cast<KKR_suscept*>(back.suscept_list->term(1));
+  auto* two_back = dynamic_cast<KKR_suscept_II*>(back.suscept_list->term(2));
+  ASSERT_NE(one_back, nullptr);
+  ASSERT_NE(two_back, nullptr);
+  EXPECT_EQ(one_back->name, "UV edge");
+  EXPECT_EQ(two_back->kkr_df().no_points, 1024);
+  EXPECT_EQ(one_back->kkr_df().owner, back.suscept_list.get());
+  object_stream again;
+  back.store_config(again);
+  EXPECT_EQ(again.bytes(), s.bytes());
+  back.update_data();
+  EXPECT_EQ(back.real_data, outer.real_data);
+  EXPECT_EQ(back.imag_data, outer.imag_data);
+  // A stream cut inside the nested model fails the load and keeps the model.
+  std::vector<std::uint8_t> cut(s.bytes().begin(), s.bytes().end() - 40);
+  object_stream bad(cut);
+  EXPECT_THROW(back.load_config(bad), stream_error);
+  EXPECT_EQ(back.suscept_list->term_count(), 3);
+  EXPECT_EQ(back.real_data, outer.real_data);
 }
