@@ -1,0 +1,164 @@
+#include "engine/external_instances.h"
+
+#include <unistd.h>
+
+#include "core/message_board.h"
+#include "core/text_routines.h"
+#include "core/timing.h"
+#include "core/user_interaction.h"
+#include "engine/automation_client.h"
+
+namespace {
+
+std::string own_executable_name() {
+  char buffer[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  std::string path(buffer, static_cast<std::size_t>(n));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+external_instances::external_instances(std::vector<std::unique_ptr<automation_client>>& servers, std::string& method,
+                                       instance_factory factory, process_counter counter, waiter wait)
+    : servers_(servers), method_(method), factory_(std::move(factory)), counter_(std::move(counter)),
+      wait_(std::move(wait)) {
+  if (!counter_) counter_ = [name = own_executable_name()] { return process_count(name); };
+  if (!wait_) wait_ = [](unsigned ms) { Delay(ms); };
+}
+
+void external_instances::delete_obsolete_servers(int wanted) {
+  for (int i = number_of(); i > wanted; --i) {
+    auto& instance = servers_[static_cast<std::size_t>(i - 1)];
+    // An instance that has already gone is released all the same.
+    if (instance && instance->connected()) {
+      try {
+        instance->call("prepare_shutdown");
+      } catch (const automation_error& e) {
+        message_board_message("External instance " + std::to_string(i) + " did not take prepare_shutdown: " + e.what());
+      }
+    }
+    instance.reset();
+  }
+  if (number_of() > wanted) servers_.resize(static_cast<std::size_t>(wanted));
+}
+
+// One creation: an instance whose start failed, or after which no new
+// process of the engine program is seen, counts as not created.
+std::unique_ptr<automation_client> external_instances::create_checked(int position) {
+  const int before = counter_();
+  std::unique_ptr<automation_client> instance;
+  try {
+    instance = factory_();
+  } catch (const automation_error& e) {
+    message_board_message("External instance " + std::to_string(position) + ": " + e.what());
+  }
+  wait_(500);
+  if (instance && counter_() != before) return instance;
+  wait_(1500);
+  try {
+    instance = factory_();
+  } catch (const automation_error& e) {
+    message_board_message("External instance " + std::to_string(position) + ": " + e.what());
+    instance.reset();
+  }
+  if (!instance || counter_() == before)
+    user_interaction_service().show_message("External OLE servers",
+                                            "Error creating external OLE server - second attempt failed!",
+                                            message_kind::error);
+  return instance;
+}
+
+void external_instances::generate_needed_servers(int wanted, const progress_writer& progress, int x, int& y,
+                                                 int line_step) {
+  const int n = number_of();
+  servers_.resize(static_cast<std::size_t>(wanted));
+  if (line_step > 0 && progress) {
+    y += line_step;
+    progress(x, y, "Generate " + std::to_string(wanted - n) + " new instances ...");
+  }
+  for (int i = n + 1; i <= wanted; ++i) {
+    auto& slot = servers_[static_cast<std::size_t>(i - 1)];
+    slot = create_checked(i);
+    if (slot) slot->call("hide");
+    if (line_step > 0 && progress) {
+      y += line_step;
+      progress(x, y, "New instance finished ...");
+    }
+  }
+}
+
+void external_instances::generate_ole_servers(int wanted, const progress_writer& progress, int x, int y,
+                                              int line_step) {
+  if (wanted < 0) wanted = 0;
+  if (number_of() > wanted) delete_obsolete_servers(wanted);
+  if (wanted > number_of()) generate_needed_servers(wanted, progress, x, y, line_step);
+  if (line_step > 0 && progress) {
+    y += line_step;
+    progress(x, y, "Loading default method into instances ...");
+  }
+  load_default_method();
+}
+
+void external_instances::load_default_method() {
+  if (number_of() >= 1 && !method_.empty()) load_method(method_);
+}
+
+void external_instances::load_method(const std::string& file_name) {
+  for (auto& instance : servers_)
+    if (instance) instance->put("configuration_file", {file_name});
+}
+
+void external_instances::show_first() {
+  if (number_of() >= 1 && servers_[0]) servers_[0]->call("show");
+}
+
+void external_instances::show_all(int screen_width, int screen_height) {
+  const int n = number_of();
+  if (n < 1) return;
+  const int h = screen_height / n - 1;
+  for (int i = 1; i <= n; ++i) {
+    auto& instance = servers_[static_cast<std::size_t>(i - 1)];
+    if (!instance) continue;
+    instance->put("main_window_left", {(3 * screen_width) / 4});
+    instance->put("main_window_width", {screen_width / 4});
+    instance->put("main_window_top", {(i - 1) * h});
+    instance->put("main_window_height", {h});
+    instance->call("show");
+  }
+}
+
+void external_instances::hide_all() {
+  for (auto& instance : servers_)
+    if (instance) instance->call("hide");
+}
+
+void external_instances::show_specific() {
+  const int n = number_of();
+  if (n < 1) return;
+  std::int32_t k = 0;
+  for (;;) {
+    // A cancelled box answers its default.
+    const auto answer = user_interaction_service().input_box(
+        "External OLE servers", "Enter index of server to be shown [1 ... " + std::to_string(n) + "]: ", "1");
+    if (integer_from_string(trim(answer.value_or("1")), k) && k >= 1 && k <= n) break;
+  }
+  if (servers_[static_cast<std::size_t>(k - 1)]) servers_[static_cast<std::size_t>(k - 1)]->call("show");
+}
+
+void external_instances::edit_number_of_ole_servers() {
+  const std::string running = std::to_string(number_of());
+  std::int32_t wanted = 0;
+  for (;;) {
+    const auto answer = user_interaction_service().input_box("OLE servers", "Enter number of servers: ", running);
+    if (integer_from_string(trim(answer.value_or(running)), wanted) && wanted >= 0) break;
+  }
+  generate_ole_servers(wanted, {}, 50, 50, 0);
+}
+
+void external_instances::select_fit_method_of_ole_servers() {
+  const auto file = user_interaction_service().open_file("Method file", "All file types (*.*)", method_);
+  method_ = file.value_or(std::string());
+}
