@@ -34,7 +34,6 @@ std::string general_15(float value) {
 }
 
 // The smallest stored item record: its type name.
-constexpr std::size_t min_item_record = 31;
 
 }  // namespace
 
@@ -247,7 +246,7 @@ void object_list::load_list(object_stream& stream) {
     for (int c = 0; c < col_count; ++c) widths.push_back(stream.read_i32());
   }
   if (form_based_) read_debug_info_message("Loading " + caption + "  before read n");
-  const int n = stream.read_count16(min_item_record, "list items");
+  const int n = stream.read_count16(min_stored_item_size(), "list items");
   read_debug_info_message(form_based_ ? "Loading " + caption + "    Number of elements to be loaded: " + std::to_string(n)
                                       : "              Number of elements to be loaded: " + std::to_string(n));
 
@@ -295,7 +294,7 @@ void object_list::append_objects(object_stream& stream) {
     stream.require(static_cast<std::size_t>(col_count > 0 ? col_count : 0), 4, "column widths");
     stream.skip(static_cast<std::size_t>(col_count) * 4);
   }
-  const int n = stream.read_count16(min_item_record, "list items");
+  const int n = stream.read_count16(min_stored_item_size(), "list items");
   const int b = item_count();
   const int saved_rows = row_count, saved_row = grid_row, saved_col = grid_col;
   row_count = 1;

@@ -106,6 +106,11 @@ class object_list {
   // Creates an item from the registry family of the list; subclasses may
   // create types of their own here.
   virtual std::unique_ptr<vexor_object> create_item(const std::string& type_name, const std::string& name);
+  // The least number of bytes one stored item takes; a stored count is
+  // checked against it before anything is allocated. Items that begin with
+  // their 31-byte type name take at least that; lists whose items carry no
+  // type name say less.
+  virtual std::size_t min_stored_item_size() const { return 31; }
   // The stored list after the root part, and the whole list.
   void store_list(object_stream& stream);
   void load_list(object_stream& stream);
