@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "simulation/ellipsometry_files.h"
 #include "simulation/rtatr_spectrum.h"
+
+class workbook_service;
 
 inline constexpr const char* type_name_ellipsometry = "Ellipsometry spectrum";
 inline constexpr long double gate_ellipsometry_delta_index = 2.18L;  // from
@@ -67,6 +70,50 @@ class TEllipsometry : public TSpectrum_simulation {
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+
+  // ----- measured-data files (ellipsometry_files.cpp) -----
+  // Each reader takes the whole file or nothing: on failure its message is
+  // shown (titled with the caption), the measured data stay as they were
+  // and the result is false.
+  bool import_standard(const std::string& file);
+  bool import_xy(const std::string& file, int option = 0);
+  bool import_sopra_ascii(const std::string& file);
+  bool import_opus_ellipsometry(const std::string& file, bool psi);
+  bool import_mm302(const std::string& file);
+  bool import_wvase32_elli(const std::string& file);
+  bool import_jasco_m_150_ascii(const std::string& file);
+  bool import_sopra_pae_format(const std::string& file);
+  bool import_horiba_spe_format(const std::string& file);
+  // Subfiles whose angle parameter (width 2, no decimals) equals the
+  // caption: odd ones give Psi, even ones Delta. Without a reader the
+  // format is reported as not available.
+  bool import_from_spectraray_spc_file(const std::string& file, const spc_subfile_reader& reader = {});
+  // The reader of an import dialog index (1 .. 10).
+  bool import_by_filter_index(const std::string& file, int index);
+  // The simulated channels; the width and decimals are asked first.
+  bool export_standard(const std::string& file);
+  bool export_xy(const std::string& file);
+  bool export_by_filter_index(const std::string& file, int index);
+  // Takes a complete measurement (unit and angle when the reader names them).
+  void apply_measurement(const ellipsometry_measurement& m);
+
+  // ----- exchange and conversions (ellipsometry_exchange.cpp) -----
+  // x, Psi, Delta from the workbook's cursor downward; convert: store
+  // tan Psi and cos Delta. False (nothing changed) for 2 rows or fewer.
+  bool import_workbook(workbook_service& book, bool convert_to_tancos = false);
+  void export_workbook(workbook_service& book);
+  void export_measured_data_to_workbook(workbook_service& book);
+  bool import_measured_data_via_variants(int unused, const std::vector<double>& positions,
+                                         const std::vector<double>& psi, const std::vector<double>& delta,
+                                         const std::string& unit_name, int conversion_option);
+  bool import_from_woollam_lines(const std::vector<std::string>& lines);
+  // A: tan Psi, cos Delta; B: tan Psi, sin Delta; C: -cos 2Psi, sin 2Psi cos Delta.
+  void convert_measured_to_tan_cos();
+  void convert_measured_to_tan_sin();
+  void convert_measured_to_cos2psi();
+  void force_delta_range_0_360();
+  // Measured grid := the simulation's grid, both channels := value.
+  void set_measured_channels_to(float value);
 
  protected:
   // Over an equidistant grid: the value at a position (linear, extrapolated

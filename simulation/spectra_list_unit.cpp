@@ -12,7 +12,12 @@
 #include "core/user_interaction.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layer_controller_unit.h"
+#include "simulation/angle_scan_Unit.h"
 #include "simulation/ellipsometry_unit.h"
+#include "simulation/layer_average_unit.h"
+#include "simulation/layer_mix_unit.h"
+#include "simulation/other_spectrum_types.h"
+#include "simulation/xrr_Unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "spectra/spectrum_formats.h"
 
@@ -30,10 +35,20 @@ spectrum_factory make() {
   return [](const std::string& name) { return std::make_unique<T>(name); };
 }
 
-// Stored name -> factory; types without an entry are not built yet.
+// Stored name -> factory.
 spectrum_factory factory_of(const std::string& stored) {
   if (stored == "R,T,ATR") return make<TSpectrum_simulation>();
+  if (stored == "Layer mix") return make<Tlayer_average>();
   if (stored == "Ellipsometry spectrum") return make<TEllipsometry>();
+  if (stored == "Ellipsometry stack average") return make<TEllipsometry_layer_average>();
+  if (stored == "Pure peak fit") return make<TPure_peak_fit>();
+  if (stored == "Layer absorption") return make<Tlayer_absorption>();
+  if (stored == "Charge carrier generation") return make<Tcharge_carrier_generation>();
+  if (stored == "Angle scan") return make<Tangle_scan>();
+  if (stored == "XRR") return make<TXRR>();
+  if (stored == "Photoluminescence spectrum") return make<TPL_Spectrum_Simulation>();
+  if (stored == "Electroluminescence spectrum") return make<TEL_Spectrum_Simulation>();
+  if (stored == "EL spectrum 2") return make<TEL_Spectrum_Simulation2>();
   return {};
 }
 

@@ -1,0 +1,168 @@
+#include "simulation/layer_average_unit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/equation.h"
+#include "core/message_board.h"
+#include "core/object_stream.h"
+#include "core/user_interaction.h"
+#include "layers/layer_controller_unit.h"
+
+namespace {
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+TEllipsometry_layer_average::TEllipsometry_layer_average(std::string name) : TEllipsometry(std::move(name)) {
+  type_spec = type_name_ellipsometry_stack_average;
+  the_layer_list = std::make_unique<Tlayer_list>(object_name + ": layer stacks");
+  the_layer_list->owner = this;
+}
+
+TEllipsometry_layer_average::~TEllipsometry_layer_average() = default;
+
+std::string TEllipsometry_layer_average::name_of_fit_parameter(int n) {
+  return layer_list_fit_parameters::name(*this, *the_layer_list, n);
+}
+void TEllipsometry_layer_average::get_fit_parameter(int n, int& decimals, float& value) {
+  layer_list_fit_parameters::get(*this, *the_layer_list, n, decimals, value);
+}
+void TEllipsometry_layer_average::set_fit_parameter(int n, float value) {
+  layer_list_fit_parameters::set(*this, *the_layer_list, n, value);
+}
+
+bool TEllipsometry_layer_average::delete_ok(vexor_object& object) {
+  for (int k = 1; k <= the_layer_list->item_count(); ++k)
+    if (static_cast<vexor_object*>(the_layer_list->entry(k)->the_layer_stack) == &object) {
+      show_error_message("Object cannot be deleted. It is used by the spectrum " + object_name + ".");
+      return false;
+    }
+  return TEllipsometry::delete_ok(object);
+}
+
+void TEllipsometry_layer_average::recalc() {
+  constexpr double deg = 180.0 / std::numbers::pi;
+  y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
+  delta_sim.assign(static_cast<std::size_t>(no_points), 0.0f);
+  use_angle_distribution = angle_distribution->get_no_points() > 0;
+  const int n_angles = angle_distribution->get_no_points();
+  const int type = spectrum_type;
+  int failed_points = 0;
+  for (int k = 1; k <= the_layer_list->item_count(); ++k) {
+    tlayer_entry* e = the_layer_list->entry(k);
+    if (!e->the_layer_stack) continue;
+    layer_stack = e->the_layer_stack;
+    layer_stack->flip_stack = flip_stack;
+    if (!configuration_still_ok) continue;
+    if (!parameters_ok() || !layer_stack->prepare_layer_list(true)) {
+      if (show_error_message_popups) report_check_layer_parameters();
+      continue;
+    }
+    equation::delete_function(func);
+    equation::delete_function(func2);
+    equation::delete_function(weight_func);
+    equation::delete_function(weight2);
+    auto compile = [&](const std::string& text, equation::formula_ptr& tree, const char* what) {
+      if (text.empty()) return;
+      tree = equation::FunktionsAnalyse(text);
+      if (!tree) message_board_message(object_name + ": Error in " + what + " - it is not applied");
+    };
+    compile(upper(formula_editor), func, "Psi formula");
+    compile(upper(formula_editor2), func2, "Delta formula");
+    compile(weight_editor, weight_func, "Psi weight formula");
+    compile(weight_editor2, weight2, "Delta weight formula");
+    for (std::int32_t i = 0; i < no_points; ++i) {
+      const float x = wavenumber_from_point(i);
+      layer_stack->prepare_wavenumber(x, incidence_angle);
+      float t = 0, c = 0, s = 0;
+      if (n_angles == 0) {
+        layer_stack->calculate_ellipse(x, incidence_angle, t, c, s);
+      } else {
+        for (int a = 1; a <= n_angles; ++a) {
+          incidence_angle = angle_distribution->get_angle(a);
+          layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
+          const float w = angle_distribution->get_weight(a);
+          float tk = 0, ck = 0, sk = 0;
+          layer_stack->calculate_ellipse(x, incidence_angle, tk, ck, sk);
+          t += w * tk;
+          c += w * ck;
+          s += w * sk;
+        }
+      }
+      float A = t, B = c;
+      if (type == 1 || type == 2) {
+        const double psi = std::atan(static_cast<double>(t)) * deg;
+        double delta = std::acos(std::clamp(static_cast<double>(c), -1.0, 1.0)) * deg;
+        if (s < 0.0f) delta = 360.0 - delta;
+        if (type == 1) {
+          A = static_cast<float>(psi);
+          B = static_cast<float>(delta);
+        } else {
+          const double s2 = std::sin(2.0 * psi / deg);
+          A = static_cast<float>(s2 * std::cos(delta / deg));
+          B = static_cast<float>(s2 * std::sin(delta / deg));
+        }
+      }
+      auto apply = [&](const equation::formula_ptr& f, float fallback) {
+        if (!f) return fallback;
+        const auto r = equation::function_call_complete(f.get(), x, A, B, 0, 0, 0, 0, d[0], d[1], d[2], d[3], d[4], d[5]);
+        if (r.ok() && std::isfinite(static_cast<float>(r.value))) return static_cast<float>(r.value);
+        ++failed_points;  // the point keeps the unmodified value
+        return fallback;
+      };
+      y_data[static_cast<std::size_t>(i)] += e->weight * apply(func, A);
+      delta_sim[static_cast<std::size_t>(i)] += e->weight * apply(func2, B);
+    }
+  }
+  if (failed_points > 0)
+    message_board_message(object_name + ": a channel formula failed at " + std::to_string(failed_points) + " points");
+  resolution_smoothing(y_data, resolution, min, max);
+  resolution_smoothing(delta_sim, resolution, min, max);
+  float sum = 0.0f;
+  for (std::int32_t i = 0; i < no_points; ++i) {
+    const float x = wavenumber_from_point(i);
+    const float y1 = y_data[static_cast<std::size_t>(i)], y2 = delta_sim[static_cast<std::size_t>(i)];
+    const float d1 = y1 - psi_exp_interpol(x), d2 = y2 - delta_exp_interpol(x);
+    if (weight_func && weight2) {
+      const float X = xval(i);
+      const double w1 = equation::FunktionsBerechnung(weight_func.get(), X, y1).value;
+      const double w2 = equation::FunktionsBerechnung(weight2.get(), X, y2).value;
+      sum += static_cast<float>(w1 * d1 * d1 + w2 * d2 * d2);
+    } else {
+      sum += d1 * d1 + d2 * d2;
+    }
+  }
+  deviation_valid = std::isfinite(sum);
+  fit_deviation = !deviation_valid ? 1e30f : no_points > 0 ? sum / static_cast<float>(no_points) : 0.0f;
+  data_changed = true;
+  static const char* combined[] = {"tan |Y|, cos |D|", "|Y|, |D|", "sin(2|Y|)cos(|D|),sin(2|Y|)sin(|D|)"};
+  static const char* first[] = {"tan |Y|", "|Y|", "sin(2|Y|)cos(|D|)"};
+  static const char* second[] = {"cos |D|", "|D|", "sin(2|Y|)sin(|D|)"};
+  if (type <= 2) {
+    if (plotpara_delta->frame_mode == 0) {
+      plotpara->y_axis->text = combined[type];
+    } else {
+      plotpara->y_axis->text = first[type];
+      plotpara_delta->y_axis->text = second[type];
+    }
+    y_axis_text = plotpara->y_axis->text;
+  }
+}
+
+void TEllipsometry_layer_average::store_config(object_stream& stream) {
+  TEllipsometry::store_config(stream);
+  the_layer_list->the_layer_stack_list = layer_stacks;
+  the_layer_list->store_config(stream);
+  stream.write_u8(1);
+}
+
+void TEllipsometry_layer_average::load_config(object_stream& stream) {
+  TEllipsometry::load_config(stream);
+  the_layer_list->the_layer_stack_list = layer_stacks;
+  the_layer_list->load_config(stream);
+  stream.read_u8();
+}

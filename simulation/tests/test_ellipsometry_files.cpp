@@ -1,0 +1,306 @@
+// Measured ellipsometry data: every reader with a small hand-made file and a
+// malformed one, the sorting and resampling, the exchange and conversions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "core/message_board.h"
+#include "core/user_interaction.h"
+#include "simulation/ellipsometry_exchange.h"
+#include "simulation/ellipsometry_files.h"
+#include "simulation/ellipsometry_unit.h"
+
+namespace {
+
+std::string temp_file(const std::string& name, const std::string& content) {
+  const std::string path = (std::filesystem::temp_directory_path() / ("sim2_" + name)).string();
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+// A spectrum with recognisable measured data, to see that failures keep them.
+struct elli_fixture {
+  TEllipsometry s{"70"};
+  elli_fixture() {
+    s.incidence_angle = 70.0f;
+    s.set_measured_data(1.0f, 2.0f, {7.0f, 8.0f}, {9.0f, 10.0f});
+  }
+  bool untouched() const {
+    return s.exp_min == 1.0f && s.exp_max == 2.0f && s.psi_exp == std::vector<float>{7.0f, 8.0f} &&
+           s.delta_exp == std::vector<float>{9.0f, 10.0f};
+  }
+};
+
+void expect_values(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-4) << what << " " << i;
+}
+
+TEST(EllipsometryResampling, SortsReversesAndInterpolatesOntoTheGrid) {
+  ellipsometry_measurement m;
+  // x 1, 2, 4 in file order: grid 1, 2.5, 4; the middle point between 2 and 4.
+  ASSERT_TRUE(sort_and_resample({{1, 10, 100}, {2, 20, 200}, {4, 40, 400}}, 3, m));
+  EXPECT_EQ(m.min, 1.0f);
+  EXPECT_EQ(m.max, 4.0f);
+  expect_values(m.psi, {10, 25, 40}, "psi");
+  expect_values(m.delta, {100, 250, 400}, "delta");
+  // Descending and shuffled points give the same ascending grid.
+  ASSERT_TRUE(sort_and_resample({{4, 40, 400}, {1, 10, 100}, {2, 20, 200}}, 3, m));
+  expect_values(m.psi, {10, 25, 40}, "shuffled psi");
+  // All x equal: no grid.
+  EXPECT_FALSE(sort_and_resample({{3, 1, 1}, {3, 2, 2}}, 2, m));
+}
+
+TEST(EllipsometryFiles, StandardFormat) {
+  elli_fixture f;
+  // Equidistant, two columns.
+  ASSERT_TRUE(f.s.import_standard(temp_file("a.std", "400\n700\n4 2\ncomment\n10 100\n11 110\n12 120\n13 130\n")));
+  EXPECT_EQ(f.s.exp_min, 400.0f);
+  EXPECT_EQ(f.s.exp_max, 700.0f);
+  expect_values(f.s.psi_exp, {10, 11, 12, 13}, "psi");
+  expect_values(f.s.delta_exp, {100, 110, 120, 130}, "delta");
+  // min = max: x first, sorted into 1 .. 3.
+  ASSERT_TRUE(f.s.import_standard(temp_file("b.std", "0\n0\n3 2\nc\n3 30 300\n1 10 100\n2 20 200\n")));
+  EXPECT_EQ(f.s.exp_min, 1.0f);
+  EXPECT_EQ(f.s.exp_max, 3.0f);
+  expect_values(f.s.psi_exp, {10, 20, 30}, "non-equidistant psi");
+  // Three columns: Psi from column 3, Delta from column 1 (the first answer is refused).
+  auto& ui = static_cast<headless_interaction&>(user_interaction_service());
+  ui.queue_answer("4");
+  ui.queue_answer("3");
+  ui.queue_answer("1");
+  ASSERT_TRUE(f.s.import_standard(temp_file("c.std", "1\n2\n2 3\nc\n1 2 3\n4 5 6\n")));
+  expect_values(f.s.psi_exp, {3, 6}, "chosen psi");
+  expect_values(f.s.delta_exp, {1, 4}, "chosen delta");
+
+  elli_fixture g;
+  for (const char* bad : {"400\n700\n1 2\nc\n1 2\n", "400\n700\n3 2\nc\n1 2\n3 x\n5 6\n", "400\n700\n3 2\nc\n1 2\n"})
+    EXPECT_FALSE(g.s.import_standard(temp_file("bad.std", bad))) << bad;
+  EXPECT_TRUE(g.untouched());
+}
+
+TEST(EllipsometryFiles, XyFoldsDeltaOnlyInDegreeDisplay) {
+  elli_fixture f;
+  const std::string file = temp_file("a.xy", "x,psi,delta\n500\t20\t-40\n400 10 -20\n");
+  f.s.spectrum_type = 1;
+  ASSERT_TRUE(f.s.import_xy(file));
+  EXPECT_EQ(f.s.exp_min, 400.0f);
+  expect_values(f.s.delta_exp, {340, 320}, "folded");
+  f.s.spectrum_type = 0;
+  ASSERT_TRUE(f.s.import_xy(file));
+  expect_values(f.s.delta_exp, {-20, -40}, "kept");
+
+  elli_fixture g;
+  EXPECT_FALSE(g.s.import_xy(temp_file("bad.xy", "400 10 -20\nno numbers here\n")));
+  EXPECT_TRUE(g.untouched());
+}
+
+TEST(EllipsometryFiles, Mm302AndJasco) {
+  elli_fixture f;
+  const std::string header = "h1\nh2\nh3\nh4\nh5\nh6\n";
+  ASSERT_TRUE(f.s.import_mm302(temp_file("a.dat", header + "300 30 3\n100 10 1\n200 20 2\nlast line\n")));
+  EXPECT_EQ(f.s.exp_min, 100.0f);
+  EXPECT_EQ(f.s.exp_max, 300.0f);
+  expect_values(f.s.psi_exp, {10, 20, 30}, "mm302");
+  ASSERT_TRUE(f.s.import_jasco_m_150_ascii(temp_file("a.txt", "TITLE x\nXYDATA\n1 2 3\n2 4 5\n")));
+  expect_values(f.s.psi_exp, {2, 4}, "jasco psi");
+  expect_values(f.s.delta_exp, {3, 5}, "jasco delta");
+
+  elli_fixture g;
+  EXPECT_FALSE(g.s.import_mm302(temp_file("b.dat", "#header\n" + header + "1 2 3\n2 3 4\nx\n")));
+  EXPECT_FALSE(g.s.import_mm302(temp_file("c.dat", header + "1 2 3\n")));
+  EXPECT_FALSE(g.s.import_mm302(temp_file("d.dat", header + "1 2 3\n2 x 4\nlast\n")));
+  EXPECT_FALSE(g.s.import_jasco_m_150_ascii(temp_file("b.txt", "no data marker\n1 2 3\n")));
+  EXPECT_FALSE(g.s.import_jasco_m_150_ascii(temp_file("c.txt", "XYDATA\n1 2 3\n2 two 3\n")));
+  EXPECT_TRUE(g.untouched());
+}
+
+TEST(EllipsometryFiles, SopraAsciiSetsTheAngle) {
+  elli_fixture f;
+  ASSERT_TRUE(f.s.import_sopra_ascii(
+      temp_file("a.asc", "Points: 3\nMin: 1.5\nMax: 4.5\nAngle: 65.5\n1.5 20.0 100.0\n3.0  21.0 101.0\n4.5 22 102\n")));
+  EXPECT_EQ(f.s.incidence_angle, 65.5f);
+  EXPECT_EQ(f.s.exp_min, 1.5f);
+  EXPECT_EQ(f.s.exp_max, 4.5f);
+  expect_values(f.s.psi_exp, {20, 21, 22}, "psi");
+  expect_values(f.s.delta_exp, {100, 101, 102}, "delta");
+
+  elli_fixture g;
+  EXPECT_FALSE(g.s.import_sopra_ascii(temp_file("b.asc", "Points: three\nMin: 1\nMax: 2\nAngle: 70\n")));
+  EXPECT_FALSE(g.s.import_sopra_ascii(temp_file("c.asc", "Points: 2\nMin: 1\nMax: 2\nAngle: 70\n1 2 3\n")));
+  EXPECT_FALSE(g.s.import_sopra_ascii(temp_file("d.asc", "Points: 2\nMin: 1\nMax: 2\nAngle: 70\n1 2 3\n2 x 3\n")));
+  EXPECT_TRUE(g.untouched());
+  EXPECT_EQ(g.s.incidence_angle, 70.0f);
+}
+
+TEST(EllipsometryFiles, SopraPae) {
+  elli_fixture f;
+  ASSERT_TRUE(f.s.import_sopra_pae_format(temp_file(
+      "a.pae", "Ellipsometry data\nEnergy (eV)\tx\tpsi\tdelta\n2\ta\t20\t200\n1\ta\t10\t100\n"
+               "********* End of Data\ntrailer\n")));
+  EXPECT_EQ(f.s.exp_min, 1.0f);
+  expect_values(f.s.psi_exp, {10, 20}, "psi");
+  // Without an end line the last line is not a point line.
+  ASSERT_TRUE(f.s.import_sopra_pae_format(
+      temp_file("b.pae", "Ellipsometry\nEnergy (eV)\n1\ta\t10\t100\n2\ta\t20\t200\n3\ta\t30\t300\n")));
+  expect_values(f.s.psi_exp, {10, 20}, "no end line");
+
+  elli_fixture g;
+  EXPECT_FALSE(g.s.import_sopra_pae_format(temp_file("c.pae", "Reflectance\nEnergy (eV)\n1\ta\t1\t1\n2\ta\t2\t2\nx\n")));
+  EXPECT_FALSE(g.s.import_sopra_pae_format(temp_file("d.pae", "Ellipsometry\n1\ta\t1\t1\n2\ta\t2\t2\n")));
+  EXPECT_FALSE(
+      g.s.import_sopra_pae_format(temp_file("e.pae", "Ellipsometry\nEnergy (eV)\n1\ta\tx\t1\n2\ta\t2\t2\nend\n")));
+  EXPECT_TRUE(g.untouched());
+}
+
+TEST(EllipsometryFiles, Horiba) {
+  elli_fixture f;
+  const std::string head = "# FIRST POINT\n300 nm\n# LAST POINT\n500\n# NUMBER OF POINTS\n3\n";
+  ASSERT_TRUE(f.s.import_horiba_spe_format(
+      temp_file("a.spe", head + "# DATA\ncolumns\n300 a b 10 100\n400 a b 20 200\n500 a b 30 300\n")));
+  EXPECT_EQ(f.s.spectral_unit, spec_unit_type::nanometer);
+  EXPECT_EQ(f.s.exp_min, 300.0f);
+  EXPECT_EQ(f.s.exp_max, 500.0f);
+  expect_values(f.s.psi_exp, {10, 20, 30}, "psi");
+
+  elli_fixture g;
+  g.s.spectral_unit = spec_unit_type::wavenumber;
+  EXPECT_FALSE(g.s.import_horiba_spe_format(temp_file("b.spe", "# FIRST POINT\n0\n# LAST POINT\n5\n")));
+  EXPECT_FALSE(g.s.import_horiba_spe_format(temp_file("c.spe", head)));  // no data section
+  EXPECT_FALSE(g.s.import_horiba_spe_format(temp_file("d.spe", head + "# DATA\nc\n300 a b 10 100\n")));
+  EXPECT_TRUE(g.untouched());
+  EXPECT_EQ(g.s.spectral_unit, spec_unit_type::wavenumber);
+}
+
+TEST(EllipsometryFiles, Wvase32TakesTheSpectrumsAngle) {
+  elli_fixture f;
+  const std::string file = temp_file("a.dat",
+                                     "WVASE32 data\n5000 65 11 111\n5000 70 12 120\n6000 70 13 130\n"
+                                     "E 7000 70 14 140\n");
+  ASSERT_TRUE(f.s.import_wvase32_elli(file));
+  // Angstrom without a unit line: nanometres, range divided by 10.
+  EXPECT_EQ(f.s.spectral_unit, spec_unit_type::nanometer);
+  EXPECT_EQ(f.s.exp_min, 500.0f);
+  EXPECT_EQ(f.s.exp_max, 700.0f);
+  expect_values(f.s.psi_exp, {12, 13, 14}, "psi at 70");
+  ASSERT_TRUE(f.s.import_wvase32_elli(temp_file("b.dat", "eV\n1.5 70 1 2\n2.5 70 3 4\n")));
+  EXPECT_EQ(f.s.spectral_unit, spec_unit_type::electronvolt);
+  EXPECT_EQ(f.s.exp_max, 2.5f);
+
+  elli_fixture g;
+  g.s.spectral_unit = spec_unit_type::wavenumber;
+  EXPECT_FALSE(g.s.import_wvase32_elli(temp_file("c.dat", "nm\n500 65 1 2\n600 65 3 4\n")));
+  EXPECT_TRUE(g.untouched());
+  EXPECT_EQ(g.s.spectral_unit, spec_unit_type::wavenumber);
+}
+
+TEST(EllipsometryFiles, BinaryFormatsWithoutAReaderAreRefused) {
+  elli_fixture g;
+  EXPECT_FALSE(g.s.import_opus_ellipsometry(temp_file("a.0", std::string("\x0a\x0a\xfe\xfe", 4)), true));
+  EXPECT_FALSE(g.s.import_from_spectraray_spc_file(temp_file("E_x.spc", "x")));
+  EXPECT_TRUE(g.untouched());
+  // SpectraRay subfiles: odd ones Psi, even ones Delta, matched by caption.
+  spc_subfile_reader reader = [](const std::string&, int k) -> std::optional<spc_subfile> {
+    spc_subfile s;
+    s.subfiles = 4;
+    s.parameter = k <= 2 ? 65.0f : 70.0f;
+    s.values = {static_cast<float>(k), static_cast<float>(10 * k)};
+    return s;
+  };
+  ASSERT_TRUE(g.s.import_from_spectraray_spc_file("E_x.spc", reader));
+  expect_values(g.s.psi_exp, {3, 30}, "psi of subfile 3");
+  expect_values(g.s.delta_exp, {4, 40}, "delta of subfile 4");
+  EXPECT_EQ(g.s.exp_min, 1.0f);  // the range stays
+}
+
+TEST(EllipsometryFiles, ExportsWriteTheSimulatedChannels) {
+  TEllipsometry s{"E"};
+  s.set_range(400, 600, 3, spec_unit_type::nanometer);
+  s.y_data = {1, 2, 3};
+  s.delta_sim = {4, 5, 6};
+  const std::string path = (std::filesystem::temp_directory_path() / "sim2_export.std").string();
+  auto& ui = static_cast<headless_interaction&>(user_interaction_service());
+  ui.queue_answer("8 2");
+  ASSERT_TRUE(s.export_standard(path));
+  TEllipsometry back{"B"};
+  ASSERT_TRUE(back.import_standard(path));
+  EXPECT_EQ(back.exp_min, 400.0f);
+  expect_values(back.psi_exp, {1, 2, 3}, "psi");
+  expect_values(back.delta_exp, {4, 5, 6}, "delta");
+  ui.queue_answer("8 2 8 1");
+  ASSERT_TRUE(s.export_xy(path));
+  ASSERT_TRUE(back.import_xy(path));
+  expect_values(back.delta_exp, {4, 5, 6}, "xy delta");
+  ui.queue_answer("<cancel>");
+  EXPECT_FALSE(s.export_xy(path));
+}
+
+TEST(EllipsometryExchange, VariantsGridOnTheFinestStep) {
+  elli_fixture f;
+  ASSERT_TRUE(f.s.import_measured_data_via_variants(0, {0, 1, 1.5, 3}, {0, 10, 15, 30}, {0, 1, 1.5, 3}, "nm", 0));
+  EXPECT_EQ(f.s.no_exp_points, 7);
+  EXPECT_EQ(f.s.exp_max, 3.0f);
+  expect_values(f.s.psi_exp, {0, 5, 10, 15, 20, 25, 30}, "psi");
+  EXPECT_EQ(f.s.spectral_unit, spec_unit_type::nanometer);
+  // Conversion option 1: tan Psi and cos Delta.
+  ASSERT_TRUE(f.s.import_measured_data_via_variants(0, {1, 2, 3}, {45, 45, 45}, {180, 0, 60}, "eV", 1));
+  expect_values(f.s.psi_exp, {1, 1, 1}, "tan");
+  expect_values(f.s.delta_exp, {-1, 1, 0.5f}, "cos");
+  std::vector<double> x(20001), v(20001);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>(i);
+  ASSERT_TRUE(f.s.import_measured_data_via_variants(0, x, v, v, "nm", 0));
+  EXPECT_EQ(f.s.no_exp_points, 10000);
+
+  elli_fixture g;
+  EXPECT_FALSE(g.s.import_measured_data_via_variants(0, {1, 2}, {1, 2}, {1, 2}, "nm", 0));
+  EXPECT_FALSE(g.s.import_measured_data_via_variants(0, {1, 2, 3}, {1, 2}, {1, 2, 3}, "nm", 0));
+  EXPECT_TRUE(g.untouched());
+}
+
+TEST(EllipsometryExchange, WoollamLinesByRoundedAngle) {
+  TEllipsometry s{"W"};
+  s.spectrum_type = 1;
+  s.incidence_angle = 65.0f;
+  const std::vector<std::string> lines = {"E 500 64.6 10 100", "E 600 65.4 20 200", "E 700 64.5 30 300",
+                                          "E 800 70 40 400"};
+  ASSERT_TRUE(s.import_from_woollam_lines(lines));
+  EXPECT_EQ(s.no_exp_points, 2);
+  expect_values(s.psi_exp, {10, 20}, "psi");
+  s.incidence_angle = 64.0f;  // 64.5 rounds to 64 (halves to even)
+  EXPECT_FALSE(s.import_from_woollam_lines(lines));
+  EXPECT_EQ(s.no_exp_points, 2);
+  expect_values(s.psi_exp, {0, 0}, "deleted");
+  // Display type 0 converts to tan Psi, cos Delta.
+  s.spectrum_type = 0;
+  s.incidence_angle = 70.0f;
+  ASSERT_TRUE(s.import_from_woollam_lines({"E 1 70 45 180", "E 2 70 45 0"}));
+  expect_values(s.psi_exp, {1, 1}, "tan");
+  expect_values(s.delta_exp, {-1, 1}, "cos");
+}
+
+TEST(EllipsometryExchange, ConversionsAndFolding) {
+  TEllipsometry s{"C"};
+  s.set_measured_data(1, 4, {45, 45, 30, 0}, {180, -30, 725, 360});
+  s.force_delta_range_0_360();
+  expect_values(s.delta_exp, {180, 330, 5, 360}, "folded");
+  s.set_measured_data(1, 2, {45, 30}, {180, 60});
+  s.convert_measured_to_tan_cos();
+  expect_values(s.psi_exp, {1, static_cast<float>(std::tan(30 * M_PI / 180))}, "A psi");
+  expect_values(s.delta_exp, {-1, 0.5f}, "A delta");
+  s.set_measured_data(1, 2, {45, 30}, {90, 30});
+  s.convert_measured_to_tan_sin();
+  expect_values(s.delta_exp, {1, 0.5f}, "B delta");
+  s.set_measured_data(1, 2, {45, 30}, {0, 60});
+  s.convert_measured_to_cos2psi();
+  expect_values(s.psi_exp, {0, -0.5f}, "C psi");
+  expect_values(s.delta_exp, {1, static_cast<float>(std::sqrt(3.0) / 2 * 0.5)}, "C delta");
+  s.set_range(100, 200, 5, spec_unit_type::nanometer);
+  s.set_measured_channels_to(-10.0f);
+  EXPECT_EQ(s.no_exp_points, 5);
+  EXPECT_EQ(s.exp_max, 200.0f);
+  expect_values(s.delta_exp, {-10, -10, -10, -10, -10}, "set to -10");
+}
+
+}  // namespace
