@@ -15,7 +15,7 @@
 
 class script_interpreter;
 
-class model_script_target : public engine_operations {
+class model_script_target : public virtual engine_operations {
  public:
   // ----- fit control -----
   virtual void global_start() = 0;  // the Start button: pre-fit script, parameter sets

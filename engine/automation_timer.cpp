@@ -1,0 +1,240 @@
+#include "engine/automation_timer.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+
+#include "core/equation.h"
+#include "core/file_io.h"
+#include "core/folders.h"
+#include "core/text_routines.h"
+#include "core/timing.h"
+#include "core/user_interaction.h"
+#include "core/workbook_service.h"
+
+namespace {
+
+const char* const logging_sheet = "Logging";
+
+std::string date_time_text() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+  return buffer;
+}
+
+std::string number_text(double v) { return general_number_text(v, 15); }
+
+}  // namespace
+
+std::string automation_timer::now_text() const { return time_text ? time_text() : make_time_string(); }
+
+void automation_timer::set_running(bool on) {
+  on_ = on;
+  if (on_switch) on_switch(on, settings.interval);
+}
+
+void automation_timer::start() {
+  automation_time = 0;
+  automation_step = 0;
+  if (settings.interval < 1) settings.interval = 1;
+  process_step();
+  if (settings.logging) write_logging_header();
+  set_running(true);
+}
+
+void automation_timer::stop() {
+  set_running(false);
+  target_.update_data();
+  target_.update_plot();
+}
+
+void automation_timer::toggle() {
+  if (on_)
+    stop();
+  else
+    start();
+}
+
+void automation_timer::tick() {
+  if (!on_) return;
+  automation_time += settings.interval;
+  automation_step += 1;
+  if (settings.maximum_time < 1 || automation_time <= settings.maximum_time) {
+    process_step();
+    return;
+  }
+  set_running(false);
+  if (settings.cycle) start();
+}
+
+void automation_timer::process_step() {
+  equation::master_time = static_cast<float>(automation_time);
+  if (settings.acquire) target_.acquire_spectra();
+  target_.update_data();
+  const std::string when = date_time_text();
+  target_.spectra_automation_step(automation_time, automation_step, when);
+  target_.views_automation_step(automation_time, automation_step, when);
+  target_.update_plot();
+  if (settings.logging) write_logging_line();
+  target_.execute_triggers();
+}
+
+void automation_timer::write_logging_header() {
+  if (workbook_service* book = target_.workbook()) {
+    book->make_sure_sheet_exists(logging_sheet);
+    book->select_sheet(logging_sheet);
+    book->clear_sheet();
+    int c = 1;
+    for (const char* head : {"Time", "Time since start", "Step", "Deviation"})
+      book->write_cell_text(logging_sheet, 1, c++, head);
+    for (int i = 1; i <= target_.no_fit_parameters(); ++i)
+      book->write_cell_text(logging_sheet, 1, c++, fitparameter_name(target_, i));
+    for (int i = 1; i <= target_.no_optical_functions(); ++i)
+      book->write_cell_text(logging_sheet, 1, c++, optical_function_name(target_, i));
+    for (int i = 1; i <= target_.no_final_numbers(); ++i)
+      book->write_cell_text(logging_sheet, 1, c++, final_number_name(target_, i));
+    book->write_cell_text(logging_sheet, 1, c, "Memory used");
+  }
+  if (write_to_log_file_is_wanted() && settings.clear_log_file) {
+    std::string line = "Time,Time since start,Step,Deviation";
+    for (int i = 1; i <= target_.no_fit_parameters(); ++i) line += "," + fitparameter_name(target_, i);
+    for (int i = 1; i <= target_.no_optical_functions(); ++i) line += "," + optical_function_name(target_, i);
+    save_file_atomically(settings.log_file, line + "\n");
+  }
+}
+
+void automation_timer::write_logging_line() {
+  const float deviation = target_.fit_deviation();
+  workbook_service* book = target_.workbook();
+  if (book && book->select_sheet(logging_sheet)) {
+    const int r = automation_step + 1;
+    int c = 1;
+    book->write_cell_text(logging_sheet, r, c++, now_text());
+    book->write_cell_number_and_format(logging_sheet, r, c++, automation_time / 1000.0, 1);
+    book->write_cell_number_and_format(logging_sheet, r, c++, automation_step, 0);
+    book->write_cell_number_and_format(logging_sheet, r, c++, deviation, 7);
+    for (int i = 1; i <= target_.no_fit_parameters(); ++i)
+      book->write_cell_number_and_format(logging_sheet, r, c++, fitparameter(target_, i),
+                                         fitparameter_decimals(target_, i));
+    for (int i = 1; i <= target_.no_optical_functions(); ++i)
+      book->write_cell_number_and_format(logging_sheet, r, c++, optical_function(target_, i),
+                                         optical_function_decimals(target_, i));
+    for (int i = 1; i <= target_.no_final_numbers(); ++i)
+      book->write_cell_number_and_format(logging_sheet, r, c++, final_number_value(target_, i),
+                                         final_number_decimals(target_, i));
+    std::string memory;
+    try {
+      memory = memory_info();
+    } catch (const std::exception&) {
+      memory = "---";
+    }
+    book->write_cell_text(logging_sheet, r, c, memory);
+  }
+  if (write_to_log_file_is_wanted()) {
+    std::string line = now_text() + "," + std::to_string(automation_time) + "," + std::to_string(automation_step) +
+                       "," + number_text(deviation);
+    for (int i = 1; i <= target_.no_fit_parameters(); ++i) line += "," + number_text(fitparameter(target_, i));
+    for (int i = 1; i <= target_.no_optical_functions(); ++i) line += "," + number_text(optical_function(target_, i));
+    // A missing log file is created by its first line.
+    std::ofstream(settings.log_file, std::ios::app) << line << "\n";
+  }
+}
+
+bool automation_timer::set_interval_dialog() {
+  const auto answer = user_interaction_service().input_box("Automation", "Change time interval: ",
+                                                           std::to_string(settings.interval));
+  if (!answer) return false;
+  std::int32_t v = 0;
+  if (integer_from_string(trim(*answer), v) && v >= 1) {
+    settings.interval = v;
+    return true;
+  }
+  user_interaction_service().show_message(
+      "Automation", "Selected time interval: " + *answer + ".  This value is not accepted. Please try again!");
+  return false;
+}
+
+bool automation_timer::set_maximum_dialog() {
+  const auto answer =
+      user_interaction_service().input_box("Automation", "Time maximum: ", std::to_string(settings.maximum_time));
+  if (!answer) return false;
+  std::int32_t v = 0;
+  if (integer_from_string(trim(*answer), v) && v >= 0) {
+    settings.maximum_time = v;
+    return true;
+  }
+  user_interaction_service().show_message(
+      "Automation", "Selected time maximum: " + *answer + ".  This value is not accepted. Please try again!");
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::size_t trailing_digits(const std::string& text) {
+  std::size_t n = 0;
+  while (n < 6 && n < text.size() && text[text.size() - 1 - n] >= '0' && text[text.size() - 1 - n] <= '9') ++n;
+  return n;
+}
+
+}  // namespace
+
+std::string sample_name_without_index(const std::string& description, bool merge) {
+  if (!merge) return description;
+  return description.substr(0, description.size() - trailing_digits(description));
+}
+
+int sample_index_of(const std::string& description) {
+  const std::size_t n = trailing_digits(description);
+  return n == 0 ? 0 : std::stoi(description.substr(description.size() - n));
+}
+
+std::string generate_sample_description(const std::string& description, bool merge, int index) {
+  std::string digits = std::to_string(index);
+  if (digits.size() < 6) digits.insert(0, 6 - digits.size(), '0');
+  return sample_name_without_index(description, merge) + digits;
+}
+
+std::string sample_info_file(const std::string& folder) {
+  std::string f = folder;
+  if (!f.empty() && f.back() != '/') f += '/';
+  return f + "_____last_sample_info.txt";
+}
+
+bool store_sample_description_in_folder(const std::string& folder, const sample_info& info) {
+  const std::string text = info.description + "\n" + number_text(info.x) + "\n" + number_text(info.y) + "\n" +
+                           number_text(info.z) + "\n";
+  return save_file_atomically(sample_info_file(folder), text);
+}
+
+void load_sample_description_from_folder(const std::string& folder, sample_info& info) {
+  std::ifstream in(sample_info_file(folder));
+  if (!in) {
+    info = sample_info{"---", 0, 0, 0};
+    return;
+  }
+  std::string line;
+  std::getline(in, line);
+  info.description = strip_carriage_returns(line);
+  for (float* position : {&info.x, &info.y, &info.z}) {
+    if (!std::getline(in, line)) break;
+    float v = 0;
+    if (number_from_string(trim(line), v)) *position = v;
+  }
+}
+
+bool generate_folders_for_automatic_actions(const std::string& database_path, std::string& export_path,
+                                            std::string& substrate_update_path) {
+  if (database_path.empty()) return false;
+  std::string base = database_path;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const bool ok = create_folder(base + "/spectra") && create_folder(base + "/spectra/automatic") &&
+                  create_folder(base + "/automatic_substrate_update");
+  export_path = base + "/spectra/automatic";
+  substrate_update_path = base + "/automatic_substrate_update";
+  return ok;
+}
