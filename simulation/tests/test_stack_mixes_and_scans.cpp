@@ -1,0 +1,294 @@
+// Angle scan, X-ray reflectance, layer mix and ellipsometry stack average
+// against closed forms; every spectrum type through the spectra list stream.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "core/generations.h"
+#include "core/object_stream.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "simulation/angle_scan_Unit.h"
+#include "simulation/ellipsometry_unit.h"
+#include "simulation/layer_average_unit.h"
+#include "simulation/layer_mix_unit.h"
+#include "simulation/other_spectrum_types.h"
+#include "simulation/spectra_list_unit.h"
+#include "simulation/xrr_Unit.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double rad = std::numbers::pi / 180.0;
+
+class constant_material : public nv_generic_vexor_object, public dielectric_function_link {
+ public:
+  constant_material(std::string name, cplx eps) : nv_generic_vexor_object(std::move(name)), eps_(eps) {}
+  void df_interpol(float, float& re, float& im) const override {
+    re = static_cast<float>(eps_.real());
+    im = static_cast<float>(eps_.imag());
+  }
+  vexor_object& df_object() override { return *this; }
+
+ private:
+  cplx eps_;
+};
+
+template <class L>
+void add(Tlayer_controller& stack, constant_material& m, float thickness_cm) {
+  auto layer = std::make_unique<L>();
+  layer->df_ptr = &m;
+  layer->thickness = thickness_cm;
+  stack.the_list.push_back(std::move(layer));
+}
+
+// Fresnel reflectance of one interface from medium 1 (eps1) into eps2.
+double fresnel(cplx eps1, cplx eps2, double theta_deg, int pol) {
+  const cplx n1 = std::sqrt(eps1);
+  const cplx s = n1 * std::sin(theta_deg * rad);
+  cplx k1 = std::sqrt(eps1 - s * s), k2 = std::sqrt(eps2 - s * s);
+  if (k2.imag() < 0) k2 = -k2;
+  const cplx r = pol == 0 ? (k1 - k2) / (k1 + k2) : (eps2 * k1 - eps1 * k2) / (eps2 * k1 + eps1 * k2);
+  return std::norm(r);
+}
+
+class StackSpectra : public ::testing::Test {
+ protected:
+  void SetUp() override { configuration_still_ok = true; }
+  constant_material air{"Air", {1.0, 0.0}};
+  constant_material glass{"Glass", {1.52 * 1.52, 0.0}};
+  constant_material film{"Film", {2.1 * 2.1, 0.0}};
+  // Air / 80 nm film / glass, twice (two stacks of identical layers).
+  void coated(Tlayer_controller& s) {
+    add<halfspace>(s, air, 0.0f);
+    add<thin_film>(s, film, 80e-7f);
+    add<halfspace>(s, glass, 0.0f);
+  }
+};
+
+TEST_F(StackSpectra, AngleScanAtOneInterfaceIsFresnelOverAngle) {
+  Tlayer_controller stack;
+  add<halfspace>(stack, air, 0.0f);
+  add<halfspace>(stack, glass, 0.0f);
+  Tangle_scan scan{"scan"};
+  EXPECT_EQ(scan.name_of_fit_parameter(1), "Wavelength [nm]");
+  int decimals = 0;
+  float value = 0;
+  scan.get_fit_parameter(1, decimals, value);
+  EXPECT_EQ(value, 500.0f);
+  scan.layer_stack = &stack;
+  scan.set_scan(2.0f, spec_unit_type::micron, 0.0f, 88.0f, 45);
+  EXPECT_EQ(scan.name_of_fit_parameter(1), "Wavelength [micron]");
+  for (std::uint8_t pol : {0, 1}) {
+    scan.polarization_type = pol;
+    scan.recalc();
+    for (std::int32_t i = 0; i < scan.no_points; ++i) {
+      const double theta = scan.xval(i);
+      EXPECT_NEAR(scan.y_data[static_cast<std::size_t>(i)], fresnel(1.0, 1.52 * 1.52, theta, pol), 2e-5)
+          << "pol " << int(pol) << " angle " << theta;
+    }
+  }
+  // Mixed polarisation with the default s-fraction is the mean; a formula sees X = the wavenumber.
+  scan.polarization_type = 0;
+  scan.formula_editor = "X";
+  scan.recalc();
+  for (float v : scan.y_data) EXPECT_NEAR(v, 5000.0f, 1e-2);
+}
+
+TEST_F(StackSpectra, XrrOfABareSubstrateFollowsTheGrazingFresnelCurve) {
+  const double delta = 1e-5;  // eps = 1 - 2 delta: critical angle sqrt(2 delta) = 0.256 degrees
+  constant_material substrate{"Si", {1.0 - 2.0 * delta, 0.0}};
+  Tlayer_controller stack;
+  add<halfspace>(stack, air, 0.0f);
+  add<halfspace>(stack, substrate, 0.0f);
+  TXRR xrr{"xrr"};
+  EXPECT_EQ(xrr.min, 0.0f);
+  EXPECT_EQ(xrr.max, 5.0f);
+  xrr.layer_stack = &stack;
+  xrr.set_scan(0.154f, spec_unit_type::nanometer, 0.05f, 1.0f, 20);
+  xrr.recalc();
+  const double critical = std::sqrt(2.0 * delta) / rad;
+  // The material delivers eps as a Single, the kernel gets 90 - omega as a Single.
+  const double two_delta = 1.0 - static_cast<double>(static_cast<float>(1.0 - 2.0 * delta));
+  for (std::int32_t i = 0; i < xrr.no_points; ++i) {
+    const double omega = (90.0 - static_cast<double>(90.0f - xrr.xval(i))) * rad;
+    // r = (sin w - sqrt(sin^2 w - 2 delta)) / (sin w + sqrt(...)), total below the critical angle.
+    const cplx kz0 = std::sin(omega), kz1 = std::sqrt(cplx(std::sin(omega) * std::sin(omega) - two_delta, 0.0));
+    const double R = std::norm((kz0 - kz1) / (kz0 + kz1));
+    const double y = xrr.y_data[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(y, R, 2e-3 * R + 1e-7) << "omega " << xrr.xval(i);
+    if (xrr.xval(i) < 0.95 * critical) EXPECT_GT(y, 0.999);
+    if (xrr.xval(i) > 1.5 * critical) EXPECT_LT(y, 0.05);
+  }
+}
+
+TEST(XrrImport, XrdmlCountsNormalisedOnTheOmegaGrid) {
+  const std::string good =
+      "<xrdMeasurement><positions axis=\"2Theta\"><startPosition>9</startPosition></positions>"
+      "<positions axis=\"Omega\" unit=\"deg\">\n<startPosition>0.1</startPosition>\n<endPosition>0.3</endPosition>"
+      "</positions>\n<intensities unit=\"counts\">10 20 40</intensities></dataPoints>";
+  float a = 0, b = 0;
+  std::vector<float> v;
+  ASSERT_TRUE(parse_xrdml(good, a, b, v));
+  EXPECT_EQ(a, 0.1f);
+  EXPECT_EQ(b, 0.3f);
+  EXPECT_EQ(v, (std::vector<float>{0.25f, 0.5f, 1.0f}));
+  const std::string path = (std::filesystem::temp_directory_path() / "sim2.xrdml").string();
+  std::ofstream(path) << good;
+  TXRR xrr{"x"};
+  ASSERT_TRUE(xrr.import_data_reading_xrdml_file(path));
+  EXPECT_EQ(xrr.experiment->no_points, 3);
+  EXPECT_NEAR(xrr.experiment->interpol(0.2f), 0.5f, 1e-6);
+  // Refused: double blank, trailing blank, a list of positions, counts elsewhere, all counts zero.
+  for (std::string bad : {std::string("10  20 40"), std::string("10 20 40 "), std::string("0 0 0")}) {
+    std::string t = good;
+    t.replace(t.find("10 20 40"), 8, bad);
+    EXPECT_FALSE(parse_xrdml(t, a, b, v)) << bad;
+  }
+  std::string list = good;
+  list.replace(list.find("<startPosition>0.1"), 0, "<listPositions>0.1 0.2 0.3</listPositions>");
+  list.erase(list.find("<startPosition>0.1"), std::string("<startPosition>0.1</startPosition>").size());
+  EXPECT_FALSE(parse_xrdml(list, a, b, v));
+  std::string other = good;
+  other.replace(other.find("<intensities unit=\"counts\">"), 27, "<counts unit=\"counts\">     ");
+  EXPECT_FALSE(parse_xrdml(other, a, b, v));
+}
+
+TEST_F(StackSpectra, LayerMixOfTwoIdenticalStacksEqualsOne) {
+  Tlayer_controller one, two;
+  coated(one);
+  coated(two);
+  TSpectrum_simulation single{"single"};
+  single.layer_stack = &one;
+  single.set_range(400.0f, 900.0f, 11, spec_unit_type::nanometer);
+  single.recalc();
+  Tlayer_average mix{"mix"};
+  mix.set_range(400.0f, 900.0f, 11, spec_unit_type::nanometer);
+  mix.recalc();
+  for (float v : mix.y_data) EXPECT_EQ(v, 0.0f);  // empty list
+  EXPECT_EQ(mix.no_of_fit_parameters(), 7);
+  mix.the_layer_list->add_stack(&one, 0.5f);
+  mix.the_layer_list->add_stack(&two, 0.5f);
+  mix.recalc();
+  for (std::size_t i = 0; i < single.y_data.size(); ++i) EXPECT_NEAR(mix.y_data[i], single.y_data[i], 1e-6);
+  mix.the_layer_list->set_weight(1, 1.0f);
+  mix.the_layer_list->set_weight(2, 1.0f);
+  mix.recalc();
+  for (std::size_t i = 0; i < single.y_data.size(); ++i) EXPECT_NEAR(mix.y_data[i], 2 * single.y_data[i], 1e-6);
+  // The formula applies per entry before weighting.
+  mix.formula_editor = "2*Y";
+  mix.the_layer_list->set_weight(1, 0.5f);
+  mix.the_layer_list->set_weight(2, 0.5f);
+  mix.recalc();
+  for (std::size_t i = 0; i < single.y_data.size(); ++i) EXPECT_NEAR(mix.y_data[i], 2 * single.y_data[i], 1e-6);
+  EXPECT_EQ(mix.no_of_fit_parameters(), 9);
+  one.object_name = "First";
+  two.object_name = "Second";
+  EXPECT_EQ(mix.name_of_fit_parameter(9), "Weight of Second");
+  mix.set_fit_parameter(9, 0.25f);
+  EXPECT_EQ(mix.the_layer_list->get_weight(2), 0.25f);
+  mix.the_layer_list->gridSetEditText(2, 1, "abc");
+  EXPECT_EQ(mix.the_layer_list->get_weight(1), 0.5f);
+  mix.the_layer_list->gridSetEditText(2, 1, "0.25");
+  EXPECT_EQ(mix.the_layer_list->cell_name(1, 2), "    0.2500");
+  EXPECT_EQ(mix.layer_stack, nullptr);
+  EXPECT_FALSE(mix.delete_ok(one));
+}
+
+TEST_F(StackSpectra, EllipsometryStackAverageFollowsItsDefinition) {
+  Tlayer_controller one, two;
+  coated(one);
+  coated(two);
+  TEllipsometry single{"single"};
+  single.layer_stack = &one;
+  single.incidence_angle = 65.0f;
+  single.set_range(400.0f, 900.0f, 11, spec_unit_type::nanometer);
+  for (std::uint8_t type : {0, 1}) {
+    single.spectrum_type = type;
+    single.recalc();
+    TEllipsometry_layer_average avg{"avg"};
+    avg.incidence_angle = 65.0f;
+    avg.spectrum_type = type;
+    avg.set_range(400.0f, 900.0f, 11, spec_unit_type::nanometer);
+    avg.the_layer_list->add_stack(&one, 1.0f);
+    avg.recalc();
+    for (std::size_t i = 0; i < single.y_data.size(); ++i) {
+      EXPECT_NEAR(avg.y_data[i], single.y_data[i], 1e-4) << int(type);
+      EXPECT_NEAR(avg.delta_sim[i], single.delta_sim[i], 1e-3) << int(type);
+    }
+    avg.the_layer_list->set_weight(1, 0.5f);
+    avg.the_layer_list->add_stack(&two, 0.5f);
+    avg.recalc();
+    for (std::size_t i = 0; i < single.y_data.size(); ++i) {
+      EXPECT_NEAR(avg.y_data[i], single.y_data[i], 1e-4) << int(type);
+      EXPECT_NEAR(avg.delta_sim[i], single.delta_sim[i], 1e-3) << int(type);
+    }
+  }
+}
+
+// Every accepted type name is created, stored and loaded with its record.
+TEST(SpectraListTypes, EveryTypeNameRoundTripsThroughTheListStream) {
+  Tspectra_list list;
+  for (const spectrum_type_entry& e : spectrum_type_table()) {
+    auto* s = static_cast<TSpectrum_simulation*>(list.new_item(e.accepted));
+    ASSERT_NE(s, nullptr) << e.accepted;
+    EXPECT_EQ(s->type_spec, e.stored) << e.accepted;
+    s->object_name = std::string("S ") + e.accepted;
+    s->d[2] = 2.5f;
+  }
+  // Some own fields, to see them come back.
+  auto* mix = dynamic_cast<Tlayer_average*>(list.spectrum(1));
+  ASSERT_NE(mix, nullptr);
+  mix->the_layer_list->add_stack(nullptr, 0.75f);
+  auto* elli = dynamic_cast<TEllipsometry*>(list.spectrum(2));
+  elli->set_measured_data(1, 3, {1, 2, 3}, {4, 5, 6});
+  auto* scan = dynamic_cast<Tangle_scan*>(list.spectrum(7));
+  scan->spectral_point = 633.0f;
+  auto* pl = dynamic_cast<TPL_Spectrum_Simulation*>(list.spectrum(9));
+  pl->sources = 17;
+  pl->absorption->collector.spectra.push_back({"profile", "file", spec_unit_type::none, 0, 1, {1, 2}, 3, 4, 5, true});
+  pl->ie->my_PL_transitions->new_item("Harmonic oscillator");
+
+  object_stream s;
+  list.store_config(s);
+  const std::vector<std::uint8_t> first = s.bytes();
+  s.seek(0);
+  file_object_version = program_object_version;
+  Tspectra_list copy;
+  copy.load_config(s);
+  EXPECT_TRUE(s.at_end());
+  ASSERT_EQ(copy.count(), list.count());
+  for (int i = 0; i < list.count(); ++i) {
+    EXPECT_EQ(copy.spectrum(i)->type_spec, list.spectrum(i)->type_spec);
+    EXPECT_EQ(copy.spectrum(i)->object_name, list.spectrum(i)->object_name);
+    EXPECT_EQ(copy.spectrum(i)->d[2], 2.5f);
+  }
+  EXPECT_EQ(dynamic_cast<Tlayer_average*>(copy.spectrum(1))->the_layer_list->get_weight(1), 0.75f);
+  EXPECT_EQ(dynamic_cast<TEllipsometry*>(copy.spectrum(2))->delta_exp, (std::vector<float>{4, 5, 6}));
+  EXPECT_EQ(dynamic_cast<Tangle_scan*>(copy.spectrum(7))->spectral_point, 633.0f);
+  auto* pl2 = dynamic_cast<TPL_Spectrum_Simulation*>(copy.spectrum(9));
+  EXPECT_EQ(pl2->sources, 17);
+  ASSERT_EQ(pl2->absorption->collector.spectra.size(), 1u);
+  EXPECT_EQ(pl2->absorption->collector.spectra[0].y_data, (std::vector<float>{1, 2}));
+  EXPECT_EQ(pl2->ie->my_PL_transitions->term_count(), 1);
+  // Stored again, the same bytes.
+  object_stream again;
+  copy.store_config(again);
+  EXPECT_EQ(again.bytes(), first);
+
+  // A record cut short fails the load and leaves the list as it was.
+  std::vector<std::uint8_t> cut(first.begin(), first.end() - 20);
+  object_stream short_stream(cut);
+  Tspectra_list third;
+  third.new_item("R,T,ATR");
+  EXPECT_THROW(third.load_config(short_stream), stream_error);
+  EXPECT_EQ(third.count(), 1);
+}
+
+}  // namespace
