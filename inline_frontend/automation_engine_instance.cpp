@@ -27,7 +27,14 @@ class automation_engine_instance : public engine_instance {
   void import_measurement_by_name(const std::string& name, const std::string& file, std::int32_t option) override {
     call("import_measurement_by_name", {name, file, option});
   }
+  void import_measured_spectrum_via_variant(std::int32_t number, float x_min, float x_max, std::int32_t n,
+                                            const std::string& text, const std::vector<float>& values) override {
+    call("import_measured_spectrum_via_variant",
+         {number, x_min, x_max, n, text, std::vector<double>(values.begin(), values.end())});
+  }
+  void import_measured_sheet_resistance(float value) override { call("import_measured_sheet_resistance", {value}); }
   void update_data() override { call("update_data"); }
+  void update_plot() override { call("update_plot"); }
   double fit_deviation() override { return guarded([&] { return c_->call("fit_deviation").to_number(); }); }
   void start() override { call("start"); }
   void stop() override { call("stop"); }

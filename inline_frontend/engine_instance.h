@@ -42,7 +42,14 @@ class engine_instance {
                                       std::int32_t number_of_points, const std::vector<float>& values) = 0;
   virtual void import_measurement_by_name(const std::string& spectrum_name, const std::string& file_name,
                                           std::int32_t import_option) = 0;
+  // The instance's spectrum `spectrum_number` (from 1) takes the values as
+  // measured data on x_min .. x_max; `text` is passed on empty.
+  virtual void import_measured_spectrum_via_variant(std::int32_t spectrum_number, float x_min, float x_max,
+                                                    std::int32_t number_of_points, const std::string& text,
+                                                    const std::vector<float>& values) = 0;
+  virtual void import_measured_sheet_resistance(float value) = 0;
   virtual void update_data() = 0;
+  virtual void update_plot() = 0;
   virtual double fit_deviation() = 0;
   virtual void start() = 0;
   virtual void stop() = 0;

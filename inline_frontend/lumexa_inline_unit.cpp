@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <set>
@@ -15,6 +16,7 @@
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
+#include "spectra/scan_data.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +88,20 @@ bool leading_real(const std::string& line, float& value) {
   if (r.ec != std::errc{} || r.ptr == b) return false;
   value = static_cast<float>(v);
   return true;
+}
+
+// A scan file's measurement time (days since 30 December 1899, local
+// time) as a time point; the present time when it is not a usable date.
+std::chrono::system_clock::time_point time_point_from_local_days(double days) {
+  const double seconds = (days - 25569.0) * 86400.0;  // local wall-clock seconds since 1 January 1970
+  if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11) return std::chrono::system_clock::now();
+  const auto wall = static_cast<std::time_t>(std::floor(seconds));
+  std::tm tm{};
+  if (!gmtime_r(&wall, &tm)) return std::chrono::system_clock::now();
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return std::chrono::system_clock::now();
+  return std::chrono::system_clock::from_time_t(t);
 }
 
 void local_date(std::chrono::system_clock::time_point t, int& year, int& month, int& day) {
@@ -576,7 +592,10 @@ void Tlumexa_inline_analysis::process_new_files() {
 }
 
 void Tlumexa_inline_analysis::do_analysis(int h) {
-  if (heads_[static_cast<std::size_t>(h)].default_extension == "scn") return;  // scan files: not handled here
+  if (heads_[static_cast<std::size_t>(h)].default_extension == "scn") {
+    process_scan_file_inline(h);
+    return;
+  }
   process_individual_spectra(h);
 }
 
@@ -910,4 +929,229 @@ void Tlumexa_inline_analysis::close() {
     }
   }
   changed();
+}
+
+// ---- scan files ----
+
+namespace {
+
+// Thrown inside the scan road when the station closes during a fit.
+struct scan_interrupted : engine_error {
+  scan_interrupted() : engine_error("the station was closed during the fit") {}
+};
+
+// The file name without its extension.
+std::string base_name_of(const std::string& file) {
+  const auto dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+}  // namespace
+
+void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string mask =
+      this_instance_ > 0 ? "*.sc" + std::to_string(this_instance_) : "*." + head.default_extension;
+  std::vector<std::string> list;
+  get_filenames(paths.new_path, mask, list);
+  if (list.empty()) return;
+  std::sort(list.begin(), list.end());
+  // The first file whose writer has finished with it.
+  std::vector<std::string> full;
+  for (const auto& name : list) full.push_back(paths.new_path + name);
+  const auto closed = files_are_closed(full, options_.closed_file_interval_ms);
+  const auto first = std::find(closed.begin(), closed.end(), true);
+  if (first == closed.end()) return;
+  const std::string this_file = list[static_cast<std::size_t>(first - closed.begin())];
+
+  const int ci = available_quor_instance();
+  if (ci == -1) return;
+
+  scan_data sc;
+  try {
+    sc.loadfromfile(paths.new_path + this_file);
+  } catch (const scan_data_error& e) {
+    scan_file_failed(h, this_file, e.what());
+    return;
+  }
+  const std::string base = base_name_of(this_file);
+  const std::string sample = base.substr(0, base.find("___"));
+  const auto date_of_measurement = time_point_from_local_days(sc.time_of_measurement);
+  message_line_2_ = "Scan file: " + this_file + "\n\rNumber of positions: " + std::to_string(sc.no_positions);
+
+  const int heads = static_cast<int>(heads_.size());
+  int archive_head = h;
+  try {
+    for (std::int32_t i = 0; i < sc.no_positions; ++i) {
+      const std::int32_t this_scan_lx = sc.positions[static_cast<std::size_t>(i)];
+      if (this_scan_lx < 1 || this_scan_lx > heads) {
+        message_board_message("Scan file " + this_file + ": position " + std::to_string(i + 1) + " names head " +
+                              std::to_string(this_scan_lx) + ", which the product does not have.");
+        continue;
+      }
+      const int hh = this_scan_lx - 1;
+      archive_head = hh;
+      const auto& position_head = heads_[static_cast<std::size_t>(hh)];
+      const std::string fps = product_folder(kalda_path_, product_) + position_head.name + "/fit_parameters.fps";
+      if (!is_file(fps)) continue;
+      auto& engine = *instances_[static_cast<std::size_t>(ci)].engine;
+      const float time_limit = head_infos_[static_cast<std::size_t>(hh)].time_limit;
+      engine.fit_parameter_set(fps);
+      engine.fit_time_threshold_seconds(time_limit);
+      load_scan_spectrum(engine, sc, i, head.the_spectra.size());
+      const bool stopped = run_scan_fit(ci, time_limit);
+      save_scan_results(ci, hh, h, sample, date_of_measurement, stopped);
+    }
+  } catch (const scan_interrupted&) {
+    return;  // the scan file stays in "new" for the next run
+  } catch (const std::exception& e) {
+    // The file stays in "new"; the instance is released as on the other road.
+    release_instance(ci, "analysis of scan file " + this_file + " failed: " + e.what());
+    scan_file_failed(h, this_file, e.what());
+    return;
+  }
+  instances_[static_cast<std::size_t>(ci)].failures = 0;
+  save_scan_file_to_archive(h, archive_head, this_file, date_of_measurement);
+  if (clean_up_scan_file(h, this_file)) hand_over_failures_.erase(paths.new_path + this_file);
+}
+
+void Tlumexa_inline_analysis::load_scan_spectrum(engine_instance& engine, const scan_data& sc, std::int32_t position,
+                                                 std::size_t channels) {
+  for (std::int32_t s = 0; s < sc.no_spectra && static_cast<std::size_t>(s) < channels; ++s) {
+    const std::int32_t n = std::clamp(sc.no_points[static_cast<std::size_t>(s)], 0, sc.max_no_points);
+    const auto at = static_cast<std::size_t>(sc.the_index(position, s, 0));
+    const std::vector<float> values(sc.spectral_data.begin() + static_cast<std::ptrdiff_t>(at),
+                                    sc.spectral_data.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(n)));
+    engine.import_measured_spectrum_via_variant(s + 1, sc.x_min[static_cast<std::size_t>(s)],
+                                                sc.x_max[static_cast<std::size_t>(s)], n, std::string(), values);
+    engine.import_measured_sheet_resistance(sc.sheet_resistance[static_cast<std::size_t>(position)]);
+  }
+}
+
+bool Tlumexa_inline_analysis::run_scan_fit(int ci, float time_limit) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  engine_instance& engine = *slot.engine;
+  engine.start();
+  const auto started = options_.now();
+  bool stop_requested = false;
+  std::chrono::steady_clock::time_point stop_requested_at{};
+  for (;;) {
+    if (closed_ || application_terminating()) throw scan_interrupted();
+    if (engine.fitting() != 1) return stop_requested;
+    const auto now = options_.now();
+    if (time_limit > 0.0f && !stop_requested &&
+        std::chrono::duration<double>(now - started).count() > time_limit + options_.fit_time_margin_seconds) {
+      message_board_message("QUOR instance " + std::to_string(ci) +
+                            ": the fit of a scan position exceeded its time limit and is stopped.");
+      engine.stop();
+      stop_requested = true;
+      stop_requested_at = now;
+    } else if (stop_requested &&
+               std::chrono::duration<double>(now - stop_requested_at).count() > options_.stop_wait_limit_seconds) {
+      slot.failures = options_.instance_failure_limit;  // re-create it
+      throw engine_error("the fit does not end");
+    }
+    Delay(options_.scan_poll_interval_ms);
+  }
+}
+
+void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int text_head, const std::string& sample,
+                                                std::chrono::system_clock::time_point date_of_measurement,
+                                                bool time_limit_exceeded) {
+  // Every automation read comes first, so that a failing read writes nothing.
+  const fit_result r = read_fit_result(*instances_[static_cast<std::size_t>(ci)].engine, time_limit_exceeded);
+  const auto& head = heads_[static_cast<std::size_t>(result_head)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(result_head)];
+  add_message("");
+  add_message("Results for sample " + sample);
+  for (const auto* list : {&r.parameters, &r.final_numbers})
+    for (const auto& [name, value] : *list) {
+      add_message(name);
+      add_message(result_number_text(value));
+    }
+  std::vector<std::string> lines =
+      result_text_lines(r, make_time_string(), heads_[static_cast<std::size_t>(text_head)].name, sample,
+                        missing_position, missing_position, missing_position);
+  if (r.rating != invalid_data_rating) lines.push_back("Modul updates in fit routine: " + std::to_string(r.iterations));
+  const std::string bytes = result_file_bytes(lines);
+  const std::string results_fn = get_results_filename(sample, missing_position, missing_position, missing_position);
+
+  std::string error;
+  create_folder(paths.analyzed_path);
+  if (!write_file_replacing(paths.analyzed_path + results_fn, bytes, &error)) {
+    message_board_message("Error writing file " + paths.analyzed_path + results_fn + ": " + error);
+    message_board().set_visible(true);
+  }
+  if (archive_available(kalda_path_, settings_.external_archive_directory) &&
+      settings_.save_result_files_to_archive == 1) {
+    int y = 0, m = 0, d = 0;
+    local_date(settings_.archive_using_date_of_measurement ? date_of_measurement : std::chrono::system_clock::now(),
+               y, m, d);
+    const std::string archive_path =
+        make_archive_path(kalda_path_, settings_.external_archive_directory, product_, y, m, d, head.name);
+    if (write_file_without_replacing(archive_path + "/" + results_fn, bytes, false) != write_outcome::written)
+      message_board_message("Error writing file " + archive_path + "/" + results_fn);
+  }
+  const std::string target = results_path_ + head.name + "___" + results_fn;
+  if (!write_file_replacing(target, bytes, &error)) message_board_message(target + " could not be written: " + error);
+}
+
+void Tlumexa_inline_analysis::save_scan_file_to_archive(int h, int archive_head, const std::string& this_file,
+                                                        std::chrono::system_clock::time_point date_of_measurement) {
+  if (!archive_available(kalda_path_, settings_.external_archive_directory) ||
+      settings_.save_scan_files_to_archive != 1)
+    return;
+  int y = 0, m = 0, d = 0;
+  local_date(settings_.archive_using_date_of_measurement ? date_of_measurement : std::chrono::system_clock::now(), y,
+             m, d);
+  const std::string archive_path = make_archive_path(kalda_path_, settings_.external_archive_directory, product_, y,
+                                                     m, d, heads_[static_cast<std::size_t>(archive_head)].name);
+  const std::string source = head_paths_[static_cast<std::size_t>(h)].new_path + this_file;
+  if (!copy_file_replacing(source, archive_path + "/" + this_file))
+    message_board_message(source + " could not be copied to archive folder.");
+}
+
+bool Tlumexa_inline_analysis::clean_up_scan_file(int h, const std::string& this_file) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string source = paths.new_path + this_file;
+  const std::string target = paths.analyzed_path + base_name_of(this_file) +
+                             (this_instance_ > 0 ? ".sc" + std::to_string(this_instance_) : std::string(".scn"));
+  std::string error;
+  const std::optional<std::string> bytes = read_file_text(source, &error);
+  if (!bytes) {
+    scan_file_failed(h, this_file, error);
+    return false;
+  }
+  create_folder(paths.analyzed_path);
+  std::string temp;
+  switch (write_file_without_replacing(target, *bytes, true, &temp)) {
+    case write_outcome::written:
+      break;
+    case write_outcome::target_exists:
+      // An analysed scan of that name stays; this one is kept under the temporary name.
+      message_board_message(temp + " could not be renamed!");
+      break;
+    case write_outcome::failed:
+      scan_file_failed(h, this_file, "it could not be copied to " + paths.analyzed_path);
+      return false;
+  }
+  remove_file(source);
+  return true;
+}
+
+void Tlumexa_inline_analysis::scan_file_failed(int h, const std::string& this_file, const std::string& reason) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  message_board_message("Scan file " + paths.new_path + this_file + " could not be analysed: " + reason);
+  const std::string key = paths.new_path + this_file;
+  if (++hand_over_failures_[key] < options_.hand_over_attempts) return;
+  hand_over_failures_.erase(key);
+  create_folder(paths.failed_path);
+  if (!move_file_by_copy(paths.new_path + this_file, paths.failed_path + this_file)) {
+    message_board_message(paths.new_path + this_file + " could not be moved to " + paths.failed_path);
+    return;
+  }
+  const std::string text = "Scan file " + this_file + " could not be analysed; it was moved to " + paths.failed_path;
+  message_board_message(text);
+  add_message(text);
 }

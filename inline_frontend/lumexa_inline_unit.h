@@ -23,6 +23,16 @@
 //   handed over with, also after a product change.
 // - On close, finished results are still collected and the files of fits
 //   that are stopped go back to "new".
+//
+// Heads whose extension is "scn" deliver one scan file per sample; every
+// position of it belongs to the head whose number it holds. A tick takes the
+// first closed scan file (in name order), fits its positions one after the
+// other on an idle instance with each position's own head's
+// "fit_parameters.fps" and time limit, writes each position's result into
+// that head's folders and then files the scan file under "analyzed" (its
+// copy exists before the file leaves "new"). A file that does not read as a
+// scan, or whose analysis fails, stays in "new" and after the allowed
+// attempts goes to "failed"; a close during its fits leaves it in "new".
 
 #include <chrono>
 #include <cstdint>
@@ -36,6 +46,8 @@
 #include "inline_frontend/engine_instance.h"
 #include "inline_frontend/kalda_objects_unit.h"
 #include "inline_frontend/result_files.h"
+
+class scan_data;
 
 struct station_options {
   // Full path of the program: the root-folder file "kalda_path.ini", the
@@ -58,6 +70,8 @@ struct station_options {
   int hand_over_attempts = 3;
   // Consecutive failed calls after which an instance is re-created.
   int instance_failure_limit = 3;
+  // Pause between two `fitting` polls while a scan file's fit runs.
+  std::uint32_t scan_poll_interval_ms = 20;
   // Clock of the fit time limits (tests substitute their own).
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
@@ -204,6 +218,23 @@ class Tlumexa_inline_analysis {
   void process_new_files();
   void do_analysis(int h);
   void process_individual_spectra(int h);
+  // Scan files: one call analyses the first closed scan file of head h.
+  void process_scan_file_inline(int h);
+  void load_scan_spectrum(engine_instance& engine, const scan_data& sc, std::int32_t position,
+                          std::size_t channels);
+  // Starts the fit on instance ci and waits for its end; true when the fit
+  // was stopped at the head's time limit. Throws engine_error on a failed
+  // call, a fit that does not end after stop, or a close meanwhile.
+  bool run_scan_fit(int ci, float time_limit);
+  void save_scan_results(int ci, int result_head, int text_head, const std::string& sample,
+                         std::chrono::system_clock::time_point date_of_measurement, bool time_limit_exceeded);
+  void save_scan_file_to_archive(int h, int archive_head, const std::string& this_file,
+                                 std::chrono::system_clock::time_point date_of_measurement);
+  // Files the scan file under "analyzed"; false when it stays in "new".
+  bool clean_up_scan_file(int h, const std::string& this_file);
+  // A scan file that could not be analysed: counted, and after the allowed
+  // attempts moved to the head's "failed" folder.
+  void scan_file_failed(int h, const std::string& this_file, const std::string& reason);
   void process_files(int h, std::vector<std::string> file_list);
   bool start_fit(int ci, int h, const measurement_name& m);
   void import_previous_results(engine_instance& engine, int h, const measurement_name& m);

@@ -27,6 +27,26 @@ struct fake_engine_state {
   std::vector<std::pair<std::string, bool>> imports;
   std::vector<std::string> descriptions;
   std::vector<std::string> configurations;
+  std::vector<std::string> parameter_sets;
+  std::vector<float> time_thresholds;
+  // Spectra handed over by import_measured_spectrum_via_variant.
+  struct handed_spectrum {
+    std::int32_t number;
+    float x_min, x_max;
+    std::int32_t points;
+    std::string text;
+    std::vector<float> values;
+  };
+  std::vector<handed_spectrum> spectra;
+  std::vector<float> sheet_resistances;
+  // Corrections handed over by set_correction_by_name.
+  struct handed_correction {
+    std::string name;
+    float minimum, maximum;
+    std::int32_t points;
+    std::vector<float> values;
+  };
+  std::vector<handed_correction> corrections;
   int starts = 0, stops = 0, shutdowns = 0;
 
   bool running = false;
@@ -52,23 +72,41 @@ class fake_engine : public engine_instance {
   void main_window_top(std::int32_t) override { enter("main_window_top"); }
   void main_window_width(std::int32_t) override { enter("main_window_width"); }
   void main_window_height(std::int32_t) override { enter("main_window_height"); }
-  void fit_parameter_set(const std::string&) override { enter("fit_parameter_set"); }
+  void fit_parameter_set(const std::string& f) override {
+    enter("fit_parameter_set");
+    s_->parameter_sets.push_back(f);
+  }
   void sample_description(const std::string& t) override {
     enter("sample_description");
     s_->descriptions.push_back(t);
   }
-  void fit_time_threshold_seconds(float) override { enter("fit_time_threshold_seconds"); }
+  void fit_time_threshold_seconds(float seconds) override {
+    enter("fit_time_threshold_seconds");
+    s_->time_thresholds.push_back(seconds);
+  }
   void show() override { enter("show"); }
   void hide() override { enter("hide"); }
-  void set_correction_by_name(const std::string&, float, float, std::int32_t, const std::vector<float>&) override {
+  void set_correction_by_name(const std::string& name, float minimum, float maximum, std::int32_t n,
+                              const std::vector<float>& values) override {
     enter("set_correction_by_name");
+    s_->corrections.push_back({name, minimum, maximum, n, values});
   }
   void import_measurement_by_name(const std::string&, const std::string& file, std::int32_t) override {
     enter("import_measurement_by_name");
     std::error_code ec;
     s_->imports.emplace_back(file, std::filesystem::is_regular_file(file, ec));
   }
+  void import_measured_spectrum_via_variant(std::int32_t number, float x_min, float x_max, std::int32_t n,
+                                            const std::string& text, const std::vector<float>& values) override {
+    enter("import_measured_spectrum_via_variant");
+    s_->spectra.push_back({number, x_min, x_max, n, text, values});
+  }
+  void import_measured_sheet_resistance(float value) override {
+    enter("import_measured_sheet_resistance");
+    s_->sheet_resistances.push_back(value);
+  }
   void update_data() override { enter("update_data"); }
+  void update_plot() override { enter("update_plot"); }
   double fit_deviation() override {
     enter("fit_deviation");
     return 0.125;
