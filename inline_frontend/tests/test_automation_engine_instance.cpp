@@ -46,6 +46,10 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
                     record("import"));
   server.add_member("set_correction_by_name", member_kind::call,
                     {at::string, at::number, at::number, at::integer, at::number_array}, record("correction"));
+  server.add_member("import_measured_spectrum_via_variant", member_kind::call,
+                    {at::integer, at::number, at::number, at::integer, at::string, at::number_array},
+                    record("spectrum"));
+  server.add_member("import_measured_sheet_resistance", member_kind::call, {at::number}, record("sheet"));
   server.add_member("fitting", {member_kind::call, member_kind::get}, {},
                     [&](const std::vector<automation_value>&) { return automation_value(fits-- > 0); });
   server.add_member("set_fit_parameter_by_name", member_kind::get, {at::string, at::number},
@@ -65,8 +69,12 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
   engine->configuration_file("/p/quor.oqd");
   engine->import_measurement_by_name("T", "/m/S1___T.dat", 2);
   engine->set_correction_by_name("T", 400.0f, 800.0f, 3, {1.0f, 1.1f, 1.2f});
+  engine->import_measured_spectrum_via_variant(2, 400.0f, 800.0f, 2, "", {0.5f, 0.25f});
+  engine->import_measured_sheet_resistance(12.5f);
   EXPECT_EQ(seen, (std::vector<std::string>{"configuration_file /p/quor.oqd", "import T /m/S1___T.dat 2.000000",
-                                            "correction T 400.000000 800.000000 3.000000 [3]"}));
+                                            "correction T 400.000000 800.000000 3.000000 [3]",
+                                            "spectrum 2.000000 400.000000 800.000000 2.000000  [2]",
+                                            "sheet 12.500000"}));
   EXPECT_EQ(engine->fitting(), 1);  // a Boolean answer reads as 1 and 0
   EXPECT_EQ(engine->fitting(), 0);
   EXPECT_TRUE(engine->set_fit_parameter_by_name("d", 1.5f));
