@@ -1,0 +1,335 @@
+// The designer main window.
+
+#include "engine/pallax_unit.h"
+
+#include <filesystem>
+
+#include "core/file_io.h"
+#include "core/folders.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "core/object_stream.h"
+#include "core/program_settings.h"
+#include "core/settings_pairs.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "engine/automation_client.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/function_list_unit.h"
+#include "fitting/special_computation_unit.h"
+#include "integral_quantities/color.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "fitting/distribution_list.h"
+#include "simulation/spectra_list_unit.h"
+#include "views/views_list_unit.h"
+
+namespace {
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+constexpr long double gate_designer_illuminants = 3.93L;
+constexpr long double gate_designer_sliders = 1.8L;
+constexpr long double gate_combine_deviation = 2.88L;
+constexpr long double gate_ignore_int_quants = 3.55L;
+}  // namespace
+
+TPallax_designer::TPallax_designer() : TVEXOR_98_main(1) {
+  object_name = "Pallax Designer";
+  combine_intquant_spectra_deviation = false;
+  show_rating_flag = true;
+}
+
+TPallax_designer::~TPallax_designer() = default;
+
+bool TPallax_designer::process_command_line(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && arguments[0] == "-Embedding") {
+    embedded = true;
+    hidden = true;
+    return true;
+  }
+  hidden = false;
+  if (arguments.empty()) {
+    const std::string& configured = program_wide_settings().default_start_configuration;
+    const std::string file = file_in_executable_directory(configured.empty() ? "start.oqd" : configured);
+    if (std::filesystem::exists(file) && load_configuration_file(file)) history_snapshot();
+    return true;
+  }
+  std::string name;
+  for (const auto& a : arguments) name += (name.empty() ? "" : " ") + a;
+  if (!std::filesystem::exists(name)) {
+    user_interaction_service().show_message("QUOR", "File doesn´t exist!", message_kind::error);
+    return false;
+  }
+  const std::string ext = lower(std::filesystem::path(name).extension().string());
+  if ((ext == ".oqd" || ext == ".vx2") && load_configuration_file(name)) history_snapshot();
+  return true;
+}
+
+void TPallax_designer::read_wanted_window_dimensions(const std::string& file_name) {
+  auto text = read_file_text(file_name);
+  if (!text) return;
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : *text) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  auto value = [&](const std::string& key, std::int32_t fallback) {
+    std::int32_t v = fallback;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      if (lower(trim(lines[i])) == key) {
+        std::int32_t parsed = 0;
+        if (integer_from_string(trim(lines[i + 1]), parsed)) v = parsed;
+      }
+    return v;
+  };
+  const std::int32_t l = value("left", 0), t = value("top", 0), w = value("width", 20), h = value("height", 20);
+  if (l >= 0) left = l;
+  if (t >= 0) top = t;
+  if (w >= 20) width = w;
+  if (h >= 20) height = h;
+}
+
+void TPallax_designer::update_data_without_special_computations() {
+  if (loading_configuration) return;
+  try {
+    configuration_still_ok = true;
+    auto step = [&](auto&& work, const char* line) {
+      if (configuration_still_ok) work();
+      read_debug_info_message(line);
+    };
+    step([&] { the_fit_parameters->prepare_formulas(); }, "QUOR prepare formulas ok");
+    step([&] { the_fit_parameters->compute_slaves(); }, "QUOR compute slaves");
+    step([&] { the_df_list->update_all_df(); }, "QUOR update df ok");
+    step([&] { the_spectra->update_data(); }, "QUOR spectra ok");
+    step([&] { distributions->update_data(); }, "QUOR distributions ok");
+    if (configuration_still_ok && int_quants && !(global_fitting && exclude_int_quants_from_fit)) {
+      int_quants->Update1Click();
+      read_debug_info_message("QUOR integral quantities ok");
+    }
+    if (configuration_still_ok && !(global_fitting && exclude_optical_functions_from_fit)) {
+      the_functions->update_data();
+      read_debug_info_message("QUOR functions ok");
+    }
+    if (configuration_still_ok) the_fit_parameters->compute_slaves();
+    equation::master_deviation = fit_deviation();
+    final_numbers->update_data();
+    read_debug_info_message("QUOR final numbers updated");
+  } catch (const std::exception&) {
+    report_error("An error occurred during the computation!");
+  }
+}
+
+float TPallax_designer::fit_deviation() {
+  if (fit_spectra_ignoring_int_quant_optimization) return the_spectra->deviation();
+  if (!int_quants) return 0.0f;
+  if (int_quants->fit_target())
+    return int_quants->fit_deviation() + (combine_intquant_spectra_deviation ? the_spectra->deviation() : 0.0f);
+  return the_spectra->deviation();
+}
+
+vexor_object* TPallax_designer::object_from_name(const std::string& name) {
+  if (vexor_object* o = TVEXOR_98_main::object_from_name(name)) return o;
+  const std::string n = lower(name);
+  if (n == "integral quantities") return int_quants.get();
+  return nullptr;  // "presentation" / "project": no presentation exists in this program yet
+}
+
+std::string TPallax_designer::name_from_object(const vexor_object* object) {
+  std::string s = TVEXOR_98_main::name_from_object(object);
+  if (!s.empty()) return s;
+  if (object && object == int_quants.get()) return "Integral quantities";
+  return {};
+}
+
+float TPallax_designer::int_value(int i) {
+  if (!int_quants || i < 1 || i > int_quants->item_count()) return 0.0f;
+  return int_quants->value_of_int_quant(i - 1);
+}
+
+std::string TPallax_designer::int_value_name(int i) {
+  if (!int_quants || i < 1 || i > int_quants->item_count()) return {};
+  return int_quants->cell_name(i, 2);
+}
+
+float TPallax_designer::get_number_from_search_string(const std::string& text) {
+  if (lower(text) == "fit deviation") return fit_deviation();
+  bool found = false;
+  float v = the_fit_parameters->get_number_from_search_string(text, found);
+  if (found) return v;
+  v = the_functions->get_number_from_search_string(text, found);
+  if (found) return v;
+  if (int_quants) {
+    v = int_quants->get_number_from_search_string(text, found);
+    if (found) return v;
+  }
+  return 0.0f;
+}
+
+bool TPallax_designer::function_evaluation(const std::string& function_string, float& value) {
+  const std::string object = object_from_function_string(function_string);
+  const std::string argument = argument_from_function_string(function_string);
+  value = 0.0f;
+  if (global_function_evaluation(object, argument, value)) return true;
+  if (the_df_list->evaluate_string(object, argument, value)) return true;
+  if (stacks->evaluate_string(object, argument, value)) return true;
+  if (the_spectra->evaluate_string(object, argument, value)) return true;
+  if (the_special_computations->evaluate_string(object, argument, value)) return true;
+  if (the_spectrometers->evaluate_string(object, argument, value)) return true;
+  if (int_quants && int_quants->evaluate_string(object, argument, value)) return true;
+  bool found = false;
+  final_function_check(object, argument, found, value);
+  if (found) return true;
+  workbook_function_check(object, argument, found, value);
+  return found;
+}
+
+void TPallax_designer::clean_up() {
+  if (int_quants) int_quants->clear();
+  TVEXOR_98_main::clean_up();
+}
+
+void TPallax_designer::import_measured_sheet_resistance(float value) {
+  if (int_quants) int_quants->import_measured_sheet_resistance(value);
+}
+
+std::unique_ptr<automation_client> TPallax_designer::new_ole_server_instance() {
+  return create_automation_object(designer_progid);
+}
+
+void TPallax_designer::create_ghosts() {
+  ghost1 = new_ole_server_instance();
+  ghost1->call("show");
+  ghost2 = new_ole_server_instance();
+  ghost2->call("show");
+}
+
+void TPallax_designer::go_back_to_start() {
+  const std::string file = file_in_executable_directory("empty.oqd");
+  if (std::filesystem::exists(file) && load_configuration_file(file)) history_snapshot();
+}
+
+bool TPallax_designer::start_configuration() {
+  const std::string file = file_in_executable_directory("start.oqd");
+  if (!std::filesystem::exists(file)) return false;
+  if (!user_interaction_service().confirm(
+          "QUOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
+    return false;
+  const bool ok = load_configuration_file(file);
+  if (ok) history_snapshot();
+  return ok;
+}
+
+bool TPallax_designer::empty_configuration() {
+  const std::string file = file_in_executable_directory("new.oqd");
+  if (!std::filesystem::exists(file)) return false;
+  if (!user_interaction_service().confirm(
+          "QUOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
+    return false;
+  const bool ok = load_configuration_file(file);
+  if (ok) history_snapshot();
+  return ok;
+}
+
+bool TPallax_designer::extra_close_query() {
+  if (program_wide_settings().do_not_ask_if_exit) return true;
+  return user_interaction_service().confirm("QUOR", "Are you sure to close the program? (All changes will be lost!)",
+                                            false);
+}
+
+bool TPallax_designer::load_configuration_file(const std::string& file_name) {
+  const bool ok = TVEXOR_98_main::load_configuration_file(file_name);
+  if (ok) object_name = "QUOR " + file_name;
+  return ok;
+}
+
+bool TPallax_designer::save_configuration_file(const std::string& file_name, int filter_index) {
+  const bool ok = TVEXOR_98_main::save_configuration_file(file_name, filter_index);
+  if (ok) object_name = "QUOR " + file_name;
+  return ok;
+}
+
+void TPallax_designer::load_config(object_stream& stream) {
+  pending_illuminants_.clear();
+  TVEXOR_98_main::load_config(stream);
+  if (!pending_illuminants_.empty()) {
+    object_stream s(pending_illuminants_);
+    ensure_color_factors().load_illuminants_from_stream(s);
+  }
+  pending_illuminants_.clear();
+  views->update_int_quant_pointers();
+}
+
+void TPallax_designer::read_tail(object_stream& s, configuration_lists& L, engine_settings& S) {
+  read_debug_info_message("QUOR reads additional things ...");
+  const float g = file_object_version;
+  if (designer_file(io_file_name)) {
+    if (generation_above(g, gate_designer_illuminants)) {
+      // Read into a scratch set first; the program's tables change only
+      // when the whole file was read.
+      const std::size_t start = s.position();
+      color_factors scratch;
+      scratch.load_illuminants_from_stream(s);
+      object_stream copy;
+      scratch.save_illuminants_to_stream(copy);
+      pending_illuminants_ = copy.take_bytes();
+      (void)start;
+    }
+    if (L.int_quants) L.int_quants->load_config(s);
+    if (!generation_from(g, gate_designer_sliders)) {
+      L.sliders.assign(static_cast<std::size_t>(L.the_fit_parameters->no_fit_parameters()), {});
+      for (int i = 0; i < L.the_fit_parameters->no_fit_parameters(); ++i)
+        if (s.read_i32() == 1) {
+          auto& p = L.sliders[static_cast<std::size_t>(i)];
+          p.open = true;
+          p.left = s.read_i32();
+          p.top = s.read_i32();
+          L.the_fit_parameters->item(i)->create_slider(L.the_fit_parameters.get());
+        }
+    }
+  }
+  // D4 and D5: an engine file ends before them and keeps the flags.
+  if (generation_from(g, gate_combine_deviation) && !s.at_end()) S.combine_intquant_spectra_deviation = s.read_bool();
+  if (generation_from(g, gate_ignore_int_quants) && !s.at_end())
+    S.fit_spectra_ignoring_int_quant_optimization = s.read_bool();
+}
+
+void TPallax_designer::write_tail(object_stream& s) {
+  const float g = program_object_version;
+  if (designer_file(io_file_name)) {
+    if (generation_above(g, gate_designer_illuminants)) ensure_color_factors().save_illuminants_to_stream(s);
+    int_quants->store_config(s);
+    if (!generation_from(g, gate_designer_sliders))
+      for (int i = 0; i < the_fit_parameters->no_fit_parameters(); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool open = k < sliders.size() && sliders[k].open && the_fit_parameters->item(i)->the_slider;
+        s.write_i32(open ? 1 : 0);
+        if (open) {
+          s.write_i32(sliders[k].left);
+          s.write_i32(sliders[k].top);
+        }
+      }
+  }
+  if (generation_from(g, gate_combine_deviation)) s.write_bool(combine_intquant_spectra_deviation);
+  if (generation_from(g, gate_ignore_int_quants)) s.write_bool(fit_spectra_ignoring_int_quant_optimization);
+}
+
+bool TPallax_designer::edit_window_tilt_angle() { return int_quants && int_quants->edit_window_tilt_angle(); }
+
+void TPallax_designer::set_window_tilt_angle(int angle) {
+  if (int_quants) int_quants->set_window_tilt_angle(angle);
+  views->set_label("window tilt angle", std::to_string(angle));
+}

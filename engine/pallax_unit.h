@@ -1,0 +1,62 @@
+#pragma once
+// The designer main window TPallax_designer: the engine main window with the
+// integral quantity list, its own configuration files (".oqd", with the
+// illuminant tables, the integral quantities and two fit flags after the
+// engine body), the designer's pipeline and fit deviation, its name lookups
+// and start files. Further designer engine instances are automation objects
+// of the ProgID "quor.colors".
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/vexor_98_unit.h"
+
+inline constexpr const char* designer_progid = "quor.colors";
+
+class TPallax_designer : public TVEXOR_98_main {
+ public:
+  TPallax_designer();
+  ~TPallax_designer() override;
+
+  // ----- start-up -----
+  // No argument: the program-wide default start configuration, else
+  // "start.oqd" of the program folder; "-Embedding": hidden; otherwise the
+  // arguments joined by blanks name an ".oqd" or ".vx2" file.
+  bool process_command_line(const std::vector<std::string>& arguments) override;
+  // "wanted_window_dimensions.ini": left, top (applied from 0), width,
+  // height (applied from 20; a missing key counts as 0 or 20).
+  void read_wanted_window_dimensions(const std::string& file_name);
+
+  // ----- overrides -----
+  void update_data_without_special_computations() override;
+  float fit_deviation() override;
+  vexor_object* object_from_name(const std::string& name) override;
+  std::string name_from_object(const vexor_object* object) override;
+  float int_value(int i) override;
+  std::string int_value_name(int i);
+  float get_number_from_search_string(const std::string& text) override;
+  bool function_evaluation(const std::string& function_string, float& value) override;
+  void clean_up() override;
+  void import_measured_sheet_resistance(float value);
+  std::unique_ptr<automation_client> new_ole_server_instance() override;
+  void go_back_to_start() override;
+  bool extra_close_query() override;
+  bool load_configuration_file(const std::string& file_name) override;
+  bool save_configuration_file(const std::string& file_name, int filter_index = 1) override;
+  void load_config(object_stream& stream) override;
+  void read_tail(object_stream& stream, configuration_lists& lists, engine_settings& settings) override;
+  void write_tail(object_stream& stream) override;
+  bool edit_window_tilt_angle();
+  void set_window_tilt_angle(int angle);
+  // Two further designer instances, shown (nothing in the designer calls it).
+  void create_ghosts();
+  std::unique_ptr<automation_client> ghost1, ghost2;
+
+  // Start files of the menu ("Start configuration", "Empty configuration").
+  bool start_configuration();
+  bool empty_configuration();
+
+ private:
+  std::vector<std::uint8_t> pending_illuminants_;
+};

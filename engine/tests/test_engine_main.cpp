@@ -1,0 +1,403 @@
+// The engine main window: lists and lookups, the recalculation pipeline,
+// fit control, rating, the function server, the close policy, password files
+// and the designer's lookups and deviation.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/file_io.h"
+#include "core/message_board.h"
+#include "core/program_settings.h"
+#include "core/user_interaction.h"
+#include "engine/pallax_unit.h"
+#include "engine/password_unit.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fp_set_unit.h"
+#include "fitting/function_list_unit.h"
+#include "fitting/master_list.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/spectrum_statistics.h"
+#include "views/password_hash.h"
+
+namespace {
+
+class engine_env : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const auto dir = std::filesystem::temp_directory_path() / ("engine_main_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    show_error_message_popups = false;
+  }
+};
+const auto* env = ::testing::AddGlobalTestEnvironment(new engine_env);
+
+std::vector<std::string> board_lines_starting(const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& l : message_board().lines())
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+// A window whose deviation the test chooses.
+class rated_window : public TVEXOR_98_main {
+ public:
+  float deviation = 0.0f;
+  float fit_deviation() override { return deviation; }
+};
+
+}  // namespace
+
+TEST(EngineLifecycle, FreshWindowHoldsOneStackOfTwoHalfspacesAndOneSpectrum) {
+  TVEXOR_98_main main;
+  ASSERT_EQ(main.stacks->item_count(), 1);
+  EXPECT_EQ(main.stacks->stack(0)->object_name, "Standard");
+  ASSERT_EQ(main.stacks->stack(0)->item_count(), 2);
+  EXPECT_EQ(main.stacks->stack(0)->item(0)->type_spec, "Halfspace");
+  EXPECT_EQ(main.the_spectra->count(), 1);
+  EXPECT_EQ(main.the_fit_parameters->no_fit_parameters(), 0);
+  EXPECT_EQ(engine_main_window_instance(), &main);
+  EXPECT_EQ(report_window(), main.program_workbook.get());
+  EXPECT_EQ(main.engine_settings::sample_description, "No sample ID");
+  EXPECT_FLOAT_EQ(main.tolerance, 1e-5f);
+}
+
+TEST(EngineLifecycle, LookupsByNameAndPosition) {
+  TVEXOR_98_main main;
+  EXPECT_EQ(main.object_from_name("  MATERIALS "), main.the_df_list.get());
+  EXPECT_EQ(main.object_from_name("layer stacks"), main.stacks.get());
+  EXPECT_EQ(main.object_from_name("Final numbers"), main.final_numbers.get());
+  EXPECT_EQ(main.object_from_name("nothing"), nullptr);
+  // A stack named "spectra" wins over the spectra list.
+  main.stacks->stack(0)->object_name = "spectra";
+  EXPECT_EQ(main.object_from_name("spectra"), main.stacks->stack(0));
+  EXPECT_EQ(main.name_from_object(main.the_df_list.get()), "Materials");
+  EXPECT_EQ(main.name_from_object(main.masters.get()), "Master parameters");
+
+  EXPECT_EQ(main.the_layer(0, 5), nullptr);
+  EXPECT_EQ(main.the_layer(1, 0), nullptr);
+  generic_layer* bottom = main.the_layer(0, 1);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(main.the_layer_index(bottom), 1);
+  EXPECT_EQ(main.layer_controller(bottom), main.stacks->stack(0));
+  EXPECT_EQ(main.the_layer_controller(-1), nullptr);
+  EXPECT_EQ(main.the_layer_controller_index(main.stacks->stack(0)), 0);
+  halfspace loose;
+  EXPECT_EQ(main.the_layer_index(&loose), -1);
+  EXPECT_EQ(main.the_layer_controller_of_layer(&loose), nullptr);
+}
+
+TEST(EngineLifecycle, CleanUpEmptiesListsButKeepsMasterParameters) {
+  TVEXOR_98_main main;
+  main.masters->create_master_parameter("m", 1.0f, 2);
+  main.final_numbers->new_user_function();
+  main.clean_up();
+  EXPECT_EQ(main.masters->no_masters(), 1);
+  EXPECT_EQ(main.stacks->item_count(), 0);
+  EXPECT_EQ(main.the_spectra->count(), 0);
+  EXPECT_EQ(main.final_numbers->no_final_numbers(), 0);
+}
+
+TEST(EngineLifecycle, CommandLine) {
+  TVEXOR_98_main main;
+  EXPECT_TRUE(main.process_command_line({"-Embedding", "--stdio"}));
+  EXPECT_TRUE(main.embedded);
+  EXPECT_TRUE(main.hidden);
+
+  // Two arguments joined by one blank name one file.
+  const auto dir = std::filesystem::temp_directory_path() / ("engine_cmd_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "my file.vx2").string();
+  TVEXOR_98_main other;
+  ASSERT_TRUE(other.save_configuration_file(file));
+  TVEXOR_98_main reader;
+  EXPECT_TRUE(reader.process_command_line({(dir / "my").string(), "file.vx2"}));
+  EXPECT_EQ(reader.configuration_file, file);
+  // A missing file is reported and loads nothing.
+  EXPECT_FALSE(reader.process_command_line({(dir / "missing.vx2").string()}));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(EngineLifecycle, ClosePolicyByHost) {
+  TVEXOR_98_main main;
+  program_wide_settings().do_not_ask_if_exit = false;
+  EXPECT_TRUE(main.close_query("", "lumexa_inline_analysis_1"));
+  EXPECT_FALSE(main.close_query("Traverse analysis", "form7"));
+  EXPECT_TRUE(main.hidden);
+  // Without a host and without protection the (headless) question says no.
+  EXPECT_FALSE(main.close_query("", ""));
+  main.ole_protection = true;
+  EXPECT_TRUE(main.close_query("", ""));
+}
+
+// ---------------------------------------------------------------------------
+// pipeline
+
+TEST(EnginePipeline, DebugLinesFollowThePipelineOrder) {
+  TVEXOR_98_main main;
+  message_board().clear();
+  read_debug_info = true;
+  main.update_data();
+  read_debug_info = false;
+  const std::vector<std::string> expected{"VEXOR prepare formulas ok", "VEXOR compute slaves ok", "VEXOR update df ok",
+                                          "VEXOR spectra ok",          "VEXOR distributions ok",  "VEXOR functions ok",
+                                          "VEXOR compute slaves ok",   "VEXOR final numbers ok"};
+  EXPECT_EQ(board_lines_starting("VEXOR"), expected);
+  EXPECT_TRUE(configuration_still_ok);
+}
+
+TEST(EnginePipeline, AnInvalidStackStopsTheStepsAfterTheSpectra) {
+  TVEXOR_98_main main;
+  main.stacks->stack(0)->the_list.clear();  // a stack without layers is invalid
+  main.final_numbers->new_user_function();
+  message_board().clear();
+  read_debug_info = true;
+  main.update_data();
+  read_debug_info = false;
+  const std::vector<std::string> expected{"VEXOR prepare formulas ok", "VEXOR compute slaves ok", "VEXOR update df ok",
+                                          "VEXOR spectra ok", "VEXOR distributions ok"};
+  EXPECT_EQ(board_lines_starting("VEXOR"), expected);
+  EXPECT_FALSE(configuration_still_ok);
+}
+
+TEST(EnginePipeline, UpdateWhileLoadingOrBusyDoesNothing) {
+  rated_window main;
+  main.deviation = 0.25f;
+  equation::master_deviation = -7.0f;
+  loading_configuration = true;
+  main.update_data();
+  loading_configuration = false;
+  EXPECT_EQ(equation::master_deviation, -7.0f);
+  main.busy_computing = true;
+  main.update_data();
+  EXPECT_EQ(equation::master_deviation, -7.0f);
+  main.busy_computing = false;
+  main.update_data();
+  EXPECT_EQ(equation::master_deviation, 0.25f);
+  EXPECT_FALSE(main.busy_computing);
+  EXPECT_EQ(main.memory_usage_label.rfind("Memory used: ", 0), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// fit control and rating
+
+TEST(EngineFit, StartWithEmptyListDoesNothing) {
+  TVEXOR_98_main main;
+  EXPECT_FALSE(main.start());
+  EXPECT_FALSE(main.fitting());
+}
+
+TEST(EngineFit, StartRunsTheFitThreadUntilItEnds) {
+  TVEXOR_98_main main;
+  main.masters->create_master_parameter("thickness", 0.5f, 3);
+  ASSERT_NE(main.the_fit_parameters->new_fit_parameter(4, 0, -1, -1, 1), nullptr);
+  main.the_fit_parameters->item(0)->range_min = 0.0f;
+  main.the_fit_parameters->item(0)->range_max = 1.0f;
+  main.max_fit_iterations = 30;
+  main.time_threshold = 5.0f;
+  main.global_fitting = true;
+  ASSERT_TRUE(main.start());
+  EXPECT_FALSE(main.start());  // a fit runs already (or has just ended)
+  main.wait_for_fit();
+  EXPECT_FALSE(main.fitting());
+  EXPECT_EQ(main.fit_label.rfind("Fit done! Updates: ", 0), 0u);
+  EXPECT_FALSE(main.global_fitting);  // no sets: the thread finished the run
+}
+
+TEST(EngineFit, GlobalStartWithOnlyAPreFitScriptRunsItAndStops) {
+  TVEXOR_98_main main;
+  main.pre_fit_script = "prepare";
+  main.global_start();
+  EXPECT_FALSE(main.global_fitting);
+  EXPECT_FALSE(main.fitting());
+  EXPECT_EQ(main.start_button_caption, "Start");
+}
+
+TEST(EngineFit, AFitParameterSetThatDoesNotLoadStartsNoFit) {
+  TVEXOR_98_main main;
+  main.masters->create_master_parameter("m", 0.5f, 3);
+  main.the_fit_parameters->new_fit_parameter(4, 0, -1, -1, 1);
+  fp_set* set = main.fp_sets->new_fp_set();
+  set->filename = "does_not_exist.fps";
+  main.global_start();
+  EXPECT_FALSE(main.fitting());
+  EXPECT_FALSE(main.global_fitting);
+  EXPECT_FALSE(main.fp_set_timer_enabled);
+  EXPECT_EQ(main.the_fit_parameters->no_fit_parameters(), 1);
+}
+
+TEST(EngineRating, TableOfDeviations) {
+  rated_window main;
+  struct row {
+    float deviation;
+    const char* rating;
+  };
+  for (const row& r : {row{0.0005f, "Acceptible"}, row{0.00001f, "Good"}, row{0.5f, "Rejected"},
+                       row{0.0f, "Excellent"}, row{0.05f, "Rejected"}, row{0.005f, "Bad"}}) {
+    main.deviation = r.deviation;
+    main.compute_rating();
+    EXPECT_EQ(main.rating, r.rating) << r.deviation;
+  }
+  main.show_rating_flag = false;
+  main.compute_rating();
+  EXPECT_EQ(main.rating, "");
+}
+
+TEST(EngineRating, ThresholdOfZeroIsRefused) {
+  TVEXOR_98_main main;
+  std::string message;
+  EXPECT_FALSE(main.change_level_threshold(2, "0", &message));
+  EXPECT_EQ(message, "Selected level threshold: 0.  This value is not allowed. Please try again!");
+  EXPECT_FLOAT_EQ(main.rating_threshold[1], 1e-4f);
+  EXPECT_TRUE(main.change_level_threshold(2, "0.002"));
+  EXPECT_FLOAT_EQ(main.rating_threshold[1], 0.002f);
+}
+
+// ---------------------------------------------------------------------------
+// function server
+
+TEST(EngineFunctions, OpticalFunctionsByRoundedNumber) {
+  TVEXOR_98_main main;
+  for (const char* text : {"global(fit deviation)", "sample(position_x)", "global(number of global peaks)"})
+    main.the_functions->new_function(text);
+  main.sample_position_x = 7.5f;
+  EXPECT_FLOAT_EQ(main.function_evaluation_by_number(2.4f), 7.5f);
+  EXPECT_FLOAT_EQ(main.function_evaluation_by_number(0.0f), 0.0f);
+  EXPECT_EQ(main.function_text_by_number(2.6f), "global(number of global peaks)");
+  EXPECT_EQ(main.function_text_by_number(9.0f), "");
+}
+
+TEST(EngineFunctions, SampleGlobalAndPeakRequests) {
+  TVEXOR_98_main main;
+  main.sample_position_y = 3.0f;
+  float v = 0.0f;
+  EXPECT_TRUE(main.function_evaluation("Sample(Position_Y)", v));
+  EXPECT_FLOAT_EQ(v, 3.0f);
+  global_peaks.number_of = 2;
+  global_peaks.position = {500.0f, 650.0f};
+  global_peaks.height = {0.5f, 0.25f};
+  EXPECT_TRUE(main.function_evaluation("global(global peak position 2)", v));
+  EXPECT_FLOAT_EQ(v, 650.0f);
+  EXPECT_TRUE(main.function_evaluation("global(global peak position 5)", v));
+  EXPECT_FLOAT_EQ(v, 0.0f);
+  EXPECT_FALSE(main.function_evaluation("global(something else)", v));
+  global_peaks = {};
+  EXPECT_FLOAT_EQ(main.value_from_name("2.5e3"), 2500.0f);
+  main.masters->create_master_parameter("Gap", 1.25f, 2);
+  EXPECT_FLOAT_EQ(main.value_from_name("gap"), 1.25f);
+}
+
+TEST(EngineFunctions, FormulasReachFitParametersThroughTheServer) {
+  TVEXOR_98_main main;
+  main.masters->create_master_parameter("m", 0.5f, 3);
+  main.the_fit_parameters->new_fit_parameter(4, 0, -1, -1, 1);
+  final_number* n = main.final_numbers->new_user_function();
+  n->formula = "FP(1)*4";
+  main.update_data();
+  EXPECT_NEAR(main.final_numbers->final_number_value(1), 2.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(main.fit_parameter_value(1), 0.5f);
+  EXPECT_FLOAT_EQ(main.fit_parameter_value(2), 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// password files and the lock
+
+TEST(EnginePassword, FileLayoutAndRoundTrip) {
+  const auto dir = std::filesystem::temp_directory_path() / ("engine_pw_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string a = (dir / "a.bin").string(), b = (dir / "b.bin").string(), e = (dir / "e.bin").string();
+  ASSERT_TRUE(write_password_to_file("", e));
+  EXPECT_EQ(std::filesystem::file_size(e), 754u);
+  ASSERT_TRUE(write_password_to_file("abc", a));
+  ASSERT_TRUE(write_password_to_file("abc", b));
+  EXPECT_EQ(std::filesystem::file_size(a), 856u);
+  EXPECT_EQ(read_password_from_file(a).value_or("?"), "abc");
+  EXPECT_EQ(read_password_from_file(e).value_or("?"), "");
+  EXPECT_NE(*read_file_bytes(a), *read_file_bytes(b));  // the filler words differ
+  const auto perms = std::filesystem::status(a).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
+  // A file that ends early gives nothing.
+  auto bytes = *read_file_bytes(a);
+  bytes.resize(800);
+  ASSERT_TRUE(save_file_atomically(a, bytes));
+  EXPECT_FALSE(read_password_from_file(a).has_value());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(EnginePassword, LockDialogs) {
+  auto ui = std::make_unique<headless_interaction>();
+  auto* h = ui.get();
+  auto previous = set_user_interaction_service(std::move(ui));
+  EXPECT_TRUE(check_password(""));
+  EXPECT_TRUE(h->log().empty());  // no dialog for an empty lock
+  std::string lock = password_hash_form("old");
+  h->queue_answer("old");
+  h->queue_answer("new");
+  h->queue_answer("<cancel>");
+  EXPECT_FALSE(change_password(lock));
+  EXPECT_TRUE(password_hash_matches(lock, "old"));
+  h->queue_answer("old");
+  h->queue_answer("new");
+  h->queue_answer("new");
+  EXPECT_TRUE(change_password(lock));
+  EXPECT_TRUE(is_password_hash_form(lock));
+  h->queue_answer("new");
+  EXPECT_TRUE(check_password(lock));
+  h->queue_answer("old");
+  EXPECT_FALSE(check_password(lock));
+  set_user_interaction_service(std::move(previous));
+}
+
+// ---------------------------------------------------------------------------
+// designer
+
+TEST(EngineDesigner, LookupsAndIntegralQuantityValues) {
+  TPallax_designer designer;
+  ASSERT_NE(designer.int_quants, nullptr);
+  EXPECT_EQ(designer.quor_signature, 1);
+  EXPECT_EQ(designer.object_from_name("integral quantities"), designer.int_quants.get());
+  EXPECT_EQ(designer.object_from_name(" integral quantities"), nullptr);
+  EXPECT_EQ(designer.object_from_name("presentation"), nullptr);
+  EXPECT_EQ(designer.name_from_object(designer.int_quants.get()), "Integral quantities");
+  ASSERT_NE(designer.int_quants->new_item("Light transmittance (D65)"), nullptr);
+  EXPECT_FLOAT_EQ(designer.int_value(0), 0.0f);
+  EXPECT_FLOAT_EQ(designer.int_value(2), 0.0f);
+  EXPECT_EQ(designer.int_value_name(0), "");
+  EXPECT_FALSE(designer.int_value_name(1).empty());
+}
+
+TEST(EngineDesigner, PipelineLinesAndDeviationRule) {
+  TPallax_designer designer;
+  message_board().clear();
+  read_debug_info = true;
+  designer.update_data();
+  read_debug_info = false;
+  const std::vector<std::string> expected{
+      "QUOR prepare formulas ok", "QUOR compute slaves",         "QUOR update df ok", "QUOR spectra ok",
+      "QUOR distributions ok",    "QUOR integral quantities ok", "QUOR functions ok", "QUOR final numbers updated"};
+  EXPECT_EQ(board_lines_starting("QUOR"), expected);
+  // Without a quantity to optimise the spectra decide.
+  EXPECT_FLOAT_EQ(designer.fit_deviation(), designer.the_spectra->deviation());
+}
+
+TEST(EngineDesigner, WindowDimensionsFile) {
+  TPallax_designer designer;
+  const auto file = std::filesystem::temp_directory_path() / ("dims_" + std::to_string(::getpid()) + ".ini");
+  ASSERT_TRUE(save_file_atomically(file.string(), std::string("left\n10\ntop\n15\n")));
+  designer.read_wanted_window_dimensions(file.string());
+  EXPECT_EQ(designer.left, 10);
+  EXPECT_EQ(designer.top, 15);
+  EXPECT_EQ(designer.width, 20);
+  EXPECT_EQ(designer.height, 20);
+  std::filesystem::remove(file);
+}

@@ -1,0 +1,1104 @@
+// The engine main window: lists and lifecycle, the recalculation pipeline,
+// fit control and rating, and the formula function server.
+
+#include "engine/vexor_98_unit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/dispatcher.h"
+#include "core/drawing_surface.h"
+#include "core/folders.h"
+#include "core/type_registry.h"
+#include "core/message_board.h"
+#include "core/program_settings.h"
+#include "core/text_routines.h"
+#include "core/timing.h"
+#include "core/user_interaction.h"
+#include "engine/automation_client.h"
+#include "fitting/distribution_list.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/fit_action.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fp_set_unit.h"
+#include "fitting/function_list_unit.h"
+#include "fitting/master_list.h"
+#include "fitting/special_computation_unit.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/susceptibility_band_gap.h"
+#include "optical_constants/susceptibility_unit.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/spectrum_statistics.h"
+#include "views/views_list_unit.h"
+
+bool suppress_thickness_information_flag = false;
+bool suppress_material_information_flag = false;
+std::string tec5_specific_ini_file;
+std::vector<float> global_peak_position_averaged;
+
+namespace {
+
+TVEXOR_98_main* the_engine_window = nullptr;
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Round to the nearest integer, ties to even.
+int round_even(float x) { return static_cast<int>(std::nearbyint(x)); }
+
+// The susceptibility list of a model material, or none.
+nv_susceptibility_controller* term_list_of(vexor_object* material) {
+  if (auto* m = dynamic_cast<nv_df_model*>(material)) return m->suscept_list.get();
+  if (auto* m = dynamic_cast<Tdf_model*>(material)) return m->suscept_list.get();
+  return nullptr;
+}
+
+}  // namespace
+
+TVEXOR_98_main* engine_main_window_instance() { return the_engine_window; }
+
+void engine_settings::initialize_km_fit_parameters() {
+  km_fit_min = 300;
+  km_fit_max = 2500;
+  km_fit_s_min = 0.1f;
+  km_fit_s_max = 200;
+  km_fit_k_min = 0.1f;
+  km_fit_k_max = 200;
+  km_fit_np = 20;
+  km_grid_k = 10;
+  km_grid_s = 10;
+  km_fit_unit = 1;
+  km_fit_grid = false;
+  km_fit_incl_nb = false;
+}
+
+// ---------------------------------------------------------------------------
+// program-wide values of the configuration
+
+configuration_globals configuration_globals::current() {
+  configuration_globals g;
+  g.database_path = program_wide_settings().database_path;
+  g.font_string = drawing().font_string;
+  g.suppress_thickness_information_flag = ::suppress_thickness_information_flag;
+  g.suppress_material_information_flag = ::suppress_material_information_flag;
+  g.use_subscript_superscript_control_chars = drawing().use_subscript_superscript_control_chars;
+  for (int i = 0; i < pen_count; ++i) {
+    g.pen_width[static_cast<std::size_t>(i)] = drawing().pen_info[static_cast<std::size_t>(i)].width;
+    g.pen_colour[static_cast<std::size_t>(i)] = drawing().pen_info[static_cast<std::size_t>(i)].color;
+  }
+  g.honey_mode_global_mobility = ::honey_mode_global_mobility;
+  g.honey_mode_use_global_mobility = ::honey_mode_use_global_mobility;
+  g.ojl_model_minimum_gamma = ::ojl_model_minimum_gamma;
+  g.tec5_specific_ini_file = ::tec5_specific_ini_file;
+  g.global_peak_position = ::global_peaks.position;
+  g.global_peak_height = ::global_peaks.height;
+  g.global_peak_number_of = ::global_peaks.number_of;
+  g.global_peak_position_averaged = ::global_peak_position_averaged;
+  return g;
+}
+
+void configuration_globals::apply() const {
+  program_wide_settings().database_path = database_path;
+  drawing().font_string = font_string;
+  ::suppress_thickness_information_flag = suppress_thickness_information_flag;
+  ::suppress_material_information_flag = suppress_material_information_flag;
+  drawing().use_subscript_superscript_control_chars = use_subscript_superscript_control_chars;
+  for (int i = 0; i < pen_count; ++i) {
+    drawing().pen_info[static_cast<std::size_t>(i)].width = pen_width[static_cast<std::size_t>(i)];
+    drawing().pen_info[static_cast<std::size_t>(i)].color = pen_colour[static_cast<std::size_t>(i)];
+  }
+  ::honey_mode_global_mobility = honey_mode_global_mobility;
+  ::honey_mode_use_global_mobility = honey_mode_use_global_mobility;
+  ::ojl_model_minimum_gamma = ojl_model_minimum_gamma;
+  ::tec5_specific_ini_file = tec5_specific_ini_file;
+  ::global_peaks.number_of = global_peak_number_of;
+  ::global_peaks.position = global_peak_position;
+  ::global_peaks.height = global_peak_height;
+  ::global_peak_position_averaged = global_peak_position_averaged;
+}
+
+// ---------------------------------------------------------------------------
+// The adapters of one set of lists
+
+class engine_fit_sources : public fit_source_lists {
+ public:
+  explicit engine_fit_sources(configuration_lists& l) : l_(&l) {}
+  void rebind(configuration_lists& l) { l_ = &l; }
+
+  int material_count() override { return l_->the_df_list ? l_->the_df_list->item_count() : 0; }
+  vexor_object* material(int i) override {
+    return (i >= 0 && i < material_count()) ? l_->the_df_list->the_list[static_cast<std::size_t>(i)].get() : nullptr;
+  }
+  int material_position(const vexor_object* m) override { return l_->the_df_list ? l_->the_df_list->index_of(m) : -1; }
+  std::string material_caption(vexor_object* m) override { return object_name(m); }
+  std::uint32_t material_colour(vexor_object* m) override { return m ? m->color_in_list : colour_white; }
+  bool material_is_model(vexor_object* m) override { return term_list_of(m) != nullptr; }
+  int term_count(vexor_object* m) override {
+    auto* t = term_list_of(m);
+    return t ? t->term_count() : 0;
+  }
+  susceptibility* term(vexor_object* m, int i) override {
+    auto* t = term_list_of(m);
+    return t ? t->term(i) : nullptr;
+  }
+  int term_position(vexor_object* m, const susceptibility* s) override {
+    auto* t = term_list_of(m);
+    if (!t) return -1;
+    for (int i = 0; i < t->term_count(); ++i)
+      if (t->term(i) == s) return i;
+    return -1;
+  }
+  void mark_terms_changed(vexor_object* m) override {
+    if (auto* t = term_list_of(m)) t->data_changed = true;
+  }
+  std::uint32_t term_colour(susceptibility* s) override { return s ? s->color_in_list : colour_white; }
+  fit_object* layer(int i) override { return l_->stacks ? l_->stacks->get_layer(i) : nullptr; }
+  int layer_position(const fit_object* f) override {
+    auto* layer = dynamic_cast<const generic_layer*>(f);
+    return (l_->stacks && layer) ? l_->stacks->layer_index(layer) : -1;
+  }
+  std::uint32_t layer_colour(fit_object* f) override {
+    auto* layer = dynamic_cast<generic_layer*>(f);
+    return layer ? layer->color_in_list() : colour_white;
+  }
+  int stack_count() override { return l_->stacks ? l_->stacks->item_count() : 0; }
+  vexor_object* stack(int i) override { return l_->stacks ? l_->stacks->stack(i) : nullptr; }
+  int stack_position(const vexor_object* s) override { return l_->stacks ? l_->stacks->index_of(s) : -1; }
+  int spectrum_count() override { return l_->the_spectra ? l_->the_spectra->count() : 0; }
+  vexor_object* spectrum(int i) override { return l_->the_spectra ? l_->the_spectra->spectrum(i) : nullptr; }
+  int spectrum_position(const vexor_object* s) override { return l_->the_spectra ? l_->the_spectra->index_of(s) : -1; }
+  std::string caption(vexor_object* o) override { return o ? o->object_name : std::string(); }
+  std::uint32_t parameter_colour(vexor_object* o, int, int) override { return o ? o->color_in_list : colour_white; }
+  int master_count() override { return l_->masters ? l_->masters->no_masters() : 0; }
+  master_parameter* master(int i) override { return l_->masters ? l_->masters->master(i) : nullptr; }
+  int master_position(const master_parameter* m) override { return l_->masters ? l_->masters->master_index(m) : -1; }
+
+ private:
+  configuration_lists* l_;
+};
+
+namespace {
+
+// A layer stack as the integral quantities compute it.
+class iq_stack_adapter : public iq_layer_stack {
+ public:
+  explicit iq_stack_adapter(Tlayer_controller& s) : s_(s) {}
+  bool prepare_layer_list_new() override { return s_.prepare_layer_list_new(); }
+  void compute_r_t(float wavenumber, float angle, int polarisation, float& r, float& t) override {
+    s_.prepare_wavenumber_new(wavenumber, angle);
+    s_.compute_r_t(wavenumber, angle, static_cast<std::uint8_t>(polarisation), r, t);
+  }
+  void compute_partial_r_t(int, int, float wavenumber, float angle, int polarisation, float& r, float& t) override {
+    compute_r_t(wavenumber, angle, polarisation, r, t);
+  }
+  float sheet_resistance() override { return s_.sheet_resistance(); }
+
+ private:
+  Tlayer_controller& s_;
+};
+
+class iq_spectrum_adapter : public iq_spectrum {
+ public:
+  explicit iq_spectrum_adapter(TSpectrum_simulation& s) : s_(s) {}
+  std::string name() const override { return s_.object_name; }
+  float interpol(float wavenumber) const override { return s_.interpol(wavenumber); }
+  float experiment_interpol(float wavenumber) const override {
+    return s_.experiment ? s_.experiment->interpol(wavenumber) : 0.0f;
+  }
+  std::uint32_t color_in_list() const override { return s_.color_in_list; }
+  iq_layer_stack* layer_stack() override {
+    if (!s_.layer_stack) return nullptr;
+    if (!stack_ || stack_for_ != s_.layer_stack) {
+      stack_ = std::make_unique<iq_stack_adapter>(*s_.layer_stack);
+      stack_for_ = s_.layer_stack;
+    }
+    return stack_.get();
+  }
+  float incidence_angle() const override { return s_.incidence_angle; }
+  void set_incidence_angle(float a) override { s_.incidence_angle = a; }
+  void recalc() override { s_.recalc(); }
+  TSpectrum_simulation& spectrum() { return s_; }
+
+ private:
+  TSpectrum_simulation& s_;
+  std::unique_ptr<iq_stack_adapter> stack_;
+  Tlayer_controller* stack_for_ = nullptr;
+};
+
+}  // namespace
+
+class engine_iq_sources : public integral_quantity_sources {
+ public:
+  engine_iq_sources(configuration_lists& l, TVEXOR_98_main& main) : l_(&l), main_(main) {}
+  void rebind(configuration_lists& l) { l_ = &l; }
+  int spectrum_count() const override { return l_->the_spectra ? l_->the_spectra->count() : 0; }
+  iq_spectrum* spectrum(int i) override {
+    TSpectrum_simulation* s = l_->the_spectra ? l_->the_spectra->spectrum(i) : nullptr;
+    if (!s) return nullptr;
+    auto& slot = adapters_[s];
+    if (!slot) slot = std::make_unique<iq_spectrum_adapter>(*s);
+    return slot.get();
+  }
+  bool owned_by_engine() const override { return true; }
+  bool configuration_still_ok() const override { return ::configuration_still_ok; }
+  void set_configuration_still_ok(bool ok) override { ::configuration_still_ok = ok; }
+  void update_data_without_integral_quantities_and_special_computations() override {
+    main_.update_data_without_integral_quantities_and_special_computations();
+  }
+  bool function_evaluation(const std::string& request, float& value) override {
+    return main_.function_evaluation(request, value);
+  }
+  void update_objects_depending_on_spectrum(iq_spectrum& s) override {
+    if (l_->the_functions) l_->the_functions->update_functions_depending_on_spectrum(s.name());
+  }
+
+ private:
+  configuration_lists* l_;
+  TVEXOR_98_main& main_;
+  std::map<const TSpectrum_simulation*, std::unique_ptr<iq_spectrum_adapter>> adapters_;
+};
+
+// ---------------------------------------------------------------------------
+// configuration_lists
+
+configuration_lists::configuration_lists() = default;
+configuration_lists::configuration_lists(configuration_lists&& other) noexcept { *this = std::move(other); }
+configuration_lists& configuration_lists::operator=(configuration_lists&& other) noexcept {
+  if (this == &other) return *this;
+  // Free what this set held in the order of the window's destruction.
+  configuration_lists old;
+  old.the_df_list = std::move(the_df_list);
+  old.the_fit_parameters = std::move(the_fit_parameters);
+  old.the_spectra = std::move(the_spectra);
+  old.masters = std::move(masters);
+  old.views = std::move(views);
+  old.stacks = std::move(stacks);
+  old.fp_sets = std::move(fp_sets);
+  old.distributions = std::move(distributions);
+  old.the_spectrometers = std::move(the_spectrometers);
+  old.the_functions = std::move(the_functions);
+  old.final_numbers = std::move(final_numbers);
+  old.the_special_computations = std::move(the_special_computations);
+  old.int_quants = std::move(int_quants);
+  old.parameter_variation_the_parameter = std::move(parameter_variation_the_parameter);
+  old.parameter_animation_the_parameter = std::move(parameter_animation_the_parameter);
+  old.fit_sources = std::move(fit_sources);
+  old.iq_sources = std::move(iq_sources);
+  the_df_list = std::move(other.the_df_list);
+  the_fit_parameters = std::move(other.the_fit_parameters);
+  the_spectra = std::move(other.the_spectra);
+  masters = std::move(other.masters);
+  views = std::move(other.views);
+  stacks = std::move(other.stacks);
+  fp_sets = std::move(other.fp_sets);
+  distributions = std::move(other.distributions);
+  the_spectrometers = std::move(other.the_spectrometers);
+  the_functions = std::move(other.the_functions);
+  final_numbers = std::move(other.final_numbers);
+  the_special_computations = std::move(other.the_special_computations);
+  int_quants = std::move(other.int_quants);
+  parameter_variation_the_parameter = std::move(other.parameter_variation_the_parameter);
+  parameter_animation_the_parameter = std::move(other.parameter_animation_the_parameter);
+  km_fit_layer = other.km_fit_layer;
+  sliders = std::move(other.sliders);
+  workbook_block = std::move(other.workbook_block);
+  batch_block = std::move(other.batch_block);
+  fit_sources = std::move(other.fit_sources);
+  iq_sources = std::move(other.iq_sources);
+  if (fit_sources) fit_sources->rebind(*this);
+  if (iq_sources) iq_sources->rebind(*this);
+  return *this;
+}
+
+configuration_lists::~configuration_lists() {
+  // Destruction order of the window: the lists that refer to others first.
+  int_quants.reset();
+  parameter_variation_the_parameter.reset();
+  parameter_animation_the_parameter.reset();
+  the_special_computations.reset();
+  final_numbers.reset();
+  the_functions.reset();
+  the_spectrometers.reset();
+  distributions.reset();
+  fp_sets.reset();
+  views.reset();
+  masters.reset();
+  the_spectra.reset();
+  stacks.reset();
+  the_df_list.reset();
+  the_fit_parameters.reset();
+}
+
+void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bool with_first_items) {
+  fit_sources = std::make_unique<engine_fit_sources>(*this);
+  iq_sources = std::make_unique<engine_iq_sources>(*this, owner);
+  if (with_int_quants) {
+    int_quants = std::make_unique<Tint_quant_list>();
+    int_quants->owner = &owner;
+    int_quants->the_spectra = iq_sources.get();
+  }
+  the_df_list = std::make_unique<Tdf_list>();
+  the_df_list->owner = &owner;
+  stacks = std::make_unique<Tlayer_stack_list>();
+  stacks->owner = &owner;
+  stacks->the_df_list = the_df_list.get();
+  if (with_first_items) stacks->new_layer_stack();
+  the_spectra = std::make_unique<Tspectra_list>();
+  the_spectra->owner = &owner;
+  the_spectra->the_layer_stacks = stacks.get();
+  if (with_first_items) the_spectra->new_item(type_name_rtatr);
+  masters = std::make_unique<Tmaster_parameters>();
+  masters->owner = &owner;
+  views = std::make_unique<Tviews_list>();
+  views->owner = &owner;
+  views->picture_folder = file_in_executable_directory("pictures/");
+  fp_sets = std::make_unique<nv_fp_set_list>("Fit parameter sets");
+  fp_sets->owner = &owner;
+  distributions = std::make_unique<nv_distribution_list>("Distribution list");
+  distributions->owner = &owner;
+  the_spectrometers = std::make_unique<nv_spectrometer_list>("Spectrometer list");
+  the_spectrometers->owner = &owner;
+  the_functions = std::make_unique<nv_function_list>("Optical functions");
+  the_functions->owner = &owner;
+  final_numbers = std::make_unique<nv_final_number_list>("Final numbers");
+  final_numbers->owner = &owner;
+  the_special_computations = std::make_unique<nv_special_computations_list>("Special computations");
+  the_special_computations->owner = &owner;
+  the_special_computations->the_boss = &owner;
+  distributions->layer_stacks = stacks.get();
+  the_fit_parameters = std::make_unique<Tfit_parameter_list>(&owner);
+  the_fit_parameters->owner = &owner;
+  parameter_variation_the_parameter = std::make_unique<fit_parameter>();
+  parameter_animation_the_parameter = std::make_unique<fit_parameter>();
+  parameter_variation_the_parameter->sources = fit_sources.get();
+  parameter_animation_the_parameter->sources = fit_sources.get();
+}
+
+void configuration_lists::clean_up() {
+  views->clear();
+  the_spectrometers->clear();
+  the_special_computations->clear();
+  distributions->clear();
+  the_functions->clear();
+  final_numbers->clear();
+  fp_sets->clear();
+  the_fit_parameters->clear();
+  the_spectra->clear();
+  stacks->clear();
+  the_df_list->clear();
+  sliders.clear();
+  km_fit_layer = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The formula function server (OF, IQ, FP)
+
+class TVEXOR_98_main::formula_server : public equation::formula_function_server {
+ public:
+  explicit formula_server(TVEXOR_98_main& m) : m_(m) {}
+  equation::server_answer function_evaluation_by_number(float x) override {
+    return {m_.function_evaluation_by_number(x), true};
+  }
+  equation::server_answer int_value(int i) override { return {m_.int_value(i), true}; }
+  equation::server_answer fit_parameter_value(int i) override { return {m_.fit_parameter_value(i), true}; }
+
+ private:
+  TVEXOR_98_main& m_;
+};
+
+// ---------------------------------------------------------------------------
+// creation and destruction
+
+void register_engine_object_types() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    register_spectra_types(object_types());
+    register_material_types(object_types());
+    register_simulation_types(object_types());
+    register_view_element_types();
+    register_device_types();
+  });
+}
+
+TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), quor_signature(signature) {
+  register_engine_object_types();
+  the_engine_window = this;
+  type_spec = "VEXOR main window";
+  formula_server_ = std::make_unique<formula_server>(*this);
+  equation::function_server = formula_server_.get();
+  path_for_automatic_spectrum_export = file_in_application_directory("automatic_spectrum_export/");
+  path_for_automatic_substrate_update = file_in_application_directory("automatic_substrate_update/");
+  program_workbook = std::make_unique<Treport_window>(this);
+  set_report_window(program_workbook.get());
+  the_book = std::make_unique<Treport_window>(this);
+  the_batch_control = std::make_unique<Treport_window>(this);
+  the_batch_control->caption = "Batch control";
+  configuration_lists::create(*this, quor_signature != 0, true);
+  fit.tolerance = tolerance;
+  fit.time_threshold = time_threshold;
+  fit.deviation_threshold = deviation_threshold;
+  fit.max_fit_iterations = max_fit_iterations;
+  fit.smallest_deviation = -1.0f;
+  initialize_km_fit_parameters();
+  update_menu();
+}
+
+TVEXOR_98_main::~TVEXOR_98_main() {
+  if (fit_control_) {
+    fit_control_->stop();
+    fit_control_.reset();
+  }
+  prepare_shutdown();
+  if (report_window() == program_workbook.get()) set_report_window(nullptr);
+  if (equation::function_server == formula_server_.get()) equation::function_server = nullptr;
+  if (the_engine_window == this) the_engine_window = nullptr;
+}
+
+bool TVEXOR_98_main::process_command_line(const std::vector<std::string>& arguments) {
+  if (!arguments.empty() && arguments[0] == "-Embedding") {
+    embedded = true;
+    hidden = true;
+    return true;
+  }
+  hidden = false;
+  if (quor_signature != 0) return true;
+  if (arguments.empty()) {
+    const std::string start = file_in_executable_directory("start.vx2");
+    if (std::filesystem::exists(start) && load_configuration_file(start)) history_snapshot();
+    return true;
+  }
+  std::string name;
+  for (const auto& a : arguments) name += (name.empty() ? "" : " ") + a;
+  if (!std::filesystem::exists(name)) {
+    user_interaction_service().show_message("VEXOR", "File doesn´t exist!", message_kind::error);
+    return false;
+  }
+  const std::string ext = lower(std::filesystem::path(name).extension().string());
+  if (ext == ".vx2" || ext == ".vx98") {
+    if (load_configuration_file(name)) history_snapshot();
+  }
+  return true;
+}
+
+void TVEXOR_98_main::report_error(const std::string& text) {
+  if (embedded || !user_interaction_service().interactive())
+    message_board_message(text);
+  else
+    user_interaction_service().show_message("VEXOR", text, message_kind::error);
+}
+
+// ---------------------------------------------------------------------------
+// lookups
+
+vexor_object* TVEXOR_98_main::object_from_name(const std::string& name) {
+  const std::string n = lower(trim(name));
+  if (n == "materials") return the_df_list.get();
+  if (n == "layer stacks") return stacks.get();
+  if (vexor_object* s = stacks->object_from_name(name)) return s;
+  if (n == "spectra") return the_spectra.get();
+  if (n == "fit parameters") return the_fit_parameters.get();
+  if (n == "master parameters") return masters.get();
+  if (n == "optical functions") return the_functions.get();
+  if (n == "final numbers") return final_numbers.get();
+  return nullptr;
+}
+
+std::string TVEXOR_98_main::name_from_object(const vexor_object* o) {
+  if (!o) return {};
+  if (o == the_df_list.get()) return "Materials";
+  if (o == stacks.get()) return "Layer stacks";
+  std::string s = stacks->name_from_object(o);
+  if (!s.empty()) return s;
+  if (o == the_spectra.get()) return "Spectra";
+  if (o == the_fit_parameters.get()) return "Fit parameters";
+  if (o == masters.get()) return "Master parameters";
+  if (o == the_functions.get()) return "Optical functions";
+  if (o == final_numbers.get()) return "Final numbers";
+  return {};
+}
+
+Tlayer_controller* TVEXOR_98_main::the_layer_controller(int i) const { return stacks->stack(i); }
+
+int TVEXOR_98_main::the_layer_controller_index(const vexor_object* stack) const { return stacks->index_of(stack); }
+
+generic_layer* TVEXOR_98_main::the_layer(int i, int j) const {
+  Tlayer_controller* s = stacks->stack(i);
+  return s ? s->item(j) : nullptr;
+}
+
+int TVEXOR_98_main::the_layer_index(const generic_layer* layer) const {
+  for (int k = 0; k < stacks->item_count(); ++k)
+    if (Tlayer_controller* s = stacks->stack(k))
+      for (int j = 0; j < s->item_count(); ++j)
+        if (s->item(j) == layer) return j;
+  return -1;
+}
+
+Tlayer_controller* TVEXOR_98_main::the_layer_controller_of_layer(const generic_layer* layer) const {
+  for (int k = 0; k < stacks->item_count(); ++k)
+    if (Tlayer_controller* s = stacks->stack(k))
+      for (int j = 0; j < s->item_count(); ++j)
+        if (s->item(j) == layer) return s;
+  return nullptr;
+}
+
+bool TVEXOR_98_main::fill_field(const std::string& name, int n, float minimum, float maximum, spec_unit_type unit,
+                                std::vector<float>& values) {
+  return the_df_list->fill_field(name, n, minimum, maximum, unit, values) ||
+         the_spectra->fill_field(name, n, minimum, maximum, unit, values);
+}
+
+void TVEXOR_98_main::broadcast(const std::string& message) {
+  the_df_list->broadcast(message);
+  stacks->broadcast(message);
+  the_spectra->broadcast(message);
+  the_fit_parameters->broadcast(message);
+  views->broadcast(message);
+}
+
+bool TVEXOR_98_main::delete_ok(vexor_object& object) {
+  return the_df_list->delete_ok(object) && stacks->delete_ok(object) && the_spectra->delete_ok(object) &&
+         the_fit_parameters->delete_ok(object) && views->delete_ok(object);
+}
+
+bool TVEXOR_98_main::object_command(const std::string& command, const std::string& argument) {
+  return the_df_list->object_command(command, argument) || stacks->object_command(command, argument) ||
+         the_spectra->object_command(command, argument) || the_fit_parameters->object_command(command, argument) ||
+         the_special_computations->object_command(command, argument) ||
+         the_spectrometers->object_command(command, argument) || views->object_command(command, argument);
+}
+
+void TVEXOR_98_main::clean_up() {
+  active_view_element_ = nullptr;
+  configuration_lists::clean_up();
+}
+
+void TVEXOR_98_main::update_spectrometer_pointers() {
+  // Devices reach spectra through the acquisition adapters; the index
+  // stored in each spectrum stays the reference.
+}
+
+int TVEXOR_98_main::spectrometer_position(const spectrum_device* device) const {
+  if (!device) return 0;
+  for (int i = 0; i < the_spectrometers->device_count(); ++i)
+    if (dynamic_cast<const void*>(the_spectrometers->device(i)) == dynamic_cast<const void*>(device)) return i + 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// recalculation pipeline
+
+void TVEXOR_98_main::update_data_without_special_computations() {
+  if (loading_configuration) return;
+  try {
+    configuration_still_ok = true;
+    equation::function_server = formula_server_.get();
+    auto step = [&](auto&& work, const char* line) {
+      if (configuration_still_ok) work();
+      read_debug_info_message(line);
+    };
+    step([&] { the_fit_parameters->prepare_formulas(); }, "VEXOR prepare formulas ok");
+    step([&] { the_fit_parameters->compute_slaves(); }, "VEXOR compute slaves ok");
+    step([&] { the_df_list->update_all_df(); }, "VEXOR update df ok");
+    step([&] { the_spectra->update_data(); }, "VEXOR spectra ok");
+    step([&] { distributions->update_data(); }, "VEXOR distributions ok");
+    if (configuration_still_ok && !(global_fitting && exclude_optical_functions_from_fit)) {
+      the_functions->update_data();
+      read_debug_info_message("VEXOR functions ok");
+    }
+    if (configuration_still_ok) {
+      the_fit_parameters->compute_slaves();
+      read_debug_info_message("VEXOR compute slaves ok");
+      final_numbers->update_data();
+      read_debug_info_message("VEXOR final numbers ok");
+    }
+  } catch (const std::exception&) {
+    report_error("An error occurred during the computation!");
+  }
+}
+
+void TVEXOR_98_main::update_data_without_integral_quantities_and_special_computations() {
+  if (loading_configuration) return;
+  try {
+    configuration_still_ok = true;
+    equation::function_server = formula_server_.get();
+    auto step = [&](auto&& work, const char* line) {
+      if (configuration_still_ok) work();
+      read_debug_info_message(line);
+    };
+    step([&] { the_fit_parameters->prepare_formulas(); }, "VEXOR no iq no sc prepare formulas ok");
+    step([&] { the_fit_parameters->compute_slaves(); }, "VEXOR no iq no sc compute slaves ok");
+    step([&] { the_df_list->update_all_df(); }, "VEXOR no iq no sc update df ok");
+    step([&] { the_spectra->update_data(); }, "VEXOR no iq no sc spectra ok");
+    step([&] { distributions->update_data(); }, "VEXOR no iq no sc distributions ok");
+    if (configuration_still_ok && !(global_fitting && exclude_optical_functions_from_fit)) {
+      the_functions->update_data();
+      read_debug_info_message("VEXOR no iq no sc functions ok");
+    }
+    if (configuration_still_ok) the_fit_parameters->compute_slaves();
+    final_numbers->update_data();
+    read_debug_info_message("VEXOR no iq no sc final numbers ok");
+  } catch (const std::exception&) {
+    report_error("An error occurred during the computation!");
+  }
+}
+
+void TVEXOR_98_main::update_data() {
+  if (loading_configuration || busy_computing) return;
+  busy_computing = true;
+  struct guard {
+    bool& b;
+    ~guard() { b = false; }
+  } g{busy_computing};
+  update_data_without_special_computations();
+  try {
+    if (configuration_still_ok) the_special_computations->update_data();
+  } catch (const std::exception&) {
+    report_error("An error occurred during the computation!");
+  }
+  try {
+    memory_usage_label = "Memory used: " + std::to_string(currentmemoryusage());
+  } catch (const std::exception&) {
+    memory_usage_label.clear();
+  }
+  equation::master_deviation = fit_deviation();
+}
+
+void TVEXOR_98_main::update_plot() {
+  if (loading_configuration) return;
+  views->update_positions();
+  deviation_string = single_to_string(fit_deviation(), 10, 7);
+  compute_rating();
+}
+
+void TVEXOR_98_main::update_fit_para_list() { the_fit_parameters->get_values_from_sources(); }
+
+float TVEXOR_98_main::fit_deviation() { return the_spectra->deviation(); }
+float TVEXOR_98_main::violation_of_experimental_limits() { return the_spectra->violation_of_experimental_limits(); }
+float TVEXOR_98_main::violation_of_confidence_limits() { return the_spectra->violation_of_confidence_limits(); }
+void TVEXOR_98_main::set_model_errors() { the_spectra->set_model_errors(); }
+
+// ---------------------------------------------------------------------------
+// fit control
+
+fit_source_lists& TVEXOR_98_main::fit_sources() {
+  return binding_lists ? *binding_lists->fit_sources : *configuration_lists::fit_sources;
+}
+
+fit_state& TVEXOR_98_main::fit_settings() { return fit; }
+
+spectra_list_services* TVEXOR_98_main::spectra_list() { return the_spectra.get(); }
+fit_parameter_list_services* TVEXOR_98_main::fit_parameter_list() { return the_fit_parameters.get(); }
+
+bool TVEXOR_98_main::start() {
+  if (fit.fitting || the_fit_parameters->no_fit_parameters() == 0) return false;
+  fit.tolerance = tolerance;
+  fit.time_threshold = time_threshold;
+  fit.deviation_threshold = deviation_threshold;
+  fit.max_fit_iterations = max_fit_iterations;
+  fit.no_fit_restarts = no_fit_restarts;
+  fit.skip_window_update_during_fit = skip_window_update_during_fit;
+  if (fit_control_) fit_control_->wait();
+  fit_control_ = std::make_unique<fit_controller>(*this, *the_fit_parameters);
+  std::string why;
+  if (!fit_control_->start(&why)) {
+    report_error("The fit could not be started: " + why);
+    return false;
+  }
+  return true;
+}
+
+void TVEXOR_98_main::stop() {
+  if (fit.fitting && fit_control_) fit_control_->stop();
+}
+
+void TVEXOR_98_main::wait_for_fit() {
+  if (fit_control_) fit_control_->wait();
+}
+
+void TVEXOR_98_main::global_start() {
+  if (the_fit_parameters->no_fit_parameters() == 0 && fp_sets->no_fp_sets() == 0 && pre_fit_script.empty()) return;
+  if (!the_spectra->measured_data_validation_ok()) {
+    compute_rating();
+    return;
+  }
+  global_fitting = true;
+  start_button_caption = "Stop";
+  start_button_red = true;
+  if (!pre_fit_script.empty()) views->execute_script_by_name(pre_fit_script);
+  if (fp_sets->no_fp_sets() > 0) {
+    fp_sets->grid_row = 1;
+    if (!load_fp_set() || !start()) {
+      global_stop();
+      return;
+    }
+    fp_set_timer_enabled = true;
+    if (timers_changed) timers_changed();
+  } else if (the_fit_parameters->no_fit_parameters() == 0) {
+    global_stop();
+  } else if (!start()) {
+    global_stop();
+  }
+}
+
+void TVEXOR_98_main::fp_set_timer_tick() {
+  if (!fp_set_timer_enabled || fit.fitting) return;
+  fp_set_timer_enabled = false;
+  if (timers_changed) timers_changed();
+  const int next = fp_sets->grid_row + 1;
+  if (fp_sets->grid_row < fp_sets->no_fp_sets() && next >= 1 && next <= fp_sets->no_fp_sets()) {
+    fp_sets->grid_row = next;
+    if (load_fp_set() && start()) {
+      fp_set_timer_enabled = true;
+      if (timers_changed) timers_changed();
+    } else {
+      global_stop();
+    }
+    return;
+  }
+  const bool after_last = fp_sets->grid_row >= fp_sets->no_fp_sets();
+  global_stop();
+  if (after_last) write_results();
+}
+
+bool TVEXOR_98_main::load_fp_set() {
+  if (fp_sets->no_fp_sets() == 0 || fp_sets->grid_row < 1) return false;
+  fp_set* set = fp_sets->set(fp_sets->grid_row);
+  if (!set) return false;
+  std::filesystem::path folder = std::filesystem::path(configuration_file).parent_path();
+  const std::string file = (folder / set->filename).string();
+  if (!load_fit_parameter_set(file)) return false;
+  tolerance = set->tolerance;
+  time_threshold = set->time_threshold;
+  deviation_threshold = set->deviation_threshold;
+  return true;
+}
+
+void TVEXOR_98_main::global_stop() {
+  if (fp_sets->no_fp_sets() > 0 && fp_set_timer_enabled) {
+    fp_set_timer_enabled = false;
+    if (timers_changed) timers_changed();
+  }
+  stop();
+  update_data();
+  start_button_caption = "Start";
+  start_button_red = false;
+  global_fitting = false;
+}
+
+void TVEXOR_98_main::global_fit_finished() {
+  update_data();
+  write_results();
+  start_button_caption = "Start";
+  start_button_red = false;
+  update_plot();
+  global_fitting = false;
+}
+
+void TVEXOR_98_main::compute_rating() {
+  sample_label = engine_settings::sample_description;
+  if (show_rating_flag) {
+    const float d = fit_deviation();
+    rating = rating_description[4];
+    for (int level = 5; level >= 1; --level)
+      if (d < rating_threshold[static_cast<std::size_t>(level - 1)])
+        rating = rating_description[static_cast<std::size_t>(level - 1)];
+  } else {
+    rating.clear();
+  }
+  if (!the_spectra->measured_data_validation_ok()) rating = "Invalid data";
+  rating_label = rating;
+}
+
+bool TVEXOR_98_main::change_level_threshold(int level, const std::string& text, std::string* message) {
+  float v = 0.0f;
+  if (level < 1 || level > 5 || !number_from_string(trim(text), v) || !(v > 0.0f)) {
+    const std::string m = "Selected level threshold: " + text + ".  This value is not allowed. Please try again!";
+    if (message) *message = m;
+    user_interaction_service().show_message("Change rating threshold", m, message_kind::warning);
+    return false;
+  }
+  rating_threshold[static_cast<std::size_t>(level - 1)] = v;
+  return true;
+}
+
+std::string TVEXOR_98_main::rating_settings_text() const {
+  const std::string nl = "\n\r";
+  std::string s = "Rating settings:" + nl + nl + "Level  Threshold    Description";
+  for (int level = 1; level <= 5; ++level)
+    s += nl + std::to_string(level) + "     " +
+         single_to_string(rating_threshold[static_cast<std::size_t>(level - 1)], 12, 7) + "  " +
+         rating_description[static_cast<std::size_t>(level - 1)];
+  s += nl + nl + (show_rating_flag ? "Rating information is displayed" : "Rating information is not displayed");
+  return s;
+}
+
+void TVEXOR_98_main::start_ole_update() {
+  if (fit.fitting || ole_update_in_progress) return;
+  ole_update_in_progress = true;
+  run_on_model_thread([this] { update_data(); });
+  ole_update_in_progress = false;
+}
+
+int TVEXOR_98_main::number_of_fp_sets() const { return fp_sets->no_fp_sets(); }
+
+void TVEXOR_98_main::reason_to_stop_fp_set(bool& stop_it, int& index) {
+  index = fp_sets->grid_row;
+  stop_it = !fp_sets->reason_to_stop(index).empty();
+}
+
+void TVEXOR_98_main::fit_stop_reason(const std::string& reason) { fp_sets->fit_stop_reason(reason); }
+
+bool TVEXOR_98_main::fit_parameter_sets_empty() { return fp_sets->no_fp_sets() == 0; }
+
+// ---------------------------------------------------------------------------
+// function server and name lookup
+
+bool TVEXOR_98_main::function_evaluation(const std::string& function_string, float& value) {
+  const std::string object = object_from_function_string(function_string);
+  const std::string argument = argument_from_function_string(function_string);
+  value = 0.0f;
+  if (global_function_evaluation(object, argument, value)) return true;
+  if (the_df_list->evaluate_string(object, argument, value)) return true;
+  if (stacks->evaluate_string(object, argument, value)) return true;
+  if (the_spectra->evaluate_string(object, argument, value)) return true;
+  if (the_special_computations->evaluate_string(object, argument, value)) return true;
+  if (the_spectrometers->evaluate_string(object, argument, value)) return true;
+  bool found = false;
+  final_function_check(object, argument, found, value);
+  if (found) return true;
+  workbook_function_check(object, argument, found, value);
+  return found;
+}
+
+float TVEXOR_98_main::function_evaluation_by_number(float x) {
+  const int n = round_even(x);
+  ::optical_function* f = the_functions->function(n);
+  if (!f) return 0.0f;
+  float v = 0.0f;
+  if (!function_evaluation(f->name, v)) v = 0.0f;
+  f->the_value = v;
+  return v;
+}
+
+std::string TVEXOR_98_main::function_text_by_number(float x) {
+  ::optical_function* f = the_functions->function(round_even(x));
+  return f ? f->name : std::string();
+}
+
+float TVEXOR_98_main::fit_parameter_value(int i) { return the_fit_parameters->fit_parameter_value(i - 1); }
+
+bool TVEXOR_98_main::global_function_evaluation(const std::string& object, const std::string& argument,
+                                                float& value) {
+  if (lower(object) != "global") return false;
+  const std::string a = lower(argument);
+  auto peak = [&](const std::vector<float>& table) {
+    std::int32_t n = 0;
+    if (!integer_from_string(item_from_string(a, 4), n)) n = 0;
+    value = (n >= 1 && n <= global_peaks.number_of && static_cast<std::size_t>(n) <= table.size())
+                ? table[static_cast<std::size_t>(n - 1)]
+                : 0.0f;
+  };
+  if (a == "fit deviation") value = fit_deviation();
+  else if (a == "violation of experimental limits") value = violation_of_experimental_limits();
+  else if (a == "violation of confidence limits") value = violation_of_confidence_limits();
+  else if (a == "number of global peaks") value = static_cast<float>(global_peaks.number_of);
+  else if (a.rfind("global peak position", 0) == 0) peak(global_peaks.position);
+  else if (a.rfind("global peak height", 0) == 0) peak(global_peaks.height);
+  else if (a.rfind("bulk analysis number of fits to do", 0) == 0) value = 0.0f;
+  else if (a.rfind("bulk analysis number of new spectra", 0) == 0) value = 0.0f;
+  else return false;
+  return true;
+}
+
+void TVEXOR_98_main::final_function_check(const std::string& object, const std::string& argument, bool& found,
+                                          float& value) {
+  if (lower(object) != "sample") return;
+  const std::string a = lower(argument);
+  if (a == "position x" || a == "position_x") value = sample_position_x, found = true;
+  else if (a == "position y" || a == "position_y") value = sample_position_y, found = true;
+  else if (a == "position z" || a == "position_z") value = sample_position_z, found = true;
+}
+
+void TVEXOR_98_main::workbook_function_check(const std::string& object, const std::string& argument, bool& found,
+                                             float& value) {
+  const std::string o = lower(object);
+  if (o == "workbook") {
+    found = true;
+    value = program_workbook->evaluate_function(argument);
+  } else if (o == "batch control") {
+    found = true;
+    value = the_batch_control->evaluate_function(argument);
+  }
+}
+
+float TVEXOR_98_main::value_from_name(const std::string& name) {
+  float v = 0.0f;
+  if (number_from_string(trim(name), v)) return v;
+  equation::formula_error error = equation::formula_error::none;
+  if (auto tree = equation::FunktionsAnalyse(name, &error)) {
+    auto r = equation::FunktionsBerechnung(tree.get(), 0);
+    if (r.ok()) return static_cast<float>(r.value);
+  }
+  const std::string n = lower(trim(name));
+  for (int i = 0; i < masters->no_masters(); ++i)
+    if (master_parameter* m = masters->master(i); m && lower(m->name) == n) return m->the_value;
+  for (int i = 0; i < the_fit_parameters->no_fit_parameters(); ++i)
+    if (lower(the_fit_parameters->fit_parameter_name(i)) == n) return the_fit_parameters->item(i)->best_value;
+  if (function_evaluation(name, v)) return v;
+  return 0.0f;
+}
+
+float TVEXOR_98_main::get_number_from_search_string(const std::string& text) {
+  if (lower(text) == "fit deviation") return fit_deviation();
+  bool found = false;
+  float v = the_fit_parameters->get_number_from_search_string(text, found);
+  if (found) return v;
+  v = the_functions->get_number_from_search_string(text, found);
+  return found ? v : 0.0f;
+}
+
+void TVEXOR_98_main::execute_command(const std::string& command) {
+  if (command == "show_spectra") {
+    for (int i = 0; i < the_spectra->count(); ++i) the_spectra->spectrum(i)->show();
+  } else if (command == "hide_spectra") {
+    for (int i = 0; i < the_spectra->count(); ++i) the_spectra->spectrum(i)->hide();
+  } else if (command == "show_fit_parameters") {
+    the_fit_parameters->show();
+  } else if (command == "hide_fit_parameters") {
+    the_fit_parameters->hide();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// further engine instances and closing
+
+std::unique_ptr<automation_client> TVEXOR_98_main::new_ole_server_instance() {
+  return create_automation_object("vexor.application");
+}
+
+void TVEXOR_98_main::generate_ole_servers(int wanted) {
+  if (wanted < 0) wanted = 0;
+  while (static_cast<int>(external_ole_servers.size()) > wanted) {
+    try {
+      external_ole_servers.back()->call("prepare_shutdown");
+    } catch (const std::exception&) {
+    }
+    external_ole_servers.pop_back();
+  }
+  while (static_cast<int>(external_ole_servers.size()) < wanted) {
+    try {
+      external_ole_servers.push_back(new_ole_server_instance());
+    } catch (const std::exception& e) {
+      message_board_message(std::string("An engine instance could not be started: ") + e.what());
+      break;
+    }
+  }
+}
+
+void TVEXOR_98_main::prepare_shutdown() {
+  for (auto& s : external_ole_servers) {
+    try {
+      if (s && s->connected()) s->call("prepare_shutdown");
+    } catch (const std::exception&) {
+    }
+  }
+  external_ole_servers.clear();
+}
+
+bool TVEXOR_98_main::close_query(const std::string& owner_caption, const std::string& owner_name) {
+  if (!owner_caption.empty() || !owner_name.empty()) {
+    const std::string c = lower(owner_caption), n = lower(owner_name);
+    const bool host = owner_caption.rfind("Felmarosta", 0) == 0 || owner_caption.rfind("Prilvask", 0) == 0 ||
+                      n.rfind("frontend", 0) == 0 || n.rfind("dravo", 0) == 0 || n.rfind("kornaxe", 0) == 0 ||
+                      c.rfind("lumexa", 0) == 0 || c.rfind("traverse", 0) == 0;
+    if (host) {
+      hidden = true;
+      return false;
+    }
+    if (n.rfind("lumexa_inline_analysis", 0) == 0) return true;
+    return extra_close_query();
+  }
+  if (ole_protection) return true;
+  return extra_close_query();
+}
+
+bool TVEXOR_98_main::extra_close_query() {
+  if (program_wide_settings().do_not_ask_if_exit) return true;
+  return user_interaction_service().confirm("VEXOR", "Are you sure to close the program? (All changes will be lost!)",
+                                            false);
+}
+
+// ---------------------------------------------------------------------------
+// view_engine and report_window_owner
+
+int TVEXOR_98_main::list_size(view_source_list list) {
+  switch (list) {
+    case view_source_list::materials: return the_df_list->item_count();
+    case view_source_list::spectra: return the_spectra->count();
+    case view_source_list::distributions: return distributions->item_count();
+    case view_source_list::special_computations: return the_special_computations->item_count();
+    case view_source_list::devices: return the_spectrometers->device_count();
+    default: return 0;
+  }
+}
+
+vexor_object* TVEXOR_98_main::list_item(view_source_list list, int i) {
+  if (i < 0 || i >= list_size(list)) return nullptr;
+  const auto k = static_cast<std::size_t>(i);
+  switch (list) {
+    case view_source_list::materials: return the_df_list->the_list[k].get();
+    case view_source_list::spectra: return the_spectra->spectrum(i);
+    case view_source_list::distributions: return distributions->the_list[k].get();
+    case view_source_list::special_computations: return the_special_computations->the_list[k].get();
+    case view_source_list::devices: return the_spectrometers->the_field_of_object_by_index(i);
+    default: return nullptr;
+  }
+}
+
+int TVEXOR_98_main::list_position(view_source_list list, const vexor_object* object) {
+  for (int i = 0; i < list_size(list); ++i)
+    if (list_item(list, i) == object) return i;
+  return -1;
+}
+
+int TVEXOR_98_main::no_fit_parameters() { return the_fit_parameters->no_fit_parameters(); }
+double TVEXOR_98_main::fitparameter(int i) { return the_fit_parameters->fit_parameter_value(i - 1); }
+std::string TVEXOR_98_main::fitparameter_name(int i) { return the_fit_parameters->fit_parameter_name(i - 1); }
+int TVEXOR_98_main::fitparameter_decimals(int i) {
+  fit_parameter* p = the_fit_parameters->item(i - 1);
+  return p ? p->decimals : 0;
+}
+int TVEXOR_98_main::no_optical_functions() { return the_functions->no_functions(); }
+double TVEXOR_98_main::optical_function(int i) {
+  auto* f = the_functions->function(i);
+  return f ? f->the_value : 0.0;
+}
+std::string TVEXOR_98_main::optical_function_name(int i) {
+  auto* f = the_functions->function(i);
+  return f ? f->output_name() : std::string();
+}
+int TVEXOR_98_main::optical_function_decimals(int i) {
+  auto* f = the_functions->function(i);
+  return f ? f->decimals : 0;
+}
+int TVEXOR_98_main::no_final_numbers() { return final_numbers->no_final_numbers(); }
+double TVEXOR_98_main::final_number_value(int i) { return final_numbers->final_number_value(i); }
+std::string TVEXOR_98_main::final_number_name(int i) { return final_numbers->final_number_name(i); }
+int TVEXOR_98_main::final_number_decimals(int i) { return final_numbers->final_number_decimals(i); }
+report_window_owner::measurement_series TVEXOR_98_main::measurement_series_state() {
+  return {engine_settings::measurement_series_product, engine_settings::measurement_series_sample,
+          engine_settings::measurement_series_n, engine_settings::measurement_series_count};
+}

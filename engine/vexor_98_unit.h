@@ -1,0 +1,512 @@
+#pragma once
+// The engine main window TVEXOR_98_main: the owner of every object list of
+// one configuration, the formula evaluator's function server, the target of
+// automation calls and the object all model objects reach through their
+// owner chain. This is its model; it runs without any window (the hidden
+// engine). A window shows it later and reads the label texts kept here.
+//
+// The lists live in one `configuration_lists` set. Loading a configuration
+// reads into a new set (and a copy of the settings) and swaps it in only
+// when the whole file was read, so a refused file leaves the open
+// configuration as it was.
+//
+// Fit control: `start` runs the fit thread (fitting/fit_action.h), `stop`
+// asks it to end, `global_start` runs the pre-fit script and the fit
+// parameter sets one after the other; the fit-parameter-set timer is a tick
+// operation (fp_set_timer_tick) that the program calls every
+// fp_set_timer_interval ms while fp_set_timer_enabled is set.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/equation.h"
+#include "core/generic_vexor_object.h"
+#include "fitting/fit_engine_services.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "views/report_window.h"
+#include "views/view_Unit.h"
+
+class Tdf_list;
+class Tfit_parameter_list;
+class Tspectra_list;
+class Tmaster_parameters;
+class Tviews_list;
+class Tlayer_stack_list;
+class Tlayer_controller;
+class nv_fp_set_list;
+class nv_distribution_list;
+class nv_spectrometer_list;
+class nv_function_list;
+class nv_final_number_list;
+class nv_special_computations_list;
+class Tint_quant_list;
+class fit_parameter;
+class fit_controller;
+class generic_layer;
+class automation_client;
+class TVEXOR_98_main;
+
+// ---------------------------------------------------------------------------
+// The settings of the main window that a configuration file carries (and a
+// few that only live while the window lives). Copyable, so a load can read
+// into a copy and take it over only when the file was read completely.
+struct engine_settings {
+  // fit stop rules and fit options
+  float tolerance = 1e-5f;
+  float time_threshold = 0.0f;       // s, 0 = none
+  float deviation_threshold = 0.0f;  // 0 = none
+  std::int32_t max_fit_iterations = 0;
+  std::int32_t no_fit_restarts = 0;
+  bool skip_window_update_during_fit = false;
+  bool exclude_optical_functions_from_fit = false;
+  bool exclude_int_quants_from_fit = false;
+  bool export_rounded_values_in_ole = false;
+  std::int32_t fp_set_timer_interval = 500;  // ms
+  std::string pre_fit_script;
+  std::string after_loading_script;
+
+  // configuration lock (stored form: a PBKDF2 form, or clear text of an older file)
+  std::string vexor_password;
+
+  // toolbar and menu
+  bool toolbar_method = true, toolbar_acquire = false, toolbar_import = true, toolbar_start = true,
+       toolbar_export = true, toolbar_workbook = true, toolbar_view = true, toolbar_autoscale = true,
+       toolbar_menu = true;
+  bool menu_visible = true;
+  bool show_sliders_after_loading = false;
+  bool show_spectra_after_loading = false;
+  bool statusbar_visible = true;
+
+  // parameter variation, fluctuation and animation
+  float parameter_variation_min = 0.0f, parameter_variation_max = 1.0f;
+  std::int32_t parameter_variation_np = 11;
+  std::int32_t parameter_fluctuation_np = 20;
+  std::int32_t parameter_animation_interval = 200;  // ms
+  float parameter_animation_min = 0.0f, parameter_animation_max = 1.0f;
+  std::int32_t parameter_animation_np = 11;
+
+  // rating and sample
+  std::array<float, 5> rating_threshold{1e-5f, 1e-4f, 0.001f, 0.01f, 0.1f};
+  std::array<std::string, 5> rating_description{"Excellent", "Good", "Acceptible", "Bad", "Rejected"};
+  bool show_rating_flag = true;
+  std::string sample_description = "No sample ID";
+  std::string rating;
+  std::string username;
+  float dummy1 = 0.0f, dummy2 = 0.0f, dummy3 = 0.0f, dummy4 = 0.0f;
+  bool save_workbook = false, save_batch_window = false;
+  bool merge_sample_name_and_index = false;
+
+  // acquisition and automation
+  bool save_acquired_spectra = false, start_fit_after_acquire = false, automation_acquire = false;
+  bool synchronize_batch_right = false, synchronize_batch_bottom = false, batch_control_always_on_top = false;
+  std::int32_t automation_time_interval = 1000, automation_maximum_time = 0, automation_step = 0;
+  bool automation_autostart = false, automation_logging = false, automation_cycle = false;
+  std::int32_t data_acquisition_series_no_points = 10, data_acquisition_series_delay_ms = 2000;
+
+  // import folders
+  std::string ostrand_import_path, wvase32_import_path, sentech_import_path, scan_import_path,
+      quenta_ngq_import_path, tohospec_import_path, quenta_51_path;
+  std::int32_t quenta_51_pane_id = 0;
+
+  // Kubelka-Munk fit (the fitted layer is km_fit_layer of the lists)
+  float km_fit_min = 300, km_fit_max = 2500, km_fit_s_min = 0.1f, km_fit_s_max = 200, km_fit_k_min = 0.1f,
+        km_fit_k_max = 200;
+  std::int32_t km_fit_np = 20, km_grid_k = 10, km_grid_s = 10;
+  std::uint8_t km_fit_unit = 1;
+  bool km_fit_grid = false, km_fit_incl_nb = false;
+
+  // database entry and connection settings
+  std::string sql_database_name, sql_database_description, sql_database_tags, sql_database_materials;
+  std::string ado_connection_string, ado_default_database, ado_results_query;
+
+  // substrate update
+  bool automatic_substrate_update = false, automatic_substrate_file_delete = true;
+  std::string automatic_substrate_update_material;
+  std::int32_t automatic_substrate_update_no_files_to_keep = 100;
+
+  // measurement series
+  std::string measurement_series_product = "---", measurement_series_sample = "---";
+  std::int32_t measurement_series_n = 0, measurement_series_count = 0;
+
+  // further engine instances
+  std::int32_t external_ole_servers_wanted_number_of = 0;
+  std::string external_ole_servers_method;
+
+  // designer deviation rule
+  bool combine_intquant_spectra_deviation = false;
+  bool fit_spectra_ignoring_int_quant_optimization = false;
+
+  // Kubelka-Munk defaults (initialize_km_fit_parameters).
+  void initialize_km_fit_parameters();
+};
+
+// The program-wide values a configuration file carries.
+struct configuration_globals {
+  std::string database_path;
+  std::string font_string = "Times New Roman";
+  bool suppress_thickness_information_flag = false;
+  bool suppress_material_information_flag = false;
+  bool use_subscript_superscript_control_chars = true;
+  std::array<std::int32_t, 17> pen_width{};
+  std::array<std::uint32_t, 17> pen_colour{};
+  float honey_mode_global_mobility = 0.02f;
+  bool honey_mode_use_global_mobility = true;
+  float ojl_model_minimum_gamma = 150.0f;
+  std::string tec5_specific_ini_file;
+  std::vector<float> global_peak_position, global_peak_height, global_peak_position_averaged;
+  std::int32_t global_peak_number_of = 0;
+
+  // The values in force now, and their application.
+  static configuration_globals current();
+  void apply() const;
+};
+
+// Program-wide values of the engine (the two view suppression flags, the
+// tec5 file of the configuration and the averaged peak positions).
+extern bool suppress_thickness_information_flag;
+extern bool suppress_material_information_flag;
+extern std::string tec5_specific_ini_file;
+extern std::vector<float> global_peak_position_averaged;
+
+// ---------------------------------------------------------------------------
+// The object lists of one configuration and the adapters through which the
+// fit and the integral quantities reach them.
+class engine_fit_sources;
+class engine_iq_sources;
+
+struct configuration_lists {
+  configuration_lists();
+  ~configuration_lists();
+  configuration_lists(configuration_lists&&) noexcept;
+  configuration_lists& operator=(configuration_lists&&) noexcept;
+
+  std::unique_ptr<Tdf_list> the_df_list;
+  std::unique_ptr<Tfit_parameter_list> the_fit_parameters;
+  std::unique_ptr<Tspectra_list> the_spectra;
+  std::unique_ptr<Tmaster_parameters> masters;
+  std::unique_ptr<Tviews_list> views;
+  std::unique_ptr<Tlayer_stack_list> stacks;
+  std::unique_ptr<nv_fp_set_list> fp_sets;
+  std::unique_ptr<nv_distribution_list> distributions;
+  std::unique_ptr<nv_spectrometer_list> the_spectrometers;
+  std::unique_ptr<nv_function_list> the_functions;
+  std::unique_ptr<nv_final_number_list> final_numbers;
+  std::unique_ptr<nv_special_computations_list> the_special_computations;
+  std::unique_ptr<Tint_quant_list> int_quants;  // designer only
+  std::unique_ptr<fit_parameter> parameter_variation_the_parameter;
+  std::unique_ptr<fit_parameter> parameter_animation_the_parameter;
+  generic_layer* km_fit_layer = nullptr;
+  // Slider windows of the fit parameters as stored: open flag and position.
+  struct slider_place {
+    bool open = false;
+    std::int32_t left = 0, top = 0;
+  };
+  std::vector<slider_place> sliders;
+  // Workbook and batch window blocks read from a file, taken over by the
+  // program's windows when the whole file was read.
+  std::unique_ptr<Treport_window> workbook_block, batch_block;
+
+  std::unique_ptr<engine_fit_sources> fit_sources;
+  std::unique_ptr<engine_iq_sources> iq_sources;
+
+  // Creates every list, owned by `owner`, and links them; with_first_items
+  // adds the stack "Standard" and the first spectrum "R,T,ATR".
+  void create(TVEXOR_98_main& owner, bool with_int_quants, bool with_first_items);
+  // Empties the lists in the clean-up order (master parameters are kept).
+  void clean_up();
+};
+
+// ---------------------------------------------------------------------------
+// What spectra read of the engine main window, under names that do not meet
+// the window's fields of the same names.
+class engine_spectrum_context_bridge : public spectrum_engine_context {
+ public:
+  std::string path_for_automatic_spectrum_export() const override { return sc_export_path(); }
+  std::string sample_description() const override { return sc_sample_description(); }
+  float sample_position_x() const override { return sc_position(0); }
+  float sample_position_y() const override { return sc_position(1); }
+  float sample_position_z() const override { return sc_position(2); }
+  std::string measurement_series_product() const override { return sc_series_text(0); }
+  std::string measurement_series_sample() const override { return sc_series_text(1); }
+  int measurement_series_n() const override { return sc_series_number(0); }
+  int measurement_series_count() const override { return sc_series_number(1); }
+
+ protected:
+  virtual std::string sc_export_path() const = 0;
+  virtual std::string sc_sample_description() const = 0;
+  virtual float sc_position(int axis) const = 0;
+  virtual std::string sc_series_text(int which) const = 0;
+  virtual int sc_series_number(int which) const = 0;
+};
+
+class TVEXOR_98_main : public Tgeneric_vexor_object,
+                       public engine_main_window,
+                       public fit_engine_services,
+                       public view_engine,
+                       public report_window_owner,
+                       public engine_spectrum_context_bridge,
+                       public engine_settings,
+                       public configuration_lists {
+ public:
+  using engine_settings::sample_description;
+  using engine_settings::measurement_series_product;
+  using engine_settings::measurement_series_sample;
+  using engine_settings::measurement_series_n;
+  using engine_settings::measurement_series_count;
+
+  // The designer variant passes its signature before the start-up runs.
+  explicit TVEXOR_98_main(int quor_signature = 0);
+  ~TVEXOR_98_main() override;
+
+  // ----- start-up (FormCreate step 11): the command line -----
+  // "-Embedding" first: nothing is loaded and the window stays hidden;
+  // otherwise the arguments joined by blanks name a vx2/vx98 file; without
+  // arguments "start.vx2" of the program folder. Returns false only for a
+  // named file that does not exist ("File doesn´t exist!").
+  virtual bool process_command_line(const std::vector<std::string>& arguments);
+  bool embedded = false;  // started by automation: hidden and unattended
+
+  // ----- program-wide state this window keeps -----
+  int quor_signature = 0;
+  bool busy_computing = false;
+  bool global_fitting = false;
+  bool ole_update_in_progress = false;
+  fit_state fit;  // `fitting`, the clock and the counts of the running fit
+  float last_file_object_version = 0.0f;
+  float sample_position_x = 0.0f, sample_position_y = 0.0f, sample_position_z = 0.0f;
+  std::string path_for_automatic_spectrum_export, path_for_automatic_substrate_update;
+  std::int32_t automatic_substrate_update_index = -1;
+  float grid_test_min = 0.0f, grid_test_max = 1.0f;
+  std::int32_t grid_test_para = 0, grid_test_no_points = 10;
+
+  // The labels and the start button of the main window (texts only).
+  std::string fit_label, deviation_string, rating_label, sample_label, memory_usage_label;
+  std::string start_button_caption = "Start";
+  bool start_button_red = false;
+
+  // Fit-parameter-set timer: the program ticks it while it is enabled.
+  bool fp_set_timer_enabled = false;
+  std::function<void()> timers_changed;  // called when a timer is switched
+  void fp_set_timer_tick();
+
+  // The program workbook (installed as report_window()) and the batch window.
+  std::unique_ptr<Treport_window> program_workbook;
+  std::unique_ptr<Treport_window> the_book;
+  std::unique_ptr<Treport_window> the_batch_control;
+
+  // Recent files and snapshots.
+  std::vector<std::string> filenames;
+  std::vector<std::string> configuration_history_list;
+  int undo_count = 0;
+  int undo_count_max = 1000;
+  int number_of_filenames_in_menu = 6;
+
+  // Further engine instances (index 0 is instance 1).
+  std::vector<std::unique_ptr<automation_client>> external_ole_servers;
+  int external_ole_servers_number_of() const { return static_cast<int>(external_ole_servers.size()); }
+
+  // ----- lookups (Part of the lifecycle) -----
+  vexor_object* object_from_name(const std::string& name) override;
+  std::string name_from_object(const vexor_object* object) override;
+  Tlayer_controller* the_layer_controller(int i) const;
+  int the_layer_controller_index(const vexor_object* stack) const;
+  generic_layer* the_layer(int i, int j) const;
+  int the_layer_index(const generic_layer* layer) const;
+  Tlayer_controller* the_layer_controller_of_layer(const generic_layer* layer) const;
+  Tlayer_controller* layer_controller(const generic_layer* layer) const {
+    return the_layer_controller_of_layer(layer);
+  }
+  bool fill_field(const std::string& name, int number_of_points, float minimum, float maximum, spec_unit_type unit,
+                  std::vector<float>& values) override;
+  void broadcast(const std::string& message) override;
+  bool delete_ok(vexor_object& object) override;
+  bool object_command(const std::string& command, const std::string& argument) override;
+  void show_view() override {}
+  virtual void clean_up();
+  void update_spectrometer_pointers();
+
+  // ----- recalculation pipeline, fit control and rating -----
+  void update_data() override;
+  virtual void update_data_without_special_computations();
+  void update_data_without_integral_quantities_and_special_computations();
+  void update_plot() override;
+  void update_fit_para_list() override;
+  float fit_deviation() override;
+  float violation_of_experimental_limits();
+  float violation_of_confidence_limits() override;
+  // Starts the fit thread; false when it did not start.
+  virtual bool start();
+  virtual void stop();
+  virtual void global_start();
+  virtual void global_stop();
+  void global_fit_finished() override;
+  virtual bool load_fp_set();
+  virtual void write_results() {}
+  void compute_rating();
+  virtual void start_ole_update();
+  int number_of_fp_sets() const;
+  void reason_to_stop_fp_set(bool& stop, int& index);
+  bool fitting() const override { return fit.fitting; }
+  // Waits for the fit thread to end (tests and shut-down; never while a
+  // queuing dispatcher needs this thread).
+  void wait_for_fit();
+  // Rating handlers: level text and threshold edits, settings text.
+  bool change_level_threshold(int level, const std::string& text, std::string* message = nullptr);
+  std::string rating_settings_text() const;
+
+  // ----- formula function server and name lookup -----
+  bool function_evaluation(const std::string& function_string, float& value) override;
+  float function_evaluation_by_number(float x) override;
+  std::string function_text_by_number(float x);
+  float fit_parameter_value(int i) override;  // 1-based
+  float int_value(int /*i*/) override { return 0.0f; }
+  bool global_function_evaluation(const std::string& object, const std::string& argument, float& value);
+  void final_function_check(const std::string& object, const std::string& argument, bool& found, float& value);
+  void workbook_function_check(const std::string& object, const std::string& argument, bool& found,
+                               float& value);
+  float value_from_name(const std::string& name);
+  virtual float get_number_from_search_string(const std::string& text);
+  void execute_command(const std::string& command);
+  void set_parameter(int, float) {}
+  float get_parameter(int) { return 0.0f; }
+
+  // ----- configuration files -----
+  // The configuration file in use (the open dialog's file name).
+  std::string configuration_file;
+  // Loads a configuration; false (and the open configuration unchanged)
+  // when the file is missing, newer than the program or not readable.
+  virtual bool load_configuration_file(const std::string& file_name);
+  // Saves: extension vx98 gives generation 1.0, otherwise by filter index
+  // 1 this generation, 2 "2.2", 3 "2.0", 4 user-defined (asked, default
+  // "2.0", plus 1e-05). False, with a message, when refused or failed.
+  virtual bool save_configuration_file(const std::string& file_name, int filter_index = 1);
+  // The bytes of a configuration file for a generation (refused: empty and
+  // *why set).
+  std::vector<std::uint8_t> configuration_bytes(float generation, const std::string& file_name,
+                                                std::string* why = nullptr);
+  // The body of the configuration stream (after the generation).
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+  // Designer tail (nothing in the engine).
+  virtual void read_tail(object_stream& /*stream*/, configuration_lists& /*lists*/, engine_settings& /*settings*/) {}
+  virtual void write_tail(object_stream& /*stream*/) {}
+  // Whether the file being read or written is one of the designer's.
+  bool designer_file(const std::string& name) const;
+  std::string io_file_name;  // the file being read or written
+
+  // Recent files, snapshots, start and home configurations.
+  void insert_old_filename(const std::string& name);
+  void update_menu();
+  void history_snapshot();
+  void undo_configuration_change();
+  bool undo_ok() const { return !fit.fitting; }
+  bool load_history_file(const std::string& line);
+  void back_to_last_snapshot();
+  bool load_old_configuration(const std::string& name);
+  virtual void go_back_to_start();
+  void go_home();
+
+  // ----- fit parameter set files -----
+  bool load_fit_parameter_set(const std::string& file_name);
+  bool store_fit_parameter_set(const std::string& file_name);
+
+  // ----- further engine instances -----
+  virtual std::unique_ptr<automation_client> new_ole_server_instance();
+  void generate_ole_servers(int wanted);
+  void prepare_shutdown();
+
+  // ----- close policy -----
+  // owner_caption / owner_name: the hosting form, empty when there is none.
+  // Returns true when the window may close (false: it only hides).
+  bool close_query(const std::string& owner_caption, const std::string& owner_name);
+  virtual bool extra_close_query();
+  bool hidden = true;
+  bool ole_protection = false;
+
+  // ----- services for the lists -----
+  fit_source_lists& fit_sources() override;
+  fit_state& fit_settings() override;
+  void show_fit_label(const std::string& text) override { fit_label = text; }
+  void show_deviation_string(const std::string& text) override { deviation_string = text; }
+  void fit_stop_reason(const std::string& reason) override;
+  bool fit_parameter_sets_empty() override;
+  bool start_fit() override { return start(); }
+  void set_model_errors() override;
+  workbook_service* workbook() override { return program_workbook.get(); }
+  object_tree_node* object_tree_root() override { return nullptr; }
+  spectra_list_services* spectra_list() override;
+  fit_parameter_list_services* fit_parameter_list() override;
+
+  // view_engine
+  void set_view_object_name(const std::string& text) override { view_object_name = text; }
+  void set_cursor_position_text(const std::string& text) override { cursor_position_text = text; }
+  generic_view* active_view_object() const override { return active_view_element_; }
+  void set_active_view_object(generic_view* element) override { active_view_element_ = element; }
+  int list_size(view_source_list list) override;
+  vexor_object* list_item(view_source_list list, int index) override;
+  int list_position(view_source_list list, const vexor_object* object) override;
+  std::string view_object_name, cursor_position_text;
+
+  // report_window_owner
+  int no_fit_parameters() override;
+  double fitparameter(int i) override;
+  std::string fitparameter_name(int i) override;
+  int fitparameter_decimals(int i) override;
+  int no_optical_functions() override;
+  double optical_function(int i) override;
+  std::string optical_function_name(int i) override;
+  int optical_function_decimals(int i) override;
+  int no_final_numbers() override;
+  double final_number_value(int i) override;
+  std::string final_number_name(int i) override;
+  int final_number_decimals(int i) override;
+  measurement_series measurement_series_state() override;
+
+  // spectrum_engine_context
+  int spectrometer_position(const spectrum_device* device) const override;
+
+  // Errors of recalculations and fits: the message board in an unattended
+  // engine, a message box otherwise.
+  void report_error(const std::string& text);
+
+  // The configuration lists the fit binds to while a file is being read
+  // (the new set), else the open ones.
+  configuration_lists* binding_lists = nullptr;
+
+ protected:
+  std::string sc_export_path() const override { return path_for_automatic_spectrum_export; }
+  std::string sc_sample_description() const override { return engine_settings::sample_description; }
+  float sc_position(int axis) const override {
+    return axis == 0 ? sample_position_x : axis == 1 ? sample_position_y : sample_position_z;
+  }
+  std::string sc_series_text(int which) const override {
+    return which == 0 ? engine_settings::measurement_series_product : engine_settings::measurement_series_sample;
+  }
+  int sc_series_number(int which) const override {
+    return which == 0 ? engine_settings::measurement_series_n : engine_settings::measurement_series_count;
+  }
+  // Builds a fresh set of lists for a load.
+  virtual configuration_lists make_empty_lists();
+  // Takes a read configuration over.
+  void adopt(configuration_lists&& lists, const engine_settings& settings, const configuration_globals& globals);
+  void after_adopting();
+  // The after-loading steps of a successful load.
+  void after_loading(bool ok);
+
+ private:
+  class formula_server;
+  std::unique_ptr<formula_server> formula_server_;
+  std::unique_ptr<fit_controller> fit_control_;
+  generic_view* active_view_element_ = nullptr;
+};
+
+// Fills the object registry with the types of every subsystem (once).
+void register_engine_object_types();
+
+// The engine main window of the process (set by the window's constructor).
+TVEXOR_98_main* engine_main_window_instance();
