@@ -167,7 +167,8 @@ spectrum_import_result read_old_layout(object_stream& s, spc_file_info& info) {
   return r;
 }
 
-spectrum_import_result import_file(const std::string& path, spc_subfile_choice choice, std::int32_t subfile) {
+spectrum_import_result import_file(const std::string& path, spc_subfile_choice choice, std::int32_t subfile,
+                                   spc_file_info* info_out) {
   spectracalc_no_subfiles = 1;
   spectrum_import_result r;
   std::string error;
@@ -182,6 +183,7 @@ spectrum_import_result import_file(const std::string& path, spc_subfile_choice c
   if (r.ok()) {
     spectracalc_no_subfiles = info.no_subfiles;
     spectracalc_subfile_parameter = info.subfile_parameter;
+    if (info_out) *info_out = info;
   }
   return r;
 }
@@ -235,12 +237,12 @@ std::int32_t ask_spc_subfile(std::int32_t count) {
   return count;
 }
 
-spectrum_import_result import_spc_file(const std::string& path) {
-  return import_file(path, spc_subfile_choice::ask, 1);
+spectrum_import_result import_spc_file(const std::string& path, spc_file_info* info) {
+  return import_file(path, spc_subfile_choice::ask, 1, info);
 }
 
-spectrum_import_result import_multi_spc_file(const std::string& path, std::int32_t subfile) {
-  return import_file(path, spc_subfile_choice::given, subfile);
+spectrum_import_result import_multi_spc_file(const std::string& path, std::int32_t subfile, spc_file_info* info) {
+  return import_file(path, spc_subfile_choice::given, subfile, info);
 }
 
 std::int32_t spc_exponent_for(const std::vector<float>& values) {

@@ -73,10 +73,12 @@ spectrum_import_result read_spc_bytes(const std::uint8_t* data, std::size_t size
 std::int32_t ask_spc_subfile(std::int32_t count);
 
 // import_spc / import_multi_spc on a file: read_spc_bytes on its content;
-// both also set spectracalc_no_subfiles and spectracalc_subfile_parameter.
-// An unreadable file marks the result for a retry.
-spectrum_import_result import_spc_file(const std::string& path);
-spectrum_import_result import_multi_spc_file(const std::string& path, std::int32_t subfile);
+// both also set spectracalc_no_subfiles and spectracalc_subfile_parameter
+// (and *info, when given, after a successful read). An unreadable file
+// marks the result for a retry.
+spectrum_import_result import_spc_file(const std::string& path, spc_file_info* info = nullptr);
+spectrum_import_result import_multi_spc_file(const std::string& path, std::int32_t subfile,
+                                             spc_file_info* info = nullptr);
 
 // The exponent of export_spc: the smallest e (at most 126) for which the
 // value of larger magnitude fits an int32 as 2^(32 - e) * value.

@@ -268,10 +268,13 @@ TEST_F(SpcFiles, SubfilesAskedOrGiven) {
   // Given subfiles: no question; one outside the file is refused.
   headless_->clear_log();
   for (std::int32_t k = 1; k <= 3; ++k) {
-    r = import_multi_spc_file(path("three.spc"), k);
+    spc_file_info info;
+    r = import_multi_spc_file(path("three.spc"), k, &info);
     ASSERT_TRUE(r.ok()) << k;
     EXPECT_EQ(r.data->grid.values[0], static_cast<float>(k));
     EXPECT_EQ(spectracalc_subfile_parameter, 45.0f + k);
+    EXPECT_EQ(info.subfile_parameter, 45.0f + k);
+    EXPECT_EQ(info.no_subfiles, 3);
   }
   EXPECT_TRUE(headless_->log().empty());
   nv_generic_y_field field;
