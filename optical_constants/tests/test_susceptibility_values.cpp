@@ -471,7 +471,7 @@ TEST_F(KramersKronig, VariantTwoStartsAtZeroAndOtherTermsAreAdded) {
   EXPECT_GT(re1[10], 2.0f);
 }
 
-TEST_F(KramersKronig, GridOfNonPowerOfTwoReportsTwiceAndLeavesTheTransformZero) {
+TEST_F(KramersKronig, GridOfNonPowerOfTwoFailsSilentlyAndLeavesTheTransformZero) {
   tauc_lorentz tl;
   dielectric_background bg;
   bg.real_p = 3.0f;
@@ -480,10 +480,9 @@ TEST_F(KramersKronig, GridOfNonPowerOfTwoReportsTwiceAndLeavesTheTransformZero) 
   susceptibility* terms[] = {&tl, &bg};
   kramers_kronig_transform work;
   EXPECT_FALSE(kramers_kronig_sum(terms, x, re, im, work, false));
-  const auto log = ui_->log();
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].text, "FFT not successfull!");
-  EXPECT_EQ(log[1].text, "FFT not successfull!");
+  // The failure is the caller's to report, once per recalculation (the
+  // Kramers-Kronig models do, see test_kkr_df): nothing is shown here.
+  EXPECT_TRUE(ui_->log().empty());
   for (std::size_t i = 0; i < x.size(); i += 37) EXPECT_EQ(re[i], 3.0f);
 }
 
@@ -502,4 +501,33 @@ TEST(KramersKronigParameters, FitParametersCountedThroughTheTerms) {
   EXPECT_EQ(locate_fit_parameter(terms, 0).term, -1);
   EXPECT_EQ(locate_fit_parameter(terms, 9).term, -1);
   EXPECT_EQ(total_fit_parameters({}), 0);
+}
+
+TEST(BroadenedOscillators, GridSweepsEqualPointwiseValuesOverWideRanges) {
+  // The sweeps share divisions between quotients and skip exponentials that
+  // round to 0; a point by point evaluation must give the same numbers, also
+  // at 0, far out where products leave the range of the shared divisions,
+  // and for parameters that make the Kim damping vanish or stay everywhere.
+  std::vector<float> nu;
+  for (double x = 0.0; x < 3e7; x = x * 1.01 + 0.3) nu.push_back(static_cast<float>(x));
+  const float sets[][4] = {{1000, 500, 50, 10}, {1000, 500, 50, 0.001f}, {20000, 3000, 800, 300},
+                           {500, 100, 5, 80},    {3000, 1000, 1e-3f, 1e-3f}, {800, 400, 40, 1e4f}};
+  for (const auto& p : sets) {
+    brendel_osc b;
+    kim_osc k;
+    for (brendel_osc* t : {&b, static_cast<brendel_osc*>(&k)}) {
+      t->omega_to = p[0];
+      t->omega_p = p[1];
+      t->omega_tau = p[2];
+      t->sigma = p[3];
+      std::vector<float> re(nu.size(), 0.0f), im(nu.size(), 0.0f);
+      t->add_on_grid(nu, re, im);
+      for (std::size_t i = 0; i < nu.size(); ++i) {
+        float r, m;
+        t->calc(nu[i], r, m);
+        ASSERT_EQ(re[i], r) << t->type_spec << " " << p[0] << " at " << nu[i];
+        ASSERT_EQ(im[i], m) << t->type_spec << " " << p[0] << " at " << nu[i];
+      }
+    }
+  }
 }
