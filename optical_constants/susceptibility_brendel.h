@@ -5,6 +5,7 @@
 // Lorentzian line shape) and the Gervais model (a product of TO/LO pairs).
 
 #include <array>
+#include <cstddef>
 
 #include "optical_constants/susceptibility_unit.h"
 
@@ -19,9 +20,7 @@ class brendel_osc : public numeric_susceptibility {
   float sigma = 10.0f;       // Gaussian width (Kim: the Gauss-Lorentz switch)
 
   void calc(float wavenumber, float& real_part, float& imag_part) override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
+  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   void set_default_name() override;
   bool is_oscillator() const override { return true; }
@@ -33,6 +32,20 @@ class brendel_osc : public numeric_susceptibility {
  protected:
   int parameter_count() const override { return 4; }
   term_parameter parameter(int k) const override;
+
+ private:
+  // What the sum needs of the parameters, taken once per sweep.
+  struct brendel_constants {
+    double w0 = 0, g = 0;
+    double pole_re[6] = {}, pole_im[6] = {};  // Re and Im of z_k^2
+    double k1 = 0, k2 = 0, k3 = 0;            // 1/(d_j sigma)
+    double q = 0;                             // 1/(sigma sqrt 2)
+    float f = 0;                              // sqrt(pi) wp^2
+  };
+  brendel_constants constants() const;
+  static void brendel_point(const brendel_constants& c, double nu, float& real_part, float& imag_part);
+  template <std::size_t B>
+  static void brendel_points(const brendel_constants& c, const float* nu, float* re, float* im);
 };
 
 // "Kim oscillator": chi = omega_p^2 / (omega_to^2 - nu^2 - i nu Gamma(nu)),
@@ -41,13 +54,19 @@ class kim_osc : public brendel_osc {
  public:
   kim_osc();
   void calc(float wavenumber, float& real_part, float& imag_part) override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
+  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   bool describe_dialog(term_dialog& dialog) override;
 
  protected:
   term_parameter parameter(int k) const override;
+
+ private:
+  struct kim_constants_t {
+    double w0 = 0, g = 0, w0_2 = 0, spread = 1, zero_below = 0;
+    float wp_2 = 0;
+  };
+  kim_constants_t kim_constants(bool with_cut_off) const;
+  static void kim_point(const kim_constants_t& c, double nu, float& real_part, float& imag_part);
 };
 
 // "Gervais oscillators": eps = Eps_inf prod_i (LO_i^2 - nu^2 - i g_LO,i nu) / (TO_i^2 - nu^2 - i g_TO,i nu)
