@@ -7,9 +7,9 @@
 // The members and operations act on `engine_operations`: the small set of
 // primitives that the engine main window offers on its lists (0-based
 // positions, always in range when called from here). The engine program
-// registers the members of its main window with
-// register_engine_automation_members; tests register them on any other
-// implementation with register_automation_members.
+// registers the members with register_automation_members on an
+// engine_operations object that forwards to its main window; tests do the
+// same on stand-ins.
 //
 // Failures reported to the caller (an error reply of the call): an import
 // into a spectrum that does not exist, a measured-data file that cannot be
@@ -21,7 +21,6 @@
 #include <vector>
 
 class automation_server;
-class TVEXOR_98_main;
 
 class engine_operations {
  public:
@@ -163,5 +162,3 @@ void import_measured_spectrum_via_variant(engine_operations& e, int spectrum, fl
 // Registers every member on the server; the operations object must outlive
 // the server's use of it.
 void register_automation_members(automation_server& server, engine_operations& engine);
-// The engine program's registration for its main window.
-void register_engine_automation_members(automation_server& server, TVEXOR_98_main& main_window);
