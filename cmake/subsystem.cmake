@@ -7,6 +7,25 @@
 #   benchmark sources <dir>/bench/*.cpp, gathered into the one `benchmarks` target
 # QT_MODEL lets the model code use QtCore, QtNetwork, QtSql and QtSerialPort
 # (allowed from the engine subsystem on).
+# One test program from the given sources, registered test by test in CTest
+# (each test then runs in a process of its own).
+macro(_add_test_program target sources is_gui)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(${is_gui} AND TARGET ${S_NAME}_gui)
+    target_link_libraries(${target} PRIVATE ${S_NAME}_gui)
+  endif()
+  target_compile_definitions(${target} PRIVATE
+    TEST_DATA_DIR="${dir}/tests/data"
+    SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+    PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endmacro()
+
 function(add_subsystem)
   cmake_parse_arguments(S "QT_MODEL" "NAME" "DEPENDS;GUI_DEPENDS;TEST_DEPENDS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -36,23 +55,29 @@ function(add_subsystem)
 
   if(BUILD_TESTING)
     file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/tests/test_*.cpp)
-    foreach(src IN LISTS test_sources)
-      get_filename_component(stem ${src} NAME_WE)
-      set(target ${S_NAME}_${stem})
-      add_executable(${target} ${src})
-      target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
-      if(stem MATCHES "_gui$" AND TARGET ${S_NAME}_gui)
-        target_link_libraries(${target} PRIVATE ${S_NAME}_gui)
+    if(COMBINED_TESTS)
+      # One program for the plain tests and one for the window tests of the
+      # subsystem: far fewer links in a cold build.
+      set(plain_tests ${test_sources})
+      set(gui_tests ${test_sources})
+      list(FILTER plain_tests EXCLUDE REGEX "_gui\\.cpp$")
+      list(FILTER gui_tests INCLUDE REGEX "_gui\\.cpp$")
+      if(plain_tests)
+        _add_test_program(${S_NAME}_tests "${plain_tests}" OFF)
       endif()
-      target_compile_definitions(${target} PRIVATE
-        TEST_DATA_DIR="${dir}/tests/data"
-        SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
-        PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-      gtest_discover_tests(${target}
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    endforeach()
+      if(gui_tests)
+        _add_test_program(${S_NAME}_tests_gui "${gui_tests}" ON)
+      endif()
+    else()
+      foreach(src IN LISTS test_sources)
+        get_filename_component(stem ${src} NAME_WE)
+        set(is_gui OFF)
+        if(stem MATCHES "_gui$")
+          set(is_gui ON)
+        endif()
+        _add_test_program(${S_NAME}_${stem} "${src}" ${is_gui})
+      endforeach()
+    endif()
   endif()
 
   if(BUILD_FUZZERS)

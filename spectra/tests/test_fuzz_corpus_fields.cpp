@@ -10,29 +10,24 @@
 #include <iterator>
 #include <vector>
 
+#define LLVMFuzzerTestOneInput field_stream_entry
 #include "spectra/fuzz/fuzz_field_stream.cpp"
+#undef LLVMFuzzerTestOneInput
+#include "spectra/tests/fuzz_corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using fuzz_corpus::read_all;
 
 TEST(FieldStreamCorpus, EveryFileLoadsOrFailsCleanly) {
-  const fs::path dir = fs::path(PROJECT_SOURCE_DIR) / "spectra" / "fuzz" / "corpus" / "field_stream";
-  ASSERT_TRUE(fs::is_directory(dir)) << dir;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = fuzz_corpus::files("field_stream");
   ASSERT_GE(files.size(), 8u);
   int loaded = 0;
   for (const auto& f : files) {
     const auto data = read_all(f);
-    EXPECT_EQ(LLVMFuzzerTestOneInput(data.data(), data.size()), 0) << f;
+    EXPECT_EQ(field_stream_entry(data.data(), data.size()), 0) << f;
     // The valid files of the corpus load.
     if (f.filename().string().rfind("valid_", 0) == 0) {
       auto field = field_stream_fuzz::make_field(data[0]);
@@ -50,9 +45,9 @@ TEST(FieldStreamCorpus, EveryFileLoadsOrFailsCleanly) {
 TEST(FieldStreamCorpus, TinyInputs) {
   const std::uint8_t one[] = {3};
   const std::uint8_t gen[] = {1, 0x3E, 0x5C, 0x9F, 0x40};
-  EXPECT_EQ(LLVMFuzzerTestOneInput(nullptr, 0), 0);
-  EXPECT_EQ(LLVMFuzzerTestOneInput(one, sizeof one), 0);
-  EXPECT_EQ(LLVMFuzzerTestOneInput(gen, sizeof gen), 0);
+  EXPECT_EQ(field_stream_entry(nullptr, 0), 0);
+  EXPECT_EQ(field_stream_entry(one, sizeof one), 0);
+  EXPECT_EQ(field_stream_entry(gen, sizeof gen), 0);
 }
 
 }  // namespace

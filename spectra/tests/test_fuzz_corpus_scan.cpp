@@ -11,28 +11,23 @@
 #include <iterator>
 #include <vector>
 
+#define LLVMFuzzerTestOneInput scan_data_entry
 #include "spectra/fuzz/fuzz_scan_data.cpp"
+#undef LLVMFuzzerTestOneInput
+#include "spectra/tests/fuzz_corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using fuzz_corpus::read_all;
 
 TEST(ScanDataCorpus, EveryFileLoadsOrIsRefused) {
-  const fs::path dir = fs::path(PROJECT_SOURCE_DIR) / "spectra" / "fuzz" / "corpus" / "scan_data";
-  ASSERT_TRUE(fs::is_directory(dir)) << dir;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = fuzz_corpus::files("scan_data");
   ASSERT_GE(files.size(), 8u);
   for (const auto& f : files) {
     const auto data = read_all(f);
-    EXPECT_EQ(LLVMFuzzerTestOneInput(data.data(), data.size()), 0) << f;
+    EXPECT_EQ(scan_data_entry(data.data(), data.size()), 0) << f;
     const bool valid = f.filename().string().rfind("valid_", 0) == 0;
     const scan_round_trip r = scan_data_round_trip_check(data.data(), data.size());
     EXPECT_EQ(r, valid ? scan_round_trip::identical : scan_round_trip::not_a_cube) << f;
@@ -41,7 +36,7 @@ TEST(ScanDataCorpus, EveryFileLoadsOrIsRefused) {
 
 // A complete file of the current version comes back byte for byte.
 TEST(ScanDataCorpus, CurrentVersionFileIsRewrittenUnchanged) {
-  const fs::path dir = fs::path(PROJECT_SOURCE_DIR) / "spectra" / "fuzz" / "corpus" / "scan_data";
+  const fs::path dir = fuzz_corpus::folder("scan_data");
   for (const char* name : {"valid_v12_2x3x4", "valid_nan_values"}) {
     const auto data = read_all(dir / name);
     scan_data d;
