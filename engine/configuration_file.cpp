@@ -782,6 +782,7 @@ void TVEXOR_98_main::load_config(object_stream& stream) {
   } scope{*this};
   binding_lists = &fresh;
   read_configuration_body(*this, stream, fresh, settings, globals);
+  if (!stream.at_end()) throw stream_error("unexpected data after the last block");
   binding_lists = nullptr;
   adopt(std::move(fresh), settings, globals);
   after_adopting();
@@ -824,7 +825,6 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
     io_file_name = file_name;
     try {
       load_config(s);
-      if (!s.at_end() && !designer_file(file_name)) throw stream_error("unexpected data after the last block");
       ok = true;
     } catch (const std::exception& e) {
       reason = e.what();
@@ -837,7 +837,7 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
                  "). The open configuration is unchanged.");
   if (ok) {
     configuration_file = file_name;
-    object_name = application_name() + " " + file_name;
+    caption = application_name() + " " + file_name;
   }
   after_loading(ok);
   return ok;
@@ -886,7 +886,7 @@ bool TVEXOR_98_main::save_configuration_file(const std::string& file_name, int f
     report_error("Saving to " + file_name + " failed: " + why);
     return false;
   }
-  object_name = "VEXOR " + file_name;
+  caption = "VEXOR " + file_name;
   return true;
 }
 
@@ -951,7 +951,7 @@ void TVEXOR_98_main::undo_configuration_change() {
   const std::string real = configuration_file;
   if (load_configuration_file(undo_file(undo_count))) {
     configuration_file = real;
-    object_name = application_name() + " " + real;
+    caption = application_name() + " " + real;
   }
 }
 
@@ -966,7 +966,7 @@ bool TVEXOR_98_main::load_history_file(const std::string& line) {
   if (!load_configuration_file(file)) return false;
   const auto three = line.find("   ");
   configuration_file = three == std::string::npos ? std::string() : trim(line.substr(three + 3));
-  object_name = application_name() + " " + line;
+  caption = application_name() + " " + line;
   return true;
 }
 

@@ -41,7 +41,7 @@ constexpr long double gate_ignore_int_quants = 3.55L;
 }  // namespace
 
 TPallax_designer::TPallax_designer() : TVEXOR_98_main(1) {
-  object_name = "Pallax Designer";
+  caption = "Pallax Designer";
   combine_intquant_spectra_deviation = false;
   show_rating_flag = true;
 }
@@ -252,13 +252,13 @@ bool TPallax_designer::extra_close_query() {
 
 bool TPallax_designer::load_configuration_file(const std::string& file_name) {
   const bool ok = TVEXOR_98_main::load_configuration_file(file_name);
-  if (ok) object_name = "QUOR " + file_name;
+  if (ok) caption = "QUOR " + file_name;
   return ok;
 }
 
 bool TPallax_designer::save_configuration_file(const std::string& file_name, int filter_index) {
   const bool ok = TVEXOR_98_main::save_configuration_file(file_name, filter_index);
-  if (ok) object_name = "QUOR " + file_name;
+  if (ok) caption = "QUOR " + file_name;
   return ok;
 }
 

@@ -376,6 +376,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   float get_parameter(int) { return 0.0f; }
 
   // ----- configuration files -----
+  // The window caption.
+  std::string caption = "VEXOR";
   // The configuration file in use (the open dialog's file name).
   std::string configuration_file;
   // Loads a configuration; false (and the open configuration unchanged)

@@ -1,0 +1,451 @@
+// Configuration files and fit parameter set files of the engine main window:
+// round trips at this and older generations, the generation gates, refused
+// files that leave the open configuration as it was, the configuration lock,
+// recent files, snapshots and the designer's files.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "core/file_io.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "engine/configuration_file.h"
+#include "engine/fps_files.h"
+#include "engine/pallax_unit.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fp_set_unit.h"
+#include "fitting/function_list_unit.h"
+#include "fitting/master_list.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "simulation/spectra_list_unit.h"
+#include "views/password_hash.h"
+#include "views/views_list_unit.h"
+
+namespace {
+
+std::filesystem::path test_dir() {
+  static const auto dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("engine_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    ::setenv("XDG_CONFIG_HOME", d.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", d.c_str(), 1);
+    show_error_message_popups = false;
+    return d;
+  }();
+  return dir;
+}
+
+std::string file(const std::string& name) { return (test_dir() / name).string(); }
+
+// A configuration with materials, stacks, spectra, fit parameters, fit
+// parameter sets, final numbers, optical functions and views.
+void build_configuration(TVEXOR_98_main& m, bool with_views = true, bool with_sets = true) {
+  m.the_df_list->new_item("Vacuum");
+  m.the_df_list->new_item("Imported dielectric function");
+  Tlayer_controller* s = m.stacks->stack(0);
+  s->grid_row = 2;
+  s->new_item("Thin film");
+  m.the_spectra->new_item("R,T,ATR");
+  m.masters->create_master_parameter("ratio", 0.25f, 3);
+  m.the_fit_parameters->new_fit_parameter(4, 0, -1, -1, 1);
+  m.the_fit_parameters->new_fit_parameter(3, 1, -1, -1, 1);
+  m.the_fit_parameters->item(0)->range_min = 0.1f;
+  m.the_fit_parameters->item(0)->range_max = 0.9f;
+  m.the_fit_parameters->item(0)->short_name = "r";
+  if (with_sets) {
+    fp_set* set = m.fp_sets->new_fp_set();
+    set->name = "first";
+    set->filename = "first.fps";
+  }
+  final_number* n = m.final_numbers->new_user_function();
+  n->name = "twice";
+  n->formula = "FP(1)*2";
+  m.the_functions->new_function("global(fit deviation)");
+  if (with_views) m.views->new_item("View list");
+  m.parameter_variation_min = 0.25f;
+  m.rating_description[2] = "Fine";
+  m.engine_settings::sample_description = "sample 7";
+  m.tolerance = 2e-5f;
+  m.pre_fit_script = "before fit";
+  m.after_loading_script = "";
+  m.km_fit_layer = s->item(1);
+  m.ado_connection_string = "Provider=X";
+  // A recalculation gives the spectra their axis titles, as loading does.
+  m.update_data();
+  m.update_plot();
+}
+
+std::vector<std::uint8_t> bytes_at(TVEXOR_98_main& m, float g, const std::string& name = "x.vx2") {
+  std::string why;
+  auto b = m.configuration_bytes(g, name, &why);
+  EXPECT_FALSE(b.empty()) << why;
+  return b;
+}
+
+// Empty when equal, else where the two byte strings part.
+std::string difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a == b) return {};
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  auto context = [&](const std::vector<std::uint8_t>& v) {
+    std::string t;
+    for (std::size_t k = i >= 24 ? i - 24 : 0; k < v.size() && k < i + 24; ++k)
+      t += (v[k] >= 32 && v[k] < 127) ? static_cast<char>(v[k]) : '.';
+    return t;
+  };
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+         std::to_string(i) + " [" + context(a) + "] [" + context(b) + "]";
+}
+
+}  // namespace
+
+TEST(EngineConfiguration, RoundTripAtThisGenerationRestoresEveryBlock) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  const std::string f = file("round.vx2");
+  ASSERT_TRUE(m.save_configuration_file(f));
+  const auto written = *read_file_bytes(f);
+  float g = 0;
+  std::memcpy(&g, written.data(), 4);
+  EXPECT_EQ(g, program_object_version);
+
+  TVEXOR_98_main r;
+  ASSERT_TRUE(r.load_configuration_file(f));
+  EXPECT_EQ(r.the_df_list->item_count(), m.the_df_list->item_count());
+  EXPECT_EQ(r.stacks->stack(0)->item_count(), 3);
+  EXPECT_EQ(r.the_spectra->count(), 2);
+  EXPECT_EQ(r.the_fit_parameters->no_fit_parameters(), 2);
+  EXPECT_EQ(r.the_fit_parameters->item(1)->mode, 3);
+  EXPECT_EQ(r.fp_sets->no_fp_sets(), 1);
+  EXPECT_EQ(r.final_numbers->final_number_name(1), "twice");
+  EXPECT_EQ(r.views->page_count(), 1);
+  EXPECT_FLOAT_EQ(r.parameter_variation_min, 0.25f);
+  EXPECT_EQ(r.rating_description[2], "Fine");
+  EXPECT_EQ(r.engine_settings::sample_description, "sample 7");
+  EXPECT_FLOAT_EQ(r.tolerance, 2e-5f);
+  EXPECT_EQ(r.pre_fit_script, "before fit");
+  EXPECT_EQ(r.km_fit_layer, r.stacks->stack(0)->item(1));
+  EXPECT_EQ(r.ado_connection_string, "Provider=X");
+  // Written again, the file is the same byte for byte.
+  EXPECT_EQ(difference(bytes_at(r, program_object_version), bytes_at(m, program_object_version)), "");
+}
+
+TEST(EngineConfiguration, OlderGenerationsLoadBackEqual) {
+  for (float g : {generation_2_2, generation_2_0, 3.5f + 1e-5f, 4.5f + 1e-5f}) {
+    TVEXOR_98_main m;
+    build_configuration(m);
+    const auto first = bytes_at(m, g);
+    const std::string f = file("old.vx2");
+    ASSERT_TRUE(save_file_atomically(f, first));
+    TVEXOR_98_main r;
+    ASSERT_TRUE(r.load_configuration_file(f)) << g;
+    EXPECT_EQ(difference(bytes_at(r, g), first), "") << g;
+    EXPECT_EQ(r.the_fit_parameters->no_fit_parameters(), 2) << g;
+    // Saving for an older generation leaves the open configuration whole.
+    EXPECT_EQ(m.fp_sets->no_fp_sets(), 1);
+    EXPECT_EQ(program_object_version, current_object_generation);
+  }
+}
+
+TEST(EngineConfiguration, OldestFormatHoldsOneStack) {
+  TVEXOR_98_main m;
+  build_configuration(m, /*with_views=*/false, /*with_sets=*/false);
+  // Master parameters cannot be stored below 1.5: the save is refused.
+  std::string why;
+  EXPECT_TRUE(m.configuration_bytes(generation_vx98, "a.vx98", &why).empty());
+  EXPECT_FALSE(why.empty());
+  m.the_fit_parameters->clear();
+  m.masters->clear();
+  const std::string f = file("old.vx98");
+  ASSERT_TRUE(m.save_configuration_file(f));
+  const auto written = *read_file_bytes(f);
+  float g = 0;
+  std::memcpy(&g, written.data(), 4);
+  EXPECT_EQ(g, 1.0f);
+  TVEXOR_98_main r;
+  ASSERT_TRUE(r.load_configuration_file(f));
+  ASSERT_EQ(r.stacks->item_count(), 1);
+  EXPECT_EQ(r.stacks->stack(0)->item_count(), 3);
+  // Loading gave the configuration a page of its spectra; without it the
+  // configuration fits the oldest format again.
+  EXPECT_EQ(r.views->page_count(), 1);
+  r.views->clear();
+  EXPECT_EQ(difference(r.configuration_bytes(1.0f, "b.vx98"), written), "");
+}
+
+TEST(EngineConfiguration, SavesThatCannotRepresentTheConfigurationAreRefused) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  // Fit parameter sets need a generation above 1.6399.
+  EXPECT_FALSE(configuration_save_refusal(m, 1.6f).empty());
+  EXPECT_TRUE(configuration_save_refusal(m, 1.7f).empty());
+  EXPECT_EQ(m.fp_sets->no_fp_sets(), 1);
+  m.stacks->clear();
+  EXPECT_EQ(configuration_save_refusal(m, 1.6f), "Error exporting old file: No default layer stack found");
+}
+
+TEST(EngineConfiguration, GenerationGateEdges) {
+  // The frame accepts a file up to 9.999e-05 newer than the program.
+  TVEXOR_98_main m;
+  build_configuration(m);
+  auto b = bytes_at(m, program_object_version);
+  struct edge {
+    float generation;
+    bool accepted;
+  };
+  for (const edge& e : {edge{4.98005f, true}, edge{4.9802f, false}, edge{4.98f, true}}) {
+    std::memcpy(b.data(), &e.generation, 4);
+    const std::string f = file("edge.vx2");
+    ASSERT_TRUE(save_file_atomically(f, b));
+    TVEXOR_98_main r;
+    EXPECT_EQ(r.load_configuration_file(f), e.accepted) << e.generation;
+  }
+  // Filter index 3 writes the bits 4000002A; the program's generation stays.
+  const std::string f3 = file("gen20.vx2");
+  ASSERT_TRUE(m.save_configuration_file(f3, 3));
+  const auto w = *read_file_bytes(f3);
+  EXPECT_EQ((std::vector<std::uint8_t>{w[0], w[1], w[2], w[3]}), (std::vector<std::uint8_t>{0x2A, 0x00, 0x00, 0x40}));
+  ASSERT_TRUE(m.save_configuration_file(f3, 2));
+  const auto w2 = *read_file_bytes(f3);
+  EXPECT_EQ((std::vector<std::uint8_t>{w2[0], w2[1], w2[2], w2[3]}),
+            (std::vector<std::uint8_t>{0xF7, 0xCC, 0x0C, 0x40}));
+  EXPECT_EQ(program_object_version, current_object_generation);
+}
+
+TEST(EngineConfiguration, BlockThirteenStartsAt2101) {
+  // Stamped exactly 2.1 the file lacks block 13 (its Single lies below 2.1);
+  // stamped 2.101 it carries it.
+  for (const auto& [g, carried] : {std::pair{2.1f, false}, std::pair{2.101f, true}}) {
+    TVEXOR_98_main m;
+    build_configuration(m);
+    m.parameter_variation_max = 0.5f;
+    const std::string f = file("b13.vx2");
+    ASSERT_TRUE(save_file_atomically(f, bytes_at(m, g)));
+    m.parameter_variation_max = 0.75f;
+    ASSERT_TRUE(m.load_configuration_file(f));
+    EXPECT_FLOAT_EQ(m.parameter_variation_max, carried ? 0.5f : 0.75f) << g;
+  }
+}
+
+TEST(EngineConfiguration, TruncatedOrNewerFilesLeaveTheOpenConfiguration) {
+  TVEXOR_98_main source;
+  build_configuration(source);
+  const auto good = bytes_at(source, program_object_version);
+  TVEXOR_98_main m;
+  build_configuration(m);
+  m.masters->create_master_parameter("extra", 1.0f, 2);
+  const auto before = bytes_at(m, program_object_version);
+  const std::string f = file("bad.vx2");
+  for (std::size_t cut : {std::size_t{3}, std::size_t{40}, good.size() / 2, good.size() - 1}) {
+    auto b = good;
+    b.resize(cut);
+    ASSERT_TRUE(save_file_atomically(f, b));
+    message_board().clear();
+    EXPECT_FALSE(m.load_configuration_file(f)) << cut;
+    EXPECT_EQ(difference(bytes_at(m, program_object_version), before), "") << cut;
+  }
+  auto extra = good;
+  extra.push_back(7);
+  ASSERT_TRUE(save_file_atomically(f, extra));
+  EXPECT_FALSE(m.load_configuration_file(f));
+  EXPECT_EQ(difference(bytes_at(m, program_object_version), before), "");
+  EXPECT_FALSE(m.load_configuration_file(file("missing.vx2")));
+}
+
+TEST(EngineConfiguration, AfterLoadingScriptRunsOnlyAfterSuccess) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  m.after_loading_script = "start";
+  const std::string f = file("script.vx2");
+  ASSERT_TRUE(m.save_configuration_file(f));
+  TVEXOR_98_main r;
+  ASSERT_TRUE(r.load_configuration_file(f));
+  EXPECT_EQ(r.after_loading_script, "start");
+  auto b = *read_file_bytes(f);
+  b.resize(b.size() - 3);
+  ASSERT_TRUE(save_file_atomically(f, b));
+  TVEXOR_98_main s;
+  EXPECT_FALSE(s.load_configuration_file(f));
+  EXPECT_EQ(s.after_loading_script, "");
+}
+
+TEST(EngineConfiguration, LockIsStoredInItsOneWayForm) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  m.vexor_password = "Zq7secretXY";  // a clear lock, as an older file holds it
+  const std::string f = file("locked.vx2");
+  ASSERT_TRUE(m.save_configuration_file(f));
+  EXPECT_TRUE(is_password_hash_form(m.vexor_password));
+  const auto b = *read_file_bytes(f);
+  const std::string text(b.begin(), b.end());
+  EXPECT_EQ(text.find("Zq7secretXY"), std::string::npos);
+  TVEXOR_98_main r;
+  ASSERT_TRUE(r.load_configuration_file(f));
+  EXPECT_TRUE(password_hash_matches(r.vexor_password, "Zq7secretXY"));
+  EXPECT_FALSE(password_hash_matches(r.vexor_password, "wrong"));
+  // A generation without room for the one-way form refuses the save.
+  EXPECT_FALSE(configuration_save_refusal(r, generation_2_2).empty());
+}
+
+TEST(EngineConfiguration, RecentFilesAndSnapshots) {
+  TVEXOR_98_main m;
+  m.filenames.clear();
+  for (int i = 1; i <= 6; ++i) m.insert_old_filename("/c/f" + std::to_string(i) + ".vx2");
+  m.insert_old_filename("/c/f7.vx2");
+  ASSERT_EQ(m.filenames.size(), 6u);
+  EXPECT_EQ(m.filenames.front(), "/c/f2.vx2");
+  m.insert_old_filename("/C/F3.VX2");
+  EXPECT_EQ(m.filenames.back(), "/c/f7.vx2");
+
+  m.configuration_file = file("snap.vx2");
+  m.undo_count = 0;
+  m.configuration_history_list.clear();
+  for (float v : {0.1f, 0.2f, 0.3f}) {
+    m.parameter_variation_min = v;
+    m.history_snapshot();
+  }
+  m.undo_configuration_change();
+  EXPECT_FLOAT_EQ(m.parameter_variation_min, 0.2f);
+  m.undo_configuration_change();
+  EXPECT_FLOAT_EQ(m.parameter_variation_min, 0.1f);
+  m.undo_configuration_change();
+  EXPECT_FLOAT_EQ(m.parameter_variation_min, 0.1f);
+  EXPECT_EQ(m.configuration_file, file("snap.vx2"));
+}
+
+// ---------------------------------------------------------------------------
+// designer files
+
+TEST(EngineDesignerFiles, DesignerFileCarriesTheIntegralQuantities) {
+  TPallax_designer d;
+  build_configuration(d);
+  d.int_quants->new_item("Light transmittance (D65)");
+  d.combine_intquant_spectra_deviation = true;
+  const std::string f = file("design.oqd");
+  ASSERT_TRUE(d.save_configuration_file(f));
+  EXPECT_EQ(d.caption, "QUOR " + f);
+  TPallax_designer r;
+  ASSERT_TRUE(r.load_configuration_file(f));
+  EXPECT_EQ(r.int_quants->item_count(), 1);
+  EXPECT_TRUE(r.combine_intquant_spectra_deviation);
+  EXPECT_EQ(difference(bytes_at(r, program_object_version, "a.oqd"), bytes_at(d, program_object_version, "a.oqd")), "");
+}
+
+TEST(EngineDesignerFiles, EngineFilesThroughTheDesigner) {
+  // An engine file read by the designer: no quantities, the flags stay.
+  TVEXOR_98_main m;
+  build_configuration(m);
+  const std::string f = file("engine.vx2");
+  ASSERT_TRUE(m.save_configuration_file(f));
+  TPallax_designer d;
+  d.fit_spectra_ignoring_int_quant_optimization = true;
+  d.int_quants->new_item("Light transmittance (D65)");
+  ASSERT_TRUE(d.load_configuration_file(f));
+  EXPECT_EQ(d.int_quants->item_count(), 0);
+  EXPECT_TRUE(d.fit_spectra_ignoring_int_quant_optimization);
+  // The designer writes a ".vx2" with the two flags after the engine body.
+  const auto engine_bytes = bytes_at(m, program_object_version, "e.vx2");
+  const auto designer_bytes = bytes_at(d, program_object_version, "e.vx2");
+  EXPECT_EQ(designer_bytes.size(), engine_bytes.size() + 2);
+  const std::string g = file("designer.vx2");
+  ASSERT_TRUE(d.save_configuration_file(g));
+  TPallax_designer r;
+  ASSERT_TRUE(r.load_configuration_file(g));
+  EXPECT_TRUE(r.fit_spectra_ignoring_int_quant_optimization);
+}
+
+// ---------------------------------------------------------------------------
+// fit parameter set files
+
+TEST(EngineFitParameterSets, RoundTripOfTheThreeForms) {
+  for (const char* name : {"set.fps", "set.fp2", "set.fp"}) {
+    TVEXOR_98_main m;
+    build_configuration(m);
+    const fps_form form = fps_form_of(name);
+    const auto before = fit_parameter_set_bytes(m, form);
+    ASSERT_TRUE(m.store_fit_parameter_set(file(name)));
+    // Change what the set carries, then load it back.
+    m.the_fit_parameters->clear();
+    m.the_spectra->spectrum(0)->spectrum_weight = 3.0f;
+    ASSERT_TRUE(m.load_fit_parameter_set(file(name))) << name;
+    EXPECT_EQ(m.the_fit_parameters->no_fit_parameters(), 2) << name;
+    EXPECT_EQ(difference(fit_parameter_set_bytes(m, form), before), "") << name;
+    if (form == fps_form::fps) {
+      EXPECT_EQ(m.the_fit_parameters->item(0)->short_name, "r");
+      EXPECT_FLOAT_EQ(m.the_spectra->spectrum(0)->spectrum_weight, 1.0f);
+    }
+  }
+}
+
+TEST(EngineFitParameterSets, SetsThatDoNotFitAreRefusedWhole) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  ASSERT_TRUE(m.store_fit_parameter_set(file("fit.fps")));
+  const auto before = fit_parameter_set_bytes(m, fps_form::fps);
+  m.the_df_list->new_item("Vacuum");  // one material more than the file
+  message_board().clear();
+  EXPECT_FALSE(m.load_fit_parameter_set(file("fit.fps")));
+  EXPECT_EQ(m.the_fit_parameters->no_fit_parameters(), 2);
+  bool logged = false;
+  for (const auto& l : message_board().lines()) logged |= l.rfind("Error reading fit parameter set ", 0) == 0;
+  EXPECT_TRUE(logged);
+  // A truncated file changes nothing either.
+  TVEXOR_98_main n;
+  build_configuration(n);
+  auto b = *read_file_bytes(file("fit.fps"));
+  b.resize(b.size() - 5);
+  ASSERT_TRUE(save_file_atomically(file("short.fps"), b));
+  n.the_fit_parameters->item(0)->range_max = 0.8f;
+  const auto n_before = fit_parameter_set_bytes(n, fps_form::fps);
+  EXPECT_FALSE(n.load_fit_parameter_set(file("short.fps")));
+  EXPECT_EQ(difference(fit_parameter_set_bytes(n, fps_form::fps), n_before), "");
+  (void)before;
+}
+
+TEST(EngineFitParameterSets, LoadingDuringAFitIsRefused) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  ASSERT_TRUE(m.store_fit_parameter_set(file("during.fps")));
+  m.fit.fitting = true;
+  message_board().clear();
+  EXPECT_FALSE(m.load_fit_parameter_set(file("during.fps")));
+  EXPECT_EQ(message_board().last_line(), "Error: You tried to load a new fit parameter set during a fit!");
+  m.fit.fitting = false;
+}
+
+TEST(EngineFitParameterSets, OtherExtensionsWriteAnEmptyFile) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  ASSERT_TRUE(m.store_fit_parameter_set(file("set.txt")));
+  EXPECT_EQ(std::filesystem::file_size(file("set.txt")), 0u);
+  EXPECT_TRUE(m.load_fit_parameter_set(file("set.txt")));
+  EXPECT_EQ(m.the_fit_parameters->no_fit_parameters(), 2);
+}
+
+TEST(EngineFitParameterSets, SetRunLoadsEachSetAndStops) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  m.configuration_file = file("run.vx2");
+  ASSERT_TRUE(m.store_fit_parameter_set(file("first.fps")));
+  fp_set* second = m.fp_sets->new_fp_set();
+  second->filename = "first.fps";
+  m.max_fit_iterations = 5;
+  m.global_start();
+  EXPECT_TRUE(m.global_fitting);
+  EXPECT_TRUE(m.fp_set_timer_enabled);
+  for (int tick = 0; tick < 200 && m.global_fitting; ++tick) {
+    m.wait_for_fit();
+    m.fp_set_timer_tick();
+  }
+  EXPECT_FALSE(m.global_fitting);
+  EXPECT_FALSE(m.fp_set_timer_enabled);
+  EXPECT_EQ(m.fp_sets->grid_row, 2);
+}
