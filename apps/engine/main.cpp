@@ -1,13 +1,108 @@
-// The engine program. For now it reports the object generation it writes
-// and logs its start on the message board.
-#include <iostream>
+// The engine program: one engine main window (or, when the program is
+// started under a designer name, the designer window) in a process.
+//
+//   optics_engine                      loads "start.vx2" (designer: "start.oqd")
+//                                      from the program folder when present
+//   optics_engine <configuration>      loads that configuration
+//   optics_engine -Embedding <socket>  hidden automation server on a private socket
+//   optics_engine -Embedding --stdio   hidden automation server on the standard streams
+//
+// The program runs without any window: a QCoreApplication carries the event
+// loop, the automation server and the timers. The designer variant is chosen
+// by the executable's name ("quor..." or "pallax...", e.g. a link to this
+// program).
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/folders.h"
 #include "core/generations.h"
+#include "core/gui/qt_dispatcher.h"
+#include "core/gui/qt_event_pump.h"
 #include "core/message_board.h"
+#include "core/program_settings.h"
+#include "engine/automation_server.h"
+#include "engine/pallax_unit.h"
+#include "engine/vexor_98_unit.h"
+
+namespace {
+
+bool designer_program(const std::string& executable) {
+  const std::string name = application_name_of(executable);
+  return name.rfind("QUOR", 0) == 0 || name.rfind("PALLAX", 0) == 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  message_board().add_listener([](message_board_model::change, const std::string& line) { std::cout << line << '\n'; });
-  message_board_message("Engine started, object generation " + generation_text(program_object_version));
-  for (int i = 1; i < argc; ++i) message_board_message(std::string("argument: ") + argv[i]);
-  return 0;
+  QCoreApplication app(argc, argv);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const bool embedding = !arguments.empty() && arguments[0] == "-Embedding";
+
+  set_model_dispatcher(std::make_unique<qt_dispatcher>());
+  install_qt_event_pump();
+  create_user_folders();
+  load_default_values();
+  // Nobody answers a message box here: errors go to the message board,
+  // which the program copies to its standard error.
+  show_error_message_popups = false;
+  message_board().add_listener([](message_board_model::change, const std::string& line) { std::cerr << line << '\n'; });
+
+  std::unique_ptr<TVEXOR_98_main> main_window;
+  if (designer_program(argv[0]))
+    main_window = std::make_unique<TPallax_designer>();
+  else
+    main_window = std::make_unique<TVEXOR_98_main>();
+  TVEXOR_98_main& engine = *main_window;
+
+  // The fit-parameter-set timer.
+  QTimer fp_set_timer;
+  QObject::connect(&fp_set_timer, &QTimer::timeout, [&engine] { engine.fp_set_timer_tick(); });
+  engine.timers_changed = [&] {
+    if (engine.fp_set_timer_enabled) {
+      fp_set_timer.start(std::max(1, engine.fp_set_timer_interval));
+    } else {
+      fp_set_timer.stop();
+    }
+  };
+
+  if (!engine.process_command_line(arguments) && !embedding) {
+    message_board_message("The configuration named on the command line was not found.");
+  }
+
+  if (!embedding) {
+    // Without the automation server there is nothing to wait for: the
+    // configuration was loaded (and recalculated); report and end.
+    message_board_message("Engine ready, object generation " + generation_text(program_object_version) +
+                          (engine.configuration_file.empty() ? std::string() : ", " + engine.configuration_file));
+    return 0;
+  }
+
+  automation_server server;
+  server.add_member("prepare_shutdown", member_kind::call, {}, [&](const std::vector<automation_value>&) {
+    engine.stop();
+    engine.prepare_shutdown();
+    QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
+    return automation_value{};
+  });
+  server.set_on_last_client_gone([] { QCoreApplication::quit(); });
+  std::string error;
+  if (!server.serve_command_line(arguments, &error)) {
+    std::cerr << "optics_engine: " << error << '\n';
+    return 2;
+  }
+  const int result = app.exec();
+  // A running fit hands its evaluations to this thread: keep events flowing
+  // until it has ended.
+  engine.stop();
+  while (engine.fitting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  engine.wait_for_fit();
+  return result;
 }
