@@ -21,6 +21,7 @@
 #include "optical_constants/nv_dielectric_function_unit.h"
 #include "optical_constants/nv_gas_unit.h"
 #include "optical_constants/nv_interpolate_tables_unit.h"
+#include "optical_constants/nv_master_model_unit.h"
 #include "optical_constants/vacuum_unit.h"
 
 namespace {
@@ -429,6 +430,7 @@ void register_material_types(type_registry& registry) {
     return std::make_unique<nv_dielectric_function>(name);
   });
   add_material_type<nv_df_model>(registry, type_name_df_model);
+  add_material_type<nv_master_model>(registry, type_name_master_model);
   register_interpolate_tables_types(registry);
   add_material_type<nv_KKR_df>(registry, type_name_kkr_df);
   add_material_type<TKKR_df_zero>(registry, type_name_kkr_df_zero);

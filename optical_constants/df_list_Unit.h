@@ -186,7 +186,7 @@ class Tdf_list : public Tgeneric_list {
 };
 
 // Adds the material types of this subsystem to the material family:
-// "Imported dielectric function", "Dielectric function model",
+// "Imported dielectric function", "Dielectric function model", "Master model",
 // "Interpolate n and k tables", "KKR dielectric function", "KKR dielectric
 // function (II)", "Vacuum", "Gas", "Maxwell-Garnett model", "Bruggeman model",
 // "Add susceptibilities", "Looyenga model".
