@@ -1,0 +1,93 @@
+// Load time of a realistic configuration and the cost of one recalculation
+// (update_data) on it: 8 materials, 3 stacks of 7 layers, 6 spectra of 500
+// points, 12 fit parameters, final numbers, optical functions and views.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/file_io.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/function_list_unit.h"
+#include "fitting/master_list.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "views/views_list_unit.h"
+
+namespace {
+
+void build_realistic_configuration(TVEXOR_98_main& m) {
+  for (int i = 0; i < 8; ++i) m.the_df_list->new_item(i % 2 ? "Vacuum" : "Imported dielectric function");
+  for (int k = 0; k < 3; ++k) {
+    Tlayer_controller* s = k == 0 ? m.stacks->stack(0) : m.stacks->new_layer_stack();
+    for (int j = 0; j < 5; ++j) {
+      s->grid_row = 2;
+      s->new_item(j % 2 ? "Thin film" : "Thick layer");
+    }
+  }
+  for (int i = 0; i < 5; ++i) m.the_spectra->new_item("R,T,ATR");
+  for (int i = 0; i < m.the_spectra->count(); ++i) {
+    TSpectrum_simulation* sp = m.the_spectra->spectrum(i);
+    sp->set_range(300.0f, 2500.0f, 500, spec_unit_type::nanometer);
+    sp->layer_stack = m.stacks->stack(i % 3);
+  }
+  for (int i = 0; i < 6; ++i) m.masters->create_master_parameter("m" + std::to_string(i), 0.1f * i, 3);
+  for (int i = 0; i < 6; ++i) m.the_fit_parameters->new_fit_parameter(4, i, -1, -1, 1);
+  for (int i = 0; i < 6; ++i) m.the_fit_parameters->new_fit_parameter(2, 1 + i, -1, -1, 1);
+  for (int i = 0; i < 4; ++i) {
+    final_number* n = m.final_numbers->new_user_function();
+    n->formula = "FP(" + std::to_string(i + 1) + ")*2";
+    m.the_functions->new_function("global(fit deviation)");
+  }
+  m.views->new_item("View list");
+  m.update_data();
+}
+
+struct fixture {
+  std::string file;
+  fixture() {
+    const auto dir = std::filesystem::temp_directory_path() / ("engine_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    show_error_message_popups = false;
+    file = (dir / "realistic.vx2").string();
+    TVEXOR_98_main m;
+    build_realistic_configuration(m);
+    m.save_configuration_file(file);
+  }
+};
+
+const fixture& the_fixture() {
+  static fixture f;
+  return f;
+}
+
+}  // namespace
+
+static void BM_configuration_load(benchmark::State& state) {
+  const fixture& f = the_fixture();
+  TVEXOR_98_main m;
+  for (auto _ : state) {
+    if (!m.load_configuration_file(f.file)) state.SkipWithError("load failed");
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(f.file));
+}
+BENCHMARK(BM_configuration_load)->Unit(benchmark::kMillisecond);
+
+static void BM_configuration_update_data(benchmark::State& state) {
+  const fixture& f = the_fixture();
+  TVEXOR_98_main m;
+  if (!m.load_configuration_file(f.file)) state.SkipWithError("load failed");
+  for (auto _ : state) m.update_data();
+  state.counters["spectra"] = m.the_spectra->count();
+}
+BENCHMARK(BM_configuration_update_data)->Unit(benchmark::kMillisecond);
