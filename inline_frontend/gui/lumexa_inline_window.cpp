@@ -53,26 +53,38 @@ Tlumexa_inline_analysis::Tlumexa_inline_analysis(std::unique_ptr<::Tlumexa_inlin
 Tlumexa_inline_analysis::~Tlumexa_inline_analysis() = default;
 
 bool Tlumexa_inline_analysis::start() {
+  ++busy_;
   const bool ok = model_->start();
   refresh();
   polling_->start();
   give_life_signal_->start();
+  end_busy();
   return ok;
+}
+
+void Tlumexa_inline_analysis::end_busy() {
+  if (--busy_ == 0 && close_pending_) {
+    close_pending_ = false;
+    close();
+  }
 }
 
 void Tlumexa_inline_analysis::poll() {
   // Waits inside a tick keep events flowing; a tick never starts inside another.
-  if (in_tick_ || !model_->online()) return;
+  if (in_tick_ || closed_ || !model_->online()) return;
   in_tick_ = true;
+  ++busy_;
   polling_->stop();
   model_->tick();
   if (model_->start_minimized() && !isMinimized()) showMinimized();
-  polling_->start();
+  if (!close_pending_) polling_->start();
   in_tick_ = false;
   refresh();
+  end_busy();
 }
 
 void Tlumexa_inline_analysis::heartbeat() {
+  if (closed_) return;
   model_->heartbeat_tick();
   refresh();
 }
@@ -91,11 +103,23 @@ void Tlumexa_inline_analysis::refresh() {
 }
 
 void Tlumexa_inline_analysis::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
   polling_->stop();
   give_life_signal_->stop();
+  if (busy_ > 0) {
+    // The model is inside its start-up or a tick: close when it has left it.
+    close_pending_ = true;
+    event->ignore();
+    return;
+  }
+  closed_ = true;
   model_->close();
   refresh();
   event->accept();
+  if (on_closed) on_closed();
 }
 
 }  // namespace lumexa_gui

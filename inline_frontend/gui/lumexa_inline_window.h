@@ -3,9 +3,12 @@
 // tick runs) and the heartbeat timer (5000 ms) drive the station model; the
 // window shows the status lines, the online panel and the result messages.
 // Clicking the online panel switches the station online or offline; closing
-// the window closes the station.
+// the window closes the station. A close asked for while the start-up or a
+// tick runs (their waits keep events flowing) is carried out when it has
+// ended.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "inline_frontend/lumexa_inline_unit.h"
@@ -35,6 +38,9 @@ class Tlumexa_inline_analysis : public QMainWindow {
   QPushButton* online_panel() const { return online_panel_; }
   QListWidget* messages() const { return messages_; }
 
+  // Called once the window has closed the station.
+  std::function<void()> on_closed;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -50,6 +56,10 @@ class Tlumexa_inline_analysis : public QMainWindow {
   QTimer* give_life_signal_ = nullptr;
   std::size_t shown_messages_ = 0;
   bool in_tick_ = false;
+  int busy_ = 0;  // start-up or tick running
+  bool close_pending_ = false;
+  bool closed_ = false;
+  void end_busy();
 };
 
 }  // namespace lumexa_gui

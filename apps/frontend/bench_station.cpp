@@ -1,0 +1,188 @@
+// The station with real engine processes on the demo product:
+//   BM_station_throughput/N   samples per minute with N engine instances
+//                             (batches of 4 samples dropped at once), and the
+//                             station's own time per sample: the ticks that
+//                             hand a sample over or collect its result
+//                             (automation calls, file moves, result files),
+//                             everything but the fit itself;
+//   BM_closed_file_to_result  time from a sample's closed files appearing in
+//                             "new" to its result file, with the station
+//                             ticking every 5 ms (the real polling timer adds
+//                             up to its 1000 ms).
+// The demo spectra have 40 points each; the measurements are made outside
+// the timed part.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/gui/qt_event_pump.h"
+#include "core/message_board.h"
+#include "core/timing.h"
+#include "inline_frontend/automation_engine_instance.h"
+#include "inline_frontend/lumexa_inline_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+bool run(const QStringList& arguments) {
+  QProcess p;
+  p.start(DEMO_PRODUCT_PATH, arguments);
+  return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::size_t count_files(const fs::path& folder, const std::string& suffix) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name != "last.txt" && name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      ++n;
+  }
+  return n;
+}
+
+class demo_station {
+ public:
+  explicit demo_station(int instances) {
+    root_ = fs::temp_directory_path() / ("bench_station_" + std::to_string(::getpid()) + "_" + std::to_string(instances));
+    fs::remove_all(root_);
+    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    ok_ = run({QString::fromStdString(root_.string()), "--engine", OPTICS_ENGINE_PATH, "--points", "40",
+               "--time-limit", "8"});
+    if (!ok_) return;
+    station_options o;
+    o.executable_path = (root_ / "lumexa_inline").string();
+    o.number_of_instances = instances;
+    o.closed_file_interval_ms = 20;
+    station_ = std::make_unique<Tlumexa_inline_analysis>(o, automation_engine_factory());
+    ok_ = station_->start();
+    station_->tick();
+  }
+  ~demo_station() {
+    if (station_) station_->close();
+    station_.reset();
+    fs::remove_all(root_);
+  }
+  bool ok() const { return ok_; }
+
+  fs::path head(const char* sub) const { return root_ / "database/products/demo_glass/measurements/H1" / sub; }
+  std::size_t results() const { return count_files(head("analyzed"), ".txt"); }
+
+  // Measures n samples into a staging folder and moves them into "new" at once.
+  bool drop(int n) {
+    const fs::path staging = root_ / "staging";
+    if (!run({"--measure", QString::fromStdString(root_.string()), "--samples", QString::number(n), "--out",
+              QString::fromStdString(staging.string())}))
+      return false;
+    for (const auto& e : fs::directory_iterator(staging)) fs::rename(e.path(), head("new") / e.path().filename());
+    return true;
+  }
+
+  // Ticks every 5 ms until `wanted` results exist; the time of the ticks
+  // that changed something is added to busy_seconds.
+  bool run_until(std::size_t wanted, double& busy_seconds, double limit_seconds = 120.0) {
+    const auto end = clock_type::now() + std::chrono::duration<double>(limit_seconds);
+    while (results() < wanted) {
+      if (clock_type::now() > end) return false;
+      const std::size_t before_results = results();
+      std::vector<bool> before_busy;
+      for (int i = 0; i < station_->number_of_instances(); ++i) before_busy.push_back(station_->instance_busy(i));
+      const auto t0 = clock_type::now();
+      station_->tick();
+      const double spent = std::chrono::duration<double>(clock_type::now() - t0).count();
+      bool changed = results() != before_results;
+      for (int i = 0; i < station_->number_of_instances(); ++i)
+        changed = changed || before_busy[static_cast<std::size_t>(i)] != station_->instance_busy(i);
+      if (changed) busy_seconds += spent;
+      Delay(5);
+    }
+    return true;
+  }
+
+ private:
+  fs::path root_;
+  bool ok_ = false;
+  std::unique_ptr<Tlumexa_inline_analysis> station_;
+};
+
+void BM_station_throughput(benchmark::State& state) {
+  demo_station s(static_cast<int>(state.range(0)));
+  if (!s.ok()) {
+    state.SkipWithError("the demo station could not be started");
+    return;
+  }
+  constexpr int batch = 4;
+  double total_seconds = 0.0, busy_seconds = 0.0;
+  std::size_t samples = 0;
+  for (auto _ : state) {
+    if (!s.drop(batch)) {
+      state.SkipWithError("the demo measurements could not be made");
+      return;
+    }
+    const auto t0 = clock_type::now();
+    if (!s.run_until(samples + batch, busy_seconds)) {
+      state.SkipWithError("the samples were not analysed in time");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+    state.SetIterationTime(seconds);
+    total_seconds += seconds;
+    samples += batch;
+  }
+  state.counters["samples_per_minute"] = static_cast<double>(samples) / total_seconds * 60.0;
+  state.counters["station_ms_per_sample"] = busy_seconds / static_cast<double>(samples) * 1000.0;
+}
+BENCHMARK(BM_station_throughput)->Arg(1)->Arg(2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_closed_file_to_result(benchmark::State& state) {
+  demo_station s(1);
+  if (!s.ok()) {
+    state.SkipWithError("the demo station could not be started");
+    return;
+  }
+  std::size_t samples = 0;
+  double busy_seconds = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool made = s.drop(1);
+    state.ResumeTiming();
+    if (!made) {
+      state.SkipWithError("the demo measurement could not be made");
+      return;
+    }
+    const auto t0 = clock_type::now();
+    if (!s.run_until(++samples, busy_seconds)) {
+      state.SkipWithError("the sample was not analysed in time");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - t0).count());
+  }
+}
+BENCHMARK(BM_closed_file_to_result)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  install_qt_event_pump();
+  show_error_message_popups = false;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
