@@ -259,6 +259,18 @@ std::string not_created(const std::string& progid, const std::string& why) {
   return "The automation server of type \"" + progid + "\" could not be created: " + why;
 }
 
+// A switch of the server's command line as a remote shell reads it: only
+// letters, digits and "/._+-=".
+bool safe_remote_switch(const std::string& s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                    c == '.' || c == '_' || c == '+' || c == '-' || c == '=';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 bool safe_remote_word(const std::string& s, bool path) {
   if (s.empty() || s.front() == '-') return false;
   for (unsigned char c : s) {
@@ -312,7 +324,10 @@ std::unique_ptr<automation_client> create_automation_object(const std::string& p
   d->process = std::make_unique<QProcess>();
   QProcess& p = *d->process;
   p.setProgram(QString::fromStdString(*exe));
-  p.setArguments({"-Embedding", QString::fromStdString(path)});
+  QStringList arguments;
+  for (const auto& a : registry.arguments(progid)) arguments << QString::fromStdString(a);
+  arguments << "-Embedding" << QString::fromStdString(path);
+  p.setArguments(arguments);
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.setStandardInputFile(QProcess::nullDevice());
   QDeadlineTimer deadline(options.start_time_limit.count());
@@ -366,6 +381,11 @@ std::unique_ptr<automation_client> create_remote_automation_object(const std::st
   if (!safe_remote_word(*exe, true))
     throw automation_error(
         not_created(progid, "the executable \"" + *exe + "\" holds characters a remote shell would interpret"));
+  const std::vector<std::string> switches = registry.arguments(progid);
+  for (const auto& a : switches)
+    if (!safe_remote_switch(a))
+      throw automation_error(
+          not_created(progid, "the argument \"" + a + "\" holds characters a remote shell would interpret"));
   std::vector<std::string> command = registry.remote_command();
 
   auto d = std::make_unique<automation_client::impl>();
@@ -376,7 +396,9 @@ std::unique_ptr<automation_client> create_remote_automation_object(const std::st
   QProcess& p = *d->process;
   QStringList args;
   for (std::size_t i = 1; i < command.size(); ++i) args << QString::fromStdString(command[i]);
-  args << QString::fromStdString(machine) << QString::fromStdString(*exe) << "-Embedding" << "--stdio";
+  args << QString::fromStdString(machine) << QString::fromStdString(*exe);
+  for (const auto& a : switches) args << QString::fromStdString(a);
+  args << "-Embedding" << "--stdio";
   p.setProgram(QString::fromStdString(command[0]));
   p.setArguments(args);
   d->attach_process();

@@ -185,6 +185,9 @@ struct automation_server::impl {
         if (raw->closed) return;
         socket->write(line.data(), static_cast<qint64>(line.size()));
         socket->write("\n", 1);
+        // Handed to the system now: a process that ends right after a
+        // reply (prepare_shutdown) still delivers it.
+        socket->flush();
       };
       c->shut = [socket] { socket->disconnectFromServer(); };
       std::weak_ptr<connection> weak = c;

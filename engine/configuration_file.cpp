@@ -792,6 +792,7 @@ void TVEXOR_98_main::store_config(object_stream& stream) { write_configuration_b
 
 bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   if (fit.fitting) {
+    last_load_error = "a fit runs";
     report_error("Error: A configuration cannot be loaded while a fit runs. Stop the fit first!");
     return false;
   }
@@ -832,6 +833,9 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
     loading_configuration = false;
     file_object_version = ok ? g : saved_generation;
   }
+  last_load_error.clear();
+  if (newer) last_load_error = "the file was written by a newer program generation";
+  if (!ok && !newer) last_load_error = reason;
   if (!ok && !newer)
     report_error("Error: The configuration file " + file_name + " could not be read (" + reason +
                  "). The open configuration is unchanged.");
@@ -851,6 +855,7 @@ void TVEXOR_98_main::after_loading(bool ok) {
   if (program_wide_settings().automatic_update_after_loading) update_data();
   update_plot();
   fit_label.clear();
+  if (automation_autostart && !automation_timer_is_on()) start_automation_timer();
 }
 
 std::vector<std::uint8_t> TVEXOR_98_main::configuration_bytes(float generation, const std::string& file_name,

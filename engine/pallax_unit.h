@@ -38,7 +38,7 @@ class TPallax_designer : public TVEXOR_98_main {
   float get_number_from_search_string(const std::string& text) override;
   bool function_evaluation(const std::string& function_string, float& value) override;
   void clean_up() override;
-  void import_measured_sheet_resistance(float value);
+  void import_measured_sheet_resistance(float value) override;
   std::unique_ptr<automation_client> new_ole_server_instance() override;
   void go_back_to_start() override;
   bool extra_close_query() override;

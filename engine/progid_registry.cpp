@@ -37,6 +37,19 @@ std::optional<std::string> progid_registry::executable(std::string_view progid) 
   return exe;
 }
 
+namespace {
+std::vector<std::string> command_words(const std::string& text) {
+  std::vector<std::string> words;
+  for (const QString& w : QProcess::splitCommand(QString::fromStdString(text))) words.push_back(w.toStdString());
+  return words;
+}
+}  // namespace
+
+std::vector<std::string> progid_registry::arguments(std::string_view progid) const {
+  if (progid.empty()) return {};
+  return command_words(get_string_from_strings(std::string(progid) + " arguments", lines_, ""));
+}
+
 std::vector<std::string> progid_registry::remote_command() const {
   std::string text = get_string_from_strings(remote_command_key, lines_, "ssh");
   std::vector<std::string> words;

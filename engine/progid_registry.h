@@ -8,10 +8,15 @@
 // key wins):
 //
 //   quor.colors
-//   /opt/thin_film/bin/engine
+//   /opt/thin_film/bin/optics_engine
+//   quor.colors arguments
+//   --designer
 //   remote command
 //   ssh
 //
+// "<ProgID> arguments" (optional) holds switches that go before
+// "-Embedding" on the server's command line, split into words like a
+// command line: the engine program serves the designer with "--designer".
 // "remote command" is the command that starts an engine on another machine
 // for create_remote_automation_object (default "ssh"); it is split into
 // words like a command line, and the machine, the executable, "-Embedding"
@@ -37,6 +42,8 @@ class progid_registry {
   // The executable listed for the ProgID (compared without regard to case);
   // none when the ProgID is not listed or its line is empty.
   std::optional<std::string> executable(std::string_view progid) const;
+  // The switches listed under "<ProgID> arguments" (none by default).
+  std::vector<std::string> arguments(std::string_view progid) const;
   // The remote command split into program and arguments ("ssh" by default).
   std::vector<std::string> remote_command() const;
   // The file the list came from (for messages).

@@ -39,6 +39,11 @@
 #include "simulation/spectra_list_unit.h"
 #include "spectra/spectrum_statistics.h"
 #include "views/views_list_unit.h"
+// After the list headers (the accessor optical_function would hide the class).
+#include "engine/automation_timer.h"
+#include "engine/engine_automation.h"
+#include "engine/external_instances.h"
+#include "engine/script_interpreter.h"
 
 bool suppress_thickness_information_flag = false;
 bool suppress_material_information_flag = false;
@@ -452,6 +457,14 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
   fit.max_fit_iterations = max_fit_iterations;
   fit.smallest_deviation = -1.0f;
   initialize_km_fit_parameters();
+  automation_adapter_ = std::make_unique<engine_automation_adapter>(*this);
+  interpreter_ = std::make_unique<script_interpreter>();
+  add_model_commands(*interpreter_, *automation_adapter_);
+  add_verification_commands(*interpreter_);
+  automation_timer_ = std::make_unique<class automation_timer>(*automation_adapter_);
+  automation_timer_->on_switch = [this](bool running, std::int32_t interval) {
+    if (automation_timer_switched) automation_timer_switched(running, interval);
+  };
   update_menu();
 }
 
@@ -885,7 +898,7 @@ bool TVEXOR_98_main::function_evaluation(const std::string& function_string, flo
 
 float TVEXOR_98_main::function_evaluation_by_number(float x) {
   const int n = round_even(x);
-  ::optical_function* f = the_functions->function(n);
+  class optical_function* f = the_functions->function(n);
   if (!f) return 0.0f;
   float v = 0.0f;
   if (!function_evaluation(f->name, v)) v = 0.0f;
@@ -894,7 +907,7 @@ float TVEXOR_98_main::function_evaluation_by_number(float x) {
 }
 
 std::string TVEXOR_98_main::function_text_by_number(float x) {
-  ::optical_function* f = the_functions->function(round_even(x));
+  class optical_function* f = the_functions->function(round_even(x));
   return f ? f->name : std::string();
 }
 
@@ -986,36 +999,66 @@ void TVEXOR_98_main::execute_command(const std::string& command) {
 // further engine instances and closing
 
 std::unique_ptr<automation_client> TVEXOR_98_main::new_ole_server_instance() {
-  return create_automation_object("vexor.application");
+  return create_automation_object(engine_progid);
 }
 
 void TVEXOR_98_main::generate_ole_servers(int wanted) {
-  if (wanted < 0) wanted = 0;
-  while (static_cast<int>(external_ole_servers.size()) > wanted) {
-    try {
-      external_ole_servers.back()->call("prepare_shutdown");
-    } catch (const std::exception&) {
-    }
-    external_ole_servers.pop_back();
-  }
-  while (static_cast<int>(external_ole_servers.size()) < wanted) {
-    try {
-      external_ole_servers.push_back(new_ole_server_instance());
-    } catch (const std::exception& e) {
-      message_board_message(std::string("An engine instance could not be started: ") + e.what());
-      break;
-    }
+  external_instances instances(external_ole_servers, external_ole_servers_method,
+                               [this] { return new_ole_server_instance(); });
+  try {
+    instances.generate_ole_servers(wanted);
+  } catch (const automation_error& e) {
+    // An instance that fails its hide or method call is reported; the
+    // configuration that asked for the instances stays loaded.
+    report_error(std::string("External engine instances: ") + e.what());
   }
 }
 
 void TVEXOR_98_main::prepare_shutdown() {
-  for (auto& s : external_ole_servers) {
-    try {
-      if (s && s->connected()) s->call("prepare_shutdown");
-    } catch (const std::exception&) {
-    }
-  }
+  external_instances instances(external_ole_servers, external_ole_servers_method, [] {
+    return std::unique_ptr<automation_client>();
+  });
+  instances.generate_ole_servers(0);
   external_ole_servers.clear();
+}
+
+// ---------------------------------------------------------------------------
+// scripts and the automation timer
+
+bool TVEXOR_98_main::process_script_line(const std::string& line) { return interpreter_->process_script_line(line); }
+
+bool TVEXOR_98_main::execute_script(const std::vector<std::string>& lines) {
+  return interpreter_->execute_script(lines);
+}
+
+void TVEXOR_98_main::start_automation_timer() {
+  automation_settings& a = automation_timer_->settings;
+  a.interval = std::max<std::int32_t>(1, automation_time_interval);
+  a.maximum_time = automation_maximum_time;
+  a.autostart = automation_autostart;
+  a.logging = automation_logging;
+  a.cycle = automation_cycle;
+  a.clear_log_file = automation_clear_log_file;
+  a.acquire = automation_acquire;
+  a.log_file = automation_log_file;
+  automation_timer_->start();
+}
+
+void TVEXOR_98_main::stop_automation_timer() { automation_timer_->stop(); }
+
+void TVEXOR_98_main::toggle_automation_timer() {
+  if (automation_timer_->is_on())
+    stop_automation_timer();
+  else
+    start_automation_timer();
+}
+
+bool TVEXOR_98_main::automation_timer_is_on() const { return automation_timer_->is_on(); }
+
+void TVEXOR_98_main::sample_description_has_changed() {
+  // The engine has no configuration database window: the sample label
+  // takes the description at the next redraw.
+  sample_label = engine_settings::sample_description;
 }
 
 bool TVEXOR_98_main::close_query(const std::string& owner_caption, const std::string& owner_name) {

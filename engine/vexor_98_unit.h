@@ -49,7 +49,14 @@ class fit_parameter;
 class fit_controller;
 class generic_layer;
 class automation_client;
+class automation_timer;
+class engine_automation_adapter;
+class script_interpreter;
 class TVEXOR_98_main;
+
+// The ProgID of the engine's own automation class (the designer's is
+// "quor.colors", pallax_unit.h).
+inline constexpr const char* engine_progid = "vexor.application";
 
 // ---------------------------------------------------------------------------
 // The settings of the main window that a configuration file carries (and a
@@ -106,6 +113,10 @@ struct engine_settings {
   bool synchronize_batch_right = false, synchronize_batch_bottom = false, batch_control_always_on_top = false;
   std::int32_t automation_time_interval = 1000, automation_maximum_time = 0, automation_step = 0;
   bool automation_autostart = false, automation_logging = false, automation_cycle = false;
+  // Not stored in the configuration: the log file of the automation timer
+  // and whether starting the timer rewrites it.
+  bool automation_clear_log_file = false;
+  std::string automation_log_file;
   std::int32_t data_acquisition_series_no_points = 10, data_acquisition_series_delay_ms = 2000;
 
   // import folders
@@ -418,9 +429,38 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   bool store_fit_parameter_set(const std::string& file_name);
 
   // ----- further engine instances -----
+  // An instance of the engine's own ProgID ("vexor.application").
   virtual std::unique_ptr<automation_client> new_ole_server_instance();
+  // Brings the instances to the wanted number (started hidden, checked for a
+  // new process with one retry) and loads the method into all of them.
   void generate_ole_servers(int wanted);
+  // Ends every further instance (prepare_shutdown on each, then released).
   void prepare_shutdown();
+
+  // ----- automation members, scripts and the automation timer -----
+  // What the members, script commands and the timer act on.
+  engine_automation_adapter& automation_target() { return *automation_adapter_; }
+  // One line of the script language; true when the script goes on.
+  bool process_script_line(const std::string& line);
+  // Runs the lines until one ends the script; false when one did.
+  bool execute_script(const std::vector<std::string>& lines);
+  script_interpreter& interpreter() { return *interpreter_; }
+  // The automation timer (settings copied from the window when it starts).
+  class automation_timer& the_automation_timer() { return *automation_timer_; }
+  void start_automation_timer();
+  void stop_automation_timer();
+  void toggle_automation_timer();
+  bool automation_timer_is_on() const;
+  // Told when the automation timer starts (with its interval) or stops; the
+  // program runs an event-loop timer that calls the_automation_timer().tick().
+  std::function<void(bool running, int interval_ms)> automation_timer_switched;
+  // The sample fields of the configuration database window follow the
+  // description and the positions (nothing while there is no such window).
+  void sample_description_has_changed();
+  // Sheet resistance of a measurement: nothing here; the designer stores it.
+  virtual void import_measured_sheet_resistance(float /*value*/) {}
+  // Why the last configuration load failed (empty after a success).
+  std::string last_load_error;
 
   // ----- close policy -----
   // owner_caption / owner_name: the hosting form, empty when there is none.
@@ -429,6 +469,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   virtual bool extra_close_query();
   bool hidden = true;
   bool ole_protection = false;
+  // Place and size of the main window in screen pixels (set by automation).
+  int window_left = 0, window_top = 0, window_width = 0, window_height = 0;
 
   // ----- services for the lists -----
   fit_source_lists& fit_sources() override;
@@ -503,6 +545,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
  private:
   class formula_server;
   std::unique_ptr<formula_server> formula_server_;
+  std::unique_ptr<engine_automation_adapter> automation_adapter_;
+  std::unique_ptr<script_interpreter> interpreter_;
+  std::unique_ptr<class automation_timer> automation_timer_;
   std::unique_ptr<fit_controller> fit_control_;
   generic_view* active_view_element_ = nullptr;
 };

@@ -6,10 +6,13 @@
 //   optics_engine <configuration>      loads that configuration
 //   optics_engine -Embedding <socket>  hidden automation server on a private socket
 //   optics_engine -Embedding --stdio   hidden automation server on the standard streams
+//   optics_engine --designer ...       the designer variant, with any of the forms above
 //
 // The program runs without any window: a QCoreApplication carries the event
 // loop, the automation server and the timers. The designer variant is chosen
-// by the executable's name ("quor..." or "pallax...", e.g. a link to this
+// by the leading switch "--designer" (which the list of automation servers
+// gives for the ProgID "quor.colors", see docs/automation_protocol.md) or by
+// the executable's name ("quor..." or "pallax...", e.g. a link to this
 // program).
 
 #include <QCoreApplication>
@@ -28,6 +31,8 @@
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "engine/automation_server.h"
+#include "engine/automation_timer.h"
+#include "engine/engine_automation.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
 
@@ -44,6 +49,11 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  bool designer = designer_program(argv[0]);
+  if (!arguments.empty() && arguments[0] == "--designer") {
+    designer = true;
+    arguments.erase(arguments.begin());
+  }
   const bool embedding = !arguments.empty() && arguments[0] == "-Embedding";
 
   set_model_dispatcher(std::make_unique<qt_dispatcher>());
@@ -56,7 +66,7 @@ int main(int argc, char** argv) {
   message_board().add_listener([](message_board_model::change, const std::string& line) { std::cerr << line << '\n'; });
 
   std::unique_ptr<TVEXOR_98_main> main_window;
-  if (designer_program(argv[0]))
+  if (designer)
     main_window = std::make_unique<TPallax_designer>();
   else
     main_window = std::make_unique<TVEXOR_98_main>();
@@ -73,6 +83,16 @@ int main(int argc, char** argv) {
     }
   };
 
+  // The automation timer: an event-loop timer ticks it while it runs.
+  QTimer automation_tick;
+  QObject::connect(&automation_tick, &QTimer::timeout, [&engine] { engine.the_automation_timer().tick(); });
+  engine.automation_timer_switched = [&automation_tick](bool running, int interval) {
+    if (running)
+      automation_tick.start(std::max(1, interval));
+    else
+      automation_tick.stop();
+  };
+
   if (!engine.process_command_line(arguments) && !embedding) {
     message_board_message("The configuration named on the command line was not found.");
   }
@@ -86,19 +106,21 @@ int main(int argc, char** argv) {
   }
 
   automation_server server;
-  server.add_member("prepare_shutdown", member_kind::call, {}, [&](const std::vector<automation_value>&) {
-    engine.stop();
-    engine.prepare_shutdown();
-    QTimer::singleShot(0, &app, [] { QCoreApplication::quit(); });
-    return automation_value{};
+  register_engine_automation_members(server, engine);
+  // An engine started by a client ends with its last client, without the
+  // close question.
+  server.set_on_last_client_gone([] {
+    program_wide_settings().do_not_ask_if_exit = true;
+    QCoreApplication::quit();
   });
-  server.set_on_last_client_gone([] { QCoreApplication::quit(); });
   std::string error;
   if (!server.serve_command_line(arguments, &error)) {
     std::cerr << "optics_engine: " << error << '\n';
     return 2;
   }
   const int result = app.exec();
+  automation_tick.stop();
+  server.close();
   // A running fit hands its evaluations to this thread: keep events flowing
   // until it has ended.
   engine.stop();

@@ -1,0 +1,525 @@
+// The list headers come first: the accessor optical_function of the
+// members would hide the class of that name.
+#include "fitting/function_list_unit.h"
+#include "engine/engine_automation.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <chrono>
+#include <cmath>
+
+#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/message_board.h"
+#include "core/program_settings.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "engine/automation_protocol.h"
+#include "engine/automation_server.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/function_list_unit.h"
+#include "fitting/master_list.h"
+#include "fitting/special_computation_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/generic_mix_df_unit.h"
+#include "optical_constants/nv_master_model_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_unit.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/spectrum_exchange.h"
+#include "spectra/spectrum_formats.h"
+#include "views/views_list_unit.h"
+
+namespace {
+
+// What the engine program does not offer: the call is accepted and noted.
+void not_available(const std::string& what) {
+  message_board_message(what + " is not available in this engine.");
+}
+
+std::string messages_text(const import_messages& m) {
+  std::string text;
+  for (const auto& l : m.boxes) text += (text.empty() ? "" : " ") + l;
+  for (const auto& l : m.board_lines) text += (text.empty() ? "" : " ") + l;
+  return text;
+}
+
+// The current time as a day count from 30 December 1899 (local time).
+double date_time_now() {
+  using namespace std::chrono;
+  const auto t = system_clock::to_time_t(system_clock::now());
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double seconds_of_day = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  // Days from 1899-12-30 to 1970-01-01: 25569.
+  const double utc_days = static_cast<double>(t) / 86400.0 + 25569.0;
+  return std::floor(utc_days + local.tm_gmtoff / 86400.0) + seconds_of_day / 86400.0;
+}
+
+nv_susceptibility_controller* terms_of(vexor_object* material) {
+  if (auto* m = dynamic_cast<nv_df_model*>(material)) return m->suscept_list.get();
+  if (auto* m = dynamic_cast<Tdf_model*>(material)) return m->suscept_list.get();
+  return nullptr;
+}
+
+}  // namespace
+
+TSpectrum_simulation* engine_automation_adapter::spectrum(int i) const { return m_.the_spectra->spectrum(i); }
+
+// ---------------------------------------------------------------------------
+// configuration and window
+
+void engine_automation_adapter::load_configuration_file(const std::string& file_name) {
+  if (!m_.load_configuration_file(file_name))
+    throw automation_error("The configuration \"" + file_name + "\" could not be loaded" +
+                           (m_.last_load_error.empty() ? std::string(".") : ": " + m_.last_load_error + ".") +
+                           " The open configuration is unchanged.");
+}
+
+void engine_automation_adapter::set_main_window_left(int v) { m_.window_left = v; }
+void engine_automation_adapter::set_main_window_top(int v) { m_.window_top = v; }
+void engine_automation_adapter::set_main_window_width(int v) { m_.window_width = v; }
+void engine_automation_adapter::set_main_window_height(int v) { m_.window_height = v; }
+void engine_automation_adapter::show_main_window() { m_.hidden = false; }
+void engine_automation_adapter::hide_main_window() { m_.hidden = true; }
+
+void engine_automation_adapter::load_fit_parameter_set(const std::string& file_name) {
+  if (m_.fitting()) throw automation_error("A fit parameter set cannot be loaded during a fit.");
+  if (!m_.load_fit_parameter_set(file_name))
+    throw automation_error("The fit parameter set \"" + file_name + "\" could not be loaded.");
+}
+
+void engine_automation_adapter::set_fit_time_threshold_seconds(float seconds) { m_.time_threshold = seconds; }
+std::string engine_automation_adapter::sample_description() const { return m_.engine_settings::sample_description; }
+void engine_automation_adapter::set_sample_description(const std::string& text) {
+  m_.engine_settings::sample_description = text;
+}
+
+// ---------------------------------------------------------------------------
+// recalculation and fit
+
+void engine_automation_adapter::update_data() { m_.update_data(); }
+void engine_automation_adapter::update_plot() { m_.update_plot(); }
+void engine_automation_adapter::start_fit() { m_.start(); }
+void engine_automation_adapter::stop_fit() { m_.stop(); }
+bool engine_automation_adapter::fitting() const { return m_.fitting(); }
+float engine_automation_adapter::fit_deviation() { return m_.fit_deviation(); }
+int engine_automation_adapter::fit_iterations() const { return m_.fit.fit_iterations; }
+std::string engine_automation_adapter::rating() const { return m_.rating; }
+
+// ---------------------------------------------------------------------------
+// lists
+
+int engine_automation_adapter::no_fit_parameters() const { return m_.the_fit_parameters->no_fit_parameters(); }
+std::string engine_automation_adapter::fit_parameter_display_name(int i) const {
+  return m_.the_fit_parameters->fit_parameter_name(i);
+}
+float engine_automation_adapter::fit_parameter_best_value(int i) const {
+  return m_.the_fit_parameters->item(i)->best_value;
+}
+float engine_automation_adapter::fit_parameter_factor(int i) const { return m_.the_fit_parameters->item(i)->factor; }
+int engine_automation_adapter::fit_parameter_decimals(int i) const { return m_.the_fit_parameters->item(i)->decimals; }
+void engine_automation_adapter::set_fit_parameter_best_value(int i, float v) {
+  fit_parameter* p = m_.the_fit_parameters->item(i);
+  p->best_value = v;
+  p->send_best_value();
+}
+
+int engine_automation_adapter::no_final_numbers() const { return m_.final_numbers->no_final_numbers(); }
+std::string engine_automation_adapter::final_number_name(int i) const {
+  return m_.final_numbers->final_number_name(i + 1);
+}
+float engine_automation_adapter::final_number_value(int i) { return m_.final_numbers->final_number_value(i + 1); }
+int engine_automation_adapter::final_number_decimals(int i) const {
+  return m_.final_numbers->final_number_decimals(i + 1);
+}
+int engine_automation_adapter::no_optical_functions() const { return m_.the_functions->no_functions(); }
+std::string engine_automation_adapter::optical_function_name(int i) const {
+  return m_.the_functions->function(i + 1)->output_name();
+}
+float engine_automation_adapter::optical_function_value(int i) { return m_.the_functions->function(i + 1)->the_value; }
+int engine_automation_adapter::optical_function_decimals(int i) const {
+  return m_.the_functions->function(i + 1)->decimals;
+}
+
+int engine_automation_adapter::no_master_parameters() const { return m_.masters->no_masters(); }
+std::string engine_automation_adapter::master_parameter_name(int i) const { return m_.masters->master(i)->name; }
+float engine_automation_adapter::master_parameter_value(int i) const { return m_.masters->master(i)->the_value; }
+int engine_automation_adapter::master_parameter_decimals(int i) const { return m_.masters->master(i)->decimals; }
+void engine_automation_adapter::set_master_parameter_value(int i, float v) { m_.masters->master(i)->the_value = v; }
+void engine_automation_adapter::create_master_parameter(const std::string& name, float value, int decimals) {
+  m_.masters->create_master_parameter(name, value, decimals);
+}
+
+// ---------------------------------------------------------------------------
+// spectra
+
+int engine_automation_adapter::no_spectra() const { return m_.the_spectra->count(); }
+std::string engine_automation_adapter::spectrum_caption(int i) const { return spectrum(i)->object_name; }
+
+bool engine_automation_adapter::import_measured_data(int i, const std::string& file_name, int format,
+                                                     std::string& error) {
+  TSpectrum_simulation* s = spectrum(i);
+  s->prepare_wvase32_import();
+  spectrum_import_context context;
+  context.family = spectrum_family::form_based;
+  context.wvase32_spectrum_type = s->experiment->wvase32_spectrum_type;
+  context.wvase32_search_angle = s->experiment->wvase32_search_angle;
+  // Read first: a file that does not read leaves the measured data and
+  // their marks as they were.
+  spectrum_import_result r = import_spectrum_file_with_retries(file_name, format, 0, context);
+  if (!r.ok()) {
+    error = messages_text(r.messages);
+    if (error.empty()) error = "no data could be read with import format " + std::to_string(format);
+    return false;
+  }
+  for (const auto& line : r.messages.board_lines) message_board_message(line);
+  apply_spectrum_import(*s->experiment, *r.data);
+  s->last_import_failed = false;
+  s->after_import_action();
+  s->recalc();
+  return true;
+}
+
+void engine_automation_adapter::set_correction(int i, float minimum, float maximum, const std::vector<float>& values) {
+  TSpectrum_simulation* s = spectrum(i);
+  s->reference_field->set_data(minimum, maximum, values);
+  s->reference_field->data_changed = true;
+}
+
+void engine_automation_adapter::import_measured_values(int i, float minimum, float maximum, const std::string& unit,
+                                                       const std::vector<float>& values) {
+  TSpectrum_simulation* s = spectrum(i);
+  automation_array data;
+  data.elements.assign(values.begin(), values.end());
+  spectrum_import_result r = import_spectrum_via_variant(minimum, maximum, static_cast<std::int32_t>(values.size()),
+                                                         unit, data, s->experiment->spectral_unit);
+  if (!r.ok()) {
+    const std::string why = messages_text(r.messages);
+    throw automation_error(why.empty() ? std::string(inconsistent_count_message) : why);
+  }
+  apply_spectrum_import(*s->experiment, *r.data);
+  s->last_import_failed = false;
+  s->recalc();
+}
+
+namespace {
+
+template <class Field>
+void export_field(Field& field, const std::string& file_name, int format) {
+  spectrum_export_request request;
+  request.spectrum = spectrum_record_of(field);
+  request.format = text_export_format_of(field);
+  request.ask_parameters = false;
+  export_result r = export_spectrum_file_by_import_index(file_name, format, request);
+  r.messages.show();
+  if (!r.ok) throw automation_error("The spectrum could not be exported to \"" + file_name + "\".");
+}
+
+}  // namespace
+
+void engine_automation_adapter::export_measured_data(int i, const std::string& file_name, int format) {
+  export_field(*spectrum(i)->experiment, file_name, format);
+}
+
+void engine_automation_adapter::export_simulated_spectrum(int i, const std::string& file_name, int format) {
+  export_field(*spectrum(i), file_name, format);
+}
+
+// ---------------------------------------------------------------------------
+// others
+
+void engine_automation_adapter::import_measured_sheet_resistance(float value) {
+  m_.import_measured_sheet_resistance(value);
+}
+
+void engine_automation_adapter::read_quenta_halvar_spectra(int, int, const std::string&, int, int) {
+  not_available("Reading the production table (read_quenta_halvar_spectra)");
+}
+
+bool engine_automation_adapter::automation_timer_is_on() const { return m_.automation_timer_is_on(); }
+
+void engine_automation_adapter::prepare_shutdown() {
+  m_.stop();
+  if (m_.automation_timer_is_on()) m_.stop_automation_timer();
+  m_.prepare_shutdown();
+  // No close question: the process ends as soon as the reply is out.
+  program_wide_settings().do_not_ask_if_exit = true;
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void engine_automation_adapter::set_bulk_analysis_file_processing_mode(int mode) {
+  bulk_analysis_file_processing_mode = mode;
+}
+
+void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::string& sample) {
+  message_board_message("Bulk analysis: new sample " + sample);
+}
+
+void engine_automation_adapter::bulk_analysis_start_remote_fit(const std::string& root, const std::string& sample,
+                                                               const std::string& method) {
+  not_available("Bulk analysis fitting (" + root + ", " + sample + ", " + method + ")");
+}
+
+void engine_automation_adapter::bulk_analysis_stop_remote_fit() {}
+
+// ---------------------------------------------------------------------------
+// script commands
+
+void engine_automation_adapter::global_start() { m_.global_start(); }
+void engine_automation_adapter::global_stop() { m_.global_stop(); }
+void engine_automation_adapter::update_special_computations() { m_.the_special_computations->update_data(); }
+
+void engine_automation_adapter::set_all_no_points(int n) {
+  if (n < 2) return;
+  m_.the_spectra->set_all_no_points(n);
+  m_.update_data();
+  m_.update_plot();
+}
+
+void engine_automation_adapter::delete_all_fit_parameters() { m_.the_fit_parameters->delete_all(); }
+
+void engine_automation_adapter::create_fit_parameter(int list, int object, int subobject, int subsubobject,
+                                                     int parameter) {
+  ::create_fit_parameter(*this, list, object, subobject, subsubobject, parameter);
+}
+
+void engine_automation_adapter::create_fit_parameter_by_name(const std::string& list, const std::string& object,
+                                                             const std::string& subobject,
+                                                             const std::string& subsubobject,
+                                                             const std::string& parameter) {
+  ::create_fit_parameter_by_name(*this, list, object, subobject, subsubobject, parameter);
+}
+
+void engine_automation_adapter::parameter_variation() { not_available("Parameter variation"); }
+void engine_automation_adapter::repeat_parameter_variation() { not_available("Parameter variation"); }
+float engine_automation_adapter::value_from_name(const std::string& text) { return m_.value_from_name(text); }
+
+bool engine_automation_adapter::edit_sample_description() {
+  auto& ui = user_interaction_service();
+  auto name = ui.input_box("Sample description", "Sample name: ", m_.engine_settings::sample_description);
+  if (!name) return false;
+  float position[3] = {m_.sample_position_x, m_.sample_position_y, m_.sample_position_z};
+  const char* const axes[3] = {"x", "y", "z"};
+  for (int k = 0; k < 3; ++k) {
+    std::string preset = single_to_string(position[k], 8, 2);
+    for (;;) {
+      auto answer = ui.input_box("Sample description", std::string("Position ") + axes[k] + ": ", trim(preset));
+      if (!answer) return false;
+      float v = 0.0f;
+      if (number_from_string(trim(*answer), v)) {
+        position[k] = v;
+        break;
+      }
+      ui.show_message("Sample description", *answer + " could not be converted to a number!");
+      preset = *answer;
+    }
+  }
+  m_.engine_settings::sample_description = *name;
+  m_.sample_position_x = position[0];
+  m_.sample_position_y = position[1];
+  m_.sample_position_z = position[2];
+  m_.sample_description_has_changed();
+  return true;
+}
+
+void engine_automation_adapter::set_sample_position_x(float v) { m_.sample_position_x = v; }
+void engine_automation_adapter::set_sample_position_y(float v) { m_.sample_position_y = v; }
+void engine_automation_adapter::set_sample_position_z(float v) { m_.sample_position_z = v; }
+void engine_automation_adapter::sample_description_has_changed() { m_.sample_description_has_changed(); }
+float engine_automation_adapter::traverse_position(const std::string& device) {
+  return m_.the_spectrometers->traverse_position(device);
+}
+float engine_automation_adapter::table_position_x(const std::string& device) {
+  return m_.the_spectrometers->table_position_x(device);
+}
+float engine_automation_adapter::table_position_y(const std::string& device) {
+  return m_.the_spectrometers->table_position_y(device);
+}
+
+void engine_automation_adapter::increase_sample_index() {
+  if (!m_.merge_sample_name_and_index) return;
+  std::string& d = m_.engine_settings::sample_description;
+  d = generate_sample_description(d, true, sample_index_of(d) + 1);
+}
+
+void engine_automation_adapter::reset_sample_index() {
+  if (!m_.merge_sample_name_and_index) return;
+  std::string& d = m_.engine_settings::sample_description;
+  d = generate_sample_description(d, true, 0);
+}
+
+std::string engine_automation_adapter::username() const { return m_.engine_settings::username; }
+void engine_automation_adapter::set_username(const std::string& name) { m_.engine_settings::username = name; }
+
+void engine_automation_adapter::rename_material_by_index(int position, const std::string& new_name) {
+  m_.the_df_list->rename_material_by_index(position, new_name);
+}
+void engine_automation_adapter::rename_material_dialog(int position) { m_.the_df_list->rename_material_dialog(position); }
+void engine_automation_adapter::select_material_from_database() { not_available("The material database window"); }
+void engine_automation_adapter::save_material_to_database(int) { not_available("The material database window"); }
+void engine_automation_adapter::update_database_lists() { not_available("The material database window"); }
+void engine_automation_adapter::append_material_data_to_excel_file(const std::string&, const std::string&) {
+  not_available("Appending material data to a workbook file");
+}
+
+void engine_automation_adapter::assign_layer_stack_to_spectrum_simulation(const std::string& stack,
+                                                                          const std::string& spectrum_name) {
+  auto* controller = dynamic_cast<Tlayer_controller*>(m_.stacks->object_from_name(stack));
+  if (!controller) return;
+  auto* s = dynamic_cast<TSpectrum_simulation*>(m_.the_spectra->object_by_name(spectrum_name));
+  if (!s) return;
+  s->layer_stack = controller;
+}
+
+void engine_automation_adapter::assign_selected_database_material_to_layer(int, int) {
+  not_available("The material database window");
+}
+void engine_automation_adapter::show_pane_wizard(int, int) { not_available("The pane wizard"); }
+void engine_automation_adapter::import_pane_wizard_spectra_from_window_text_file(int, int) {
+  not_available("The pane wizard");
+}
+void engine_automation_adapter::generate_new_substrate(const std::string&, const std::string&, const std::string&,
+                                                       const std::string&, const std::string&, const std::string&,
+                                                       const std::string&) {
+  not_available("The substrate wizard");
+}
+void engine_automation_adapter::generate_new_substrate_correction_range(const std::string&, const std::string&) {
+  not_available("The substrate wizard");
+}
+void engine_automation_adapter::generate_new_substrate_reset_correction_range() {}
+
+void engine_automation_adapter::set_emissivity(const std::string& spectrum_name, int position, float value) {
+  m_.the_spectra->set_emissivity(spectrum_name, position, value);
+}
+void engine_automation_adapter::flip_measured_and_target_spectra() { m_.the_spectra->flip_measured_and_target_spectra(); }
+void engine_automation_adapter::save_simulated_as_measured_spectra() {
+  m_.the_spectra->save_simulated_spectra_as_measured_spectra();
+}
+void engine_automation_adapter::save_simulated_as_target_spectra() {
+  m_.the_spectra->save_simulated_spectra_as_target_spectra();
+}
+void engine_automation_adapter::store_angle_dependent_reference(const std::string& spectrometer, int channel, float p1,
+                                                                float p2, float p3) {
+  m_.the_spectrometers->store_angle_dependent_reference(spectrometer, channel, p1, p2, p3);
+}
+void engine_automation_adapter::load_angle_dependent_reference(const std::string& spectrometer, int channel, float p1,
+                                                               float p2, float p3) {
+  m_.the_spectrometers->load_angle_dependent_reference(spectrometer, channel, p1, p2, p3);
+}
+void engine_automation_adapter::edit_climate() {}
+void engine_automation_adapter::edit_window_tilt_angle() {}
+
+// ---------------------------------------------------------------------------
+// automation steps
+
+void engine_automation_adapter::acquire_spectra() {
+  if (m_.global_fitting) return;
+  for (int i = 0; i < m_.the_spectrometers->device_count(); ++i)
+    if (generic_spectrometer* d = m_.the_spectrometers->device(i); d && d->acquire_at_automation_steps) d->acquire();
+  for (int i = 0; i < m_.the_spectra->count(); ++i) m_.the_spectra->spectrum(i)->get_acquired_spectrum();
+  if (m_.save_acquired_spectra)
+    for (int i = 0; i < m_.the_spectrometers->device_count(); ++i)
+      if (generic_spectrometer* d = m_.the_spectrometers->device(i); d && d->acquire_at_automation_steps)
+        d->save_spectrum();
+  m_.update_data();
+  m_.update_plot();
+  if (m_.start_fit_after_acquire) m_.global_start();
+}
+
+void engine_automation_adapter::spectra_automation_step(std::int32_t time_ms, std::int32_t step, const std::string&) {
+  m_.the_spectra->process_automation_step(date_time_now(), time_ms, step);
+}
+
+void engine_automation_adapter::views_automation_step(std::int32_t time_ms, std::int32_t step, const std::string&) {
+  m_.views->process_automation_step(date_time_now(), time_ms, step);
+}
+
+void engine_automation_adapter::execute_triggers() { m_.the_spectrometers->execute_triggers(); }
+workbook_service* engine_automation_adapter::workbook() { return m_.program_workbook.get(); }
+
+// ---------------------------------------------------------------------------
+// fit parameter sources
+
+int engine_automation_adapter::no_materials() { return m_.the_df_list->item_count(); }
+
+material_class engine_automation_adapter::material_kind(int position) {
+  vexor_object* m = m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get();
+  if (dynamic_cast<nv_master_model*>(m)) return material_class::nv_master_model;
+  if (dynamic_cast<Tdf_model*>(m)) return material_class::form_model;
+  if (dynamic_cast<nv_df_model*>(m)) return material_class::nv_model;
+  if (dynamic_cast<mixture_material_parts*>(m)) return material_class::mixture;
+  return material_class::other;
+}
+
+int engine_automation_adapter::no_terms(int position) {
+  auto* t = terms_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
+  return t ? t->term_count() : 0;
+}
+
+int engine_automation_adapter::material_position_by_name(const std::string& name) {
+  return m_.the_df_list->object_index(name);
+}
+
+int engine_automation_adapter::term_position_by_name(int position, const std::string& term_name) {
+  auto* t = terms_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
+  return t ? t->index_by_name(term_name) : -1;
+}
+
+int engine_automation_adapter::term_parameter_index_by_name(int position, int term,
+                                                            const std::string& parameter_name) {
+  auto* t = terms_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
+  susceptibility* s = t ? t->term(term - 1) : nullptr;
+  return s ? s->parameter_index_by_name(parameter_name) : -1;
+}
+
+int engine_automation_adapter::no_stacks() { return m_.stacks->item_count(); }
+
+int engine_automation_adapter::no_layers(int stack) {
+  Tlayer_controller* s = m_.stacks->stack(stack);
+  return s ? s->item_count() : 0;
+}
+
+int engine_automation_adapter::layer_running_index(int stack, int layer) {
+  return m_.stacks->layer_index(m_.the_layer(stack, layer));
+}
+
+void engine_automation_adapter::new_fit_parameter(int mode, int obj, int subobj, int subsubobj, int parameter) {
+  m_.the_fit_parameters->new_fit_parameter(mode, obj, subobj, subsubobj, parameter);
+}
+
+void engine_automation_adapter::repaint_fit_parameter_grid() { m_.the_fit_parameters->update_list(); }
+
+bool engine_automation_adapter::object_command(const std::string& object_name, const std::string& command) {
+  return m_.object_command(object_name, command);
+}
+
+void engine_automation_adapter::apply_fit_option_to_last_fitparameter(const std::string& option) {
+  const int n = m_.the_fit_parameters->no_fit_parameters();
+  if (n == 0) return;
+  fit_parameter* p = m_.the_fit_parameters->item(n - 1);
+  std::int32_t mode = 0;
+  float low = 0.0f, high = 0.0f;
+  if (integer_from_string(item_from_string_comma(option, 1), mode)) p->var_mode = mode;
+  if (number_from_string(item_from_string_comma(option, 2), low)) p->range_min = low;
+  if (number_from_string(item_from_string_comma(option, 3), high)) p->range_max = high;
+}
+
+std::string engine_automation_adapter::fit_parameter_name(int i) { return m_.the_fit_parameters->fit_parameter_name(i); }
+float engine_automation_adapter::fit_parameter_value(int i) { return m_.the_fit_parameters->fit_parameter_value(i); }
+void engine_automation_adapter::set_fit_parameter_value_by_index(int i, float value) {
+  m_.the_fit_parameters->set_fit_parameter_value_by_index(i, value);
+}
+
+// ---------------------------------------------------------------------------
+
+void register_engine_automation_members(automation_server& server, TVEXOR_98_main& main) {
+  register_automation_members(server, main.automation_target());
+}

@@ -1,0 +1,390 @@
+// Two real engine processes started by ProgID, as the station drives them: a
+// configuration of a coated glass pane loaded into each, a measured
+// reflectance imported by name, start values set, fits run and polled, the
+// results read back and both engines shut down. Failures of members are
+// errors of the calls and change nothing.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "core/message_board.h"
+#include "core/settings_pairs.h"
+#include "core/text_routines.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/susceptibility_background.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/spectrum_formats.h"
+#include "engine/automation_client.h"
+#include "engine/pallax_unit.h"
+#include "engine/progid_registry.h"
+#include "engine/vexor_98_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef OPTICS_ENGINE_PATH
+const std::string engine_program = OPTICS_ENGINE_PATH;
+#else
+const std::string engine_program;  // a build without the engine program
+#endif
+constexpr float true_thickness_nm = 100.0f;
+constexpr float range_min_nm = 400.0f, range_max_nm = 1000.0f;
+constexpr int points = 61;
+
+class environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("engine_processes_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // The engines inherit these: their settings and user files stay here.
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    show_error_message_popups = false;
+    if (!QCoreApplication::instance()) {
+      argv_[0] = name_;
+      app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    }
+  }
+  void TearDown() override {
+    app_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  fs::path dir;
+
+ private:
+  char name_[32] = "engine_test_engine_processes";
+  int argc_ = 1;
+  char* argv_[2] = {nullptr, nullptr};
+  std::unique_ptr<QCoreApplication> app_;
+};
+environment* const env = static_cast<environment*>(::testing::AddGlobalTestEnvironment(new environment));
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const automation_error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// Children of this process that run the engine program.
+std::set<pid_t> engine_children() {
+  std::set<pid_t> out;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (ppid != ::getpid() || state == 'Z') continue;
+    std::error_code ec;
+    if (fs::read_symlink(entry.path() / "exe", ec) == fs::path(engine_program)) out.insert(std::stoi(name));
+  }
+  return out;
+}
+
+bool process_gone(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    // A zombie has ended; the client reaps it when it is released.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (std::getline(stat, line)) {
+      const auto close = line.rfind(')');
+      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') return true;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+  }
+  return false;
+}
+
+// The configuration: float glass (n 1.52, 4 mm, incoherent) under a film of
+// n 2.05 whose thickness is the fit parameter "d_film", in air; one normal
+// reflectance spectrum "R" of 400 to 1000 nm; a final number of twice the
+// thickness.
+struct fixture_files {
+  std::string configuration, measurement, fit_parameter_set, registry;
+  std::vector<double> measured_values;
+};
+
+susceptibility* add_term(vexor_object* material, const std::string& type) {
+  auto* model = dynamic_cast<nv_df_model*>(material);
+  nv_susceptibility_controller* list = model ? model->suscept_list.get() : nullptr;
+  if (!list) {
+    auto* form = dynamic_cast<Tdf_model*>(material);
+    list = form ? form->suscept_list.get() : nullptr;
+  }
+  if (!list) return nullptr;
+  list->grid_row = list->term_count();
+  susceptibility* t = list->new_term(type);
+  list->data_changed = true;
+  return t;
+}
+
+vexor_object* constant_index_material(TVEXOR_98_main& m, const std::string& name, float n) {
+  vexor_object* material = m.the_df_list->new_item(type_name_df_model);
+  if (!material) return nullptr;
+  material->change_name(name);
+  if (auto* model = dynamic_cast<nv_df_model*>(material)) model->set_range(3000.0f, 27000.0f, 241, spec_unit_type::wavenumber);
+  if (auto* model = dynamic_cast<Tdf_model*>(material)) model->set_range(3000.0f, 27000.0f, 241, spec_unit_type::wavenumber);
+  auto* term = dynamic_cast<const_refr_index*>(add_term(material, "Constant refractive index"));
+  if (!term) return nullptr;
+  term->the_value = n;
+  if (auto* model = dynamic_cast<nv_df_model*>(material)) model->update_data();
+  if (auto* model = dynamic_cast<Tdf_model*>(material)) model->update_data();
+  return material;
+}
+
+const fixture_files& files() {
+  static fixture_files f = [] {
+    fixture_files out;
+    const fs::path dir = env->dir;
+    TVEXOR_98_main m;
+    vexor_object* glass = constant_index_material(m, "float glass", 1.52f);
+    vexor_object* coating = constant_index_material(m, "coating", 2.05f);
+    EXPECT_TRUE(glass && coating);
+    Tlayer_controller* stack = m.stacks->stack(0);
+    auto layer = [&](int row, const std::string& type, vexor_object* material, float thickness_cm, bool coherent) {
+      stack->grid_row = row;
+      auto* l = dynamic_cast<simple_layer*>(stack->new_item(type));
+      EXPECT_NE(l, nullptr);
+      l->df_ptr = dynamic_cast<dielectric_function_link*>(material);
+      l->thickness = thickness_cm;
+      l->coherent = coherent;
+      return l;
+    };
+    simple_layer* film = layer(2, "Thin film", coating, true_thickness_nm * 1e-7f, true);
+    layer(3, "Thick layer", glass, 0.4f, false);
+    TSpectrum_simulation* r = m.the_spectra->spectrum(0);
+    r->change_name("R");
+    r->layer_stack = stack;
+    r->spectrum_type = 0;
+    r->set_range(range_min_nm, range_max_nm, points, spec_unit_type::nanometer);
+    m.update_data();
+
+    // The measurement: the simulated reflectance of the true thickness.
+    const spectrum_record simulated = spectrum_record_of(*r);
+    out.measurement = (dir / "measured R.xy").string();
+    {
+      std::ofstream file(out.measurement);
+      for (int i = 0; i < simulated.no_points(); ++i) {
+        file << general_number_text(simulated.xval(i), 9) << ' ' << general_number_text(simulated.values[i], 9)
+             << "\r\n";
+        out.measured_values.push_back(simulated.values[static_cast<std::size_t>(i)]);
+      }
+    }
+    // The stored configuration starts from another thickness and a flat
+    // measurement on the same grid.
+    r->save_simulated_spectrum_as_measured_spectrum();
+    for (auto& v : r->experiment->y_data) v = 0.1f;
+    film->thickness = 70e-7f;
+    fit_parameter* p = m.the_fit_parameters->new_fit_parameter(fit_source_layer, m.stacks->layer_index(film), -1, -1, 1);
+    EXPECT_TRUE(p && p->mode >= 0);
+    p->short_name = "d_film";
+    p->range_min = 20.0f;
+    p->range_max = 200.0f;
+    p->get_initial_value();
+    final_number* twice = m.final_numbers->new_user_function();
+    twice->name = "twice the film";
+    twice->formula = "FP(1)*2";
+    m.tolerance = 1e-7f;
+    m.time_threshold = 30.0f;
+    m.max_fit_iterations = 2000;
+    m.update_data();
+    out.configuration = (dir / "coated pane.vx2").string();
+    EXPECT_TRUE(m.save_configuration_file(out.configuration));
+    out.fit_parameter_set = (dir / "film.fps").string();
+    EXPECT_TRUE(m.store_fit_parameter_set(out.fit_parameter_set));
+
+    // The list of automation servers: the plain engine and the designer,
+    // both the same program.
+    settings_lines lines;
+    write_string_to_strings(engine_progid, lines, engine_program);
+    write_string_to_strings(designer_progid, lines, engine_program);
+    write_string_to_strings(std::string(designer_progid) + " arguments", lines, "--designer");
+    out.registry = (dir / "automation_servers.ini").string();
+    std::string error;
+    EXPECT_TRUE(write_settings_file(out.registry, lines, &error)) << error;
+    return out;
+  }();
+  return f;
+}
+
+automation_start_options options() {
+  return {std::chrono::milliseconds(30000), std::chrono::milliseconds(60000)};
+}
+
+// One engine through a measurement cycle up to the start of its fit.
+void prepare_fit(automation_client& e, float start_value) {
+  const fixture_files& f = files();
+  const std::string missing = (env->dir / "no such configuration.vx2").string();
+  std::string error = error_of([&] { e.put("configuration_file", {missing}); });
+  EXPECT_NE(error.find("could not be loaded"), std::string::npos) << error;
+  e.put("configuration_file", {f.configuration});
+  ASSERT_EQ(e.call("number_of_fit_parameters").to_integer(), 1);
+  EXPECT_EQ(e.get("fit_parameter_name", {1}).to_string(), "d_film");
+  EXPECT_EQ(e.get("fit_parameter_name", {2}).to_string(), "");
+  EXPECT_NEAR(e.get("fit_parameter_value", {1}).to_number(), 70.0, 1e-3);
+
+  // The window members of an engine without a window.
+  e.put("main_window_left", {10});
+  e.put("main_window_top", {20});
+  e.put("main_window_width", {300});
+  e.put("main_window_height", {200});
+  e.call("show");
+  e.call("hide");
+  EXPECT_FALSE(e.call("automation_timer_state").to_boolean());
+
+  // Imports: failures change nothing.
+  const double flat_deviation = e.call("fit_deviation").to_number();
+  error = error_of([&] { e.call("import_measurement_by_name", {"T", f.measurement, 2}); });
+  EXPECT_NE(error.find("not found"), std::string::npos) << error;
+  error = error_of([&] { e.call("import_measurement_by_name", {"R", (env->dir / "missing.xy").string(), 2}); });
+  EXPECT_NE(error.find("failed"), std::string::npos) << error;
+  error = error_of([&] {
+    e.call("import_measured_spectrum_via_variant",
+           {1, range_min_nm, range_max_nm, points + 1, "", automation_value(f.measured_values)});
+  });
+  EXPECT_NE(error.find("Inconsistent data found"), std::string::npos) << error;
+  error = error_of([&] { e.call("set_correction_by_name", {"R", range_min_nm, range_max_nm, points, automation_value(std::vector<double>(3, 1.0))}); });
+  EXPECT_NE(error.find("Inconsistent data found"), std::string::npos) << error;
+  e.call("update_data");
+  EXPECT_DOUBLE_EQ(e.call("fit_deviation").to_number(), flat_deviation);
+
+  // The measurement by variant, then the same by file, and a neutral correction.
+  e.call("import_measured_spectrum_via_variant",
+         {1, range_min_nm, range_max_nm, points, "", automation_value(f.measured_values)});
+  e.call("set_correction_by_name", {"R", range_min_nm, range_max_nm, points, automation_value(std::vector<double>(points, 1.0))});
+  e.call("import_measurement_by_name", {"R", f.measurement, 2});
+
+  e.put("fit_parameter_set", {f.fit_parameter_set});
+  EXPECT_TRUE(e.get("set_fit_parameter_by_name", {"D_FILM", start_value}).to_boolean());
+  EXPECT_FALSE(e.get("set_fit_parameter_by_name", {"no such parameter", 1.0}).to_boolean());
+  e.put("sample_description", {"pane 7"});
+  EXPECT_EQ(e.get("sample_description").to_string(), "pane 7");
+  e.put("fit_time_threshold_seconds", {30.0});
+  e.call("update_data");
+  EXPECT_GT(e.call("fit_deviation").to_number(), 1e-4);
+  e.call("start");
+}
+
+}  // namespace
+
+TEST(engine_processes, two_engines_fit_a_measured_reflectance_and_shut_down) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  const fixture_files& f = files();
+  const progid_registry registry = progid_registry::load(f.registry);
+  const std::set<pid_t> before = engine_children();
+
+  auto plain = create_automation_object(engine_progid, registry, options());
+  auto designer = create_automation_object(designer_progid, registry, options());
+  std::set<pid_t> started;
+  for (pid_t pid : engine_children())
+    if (!before.count(pid)) started.insert(pid);
+  ASSERT_EQ(started.size(), 2u);
+
+  prepare_fit(*plain, 60.0f);
+  prepare_fit(*designer, 150.0f);
+
+  // Both fits run at the same time; each poll is one call.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  bool plain_fitting = true, designer_fitting = true;
+  while ((plain_fitting || designer_fitting) && std::chrono::steady_clock::now() < end) {
+    plain_fitting = plain->get("fitting").to_boolean();
+    designer_fitting = designer->call("fitting").to_boolean();
+    QThread::msleep(50);
+  }
+  ASSERT_FALSE(plain_fitting);
+  ASSERT_FALSE(designer_fitting);
+
+  for (automation_client* e : {plain.get(), designer.get()}) {
+    SCOPED_TRACE(e->description());
+    e->call("stop");  // no fit runs: nothing happens
+    e->call("update_plot");
+    EXPECT_GT(e->get("fit_iterations").to_integer(), 0);
+    EXPECT_EQ(e->call("fit_iterations").to_integer(), e->get("fit_iterations").to_integer());
+    EXPECT_LT(e->call("fit_deviation").to_number(), 1e-5);
+    EXPECT_EQ(e->get("rating").to_string(), "Excellent");
+    EXPECT_NEAR(e->get("fit_parameter_value", {1}).to_number(), true_thickness_nm, 0.5);
+    ASSERT_EQ(e->call("no_final_numbers").to_integer(), 1);
+    EXPECT_EQ(e->get("final_number_name", {1}).to_string(), "twice the film");
+    EXPECT_EQ(e->get("final_number_name", {0}).to_string(), "---");
+    EXPECT_NEAR(e->get("final_number_value", {1}).to_number(), 2 * true_thickness_nm, 1.0);
+    EXPECT_EQ(e->get("sample_description").to_string(), "pane 7");
+
+    // Members the station and driving engines call besides the cycle.
+    e->call("import_measured_sheet_resistance", {12.5});
+    e->call("read_quenta_halvar_spectra", {1, 2, "pane", 3, 4});
+    e->put("bulk_analysis_file_processing_mode", {1});
+    e->call("bulk_analysis_prepare_new_sample", {"S1"});
+    e->call("bulk_analysis_start_remote_fit", {env->dir.string(), "S1", "method.vx2"});
+    e->call("bulk_analysis_stop_remote_fit");
+
+    // Clear errors of the caller's own faults.
+    std::string error = error_of([&] { e->call("fit_parmeter_value", {1}); });
+    EXPECT_NE(error.find("fit_parmeter_value"), std::string::npos) << error;
+    error = error_of([&] { e->get("fit_parameter_name"); });
+    EXPECT_NE(error.find("argument"), std::string::npos) << error;
+    error = error_of([&] { e->call("import_measurement_by_name", {"R", f.measurement}); });
+    EXPECT_NE(error.find("argument"), std::string::npos) << error;
+  }
+
+  // prepare_shutdown answers, then the process ends by itself while the
+  // client still holds its connection; later calls fail clearly.
+  for (auto* e : {plain.get(), designer.get()}) e->call("prepare_shutdown");
+  for (pid_t pid : started) EXPECT_TRUE(process_gone(pid, std::chrono::seconds(20))) << pid;
+  std::string error = error_of([&] { plain->call("fitting"); });
+  EXPECT_NE(error.find("ended"), std::string::npos) << error;
+  EXPECT_FALSE(plain->connected());
+  plain.reset();
+  designer.reset();
+  EXPECT_TRUE(engine_children().size() <= before.size());
+}
+
+TEST(engine_processes, an_engine_ends_with_its_last_client_and_unknown_progids_are_refused) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  const fixture_files& f = files();
+  const progid_registry registry = progid_registry::load(f.registry);
+  std::string error = error_of([&] { create_automation_object("no.such.engine", registry, options()); });
+  EXPECT_NE(error.find("no.such.engine"), std::string::npos) << error;
+
+  const std::set<pid_t> before = engine_children();
+  auto e = create_automation_object(engine_progid, registry, options());
+  std::set<pid_t> started;
+  for (pid_t pid : engine_children())
+    if (!before.count(pid)) started.insert(pid);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_FALSE(e->call("fitting").to_boolean());
+  e.reset();
+  for (pid_t pid : started) EXPECT_TRUE(process_gone(pid, std::chrono::seconds(20))) << pid;
+}
