@@ -112,7 +112,15 @@ void Tfit_parameter_list::find_confidence_interval(int row, unsigned poll_ms) {
           x -= direction * s;
           if (up ? x < v : x > v) {
             s /= 4.0f;
-            while (up ? x <= v : x >= v) x += direction * s;
+            while (up ? x <= v : x >= v) {
+              const float next = x + direction * s;
+              // A step too small to move x any more: take the next value beyond v.
+              if (next == x) {
+                x = std::nextafter(v, up ? HUGE_VALF : -HUGE_VALF);
+                break;
+              }
+              x = next;
+            }
           }
           violation = trial(x);
           message_board_replace_last_line(std::string(up ? "Enter confidence range going downwards. Value: "

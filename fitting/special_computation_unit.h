@@ -156,6 +156,15 @@ class special_computation_parameter_variation : public function_fluctuation {
   void store_config(object_stream& stream) override;
   // "minimum_x", "maximum_x", "minimum_y", "maximum_y" (lower case).
   bool evaluate_request(const std::string& request, float& value) override;
+  // The variation (parameter_variation.cpp): x values into a_star, y values
+  // into b_star, the extremes of y; the parameter and the model return to
+  // their former state afterwards.
+  void re_compute() override;
+  // Sheet named after the object: "Parameter variation"; the parameter's
+  // name and the four formulas; per step range value, x and y.
+  void export_to_workbook() override;
+  // One line per step: range value, x and y with 5 decimals.
+  void export_to_file() override;
 };
 
 // Two fit parameters stepped over a grid. Stored after the function
@@ -174,9 +183,22 @@ class special_computation_2_parameter_variation : public function_fluctuation {
   fit_parameter_record sc_parameter_variation_the_parameter_1, sc_parameter_variation_the_parameter_2;
   std::string z_function;
   bool automatic_export_to_workbook = false;
+  // Results of the last run (not stored): the values of the two parameters,
+  // z for every pair (index of parameter 1 first), its extremes and their
+  // grid indexes.
+  std::vector<float> the_x_data, the_y_data;
+  std::vector<std::vector<float>> the_xy_data;
+  float min = 0.0f, max = 0.0f;
+  std::int32_t min_i = 0, max_i = 0, min_j = 0, max_j = 0;
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+  // The grid (parameter_variation.cpp); both parameters and the model return
+  // to their former state afterwards.
+  void re_compute() override;
+  // Sheet named after the object: extremes in rows 1 and 2, parameter 1
+  // values in row 5, parameter 2 values in column 1, z from (6, 2) on.
+  void export_to_workbook() override;
   bool evaluate_request(const std::string& /*request*/, float& value) override {
     value = 0.0f;
     return false;
