@@ -12,10 +12,9 @@
 //         database/products/<NAME>/H1/{info.txt, quor.oqd, fit_parameters.fps}
 //         database/products/<NAME>/measurements/H1/{new, in progress, analyzed}
 //         database/products/<NAME>/measurements/new_results/
-//         bin/quor                 link to the engine program (the designer
-//                                  variant is chosen by this name)
 //         config/AUTOMATION/automation_servers.ini
-//                                  "quor.colors" -> <root>/bin/quor; run the
+//                                  "quor.colors" -> the engine program (absolute
+//                                  path) with its switch "--designer"; run the
 //                                  station with XDG_CONFIG_HOME=<root>/config
 //         lumexa_inline            link to the station program (its folder,
 //                                  the root, is the station's program folder)
@@ -339,12 +338,12 @@ void write_product(const product_options& o) {
   if (!m.store_fit_parameter_set((pf / head_name / "fit_parameters.fps").string()))
     fail("the fit parameter set could not be saved");
 
-  // The engine program under a designer name, and the list of automation
-  // servers that maps the station's ProgID to it.
+  // The list of automation servers maps the station's ProgID to the engine
+  // program serving the designer.
   if (o.engine.empty() || !fs::exists(o.engine)) fail("the engine program \"" + o.engine + "\" does not exist");
-  make_folder(root / "bin");
-  make_link(fs::absolute(o.engine), root / "bin/quor");
-  write_text(root / "config/AUTOMATION/automation_servers.ini", "quor.colors\n" + (root / "bin/quor").string() + "\n");
+  write_text(root / "config/AUTOMATION/automation_servers.ini",
+             "quor.colors\n" + fs::absolute(o.engine).lexically_normal().string() +
+                 "\nquor.colors arguments\n--designer\n");
   if (!o.station.empty() && fs::exists(o.station)) make_link(fs::absolute(o.station), root / "lumexa_inline");
 
   std::cout << "Demo product " << o.product << " written below " << root.string() << "\n";

@@ -1,0 +1,249 @@
+#pragma once
+// The station against real engine processes: a demo installation written by
+// the demo product generator, measurements simulated by it, and helpers that
+// read the station's folders and result files.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/message_board.h"
+#include "core/timing.h"
+#include "inline_frontend/automation_engine_instance.h"
+#include "inline_frontend/lumexa_inline_unit.h"
+
+// The build names the programs; without them (no window build) the tests skip.
+#if defined(OPTICS_ENGINE_PATH) && defined(DEMO_PRODUCT_PATH)
+#include "core/gui/qt_event_pump.h"
+#define STATION_E2E_PROGRAMS 1
+#else
+#define OPTICS_ENGINE_PATH ""
+#define DEMO_PRODUCT_PATH ""
+#define STATION_E2E_PROGRAMS 0
+#endif
+#ifndef INLINE_STATION_PATH
+#define INLINE_STATION_PATH ""
+#endif
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline std::vector<std::string> files_in(const fs::path& folder, const std::string& suffix = "") {
+  std::vector<std::string> v;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return v;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file()) {
+      const std::string name = e.path().filename().string();
+      if (suffix.empty() || (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
+        v.push_back(name);
+    }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+inline std::vector<std::string> lines_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The generating values of one demo sample.
+struct truth {
+  std::string sample;
+  double d_top = 0, d_tco = 0, omega_p = 0;
+};
+
+// Name/value pairs of a result file up to its "---" line, and what follows.
+struct result_file {
+  std::map<std::string, double> values;
+  std::vector<std::string> trailer;
+};
+
+inline result_file read_result(const fs::path& p) {
+  result_file r;
+  const auto lines = lines_of(p);
+  std::size_t i = 0;
+  for (; i + 1 < lines.size() && lines[i] != "---"; i += 2) r.values[lines[i]] = std::strtod(lines[i + 1].c_str(), nullptr);
+  for (++i; i < lines.size(); ++i) r.trailer.push_back(lines[i]);
+  return r;
+}
+
+// Ids of the running child processes of a process (engine instances).
+inline std::vector<int> children_of(int parent) {
+  std::vector<int> pids;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && state != 'Z') pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+inline bool process_running(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// Runs a program to its end; its standard output.
+inline std::string run_program(const std::string& program, const QStringList& arguments, int* exit_code = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::SeparateChannels);
+  p.start(QString::fromStdString(program), arguments);
+  p.waitForFinished(120000);
+  if (exit_code) *exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  const std::string err = p.readAllStandardError().toStdString();
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) ADD_FAILURE() << program << " failed: " << err;
+  return p.readAllStandardOutput().toStdString();
+}
+
+class station_fixture : public ::testing::Test {
+ protected:
+  static constexpr const char* product = "demo_glass";
+  static constexpr double thickness_tolerance_nm = 2.0;
+  static constexpr double plasma_frequency_tolerance = 300.0;  // 1/cm
+
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "station_end_to_end";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
+#if STATION_E2E_PROGRAMS
+    install_qt_event_pump();
+#endif
+    show_error_message_popups = false;
+  }
+
+  void SetUp() override {
+    if (!STATION_E2E_PROGRAMS) GTEST_SKIP() << "the engine program is not built";
+    root = fs::temp_directory_path() / ("station_e2e_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    // The engines are found through the installation's list of automation
+    // servers; their per-user folders lie in the installation too.
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    options.executable_path = (root / "lumexa_inline").string();
+    options.closed_file_interval_ms = 20;
+    options.retry_wait_ms = 200;
+    options.fit_time_margin_seconds = 20.0;
+    options.stop_wait_limit_seconds = 20.0;
+  }
+
+  void TearDown() override {
+    if (station) station->close();
+    station.reset();
+    if (!root.empty() && !std::getenv("KEEP_STATION_E2E")) fs::remove_all(root);
+  }
+
+  void make_product(const std::string& name = product, const std::string& station_program = "") {
+    run_program(DEMO_PRODUCT_PATH, {QString::fromStdString(root.string()), "--product", QString::fromStdString(name),
+                                    "--engine", OPTICS_ENGINE_PATH, "--station",
+                                    QString::fromStdString(station_program), "--points", "40", "--time-limit", "8"});
+  }
+
+  // Simulated samples; extra arguments go to the generator.
+  std::vector<truth> measure(int samples, QStringList extra = {}) {
+    QStringList args{"--measure", QString::fromStdString(root.string()), "--samples", QString::number(samples)};
+    args += extra;
+    std::istringstream out(run_program(DEMO_PRODUCT_PATH, args));
+    std::vector<truth> v;
+    truth t;
+    while (out >> t.sample >> t.d_top >> t.d_tco >> t.omega_p) v.push_back(t);
+    EXPECT_EQ(static_cast<int>(v.size()), samples);
+    return v;
+  }
+
+  void start_station(int instances = 1) {
+    options.number_of_instances = instances;
+    station = std::make_unique<Tlumexa_inline_analysis>(options, automation_engine_factory());
+    ASSERT_TRUE(station->start());
+    ASSERT_TRUE(station->online());
+    station->tick();  // the first tick only minimises
+  }
+
+  // Ticks (with short pauses that keep events flowing) until the condition
+  // holds or the time is up.
+  template <class F>
+  bool run_until(F done, double seconds = 60.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      station->tick();
+      Delay(20);
+    }
+    return done();
+  }
+
+  fs::path measurements(const std::string& p = product) const { return root / "database/products" / p / "measurements"; }
+  fs::path head(const std::string& sub, const std::string& p = product) const { return measurements(p) / "H1" / sub; }
+
+  // The result files of the head (not "last.txt").
+  std::vector<std::string> results(const std::string& p = product) const {
+    auto v = files_in(head("analyzed", p), ".txt");
+    v.erase(std::remove(v.begin(), v.end(), "last.txt"), v.end());
+    return v;
+  }
+
+  static std::string result_name(const truth& t) {
+    // Positions of demo sample k (from 1): x = 10 k, y = 20, z = 0.
+    const int k = std::stoi(t.sample.substr(1));
+    return t.sample + "___" + std::to_string(10 * k) + "___20___0.txt";
+  }
+
+  void expect_fitted(const truth& t, const std::string& p = product) {
+    const auto r = read_result(head("analyzed", p) / result_name(t));
+    ASSERT_EQ(r.values.count("d_top"), 1u) << t.sample;
+    EXPECT_NEAR(r.values.at("d_top"), t.d_top, thickness_tolerance_nm) << t.sample;
+    EXPECT_NEAR(r.values.at("d_tco"), t.d_tco, thickness_tolerance_nm) << t.sample;
+    EXPECT_NEAR(r.values.at("omega_p"), t.omega_p, plasma_frequency_tolerance) << t.sample;
+    EXPECT_NEAR(r.values.at("total thickness"), r.values.at("d_top") + r.values.at("d_tco"), 0.01) << t.sample;
+  }
+
+  // Nothing waits in "new" or "in progress".
+  void expect_road_empty(const std::string& p = product) {
+    EXPECT_TRUE(files_in(head("new", p)).empty());
+    EXPECT_TRUE(files_in(head("in progress", p)).empty());
+  }
+
+  static inline QCoreApplication* app_ = nullptr;
+  fs::path root;
+  station_options options;
+  std::unique_ptr<Tlumexa_inline_analysis> station;
+};
+
+}  // namespace e2e

@@ -1,0 +1,215 @@
+// The road of a measurement through the station with real engine processes
+// on the demo product: samples dropped into "new" come out as result files
+// whose fitted values match the generating ones, the measurement files pass
+// through "in progress" to "analyzed" and the archive, and the station goes
+// on through engine deaths, bad files, late files, a product change and a
+// close during fits without losing a file.
+
+#include "inline_frontend/tests/station_end_to_end_support.h"
+
+#include <ctime>
+
+namespace e2e {
+namespace {
+
+class StationEndToEnd : public station_fixture {};
+
+TEST_F(StationEndToEnd, OneEngineFitsEverySampleAndFilesItsMeasurements) {
+  make_product();
+  start_station(1);
+  const auto samples = measure(3);
+  ASSERT_TRUE(run_until([&] { return results().size() == samples.size(); }));
+  for (const auto& t : samples) expect_fitted(t);
+  expect_road_empty();
+
+  // Each sample's spectra are in "analyzed" and in today's archive folder,
+  // with the result file; "last.txt" and the product's result folder too.
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const fs::path archive = root / "archive" / product / std::to_string(tm.tm_year + 1900) /
+                           std::to_string(tm.tm_mon + 1) / std::to_string(tm.tm_mday) / "H1";
+  for (const auto& t : samples) {
+    const std::string stem = result_name(t).substr(0, result_name(t).size() - 4);
+    const std::string sample = t.sample, position = stem.substr(sample.size());
+    for (const char* channel : {"R", "T"}) {
+      const std::string file = sample + "___" + channel + position + ".std";
+      EXPECT_TRUE(fs::exists(head("analyzed") / file)) << file;
+      EXPECT_TRUE(fs::exists(archive / file)) << file;
+    }
+    EXPECT_TRUE(fs::exists(archive / result_name(t)));
+    EXPECT_TRUE(fs::exists(measurements() / "new_results" / ("H1___" + result_name(t))));
+  }
+  EXPECT_TRUE(fs::exists(head("analyzed") / "last.txt"));
+  const auto trailer = read_result(head("analyzed") / "last.txt").trailer;
+  ASSERT_GE(trailer.size(), 7u);
+  EXPECT_EQ(trailer[trailer.size() - 5], "H1");
+  EXPECT_EQ(trailer[trailer.size() - 4], samples.back().sample);
+
+  station->heartbeat_tick();
+  EXPECT_TRUE(fs::exists(station->live_signal_file()));
+  EXPECT_TRUE(fs::exists(station->message_log_file()));
+  fs::remove(station->live_signal_file());
+  station->heartbeat_tick();
+  EXPECT_TRUE(fs::exists(station->live_signal_file()));
+}
+
+// The program itself, offscreen, with two engine instances; a signal ends
+// it, and it shuts its engines down.
+TEST_F(StationEndToEnd, ProgramWithTwoEnginesRunsOffscreenAndShutsDownOnSignal) {
+  if (std::string(INLINE_STATION_PATH).empty()) GTEST_SKIP() << "the station program is not built";
+  make_product(product, INLINE_STATION_PATH);
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(QString::fromStdString((root / "lumexa_inline").string()), {"--instances", "2"});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  const int pid = static_cast<int>(program.processId());
+
+  const auto samples = measure(4);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  std::size_t most_engines = 0;
+  while (results().size() < samples.size() && std::chrono::steady_clock::now() < end &&
+         program.state() == QProcess::Running) {
+    most_engines = std::max(most_engines, children_of(pid).size());
+    Delay(100);
+  }
+  ASSERT_EQ(results().size(), samples.size());
+  for (const auto& t : samples) expect_fitted(t);
+  expect_road_empty();
+  const auto engines = children_of(pid);
+  EXPECT_EQ(std::max(most_engines, engines.size()), 2u);
+  // The heartbeat comes within 5 s of the start.
+  const auto beat_end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (!fs::exists(root / "live_signals/lumexa_inline.alv") && std::chrono::steady_clock::now() < beat_end) Delay(100);
+  EXPECT_TRUE(fs::exists(root / "live_signals/lumexa_inline.alv"));
+
+  program.terminate();  // SIGTERM
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  for (int engine : engines) EXPECT_FALSE(process_running(engine)) << "engine " << engine;
+  EXPECT_TRUE(fs::exists(root / "lumexa_inline_messages.txt"));
+}
+
+TEST_F(StationEndToEnd, AnEngineKilledDuringItsFitIsStartedAgainAndItsSampleIsAnalysed) {
+  make_product();
+  start_station(1);
+  const auto samples = measure(2);
+  // Kill the engine right after the first hand-over: its fit is running.
+  ASSERT_TRUE(run_until([&] { return station->instance_busy(0); }, 30.0));
+  const auto engines = children_of(::getpid());
+  ASSERT_EQ(engines.size(), 1u);
+  ::kill(engines[0], SIGKILL);
+  ASSERT_TRUE(run_until([&] { return results().size() == samples.size(); }, 90.0));
+  EXPECT_GE(station->instance_generation(0), 2);
+  for (const auto& t : samples) expect_fitted(t);
+  expect_road_empty();
+  EXPECT_EQ(files_in(head("analyzed"), ".std").size(), 2 * samples.size());
+}
+
+TEST_F(StationEndToEnd, BadLateAndUnfinishedFilesLoseNothingAndTheStationGoesOn) {
+  make_product();
+  start_station(1);
+
+  // A sample whose files are no spectra: tried, then filed under "failed".
+  for (const char* channel : {"R", "T"}) {
+    std::ofstream(head("new") / (std::string("B0001___") + channel + "___1___20___0.std")) << "no spectrum\n";
+  }
+  ASSERT_TRUE(run_until([&] { return files_in(head("failed")).size() == 2; }, 90.0));
+  expect_road_empty();
+  EXPECT_TRUE(station->online());
+
+  // A sample whose files arrive one by one over several ticks.
+  const fs::path staging = root / "staging";
+  const auto late = measure(1, {"--out", QString::fromStdString(staging.string())});
+  auto staged = files_in(staging, ".std");
+  ASSERT_EQ(staged.size(), 2u);
+  fs::rename(staging / staged[0], head("new") / staged[0]);
+  for (int i = 0; i < 5; ++i) {
+    station->tick();
+    Delay(50);
+  }
+  EXPECT_TRUE(results().empty());
+  EXPECT_TRUE(fs::exists(head("new") / staged[0]));
+  fs::rename(staging / staged[1], head("new") / staged[1]);
+  ASSERT_TRUE(run_until([&] { return results().size() == 1; }));
+  expect_fitted(late[0]);
+  expect_road_empty();
+
+  // A sample whose second file is still being written.
+  const auto unfinished = measure(1, {"--out", QString::fromStdString(staging.string())});
+  staged = files_in(staging, ".std");
+  ASSERT_EQ(staged.size(), 2u);
+  fs::rename(staging / staged[0], head("new") / staged[0]);
+  std::string text;
+  {
+    std::ifstream in(staging / staged[1], std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  {
+    std::ofstream writer(head("new") / staged[1], std::ios::binary);
+    writer << text.substr(0, text.size() / 2) << std::flush;
+    for (int i = 0; i < 5; ++i) {
+      station->tick();
+      Delay(50);
+    }
+    EXPECT_EQ(results().size(), 1u);
+    EXPECT_TRUE(fs::exists(head("new") / staged[0]));
+    writer << text.substr(text.size() / 2);
+  }
+  ASSERT_TRUE(run_until([&] { return results().size() == 2; }));
+  expect_fitted(unfinished[0]);
+  expect_road_empty();
+}
+
+TEST_F(StationEndToEnd, AProductChangeDuringAFitFilesItsResultWithTheOldProduct) {
+  make_product("other_glass");
+  make_product();  // the active one
+  start_station(1);
+  const auto first = measure(1, {"--product", product});
+  ASSERT_TRUE(run_until([&] { return station->instance_busy(0); }, 30.0));
+  // The line switches to the other product while the fit runs.
+  fs::remove(root / "database/current_product" / product);
+  std::ofstream(root / "database/current_product/other_glass").put('\n');
+  const auto second = measure(1, {"--product", "other_glass"});
+  ASSERT_TRUE(run_until([&] { return results("other_glass").size() == 1 && results().size() == 1; }, 90.0));
+  EXPECT_EQ(station->product(), "other_glass");
+  expect_fitted(second[0], "other_glass");
+  EXPECT_EQ(results()[0], result_name(first[0]));
+  expect_road_empty();
+  expect_road_empty("other_glass");
+}
+
+TEST_F(StationEndToEnd, ClosingDuringFitsReturnsTheirFilesAndEndsTheEngines) {
+  make_product();
+  start_station(2);
+  const auto samples = measure(2);
+  ASSERT_TRUE(run_until([&] { return station->instance_busy(0) && station->instance_busy(1); }, 30.0));
+  const auto engines = children_of(::getpid());
+  EXPECT_EQ(engines.size(), 2u);
+  station->close();
+  // Every sample is either analysed or back in "new"; nothing in "in progress".
+  EXPECT_TRUE(files_in(head("in progress")).empty());
+  for (const auto& t : samples) {
+    const std::string stem = result_name(t).substr(0, result_name(t).size() - 4);
+    const std::string position = stem.substr(t.sample.size());
+    const bool analysed = fs::exists(head("analyzed") / result_name(t));
+    for (const char* channel : {"R", "T"}) {
+      const std::string file = t.sample + "___" + channel + position + ".std";
+      EXPECT_TRUE(fs::exists(head(analysed ? "analyzed" : "new") / file)) << file;
+    }
+  }
+  station.reset();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto any_running = [&] {
+    return std::any_of(engines.begin(), engines.end(), [](int pid) { return process_running(pid); });
+  };
+  while (any_running() && std::chrono::steady_clock::now() < end) Delay(50);
+  EXPECT_FALSE(any_running());
+}
+
+}  // namespace
+}  // namespace e2e
