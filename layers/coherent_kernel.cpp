@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "layers/batch_kernel_detail.h"
 #include "layers/lane_pair.h"
 #include "layers/optics_math.h"
 #include "layers/plate_kernel_common.h"
@@ -168,16 +169,7 @@ struct admittance_pair {
     first = p1;
   } else {
     const auto& fs = plate.incoherent_reflection_factors;
-    for (int k = 0; k < 2; ++k) {
-      const float xs = static_cast<float>(x[k]);
-      float power = 1.0f;
-      double sum = 0.0;
-      for (int j = 1; j <= 6; ++j) {
-        sum += static_cast<double>(fs[static_cast<std::size_t>(j)]) * power;
-        power *= xs;
-      }
-      S[k] = sum;
-    }
+    for (int k = 0; k < 2; ++k) S[k] = batch_detail::partial_orders(fs.data(), x[k]);
     first = static_cast<double>(fs[0]) * p1;
   }
   const v2 R_AB = first + p3 * p4 * sys.Reflexion_AB * A2 * S;

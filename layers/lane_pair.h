@@ -116,4 +116,33 @@ inline zd lane(zv a, int k) { return {a.re[k], a.im[k]}; }
   return {e * cs, e * sn};
 }
 
+// Phase factor P = exp(2 pi i nu q d) of the stack path, a = 2 pi nu d Im q,
+// b = 2 pi nu d Re q: magnitude 1e300 (phase kept) for a < -690, 0 for
+// a > 708, otherwise damped_phase.
+inline zd stack_phase(double a, double b) {
+  if (-a > 690.0) return {1e300 * std::cos(b), 1e300 * std::sin(b)};
+  if (a > 708.0) return {0.0, 0.0};
+  return damped_phase(a, b);
+}
+
+// Generalised index q = sqrt(x + i y) with Im q >= 0 (0 for 0), by the
+// half-angle form with m = sqrt(x^2 + y^2): x >= 0: Re q = sqrt((m + x)/2),
+// Im q = y / (2 Re q), both negated when Im q < 0; x < 0: Im q = sqrt((m - x)/2),
+// Re q = y / (2 Im q) (0 for y = 0). Where x^2 + y^2 leaves [1e-290, 1e290]
+// the library's hypot takes over (imag_sqrt). The batch kernels compute the
+// same lane by lane.
+inline zd generalized_root(double x, double y) {
+  const double m2 = x * x + y * y;
+  if (!(m2 >= 1e-290 && m2 <= 1e290)) return zd_of(imag_sqrt({x, y}));
+  const double m = std::sqrt(m2);
+  if (x >= 0.0) {
+    const double re = std::sqrt(0.5 * (m + x));
+    const double im = y / (2.0 * re);
+    if (im < 0.0) return {-re, -im};
+    return {re, im};
+  }
+  const double im = std::sqrt(0.5 * (m - x));
+  return {y == 0.0 ? 0.0 : y / (2.0 * im), im};
+}
+
 }  // namespace layers::lanes

@@ -1,5 +1,7 @@
 #include "layers/layer_controller_unit.h"
 
+#include "layers/batch_kernel.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -904,6 +906,26 @@ int Tlayer_controller::compute_r_t(float wavenumber, float incidence_angle, std:
                                    float& trans) {
   if (comp.size() < 2 || comp.interface_list.empty()) return 0;
   return layers::compute_r_t(comp, wavenumber, incidence_angle, polarization, refl, trans);
+}
+
+void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, float incidence_angle,
+                                         std::span<layers::sp_results> out) {
+  const std::size_t n = wavenumbers.size();
+  if (out.size() < n || comp.size() < 2 || comp.interface_list.empty()) return;
+  if (layers::compute_r_t_batch_applies(comp)) {
+    layers::spectral_inputs in;
+    in.resize(comp.simple_layer_list.size(), n);
+    for (std::size_t p = 0; p < n; ++p) {
+      prepare_wavenumber_new(wavenumbers[p], incidence_angle);
+      in.take(comp.simple_layer_list, p, wavenumbers[p]);
+    }
+    if (layers::compute_r_t_batch(comp, in, incidence_angle, out)) return;
+  }
+  for (std::size_t p = 0; p < n; ++p) {
+    prepare_wavenumber_new(wavenumbers[p], incidence_angle);
+    for (std::uint8_t pol = 0; pol < 2; ++pol)
+      layers::compute_r_t(comp, wavenumbers[p], incidence_angle, pol, out[p].refl[pol], out[p].trans[pol]);
+  }
 }
 
 int Tlayer_controller::compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber,

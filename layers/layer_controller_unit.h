@@ -26,11 +26,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/equation.h"
 #include "core/generic_vexor_object.h"
+#include "layers/coherent_kernel.h"
 #include "layers/computational_layer.h"
 #include "layers/layers_unit.h"
 
@@ -168,6 +170,16 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // Reflectance and transmittance of the whole stack (Part of the recalculation
   // of every spectrum); after prepare_layer_list_new and prepare_wavenumber_new.
   int compute_r_t(float wavenumber, float incidence_angle, std::uint8_t polarization, float& refl, float& trans);
+  // s and p over a grid of wavenumbers at one angle, as prepare_wavenumber_new
+  // followed by compute_r_t for polarisation 0 and 1 at every point (same
+  // results); after prepare_layer_list_new. Stacks of thin-film parts run
+  // through the batch kernel (layers/batch_kernel.h), the others point by
+  // point. The layers and records are left at the last point; the parts'
+  // working values are not those of any point. out needs one entry per
+  // wavenumber (otherwise, or with a stack that compute_r_t does not compute,
+  // nothing is written).
+  void compute_r_t_grid(std::span<const float> wavenumbers, float incidence_angle,
+                        std::span<layers::sp_results> out);
   int compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber, float incidence_angle,
                           std::uint8_t polarization, float& refl, float& trans);
   // The coherent kernels on the older flattening (normal incidence requests,

@@ -66,7 +66,7 @@ void generalized_indices(computational_list& list, int first, int last, int entr
   for (int j = first; j <= last; ++j) {
     computational_layer& layer = L[static_cast<std::size_t>(j)];
     layer.epsilon_c = eps_of(layer);
-    layer.n_gen_c = imag_sqrt(layer.epsilon_c - complex{s_sqr, 0.0});
+    layer.n_gen_c = complex_of(lanes::generalized_root(layer.epsilon_c.real() - s_sqr, layer.epsilon_c.imag() - 0.0));
   }
 }
 
@@ -376,14 +376,7 @@ void thin_film_part_pair(computational_list& list, int i1, int i2, double nu, do
     const computational_layer& layer = L[static_cast<std::size_t>(j)];
     const double w = two_pi_nu * layer.thickness;
     const double a = w * layer.n_gen_c.imag(), b = w * layer.n_gen_c.real();
-    zd P;
-    if (-a > 690.0) {
-      P = {1e300 * std::cos(b), 1e300 * std::sin(b)};
-    } else if (a > 708.0) {
-      P = {0.0, 0.0};
-    } else {
-      P = lanes::damped_phase(a, b);
-    }
+    const zd P = lanes::stack_phase(a, b);
     zd* slot = phase + 2 * (j - i1);
     slot[0] = P;
     slot[1] = P * P;

@@ -30,6 +30,7 @@
 #include <complex>
 #include <vector>
 
+#include "layers/batch_kernel.h"
 #include "layers/coherent_kernel.h"
 #include "layers/computational_layer.h"
 #include "layers/stack_kernel.h"
@@ -124,5 +125,46 @@ void BM_compute_r_t(benchmark::State& state) {
   set_counter(state);
 }
 BENCHMARK(BM_compute_r_t)->Arg(0)->Arg(60);
+
+// The materials' values of the whole grid, as the stack's preparation fills them.
+spectral_inputs grid_inputs(const std::vector<computational_layer>& layers) {
+  spectral_inputs in;
+  in.resize(layers.size(), points);
+  for (int i = 0; i < points; ++i) in.take(layers, static_cast<std::size_t>(i), wavenumber_at(i));
+  return in;
+}
+
+// Compact kernel, the whole grid in one call (neighbouring points in vector lanes).
+void BM_plain_multilayer_batch(benchmark::State& state) {
+  const auto layers = glazing();
+  const spectral_inputs in = grid_inputs(layers);
+  std::vector<sp_results> out(points);
+  optics_workspace ws;
+  const float angle = static_cast<float>(state.range(0));
+  const batch_width width = state.range(1) ? batch_width::best : batch_width::sse2;
+  for (auto _ : state) {
+    plain_multilayer_calculation_batch(layers, ws, in, angle, out, width);
+    benchmark::DoNotOptimize(out.data());
+  }
+  set_counter(state);
+}
+BENCHMARK(BM_plain_multilayer_batch)->ArgsProduct({{0, 60}, {0, 1}})->ArgNames({"angle", "best"});
+
+// Main engine path, the whole grid in one call.
+void BM_compute_r_t_batch(benchmark::State& state) {
+  computational_list list;
+  list.simple_layer_list = glazing();
+  cut_into_parts(list);
+  const spectral_inputs in = grid_inputs(list.simple_layer_list);
+  std::vector<sp_results> out(points);
+  const float angle = static_cast<float>(state.range(0));
+  const batch_width width = state.range(1) ? batch_width::best : batch_width::sse2;
+  for (auto _ : state) {
+    compute_r_t_batch(list, in, angle, out, width);
+    benchmark::DoNotOptimize(out.data());
+  }
+  set_counter(state);
+}
+BENCHMARK(BM_compute_r_t_batch)->ArgsProduct({{0, 60}, {0, 1}})->ArgNames({"angle", "best"});
 
 }  // namespace

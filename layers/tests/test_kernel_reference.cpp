@@ -13,9 +13,11 @@
 #include <random>
 #include <vector>
 
+#include "layers/batch_kernel.h"
 #include "layers/coherent_kernel.h"
 #include "layers/lane_pair.h"
 #include "layers/stack_kernel.h"
+#include "layers/tests/stack_fixtures.h"
 
 namespace {
 
@@ -388,6 +390,226 @@ TEST(KernelReference, PolynomialPhaseFactorFollowsTheLibrary) {
     EXPECT_EQ(z.re, std::exp(-a) * std::cos(1.0));
   }
   EXPECT_EQ(lanes::damped_phase(0.0, 1e7).im, std::sin(1e7));
+}
+
+// ---------------------------------------------------------------------------
+// Batch entries: a grid of points whose eps and rough-interface factors
+// change from point to point, so that neighbouring lanes differ.
+spectral_inputs grid_of(const std::vector<computational_layer>& L, const std::vector<double>& wavenumbers,
+                        std::mt19937& rng) {
+  std::uniform_real_distribution<double> U(-1.0, 1.0);
+  spectral_inputs in;
+  in.resize(L.size(), wavenumbers.size());
+  for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+    std::vector<computational_layer> at = L;
+    for (computational_layer& l : at) {
+      l.re_epsilon = static_cast<float>(l.re_epsilon * (1.0 + 0.05 * U(rng)));
+      l.im_epsilon = static_cast<float>(l.im_epsilon * (1.0 + 0.2 * U(rng)));
+      l.rho_correction = static_cast<float>(l.rho_correction * (1.0 - 0.1 * std::fabs(U(rng))));
+    }
+    in.take(at, p, static_cast<float>(wavenumbers[p]));
+  }
+  return in;
+}
+
+// The records of a list set to point p of a grid.
+void set_point(std::vector<computational_layer>& L, const spectral_inputs& in, std::size_t p) {
+  const std::size_t n = in.points();
+  for (std::size_t i = 0; i < L.size(); ++i) {
+    L[i].re_epsilon = in.re_epsilon[i * n + p];
+    L[i].im_epsilon = in.im_epsilon[i * n + p];
+    L[i].rho_correction = in.rho_correction[i * n + p];
+    L[i].tau_correction = in.tau_correction[i * n + p];
+  }
+}
+
+// Points from 0 (the compact kernel's replacement value) to far beyond the
+// visible, in a count that does not fill the last vector.
+std::vector<double> grid_wavenumbers() {
+  std::vector<double> w = {0.0, 1500.0};
+  for (int i = 0; i < 9; ++i) w.push_back(4000.0 + 4321.0 * i);
+  w.push_back(250000.0);
+  w.push_back(900000.0);
+  return w;  // 13 points
+}
+
+// Stacks that send single lanes into the special cases: an opaque metal film
+// (phase factor cut off or outside the polynomial range at high wavenumbers
+// only), an entrance medium with Re eps = 0, an entry with eps = 0, and a
+// plate dark at high wavenumbers.
+std::vector<std::vector<computational_layer>> special_stacks() {
+  auto layer = [](cd n, double d, bool coherent = true) {
+    computational_layer l;
+    const cd eps = n * n;
+    l.re_epsilon = static_cast<float>(eps.real());
+    l.im_epsilon = static_cast<float>(eps.imag());
+    l.thickness = d;
+    l.coherent = coherent;
+    if (!coherent) l.type_id = thick_layer_type;
+    return l;
+  };
+  computational_layer air = layer(1.0, 0.0), glass = layer(1.5, 0.0);
+  air.type_id = glass.type_id = halfspace_type;
+  std::vector<std::vector<computational_layer>> stacks;
+  stacks.push_back({glass, layer({0.2, 4.0}, 1e-4), layer({1.46, 0.001}, 1e-5), air});
+  stacks.push_back({glass, layer({1.52, 2e-6}, 0.05, false), layer({0.2, 3.0}, 3e-5), layer(2.1, 1e-5), air});
+  computational_layer no_index = layer(1.0, 0.0);
+  no_index.type_id = halfspace_type;
+  no_index.re_epsilon = 0.0f;
+  stacks.push_back({glass, layer(2.0, 2e-5), no_index});
+  computational_layer zero = layer(1.0, 3e-6);
+  zero.re_epsilon = 0.0f;
+  stacks.push_back({glass, zero, layer({1.8, 0.3}, 4e-6), air});
+  return stacks;
+}
+
+TEST(KernelReference, BatchGivesThePerPointResultsBitForBit) {
+  std::mt19937 rng(424242);
+  std::vector<std::vector<computational_layer>> stacks = special_stacks();
+  for (int i = 0; i < 60; ++i) stacks.push_back(random_stack(rng, true));
+  const std::vector<double> wavenumbers = grid_wavenumbers();
+  for (std::size_t stack = 0; stack < stacks.size(); ++stack) {
+    const std::vector<computational_layer>& L = stacks[stack];
+    const spectral_inputs in = grid_of(L, wavenumbers, rng);
+    for (const batch_width width : {batch_width::best, batch_width::sse2})
+      for (const float angle : {0.0f, 35.0f, 60.0f, 80.0f, 89.9f, 100.0f, 150.0f}) {
+        // compact kernel
+        std::vector<sp_results> batch(in.points());
+        optics_workspace ws;
+        ASSERT_TRUE(plain_multilayer_calculation_batch(L, ws, in, angle, batch, width));
+        std::vector<computational_layer> at = L;
+        for (std::size_t p = 0; p < in.points(); ++p) {
+          set_point(at, in, p);
+          const sp_results one = plain_multilayer_calculation_sp(at, ws, in.wavenumbers[p], angle);
+          for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(batch[p].refl[k], one.refl[k]) << "stack " << stack << " point " << p << " angle " << angle;
+            EXPECT_EQ(batch[p].trans[k], one.trans[k]) << "stack " << stack << " point " << p << " angle " << angle;
+          }
+        }
+        // stack path
+        computational_list list;
+        list.simple_layer_list = L;
+        ASSERT_TRUE(cut_into_parts(list));
+        ASSERT_TRUE(compute_r_t_batch(list, in, angle, batch, width));
+        for (std::size_t p = 0; p < in.points(); ++p) {
+          set_point(list.simple_layer_list, in, p);
+          for (int k = 0; k < 2; ++k) {
+            float r = -1, t = -1;
+            compute_r_t(list, in.wavenumbers[p], angle, static_cast<std::uint8_t>(k), r, t);
+            EXPECT_EQ(batch[p].refl[k], r) << "stack " << stack << " point " << p << " angle " << angle;
+            EXPECT_EQ(batch[p].trans[k], t) << "stack " << stack << " point " << p << " angle " << angle;
+          }
+        }
+      }
+  }
+}
+
+TEST(KernelReference, BatchMatchesTheTransferMatrices) {
+  std::mt19937 rng(99);
+  const std::vector<double> wavenumbers = {2000.0, 9876.5, 25000.0, 31000.0, 40000.0};
+  for (int stack = 0; stack < 80; ++stack) {
+    const std::vector<computational_layer> L = random_stack(rng, true);
+    const spectral_inputs in = grid_of(L, wavenumbers, rng);
+    for (const double angle : {0.0, 60.0, 80.0, 120.0}) {
+      std::vector<sp_results> plain(in.points()), stack_path(in.points());
+      optics_workspace ws;
+      ASSERT_TRUE(plain_multilayer_calculation_batch(L, ws, in, static_cast<float>(angle), plain));
+      computational_list list;
+      list.simple_layer_list = L;
+      ASSERT_TRUE(cut_into_parts(list));
+      ASSERT_TRUE(compute_r_t_batch(list, in, static_cast<float>(angle), stack_path));
+      std::vector<computational_layer> at = L;
+      for (std::size_t p = 0; p < in.points(); ++p) {
+        set_point(at, in, p);
+        list.simple_layer_list = at;
+        const double nu = in.wavenumbers[p];
+        const rt_pair ref_stack = reference_stack(list, nu, angle);
+        for (int k = 0; k < 2; ++k) {
+          expect_close(stack_path[p].refl[k], ref_stack.R[k], k ? "batch Rp" : "batch Rs", stack, nu, angle);
+          expect_close(stack_path[p].trans[k], ref_stack.T[k], k ? "batch Tp" : "batch Ts", stack, nu, angle);
+        }
+        if (angle <= 90.0) {  // the compact kernel always takes the light from entry N-1
+          const rt_pair ref_plain = reference_plain(at, nu, angle);
+          for (int k = 0; k < 2; ++k) {
+            expect_close(plain[p].refl[k], ref_plain.R[k], k ? "batch Rp" : "batch Rs", stack, nu, angle);
+            expect_close(plain[p].trans[k], ref_plain.T[k], k ? "batch Tp" : "batch Ts", stack, nu, angle);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(KernelReference, BatchRefusesWhatItDoesNotComputeAndMismatchedSizes) {
+  computational_list list;
+  list.simple_layer_list = special_stacks()[0];
+  ASSERT_TRUE(cut_into_parts(list));
+  std::mt19937 rng(1);
+  const spectral_inputs in = grid_of(list.simple_layer_list, {1000.0, 2000.0, 3000.0}, rng);
+  std::vector<sp_results> out(3);
+  EXPECT_TRUE(compute_r_t_batch(list, in, 0.0f, out));
+  std::vector<sp_results> short_out(2);
+  EXPECT_FALSE(compute_r_t_batch(list, in, 0.0f, short_out));
+  optics_workspace ws;
+  EXPECT_FALSE(plain_multilayer_calculation_batch(std::span(list.simple_layer_list).first(2), ws, in, 0.0f, out));
+  // parts the amplitude recursion does not compute
+  computational_list measured = list;
+  measured.interface_list[0].is_measured = true;
+  EXPECT_FALSE(compute_r_t_batch_applies(measured));
+  EXPECT_FALSE(compute_r_t_batch(measured, in, 0.0f, out));
+  computational_list formula = list;
+  formula.scattering_loss_factor = [](double, double) { return 1.0; };
+  EXPECT_FALSE(compute_r_t_batch_applies(formula));
+  EXPECT_FALSE(compute_r_t_batch(formula, in, 0.0f, out));
+  computational_list scattering = list;
+  scattering.simple_layer_list[1].type_id = scattering_layer_type;
+  EXPECT_FALSE(compute_r_t_batch_applies(scattering));
+}
+
+// The stack's grid path against its point-by-point computation, with a
+// dispersive material and a rough interface whose factor changes with the
+// wavenumber; a stack with a variable-thickness layer takes the per-point path.
+nv_dielectric_function* ramp_material(Tdf_list& list, const std::string& name, cd n_low, cd n_high) {
+  nv_dielectric_function* m = stack_testing::constant_material(list, name, n_low);
+  const cd eps_high = n_high * n_high;
+  m->real_data[1] = static_cast<float>(eps_high.real());
+  m->imag_data[1] = static_cast<float>(eps_high.imag());
+  return m;
+}
+
+TEST(KernelReference, StackGridGivesThePointByPointResults) {
+  for (const bool variable : {false, true}) {
+    stack_testing::stack_fixture f;
+    f.set_halfspaces(f.material("air", 1.0), f.material("glass", 1.52));
+    f.add("Thin film", ramp_material(*f.materials, "oxide", {2.3, 0.001}, {1.9, 0.05}), 8e-6);
+    f.stack->grid_row = f.stack->item_count();
+    auto* rough = dynamic_cast<roughness_layer*>(f.stack->new_item("Rough interface"));
+    ASSERT_TRUE(rough);
+    ASSERT_TRUE(rough->set_formula("EXP(-C1*X*X)"));
+    rough->p[0] = 1e-10f;
+    f.add("Thin film", ramp_material(*f.materials, "metal", {0.2, 3.0}, {1.2, 1.5}), 1.2e-6);
+    f.add("Thick layer", f.material("pane", {1.5, 1e-6}), 0.2);
+    if (variable) f.add("Variable thickness", f.material("spacer", 1.38), 1e-5);
+    f.add("Thin film", f.material("top", 1.46), 9e-6);
+    std::vector<float> wavenumbers;
+    for (int i = 0; i < 23; ++i) wavenumbers.push_back(3000.0f + 1700.0f * static_cast<float>(i));
+    for (const float angle : {0.0f, 55.0f, 130.0f}) {
+      configuration_still_ok = true;
+      ASSERT_TRUE(f.stack->prepare_layer_list_new());
+      EXPECT_EQ(compute_r_t_batch_applies(f.stack->comp), !variable);
+      std::vector<sp_results> grid(wavenumbers.size());
+      f.stack->compute_r_t_grid(wavenumbers, angle, grid);
+      for (std::size_t p = 0; p < wavenumbers.size(); ++p)
+        for (int pol = 0; pol < 2; ++pol) {
+          const stack_testing::rt one = stack_testing::compute(*f.stack, wavenumbers[p], angle, pol);
+          EXPECT_EQ(grid[p].refl[pol], one.R) << "point " << p << " angle " << angle << " pol " << pol;
+          EXPECT_EQ(grid[p].trans[pol], one.T) << "point " << p << " angle " << angle << " pol " << pol;
+          if (angle < 90.0f) {
+            EXPECT_GT(one.T, 0.0f);  // from the glass side at 130 degrees: total reflection
+          }
+        }
+    }
+  }
 }
 
 }  // namespace

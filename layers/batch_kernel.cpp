@@ -1,0 +1,240 @@
+#include "layers/batch_kernel.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "layers/batch_kernel_detail.h"
+#include "layers/batch_kernel_impl.h"
+#include "layers/lane_pair.h"
+#include "layers/optics_math.h"
+#include "layers/plate_kernel_common.h"
+
+namespace layers {
+
+namespace batch_detail {
+
+scalar_pair library_imag_sqrt(double re, double im) {
+  const complex r = imag_sqrt({re, im});
+  return {r.real(), r.imag()};
+}
+
+scalar_pair stack_phase(double a, double b) {
+  const zd P = lanes::stack_phase(a, b);
+  return {P.re, P.im};
+}
+
+scalar_pair damped_phase(double a, double b) {
+  const zd P = lanes::damped_phase(a, b);
+  return {P.re, P.im};
+}
+
+scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, double im_entrance, double s2) {
+  const double n_f = imag_sqrt({re_entrance, im_entrance}).real();
+  const double c = n_f * std::sqrt(1.0 - s2);
+  if (!(c > 1e-10)) return {0.0, 0.0};
+  const complex eps0{re0, im0};
+  const complex q_x = imag_sqrt(eps0 - complex{n_f * n_f * s2, 0.0});
+  return {q_x.real() / c, cd_div(q_x, eps0).real() * n_f * n_f / c};
+}
+
+double exp_of(double x) { return std::exp(x); }
+
+double partial_orders(const float* factors, double x) {
+  const float xs = static_cast<float>(x);
+  float power = 1.0f;
+  double sum = 0.0;
+  for (int j = 1; j <= 6; ++j) {
+    sum += static_cast<double>(factors[j]) * power;
+    power *= xs;
+  }
+  return sum;
+}
+
+// q, eta_p, 10 boundary coefficients and 2 phase factors per entry, 8
+// intensities per part and one transmittance per incoherent layer, in
+// vectors of at most four doubles.
+std::size_t stack_scratch_doubles(int N) { return 4 * 40 * (static_cast<std::size_t>(N) + 1); }
+std::size_t plain_scratch_doubles(int) { return 0; }
+
+void stack_batch_sse2(const stack_plan& plan, const columns& in, point_results* out, double* scratch) {
+  typedef double v2 __attribute__((vector_size(16)));
+  stack_batch<v2>(plan, in, out, scratch);
+}
+
+void plain_batch_sse2(const plain_plan& plan, const columns& in, point_results* out, double* scratch) {
+  typedef double v2 __attribute__((vector_size(16)));
+  plain_batch<v2>(plan, in, out, scratch);
+}
+
+}  // namespace batch_detail
+
+namespace {
+
+using namespace batch_detail;
+constexpr double pi = std::numbers::pi;
+
+bool use_avx2(batch_width width) {
+#if defined(__x86_64__) || defined(__i386__)
+  return width == batch_width::best && __builtin_cpu_supports("avx2");
+#else
+  (void)width;
+  return false;
+#endif
+}
+
+columns columns_of(const spectral_inputs& in) {
+  columns c;
+  c.points = in.points();
+  c.wavenumber = in.wavenumbers.data();
+  c.re = in.re_epsilon.data();
+  c.im = in.im_epsilon.data();
+  c.rho_correction = in.rho_correction.data();
+  c.tau_correction = in.tau_correction.data();
+  return c;
+}
+
+bool sizes_fit(const spectral_inputs& in, std::size_t entries, std::size_t out_size) {
+  const std::size_t n = entries * in.points();
+  return in.re_epsilon.size() == n && in.im_epsilon.size() == n && in.rho_correction.size() == n &&
+         in.tau_correction.size() == n && out_size >= in.points();
+}
+
+// Scratch of 64-byte aligned doubles.
+struct aligned_scratch {
+  std::vector<double> storage;
+  double* data = nullptr;
+  explicit aligned_scratch(std::size_t n) : storage(n + 8) {
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+    data = storage.data() + ((64 - address % 64) % 64) / sizeof(double);
+  }
+};
+
+void copy_results(const std::vector<point_results>& results, std::span<sp_results> out) {
+  for (std::size_t p = 0; p < results.size(); ++p)
+    for (int k = 0; k < 2; ++k) {
+      out[p].refl[k] = results[p].refl[k];
+      out[p].trans[k] = results[p].trans[k];
+    }
+}
+
+}  // namespace
+
+void spectral_inputs::resize(std::size_t entries, std::size_t points) {
+  wavenumbers.resize(points);
+  for (auto* v : {&re_epsilon, &im_epsilon, &rho_correction, &tau_correction}) v->resize(entries * points);
+}
+
+void spectral_inputs::take(std::span<const computational_layer> layers, std::size_t p, float wavenumber) {
+  const std::size_t n = points();
+  wavenumbers[p] = wavenumber;
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const computational_layer& L = layers[i];
+    re_epsilon[i * n + p] = L.re_epsilon;
+    im_epsilon[i * n + p] = L.im_epsilon;
+    rho_correction[i * n + p] = L.rho_correction;
+    tau_correction[i * n + p] = L.tau_correction;
+  }
+}
+
+bool compute_r_t_batch_applies(const computational_list& list) {
+  if (list.size() < 2 || list.interface_list.empty() || list.number_of_channels() == 2) return false;
+  if (list.scattering_loss_factor) return false;
+  const auto& L = list.simple_layer_list;
+  for (const an_interface& part : list.interface_list) {
+    if (part.is_measured || part.contains_var_thick_layer) return false;
+    for (int j = part.layer_index_top + 1; j < part.layer_index_bottom; ++j)
+      if (L[static_cast<std::size_t>(j)].is_anisotropic()) return false;
+  }
+  return true;
+}
+
+bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
+                       std::span<sp_results> out, batch_width width) {
+  const int N = list.size();
+  if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size())) return false;
+  if (in.points() == 0) return true;
+  const auto& L = list.simple_layer_list;
+  std::vector<double> thickness(static_cast<std::size_t>(N));
+  std::vector<std::uint8_t> rough(static_cast<std::size_t>(N));
+  for (int i = 0; i < N; ++i) {
+    thickness[static_cast<std::size_t>(i)] = L[static_cast<std::size_t>(i)].thickness;
+    rough[static_cast<std::size_t>(i)] = L[static_cast<std::size_t>(i)].has_rough_interface;
+  }
+  std::vector<int> top, bottom, space_layer;
+  std::vector<std::uint8_t> screen;
+  std::vector<double> area;
+  for (const an_interface& part : list.interface_list) {
+    top.push_back(part.layer_index_top);
+    bottom.push_back(part.layer_index_bottom);
+  }
+  for (const a_space& space : list.space_list) {
+    const computational_layer& layer = L[static_cast<std::size_t>(space.layer_index)];
+    space_layer.push_back(space.layer_index);
+    screen.push_back(layer.type_id == screen_print_type);
+    area.push_back(layer.area_fraction);
+  }
+  stack_plan plan;
+  plan.N = N;
+  plan.thickness = thickness.data();
+  plan.rough = rough.data();
+  plan.parts = static_cast<int>(top.size());
+  plan.part_top = top.data();
+  plan.part_bottom = bottom.data();
+  plan.spaces = static_cast<int>(space_layer.size());
+  plan.space_layer = space_layer.data();
+  plan.space_screen = screen.data();
+  plan.space_area = area.data();
+  plan.from_last = !(incidence_angle > 90.0f);  // NaN counts as at most 90
+  plan.entrance = plan.from_last ? N - 1 : 0;
+  const double alpha = static_cast<double>(incidence_angle) * pi / 180.0;
+  plan.sin_alpha = std::sin(alpha);
+  plan.cos_front = plan.from_last ? std::cos(alpha) : -std::cos(alpha);
+
+  aligned_scratch scratch(stack_scratch_doubles(N));
+  std::vector<point_results> results(in.points());
+  if (use_avx2(width))
+    stack_batch_avx2(plan, columns_of(in), results.data(), scratch.data);
+  else
+    stack_batch_sse2(plan, columns_of(in), results.data(), scratch.data);
+  copy_results(results, out);
+  return true;
+}
+
+bool plain_multilayer_calculation_batch(std::span<const computational_layer> layers, optics_workspace& ws,
+                                        const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
+                                        batch_width width) {
+  const int N = static_cast<int>(layers.size());
+  if (N < 2 || !sizes_fit(in, layers.size(), out.size())) return false;
+  const int P = plate_kernel::vorbereitung(layers, ws.number_array);
+  if (in.points() == 0) return true;
+  std::vector<double> thickness(layers.size());
+  std::vector<std::uint8_t> rough(layers.size()), all_reflections(layers.size());
+  std::vector<float> factors(7 * layers.size());
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    thickness[i] = layers[i].thickness;
+    rough[i] = layers[i].has_rough_interface;
+    all_reflections[i] = layers[i].incoherent_all_reflections;
+    for (std::size_t j = 0; j < 7; ++j) factors[7 * i + j] = layers[i].incoherent_reflection_factors[j];
+  }
+  plain_plan plan;
+  plan.N = N;
+  plan.thickness = thickness.data();
+  plan.rough = rough.data();
+  plan.number_array = ws.number_array.data();
+  plan.P = P;
+  plan.all_reflections = all_reflections.data();
+  plan.factors = factors.data();
+  const double sn = std::sin(static_cast<double>(incidence_angle) * pi / 180.0);
+  plan.s2 = sn * sn;
+
+  aligned_scratch scratch(plain_scratch_doubles(N));
+  std::vector<point_results> results(in.points());
+  if (use_avx2(width))
+    plain_batch_avx2(plan, columns_of(in), results.data(), scratch.data);
+  else
+    plain_batch_sse2(plan, columns_of(in), results.data(), scratch.data);
+  copy_results(results, out);
+  return true;
+}
+
+}  // namespace layers

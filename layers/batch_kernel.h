@@ -1,0 +1,57 @@
+#pragma once
+// Batch entries of the optics kernels: one call computes s and p at one angle
+// for a whole grid of wavenumbers. The materials' values at every point come
+// in arrays (spectral_inputs), so neighbouring points run side by side in the
+// lanes of vector registers (two points with SSE2, four with AVX2, chosen at
+// run time). Every point gets bit for bit the result of the per-point call:
+//   compute_r_t_batch                 = compute_r_t (pol 0 and 1) per point,
+//   plain_multilayer_calculation_batch = plain_multilayer_calculation_sp per point,
+// with the records holding that point's values.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "layers/coherent_kernel.h"
+#include "layers/computational_layer.h"
+
+namespace layers {
+
+// Per-point values of the entries of a computational list, entry-major: the
+// value of entry i at point p is at index i * points() + p.
+struct spectral_inputs {
+  std::vector<float> wavenumbers;  // 1/cm
+  std::vector<float> re_epsilon, im_epsilon;
+  std::vector<float> rho_correction, tau_correction;  // read for entries with a rough interface
+
+  std::size_t points() const { return wavenumbers.size(); }
+  void resize(std::size_t entries, std::size_t points);
+  // Stores the current values of the records (re/im_epsilon, rho/tau_correction) as point p.
+  void take(std::span<const computational_layer> layers, std::size_t p, float wavenumber);
+};
+
+// Vector width of the batch kernels: the widest the processor runs, or SSE2.
+enum class batch_width { best, sse2 };
+
+// True when compute_r_t_batch computes the list: at least two entries, one
+// channel (no scattering layer), every coherent part a thin-film part (no
+// measured, variable-thickness or anisotropic part) and no scattering-loss formula.
+bool compute_r_t_batch_applies(const computational_list& list);
+
+// compute_r_t for every point of `in`, both polarisations, at one angle; out
+// needs one entry per point. The list's structure (parts, incoherent layers,
+// thicknesses, rough-interface flags, screen-print fractions) is read, its
+// working values (eps, q, amplitudes, intensities) are not written. Returns
+// false and writes nothing when compute_r_t_batch_applies is false or the
+// sizes do not fit.
+bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
+                       std::span<sp_results> out, batch_width width = batch_width::best);
+
+// plain_multilayer_calculation_sp for every point of `in` (at least two
+// entries); writes the plate table into ws.number_array. Returns false and
+// writes nothing when the sizes do not fit.
+bool plain_multilayer_calculation_batch(std::span<const computational_layer> layers, optics_workspace& ws,
+                                        const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
+                                        batch_width width = batch_width::best);
+
+}  // namespace layers

@@ -1,0 +1,608 @@
+#pragma once
+// Vector bodies of the batch kernels, included by batch_kernel.cpp (two
+// points per vector, SSE2) and batch_kernel_avx2.cpp (four points, AVX2).
+// Everything here has internal linkage, so each file keeps its own copy.
+//
+// The lanes of a vector hold neighbouring points of the wavenumber grid; s and
+// p are separate vectors. Every lane performs exactly the operations, in the
+// same order, of the per-point kernels (coherent_kernel.cpp, stack_kernel.cpp),
+// so that a batch gives bit for bit the per-point results: no fused
+// multiply-add (-ffp-contract=off for these files), branches of the scalar
+// code become lane selects of both sides, and lanes that leave the polynomial
+// range of the phase factor take the scalar routine.
+
+#include <immintrin.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "layers/batch_kernel_detail.h"
+
+namespace layers::batch_detail {
+namespace {
+
+template <class V>
+constexpr int width = static_cast<int>(sizeof(V) / sizeof(double));
+
+template <class V>
+using mask_of = decltype(V{} < V{});
+
+template <class V>
+inline V splat(double x) {
+  V v;
+  for (int l = 0; l < width<V>; ++l) v[l] = x;
+  return v;
+}
+
+template <class V>
+inline V vabs(V x) {
+  using I = mask_of<V>;
+  return reinterpret_cast<V>(reinterpret_cast<I>(x) & 0x7fffffffffffffffLL);
+}
+
+template <class V>
+inline V vsqrt(V x) {
+  if constexpr (sizeof(V) == 16)
+    return reinterpret_cast<V>(_mm_sqrt_pd(reinterpret_cast<__m128d>(x)));
+  else
+    return reinterpret_cast<V>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(x)));
+}
+
+template <class M>
+inline int bits_of(M mask) {
+  if constexpr (sizeof(M) == 16)
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(mask));
+  else
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
+}
+
+template <class V>
+inline V sel(mask_of<V> m, V a, V b) {
+  return m ? a : b;
+}
+
+// Entry i of a column at points p0 .. p0+W-1 (points past the end repeat the last one).
+template <class V>
+inline V load(const float* column, const columns& in, std::size_t i, std::size_t p0) {
+  const float* c = column + i * in.points;
+  V v;
+  for (int l = 0; l < width<V>; ++l) {
+    std::size_t p = p0 + static_cast<std::size_t>(l);
+    if (p >= in.points) p = in.points - 1;
+    v[l] = static_cast<double>(c[p]);
+  }
+  return v;
+}
+
+template <class V>
+struct cv {  // complex numbers of the lanes
+  V re, im;
+};
+template <class V>
+inline cv<V> operator+(cv<V> a, cv<V> b) {
+  return {a.re + b.re, a.im + b.im};
+}
+template <class V>
+inline cv<V> operator-(cv<V> a, cv<V> b) {
+  return {a.re - b.re, a.im - b.im};
+}
+template <class V>
+inline cv<V> operator*(cv<V> a, cv<V> b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+template <class V>
+inline cv<V> operator*(cv<V> a, V f) {
+  return {a.re * f, a.im * f};
+}
+template <class V>
+inline V norm2(cv<V> a) {
+  return a.re * a.re + a.im * a.im;
+}
+
+// exp(-a) (cos b + i sin b) by the polynomials of lanes::damped_phase, lane by
+// lane with its operations; valid for |b| < 1.6e6 and -700 < a < 700.
+template <class V>
+inline cv<V> damped_phase_v(V a, V b) {
+  using I = mask_of<V>;
+  constexpr double log2e = 1.44269504088896338700e+00;
+  constexpr double ln2_hi = 6.93147180369123816490e-01, ln2_lo = 1.90821492927058770002e-10;
+  constexpr double shifter = 0x1.8p52;
+  const V x = -a;
+  const V tk = x * log2e + shifter;
+  const V k = tk - shifter;
+  // k as an integer: the low bits of tk (same exponent as the shifter)
+  const I ki = reinterpret_cast<I>(tk) - reinterpret_cast<I>(splat<V>(shifter));
+  const V r = (x - k * ln2_hi) - k * ln2_lo;
+  const V r2 = r * r, r4 = r2 * r2;
+  const V e0 = (1.0 / 2 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120));
+  const V e1 = (1.0 / 720 + r * (1.0 / 5040)) + r2 * (1.0 / 40320 + r * (1.0 / 362880));
+  const V e2 = (1.0 / 3628800 + r * (1.0 / 39916800)) + r2 * (1.0 / 479001600 + r * (1.0 / 6227020800));
+  const V er = 1.0 + (r + r2 * (e0 + r4 * (e1 + r4 * e2)));
+  const V e = er * reinterpret_cast<V>((ki + 1023) << 52);
+
+  constexpr double two_over_pi = 6.36619772367581382433e-01;
+  constexpr double pio2_1 = 1.57079632673412561417e+00, pio2_2 = 6.07710050630396597660e-11,
+                   pio2_2t = 2.02226624879595063154e-21;
+  const V tn = b * two_over_pi + shifter;
+  const V n = tn - shifter;
+  const I quadrant = reinterpret_cast<I>(tn) & 3;
+  const V y = ((b - n * pio2_1) - n * pio2_2) - n * pio2_2t;
+  const V z = y * y;
+  const V z2 = z * z;
+  const V qs = (-1.66666666666666324348e-01 + 8.33333333332248946124e-03 * z) +
+               z2 * ((-1.98412698298579493134e-04 + 2.75573137070700676789e-06 * z) +
+                     z2 * (-2.50507602534068634195e-08 + 1.58969099521155010221e-10 * z));
+  const V qc = (4.16666666666666019037e-02 + -1.38888888888741095749e-03 * z) +
+               z2 * ((2.48015872894767294178e-05 + -2.75573143513906633035e-07 * z) +
+                     z2 * (2.08757232129817482790e-09 + -1.13596475577881948265e-11 * z));
+  const V s = y + y * z * qs;
+  const V hz = 0.5 * z;
+  const V w = 1.0 - hz;
+  const V c = w + (((1.0 - w) - hz) + z * z * qc);
+  const I odd = (quadrant & 1) != 0;
+  V sn = odd ? c : s;
+  V cs = odd ? s : c;
+  sn = ((quadrant & 2) != 0) ? -sn : sn;
+  cs = (((quadrant + 1) & 2) != 0) ? -cs : cs;
+  return {e * cs, e * sn};
+}
+
+// ---------------------------------------------------------------------------
+// Stack path (compute_r_t of a list whose parts are all thin-film parts).
+
+// Root with non-negative imaginary part as stack_kernel's generalized_root:
+// m = sqrt(x^2 + y^2); x >= 0: Re = sqrt((m + x)/2), Im = y / (2 Re), both
+// negated when Im < 0; x < 0: Im = sqrt((m - x)/2), Re = y / (2 Im) (0 for y = 0).
+// Lanes where x^2 + y^2 leaves [1e-290, 1e290] use the library root.
+template <class V>
+inline cv<V> generalized_root_v(V x, V y) {
+  const V m2 = x * x + y * y;
+  const V m = vsqrt(m2);
+  const auto pos = x >= 0.0;
+  const V ax = sel<V>(pos, x, -x);
+  const V root = vsqrt(0.5 * (m + ax));
+  const V other = y / (2.0 * root);
+  const auto flip = pos & (other < 0.0);
+  cv<V> q;
+  q.re = sel<V>(pos, sel<V>(flip, -root, root), sel<V>(y == 0.0, splat<V>(0.0), other));
+  q.im = sel<V>(pos, sel<V>(flip, -other, other), root);
+  const auto outside = ~((m2 >= 1e-290) & (m2 <= 1e290));
+  if (bits_of(outside)) {
+    for (int l = 0; l < width<V>; ++l)
+      if (outside[l]) {
+        const scalar_pair r = library_imag_sqrt(x[l], y[l]);
+        q.re[l] = r.re;
+        q.im[l] = r.im;
+      }
+  }
+  return q;
+}
+
+// a / b by the conjugate; a zero divisor gives 1e10 + 1e10 i.
+template <class V>
+inline cv<V> div_v(cv<V> a, cv<V> b) {
+  const V m = norm2(b);
+  const V f = 1.0 / m;
+  cv<V> q{(a.re * b.re + a.im * b.im) * f, (a.im * b.re - a.re * b.im) * f};
+  const auto zero = m == 0.0;
+  if (bits_of(zero)) q = {sel<V>(zero, splat<V>(1e10), q.re), sel<V>(zero, splat<V>(1e10), q.im)};
+  return q;
+}
+
+// One step of the amplitude recursion: with X = R P^2 and D = 1 - r X,
+// R := r0 + tt X / D, T := (t P) T / D; each quotient is 1e10 + 1e10 i where D = 0.
+template <class V>
+inline void recursion_step(cv<V>& R, cv<V>& T, cv<V> r, cv<V> r0, cv<V> t, cv<V> tt, cv<V> P, cv<V> P2) {
+  const cv<V> X = R * P2;
+  const cv<V> rX = r * X;
+  const cv<V> D{1.0 - rX.re, 0.0 - rX.im};
+  const V m = norm2(D);
+  const V f = 1.0 / m;
+  const cv<V> inv{D.re * f, -D.im * f};
+  cv<V> qR = (tt * X) * inv;
+  cv<V> qT = ((t * P) * T) * inv;
+  const auto zero = m == 0.0;
+  if (bits_of(zero)) {
+    const V big = splat<V>(1e10);
+    qR = {sel<V>(zero, big, qR.re), sel<V>(zero, big, qR.im)};
+    qT = {sel<V>(zero, big, qT.re), sel<V>(zero, big, qT.im)};
+  }
+  R = r0 + qR;
+  T = qT;
+}
+
+template <class V>
+void stack_batch(const stack_plan& pl, const columns& in, point_results* out, double* scratch) {
+  constexpr int W = width<V>;
+  constexpr double pi = 3.14159265358979323846;
+  const int N = pl.N;
+  V* base = reinterpret_cast<V*>(scratch);
+  cv<V>* q = reinterpret_cast<cv<V>*>(base);           // N: generalised index
+  cv<V>* Yp = q + N;                                   // N: eps / q
+  cv<V>* coeff = Yp + N;                               // (N+1) * 10: per boundary and polarisation rho, rho', tau, tau', tau tau'
+  cv<V>* phase = coeff + 10 * (N + 1);                 // (N+1) * 2: P and P^2
+  V* intensity = reinterpret_cast<V*>(phase + 2 * (N + 1));  // per part 8: per polarisation R_top, T_top, R_bottom, T_bottom
+  V* internal = intensity + 8 * pl.parts;              // per incoherent layer
+
+  for (std::size_t p0 = 0; p0 < in.points; p0 += W) {
+    const V wn = load<V>(in.wavenumber, in, 0, p0);
+    // s^2 = (n_a sin theta)^2, n_a = Re sqrt(eps of the entrance medium); the
+    // same root gives n_f of the transmittance correction
+    V ss, n_front;
+    {
+      const V er = load<V>(in.re, in, static_cast<std::size_t>(pl.entrance), p0);
+      const V ei = load<V>(in.im, in, static_cast<std::size_t>(pl.entrance), p0);
+      for (int l = 0; l < W; ++l) {
+        const double n_a = library_imag_sqrt(er[l], ei[l]).re;
+        const double s = n_a * pl.sin_alpha;
+        ss[l] = s * s;
+        n_front[l] = n_a;
+      }
+    }
+    for (int j = 0; j < N; ++j) {
+      const cv<V> eps{load<V>(in.re, in, static_cast<std::size_t>(j), p0),
+                      load<V>(in.im, in, static_cast<std::size_t>(j), p0)};
+      q[j] = generalized_root_v<V>(eps.re - ss, eps.im - 0.0);
+      Yp[j] = div_v(eps, q[j]);
+    }
+    const V two_pi_nu = 2.0 * pi * wn;
+    for (int part = 0; part < pl.parts; ++part) {
+      const int i1 = pl.part_top[part], i2 = pl.part_bottom[part];
+      const int n = i2 - i1;
+      cv<V> Y_prev[2] = {q[i1], Yp[i1]};
+      for (int k = 1; k <= n; ++k) {
+        const int j = i1 + k;
+        const cv<V> Y[2] = {q[j], Yp[j]};
+        V fr{}, ft{};
+        const bool rough = pl.rough[j - 1] != 0;
+        if (rough) {
+          fr = load<V>(in.rho_correction, in, static_cast<std::size_t>(j - 1), p0);
+          ft = load<V>(in.tau_correction, in, static_cast<std::size_t>(j - 1), p0);
+        }
+        for (int pol = 0; pol < 2; ++pol) {
+          cv<V> rho = div_v(Y_prev[pol] - Y[pol], Y_prev[pol] + Y[pol]);
+          cv<V> rho_r{-rho.re, -rho.im};
+          cv<V> tau{1.0 + rho.re, rho.im};
+          cv<V> tau_r{1.0 + rho_r.re, rho_r.im};
+          if (rough) {
+            rho = rho * fr;
+            rho_r = rho_r * fr;
+            tau = tau * ft;
+            tau_r = tau_r * ft;
+          }
+          cv<V>* c = coeff + 10 * k + 5 * pol;
+          c[0] = rho;
+          c[1] = rho_r;
+          c[2] = tau;
+          c[3] = tau_r;
+          c[4] = tau * tau_r;
+          Y_prev[pol] = Y[pol];
+        }
+      }
+      for (int j = i1 + 1; j < i2; ++j) {
+        const V w = two_pi_nu * pl.thickness[j];
+        const V a = w * q[j].im, b = w * q[j].re;
+        const auto special = (-a > 690.0) | (a > 708.0) | ~(vabs(b) < 1.6e6) | ~((a > -700.0) & (a < 700.0));
+        cv<V> P = damped_phase_v(a, b);
+        if (bits_of(special)) {
+          for (int l = 0; l < W; ++l)
+            if (special[l]) {
+              const scalar_pair s = stack_phase(a[l], b[l]);
+              P.re[l] = s.re;
+              P.im[l] = s.im;
+            }
+        }
+        cv<V>* slot = phase + 2 * (j - i1);
+        slot[0] = P;
+        slot[1] = P * P;
+      }
+      // light from i1 (top) and from i2 (bottom)
+      for (int pol = 0; pol < 2; ++pol) {
+        const cv<V>* cn = coeff + 10 * n + 5 * pol;
+        const cv<V>* c1 = coeff + 10 * 1 + 5 * pol;
+        cv<V> Rt = cn[0], Tt = cn[2];
+        cv<V> Rb = c1[1], Tb = c1[3];
+        for (int m = 0; m < n - 1; ++m) {
+          {
+            const int j = i2 - 1 - m, k = n - 1 - m;
+            const cv<V>* c = coeff + 10 * k + 5 * pol;
+            const cv<V>* ph = phase + 2 * (j - i1);
+            recursion_step(Rt, Tt, c[1], c[0], c[2], c[4], ph[0], ph[1]);
+          }
+          {
+            const int j = i1 + 1 + m, k = m + 2;
+            const cv<V>* c = coeff + 10 * k + 5 * pol;
+            const cv<V>* ph = phase + 2 * (j - i1);
+            recursion_step(Rb, Tb, c[0], c[1], c[3], c[4], ph[0], ph[1]);
+          }
+        }
+        V* I = intensity + 8 * part + 4 * pol;
+        I[0] = norm2(Rt);
+        I[1] = norm2(Tt);
+        I[2] = norm2(Rb);
+        I[3] = norm2(Tb);
+      }
+    }
+    // internal transmittance exp(-4 pi nu Im q d) (screen print: f t + 1 - f)
+    for (int k = 0; k < pl.spaces; ++k) {
+      const int j = pl.space_layer[k];
+      V t;
+      for (int l = 0; l < W; ++l) {
+        const double e = exp_of(-4.0 * pi * static_cast<double>(wn[l]) * q[j].im[l] * pl.thickness[j]);
+        if (pl.space_screen[k]) {
+          const double f = pl.space_area[k];
+          t[l] = f * e + 1.0 - f;
+        } else {
+          t[l] = e;
+        }
+      }
+      internal[k] = t;
+    }
+    // intensity recursion over the incoherent layers (Singles between the
+    // steps) and the transmittance correction, point by point
+    const int K = pl.spaces;
+    const int back = pl.from_last ? 0 : N - 1;
+    for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
+      point_results& o = out[p0 + static_cast<std::size_t>(l)];
+      const double n_f = n_front[l];
+      const double q_b = q[back].re[l];
+      const double A = pl.cos_front * n_f;
+      for (int pol = 0; pol < 2; ++pol) {
+        auto I = [&](int part, int which) { return intensity[8 * part + 4 * pol + which][l]; };
+        float R, T;
+        if (pl.from_last) {
+          R = static_cast<float>(I(0, 2));
+          T = static_cast<float>(I(0, 3));
+          for (int k = 1; k <= K; ++k) {
+            const double t = internal[k - 1][l];
+            const double D = 1.0 - t * t * R * I(k, 0);
+            const double T_new = T * t * I(k, 3) / D;
+            const double R_new = t * t * I(k, 1) * I(k, 3) * R / D + I(k, 2);
+            T = static_cast<float>(T_new);
+            R = static_cast<float>(R_new);
+          }
+        } else {
+          R = static_cast<float>(I(K, 0));
+          T = static_cast<float>(I(K, 1));
+          for (int k = 1; k <= K; ++k) {
+            const double t = internal[K - k][l];
+            const double D = 1.0 - t * t * R * I(K - k, 2);
+            const double T_new = T * t * I(K - k, 1) / D;
+            const double R_new = t * t * I(K - k, 1) * I(K - k, 3) * R / D + I(K - k, 0);
+            T = static_cast<float>(T_new);
+            R = static_cast<float>(R_new);
+          }
+        }
+        double corr;
+        if (pol == 0) {
+          corr = A > 1e-10 ? q_b / A : 0.0;
+        } else if (!(q_b > 1e-10) || !(A > 1e-10)) {
+          corr = 0.0;
+        } else {
+          const double ns = n_f * pl.sin_alpha;
+          corr = (q_b * q_b + ns * ns) * A / (q_b * n_f * n_f);
+        }
+        o.refl[pol] = R;
+        o.trans[pol] = static_cast<float>(T * corr);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Compact kernel (plain_multilayer_calculation_sp).
+
+template <class V>
+struct admittance_v {
+  cv<V> q;
+  cv<V> eta[2];
+};
+
+// Admittances as coherent_kernel's admittances(), both branches of every
+// test computed and selected lane by lane.
+template <class V>
+inline admittance_v<V> admittances_v(V re, V im, V eps_a_s2) {
+  const V P = re - eps_a_s2;
+  const auto pos = P >= 0.0;
+  const auto transparent = im < 1e-8;
+  const V absP = sel<V>(pos, P, -P);
+  const V root_t = vsqrt(absP);
+  const V m = vsqrt(P * P + im * im);
+  const V root = vsqrt((m + absP) * 0.5);
+  V M = sel<V>(transparent, re * re, re * re + im * im);
+  M = sel<V>(M < 1e-10, splat<V>(1e-10), M);
+  const V other = im / (2.0 * root);
+  const V f = 1.0 / M;
+  const V zero = splat<V>(0.0);
+  const V qr = sel<V>(transparent, sel<V>(pos, root_t, zero), sel<V>(pos, root, other));
+  const V qi = sel<V>(transparent, sel<V>(pos, zero, root_t), sel<V>(pos, sel<V>(root > 0.0, other, splat<V>(1e10)), root));
+  admittance_v<V> a;
+  a.q = {qr, qi};
+  a.eta[0] = a.q;
+  a.eta[1] = {(qr * re + qi * im) * f, (qi * re - qr * im) * f};
+  return a;
+}
+
+template <class V>
+struct package_v {
+  cv<V> R_AB, R_BA, T_AB, T_BA;
+};
+
+// The interface (rho from eta_i and eta_H, rho capped at 1e10 + 1e10 i for a
+// vanishing sum) put in front of the package, as coherent_kernel's add_interface.
+template <class V>
+inline void add_interface_v(package_v<V>& pk, cv<V> eta_i, cv<V> eta_H, bool corrected, V rho_corr, V tau_corr,
+                            cv<V> Phi, cv<V> Phi2) {
+  const cv<V> sum = eta_i + eta_H;
+  const V m = norm2(sum);
+  const V f = 1.0 / m;
+  const cv<V> diff = eta_i - eta_H;
+  cv<V> rho = {(diff.re * sum.re + diff.im * sum.im) * f, (diff.im * sum.re - diff.re * sum.im) * f};
+  const auto degenerate = m <= 1e-10;
+  if (bits_of(degenerate)) {
+    rho.re = sel<V>(degenerate, splat<V>(1e10), rho.re);
+    rho.im = sel<V>(degenerate, splat<V>(1e10), rho.im);
+  }
+  cv<V> tau = {1.0 + rho.re, rho.im};
+  cv<V> tau_r = {1.0 - rho.re, -rho.im};
+  cv<V> rho_r = {-rho.re, -rho.im};
+  if (corrected) {  // factors of 1 change nothing, so lanes without a correction may share the products
+    tau = tau * tau_corr;
+    tau_r = tau_r * tau_corr;
+    rho_r = rho_r * rho_corr;
+    rho = rho * rho_corr;
+  }
+  const cv<V> X = pk.R_AB * Phi2;
+  const cv<V> rX = rho_r * X;
+  const cv<V> D = {1.0 - rX.re, 0.0 - rX.im};
+  const V mD = norm2(D);
+  const V fD = 1.0 / mD;
+  const cv<V> inv{D.re * fD, -D.im * fD};
+  cv<V> R_AB = rho + ((tau * tau_r) * X) * inv;
+  cv<V> R_BA = pk.R_BA + ((pk.T_AB * pk.T_BA) * (rho_r * Phi2)) * inv;
+  cv<V> T_AB = ((tau * Phi) * pk.T_AB) * inv;
+  cv<V> T_BA = ((tau_r * Phi) * pk.T_BA) * inv;
+  const auto zero = mD == 0.0;
+  if (bits_of(zero)) {
+    const V big = splat<V>(1e10);
+    R_AB = {sel<V>(zero, rho.re + big, R_AB.re), sel<V>(zero, rho.im + big, R_AB.im)};
+    R_BA = {sel<V>(zero, pk.R_BA.re + big, R_BA.re), sel<V>(zero, pk.R_BA.im + big, R_BA.im)};
+    T_AB = {sel<V>(zero, big, T_AB.re), sel<V>(zero, big, T_AB.im)};
+    T_BA = {sel<V>(zero, big, T_BA.re), sel<V>(zero, big, T_BA.im)};
+  }
+  pk.R_AB = R_AB;
+  pk.R_BA = R_BA;
+  pk.T_AB = T_AB;
+  pk.T_BA = T_BA;
+}
+
+template <class V>
+struct system_v {
+  V R_AB, R_BA, T_AB, T_BA;
+};
+
+template <class V>
+inline void combination_v(system_v<V>& sys, const package_v<V>& pk, bool all_reflections, const float* fs, V A) {
+  const V p1 = norm2(pk.R_AB), p2 = norm2(pk.R_BA), p3 = norm2(pk.T_AB), p4 = norm2(pk.T_BA);
+  const V A2 = A * A;
+  const V x = p2 * sys.R_AB * A2;
+  V S, first;
+  if (all_reflections) {
+    const V d = 1.0 - x;
+    S = 1.0 / d;
+    const auto lossless = (d <= 1e-10) & (d >= -1e-10);
+    if (bits_of(lossless)) S = sel<V>(lossless, splat<V>(1e10), S);
+    first = p1;
+  } else {
+    for (int l = 0; l < width<V>; ++l) S[l] = partial_orders(fs, x[l]);
+    first = static_cast<double>(fs[0]) * p1;
+  }
+  const V R_AB = first + p3 * p4 * sys.R_AB * A2 * S;
+  const V R_BA = sys.R_BA + sys.T_BA * sys.T_AB * p2 * A2 * S;
+  const V T_AB = p3 * sys.T_AB * A * S;
+  const V T_BA = p4 * sys.T_BA * A * S;
+  sys.R_AB = R_AB;
+  sys.R_BA = R_BA;
+  sys.T_AB = T_AB;
+  sys.T_BA = T_BA;
+}
+
+template <class V>
+void plain_batch(const plain_plan& pl, const columns& in, point_results* out, double* /*scratch*/) {
+  constexpr int W = width<V>;
+  constexpr double pi = 3.14159265358979323846;
+  const int N = pl.N;
+  for (std::size_t p0 = 0; p0 < in.points; p0 += W) {
+    const V wn = load<V>(in.wavenumber, in, 0, p0);
+    const V nu = sel<V>(wn == 0.0, splat<V>(0.00001), wn);
+    V eps_a = load<V>(in.re, in, static_cast<std::size_t>(N - 1), p0);
+    eps_a = sel<V>(eps_a == 0.0, splat<V>(1.0), eps_a);
+    const V eps_a_s2 = eps_a * pl.s2;
+    const V two_pi_nu = 2.0 * pi * nu;
+    auto eps_re = [&](int i) { return load<V>(in.re, in, static_cast<std::size_t>(i), p0); };
+    auto eps_im = [&](int i) { return load<V>(in.im, in, static_cast<std::size_t>(i), p0); };
+    auto corr = [&](int i, V& rc, V& tc) {
+      if (pl.rough[i]) {
+        rc = load<V>(in.rho_correction, in, static_cast<std::size_t>(i), p0);
+        tc = load<V>(in.tau_correction, in, static_cast<std::size_t>(i), p0);
+      } else {
+        rc = tc = splat<V>(1.0);
+      }
+      return pl.rough[i] != 0;
+    };
+
+    system_v<V> sys[2];
+    for (auto& s : sys) s = {splat<V>(0.0), splat<V>(0.0), splat<V>(1.0), splat<V>(1.0)};
+    V Absorption = splat<V>(1.0);
+    int last_incoherent_layer = 0;
+    admittance_v<V> a0 = admittances_v<V>(eps_re(0), eps_im(0), eps_a_s2);
+    cv<V> eta_H[2] = {a0.eta[0], a0.eta[1]};
+    V rho_corr, tau_corr;
+    bool corrected = corr(0, rho_corr, tau_corr);
+
+    for (int p = 0; p < pl.P; ++p) {
+      package_v<V> pk[2];
+      for (auto& k : pk)
+        k = {{splat<V>(0.0), splat<V>(0.0)}, {splat<V>(0.0), splat<V>(0.0)}, {splat<V>(1.0), splat<V>(0.0)},
+             {splat<V>(1.0), splat<V>(0.0)}};
+      cv<V> Phi{splat<V>(1.0), splat<V>(0.0)}, Phi2{splat<V>(1.0), splat<V>(0.0)};
+      const int first = pl.number_array[p] + 1;
+      const int j = pl.number_array[p + 1];
+      for (int i = first; i < j; ++i) {
+        const admittance_v<V> a = admittances_v<V>(eps_re(i), eps_im(i), eps_a_s2);
+        for (int k = 0; k < 2; ++k) {
+          add_interface_v(pk[k], a.eta[k], eta_H[k], corrected, rho_corr, tau_corr, Phi, Phi2);
+          eta_H[k] = a.eta[k];
+        }
+        corrected = corr(i, rho_corr, tau_corr);
+        // phase: a = 2 pi nu d Im q, 0 when a >= 100, else exp(-a)(cos b + i sin b)
+        const V w = two_pi_nu * pl.thickness[i];
+        const V pa = w * a.q.im, pb = w * a.q.re;
+        const auto cut = pa >= 100.0;
+        const auto special = ~cut & (~(vabs(pb) < 1.6e6) | ~((pa > -700.0) & (pa < 700.0)));
+        Phi = damped_phase_v(pa, pb);
+        if (bits_of(special)) {
+          for (int l = 0; l < W; ++l)
+            if (special[l]) {
+              const scalar_pair s = damped_phase(pa[l], pb[l]);
+              Phi.re[l] = s.re;
+              Phi.im[l] = s.im;
+            }
+        }
+        Phi2 = Phi * Phi;
+        if (bits_of(cut)) {
+          const V zero = splat<V>(0.0);
+          Phi = {sel<V>(cut, zero, Phi.re), sel<V>(cut, zero, Phi.im)};
+          Phi2 = {sel<V>(cut, zero, Phi2.re), sel<V>(cut, zero, Phi2.im)};
+        }
+      }
+      const admittance_v<V> a = admittances_v<V>(eps_re(j), eps_im(j), eps_a_s2);
+      for (int k = 0; k < 2; ++k) {
+        add_interface_v(pk[k], a.eta[k], eta_H[k], corrected, rho_corr, tau_corr, Phi, Phi2);
+        eta_H[k] = a.eta[k];
+        combination_v(sys[k], pk[k], pl.all_reflections[last_incoherent_layer] != 0,
+                      pl.factors + 7 * last_incoherent_layer, Absorption);
+      }
+      corrected = corr(j, rho_corr, tau_corr);
+      if (p + 1 < pl.P) {
+        // plate attenuation: c = 4 pi nu d Im q, A = exp(-c), 0 when c >= 20
+        const V c = 2.0 * two_pi_nu * pl.thickness[j] * a.q.im;
+        for (int l = 0; l < W; ++l) Absorption[l] = c[l] >= 20.0 ? 0.0 : exp_of(-c[l]);
+        last_incoherent_layer = j;
+      }
+    }
+    const V re0 = eps_re(0), im0 = eps_im(0), reN = eps_re(N - 1), imN = eps_im(N - 1);
+    for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
+      const scalar_pair c = plain_exit_corrections(re0[l], im0[l], reN[l], imN[l], pl.s2);
+      point_results& o = out[p0 + static_cast<std::size_t>(l)];
+      o.refl[0] = static_cast<float>(sys[0].R_AB[l]);
+      o.refl[1] = static_cast<float>(sys[1].R_AB[l]);
+      o.trans[0] = static_cast<float>(sys[0].T_AB[l] * c.re);
+      o.trans[1] = static_cast<float>(sys[1].T_AB[l] * c.im);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace layers::batch_detail
