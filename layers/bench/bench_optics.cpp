@@ -19,11 +19,22 @@
 // and polarisation, and the dependency chain R_AB -> D -> 1/D -> R_AB (about
 // 46 cycles per layer, both polarisations in one chain) gives 23. At 3 GHz the
 // limit is therefore about 8 to 9 ns per layer, point and polarisation.
-// The kernels run at about 540 instructions per layer and point for s and p
-// together (callgrind: compact kernel 5900 instructions per point with its 11
-// layers, compute_r_t 9100 for the two calls); on this machine, shared with
-// other work, that measured 35 to 45 ns (s and p in one call) and 45 to 55 ns
-// (one call per polarisation) per layer, point and polarisation.
+// Measured (one core with taskset, medians of 5 repetitions of 0.5 s, on a
+// shared 8-core machine; callgrind instructions per point for s and p):
+//   compact kernel, s and p per call      32 ns   5900 instructions
+//   compact kernel, one call per pol.     38 ns
+//   compute_r_t, one call per pol.        36 ns   7900 (both calls)
+//   batch, compact kernel, SSE2 / AVX2    21 / 11.7 ns   5200 / 2160
+//   batch, compute_r_t,    SSE2 / AVX2    17.5 / 9.0 ns  5080 / 2100
+// The batch entries (layers/batch_kernel.h) hold neighbouring points of the
+// grid in the lanes of a vector, so that the shared part (admittances, phase
+// factors) is vectorised too and two (SSE2) or four (AVX2) independent
+// recursions overlap. With four lanes the same count gives 340 ops per layer
+// and point at 8 per cycle, about 21 cycles per layer and polarisation (the
+// ten divisions and roots per layer and four points run on their own unit at
+// about 10 cycles); at 3 GHz about 7 ns. The AVX2 batch runs at about 1.3
+// (compute_r_t) and 1.7 (compact kernel) times that. Before the batch entries
+// the per-point figures were 34, 42 and 42 ns.
 
 #include <benchmark/benchmark.h>
 
