@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 
 #include "core/dispatcher.h"
 #include "core/message_board.h"
@@ -37,37 +38,38 @@ void fit_routine::execute() {
     bool engine_flag = false;
     bool timeout = false;
     bool leave = false;
-    while (!leave) {
-      run_on_model_thread([&] {
-        fit_state& fs = vexor.fit_settings();
-        update_vexor_view();
-        if (timeout || downhill_finished) {
-          if (round < fs.no_fit_restarts + 1) {
-            // A restart: a new simplex around the values last sent.
-            fs.the_clock.stop();
-            deviation1 = fs.smallest_deviation;
-            fs.the_clock.start();
-            downhill_simplex_initialize();
-            ++round;
-          } else if (deviation1 == fs.smallest_deviation) {
-            engine_flag = true;
-          } else {
-            deviation1 = fs.smallest_deviation;
-            engine_flag = false;
-          }
+    // One hand-over per round; the call is built once.
+    const std::function<void()> round_call = [&] {
+      fit_state& fs = vexor.fit_settings();
+      update_vexor_view();
+      if (timeout || downhill_finished) {
+        if (round < fs.no_fit_restarts + 1) {
+          // A restart: a new simplex around the values last sent.
+          fs.the_clock.stop();
+          deviation1 = fs.smallest_deviation;
+          fs.the_clock.start();
+          downhill_simplex_initialize();
+          ++round;
+        } else if (deviation1 == fs.smallest_deviation) {
+          engine_flag = true;
+        } else {
+          deviation1 = fs.smallest_deviation;
+          engine_flag = false;
         }
-        timeout = fs.time_threshold > 0.001f && fs.the_clock.time_in_secs() > fs.time_threshold;
-        leave = terminate_requested.load() || engine_flag || fs.smallest_deviation < fs.deviation_threshold ||
-                (max_no_of_trials > 0 && no_of_trials >= max_no_of_trials) || round == fs.no_fit_restarts + 2;
-        if (leave) {
-          stop_reason.clear();
-          if (terminate_requested.load()) stop_reason = "User";
-          if (engine_flag) stop_reason = "VEXOR";
-          if (timeout) stop_reason = "Timeout";
-          if (fs.smallest_deviation < fs.deviation_threshold) stop_reason = "Deviation";
-        }
-      });
-    }
+      }
+      timeout = fs.time_threshold > 0.001f && fs.the_clock.time_in_secs() > fs.time_threshold;
+      leave = terminate_requested.load() || engine_flag || fs.smallest_deviation < fs.deviation_threshold ||
+              (max_no_of_trials > 0 && no_of_trials >= max_no_of_trials) || round == fs.no_fit_restarts + 2;
+      if (leave) {
+        stop_reason.clear();
+        if (terminate_requested.load()) stop_reason = "User";
+        if (engine_flag) stop_reason = "VEXOR";
+        if (timeout) stop_reason = "Timeout";
+        if (fs.smallest_deviation < fs.deviation_threshold) stop_reason = "Deviation";
+        if (status_pending_) show_improvement(fs.the_clock.time_in_secs(), true);
+      }
+    };
+    while (!leave) run_on_model_thread(round_call);
 
     run_on_model_thread([&] { set_stop_reason(); });
     run_on_model_thread([&] { downhill_simplex_finalization(); });
@@ -267,25 +269,25 @@ void fit_routine::step() {
     for (std::size_t j = 0; j < n; ++j) prr[j] = 2.0f * pr[j] - pbar[j];
     const float yprr = downhill_simplex_f(prr);
     if (yprr < ypr) {
-      p[hi] = prr;
+      p[hi].swap(prr);
       Y[hi] = yprr;
       list.save_test_as_best();
     } else {
-      p[hi] = pr;
+      p[hi].swap(pr);
       Y[hi] = ypr;
     }
   } else if (ypr < Y[static_cast<std::size_t>(inhi)]) {
-    p[hi] = pr;
+    p[hi].swap(pr);
     Y[hi] = ypr;
   } else {
     if (ypr < Y[hi]) {
-      p[hi] = pr;
+      p[hi].swap(pr);
       Y[hi] = ypr;
     }
     for (std::size_t j = 0; j < n; ++j) prr[j] = 0.5f * p[hi][j] + 0.5f * pbar[j];
     const float yprr = downhill_simplex_f(prr);
     if (yprr < Y[hi]) {
-      p[hi] = prr;
+      p[hi].swap(prr);
       Y[hi] = yprr;
     } else {
       bool moved = false;
@@ -323,17 +325,31 @@ void fit_routine::downhill_simplex_finalization() {
 
 void fit_routine::update_vexor_view() {
   fit_state& fs = vexor.fit_settings();
-  fs.average_time =
-      no_of_trials > 0 ? static_cast<float>(fs.the_clock.time_in_secs() / static_cast<double>(no_of_trials)) : 0.0f;
+  const double elapsed = fs.the_clock.time_in_secs();
+  fs.average_time = no_of_trials > 0 ? static_cast<float>(elapsed / static_cast<double>(no_of_trials)) : 0.0f;
   downhill_finished = !downhill_simplex_iteration();
   const float f = vexor.fit_deviation();
   if (f < fs.smallest_deviation) {
     fs.smallest_deviation = f;
     if (!fs.skip_window_update_during_fit) {
-      vexor.update_plot();
-      show_status();
+      status_pending_ = true;
+      show_improvement(elapsed, false);
     }
   }
+}
+
+// Formatting the labels and redrawing for every improving iteration would
+// cost more than a cheap model evaluation; nobody can read them that fast.
+void fit_routine::show_improvement(double elapsed, bool now) {
+  // The clock starts anew at a restart: a time before the last showing
+  // counts as due.
+  const bool due = last_status_time_ < 0.0 || elapsed < last_status_time_ ||
+                   elapsed - last_status_time_ >= fit_status_interval_s;
+  if (!now && !due) return;
+  last_status_time_ = elapsed;
+  status_pending_ = false;
+  vexor.update_plot();
+  show_status();
 }
 
 void fit_routine::show_status() {

@@ -30,6 +30,11 @@ inline constexpr int max_simplex_parameters = 499;
 
 inline constexpr const char* fit_preparation_failed_message = "Preparation of fitting routine failed!";
 
+// The picture and the status labels follow an improving fit at most this
+// often (seconds of the fit clock); the last improvement is always shown
+// before the fit ends.
+inline constexpr double fit_status_interval_s = 0.05;
+
 class fit_routine {
  public:
   fit_routine(fit_engine_services& vexor, Tfit_parameter_list& list);
@@ -82,7 +87,12 @@ class fit_routine {
  private:
   void prepare_failed(const std::string& why);
   void step();
+  // The plot and show_status for an improvement, when the last showing is
+  // fit_status_interval_s ago (or `now` is set).
+  void show_improvement(double elapsed, bool now);
   bool stalled_ = false;
+  bool status_pending_ = false;
+  double last_status_time_ = -1.0;
 };
 
 // The engine main window's start and stop of a fit.

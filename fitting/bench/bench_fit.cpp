@@ -13,6 +13,9 @@
 //                         by the scheduler; on a busy machine milliseconds)
 //   evaluations           evaluations (updates) of one fit
 //   iterations            simplex iterations of one fit
+//
+// BM_fit_overhead_cheap_model runs the same machinery on a model that costs
+// almost nothing, so its ns_per_eval is the fit's own cost per evaluation.
 
 #include <benchmark/benchmark.h>
 
@@ -113,5 +116,51 @@ void BM_fit_coated_pane_6_parameters(benchmark::State& state) {
   program_wide_settings().thickness_slider_range = 5.0f;
 }
 BENCHMARK(BM_fit_coated_pane_6_parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same fit machinery on a model that costs next to nothing: six master
+// parameters, deviation sum (m_i - t_i)^2 (with one cross term so the
+// simplex has to turn). Nearly all of the time is the fit's own work per
+// evaluation: the simplex step, clamping and sending the values, the
+// hand-over per round and the status of each improvement.
+//   ns_per_eval   wall time of the whole fit (first evaluation to end) per evaluation
+void BM_fit_overhead_cheap_model(benchmark::State& state) {
+  show_error_message_popups = false;
+  timed_engine e;
+  const float target[6] = {1.5f, 2.5f, 0.75f, 4.0f, 3.0f, 0.2f};
+  const char* names[6] = {"M1", "M2", "M3", "M4", "M5", "M6"};
+  for (const char* name : names) e.add_master(name, 1.0f);
+  e.model = [&] {
+    float s = 0.0f;
+    for (int i = 0; i < 6; ++i) {
+      const float d = e.m(i) - target[i];
+      s += d * d;
+    }
+    return s + 0.5f * (e.m(0) - target[0]) * (e.m(1) - target[1]);
+  };
+  for (int i = 0; i < 6; ++i) e.fit_master(i, var_mode_downhill, 0.0f, 10.0f);
+  e.state.tolerance = 0.0f;
+  e.state.time_threshold = 0.0f;
+  e.state.deviation_threshold = 1e-9f;
+  e.state.max_fit_iterations = 20000;
+  e.state.no_fit_restarts = 10;
+
+  double total_seconds = 0.0;
+  long evaluations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 6; ++i) e.masters[static_cast<std::size_t>(i)]->the_value = 1.0f;
+    e.list.get_values_from_sources();
+    e.in_fit = false;
+    state.ResumeTiming();
+    e.run_fit();
+    total_seconds += std::chrono::duration<double>(e.last - e.first).count();
+    evaluations += e.controller.last_routine()->no_of_trials;
+  }
+  state.counters["ns_per_eval"] = 1e9 * total_seconds / static_cast<double>(evaluations);
+  state.counters["evaluations"] = static_cast<double>(evaluations) / static_cast<double>(state.iterations());
+  state.counters["final_deviation"] = e.current;
+  state.SetLabel(e.stop_reason);
+}
+BENCHMARK(BM_fit_overhead_cheap_model)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
