@@ -6,6 +6,7 @@
 
 #include "layers/batch_kernel_detail.h"
 #include "layers/lane_pair.h"
+#include "layers/memo_key.h"
 #include "layers/optics_math.h"
 #include "layers/plate_kernel_common.h"
 
@@ -260,14 +261,10 @@ struct plain_key_record {
 };
 static_assert(sizeof(plain_key_record) == 56);
 
-// The key of a call: wavenumber and angle, then one record per entry.
-void plain_key(std::span<const computational_layer> layers, float wavenumber, float angle,
-               std::vector<unsigned char>& key) {
-  key.resize(2 * sizeof(float) + layers.size() * sizeof(plain_key_record));
-  unsigned char* out = key.data();
-  std::memcpy(out, &wavenumber, sizeof(float));
-  std::memcpy(out + sizeof(float), &angle, sizeof(float));
-  out += 2 * sizeof(float);
+// The key of a call: wavenumber and angle, then one record per entry; written
+// or compared through `key`.
+bool plain_key(std::span<const computational_layer> layers, float wavenumber, float angle, memo_key_cursor key) {
+  if (!key.put(wavenumber) || !key.put(angle)) return false;
   for (const computational_layer& L : layers) {
     plain_key_record r;
     r.re_epsilon = L.re_epsilon;
@@ -280,9 +277,9 @@ void plain_key(std::span<const computational_layer> layers, float wavenumber, fl
     r.has_rough_interface = L.has_rough_interface;
     r.all_reflections = L.incoherent_all_reflections;
     r.unused = 0;
-    std::memcpy(out, &r, sizeof r);
-    out += sizeof r;
+    if (!key.put(r)) return false;
   }
+  return key.equal();
 }
 
 // s and p of one call: ws remembers the inputs and results of the last
@@ -292,23 +289,19 @@ void both_polarisations(std::span<const computational_layer> layers, optics_work
                         float incidence_angle, double R[2], double T[2]) {
   const int P = vorbereitung(layers, ws.number_array);
   auto& memo = ws.plain_memo;
-  const bool same_point = memo.valid && std::memcmp(memo.key.data(), &wavenumber, sizeof(float)) == 0 &&
-                          std::memcmp(memo.key.data() + sizeof(float), &incidence_angle, sizeof(float)) == 0;
-  if (same_point) {
-    plain_key(layers, wavenumber, incidence_angle, ws.key_scratch);
-    if (ws.key_scratch == memo.key) {
-      for (int k = 0; k < 2; ++k) {
-        R[k] = memo.R[k];
-        T[k] = memo.T[k];
-      }
-      return;
+  const std::size_t key_size = 2 * sizeof(float) + layers.size() * sizeof(plain_key_record);
+  if (memo.valid && plain_key(layers, wavenumber, incidence_angle, memo_key_cursor::comparer(memo.key, key_size))) {
+    for (int k = 0; k < 2; ++k) {
+      R[k] = memo.R[k];
+      T[k] = memo.T[k];
     }
+    return;
   }
   double nu = wavenumber;
   if (wavenumber == 0.0f) nu = 0.00001;
   const double sn = std::sin(static_cast<double>(incidence_angle) * pi / 180.0);
   calc_multilayer(layers, ws.number_array, P, nu, sn * sn, R, T);
-  plain_key(layers, wavenumber, incidence_angle, memo.key);
+  plain_key(layers, wavenumber, incidence_angle, memo_key_cursor::writer(memo.key, key_size));
   memo.valid = true;
   for (int k = 0; k < 2; ++k) {
     memo.R[k] = R[k];

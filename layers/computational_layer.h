@@ -150,14 +150,13 @@ struct optics_workspace {
   // The kernels compute s and p together. A call for one polarisation keeps
   // the other one here, with a key holding every input it was computed from;
   // the next call takes it only when its own inputs match the key byte for
-  // byte (the usual sequence: s, then p, of the same point).
+  // byte, compared in place (the usual sequence: s, then p, of the same point).
   struct result_memo {
     bool valid = false;
     std::vector<unsigned char> key;
     double R[2] = {0, 0}, T[2] = {0, 0};
   };
   result_memo plain_memo;
-  std::vector<unsigned char> key_scratch;
   // The same for the thin-film path of compute_r_t: per entry eps and q, per
   // coherent part its amplitudes for s and p, per incoherent layer its
   // internal transmittance (see stack_kernel.cpp for the layout).

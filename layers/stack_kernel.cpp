@@ -7,6 +7,7 @@
 #include "core/message_board.h"
 #include "layers/anisotropic_kernel.h"
 #include "layers/lane_pair.h"
+#include "layers/memo_key.h"
 #include "layers/optics_math.h"
 #include "layers/scattering_kernel.h"
 
@@ -265,21 +266,13 @@ struct stack_key_record {
 };
 static_assert(sizeof(stack_key_record) == 40);
 
-void stack_key(const computational_list& list, float wavenumber, float angle, std::vector<unsigned char>& key) {
+// Writes the key of a call, or compares it with a stored one, through `key`.
+bool stack_key(const computational_list& list, float wavenumber, float angle, memo_key_cursor key) {
   const std::size_t N = list.simple_layer_list.size(), parts = list.interface_list.size(),
                     spaces = list.space_list.size();
-  key.resize(2 * sizeof(float) + 3 * sizeof(std::int64_t) + N * sizeof(stack_key_record) +
-             (2 * parts + spaces) * sizeof(std::int32_t));
-  unsigned char* out = key.data();
-  auto put = [&out](const auto& value) {
-    std::memcpy(out, &value, sizeof value);
-    out += sizeof value;
-  };
-  put(wavenumber);
-  put(angle);
-  put(static_cast<std::int64_t>(N));
-  put(static_cast<std::int64_t>(parts));
-  put(static_cast<std::int64_t>(spaces));
+  if (!key.put(wavenumber) || !key.put(angle) || !key.put(static_cast<std::int64_t>(N)) ||
+      !key.put(static_cast<std::int64_t>(parts)) || !key.put(static_cast<std::int64_t>(spaces)))
+    return false;
   for (const computational_layer& L : list.simple_layer_list) {
     stack_key_record r;
     r.re_epsilon = L.re_epsilon;
@@ -291,13 +284,20 @@ void stack_key(const computational_list& list, float wavenumber, float angle, st
     r.thickness = L.thickness;
     r.has_rough_interface = L.has_rough_interface;
     r.unused = 0;
-    put(r);
+    if (!key.put(r)) return false;
   }
-  for (const an_interface& part : list.interface_list) {
-    put(static_cast<std::int32_t>(part.layer_index_top));
-    put(static_cast<std::int32_t>(part.layer_index_bottom));
-  }
-  for (const a_space& space : list.space_list) put(static_cast<std::int32_t>(space.layer_index));
+  for (const an_interface& part : list.interface_list)
+    if (!key.put(static_cast<std::int32_t>(part.layer_index_top)) ||
+        !key.put(static_cast<std::int32_t>(part.layer_index_bottom)))
+      return false;
+  for (const a_space& space : list.space_list)
+    if (!key.put(static_cast<std::int32_t>(space.layer_index))) return false;
+  return key.equal();
+}
+
+std::size_t stack_key_size(const computational_list& list) {
+  return 2 * sizeof(float) + 3 * sizeof(std::int64_t) + list.simple_layer_list.size() * sizeof(stack_key_record) +
+         (2 * list.interface_list.size() + list.space_list.size()) * sizeof(std::int32_t);
 }
 
 // Layout of the memo values: per entry eps and q (4 doubles), per part the
@@ -477,17 +477,13 @@ int compute_r_t(computational_list& list, float wavenumber, float incidence_angl
     // s and p are computed together; the other polarisation of the same point
     // is then taken from the memo when every input is still the same
     auto& memo = list.workspace.thin_film_memo;
-    auto& key = list.workspace.key_scratch;
-    bool hit = false;
-    if (memo.valid && std::memcmp(memo.key.data(), &wavenumber, sizeof(float)) == 0 &&
-        std::memcmp(memo.key.data() + sizeof(float), &incidence_angle, sizeof(float)) == 0) {
-      stack_key(list, wavenumber, incidence_angle, key);
-      hit = key == memo.key;
-    }
+    const std::size_t key_size = stack_key_size(list);
+    const bool hit =
+        memo.valid && stack_key(list, wavenumber, incidence_angle, memo_key_cursor::comparer(memo.key, key_size));
     if (!hit) {
       memo.valid = false;
       compute_thin_film_memo(list, wavenumber, incidence_angle);
-      stack_key(list, wavenumber, incidence_angle, memo.key);
+      stack_key(list, wavenumber, incidence_angle, memo_key_cursor::writer(memo.key, key_size));
       memo.valid = true;
     }
     apply_thin_film_memo(list, polarization);
