@@ -19,13 +19,13 @@
 // and polarisation, and the dependency chain R_AB -> D -> 1/D -> R_AB (about
 // 46 cycles per layer, both polarisations in one chain) gives 23. At 3 GHz the
 // limit is therefore about 8 to 9 ns per layer, point and polarisation.
-// Measured (one core with taskset, medians of 5 repetitions of 0.5 s, on a
-// shared 8-core machine; callgrind instructions per point for s and p):
-//   compact kernel, s and p per call      32 ns   5900 instructions
-//   compact kernel, one call per pol.     38 ns
-//   compute_r_t, one call per pol.        36 ns   7900 (both calls)
-//   batch, compact kernel, SSE2 / AVX2    21 / 11.7 ns   5200 / 2160
-//   batch, compute_r_t,    SSE2 / AVX2    17.5 / 9.0 ns  5080 / 2100
+// Measured (one core with taskset, best and median of 5 repetitions of 0.5 s,
+// on a shared 8-core machine; callgrind instructions per point for s and p):
+//   compact kernel, s and p per call      32 ns          5900 instructions
+//   compact kernel, one call per pol.     38 to 40 ns    7300 (both calls)
+//   compute_r_t, one call per pol.        32 to 36 ns    8200 (both calls)
+//   batch, compact kernel, SSE2 / AVX2    21 / 11.7 to 12.1 ns    5200 / 2160
+//   batch, compute_r_t,    SSE2 / AVX2    17.5 / 8.7 to 9.0 ns    5080 / 2100
 // The batch entries (layers/batch_kernel.h) hold neighbouring points of the
 // grid in the lanes of a vector, so that the shared part (admittances, phase
 // factors) is vectorised too and two (SSE2) or four (AVX2) independent
