@@ -1145,3 +1145,13 @@ report_window_owner::measurement_series TVEXOR_98_main::measurement_series_state
   return {engine_settings::measurement_series_product, engine_settings::measurement_series_sample,
           engine_settings::measurement_series_n, engine_settings::measurement_series_count};
 }
+
+void TVEXOR_98_main::fl_backup_values() {
+  for (object_list* list : std::initializer_list<object_list*>{the_df_list.get(), stacks.get(), the_spectra.get(), masters.get()})
+    if (list) list->fl_backup_values();
+}
+
+void TVEXOR_98_main::fl_restore_values() {
+  for (object_list* list : std::initializer_list<object_list*>{the_df_list.get(), stacks.get(), the_spectra.get(), masters.get()})
+    if (list) list->fl_restore_values();
+}

@@ -25,6 +25,7 @@
 
 #include "core/equation.h"
 #include "core/generic_vexor_object.h"
+#include "fitting/parameter_variation.h"
 #include "fitting/fit_engine_services.h"
 #include "integral_quantities/int_quant_unit.h"
 #include "simulation/rtatr_spectrum.h"
@@ -261,6 +262,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
                        public view_engine,
                        public report_window_owner,
                        public engine_spectrum_context_bridge,
+                       public special_computation_engine,
                        public engine_settings,
                        public configuration_lists {
  public:
@@ -343,7 +345,12 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
 
   // ----- recalculation pipeline, fit control and rating -----
   void update_data() override;
-  virtual void update_data_without_special_computations();
+  void update_data_without_special_computations() override;
+  // Parameter variations: the fit parameter list and the fluctuation backup
+  // of the lists whose values a variation changes.
+  Tfit_parameter_list* variation_fit_parameter_list() override { return the_fit_parameters.get(); }
+  void fl_backup_values() override;
+  void fl_restore_values() override;
   void update_data_without_integral_quantities_and_special_computations();
   void update_plot() override;
   void update_fit_para_list() override;
