@@ -185,22 +185,33 @@ TEST(QtEventPump, DelayKeepsEventsFlowing) {
   set_event_pump({});
 }
 
+// Acts on the next modal dialog of type T as soon as it is shown. It keeps
+// looking until one is there, so a slow machine that shows the dialog late
+// does not leave it waiting for a person.
+template <class T>
+void answer_when_shown(std::function<void(T&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(*dialog);
+    }
+  });
+  timer->start();
+}
+
 TEST(QtUserInteraction, QuestionsAndInputBoxesAreAnsweredThroughDialogs) {
   qt_user_interaction ui;
   EXPECT_TRUE(ui.interactive());
-  QTimer::singleShot(20, [] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    box->button(QMessageBox::No)->click();
-  });
+  answer_when_shown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
   EXPECT_FALSE(ui.confirm("Delete", "Delete the layer?", true));
 
-  QTimer::singleShot(20, [] {
-    auto* input = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(input, nullptr);
-    EXPECT_EQ(input->textValue(), "2.0");
-    input->setTextValue("3.0");
-    input->accept();
+  answer_when_shown<QInputDialog>([](QInputDialog& input) {
+    EXPECT_EQ(input.textValue(), "2.0");
+    input.setTextValue("3.0");
+    input.accept();
   });
   EXPECT_EQ(ui.input_box("Object version", "Enter version", "2.0").value_or(""), "3.0");
 
