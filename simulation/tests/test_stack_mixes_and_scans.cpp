@@ -123,8 +123,12 @@ TEST_F(StackSpectra, XrrOfABareSubstrateFollowsTheGrazingFresnelCurve) {
     const double R = std::norm((kz0 - kz1) / (kz0 + kz1));
     const double y = xrr.y_data[static_cast<std::size_t>(i)];
     EXPECT_NEAR(y, R, 2e-3 * R + 1e-7) << "omega " << xrr.xval(i);
-    if (xrr.xval(i) < 0.95 * critical) EXPECT_GT(y, 0.999);
-    if (xrr.xval(i) > 1.5 * critical) EXPECT_LT(y, 0.05);
+    if (xrr.xval(i) < 0.95 * critical) {
+      EXPECT_GT(y, 0.999);
+    }
+    if (xrr.xval(i) > 1.5 * critical) {
+      EXPECT_LT(y, 0.05);
+    }
   }
 }
 
