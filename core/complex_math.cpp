@@ -87,7 +87,12 @@ void c_div(float r1, float i1, float r2, float i2, float& r_out, float& i_out) {
 
 float c_phase(float r_in, float i_in) { return static_cast<float>(phase_of<double>(r_in, i_in)); }
 
-void c_sqrt(float r_in, float i_in, float& r_out, float& i_out) {
+namespace {
+
+// A square root of r_in + i i_in from the polar form (0 when the modulus is
+// too small to root); of the two roots, the one whose imaginary part
+// (upper_half) or real part is not negative.
+void square_root_on_branch(float r_in, float i_in, bool upper_half, float& r_out, float& i_out) {
   const double m = std::sqrt(modulus(r_in, i_in));
   if (no_root(m)) {
     r_out = i_out = 0.0f;
@@ -96,25 +101,20 @@ void c_sqrt(float r_in, float i_in, float& r_out, float& i_out) {
   const polar_root q = polar_sqrt(m, c_phase(r_in, i_in) / 2.0);
   r_out = static_cast<float>(q.r);
   i_out = static_cast<float>(q.i);
-  if (i_out < 0.0f) {
+  if ((upper_half ? i_out : r_out) < 0.0f) {
     r_out = -r_out;
     i_out = -i_out;
   }
 }
 
+}  // namespace
+
+void c_sqrt(float r_in, float i_in, float& r_out, float& i_out) {
+  square_root_on_branch(r_in, i_in, true, r_out, i_out);
+}
+
 void c_real_sqrt(float r_in, float i_in, float& r_out, float& i_out) {
-  const double m = std::sqrt(modulus(r_in, i_in));
-  if (no_root(m)) {
-    r_out = i_out = 0.0f;
-    return;
-  }
-  const polar_root q = polar_sqrt(m, c_phase(r_in, i_in) / 2.0);
-  r_out = static_cast<float>(q.r);
-  i_out = static_cast<float>(q.i);
-  if (r_out < 0.0f) {
-    r_out = -r_out;
-    i_out = -i_out;
-  }
+  square_root_on_branch(r_in, i_in, false, r_out, i_out);
 }
 
 void c_multmany1(float r1, float i1, float r2, float i2, float r3, float i3, float r4, float i4, float& r_out,

@@ -1,19 +1,7 @@
 #include "core/generic_list.h"
 
-#include <ctime>
-
+#include "core/timing.h"
 #include "core/type_registry.h"
-
-namespace {
-std::string time_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  return buf;
-}
-}  // namespace
 
 Tgeneric_list::Tgeneric_list(std::string name)
     : Tgeneric_vexor_object(std::move(name)), object_list(true, form_list_family) {}
@@ -67,7 +55,7 @@ void Tgeneric_list::write_report(workbook_service* workbook, std::uint8_t mode) 
   if (mode != 1) return;
   workbook->clear_sheet();
   workbook->write_cell_text(sheet, 1, 1, object_name);
-  workbook->write_cell_text(sheet, 1, 4, time_text());
+  workbook->write_cell_text(sheet, 1, 4, clock_time_text());
   for (int r = 1; r < row_count; ++r) workbook->write_cell_text(sheet, r + 3, 1, row_name(r));
   for (int c = 1; c < col_count; ++c) workbook->write_cell_text(sheet, 3, c + 1, column_name(c));
   for (int r = 1; r < row_count; ++r)

@@ -1,8 +1,6 @@
 #include "core/generic_vexor_object.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/file_io.h"
 #include "core/generations.h"
@@ -22,29 +20,11 @@ std::string Tgeneric_vexor_object::newer_file_long_message(float file_generation
 }
 
 bool Tgeneric_vexor_object::load_configuration() {
-  std::string reason;
-  bool ok = false;
-  for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    reason.clear();
-    std::string read_error;
-    auto bytes = read_file_bytes(configuration_filename, &read_error);
-    if (!bytes) {
-      reason = read_error;
-      continue;
-    }
-    // The first attempt reads a file a little newer than the program; the
-    // second refuses every newer file without a message.
-    const float tolerance = attempt == 0 ? newer_file_tolerance : 0.0f;
-    object_stream head(*bytes);
-    if (read_generation(head) && generation_is_newer(file_object_version, tolerance)) {
-      if (attempt == 0) show_error_message(newer_file_long_message(file_object_version, program_object_version));
-      continue;
-    }
-    ok = read_object_file_bytes(*bytes, &reason, tolerance);
-  }
-  if (!ok && !reason.empty()) report_load_failure(configuration_filename, reason);
-  return ok;
+  // The first attempt reads a file a little newer than the program; the
+  // second refuses every newer file without a message.
+  return load_configuration_file(newer_file_tolerance, [](int attempt) {
+    if (attempt == 0) show_error_message(newer_file_long_message(file_object_version, program_object_version));
+  });
 }
 
 bool Tgeneric_vexor_object::save_configuration() {

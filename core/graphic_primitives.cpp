@@ -526,15 +526,7 @@ void tframe_box::plot() {
     right.plot();
     return;
   }
-  select_pen(color);
-  drawing_surface* s = dc();
-  if (!s) return;
-  const int x1 = px(p1.x), y1 = py(p1.y), x2 = px(p2.x), y2 = py(p2.y);
-  s->move_to(x1, y1);
-  s->line_to(x1, y2);
-  s->line_to(x2, y2);
-  s->line_to(x2, y1);
-  s->line_to(x1, y1);
+  tbox::fast_plot();
 }
 
 // ---- tgrayscale_box ----

@@ -1,13 +1,13 @@
 #include "core/nv_generic_list.h"
 
 #include <cstdio>
-#include <ctime>
 #include <exception>
 
 #include "core/file_io.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
+#include "core/timing.h"
 #include "core/type_registry.h"
 
 namespace {
@@ -18,22 +18,11 @@ std::string integer_text(int value, int width) {
   return buf;
 }
 
-std::string time_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  return buf;
-}
-
 std::string general_15(float value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", static_cast<double>(value));
   return buf;
 }
-
-// The smallest stored item record: its type name.
 
 }  // namespace
 
@@ -121,6 +110,20 @@ void object_list::delete_item() {
   } else {
     show_error_message("Object could not be deleted!");
   }
+}
+
+void object_list::delete_item_not_in_use() {
+  vexor_object* item = item_of_row(grid_row);
+  if (!item) return;
+  vexor_object& self = list_object();
+  if (!self.can_this_object_be_deleted(*item)) {
+    show_error_message("Object could not be deleted - it is probably still in use by another object.");
+    return;
+  }
+  the_list.erase(the_list.begin() + (grid_row - 1));
+  if (row_count > 2) --row_count;
+  self.update_my_tree_node();
+  refresh_window();
 }
 
 void object_list::delete_item_no_question() {
@@ -388,7 +391,7 @@ void nv_generic_list::write_report(workbook_service* workbook, std::uint8_t mode
   if (mode == 1) {
     workbook->clear_sheet();
     workbook->write_cell_text(sheet, 1, 1, object_name);
-    workbook->write_cell_text(sheet, 1, 5, time_text());
+    workbook->write_cell_text(sheet, 1, 5, clock_time_text());
     for (int r = 1; r < row_count; ++r) workbook->write_cell_text(sheet, r + 4, 1, row_name(r));
     for (int c = 0; c < col_count; ++c) workbook->write_cell_text(sheet, 4, c + 1, column_name(c));
     for (int r = 1; r <= item_count(); ++r)

@@ -126,6 +126,24 @@ class object_list {
   }
   void free_items(std::vector<std::unique_ptr<vexor_object>>& items);
 
+  // For lists whose items other objects refer to: deletes the item of
+  // grid_row unless the owner chain keeps it, which shows "Object could not
+  // be deleted - it is probably still in use by another object."; after a
+  // delete the tree node is rebuilt and the window refreshed.
+  void delete_item_not_in_use();
+  // Record i of a list whose items carry no type name: append() adds a new
+  // item at the end, which then reads its data. Stored items likewise
+  // write their data only.
+  template <class Append>
+  void load_item_without_type_name(int i, object_stream& stream, Append append) {
+    grid_row = 0;  // appends
+    append();
+    the_list.at(static_cast<std::size_t>(i))->load_config(stream);
+  }
+  void store_item_without_type_name(int i, object_stream& stream) {
+    the_list.at(static_cast<std::size_t>(i))->store_config(stream);
+  }
+
   const bool form_based_;
   const char* item_family_;
   bool loading_items_ = false;  // unknown types fail the load instead of warning

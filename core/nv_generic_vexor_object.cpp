@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
+#include "core/timing.h"
 #include "core/user_interaction.h"
 
 bool use_treeview = true;
@@ -22,15 +22,6 @@ namespace {
 
 int g_screen_width = 1920;
 int g_screen_height = 1080;
-
-std::string time_text() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  return buf;
-}
 
 std::string general_15(float value) {
   char buf[64];
@@ -119,7 +110,7 @@ root_part_record vexor_object::read_root_part(object_stream& stream) {
   } else {
     r.name = read_short_string(stream, short_name_capacity);
   }
-  read_debug_info_message(time_text() + " " + general_15(g) + "  Type: " + r.type_name +
+  read_debug_info_message(clock_time_text() + " " + general_15(g) + "  Type: " + r.type_name +
                           "    Current object:" + r.name);
   r.left = stream.read_i16();
   r.top = stream.read_i16();
@@ -270,7 +261,7 @@ void vexor_object::report_load_failure(const std::string& file, const std::strin
   show_error_message("Error: The object file " + file + " could not be loaded:\n" + reason);
 }
 
-bool vexor_object::load_configuration() {
+bool vexor_object::load_configuration_file(float first_tolerance, void (*too_new)(int attempt)) {
   std::string reason;
   bool ok = false;
   for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
@@ -282,16 +273,20 @@ bool vexor_object::load_configuration() {
       reason = read_error;
       continue;
     }
+    const float tolerance = attempt == 0 ? first_tolerance : 0.0f;
     object_stream head(*bytes);
-    if (read_generation(head) && generation_is_newer(file_object_version)) {
-      show_error_message(newer_file_message);
-      reason.clear();
+    if (read_generation(head) && generation_is_newer(file_object_version, tolerance)) {
+      too_new(attempt);
       continue;
     }
-    ok = read_object_file_bytes(*bytes, &reason);
+    ok = read_object_file_bytes(*bytes, &reason, tolerance);
   }
   if (!ok && !reason.empty()) report_load_failure(configuration_filename, reason);
   return ok;
+}
+
+bool vexor_object::load_configuration() {
+  return load_configuration_file(0.0f, [](int) { show_error_message(newer_file_message); });
 }
 
 bool vexor_object::save_configuration() {

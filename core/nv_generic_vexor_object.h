@@ -219,6 +219,12 @@ class vexor_object {
   virtual bool stored_visibility() const { return vis; }
   // Shows (or logs) the message of a failed load of `file`.
   void report_load_failure(const std::string& file, const std::string& reason) const;
+  // Reads configuration_filename all or nothing, in at most two attempts
+  // 100 ms apart: the first takes a file up to first_tolerance newer than
+  // the program, the second none. A file too new is handed to
+  // too_new(attempt) and not read; the reason of the last failure, when
+  // there is one, is reported at the end.
+  bool load_configuration_file(float first_tolerance, void (*too_new)(int attempt));
   // Restores the object from a snapshot made with object_file_bytes.
   virtual void restore_snapshot(const std::vector<std::uint8_t>& snapshot);
 

@@ -10,7 +10,38 @@
 
 namespace {
 constexpr std::size_t short_string_capacity = 255;
+
+// The fields an axis object and its stored record share, either way.
+template <class To, class From>
+void copy_axis_fields(To& to, const From& from) {
+  to.name = from.name;
+  to.decimals = from.decimals;
+  to.data_min = from.data_min;
+  to.data_max = from.data_max;
+  to.tick_length = from.tick_length;
+  to.offset = from.offset;
+  to.len = from.len;
+  to.text = from.text;
+  to.unit_str = from.unit_str;
+  to.factor = from.factor;
+  to.letter_height = from.letter_height;
 }
+
+// The fields plot parameters and their stored record share, but the axes.
+template <class To, class From>
+void copy_plot_fields(To& to, const From& from) {
+  to.name = from.name;
+  to.title = from.title;
+  to.title_height = from.title_height;
+  to.frame_mode = from.frame_mode;
+  to.line_mode = from.line_mode;
+  to.grid_line_mode = from.grid_line_mode;
+  to.pen_data = from.pen_data;
+  to.pen_frame = from.pen_frame;
+  to.pen_grid = from.pen_grid;
+  to.filename = from.filename;
+}
+}  // namespace
 
 void write_axis_record(object_stream& s, const axis& r) {
   write_short_string(s, r.name, short_string_capacity);
@@ -140,45 +171,15 @@ void axis_object::store_config(object_stream& s) const {
 }
 
 void axis_object::copy_from_object(const axis_object& o) {
-  name = o.name;
-  decimals = o.decimals;
-  data_min = o.data_min;
-  data_max = o.data_max;
-  tick_length = o.tick_length;
-  offset = o.offset;
-  len = o.len;
-  text = o.text;
-  unit_str = o.unit_str;
-  factor = o.factor;
-  letter_height = o.letter_height;
+  copy_axis_fields(*this, o);
 }
 
 void axis_object::copy_from_record(const axis& r) {
-  name = r.name;
-  decimals = r.decimals;
-  data_min = r.data_min;
-  data_max = r.data_max;
-  tick_length = r.tick_length;
-  offset = r.offset;
-  len = r.len;
-  text = r.text;
-  unit_str = r.unit_str;
-  factor = r.factor;
-  letter_height = r.letter_height;
+  copy_axis_fields(*this, r);
 }
 
 void axis_object::copy_to_record(axis& r) const {
-  r.name = name;
-  r.decimals = decimals;
-  r.data_min = data_min;
-  r.data_max = data_max;
-  r.tick_length = tick_length;
-  r.offset = offset;
-  r.len = len;
-  r.text = text;
-  r.unit_str = unit_str;
-  r.factor = factor;
-  r.letter_height = letter_height;
+  copy_axis_fields(r, *this);
 }
 
 void axis_object::translate(const text_translation& translation) {
@@ -236,48 +237,21 @@ void xy_plotparameter_object::store_config(object_stream& s) const {
 
 void xy_plotparameter_object::copy_from_object(const xy_plotparameter_object& o) {
   if (&o == this) return;
-  name = o.name;
-  title = o.title;
-  title_height = o.title_height;
-  frame_mode = o.frame_mode;
-  line_mode = o.line_mode;
-  grid_line_mode = o.grid_line_mode;
-  pen_data = o.pen_data;
-  pen_frame = o.pen_frame;
-  pen_grid = o.pen_grid;
+  copy_plot_fields(*this, o);
   x_axis->copy_from_object(*o.x_axis);
   y_axis->copy_from_object(*o.y_axis);
-  filename = o.filename;
 }
 
 void xy_plotparameter_object::copy_from_record(const xy_plotparameter& r) {
-  name = r.name;
-  title = r.title;
-  title_height = r.title_height;
-  frame_mode = r.frame_mode;
-  line_mode = r.line_mode;
-  grid_line_mode = r.grid_line_mode;
-  pen_data = r.pen_data;
-  pen_frame = r.pen_frame;
-  pen_grid = r.pen_grid;
+  copy_plot_fields(*this, r);
   x_axis->copy_from_record(r.x_axis);
   y_axis->copy_from_record(r.y_axis);
-  filename = r.filename;
 }
 
 void xy_plotparameter_object::copy_to_record(xy_plotparameter& r) const {
-  r.name = name;
-  r.title = title;
-  r.title_height = title_height;
-  r.frame_mode = frame_mode;
-  r.line_mode = line_mode;
-  r.grid_line_mode = grid_line_mode;
-  r.pen_data = pen_data;
-  r.pen_frame = pen_frame;
-  r.pen_grid = pen_grid;
+  copy_plot_fields(r, *this);
   x_axis->copy_to_record(r.x_axis);
   y_axis->copy_to_record(r.y_axis);
-  r.filename = filename;
 }
 
 void xy_plotparameter_object::translate(const text_translation& translation) {

@@ -1,6 +1,7 @@
 #include "core/timing.h"
 
 #include <chrono>
+#include <ctime>
 #include <condition_variable>
 #include <mutex>
 
@@ -149,4 +150,13 @@ int process_count(const std::string& AProcessName) {
   }
   ::closedir(d);
   return count;
+}
+
+std::string clock_time_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
+  return buf;
 }

@@ -49,6 +49,9 @@ void Delay_since_last_time_marker(std::uint32_t milliseconds);
 // my_gettickcount minus time_marker.
 std::int64_t ms_since_last_time_marker();
 
+// The local time of day as "HH:MM:SS" (list reports, load traces).
+std::string clock_time_text();
+
 // Processes and memory.
 // The resident set size of this process in bytes; throws std::system_error
 // when the system cannot tell it.

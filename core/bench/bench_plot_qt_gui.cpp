@@ -6,9 +6,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <cmath>
 #include <vector>
 
+#include "core/bench/bench_plot_graph.h"
 #include "core/drawing_surface.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "core/plot_engine.h"
@@ -27,30 +27,9 @@ QGuiApplication& application() {
 
 void bare_plot_10000_points_into_image(benchmark::State& state) {
   application();
-  std::vector<float> y(10000);
-  for (std::size_t i = 0; i < y.size(); ++i)
-    y[i] = static_cast<float>(20 + 15 * std::sin(0.01 * static_cast<double>(i)));
+  const std::vector<float> y = bench_graph_curve();
   xy_plotparameter_object p;
-  p.frame_mode = 3;
-  p.line_mode = static_cast<std::int16_t>(state.range(0));
-  p.grid_line_mode = 2;
-  p.pen_data = 2;
-  p.pen_frame = 1;
-  p.pen_grid = 10;
-  p.title = "Spectrum";
-  p.title_height = 6;
-  for (axis_object* a : {p.x_axis.get(), p.y_axis.get()}) {
-    a->factor = 1;
-    a->letter_height = 5;
-  }
-  p.x_axis->data_min = 400;
-  p.x_axis->data_max = 1000;
-  p.x_axis->offset = 40;
-  p.x_axis->len = 235;
-  p.y_axis->data_min = 0;
-  p.y_axis->data_max = 40;
-  p.y_axis->offset = 35;
-  p.y_axis->len = 150;
+  set_up_bench_graph(p, static_cast<int>(state.range(0)));
   QImage image(1000, 700, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     image.fill(Qt::white);
