@@ -84,7 +84,7 @@ void fit_parameter_record::load_config(object_stream& stream, std::int32_t kind)
   *this = r;
 }
 
-float slave_parameter_record::lut(float x) const {
+float lookup_table_value(const std::vector<float>& lut_x, const std::vector<float>& lut_y, float x) {
   const std::size_t n = std::min(lut_x.size(), lut_y.size());
   if (n < 2) return 0.0f;
   if (x <= lut_x[0]) return lut_y[0];

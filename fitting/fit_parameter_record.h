@@ -83,15 +83,19 @@ struct fit_parameter_record {
   static void read_fields(object_stream& stream, std::int32_t kind, fit_parameter_record& into);
 };
 
+// Linear interpolation in a table of ascending x: 0 with fewer than 2
+// points, the first y at or below the first x, the last y at or above the
+// last x (the shorter of the two columns counts).
+float lookup_table_value(const std::vector<float>& table_x, const std::vector<float>& table_y, float x);
+
 struct slave_parameter_record : fit_parameter_record {
   std::string the_function;  // kept in upper case
   std::vector<float> lut_x;  // ascending
   std::vector<float> lut_y;
 
   std::int32_t lut_n() const { return static_cast<std::int32_t>(lut_x.size()); }
-  // Linear interpolation in the table: 0 with fewer than 2 points, the first
-  // y at or below the first x, the last y at or above the last x.
-  float lut(float x) const;
+  // lookup_table_value in the table.
+  float lut(float x) const { return lookup_table_value(lut_x, lut_y, x); }
 
   void store_config(object_stream& stream, std::int32_t kind) const;
   void load_config(object_stream& stream, std::int32_t kind);

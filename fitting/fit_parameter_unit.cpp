@@ -482,23 +482,7 @@ void slave_parameter::build_function() {
   function_changed = false;
 }
 
-float slave_parameter::lut(float x) const {
-  const std::size_t n = std::min(lut_x.size(), lut_y.size());
-  if (n < 2) return 0.0f;
-  if (x <= lut_x[0]) return lut_y[0];
-  if (x >= lut_x[n - 1]) return lut_y[n - 1];
-  std::size_t lo = 0, hi = n - 1;
-  while (hi - lo > 1) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (lut_x[mid] > x)
-      hi = mid;
-    else
-      lo = mid;
-  }
-  const float dx = lut_x[hi] - lut_x[lo];
-  if (dx == 0.0f) return lut_y[lo];
-  return lut_y[lo] + (x - lut_x[lo]) * (lut_y[hi] - lut_y[lo]) / dx;
-}
+float slave_parameter::lut(float x) const { return lookup_table_value(lut_x, lut_y, x); }
 
 void slave_parameter::set_table(std::vector<float> x, std::vector<float> y) {
   if (x.size() < 2) {

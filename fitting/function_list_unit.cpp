@@ -212,29 +212,14 @@ void nv_function_list::edit_item() {
   if (optical_function* f = function(grid_row)) f->edit();
 }
 
-void nv_function_list::delete_item() {
-  optical_function* f = function(grid_row);
-  if (!f) return;
-  if (!can_this_object_be_deleted(*f)) {
-    show_error_message("Object could not be deleted - it is probably still in use by another object.");
-    return;
-  }
-  the_list.erase(the_list.begin() + (grid_row - 1));
-  if (row_count > 2) --row_count;
-  update_my_tree_node();
-  refresh_window();
-}
+void nv_function_list::delete_item() { delete_item_not_in_use(); }
 
 void nv_function_list::load_action(int i, object_stream& stream) {
-  grid_row = 0;
-  new_user_function();
-  the_list.at(static_cast<std::size_t>(i))->load_config(stream);
+  load_item_without_type_name(i, stream, [this] { new_user_function(); });
   data_changed = true;
 }
 
-void nv_function_list::store_action(int i, object_stream& stream) {
-  the_list.at(static_cast<std::size_t>(i))->store_config(stream);
-}
+void nv_function_list::store_action(int i, object_stream& stream) { store_item_without_type_name(i, stream); }
 
 // An entry takes at least 12 bytes (value, empty text, decimals).
 void nv_function_list::load_config(object_stream& stream) { load_list_without_type_names(*this, stream, 12); }

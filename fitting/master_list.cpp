@@ -96,29 +96,14 @@ void Tmaster_parameters::gridSetEditText(int col, int row, const std::string& te
   refresh_window();
 }
 
-void Tmaster_parameters::delete_item() {
-  master_parameter_item* m = item(grid_row);
-  if (!m) return;
-  if (!can_this_object_be_deleted(*m)) {
-    show_error_message("Object could not be deleted - it is probably still in use by another object.");
-    return;
-  }
-  the_list.erase(the_list.begin() + (grid_row - 1));
-  if (row_count > 2) --row_count;
-  update_my_tree_node();
-  refresh_window();
-}
+void Tmaster_parameters::delete_item() { delete_item_not_in_use(); }
 
 void Tmaster_parameters::load_action(int i, object_stream& stream) {
-  grid_row = 0;
-  new_master_parameter();
-  the_list.at(static_cast<std::size_t>(i))->load_config(stream);
+  load_item_without_type_name(i, stream, [this] { new_master_parameter(); });
   data_changed = true;
 }
 
-void Tmaster_parameters::store_action(int i, object_stream& stream) {
-  the_list.at(static_cast<std::size_t>(i))->store_config(stream);
-}
+void Tmaster_parameters::store_action(int i, object_stream& stream) { store_item_without_type_name(i, stream); }
 
 // ----- fluctuation -----
 
