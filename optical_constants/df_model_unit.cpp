@@ -289,23 +289,7 @@ void basic_df_model<Material, List>::read_old_file(object_stream& s) {
   const float saved = file_object_version;
   file_object_version = 1.0f;
   try {
-    read_type_name(s);
-    s.skip(8);
-    const std::int32_t n = s.read_i32();
-    if (n < 0) throw stream_error("negative point count in an old model file");
-    s.skip(512);
-    const float new_min = s.read_f32();
-    const float new_max = s.read_f32();
-    s.require(static_cast<std::size_t>(n), 8, "the values of an old model file");
-    std::vector<float> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n));
-    for (std::size_t i = 0; i < re.size(); ++i) {
-      re[i] = s.read_f32();
-      im[i] = s.read_f32();
-    }
-    auto pr = std::make_unique<xy_plotparameter_object>();
-    auto pi = std::make_unique<xy_plotparameter_object>();
-    pr->load_config(s);
-    pi->load_config(s);
+    typename Material::old_file_part part = Material::read_old_part(s, "model");
     s.skip(4 * 256 + 6 * 2 + 31 + 4 * 2);
     const int count = s.read_count16(62, "old susceptibilities");
     std::vector<std::unique_ptr<susceptibility>> terms;
@@ -323,13 +307,7 @@ void basic_df_model<Material, List>::read_old_file(object_stream& s) {
       terms.push_back(std::move(t));
     }
     // Everything is there: take it.
-    this->set_data(new_min, new_max, std::move(re), std::move(im));
-    this->resize_display_buffers();
-    this->plotpara_real->copy_from_object(*pr);
-    this->plotpara_real_bu->copy_from_object(*pr);
-    this->plotpara_imag->copy_from_object(*pi);
-    this->plotpara_imag_bu->copy_from_object(*pi);
-    this->spectral_unit = unit_from_string(this->plotpara_real->x_axis->unit_str);
+    this->take_old_part(part);
     suscept_list->replace_terms(std::move(terms));
     suscept_list->data_changed = true;
     cached_n_ = -1;

@@ -503,42 +503,53 @@ bool basic_dielectric_function<Field>::is_old_file_type(const std::string& name)
 }
 
 template <class Field>
-void basic_dielectric_function<Field>::read_old_file(object_stream& s) {
-  // type name 31 | 4 x int16 | int32 N | 2 x 256-byte strings | min, max
-  // | N x (eps1, eps2) | plot parameters of real and imaginary part.
-  // The plot parameters are read in their oldest layout.
+typename basic_dielectric_function<Field>::old_file_part basic_dielectric_function<Field>::read_old_part(
+    object_stream& s, const char* kind) {
+  old_file_part part;
   read_type_name(s);
   s.skip(8);
   const std::int32_t n = s.read_i32();
-  if (n < 0) throw stream_error("negative point count in an old material file");
+  if (n < 0) throw stream_error(std::string("negative point count in an old ") + kind + " file");
   s.skip(512);
-  const float new_min = s.read_f32();
-  const float new_max = s.read_f32();
-  s.require(static_cast<std::size_t>(n), 8, "the values of an old material file");
-  std::vector<float> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n));
-  for (std::size_t i = 0; i < re.size(); ++i) {
-    re[i] = s.read_f32();
-    im[i] = s.read_f32();
+  part.min = s.read_f32();
+  part.max = s.read_f32();
+  s.require(static_cast<std::size_t>(n), 8, (std::string("the values of an old ") + kind + " file").c_str());
+  part.re.resize(static_cast<std::size_t>(n));
+  part.im.resize(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < part.re.size(); ++i) {
+    part.re[i] = s.read_f32();
+    part.im[i] = s.read_f32();
   }
-  auto pr = std::make_unique<xy_plotparameter_object>();
-  auto pi = std::make_unique<xy_plotparameter_object>();
+  part.real_plot = std::make_unique<xy_plotparameter_object>();
+  part.imag_plot = std::make_unique<xy_plotparameter_object>();
   const float saved = file_object_version;
   file_object_version = 1.0f;
   try {
-    pr->load_config(s);
-    pi->load_config(s);
+    part.real_plot->load_config(s);
+    part.imag_plot->load_config(s);
   } catch (...) {
     file_object_version = saved;
     throw;
   }
   file_object_version = saved;
-  this->set_data(new_min, new_max, std::move(re), std::move(im));
+  return part;
+}
+
+template <class Field>
+void basic_dielectric_function<Field>::take_old_part(old_file_part& part) {
+  this->set_data(part.min, part.max, std::move(part.re), std::move(part.im));
   resize_display_buffers();
-  this->plotpara_real->copy_from_object(*pr);
-  this->plotpara_real_bu->copy_from_object(*pr);
-  this->plotpara_imag->copy_from_object(*pi);
-  this->plotpara_imag_bu->copy_from_object(*pi);
+  this->plotpara_real->copy_from_object(*part.real_plot);
+  this->plotpara_real_bu->copy_from_object(*part.real_plot);
+  this->plotpara_imag->copy_from_object(*part.imag_plot);
+  this->plotpara_imag_bu->copy_from_object(*part.imag_plot);
   this->spectral_unit = unit_from_string(this->plotpara_real->x_axis->unit_str);
+}
+
+template <class Field>
+void basic_dielectric_function<Field>::read_old_file(object_stream& s) {
+  old_file_part part = read_old_part(s, "material");
+  take_old_part(part);
 }
 
 template <class Field>

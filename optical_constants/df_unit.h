@@ -174,6 +174,18 @@ class basic_dielectric_function : public basic_complex_field<Field>, public diel
   virtual bool is_old_file_type(const std::string& leading_name) const;
   // Reads an old 16-bit file; throws stream_error on a short file.
   virtual void read_old_file(object_stream& stream);
+  // The part an old material file and an old model file share:
+  //   type name 31 | 4 x int16 | int32 N | 2 x 256-byte strings | min, max
+  //   | N x (eps1, eps2) | plot parameters of real and imaginary part
+  // (these read in their oldest layout). `kind` ("material", "model") names
+  // the file in the errors thrown; nothing is taken before take_old_part.
+  struct old_file_part {
+    float min = 0.0f, max = 0.0f;
+    std::vector<float> re, im;
+    std::unique_ptr<xy_plotparameter_object> real_plot, imag_plot;
+  };
+  static old_file_part read_old_part(object_stream& stream, const char* kind);
+  void take_old_part(old_file_part& part);
   // Reads an object file after its generation; throws on failure.
   virtual bool accept_newer_object_file() const { return false; }
   void resize_display_buffers();

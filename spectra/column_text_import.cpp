@@ -117,18 +117,25 @@ spectrum_grid fill_grid(const xy_pair_list& p, std::int32_t n) {
   return g;
 }
 
+// At least two pairs, all at finite positions; else the message box says
+// which is missing.
+bool pairs_usable(const xy_pair_list& pairs, import_messages& messages) {
+  if (pairs.size() < 2 || pairs.x.size() != pairs.y.size()) {
+    messages.box(not_enough_points_message);
+    return false;
+  }
+  if (!positions_finite(pairs)) {
+    messages.box(invalid_position_message);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<spectrum_grid> resample_pairs(xy_pair_list pairs, const resampling_options& options,
                                             import_messages& messages) {
-  if (pairs.size() < 2 || pairs.x.size() != pairs.y.size()) {
-    messages.box(not_enough_points_message);
-    return std::nullopt;
-  }
-  if (!positions_finite(pairs)) {
-    messages.box(invalid_position_message);
-    return std::nullopt;
-  }
+  if (!pairs_usable(pairs, messages)) return std::nullopt;
   if (options.reverse_descending) reverse_if_descending(pairs);
   if (options.sort) sort_pairs(pairs);
   const std::size_t n = pairs.size();
@@ -147,14 +154,7 @@ std::optional<spectrum_grid> resample_pairs(xy_pair_list pairs, const resampling
 
 std::optional<spectrum_grid> resample_pairs_same_count(xy_pair_list pairs, bool reverse_descending,
                                                        import_messages& messages) {
-  if (pairs.size() < 2 || pairs.x.size() != pairs.y.size()) {
-    messages.box(not_enough_points_message);
-    return std::nullopt;
-  }
-  if (!positions_finite(pairs)) {
-    messages.box(invalid_position_message);
-    return std::nullopt;
-  }
+  if (!pairs_usable(pairs, messages)) return std::nullopt;
   if (reverse_descending) reverse_if_descending(pairs);
   sort_pairs(pairs);
   if (!(pairs.x.back() > pairs.x.front())) {

@@ -330,31 +330,12 @@ xy_field_import_result xy_pairs_result(xy_pair_list pairs, import_messages messa
 xy_field_import_result read_xy_field_standard_text(std::string_view text, int column) {
   import_messages messages;
   number_text_reader r(text);
-  float new_min = 0, new_max = 0;
-  std::int32_t n = 0, c = 0;
-  r.read_single(new_min);
-  r.skip_line();
-  r.read_single(new_max);
-  r.skip_line();
-  r.read_integer(n);
-  r.read_integer(c);
-  r.skip_line();
-  if (r.failed()) {
-    messages.box(input_failed_message);
-    return xy_failed(std::move(messages));
-  }
-  std::string comment = r.read_line();
-  if (n < 2) {
-    messages.box(wrong_point_count_message);
-    return xy_failed(std::move(messages));
-  }
-  if (static_cast<std::size_t>(n) > text.size() / 2 + 1) {
-    messages.box(input_failed_message);
-    return xy_failed(std::move(messages));
-  }
-  const bool pairs = new_min == new_max;
-  int k = column;
-  if (k <= 0) k = c > 1 ? ask_standard_column(c, pairs) : 1;
+  const std::optional<standard_text_head> head = read_standard_text_head(r, text, column, messages);
+  if (!head) return xy_failed(std::move(messages));
+  const float new_min = head->min, new_max = head->max;
+  const std::int32_t n = head->points;
+  const bool pairs = head->pairs;
+  const int k = head->column;
   xy_pair_list list;
   for (std::int32_t i = 0; i < n && !r.failed(); ++i) {
     float x = 0, y = 0, skipped = 0;
@@ -372,7 +353,7 @@ xy_field_import_result read_xy_field_standard_text(std::string_view text, int co
     return xy_failed(std::move(messages));
   }
   xy_field_import_result result = xy_pairs_result(std::move(list), std::move(messages));
-  result.data->comment = comment;
+  result.data->comment = head->comment;
   result.data->marks_data_changed = true;
   return result;
 }

@@ -151,42 +151,51 @@ std::string standard_text(const spectrum_record& spectrum, int y_size, int y_dec
   return s;
 }
 
-spectrum_import_result read_standard_text(std::string_view text, int column) {
-  import_messages messages;
-  number_text_reader r(text);
-  float new_min = 0, new_max = 0;
-  std::int32_t n = 0, c = 0;
-  r.read_single(new_min);
+std::optional<standard_text_head> read_standard_text_head(number_text_reader& r, std::string_view text, int column,
+                                                          import_messages& messages) {
+  standard_text_head head;
+  std::int32_t c = 0;
+  r.read_single(head.min);
   r.skip_line();
-  r.read_single(new_max);
+  r.read_single(head.max);
   r.skip_line();
-  r.read_integer(n);
+  r.read_integer(head.points);
   r.read_integer(c);
   r.skip_line();
   if (r.failed()) {
     messages.box(input_failed_message);
-    return failed(std::move(messages));
+    return std::nullopt;
   }
-  std::string comment = r.read_line();
-  if (n < 2) {
+  head.comment = r.read_line();
+  if (head.points < 2) {
     messages.box(wrong_point_count_message);
-    return failed(std::move(messages));
+    return std::nullopt;
   }
   // Each point needs at least one character and a separator.
-  if (static_cast<std::size_t>(n) > text.size() / 2 + 1) {
+  if (static_cast<std::size_t>(head.points) > text.size() / 2 + 1) {
     messages.box(input_failed_message);
-    return failed(std::move(messages));
+    return std::nullopt;
   }
-  const bool pairs = new_min == new_max;
-  int chosen = column;
-  if (chosen <= 0) chosen = c > 1 ? ask_standard_column(c, pairs) : 1;
+  head.pairs = head.min == head.max;
+  head.column = column;
+  if (head.column <= 0) head.column = c > 1 ? ask_standard_column(c, head.pairs) : 1;
+  return head;
+}
+
+spectrum_import_result read_standard_text(std::string_view text, int column) {
+  import_messages messages;
+  number_text_reader r(text);
+  const std::optional<standard_text_head> head = read_standard_text_head(r, text, column, messages);
+  if (!head) return failed(std::move(messages));
+  const std::int32_t n = head->points;
+  const int chosen = head->column;
 
   spectrum_import data;
-  data.comment = comment;
+  data.comment = head->comment;
   data.marks_data_changed = true;
-  if (!pairs) {
-    data.grid.min = new_min;
-    data.grid.max = new_max;
+  if (!head->pairs) {
+    data.grid.min = head->min;
+    data.grid.max = head->max;
     data.grid.values.resize(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n && !r.failed(); ++i) {
       float skipped = 0;

@@ -131,6 +131,22 @@ spectrum_import_result read_standard_text(std::string_view text, int column);
 // and an unattended process give the default (c for values, 1 for pairs).
 int ask_standard_column(int c, bool pairs);
 
+// The head of a standard text: minimum, maximum (equal when the lines hold
+// x-y pairs), point count and comment, and the data column to read (the
+// given one, or asked for as read_standard_text does).
+struct standard_text_head {
+  float min = 0.0f, max = 0.0f;
+  std::int32_t points = 0;
+  bool pairs = false;
+  int column = 1;
+  std::string comment;
+};
+// Reads the head of `text` from r. A read error, fewer than 2 points or more
+// points than the text can hold put their message box into messages and
+// give none.
+std::optional<standard_text_head> read_standard_text_head(number_text_reader& r, std::string_view text, int column,
+                                                          import_messages& messages);
+
 // ---------------------------------------------------------------------------
 // x-y and comma-separated text
 // ---------------------------------------------------------------------------

@@ -378,3 +378,32 @@ TEST(KMScatterer, StartsWithKOneAndSZero) {
   }
   EXPECT_EQ(s.plotpara_real->title, "Scattering properties K and S");
 }
+
+TEST(KMScatterer, PlotsKAndSOverTheWavelength) {
+  nv_KM_scatterer s;
+  const xy_plotparameter_object& p = *s.plotpara_real;
+  EXPECT_EQ(p.title_height, 7);
+  EXPECT_EQ((std::vector<int>{p.frame_mode, p.line_mode, p.grid_line_mode, p.pen_data, p.pen_frame, p.pen_grid}),
+            (std::vector<int>{1, 1, 1, 4, 1, 5}));
+  const axis_object& x = *p.x_axis;
+  EXPECT_EQ(x.name, "Wavelength");
+  EXPECT_EQ(x.text, "Wavelength");
+  EXPECT_EQ(x.unit_str, "nm");
+  EXPECT_EQ(x.decimals, 0);
+  EXPECT_EQ((std::vector<float>{x.data_min, x.data_max, x.tick_length, x.offset, x.len, x.factor, x.letter_height}),
+            (std::vector<float>{200, 2500, 500, 50, 200, 1, 7}));
+  const axis_object& y = *p.y_axis;
+  EXPECT_EQ(y.name, "K and S");
+  EXPECT_EQ(y.text, "K, S");
+  EXPECT_EQ(y.unit_str, "1/cm");
+  EXPECT_EQ(y.decimals, 1);
+  EXPECT_EQ((std::vector<float>{y.data_min, y.data_max, y.tick_length, y.offset, y.len, y.factor, y.letter_height}),
+            (std::vector<float>{-2, 2, 1, 35, 150, 1, 7}));
+  // The imaginary part (S) is drawn into the same frame in pen 2; the
+  // backups hold the defaults.
+  EXPECT_EQ(s.plotpara_imag->frame_mode, 0);
+  EXPECT_EQ(s.plotpara_imag->pen_data, 2);
+  EXPECT_EQ(s.plotpara_imag->y_axis->text, "K, S");
+  EXPECT_EQ(s.plotpara_real_bu->x_axis->name, "Wavelength");
+  EXPECT_EQ(s.plotpara_imag_bu->pen_data, 2);
+}
