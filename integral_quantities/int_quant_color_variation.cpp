@@ -28,6 +28,18 @@ bool save_text(const std::string& file, const std::string& text) {
   user_interaction_service().show_message("Export", error, message_kind::error);
   return false;
 }
+
+// Asks for a csv file (starting from the last one, which it remembers),
+// then computes and saves the table there.
+template <class Table>
+void export_csv_file(Table& table, const char* caption) {
+  const auto file = user_interaction_service().save_file(caption, "Comma separated text file (*.csv);;All files (*)",
+                                                         table.last_export_filename);
+  if (!file) return;
+  table.last_export_filename = *file;
+  table.compute();
+  save_text(*file, table.csv_text());
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -257,15 +269,7 @@ void color_fluctuation::export_data_to_workbook() {
   if (workbook_service* wb = report_window()) write_workbook(*wb);
 }
 
-void color_fluctuation::export_data_to_csv_file() {
-  const auto file = user_interaction_service().save_file("Export color fluctuation",
-                                                         "Comma separated text file (*.csv);;All files (*)",
-                                                         last_export_filename);
-  if (!file) return;
-  last_export_filename = *file;
-  compute();
-  save_text(*file, csv_text());
-}
+void color_fluctuation::export_data_to_csv_file() { export_csv_file(*this, "Export color fluctuation"); }
 
 // ---------------------------------------------------------------------------
 // Colour angle variation
@@ -519,15 +523,7 @@ void color_variation::export_data_to_workbook() {
   if (workbook_service* wb = report_window()) write_workbook(*wb);
 }
 
-void color_variation::export_data_to_csv_file() {
-  const auto file = user_interaction_service().save_file("Export angle variation",
-                                                         "Comma separated text file (*.csv);;All files (*)",
-                                                         last_export_filename);
-  if (!file) return;
-  last_export_filename = *file;
-  compute();
-  save_text(*file, csv_text());
-}
+void color_variation::export_data_to_csv_file() { export_csv_file(*this, "Export angle variation"); }
 
 // ---------------------------------------------------------------------------
 

@@ -54,6 +54,21 @@ struct busy_guard {
 };
 std::vector<const Tlayer_controller*> stacks_preparing, stacks_updating, stacks_summing;
 
+// The flattened stack from the bottom up: a roughness layer belongs to the
+// layer below it (the last one listed), a concentration gradient lists its
+// sublayers bottom first and without roughness.
+void attach_roughness(std::vector<simple_layer*>& list, generic_layer* l) {
+  if (!list.empty()) list.back()->roughness_layer_ptr = static_cast<roughness_layer*>(l);
+}
+void append_gradient_sublayers(std::vector<simple_layer*>& list, generic_layer* l) {
+  auto* g = static_cast<concentration_gradient*>(l);
+  g->update_no_of_sublayers();
+  for (auto it = g->sub_stack.rbegin(); it != g->sub_stack.rend(); ++it) {
+    (*it)->roughness_layer_ptr = nullptr;
+    list.push_back(it->get());
+  }
+}
+
 }  // namespace
 
 Tlayer_controller::Tlayer_controller(std::string name) : Tgeneric_vexor_object(std::move(name)) {
@@ -579,17 +594,11 @@ bool Tlayer_controller::prepare_layer_list_new() {
           simple_layer_list.push_back(as_simple(l));
           break;
         case roughness_layer_id:
-          if (!simple_layer_list.empty()) simple_layer_list.back()->roughness_layer_ptr = static_cast<roughness_layer*>(l);
+          attach_roughness(simple_layer_list, l);
           break;
-        case concentration_gradient_id: {
-          auto* g = static_cast<concentration_gradient*>(l);
-          g->update_no_of_sublayers();
-          for (auto it = g->sub_stack.rbegin(); it != g->sub_stack.rend(); ++it) {
-            (*it)->roughness_layer_ptr = nullptr;
-            simple_layer_list.push_back(it->get());
-          }
+        case concentration_gradient_id:
+          append_gradient_sublayers(simple_layer_list, l);
           break;
-        }
         case sub_layer_stack_id:
           if (!static_cast<sub_layer_stack*>(l)->copy_to(simple_layer_list)) result = false;
           break;
@@ -716,17 +725,11 @@ bool Tlayer_controller::prepare_layer_list(bool shout) {
           old_layer_list.push_back(as_simple(l));
           break;
         case roughness_layer_id:
-          if (!old_layer_list.empty()) old_layer_list.back()->roughness_layer_ptr = static_cast<roughness_layer*>(l);
+          attach_roughness(old_layer_list, l);
           break;
-        case concentration_gradient_id: {
-          auto* g = static_cast<concentration_gradient*>(l);
-          g->update_no_of_sublayers();
-          for (auto it = g->sub_stack.rbegin(); it != g->sub_stack.rend(); ++it) {
-            (*it)->roughness_layer_ptr = nullptr;
-            old_layer_list.push_back(it->get());
-          }
+        case concentration_gradient_id:
+          append_gradient_sublayers(old_layer_list, l);
           break;
-        }
         case sub_layer_stack_id:
           if (!static_cast<sub_layer_stack*>(l)->copy_to(old_layer_list)) result = false;
           break;

@@ -93,11 +93,10 @@ std::string load_8bit_stream_string(object_stream& stream) {
     const std::int32_t count = stream.read_count32(1, "text");
     if (count % 2 != 0) throw stream_error("text of odd byte count");
     for (std::int32_t i = 0; i < count / 2; ++i) {
+      // Unit by unit (a surrogate pair gives two '?'); a unit that stands for
+      // no byte gives '?'.
       const char16_t u = stream.read_u16();
-      int byte = -1;
-      for (int b = 0; b < 256 && byte < 0; ++b)
-        if (unit_of_byte(static_cast<unsigned char>(b)) == u) byte = b;
-      out += static_cast<char>(byte < 0 ? '?' : byte);
+      out += utf8_to_cp1252(utf16_to_utf8(std::u16string_view(&u, 1)));
     }
     return out;
   }

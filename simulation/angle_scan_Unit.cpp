@@ -63,16 +63,7 @@ void Tangle_scan::recalc() {
     if (show_error_message_popups) report_check_layer_parameters();
     return;
   }
-  equation::delete_function(func);
-  if (!formula_editor.empty()) {
-    func = equation::FunktionsAnalyse(formula_editor);
-    if (!func) message_board_message(object_name + ": Error in manipulation formula - the formula is not applied");
-  }
-  equation::delete_function(weight_func);
-  if (!weight_editor.empty()) {
-    weight_func = equation::FunktionsAnalyse(weight_editor);
-    if (!weight_func) message_board_message(object_name + ": Error in weight formula - the weight is not applied");
-  }
+  compile_manipulation_formulas();
   const float nu = wavenumber_from_spectral_position(spectral_point, spectral_point_unit);
   const int type = spectrum_type, pol = polarization_type;
   const float f = polarization_field->interpol(nu);

@@ -172,6 +172,44 @@ void TEllipsometry::manipulate(std::int32_t i, float x, float a, float b) {
   delta_sim[static_cast<std::size_t>(i)] = apply(func2, b);
 }
 
+void TEllipsometry::ellipse_at(float x, int n_angles, float& t, float& c, float& s) {
+  t = c = s = 0;
+  if (n_angles == 0) {
+    layer_stack->calculate_ellipse(x, incidence_angle, t, c, s);
+    return;
+  }
+  for (int k = 1; k <= n_angles; ++k) {
+    incidence_angle = angle_distribution->get_angle(k);
+    layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
+    const float w = angle_distribution->get_weight(k);
+    float tk = 0, ck = 0, sk = 0;
+    layer_stack->calculate_ellipse(x, incidence_angle, tk, ck, sk);
+    t += w * tk;
+    c += w * ck;
+    s += w * sk;
+  }
+}
+
+float TEllipsometry::smoothed_deviation_sum() {
+  resolution_smoothing(y_data, resolution, min, max);
+  resolution_smoothing(delta_sim, resolution, min, max);
+  float sum = 0.0f;
+  for (std::int32_t i = 0; i < no_points; ++i) {
+    const float x = wavenumber_from_point(i);
+    const float y1 = y_data[static_cast<std::size_t>(i)], y2 = delta_sim[static_cast<std::size_t>(i)];
+    const float d1 = y1 - psi_exp_interpol(x), d2 = y2 - delta_exp_interpol(x);
+    if (weight_func && weight2) {
+      const float X = xval(i);
+      const double w1 = equation::FunktionsBerechnung(weight_func.get(), X, y1).value;
+      const double w2 = equation::FunktionsBerechnung(weight2.get(), X, y2).value;
+      sum += static_cast<float>(w1 * d1 * d1 + w2 * d2 * d2);
+    } else {
+      sum += d1 * d1 + d2 * d2;
+    }
+  }
+  return sum;
+}
+
 void TEllipsometry::amplitude_mode() {
   compile_formulas();
   if (!parameters_ok() || !layer_stack || !layer_stack->prepare_layer_list_new()) {
@@ -226,39 +264,11 @@ void TEllipsometry::recalc() {
     const float x = wavenumber_from_point(i);
     layer_stack->prepare_wavenumber(x, incidence_angle);
     float t = 0, c = 0, s = 0;
-    if (n_angles == 0) {
-      layer_stack->calculate_ellipse(x, incidence_angle, t, c, s);
-    } else {
-      for (int k = 1; k <= n_angles; ++k) {
-        incidence_angle = angle_distribution->get_angle(k);
-        layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
-        const float w = angle_distribution->get_weight(k);
-        float tk = 0, ck = 0, sk = 0;
-        layer_stack->calculate_ellipse(x, incidence_angle, tk, ck, sk);
-        t += w * tk;
-        c += w * ck;
-        s += w * sk;
-      }
-    }
+    ellipse_at(x, n_angles, t, c, s);
     const ellipsometry_channels v = ellipsometry_display_values(type, t, c, s, incidence_angle);
     manipulate(i, x, v.a, v.b);
   }
-  resolution_smoothing(y_data, resolution, min, max);
-  resolution_smoothing(delta_sim, resolution, min, max);
-  float sum = 0.0f;
-  for (std::int32_t i = 0; i < no_points; ++i) {
-    const float x = wavenumber_from_point(i);
-    const float y1 = y_data[static_cast<std::size_t>(i)], y2 = delta_sim[static_cast<std::size_t>(i)];
-    const float d1 = y1 - psi_exp_interpol(x), d2 = y2 - delta_exp_interpol(x);
-    if (weight_func && weight2) {
-      const float X = xval(i);
-      const double w1 = equation::FunktionsBerechnung(weight_func.get(), X, y1).value;
-      const double w2 = equation::FunktionsBerechnung(weight2.get(), X, y2).value;
-      sum += static_cast<float>(w1 * d1 * d1 + w2 * d2 * d2);
-    } else {
-      sum += d1 * d1 + d2 * d2;
-    }
-  }
+  const float sum = smoothed_deviation_sum();
   fit_deviation = no_points > 0 ? sum / static_cast<float>(no_points) : 0.0f;
   data_changed = true;
 }

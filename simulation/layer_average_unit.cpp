@@ -10,13 +10,6 @@
 #include "core/user_interaction.h"
 #include "layers/layer_controller_unit.h"
 
-namespace {
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-}  // namespace
-
 TEllipsometry_layer_average::TEllipsometry_layer_average(std::string name) : TEllipsometry(std::move(name)) {
   type_spec = type_name_ellipsometry_stack_average;
   the_layer_list = std::make_unique<Tlayer_list>(object_name + ": layer stacks");
@@ -62,37 +55,12 @@ void TEllipsometry_layer_average::recalc() {
       if (show_error_message_popups) report_check_layer_parameters();
       continue;
     }
-    equation::delete_function(func);
-    equation::delete_function(func2);
-    equation::delete_function(weight_func);
-    equation::delete_function(weight2);
-    auto compile = [&](const std::string& text, equation::formula_ptr& tree, const char* what) {
-      if (text.empty()) return;
-      tree = equation::FunktionsAnalyse(text);
-      if (!tree) message_board_message(object_name + ": Error in " + what + " - it is not applied");
-    };
-    compile(upper(formula_editor), func, "Psi formula");
-    compile(upper(formula_editor2), func2, "Delta formula");
-    compile(weight_editor, weight_func, "Psi weight formula");
-    compile(weight_editor2, weight2, "Delta weight formula");
+    compile_formulas();
     for (std::int32_t i = 0; i < no_points; ++i) {
       const float x = wavenumber_from_point(i);
       layer_stack->prepare_wavenumber(x, incidence_angle);
       float t = 0, c = 0, s = 0;
-      if (n_angles == 0) {
-        layer_stack->calculate_ellipse(x, incidence_angle, t, c, s);
-      } else {
-        for (int a = 1; a <= n_angles; ++a) {
-          incidence_angle = angle_distribution->get_angle(a);
-          layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
-          const float w = angle_distribution->get_weight(a);
-          float tk = 0, ck = 0, sk = 0;
-          layer_stack->calculate_ellipse(x, incidence_angle, tk, ck, sk);
-          t += w * tk;
-          c += w * ck;
-          s += w * sk;
-        }
-      }
+      ellipse_at(x, n_angles, t, c, s);
       float A = t, B = c;
       if (type == 1 || type == 2) {
         const double psi = std::atan(static_cast<double>(t)) * deg;
@@ -120,22 +88,7 @@ void TEllipsometry_layer_average::recalc() {
   }
   if (failed_points > 0)
     message_board_message(object_name + ": a channel formula failed at " + std::to_string(failed_points) + " points");
-  resolution_smoothing(y_data, resolution, min, max);
-  resolution_smoothing(delta_sim, resolution, min, max);
-  float sum = 0.0f;
-  for (std::int32_t i = 0; i < no_points; ++i) {
-    const float x = wavenumber_from_point(i);
-    const float y1 = y_data[static_cast<std::size_t>(i)], y2 = delta_sim[static_cast<std::size_t>(i)];
-    const float d1 = y1 - psi_exp_interpol(x), d2 = y2 - delta_exp_interpol(x);
-    if (weight_func && weight2) {
-      const float X = xval(i);
-      const double w1 = equation::FunktionsBerechnung(weight_func.get(), X, y1).value;
-      const double w2 = equation::FunktionsBerechnung(weight2.get(), X, y2).value;
-      sum += static_cast<float>(w1 * d1 * d1 + w2 * d2 * d2);
-    } else {
-      sum += d1 * d1 + d2 * d2;
-    }
-  }
+  const float sum = smoothed_deviation_sum();
   deviation_valid = std::isfinite(sum);
   fit_deviation = !deviation_valid ? 1e30f : no_points > 0 ? sum / static_cast<float>(no_points) : 0.0f;
   data_changed = true;

@@ -210,16 +210,7 @@ void Tlayer_average::recalc() {
       if (show_error_message_popups) report_check_layer_parameters();
       continue;
     }
-    equation::delete_function(func);
-    if (!formula_editor.empty()) {
-      func = equation::FunktionsAnalyse(formula_editor);
-      if (!func) message_board_message(object_name + ": Error in manipulation formula - the formula is not applied");
-    }
-    equation::delete_function(weight_func);
-    if (!weight_editor.empty()) {
-      weight_func = equation::FunktionsAnalyse(weight_editor);
-      if (!weight_func) message_board_message(object_name + ": Error in weight formula - the weight is not applied");
-    }
+    compile_manipulation_formulas();
     // One angle (or list angle) of one polarisation.
     auto at = [&](float x, float angle, int p, float& R, float& T) {
       layer_stack->compute_r_t(x, angle, static_cast<std::uint8_t>(p), R, T);

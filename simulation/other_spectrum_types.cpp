@@ -316,16 +316,7 @@ TPure_peak_fit::TPure_peak_fit(std::string name)
 TPure_peak_fit::~TPure_peak_fit() = default;
 
 void TPure_peak_fit::recalc() {
-  equation::delete_function(func);
-  if (!formula_editor.empty()) {
-    func = equation::FunktionsAnalyse(formula_editor);
-    if (!func) message_board_message(object_name + ": Error in manipulation formula - the formula is not applied");
-  }
-  equation::delete_function(weight_func);
-  if (!weight_editor.empty()) {
-    weight_func = equation::FunktionsAnalyse(weight_editor);
-    if (!weight_func) message_board_message(object_name + ": Error in weight formula - the weight is not applied");
-  }
+  compile_manipulation_formulas();
   equation::delete_function(penalty_shape_func);
   penalty_shape_flag = !penalty_editor.empty();
   if (penalty_shape_flag) penalty_shape_func = equation::FunktionsAnalyse(penalty_editor);

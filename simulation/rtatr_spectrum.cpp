@@ -341,6 +341,19 @@ bool TSpectrum_simulation::stack_layer_index(int k, float wavenumber, float& n, 
   return true;
 }
 
+void TSpectrum_simulation::compile_manipulation_formulas() {
+  equation::delete_function(func);
+  if (!formula_editor.empty()) {
+    func = equation::FunktionsAnalyse(formula_editor);
+    if (!func) message_board_message(object_name + ": Error in manipulation formula - the formula is not applied");
+  }
+  equation::delete_function(weight_func);
+  if (!weight_editor.empty()) {
+    weight_func = equation::FunktionsAnalyse(weight_editor);
+    if (!weight_func) message_board_message(object_name + ": Error in weight formula - the weight is not applied");
+  }
+}
+
 void TSpectrum_simulation::report_check_layer_parameters() {
   std::string text;
   if (use_translations) text = translate("Check layer parameters");

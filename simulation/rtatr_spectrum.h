@@ -318,6 +318,10 @@ class TSpectrum_simulation : public Ty_field {
   void set_stack_flip(bool flip);
   // Reports recalculation failure ("Check layer parameters").
   void report_check_layer_parameters();
+  // Compiles formula_editor into func and weight_editor into weight_func
+  // (none for an empty text); a formula that does not parse is reported on
+  // the message board and not applied.
+  void compile_manipulation_formulas();
   // The axis text of the spectrum type (translations, language 1 or 2).
   void set_y_axis_text(bool formula_used);
   int stack_layer_count() const;

@@ -426,9 +426,7 @@ bool TView_list::export_items(const std::string& file_name) {
   return true;
 }
 
-bool TView_list::import_items_bytes(const std::vector<std::uint8_t>& bytes, import_placement placement) {
-  file_generation_scope keep;
-  object_stream s(bytes);
+bool TView_list::read_item_file(object_stream& s, bool count32, std::vector<std::unique_ptr<vexor_object>>& out) {
   if (!read_generation(s)) {
     show_error_message("Error: The view items could not be imported:\nThe file is too short.");
     return false;
@@ -438,14 +436,21 @@ bool TView_list::import_items_bytes(const std::vector<std::uint8_t>& bytes, impo
     after_import();
     return false;
   }
-  std::vector<std::unique_ptr<vexor_object>> fresh;
   try {
-    const int n = s.read_count16(type_name_size, "view items");
-    read_records(s, n, fresh);
+    const int n = count32 ? s.read_count32(type_name_size, "view items") : s.read_count16(type_name_size, "view items");
+    read_records(s, n, out);
   } catch (const std::exception& e) {
     show_error_message(std::string("Error: The view items could not be imported:\n") + e.what());
     return false;
   }
+  return true;
+}
+
+bool TView_list::import_items_bytes(const std::vector<std::uint8_t>& bytes, import_placement placement) {
+  file_generation_scope keep;
+  object_stream s(bytes);
+  std::vector<std::unique_ptr<vexor_object>> fresh;
+  if (!read_item_file(s, false, fresh)) return false;
   const int selected = grid_row - 1;
   const bool has_selection = selected >= 0 && selected < item_count();
   std::size_t at = the_list.size();
@@ -490,23 +495,8 @@ bool TView_list::export_item(int index, const std::string& file_name) {
 bool TView_list::append_items_bytes(const std::vector<std::uint8_t>& bytes) {
   file_generation_scope keep;
   object_stream s(bytes);
-  if (!read_generation(s)) {
-    show_error_message("Error: The view items could not be imported:\nThe file is too short.");
-    return false;
-  }
-  if (generation_is_newer(file_object_version)) {
-    show_error_message(newer_file_message);
-    after_import();
-    return false;
-  }
   std::vector<std::unique_ptr<vexor_object>> fresh;
-  try {
-    const int n = s.read_count32(type_name_size, "view items");
-    read_records(s, n, fresh);
-  } catch (const std::exception& e) {
-    show_error_message(std::string("Error: The view items could not be imported:\n") + e.what());
-    return false;
-  }
+  if (!read_item_file(s, true, fresh)) return false;
   for (auto& e : fresh) the_list.push_back(std::move(e));
   if (row_count < item_count() + 1) row_count = item_count() + 1;
   after_import();

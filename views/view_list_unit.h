@@ -173,6 +173,10 @@ class TView_list : public Tgeneric_list {
   // Creates an element without placing it (the page's the_boss given).
   std::unique_ptr<generic_view> make_element(const std::string& type_name);
   void read_records(object_stream& stream, int count, std::vector<std::unique_ptr<vexor_object>>& out);
+  // The items of an item file (generation, count as int32 or int16, records)
+  // into `out`; false after showing why not (a file of a newer generation
+  // also finishes the import).
+  bool read_item_file(object_stream& stream, bool count32, std::vector<std::unique_ptr<vexor_object>>& out);
   void load_page(object_stream& stream);
   void store_page(object_stream& stream);
   void after_import();
