@@ -5,68 +5,26 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QThread>
-#include <future>
-#include <memory>
-#include <unistd.h>
+#include <vector>
 
-#include "engine/automation_client.h"
 #include "engine/automation_members.h"
-#include "engine/automation_server.h"
+#include "engine/bench/automation_bench_fixture.h"
 #include "engine/tests/test_members_fake_engine.h"
 
 namespace {
 
-class members_server_thread : public QThread {
- public:
-  explicit members_server_thread(std::string path) : path_(std::move(path)) {}
-  bool started() { return ready_.get_future().get(); }
-
- protected:
-  void run() override {
-    fake_engine engine;
+// The engine's members on a stand-in engine with the spectra R and T.
+struct engine_members {
+  fake_engine engine;
+  void add_to(automation_server& server) {
     engine.spectra = {{"R"}, {"T"}};
-    automation_server server;
     register_automation_members(server, engine);
-    const bool ok = server.listen(path_);
-    ready_.set_value(ok);
-    if (ok) exec();
   }
-
- private:
-  std::string path_;
-  std::promise<bool> ready_;
 };
-
-struct members_fixture {
-  members_fixture() {
-    if (!QCoreApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "benchmarks";
-      static char* argv[] = {name, nullptr};
-      app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    path = automation_socket_folder() + "/bench-members-" + std::to_string(::getpid()) + ".sock";
-    ::unlink(path.c_str());
-    server = std::make_unique<members_server_thread>(path);
-    server->start();
-    if (server->started()) client = connect_automation_socket(path);
-  }
-  ~members_fixture() {
-    client.reset();
-    server->quit();
-    server->wait();
-    ::unlink(path.c_str());
-  }
-  std::unique_ptr<QCoreApplication> app;
-  std::string path;
-  std::unique_ptr<members_server_thread> server;
-  std::unique_ptr<automation_client> client;
-};
+using members_fixture = automation_bench_fixture<engine_members>;
 
 void BM_member_fitting_round_trip(benchmark::State& state) {
-  members_fixture f;
+  members_fixture f("bench-members-");
   if (!f.client) {
     state.SkipWithError("server did not start");
     return;
@@ -76,7 +34,7 @@ void BM_member_fitting_round_trip(benchmark::State& state) {
 BENCHMARK(BM_member_fitting_round_trip)->Unit(benchmark::kMicrosecond);
 
 void BM_member_import_1000_point_spectrum_by_variant(benchmark::State& state) {
-  members_fixture f;
+  members_fixture f("bench-members-");
   if (!f.client) {
     state.SkipWithError("server did not start");
     return;

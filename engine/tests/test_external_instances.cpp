@@ -13,23 +13,11 @@
 #include "engine/automation_client.h"
 #include "engine/automation_server.h"
 #include "engine/external_instances.h"
+#include "engine/tests/qt_test_environment.h"
 
 namespace {
 
-class qt_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "engine_test_external_instances";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QCoreApplication> app_;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new qt_environment);
+const auto* const environment = add_qt_test_environment("engine_test_external_instances");
 
 headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 

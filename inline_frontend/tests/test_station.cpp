@@ -17,69 +17,18 @@
 #include "core/settings_pairs.h"
 #include "inline_frontend/lumexa_inline_unit.h"
 #include "inline_frontend/tests/fake_engine.h"
+#include "inline_frontend/tests/station_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void write_text(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> v;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return v;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) v.push_back(e.path().filename().string());
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
-std::vector<std::string> lines_of(const fs::path& p) {
-  settings_lines lines;
-  read_settings_file(p.string(), lines);
-  return lines;
-}
-
-class Station : public ::testing::Test {
+class Station : public station_fixture {
  protected:
+  Station() : station_fixture("station_test_", 30) {}
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("station_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    kalda = root.string() + "/";
-    make_product("P1", {{"H1", 30.0f}});
-    write_text(root / "database/current_product/P1", "");
-    fs::create_directories(root / "archive");
-    options.executable_path = (root / "lumexa_inline").string();
-    options.closed_file_interval_ms = 5;
-    options.retry_wait_ms = 0;
-    options.fit_time_margin_seconds = 10.0;
-    options.stop_wait_limit_seconds = 1.0;
-    options.now = [this] { return clock_now; };
-  }
-  void TearDown() override {
-    station.reset();
-    fs::remove_all(root);
-  }
-
-  void make_product(const std::string& product, const std::vector<std::pair<std::string, float>>& heads) {
-    const fs::path pf = root / "database/products" / product;
-    std::string info = "Product info\n" + product + " title\n-\n-\nNumber of heads\n" +
-                       std::to_string(heads.size()) + "\n";
-    for (const auto& [name, limit] : heads) {
-      info += "Head\n" + name + "\nPrevious head\n" + name + "\nTime limit\n" + std::to_string(limit) + "\n";
-      write_text(pf / name / "info.txt",
-                 "Number of spectra\n2\nSpectrum 1\nR\nSpectrum 2\nT\nSpectrum option 1\n2\nSpectrum option 2\n2\n"
-                 "Default extension\ndat\n");
-      write_text(pf / name / "quor.oqd", "configuration");
-      for (const char* sub : {"new", "in progress", "analyzed"}) fs::create_directories(pf / "measurements" / name / sub);
-    }
-    write_text(pf / "lumexa_inline.ini", info);
+    station_fixture::SetUp();
+    make_product("P1", {{"H1", "dat", 30.0f}});
   }
 
   fs::path head_folder(const std::string& sub, const std::string& product = "P1", const std::string& head = "H1") {
@@ -94,31 +43,7 @@ class Station : public ::testing::Test {
     drop(sample + "___T___" + std::to_string(x) + "___20___0.dat", product);
   }
 
-  void start(int instances = 1) {
-    options.number_of_instances = instances;
-    station = std::make_unique<Tlumexa_inline_analysis>(options, factory.make());
-    ASSERT_TRUE(station->start());
-    station->tick();  // the first tick only minimises
-  }
-
-  // Ticks until the condition holds (at most n ticks).
-  template <class F>
-  bool tick_until(F done, int n = 30) {
-    for (int i = 0; i < n; ++i) {
-      if (done()) return true;
-      station->tick();
-    }
-    return done();
-  }
-
   bool road_empty() { return names_in(head_folder("new")).empty() && names_in(head_folder("in progress")).empty(); }
-
-  fs::path root;
-  std::string kalda;
-  station_options options;
-  fake_engine_factory factory;
-  std::unique_ptr<Tlumexa_inline_analysis> station;
-  std::chrono::steady_clock::time_point clock_now{};
 };
 
 TEST_F(Station, SamplesTravelFromNewToAnalyzedArchiveAndResults) {
@@ -306,7 +231,7 @@ TEST_F(Station, FitExceedingItsTimeLimitIsStoppedAndMarked) {
 
 TEST_F(Station, ProductChangeDuringAFitFilesTheResultUnderItsOwnProduct) {
   factory.setup = [](fake_engine_state& s, int) { s.fit_polls = 1000; };
-  make_product("P2", {{"H1", 30.0f}});
+  make_product("P2", {{"H1", "dat", 30.0f}});
   drop_sample("S1", 10);
   start();
   station->tick();

@@ -18,49 +18,13 @@
 #include "core/settings_pairs.h"
 #include "inline_frontend/lumexa_inline_unit.h"
 #include "inline_frontend/tests/fake_engine.h"
+#include "inline_frontend/tests/station_fixture.h"
 #include "spectra/scan_data.h"
 #include "spectra/spc_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_text(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> v;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return v;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) v.push_back(e.path().filename().string());
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
-std::vector<std::string> files_below(const fs::path& folder) {
-  std::vector<std::string> v;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return v;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file()) v.push_back(fs::relative(e.path(), folder).string());
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
-std::vector<std::string> lines_of(const fs::path& p) {
-  settings_lines lines;
-  read_settings_file(p.string(), lines);
-  return lines;
-}
-
-bool board_has(const std::string& part) {
-  for (const auto& line : message_board().lines())
-    if (line.find(part) != std::string::npos) return true;
-  return false;
-}
 
 // A scan of the given head numbers: 3 spectra of up to 4 points; value
 // (position, spectrum, point) = 100 p + 10 s + w; sheet resistance 5.5 + p.
@@ -85,85 +49,32 @@ scan_data make_scan(const std::vector<std::int32_t>& heads) {
   return sc;
 }
 
-class StationScan : public ::testing::Test {
+class StationScan : public station_fixture {
  protected:
+  StationScan() : station_fixture("station_scan_test_", 20) {}
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("station_scan_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    kalda = root.string() + "/";
+    station_fixture::SetUp();
     // Head 1 delivers the scan files; heads 2 and 3 are the positions' heads.
     make_product({{"SC", "scn", 30.0f}, {"A", "dat", 11.0f}, {"B", "dat", 22.0f}});
     write_text(pf() / "A/fit_parameters.fps", "A");
     write_text(pf() / "B/fit_parameters.fps", "B");
-    write_text(root / "database/current_product/P1", "");
-    fs::create_directories(root / "archive");
-    options.executable_path = (root / "lumexa_inline").string();
-    options.closed_file_interval_ms = 5;
-    options.retry_wait_ms = 0;
-    options.fit_time_margin_seconds = 10.0;
-    options.stop_wait_limit_seconds = 1.0;
     options.scan_poll_interval_ms = 0;
-    options.now = [this] { return clock_now; };
     message_board().clear();
   }
-  void TearDown() override {
-    station.reset();
-    fs::remove_all(root);
-  }
 
-  struct head_spec {
-    std::string name, extension;
-    float time_limit;
-  };
-  fs::path pf() const { return root / "database/products/P1"; }
-  void make_product(const std::vector<head_spec>& heads) {
-    std::string info = "Product info\nP1 title\n-\n-\nNumber of heads\n" + std::to_string(heads.size()) + "\n";
-    for (const auto& h : heads) {
-      info += "Head\n" + h.name + "\nPrevious head\n" + h.name + "\nTime limit\n" + std::to_string(h.time_limit) + "\n";
-      write_text(pf() / h.name / "info.txt",
-                 "Number of spectra\n2\nSpectrum 1\nR\nSpectrum 2\nT\nSpectrum option 1\n2\nSpectrum option 2\n2\n"
-                 "Default extension\n" + h.extension + "\n");
-      write_text(pf() / h.name / "quor.oqd", "configuration");
-      for (const char* sub : {"new", "in progress", "analyzed"}) fs::create_directories(pf() / "measurements" / h.name / sub);
-    }
-    write_text(pf() / "lumexa_inline.ini", info);
-  }
+  fs::path pf() const { return product_folder("P1"); }
+  void make_product(const std::vector<head_spec>& heads) { station_fixture::make_product("P1", heads); }
   fs::path head_folder(const std::string& sub, const std::string& head = "SC") const {
     return pf() / "measurements" / head / sub;
   }
   void drop_scan(const std::string& file, const scan_data& sc) {
     ASSERT_TRUE(sc.savetofile((head_folder("new") / file).string()));
   }
-
-  void start(int instances = 1) {
-    options.number_of_instances = instances;
-    station = std::make_unique<Tlumexa_inline_analysis>(options, factory.make());
-    ASSERT_TRUE(station->start());
-    station->tick();  // the first tick only minimises
-  }
-  template <class F>
-  bool tick_until(F done, int n = 20) {
-    for (int i = 0; i < n; ++i) {
-      if (done()) return true;
-      station->tick();
-    }
-    return done();
-  }
   bool no_temporary_files() const {
     for (const auto& e : fs::recursive_directory_iterator(root))
       if (e.path().extension() == ".tmp") return false;
     return true;
   }
-
-  fs::path root;
-  std::string kalda;
-  station_options options;
-  fake_engine_factory factory;
-  std::unique_ptr<Tlumexa_inline_analysis> station;
-  std::chrono::steady_clock::time_point clock_now{};
 };
 
 TEST_F(StationScan, EveryPositionIsFittedWithItsOwnHeadAndTheScanIsFiled) {
