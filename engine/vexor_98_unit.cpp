@@ -27,6 +27,7 @@
 #include "fitting/fp_set_unit.h"
 #include "fitting/function_list_unit.h"
 #include "fitting/master_list.h"
+#include "fitting/master_model_slaves.h"
 #include "fitting/special_computation_unit.h"
 #include "integral_quantities/int_quant_unit.h"
 #include "layers/layer_controller_unit.h"
@@ -434,6 +435,7 @@ void register_engine_object_types() {
     register_simulation_types(object_types());
     register_view_element_types();
     register_device_types();
+    register_master_model_slaves();
   });
 }
 

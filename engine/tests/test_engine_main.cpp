@@ -20,10 +20,12 @@
 #include "fitting/fp_set_unit.h"
 #include "fitting/function_list_unit.h"
 #include "fitting/master_list.h"
+#include "fitting/master_model_slaves.h"
 #include "integral_quantities/int_quant_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "optical_constants/df_list_Unit.h"
+#include "optical_constants/nv_master_model_unit.h"
 #include "simulation/spectra_list_unit.h"
 #include "spectra/spectrum_statistics.h"
 #include "views/password_hash.h"
@@ -70,6 +72,12 @@ TEST(EngineLifecycle, FreshWindowHoldsOneStackOfTwoHalfspacesAndOneSpectrum) {
   EXPECT_EQ(report_window(), main.program_workbook.get());
   EXPECT_EQ(main.engine_settings::sample_description, "No sample ID");
   EXPECT_FLOAT_EQ(main.tolerance, 1e-5f);
+}
+
+TEST(EngineLifecycle, MasterModelsGetTheFitSubsystemsSlaveList) {
+  TVEXOR_98_main main;
+  nv_master_model model("M");
+  EXPECT_NE(dynamic_cast<master_model_slave_list*>(&model.slave_parameters()), nullptr);
 }
 
 TEST(EngineLifecycle, LookupsByNameAndPosition) {
