@@ -14,6 +14,8 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
+#include "layers/batch_kernel.h"
+#include "layers/coherent_kernel.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "spectra/spectrum_formats.h"
@@ -331,6 +333,58 @@ void TSpectrum_simulation::set_stack_flip(bool flip) {
   if (layer_stack) layer_stack->flip_stack = flip;
 }
 
+// The whole-grid pass prepares every point at the angle it computes with.
+// The point-by-point path does the same without an angle list; with one it
+// prepares every point once and computes all angles with that preparation,
+// which only a rough interface (its factor may follow the angle) tells
+// apart. ATR replaces the entrance medium after every preparation, which the
+// grid pass cannot do.
+bool TSpectrum_simulation::stack_grid_applies(int type, int polarization, int n_angles) const {
+  if (type == 2 || polarization < 0 || polarization > 2 || no_points <= 0) return false;
+  if (!layers::compute_r_t_batch_applies(layer_stack->comp)) return false;
+  if (n_angles > 0)
+    for (const simple_layer* layer : layer_stack->simple_layer_list)
+      if (layer->roughness_layer_ptr) return false;
+  return true;
+}
+
+bool TSpectrum_simulation::compute_stack_grid(int n_angles) {
+  const auto n = static_cast<std::size_t>(no_points);
+  grid_wavenumbers_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) grid_wavenumbers_[i] = wavenumber_from_point(static_cast<std::int32_t>(i));
+  // The stack writes nothing for a list it does not compute: a NaN left in
+  // the first entry tells (a NaN it computes itself only costs the
+  // point-by-point pass).
+  auto computed = [&](std::vector<layers::sp_results>& out, float angle) {
+    out.resize(n);
+    out[0].refl[0] = std::numeric_limits<float>::quiet_NaN();
+    layer_stack->compute_r_t_grid(grid_wavenumbers_, angle, out);
+    return !std::isnan(out[0].refl[0]);
+  };
+  if (n_angles == 0) return computed(grid_sums_, incidence_angle);
+  grid_sums_.assign(n, layers::sp_results{});
+  const float set_angle = incidence_angle;
+  for (int k = 1; k <= n_angles; ++k) {
+    // The angle field ends at the list's last angle, as after the
+    // point-by-point pass.
+    incidence_angle = angle_distribution->get_angle(k);
+    const float w = angle_distribution->get_weight(k);
+    if (!computed(grid_results_, incidence_angle)) {
+      incidence_angle = set_angle;
+      return false;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const layers::sp_results& r = grid_results_[i];
+      layers::sp_results& sum = grid_sums_[i];
+      for (int pol = 0; pol < 2; ++pol) {
+        sum.refl[pol] += w * r.refl[pol];
+        sum.trans[pol] += w * r.trans[pol];
+      }
+    }
+  }
+  return true;
+}
+
 int TSpectrum_simulation::stack_layer_count() const { return layer_stack ? layer_stack->item_count() : 0; }
 
 bool TSpectrum_simulation::stack_layer_index(int k, float wavenumber, float& n, float& kappa) const {
@@ -400,46 +454,58 @@ void TSpectrum_simulation::recalc() {
   equation::formula_error first_error = equation::formula_error::none;
   y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
 
+  // The stack's intensities for the whole grid at once where that gives the
+  // point-by-point results; the values are then formed point by point below.
+  const bool from_grid = stack_grid_applies(type, pol, n_angles) && compute_stack_grid(n_angles);
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float x = wavenumber_from_point(i);
-    prepare_stack_wavenumber(x, incidence_angle);
-    if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
     float value = 0.0f;
-    if (pol == 2) {
-      float Rs = 0, Ts = 0, Rp = 0, Tp = 0;
-      if (n_angles == 0) {
-        stack_r_t(x, incidence_angle, 0, Rs, Ts);
-        stack_r_t(x, incidence_angle, 1, Rp, Tp);
-      } else {
-        for (int k = 1; k <= n_angles; ++k) {
-          incidence_angle = angle_distribution->get_angle(k);
-          const float w = angle_distribution->get_weight(k);
-          float r = 0, t = 0;
-          stack_r_t(x, incidence_angle, 0, r, t);
-          Rs += w * r;
-          Ts += w * t;
-          stack_r_t(x, incidence_angle, 1, r, t);
-          Rp += w * r;
-          Tp += w * t;
-        }
-      }
-      const float f = polarization_field->interpol(x);
-      value = mixed_spectrum_value(type, f, Rs, Ts, Rp, Tp);
+    if (from_grid) {
+      const layers::sp_results& sum = grid_sums_[static_cast<std::size_t>(i)];
+      if (pol == 2)
+        value = mixed_spectrum_value(type, polarization_field->interpol(x), sum.refl[0], sum.trans[0], sum.refl[1],
+                                     sum.trans[1]);
+      else
+        value = spectrum_value_of_type(type, sum.refl[pol], sum.trans[pol]);
     } else {
-      float R = 0, T = 0;
-      if (n_angles == 0) {
-        stack_r_t(x, incidence_angle, pol, R, T);
-      } else {
-        for (int k = 1; k <= n_angles; ++k) {
-          incidence_angle = angle_distribution->get_angle(k);
-          const float w = angle_distribution->get_weight(k);
-          float r = 0, t = 0;
-          stack_r_t(x, incidence_angle, pol, r, t);
-          R += w * r;
-          T += w * t;
+      prepare_stack_wavenumber(x, incidence_angle);
+      if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
+      if (pol == 2) {
+        float Rs = 0, Ts = 0, Rp = 0, Tp = 0;
+        if (n_angles == 0) {
+          stack_r_t(x, incidence_angle, 0, Rs, Ts);
+          stack_r_t(x, incidence_angle, 1, Rp, Tp);
+        } else {
+          for (int k = 1; k <= n_angles; ++k) {
+            incidence_angle = angle_distribution->get_angle(k);
+            const float w = angle_distribution->get_weight(k);
+            float r = 0, t = 0;
+            stack_r_t(x, incidence_angle, 0, r, t);
+            Rs += w * r;
+            Ts += w * t;
+            stack_r_t(x, incidence_angle, 1, r, t);
+            Rp += w * r;
+            Tp += w * t;
+          }
         }
+        const float f = polarization_field->interpol(x);
+        value = mixed_spectrum_value(type, f, Rs, Ts, Rp, Tp);
+      } else {
+        float R = 0, T = 0;
+        if (n_angles == 0) {
+          stack_r_t(x, incidence_angle, pol, R, T);
+        } else {
+          for (int k = 1; k <= n_angles; ++k) {
+            incidence_angle = angle_distribution->get_angle(k);
+            const float w = angle_distribution->get_weight(k);
+            float r = 0, t = 0;
+            stack_r_t(x, incidence_angle, pol, r, t);
+            R += w * r;
+            T += w * t;
+          }
+        }
+        value = spectrum_value_of_type(type, R, T);
       }
-      value = spectrum_value_of_type(type, R, T);
     }
     float y = value;
     if (func) {

@@ -33,6 +33,9 @@
 
 class Tlayer_controller;
 class Tlayer_stack_list;
+namespace layers {
+struct sp_results;
+}
 
 // Gates of the stored form ("from" gates: present when the generation is at
 // least the value).
@@ -326,6 +329,22 @@ class TSpectrum_simulation : public Ty_field {
   void set_y_axis_text(bool formula_used);
   int stack_layer_count() const;
   bool stack_layer_index(int k, float wavenumber, float& n, float& kappa) const;
+
+ private:
+  // The stack's intensities over the whole grid in one pass (the stack's
+  // batch kernel), kept between recalculations so that a fit does not
+  // allocate them again. Per point they are those of the point-by-point
+  // path (prepare_stack_wavenumber and stack_r_t).
+  std::vector<float> grid_wavenumbers_;
+  std::vector<layers::sp_results> grid_results_;  // one angle: s and p per point
+  std::vector<layers::sp_results> grid_sums_;     // the angle list's weighted sums
+  // True when the whole-grid pass gives the point-by-point results for this
+  // spectrum type, polarisation and angle list.
+  bool stack_grid_applies(int type, int polarization, int n_angles) const;
+  // Fills grid_sums_ (R, T of s in index 0 and of p in index 1) for every
+  // point; false when the stack wrote nothing, the point-by-point path then
+  // computes the spectrum.
+  bool compute_stack_grid(int n_angles);
 };
 
 // Value of a spectrum type from the intensities.

@@ -1,0 +1,282 @@
+// The recalculation computes the stack over the whole grid in one pass where
+// that is possible; every value must be the one the point-by-point path gives
+// (the stack prepared at the point, its kernel per polarisation).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/equation.h"
+#include "layers/batch_kernel.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+
+namespace {
+
+// eps = a + b (x / 10000)^2 + i c: dispersive, so every point differs.
+class dispersive_material : public nv_generic_vexor_object, public dielectric_function_link {
+ public:
+  dispersive_material(std::string name, float a, float b, float c)
+      : nv_generic_vexor_object(std::move(name)), a_(a), b_(b), c_(c) {}
+  void df_interpol(float x, float& re, float& im) const override {
+    const float u = x / 10000.0f;
+    re = a_ + b_ * u * u;
+    im = c_;
+  }
+  vexor_object& df_object() override { return *this; }
+
+ private:
+  float a_, b_, c_;
+};
+
+struct coated_glass {
+  dispersive_material air{"Air", 1.0f, 0.0f, 0.0f};
+  dispersive_material high{"High", 5.8f, 0.4f, 0.02f};
+  dispersive_material metal{"Metal", -12.0f, -3.0f, 0.8f};
+  dispersive_material low{"Low", 2.1f, 0.05f, 0.0f};
+  dispersive_material glass{"Glass", 2.3f, 0.02f, 1e-6f};
+  dispersive_material prism{"Prism", 11.7f, 0.0f, 0.0f};
+  Tlayer_controller stack;
+
+  template <class L>
+  L* add(dielectric_function_link& m, float thickness_cm) {
+    auto layer = std::make_unique<L>();
+    L* raw = layer.get();
+    layer->df_ptr = &m;
+    layer->thickness = thickness_cm;
+    stack.the_list.push_back(std::move(layer));
+    return raw;
+  }
+  // entrance / high 25 nm / metal 10 nm / high 30 nm / low 80 nm / 4 mm
+  // glass (incoherent) / air
+  void build(dielectric_function_link& entrance) {
+    add<halfspace>(entrance, 0.0f);
+    add<thin_film>(high, 25e-7f);
+    add<thin_film>(metal, 10e-7f);
+    add<thin_film>(high, 30e-7f);
+    add<thin_film>(low, 80e-7f);
+    add<thick_layer>(glass, 0.4f);
+    add<halfspace>(air, 0.0f);
+  }
+};
+
+// R and T of s and p at one point, the way the point-by-point path gets them.
+struct point_intensities {
+  float Rs = 0, Ts = 0, Rp = 0, Tp = 0;
+};
+point_intensities per_point(Tlayer_controller& stack, float x, float angle) {
+  point_intensities r;
+  stack.prepare_wavenumber_new(x, angle);
+  stack.compute_r_t(x, angle, 0, r.Rs, r.Ts);
+  stack.compute_r_t(x, angle, 1, r.Rp, r.Tp);
+  return r;
+}
+
+float expected_value(TSpectrum_simulation& s, const point_intensities& r, float x) {
+  if (s.polarization_type == 2)
+    return mixed_spectrum_value(s.spectrum_type, s.polarization_field->interpol(x), r.Rs, r.Ts, r.Rp, r.Tp);
+  return s.polarization_type == 0 ? spectrum_value_of_type(s.spectrum_type, r.Rs, r.Ts)
+                                  : spectrum_value_of_type(s.spectrum_type, r.Rp, r.Tp);
+}
+
+class BatchRecalculation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    configuration_still_ok = true;
+    show_error_message_popups = false;
+  }
+  void TearDown() override { configuration_still_ok = true; }
+
+  // Recalculates and compares every point with the point-by-point values.
+  void expect_point_by_point(Tlayer_controller& stack, const std::string& label) {
+    s.recalc();
+    ASSERT_EQ(s.y_data.size(), static_cast<std::size_t>(s.no_points)) << label;
+    ASSERT_TRUE(stack.prepare_layer_list_new()) << label;
+    for (std::int32_t i = 0; i < s.no_points; ++i) {
+      const float x = s.wavenumber_from_point(i);
+      const float expected = expected_value(s, per_point(stack, x, s.incidence_angle), x);
+      ASSERT_EQ(s.y_data[static_cast<std::size_t>(i)], expected) << label << " point " << i;
+    }
+  }
+
+  coated_glass g;
+  TSpectrum_simulation s{"R"};
+};
+
+// A table of spectrum types, polarisations and angles on a stack the batch
+// kernel computes: bit for bit the point-by-point values.
+TEST_F(BatchRecalculation, EveryTypePolarisationAndAngleGivesThePointByPointValues) {
+  g.build(g.air);
+  s.layer_stack = &g.stack;
+  s.set_range(300.0f, 2500.0f, 157, spec_unit_type::nanometer);
+  ASSERT_TRUE(layers::compute_r_t_batch_applies(g.stack.comp));
+  // An s-fraction that changes over the grid.
+  for (std::size_t i = 0; i < s.polarization_field->y_data.size(); ++i)
+    s.polarization_field->y_data[i] = 0.2f + 0.6f * static_cast<float>(i) / 157.0f;
+
+  const char* type_names[] = {"R", "T", "ATR", "-log T", "-log R", "1-R-T"};
+  for (std::uint8_t type : {0, 1, 3, 4, 5})
+    for (std::uint8_t pol : {0, 1, 2})
+      for (float angle : {0.0f, 60.0f}) {
+        s.spectrum_type = type;
+        s.polarization_type = pol;
+        s.incidence_angle = angle;
+        expect_point_by_point(g.stack, std::string(type_names[type]) + " pol " + std::to_string(pol) + " angle " +
+                                           std::to_string(angle));
+      }
+  // Light from the other side (angle above 90 degrees).
+  s.spectrum_type = 0;
+  s.polarization_type = 2;
+  s.incidence_angle = 150.0f;
+  expect_point_by_point(g.stack, "R from the back");
+  // Physics still holds: R + T <= 1 with an absorbing metal film.
+  s.incidence_angle = 0.0f;
+  s.spectrum_type = 5;
+  s.recalc();
+  for (float a : s.y_data) EXPECT_GT(a, 0.0f);
+}
+
+TEST_F(BatchRecalculation, ManipulationFormulaIsAppliedToEveryPoint) {
+  g.build(g.air);
+  s.layer_stack = &g.stack;
+  s.formula_editor = "2*Y";
+  s.set_range(400.0f, 2000.0f, 41, spec_unit_type::nanometer);
+  for (std::uint8_t pol : {0, 2}) {
+    s.polarization_type = pol;
+    s.recalc();
+    ASSERT_TRUE(g.stack.prepare_layer_list_new());
+    for (std::int32_t i = 0; i < s.no_points; ++i) {
+      const float x = s.wavenumber_from_point(i);
+      const float R = expected_value(s, per_point(g.stack, x, 0.0f), x);
+      EXPECT_EQ(s.y_data[static_cast<std::size_t>(i)], 2.0f * R) << "point " << i;
+    }
+  }
+}
+
+// An angle list: the weighted sum over the angles per point, in list order,
+// and the angle field ends at the list's last angle as before.
+TEST_F(BatchRecalculation, AngleListSumsThePerAngleValues) {
+  g.build(g.air);
+  s.layer_stack = &g.stack;
+  s.set_range(400.0f, 2000.0f, 53, spec_unit_type::nanometer);
+  s.angle_distribution->set_no_points(3);
+  const float angles[] = {40.0f, 50.0f, 60.0f}, weights[] = {0.25f, 0.5f, 0.3f};
+  for (int k = 1; k <= 3; ++k) {
+    s.angle_distribution->set_angle(k, angles[k - 1]);
+    s.angle_distribution->set_weight(k, weights[k - 1]);
+  }
+  for (std::uint8_t type : {0, 1, 5})
+    for (std::uint8_t pol : {0, 1, 2}) {
+      s.spectrum_type = type;
+      s.polarization_type = pol;
+      s.incidence_angle = 5.0f;
+      s.recalc();
+      EXPECT_EQ(s.incidence_angle, 60.0f);
+      ASSERT_TRUE(g.stack.prepare_layer_list_new());
+      for (std::int32_t i = 0; i < s.no_points; ++i) {
+        const float x = s.wavenumber_from_point(i);
+        point_intensities sum;
+        for (int k = 0; k < 3; ++k) {
+          const point_intensities r = per_point(g.stack, x, angles[k]);
+          sum.Rs += weights[k] * r.Rs;
+          sum.Ts += weights[k] * r.Ts;
+          sum.Rp += weights[k] * r.Rp;
+          sum.Tp += weights[k] * r.Tp;
+        }
+        ASSERT_EQ(s.y_data[static_cast<std::size_t>(i)], expected_value(s, sum, x))
+            << "type " << int(type) << " pol " << int(pol) << " point " << i;
+      }
+    }
+}
+
+// A spectrum's formula reads the simulated values of the spectrum before it
+// in the list, point by point.
+TEST_F(BatchRecalculation, FormulaReadsTheSpectrumBeforeIt) {
+  g.build(g.air);
+  Tspectra_list list;
+  auto* r = static_cast<TSpectrum_simulation*>(list.new_item("R,T,ATR"));
+  auto* t = static_cast<TSpectrum_simulation*>(list.new_item("R,T,ATR"));
+  ASSERT_TRUE(r && t);
+  r->change_name("Rsim");
+  t->change_name("Tsim");
+  for (TSpectrum_simulation* x : {r, t}) {
+    x->layer_stack = &g.stack;
+    x->Ty_field::set_range(500.0f, 1500.0f, 21, spec_unit_type::nanometer);
+  }
+  t->spectrum_type = 1;
+  t->formula_editor = "Y+RSIM(SIMULATED)";
+  list.update_data();  // fills the formula tables
+  list.update_data();
+  ASSERT_TRUE(g.stack.prepare_layer_list_new());
+  for (std::int32_t i = 0; i < t->no_points; ++i) {
+    const float x = t->wavenumber_from_point(i);
+    const point_intensities p = per_point(g.stack, x, 0.0f);
+    EXPECT_EQ(r->y_data[static_cast<std::size_t>(i)], p.Rs);
+    const double expected = static_cast<double>(p.Ts) + static_cast<double>(r->interpol(x));
+    EXPECT_EQ(t->y_data[static_cast<std::size_t>(i)], static_cast<float>(expected)) << "point " << i;
+    // Energy: R + T of the lossy stack stays below 1.
+    EXPECT_LT(t->y_data[static_cast<std::size_t>(i)], 1.0f);
+  }
+}
+
+// ATR replaces the entrance medium at every point: the same as a stack whose
+// entrance halfspace is the ATR element.
+TEST_F(BatchRecalculation, AtrTakesThePointByPointPath) {
+  g.build(g.air);
+  coated_glass with_prism;
+  with_prism.build(with_prism.prism);
+  s.layer_stack = &g.stack;
+  s.spectrum_type = 2;
+  s.atr_n = 11.7f;
+  s.set_range(2000.0f, 8000.0f, 31, spec_unit_type::wavenumber);
+  for (std::uint8_t pol : {0, 1, 2})
+    for (float angle : {10.0f, 45.0f}) {
+      s.polarization_type = pol;
+      s.incidence_angle = angle;
+      s.recalc();
+      ASSERT_TRUE(with_prism.stack.prepare_layer_list_new());
+      for (std::int32_t i = 0; i < s.no_points; ++i) {
+        const float x = s.wavenumber_from_point(i);
+        EXPECT_EQ(s.y_data[static_cast<std::size_t>(i)],
+                  expected_value(s, per_point(with_prism.stack, x, angle), x))
+            << "pol " << int(pol) << " angle " << angle << " point " << i;
+      }
+    }
+}
+
+// Stacks the batch kernel refuses (a layer of varying thickness, a
+// scattering-loss formula) keep the point-by-point path and its values.
+TEST_F(BatchRecalculation, StacksTheBatchKernelRefusesStillWork) {
+  g.add<halfspace>(g.air, 0.0f);
+  g.add<thin_film>(g.high, 25e-7f);
+  g.add<var_thick_layer>(g.low, 500e-7f)->thickness_variation = 20e-7f;
+  g.add<thick_layer>(g.glass, 0.4f);
+  g.add<halfspace>(g.air, 0.0f);
+  s.layer_stack = &g.stack;
+  s.set_range(400.0f, 2000.0f, 29, spec_unit_type::nanometer);
+  ASSERT_FALSE(layers::compute_r_t_batch_applies(g.stack.comp));
+  for (std::uint8_t pol : {0, 2}) {
+    s.polarization_type = pol;
+    s.incidence_angle = 30.0f;
+    expect_point_by_point(g.stack, "variable thickness pol " + std::to_string(pol));
+  }
+
+  coated_glass lossy;
+  lossy.build(lossy.air);
+  lossy.stack.use_scattering_loss_formula = true;
+  lossy.stack.scattering_loss_formula = "0.9";
+  lossy.stack.compute_scattering_loss_formula();
+  s.layer_stack = &lossy.stack;
+  s.polarization_type = 0;
+  s.incidence_angle = 0.0f;
+  s.recalc();
+  ASSERT_FALSE(layers::compute_r_t_batch_applies(lossy.stack.comp));
+  expect_point_by_point(lossy.stack, "scattering loss");
+}
+
+}  // namespace
