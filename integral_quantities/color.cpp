@@ -2,16 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "core/file_io.h"
+#include "core/folders.h"
+#include "core/message_board.h"
 #include "core/text_routines.h"
 #include "integral_quantities/color_tables_data.h"
 
 std::unique_ptr<color_factors> the_color_factors;
 
+// The ISO 13837 solar tables 2 and 4 are not compiled in; a user who has
+// them puts them into the per-user folder as "iso13837_table2.csv" and
+// "iso13837_table4.csv" (layout: load_iso_13837_solar_table), and they are
+// read when the tables are first needed.
 color_factors& ensure_color_factors() {
-  if (!the_color_factors) the_color_factors = std::make_unique<color_factors>();
+  if (!the_color_factors) {
+    the_color_factors = std::make_unique<color_factors>();
+    for (const int table : {2, 4}) {
+      const std::string file = file_in_application_directory("iso13837_table" + std::to_string(table) + ".csv");
+      if (!std::filesystem::exists(file)) continue;
+      std::string error;
+      if (!the_color_factors->load_iso_13837_solar_table(table, file, &error)) message_board_message(error);
+    }
+  }
   return *the_color_factors;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/message_board.h"
 #include "core/user_interaction.h"
 
 spectral_weighting_quantity::spectral_weighting_quantity(const char* type_name, weighting_table table,
@@ -27,7 +28,18 @@ float spectral_weighting_quantity::weighted(const color_factors& cf) const {
 void spectral_weighting_quantity::compute() {
   valid_result = false;
   if (!the_spectrum_object) return;
-  thevalue = weighted(ensure_color_factors());
+  const color_factors& cf = ensure_color_factors();
+  // Without its weights a direct transmittance would read 0 and look valid.
+  const int iso_13837_table = table_ == weighting_table::solar_iso13837_a   ? 2
+                              : table_ == weighting_table::solar_iso13837_b ? 4
+                                                                             : 0;
+  if (form_ == form::table && iso_13837_table != 0 && !cf.has_iso_13837_solar_table(iso_13837_table)) {
+    message_board_message(type_spec + ": the weights of ISO 13837 table " + std::to_string(iso_13837_table) +
+                          " are not loaded (put iso13837_table" + std::to_string(iso_13837_table) +
+                          ".csv into the per-user folder)");
+    return;
+  }
+  thevalue = weighted(cf);
   valid_result = true;
 }
 

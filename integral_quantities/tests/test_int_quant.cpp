@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 
+#include "core/folders.h"
 #include "core/generations.h"
+#include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
@@ -479,6 +483,53 @@ TEST_F(IntQuant, ConstantSpectrumGivesItsValueForEveryStandard) {
   none.compute();
   EXPECT_FALSE(none.valid_result);
   EXPECT_EQ(none.thevalue, 3);
+}
+
+// The ISO 13837 solar weights are not compiled in: without them a direct
+// transmittance has no valid result; a table in the per-user folder is read
+// when the tables are first needed.
+TEST_F(IntQuant, DirectTransmittanceIso13837NeedsItsLoadedTable) {
+  fake_sources src;
+  src.add("flat").sim = [](float) { return 0.8f; };
+  finalise_color_module();
+  const auto dir = std::filesystem::temp_directory_path() / ("iq_iso13837_" + std::to_string(::getpid()));
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved_config = old_config ? old_config : "";
+  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  const auto compute = [&src](const char* type, float start) {
+    auto q = create_integral_quantity(type);
+    q->spec_list = &src;
+    q->the_spectrum_object = src.spectrum(0);
+    q->thevalue = start;
+    q->compute();
+    return std::make_pair(q->valid_result, q->thevalue);
+  };
+  message_board().clear();
+  EXPECT_EQ(compute("Direct transm. A (ISO 13837)", 3.0f), std::make_pair(false, 3.0f));
+  EXPECT_EQ(compute("Direct transm. B (ISO 13837)", 3.0f), std::make_pair(false, 3.0f));
+  ASSERT_FALSE(message_board().lines().empty());
+  EXPECT_NE(message_board().lines().back().find("iso13837_table4.csv"), std::string::npos);
+
+  // Table 2 in the per-user folder: the ISO 9050 grid, weights summing to 1.
+  finalise_color_module();
+  const std::string file = file_in_application_directory("iso13837_table2.csv");
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  {
+    std::ofstream out(file);
+    out << "wavelength_nm,e_prime\n";
+    for (int k = 1; k <= 95; ++k)
+      out << (k <= 21 ? 300 + 5 * (k - 1) : k <= 61 ? 410 + 10 * (k - 22) : 850 + 50 * (k - 62)) << ","
+          << 1.0 / 95.0 << "\n";
+  }
+  const auto a = compute("Direct transm. A (ISO 13837)", 3.0f);
+  EXPECT_TRUE(a.first);
+  EXPECT_NEAR(a.second, 0.8f, 1e-4f);
+  EXPECT_FALSE(compute("Direct transm. B (ISO 13837)", 3.0f).first);
+
+  finalise_color_module();
+  if (old_config) ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(IntQuant, GlassLikeSpectrumAgreesWithThePublishedWeights) {
