@@ -474,6 +474,131 @@ class temporary_file {
   std::string path_;
 };
 
+// The compound file structure that freexl relies on without checking all of
+// it: a damaged header or directory makes it read beyond its own buffers.
+// Returns what is wrong, or nothing when every sector that the allocation
+// table, the directory, the mini stream and the workbook stream use lies
+// inside the file and every chain ends.
+std::string compound_file_problem(const std::vector<std::uint8_t>& b) {
+  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); };
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  };
+  constexpr std::uint32_t end = 0xFFFFFFFEu;
+  const unsigned major = u16(26), shift = u16(30);
+  if (u16(28) != 0xFFFE) return "byte order mark";
+  if (!((major == 3 && shift == 9) || (major == 4 && shift == 12))) return "sector size";
+  if (u16(32) != 6) return "mini sector size";
+  const std::size_t sector = std::size_t{1} << shift;
+  if (b.size() < 2 * sector) return "no sector";
+  // Whole sectors after the header sector.
+  const std::size_t sectors = b.size() / sector - 1;
+  auto at = [&](std::uint32_t id) { return (static_cast<std::size_t>(id) + 1) * sector; };
+  const std::size_t per_sector = sector / 4;
+
+  // Allocation table sectors: 109 in the header, the rest in a DIFAT chain.
+  const std::uint32_t n_fat = u32(44);
+  if (n_fat == 0 || n_fat > sectors) return "allocation table size";
+  std::vector<std::uint32_t> fat_sectors;
+  for (std::size_t i = 0; i < 109 && fat_sectors.size() < n_fat; ++i) fat_sectors.push_back(u32(76 + 4 * i));
+  std::uint32_t difat = u32(68);
+  for (std::size_t steps = 0; fat_sectors.size() < n_fat; ++steps) {
+    if (difat >= sectors || steps > sectors) return "allocation table locations";
+    for (std::size_t k = 0; k + 1 < per_sector && fat_sectors.size() < n_fat; ++k)
+      fat_sectors.push_back(u32(at(difat) + 4 * k));
+    difat = u32(at(difat) + sector - 4);
+  }
+  std::vector<std::uint32_t> fat;
+  fat.reserve(fat_sectors.size() * per_sector);
+  for (std::uint32_t id : fat_sectors) {
+    if (id >= sectors) return "allocation table sector";
+    for (std::size_t k = 0; k < per_sector; ++k) fat.push_back(u32(at(id) + 4 * k));
+  }
+  // Length of the chain from `first` in sectors; 0 when it leaves the file,
+  // loops or does not end.
+  auto chain = [&](std::uint32_t first, const std::vector<std::uint32_t>& table, std::size_t limit) -> std::size_t {
+    std::size_t n = 0;
+    for (std::uint32_t id = first; id != end; id = table[id]) {
+      if (id >= limit || id >= table.size() || ++n > limit) return 0;
+    }
+    return n;
+  };
+
+  // Directory: names of at most 32 characters, streams inside the file.
+  const std::uint32_t first_dir = u32(48);
+  const std::size_t dir_sectors = chain(first_dir, fat, sectors);
+  if (dir_sectors == 0) return "directory";
+  const std::uint32_t cutoff = u32(56);
+  std::uint32_t root_start = end;
+  std::uint64_t root_size = 0;
+  struct stream_entry {
+    std::uint32_t start;
+    std::uint64_t size;
+    bool workbook;
+  };
+  std::vector<stream_entry> small, large;
+  std::uint32_t id = first_dir;
+  for (std::size_t s = 0; s < dir_sectors; ++s, id = fat[id]) {
+    for (std::size_t e = 0; e < sector / 128; ++e) {
+      const std::size_t entry = at(id) + 128 * e;
+      const unsigned name_bytes = u16(entry + 64), type = b[entry + 66];
+      if (name_bytes > 64 || name_bytes % 2 != 0) return "directory entry name";
+      if (type == 0) continue;
+      const std::uint32_t start = u32(entry + 116);
+      // Version 3 files keep only the low 32 bits of a stream size.
+      const std::uint64_t size = major == 3 ? u32(entry + 120) : (u32(entry + 120) | (std::uint64_t{u32(entry + 124)} << 32));
+      if (type == 5) {
+        if (s != 0 || e != 0) return "root entry";
+        root_start = start;
+        root_size = size;
+      } else if (type == 2 && size > 0) {
+        bool workbook = name_bytes == 18;
+        for (std::size_t k = 0; workbook && k < 8; ++k) workbook = u16(entry + 2 * k) == static_cast<unsigned>("Workbook"[k]);
+        (size < cutoff ? small : large).push_back({start, size, workbook});
+      }
+    }
+  }
+  if (root_start == end && root_size > 0) return "mini stream";
+  for (const auto& st : large) {
+    std::size_t n = chain(st.start, fat, sectors);
+    if (n == 0 || n * sector < st.size) return "stream outside the file";
+    if (!st.workbook) continue;
+    // Every worksheet entry of the workbook globals must point at the start
+    // of a worksheet; freexl loses track of its cells otherwise.
+    std::vector<std::uint8_t> w;
+    std::uint32_t sid = st.start;
+    for (std::size_t k = 0; k < n; ++k, sid = fat[sid])
+      w.insert(w.end(), b.begin() + static_cast<long>(at(sid)), b.begin() + static_cast<long>(at(sid) + sector));
+    w.resize(static_cast<std::size_t>(st.size));
+    auto w16 = [&](std::size_t p) { return static_cast<unsigned>(w[p] | (w[p + 1] << 8)); };
+    for (std::size_t p = 0; p + 4 <= w.size();) {
+      const unsigned type = w16(p), length = w16(p + 2);
+      if (type == 0x000A || p + 4 + length > w.size()) break;
+      if (type == 0x0085 && length >= 4) {
+        const std::size_t bof = w16(p + 4) | (static_cast<std::size_t>(w16(p + 6)) << 16);
+        if (bof + 4 > w.size() || w16(bof) != 0x0809) return "worksheet position";
+      }
+      p += 4 + length;
+    }
+  }
+  if (small.empty()) return {};
+  // Mini stream: 64-byte sectors inside the root entry's stream.
+  const std::size_t root_sectors = chain(root_start, fat, sectors);
+  if (root_sectors == 0 || root_sectors * sector < root_size) return "mini stream outside the file";
+  std::vector<std::uint32_t> mini_fat;
+  const std::size_t mini_fat_sectors = chain(u32(60), fat, sectors);
+  id = u32(60);
+  for (std::size_t s = 0; s < mini_fat_sectors; ++s, id = fat[id])
+    for (std::size_t k = 0; k < per_sector; ++k) mini_fat.push_back(u32(at(id) + 4 * k));
+  const std::size_t mini_sectors = static_cast<std::size_t>(root_size / 64);
+  for (const auto& st : small) {
+    std::size_t n = chain(st.start, mini_fat, mini_sectors);
+    if (n == 0 || n * 64 < st.size) return "small stream outside the file";
+  }
+  return {};
+}
+
 std::string freexl_message(int code) {
   switch (code) {
     case FREEXL_FILE_NOT_FOUND: return "file not found";
@@ -502,6 +627,10 @@ bool read_xls(const std::vector<std::uint8_t>& bytes, workbook_model& book, std:
   static const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   if (bytes.size() < 512 || std::memcmp(bytes.data(), signature, 8) != 0) {
     error = "not an xls 97 file (no compound file header)";
+    return false;
+  }
+  if (std::string problem = compound_file_problem(bytes); !problem.empty()) {
+    error = "not a valid xls 97 file (damaged compound file: " + problem + ")";
     return false;
   }
   temporary_file file;
