@@ -3,6 +3,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -14,6 +15,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "core/message_board.h"
 
@@ -122,6 +125,8 @@ struct automation_server::impl {
     bool closed = false;
     std::function<void(const std::string&)> send;  // writes a line and its end
     std::function<void()> shut;                    // closes the transport
+    // Frees the transport once no call is being served on it any more.
+    std::function<void()> release;
   };
 
   automation_server* owner = nullptr;
@@ -153,6 +158,9 @@ struct automation_server::impl {
       c->shut();
     }
     c->busy = false;
+    // A client that left while its call kept events flowing: its socket is
+    // freed now, not under the call that was still running on it.
+    if (c->closed && c->release) std::exchange(c->release, nullptr)();
   }
 
   void add_connection(const std::shared_ptr<connection>& c) {
@@ -200,7 +208,15 @@ struct automation_server::impl {
       };
       QObject::connect(socket, &QLocalSocket::readyRead, context.get(), read_socket);
       QObject::connect(socket, &QLocalSocket::disconnected, context.get(), [this, socket, weak] {
-        if (auto conn = weak.lock()) drop_connection(conn);
+        if (auto conn = weak.lock()) {
+          drop_connection(conn);
+          if (conn->busy) {
+            conn->release = [alive = QPointer<QLocalSocket>(socket)] {
+              if (alive) alive->deleteLater();
+            };
+            return;
+          }
+        }
         socket->deleteLater();
       });
       add_connection(c);

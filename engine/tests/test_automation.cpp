@@ -423,3 +423,32 @@ TEST(peer_credentials, a_peer_of_another_user_is_told_apart) {
   EXPECT_FALSE(connect_as(65534));
   ::close(listener);
 }
+
+// A handler that keeps events flowing (a wait) may see its own client go.
+// The connection's socket must outlive the call that is still being
+// served on it: it goes only after the handler has returned.
+TEST_F(private_folder, a_client_that_leaves_during_a_waiting_call_ends_its_connection_cleanly) {
+  automation_server s;
+  QLocalSocket raw;
+  bool left = false;
+  s.add_member("wait", k::call, {}, [&](const auto&) {
+    raw.abort();  // the client gives up while the call waits
+    for (int i = 0; i < 50 && s.client_count() > 0; ++i)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    left = s.client_count() == 0;
+    // Further turns of the loop: deferred deletions are carried out here.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return automation_value(1);
+  });
+  ASSERT_TRUE(s.listen(socket_path()));
+  raw.connectToServer(QString::fromStdString(socket_path()));
+  ASSERT_TRUE(raw.waitForConnected(2000));
+  ASSERT_TRUE(settle([&] { return s.client_count() == 1; }));
+  raw.write("{\"id\": 1, \"kind\": \"call\", \"member\": \"wait\"}\n");
+  raw.flush();
+  ASSERT_TRUE(settle([&] { return left; }));
+  settle([] { return false; });  // the serving of the call unwinds
+  // The server takes new clients afterwards.
+  auto c = connect_automation_socket(socket_path());
+  EXPECT_EQ(c->call("wait").to_integer(), 1);
+}
