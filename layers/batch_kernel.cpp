@@ -1,7 +1,9 @@
 #include "layers/batch_kernel.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "layers/batch_kernel_detail.h"
 #include "layers/batch_kernel_impl.h"
@@ -99,16 +101,6 @@ bool sizes_fit(const spectral_inputs& in, std::size_t entries, std::size_t out_s
          in.tau_correction.size() == n && out_size >= in.points();
 }
 
-// Scratch of 64-byte aligned doubles.
-struct aligned_scratch {
-  std::vector<double> storage;
-  double* data = nullptr;
-  explicit aligned_scratch(std::size_t n) : storage(n + 8) {
-    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
-    data = storage.data() + ((64 - address % 64) % 64) / sizeof(double);
-  }
-};
-
 void copy_results(const std::vector<point_results>& results, std::span<sp_results> out) {
   for (std::size_t p = 0; p < results.size(); ++p)
     for (int k = 0; k < 2; ++k) {
@@ -118,6 +110,32 @@ void copy_results(const std::vector<point_results>& results, std::span<sp_result
 }
 
 }  // namespace
+
+struct batch_workspace::buffers {
+  std::vector<double> thickness, area;
+  std::vector<std::uint8_t> rough, screen, all_reflections;
+  std::vector<int> top, bottom, space_layer;
+  std::vector<float> factors;
+  std::vector<point_results> results;
+  std::vector<double> scratch_storage;
+
+  // n zeroed doubles, 64-byte aligned.
+  double* scratch(std::size_t n) {
+    scratch_storage.assign(n + 8, 0.0);
+    const auto address = reinterpret_cast<std::uintptr_t>(scratch_storage.data());
+    return scratch_storage.data() + ((64 - address % 64) % 64) / sizeof(double);
+  }
+};
+
+batch_workspace::batch_workspace() = default;
+batch_workspace::~batch_workspace() = default;
+batch_workspace::batch_workspace(batch_workspace&&) noexcept = default;
+batch_workspace& batch_workspace::operator=(batch_workspace&&) noexcept = default;
+
+batch_workspace::buffers& batch_workspace::get() {
+  if (!buffers_) buffers_ = std::make_unique<buffers>();
+  return *buffers_;
+}
 
 void spectral_inputs::resize(std::size_t entries, std::size_t points) {
   wavenumbers.resize(points);
@@ -150,19 +168,33 @@ bool compute_r_t_batch_applies(const computational_list& list) {
 
 bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
                        std::span<sp_results> out, batch_width width) {
+  batch_workspace ws;
+  return compute_r_t_batch(list, in, incidence_angle, out, ws, width);
+}
+
+bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
+                       std::span<sp_results> out, batch_workspace& ws, batch_width width) {
   const int N = list.size();
   if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size())) return false;
   if (in.points() == 0) return true;
   const auto& L = list.simple_layer_list;
-  std::vector<double> thickness(static_cast<std::size_t>(N));
-  std::vector<std::uint8_t> rough(static_cast<std::size_t>(N));
+  batch_workspace::buffers& b = ws.get();
+  auto& thickness = b.thickness;
+  auto& rough = b.rough;
+  thickness.resize(static_cast<std::size_t>(N));
+  rough.resize(static_cast<std::size_t>(N));
   for (int i = 0; i < N; ++i) {
     thickness[static_cast<std::size_t>(i)] = L[static_cast<std::size_t>(i)].thickness;
     rough[static_cast<std::size_t>(i)] = L[static_cast<std::size_t>(i)].has_rough_interface;
   }
-  std::vector<int> top, bottom, space_layer;
-  std::vector<std::uint8_t> screen;
-  std::vector<double> area;
+  auto& top = b.top;
+  auto& bottom = b.bottom;
+  auto& space_layer = b.space_layer;
+  auto& screen = b.screen;
+  auto& area = b.area;
+  for (auto* v : {&top, &bottom, &space_layer}) v->clear();
+  screen.clear();
+  area.clear();
   for (const an_interface& part : list.interface_list) {
     top.push_back(part.layer_index_top);
     bottom.push_back(part.layer_index_bottom);
@@ -190,12 +222,13 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
   plan.sin_alpha = std::sin(alpha);
   plan.cos_front = plan.from_last ? std::cos(alpha) : -std::cos(alpha);
 
-  aligned_scratch scratch(stack_scratch_doubles(N));
-  std::vector<point_results> results(in.points());
+  double* scratch = b.scratch(stack_scratch_doubles(N));
+  std::vector<point_results>& results = b.results;
+  results.assign(in.points(), point_results{});
   if (use_avx2(width))
-    stack_batch_avx2(plan, columns_of(in), results.data(), scratch.data);
+    stack_batch_avx2(plan, columns_of(in), results.data(), scratch);
   else
-    stack_batch_sse2(plan, columns_of(in), results.data(), scratch.data);
+    stack_batch_sse2(plan, columns_of(in), results.data(), scratch);
   copy_results(results, out);
   return true;
 }
@@ -203,13 +236,26 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
 bool plain_multilayer_calculation_batch(std::span<const computational_layer> layers, optics_workspace& ws,
                                         const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
                                         batch_width width) {
+  batch_workspace buffers;
+  return plain_multilayer_calculation_batch(layers, ws, in, incidence_angle, out, buffers, width);
+}
+
+bool plain_multilayer_calculation_batch(std::span<const computational_layer> layers, optics_workspace& ws,
+                                        const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
+                                        batch_workspace& buffers, batch_width width) {
   const int N = static_cast<int>(layers.size());
   if (N < 2 || !sizes_fit(in, layers.size(), out.size())) return false;
   const int P = plate_kernel::vorbereitung(layers, ws.number_array);
   if (in.points() == 0) return true;
-  std::vector<double> thickness(layers.size());
-  std::vector<std::uint8_t> rough(layers.size()), all_reflections(layers.size());
-  std::vector<float> factors(7 * layers.size());
+  batch_workspace::buffers& b = buffers.get();
+  auto& thickness = b.thickness;
+  auto& rough = b.rough;
+  auto& all_reflections = b.all_reflections;
+  auto& factors = b.factors;
+  thickness.resize(layers.size());
+  rough.resize(layers.size());
+  all_reflections.resize(layers.size());
+  factors.resize(7 * layers.size());
   for (std::size_t i = 0; i < layers.size(); ++i) {
     thickness[i] = layers[i].thickness;
     rough[i] = layers[i].has_rough_interface;
@@ -227,12 +273,13 @@ bool plain_multilayer_calculation_batch(std::span<const computational_layer> lay
   const double sn = std::sin(static_cast<double>(incidence_angle) * pi / 180.0);
   plan.s2 = sn * sn;
 
-  aligned_scratch scratch(plain_scratch_doubles(N));
-  std::vector<point_results> results(in.points());
+  double* scratch = b.scratch(plain_scratch_doubles(N));
+  std::vector<point_results>& results = b.results;
+  results.assign(in.points(), point_results{});
   if (use_avx2(width))
-    plain_batch_avx2(plan, columns_of(in), results.data(), scratch.data);
+    plain_batch_avx2(plan, columns_of(in), results.data(), scratch);
   else
-    plain_batch_sse2(plan, columns_of(in), results.data(), scratch.data);
+    plain_batch_sse2(plan, columns_of(in), results.data(), scratch);
   copy_results(results, out);
   return true;
 }

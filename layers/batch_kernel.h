@@ -9,6 +9,7 @@
 // with the records holding that point's values.
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,24 @@ struct spectral_inputs {
   void take(std::span<const computational_layer> layers, std::size_t p, float wavenumber);
 };
 
+// Buffers the batch entries reuse from call to call. A caller that computes
+// grids again and again keeps one and passes it; what it holds between calls
+// means nothing (every call sets up what it reads), so one workspace serves
+// any list and grid, but only one call at a time.
+class batch_workspace {
+ public:
+  batch_workspace();
+  ~batch_workspace();
+  batch_workspace(batch_workspace&&) noexcept;
+  batch_workspace& operator=(batch_workspace&&) noexcept;
+
+  struct buffers;
+  buffers& get();  // created on first use
+
+ private:
+  std::unique_ptr<buffers> buffers_;
+};
+
 // Vector width of the batch kernels: the widest the processor runs, or SSE2.
 enum class batch_width { best, sse2 };
 
@@ -46,6 +65,9 @@ bool compute_r_t_batch_applies(const computational_list& list);
 // sizes do not fit.
 bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
                        std::span<sp_results> out, batch_width width = batch_width::best);
+// The same with the buffers of `ws` instead of new ones.
+bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
+                       std::span<sp_results> out, batch_workspace& ws, batch_width width = batch_width::best);
 
 // plain_multilayer_calculation_sp for every point of `in` (at least two
 // entries); writes the plate table into ws.number_array. Returns false and
@@ -53,5 +75,9 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
 bool plain_multilayer_calculation_batch(std::span<const computational_layer> layers, optics_workspace& ws,
                                         const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
                                         batch_width width = batch_width::best);
+// The same with the buffers of `buffers` instead of new ones.
+bool plain_multilayer_calculation_batch(std::span<const computational_layer> layers, optics_workspace& ws,
+                                        const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
+                                        batch_workspace& buffers, batch_width width = batch_width::best);
 
 }  // namespace layers

@@ -148,6 +148,8 @@ void Tlayer_controller::clear() {
   old_layer_list.clear();
   comp.simple_layer_list.clear();
   old_records.clear();
+  sources_.clear();
+  old_sources_.clear();
   clear_space_and_interface_list();
   last_layer = nullptr;
   row_count = 2;
@@ -753,7 +755,11 @@ bool Tlayer_controller::prepare_layer_list(bool shout) {
     }
   }
   old_records.clear();
-  for (simple_layer* s : old_layer_list) old_records.push_back(record_of(s));
+  old_sources_.clear();
+  for (simple_layer* s : old_layer_list) {
+    old_records.push_back(record_of(s));
+    old_sources_.push_back(source_of(s));
+  }
   if (!result) configuration_still_ok = false;
   return result;
 }
@@ -809,12 +815,29 @@ layers::computational_layer Tlayer_controller::record_of(simple_layer* s) const 
   return r;
 }
 
-void Tlayer_controller::sync_record(layers::computational_layer& r, simple_layer* s, float wavenumber) const {
+Tlayer_controller::record_source Tlayer_controller::source_of(simple_layer* s) {
+  record_source k;
+  k.layer = s;
+  k.type_id = s->type_id;
+  k.anisotropic = dynamic_cast<anisotropic_layer*>(s);
+  k.measured = dynamic_cast<measured_coating*>(s);
+  k.inverted = dynamic_cast<inverted_measured_coating*>(s);
+  return k;
+}
+
+const Tlayer_controller::record_source& Tlayer_controller::refreshed(record_source& source, simple_layer* layer) {
+  if (source.layer != layer || source.type_id != layer->type_id) source = source_of(layer);
+  return source;
+}
+
+void Tlayer_controller::sync_record(layers::computational_layer& r, const record_source& source,
+                                    float wavenumber) const {
+  const simple_layer* s = source.layer;
   r.re_epsilon = s->re_epsilon;
   r.im_epsilon = s->im_epsilon;
   r.thickness = s->thickness;
   r.coherent = s->coherent;
-  if (auto* a = dynamic_cast<anisotropic_layer*>(s)) {
+  if (const anisotropic_layer* a = source.anisotropic) {
     r.re_epsilon2 = a->re_epsilon2;
     r.im_epsilon2 = a->im_epsilon2;
   }
@@ -823,8 +846,8 @@ void Tlayer_controller::sync_record(layers::computational_layer& r, simple_layer
     r.rho_correction = s->roughness_layer_ptr->rho_correction;
     r.tau_correction = s->roughness_layer_ptr->tau_correction;
   }
-  const measured_coating* m = dynamic_cast<measured_coating*>(s);
-  if (auto* inv = dynamic_cast<inverted_measured_coating*>(s)) m = inv->the_original;
+  const measured_coating* m = source.measured;
+  if (source.inverted) m = source.inverted->the_original;
   if (m) {
     r.interpol_transmittance = m->interpol_transmittance(wavenumber);
     r.interpol_reflectance_top = m->interpol_reflectance_top(wavenumber);
@@ -836,7 +859,11 @@ void Tlayer_controller::sync_record(layers::computational_layer& r, simple_layer
 
 void Tlayer_controller::build_records() {
   comp.simple_layer_list.clear();
-  for (simple_layer* s : simple_layer_list) comp.simple_layer_list.push_back(record_of(s));
+  sources_.clear();
+  for (simple_layer* s : simple_layer_list) {
+    comp.simple_layer_list.push_back(record_of(s));
+    sources_.push_back(source_of(s));
+  }
   comp.scattering_loss_factor = nullptr;
   if (use_scattering_loss_formula) {
     if (scattering_loss_formula_pointer) {
@@ -854,8 +881,9 @@ void Tlayer_controller::build_records() {
 
 void Tlayer_controller::sync_records(float wavenumber) {
   if (comp.simple_layer_list.size() != simple_layer_list.size()) return;
+  sources_.resize(simple_layer_list.size());
   for (std::size_t i = 0; i < simple_layer_list.size(); ++i)
-    sync_record(comp.simple_layer_list[i], simple_layer_list[i], wavenumber);
+    sync_record(comp.simple_layer_list[i], refreshed(sources_[i], simple_layer_list[i]), wavenumber);
 }
 
 int Tlayer_controller::get_number_of_channels() const {
@@ -886,6 +914,7 @@ void Tlayer_controller::flip_simple_layer_stack() {
   for (std::size_t i = 0; i + 1 < simple_layer_list.size(); ++i)
     simple_layer_list[i]->roughness_layer_ptr = simple_layer_list[i + 1]->roughness_layer_ptr;
   std::reverse(comp.simple_layer_list.begin(), comp.simple_layer_list.end());
+  std::reverse(sources_.begin(), sources_.end());
   for (std::size_t i = 0; i + 1 < comp.simple_layer_list.size(); ++i) {
     auto& a = comp.simple_layer_list[i];
     const auto& b = comp.simple_layer_list[i + 1];
@@ -916,13 +945,13 @@ void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, flo
   const std::size_t n = wavenumbers.size();
   if (out.size() < n || comp.size() < 2 || comp.interface_list.empty()) return;
   if (layers::compute_r_t_batch_applies(comp)) {
-    layers::spectral_inputs in;
+    layers::spectral_inputs& in = grid_inputs_;
     in.resize(comp.simple_layer_list.size(), n);
     for (std::size_t p = 0; p < n; ++p) {
       prepare_wavenumber_new(wavenumbers[p], incidence_angle);
       in.take(comp.simple_layer_list, p, wavenumbers[p]);
     }
-    if (layers::compute_r_t_batch(comp, in, incidence_angle, out)) return;
+    if (layers::compute_r_t_batch(comp, in, incidence_angle, out, grid_workspace_)) return;
   }
   for (std::size_t p = 0; p < n; ++p) {
     prepare_wavenumber_new(wavenumbers[p], incidence_angle);
@@ -947,14 +976,16 @@ void Tlayer_controller::basic_multilayer_calculation(float wavenumber, float inc
     for (const auto& l : the_list)
       if (auto* s = as_simple(l.get())) {
         items.push_back(record_of(s));
-        sync_record(items.back(), s, wavenumber);
+        sync_record(items.back(), source_of(s), wavenumber);
       }
     if (items.size() >= 3)
       layers::anisotropic2_calculation(items, comp.workspace, wavenumber, incidence_angle, polarization, refl, trans);
     return;
   }
   if (old_records.size() != old_layer_list.size() || old_records.size() < 2) return;
-  for (std::size_t i = 0; i < old_layer_list.size(); ++i) sync_record(old_records[i], old_layer_list[i], wavenumber);
+  old_sources_.resize(old_layer_list.size());
+  for (std::size_t i = 0; i < old_layer_list.size(); ++i)
+    sync_record(old_records[i], refreshed(old_sources_[i], old_layer_list[i]), wavenumber);
   comp.workspace.reserve(old_records.size());
   if (no_var_thick_layers == 0)
     layers::plain_multilayer_calculation(old_records, comp.workspace, wavenumber, incidence_angle, polarization, refl,
@@ -967,7 +998,9 @@ void Tlayer_controller::basic_multilayer_calculation(float wavenumber, float inc
 void Tlayer_controller::calculate_ellipse(float wavenumber, float incidence_angle, float& tan_psi, float& cos_delta,
                                           float& sin_delta) {
   if (old_records.size() != old_layer_list.size() || old_records.size() < 2) return;
-  for (std::size_t i = 0; i < old_layer_list.size(); ++i) sync_record(old_records[i], old_layer_list[i], wavenumber);
+  old_sources_.resize(old_layer_list.size());
+  for (std::size_t i = 0; i < old_layer_list.size(); ++i)
+    sync_record(old_records[i], refreshed(old_sources_[i], old_layer_list[i]), wavenumber);
   comp.workspace.reserve(old_records.size());
   layers::calculate_ellipse(old_records, comp.workspace, wavenumber, incidence_angle, tan_psi, cos_delta, sin_delta);
 }

@@ -32,6 +32,7 @@
 
 #include "core/equation.h"
 #include "core/generic_vexor_object.h"
+#include "layers/batch_kernel.h"
 #include "layers/coherent_kernel.h"
 #include "layers/computational_layer.h"
 #include "layers/layers_unit.h"
@@ -222,10 +223,32 @@ class Tlayer_controller : public Tgeneric_vexor_object {
  private:
   bool materials_in_database(const std::vector<generic_layer*>& layers);
   bool read_stack_file(const std::vector<std::uint8_t>& bytes, const std::string& extension, bool silent);
+  // A layer of a computational list with the kinds the per-wavenumber update
+  // reads beyond simple_layer, worked out once (a layer's kind never changes).
+  // Built together with the records (build_records, prepare_layer_list); an
+  // entry whose layer (or its type id) is no longer the list's at that place
+  // is worked out again before it is used, so a cached kind never outlives
+  // its layer's place in the list.
+  struct record_source {
+    simple_layer* layer = nullptr;
+    int type_id = 0;
+    anisotropic_layer* anisotropic = nullptr;
+    measured_coating* measured = nullptr;
+    inverted_measured_coating* inverted = nullptr;
+  };
+  static record_source source_of(simple_layer* layer);
+  // `source`, worked out again when it was not made for `layer` as it is now.
+  static const record_source& refreshed(record_source& source, simple_layer* layer);
+  std::vector<record_source> sources_;      // one per simple_layer_list entry
+  std::vector<record_source> old_sources_;  // one per old_layer_list entry
+  // Grid buffers compute_r_t_grid reuses from call to call.
+  layers::spectral_inputs grid_inputs_;
+  layers::batch_workspace grid_workspace_;
+
   void build_records();
   void sync_records(float wavenumber);
   layers::computational_layer record_of(simple_layer* layer) const;
-  void sync_record(layers::computational_layer& r, simple_layer* layer, float wavenumber) const;
+  void sync_record(layers::computational_layer& r, const record_source& source, float wavenumber) const;
   void report(const std::string& text, bool box) const;
   bool glass_coating_check();
 };

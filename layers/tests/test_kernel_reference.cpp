@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -535,6 +536,48 @@ TEST(KernelReference, BatchMatchesTheTransferMatrices) {
             expect_close(plain[p].trans[k], ref_plain.T[k], k ? "batch Tp" : "batch Ts", stack, nu, angle);
           }
         }
+      }
+    }
+  }
+}
+
+// One workspace passed from call to call, through stacks and grids of
+// different sizes (larger ones first, so that leftovers would be read), gives
+// what fresh buffers give.
+TEST(KernelReference, BatchWorkspaceCarriesNothingFromCallToCall) {
+  std::mt19937 rng(2718);
+  std::vector<std::vector<computational_layer>> stacks;
+  for (int i = 0; i < 12; ++i) stacks.push_back(random_stack(rng, true));
+  std::sort(stacks.begin(), stacks.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+  stacks.push_back(special_stacks()[2]);
+  const std::vector<std::vector<double>> grids = {grid_wavenumbers(), {1000.0, 7000.0, 19000.0}, {12345.0}};
+  batch_workspace shared;
+  for (std::size_t stack = 0; stack < stacks.size(); ++stack) {
+    const std::vector<computational_layer>& L = stacks[stack];
+    computational_list list;
+    list.simple_layer_list = L;
+    ASSERT_TRUE(cut_into_parts(list));
+    for (const std::vector<double>& wavenumbers : grids) {
+      const spectral_inputs in = grid_of(L, wavenumbers, rng);
+      for (const float angle : {0.0f, 70.0f, 140.0f}) {
+        std::vector<sp_results> fresh(in.points()), reused(in.points());
+        optics_workspace ws;
+        if (angle < 90.0f) {
+          ASSERT_TRUE(plain_multilayer_calculation_batch(L, ws, in, angle, fresh));
+          ASSERT_TRUE(plain_multilayer_calculation_batch(L, ws, in, angle, reused, shared));
+          for (std::size_t p = 0; p < in.points(); ++p)
+            for (int k = 0; k < 2; ++k) {
+              EXPECT_EQ(reused[p].refl[k], fresh[p].refl[k]) << "plain, stack " << stack << " point " << p;
+              EXPECT_EQ(reused[p].trans[k], fresh[p].trans[k]) << "plain, stack " << stack << " point " << p;
+            }
+        }
+        ASSERT_TRUE(compute_r_t_batch(list, in, angle, fresh));
+        ASSERT_TRUE(compute_r_t_batch(list, in, angle, reused, shared));
+        for (std::size_t p = 0; p < in.points(); ++p)
+          for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(reused[p].refl[k], fresh[p].refl[k]) << "stack path, stack " << stack << " point " << p;
+            EXPECT_EQ(reused[p].trans[k], fresh[p].trans[k]) << "stack path, stack " << stack << " point " << p;
+          }
       }
     }
   }

@@ -7,6 +7,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
+#include "layers/measured_coating_data_unit.h"
 #include "layers/tests/stack_fixtures.h"
 
 using namespace stack_testing;
@@ -99,6 +100,68 @@ TEST(LayerStack, RoughInterfaceAttachesToTheLayerBelowAndStaysOnItsBoundary) {
   // After the reversal A is entry 1 and carries the link of the same boundary.
   EXPECT_EQ(f.stack->simple_layer_list[1], A);
   EXPECT_NE(A->roughness_layer_ptr, nullptr);
+}
+
+// The per-wavenumber update reads the measured spectra of measured coatings
+// and the second eps of anisotropic layers; each record must get what its own
+// layer carries after the list is reversed or rebuilt with other layers.
+TEST(LayerStack, PerWavenumberRecordsFollowTheirLayersWhenTheListChanges) {
+  stack_fixture f;
+  f.set_halfspaces(f.material("air", 1.0), f.material("glass", 1.52));
+  auto measured = [&](int row) {
+    f.stack->grid_row = row;
+    auto* c = dynamic_cast<measured_coating*>(f.stack->new_item("Measured coating"));
+    auto& d = *c->my_data;
+    d.set_range(1000.0f, 30000.0f, 2, spec_unit_type::wavenumber);
+    d.change_no_points(2);
+    d.transmittance = {0.6f, 0.6f};
+    d.reflectance_top = {0.1f, 0.1f};
+    d.reflectance_bottom = {0.3f, 0.3f};
+    return c;
+  };
+  f.add("Thin film", f.material("A", 1.4), 1e-5);
+  measured(f.stack->item_count());
+  auto* a = f.add<anisotropic_layer>("Anisotropic layer", f.material("x", 2.0), 2e-5);
+  a->df_ptr_z = f.material("z", 1.5);
+  const auto expect_records_of_own_layers = [&](const char* when) {
+    f.stack->prepare_wavenumber_new(10000.0f, 0.0f);
+    const auto& list = f.stack->simple_layer_list;
+    ASSERT_EQ(f.stack->comp.simple_layer_list.size(), list.size()) << when;
+    int measured_seen = 0, anisotropic_seen = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const layers::computational_layer& r = f.stack->comp.simple_layer_list[i];
+      EXPECT_EQ(r.re_epsilon, list[i]->re_epsilon) << when << ", entry " << i;
+      if (list[i]->type_id == measured_coating_id) {
+        ++measured_seen;
+        EXPECT_FLOAT_EQ(r.interpol_transmittance, 0.6f) << when << ", entry " << i;
+        EXPECT_FLOAT_EQ(r.interpol_reflectance_top, 0.1f) << when << ", entry " << i;
+      } else {
+        EXPECT_EQ(r.interpol_transmittance, 0.0f) << when << ", entry " << i;
+      }
+      if (list[i]->type_id == anisotropic_layer_id) {
+        ++anisotropic_seen;
+        EXPECT_FLOAT_EQ(r.re_epsilon2, 2.25f) << when << ", entry " << i;
+      } else {
+        EXPECT_EQ(r.re_epsilon2, 1.0f) << when << ", entry " << i;
+      }
+    }
+    EXPECT_EQ(measured_seen, 1) << when;
+    EXPECT_EQ(anisotropic_seen, 1) << when;
+  };
+  ASSERT_TRUE(f.stack->prepare_layer_list_new());
+  expect_records_of_own_layers("built");
+  f.stack->flip_simple_layer_stack();
+  expect_records_of_own_layers("reversed");
+  // The measured coating moves from the middle to the top: another film takes its place.
+  f.stack->grid_row = 3;
+  f.stack->delete_item();
+  f.add("Thin film", f.material("B", 1.7), 1e-5);
+  measured(2);
+  configuration_still_ok = true;
+  ASSERT_TRUE(f.stack->prepare_layer_list_new());
+  ASSERT_EQ(f.stack->simple_layer_list.size(), 6u);
+  EXPECT_EQ(f.stack->simple_layer_list[4]->type_id, measured_coating_id);
+  expect_records_of_own_layers("rebuilt");
 }
 
 TEST(LayerStack, GlassCoatingCheck) {
