@@ -127,6 +127,10 @@ struct automation_server::impl {
     std::function<void()> shut;                    // closes the transport
     // Frees the transport once no call is being served on it any more.
     std::function<void()> release;
+    // Takes bytes the transport holds but has not announced: a socket does
+    // not signal new data again while its own signal is being handled, so
+    // a request that came while a call waited would otherwise lie unread.
+    std::function<void()> pull;
   };
 
   automation_server* owner = nullptr;
@@ -146,6 +150,10 @@ struct automation_server::impl {
     c->busy = true;
     while (!c->closed) {
       auto line = c->splitter.next_line();
+      if (!line && c->pull) {
+        c->pull();
+        line = c->splitter.next_line();
+      }
       if (!line) break;
       std::string reply = owner->handle_line(*line);
       if (!c->closed) c->send(reply);
@@ -198,6 +206,11 @@ struct automation_server::impl {
         socket->flush();
       };
       c->shut = [socket] { socket->disconnectFromServer(); };
+      c->pull = [socket, raw = c.get()] {
+        if (raw->closed || socket->bytesAvailable() <= 0) return;
+        const QByteArray bytes = socket->readAll();
+        raw->splitter.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+      };
       std::weak_ptr<connection> weak = c;
       auto read_socket = [this, socket, weak] {
         auto conn = weak.lock();

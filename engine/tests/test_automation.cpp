@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -422,6 +424,33 @@ TEST(peer_credentials, a_peer_of_another_user_is_told_apart) {
   EXPECT_TRUE(connect_as(0));
   EXPECT_FALSE(connect_as(65534));
   ::close(listener);
+}
+
+// A request that arrives while the call before it keeps events flowing is
+// answered once that call returns, without the client sending anything more.
+TEST_F(private_folder, a_request_that_arrives_during_a_waiting_call_is_answered_after_it) {
+  automation_server s;
+  QLocalSocket raw;
+  s.add_member("wait", k::call, {}, [&](const auto&) {
+    raw.write("{\"id\": 2, \"kind\": \"call\", \"member\": \"quick\"}\n");
+    raw.flush();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return automation_value(1);
+  });
+  s.add_member("quick", k::call, {}, [](const auto&) { return automation_value(2); });
+  ASSERT_TRUE(s.listen(socket_path()));
+  raw.connectToServer(QString::fromStdString(socket_path()));
+  ASSERT_TRUE(raw.waitForConnected(2000));
+  raw.write("{\"id\": 1, \"kind\": \"call\", \"member\": \"wait\"}\n");
+  raw.flush();
+  std::string replies;
+  ASSERT_TRUE(settle([&] {
+    replies += raw.readAll().toStdString();
+    return std::count(replies.begin(), replies.end(), '\n') >= 2;
+  })) << replies;
+  EXPECT_NE(replies.find("\"id\":1"), std::string::npos) << replies;
+  EXPECT_NE(replies.find("\"id\":2"), std::string::npos) << replies;
+  EXPECT_LT(replies.find("\"id\":1"), replies.find("\"id\":2")) << replies;
 }
 
 // A handler that keeps events flowing (a wait) may see its own client go.
