@@ -75,14 +75,24 @@ void fit_routine::execute() {
     run_on_model_thread([&] { downhill_simplex_finalization(); });
     run_on_model_thread([&] { fitting_off(); });
   } catch (const std::exception& e) {
-    // The model threw: the fit ends, and `fitting` must not stay set.
-    const std::string why = e.what();
+    stop_after_failure(e.what());
+  } catch (...) {
+    stop_after_failure("the model failed");
+  }
+}
+
+// The model threw: the fit ends, and `fitting` must not stay set. Nothing
+// may leave the worker thread, which would end the process.
+void fit_routine::stop_after_failure(const std::string& why) noexcept {
+  try {
     run_on_model_thread([&] {
       failure = why;
       message_board_message("Fit stopped: " + why);
       vexor.fit_settings().the_clock.stop();
       vexor.fit_settings().fitting = false;
     });
+  } catch (...) {
+    vexor.fit_settings().fitting = false;
   }
 }
 

@@ -86,6 +86,7 @@ class fit_routine {
 
  private:
   void prepare_failed(const std::string& why);
+  void stop_after_failure(const std::string& why) noexcept;
   void step();
   // The plot and show_status for an improvement, when the last showing is
   // fit_status_interval_s ago (or `now` is set).

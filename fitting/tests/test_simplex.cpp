@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 
 #include "core/dispatcher.h"
 #include "core/message_board.h"
@@ -156,6 +157,33 @@ TEST_F(simplex_test, user_stop_ends_the_fit_after_its_round) {
   const fit_routine* r = e.controller.last_routine();
   EXPECT_LE(r->no_of_trials, 10 + 4 + 1);
   EXPECT_FLOAT_EQ(e.current, *std::min_element(r->Y.begin(), r->Y.end()));
+}
+
+// A model that fails during the fit, with a standard exception or with
+// anything else, ends the fit with its reason; the process goes on.
+TEST_F(simplex_test, a_model_that_throws_ends_the_fit) {
+  struct not_a_standard_exception {};
+  for (const bool standard : {true, false}) {
+    test_engine f;
+    f.state.time_threshold = 0.0f;
+    f.state.deviation_threshold = 0.0f;
+    f.add_master("X", 0.5f);
+    int evaluations = 0;
+    f.model = [&] {
+      if (++evaluations == 5) {
+        if (standard) throw std::runtime_error("no convergence");
+        throw not_a_standard_exception{};
+      }
+      return std::fabs(f.m(0) - 3.0f) + 1.0f;
+    };
+    f.fit_master(0);
+    message_board().clear();
+    ASSERT_TRUE(f.run_fit());
+    EXPECT_FALSE(f.state.fitting.load());
+    const auto lines = message_board().lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), standard ? "Fit stopped: no convergence" : "Fit stopped: the model failed");
+  }
 }
 
 TEST_F(simplex_test, time_threshold_at_or_below_a_millisecond_means_none) {
