@@ -8,6 +8,7 @@
 #include "core/user_interaction.h"
 #include "simulation/ellipsometry_unit.h"
 #include "spectra/column_text_import.h"
+#include "spectra/spc_files.h"
 #include "spectra/spectrum_formats.h"
 
 namespace {
@@ -442,12 +443,27 @@ bool TEllipsometry::import_opus_ellipsometry(const std::string& file, bool psi) 
   return true;
 }
 
-bool TEllipsometry::import_from_spectraray_spc_file(const std::string& file, const spc_subfile_reader& reader) {
-  if (!reader) {
-    user_interaction_service().show_message(
-        object_name, "Import of \"SpectraCalc format\" files is not available in this version.", message_kind::error);
-    return false;
-  }
+namespace {
+
+// A subfile as the spectrum formats read it (no question: the subfile is given).
+std::optional<spc_subfile> read_spc_subfile(const std::string& path, int subfile) {
+  spc_file_info info;
+  const spectrum_import_result r = import_multi_spc_file(path, subfile, &info);
+  r.messages.show();
+  if (!r.ok()) return std::nullopt;
+  spc_subfile s;
+  s.subfiles = info.no_subfiles;
+  s.parameter = info.subfile_parameter;
+  s.min = r.data->grid.min;
+  s.max = r.data->grid.max;
+  s.values = r.data->grid.values;
+  return s;
+}
+
+}  // namespace
+
+bool TEllipsometry::import_from_spectraray_spc_file(const std::string& file, const spc_subfile_reader& given_reader) {
+  const spc_subfile_reader& reader = given_reader ? given_reader : spc_subfile_reader(read_spc_subfile);
   const std::optional<spc_subfile> first = reader(file, 1);
   if (!first) return false;
   std::optional<std::vector<float>> psi, delta;

@@ -86,7 +86,7 @@ class TEllipsometry : public TSpectrum_simulation {
   bool import_horiba_spe_format(const std::string& file);
   // Subfiles whose angle parameter (width 2, no decimals) equals the
   // caption: odd ones give Psi, even ones Delta. Without a reader the
-  // format is reported as not available.
+  // SpectraCalc reader of the spectrum formats reads the file.
   bool import_from_spectraray_spc_file(const std::string& file, const spc_subfile_reader& reader = {});
   // The reader of an import dialog index (1 .. 10).
   bool import_by_filter_index(const std::string& file, int index);

@@ -2,6 +2,8 @@
 // malformed one, the sorting and resampling, the exchange and conversions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -199,7 +201,7 @@ TEST(EllipsometryFiles, Wvase32TakesTheSpectrumsAngle) {
 TEST(EllipsometryFiles, BinaryFormatsWithoutAReaderAreRefused) {
   elli_fixture g;
   EXPECT_FALSE(g.s.import_opus_ellipsometry(temp_file("a.0", std::string("\x0a\x0a\xfe\xfe", 4)), true));
-  EXPECT_FALSE(g.s.import_from_spectraray_spc_file(temp_file("E_x.spc", "x")));
+  EXPECT_FALSE(g.s.import_from_spectraray_spc_file(temp_file("E_x.spc", "x")));  // not an SPC file
   EXPECT_TRUE(g.untouched());
   // SpectraRay subfiles: odd ones Psi, even ones Delta, matched by caption.
   spc_subfile_reader reader = [](const std::string&, int k) -> std::optional<spc_subfile> {
@@ -213,6 +215,36 @@ TEST(EllipsometryFiles, BinaryFormatsWithoutAReaderAreRefused) {
   expect_values(g.s.psi_exp, {3, 30}, "psi of subfile 3");
   expect_values(g.s.delta_exp, {4, 40}, "delta of subfile 4");
   EXPECT_EQ(g.s.exp_min, 1.0f);  // the range stays
+}
+
+// A SpectraRay export as the instrument writes it: a new-layout SpectraCalc
+// file with Single values, two points per subfile, subfiles Psi 65, Delta 65,
+// Psi 70, Delta 70 (z value = angle); read by the program's own SPC reader.
+TEST(EllipsometryFiles, SpectraRayFileIsReadThroughTheSpcReader) {
+  std::string file(512, '\0');
+  const auto put = [&file](std::size_t at, const auto& v) {
+    if (file.size() < at + sizeof v) file.resize(at + sizeof v, '\0');
+    std::memcpy(file.data() + at, &v, sizeof v);
+  };
+  file[1] = 75;                     // new layout
+  file[3] = static_cast<char>(128); // Single values
+  put(4, std::int32_t{2});
+  put(8, 400.0);
+  put(16, 800.0);
+  put(24, std::int32_t{4});
+  for (int k = 1; k <= 4; ++k) {
+    const std::size_t at = file.size();
+    file.resize(at + 32, '\0');
+    put(at + 4, k <= 2 ? 65.0f : 70.0f);
+    put(file.size(), static_cast<float>(k));
+    put(file.size(), static_cast<float>(10 * k));
+  }
+  elli_fixture g;
+  EXPECT_FALSE(g.s.import_from_spectraray_spc_file(temp_file("E_bad.spc", file.substr(0, 600))));
+  EXPECT_TRUE(g.untouched());
+  ASSERT_TRUE(g.s.import_from_spectraray_spc_file(temp_file("E_x.spc", file)));
+  expect_values(g.s.psi_exp, {3, 30}, "psi of subfile 3");
+  expect_values(g.s.delta_exp, {4, 40}, "delta of subfile 4");
 }
 
 TEST(EllipsometryFiles, ExportsWriteTheSimulatedChannels) {
