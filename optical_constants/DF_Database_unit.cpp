@@ -1,5 +1,6 @@
 #include "optical_constants/DF_Database_unit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -327,4 +328,49 @@ void Tdf_list::Import1Click() {
   const auto answer = user_interaction_service().input_box("Import a dielectric function", "Enter name of material", "");
   const std::string name = answer.value_or("");
   if (!database_import_file(name)) show_error_message("Database import of " + name + " failed!");
+}
+
+// ---------------------------------------------------------------------------
+// The folder as the database browser lists it.
+// ---------------------------------------------------------------------------
+
+std::vector<material_header> material_folder_headers(const std::string& material_folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(material_folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".oc") files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  std::vector<material_header> headers;
+  for (const std::string& file : files) {
+    std::string read_error;
+    const auto bytes = read_file_text(file, &read_error);
+    std::optional<material_header> h;
+    if (bytes) h = parse_material_header(*bytes);
+    if (!h) {
+      message_board_message("I/O error during reading " + file);
+      continue;
+    }
+    // The range limits with a decimal comma as well.
+    const std::vector<std::string> lines = header_lines(*bytes);
+    for (const auto& [index, limit] : {std::pair{2u, &h->minimum}, std::pair{3u, &h->maximum}}) {
+      if (index >= lines.size()) continue;
+      std::string text = trim(lines[index]);
+      std::replace(text.begin(), text.end(), ',', '.');
+      number_from_string(text, *limit);
+    }
+    headers.push_back(std::move(*h));
+  }
+  return headers;
+}
+
+std::string browser_range_text(float value) { return general_number_text(static_cast<double>(value), 6); }
+
+bool export_material_list(const std::vector<material_header>& headers, const std::string& file_name,
+                          std::string* error) {
+  std::string text = "Material name\tSpectral range minimum\tSpectral range maximum\tSpectral unit\r\n";
+  for (const material_header& h : headers)
+    text += utf8_to_cp1252(h.name + "\t" + browser_range_text(h.minimum) + "\t" + browser_range_text(h.maximum) +
+                           "\t" + h.unit_text) +
+            "\r\n";
+  return save_file_atomically(file_name, text.data(), text.size(), error);
 }

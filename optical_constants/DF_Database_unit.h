@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Missing materials are taken from the SQL tables instead of the folder.
 extern bool use_sql_database;
@@ -56,3 +57,23 @@ std::string material_header_text(const material_header& h);
 // Reads a header file's bytes; nothing when it has fewer than two lines.
 // Lines 9 and 10 are taken when the type asks for them.
 std::optional<material_header> parse_material_header(std::string_view bytes);
+
+// ---------------------------------------------------------------------------
+// The folder as the database browser lists it.
+// ---------------------------------------------------------------------------
+
+// The headers of the folder's materials: one per ".oc" file, in the order of
+// the file names (a ".b" file without header is not listed). Minimum and
+// maximum accept a decimal comma. A header that cannot be read is reported
+// on the message board ("I/O error during reading " and the file) and left
+// out; the scan goes on.
+std::vector<material_header> material_folder_headers(const std::string& material_folder);
+// A range limit as the browser shows it: rounded to 6 significant digits,
+// in the shortest general form (400, 0.2, 1.5E-6).
+std::string browser_range_text(float value);
+// The list of the browser, "materials.txt": the header line "Material
+// name<TAB>Spectral range minimum<TAB>Spectral range maximum<TAB>Spectral
+// unit", then per material its name, minimum, maximum and unit text
+// separated by tabs (Windows-1252, CR LF). Replaces the file atomically.
+bool export_material_list(const std::vector<material_header>& headers, const std::string& file_name,
+                          std::string* error = nullptr);

@@ -189,3 +189,36 @@ TEST_F(MaterialDatabase, DamagedFilesLeaveTheListAsItWas) {
   other.Import1Click();
   EXPECT_TRUE(board_has("Database import of Missing failed!"));
 }
+
+// The browser's list of the folder and its "materials.txt".
+TEST_F(MaterialDatabase, FolderListAndMaterialsTxt) {
+  const auto write = [this](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder() + name, std::ios::binary) << bytes;
+  };
+  material_header glass;
+  glass.name = "Glass";
+  glass.type_name = "Dielectric function model";
+  glass.minimum = 300.0f;
+  glass.maximum = 2500.0f;
+  glass.unit_text = "nm";
+  write("Glass.oc", material_header_text(glass));
+  write("Glass.b", "x");
+  // Written by hand with decimal commas; no object file beside it.
+  write("Al.oc", "Al\r\nDielectric function model\r\n 0,2\r\n 1,5E-6\r\neV\r\n");
+  write("Orphan.b", "x");  // no header: not listed
+  write("Empty.oc", "");   // cannot be read as a header
+
+  const std::vector<material_header> rows = material_folder_headers(folder());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, "Al");
+  EXPECT_FLOAT_EQ(rows[0].minimum, 0.2f);
+  EXPECT_EQ(rows[1].name, "Glass");
+  EXPECT_TRUE(board_has("I/O error during reading " + folder() + "Empty.oc"));
+
+  const std::string list = folder() + "materials.txt";
+  ASSERT_TRUE(export_material_list(rows, list));
+  EXPECT_EQ(read_file_text(list).value_or(""),
+            "Material name\tSpectral range minimum\tSpectral range maximum\tSpectral unit\r\n"
+            "Al\t0.2\t1.5E-6\teV\r\n"
+            "Glass\t300\t2500\tnm\r\n");
+}
