@@ -14,14 +14,18 @@ recorded_primitive recording_surface::make(primitive_kind k) const {
   return p;
 }
 
-void recording_surface::draw_line(int x1, int y1, int x2, int y2) {
-  if (pen().style == pen_style::null && !record_invisible_) return;
-  recorded_primitive p = make(primitive_kind::line);
+void recording_surface::record_corners(primitive_kind k, int x1, int y1, int x2, int y2) {
+  recorded_primitive p = make(k);
   p.x1 = x1;
   p.y1 = y1;
   p.x2 = x2;
   p.y2 = y2;
   items_.push_back(std::move(p));
+}
+
+void recording_surface::draw_line(int x1, int y1, int x2, int y2) {
+  if (pen().style == pen_style::null && !record_invisible_) return;
+  record_corners(primitive_kind::line, x1, y1, x2, y2);
 }
 
 void recording_surface::polyline(const std::vector<pixel_point>& points) {
@@ -32,21 +36,11 @@ void recording_surface::polyline(const std::vector<pixel_point>& points) {
 }
 
 void recording_surface::rectangle(int left, int top, int right, int bottom) {
-  recorded_primitive p = make(primitive_kind::rectangle);
-  p.x1 = left;
-  p.y1 = top;
-  p.x2 = right;
-  p.y2 = bottom;
-  items_.push_back(std::move(p));
+  record_corners(primitive_kind::rectangle, left, top, right, bottom);
 }
 
 void recording_surface::ellipse(int left, int top, int right, int bottom) {
-  recorded_primitive p = make(primitive_kind::ellipse);
-  p.x1 = left;
-  p.y1 = top;
-  p.x2 = right;
-  p.y2 = bottom;
-  items_.push_back(std::move(p));
+  record_corners(primitive_kind::ellipse, left, top, right, bottom);
 }
 
 void recording_surface::text_out(int x, int y, const std::string& text) {
@@ -64,12 +58,7 @@ text_size recording_surface::text_extent(const std::string& text) {
 }
 
 void recording_surface::draw_picture(int left, int top, int right, int bottom, const surface_picture&) {
-  recorded_primitive p = make(primitive_kind::picture);
-  p.x1 = left;
-  p.y1 = top;
-  p.x2 = right;
-  p.y2 = bottom;
-  items_.push_back(std::move(p));
+  record_corners(primitive_kind::picture, left, top, right, bottom);
 }
 
 std::vector<recorded_primitive> recording_surface::of_kind(primitive_kind k) const {

@@ -48,6 +48,8 @@ class recording_surface : public drawing_surface {
 
  private:
   recorded_primitive make(primitive_kind k) const;
+  // Records a primitive given by two corners (or a line's two ends).
+  void record_corners(primitive_kind k, int x1, int y1, int x2, int y2);
   double char_width_ratio_;
   bool record_invisible_ = false;
   std::vector<recorded_primitive> items_;
