@@ -1,6 +1,5 @@
 #include "acquisition/nv_spectrometer_list_unit.h"
 
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -9,15 +8,6 @@
 #include "core/type_registry.h"
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::mutex& steps_mutex() {
   static std::mutex m;
@@ -143,13 +133,13 @@ bool nv_spectrometer_list::object_exists(const std::string& name) {
 
 vexor_object* nv_spectrometer_list::object_by_name(const std::string& name) {
   for (int i = 0; i < item_count(); ++i)
-    if (upper(device(i)->name) == upper(name)) return device(i);
+    if (upper_case(device(i)->name) == upper_case(name)) return device(i);
   return nullptr;
 }
 
 generic_spectrometer* nv_spectrometer_list::device_by_lower_name(const std::string& name) const {
   for (int i = 0; i < item_count(); ++i)
-    if (lower(device(i)->name) == lower(name)) return device(i);
+    if (lower_case(device(i)->name) == lower_case(name)) return device(i);
   return nullptr;
 }
 

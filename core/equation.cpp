@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "core/text_routines.h"
+
 namespace equation {
 
 float c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0, c6 = 0;
@@ -73,13 +75,6 @@ bool to_int(double a, int& out) {
   return true;
 }
 
-std::string upper_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return out;
-}
-
 }  // namespace
 
 // Builds one tree from a prepared text (blanks removed, upper case).
@@ -87,7 +82,7 @@ class formula_builder {
  public:
   explicit formula_builder(formula_tree& tree) : tree_(tree) {
     const int n = std::min<int>(no_masters, static_cast<int>(master_name.size()) - 1);
-    for (int k = 1; k <= n; ++k) masters_.push_back(upper_ascii(master_name[static_cast<std::size_t>(k)]));
+    for (int k = 1; k <= n; ++k) masters_.push_back(upper_case(master_name[static_cast<std::size_t>(k)]));
   }
 
   formula_error build(std::string_view text) {

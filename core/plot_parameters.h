@@ -115,6 +115,10 @@ class xy_plotparameter_object {
   void copy_to_record(xy_plotparameter& r) const;
   // Own texts first, then the y axis, then the x axis.
   void translate(const text_translation& translation);
+  // Page size a plot of these parameters asks for: 1.2 axis lengths plus
+  // the axis offset.
+  float reasonable_width() const { return static_cast<float>(1.2 * x_axis->len + x_axis->offset); }
+  float reasonable_height() const { return static_cast<float>(1.2 * y_axis->len + y_axis->offset); }
 };
 
 // Reads one raw 2380-byte record from a ".2d" file. A missing, unreadable or

@@ -564,6 +564,24 @@ std::string argument_from_function_string(std::string_view text) {
 // ---------------------------------------------------------------------------
 
 std::string trim(std::string_view text) { return std::string(trim_view(text)); }
+
+std::string upper_case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string lower_case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool function_string_names(std::string_view function_string, std::string_view object_name) {
+  return upper_case(object_from_function_string(function_string)) == upper_case(trim_view(object_name));
+}
 std::string replace_comma_by_point(std::string_view text) { return replace_all(text, ',', '.'); }
 std::string replace_commas_by_periods(std::string_view text) { return replace_all(text, ',', '.'); }
 std::string remove_commas(std::string_view text) { return remove_all(text, ","); }

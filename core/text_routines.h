@@ -123,6 +123,9 @@ int number_of_blanks(std::string_view text);
 // ")" after it, both trimmed; empty when missing.
 std::string object_from_function_string(std::string_view text);
 std::string argument_from_function_string(std::string_view text);
+// True when the object part of "name(arg)" is `object_name`, both trimmed,
+// in any case.
+bool function_string_names(std::string_view function_string, std::string_view object_name);
 
 // ---------------------------------------------------------------------------
 // String edits
@@ -131,6 +134,10 @@ std::string argument_from_function_string(std::string_view text);
 // Blanks and control characters (everything up to character 32) removed at
 // both ends.
 std::string trim(std::string_view text);
+// ASCII letters in upper / lower case; every other byte stays, so UTF-8
+// text keeps its multi-byte characters and no locale is consulted.
+std::string upper_case(std::string_view text);
+std::string lower_case(std::string_view text);
 std::string replace_comma_by_point(std::string_view text);
 std::string replace_commas_by_periods(std::string_view text);
 std::string remove_commas(std::string_view text);

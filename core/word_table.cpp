@@ -9,6 +9,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_encoding.h"
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
 
 sprachen* translations = nullptr;
@@ -61,12 +62,6 @@ std::vector<std::string> tab_items(const std::string& line, int columns) {
 }
 
 int tab_columns(const std::string& line) { return static_cast<int>(std::count(line.begin(), line.end(), '\t')) + 1; }
-
-std::string upper_ascii(std::string s) {
-  for (auto& ch : s)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return s;
-}
 
 bool same_text_ignoring_case(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -188,8 +183,8 @@ void sprachen::sort() {
   if (anzahl_vokabeln() < 3) return;
   std::stable_sort(meine_liste_.begin() + 1, meine_liste_.end(),
                    [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
-                     return upper_ascii(a.empty() ? std::string() : a[0]) <
-                            upper_ascii(b.empty() ? std::string() : b[0]);
+                     return upper_case(a.empty() ? std::string() : a[0]) <
+                            upper_case(b.empty() ? std::string() : b[0]);
                    });
 }
 

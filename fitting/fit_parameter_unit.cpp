@@ -71,12 +71,6 @@ std::string first_characters(const std::string& text, std::size_t n) {
   return text.substr(0, i);
 }
 
-std::string upper_case(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string caption_of(fit_source_lists* sources, vexor_object* object) {
   if (sources) return sources->caption(object);
   return object->object_name;

@@ -15,13 +15,6 @@
 namespace {
 
 // Case folding of A to Z for the comparisons of this list.
-std::string upper_case(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 }  // namespace
 
 optical_function::optical_function() : nv_generic_vexor_object("Optical function") {

@@ -7,13 +7,6 @@
 #include "core/text_routines.h"
 #include "fitting/fitting_services.h"
 
-namespace {
-std::string upper_case(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-}  // namespace
 
 slave_parameter_item::slave_parameter_item() : nv_generic_vexor_object("Slave parameter") {
   type_spec = "Slave parameter";

@@ -1,7 +1,6 @@
 #include "optical_constants/df_list_Unit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "core/file_name_helpers.h"
@@ -25,11 +24,6 @@
 #include "optical_constants/vacuum_unit.h"
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Calls f with the material as its own form; false for anything else.
 template <class F>
@@ -112,9 +106,9 @@ std::unique_ptr<vexor_object> Tdf_list::create_item(const std::string& type_name
 // ----- lookup -----
 
 int Tdf_list::object_index(const std::string& the_name) const {
-  const std::string wanted = upper(the_name);
+  const std::string wanted = upper_case(the_name);
   for (std::size_t i = 0; i < the_list.size(); ++i)
-    if (is_material(the_list[i].get()) && upper(the_list[i]->object_name) == wanted) return static_cast<int>(i);
+    if (is_material(the_list[i].get()) && upper_case(the_list[i]->object_name) == wanted) return static_cast<int>(i);
   return -1;
 }
 

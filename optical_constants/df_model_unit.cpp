@@ -21,11 +21,6 @@ std::string upper_prefix(const std::string& s, std::size_t n) {
   return r;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 float formula_value(const std::string& text) {
   equation::formula_ptr f = equation::FunktionsAnalyse(text);
   return static_cast<float>(equation::FunktionsBerechnung(f.get(), 0.0).value);
@@ -236,7 +231,7 @@ float basic_df_model<Material, List>::gervais_condition() {
 template <class Material, class List>
 bool basic_df_model<Material, List>::object_command(const std::string& name, const std::string& command) {
   Material::object_command(name, command);
-  if (lower(name) != lower(this->object_name)) return false;
+  if (lower_case(name) != lower_case(this->object_name)) return false;
   if (item_from_string_comma(command, 1) == "add kim oscillator") {
     add_kim_oscillator(item_from_string_comma(command, 2), formula_value(item_from_string_comma(command, 3)),
                        formula_value(item_from_string_comma(command, 4)),

@@ -1,7 +1,6 @@
 #include "optical_constants/df_unit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -17,18 +16,6 @@
 namespace {
 
 constexpr long double four_pi = 12.566370614359172L;
-
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
 
 bool starts_with(const std::string& text, std::string_view lead) {
   return text.size() >= lead.size() && text.compare(0, lead.size(), lead) == 0;
@@ -208,7 +195,7 @@ float basic_dielectric_function<Field>::wavenumber_alpha1e4() {
 
 template <class Field>
 bool basic_dielectric_function<Field>::evaluate_request(const std::string& request, float& value) {
-  const std::string r = lower(request);
+  const std::string r = lower_case(request);
   int kind = -1;  // 0 n, 1 k, 2 alpha
   if (starts_with(r, "n at")) kind = 0;
   else if (starts_with(r, "k at")) kind = 1;
@@ -271,8 +258,8 @@ float basic_dielectric_function<Field>::resistivity() {
 template <class Field>
 bool basic_dielectric_function<Field>::fill_field(const std::string& function_string, int np, float minimum,
                                                   float maximum, spec_unit_type unit, std::vector<float>& values) {
-  if (upper(object_from_function_string(function_string)) != upper(trim(this->object_name))) return false;
-  const std::string q = lower(argument_from_function_string(function_string));
+  if (!function_string_names(function_string, this->object_name)) return false;
+  const std::string q = lower_case(argument_from_function_string(function_string));
   int kind;
   if (q == "real part df") kind = 0;
   else if (q == "imaginary part df") kind = 1;
@@ -284,9 +271,7 @@ bool basic_dielectric_function<Field>::fill_field(const std::string& function_st
   if (np < 0) np = 0;
   values.assign(static_cast<std::size_t>(np), 0.0f);
   for (int i = 0; i < np; ++i) {
-    const double t = np > 1 ? static_cast<double>(i) / (np - 1) : 0.0;
-    const auto x = static_cast<float>(t * (static_cast<double>(maximum) - minimum) + minimum);
-    const float wn = wavenumber_from_spectral_position(x, unit);
+    const float wn = wavenumber_from_spectral_position(fill_position(i, np, minimum, maximum), unit);
     float re = 1.0f, im = 0.0f, n = 0.0f, k = 0.0f;
     float& v = values[static_cast<std::size_t>(i)];
     switch (kind) {
@@ -399,7 +384,7 @@ template <class Field>
 bool basic_dielectric_function<Field>::object_command(const std::string& name, const std::string& /*command*/) {
   // The import commands need the material's window and file imports, which
   // the windows library adds; the model answers for its name.
-  return lower(name) == lower(this->object_name);
+  return lower_case(name) == lower_case(this->object_name);
 }
 
 // ----- streams -----

@@ -1,7 +1,6 @@
 #include "optical_constants/suscept_controller_unit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -24,11 +23,6 @@
 namespace {
 
 constexpr const char* report_sheet = "Object info";
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The types that the non-visual list always appends.
 bool always_appended(const std::string& t) {
@@ -320,7 +314,7 @@ void nv_susceptibility_controller::find_oscillator(float position, spec_unit_typ
 
 int nv_susceptibility_controller::index_by_name(const std::string& name) const {
   for (int i = 0; i < term_count(); ++i)
-    if (lower(terms_[static_cast<std::size_t>(i)]->name) == name) return i + 1;
+    if (lower_case(terms_[static_cast<std::size_t>(i)]->name) == name) return i + 1;
   return -1;
 }
 

@@ -1,6 +1,5 @@
 #include "optical_constants/susceptibility_formula.h"
 
-#include <cctype>
 
 #include "core/generations.h"
 #include "core/object_stream.h"
@@ -12,11 +11,6 @@ namespace {
 
 constexpr long double free_formula_string_gate = 1.62L;
 constexpr long double liberty_string_gate = 1.61L;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 equation::formula_ptr parse(const std::string& text) { return equation::FunktionsAnalyse(text); }
 
@@ -78,7 +72,7 @@ free_formula::free_formula() {
 }
 
 void free_formula::set_formula(const std::string& text) {
-  the_formula = upper(text);
+  the_formula = upper_case(text);
   the_function = parse(the_formula);
 }
 
@@ -136,7 +130,7 @@ void free_formula::set_parameter_value(int n, float the_number) {
 bool free_formula::accept_value(int n, const std::string& value) {
   if (n < 1 || n > 7) return false;
   if (n == 1) {
-    the_formula = upper(value);
+    the_formula = upper_case(value);
   } else {
     float v;
     if (number_from_string(trim(value), v)) a[static_cast<std::size_t>(n - 2)] = v;
@@ -156,8 +150,8 @@ liberty::liberty() {
 }
 
 void liberty::set_formulas(const std::string& real_text, const std::string& imag_text) {
-  real_formula = upper(real_text);
-  imag_formula = upper(imag_text);
+  real_formula = upper_case(real_text);
+  imag_formula = upper_case(imag_text);
   real_function = parse(real_formula);
   imag_function = parse(imag_formula);
 }
@@ -221,9 +215,9 @@ void liberty::set_parameter_value(int n, float the_number) {
 bool liberty::accept_value(int n, const std::string& value) {
   if (n < 1 || n > 8) return false;
   if (n == 1) {
-    real_formula = upper(value);
+    real_formula = upper_case(value);
   } else if (n == 2) {
-    imag_formula = upper(value);
+    imag_formula = upper_case(value);
   } else {
     float v;
     if (number_from_string(trim(value), v)) a[static_cast<std::size_t>(n - 3)] = v;

@@ -16,15 +16,6 @@
 namespace {
 constexpr float p_single = 0.017453292f;  // pi/180 as a Single
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // eps = sin^2 phi (1 + tan^2 phi ((1 - rho)/(1 + rho))^2) of rho = t (c + i s).
 std::complex<float> pseudo_eps(float t, float c, float s, float phi) {
   const std::complex<float> rho(t * c, t * s);
@@ -156,8 +147,8 @@ void TEllipsometry::compile_formulas() {
     tree = equation::FunktionsAnalyse(text);
     if (!tree) message_board_message(object_name + ": Error in " + what + " - it is not applied");
   };
-  compile(upper(formula_editor), func, "Psi formula");
-  compile(upper(formula_editor2), func2, "Delta formula");
+  compile(upper_case(formula_editor), func, "Psi formula");
+  compile(upper_case(formula_editor2), func2, "Delta formula");
   compile(weight_editor, weight_func, "Psi weight formula");
   compile(weight_editor2, weight2, "Delta weight formula");
 }
@@ -276,7 +267,7 @@ void TEllipsometry::recalc() {
 std::string TEllipsometry::spectrum_name_for_equations(int index) {
   static const char* suffix[] = {"(psi, simulated)", "(psi, measured)", "(delta, simulated)", "(delta, measured)"};
   if (index < 0 || index > 3) return {};
-  return upper(object_name + suffix[index]);
+  return upper_case(object_name + suffix[index]);
 }
 
 float TEllipsometry::spectrum_value_for_equations(int index, float x) {
@@ -290,7 +281,7 @@ float TEllipsometry::spectrum_value_for_equations(int index, float x) {
 }
 
 bool TEllipsometry::evaluate_request(const std::string& arg, float& the_number) {
-  const std::string l = lower(arg);
+  const std::string l = lower_case(arg);
   const bool psi = l.substr(0, 6) == "psi at";
   const bool delta = l.substr(0, 8) == "delta at";
   if (!psi && !delta) return false;
@@ -304,8 +295,8 @@ bool TEllipsometry::evaluate_request(const std::string& arg, float& the_number) 
 
 bool TEllipsometry::fill_field(const std::string& field_name, int np, float minimum, float maximum,
                                spec_unit_type unit, std::vector<float>& values) {
-  if (upper(object_from_function_string(field_name)) != upper(trim(object_name))) return false;
-  const std::string arg = lower(argument_from_function_string(field_name));
+  if (!function_string_names(field_name, object_name)) return false;
+  const std::string arg = lower_case(argument_from_function_string(field_name));
   int which = -1;
   if (arg == "psi, simulated") which = 0;
   else if (arg == "delta, simulated") which = 1;

@@ -23,11 +23,6 @@
 
 namespace {
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 using spectrum_factory = std::function<std::unique_ptr<TSpectrum_simulation>(const std::string&)>;
 
 template <class T>
@@ -162,7 +157,7 @@ std::string Tspectra_list::item_name(int i) {
 
 vexor_object* Tspectra_list::object_by_name(const std::string& name) {
   for (int i = 0; i < item_count(); ++i)
-    if (upper(spectrum(i)->object_name) == upper(name)) return spectrum(i);
+    if (upper_case(spectrum(i)->object_name) == upper_case(name)) return spectrum(i);
   return nullptr;
 }
 
@@ -267,7 +262,7 @@ void Tspectra_list::process_automation_step(double time, int automation_time, in
 
 void Tspectra_list::set_emissivity(const std::string& the_spectrum, int position, float value) {
   for (int i = 0; i < item_count(); ++i)
-    if (upper(spectrum(i)->object_name) == upper(the_spectrum)) {
+    if (upper_case(spectrum(i)->object_name) == upper_case(the_spectrum)) {
       spectrum(i)->set_emissivity(position, value);
       return;
     }
@@ -374,7 +369,7 @@ void Tspectra_list::delete_all_ostrand_r_t_measurements() {
   for (int i = 0; i < item_count(); ++i) {
     TSpectrum_simulation* s = spectrum(i);
     if (s->is_ellipsometry()) continue;
-    const std::string n = upper(s->object_name);
+    const std::string n = upper_case(s->object_name);
     if (n == "TRANSMITTANCE" || n == "REFLECTANCE GLASS" || n == "REFLECTANCE COATING") s->delete_measurement();
   }
 }

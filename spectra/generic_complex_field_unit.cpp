@@ -41,17 +41,6 @@ void set_default_complex_plot_parameters(xy_plotparameter_object& p, bool form_b
   y.letter_height = 7;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 template <class Field>
@@ -131,27 +120,25 @@ void basic_complex_field<Field>::restore_graphics_parameters() {
 
 template <class Field>
 float basic_complex_field<Field>::reasonable_field_width() {
-  return static_cast<float>(1.2 * plotpara_real->x_axis->len + plotpara_real->x_axis->offset);
+  return plotpara_real->reasonable_width();
 }
 
 template <class Field>
 float basic_complex_field<Field>::reasonable_field_height() {
-  return static_cast<float>(1.2 * plotpara_real->y_axis->len + plotpara_real->y_axis->offset);
+  return plotpara_real->reasonable_height();
 }
 
 template <class Field>
 bool basic_complex_field<Field>::fill_field(const std::string& field_name, int np, float minimum, float maximum,
                                             spec_unit_type unit, std::vector<float>& f) {
-  if (upper(object_from_function_string(field_name)) != upper(trim(this->object_name))) return false;
-  const std::string quantity = lower(argument_from_function_string(field_name));
+  if (!function_string_names(field_name, this->object_name)) return false;
+  const std::string quantity = lower_case(argument_from_function_string(field_name));
   const bool real = quantity == "real part";
   if (!real && quantity != "imaginary part") return true;
   f.assign(np > 0 ? static_cast<std::size_t>(np) : 0, 0.0f);
   for (int k = 0; k < np; ++k) {
-    const double t = np > 1 ? static_cast<double>(k) / (np - 1) : 0.0;  // one point: the start
-    const auto x = static_cast<float>(t * (static_cast<double>(maximum) - minimum) + minimum);
     float re = 0.0f, im = 0.0f;
-    interpol(wavenumber_from_spectral_position(x, unit), re, im);
+    interpol(wavenumber_from_spectral_position(fill_position(k, np, minimum, maximum), unit), re, im);
     f[static_cast<std::size_t>(k)] = real ? re : im;
   }
   return true;

@@ -116,6 +116,13 @@ inline float equidistant_position(float min, float max, std::int32_t n, std::int
   return static_cast<float>((static_cast<double>(max) - min) / static_cast<double>(n - 1) * i + min);
 }
 
+// Position k of np points spread evenly from minimum to maximum (a single
+// point lies at minimum).
+inline float fill_position(int k, int np, float minimum, float maximum) {
+  const double t = np > 1 ? static_cast<double>(k) / (np - 1) : 0.0;
+  return static_cast<float>(t * (static_cast<double>(maximum) - minimum) + minimum);
+}
+
 // Nearest point index of a position (halves to the even neighbour), limited
 // to 0 .. n-1; 0 on a grid of fewer than 2 points or with min = max.
 std::int32_t closest_grid_point(float x, float min, float max, std::int32_t n);

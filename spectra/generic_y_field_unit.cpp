@@ -226,32 +226,21 @@ void basic_y_field<Field>::restore_graphics_parameters() {
 
 template <class Field>
 float basic_y_field<Field>::reasonable_field_width() {
-  return static_cast<float>(1.2 * plotpara->x_axis->len + plotpara->x_axis->offset);
+  return plotpara->reasonable_width();
 }
 
 template <class Field>
 float basic_y_field<Field>::reasonable_field_height() {
-  return static_cast<float>(1.2 * plotpara->y_axis->len + plotpara->y_axis->offset);
+  return plotpara->reasonable_height();
 }
-
-namespace {
-std::string upper_trimmed(const std::string& s) {
-  std::string t = trim(s);
-  for (char& c : t)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return t;
-}
-}  // namespace
 
 template <class Field>
 bool basic_y_field<Field>::fill_field(const std::string& field_name, int np, float minimum, float maximum,
                                       spec_unit_type unit, std::vector<float>& f) {
-  if (upper_trimmed(field_name) != upper_trimmed(this->object_name)) return false;
+  if (upper_case(trim(field_name)) != upper_case(trim(this->object_name))) return false;
   f.assign(np > 0 ? static_cast<std::size_t>(np) : 0, 0.0f);
   for (int i = 0; i < np; ++i) {
-    // One point lies at the start; never 0/0.
-    const double t = np > 1 ? static_cast<double>(i) / (np - 1) : 0.0;
-    const auto x = static_cast<float>(minimum + t * (static_cast<double>(maximum) - minimum));
+    const float x = fill_position(i, np, minimum, maximum);
     f[static_cast<std::size_t>(i)] = interpol(wavenumber_from_spectral_position(x, unit));
   }
   return true;

@@ -1,7 +1,6 @@
 // Script commands, automation and editing commands of a view page.
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -15,12 +14,7 @@
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool same_without_case(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+bool same_without_case(const std::string& a, const std::string& b) { return lower_case(a) == lower_case(b); }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "views/view_list_unit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 
 #include "core/drawing_surface.h"
@@ -9,16 +8,12 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
+#include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/word_table.h"
 #include "views/field_view_unit.h"
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The page stores 7 grid columns inside its list root part; the grid shows 8.
 class seven_columns {
@@ -96,7 +91,7 @@ std::unique_ptr<generic_view> TView_list::make_element(const std::string& type_n
   std::string type = type_name;
   // These three names are taken in any letter case.
   for (const char* any_case : {"Project control", "Presentation control", "Next configuration button"})
-    if (lower(type) == lower(any_case)) type = any_case;
+    if (lower_case(type) == lower_case(any_case)) type = any_case;
   std::unique_ptr<vexor_object> object = object_types().create(view_element_family, type, "Dummy name");
   auto* element = dynamic_cast<generic_view*>(object.get());
   if (!element) return nullptr;

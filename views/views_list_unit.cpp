@@ -1,20 +1,14 @@
 #include "views/views_list_unit.h"
 
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 
 #include "core/folders.h"
 #include "core/stream_strings.h"
+#include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "views/field_view_unit.h"
 
-namespace {
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-}  // namespace
 
 Tviews_list::Tviews_list(std::string name) : Tgeneric_list(std::move(name)) {
   picture_folder = executable_directory() + "pictures/";
@@ -212,7 +206,7 @@ bool Tviews_list::ok_to_show_view(int index) {
 void Tviews_list::select_view(const std::string& name) {
   int candidate = -1;
   for (int i = 0; i < item_count(); ++i)
-    if (lower(page(i)->object_name) == lower(name)) candidate = i;
+    if (lower_case(page(i)->object_name) == lower_case(name)) candidate = i;
   if (candidate >= 0 && ok_to_show_view(candidate)) {
     grid_row = candidate + 1;
     refresh_window();

@@ -268,6 +268,16 @@ TEST(Items, CountsAndFunctionStrings) {
   EXPECT_EQ(argument_from_function_string("f(x"), "");
   EXPECT_EQ(object_from_function_string("fx)"), "");
   EXPECT_EQ(argument_from_function_string("fx)"), "");
+  EXPECT_TRUE(function_string_names(" Film ( n ) ", "  fILM "));
+  EXPECT_FALSE(function_string_names("Film2(n)", "Film"));
+  EXPECT_FALSE(function_string_names("Film", "Film"));  // no "(": no object part
+}
+
+TEST(StringEdits, CaseChangesTouchAsciiLettersOnly) {
+  // Multi-byte UTF-8 ("\xc3\xa4" = a-umlaut) and other bytes stay as they are.
+  EXPECT_EQ(upper_case("abz AZ 09_\xc3\xa4"), "ABZ AZ 09_\xc3\xa4");
+  EXPECT_EQ(lower_case("ABZ az 09_\xc3\x84"), "abz az 09_\xc3\x84");
+  EXPECT_EQ(upper_case(""), "");
 }
 
 TEST(StringEdits, Table) {
