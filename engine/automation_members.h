@@ -97,6 +97,7 @@ class engine_operations {
 
   // ----- others -----
   virtual void import_measured_sheet_resistance(float value) = 0;
+  // An engine that cannot read the production table throws automation_error.
   virtual void read_quenta_halvar_spectra(int a, int b, const std::string& c, int d, int e) = 0;
   virtual bool automation_timer_is_on() const = 0;
   // Ends the process cleanly soon after the call has been answered, without
@@ -104,6 +105,7 @@ class engine_operations {
   virtual void prepare_shutdown() = 0;
   virtual void set_bulk_analysis_file_processing_mode(int mode) = 0;
   virtual void bulk_analysis_prepare_new_sample(const std::string& sample) = 0;
+  // An engine that cannot fit for a driving engine throws automation_error.
   virtual void bulk_analysis_start_remote_fit(const std::string& root, const std::string& sample,
                                               const std::string& method) = 0;
   virtual void bulk_analysis_stop_remote_fit() = 0;

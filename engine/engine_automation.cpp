@@ -38,9 +38,16 @@
 
 namespace {
 
-// What the engine program does not offer: the call is accepted and noted.
-void not_available(const std::string& what) {
-  message_board_message(what + " is not available in this engine.");
+std::string not_available_text(const std::string& what) { return what + " is not available in this engine."; }
+
+// What the engine program does not offer, asked by a script command: the
+// line is noted on the message board and the script goes on.
+void not_available(const std::string& what) { message_board_message(not_available_text(what)); }
+
+// What the engine program does not offer, asked by an automation client:
+// the call fails with the same text, so the client knows nothing happened.
+[[noreturn]] void refuse_not_available(const std::string& what) {
+  throw automation_error(not_available_text(what));
 }
 
 std::string messages_text(const import_messages& m) {
@@ -240,7 +247,7 @@ void engine_automation_adapter::import_measured_sheet_resistance(float value) {
 }
 
 void engine_automation_adapter::read_quenta_halvar_spectra(int, int, const std::string&, int, int) {
-  not_available("Reading the production table (read_quenta_halvar_spectra)");
+  refuse_not_available("Reading the production table (read_quenta_halvar_spectra)");
 }
 
 bool engine_automation_adapter::automation_timer_is_on() const { return m_.automation_timer_is_on(); }
@@ -265,7 +272,7 @@ void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::stri
 
 void engine_automation_adapter::bulk_analysis_start_remote_fit(const std::string& root, const std::string& sample,
                                                                const std::string& method) {
-  not_available("Bulk analysis fitting (" + root + ", " + sample + ", " + method + ")");
+  refuse_not_available("Bulk analysis fitting (" + root + ", " + sample + ", " + method + ")");
 }
 
 void engine_automation_adapter::bulk_analysis_stop_remote_fit() {}
@@ -298,8 +305,8 @@ void engine_automation_adapter::create_fit_parameter_by_name(const std::string& 
   ::create_fit_parameter_by_name(*this, list, object, subobject, subsubobject, parameter);
 }
 
-void engine_automation_adapter::parameter_variation() { not_available("Parameter variation"); }
-void engine_automation_adapter::repeat_parameter_variation() { not_available("Parameter variation"); }
+void engine_automation_adapter::parameter_variation() { m_.parameter_variation_dialog(); }
+void engine_automation_adapter::repeat_parameter_variation() { m_.run_parameter_variation(); }
 float engine_automation_adapter::value_from_name(const std::string& text) { return m_.value_from_name(text); }
 
 bool engine_automation_adapter::edit_sample_description() {

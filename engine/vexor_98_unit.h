@@ -393,6 +393,23 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void set_parameter(int, float) {}
   float get_parameter(int) { return 0.0f; }
 
+  // ----- parameter variation -----
+  // The menu entry: asks for the parameter (one of the fit parameter list's
+  // parameters) and for minimum, maximum and number of points, then runs the
+  // variation. False when cancelled or refused ("Error in parameters!").
+  bool parameter_variation_dialog();
+  // Runs the variation with the stored range and parameter: every step sets
+  // the parameter, recalculates and writes the simulated spectra into the
+  // workbook; the parameter's former value is restored and recalculated
+  // afterwards. False, with a message, when the parameter is bound to no
+  // source or the range has fewer than 2 points.
+  bool run_parameter_variation();
+  // One worksheet per spectrum (two for ellipsometry): the parameter's name,
+  // the spectral positions and the unit name in column 1.
+  virtual void prepare_writing_variation_results(const std::string& parameter_name);
+  // Step i's value in row 1 and the simulated values below it, column i + 2.
+  virtual void write_variation_results(int step, float value);
+
   // ----- configuration files -----
   // The window caption.
   std::string caption = "VEXOR";

@@ -344,11 +344,14 @@ TEST(engine_processes, two_engines_fit_a_measured_reflectance_and_shut_down) {
 
     // Members the station and driving engines call besides the cycle.
     e->call("import_measured_sheet_resistance", {12.5});
-    e->call("read_quenta_halvar_spectra", {1, 2, "pane", 3, 4});
     e->put("bulk_analysis_file_processing_mode", {1});
     e->call("bulk_analysis_prepare_new_sample", {"S1"});
-    e->call("bulk_analysis_start_remote_fit", {env->dir.string(), "S1", "method.vx2"});
     e->call("bulk_analysis_stop_remote_fit");
+    // What this engine cannot do fails the call with its reason.
+    std::string refused = error_of([&] { e->call("read_quenta_halvar_spectra", {1, 2, "pane", 3, 4}); });
+    EXPECT_NE(refused.find("is not available in this engine"), std::string::npos) << refused;
+    refused = error_of([&] { e->call("bulk_analysis_start_remote_fit", {env->dir.string(), "S1", "method.vx2"}); });
+    EXPECT_NE(refused.find("is not available in this engine"), std::string::npos) << refused;
 
     // Clear errors of the caller's own faults.
     std::string error = error_of([&] { e->call("fit_parmeter_value", {1}); });

@@ -144,6 +144,44 @@ TEST(engine_wiring, members_act_on_the_window_and_refuse_what_they_cannot_do) {
   program_wide_settings().do_not_ask_if_exit = false;
 }
 
+// Members this engine cannot carry out fail with the reason, so a client can
+// tell that nothing happened; members that by their nature do nothing here
+// still answer with success.
+TEST(engine_wiring, members_this_engine_cannot_carry_out_answer_with_an_error) {
+  TVEXOR_98_main m;
+  automation_server server;
+  register_engine_automation_members(server, m);
+  struct member_case {
+    const char* member;
+    std::vector<automation_value> args;
+    const char* refusal;  // part of the error text; none: the call succeeds
+  };
+  const member_case table[] = {
+      {"read_quenta_halvar_spectra", {1, 2, "pane", 3, 4},
+       "Reading the production table (read_quenta_halvar_spectra) is not available in this engine."},
+      {"bulk_analysis_start_remote_fit", {"/bulk", "S1", "method.vx2"},
+       "Bulk analysis fitting (/bulk, S1, method.vx2) is not available in this engine."},
+      {"bulk_analysis_stop_remote_fit", {}, nullptr},
+      {"import_measured_sheet_resistance", {12.5}, nullptr},
+      {"bulk_analysis_prepare_new_sample", {"S1"}, nullptr},
+  };
+  for (const member_case& c : table) {
+    SCOPED_TRACE(c.member);
+    const std::vector<std::string> board_before = message_board().lines();
+    const automation_reply reply = call(server, member_kind::call, c.member, c.args);
+    if (c.refusal) {
+      EXPECT_FALSE(reply.ok);
+      EXPECT_NE(reply.error.find(c.refusal), std::string::npos) << reply.error;
+      // The reply carries the reason; nothing else is noted.
+      EXPECT_EQ(message_board().lines(), board_before);
+    } else {
+      EXPECT_TRUE(reply.ok) << reply.error;
+    }
+  }
+  // A refused call leaves the server answering.
+  EXPECT_TRUE(call(server, member_kind::call, "number_of_fit_parameters").ok);
+}
+
 TEST(engine_wiring, progid_list_arguments) {
   progid_registry reg({"quor.colors", "/opt/e/optics_engine", "quor.colors arguments", "--designer --x=1",
                        "vexor.application", "/opt/e/optics_engine"},

@@ -7,7 +7,19 @@
 #include <cmath>
 
 #include "core/user_interaction.h"
+#include "core/workbook_service.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/susceptibility_background.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
 #include "engine/script_interpreter.h"
+#include "engine/vexor_98_unit.h"
 #include "test_members_fake_engine.h"
 
 namespace {
@@ -211,6 +223,156 @@ TEST_F(script_commands, a_script_mixes_commands_and_stops_at_a_failed_exit_verif
   EXPECT_FALSE(in.execute_script(lines));
   EXPECT_EQ(engine.sample, "Plate 7");
   EXPECT_FALSE(engine.is_fitting);
+}
+
+// ---------------------------------------------------------------------------
+// Parameter variation on a real main window: a film of n 2.0 on thick float
+// glass (n 1.52, incoherent) in air, normal reflectance at 450 to 650 nm.
+// The film's thickness steps over 0, a quarter wave and a half wave at
+// 550 nm; the bare and the half-wave pane reflect alike, the quarter-wave
+// film as the closed form of a quarter-wave layer says.
+
+constexpr double n_film = 2.0, n_glass = 1.52;
+constexpr float quarter_wave_nm = 550.0f / (4.0f * 2.0f);
+
+// Reflectance of the glass pane whose front reflects r_front (back face bare).
+double pane_reflectance(double r_front) {
+  const double r_back = std::pow((n_glass - 1.0) / (n_glass + 1.0), 2);
+  return r_front + (1.0 - r_front) * (1.0 - r_front) * r_back / (1.0 - r_front * r_back);
+}
+
+class parameter_variation_commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless().clear_log();
+    film = layer(2, "Thin film", material("film", static_cast<float>(n_film)), 10.0f * 1e-7f, true);
+    layer(3, "Thick layer", material("glass", static_cast<float>(n_glass)), 0.4f, false);
+    r = m.the_spectra->spectrum(0);
+    r->change_name("R");
+    r->layer_stack = m.stacks->stack(0);
+    r->spectrum_type = 0;
+    r->set_range(450.0f, 650.0f, 5, spec_unit_type::nanometer);
+    m.update_data();
+    before = r->y_data;
+  }
+
+  vexor_object* material(const std::string& name, float n) {
+    auto* model = dynamic_cast<nv_df_model*>(m.the_df_list->new_item(type_name_df_model));
+    EXPECT_NE(model, nullptr);
+    model->change_name(name);
+    model->set_range(3000.0f, 27000.0f, 241, spec_unit_type::wavenumber);
+    auto* list = model->suscept_list.get();
+    list->grid_row = list->term_count();
+    auto* term = dynamic_cast<const_refr_index*>(list->new_term("Constant refractive index"));
+    EXPECT_NE(term, nullptr);
+    term->the_value = n;
+    list->data_changed = true;
+    model->update_data();
+    return model;
+  }
+
+  simple_layer* layer(int row, const std::string& type, vexor_object* df, float thickness_cm, bool coherent) {
+    Tlayer_controller* stack = m.stacks->stack(0);
+    stack->grid_row = row;
+    auto* l = dynamic_cast<simple_layer*>(stack->new_item(type));
+    EXPECT_NE(l, nullptr);
+    l->df_ptr = dynamic_cast<dielectric_function_link*>(df);
+    l->thickness = thickness_cm;
+    l->coherent = coherent;
+    return l;
+  }
+
+  workbook_service& book() { return *m.workbook(); }
+
+  // The three steps on the sheet "R": values in row 1, 550 nm in row 4.
+  void expect_the_three_steps() {
+    EXPECT_EQ(book().read_cell_text("R", 1, 1).empty(), false);
+    EXPECT_NEAR(book().read_cell_number("R", 4, 1), 550.0, 1e-3);
+    EXPECT_EQ(book().read_cell_text("R", 8, 1), "nm");
+    EXPECT_NEAR(book().read_cell_number("R", 1, 2), 0.0, 1e-6);
+    EXPECT_NEAR(book().read_cell_number("R", 1, 3), quarter_wave_nm, 1e-3);
+    EXPECT_NEAR(book().read_cell_number("R", 1, 4), 2 * quarter_wave_nm, 1e-3);
+    const double bare = pane_reflectance(std::pow((n_glass - 1.0) / (n_glass + 1.0), 2));
+    const double quarter = pane_reflectance(std::pow((n_glass - n_film * n_film) / (n_glass + n_film * n_film), 2));
+    EXPECT_NEAR(book().read_cell_number("R", 4, 2), bare, 2e-4);
+    EXPECT_NEAR(book().read_cell_number("R", 4, 3), quarter, 2e-4);
+    EXPECT_NEAR(book().read_cell_number("R", 4, 4), bare, 2e-4);
+    // A film of higher index than the glass reflects most where it is a quarter wave.
+    EXPECT_LT(book().read_cell_number("R", 2, 3), book().read_cell_number("R", 4, 3));
+    // Afterwards the film has its thickness again and the spectrum is its own.
+    EXPECT_NEAR(film->thickness, 10.0f * 1e-7f, 1e-12f);
+    ASSERT_EQ(r->y_data.size(), before.size());
+    for (std::size_t j = 0; j < before.size(); ++j) EXPECT_NEAR(r->y_data[j], before[j], 1e-6) << j;
+  }
+
+  TVEXOR_98_main m;
+  simple_layer* film = nullptr;
+  TSpectrum_simulation* r = nullptr;
+  std::vector<float> before;
+};
+
+TEST_F(parameter_variation_commands, repeat_steps_the_stored_parameter_and_writes_every_step) {
+  m.the_fit_parameters->set_dialog_fit_parameter(*m.parameter_variation_the_parameter, fit_source_layer,
+                                                 m.stacks->layer_index(film), -1, -1, 1);
+  m.parameter_variation_min = 0.0f;
+  m.parameter_variation_max = 2 * quarter_wave_nm;
+  m.parameter_variation_np = 3;
+  // A sheet of that name from before is cleared first.
+  book().make_sure_sheet_exists("R");
+  book().write_cell_text("R", 3, 9, "old");
+  EXPECT_TRUE(m.process_script_line("repeat parameter variation"));
+  expect_the_three_steps();
+  EXPECT_TRUE(book().cell_is_empty("R", 3, 9));
+}
+
+TEST_F(parameter_variation_commands, repeat_without_a_parameter_or_with_one_point_changes_nothing) {
+  m.parameter_variation_np = 3;
+  EXPECT_TRUE(m.process_script_line("repeat parameter variation"));  // the script goes on
+  EXPECT_EQ(book().no_sheets() > 0 && !book().cell_is_empty("R", 1, 1), false);
+  m.the_fit_parameters->set_dialog_fit_parameter(*m.parameter_variation_the_parameter, fit_source_layer,
+                                                 m.stacks->layer_index(film), -1, -1, 1);
+  m.parameter_variation_np = 1;
+  EXPECT_TRUE(m.process_script_line("repeat parameter variation"));
+  EXPECT_EQ(book().no_sheets() > 0 && !book().cell_is_empty("R", 1, 1), false);
+  EXPECT_NEAR(film->thickness, 10.0f * 1e-7f, 1e-12f);
+}
+
+TEST_F(parameter_variation_commands, the_dialog_form_asks_for_parameter_and_range) {
+  fit_parameter* thickness =
+      m.the_fit_parameters->new_fit_parameter(fit_source_layer, m.stacks->layer_index(film), -1, -1, 1);
+  ASSERT_TRUE(thickness && thickness->mode == fit_source_layer);
+  thickness->short_name = "d_film";
+
+  // Entries that do not make a range: "Error in parameters!" and no variation.
+  for (const char* points : {"1", "many"}) {
+    headless().clear_log();
+    for (const char* a : {"0", "0", "137.5"}) headless().queue_answer(a);
+    headless().queue_answer(points);
+    EXPECT_TRUE(m.process_script_line("parameter variation"));
+    ASSERT_FALSE(headless().log().empty());
+    EXPECT_EQ(headless().log().back().text, "Error in parameters!") << points;
+    EXPECT_EQ(book().no_sheets() > 0 && !book().cell_is_empty("R", 1, 1), false) << points;
+  }
+  // Cancelled: nothing happens.
+  headless().queue_answer("<cancel>");
+  EXPECT_TRUE(m.process_script_line("parameter variation"));
+  EXPECT_EQ(book().no_sheets() > 0 && !book().cell_is_empty("R", 1, 1), false);
+
+  headless().clear_log();
+  for (const char* a : {"0", "0", "137.5", "3"}) headless().queue_answer(a);
+  EXPECT_TRUE(m.process_script_line("parameter variation"));
+  const auto log = headless().log();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(log[0].caption, "Parameter variation");
+  EXPECT_EQ(log[1].text, "Minimum: ");
+  expect_the_three_steps();
+  EXPECT_EQ(book().read_cell_text("R", 1, 1), "d_film");
+  // The range is kept for "repeat parameter variation"; the fit parameters stay.
+  EXPECT_FLOAT_EQ(m.parameter_variation_max, 137.5f);
+  EXPECT_EQ(m.parameter_variation_np, 3);
+  EXPECT_EQ(m.the_fit_parameters->no_fit_parameters(), 1);
+  EXPECT_TRUE(m.process_script_line("repeat parameter variation"));
+  expect_the_three_steps();
 }
 
 }  // namespace
