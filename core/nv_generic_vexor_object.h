@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@
 using colour_value = std::uint32_t;  // $00BBGGRR, or a system colour $FF0000nn
 inline constexpr colour_value colour_button_face = 0xFF00000F;
 inline constexpr colour_value colour_white = 0xFFFFFF;
+
+class drawing_surface;
+
+// Fill of the drawing primitives' circles and polygons: solid in the brush
+// colour, or clear (outline only).
+enum class brush_style : std::int32_t { solid = 0, clear = 1 };
 
 // Program-wide switches of the object model.
 extern bool use_treeview;                 // the object tree is in use (true from start)
@@ -195,6 +202,41 @@ class vexor_object {
   bool save_for_generation(const std::string& file, float generation);
   // Asks for the generation ("VEXOR object version", default "2.0") and saves.
   bool export_using_old_file_format(const std::string& file);
+
+  // ----- drawing primitives -----
+  // Coordinates are page millimetres, converted with xs/ys and rounded to
+  // the nearest pixel (halves to even). Colours are indices 0 to 32 into
+  // col_def; an index outside that range leaves the colour in question as
+  // it is. Pen and brush keep what the primitives set.
+  void VX99_set_pen_color(drawing_surface& canvas, int colour_index) const;
+  void VX99_set_brush_color(drawing_surface& canvas, int colour_index) const;
+  // Grey levels outside 0..255 change nothing; the brush variant also makes
+  // the brush solid.
+  void VX99_set_pen_grey(drawing_surface& canvas, std::int32_t level) const;
+  void VX99_set_brush_grey(drawing_surface& canvas, std::int32_t level) const;
+  void VX99_line(drawing_surface& canvas, float x1, float y1, float x2, float y2, int colour_index) const;
+  // The edges (x1,y1)-(x2,y1), (x2,y1)-(x2,y2), (x2,y2)-(x1,y2), (x1,y2)-(x1,y1).
+  void VX99_frame_box(drawing_surface& canvas, float x1, float y1, float x2, float y2, int colour_index) const;
+  // Pen and solid brush in the grey of the level's low 8 bits, then the box.
+  void VX99_filled_grey_box(drawing_surface& canvas, float x1, float y1, float x2, float y2,
+                            std::int32_t level) const;
+  // Pen colour and the pixel at (x, y) := col_def[colour_index].
+  void VX99_point(drawing_surface& canvas, float x, float y, int colour_index) const;
+  void VX99_point_RGB(drawing_surface& canvas, float x, float y, colour_value colour) const;
+  // A circle of radius_pixels (rounded) around (x, y).
+  void VX99_circle(drawing_surface& canvas, float x, float y, float radius_pixels, int pen_index, int brush_index,
+                   brush_style style) const;
+  // A circle around (x, y) through the pixel of (x1, y1): the radius is the
+  // distance of the two pixels, rounded.
+  void VX99_circle_2_points(drawing_surface& canvas, float x, float y, float x1, float y1, int pen_index,
+                            int brush_index, brush_style style) const;
+  void VX99_filled_poly4(drawing_surface& canvas, float x1, float y1, float x2, float y2, float x3, float y3,
+                         float x4, float y4, int pen_index, int brush_index, brush_style style) const;
+  // The polygon of the first number_of_points points when that number is 3,
+  // 4 or 16 (and both value lists hold that many); nothing otherwise.
+  void VX99_filled_poly_many(drawing_surface& canvas, std::span<const float> x_values,
+                             std::span<const float> y_values, int number_of_points, int pen_index, int brush_index,
+                             brush_style style) const;
 
   // The object file in memory: the Single generation, then store_config.
   // Throws stream_error when the object cannot be stored (a count too large).
