@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/message_board.h"
 #include "core/text_routines.h"
@@ -50,6 +52,20 @@ std::size_t find_separator(std::string_view s, std::string_view order) {
 }
 
 bool parse_single(std::string_view text, float& value) { return number_from_string(text, value); }
+
+// The y text of a line whose x already reads as xv: with cut, only what
+// stands before a further separator. x and y change only when y reads too.
+bool finish_xy_pair(std::string rest, std::string_view order, bool cut, float xv, float& x, float& y) {
+  if (cut) {
+    std::size_t p = find_separator(rest, order);
+    if (p != std::string::npos) rest.resize(p);
+  }
+  float yv = 0;
+  if (!parse_single(rest, yv)) return false;
+  x = xv;
+  y = yv;
+  return true;
+}
 
 }  // namespace
 
@@ -199,13 +215,7 @@ bool spectrum_xy_line(std::string_view raw, int column, float& x, float& y) {
     if (p == std::string::npos) return false;
     rest = trim_blanks(std::string_view(rest).substr(p + 1));
   }
-  std::size_t p = find_separator(rest, order);
-  if (p != std::string::npos) rest.resize(p);
-  float yv = 0;
-  if (!parse_single(rest, yv)) return false;
-  x = xv;
-  y = yv;
-  return true;
+  return finish_xy_pair(std::move(rest), order, true, xv, x, y);
 }
 
 bool multi_xy_line(std::string_view raw, int column, bool with_semicolons, float& x, float& y, bool* no_separator) {
@@ -229,13 +239,7 @@ bool multi_xy_line(std::string_view raw, int column, bool with_semicolons, float
     if (p == std::string::npos) return false;
     rest.erase(0, p + 1);  // not trimmed again: a blank after a separator empties the field
   }
-  std::size_t p = find_separator(rest, order);
-  if (p != std::string::npos) rest.resize(p);
-  float yv = 0;
-  if (!parse_single(rest, yv)) return false;
-  x = xv;
-  y = yv;
-  return true;
+  return finish_xy_pair(std::move(rest), order, true, xv, x, y);
 }
 
 namespace {
@@ -257,15 +261,7 @@ bool comma_first_line(std::string_view raw, bool cut_y, float& x, float& y, bool
   std::string rest = line.substr(sep + 1);
   rest = strip_leading(strip_leading(rest, ' '), nbsp);
   rest = strip_trailing(strip_trailing(rest, ' '), nbsp);
-  if (cut_y) {
-    std::size_t p = find_separator(rest, order);
-    if (p != std::string::npos) rest.resize(p);
-  }
-  float yv = 0;
-  if (!parse_single(rest, yv)) return false;
-  x = xv;
-  y = yv;
-  return true;
+  return finish_xy_pair(std::move(rest), order, cut_y, xv, x, y);
 }
 
 }  // namespace
