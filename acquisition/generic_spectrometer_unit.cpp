@@ -307,10 +307,7 @@ std::vector<float> generic_spectrometer::spectral_positions(int /*channel*/) {
 void generic_spectrometer::export_spectrum_buffer_data_to_workbook() {
   workbook_service* book = report_window();
   if (!book) return;
-  if (!book->select_sheet(name)) {
-    book->create_sheet(name);
-    book->select_sheet(name);
-  }
+  book->select_or_create_sheet(name);
   const int rows = static_cast<int>(spectrum_buffer.size());
   for (int r = 1; r < rows; ++r) {
     book->write_cell_number_and_format(name, 1, r + 1, r, 0);

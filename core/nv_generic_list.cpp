@@ -384,10 +384,7 @@ void nv_generic_list::create_treeview_item(object_tree_node*& parent) {
 void nv_generic_list::write_report(workbook_service* workbook, std::uint8_t mode) {
   if (!workbook) return;
   const std::string sheet = object_name;
-  if (!workbook->select_sheet(sheet)) {
-    workbook->create_sheet(sheet);
-    workbook->select_sheet(sheet);
-  }
+  workbook->select_or_create_sheet(sheet);
   if (mode == 1) {
     workbook->clear_sheet();
     workbook->write_cell_text(sheet, 1, 1, object_name);

@@ -30,6 +30,13 @@ class workbook_service {
   virtual void make_sure_sheet_exists(const std::string& name) = 0;
   // Appends a worksheet; the active worksheet does not change.
   virtual void create_sheet(const std::string& name) = 0;
+  // Selects the worksheet, appending it first when it is missing; it is
+  // active afterwards.
+  void select_or_create_sheet(const std::string& name) {
+    if (select_sheet(name)) return;
+    create_sheet(name);
+    select_sheet(name);
+  }
   virtual void rename_active_sheet(const std::string& new_name) = 0;
   virtual int no_sheets() const = 0;
   virtual int active_sheet_index() const = 0;

@@ -445,10 +445,7 @@ void nv_susceptibility_controller::update_my_tree_node() {
 
 void nv_susceptibility_controller::write_report(workbook_service* wb, std::uint8_t mode) {
   if (!wb) return;
-  if (!wb->select_sheet(report_sheet)) {
-    wb->create_sheet(report_sheet);
-    wb->select_sheet(report_sheet);
-  }
+  wb->select_or_create_sheet(report_sheet);
   if (mode != 1) return;
   wb->clear_sheet();
   wb->write_cell_text(report_sheet, 1, 1, object_name);
