@@ -63,17 +63,6 @@ std::vector<std::string> tab_items(const std::string& line, int columns) {
 
 int tab_columns(const std::string& line) { return static_cast<int>(std::count(line.begin(), line.end(), '\t')) + 1; }
 
-bool same_text_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 void split_lines(const std::string& text, std::vector<std::string>& lines) {
   std::string cur;
   bool pending = false;
@@ -300,25 +289,25 @@ void dictionary_type::add_vocabulary(const std::string& source, const std::strin
 
 bool dictionary_type::vocabulary_exists(const std::string& source) const {
   for (const auto& s : original_names)
-    if (same_text_ignoring_case(s, source)) return true;
+    if (equal_ignoring_case(s, source)) return true;
   return false;
 }
 
 std::string dictionary_type::get_translation(const std::string& source) const {
   for (std::size_t i = 0; i < original_names.size(); ++i)
-    if (same_text_ignoring_case(original_names[i], source)) return translations[i];
+    if (equal_ignoring_case(original_names[i], source)) return translations[i];
   return {};
 }
 
 std::string dictionary_type::get_original(const std::string& translation) const {
   for (std::size_t i = 0; i < translations.size(); ++i)
-    if (same_text_ignoring_case(translations[i], translation)) return original_names[i];
+    if (equal_ignoring_case(translations[i], translation)) return original_names[i];
   return {};
 }
 
 void dictionary_type::modify_vocabulary(const std::string& source, const std::string& translation) {
   for (std::size_t i = 0; i < original_names.size(); ++i)
-    if (same_text_ignoring_case(original_names[i], source)) {
+    if (equal_ignoring_case(original_names[i], source)) {
       translations[i] = translation;
       return;
     }
@@ -326,7 +315,7 @@ void dictionary_type::modify_vocabulary(const std::string& source, const std::st
 
 void dictionary_type::delete_vocabulary(const std::string& source) {
   for (std::size_t i = 0; i < original_names.size(); ++i)
-    if (same_text_ignoring_case(original_names[i], source)) {
+    if (equal_ignoring_case(original_names[i], source)) {
       original_names.erase(original_names.begin() + static_cast<std::ptrdiff_t>(i));
       translations.erase(translations.begin() + static_cast<std::ptrdiff_t>(i));
       return;

@@ -1,23 +1,14 @@
 #include "layers/layer_stack_list_unit.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/text_routines.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
-
-namespace {
-bool same_text_ignoring_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-}  // namespace
 
 Tlayer_stack_list::Tlayer_stack_list(std::string name) : Tgeneric_list(std::move(name)) {
   type_spec = type_name_layer_stack_list;
@@ -109,7 +100,7 @@ void Tlayer_stack_list::update_lists() {
 
 vexor_object* Tlayer_stack_list::object_from_name(const std::string& name) {
   for (auto& o : the_list)
-    if (same_text_ignoring_case(o->object_name, name)) return o.get();
+    if (equal_ignoring_case(o->object_name, name)) return o.get();
   return nullptr;
 }
 
@@ -257,7 +248,7 @@ void Tlayer_stack_list::fl_give_info(std::string& text) {
 
 bool Tlayer_stack_list::evaluate_string(const std::string& stack_name, const std::string& request, float& value) {
   for (int k = 0; k < item_count(); ++k)
-    if (Tlayer_controller* s = stack(k); s && same_text_ignoring_case(s->object_name, stack_name))
+    if (Tlayer_controller* s = stack(k); s && equal_ignoring_case(s->object_name, stack_name))
       return s->evaluate_request(request, value);
   return false;
 }

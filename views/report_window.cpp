@@ -7,21 +7,11 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "views/workbook_files.h"
 
 namespace {
-
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool inside_sheet(int row, int col) { return row >= 1 && col >= 1 && row <= max_sheet_rows && col <= max_sheet_cols; }
 
@@ -53,7 +43,7 @@ Treport_window::~Treport_window() {
 
 int Treport_window::find_sheet(const std::string& name) const {
   for (std::size_t i = 0; i < model_.sheets.size(); ++i)
-    if (same_name(model_.sheets[i].name(), name)) return static_cast<int>(i);
+    if (equal_ignoring_case(model_.sheets[i].name(), name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -12,12 +12,6 @@
 #include "views/password_hash.h"
 #include "views/view_list_unit.h"
 
-namespace {
-
-bool same_without_case(const std::string& a, const std::string& b) { return lower_case(a) == lower_case(b); }
-
-}  // namespace
-
 std::string page_password_form(const std::string& password) { return password_hash_form(password); }
 
 bool page_password_matches(const std::string& stored_form, const std::string& typed) {
@@ -45,7 +39,7 @@ void TView_list::process_object_command(const std::string& command_line) {
 
   for (int i = 0; i < item_count(); ++i) {
     generic_view* e = element(i);
-    if (!same_without_case(e->name, element_name)) continue;
+    if (!equal_ignoring_case(e->name, element_name)) continue;
     if (word == "show") {
       e->visible = true;
     } else if (word == "hide") {
@@ -80,7 +74,7 @@ void TView_list::process_object_command(const std::string& command_line) {
 bool TView_list::object_command(const std::string& element_name, const std::string& command) {
   for (int i = 0; i < item_count(); ++i) {
     generic_view* e = element(i);
-    if (same_without_case(e->name, element_name)) {
+    if (equal_ignoring_case(e->name, element_name)) {
       e->execute_command(command);
       return true;
     }
@@ -96,7 +90,7 @@ void TView_list::execute_script_by_name(const std::string& script_name) {
   for (int i = 0; i < item_count(); ++i) {
     generic_view* e = element(i);
     if (auto* script = dynamic_cast<script_element_role*>(e))
-      if (same_without_case(e->name, script_name)) script->do_it();
+      if (equal_ignoring_case(e->name, script_name)) script->do_it();
   }
 }
 
@@ -140,7 +134,7 @@ void TView_list::hide_bitmap(const std::string& element_name) {
 void TView_list::set_keep_aspect_ratio(const std::string& element_name, bool keep) {
   for (int i = item_count() - 1; i >= 0; --i) {
     generic_view* e = element(i);
-    if (same_without_case(e->name, element_name)) {
+    if (equal_ignoring_case(e->name, element_name)) {
       e->set_keep_aspect_ratio(keep);
       return;
     }
@@ -153,7 +147,7 @@ generic_view* last_picture(const TView_list& page, const std::string& element_na
   for (int i = page.element_count() - 1; i >= 0; --i) {
     generic_view* e = page.element(i);
     if (!dynamic_cast<picture_element_role*>(e)) continue;
-    if (exact ? e->name == element_name : same_without_case(e->name, element_name)) return e;
+    if (exact ? e->name == element_name : equal_ignoring_case(e->name, element_name)) return e;
   }
   return nullptr;
 }
@@ -175,7 +169,7 @@ void TView_list::import_image(const std::string& element_name, const std::string
   for (int i = 0; i < item_count(); ++i) {
     generic_view* e = element(i);
     auto* picture = dynamic_cast<picture_element_role*>(e);
-    if (picture && same_without_case(e->name, element_name)) picture->import_image(file_name);
+    if (picture && equal_ignoring_case(e->name, element_name)) picture->import_image(file_name);
   }
 }
 
@@ -183,7 +177,7 @@ void TView_list::clear_image(const std::string& element_name) {
   for (int i = 0; i < item_count(); ++i) {
     generic_view* e = element(i);
     auto* picture = dynamic_cast<picture_element_role*>(e);
-    if (picture && same_without_case(e->name, element_name)) picture->clear_image();
+    if (picture && equal_ignoring_case(e->name, element_name)) picture->clear_image();
   }
 }
 

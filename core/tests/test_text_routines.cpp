@@ -278,6 +278,9 @@ TEST(StringEdits, CaseChangesTouchAsciiLettersOnly) {
   EXPECT_EQ(upper_case("abz AZ 09_\xc3\xa4"), "ABZ AZ 09_\xc3\xa4");
   EXPECT_EQ(lower_case("ABZ az 09_\xc3\x84"), "abz az 09_\xc3\x84");
   EXPECT_EQ(upper_case(""), "");
+  EXPECT_TRUE(equal_ignoring_case("Sheet 1", "sHEET 1"));
+  EXPECT_FALSE(equal_ignoring_case("Sheet", "Sheet "));
+  EXPECT_FALSE(equal_ignoring_case("\xc3\xa4", "\xc3\x84"));  // only ASCII letters fold
 }
 
 TEST(StringEdits, Table) {
