@@ -7,6 +7,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
+#include "fitting/fit_parameter_record.h"
 
 namespace {
 
@@ -56,23 +57,7 @@ float user_function::y(float x) const {
   return result;
 }
 
-float user_function::lut(float x) const {
-  const std::size_t n = std::min(lut_x.size(), lut_y.size());
-  if (n < 2) return 0.0f;
-  if (x <= lut_x[0]) return lut_y[0];
-  if (x >= lut_x[n - 1]) return lut_y[n - 1];
-  std::size_t lo = 0, hi = n - 1;
-  while (hi - lo >= 2) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (lut_x[mid] > x)
-      hi = mid;
-    else
-      lo = mid;
-  }
-  const float dx = lut_x[hi] - lut_x[lo];
-  if (dx == 0.0f) return lut_y[lo];
-  return lut_y[lo] + (x - lut_x[lo]) * (lut_y[hi] - lut_y[lo]) / dx;
-}
+float user_function::lut(float x) const { return lookup_table_value(lut_x, lut_y, x); }
 
 float user_function::interpol(float x) const {
   const std::int32_t n = std::min<std::int32_t>(np, static_cast<std::int32_t>(imported_data.size()));
