@@ -4,6 +4,7 @@
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/generations.h"
 #include "core/spectral_units.h"
+#include "core/tests/stream_test_support.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 
@@ -61,13 +62,6 @@ void register_probe() {
     d->type_spec = "Avantes Ethernet (int. sphere)";
     return d;
   });
-}
-
-std::vector<std::uint8_t> stored(generic_spectrometer& d, float generation) {
-  generation_override g(generation);
-  object_stream s;
-  d.store_config(s);
-  return s.take_bytes();
 }
 
 TEST(GenericSpectrometer, Defaults) {

@@ -11,20 +11,13 @@
 #include "core/nv_generic_list.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/tests/stream_test_support.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-std::vector<std::string> messages() {
-  std::vector<std::string> out;
-  for (const auto& q : ui().log()) out.push_back(q.text);
-  return out;
-}
 
 // A model class with a field of its own behind the root part.
 class counter_object : public nv_generic_vexor_object {

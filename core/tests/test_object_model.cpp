@@ -14,19 +14,12 @@
 #include "core/message_board.h"
 #include "core/nv_generic_vexor_object.h"
 #include "core/object_stream.h"
+#include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-std::vector<std::string> messages() {
-  std::vector<std::string> out;
-  for (const auto& q : ui().log()) out.push_back(q.text);
-  return out;
-}
 
 int count_messages_starting(const std::string& head) {
   int n = 0;

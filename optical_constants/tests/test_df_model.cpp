@@ -10,6 +10,7 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/susceptibility_background.h"
@@ -21,47 +22,12 @@
 
 namespace {
 
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-bool logged(const std::string& part) {
-  for (const auto& q : ui().log())
-    if (q.text.find(part) != std::string::npos) return true;
-  return false;
-}
-
 template <class T>
 T& add(nv_susceptibility_controller& list, const std::string& type) {
   list.grid_row = 0;
   auto* t = dynamic_cast<T*>(list.new_term(type));
   EXPECT_NE(t, nullptr) << type;
   return *t;
-}
-
-std::vector<std::uint8_t> stored(vexor_object& o, float generation) {
-  generation_override g(generation);
-  object_stream s;
-  o.store_config(s);
-  return s.take_bytes();
-}
-
-void load(vexor_object& o, const std::vector<std::uint8_t>& bytes, float generation) {
-  const float saved = file_object_version;
-  file_object_version = generation;
-  object_stream s(bytes);
-  try {
-    o.load_config(s);
-  } catch (...) {
-    file_object_version = saved;
-    throw;
-  }
-  file_object_version = saved;
-}
-
-std::vector<std::uint8_t> term_record(susceptibility& t, float generation) {
-  generation_override g(generation);
-  object_stream s;
-  t.store_config(s);
-  return s.take_bytes();
 }
 
 }  // namespace
@@ -240,7 +206,7 @@ TEST(FormulaTerms, StreamsOldAndNew) {
     a.a = {1, 2, 3, 4, 5, 6};
     a.name = "lib";
     liberty b;
-    object_stream s(term_record(a, generation));
+    object_stream s(stored(a, generation));
     const float saved = file_object_version;
     file_object_version = generation;
     b.load_config(s);
@@ -256,7 +222,7 @@ TEST(FormulaTerms, StreamsOldAndNew) {
   }
   // A 1.6 record holds the formula in a 256-byte block.
   free_formula f;
-  EXPECT_EQ(term_record(f, 1.6f).size(), 31u + 256u + 24u);
+  EXPECT_EQ(stored(f, 1.6f).size(), 31u + 256u + 24u);
 }
 
 TEST(FormulaTerms, ImportedDataInterpolatesItsTable) {
@@ -272,7 +238,7 @@ TEST(FormulaTerms, ImportedDataInterpolatesItsTable) {
   t.calc(1250, re, im);
   EXPECT_FLOAT_EQ(re, 1.5f);
   imported u;
-  object_stream s(term_record(t, current_object_generation));
+  object_stream s(stored(t, current_object_generation));
   u.load_config(s);
   u.calc(1250, re, im);
   EXPECT_FLOAT_EQ(re, 1.5f);
@@ -411,7 +377,7 @@ TEST(DfModel, DamagedStreamsLeaveTheModel) {
   add<dielectric_background>(*b.suscept_list, "Dielectric background");
   for (std::size_t cut : {bytes.size() / 3, bytes.size() - 5}) {
     std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-    EXPECT_THROW(load(b, part, current_object_generation), stream_error);
+    EXPECT_THROW(load_at(b, part, current_object_generation), stream_error);
     ASSERT_EQ(b.suscept_list->term_count(), 1);
     EXPECT_EQ(b.suscept_list->term(0)->type_spec, "Dielectric background");
     EXPECT_EQ(b.no_points, 500);
@@ -422,7 +388,7 @@ TEST(DfModel, DamagedStreamsLeaveTheModel) {
   auto at = std::search(hostile.begin(), hostile.end(), drude.begin(), drude.end());
   ASSERT_NE(at, hostile.end());
   *at = 'X';
-  EXPECT_THROW(load(b, hostile, current_object_generation), stream_error);
+  EXPECT_THROW(load_at(b, hostile, current_object_generation), stream_error);
   EXPECT_EQ(b.suscept_list->term_count(), 1);
   // Through the object file: false, nothing changed.
   object_stream file;
@@ -470,10 +436,10 @@ TEST(DfModel, OldSixteenBitModelFile) {
     s.write_i16(2);
     write_type_name(s, "Constant susceptibility");
     write_type_name(s, "bg");
-    s.write_bytes(term_record(bg, 1.0f));
+    s.write_bytes(stored(bg, 1.0f));
     write_type_name(s, second_type);
     write_type_name(s, "dr");
-    s.write_bytes(term_record(dr, 1.0f));
+    s.write_bytes(stored(dr, 1.0f));
     return s.take_bytes();
   };
   nv_df_model m("M");

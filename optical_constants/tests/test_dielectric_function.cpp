@@ -10,6 +10,7 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "optical_constants/nv_KM_scatterer_unit.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
@@ -17,33 +18,10 @@
 
 namespace {
 
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-bool logged(const std::string& part) {
-  for (const auto& q : ui().log())
-    if (q.text.find(part) != std::string::npos) return true;
-  return false;
-}
-
 // A material whose every point holds eps.
 void fill(nv_dielectric_function& df, float re, float im) {
   std::fill(df.real_data.begin(), df.real_data.end(), re);
   std::fill(df.imag_data.begin(), df.imag_data.end(), im);
-}
-
-std::vector<std::uint8_t> stored(vexor_object& o, float generation) {
-  generation_override g(generation);
-  object_stream s;
-  o.store_config(s);
-  return s.take_bytes();
-}
-
-void load(vexor_object& o, const std::vector<std::uint8_t>& bytes, float generation) {
-  const float saved = file_object_version;
-  file_object_version = generation;
-  object_stream s(bytes);
-  o.load_config(s);
-  file_object_version = saved;
 }
 
 }  // namespace
@@ -245,7 +223,7 @@ TEST(DielectricFunction, StreamRoundTripAtEachGate) {
   };
   for (const gate_case& c : cases) {
     nv_dielectric_function b("b");
-    load(b, stored(a, c.generation), c.generation);
+    load_at(b, stored(a, c.generation), c.generation);
     EXPECT_EQ(b.no_points, 7);
     EXPECT_FLOAT_EQ(b.real_data[6], 8.0f);
     EXPECT_FLOAT_EQ(b.imag_data[3], 0.3f);
@@ -359,7 +337,7 @@ TEST(Vacuum, OneEverywhereAndFixedPointCount) {
     EXPECT_EQ(k, 0.0f);
   }
   nv_vacuum w("w");
-  load(w, stored(v, current_object_generation), current_object_generation);
+  load_at(w, stored(v, current_object_generation), current_object_generation);
   EXPECT_EQ(w.no_points, 20);
   EXPECT_EQ(w.real_data.size(), 20u);
   EXPECT_EQ(Tvacuum("t").type_spec, "Vacuum");

@@ -14,6 +14,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/tests/stream_test_support.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "spectra/generic_y_field_unit.h"
@@ -23,29 +24,6 @@
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-bytes store_at(vexor_object& o, float generation) {
-  generation_override g(generation);
-  object_stream s;
-  o.store_config(s);
-  return s.take_bytes();
-}
-
-// Loads at a file generation; rethrows what the load throws.
-void load_at(vexor_object& o, const bytes& b, float generation) {
-  const float saved = file_object_version;
-  file_object_version = generation;
-  object_stream s(b);
-  try {
-    o.load_config(s);
-  } catch (...) {
-    file_object_version = saved;
-    throw;
-  }
-  file_object_version = saved;
-}
 
 std::size_t root_part_size(vexor_object& o, float generation) {
   generation_override g(generation);
@@ -236,7 +214,7 @@ TEST_F(Fields, StreamLayoutOfTheSpectrum) {
     bytes actual;
     auto build = [&](auto& f) {
       fill_sample(f);
-      actual = store_at(f, current_object_generation);
+      actual = stored(f, current_object_generation);
       generation_override g(current_object_generation);
       f.write_root_part(e);
       e.write_i32(5);
@@ -289,7 +267,7 @@ TEST_F(Fields, GenerationGatesOfTheSpectrum) {
       o = std::move(f);
     }
     const auto size_at = [&](float g) {
-      return static_cast<long>(store_at(*o, g).size()) - static_cast<long>(root_part_size(*o, g));
+      return static_cast<long>(stored(*o, g).size()) - static_cast<long>(root_part_size(*o, g));
     };
     EXPECT_EQ(size_at(3.56f) - size_at(3.55f), 12 + (form ? 8 : 0));
     EXPECT_EQ(size_at(3.85f) - size_at(3.84f), 1);
@@ -305,7 +283,7 @@ TEST_F(Fields, GenerationGatesOfTheSpectrum) {
     dst.last_import_file = "old";
     dst.wvase32_spectrum_type = "old";
     dst.wvase32_search_angle = 3;
-    load_at(dst, store_at(src, g), g);
+    load_at(dst, stored(src, g), g);
     const bool names = g > 3.555f, skip = g > 3.845f, wvase = g >= 3.9f;
     EXPECT_EQ(dst.last_import_file, names ? "ab" : "") << g;
     EXPECT_EQ(dst.last_import_filter_index, names ? 7 : 1) << g;
@@ -323,9 +301,9 @@ TEST_F(Fields, GenerationGatesOfTheSpectrum) {
   off.skip_range_dialog_after_import = false;
   nv_generic_y_field keep("keep");
   keep.skip_range_dialog_after_import = true;
-  load_at(keep, store_at(off, 3.84f), 3.84f);
+  load_at(keep, stored(off, 3.84f), 3.84f);
   EXPECT_TRUE(keep.skip_range_dialog_after_import);
-  load_at(keep, store_at(off, 3.85f), 3.85f);
+  load_at(keep, stored(off, 3.85f), 3.85f);
   EXPECT_FALSE(keep.skip_range_dialog_after_import);
 }
 
@@ -333,16 +311,16 @@ TEST_F(Fields, StreamRoundTripsAreByteExact) {
   for (float g : {1.5f, 2.0f, 3.19f, 3.55f, 3.84f, 3.9f, 4.5f, current_object_generation}) {
     Tgeneric_y_field a("a");
     fill_sample(a);
-    const bytes first = store_at(a, g);
+    const bytes first = stored(a, g);
     Tgeneric_y_field b("b");
     load_at(b, first, g);
-    EXPECT_EQ(store_at(b, g), first) << g;
+    EXPECT_EQ(stored(b, g), first) << g;
     nv_generic_y_field c("c");
     fill_sample(c);
-    const bytes nv_first = store_at(c, g);
+    const bytes nv_first = stored(c, g);
     nv_generic_y_field d("d");
     load_at(d, nv_first, g);
-    EXPECT_EQ(store_at(d, g), nv_first) << g;
+    EXPECT_EQ(stored(d, g), nv_first) << g;
   }
 }
 
@@ -350,18 +328,18 @@ TEST_F(Fields, HostileStreamsLeaveTheSpectrumUnchanged) {
   Tgeneric_y_field src("src");
   fill_sample(src);
   const float g = current_object_generation;
-  const bytes good = store_at(src, g);
+  const bytes good = stored(src, g);
   const std::size_t count_at = root_part_size(src, g);
 
   Tgeneric_y_field target("target");
   target.set_values({5, 6});
-  const bytes before = store_at(target, g);
+  const bytes before = stored(target, g);
 
   // Every truncation fails as a whole.
   for (std::size_t n = 0; n < good.size(); ++n) {
     const bytes cut(good.begin(), good.begin() + static_cast<long>(n));
     EXPECT_THROW(load_at(target, cut, g), stream_error) << n;
-    ASSERT_EQ(store_at(target, g), before) << n;
+    ASSERT_EQ(stored(target, g), before) << n;
   }
   auto patched = [&](std::size_t at, std::int32_t v) {
     bytes b = good;
@@ -370,7 +348,7 @@ TEST_F(Fields, HostileStreamsLeaveTheSpectrumUnchanged) {
   };
   for (std::int32_t count : {-1, -2147483647 - 1, 6, 1 << 20, 2147483647}) {
     EXPECT_THROW(load_at(target, patched(count_at, count), g), stream_error) << count;
-    EXPECT_EQ(store_at(target, g), before) << count;
+    EXPECT_EQ(stored(target, g), before) << count;
   }
   bytes bad_unit = good;
   bad_unit[count_at + 9] = 6;
@@ -381,7 +359,7 @@ TEST_F(Fields, HostileStreamsLeaveTheSpectrumUnchanged) {
   std::int32_t huge = 1 << 30;
   std::memcpy(bad_text.data() + tail, &huge, 4);
   EXPECT_THROW(load_at(target, bad_text, g), stream_error);
-  EXPECT_EQ(store_at(target, g), before);
+  EXPECT_EQ(stored(target, g), before);
 
   // The four reserved bytes are ignored whatever they hold; count 0 is an
   // empty spectrum.
@@ -393,7 +371,7 @@ TEST_F(Fields, HostileStreamsLeaveTheSpectrumUnchanged) {
 TEST_F(Fields, ZeroPointsRoundTrip) {
   nv_generic_y_field f("z");
   f.set_values({});
-  const bytes b = store_at(f, current_object_generation);
+  const bytes b = stored(f, current_object_generation);
   nv_generic_y_field g("g");
   load_at(g, b, current_object_generation);
   EXPECT_EQ(g.no_points, 0);
@@ -494,18 +472,18 @@ TEST_F(Fields, FormulaTextInStreams) {
     Ty_field f("f");
     f.set_values({4, 5});
     f.formula_editor = long_formula;
-    const bytes b = store_at(f, g);
+    const bytes b = stored(f, g);
     Ty_field back("b");
     back.formula_editor = "old";
     load_at(back, b, g);
     EXPECT_EQ(back.formula_editor, g < 1.61f ? long_formula.substr(0, 255) : long_formula) << g;
     EXPECT_EQ(back.y_data, (std::vector<float>{4, 5})) << "loading does not recompute";
     EXPECT_EQ(back.func, nullptr);
-    EXPECT_EQ(store_at(back, g).size(), b.size());
+    EXPECT_EQ(stored(back, g).size(), b.size());
 
     nv_y_field n("n");
     n.the_formula = long_formula;
-    const bytes nb = store_at(n, g);
+    const bytes nb = stored(n, g);
     nv_y_field nback("nb");
     load_at(nback, nb, g);
     EXPECT_EQ(nback.the_formula, g < 1.61f ? long_formula.substr(0, 255) : long_formula) << g;
@@ -514,11 +492,11 @@ TEST_F(Fields, FormulaTextInStreams) {
   Ty_field plain("p");
   nv_generic_y_field none("p");
   Tgeneric_y_field base("p");
-  EXPECT_EQ(store_at(plain, 1.6f).size(), store_at(base, 1.6f).size() + 256);
+  EXPECT_EQ(stored(plain, 1.6f).size(), stored(base, 1.6f).size() + 256);
   // A formula cut short in the stream fails the whole load.
   Ty_field f("f");
   f.formula_editor = "X*2";
-  bytes b = store_at(f, current_object_generation);
+  bytes b = stored(f, current_object_generation);
   b.resize(b.size() - 1);
   Ty_field g("g");
   g.formula_editor = "keep";

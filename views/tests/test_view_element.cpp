@@ -4,6 +4,7 @@
 
 #include "core/generations.h"
 #include "core/recording_surface.h"
+#include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "views/field_view_unit.h"
 #include "views/view_Unit.h"
@@ -19,13 +20,6 @@ class ViewElement : public ::testing::Test {
   }
   generic_view e;
 };
-
-std::vector<std::uint8_t> stored(generic_view& e, float generation) {
-  generation_override g(generation);
-  object_stream s;
-  e.store_config(s);
-  return s.take_bytes();
-}
 
 void load(generic_view& e, const std::vector<std::uint8_t>& bytes, float generation) {
   file_object_version = generation;
