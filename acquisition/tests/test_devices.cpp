@@ -10,13 +10,6 @@
 
 namespace {
 
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-bool logged(const std::string& part) {
-  for (const auto& q : headless().log())
-    if (q.text.find(part) != std::string::npos) return true;
-  return false;
-}
-
 // A device that records what reaches it.
 class probe_device : public generic_spectrometer, public trigger_device_role {
  public:
@@ -202,7 +195,7 @@ class DeviceList : public ::testing::Test {
  protected:
   void SetUp() override {
     register_probe();
-    headless().clear_log();
+    ui().clear_log();
   }
   probe_device* add(const std::string& name) {
     list.grid_row = 0;

@@ -8,14 +8,13 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 class WordTable : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "optical_constants/kkr_df_unit.h"
 #include "optical_constants/susceptibility_background.h"
@@ -16,8 +17,6 @@
 #include "optical_constants/susceptibility_harmonic.h"
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // eps2 of a harmonic oscillator, written as a free formula in C1 = omega_p,
 // C2 = omega_TO, C3 = damping.

@@ -5,19 +5,12 @@
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/recording_surface.h"
+#include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "views/tests/view_test_support.h"
 #include "views/view_list_unit.h"
 
 namespace {
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-bool logged(const std::string& part) {
-  for (const auto& q : headless().log())
-    if (q.text.find(part) != std::string::npos) return true;
-  return false;
-}
 
 class ViewPage : public ::testing::Test {
  protected:
@@ -25,7 +18,7 @@ class ViewPage : public ::testing::Test {
     register_test_view_types();
     pixel_factor_x = pixel_factor_y = 0.5f;
     page.the_boss = &engine;
-    headless().clear_log();
+    ui().clear_log();
   }
   test_element* add(const std::string& name, int l = 1000, int t = 1000, int w = 2000, int h = 2000) {
     auto* e = static_cast<test_element*>(page.new_item("Test element"));
@@ -172,9 +165,9 @@ TEST_F(ViewPage, PlainStoredPasswordIsAccepted) {
   object_stream s(bytes);
   back.load_config(s);
   EXPECT_NE(back.password, "plain");
-  headless().queue_answer("plain");
+  ui().queue_answer("plain");
   EXPECT_TRUE(back.verify_password());
-  headless().queue_answer("wrong");
+  ui().queue_answer("wrong");
   EXPECT_FALSE(back.verify_password());
 }
 
