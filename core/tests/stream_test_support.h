@@ -11,19 +11,19 @@
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
 
-// The bytes store_config writes at `generation`.
+// The bytes store_config writes at `generation` (the program's own by default).
 template <class Object>
-std::vector<std::uint8_t> stored(Object& object, float generation) {
+std::vector<std::uint8_t> stored(Object& object, float generation = program_object_version) {
   generation_override g(generation);
   object_stream s;
   object.store_config(s);
   return s.take_bytes();
 }
 
-// load_config on `bytes` as from a file of `generation`; file_object_version
-// is restored afterwards, also when the load throws.
+// load_config on `bytes` as from a file of `generation` (the program's own by
+// default); file_object_version is restored afterwards, also on a throw.
 template <class Object>
-void load_at(Object& object, const std::vector<std::uint8_t>& bytes, float generation) {
+void load_at(Object& object, const std::vector<std::uint8_t>& bytes, float generation = program_object_version) {
   const float saved = file_object_version;
   file_object_version = generation;
   object_stream s(bytes);

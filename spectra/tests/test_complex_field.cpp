@@ -9,22 +9,13 @@
 
 #include "core/generations.h"
 #include "core/object_stream.h"
+#include "core/tests/stream_test_support.h"
 #include "spectra/generic_complex_field_unit.h"
 
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-bytes store(vexor_object& o) {
-  object_stream s;
-  o.store_config(s);
-  return s.take_bytes();
-}
-void load(vexor_object& o, const bytes& b) {
-  file_object_version = program_object_version;
-  object_stream s(b);
-  o.load_config(s);
-}
 std::size_t root_size(vexor_object& o) {
   object_stream s;
   o.write_root_part(s);
@@ -73,7 +64,7 @@ TEST(ComplexField, Defaults) {
 TEST(ComplexField, StreamLayoutIsSharedByBothClasses) {
   nv_generic_complex_field a("a");
   fill_sample(a);
-  const bytes b = store(a);
+  const bytes b = stored(a);
   // Field part, then 8 + 8 N, two plot parameter objects, 24 and 1.
   const std::size_t field_part = root_size(a) + 15;
   EXPECT_EQ(b.size(), field_part + 8 + 8 * 5 + plot_size(*a.plotpara_real) + plot_size(*a.plotpara_imag) + 24 + 1);
@@ -83,7 +74,7 @@ TEST(ComplexField, StreamLayoutIsSharedByBothClasses) {
   EXPECT_EQ(first_pair[1], 0.1f);
 
   Tgeneric_complex_field c("c");
-  load(c, b);
+  load_at(c, b);
   EXPECT_EQ(c.real_data, a.real_data);
   EXPECT_EQ(c.imag_data, a.imag_data);
   EXPECT_EQ(c.min, 400);
@@ -92,25 +83,25 @@ TEST(ComplexField, StreamLayoutIsSharedByBothClasses) {
   EXPECT_EQ(c.plotpara_imag->title, "imaginary");
   // Byte exact both ways (the object names differ only in the root part).
   nv_generic_complex_field d("d");
-  load(d, store(c));
-  EXPECT_EQ(store(d), b);
+  load_at(d, stored(c));
+  EXPECT_EQ(stored(d), b);
 }
 
 TEST(ComplexField, HostileStreamsChangeNothing) {
   nv_generic_complex_field a("a");
   fill_sample(a);
-  const bytes good = store(a);
+  const bytes good = stored(a);
   Tgeneric_complex_field t("t");
-  const bytes before = store(t);
+  const bytes before = stored(t);
   for (std::size_t n = 0; n < good.size(); n += 3) {
-    EXPECT_THROW(load(t, bytes(good.begin(), good.begin() + static_cast<long>(n))), stream_error) << n;
-    ASSERT_EQ(store(t), before);
+    EXPECT_THROW(load_at(t, bytes(good.begin(), good.begin() + static_cast<long>(n))), stream_error) << n;
+    ASSERT_EQ(stored(t), before);
   }
   bytes huge = good;
   const std::int32_t count = 100000000;
   std::memcpy(huge.data() + root_size(a), &count, 4);
-  EXPECT_THROW(load(t, huge), stream_error);
-  EXPECT_EQ(store(t), before);
+  EXPECT_THROW(load_at(t, huge), stream_error);
+  EXPECT_EQ(stored(t), before);
 }
 
 TEST(ComplexField, FillFieldByQuantity) {

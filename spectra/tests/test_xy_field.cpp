@@ -10,22 +10,13 @@
 
 #include "core/generations.h"
 #include "core/object_stream.h"
+#include "core/tests/stream_test_support.h"
 #include "spectra/generic_xy_field_unit.h"
 
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-bytes store(vexor_object& o) {
-  object_stream s;
-  o.store_config(s);
-  return s.take_bytes();
-}
-void load(vexor_object& o, const bytes& b) {
-  file_object_version = program_object_version;
-  object_stream s(b);
-  o.load_config(s);
-}
 double nm(double x) { return 1e7 / x; }
 
 TEST(XyField, Defaults) {
@@ -102,7 +93,7 @@ TEST(XyField, StreamsOfBothClasses) {
   ASSERT_TRUE(b.set_data({1, 2, 3}, {4, 5, 6}));
   a.x_size = 12;
   b.x_size = 12;
-  const bytes sa = store(a), sb = store(b);
+  const bytes sa = stored(a), sb = stored(b);
   // The same up to the widths: four int32 against four int16.
   const auto own_size = [](vexor_object& o, const xy_plotparameter_object& p, std::size_t total) {
     object_stream r, q;
@@ -113,14 +104,14 @@ TEST(XyField, StreamsOfBothClasses) {
   EXPECT_EQ(own_size(a, *a.plotpara, sa.size()), 15 + 24 + 16 + 1u);
   EXPECT_EQ(own_size(b, *b.plotpara, sb.size()), 15 + 24 + 8 + 1u);
   Tgeneric_xy_field a2("a2");
-  load(a2, sa);
+  load_at(a2, sa);
   EXPECT_EQ(a2.x_data, a.x_data);
   EXPECT_EQ(a2.y_data, a.y_data);
   EXPECT_EQ(a2.x_size, 12);
-  EXPECT_EQ(store(a2), sa);
+  EXPECT_EQ(stored(a2), sa);
   nv_generic_xy_field b2("b2");
-  load(b2, sb);
-  EXPECT_EQ(store(b2), sb);
+  load_at(b2, sb);
+  EXPECT_EQ(stored(b2), sb);
   // The x values follow the field part directly, then the y values.
   object_stream root;
   b.write_root_part(root);
@@ -130,16 +121,16 @@ TEST(XyField, StreamsOfBothClasses) {
   EXPECT_EQ(xs[2], 3);
   EXPECT_EQ(ys[0], 4);
 
-  const bytes before = store(b2);
+  const bytes before = stored(b2);
   for (std::size_t n = 0; n < sb.size(); n += 2) {
-    EXPECT_THROW(load(b2, bytes(sb.begin(), sb.begin() + static_cast<long>(n))), stream_error) << n;
-    ASSERT_EQ(store(b2), before);
+    EXPECT_THROW(load_at(b2, bytes(sb.begin(), sb.begin() + static_cast<long>(n))), stream_error) << n;
+    ASSERT_EQ(stored(b2), before);
   }
   bytes negative = sb;
   const std::int32_t minus = -5;
   std::memcpy(negative.data() + root.size(), &minus, 4);
-  EXPECT_THROW(load(b2, negative), stream_error);
-  EXPECT_EQ(store(b2), before);
+  EXPECT_THROW(load_at(b2, negative), stream_error);
+  EXPECT_EQ(stored(b2), before);
 }
 
 }  // namespace
