@@ -12,6 +12,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/tests/stream_test_support.h"
+#include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 
@@ -43,9 +44,7 @@ class Lists : public ::testing::Test {
                        [](const std::string& n) { return std::make_unique<counter_object>(n); });
   }
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lists_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = make_test_folder("lists");
     ui().clear_log();
     set_screen_size(1920, 1080);
     program_object_version = current_object_generation;

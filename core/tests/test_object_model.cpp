@@ -15,6 +15,7 @@
 #include "core/nv_generic_vexor_object.h"
 #include "core/object_stream.h"
 #include "core/tests/stream_test_support.h"
+#include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 
 namespace fs = std::filesystem;
@@ -31,9 +32,7 @@ int count_messages_starting(const std::string& head) {
 class ObjectModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("object_model_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = make_test_folder("object_model");
     ui().clear_log();
     set_screen_size(1920, 1080);
     program_object_version = current_object_generation;

@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
+#include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -220,10 +221,7 @@ TEST(PlotParameterObject, CopyAndTranslate) {
 class plot_file_test : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("plotpara_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    dir_ = make_test_folder("plotpara_test");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_;

@@ -9,6 +9,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/tests/stream_test_support.h"
+#include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
 
@@ -19,9 +20,7 @@ namespace {
 class WordTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("word_table_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = make_test_folder("word_table");
     ui().clear_log();
     program_object_version = current_object_generation;
     file_object_version = current_object_generation;

@@ -7,6 +7,7 @@
 
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
@@ -22,9 +23,7 @@ struct MaterialDatabase : testing::Test {
     show_error_message_popups = false;
     message_board().clear();
     language = 1;
-    root_ = std::filesystem::temp_directory_path() /
-            ("material_db_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = make_test_folder("material_db");
     std::filesystem::create_directories(root_ / "materials");
     headless().clear_log();
   }

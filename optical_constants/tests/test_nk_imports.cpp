@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/message_board.h"
+#include "core/tests/test_folder.h"
 #include "optical_constants/nk_file_imports.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
 
@@ -16,9 +17,7 @@ class NkImports : public testing::Test {
  protected:
   void SetUp() override {
     show_error_message_popups = false;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("nk_imports_" + std::to_string(::getpid()) + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    dir_ = make_test_folder("nk_imports");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string file(const std::string& name, const std::string& content) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/spc_files.h"
@@ -72,10 +73,7 @@ spectrum_import_result read(const bytes& b, spc_subfile_choice choice = spc_subf
 class SpcFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("spc_files_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = make_test_folder("spc_files");
     auto h = std::make_unique<headless_interaction>();
     headless_ = h.get();
     previous_ = set_user_interaction_service(std::move(h));

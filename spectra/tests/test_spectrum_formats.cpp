@@ -10,6 +10,7 @@
 
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/spectrum_formats.h"
@@ -22,10 +23,7 @@ namespace {
 class SpectrumFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("spectrum_formats_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = make_test_folder("spectrum_formats");
     auto h = std::make_unique<headless_interaction>();
     headless_ = h.get();
     previous_ = set_user_interaction_service(std::move(h));
