@@ -14,6 +14,7 @@
 #include "core/message_board.h"
 #include "core/nv_generic_vexor_object.h"
 #include "core/object_stream.h"
+#include "core/tests/null_main_window.h"
 #include "core/tests/stream_test_support.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -318,22 +319,10 @@ class refusing_owner : public nv_generic_vexor_object {
   int views = 0;
 };
 
-class fake_main_window : public Tgeneric_vexor_object, public engine_main_window {
+class fake_main_window : public null_main_window {
  public:
-  fake_main_window() : Tgeneric_vexor_object("main") {}
   bool delete_ok(vexor_object& object) override { return object.object_name != "in use"; }
   void show_view() override { ++views; }
-  bool object_command(const std::string&, const std::string&) override { return false; }
-  void broadcast(const std::string&) override {}
-  bool fill_field(const std::string&, int, float, float, spec_unit_type, std::vector<float>&) override {
-    return false;
-  }
-  float function_evaluation_by_number(float) override { return 0; }
-  float fit_parameter_value(int) override { return 0; }
-  float int_value(int) override { return 0; }
-  object_tree_node* object_tree_root() override { return nullptr; }
-  spectra_list_services* spectra_list() override { return nullptr; }
-  fit_parameter_list_services* fit_parameter_list() override { return nullptr; }
   int views = 0;
 };
 

@@ -12,11 +12,11 @@
 #include "core/generations.h"
 #include "core/generic_vexor_object.h"
 #include "core/object_stream.h"
+#include "core/tests/null_main_window.h"
 #include "core/workbook_service.h"
 
-class test_engine : public Tgeneric_vexor_object, public engine_main_window {
+class test_engine : public null_main_window {
  public:
-  test_engine() : Tgeneric_vexor_object("main") {}
   std::map<std::string, float> answers;  // request text -> value
   std::vector<std::string> asked;
   std::string refused_object;  // object name that may not be deleted
@@ -28,18 +28,6 @@ class test_engine : public Tgeneric_vexor_object, public engine_main_window {
     return it != answers.end();
   }
   bool delete_ok(vexor_object& object) override { return object.object_name != refused_object; }
-  void show_view() override {}
-  bool object_command(const std::string&, const std::string&) override { return false; }
-  void broadcast(const std::string&) override {}
-  bool fill_field(const std::string&, int, float, float, spec_unit_type, std::vector<float>&) override {
-    return false;
-  }
-  float function_evaluation_by_number(float) override { return 0; }
-  float fit_parameter_value(int) override { return 0; }
-  float int_value(int) override { return 0; }
-  object_tree_node* object_tree_root() override { return nullptr; }
-  spectra_list_services* spectra_list() override { return nullptr; }
-  fit_parameter_list_services* fit_parameter_list() override { return nullptr; }
 };
 
 class recording_workbook : public workbook_service {
