@@ -16,6 +16,7 @@
 #include "core/word_table.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_unit.h"
+#include "spectra/column_text_import.h"
 
 bool use_sql_database = false;
 
@@ -24,19 +25,6 @@ namespace {
 bool file_exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
-}
-
-std::vector<std::string> header_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
 }
 
 // The text a question is asked with in the current language; none when the
@@ -106,7 +94,7 @@ std::string material_header_text(const material_header& h) {
 }
 
 std::optional<material_header> parse_material_header(std::string_view bytes) {
-  std::vector<std::string> lines = header_lines(bytes);
+  std::vector<std::string> lines = split_text_lines(bytes);
   if (lines.size() < 2) return std::nullopt;
   for (auto& l : lines) l = cp1252_to_utf8(l);
   auto at = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
@@ -351,7 +339,7 @@ std::vector<material_header> material_folder_headers(const std::string& material
       continue;
     }
     // The range limits with a decimal comma as well.
-    const std::vector<std::string> lines = header_lines(*bytes);
+    const std::vector<std::string> lines = split_text_lines(*bytes);
     for (const auto& [index, limit] : {std::pair{2u, &h->minimum}, std::pair{3u, &h->maximum}}) {
       if (index >= lines.size()) continue;
       std::string text = trim(lines[index]);

@@ -7,22 +7,9 @@
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "spectra/column_text_import.h"
 
 namespace {
-
-// Lines at CR LF, LF or CR; a final line break adds no empty line.
-std::vector<std::string> text_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
-}
 
 // Splits at the first ",", else the first tab, else the first blank.
 bool split_first(const std::string& s, std::string& head, std::string& rest) {
@@ -147,7 +134,7 @@ void import_report::show() const {
 // ---------------------------------------------------------------------------
 
 std::optional<optical_table> read_optical_table(std::string_view text, int header_lines, import_report& report) {
-  std::vector<std::string> lines = text_lines(text);
+  std::vector<std::string> lines = split_text_lines(text);
   const std::size_t skip = static_cast<std::size_t>(std::max(header_lines, 0));
   if (lines.size() < skip + 3) {
     report.add(nk_not_enough_points);
@@ -190,7 +177,7 @@ void convert_nk_to_eps(std::vector<float>& n_to_eps1, std::vector<float>& k_to_e
 }
 
 int standard_complex_columns(std::string_view text) {
-  const auto lines = text_lines(text);
+  const auto lines = split_text_lines(text);
   if (lines.size() < 3) return 0;
   std::int32_t c = 0;
   const std::string second = item_from_string(lines[2], 2);
@@ -200,7 +187,7 @@ int standard_complex_columns(std::string_view text) {
 
 std::optional<standard_complex_text> read_standard_complex_text(std::string_view text, int real_column,
                                                                 bool with_own_x, import_report& report) {
-  const auto lines = text_lines(text);
+  const auto lines = split_text_lines(text);
   float min = 0.0f, max = 0.0f;
   std::int32_t n = 0;
   if (lines.size() < 4 || !number_from_string(trim(lines[0]), min) || !number_from_string(trim(lines[1]), max) ||
@@ -251,12 +238,12 @@ std::optional<standard_complex_text> read_standard_complex_text(std::string_view
 }
 
 bool nanocalc_is_cauchy(std::string_view text) {
-  const auto lines = text_lines(text);
+  const auto lines = split_text_lines(text);
   return lines.size() >= 4 && trim(lines[3]) == "Cauchy";
 }
 
 std::string customer_format_3_name(std::string_view text) {
-  const auto lines = text_lines(text);
+  const auto lines = split_text_lines(text);
   return lines.empty() ? std::string() : lines[0];
 }
 
