@@ -12,7 +12,7 @@
 // texts and arrays of numbers (the variant arrays). A server that has started
 // writes the handshake line {"ready": true, "protocol": 1} (on its standard
 // output, or on the channel itself when it talks over standard input and
-// output). docs/automation_protocol.md describes the protocol for users.
+// output). The README describes the protocol for users.
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 // The program runs without any window: a QCoreApplication carries the event
 // loop, the automation server and the timers. The designer variant is chosen
 // by the leading switch "--designer" (which the list of automation servers
-// gives for the ProgID "quor.colors", see docs/automation_protocol.md) or by
+// gives for the ProgID "quor.colors", see the automation protocol in README.md) or by
 // the executable's name ("quor..." or "pallax...", e.g. a link to this
 // program).
 
