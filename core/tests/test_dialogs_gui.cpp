@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -41,9 +43,15 @@ class qt_environment : public ::testing::Environment {
 };
 [[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new qt_environment);
 
-// Handles events until the condition holds (or a generous limit passes).
+// Handles events until the condition holds (or a generous limit passes). A
+// timed processEvents returns at once when nothing is pending (a worker may
+// not have posted its call yet), so the loop pauses between turns.
 void process_until(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const QDeadlineTimer deadline(std::chrono::seconds(60));
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!done()) QThread::msleep(1);
+  }
 }
 
 // A dialog with one number entry. Each time it is shown, the next step of

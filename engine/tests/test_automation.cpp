@@ -6,8 +6,11 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -262,11 +265,18 @@ class private_folder : public ::testing::Test {
   std::string folder_;
 };
 
-// Runs events until the condition holds (at most two seconds).
+// Runs events until the condition holds or the time limit has passed.
+// (A timed processEvents returns at once when nothing is pending, so the
+// loop pauses between turns instead of counting them.)
 template <class F>
-bool settle(F done) {
-  for (int i = 0; i < 200 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  return done();
+bool settle(F done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  const QDeadlineTimer deadline(limit);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!done()) QThread::msleep(1);
+  }
+  return true;
 }
 
 }  // namespace
@@ -434,7 +444,7 @@ TEST_F(private_folder, a_request_that_arrives_during_a_waiting_call_is_answered_
   s.add_member("wait", k::call, {}, [&](const auto&) {
     raw.write("{\"id\": 2, \"kind\": \"call\", \"member\": \"quick\"}\n");
     raw.flush();
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    settle([] { return false; }, std::chrono::milliseconds(200));
     return automation_value(1);
   });
   s.add_member("quick", k::call, {}, [](const auto&) { return automation_value(2); });
@@ -460,11 +470,11 @@ TEST_F(private_folder, a_client_that_leaves_during_a_waiting_call_ends_its_conne
   automation_server s;
   QLocalSocket raw;
   bool left = false;
+  int calls = 0;
   s.add_member("wait", k::call, {}, [&](const auto&) {
+    if (++calls > 1) return automation_value(1);  // the later client's call
     raw.abort();  // the client gives up while the call waits
-    for (int i = 0; i < 50 && s.client_count() > 0; ++i)
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    left = s.client_count() == 0;
+    left = settle([&] { return s.client_count() == 0; });
     // Further turns of the loop: deferred deletions are carried out here.
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return automation_value(1);
@@ -476,7 +486,7 @@ TEST_F(private_folder, a_client_that_leaves_during_a_waiting_call_ends_its_conne
   raw.write("{\"id\": 1, \"kind\": \"call\", \"member\": \"wait\"}\n");
   raw.flush();
   ASSERT_TRUE(settle([&] { return left; }));
-  settle([] { return false; });  // the serving of the call unwinds
+  settle([] { return false; }, std::chrono::milliseconds(200));  // the serving of the call unwinds
   // The server takes new clients afterwards.
   auto c = connect_automation_socket(socket_path());
   EXPECT_EQ(c->call("wait").to_integer(), 1);
