@@ -366,12 +366,7 @@ bool nv_generic_list::object_command(const std::string& /*command*/, const std::
 }
 
 void nv_generic_list::show() {
-  if (!v_object_) v_object_ = create_object_window(*this);
-  if (!v_object_) return;
-  v_object_->set_geometry(left, top, width, height);
-  v_object_->set_border_style(borderstyle);
-  v_object_->set_caption(object_name);
-  v_object_->check_position_on_screen();
+  if (!prepare_object_window()) return;
   v_object_->refresh();  // set_grid
   v_object_->show();
 }

@@ -426,13 +426,18 @@ void vexor_object::copy_window_dimensions() {
   if (v_object_) v_object_->get_geometry(left, top, width, height);
 }
 
-void vexor_object::show() {
+bool vexor_object::prepare_object_window() {
   if (!v_object_) v_object_ = create_object_window(*this);
-  if (!v_object_) return;
+  if (!v_object_) return false;
   v_object_->set_geometry(left, top, width, height);
   v_object_->set_border_style(borderstyle);
   v_object_->set_caption(object_name);
   v_object_->check_position_on_screen();
+  return true;
+}
+
+void vexor_object::show() {
+  if (!prepare_object_window()) return;
   v_object_->show();
   v_object_can_be_deleted = false;
   update_plot();

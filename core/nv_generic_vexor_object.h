@@ -269,6 +269,10 @@ class vexor_object {
   bool load_configuration_file(float first_tolerance, void (*too_new)(int attempt));
   // Restores the object from a snapshot made with object_file_bytes.
   virtual void restore_snapshot(const std::vector<std::uint8_t>& snapshot);
+  // Creates the object's window when it has none and gives it the object's
+  // geometry, border style and caption, kept on screen; false when no window
+  // library installed a window factory. The window is not shown yet.
+  bool prepare_object_window();
 
   std::unique_ptr<object_window> v_object_;
 };
