@@ -11,24 +11,11 @@
 #include "optical_constants/df_unit.h"
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/rtatr_spectrum.h"
+#include "simulation/tests/constant_material_stack.h"
 
 namespace {
 
 using cplx = std::complex<double>;
-
-// A material of constant eps.
-class constant_material : public nv_generic_vexor_object, public dielectric_function_link {
- public:
-  constant_material(std::string name, cplx eps) : nv_generic_vexor_object(std::move(name)), eps_(eps) {}
-  void df_interpol(float, float& re, float& im) const override {
-    re = static_cast<float>(eps_.real());
-    im = static_cast<float>(eps_.imag());
-  }
-  vexor_object& df_object() override { return *this; }
-
- private:
-  cplx eps_;
-};
 
 struct stack_fixture {
   constant_material air{"Air", {1.0, 0.0}};
@@ -38,10 +25,7 @@ struct stack_fixture {
 
   template <class L>
   void add(constant_material& m, float thickness_cm) {
-    auto layer = std::make_unique<L>();
-    layer->df_ptr = &m;
-    layer->thickness = thickness_cm;
-    stack.the_list.push_back(std::move(layer));
+    add_layer<L>(stack, m, thickness_cm);
   }
   // Air / 80 nm film / 4 mm glass / air, light from the film side.
   void coated_pane() {

@@ -20,33 +20,13 @@
 #include "simulation/layer_mix_unit.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/spectra_list_unit.h"
+#include "simulation/tests/constant_material_stack.h"
 #include "simulation/xrr_Unit.h"
 
 namespace {
 
 using cplx = std::complex<double>;
 constexpr double rad = std::numbers::pi / 180.0;
-
-class constant_material : public nv_generic_vexor_object, public dielectric_function_link {
- public:
-  constant_material(std::string name, cplx eps) : nv_generic_vexor_object(std::move(name)), eps_(eps) {}
-  void df_interpol(float, float& re, float& im) const override {
-    re = static_cast<float>(eps_.real());
-    im = static_cast<float>(eps_.imag());
-  }
-  vexor_object& df_object() override { return *this; }
-
- private:
-  cplx eps_;
-};
-
-template <class L>
-void add(Tlayer_controller& stack, constant_material& m, float thickness_cm) {
-  auto layer = std::make_unique<L>();
-  layer->df_ptr = &m;
-  layer->thickness = thickness_cm;
-  stack.the_list.push_back(std::move(layer));
-}
 
 // Fresnel reflectance of one interface from medium 1 (eps1) into eps2.
 double fresnel(cplx eps1, cplx eps2, double theta_deg, int pol) {
@@ -66,16 +46,16 @@ class StackSpectra : public ::testing::Test {
   constant_material film{"Film", {2.1 * 2.1, 0.0}};
   // Air / 80 nm film / glass, twice (two stacks of identical layers).
   void coated(Tlayer_controller& s) {
-    add<halfspace>(s, air, 0.0f);
-    add<thin_film>(s, film, 80e-7f);
-    add<halfspace>(s, glass, 0.0f);
+    add_layer<halfspace>(s, air, 0.0f);
+    add_layer<thin_film>(s, film, 80e-7f);
+    add_layer<halfspace>(s, glass, 0.0f);
   }
 };
 
 TEST_F(StackSpectra, AngleScanAtOneInterfaceIsFresnelOverAngle) {
   Tlayer_controller stack;
-  add<halfspace>(stack, air, 0.0f);
-  add<halfspace>(stack, glass, 0.0f);
+  add_layer<halfspace>(stack, air, 0.0f);
+  add_layer<halfspace>(stack, glass, 0.0f);
   Tangle_scan scan{"scan"};
   EXPECT_EQ(scan.name_of_fit_parameter(1), "Wavelength [nm]");
   int decimals = 0;
@@ -105,8 +85,8 @@ TEST_F(StackSpectra, XrrOfABareSubstrateFollowsTheGrazingFresnelCurve) {
   const double delta = 1e-5;  // eps = 1 - 2 delta: critical angle sqrt(2 delta) = 0.256 degrees
   constant_material substrate{"Si", {1.0 - 2.0 * delta, 0.0}};
   Tlayer_controller stack;
-  add<halfspace>(stack, air, 0.0f);
-  add<halfspace>(stack, substrate, 0.0f);
+  add_layer<halfspace>(stack, air, 0.0f);
+  add_layer<halfspace>(stack, substrate, 0.0f);
   TXRR xrr{"xrr"};
   EXPECT_EQ(xrr.min, 0.0f);
   EXPECT_EQ(xrr.max, 5.0f);
