@@ -27,16 +27,6 @@
 
 namespace {
 
-headless_interaction& ui() {
-  static headless_interaction* h = [] {
-    auto p = std::make_unique<headless_interaction>();
-    headless_interaction* raw = p.get();
-    set_user_interaction_service(std::move(p));
-    return raw;
-  }();
-  return *h;
-}
-
 // The engine main window: masters T (position 0) and Q (position 1). Each
 // recalculation computes the model outputs from the masters; OF(1) and OF(2)
 // answer the outputs of the last recalculation, OF(3) a constant (counted),

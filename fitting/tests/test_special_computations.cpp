@@ -13,16 +13,6 @@
 
 namespace {
 
-headless_interaction& ui() {
-  static headless_interaction* h = [] {
-    auto p = std::make_unique<headless_interaction>();
-    headless_interaction* raw = p.get();
-    set_user_interaction_service(std::move(p));
-    return raw;
-  }();
-  return *h;
-}
-
 std::unique_ptr<nv_special_computations_list> round_trip(nv_special_computations_list& out, float g) {
   auto in = std::make_unique<nv_special_computations_list>();
   round_trip_at(g, [&](object_stream& s) { out.store_config(s); },

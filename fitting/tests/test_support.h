@@ -4,6 +4,7 @@
 // round trips at a chosen generation.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,7 +14,20 @@
 #include "core/generic_vexor_object.h"
 #include "core/object_stream.h"
 #include "core/tests/null_main_window.h"
+#include "core/user_interaction.h"
 #include "core/workbook_service.h"
+
+// A headless interaction service, installed at the first call, so that the
+// test program's questions and messages are logged instead of shown.
+inline headless_interaction& ui() {
+  static headless_interaction* h = [] {
+    auto p = std::make_unique<headless_interaction>();
+    headless_interaction* raw = p.get();
+    set_user_interaction_service(std::move(p));
+    return raw;
+  }();
+  return *h;
+}
 
 class test_engine : public null_main_window {
  public:
