@@ -170,6 +170,21 @@ void axis_object::store_config(object_stream& s) const {
   s.write_f32(letter_height);
 }
 
+void axis_object::set_layout(const std::string& axis_name, const std::string& axis_text, const std::string& unit,
+                             int axis_decimals, float min, float max, float tick, float axis_offset, float axis_len) {
+  name = axis_name;
+  text = axis_text;
+  unit_str = unit;
+  decimals = static_cast<std::int16_t>(axis_decimals);
+  data_min = min;
+  data_max = max;
+  tick_length = tick;
+  offset = axis_offset;
+  len = axis_len;
+  factor = 1;
+  letter_height = 7;
+}
+
 void axis_object::copy_from_object(const axis_object& o) {
   copy_axis_fields(*this, o);
 }

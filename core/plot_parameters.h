@@ -71,6 +71,10 @@ class axis_object {
   float letter_height = 0;
 
   bool logarithmic() const { return decimals < 0; }
+  // Texts, decimals, data range and page layout at once; the factor becomes
+  // 1 and the letter height 7.
+  void set_layout(const std::string& axis_name, const std::string& axis_text, const std::string& unit,
+                  int axis_decimals, float min, float max, float tick, float axis_offset, float axis_len);
   // Page position in mm of a data value, and back (linear, or logarithmic
   // with the logarithm held as a Single).
   float to_mm(float v) const;

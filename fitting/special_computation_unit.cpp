@@ -22,20 +22,6 @@ std::string lower_case(std::string s) {
 
 void show_text(const std::string& text) { user_interaction_service().show_message("Special computation", text); }
 
-void set_axis(axis_object& a, const char* name, const char* text, float tick, float offset, float len) {
-  a.name = name;
-  a.text = text;
-  a.unit_str.clear();
-  a.decimals = 0;
-  a.data_min = -20.0f;
-  a.data_max = 20.0f;
-  a.tick_length = tick;
-  a.offset = offset;
-  a.len = len;
-  a.factor = 1.0f;
-  a.letter_height = 7.0f;
-}
-
 }  // namespace
 
 generic_special_computation::generic_special_computation() : nv_generic_vexor_object("Dummy") {
@@ -110,8 +96,8 @@ color_box::color_box() : graphics_parameters(std::make_unique<xy_plotparameter_o
   p.pen_data = 4;
   p.pen_frame = 1;
   p.pen_grid = 7;
-  set_axis(*p.x_axis, "x-axis", "a*", 5.0f, 50.0f, 200.0f);
-  set_axis(*p.y_axis, "y-axis", "b*", 5.0f, 35.0f, 150.0f);
+  p.x_axis->set_layout("x-axis", "a*", "", 0, -20.0f, 20.0f, 5.0f, 50.0f, 200.0f);
+  p.y_axis->set_layout("y-axis", "b*", "", 0, -20.0f, 20.0f, 5.0f, 35.0f, 150.0f);
 }
 
 color_box::~color_box() = default;

@@ -9,25 +9,6 @@
 #include "core/text_routines.h"
 #include "fitting/fit_parameter_record.h"
 
-namespace {
-
-void set_axis(axis_object& a, const char* name, const char* text, const char* unit, float data_min, float data_max,
-              float tick, float offset, float len) {
-  a.name = name;
-  a.text = text;
-  a.unit_str = unit;
-  a.decimals = 1;
-  a.data_min = data_min;
-  a.data_max = data_max;
-  a.tick_length = tick;
-  a.offset = offset;
-  a.len = len;
-  a.factor = 1.0f;
-  a.letter_height = 7.0f;
-}
-
-}  // namespace
-
 user_function::user_function() : display_parameters(std::make_unique<xy_plotparameter_object>()) {
   xy_plotparameter_object& p = *display_parameters;
   p.title = "User-defined function";
@@ -38,8 +19,8 @@ user_function::user_function() : display_parameters(std::make_unique<xy_plotpara
   p.pen_data = 4;
   p.pen_frame = 1;
   p.pen_grid = 2;
-  set_axis(*p.x_axis, "x-axis", "x-axis", "", 0.0f, 1.0f, 0.1f, 50.0f, 200.0f);
-  set_axis(*p.y_axis, "y-axis", "y-axis", "", 0.0f, 2.0f, 1.0f, 35.0f, 150.0f);
+  p.x_axis->set_layout("x-axis", "x-axis", "", 1, 0.0f, 1.0f, 0.1f, 50.0f, 200.0f);
+  p.y_axis->set_layout("y-axis", "y-axis", "", 1, 0.0f, 2.0f, 1.0f, 35.0f, 150.0f);
 }
 
 user_function::~user_function() = default;
@@ -199,8 +180,8 @@ angle_distribution::angle_distribution() {
   p.frame_mode = 3;
   p.grid_line_mode = 1;
   p.pen_grid = 7;
-  set_axis(*p.x_axis, "Theta", "Theta", "deg", 0.0f, 90.0f, 10.0f, 50.0f, 200.0f);
-  set_axis(*p.y_axis, "Probability", "Probability", "", 0.0f, 1.1f, 0.1f, 35.0f, 150.0f);
+  p.x_axis->set_layout("Theta", "Theta", "deg", 1, 0.0f, 90.0f, 10.0f, 50.0f, 200.0f);
+  p.y_axis->set_layout("Probability", "Probability", "", 1, 0.0f, 1.1f, 0.1f, 35.0f, 150.0f);
 }
 
 float angle_distribution::integration_value(float x) const {

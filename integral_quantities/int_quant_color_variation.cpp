@@ -276,20 +276,6 @@ void color_fluctuation::export_data_to_csv_file() { export_csv_file(*this, "Expo
 // ---------------------------------------------------------------------------
 
 namespace {
-void set_axis(axis_object& a, const char* text, const char* unit, float lo, float hi, float tick, float offset,
-              float len) {
-  a.name = text;
-  a.text = text;
-  a.unit_str = unit;
-  a.data_min = lo;
-  a.data_max = hi;
-  a.tick_length = tick;
-  a.offset = offset;
-  a.len = len;
-  a.factor = 1;
-  a.letter_height = 7;
-  a.decimals = 0;
-}
 void default_plot(xy_plotparameter_object& p) {
   p.title = "Color: angle variation";
   p.title_height = 7;
@@ -308,10 +294,10 @@ color_variation::color_variation()
   type_spec = "Color angle variation";
   default_plot(*plotpara);
   default_plot(*plotpara_mode_3);
-  set_axis(*plotpara->x_axis, "Angle", "deg", 0, 90, 10, 50, 200);
-  set_axis(*plotpara->y_axis, "L*, a*, b*", "", -30, 30, 5, 35, 150);
-  set_axis(*plotpara_mode_3->x_axis, "a*", "", -30, 30, 5, 50, 200);
-  set_axis(*plotpara_mode_3->y_axis, "b*", "", -30, 30, 5, 35, 150);
+  plotpara->x_axis->set_layout("Angle", "Angle", "deg", 0, 0, 90, 10, 50, 200);
+  plotpara->y_axis->set_layout("L*, a*, b*", "L*, a*, b*", "", 0, -30, 30, 5, 35, 150);
+  plotpara_mode_3->x_axis->set_layout("a*", "a*", "", 0, -30, 30, 5, 50, 200);
+  plotpara_mode_3->y_axis->set_layout("b*", "b*", "", 0, -30, 30, 5, 35, 150);
 }
 color_variation::~color_variation() = default;
 

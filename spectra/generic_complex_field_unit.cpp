@@ -17,28 +17,11 @@ void set_default_complex_plot_parameters(xy_plotparameter_object& p, bool form_b
   p.pen_data = 4;
   p.pen_frame = 1;
   p.pen_grid = 5;
-  axis_object& x = *p.x_axis;
-  x.name = x.text = "x-axis";
-  x.decimals = form_based ? 1 : 0;
-  x.data_min = form_based ? 0.0f : 200.0f;
-  x.data_max = form_based ? 2.0f : 2500.0f;
-  x.tick_length = form_based ? 1.0f : 500.0f;
-  x.offset = 50;
-  x.len = 200;
-  x.unit_str = form_based ? "" : "nm";
-  x.factor = 1;
-  x.letter_height = 7;
-  axis_object& y = *p.y_axis;
-  y.name = y.text = "y-axis";
-  y.decimals = 1;
-  y.data_min = -2;
-  y.data_max = 2;
-  y.tick_length = 1;
-  y.offset = 35;
-  y.len = 150;
-  y.unit_str.clear();
-  y.factor = 1;
-  y.letter_height = 7;
+  if (form_based)
+    p.x_axis->set_layout("x-axis", "x-axis", "", 1, 0, 2, 1, 50, 200);
+  else
+    p.x_axis->set_layout("x-axis", "x-axis", "nm", 0, 200, 2500, 500, 50, 200);
+  p.y_axis->set_layout("y-axis", "y-axis", "", 1, -2, 2, 1, 35, 150);
 }
 
 }  // namespace

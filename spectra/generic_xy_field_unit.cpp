@@ -8,25 +8,6 @@
 #include "core/drawing_surface.h"
 #include "core/object_stream.h"
 
-namespace {
-
-void set_axis(axis_object& a, const char* name, const char* text, const char* unit, float data_max,
-              float tick_length, float offset, float len) {
-  a.name = name;
-  a.text = text;
-  a.unit_str = unit;
-  a.decimals = 1;
-  a.data_min = 0;
-  a.data_max = data_max;
-  a.tick_length = tick_length;
-  a.offset = offset;
-  a.len = len;
-  a.factor = 1;
-  a.letter_height = 7;
-}
-
-}  // namespace
-
 template <class Field>
 basic_xy_field<Field>::basic_xy_field(std::string name)
     : Field(std::move(name)),
@@ -38,7 +19,7 @@ basic_xy_field<Field>::basic_xy_field(std::string name)
   p.line_mode = 1;
   p.pen_data = 4;
   p.pen_frame = 1;
-  set_axis(*p.y_axis, "y-axis", "y-axis", "", 2, 1, 35, 150);
+  p.y_axis->set_layout("y-axis", "y-axis", "", 1, 0, 2, 1, 35, 150);
   this->spectral_unit = spec_unit_type::nanometer;
   if constexpr (form_based) {
     this->type_spec = type_name_form_xy_field;
@@ -52,7 +33,7 @@ basic_xy_field<Field>::basic_xy_field(std::string name)
     p.title = "Title of test plot";
     p.grid_line_mode = 1;
     p.pen_grid = 3;
-    set_axis(*p.x_axis, "x-axis", "x-axis", "", 1, 0.1f, 50, 200);
+    p.x_axis->set_layout("x-axis", "x-axis", "", 1, 0, 1, 0.1f, 50, 200);
   } else {
     this->type_spec = type_name_nv_xy_field;
     this->no_points = 20;
@@ -62,7 +43,7 @@ basic_xy_field<Field>::basic_xy_field(std::string name)
     p.title.clear();
     p.grid_line_mode = 3;
     p.pen_grid = 2;
-    set_axis(*p.x_axis, "Wavelength", "x-axis", "nm", 1, 0.1f, 50, 200);
+    p.x_axis->set_layout("Wavelength", "x-axis", "nm", 1, 0, 1, 0.1f, 50, 200);
   }
   plotpara_bu->copy_from_object(*plotpara);
 }

@@ -17,28 +17,8 @@ void set_default_spectrum_plot_parameters(xy_plotparameter_object& p) {
   p.pen_data = 4;
   p.pen_frame = 1;
   p.pen_grid = 2;
-  axis_object& x = *p.x_axis;
-  x.name = x.text = "x-axis";
-  x.decimals = 1;
-  x.data_min = 0;
-  x.data_max = 1;
-  x.tick_length = 0.1f;
-  x.offset = 50;
-  x.len = 200;
-  x.unit_str.clear();
-  x.factor = 1;
-  x.letter_height = 7;
-  axis_object& y = *p.y_axis;
-  y.name = y.text = "y-axis";
-  y.decimals = 1;
-  y.data_min = 0;
-  y.data_max = 2;
-  y.tick_length = 1;
-  y.offset = 35;
-  y.len = 150;
-  y.unit_str.clear();
-  y.factor = 1;
-  y.letter_height = 7;
+  p.x_axis->set_layout("x-axis", "x-axis", "", 1, 0, 1, 0.1f, 50, 200);
+  p.y_axis->set_layout("y-axis", "y-axis", "", 1, 0, 2, 1, 35, 150);
 }
 
 template <class Field>
