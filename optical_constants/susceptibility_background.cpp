@@ -17,6 +17,16 @@ void dielectric_background::calc(float /*wavenumber*/, float& real_part, float& 
   imag_part = imag_p;
 }
 
+void dielectric_background::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
+  const float r = real_p, m = imag_p;
+  add_points_on_grid(
+      [r, m](float, float& real_part, float& imag_part) {
+        real_part = r;
+        imag_part = m;
+      },
+      nu, re, im);
+}
+
 void dielectric_background::make_display() {
   display = "Background " + single_to_string(real_p, 8, 3) + " +i" + single_to_string(imag_p, 8, 3);
 }

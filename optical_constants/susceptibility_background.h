@@ -12,9 +12,7 @@ class dielectric_background : public numeric_susceptibility {
   float imag_p = 0.0f;
 
   void calc(float wavenumber, float& real_part, float& imag_part) override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
+  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
   void store_config(object_stream& stream) override;

@@ -97,45 +97,79 @@ void ojl::parameter_changed() {
 //        + e^(x/gv) gv^2/sqrt(2e) y(x/gv - 1/2)] e^(-(x/lambda)^2)                                   (unequal)
 // Tails count as equal when |r - 1| < 1e-4. e^u y(u - 1/2) is formed as
 // sqrt(e) (e^v y(v)) with v = u - 1/2, so large x cannot overflow.
-void ojl::calc(float wavenumber, float& real_part, float& imag_part) {
-  using ojl_functions::exp_times_y;
-  const double nu = wavenumber;
-  const double e = std::numbers::e;
-  const double sqrt_e = std::sqrt(e);
-  gamma_c = gamma_v * gc_div_gv;
-  const double gv = gamma_v;
-  const double gc = gamma_c;
-  const double x = nu - e0;
-  const double lambda = decay_const;
-  const double T = gc / 2.0 + e0 + gv / 2.0;
-  double J;
-  if (std::fabs(double(gc_div_gv) - 1.0) < 1e-4) {
-    if (nu < T) {
-      J = std::exp(x / gc) * gc * gc / std::sqrt(e / 2.0) * y_const_v_c +
-          std::exp(x / gv) * (0.5 * gv / e) * (double(e0) - nu + gv);
+// Per point with the parameters' constants taken once (gamma_c := r gamma_v
+// first); where the tails are exactly equal, e^(x/gv) is e^(x/gc).
+namespace {
+struct ojl_point {
+  double e0, gv, gc, lambda, T, strength, y_v_c, y_c_v;
+  double tail_v;    // gv/(2e)
+  double tail_mix;  // sqrt(gv gc) (0.5/sqrt e) gc gv/(gv - gc)
+  bool equal;       // |r - 1| < 1e-4
+  bool same;        // gc == gv
+
+  void operator()(double nu, float& real_part, float& imag_part) const {
+    using ojl_functions::exp_times_y;
+    const double e = std::numbers::e;
+    const double sqrt_e = std::sqrt(e);
+    const double x = nu - e0;
+    double J;
+    if (equal) {
+      if (nu < T) {
+        const double ex_c = std::exp(x / gc);
+        const double ex_v = same ? ex_c : std::exp(x / gv);
+        J = ex_c * gc * gc / std::sqrt(e / 2.0) * y_v_c + ex_v * tail_v * (e0 - nu + gv);
+      } else {
+        const double d = (x - gc / 2.0 - gv / 2.0) / lambda;
+        J = (sqrt_e * exp_times_y(x / gc - 0.5) * gc * gc / std::sqrt(e / 2.0) +
+             x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x)) *
+            std::exp(-d * d);
+      }
     } else {
-      const double d = (x - gc / 2.0 - gv / 2.0) / lambda;
-      J = (sqrt_e * exp_times_y(x / gc - 0.5) * gc * gc / std::sqrt(e / 2.0) +
-           x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x)) *
-          std::exp(-d * d);
+      const double s2e = std::sqrt(2.0 * e);
+      if (nu < T) {
+        J = std::exp(x / gc) * gc * gc / s2e * y_v_c +
+            tail_mix * (std::exp((x - gc / 2.0) / gv) - std::exp((x - gv / 2.0) / gc)) +
+            std::exp(x / gv) * gv * gv / s2e * y_c_v;
+      } else {
+        const double d = x / lambda;
+        J = (sqrt_e * exp_times_y(x / gc - 0.5) * gc * gc / s2e +
+             x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x) + sqrt_e * exp_times_y(x / gv - 0.5) * gv * gv / s2e) *
+            std::exp(-d * d);
+      }
     }
-  } else {
-    const double s2e = std::sqrt(2.0 * e);
-    if (nu < T) {
-      J = std::exp(x / gc) * gc * gc / s2e * y_const_v_c +
-          std::sqrt(gv * gc) * (0.5 / sqrt_e) * gc * gv / (gv - gc) *
-              (std::exp((x - gc / 2.0) / gv) - std::exp((x - gv / 2.0) / gc)) +
-          std::exp(x / gv) * gv * gv / s2e * y_const_c_v;
-    } else {
-      const double d = x / lambda;
-      J = (sqrt_e * exp_times_y(x / gc - 0.5) * gc * gc / s2e + x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x) +
-           sqrt_e * exp_times_y(x / gv - 0.5) * gv * gv / s2e) *
-          std::exp(-d * d);
-    }
+    const float j = static_cast<float>(J);
+    real_part = 0.0f;
+    imag_part = static_cast<float>(strength * j / ((nu / 1e4) * (nu / 1e4) + 10.0));
   }
-  const float j = static_cast<float>(J);
-  real_part = 0.0f;
-  imag_part = static_cast<float>((double(m) / 1e6) * j / ((nu / 1e4) * (nu / 1e4) + 10.0));
+};
+
+ojl_point point_of(const ojl& t) {
+  const double e = std::numbers::e;
+  ojl_point p;
+  p.e0 = t.e0;
+  p.gv = t.gamma_v;
+  p.gc = t.gamma_c;
+  p.lambda = t.decay_const;
+  p.T = p.gc / 2.0 + p.e0 + p.gv / 2.0;
+  p.strength = double(t.m) / 1e6;
+  p.y_v_c = t.y_const_v_c;
+  p.y_c_v = t.y_const_c_v;
+  p.tail_v = 0.5 * p.gv / e;
+  p.tail_mix = std::sqrt(p.gv * p.gc) * (0.5 / std::sqrt(e)) * p.gc * p.gv / (p.gv - p.gc);
+  p.equal = std::fabs(double(t.gc_div_gv) - 1.0) < 1e-4;
+  p.same = p.gc == p.gv;
+  return p;
+}
+}  // namespace
+
+void ojl::calc(float wavenumber, float& real_part, float& imag_part) {
+  gamma_c = gamma_v * gc_div_gv;
+  point_of(*this)(wavenumber, real_part, imag_part);
+}
+
+void ojl::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
+  gamma_c = gamma_v * gc_div_gv;
+  add_points_on_grid(point_of(*this), nu, re, im);
 }
 
 void ojl::make_display() {
@@ -232,17 +266,35 @@ tauc_lorentz::tauc_lorentz() {
 
 // Im chi(nu) = A^2 E0 C (nu - Eg)^2 / (nu ((nu^2 - E0^2)^2 + nu^2 C^2)) above the
 // gap Eg, 0 at and below it; Re chi = 0 (from the Kramers-Kronig transform).
-void tauc_lorentz::calc(float wavenumber, float& real_part, float& imag_part) {
-  const double nu = wavenumber;
-  real_part = 0.0f;
-  if (!(nu > gap)) {
-    imag_part = 0.0f;
-    return;
+// Per point with the parameters' part of the numerator, A^2 E0 C, taken in
+// the same order of products once.
+namespace {
+struct tauc_lorentz_point {
+  double gap, e0_2, c, a2_e0_c;
+  void operator()(double nu, float& real_part, float& imag_part) const {
+    real_part = 0.0f;
+    if (!(nu > gap)) {
+      imag_part = 0.0f;
+      return;
+    }
+    const double w = nu * nu - e0_2;
+    const float D = static_cast<float>(w * w + (nu * c) * (nu * c));
+    const double dg = nu - gap;
+    imag_part = static_cast<float>(a2_e0_c * dg * dg / nu / D);
   }
-  const double w = nu * nu - double(omega_0) * omega_0;
-  const float D = static_cast<float>(w * w + (nu * omega_tau) * (nu * omega_tau));
-  const double dg = nu - gap;
-  imag_part = static_cast<float>(double(strength) * strength * omega_0 * omega_tau * dg * dg / nu / D);
+};
+
+tauc_lorentz_point point_of(const tauc_lorentz& t) {
+  return {t.gap, double(t.omega_0) * t.omega_0, t.omega_tau, double(t.strength) * t.strength * t.omega_0 * t.omega_tau};
+}
+}  // namespace
+
+void tauc_lorentz::calc(float wavenumber, float& real_part, float& imag_part) {
+  point_of(*this)(wavenumber, real_part, imag_part);
+}
+
+void tauc_lorentz::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
+  add_points_on_grid(point_of(*this), nu, re, im);
 }
 
 void tauc_lorentz::make_display() {
@@ -297,17 +349,34 @@ campi::campi() {
 
 // Im chi(nu) = omega_p^2 tau D^2 / (nu (tau^2 D^2 + (D^2 - omega_0^2)^2)) with
 // D = nu - Eg above the gap, 0 at and below it; Re chi = 0.
-void campi::calc(float wavenumber, float& real_part, float& imag_part) {
-  const double nu = wavenumber;
-  real_part = 0.0f;
-  if (!(nu > gap)) {
-    imag_part = 0.0f;
-    return;
+namespace {
+struct campi_point {
+  double gap, w0_2, tau_2, wp2_tau;
+  void operator()(double nu, float& real_part, float& imag_part) const {
+    real_part = 0.0f;
+    if (!(nu > gap)) {
+      imag_part = 0.0f;
+      return;
+    }
+    const double d = nu - gap;
+    const double w = d * d - w0_2;
+    const float D = static_cast<float>(tau_2 * d * d + w * w);
+    imag_part = static_cast<float>(wp2_tau * d * d / nu / D);
   }
-  const double d = nu - gap;
-  const double w = d * d - double(omega_0) * omega_0;
-  const float D = static_cast<float>(double(omega_tau) * omega_tau * d * d + w * w);
-  imag_part = static_cast<float>(double(omega_p) * omega_p * omega_tau * d * d / nu / D);
+};
+
+campi_point point_of(const campi& t) {
+  return {t.gap, double(t.omega_0) * t.omega_0, double(t.omega_tau) * t.omega_tau,
+          double(t.omega_p) * t.omega_p * t.omega_tau};
+}
+}  // namespace
+
+void campi::calc(float wavenumber, float& real_part, float& imag_part) {
+  point_of(*this)(wavenumber, real_part, imag_part);
+}
+
+void campi::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
+  add_points_on_grid(point_of(*this), nu, re, im);
 }
 
 void campi::make_display() {

@@ -45,9 +45,7 @@ class ojl : public numeric_susceptibility {
   virtual void update_constants();
 
   void calc(float wavenumber, float& real_part, float& imag_part) override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
+  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
   void dialog_values_stored() override { parameter_changed(); }
@@ -67,9 +65,6 @@ class ojl2 : public ojl {
   ojl2();
   // The conduction-band tail follows the valence-band tail (ratio 1).
   void update_constants() override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
 
@@ -88,9 +83,7 @@ class tauc_lorentz : public numeric_susceptibility {
   float gap = 10000.0f;      // Eg
 
   void calc(float wavenumber, float& real_part, float& imag_part) override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
+  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
   void store_config(object_stream& stream) override;
@@ -111,9 +104,7 @@ class campi : public numeric_susceptibility {
   float gap = 10000.0f;       // Eg
 
   void calc(float wavenumber, float& real_part, float& imag_part) override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
+  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
   void store_config(object_stream& stream) override;

@@ -10,6 +10,21 @@
 namespace {
 // The effective mass is stored from this generation on (older files: 1).
 constexpr long double effective_mass_gate = 2.7L;
+// chi(nu) = omega_p^2 / (-nu^2 - i nu omega_tau) (see drude_model::calc) with
+// omega_p^2 as a Single and omega_tau in double.
+struct drude_point {
+  float wp_2;
+  double tau;
+  void operator()(double nu, float& real_part, float& imag_part) const {
+    single_complex_div(wp_2, 0.0f, static_cast<float>(-nu * nu), static_cast<float>(-nu * tau), real_part,
+                       imag_part);
+  }
+};
+
+drude_point point_of(const drude_model& t) {
+  return {static_cast<float>(double(t.omega_p) * t.omega_p), t.omega_tau};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -25,9 +40,11 @@ drude_model::drude_model() {
 // carriers' response; Im chi > 0, and chi -> -omega_p^2/nu^2 for nu >> omega_tau.
 // At nu = 0 the divisor vanishes and the division gives its zero-divisor value 1 + 0i.
 void drude_model::calc(float wavenumber, float& real_part, float& imag_part) {
-  const double nu = wavenumber;
-  single_complex_div(static_cast<float>(double(omega_p) * omega_p), 0.0f, static_cast<float>(-nu * nu),
-                     static_cast<float>(-nu * omega_tau), real_part, imag_part);
+  point_of(*this)(wavenumber, real_part, imag_part);
+}
+
+void drude_model::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
+  add_points_on_grid(point_of(*this), nu, re, im);
 }
 
 void drude_model::make_display() {

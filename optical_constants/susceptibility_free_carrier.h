@@ -14,9 +14,7 @@ class drude_model : public numeric_susceptibility {
   float effective_mass = 1.0f;  // in electron masses; neither a grid nor a fit parameter
 
   void calc(float wavenumber, float& real_part, float& imag_part) override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
+  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   void set_default_name() override { name = "DR"; }
   bool describe_dialog(term_dialog& dialog) override;

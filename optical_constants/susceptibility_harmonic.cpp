@@ -5,6 +5,25 @@
 #include "core/object_stream.h"
 #include "core/text_routines.h"
 
+namespace {
+
+// chi(nu) = omega_p^2 / (omega_to^2 - nu^2 - i nu omega_tau) (see calc) with
+// omega_p^2 as a Single, omega_to^2 and omega_tau in double.
+struct harmonic_point {
+  float wp_2;
+  double wto_2, tau;
+  void operator()(double nu, float& real_part, float& imag_part) const {
+    single_complex_div(wp_2, 0.0f, static_cast<float>(wto_2 - nu * nu), static_cast<float>(-nu * tau), real_part,
+                       imag_part);
+  }
+};
+
+harmonic_point point_of(const damp_harm_osc& t) {
+  return {static_cast<float>(double(t.omega_p) * t.omega_p), double(t.omega_to) * t.omega_to, t.omega_tau};
+}
+
+}  // namespace
+
 damp_harm_osc::damp_harm_osc() {
   type_spec = "Harmonic oscillator";
   name = "DHO";
@@ -14,10 +33,11 @@ damp_harm_osc::damp_harm_osc() {
 // chi(nu) = omega_p^2 / (omega_to^2 - nu^2 - i nu omega_tau), all in 1/cm:
 // omega_p^2/omega_to^2 at nu = 0, i omega_p^2/(omega_to omega_tau) at resonance, Im chi >= 0.
 void damp_harm_osc::calc(float wavenumber, float& real_part, float& imag_part) {
-  const double nu = wavenumber;
-  single_complex_div(static_cast<float>(double(omega_p) * omega_p), 0.0f,
-                     static_cast<float>(double(omega_to) * omega_to - nu * nu), static_cast<float>(-nu * omega_tau),
-                     real_part, imag_part);
+  point_of(*this)(wavenumber, real_part, imag_part);
+}
+
+void damp_harm_osc::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
+  add_points_on_grid(point_of(*this), nu, re, im);
 }
 
 void damp_harm_osc::make_display() {

@@ -13,9 +13,7 @@ class damp_harm_osc : public numeric_susceptibility {
   float omega_tau = 50.0f;   // damping, 1/cm
 
   void calc(float wavenumber, float& real_part, float& imag_part) override;
-  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override {
-    add_term_on_grid(*this, nu, re, im);
-  }
+  void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   // The resonance frequency as single_to_string(omega_to, 8, 0), blanks kept.
   void set_default_name() override;

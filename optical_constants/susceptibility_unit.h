@@ -200,6 +200,22 @@ void add_term_on_grid(Term& term, std::span<const float> wavenumbers, std::span<
   }
 }
 
+// The grid loop over a term's point formula: point(nu, re, im) is the
+// function its calc uses, holding the term's constants as values taken once
+// before the loop (so that the stores into re and im do not make them be
+// read again per point, and the formula is inlined into the loop).
+template <class Point>
+void add_points_on_grid(const Point point, std::span<const float> wavenumbers, std::span<float> re,
+                        std::span<float> im) {
+  const std::size_t n = wavenumbers.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    float r, m;
+    point(wavenumbers[i], r, m);
+    re[i] += r;
+    im[i] += m;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Creation by type name.
 
