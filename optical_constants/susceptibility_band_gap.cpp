@@ -18,7 +18,7 @@ namespace ojl_functions {
 
 namespace {
 // erfc(z) = t exp(-z^2 + P(t)), t = 1/(1 + |z|/2), for z >= 0.
-double chebyshev_exponent(double t) {
+inline double chebyshev_exponent(double t) {
   return -1.26551223 +
          t * (1.00002368 +
               t * (0.37409196 +
@@ -107,7 +107,7 @@ struct ojl_point {
   bool equal;       // |r - 1| < 1e-4
   bool same;        // gc == gv
 
-  void operator()(double nu, float& real_part, float& imag_part) const {
+  [[gnu::always_inline]] void operator()(double nu, float& real_part, float& imag_part) const {
     using ojl_functions::exp_times_y;
     const double e = std::numbers::e;
     const double sqrt_e = std::sqrt(e);
