@@ -136,47 +136,48 @@ std::uint32_t a_ring_buffer::spectrum_color(std::int32_t place) const {
 
 a_kalda_spectrum::a_kalda_spectrum() : measured_data(10, 0.3f) {}
 
-bool a_kalda_spectrum::import_measured_data(const std::string& file_name) {
-  if (!is_file(file_name)) return false;
+namespace {
+
+// Reads a channel file; a file that is there but cannot be read is reported
+// on the message board.
+std::optional<channel_spectrum> read_reported_channel_file(const std::string& file_name, std::int32_t option) {
+  if (!is_file(file_name)) return std::nullopt;
   std::string error;
   auto s = read_channel_spectrum(file_name, option, &error);
-  if (!s) {
-    message_board_message(error);
-    return false;
-  }
-  no_points_measured_data = static_cast<std::int32_t>(s->values.size());
-  measured_data = std::move(s->values);
-  min_measured = s->min;
-  max_measured = s->max;
+  if (!s) message_board_message(error);
+  return s;
+}
+
+// Moves a channel read into one of the data sets of a channel.
+void take_channel(channel_spectrum& s, std::int32_t& no_points, std::vector<float>& data, float& min, float& max) {
+  no_points = static_cast<std::int32_t>(s.values.size());
+  data = std::move(s.values);
+  min = s.min;
+  max = s.max;
+}
+
+}  // namespace
+
+bool a_kalda_spectrum::import_measured_data(const std::string& file_name) {
+  auto s = read_reported_channel_file(file_name, option);
+  if (!s) return false;
+  take_channel(*s, no_points_measured_data, measured_data, min_measured, max_measured);
   filename = file_name;
   return true;
 }
 
 void a_kalda_spectrum::import_reference(const std::string& file_name) {
-  std::optional<channel_spectrum> s;
-  if (is_file(file_name)) {
-    std::string error;
-    s = read_channel_spectrum(file_name, spc_import_option, &error);
-    if (!s) message_board_message(error);
-  }
+  auto s = read_reported_channel_file(file_name, spc_import_option);
   if (!s) {
     no_points_reference_data = 0;
     reference_data.clear();
     return;
   }
-  no_points_reference_data = static_cast<std::int32_t>(s->values.size());
-  reference_data = std::move(s->values);
-  min_reference = s->min;
-  max_reference = s->max;
+  take_channel(*s, no_points_reference_data, reference_data, min_reference, max_reference);
 }
 
 void a_kalda_spectrum::import_correction(const std::string& file_name) {
-  std::optional<channel_spectrum> s;
-  if (is_file(file_name)) {
-    std::string error;
-    s = read_channel_spectrum(file_name, spc_import_option, &error);
-    if (!s) message_board_message(error);
-  }
+  auto s = read_reported_channel_file(file_name, spc_import_option);
   if (!s) {
     // The neutral correction, which the station does not hand to an engine.
     no_points_correction_data = 2;
@@ -185,10 +186,7 @@ void a_kalda_spectrum::import_correction(const std::string& file_name) {
     max_correction = 1.0f;
     return;
   }
-  no_points_correction_data = static_cast<std::int32_t>(s->values.size());
-  correction_data = std::move(s->values);
-  min_correction = s->min;
-  max_correction = s->max;
+  take_channel(*s, no_points_correction_data, correction_data, min_correction, max_correction);
 }
 
 std::int32_t a_kalda_spectrum::closest_point(float x) const {
