@@ -991,10 +991,7 @@ bool TVEXOR_98_main::load_old_configuration(const std::string& name) {
   return ok;
 }
 
-void TVEXOR_98_main::go_back_to_start() {
-  const std::string start = file_in_executable_directory("start.vx2");
-  if (std::filesystem::exists(start) && load_configuration_file(start)) history_snapshot();
-}
+void TVEXOR_98_main::go_back_to_start() { load_existing_configuration(file_in_executable_directory("start.vx2")); }
 
 void TVEXOR_98_main::go_home() {
   const std::string& home = program_wide_settings().default_home_configuration;

@@ -49,27 +49,9 @@ TPallax_designer::TPallax_designer() : TVEXOR_98_main(1) {
 TPallax_designer::~TPallax_designer() = default;
 
 bool TPallax_designer::process_command_line(const std::vector<std::string>& arguments) {
-  if (!arguments.empty() && arguments[0] == "-Embedding") {
-    embedded = true;
-    hidden = true;
-    return true;
-  }
-  hidden = false;
-  if (arguments.empty()) {
-    const std::string& configured = program_wide_settings().default_start_configuration;
-    const std::string file = file_in_executable_directory(configured.empty() ? "start.oqd" : configured);
-    if (std::filesystem::exists(file) && load_configuration_file(file)) history_snapshot();
-    return true;
-  }
-  std::string name;
-  for (const auto& a : arguments) name += (name.empty() ? "" : " ") + a;
-  if (!std::filesystem::exists(name)) {
-    user_interaction_service().show_message("QUOR", "File doesn´t exist!", message_kind::error);
-    return false;
-  }
-  const std::string ext = lower(std::filesystem::path(name).extension().string());
-  if ((ext == ".oqd" || ext == ".vx2") && load_configuration_file(name)) history_snapshot();
-  return true;
+  if (take_embedding_argument(arguments)) return true;
+  const std::string& configured = program_wide_settings().default_start_configuration;
+  return open_command_line_file(arguments, configured.empty() ? "start.oqd" : configured, "QUOR", {".oqd", ".vx2"});
 }
 
 void TPallax_designer::read_wanted_window_dimensions(const std::string& file_name) {
@@ -217,31 +199,19 @@ void TPallax_designer::create_ghosts() {
   ghost2->call("show");
 }
 
-void TPallax_designer::go_back_to_start() {
-  const std::string file = file_in_executable_directory("empty.oqd");
-  if (std::filesystem::exists(file) && load_configuration_file(file)) history_snapshot();
-}
+void TPallax_designer::go_back_to_start() { load_existing_configuration(file_in_executable_directory("empty.oqd")); }
 
-bool TPallax_designer::start_configuration() {
-  const std::string file = file_in_executable_directory("start.oqd");
+bool TPallax_designer::start_configuration() { return load_confirmed_start_file("start.oqd"); }
+
+bool TPallax_designer::empty_configuration() { return load_confirmed_start_file("new.oqd"); }
+
+bool TPallax_designer::load_confirmed_start_file(const char* name) {
+  const std::string file = file_in_executable_directory(name);
   if (!std::filesystem::exists(file)) return false;
   if (!user_interaction_service().confirm(
           "QUOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
     return false;
-  const bool ok = load_configuration_file(file);
-  if (ok) history_snapshot();
-  return ok;
-}
-
-bool TPallax_designer::empty_configuration() {
-  const std::string file = file_in_executable_directory("new.oqd");
-  if (!std::filesystem::exists(file)) return false;
-  if (!user_interaction_service().confirm(
-          "QUOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
-    return false;
-  const bool ok = load_configuration_file(file);
-  if (ok) history_snapshot();
-  return ok;
+  return load_existing_configuration(file);
 }
 
 bool TPallax_designer::extra_close_query() {

@@ -58,5 +58,9 @@ class TPallax_designer : public TVEXOR_98_main {
   bool empty_configuration();
 
  private:
+  // A start file of the program folder, loaded after the user agreed to
+  // lose the current configuration; false when it is missing, refused or
+  // does not load.
+  bool load_confirmed_start_file(const char* name);
   std::vector<std::uint8_t> pending_illuminants_;
 };

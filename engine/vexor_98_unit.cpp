@@ -484,28 +484,41 @@ TVEXOR_98_main::~TVEXOR_98_main() {
 }
 
 bool TVEXOR_98_main::process_command_line(const std::vector<std::string>& arguments) {
+  if (take_embedding_argument(arguments)) return true;
+  if (quor_signature != 0) return true;
+  return open_command_line_file(arguments, "start.vx2", "VEXOR", {".vx2", ".vx98"});
+}
+
+bool TVEXOR_98_main::take_embedding_argument(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "-Embedding") {
     embedded = true;
     hidden = true;
     return true;
   }
   hidden = false;
-  if (quor_signature != 0) return true;
+  return false;
+}
+
+bool TVEXOR_98_main::open_command_line_file(const std::vector<std::string>& arguments, const std::string& start_file,
+                                            const char* caption, std::initializer_list<std::string_view> extensions) {
   if (arguments.empty()) {
-    const std::string start = file_in_executable_directory("start.vx2");
-    if (std::filesystem::exists(start) && load_configuration_file(start)) history_snapshot();
+    load_existing_configuration(file_in_executable_directory(start_file));
     return true;
   }
   std::string name;
   for (const auto& a : arguments) name += (name.empty() ? "" : " ") + a;
   if (!std::filesystem::exists(name)) {
-    user_interaction_service().show_message("VEXOR", "File doesn´t exist!", message_kind::error);
+    user_interaction_service().show_message(caption, "File doesn´t exist!", message_kind::error);
     return false;
   }
   const std::string ext = lower(std::filesystem::path(name).extension().string());
-  if (ext == ".vx2" || ext == ".vx98") {
-    if (load_configuration_file(name)) history_snapshot();
-  }
+  if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) load_existing_configuration(name);
+  return true;
+}
+
+bool TVEXOR_98_main::load_existing_configuration(const std::string& file_name) {
+  if (!std::filesystem::exists(file_name) || !load_configuration_file(file_name)) return false;
+  history_snapshot();
   return true;
 }
 

@@ -19,8 +19,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/equation.h"
@@ -565,6 +567,18 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void after_adopting();
   // The after-loading steps of a successful load.
   void after_loading(bool ok);
+  // Loads a configuration file that exists and takes a history snapshot;
+  // false when the file is missing or does not load.
+  bool load_existing_configuration(const std::string& file_name);
+  // "-Embedding" as first argument: embedded and hidden, true; otherwise the
+  // window is not hidden, false.
+  bool take_embedding_argument(const std::vector<std::string>& arguments);
+  // The command line after "-Embedding": no argument loads `start_file` of
+  // the program folder; otherwise the arguments joined by blanks name a file
+  // that is loaded when its extension is one of `extensions`. A named file
+  // that does not exist is reported under `caption` and gives false.
+  bool open_command_line_file(const std::vector<std::string>& arguments, const std::string& start_file,
+                              const char* caption, std::initializer_list<std::string_view> extensions);
 
  private:
   class formula_server;
