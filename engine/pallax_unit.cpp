@@ -89,23 +89,12 @@ void TPallax_designer::update_data_without_special_computations() {
   if (loading_configuration) return;
   try {
     configuration_still_ok = true;
-    auto step = [&](auto&& work, const char* line) {
-      if (configuration_still_ok) work();
-      read_debug_info_message(line);
-    };
-    step([&] { the_fit_parameters->prepare_formulas(); }, "QUOR prepare formulas ok");
-    step([&] { the_fit_parameters->compute_slaves(); }, "QUOR compute slaves");
-    step([&] { the_df_list->update_all_df(); }, "QUOR update df ok");
-    step([&] { the_spectra->update_data(); }, "QUOR spectra ok");
-    step([&] { distributions->update_data(); }, "QUOR distributions ok");
+    update_model_lists("QUOR ", "compute slaves");
     if (configuration_still_ok && int_quants && !(global_fitting && exclude_int_quants_from_fit)) {
       int_quants->Update1Click();
       read_debug_info_message("QUOR integral quantities ok");
     }
-    if (configuration_still_ok && !(global_fitting && exclude_optical_functions_from_fit)) {
-      the_functions->update_data();
-      read_debug_info_message("QUOR functions ok");
-    }
+    update_optical_functions("QUOR ");
     if (configuration_still_ok) the_fit_parameters->compute_slaves();
     equation::master_deviation = fit_deviation();
     final_numbers->update_data();

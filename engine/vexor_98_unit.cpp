@@ -630,24 +630,32 @@ int TVEXOR_98_main::spectrometer_position(const spectrum_device* device) const {
 // ---------------------------------------------------------------------------
 // recalculation pipeline
 
+void TVEXOR_98_main::update_model_lists(const std::string& prefix, const char* slaves_line) {
+  auto step = [&](auto&& work, const char* line) {
+    if (configuration_still_ok) work();
+    read_debug_info_message(prefix + line);
+  };
+  step([&] { the_fit_parameters->prepare_formulas(); }, "prepare formulas ok");
+  step([&] { the_fit_parameters->compute_slaves(); }, slaves_line);
+  step([&] { the_df_list->update_all_df(); }, "update df ok");
+  step([&] { the_spectra->update_data(); }, "spectra ok");
+  step([&] { distributions->update_data(); }, "distributions ok");
+}
+
+void TVEXOR_98_main::update_optical_functions(const std::string& prefix) {
+  if (configuration_still_ok && !(global_fitting && exclude_optical_functions_from_fit)) {
+    the_functions->update_data();
+    read_debug_info_message(prefix + "functions ok");
+  }
+}
+
 void TVEXOR_98_main::update_data_without_special_computations() {
   if (loading_configuration) return;
   try {
     configuration_still_ok = true;
     equation::function_server = formula_server_.get();
-    auto step = [&](auto&& work, const char* line) {
-      if (configuration_still_ok) work();
-      read_debug_info_message(line);
-    };
-    step([&] { the_fit_parameters->prepare_formulas(); }, "VEXOR prepare formulas ok");
-    step([&] { the_fit_parameters->compute_slaves(); }, "VEXOR compute slaves ok");
-    step([&] { the_df_list->update_all_df(); }, "VEXOR update df ok");
-    step([&] { the_spectra->update_data(); }, "VEXOR spectra ok");
-    step([&] { distributions->update_data(); }, "VEXOR distributions ok");
-    if (configuration_still_ok && !(global_fitting && exclude_optical_functions_from_fit)) {
-      the_functions->update_data();
-      read_debug_info_message("VEXOR functions ok");
-    }
+    update_model_lists("VEXOR ");
+    update_optical_functions("VEXOR ");
     if (configuration_still_ok) {
       the_fit_parameters->compute_slaves();
       read_debug_info_message("VEXOR compute slaves ok");
@@ -664,19 +672,8 @@ void TVEXOR_98_main::update_data_without_integral_quantities_and_special_computa
   try {
     configuration_still_ok = true;
     equation::function_server = formula_server_.get();
-    auto step = [&](auto&& work, const char* line) {
-      if (configuration_still_ok) work();
-      read_debug_info_message(line);
-    };
-    step([&] { the_fit_parameters->prepare_formulas(); }, "VEXOR no iq no sc prepare formulas ok");
-    step([&] { the_fit_parameters->compute_slaves(); }, "VEXOR no iq no sc compute slaves ok");
-    step([&] { the_df_list->update_all_df(); }, "VEXOR no iq no sc update df ok");
-    step([&] { the_spectra->update_data(); }, "VEXOR no iq no sc spectra ok");
-    step([&] { distributions->update_data(); }, "VEXOR no iq no sc distributions ok");
-    if (configuration_still_ok && !(global_fitting && exclude_optical_functions_from_fit)) {
-      the_functions->update_data();
-      read_debug_info_message("VEXOR no iq no sc functions ok");
-    }
+    update_model_lists("VEXOR no iq no sc ");
+    update_optical_functions("VEXOR no iq no sc ");
     if (configuration_still_ok) the_fit_parameters->compute_slaves();
     final_numbers->update_data();
     read_debug_info_message("VEXOR no iq no sc final numbers ok");

@@ -567,6 +567,12 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void after_adopting();
   // The after-loading steps of a successful load.
   void after_loading(bool ok);
+  // The first steps of every recalculation: formulas, slaves, materials,
+  // spectra and distributions, each run only while the configuration is
+  // still sound; each leaves `prefix` and its line on the debug trace.
+  void update_model_lists(const std::string& prefix, const char* slaves_line = "compute slaves ok");
+  // The optical functions, unless a global fit leaves them out.
+  void update_optical_functions(const std::string& prefix);
   // Loads a configuration file that exists and takes a history snapshot;
   // false when the file is missing or does not load.
   bool load_existing_configuration(const std::string& file_name);
