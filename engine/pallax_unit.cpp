@@ -136,38 +136,6 @@ std::string TPallax_designer::int_value_name(int i) {
   return int_quants->cell_name(i, 2);
 }
 
-float TPallax_designer::get_number_from_search_string(const std::string& text) {
-  if (lower(text) == "fit deviation") return fit_deviation();
-  bool found = false;
-  float v = the_fit_parameters->get_number_from_search_string(text, found);
-  if (found) return v;
-  v = the_functions->get_number_from_search_string(text, found);
-  if (found) return v;
-  if (int_quants) {
-    v = int_quants->get_number_from_search_string(text, found);
-    if (found) return v;
-  }
-  return 0.0f;
-}
-
-bool TPallax_designer::function_evaluation(const std::string& function_string, float& value) {
-  const std::string object = object_from_function_string(function_string);
-  const std::string argument = argument_from_function_string(function_string);
-  value = 0.0f;
-  if (global_function_evaluation(object, argument, value)) return true;
-  if (the_df_list->evaluate_string(object, argument, value)) return true;
-  if (stacks->evaluate_string(object, argument, value)) return true;
-  if (the_spectra->evaluate_string(object, argument, value)) return true;
-  if (the_special_computations->evaluate_string(object, argument, value)) return true;
-  if (the_spectrometers->evaluate_string(object, argument, value)) return true;
-  if (int_quants && int_quants->evaluate_string(object, argument, value)) return true;
-  bool found = false;
-  final_function_check(object, argument, found, value);
-  if (found) return true;
-  workbook_function_check(object, argument, found, value);
-  return found;
-}
-
 void TPallax_designer::clean_up() {
   if (int_quants) int_quants->clear();
   TVEXOR_98_main::clean_up();

@@ -35,8 +35,6 @@ class TPallax_designer : public TVEXOR_98_main {
   std::string name_from_object(const vexor_object* object) override;
   float int_value(int i) override;
   std::string int_value_name(int i);
-  float get_number_from_search_string(const std::string& text) override;
-  bool function_evaluation(const std::string& function_string, float& value) override;
   void clean_up() override;
   void import_measured_sheet_resistance(float value) override;
   std::unique_ptr<automation_client> new_ole_server_instance() override;

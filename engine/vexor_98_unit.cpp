@@ -903,6 +903,7 @@ bool TVEXOR_98_main::function_evaluation(const std::string& function_string, flo
   if (the_spectra->evaluate_string(object, argument, value)) return true;
   if (the_special_computations->evaluate_string(object, argument, value)) return true;
   if (the_spectrometers->evaluate_string(object, argument, value)) return true;
+  if (int_quants && int_quants->evaluate_string(object, argument, value)) return true;
   bool found = false;
   final_function_check(object, argument, found, value);
   if (found) return true;
@@ -994,7 +995,12 @@ float TVEXOR_98_main::get_number_from_search_string(const std::string& text) {
   float v = the_fit_parameters->get_number_from_search_string(text, found);
   if (found) return v;
   v = the_functions->get_number_from_search_string(text, found);
-  return found ? v : 0.0f;
+  if (found) return v;
+  if (int_quants) {
+    v = int_quants->get_number_from_search_string(text, found);
+    if (found) return v;
+  }
+  return 0.0f;
 }
 
 void TVEXOR_98_main::execute_command(const std::string& command) {

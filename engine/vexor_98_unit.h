@@ -380,6 +380,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   std::string rating_settings_text() const;
 
   // ----- formula function server and name lookup -----
+  // Both lookups ask the integral quantity list too where there is one
+  // (the designer).
   bool function_evaluation(const std::string& function_string, float& value) override;
   float function_evaluation_by_number(float x) override;
   std::string function_text_by_number(float x);

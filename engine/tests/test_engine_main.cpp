@@ -377,7 +377,15 @@ TEST(EngineDesigner, LookupsAndIntegralQuantityValues) {
   EXPECT_EQ(designer.object_from_name(" integral quantities"), nullptr);
   EXPECT_EQ(designer.object_from_name("presentation"), nullptr);
   EXPECT_EQ(designer.name_from_object(designer.int_quants.get()), "Integral quantities");
-  ASSERT_NE(designer.int_quants->new_item("Light transmittance (D65)"), nullptr);
+  integral_quantity* q = designer.int_quants->new_item("Light transmittance (D65)");
+  ASSERT_NE(q, nullptr);
+  // Search strings reach the integral quantities after fit parameters and
+  // functions: the value times its factor.
+  q->nickname = "TL glass";
+  q->thevalue = 0.75f;
+  q->factor = 100.0f;
+  EXPECT_FLOAT_EQ(designer.get_number_from_search_string("tl glass"), 75.0f);
+  EXPECT_FLOAT_EQ(designer.get_number_from_search_string("no such name"), 0.0f);
   EXPECT_FLOAT_EQ(designer.int_value(0), 0.0f);
   EXPECT_FLOAT_EQ(designer.int_value(2), 0.0f);
   EXPECT_EQ(designer.int_value_name(0), "");
