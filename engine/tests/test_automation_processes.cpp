@@ -19,6 +19,7 @@
 #include "engine/automation_client.h"
 #include "engine/automation_server.h"
 #include "engine/progid_registry.h"
+#include "engine/tests/automation_error_text.h"
 #include "engine/tests/qt_test_environment.h"
 
 namespace {
@@ -37,15 +38,6 @@ bool process_gone(std::int64_t pid) {
     ::usleep(10000);
   }
   return false;
-}
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const automation_error& e) {
-    return e.what();
-  }
-  return "(no error)";
 }
 
 class automation_processes : public ::testing::Test {

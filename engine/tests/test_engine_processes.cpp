@@ -34,6 +34,7 @@
 #include "simulation/spectra_list_unit.h"
 #include "spectra/spectrum_formats.h"
 #include "engine/automation_client.h"
+#include "engine/tests/automation_error_text.h"
 #include "engine/pallax_unit.h"
 #include "engine/progid_registry.h"
 #include "engine/vexor_98_unit.h"
@@ -79,15 +80,6 @@ class environment : public ::testing::Environment {
   std::unique_ptr<QCoreApplication> app_;
 };
 environment* const env = static_cast<environment*>(::testing::AddGlobalTestEnvironment(new environment));
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const automation_error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // Children of this process that run the engine program.
 std::set<pid_t> engine_children() {

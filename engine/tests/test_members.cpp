@@ -11,21 +11,13 @@
 
 #include "engine/automation_client.h"
 #include "engine/automation_server.h"
+#include "engine/tests/automation_error_text.h"
 #include "engine/tests/qt_test_environment.h"
 #include "test_members_fake_engine.h"
 
 namespace {
 
 const auto* const environment = add_qt_test_environment("engine_test_members");
-
-std::string error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const automation_error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
