@@ -365,16 +365,18 @@ int Tlumexa_inline_analysis::available_quor_instance() {
   for (int i = 0; i < number_of_instances(); ++i) {
     auto& slot = instances_[static_cast<std::size_t>(i)];
     if (!slot.engine || slot.busy || !slot.prep_finished) continue;
-    std::int32_t f = 1;
-    try {
-      f = slot.engine->fitting();
-    } catch (const std::exception& e) {
-      release_instance(i, std::string("fitting failed: ") + e.what());
-      continue;
-    }
-    if (f == 0) return i;
+    if (instance_fitting(i) == 0) return i;
   }
   return -1;
+}
+
+std::optional<std::int32_t> Tlumexa_inline_analysis::instance_fitting(int i) {
+  try {
+    return instances_[static_cast<std::size_t>(i)].engine->fitting();
+  } catch (const std::exception& e) {
+    release_instance(i, std::string("fitting failed: ") + e.what());
+    return std::nullopt;
+  }
 }
 
 // ---- products ----
@@ -745,14 +747,9 @@ void Tlumexa_inline_analysis::check_for_finished_fits() {
   for (int i = 0; i < number_of_instances(); ++i) {
     auto& slot = instances_[static_cast<std::size_t>(i)];
     if (!slot.engine || !slot.busy || !slot.prep_finished) continue;
-    std::int32_t f = 1;
-    try {
-      f = slot.engine->fitting();
-    } catch (const std::exception& e) {
-      release_instance(i, std::string("fitting failed: ") + e.what());
-      continue;
-    }
-    if (f == 0) {
+    const auto f = instance_fitting(i);
+    if (!f) continue;
+    if (*f == 0) {
       save_fit_results(i);
       continue;
     }

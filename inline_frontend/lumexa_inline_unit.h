@@ -245,6 +245,9 @@ class Tlumexa_inline_analysis {
   void wait_for_fits_to_end();
   // A failed call on instance i: return its sample's files, then idle or re-create it.
   void release_instance(int i, const std::string& reason);
+  // The fitting flag of instance i (0: not fitting); none when the call
+  // failed and the instance was released.
+  std::optional<std::int32_t> instance_fitting(int i);
   void return_sample_files(const sample_record& record, bool count_as_failure);
   void restart_instance(int i);
   void recover_in_progress_files();
