@@ -1,7 +1,7 @@
 #pragma once
 // The drawing surface of every graph: an abstract device with a pen, a
 // brush, a font and a text colour on which lines, polylines, rectangles,
-// ellipses, texts and pictures are drawn in integer pixel coordinates (y
+// ellipses, polygons, texts and pictures are drawn in integer pixel coordinates (y
 // downward), and the program-wide drawing state that the plot engine, the
 // graphic primitives, the legends and every window that draws a graph share:
 // the device and the measuring device, the page in millimetres with its size
@@ -100,6 +100,10 @@ class drawing_surface {
   // pen; the corners may come in any order.
   virtual void rectangle(int left, int top, int right, int bottom) = 0;
   virtual void ellipse(int left, int top, int right, int bottom) = 0;
+  // A closed polygon through the points, filled with the current brush by
+  // the even-odd rule (areas crossed an odd number of times from outside)
+  // and outlined with the current pen, the last point joined to the first.
+  virtual void polygon(const std::vector<pixel_point>& points) = 0;
   // Text in the current font and text colour, transparent background, the
   // baseline's left end at (x, y), turned about that point by the font's
   // escapement.

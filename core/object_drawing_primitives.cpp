@@ -2,7 +2,6 @@
 // and filled polygons in page millimetres, coloured from the object's colour
 // table, on a given drawing surface.
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -52,66 +51,6 @@ void fill_pixels(drawing_surface& s, int left, int top, int right, int bottom, c
   s.rectangle(left, top, right, bottom);
   s.set_pen(pen);
   s.set_brush(brush);
-}
-
-// Rows and columns beyond this lie off every device; fills are clipped to them.
-constexpr int fill_limit = 32767;
-
-// The pixels whose centres lie inside the polygon (even-odd rule; left and
-// top boundaries inside, right and bottom outside, as for rectangles) are
-// filled with the brush as rectangles without outline; rows with the same
-// spans are joined into one rectangle each.
-void fill_polygon(drawing_surface& s, const std::vector<pixel_point>& pts) {
-  int y_min = pts.front().y, y_max = pts.front().y;
-  for (const pixel_point& p : pts) {
-    y_min = std::min(y_min, p.y);
-    y_max = std::max(y_max, p.y);
-  }
-  y_min = std::max(y_min, -fill_limit);
-  y_max = std::min(y_max, fill_limit);
-
-  const surface_pen pen = s.pen();
-  s.set_pen({pen_style::null, 1, pen.color});
-
-  struct span {
-    int left, right;
-    bool operator==(const span&) const = default;
-  };
-  std::vector<span> open;  // spans of the rows since open_top
-  int open_top = y_min;
-  auto flush = [&](int bottom) {
-    for (const span& sp : open) s.rectangle(sp.left, open_top, sp.right, bottom);
-  };
-
-  std::vector<double> crossings;
-  std::vector<span> row;
-  for (int y = y_min; y < y_max; ++y) {
-    crossings.clear();
-    const std::size_t n = pts.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const pixel_point& a = pts[i];
-      const pixel_point& b = pts[(i + 1) % n];
-      if (a.y == b.y) continue;
-      const int lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
-      if (y < lo || y >= hi) continue;
-      crossings.push_back(a.x + static_cast<double>(y - a.y) * (static_cast<double>(b.x) - a.x) /
-                                    (static_cast<double>(b.y) - a.y));
-    }
-    std::sort(crossings.begin(), crossings.end());
-    row.clear();
-    for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-      const double l = std::clamp(std::ceil(crossings[i]), -double(fill_limit), double(fill_limit));
-      const double r = std::clamp(std::ceil(crossings[i + 1]), -double(fill_limit), double(fill_limit));
-      if (r > l) row.push_back({static_cast<int>(l), static_cast<int>(r)});
-    }
-    if (row != open) {
-      flush(y);
-      open = row;
-      open_top = y;
-    }
-  }
-  flush(y_max);
-  s.set_pen(pen);
 }
 
 }  // namespace
@@ -208,8 +147,5 @@ void vexor_object::VX99_filled_poly_many(drawing_surface& canvas, std::span<cons
   set_brush_fill(canvas, style);
   std::vector<pixel_point> pts(n);
   for (std::size_t i = 0; i < n; ++i) pts[i] = {px(x_values[i]), py(y_values[i])};
-  if (canvas.brush().solid) fill_polygon(canvas, pts);
-  // The outline, closed.
-  pts.push_back(pts.front());
-  canvas.polyline(pts);
+  canvas.polygon(pts);
 }

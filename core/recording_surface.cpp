@@ -43,6 +43,12 @@ void recording_surface::ellipse(int left, int top, int right, int bottom) {
   record_corners(primitive_kind::ellipse, left, top, right, bottom);
 }
 
+void recording_surface::polygon(const std::vector<pixel_point>& points) {
+  recorded_primitive p = make(primitive_kind::polygon);
+  p.points = points;
+  items_.push_back(std::move(p));
+}
+
 void recording_surface::text_out(int x, int y, const std::string& text) {
   recorded_primitive p = make(primitive_kind::text);
   p.x1 = x;

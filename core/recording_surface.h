@@ -11,13 +11,13 @@
 
 #include "core/drawing_surface.h"
 
-enum class primitive_kind { line, polyline, rectangle, ellipse, text, picture };
+enum class primitive_kind { line, polyline, rectangle, ellipse, polygon, text, picture };
 
 struct recorded_primitive {
   primitive_kind kind = primitive_kind::line;
   // line: (x1,y1)-(x2,y2); rectangle, ellipse, picture: left, top, right, bottom; text: (x1,y1)
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  std::vector<pixel_point> points;  // polyline
+  std::vector<pixel_point> points;  // polyline, polygon (not closed)
   std::string text;
   surface_pen pen;
   surface_brush brush;
@@ -33,6 +33,7 @@ class recording_surface : public drawing_surface {
   void polyline(const std::vector<pixel_point>& points) override;
   void rectangle(int left, int top, int right, int bottom) override;
   void ellipse(int left, int top, int right, int bottom) override;
+  void polygon(const std::vector<pixel_point>& points) override;
   void text_out(int x, int y, const std::string& text) override;
   text_size text_extent(const std::string& text) override;
   void draw_picture(int left, int top, int right, int bottom, const surface_picture& picture) override;

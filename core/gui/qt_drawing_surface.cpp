@@ -89,6 +89,15 @@ void qt_drawing_surface::ellipse(int left, int top, int right, int bottom) {
   painter_.drawEllipse(QRectF(left + 0.5, top + 0.5, std::max(1, right - left - 1), std::max(1, bottom - top - 1)));
 }
 
+void qt_drawing_surface::polygon(const std::vector<pixel_point>& points) {
+  if (points.empty()) return;
+  apply_pen_and_brush();
+  QPolygonF poly;
+  poly.reserve(static_cast<int>(points.size()));
+  for (const pixel_point& p : points) poly << centre(p.x, p.y);
+  painter_.drawPolygon(poly, Qt::OddEvenFill);
+}
+
 double qt_drawing_surface::pixel_size_ratio(const std::string& face) {
   auto it = ratios_.find(face);
   if (it != ratios_.end()) return it->second;

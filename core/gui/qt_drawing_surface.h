@@ -21,6 +21,7 @@ class qt_drawing_surface : public drawing_surface {
   void polyline(const std::vector<pixel_point>& points) override;
   void rectangle(int left, int top, int right, int bottom) override;
   void ellipse(int left, int top, int right, int bottom) override;
+  void polygon(const std::vector<pixel_point>& points) override;
   void text_out(int x, int y, const std::string& text) override;
   text_size text_extent(const std::string& text) override;
   void draw_picture(int left, int top, int right, int bottom, const surface_picture& picture) override;

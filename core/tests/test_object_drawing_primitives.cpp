@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -182,33 +180,6 @@ TEST_F(object_drawing_test, CircleRadiiRoundAndTwoPointRadiusComesFromPixels) {
   EXPECT_EQ(rec_.items()[0].pen.color, blue);
 }
 
-// Pixels inside the polygon by ray casting to the right in exact integer
-// arithmetic: an edge counts for the rows from its upper end to just above
-// its lower end, and for a pixel strictly left of where it crosses the row,
-// so that left and top boundaries are inside and right and bottom ones not.
-std::set<std::pair<int, int>> pixels_inside(const std::vector<pixel_point>& poly) {
-  std::set<std::pair<int, int>> in;
-  int x0 = poly[0].x, x1 = poly[0].x, y0 = poly[0].y, y1 = poly[0].y;
-  for (const pixel_point& p : poly) {
-    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-  }
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
-      bool inside = false;
-      for (std::size_t i = 0; i < poly.size(); ++i) {
-        pixel_point a = poly[i], b = poly[(i + 1) % poly.size()];
-        if (a.y == b.y) continue;
-        if (a.y > b.y) std::swap(a, b);
-        if (y < a.y || y >= b.y) continue;
-        // x < a.x + (y - a.y) (b.x - a.x) / (b.y - a.y), with b.y > a.y
-        if (static_cast<long long>(x - a.x) * (b.y - a.y) < static_cast<long long>(y - a.y) * (b.x - a.x))
-          inside = !inside;
-      }
-      if (inside) in.insert({x, y});
-    }
-  return in;
-}
-
 TEST_F(object_drawing_test, FilledPolygonsOfThreeFourAndSixteenPointsOnly) {
   // A star of 16 points (concave) around (40, 40) mm; its first three and
   // four points make a triangle and a quadrilateral.
@@ -229,43 +200,28 @@ TEST_F(object_drawing_test, FilledPolygonsOfThreeFourAndSixteenPointsOnly) {
     std::vector<pixel_point> poly;
     for (int i = 0; i < n; ++i)
       poly.push_back({round_pixel(xs(xv[static_cast<std::size_t>(i)])), round_pixel(ys(yv[static_cast<std::size_t>(i)]))});
-    // Fill first (brush colour, no outline), then the closed outline in the pen.
-    const auto outlines = rec_.of_kind(primitive_kind::polyline);
-    ASSERT_EQ(outlines.size(), 1u) << n;
-    EXPECT_EQ(rec_.items().back().kind, primitive_kind::polyline);
-    std::vector<pixel_point> closed = poly;
-    closed.push_back(poly.front());
-    EXPECT_EQ(outlines[0].points, closed) << n;
-    EXPECT_EQ(outlines[0].pen.color, red);
-    std::set<std::pair<int, int>> filled;
-    std::size_t area = 0;
-    for (const recorded_primitive& r : rec_.of_kind(primitive_kind::rectangle)) {
-      EXPECT_EQ(r.brush, (surface_brush{true, green}));
-      EXPECT_EQ(r.pen.style, pen_style::null);
-      for (int y = r.y1; y < r.y2; ++y)
-        for (int x = r.x1; x < r.x2; ++x) filled.insert({x, y});
-      area += static_cast<std::size_t>(r.x2 - r.x1) * static_cast<std::size_t>(r.y2 - r.y1);
-    }
-    EXPECT_EQ(area, filled.size()) << n << ": fill rectangles overlap";
-    EXPECT_EQ(filled, pixels_inside(poly)) << n;
+    // One polygon: outline in the pen, fill in the brush, the points in order.
+    ASSERT_EQ(rec_.items().size(), 1u) << n;
+    const recorded_primitive& p = rec_.items()[0];
+    EXPECT_EQ(p.kind, primitive_kind::polygon) << n;
+    EXPECT_EQ(p.points, poly) << n;
+    EXPECT_EQ(p.pen.color, red) << n;
+    EXPECT_EQ(p.brush, (surface_brush{true, green})) << n;
     EXPECT_EQ(rec_.pen().color, red);
     EXPECT_EQ(rec_.brush(), (surface_brush{true, green}));
   }
 
   // Too few values for the count: nothing. A clear brush: the outline alone.
-  // An axis-parallel quadrilateral fills as one rectangle.
   rec_.clear();
   obj_.VX99_filled_poly_many(rec_, std::span(xv).first(3), yv, 4, 2, 3, brush_style::solid);
   EXPECT_TRUE(rec_.items().empty());
-  obj_.VX99_filled_poly4(rec_, 1, 2, 5, 2, 5, 7, 1, 7, 2, 3, brush_style::clear);
+  obj_.VX99_filled_poly4(rec_, 1, 2, 5, 2, 5, 7, 1, 7, 4, 2, brush_style::clear);
   ASSERT_EQ(rec_.items().size(), 1u);
-  EXPECT_EQ(rec_.items()[0].kind, primitive_kind::polyline);
-  rec_.clear();
-  obj_.VX99_filled_poly4(rec_, 1, 2, 5, 2, 5, 7, 1, 7, 2, 3, brush_style::solid);
-  const auto fills = rec_.of_kind(primitive_kind::rectangle);
-  ASSERT_EQ(fills.size(), 1u);
-  EXPECT_EQ(std::vector<int>({fills[0].x1, fills[0].y1, fills[0].x2, fills[0].y2}),
-            std::vector<int>({pxl(1), pyl(7), pxl(5), pyl(2)}));
+  const recorded_primitive& q = rec_.items()[0];
+  EXPECT_EQ(q.kind, primitive_kind::polygon);
+  EXPECT_EQ(q.points, (std::vector<pixel_point>{{pxl(1), pyl(2)}, {pxl(5), pyl(2)}, {pxl(5), pyl(7)}, {pxl(1), pyl(7)}}));
+  EXPECT_EQ(q.pen.color, blue);
+  EXPECT_EQ(q.brush, (surface_brush{false, red}));
 }
 
 }  // namespace

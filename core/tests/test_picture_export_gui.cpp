@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +234,31 @@ TEST(PictureExport, QtSurfaceMeasuresTextsInCellHeights) {
   painter.end();
   EXPECT_TRUE(is_blue(img.pixel(100, 50)));
   EXPECT_EQ(img.pixel(100, 80), qRgb(255, 255, 255));
+}
+
+TEST(PictureExport, QtSurfacePolygonsFillByTheEvenOddRule) {
+  // A five-pointed star drawn in one stroke around (100, 100), radius 80:
+  // the tips are crossed once and filled, the inner pentagon (radius 31)
+  // twice and left empty; the outline is in the pen.
+  QImage img(200, 200, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  QPainter painter(&img);
+  qt_drawing_surface surface(painter);
+  std::vector<pixel_point> star;
+  for (int k = 0; k < 5; ++k) {
+    const double a = std::numbers::pi / 2 + 2 * (2 * std::numbers::pi / 5) * k;
+    star.push_back({static_cast<int>(std::lround(100 + 80 * std::cos(a))),
+                    static_cast<int>(std::lround(100 - 80 * std::sin(a)))});
+  }
+  surface.set_pen({pen_style::solid, 3, make_rgb(0, 0, 255)});
+  surface.set_brush({true, make_rgb(255, 0, 0)});
+  surface.polygon(star);
+  painter.end();
+  EXPECT_TRUE(is_red(img.pixel(100, 45)));   // top tip
+  EXPECT_TRUE(is_red(img.pixel(60, 85)));    // left tip
+  EXPECT_EQ(img.pixel(100, 100), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(100, 10), qRgb(255, 255, 255));
+  EXPECT_TRUE(is_blue(img.pixel(star[0].x, star[0].y + 2)));
 }
 
 }  // namespace
