@@ -215,11 +215,27 @@ TEST(EngineFit, StartRunsTheFitThreadUntilItEnds) {
   main.time_threshold = 5.0f;
   main.global_fitting = true;
   ASSERT_TRUE(main.start());
-  EXPECT_FALSE(main.start());  // a fit runs already (or has just ended)
   main.wait_for_fit();
   EXPECT_FALSE(main.fitting());
   EXPECT_EQ(main.fit_label.rfind("Fit done! Updates: ", 0), 0u);
   EXPECT_FALSE(main.global_fitting);  // no sets: the thread finished the run
+}
+
+// A fit without any stop rule runs until it is stopped; meanwhile a second
+// start is refused.
+TEST(EngineFit, StartIsRefusedWhileAFitRuns) {
+  TVEXOR_98_main main;
+  main.masters->create_master_parameter("thickness", 0.5f, 3);
+  ASSERT_NE(main.the_fit_parameters->new_fit_parameter(4, 0, -1, -1, 1), nullptr);
+  main.max_fit_iterations = 0;
+  main.time_threshold = 0.0f;
+  main.tolerance = 0.0f;
+  ASSERT_TRUE(main.start());
+  EXPECT_TRUE(main.fitting());
+  EXPECT_FALSE(main.start());
+  main.stop();
+  main.wait_for_fit();
+  EXPECT_FALSE(main.fitting());
 }
 
 TEST(EngineFit, GlobalStartWithOnlyAPreFitScriptRunsItAndStops) {
