@@ -12,6 +12,7 @@
 
 #include "core/equation.h"
 #include "core/user_interaction.h"
+#include "core/tests/null_workbook.h"
 #include "core/workbook_service.h"
 #include "engine/automation_timer.h"
 #include "test_members_fake_engine.h"
@@ -21,7 +22,7 @@ namespace {
 headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // A workbook that keeps the cells of its sheets.
-struct cell_book : workbook_service {
+struct cell_book : null_workbook {
   std::map<std::string, std::map<std::pair<int, int>, std::string>> sheets;
   std::string active;
   bool select_sheet(const std::string& n) override {
@@ -31,32 +32,14 @@ struct cell_book : workbook_service {
   }
   void make_sure_sheet_exists(const std::string& n) override { sheets[n]; }
   void create_sheet(const std::string& n) override { sheets[n]; }
-  void rename_active_sheet(const std::string&) override {}
   int no_sheets() const override { return static_cast<int>(sheets.size()); }
-  int active_sheet_index() const override { return 0; }
   std::string active_sheet_name() const override { return active; }
-  std::string sheet_name(int) const override { return {}; }
   void clear_sheet() override { sheets[active].clear(); }
-  void clear_this_sheet() override { clear_sheet(); }
-  void clear_workbook() override {}
-  void reset_dimensions() override {}
-  int row() const override { return 0; }
-  int col() const override { return 0; }
-  int selection_rect_left() const override { return 0; }
-  int selection_rect_top() const override { return 0; }
-  int selection_rect_right() const override { return 0; }
-  int selection_rect_bottom() const override { return 0; }
-  int last_row() const override { return 0; }
-  int last_col() const override { return 0; }
-  void set_selection(int, int, int, int) override {}
   std::string read_cell_text(const std::string& s, int r, int c) override {
     auto it = sheets[s].find({r, c});
     return it == sheets[s].end() ? std::string() : it->second;
   }
-  std::string read_cell_text_with_format(const std::string& s, int r, int c) override { return read_cell_text(s, r, c); }
-  double read_cell_number(const std::string&, int, int) override { return 0; }
   bool cell_is_empty(const std::string& s, int r, int c) override { return read_cell_text(s, r, c).empty(); }
-  bool cell_contains_number(const std::string&, int, int) override { return false; }
   void write_cell_text(const std::string& s, int r, int c, const std::string& t) override { sheets[s][{r, c}] = t; }
   void write_cell_number(const std::string& s, int r, int c, double v) override {
     sheets[s][{r, c}] = general_number_text(v);
@@ -64,16 +47,6 @@ struct cell_book : workbook_service {
   void write_cell_number_and_format(const std::string& s, int r, int c, double v, int d) override {
     sheets[s][{r, c}] = single_to_string(static_cast<float>(v), 0, d);
   }
-  void write_cell_number_if_possible(const std::string&, int, int, const std::string&) override {}
-  void write_cell_formula(const std::string&, int, int, const std::string&) override {}
-  bool savetofile(const std::string&, const std::string&) override { return false; }
-  bool loadfromfile(const std::string&, const std::string&) override { return false; }
-  std::string last_error() const override { return {}; }
-  void execute_command(const std::string&) override {}
-  float evaluate_function(const std::string&) override { return 0; }
-  void grid_update() override {}
-  bool store_config(object_stream&) override { return true; }
-  void load_config(object_stream&) override {}
 };
 
 struct step_engine : fake_engine, automation_step_target {

@@ -14,6 +14,7 @@
 #include "core/generic_vexor_object.h"
 #include "core/object_stream.h"
 #include "core/tests/null_main_window.h"
+#include "core/tests/null_workbook.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 
@@ -44,7 +45,7 @@ class test_engine : public null_main_window {
   bool delete_ok(vexor_object& object) override { return object.object_name != refused_object; }
 };
 
-class recording_workbook : public workbook_service {
+class recording_workbook : public null_workbook {
  public:
   struct cell {
     std::string text;
@@ -60,30 +61,10 @@ class recording_workbook : public workbook_service {
     active = name;
     return true;
   }
-  void make_sure_sheet_exists(const std::string&) override {}
-  void create_sheet(const std::string&) override {}
-  void rename_active_sheet(const std::string&) override {}
   int no_sheets() const override { return 1; }
-  int active_sheet_index() const override { return 0; }
   std::string active_sheet_name() const override { return active; }
   std::string sheet_name(int) const override { return active; }
-  void clear_sheet() override {}
-  void clear_this_sheet() override {}
-  void clear_workbook() override {}
-  void reset_dimensions() override {}
-  int row() const override { return 0; }
-  int col() const override { return 0; }
-  int selection_rect_left() const override { return 0; }
-  int selection_rect_top() const override { return 0; }
-  int selection_rect_right() const override { return 0; }
-  int selection_rect_bottom() const override { return 0; }
-  int last_row() const override { return 0; }
-  int last_col() const override { return 0; }
-  void set_selection(int, int, int, int) override {}
   std::string read_cell_text(const std::string& s, int r, int c) override { return cells[{s, r, c}].text; }
-  std::string read_cell_text_with_format(const std::string& s, int r, int c) override {
-    return read_cell_text(s, r, c);
-  }
   double read_cell_number(const std::string& s, int r, int c) override { return cells[{s, r, c}].number; }
   bool cell_is_empty(const std::string& s, int r, int c) override { return !cells.count({s, r, c}); }
   bool cell_contains_number(const std::string& s, int r, int c) override { return cells[{s, r, c}].is_number; }
@@ -96,16 +77,6 @@ class recording_workbook : public workbook_service {
   void write_cell_number_and_format(const std::string& s, int r, int c, double v, int d) override {
     cells[{s, r, c}] = cell{{}, v, d, true};
   }
-  void write_cell_number_if_possible(const std::string&, int, int, const std::string&) override {}
-  void write_cell_formula(const std::string&, int, int, const std::string&) override {}
-  bool savetofile(const std::string&, const std::string&) override { return false; }
-  bool loadfromfile(const std::string&, const std::string&) override { return false; }
-  std::string last_error() const override { return {}; }
-  void execute_command(const std::string&) override {}
-  float evaluate_function(const std::string&) override { return 0; }
-  void grid_update() override {}
-  bool store_config(object_stream&) override { return true; }
-  void load_config(object_stream&) override {}
 };
 
 // Writes with `store` at generation g and hands the bytes, positioned at
