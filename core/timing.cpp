@@ -152,11 +152,22 @@ int process_count(const std::string& AProcessName) {
   return count;
 }
 
-std::string clock_time_text() {
+std::string local_time_text(const std::string& format) {
+  if (format.empty()) return {};
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%H:%M:%S", &tm);
-  return buf;
+  // strftime gives 0 both when the buffer is too small and when the text is
+  // empty: the buffer grows up to a bound far beyond any conversion's length.
+  for (std::size_t size = 64 + 2 * format.size(); size <= 256 * (format.size() + 1); size *= 2) {
+    std::string text(size, '\0');
+    const std::size_t n = std::strftime(text.data(), text.size(), format.c_str(), &tm);
+    if (n > 0) {
+      text.resize(n);
+      return text;
+    }
+  }
+  return {};
 }
+
+std::string clock_time_text() { return local_time_text("%H:%M:%S"); }

@@ -49,6 +49,9 @@ void Delay_since_last_time_marker(std::uint32_t milliseconds);
 // my_gettickcount minus time_marker.
 std::int64_t ms_since_last_time_marker();
 
+// The local time now, formatted by a strftime format; an empty format or one
+// that formats to nothing gives empty text.
+std::string local_time_text(const std::string& format);
 // The local time of day as "HH:MM:SS" (list reports, load traces).
 std::string clock_time_text();
 

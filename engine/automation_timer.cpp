@@ -1,7 +1,6 @@
 #include "engine/automation_timer.h"
 
 #include <chrono>
-#include <ctime>
 #include <fstream>
 
 #include "core/equation.h"
@@ -15,15 +14,6 @@
 namespace {
 
 const char* const logging_sheet = "Logging";
-
-std::string date_time_text() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-  return buffer;
-}
 
 std::string number_text(double v) { return general_number_text(v, 15); }
 
@@ -74,7 +64,7 @@ void automation_timer::process_step() {
   equation::master_time = static_cast<float>(automation_time);
   if (settings.acquire) target_.acquire_spectra();
   target_.update_data();
-  const std::string when = date_time_text();
+  const std::string when = local_time_text("%Y-%m-%d %H:%M:%S");
   target_.spectra_automation_step(automation_time, automation_step, when);
   target_.views_automation_step(automation_time, automation_step, when);
   target_.update_plot();

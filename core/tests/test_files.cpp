@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -349,6 +350,28 @@ TEST(TickCount, WrapOfTheThirtyTwoBitCountIsBridged) {
   // The real counter never goes back.
   const std::uint64_t a = my_gettickcount();
   EXPECT_GE(my_gettickcount(), a);
+}
+
+TEST(LocalTimeText, FormatsTheLocalTimeByAnyFormatLength) {
+  auto year_now = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    ::localtime_r(&now, &t);
+    return std::to_string(t.tm_year + 1900);
+  };
+  const std::string before = year_now(), year = local_time_text("%Y"), after = year_now();
+  EXPECT_TRUE(year == before || year == after) << year;
+  const std::regex date_time(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"), clock(R"(\d{2}:\d{2}:\d{2})");
+  EXPECT_TRUE(std::regex_match(local_time_text("%Y-%m-%d %H:%M:%S"), date_time));
+  EXPECT_TRUE(std::regex_match(clock_time_text(), clock));
+  // Longer than any fixed buffer: complete; nothing to format: empty.
+  std::string long_format;
+  for (int i = 0; i < 100; ++i) long_format += "%Y.";
+  const std::string long_text = local_time_text(long_format);
+  ASSERT_EQ(long_text.size(), 500u);
+  EXPECT_EQ(long_text.substr(495), local_time_text("%Y") + ".");
+  EXPECT_EQ(local_time_text(""), "");
+  EXPECT_EQ(local_time_text("plain"), "plain");
 }
 
 TEST(DelayWait, PumpsEventsAndEndsAtTermination) {
