@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/timing.h"
 #include "views/report_window.h"
 
 // ---------------------------------------------------------------------------
@@ -118,14 +119,7 @@ class arithmetic {
   bool failed_ = false;
 };
 
-std::string today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-  return buf;
-}
+std::string today() { return local_time_text("%Y-%m-%d"); }
 
 // Round to the nearest integer, halves to the even neighbour; values that
 // are no number or lie beyond the integers give 0.
