@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/queue_dispatcher.h"
 #include "core/user_interaction.h"
 #include "engine/pallax_unit.h"
 #include "engine/password_unit.h"
@@ -221,21 +222,25 @@ TEST(EngineFit, StartRunsTheFitThreadUntilItEnds) {
   EXPECT_FALSE(main.global_fitting);  // no sets: the thread finished the run
 }
 
-// A fit without any stop rule runs until it is stopped; meanwhile a second
-// start is refused.
+// While a fit runs a second start is refused. The fit's hand-overs wait for
+// this thread (as for the main thread of a windowed engine), so the fit
+// cannot end before the test lets it.
 TEST(EngineFit, StartIsRefusedWhileAFitRuns) {
-  TVEXOR_98_main main;
-  main.masters->create_master_parameter("thickness", 0.5f, 3);
-  ASSERT_NE(main.the_fit_parameters->new_fit_parameter(4, 0, -1, -1, 1), nullptr);
-  main.max_fit_iterations = 0;
-  main.time_threshold = 0.0f;
-  main.tolerance = 0.0f;
-  ASSERT_TRUE(main.start());
-  EXPECT_TRUE(main.fitting());
-  EXPECT_FALSE(main.start());
-  main.stop();
-  main.wait_for_fit();
-  EXPECT_FALSE(main.fitting());
+  auto* queue = new queue_dispatcher(std::this_thread::get_id());
+  auto previous = set_model_dispatcher(std::unique_ptr<dispatcher>(queue));
+  {
+    TVEXOR_98_main main;
+    main.masters->create_master_parameter("thickness", 0.5f, 3);
+    ASSERT_NE(main.the_fit_parameters->new_fit_parameter(4, 0, -1, -1, 1), nullptr);
+    ASSERT_TRUE(main.start());
+    EXPECT_TRUE(main.fitting());
+    EXPECT_FALSE(main.start());
+    main.stop();
+    while (main.fitting()) queue->pump(std::chrono::milliseconds(5));
+    main.wait_for_fit();
+    EXPECT_FALSE(main.fitting());
+  }
+  set_model_dispatcher(std::move(previous));
 }
 
 TEST(EngineFit, GlobalStartWithOnlyAPreFitScriptRunsItAndStops) {
