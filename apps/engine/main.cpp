@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
   }
   const bool embedding = !arguments.empty() && arguments[0] == "-Embedding";
+  // A server is ended by its client (prepare_shutdown, or the last client
+  // leaving), not by the terminal's Ctrl+C that reaches the client's whole
+  // process group: the client has to stop its fits and shut it down itself.
+  if (embedding) ::signal(SIGINT, SIG_IGN);
 
   set_model_dispatcher(std::make_unique<qt_dispatcher>());
   install_qt_event_pump();

@@ -379,6 +379,10 @@ TEST(engine_processes, an_engine_ends_with_its_last_client_and_unknown_progids_a
   for (pid_t pid : engine_children())
     if (!before.count(pid)) started.insert(pid);
   ASSERT_EQ(started.size(), 1u);
+  // A Ctrl+C meant for the client's terminal does not end the server: its
+  // client ends it.
+  ::kill(*started.begin(), SIGINT);
+  EXPECT_FALSE(process_gone(*started.begin(), std::chrono::milliseconds(300)));
   EXPECT_FALSE(e->call("fitting").to_boolean());
   e.reset();
   for (pid_t pid : started) EXPECT_TRUE(process_gone(pid, std::chrono::seconds(20))) << pid;
