@@ -358,6 +358,10 @@ void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason)
   slot.stop_requested = false;
   ++slot.failures;
   const bool gone = !slot.engine || !slot.engine->alive();
+  if (closing_) {
+    slot.engine.reset();  // the station is closing: the instance is let go, not started again
+    return;
+  }
   if (gone || slot.failures >= options_.instance_failure_limit) restart_instance(i);
 }
 
@@ -536,7 +540,8 @@ void Tlumexa_inline_analysis::wait_for_fits_to_end() {
           if (slot.busy) return_sample_files(slot.record, false);
           slot.busy = false;
           slot.prep_finished = true;
-          restart_instance(i);
+          if (closing_) slot.engine.reset();
+          else restart_instance(i);
           break;
         }
         Delay(100);
@@ -907,6 +912,7 @@ void Tlumexa_inline_analysis::heartbeat_tick() {
 void Tlumexa_inline_analysis::close() {
   if (closed_) return;
   online_ = false;
+  closing_ = true;
   check_for_finished_fits();
   wait_for_fits_to_end();
   closed_ = true;

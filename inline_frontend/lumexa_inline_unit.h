@@ -269,6 +269,7 @@ class Tlumexa_inline_analysis {
   bool first_action_ = true;
   bool start_minimized_ = false;
   bool closed_ = false;
+  bool closing_ = false;  // close() is stopping the fits: no instance is started again
   int no_files_to_be_processed_ = 0;
   int current_lx_ = 1;
   std::string results_path_;

@@ -279,6 +279,26 @@ TEST_F(Station, ShutdownDuringFitsLosesNoFile) {
   EXPECT_EQ(names_in(root / "database/products/P1/measurements/new_results").size(), 3u);
 }
 
+// Engines that end while the station closes (a Ctrl+C that reached their
+// process group) are let go: their samples return to "new" and no engine is
+// started again just to be shut down.
+TEST_F(Station, EnginesThatEndDuringTheCloseAreNotStartedAgain) {
+  factory.setup = [](fake_engine_state& s, int) { s.fit_polls = 1000; };
+  drop_sample("S1", 10);
+  drop_sample("S2", 20);
+  start(2);
+  station->tick();
+  ASSERT_TRUE(station->instance_busy(0));
+  ASSERT_TRUE(station->instance_busy(1));
+  for (const auto& s : factory.created) s->dead = true;
+  const std::size_t engines_before = factory.created.size();
+  station->close();
+  EXPECT_EQ(factory.created.size(), engines_before);
+  EXPECT_EQ(names_in(head_folder("new")).size(), 4u);
+  EXPECT_TRUE(names_in(head_folder("in progress")).empty());
+  for (const auto& line : message_board().lines()) EXPECT_EQ(line.find("was started again"), std::string::npos) << line;
+}
+
 TEST_F(Station, FilesLeftInProgressByAnEndedRunReturnToNew) {
   write_text(head_folder("in progress") / "S1___R___10___20___0.dat", "x");
   write_text(head_folder("in progress") / "S1___T___10___20___0.dat", "x");
