@@ -328,6 +328,15 @@ bool color_factors::has_iso_13837_solar_table(int table) const {
   return std::any_of(w.begin() + 1, w.end(), [](float v) { return v != 0.0f; });
 }
 
+bool weights_loaded(const color_factors& cf, weighting_table t, std::string* why) {
+  const int table = t == weighting_table::solar_iso13837_a ? 2 : t == weighting_table::solar_iso13837_b ? 4 : 0;
+  if (table == 0 || cf.has_iso_13837_solar_table(table)) return true;
+  if (why)
+    *why = "the weights of ISO 13837 table " + std::to_string(table) + " are not loaded (put iso13837_table" +
+           std::to_string(table) + ".csv into the per-user folder)";
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 
 spectral_weights weights_of(const color_factors& cf, weighting_table t) {

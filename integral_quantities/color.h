@@ -164,6 +164,9 @@ inline constexpr weighting_table all_weighting_tables[] = {
     weighting_table::solar_iso13837_b};
 
 spectral_weights weights_of(const color_factors& cf, weighting_table t);
+// Whether the table's weights are there: every compiled table is; the ISO
+// 13837 solar tables only once loaded. *why (when given) says what is missing.
+bool weights_loaded(const color_factors& cf, weighting_table t, std::string* why = nullptr);
 
 // value = factor / divisor * sum_i D(nu_i) w_i (w_i ten times from tenfold_from
 // on), products and sum accumulated in Single in table order from 0.

@@ -30,13 +30,9 @@ void spectral_weighting_quantity::compute() {
   if (!the_spectrum_object) return;
   const color_factors& cf = ensure_color_factors();
   // Without its weights a direct transmittance would read 0 and look valid.
-  const int iso_13837_table = table_ == weighting_table::solar_iso13837_a   ? 2
-                              : table_ == weighting_table::solar_iso13837_b ? 4
-                                                                             : 0;
-  if (form_ == form::table && iso_13837_table != 0 && !cf.has_iso_13837_solar_table(iso_13837_table)) {
-    message_board_message(type_spec + ": the weights of ISO 13837 table " + std::to_string(iso_13837_table) +
-                          " are not loaded (put iso13837_table" + std::to_string(iso_13837_table) +
-                          ".csv into the per-user folder)");
+  std::string why;
+  if (form_ == form::table && !weights_loaded(cf, table_, &why)) {
+    message_board_message(type_spec + ": " + why);
     return;
   }
   thevalue = weighted(cf);
