@@ -93,8 +93,10 @@ std::string material_header_text(const material_header& h) {
   return text;
 }
 
-std::optional<material_header> parse_material_header(std::string_view bytes) {
-  std::vector<std::string> lines = split_text_lines(bytes);
+namespace {
+
+// A header from its text lines (Windows-1252); nothing with fewer than two.
+std::optional<material_header> header_from_lines(std::vector<std::string> lines) {
   if (lines.size() < 2) return std::nullopt;
   for (auto& l : lines) l = cp1252_to_utf8(l);
   auto at = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string(); };
@@ -113,6 +115,12 @@ std::optional<material_header> parse_material_header(std::string_view bytes) {
     h.particle = at(9);
   }
   return h;
+}
+
+}  // namespace
+
+std::optional<material_header> parse_material_header(std::string_view bytes) {
+  return header_from_lines(split_text_lines(bytes));
 }
 
 // ---------------------------------------------------------------------------
@@ -330,21 +338,17 @@ std::vector<material_header> material_folder_headers(const std::string& material
   std::sort(files.begin(), files.end());
   std::vector<material_header> headers;
   for (const std::string& file : files) {
-    std::string read_error;
-    const auto bytes = read_file_text(file, &read_error);
+    const auto bytes = read_file_text(file);
     std::optional<material_header> h;
-    if (bytes) h = parse_material_header(*bytes);
+    if (bytes) {
+      // The range limits may carry a decimal comma.
+      std::vector<std::string> lines = split_text_lines(*bytes);
+      for (std::size_t n = 2; n < 4 && n < lines.size(); ++n) std::replace(lines[n].begin(), lines[n].end(), ',', '.');
+      h = header_from_lines(std::move(lines));
+    }
     if (!h) {
       message_board_message("I/O error during reading " + file);
       continue;
-    }
-    // The range limits with a decimal comma as well.
-    const std::vector<std::string> lines = split_text_lines(*bytes);
-    for (const auto& [index, limit] : {std::pair{2u, &h->minimum}, std::pair{3u, &h->maximum}}) {
-      if (index >= lines.size()) continue;
-      std::string text = trim(lines[index]);
-      std::replace(text.begin(), text.end(), ',', '.');
-      number_from_string(text, *limit);
     }
     headers.push_back(std::move(*h));
   }
