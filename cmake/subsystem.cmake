@@ -11,13 +11,13 @@
 # (each test then runs in a process of its own).
 macro(_add_test_program target sources is_gui)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} private_temp_test_main GTest::gtest GTest::gmock)
   if(${is_gui} AND TARGET ${S_NAME}_gui)
     target_link_libraries(${target} PRIVATE ${S_NAME}_gui)
   endif()
   target_compile_definitions(${target} PRIVATE
     TEST_DATA_DIR="${dir}/tests/data"
-    SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data"
+    REFERENCE_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
     PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

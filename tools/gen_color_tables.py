@@ -3,8 +3,8 @@
 colorimetric and solar tables compiled into the program.
 
 Usage: tools/gen_color_tables.py [DATA_DIR]
-DATA_DIR holds the reference CSV files (default: ../shared/data next to the
-repository). Each table is taken from its CSV at the grid and number of
+DATA_DIR holds the reference CSV files (default: the repository's data/
+folder). Each table is taken from its CSV at the grid and number of
 decimals the program uses; the source of every table is written beside it.
 Run once after a table changes and commit both outputs.
 """
@@ -16,7 +16,7 @@ from decimal import Decimal, ROUND_HALF_UP
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
-DATA = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, "..", "shared", "data")
+DATA = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, "data")
 OUT_DIR = os.path.join(REPO, "integral_quantities")
 
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ namespace {
 
 // A reference CSV: header names -> columns of doubles.
 std::map<std::string, std::vector<double>> read_reference(const std::string& name) {
-  std::ifstream f(std::string(SHARED_DATA_DIR) + "/" + name);
-  EXPECT_TRUE(f.good()) << name;
+  std::ifstream f(std::string(REFERENCE_DATA_DIR) + "/" + name);
+  if (!f) throw std::runtime_error("reference table missing: " + name);
   std::string line;
   std::getline(f, line);
   std::vector<std::string> heads;

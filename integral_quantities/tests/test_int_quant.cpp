@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "core/folders.h"
 #include "core/generations.h"
@@ -93,7 +94,8 @@ struct fake_sources : integral_quantity_sources {
 // ----- the published tables, read here --------------------------------------
 
 std::vector<std::vector<double>> read_csv(const std::string& name) {
-  std::ifstream f(std::string(SHARED_DATA_DIR) + "/" + name);
+  std::ifstream f(std::string(REFERENCE_DATA_DIR) + "/" + name);
+  if (!f) throw std::runtime_error("reference table missing: " + name);
   std::vector<std::vector<double>> rows;
   std::string line;
   std::getline(f, line);
