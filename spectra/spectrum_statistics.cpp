@@ -1,5 +1,6 @@
 #include "spectra/spectrum_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -87,6 +88,27 @@ void get_global_peaks_averaged(const nv_generic_y_field& field, float peak_searc
   read_debug_info_message("after global_peak_position ...");
 }
 
+// Passes of the three-point rule over y[first..last], each from the values
+// of the pass before: inner points the mean of three, the two ends the mean
+// with their one neighbour.
+static void three_point_passes(std::vector<float>& y, std::size_t first, std::size_t last, int passes) {
+  if (last >= y.size() || first + 1 >= last) return;
+  std::vector<float> next(last - first + 1);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::size_t u = first; u <= last; ++u) {
+      float v;
+      if (u == first)
+        v = (y[u] + y[u + 1]) / 2.0f;
+      else if (u == last)
+        v = (y[u] + y[u - 1]) / 2.0f;
+      else
+        v = (y[u - 1] + y[u] + y[u + 1]) / 3.0f;
+      next[u - first] = v;
+    }
+    std::copy(next.begin(), next.end(), y.begin() + static_cast<std::ptrdiff_t>(first));
+  }
+}
+
 template <class Field>
 void data_smoothing(basic_y_field<Field>& field, float x_min, float x_max, int repetitions) {
   const std::int32_t n = static_cast<std::int32_t>(field.y_data.size());
@@ -99,25 +121,42 @@ void data_smoothing(basic_y_field<Field>& field, float x_min, float x_max, int r
   };
   const std::int32_t i1 = index_of(x_min), i2 = index_of(x_max);
   if (i1 + 1 >= i2) return;
-  auto& y = field.y_data;
-  std::vector<float> next(static_cast<std::size_t>(i2 - i1 + 1));
-  for (int pass = 0; pass < repetitions; ++pass) {
-    for (std::int32_t i = i1; i <= i2; ++i) {
-      const auto u = static_cast<std::size_t>(i);
-      float v;
-      if (i == i1)
-        v = (y[u] + y[u + 1]) / 2.0f;
-      else if (i == i2)
-        v = (y[u] + y[u - 1]) / 2.0f;
-      else
-        v = (y[u - 1] + y[u] + y[u + 1]) / 3.0f;
-      next[static_cast<std::size_t>(i - i1)] = v;
-    }
-    for (std::int32_t i = i1; i <= i2; ++i) y[static_cast<std::size_t>(i)] = next[static_cast<std::size_t>(i - i1)];
-  }
+  three_point_passes(field.y_data, static_cast<std::size_t>(i1), static_cast<std::size_t>(i2), repetitions);
+}
+
+template <class Field>
+void three_point_smoothing(basic_y_field<Field>& field, int passes) {
+  if (passes <= 0 || field.y_data.size() <= 2) return;
+  three_point_passes(field.y_data, 0, field.y_data.size() - 1, passes);
+  field.update_plot();
+}
+
+template <class Field>
+interval_extremum extremum_of_interval(const basic_y_field<Field>& field, float interval_min, float interval_max,
+                                       bool largest) {
+  // The ends are interpolated, the inner points are grid values; a later
+  // candidate replaces the earlier one only when strictly smaller (larger).
+  interval_extremum best;
+  if (field.y_data.empty()) return best;
+  const std::int32_t n = static_cast<std::int32_t>(field.y_data.size());
+  std::int32_t first = field.closest_point(interval_min);
+  if (field.xval(first) < interval_min) ++first;
+  std::int32_t last = field.closest_point(interval_max);
+  if (field.xval(last) > interval_max) --last;
+  auto better = [&](float v) { return largest ? v > best.value : v < best.value; };
+  best = {field.interpol(field.wavenumber_from_x(interval_min)), interval_min};
+  const float upper = field.interpol(field.wavenumber_from_x(interval_max));
+  if (better(upper)) best = {upper, interval_max};
+  for (std::int32_t i = std::max(first, 0); i <= std::min(last, n - 1); ++i)
+    if (better(field.yval(i))) best = {field.yval(i), field.xval(i)};
+  return best;
 }
 
 template void get_peaks(const basic_y_field<nv_generic_field>&, float, float, float, float, peak_list&, int);
 template void get_peaks(const basic_y_field<Tgeneric_field>&, float, float, float, float, peak_list&, int);
 template void data_smoothing(basic_y_field<nv_generic_field>&, float, float, int);
 template void data_smoothing(basic_y_field<Tgeneric_field>&, float, float, int);
+template void three_point_smoothing(basic_y_field<nv_generic_field>&, int);
+template void three_point_smoothing(basic_y_field<Tgeneric_field>&, int);
+template interval_extremum extremum_of_interval(const basic_y_field<nv_generic_field>&, float, float, bool);
+template interval_extremum extremum_of_interval(const basic_y_field<Tgeneric_field>&, float, float, bool);

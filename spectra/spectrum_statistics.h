@@ -40,7 +40,53 @@ void get_global_peaks_averaged(const nv_generic_y_field& field, float peak_searc
 template <class Field>
 void data_smoothing(basic_y_field<Field>& field, float x_min, float x_max, int repetitions);
 
+// The whole field smoothed by the same rule, `passes` times (nothing with
+// fewer than 3 points), then redrawn.
+template <class Field>
+void three_point_smoothing(basic_y_field<Field>& field, int passes);
+
+// Smallest or largest value between two positions (field's unit) and where it
+// lies. The two ends are interpolated, the points inside are grid values; ties
+// keep the earliest candidate in the order lower end, upper end, inner points
+// ascending, so an interval inside one grid step compares its two ends only.
+struct interval_extremum {
+  float value = 0.0f;
+  float position = 0.0f;
+};
+template <class Field>
+interval_extremum extremum_of_interval(const basic_y_field<Field>& field, float interval_min, float interval_max,
+                                       bool largest);
+template <class Field>
+float minimum_of_interval(const basic_y_field<Field>& f, float lo, float hi) {
+  return extremum_of_interval(f, lo, hi, false).value;
+}
+template <class Field>
+float maximum_of_interval(const basic_y_field<Field>& f, float lo, float hi) {
+  return extremum_of_interval(f, lo, hi, true).value;
+}
+template <class Field>
+float minimum_of_interval_position(const basic_y_field<Field>& f, float lo, float hi) {
+  return extremum_of_interval(f, lo, hi, false).position;
+}
+template <class Field>
+float maximum_of_interval_position(const basic_y_field<Field>& f, float lo, float hi) {
+  return extremum_of_interval(f, lo, hi, true).position;
+}
+// The same over the whole grid, min .. max.
+template <class Field>
+float minimum(const basic_y_field<Field>& f) { return minimum_of_interval(f, f.min, f.max); }
+template <class Field>
+float maximum(const basic_y_field<Field>& f) { return maximum_of_interval(f, f.min, f.max); }
+template <class Field>
+float minimum_position(const basic_y_field<Field>& f) { return minimum_of_interval_position(f, f.min, f.max); }
+template <class Field>
+float maximum_position(const basic_y_field<Field>& f) { return maximum_of_interval_position(f, f.min, f.max); }
+
 extern template void get_peaks(const basic_y_field<nv_generic_field>&, float, float, float, float, peak_list&, int);
 extern template void get_peaks(const basic_y_field<Tgeneric_field>&, float, float, float, float, peak_list&, int);
 extern template void data_smoothing(basic_y_field<nv_generic_field>&, float, float, int);
 extern template void data_smoothing(basic_y_field<Tgeneric_field>&, float, float, int);
+extern template void three_point_smoothing(basic_y_field<nv_generic_field>&, int);
+extern template void three_point_smoothing(basic_y_field<Tgeneric_field>&, int);
+extern template interval_extremum extremum_of_interval(const basic_y_field<nv_generic_field>&, float, float, bool);
+extern template interval_extremum extremum_of_interval(const basic_y_field<Tgeneric_field>&, float, float, bool);

@@ -80,3 +80,46 @@ TEST(Smoothing, RangePassesAndEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntervalExtrema, EndsInterpolatedInnerPointsOnTheGridAndTiesKeptInOrder) {
+  // Grid 0..5 step 1 (wavenumbers, so positions and wavenumbers coincide).
+  const auto fp = make_field({4, 2, 6, 1, 3, 5});
+  auto& f = *fp;
+  EXPECT_FLOAT_EQ(minimum(f), 1.0f);
+  EXPECT_FLOAT_EQ(minimum_position(f), 3.0f);
+  EXPECT_FLOAT_EQ(maximum(f), 6.0f);
+  EXPECT_FLOAT_EQ(maximum_position(f), 2.0f);
+  // Inside one grid step: only the two interpolated ends compete.
+  EXPECT_FLOAT_EQ(minimum_of_interval(f, 2.25f, 2.75f), 6.0f - 5.0f * 0.75f);
+  EXPECT_FLOAT_EQ(minimum_of_interval_position(f, 2.25f, 2.75f), 2.75f);
+  EXPECT_FLOAT_EQ(maximum_of_interval(f, 2.25f, 2.75f), 6.0f - 5.0f * 0.25f);
+  EXPECT_FLOAT_EQ(maximum_of_interval_position(f, 2.25f, 2.75f), 2.25f);
+  // An interpolated end beats the grid: 0.5 .. 4 has its largest value at the
+  // grid point 2, its smallest at 3; 3.5 .. 5 has its smallest at the lower end.
+  EXPECT_FLOAT_EQ(maximum_of_interval_position(f, 0.5f, 4.0f), 2.0f);
+  EXPECT_FLOAT_EQ(minimum_of_interval(f, 3.5f, 5.0f), 2.0f);
+  EXPECT_FLOAT_EQ(minimum_of_interval_position(f, 3.5f, 5.0f), 3.5f);
+  // Grid values equal to the interpolated lower end: the lower end stays.
+  const auto flat = make_field({2, 2, 2, 2});
+  EXPECT_FLOAT_EQ(minimum_of_interval_position(*flat, 0.5f, 3.0f), 0.5f);
+  EXPECT_FLOAT_EQ(maximum_of_interval_position(*flat, 0.5f, 3.0f), 0.5f);
+}
+
+TEST(Smoothing, ThreePointPassesOverTheWholeField) {
+  auto f = make_field({0, 3, 0});
+  three_point_smoothing(*f, 1);
+  EXPECT_EQ(f->y_data, (std::vector<float>{1.5f, 1.0f, 1.5f}));
+  three_point_smoothing(*f, 0);  // no pass
+  EXPECT_EQ(f->y_data, (std::vector<float>{1.5f, 1.0f, 1.5f}));
+  auto two = make_field({1, 5});  // fewer than three points: unchanged
+  three_point_smoothing(*two, 3);
+  EXPECT_EQ(two->y_data, (std::vector<float>{1, 5}));
+  // Two passes of a spike: the second works on the values of the first.
+  auto spike = make_field({0, 0, 9, 0, 0});
+  three_point_smoothing(*spike, 2);
+  EXPECT_EQ(spike->y_data, (std::vector<float>{1.5f, 2.0f, 3.0f, 2.0f, 1.5f}));  // 0 3 3 3 0, then this
+}
+
+}  // namespace
