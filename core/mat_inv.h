@@ -1,0 +1,45 @@
+#pragma once
+// Dense matrices and vectors of at most 100 Double entries for the small
+// linear problems of the thermal solvers and of the material models:
+// in-place inversion by Gauss-Jordan elimination with full pivoting, the
+// solution of a linear system through that inverse, and a matrix-vector
+// product. Indexes are 1-based, as the callers write their formulas; only
+// the leading n x n block (n <= 100) is used.
+
+#include <array>
+
+class matrix_type {
+ public:
+  static constexpr int max_order = 100;
+  double& operator()(int i, int j) { return a_[static_cast<std::size_t>((i - 1) * max_order + (j - 1))]; }
+  double operator()(int i, int j) const { return a_[static_cast<std::size_t>((i - 1) * max_order + (j - 1))]; }
+  void clear() { a_.fill(0.0); }
+
+ private:
+  std::array<double, max_order * max_order> a_{};
+};
+
+class vektor {
+ public:
+  static constexpr int max_order = 100;
+  double& operator()(int i) { return v_[static_cast<std::size_t>(i - 1)]; }
+  double operator()(int i) const { return v_[static_cast<std::size_t>(i - 1)]; }
+  void clear() { v_.fill(0.0); }
+
+ private:
+  std::array<double, max_order> v_{};
+};
+
+// Replaces the leading n x n block of a by its inverse and sets det to the
+// determinant. A pivot of magnitude below 1e-30 makes the matrix singular:
+// det = 0, the block stays as it was and "Matrix inversion: vanishing
+// determinant!" goes to show_error_message. n outside 1..100 counts as
+// singular too (without touching anything).
+void invertiere(matrix_type& a, int n, double& det);
+
+// Solves a x = b through invertiere (a holds the inverse afterwards) and
+// writes x into b[1..n]; singular = 1 (b unchanged) when the determinant is 0.
+void loese_lin_gl(matrix_type& a, vektor& b, int n, int& singular);
+
+// y = a x for the leading n x n block; y may be the same vector as x.
+void matrix_mult(const matrix_type& a, const vektor& x, vektor& y, int n);

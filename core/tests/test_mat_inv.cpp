@@ -1,0 +1,123 @@
+// The Gauss-Jordan inversion, the linear solver and the matrix-vector
+// product, cross-checked against Eigen's LU decomposition.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <random>
+
+#include "core/mat_inv.h"
+#include "core/message_board.h"
+
+namespace {
+
+class MatInv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    popups_ = show_error_message_popups;
+    show_error_message_popups = false;  // messages go to the board
+    message_board().clear();
+  }
+  void TearDown() override { show_error_message_popups = popups_; }
+  bool popups_ = true;
+};
+
+Eigen::MatrixXd to_eigen(const matrix_type& a, int n) {
+  Eigen::MatrixXd m(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) m(i - 1, j - 1) = a(i, j);
+  return m;
+}
+
+TEST_F(MatInv, RandomMatricesAgreeWithEigenInverseAndDeterminant) {
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> d(-1.0, 1.0);
+  for (int n : {1, 2, 3, 5, 8, 17, 40, 100}) {
+    matrix_type a;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) a(i, j) = d(gen) + (i == j ? 0.5 : 0.0);
+    a(1, 2) = 0.0;  // a zero in the first pivot search
+    const Eigen::MatrixXd e = to_eigen(a, n);
+    double det = 0.0;
+    invertiere(a, n, det);
+    const Eigen::MatrixXd inv = to_eigen(a, n);
+    EXPECT_NEAR(det, e.determinant(), 1e-9 * std::max(1.0, std::fabs(e.determinant()))) << n;
+    EXPECT_LT((inv - e.inverse()).cwiseAbs().maxCoeff(), 1e-9 * std::max(1.0, e.inverse().cwiseAbs().maxCoeff())) << n;
+    EXPECT_LT((inv * e - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff(), 1e-9) << n;
+  }
+  EXPECT_EQ(message_board().line_count(), 0u);
+}
+
+TEST_F(MatInv, IdentityOffDiagonalPivotsAndTheBlockOutside) {
+  matrix_type a;
+  a.clear();
+  for (int i = 1; i <= 4; ++i) a(i, i) = 1.0;
+  a(5, 5) = 42.0;  // outside the 4 x 4 block: untouched
+  double det = 0.0;
+  invertiere(a, 4, det);
+  EXPECT_EQ(det, 1.0);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) EXPECT_EQ(a(i, j), i == j ? 1.0 : 0.0);
+  EXPECT_EQ(a(5, 5), 42.0);
+  // Largest elements off the diagonal: a permutation matrix with weights;
+  // the exchanged rows and columns (values negated) must cancel.
+  matrix_type p;
+  p.clear();
+  p(1, 3) = 4.0;
+  p(2, 1) = 2.0;
+  p(3, 2) = -5.0;
+  p(1, 1) = 0.5;
+  const Eigen::MatrixXd e = to_eigen(p, 3);
+  invertiere(p, 3, det);
+  EXPECT_NEAR(det, e.determinant(), 1e-12);
+  EXPECT_LT((to_eigen(p, 3) - e.inverse()).cwiseAbs().maxCoeff(), 1e-12);
+}
+
+TEST_F(MatInv, SingularMatrixKeepsTheBlockAndSaysSo) {
+  matrix_type a;
+  a(1, 1) = 1.0;
+  a(1, 2) = -1.0;
+  a(2, 1) = -1.0;
+  a(2, 2) = 1.0;
+  double det = 5.0;
+  invertiere(a, 2, det);
+  EXPECT_EQ(det, 0.0);
+  EXPECT_EQ(a(1, 1), 1.0);
+  EXPECT_EQ(a(1, 2), -1.0);
+  EXPECT_EQ(a(2, 1), -1.0);
+  EXPECT_EQ(a(2, 2), 1.0);
+  EXPECT_EQ(message_board().last_line(), "Matrix inversion: vanishing determinant!");
+  vektor b;
+  b(1) = 3.0;
+  b(2) = 4.0;
+  int singular = 0;
+  loese_lin_gl(a, b, 2, singular);
+  EXPECT_EQ(singular, 1);
+  EXPECT_EQ(b(1), 3.0);
+  EXPECT_EQ(b(2), 4.0);
+}
+
+TEST_F(MatInv, LinearSystemAndInPlaceProduct) {
+  // A tridiagonal heat balance 3x3 with a known solution x = (1, 2, 3).
+  matrix_type a;
+  const double m[3][3] = {{4, -1, 0}, {-1, 4, -1}, {0, -1, 4}};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) a(i, j) = m[i - 1][j - 1];
+  matrix_type copy = a;
+  vektor b;
+  b(1) = 4 * 1 - 2;
+  b(2) = -1 + 8 - 3;
+  b(3) = -2 + 12;
+  int singular = 1;
+  loese_lin_gl(a, b, 3, singular);
+  EXPECT_EQ(singular, 0);
+  EXPECT_NEAR(b(1), 1.0, 1e-14);
+  EXPECT_NEAR(b(2), 2.0, 1e-14);
+  EXPECT_NEAR(b(3), 3.0, 1e-14);
+  // y = A x with y the same vector as x.
+  matrix_mult(copy, b, b, 3);
+  EXPECT_NEAR(b(1), 2.0, 1e-13);
+  EXPECT_NEAR(b(2), 4.0, 1e-13);
+  EXPECT_NEAR(b(3), 10.0, 1e-13);
+}
+
+}  // namespace
