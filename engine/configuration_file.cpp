@@ -115,6 +115,13 @@ void read_configuration_body(TVEXOR_98_main& main, object_stream& s, configurati
   // block 1: the lock in its one-way form (reserved in older programs)
   std::string lock_form;
   if (gen.above(4.44L)) lock_form = read_string(s);
+  if (!lock_form.empty() && !is_password_hash_form(lock_form)) {
+    // A lock in the one-way notation that is damaged or asks for too many
+    // hash rounds refuses the file rather than dropping the lock.
+    std::string problem;
+    password_stored_form(lock_form, problem);
+    if (!problem.empty()) throw stream_error(problem);
+  }
   // block 2
   read_debug_info_message("Call DF list load_config");
   L.the_df_list->load_config(s);

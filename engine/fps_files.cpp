@@ -2,6 +2,7 @@
 
 #include "engine/fps_files.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -134,6 +135,17 @@ bool binding_fits(TVEXOR_98_main& m, const fit_parameter_binding& b) {
   }
 }
 
+// A grid of the set: refused unless its count is from 0 to the limit and its
+// ends are finite numbers.
+void check_grid(const char* what, int index, float min, float max, std::int32_t np) {
+  const std::string which = std::string(what) + " " + std::to_string(index + 1);
+  if (np < 0 || np > fit_set_point_limit)
+    throw stream_error("Error loading fit parameter set: " + which + " asks for " + std::to_string(np) +
+                       " points (from 0 to " + std::to_string(fit_set_point_limit) + " are allowed)");
+  if (!std::isfinite(min) || !std::isfinite(max))
+    throw stream_error("Error loading fit parameter set: the range of " + which + " is not a number");
+}
+
 parsed_set parse(TVEXOR_98_main& m, object_stream& s, fps_form form) {
   parsed_set p;
   p.generation = form == fps_form::fps ? s.read_f32() : 2.0f;
@@ -155,6 +167,7 @@ parsed_set parse(TVEXOR_98_main& m, object_stream& s, fps_form form) {
     r.min = s.read_f32();
     r.max = s.read_f32();
     r.np = s.read_i32();
+    check_grid("material", i, r.min, r.max, r.np);
     r.real = read_plot(s);
     r.imag = read_plot(s);
     r.unit = s.read_u8();
@@ -169,6 +182,7 @@ parsed_set parse(TVEXOR_98_main& m, object_stream& s, fps_form form) {
     r.min = s.read_f32();
     r.max = s.read_f32();
     r.np = s.read_i32();
+    check_grid("spectrum", i, r.min, r.max, r.np);
     r.plot = read_plot(s);
     r.unit = s.read_u8();
     if (fps) {
@@ -214,7 +228,7 @@ parsed_set parse(TVEXOR_98_main& m, object_stream& s, fps_form form) {
   return p;
 }
 
-void apply(TVEXOR_98_main& m, parsed_set& p, fps_form form) {
+void apply_steps(TVEXOR_98_main& m, parsed_set& p, fps_form form) {
   for (auto& r : p.materials) {
     auto v = material_of(m.the_df_list->the_list[static_cast<std::size_t>(r.index)].get());
     v->real->copy_from_object(*r.real);
@@ -234,8 +248,7 @@ void apply(TVEXOR_98_main& m, parsed_set& p, fps_form form) {
     }
   }
   Tfit_parameter_list& list = *m.the_fit_parameters;
-  const std::vector<std::uint8_t> snapshot = list.object_file_bytes();
-  try {
+  {
     list.clear();
     for (auto& r : p.parameters) {
       const auto& b = r.binding;
@@ -258,9 +271,47 @@ void apply(TVEXOR_98_main& m, parsed_set& p, fps_form form) {
       object_stream prefit(p.prefit_bytes);
       list.load_prefit_settings_from_stream(prefit);
     }
+  }
+}
+
+// The materials and spectra a set changes, each stored as it is; put back
+// when a later step of applying the set fails.
+class grid_snapshot {
+ public:
+  void take(vexor_object* o) {
+    generation_override at_this_generation(program_object_version);
+    object_stream s;
+    o->store_config(s);
+    taken_.push_back({o, s.take_bytes()});
+  }
+  void put_back() {
+    file_generation_scope scope(program_object_version);
+    for (auto& [o, bytes] : taken_) {
+      object_stream s(bytes);
+      try {
+        o->load_config(s);
+      } catch (const std::exception& e) {
+        message_board_message(std::string("Error restoring ") + o->object_name + ": " + e.what());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<vexor_object*, std::vector<std::uint8_t>>> taken_;
+};
+
+void apply(TVEXOR_98_main& m, parsed_set& p, fps_form form) {
+  grid_snapshot grids;
+  for (auto& r : p.materials) grids.take(m.the_df_list->the_list[static_cast<std::size_t>(r.index)].get());
+  for (std::size_t i = 0; i < p.spectra.size(); ++i) grids.take(m.the_spectra->spectrum(static_cast<int>(i)));
+  Tfit_parameter_list& list = *m.the_fit_parameters;
+  const std::vector<std::uint8_t> snapshot = list.object_file_bytes();
+  try {
+    apply_steps(m, p, form);
   } catch (...) {
     std::string ignored;
     list.read_object_file_bytes(snapshot, &ignored, configuration_generation_tolerance);
+    grids.put_back();
     throw;
   }
 }

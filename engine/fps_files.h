@@ -10,14 +10,22 @@
 // set fits only configurations whose lists have the same order.
 //
 // Loading is all or nothing: the whole file is read and checked against the
-// open configuration before anything changes; a file that does not fit
-// leaves the configuration as it was. Loading during a fit is refused.
+// open configuration before anything changes (point counts from 0 to
+// fit_set_point_limit, finite ranges); a file that does not fit leaves the
+// configuration as it was, and a step that fails while the set is applied
+// puts back the materials, spectra and fit parameters as they were. Loading
+// during a fit is refused.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class TVEXOR_98_main;
+
+// The most points a set may give one material or spectrum grid. The set holds
+// no data for its grids, so nothing in the file bounds the count: without
+// this a few bytes could ask for billions of points.
+inline constexpr std::int32_t fit_set_point_limit = 1000000;
 
 enum class fps_form { fps, fp2, fp98, other };
 fps_form fps_form_of(const std::string& file_name);

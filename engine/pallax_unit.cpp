@@ -228,9 +228,13 @@ void TPallax_designer::read_tail(object_stream& s, configuration_lists& L, engin
         }
     }
   }
-  // D4 and D5: an engine file ends before them and keeps the flags.
-  if (generation_from(g, gate_combine_deviation) && !s.at_end()) S.combine_intquant_spectra_deviation = s.read_bool();
-  if (generation_from(g, gate_ignore_int_quants) && !s.at_end())
+  // D4 and D5: an engine file, or an older designer file, ends before them
+  // and keeps the flags. A designer file of this program's generation always
+  // holds them: one that ends early is cut short and refused.
+  const bool flags_written = designer_file(io_file_name) && generation_from(g, current_object_generation);
+  if (generation_from(g, gate_combine_deviation) && (flags_written || !s.at_end()))
+    S.combine_intquant_spectra_deviation = s.read_bool();
+  if (generation_from(g, gate_ignore_int_quants) && (flags_written || !s.at_end()))
     S.fit_spectra_ignoring_int_quant_optimization = s.read_bool();
 }
 

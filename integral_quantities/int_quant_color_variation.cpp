@@ -92,6 +92,17 @@ void color_fluctuation::compute() {
   float sum = 0.0f;
   float l = l_star, a = a_star, b = b_star;
   const int n = engine.no_fluctuating_quantities();
+  if (computation_mode >= 2 && n > max_detailed_fluctuating_quantities) {
+    user_interaction_service().show_message(
+        "Color fluctuation",
+        "The detailed computation needs 3^n recalculations: at most " +
+            std::to_string(max_detailed_fluctuating_quantities) + " fluctuating quantities are allowed, there are " +
+            std::to_string(n) + ". Use a fast computation mode instead.",
+        message_kind::error);
+    engine.fl_restore_values();
+    thevalue = 0.0f;
+    return;
+  }
   if (computation_mode < 2) {
     const auto size = static_cast<std::size_t>(std::max(n, 0));
     for (auto* v : {&l_star_min, &l_star_max, &a_star_min, &a_star_max, &b_star_min, &b_star_max, &de_min, &de_max})

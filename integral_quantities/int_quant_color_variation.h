@@ -14,6 +14,9 @@ class xy_plotparameter_object;
 
 inline constexpr long double gate_color_fluctuation_mode = 4.01L;
 inline constexpr long double gate_color_fluctuation_detailed = 4.75L;
+// The detailed computation recalculates the model 3^n times: more than this
+// many fluctuating quantities (3^10 = 59,049 recalculations) are refused.
+inline constexpr int max_detailed_fluctuating_quantities = 10;
 
 class color_fluctuation : public integral_quantity {
  public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "core/generations.h"
@@ -32,6 +33,37 @@ bool configuration_still_ok = true;
 namespace {
 
 constexpr std::size_t min_layer_record = 31 + 4;
+
+// A stack file a script command names, kept inside `folder`: a relative name
+// is taken below it, an absolute one must already lie in it; a name with "..",
+// a control character, or one that leads out of the folder (also through a
+// link) is refused with `problem`. Back slashes of older scripts separate
+// folders as slashes do.
+std::string script_file_inside(const std::string& folder, std::string name, std::string& problem) {
+  namespace fs = std::filesystem;
+  problem.clear();
+  std::replace(name.begin(), name.end(), '\\', '/');
+  bool legal = !name.empty() && name.find("..") == std::string::npos;
+  for (unsigned char c : name) legal = legal && c >= 0x20 && c != 0x7F;
+  if (!legal) {
+    problem = name + " is no legal filename!";
+    return {};
+  }
+  if (folder.empty()) {
+    problem = "No database folder is set for " + name;
+    return {};
+  }
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(fs::path(folder), ec);
+  const fs::path wanted = fs::path(name).is_absolute() ? fs::path(name) : fs::path(folder) / name;
+  const fs::path full = fs::weakly_canonical(wanted, ec);
+  const auto rel = full.lexically_relative(base);
+  if (ec || rel.empty() || *rel.begin() == ".." || rel.is_absolute()) {
+    problem = name + " lies outside the folder " + folder;
+    return {};
+  }
+  return full.string();
+}
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -1042,13 +1074,18 @@ bool Tlayer_controller::object_command(const std::string& the_object, const std:
   if (the_object == object_name) {
     const std::string first = trim(item_from_string_comma(the_command, 1));
     if (the_command == "import dns") return import_dns("test file"), true;
-    if (first == "load from file") {
-      import_text_as_stack(trim(item_from_string_comma(the_command, 2)), false, true, false);
-      return true;
-    }
-    if (first == "load from pre-defined panes") {
-      import_text_as_stack(program_wide_settings().database_path + "/panes/" + trim(item_from_string_comma(the_command, 2)),
-                           false, true, false);
+    // Scripts come with configurations from elsewhere: the files they name
+    // stay inside the database folders of stack definitions.
+    const bool from_file = first == "load from file";
+    if (from_file || first == "load from pre-defined panes") {
+      const std::string database = program_wide_settings().database_path;
+      std::string problem;
+      const std::string fn = script_file_inside(from_file ? database : (database.empty() ? database : database + "/panes"),
+                                                trim(item_from_string_comma(the_command, 2)), problem);
+      if (fn.empty())
+        show_error_message("Layer stack command \"" + first + "\" refused: " + problem);
+      else
+        import_text_as_stack(fn, false, true, false);
       return true;
     }
     if (the_command.rfind("generate fit parameters for level", 0) == 0) {

@@ -13,6 +13,7 @@
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "simulation/spectra_list_unit.h"
 #include "core/word_table.h"
 #include "layers/batch_kernel.h"
 #include "layers/coherent_kernel.h"
@@ -1208,6 +1209,11 @@ std::string rounded_position(float v) { return std::to_string(static_cast<long l
 std::string TSpectrum_simulation::filename_for_automatic_spectrum_export(const std::string& extension) {
   spectrum_engine_context* engine = find_spectrum_engine_context(this);
   if (!engine) return {};
+  if (const std::string problem = Tspectra_list::automatic_sample_name_problem(engine->sample_description());
+      !problem.empty()) {
+    show_error_message(problem);
+    return {};
+  }
   return engine->path_for_automatic_spectrum_export() + "/" + engine->sample_description() + "___" + object_name +
          "___" + rounded_position(engine->sample_position_x()) + "___" + rounded_position(engine->sample_position_y()) +
          "___" + rounded_position(engine->sample_position_z()) + "." + extension;

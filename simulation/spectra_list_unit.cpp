@@ -10,6 +10,7 @@
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
+#include "optical_constants/DF_Database_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "simulation/angle_scan_Unit.h"
@@ -398,8 +399,25 @@ std::string Tspectra_list::automatic_file_name(const std::string& folder, const 
   return folder + "/" + sample + "___" + spectrum + "___" + r(x) + "___" + r(y) + "___" + r(z) + ext;
 }
 
+std::string Tspectra_list::automatic_sample_name_problem(const std::string& sample) {
+  if (sample.empty() || legal_material_name(sample)) return {};
+  return "The sample description \"" + sample +
+         "\" cannot be part of a file name (no path separators, \"..\" or control characters)";
+}
+
+namespace {
+// Shows the problem of a sample description; true when it may name files.
+bool sample_names_files(const std::string& sample) {
+  const std::string problem = Tspectra_list::automatic_sample_name_problem(sample);
+  if (problem.empty()) return true;
+  show_error_message(problem);
+  return false;
+}
+}  // namespace
+
 bool Tspectra_list::automatic_export_of_measured_spectra(const std::string& folder, const std::string& sample,
                                                          float x, float y, float z, automatic_file_kind kind) {
+  if (!sample_names_files(sample)) return false;
   bool all = true;
   for (int i = 0; i < item_count(); ++i) {
     TSpectrum_simulation* s = spectrum(i);
@@ -417,6 +435,7 @@ bool Tspectra_list::automatic_export_of_measured_spectra(const std::string& fold
 
 bool Tspectra_list::automatic_import_of_measured_spectra(const std::string& folder, const std::string& sample,
                                                          float x, float y, float z, automatic_file_kind kind) {
+  if (!sample_names_files(sample)) return false;
   bool all = true;
   for (int i = 0; i < item_count(); ++i) {
     TSpectrum_simulation* s = spectrum(i);

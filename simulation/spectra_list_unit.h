@@ -100,6 +100,9 @@ class Tspectra_list : public Tgeneric_list, public spectra_list_services {
   bool export_measured_spectrum_to_text_file(int i, const std::string& file_name);
 
   // ----- automatic measured-data files -----
+  // Why a sample description cannot be part of an automatic file name (a path
+  // separator, "..", a control character), or empty when it can.
+  static std::string automatic_sample_name_problem(const std::string& sample);
   static std::string automatic_file_name(const std::string& folder, const std::string& sample,
                                          const std::string& spectrum, float x, float y, float z,
                                          automatic_file_kind kind);

@@ -29,7 +29,7 @@ bool parse(const std::string& text, parsed_form& out) {
   if (parts.size() != 3) return false;
   bool ok = false;
   out.rounds = parts[0].toInt(&ok);
-  if (!ok || out.rounds < 1 || out.rounds > 10000000) return false;
+  if (!ok || out.rounds < 1 || out.rounds > max_password_hash_rounds) return false;
   out.salt = QByteArray::fromHex(parts[1]);
   out.key = QByteArray::fromHex(parts[2]);
   return out.salt.size() == 16 && out.key.size() == key_bytes;
@@ -43,12 +43,21 @@ bool is_password_hash_form(const std::string& text) {
 }
 
 std::string password_hash_form(const std::string& password) {
-  if (password.empty() || is_password_hash_form(password)) return password;
+  if (password.empty()) return password;
   QByteArray salt(16, '\0');
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), 4);
   const QByteArray key = derive(password, salt, iterations);
   return std::string(prefix) + std::to_string(iterations) + "$" + salt.toHex().toStdString() + "$" +
          key.toHex().toStdString();
+}
+
+std::string password_stored_form(const std::string& text, std::string& problem) {
+  problem.clear();
+  if (text.rfind(prefix, 0) != 0) return password_hash_form(text);
+  if (is_password_hash_form(text)) return text;
+  problem = "The stored password is damaged or asks for more than " + std::to_string(max_password_hash_rounds) +
+            " hash rounds";
+  return {};
 }
 
 bool password_hash_matches(const std::string& stored_form, const std::string& typed) {

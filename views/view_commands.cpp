@@ -14,6 +14,13 @@
 
 std::string page_password_form(const std::string& password) { return password_hash_form(password); }
 
+std::string page_password_stored_form(const std::string& text) {
+  std::string problem;
+  std::string form = password_stored_form(text, problem);
+  if (!problem.empty()) throw stream_error(problem);
+  return form;
+}
+
 bool page_password_matches(const std::string& stored_form, const std::string& typed) {
   return password_hash_matches(stored_form, typed);
 }

@@ -316,7 +316,7 @@ void TView_list::store_page(object_stream& stream) {
     stream.write_f32(y_size);
   }
   if (generation_from(g, gate_page_comments)) stream.write_bool(draw_with_comments);
-  if (generation_from(g, gate_page_password)) save_string_to_stream(page_password_form(password), stream);
+  if (generation_from(g, gate_page_password)) save_string_to_stream(page_password_stored_form(password), stream);
 }
 
 void TView_list::store_config(object_stream& stream) { store_page(stream); }
@@ -340,7 +340,7 @@ void TView_list::load_page(object_stream& stream) {
   }
   original_name = object_name;
   draw_with_comments = generation_from(g, gate_page_comments) ? stream.read_bool() : false;
-  password = generation_from(g, gate_page_password) ? page_password_form(read_record_text(stream, "page password"))
+  password = generation_from(g, gate_page_password) ? page_password_stored_form(read_record_text(stream, "page password"))
                                                      : std::string();
   if (item_count() > 0) data_changed = true;
 }

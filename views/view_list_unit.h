@@ -33,9 +33,13 @@ inline constexpr long double gate_page_scaling = 2.85L;
 inline constexpr long double gate_page_comments = 3.36L;
 inline constexpr long double gate_page_password = 4.88L;
 
-// The one-way form of a page password (empty for an empty password); a text
-// already in that form is kept.
+// The one-way form of a page password as typed (empty for an empty
+// password); every other text is hashed, also one that looks hashed.
 std::string page_password_form(const std::string& password);
+// The form a page password is stored in: a one-way form is kept, a clear
+// text of an older file is hashed. A damaged one-way form, or one that asks
+// for too many hash rounds, throws stream_error with the message.
+std::string page_password_stored_form(const std::string& text);
 // Whether a typed password matches a stored one-way form.
 bool page_password_matches(const std::string& stored_form, const std::string& typed);
 

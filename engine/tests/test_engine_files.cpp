@@ -25,6 +25,7 @@
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "optical_constants/df_list_Unit.h"
+#include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
 #include "views/password_hash.h"
 #include "views/views_list_unit.h"
@@ -339,6 +340,42 @@ TEST(EngineDesignerFiles, DesignerFileCarriesTheIntegralQuantities) {
   EXPECT_EQ(difference(bytes_at(r, program_object_version, "a.oqd"), bytes_at(d, program_object_version, "a.oqd")), "");
 }
 
+TEST(EngineDesignerFiles, ShortDesignerFilesOfThisGenerationAreRefused) {
+  // Cut by one or two bytes, the file lacks one or both of the last flags:
+  // refused with a message, the open configuration and its flags unchanged.
+  TPallax_designer d;
+  build_configuration(d);
+  d.combine_intquant_spectra_deviation = true;
+  d.fit_spectra_ignoring_int_quant_optimization = true;
+  const std::string f = file("short.oqd");
+  ASSERT_TRUE(d.save_configuration_file(f));
+  const auto good = *read_file_bytes(f);
+  TPallax_designer r;
+  build_configuration(r);
+  const auto before = bytes_at(r, program_object_version, "a.oqd");
+  for (std::size_t cut : {std::size_t{1}, std::size_t{2}}) {
+    auto b = good;
+    b.resize(b.size() - cut);
+    ASSERT_TRUE(save_file_atomically(f, b));
+    message_board().clear();
+    EXPECT_FALSE(r.load_configuration_file(f)) << cut;
+    EXPECT_FALSE(r.combine_intquant_spectra_deviation) << cut;
+    EXPECT_FALSE(r.fit_spectra_ignoring_int_quant_optimization) << cut;
+    EXPECT_EQ(difference(bytes_at(r, program_object_version, "a.oqd"), before), "") << cut;
+    EXPECT_FALSE(message_board().lines().empty()) << cut;
+  }
+  // An older designer file may end before the flags: it loads, the flags stay.
+  TPallax_designer old;
+  build_configuration(old);
+  auto older = bytes_at(old, 4.9f, "a.oqd");
+  older.resize(older.size() - 2);
+  ASSERT_TRUE(save_file_atomically(f, older));
+  TPallax_designer o;
+  o.fit_spectra_ignoring_int_quant_optimization = true;
+  EXPECT_TRUE(o.load_configuration_file(f));
+  EXPECT_TRUE(o.fit_spectra_ignoring_int_quant_optimization);
+}
+
 TEST(EngineDesignerFiles, EngineFilesThroughTheDesigner) {
   // An engine file read by the designer: no quantities, the flags stay.
   TVEXOR_98_main m;
@@ -408,6 +445,45 @@ TEST(EngineFitParameterSets, SetsThatDoNotFitAreRefusedWhole) {
   EXPECT_FALSE(n.load_fit_parameter_set(file("short.fps")));
   EXPECT_EQ(difference(fit_parameter_set_bytes(n, fps_form::fps), n_before), "");
   (void)before;
+}
+
+TEST(EngineFitParameterSets, PointCountsOutsideTheLimitAreRefusedWithTheirMessage) {
+  // A set holds no data for its grids: a few bytes could ask for billions of
+  // points. Counts above the limit, and negative ones, refuse the set at
+  // once; nothing is allocated and the configuration stays as it was.
+  TVEXOR_98_main m;
+  build_configuration(m);
+  TSpectrum_simulation* sp = m.the_spectra->spectrum(0);
+  sp->set_range(sp->min, sp->max, 4321, sp->spectral_unit);
+  const auto good = fit_parameter_set_bytes(m, fps_form::fps);
+  std::size_t at = std::string::npos;
+  for (std::size_t i = 0; i + 4 <= good.size(); ++i) {
+    std::int32_t v;
+    std::memcpy(&v, good.data() + i, 4);
+    if (v == 4321) at = i;
+  }
+  ASSERT_NE(at, std::string::npos);
+  sp->set_range(sp->min, sp->max, 300, sp->spectral_unit);
+  m.the_fit_parameters->item(0)->range_max = 0.7f;
+  const auto before = fit_parameter_set_bytes(m, fps_form::fps);
+  struct crafted {
+    std::int32_t points;
+    const char* message;
+  };
+  for (crafted c : {crafted{5000000, "asks for 5000000 points"}, crafted{2000000000, "asks for 2000000000 points"},
+                    crafted{-7, "asks for -7 points"}}) {
+    auto b = good;
+    std::memcpy(b.data() + at, &c.points, 4);
+    std::string error;
+    EXPECT_FALSE(apply_fit_parameter_set(m, b, fps_form::fps, &error)) << c.points;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_NE(error.find("spectrum 1"), std::string::npos) << error;
+    EXPECT_EQ(sp->no_points, 300);
+    EXPECT_EQ(difference(fit_parameter_set_bytes(m, fps_form::fps), before), "") << c.points;
+  }
+  std::string error;
+  EXPECT_TRUE(apply_fit_parameter_set(m, good, fps_form::fps, &error)) << error;
+  EXPECT_EQ(sp->no_points, 4321);
 }
 
 TEST(EngineFitParameterSets, LoadingDuringAFitIsRefused) {

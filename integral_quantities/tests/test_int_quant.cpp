@@ -1023,6 +1023,39 @@ TEST_F(IntQuant, ColourFluctuationModes) {
   EXPECT_EQ(lone.thevalue, 0.0f);
 }
 
+TEST_F(IntQuant, DetailedColourFluctuationRefusesTooManyQuantitiesWithItsMessage) {
+  // 40 quantities would ask for 3^40 recalculations (and as many stored
+  // variants): refused at once with the message, the model left alone.
+  struct many_quantities : fluctuating_engine {
+    int count = max_detailed_fluctuating_quantities + 30;
+    int no_fluctuating_quantities() override { return count; }
+  } engine;
+  engine.add("design");
+  auto* ui = dynamic_cast<headless_interaction*>(&user_interaction_service());
+  ASSERT_NE(ui, nullptr);
+  ui->clear_log();
+  color_fluctuation q;
+  q.spec_list = &engine;
+  q.the_spectrum_object = engine.spectrum(0);
+  q.computation_mode = 2;
+  q.thevalue = 7;
+  q.compute();
+  EXPECT_FALSE(q.valid_result);
+  EXPECT_EQ(q.thevalue, 0.0f);
+  EXPECT_EQ(engine.recalcs, 0);
+  EXPECT_EQ(engine.offset, 0.0f);
+  EXPECT_TRUE(q.l_star_max.empty());
+  const auto log = ui->log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log.back().text.find("at most 10 fluctuating quantities"), std::string::npos) << log.back().text;
+  // The fast modes take any number: 2n recalculations.
+  q.computation_mode = 0;
+  engine.count = 12;
+  q.compute();
+  EXPECT_TRUE(q.valid_result);
+  EXPECT_EQ(engine.recalcs, 2 * 12 + 1);
+}
+
 TEST_F(IntQuant, ColourAngleVariationDefaultObject) {
   fake_sources src;
   fake_spectrum& s = src.add("coat");

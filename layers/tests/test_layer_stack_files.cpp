@@ -11,6 +11,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/program_settings.h"
 #include "core/user_interaction.h"
 #include "layers/layer_stack_files.h"
 #include "layers/measured_coating_data_unit.h"
@@ -315,4 +316,55 @@ TEST(LayerStackFiles, ConvertSuperlatticesIntoNormalLayers) {
   const rt after = compute(*f.stack, 12000, 10, 0);
   EXPECT_FLOAT_EQ(after.R, before.R);
   EXPECT_FLOAT_EQ(after.T, before.T);
+}
+
+TEST(LayerStackFiles, ScriptCommandsLoadOnlyFromTheDatabaseFolders) {
+  // "load from file" takes stack files below the database folder,
+  // "load from pre-defined panes" below its "panes" folder; names that lead
+  // elsewhere are refused with a message and leave the stack as it was.
+  files_fixture f;
+  auto* air = f.db_material("air", 1.0);
+  f.set_halfspaces(air, air);
+  f.add("Thin film", f.db_material("H", 2.3), 1e-5);
+  const fs::path database = f.folder / "database";
+  fs::create_directories(database / "panes");
+  ASSERT_TRUE(f.stack->export_stack_as_text((database / "panes" / "p.ls").string(), false));
+  ASSERT_TRUE(f.stack->export_stack_as_text(f.file("outside.ls"), false));
+  fs::create_symlink(f.folder / "outside.ls", database / "panes" / "link.ls");
+  const std::string saved_path = program_wide_settings().database_path;
+  program_wide_settings().database_path = database.string();
+  Tlayer_controller* s = f.fresh_stack();
+  struct command {
+    std::string text;
+    bool loads;
+    const char* message;
+  };
+  const std::string outside = f.file("outside.ls");
+  const std::string inside = (database / "panes" / "p.ls").string();
+  for (const command& c : std::vector<command>{
+           {"load from pre-defined panes, p.ls", true, ""},
+           {"load from file, panes/p.ls", true, ""},
+           {"load from file, panes\\p.ls", true, ""},
+           {"load from file, " + inside, true, ""},
+           {"load from file, " + outside, false, "lies outside the folder"},
+           {"load from file, ../outside.ls", false, "is no legal filename"},
+           {"load from pre-defined panes, ../../outside.ls", false, "is no legal filename"},
+           {"load from pre-defined panes, link.ls", false, "lies outside the folder"},
+           {"load from pre-defined panes, p\x01.ls", false, "is no legal filename"},
+       }) {
+    s->clear();
+    forget();
+    EXPECT_TRUE(s->object_command(s->object_name, c.text)) << c.text;
+    EXPECT_EQ(s->item_count(), c.loads ? 3 : 0) << c.text;
+    if (!c.loads) {
+      EXPECT_TRUE(said(c.message)) << c.text;
+    }
+  }
+  program_wide_settings().database_path = "";
+  s->clear();
+  forget();
+  s->object_command(s->object_name, "load from pre-defined panes, p.ls");
+  EXPECT_EQ(s->item_count(), 0);
+  EXPECT_TRUE(said("No database folder"));
+  program_wide_settings().database_path = saved_path;
 }

@@ -395,6 +395,16 @@ TEST(SpectraList, FactoryDeviationFormulaTablesAndFiles) {
 
   EXPECT_EQ(Tspectra_list::automatic_file_name("/data", "S1", "Rf", 10.5f, 11.5f, -0.4f, automatic_file_kind::xy),
             "/data/S1___Rf___10___12___0.xy");
+  // A sample description that would lead elsewhere names no file: the
+  // automatic export and import refuse it with the message, writing nothing.
+  EXPECT_EQ(Tspectra_list::automatic_sample_name_problem("S1"), "");
+  for (const char* bad : {"..", "../etc", "a/b", "a\\b", "x..y", "tab\there"}) {
+    EXPECT_NE(Tspectra_list::automatic_sample_name_problem(bad), "") << bad;
+    message_board().clear();
+    EXPECT_FALSE(list.automatic_export_of_measured_spectra("/nonexistent-folder", bad, 0, 0, 0)) << bad;
+    EXPECT_NE(message_board().last_line().find("cannot be part of a file name"), std::string::npos) << bad;
+    EXPECT_FALSE(list.automatic_import_of_measured_spectra("/nonexistent-folder", bad, 0, 0, 0)) << bad;
+  }
 
   // Storing and loading the list: both types come back.
   object_stream s;

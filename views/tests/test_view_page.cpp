@@ -411,10 +411,30 @@ TEST(PagePassword, OneWayForm) {
   EXPECT_TRUE(page_password_matches("old clear text", "old clear text"));  // older files
   EXPECT_FALSE(page_password_matches("old clear text", "other"));
   const std::string form = page_password_form("pw");
-  EXPECT_EQ(page_password_form(form), form);
   EXPECT_NE(page_password_form("pw"), form);  // salted
   EXPECT_TRUE(page_password_matches(form, "pw"));
   EXPECT_TRUE(page_password_form("").empty());
+  // A typed password that looks like a stored form is hashed like any other,
+  // so the lock it makes opens with that very text.
+  const std::string twice = page_password_form(form);
+  EXPECT_NE(twice, form);
+  EXPECT_TRUE(page_password_matches(twice, form));
+  EXPECT_FALSE(page_password_matches(twice, "pw"));
+  // Read from a file: a stored form stays, a clear text is hashed.
+  EXPECT_EQ(page_password_stored_form(form), form);
+  EXPECT_TRUE(page_password_matches(page_password_stored_form("clear"), "clear"));
+}
+
+TEST(PagePassword, StoredFormWithTooManyRoundsIsRefusedWithItsMessage) {
+  // A crafted file asks for ten million rounds: refused before any hashing.
+  const std::string crafted = "pbkdf2-sha256$10000000$" + std::string(32, 'a') + "$" + std::string(64, 'b');
+  try {
+    page_password_stored_form(crafted);
+    FAIL() << "accepted";
+  } catch (const stream_error& e) {
+    EXPECT_NE(std::string(e.what()).find("hash rounds"), std::string::npos);
+  }
+  EXPECT_FALSE(page_password_matches(crafted, "anything"));
 }
 
 }  // namespace
