@@ -10,6 +10,7 @@
 #include "layers/lane_pair.h"
 #include "layers/optics_math.h"
 #include "layers/plate_kernel_common.h"
+#include "layers/stack_kernel.h"
 
 namespace layers {
 
@@ -37,6 +38,10 @@ scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, d
   const complex eps0{re0, im0};
   const complex q_x = imag_sqrt(eps0 - complex{n_f * n_f * s2, 0.0});
   return {q_x.real() / c, cd_div(q_x, eps0).real() * n_f * n_f / c};
+}
+
+double stack_exit_factor(int pol, double n_f, double C, double eps_re, double eps_im, double q_re, double q_im) {
+  return exit_power_factor(static_cast<std::uint8_t>(pol), n_f, C, {eps_re, eps_im}, {q_re, q_im});
 }
 
 double exp_of(double x) { return std::exp(x); }

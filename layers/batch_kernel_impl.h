@@ -346,8 +346,8 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
       point_results& o = out[p0 + static_cast<std::size_t>(l)];
       const double n_f = n_front[l];
-      const double q_b = q[back].re[l];
-      const double A = pl.cos_front * n_f;
+      const double eps_b_re = static_cast<double>(in.re[static_cast<std::size_t>(back) * in.points + p0 + static_cast<std::size_t>(l)]);
+      const double eps_b_im = static_cast<double>(in.im[static_cast<std::size_t>(back) * in.points + p0 + static_cast<std::size_t>(l)]);
       for (int pol = 0; pol < 2; ++pol) {
         auto I = [&](int part, int which) { return intensity[8 * part + 4 * pol + which][l]; };
         float R, T;
@@ -374,15 +374,8 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
             R = static_cast<float>(R_new);
           }
         }
-        double corr;
-        if (pol == 0) {
-          corr = A > 1e-10 ? q_b / A : 0.0;
-        } else if (!(q_b > 1e-10) || !(A > 1e-10)) {
-          corr = 0.0;
-        } else {
-          const double ns = n_f * pl.sin_alpha;
-          corr = (q_b * q_b + ns * ns) * A / (q_b * n_f * n_f);
-        }
+        const double corr =
+            stack_exit_factor(pol, n_f, pl.cos_front, eps_b_re, eps_b_im, q[back].re[l], q[back].im[l]);
         o.refl[pol] = R;
         o.trans[pol] = static_cast<float>(T * corr);
       }

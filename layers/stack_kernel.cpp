@@ -143,6 +143,14 @@ void coherent_refl_trans(computational_list& list, int index_1, int index_2, boo
     recursion_from_top(list.workspace, index_1, index_2, refl, trans);
 }
 
+double exit_power_factor(std::uint8_t pol, double n_f, double C, complex eps_back, complex q_back) {
+  const double A = C * n_f;
+  if (pol == 0) return A > 1e-10 ? q_back.real() / A : 0.0;
+  // p; a front medium without refractive index gives 0 as for s
+  if (!(q_back.real() > 1e-10) || !(A > 1e-10)) return 0.0;
+  return cd_div(eps_back, q_back).real() * A / (n_f * n_f);
+}
+
 double q_correction_transmittance_2(const computational_list& list, int index_1, int index_2, std::uint8_t pol,
                                     float angle) {
   const double alpha = static_cast<double>(angle) * pi / 180.0;
@@ -155,13 +163,8 @@ double q_correction_transmittance_2(const computational_list& list, int index_1,
   }
   const auto& L = list.simple_layer_list;
   const double n_f = imag_sqrt(L[static_cast<std::size_t>(front)].epsilon_c).real();
-  const double q_b = L[static_cast<std::size_t>(back)].n_gen_c.real();
-  const double A = C * n_f;
-  if (pol == 0) return A > 1e-10 ? q_b / A : 0.0;
-  // p; a front medium without refractive index gives 0 as for s
-  if (!(q_b > 1e-10) || !(A > 1e-10)) return 0.0;
-  const double ns = n_f * std::sin(alpha);
-  return (q_b * q_b + ns * ns) * A / (q_b * n_f * n_f);
+  const computational_layer& b = L[static_cast<std::size_t>(back)];
+  return exit_power_factor(pol, n_f, C, b.epsilon_c, b.n_gen_c);
 }
 
 void compute_refl_trans(computational_list& list, an_interface& part, std::uint8_t polarization, float wavenumber,

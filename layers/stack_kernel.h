@@ -25,8 +25,20 @@ void compute_generalized_refractive_index_values(computational_list& list, float
 void coherent_refl_trans(computational_list& list, int index_1, int index_2, bool reverse, std::uint8_t pol,
                          float wavenumber, complex& refl, complex& trans);
 
-// Factor turning a squared transmitted amplitude between entries index_1 and
-// index_2 into a transmittance (0 when the reference value is 1e-10 or less).
+// Factor turning a squared tangential-field transmission amplitude into a
+// transmittance: the ratio of the normal power flows (Poynting vector, z
+// component) in the back (exit) and the front (entrance) medium for unit
+// tangential electric field. With the admittance Y = q (s) or eps / q (p) the
+// flow is Re Y |E_t|^2, and for the front medium (real index n_f, angle
+// alpha) Re Y = n_f cos alpha (s) or n_f / cos alpha (p), so with
+// A = C n_f (C = cos alpha, or -cos alpha for light from entry 0):
+//   s: Re q_b / A,   p: Re(eps_b / q_b) A / n_f^2,
+// 0 when A or Re q_b is 1e-10 or less. For an absorbing back medium
+// Re(eps_b / q_b) = Re q_b (|q_b|^2 + (n_f sin alpha)^2) / |q_b|^2.
+double exit_power_factor(std::uint8_t pol, double n_f, double C, complex eps_back, complex q_back);
+
+// exit_power_factor between entries index_1 and index_2 (front medium index_2
+// for angles up to 90 degrees, index_1 above), from their epsilon_c and n_gen_c.
 double q_correction_transmittance_2(const computational_list& list, int index_1, int index_2, std::uint8_t pol,
                                     float angle);
 

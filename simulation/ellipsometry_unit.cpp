@@ -28,6 +28,12 @@ std::complex<float> pseudo_eps(float t, float c, float s, float phi) {
 }
 }  // namespace
 
+double delta_degrees(float cos_delta, float sin_delta) {
+  const double delta =
+      std::atan2(std::fabs(static_cast<double>(sin_delta)), static_cast<double>(cos_delta)) * (180.0 / std::numbers::pi);
+  return sin_delta < 0.0f ? 360.0 - delta : delta;
+}
+
 void pseudo_optical_constants(float t, float c, float s, float incidence_angle, float& n, float& k) {
   const float phi = incidence_angle / 180.0f * std::numbers::pi_v<float>;
   std::complex<float> eps = pseudo_eps(t, c, s, phi);
@@ -43,11 +49,7 @@ ellipsometry_channels ellipsometry_display_values(int type, float t, float c, fl
   auto psi_deg = [&] { return std::atan(t) / p_single; };
   switch (type) {
     case 1: {
-      const float psi = psi_deg();
-      const float cc = std::clamp(c, -1.0f, 1.0f);
-      float delta = std::acos(cc) / p_single;
-      if (s < 0.0f) delta = 360.0f - delta;
-      return {psi, delta};
+      return {psi_deg(), static_cast<float>(delta_degrees(c, s))};
     }
     case 2: {
       const float s2 = std::sin(2.0f * psi_deg() * p_single);

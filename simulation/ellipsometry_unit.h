@@ -30,6 +30,11 @@ struct ellipsometry_channels {
 };
 ellipsometry_channels ellipsometry_display_values(int type, float tan_psi, float cos_delta, float sin_delta,
                                                   float incidence_angle);
+// Delta in degrees (0 to 360) of cos Delta and sin Delta: the angle of the
+// point (cos Delta, |sin Delta|), atan2 in double precision, which keeps its
+// accuracy near 0 and 180 degrees where the cosine alone does not, and
+// 360 minus it when sin Delta < 0. (1, 0) gives 0, (-1, 0) gives 180.
+double delta_degrees(float cos_delta, float sin_delta);
 // Pseudo optical constants n, k of the ratio rho = t (c + i s) at the angle.
 void pseudo_optical_constants(float t, float c, float s, float incidence_angle, float& n, float& k);
 

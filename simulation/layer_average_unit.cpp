@@ -64,8 +64,7 @@ void TEllipsometry_layer_average::recalc() {
       float A = t, B = c;
       if (type == 1 || type == 2) {
         const double psi = std::atan(static_cast<double>(t)) * deg;
-        double delta = std::acos(std::clamp(static_cast<double>(c), -1.0, 1.0)) * deg;
-        if (s < 0.0f) delta = 360.0 - delta;
+        const double delta = delta_degrees(c, s);
         if (type == 1) {
           A = static_cast<float>(psi);
           B = static_cast<float>(delta);

@@ -204,17 +204,28 @@ rt_pair reference_stack(const computational_list& list, double nu, double angle)
         T = static_cast<float>(T_new);
       }
     }
-    // transmittance correction between the exit and the entrance medium
+    // From squared tangential amplitudes to power: the z component of the
+    // Poynting vector, Re(E_x conj(H_y) - E_y conj(H_x)), of a plane wave
+    // exp(i k0 (s x + q z)) with unit tangential electric field (units with
+    // Z0 = 1: H = (s, 0, q) x E, and E = -(s, 0, q) x H / eps), in the exit
+    // medium over that in the entrance medium (real index n_f, angle alpha).
+    // s: E = (0, 1, 0), H_x = -q; p: E_x = 1, H_y = eps / q.
     const double alpha = angle * pi / 180.0;
     const int front = from_last ? N - 1 : 0, back = from_last ? 0 : N - 1;
-    const double C = from_last ? std::cos(alpha) : -std::cos(alpha);
-    const double n_f = std::sqrt(eps_of(front)).real(), q_b = q_of(back).real(), A = C * n_f;
-    double corr = 0.0;
-    if (k == 0 && A > 1e-10) corr = q_b / A;
-    if (k == 1 && q_b > 1e-10 && A > 1e-10) {
-      const double ns = n_f * std::sin(alpha);
-      corr = (q_b * q_b + ns * ns) * A / (q_b * n_f * n_f);
-    }
+    const double n_f = std::sqrt(eps_of(front)).real();
+    auto flow = [&](cd eps, cd q) {
+      if (k == 0) {
+        const cd Ey = 1.0, Hx = -q * Ey;
+        return (-Ey * std::conj(Hx)).real();
+      }
+      const cd Ex = 1.0, Hy = eps / q * Ex;
+      return (Ex * std::conj(Hy)).real();
+    };
+    const double cos_in = std::fabs(std::cos(alpha));
+    const cd q_in = n_f * cos_in, eps_in = n_f * n_f;
+    const double incident = n_f * cos_in > 1e-10 ? flow(eps_in, q_in) : 0.0;
+    const cd q_b = q_of(back);
+    const double corr = incident > 0.0 && q_b.real() > 1e-10 ? flow(eps_of(back), q_b) / incident : 0.0;
     out.R[k] = R;
     out.T[k] = T * corr;
   }

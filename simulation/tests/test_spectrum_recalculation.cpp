@@ -186,3 +186,54 @@ TEST_F(SpectrumRecalculation, EllipsometryOfABareSubstrateIsTheFresnelRatio) {
 }
 
 }  // namespace
+
+namespace {
+
+// Delta from its cosine and sine: the angle keeps its accuracy near 0 and 180
+// degrees, where the cosine alone has lost it in Single precision.
+TEST(EllipsometryDelta, AngleOfCosineAndSineNearZeroAndHalfATurn) {
+  for (const double delta : {0.0, 0.0004, 0.003, 0.05, 37.5, 90.0, 179.9, 179.99, 179.9991, 180.0, 180.0007, 180.02,
+                             270.0, 359.97, 359.9996}) {
+    const double rad = delta * std::numbers::pi / 180.0;
+    const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+    // the angle of the Single pair itself, worked out apart from the code
+    double expected = std::atan2(static_cast<double>(s), static_cast<double>(c)) * 180.0 / std::numbers::pi;
+    if (expected < 0.0 || (expected == 0.0 && std::signbit(s))) expected += 360.0;
+    EXPECT_NEAR(delta_degrees(c, s), expected, 1e-9) << delta;
+    EXPECT_NEAR(delta_degrees(c, s), delta, 2e-6) << delta;
+  }
+  EXPECT_EQ(delta_degrees(-1.0f, 0.0f), 180.0);
+  EXPECT_EQ(delta_degrees(-1.0f, -0.0f), 180.0);
+  EXPECT_EQ(delta_degrees(1.0f, 0.0f), 0.0);
+  EXPECT_EQ(delta_degrees(1.0f, -0.0f), 0.0);
+}
+
+// A weakly absorbing bare substrate: Delta just off 180 degrees below the
+// Brewster angle and just off 0 above it, against the Fresnel ratio.
+TEST_F(SpectrumRecalculation, EllipsometryDeltaNearZeroAndHalfATurnFollowsTheFresnelRatio) {
+  constant_material substrate{"Substrate", {2.25, 0.004}};
+  f.add<halfspace>(f.air, 0.0f);
+  f.add<halfspace>(substrate, 0.0f);
+  for (const float angle : {20.0f, 45.0f, 70.0f, 80.0f}) {
+    TEllipsometry e{"E"};
+    e.layer_stack = &f.stack;
+    e.incidence_angle = angle;
+    e.spectrum_type = 1;
+    e.change_no_points(3);
+    e.set_range(500.0f, 700.0f, 3, spec_unit_type::nanometer);
+    e.recalc();
+    const double phi = angle * std::numbers::pi / 180.0, s2 = std::sin(phi) * std::sin(phi);
+    const cplx eps(2.25, -0.004), q0 = std::cos(phi), q1 = std::sqrt(eps - s2);
+    const cplx rs = (q0 - q1) / (q0 + q1);
+    const cplx rp = (q0 / 1.0 - q1 / eps) / (q0 / 1.0 + q1 / eps);
+    double delta = std::arg(rp / rs) * 180.0 / std::numbers::pi;
+    if (delta < 0.0) delta += 360.0;
+    const double off = std::min({std::fabs(delta), std::fabs(delta - 180.0), std::fabs(delta - 360.0)});
+    ASSERT_LT(off, 0.5) << angle;  // the cases this test is about
+    ASSERT_GT(off, 1e-3) << angle;
+    EXPECT_NEAR(e.delta_sim[0], delta, 5e-5) << angle;
+    EXPECT_NEAR(e.y_data[0], std::atan(std::abs(rp / rs)) * 180.0 / std::numbers::pi, 1e-4) << angle;
+  }
+}
+
+}  // namespace
