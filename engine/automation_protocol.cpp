@@ -1,6 +1,7 @@
 #include "engine/automation_protocol.h"
 
 #include <sys/socket.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -309,7 +310,17 @@ std::string automation_socket_folder() {
     std::string folder = std::string(runtime) + "/thin_film_automation";
     if (make_private_folder(folder).empty()) return folder;
   }
-  std::string folder = "/tmp/thin_film_automation-" + std::to_string(::geteuid());
+  // Without a usable runtime folder the sockets go below the user's home,
+  // which no other user can create first (a shared folder such as /tmp
+  // could be taken by anyone before this user's first start).
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') home = h;
+  if (home.empty()) {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home = pw->pw_dir;
+  }
+  if (home.empty()) throw automation_error("No private folder for automation sockets: the user has no home folder");
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  std::string folder = (home == "/" ? std::string() : home) + "/.thin_film_automation";
   std::string problem = make_private_folder(folder);
   if (!problem.empty()) throw automation_error("No private folder for automation sockets: " + problem);
   return folder;

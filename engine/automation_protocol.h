@@ -108,7 +108,7 @@ bool is_handshake_line(std::string_view line);
 
 // The folder that holds the automation sockets of this user, created when
 // missing: "$XDG_RUNTIME_DIR/thin_film_automation", or
-// "/tmp/thin_film_automation-<uid>" without a usable runtime folder. The
+// "$HOME/.thin_film_automation" without a usable runtime folder. The
 // folder must be a real folder (no link) owned by the user with no access
 // for others (mode 0700); throws automation_error otherwise.
 std::string automation_socket_folder();

@@ -1,12 +1,56 @@
 #include "inline_frontend/automation_engine_instance.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
 #include "engine/automation_client.h"
 
 namespace {
 
+// Parent and state of a process from /proc (0 and ' ' when it cannot be read).
+std::pair<int, char> parent_and_state(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return {0, ' '};
+  std::istringstream rest(stat.substr(close + 1));
+  char state = ' ';
+  int ppid = 0;
+  rest >> state >> ppid;
+  return {ppid, state};
+}
+
+// The running child processes of this process.
+std::set<int> child_processes() {
+  std::set<int> pids;
+  std::error_code ec;
+  const int self = static_cast<int>(::getpid());
+  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto [ppid, state] = parent_and_state(name);
+    if (ppid == self && state != 'Z') pids.insert(std::stoi(name));
+  }
+  return pids;
+}
+
+// Ends a child process of this process at once (a frozen process cannot end by itself).
+void kill_child(int pid) {
+  if (pid <= 0) return;
+  const auto [ppid, state] = parent_and_state(std::to_string(pid));
+  if (ppid == static_cast<int>(::getpid()) && state != 'Z') ::kill(pid, SIGKILL);
+}
+
 class automation_engine_instance : public engine_instance {
  public:
-  explicit automation_engine_instance(std::unique_ptr<automation_client> c) : c_(std::move(c)) {}
+  automation_engine_instance(std::unique_ptr<automation_client> c, automation_call_limits limits, int pid)
+      : c_(std::move(c)), limits_(limits), pid_(pid) {}
 
   void configuration_file(const std::string& f) override { put("configuration_file", {f}); }
   void main_window_left(std::int32_t v) override { put("main_window_left", {v}); }
@@ -39,7 +83,7 @@ class automation_engine_instance : public engine_instance {
   void start() override { call("start"); }
   void stop() override { call("stop"); }
   std::int32_t fitting() override {
-    return guarded([&] { return static_cast<std::int32_t>(c_->call("fitting").to_integer()); });
+    return guarded([&] { return static_cast<std::int32_t>(c_->call("fitting").to_integer()); }, limits_.fitting);
   }
   std::int64_t fit_iterations() override { return guarded([&] { return c_->call("fit_iterations").to_integer(); }); }
   std::string rating() override { return guarded([&] { return c_->call("rating").to_string(); }); }
@@ -72,12 +116,25 @@ class automation_engine_instance : public engine_instance {
 
  private:
   template <class F>
-  auto guarded(F f) -> decltype(f()) {
+  auto guarded(F f, std::chrono::milliseconds limit) -> decltype(f()) {
+    const auto started = std::chrono::steady_clock::now();
     try {
+      if (c_->time_limit() != limit) c_->set_time_limit(limit);
       return f();
     } catch (const automation_error& e) {
-      throw engine_error(e.what());
+      if (!c_->connected()) throw engine_error(e.what(), engine_error::kind::failed);
+      if (std::chrono::steady_clock::now() - started >= limit) {
+        // No answer in time: the engine is stuck (or frozen). It is ended
+        // now; its client then fails every later call at once.
+        kill_child(pid_);
+        throw engine_error(e.what(), engine_error::kind::no_answer);
+      }
+      throw engine_error(e.what(), engine_error::kind::refused);
     }
+  }
+  template <class F>
+  auto guarded(F f) -> decltype(f()) {
+    return guarded(f, limits_.call);
   }
   void put(std::string_view member, std::vector<automation_value> args) {
     guarded([&] {
@@ -90,18 +147,27 @@ class automation_engine_instance : public engine_instance {
   }
 
   std::unique_ptr<automation_client> c_;
+  automation_call_limits limits_;
+  int pid_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client) {
-  return std::make_unique<automation_engine_instance>(std::move(client));
+std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client,
+                                                                 automation_call_limits limits, int process_id) {
+  return std::make_unique<automation_engine_instance>(std::move(client), limits, process_id);
 }
 
-engine_factory automation_engine_factory() {
-  return [](const std::string& progid) -> std::unique_ptr<engine_instance> {
+engine_factory automation_engine_factory(automation_call_limits limits) {
+  return [limits](const std::string& progid) -> std::unique_ptr<engine_instance> {
     try {
-      return make_automation_engine_instance(create_automation_object(progid));
+      // The new child process is the engine (instances are created one at a time).
+      const std::set<int> before = child_processes();
+      auto client = create_automation_object(progid);
+      int pid = 0;
+      for (int p : child_processes())
+        if (!before.count(p)) pid = pid == 0 ? p : -1;
+      return make_automation_engine_instance(std::move(client), limits, pid > 0 ? pid : 0);
     } catch (const automation_error& e) {
       throw engine_error(e.what());
     }

@@ -1,8 +1,11 @@
 #pragma once
 // The engine instance reached through the automation client: every member
 // of engine_instance is one late-bound call by name; an automation failure
-// (error reply, time limit, ended process) becomes engine_error.
+// becomes engine_error: an error reply is `refused`, a call that is not
+// answered within its limit `no_answer` (the engine process is then ended at
+// once, so that releasing it costs no further wait), anything else `failed`.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -10,8 +13,19 @@
 
 class automation_client;
 
-std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client);
+// Time limits of the calls. `fitting` is asked on every tick for every
+// busy instance, so a frozen engine must be found out quickly; the engine
+// answers it from its main thread while the fit runs in its worker.
+struct automation_call_limits {
+  std::chrono::milliseconds fitting{5000};
+  std::chrono::milliseconds call{30000};  // every other call
+};
+
+// process_id: the engine process that the client started (0: unknown).
+std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client,
+                                                                 automation_call_limits limits = {},
+                                                                 int process_id = 0);
 
 // Creates instances with create_automation_object (the ProgID's entry in the
 // list of automation servers); a QCoreApplication must exist.
-engine_factory automation_engine_factory();
+engine_factory automation_engine_factory(automation_call_limits limits = {});

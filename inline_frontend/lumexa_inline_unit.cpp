@@ -1,7 +1,13 @@
 #include "inline_frontend/lumexa_inline_unit.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -104,6 +110,41 @@ std::chrono::system_clock::time_point time_point_from_local_days(double days) {
   return std::chrono::system_clock::from_time_t(t);
 }
 
+// Renames without replacing an existing target, in one step where the file
+// system allows it (so that no second name of the file is ever left over).
+// 0 or the error number.
+int rename_without_replacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+bool same_content(const std::string& a, const std::string& b) {
+  const auto x = read_file_bytes(a), y = read_file_bytes(b);
+  return x && y && *x == *y;
+}
+
+bool has_control_characters(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+engine_error::kind kind_of(const std::exception& e) {
+  const auto* ee = dynamic_cast<const engine_error*>(&e);
+  return ee ? ee->what_kind() : engine_error::kind::failed;
+}
+
+// The rating line of a result text (the second line after the first "---"
+// that stands where a name would); empty when there is none.
+std::string rating_of_result(const settings_lines& lines) {
+  for (std::size_t j = 0; j < lines.size(); j += 2)
+    if (lines[j] == "---") return j + 2 < lines.size() ? lines[j + 2] : std::string();
+  return {};
+}
+
 void local_date(std::chrono::system_clock::time_point t, int& year, int& month, int& day) {
   const std::time_t tt = std::chrono::system_clock::to_time_t(t);
   std::tm tm{};
@@ -162,6 +203,16 @@ kalda_settings read_kalda_settings(const std::string& kalda_path) {
   return s;
 }
 
+std::string installation_problem(const std::string& kalda_path) {
+  if (!is_folder(kalda_path)) return "The root folder " + kalda_path + " does not exist.";
+  if (!is_folder(kalda_path + "database"))
+    return "No installation in " + kalda_path + ": the folder " + kalda_path +
+           "database/ (active product and products) is missing. Name the root folder of an installation in the "
+           "first line of \"kalda_path.ini\" beside the program, or start the program through the link in an "
+           "installation's root folder.";
+  return {};
+}
+
 std::int32_t get_program_instance(const std::string& executable_path) {
   const std::string file = without_extension(executable_path) + "_instance.ini";
   if (!is_file(file)) return 0;
@@ -193,7 +244,9 @@ measurement_name get_name_and_position(const std::string& file_name) {
     next = rest.find(sep);
     const std::string element = next == std::string::npos ? up_to_dot(rest) : rest.substr(0, next);
     std::int32_t v = 0;
-    *p = integer_from_string(element, v) ? v : missing_position;
+    const bool read = integer_from_string(element, v);
+    *p = read ? v : missing_position;
+    if (!read && m.unreadable_position.empty()) m.unreadable_position = element.empty() ? "(empty)" : element;
     if (next == std::string::npos) break;
     rest = rest.substr(next + 3);
   }
@@ -281,6 +334,14 @@ int Tlumexa_inline_analysis::instance_generation(int i) const {
 bool Tlumexa_inline_analysis::start() {
   caption_ = "Lumexa";
   kalda_path_ = get_kalda_path(options_.executable_path);
+  if (const std::string problem = installation_problem(kalda_path_); !problem.empty()) {
+    // Nothing is started and nothing is written: no engines, no heartbeat, no log.
+    installation_missing_ = true;
+    message_board_message(problem);
+    show(problem, message_kind::error);
+    changed();
+    return false;
+  }
   settings_ = read_kalda_settings(kalda_path_);
   const bool ok = start_ole_servers();
   if (!ok)
@@ -347,7 +408,7 @@ void Tlumexa_inline_analysis::restart_instance(int i) {
   }
 }
 
-void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason) {
+void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason, engine_error::kind kind) {
   auto& slot = instances_[static_cast<std::size_t>(i)];
   message_board_message("QUOR instance " + std::to_string(i) + ": " + reason);
   if (slot.busy) {
@@ -356,13 +417,15 @@ void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason)
   }
   slot.prep_finished = true;
   slot.stop_requested = false;
-  ++slot.failures;
+  // An engine that refused the sample's data works: only the sample is blamed.
+  if (kind != engine_error::kind::refused) ++slot.failures;
   const bool gone = !slot.engine || !slot.engine->alive();
   if (closing_) {
     slot.engine.reset();  // the station is closing: the instance is let go, not started again
     return;
   }
-  if (gone || slot.failures >= options_.instance_failure_limit) restart_instance(i);
+  if (gone || kind == engine_error::kind::no_answer || slot.failures >= options_.instance_failure_limit)
+    restart_instance(i);
 }
 
 int Tlumexa_inline_analysis::available_quor_instance() {
@@ -378,7 +441,7 @@ std::optional<std::int32_t> Tlumexa_inline_analysis::instance_fitting(int i) {
   try {
     return instances_[static_cast<std::size_t>(i)].engine->fitting();
   } catch (const std::exception& e) {
-    release_instance(i, std::string("fitting failed: ") + e.what());
+    release_instance(i, std::string("fitting failed: ") + e.what(), kind_of(e));
     return std::nullopt;
   }
 }
@@ -492,7 +555,11 @@ void Tlumexa_inline_analysis::display_quor_instances(int only_instance) {
 }
 
 void Tlumexa_inline_analysis::recover_in_progress_files() {
-  // Files left in "in progress" by an earlier run that ended without
+  // Filings that an earlier run recorded but did not finish are finished
+  // first; their files stay in "in progress" until they are.
+  load_filing_records();
+  advance_filings();
+  // Other files left in "in progress" by an earlier run that ended without
   // filing them go back to "new", so that their samples are analysed.
   std::set<std::string> held;
   for (const auto& slot : instances_)
@@ -504,7 +571,8 @@ void Tlumexa_inline_analysis::recover_in_progress_files() {
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {
       const std::string source = p.in_progress_path + name;
-      if (held.count(source)) continue;
+      if (held.count(source) || held_by_filing(source)) continue;
+      if (name.size() > 7 && name.compare(name.size() - 7, 7, ".filing") == 0) continue;
       if (is_file(p.new_path + name)) {
         remove_file(source);
       } else if (move_file_by_copy(source, p.new_path + name)) {
@@ -547,7 +615,7 @@ void Tlumexa_inline_analysis::wait_for_fits_to_end() {
         Delay(100);
       }
     } catch (const std::exception& e) {
-      release_instance(i, std::string("stopping the fit failed: ") + e.what());
+      release_instance(i, std::string("stopping the fit failed: ") + e.what(), kind_of(e));
     }
   }
 }
@@ -555,15 +623,19 @@ void Tlumexa_inline_analysis::wait_for_fits_to_end() {
 // ---- polling ----
 
 void Tlumexa_inline_analysis::tick() {
-  if (closed_) return;
+  if (closed_ || installation_missing_) return;
   if (first_action_) {
     first_action_ = false;
     changed();
     return;
   }
+  in_tick_ = true;
+  tick_started_ = options_.now();
   try {
     for (int i = 0; i < number_of_instances(); ++i)
       if (!instances_[static_cast<std::size_t>(i)].engine) restart_instance(i);
+    // Results still owed are filed first.
+    advance_filings();
     if (new_product()) {
       go_offline();
       load_new_product();
@@ -576,6 +648,7 @@ void Tlumexa_inline_analysis::tick() {
   } catch (const std::exception& e) {
     message_board_message(std::string("Polling failed: ") + e.what());
   }
+  in_tick_ = false;
   changed();
 }
 
@@ -591,6 +664,7 @@ void Tlumexa_inline_analysis::process_new_files() {
     message_line_2_ = "Product " + product_ + " investigated by " + head.name;
     if (no_files_to_be_processed_ > 0) {
       message_line_ = make_time_string() + "    Files to be analyzed: " + std::to_string(no_files_to_be_processed_);
+      if (head.default_extension != "scn") check_waiting_files(h);
       do_analysis(h);
     } else {
       message_line_ = make_time_string() + "  No files to be analyzed ...";
@@ -617,36 +691,146 @@ void Tlumexa_inline_analysis::process_individual_spectra(int h) {
   process_files(h, std::move(list));
 }
 
+namespace {
+
+// The files of one sample position in a listing of "new": per channel the
+// name of its file (empty while it is missing).
+struct listed_sample {
+  measurement_name m;
+  std::vector<std::string> files;
+  bool complete() const {
+    return std::none_of(files.begin(), files.end(), [](const std::string& f) { return f.empty(); });
+  }
+};
+
+// Groups the names of a listing by sample position. Files are taken by
+// their own names, so a position written with leading zeros or an extension
+// in other letter case still makes its sample. Names that cannot belong to
+// any sample are left out (check_waiting_files files them under "failed").
+std::vector<listed_sample> group_samples(const lumexa& head, const std::vector<std::string>& list) {
+  std::vector<listed_sample> samples;
+  std::map<std::string, std::size_t> index;
+  for (const auto& file : list) {
+    if (has_control_characters(file)) continue;
+    const measurement_name m = get_name_and_position(file);
+    if (!m.valid || !m.unreadable_position.empty()) continue;
+    const auto channel = std::find_if(head.the_spectra.begin(), head.the_spectra.end(),
+                                      [&](const a_kalda_spectrum& c) { return c.name == m.spectrum; });
+    if (channel == head.the_spectra.end()) continue;
+    const std::string key = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
+    auto [it, inserted] = index.try_emplace(key, samples.size());
+    if (inserted) {
+      samples.push_back({m, std::vector<std::string>(head.the_spectra.size())});
+    }
+    auto& slot = samples[it->second].files[static_cast<std::size_t>(channel - head.the_spectra.begin())];
+    if (slot.empty()) slot = file;  // a second file of the same channel waits for its turn
+  }
+  return samples;
+}
+
+}  // namespace
+
+void Tlumexa_inline_analysis::check_waiting_files(int h) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  std::vector<std::string> list;
+  get_filenames(paths.new_path, "*." + head.default_extension, list);
+  std::sort(list.begin(), list.end());
+  // Names that can never make a sample go at once.
+  for (const auto& file : list) {
+    if (has_control_characters(file)) {
+      file_failed(h, file, "its name holds control characters");
+      continue;
+    }
+    const measurement_name m = get_name_and_position(file);
+    if (!m.valid)
+      file_failed(h, file, "its name holds no \"___\" between sample and spectrum name");
+    else if (!m.unreadable_position.empty())
+      file_failed(h, file, "its position \"" + m.unreadable_position + "\" is no whole number");
+    else if (std::none_of(head.the_spectra.begin(), head.the_spectra.end(),
+                          [&](const a_kalda_spectrum& c) { return c.name == m.spectrum; }))
+      file_failed(h, file, "the head " + head.name + " has no spectrum channel \"" + m.spectrum + "\"");
+  }
+  // Files of a sample that stays incomplete go after the head's time limit.
+  const float head_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
+  const double limit = head_limit > 0.0f ? head_limit : options_.fit_time_margin_seconds;
+  const auto now = options_.now();
+  std::set<std::string> waiting;
+  for (const auto& sample : group_samples(head, list)) {
+    bool late = false;
+    for (const auto& f : sample.files) {
+      if (f.empty()) continue;
+      const std::string path = paths.new_path + f;
+      waiting.insert(path);
+      const auto seen = first_seen_.try_emplace(path, now).first->second;
+      late = late || std::chrono::duration<double>(now - seen).count() > limit;
+    }
+    if (sample.complete() || !late) continue;
+    std::string missing;
+    for (std::size_t k = 0; k < sample.files.size(); ++k)
+      if (sample.files[k].empty()) missing += (missing.empty() ? "" : ", ") + head.the_spectra[k].name;
+    for (const auto& f : sample.files)
+      if (!f.empty())
+        file_failed(h, f,
+                    "the file of channel " + missing + " did not arrive within the head's time limit of " +
+                        result_number_text(limit) + " s");
+  }
+  // Forget files of this folder that have gone or completed their sample.
+  const std::string prefix = paths.new_path;
+  for (auto it = first_seen_.lower_bound(prefix); it != first_seen_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+    if (!waiting.count(it->first))
+      it = first_seen_.erase(it);
+    else
+      ++it;
+  }
+}
+
+void Tlumexa_inline_analysis::file_failed(int h, const std::string& name, const std::string& reason) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string source = paths.new_path + name;
+  first_seen_.erase(source);
+  create_folder(paths.failed_path);
+  if (!move_file_by_copy(source, paths.failed_path + name)) {
+    report_fault("failed:" + source, source + " cannot be analysed (" + reason + ") and could not be moved to " +
+                                         paths.failed_path);
+    return;
+  }
+  fault_over("failed:" + source);
+  const std::string text = "File " + source + " cannot be analysed: " + reason + "; it was moved to " + paths.failed_path;
+  message_board_message(text);
+  add_message(text);
+}
+
 void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list) {
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  const std::string extension = "." + head.default_extension;
+  auto samples = group_samples(head, list);
 
-  // One closed-file test for the whole listing.
+  // One closed-file test for the files of all complete samples.
   std::vector<std::string> full;
-  full.reserve(list.size());
-  for (const auto& name : list) full.push_back(paths.new_path + name);
+  for (const auto& sample : samples)
+    if (sample.complete())
+      for (const auto& f : sample.files) full.push_back(paths.new_path + f);
   const auto closed_flags = files_are_closed(full, options_.closed_file_interval_ms);
   std::map<std::string, bool> closed;
-  for (std::size_t i = 0; i < list.size(); ++i) closed[list[i]] = closed_flags[i];
+  for (std::size_t i = 0; i < full.size(); ++i) closed[full[i]] = closed_flags[i];
 
-  std::set<std::string> seen;
-  for (const auto& file : list) {
-    const measurement_name m = get_name_and_position(file);
-    if (!m.valid) continue;
-    const std::string key = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
-    if (!seen.insert(key).second) continue;
+  for (const auto& sample : samples) {
+    if (!sample.complete()) continue;
+    const measurement_name& m = sample.m;
+    // The earlier result of this sample position is still being filed.
+    if (std::any_of(sample.files.begin(), sample.files.end(),
+                    [&](const std::string& f) { return held_by_filing(paths.in_progress_path + f); }))
+      continue;
     const int ci = available_quor_instance();
     if (ci == -1) break;
 
     std::string text = "Sample: " + m.sample + "\n\rNumber of spectra: " + std::to_string(head.the_spectra.size());
     bool complete_copy = !head.the_spectra.empty();
-    for (const auto& channel : head.the_spectra) {
-      const std::string core = make_core_name(m.sample, channel.name, m.x, m.y, m.z, extension);
+    for (const auto& core : sample.files) {
       text += "\n\r" + paths.new_path + core;
       const std::string source = paths.new_path + core, target = paths.in_progress_path + core;
-      const auto it = closed.find(core);
-      if (it == closed.end() || !it->second || !is_file(source)) {
+      if (!closed[source] || !is_file(source)) {
         complete_copy = false;
         continue;
       }
@@ -654,20 +838,22 @@ void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list
         remove_file(target);
         if (!copy_file_replacing(source, target)) {
           complete_copy = false;
-          message_board_message("Copy action failed  from " + source + " to " + target);
+          report_fault("copy:" + paths.in_progress_path, "Copy action failed  from " + source + " to " + target);
+          continue;
         }
       }
+      fault_over("copy:" + paths.in_progress_path);
     }
     message_line_2_ = text;
-    if (complete_copy) start_fit(ci, h, m);
+    if (complete_copy) start_fit(ci, h, m, sample.files);
   }
 }
 
-bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m) {
+bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m,
+                                        const std::vector<std::string>& files) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  const std::string extension = "." + head.default_extension;
 
   slot.busy = true;
   slot.prep_finished = false;
@@ -686,8 +872,7 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
   r.y = m.y;
   r.z = m.z;
   r.time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
-  for (const auto& channel : head.the_spectra)
-    r.file_names.push_back(make_core_name(m.sample, channel.name, m.x, m.y, m.z, extension));
+  r.file_names = files;
 
   engine_instance& engine = *slot.engine;
   try {
@@ -716,8 +901,10 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
     slot.start_deviation = static_cast<float>(engine.fit_deviation());
     engine.start();
   } catch (const std::exception& e) {
-    release_instance(ci, "hand-over of sample " + sample_name_including_position_info(m.sample, m.x, m.y, m.z) +
-                             " failed: " + e.what());
+    release_instance(ci,
+                     "hand-over of sample " + sample_name_including_position_info(m.sample, m.x, m.y, m.z) +
+                         " failed: " + e.what(),
+                     kind_of(e));
     return false;
   }
   slot.started = options_.now();
@@ -734,10 +921,14 @@ void Tlumexa_inline_analysis::import_previous_results(engine_instance& engine, i
   settings_lines lines;
   for (const std::string& name : {sample_name_including_position_info(m.sample, m.x, m.y, m.z) + ".txt",
                                   m.sample + ".txt", std::string("last.txt")}) {
-    if (is_file(folder + name)) {
-      read_settings_file(folder + name, lines);
-      break;
+    if (!is_file(folder + name)) continue;
+    read_settings_file(folder + name, lines);
+    // A rejected fit's values are no start for another one.
+    if (rating_of_result(lines).rfind("Rejected", 0) == 0) {
+      lines.clear();
+      continue;
     }
+    break;
   }
   for (std::size_t j = 0; j + 1 < lines.size(); j += 2) {
     float value = 0.0f;
@@ -768,7 +959,7 @@ void Tlumexa_inline_analysis::check_for_finished_fits() {
         try {
           slot.engine->stop();
         } catch (const std::exception& e) {
-          release_instance(i, std::string("stop failed: ") + e.what());
+          release_instance(i, std::string("stop failed: ") + e.what(), kind_of(e));
           continue;
         }
         slot.stop_requested = true;
@@ -810,63 +1001,353 @@ void Tlumexa_inline_analysis::save_fit_results(int ci) {
   } catch (const std::exception& e) {
     ++slot.failures;
     message_board_message("QUOR instance " + std::to_string(ci) + ": reading the results failed: " + e.what());
-    if (!slot.engine->alive() || slot.failures >= options_.instance_failure_limit)
-      release_instance(ci, "results of " + slot.record.sample + " could not be read.");
+    if (!slot.engine->alive() || kind_of(e) == engine_error::kind::no_answer ||
+        slot.failures >= options_.instance_failure_limit)
+      release_instance(ci, "results of " + slot.record.sample + " could not be read.", kind_of(e));
     return;
   }
   r.start_deviation = slot.start_deviation;
-  add_message("");
-  add_message("QUOR instance: " + std::to_string(ci));
-  add_message("Results for sample " + slot.record.sample + "  " + std::to_string(slot.record.y));
-  add_message("Iterations " + std::to_string(r.iterations));
-  add_message("Start deviation " + result_number_text(slot.start_deviation));
-  add_message("Fit deviation " + result_number_text(r.fit_deviation));
-  if (r.time_limit_exceeded) add_message(time_limit_mark);
-  file_results(slot, r);
-  slot.busy = false;
-  slot.prep_finished = true;
-  slot.stop_requested = false;
-  slot.failures = 0;
-}
-
-void Tlumexa_inline_analysis::file_results(const instance_slot& slot, const fit_result& r) {
   const sample_record& rec = slot.record;
-  const bool archive = archive_available(kalda_path_, settings_.external_archive_directory);
-  std::string archive_path;
-  if (archive) {
+
+  filing f;
+  f.head_name = rec.head_name;
+  f.in_progress_path = rec.in_progress_path;
+  f.analyzed_path = rec.analyzed_path;
+  f.results_path = rec.results_path;
+  f.file_names = rec.file_names;
+  f.results_fn = get_results_filename(rec.sample, rec.x, rec.y, rec.z);
+  f.result_lines = result_text_lines(r, make_time_string(), rec.head_name, rec.sample, rec.x, rec.y, rec.z);
+  f.record_file = rec.in_progress_path + sample_name_including_position_info(rec.sample, rec.x, rec.y, rec.z) +
+                  ".filing";
+  f.id = fs::path(temporary_name(rec.in_progress_path, "")).filename().string();
+  f.sequence = std::max<std::int64_t>(last_sequence_ + 1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                              std::chrono::system_clock::now().time_since_epoch())
+                                                              .count());
+  if (archive_available(kalda_path_, settings_.external_archive_directory)) {
     int y = 0, m = 0, d = 0;
     local_date(settings_.archive_using_date_of_measurement ? rec.date_of_measurement
                                                            : std::chrono::system_clock::now(),
                y, m, d);
-    archive_path =
-        make_archive_path(kalda_path_, settings_.external_archive_directory, rec.product, y, m, d, rec.head_name);
-    for (const auto& name : rec.file_names) copy_file_replacing(rec.in_progress_path + name, archive_path + "/" + name);
+    f.archive_path = (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/" + rec.product
+                                                                   : settings_.external_archive_directory + rec.product) +
+                     "/" + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) + "/" + rec.head_name;
+    f.archive_results = settings_.save_result_files_to_archive == 1;
   }
-  for (const auto& name : rec.file_names)
-    if (!move_file_by_copy(rec.in_progress_path + name, rec.analyzed_path + name))
-      message_board_message(rec.in_progress_path + name + " could not be moved to " + rec.analyzed_path);
+  // Until the filing is recorded the instance keeps its result.
+  const std::int64_t sequence = f.sequence;
+  if (!begin_filing(std::move(f))) return;
+  last_sequence_ = sequence;
 
-  const std::string bytes =
-      result_file_bytes(result_text_lines(r, make_time_string(), rec.head_name, rec.sample, rec.x, rec.y, rec.z));
-  const std::string results_fn = get_results_filename(rec.sample, rec.x, rec.y, rec.z);
+  add_message("");
+  add_message("QUOR instance: " + std::to_string(ci));
+  add_message("Results for sample " + rec.sample + "  " + std::to_string(rec.y));
+  add_message("Iterations " + std::to_string(r.iterations));
+  add_message("Start deviation " + result_number_text(slot.start_deviation));
+  add_message("Fit deviation " + result_number_text(r.fit_deviation));
+  if (r.time_limit_exceeded) add_message(time_limit_mark);
+  slot.busy = false;
+  slot.prep_finished = true;
+  slot.stop_requested = false;
+  slot.failures = 0;
+  // Filed at once when every place can be written; else on later ticks.
+  if (advance_filing(filings_.back())) filings_.pop_back();
+}
+
+// ---- filing ----
+
+namespace {
+
+constexpr const char* filing_record_title = "Station filing record";
+
+std::string flag(bool b) { return b ? "1" : "0"; }
+
+}  // namespace
+
+bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
+  settings_lines lines{filing_record_title};
+  auto pair = [&](const std::string& key, const std::string& value) {
+    lines.push_back(key);
+    lines.push_back(value);
+  };
+  pair("Id", f.id);
+  pair("Sequence", std::to_string(f.sequence));
+  pair("Head", f.head_name);
+  pair("In progress", f.in_progress_path);
+  pair("Analyzed", f.analyzed_path);
+  pair("Results", f.results_path);
+  pair("Archive", f.archive_path);
+  pair("Archive results", flag(f.archive_results));
+  pair("Results file", f.results_fn);
+  pair("Analyzed done", flag(f.analyzed_done));
+  pair("Archive done", flag(f.archive_done));
+  pair("Last done", flag(f.last_done));
+  pair("New results state", std::to_string(f.new_results_state));
+  pair("Measurements archived", flag(f.measurements_archived));
+  pair("Files", std::to_string(f.file_names.size()));
+  lines.insert(lines.end(), f.file_names.begin(), f.file_names.end());
+  pair("Result", std::to_string(f.result_lines.size()));
+  lines.insert(lines.end(), f.result_lines.begin(), f.result_lines.end());
   std::string error;
-  if (!write_file_replacing(rec.analyzed_path + results_fn, bytes, &error))
-    message_board_message("Error writing file " + rec.analyzed_path + results_fn + ": " + error);
-  if (archive && settings_.save_result_files_to_archive == 1)
-    write_file_without_replacing(archive_path + "/" + results_fn, bytes, false);
-  if (!write_file_replacing(rec.analyzed_path + "last.txt", bytes, &error)) {
-    message_board_message("Error writing file " + rec.analyzed_path + "last.txt: " + error);
-    message_board().set_visible(true);
+  if (save_file_atomically(f.record_file, std::string_view(settings_bytes_from_lines(lines)), &error)) {
+    fault_over("record:" + f.in_progress_path);
+    return true;
   }
-  std::string temp;
-  const auto outcome =
-      write_file_without_replacing(rec.results_path + rec.head_name + "___" + results_fn, bytes, true, &temp);
-  if (outcome == write_outcome::target_exists) message_board_message(temp + " could not be renamed!");
-  if (outcome == write_outcome::failed)
-    message_board_message(rec.results_path + rec.head_name + "___" + results_fn + " could not be written!");
-  // Files that could not be moved stay in "in progress".
-  for (const auto& name : rec.file_names)
-    if (is_file(rec.analyzed_path + name)) remove_file(rec.in_progress_path + name);
+  report_fault("record:" + f.in_progress_path,
+               "The filing of " + f.results_fn + " cannot be recorded in " + f.in_progress_path + ": " + error +
+                   " (tried again on the next ticks)");
+  return false;
+}
+
+namespace {
+
+// A filing record read back; false when the file is no such record.
+template <class Filing>
+bool parse_filing_record(const settings_lines& lines, Filing& f) {
+  if (lines.empty() || lines[0] != filing_record_title) return false;
+  auto count = [](const std::string& v, std::size_t& n) {
+    std::int32_t i = 0;
+    if (!integer_from_string(v, i) || i < 0) return false;
+    n = static_cast<std::size_t>(i);
+    return true;
+  };
+  bool have_result = false;
+  for (std::size_t j = 1; j + 1 < lines.size();) {
+    const std::string& key = lines[j];
+    const std::string& value = lines[j + 1];
+    j += 2;
+    if (key == "Id") f.id = value;
+    else if (key == "Sequence") f.sequence = std::strtoll(value.c_str(), nullptr, 10);
+    else if (key == "Head") f.head_name = value;
+    else if (key == "In progress") f.in_progress_path = value;
+    else if (key == "Analyzed") f.analyzed_path = value;
+    else if (key == "Results") f.results_path = value;
+    else if (key == "Archive") f.archive_path = value;
+    else if (key == "Archive results") f.archive_results = value == "1";
+    else if (key == "Results file") f.results_fn = value;
+    else if (key == "Analyzed done") f.analyzed_done = value == "1";
+    else if (key == "Archive done") f.archive_done = value == "1";
+    else if (key == "Last done") f.last_done = value == "1";
+    else if (key == "New results state") f.new_results_state = std::clamp(std::atoi(value.c_str()), 0, 2);
+    else if (key == "Measurements archived") f.measurements_archived = value == "1";
+    else if (key == "Files" || key == "Result") {
+      std::size_t n = 0;
+      if (!count(value, n) || j + n > lines.size()) return false;
+      auto& target = key == "Files" ? f.file_names : f.result_lines;
+      target.assign(lines.begin() + static_cast<std::ptrdiff_t>(j), lines.begin() + static_cast<std::ptrdiff_t>(j + n));
+      j += n;
+      have_result = have_result || key == "Result";
+    }
+  }
+  return have_result && !f.id.empty() && !f.results_fn.empty() && !f.analyzed_path.empty() &&
+         !f.in_progress_path.empty() && !f.results_path.empty();
+}
+
+}  // namespace
+
+bool Tlumexa_inline_analysis::begin_filing(filing f) {
+  if (!save_filing_record(f)) return false;
+  filings_.push_back(std::move(f));
+  return true;
+}
+
+void Tlumexa_inline_analysis::filing_step(const std::string& step) {
+  if (options_.filing_step) options_.filing_step(step);
+}
+
+bool Tlumexa_inline_analysis::held_by_filing(const std::string& in_progress_file) const {
+  for (const auto& f : filings_)
+    for (const auto& name : f.file_names)
+      if (f.in_progress_path + name == in_progress_file) return true;
+  return false;
+}
+
+bool Tlumexa_inline_analysis::advance_filing(filing& f) {
+  const std::string bytes = result_file_bytes(f.result_lines);
+  bool results_placed = true;
+  std::string error;
+  auto written = [&](const std::string& fault, bool ok, const std::string& target) {
+    if (ok) {
+      fault_over(fault, "Results are written to " + fs::path(target).parent_path().string() + " again.");
+      return true;
+    }
+    report_fault(fault, target + " could not be written" + (error.empty() ? std::string() : ": " + error) +
+                            " (tried again on the next ticks; the measurement files wait in " + f.in_progress_path + ")");
+    results_placed = false;
+    return false;
+  };
+
+  // 1. The head's "analyzed" folder (replaced).
+  if (!f.analyzed_done) {
+    error.clear();
+    f.analyzed_done = written("write:" + f.analyzed_path, write_file_replacing(f.analyzed_path + f.results_fn, bytes, &error),
+                              f.analyzed_path + f.results_fn);
+    if (f.analyzed_done) filing_step("analyzed");
+  }
+  // 2. The archive (an existing result there is kept).
+  if (!f.archive_done) {
+    if (f.archive_path.empty() || !f.archive_results) {
+      f.archive_done = true;
+    } else {
+      error.clear();
+      std::error_code ec;
+      fs::create_directories(f.archive_path, ec);
+      const std::string temp = f.archive_path + "/" + f.id + ".tmp";
+      const std::string target = f.archive_path + "/" + f.results_fn;
+      bool ok = save_file_atomically(temp, std::string_view(bytes), &error);
+      if (ok) {
+        const int e = rename_without_replacing(temp, target);
+        if (e == EEXIST) remove_file(temp);  // the first result of that name stays
+        ok = e == 0 || e == EEXIST;
+        if (!ok) {
+          remove_file(temp);
+          error = std::strerror(e);
+        }
+      }
+      f.archive_done = written("write:" + f.archive_path, ok, target);
+      if (f.archive_done) filing_step("archive");
+    }
+  }
+  // 3. "last.txt", unless a newer result is there already.
+  if (!f.last_done) {
+    auto& newest = last_txt_sequence_[f.analyzed_path];
+    if (newest > f.sequence) {
+      f.last_done = true;
+    } else {
+      error.clear();
+      f.last_done = written("write:" + f.analyzed_path, write_file_replacing(f.analyzed_path + "last.txt", bytes, &error),
+                            f.analyzed_path + "last.txt");
+      if (f.last_done) {
+        newest = f.sequence;
+        filing_step("last");
+      }
+    }
+  }
+  // 4. "new_results": exactly once. The complete temporary file is recorded
+  // before it gets its name, so a restart knows whether the name was given.
+  const std::string temp = f.results_path + f.id + ".tmp";
+  const std::string target = f.results_path + f.head_name + "___" + f.results_fn;
+  if (f.new_results_state == 0) {
+    error.clear();
+    const bool ok = save_file_atomically(temp, std::string_view(bytes), &error);
+    if (written("write:" + f.results_path, ok, target)) {
+      f.new_results_state = 1;
+      filing_step("new_results temporary");
+    }
+  }
+  if (f.new_results_state == 1 && save_filing_record(f)) {
+    filing_step("new_results recorded");
+    if (!is_file(temp)) {
+      f.new_results_state = 2;  // it got its name before a restart
+    } else {
+      const int e = rename_without_replacing(temp, target);
+      if (e == 0) {
+        f.new_results_state = 2;
+        fault_over("write:" + f.results_path);
+      } else if (e == EEXIST) {
+        if (same_content(temp, target)) {
+          remove_file(temp);
+        } else {
+          // An earlier result of this sample waits there still: this one keeps its temporary name.
+          message_board_message(temp + " could not be renamed!");
+        }
+        f.new_results_state = 2;
+      } else {
+        error = std::strerror(e);
+        written("write:" + f.results_path, false, target);
+      }
+    }
+    if (f.new_results_state == 2) {
+      filing_step("new_results");
+      save_filing_record(f);
+    }
+  }
+  if (f.new_results_state != 2) results_placed = false;
+  if (!results_placed) return false;
+
+  // 5. The measurement files to the archive, then 6. to "analyzed".
+  if (!f.measurements_archived) {
+    if (!f.archive_path.empty()) {
+      std::error_code ec;
+      fs::create_directories(f.archive_path, ec);
+      for (const auto& name : f.file_names) {
+        const std::string source = f.in_progress_path + name;
+        if (!is_file(source)) continue;
+        if (!copy_file_replacing(source, f.archive_path + "/" + name)) {
+          report_fault("write:" + f.archive_path, "The measurement file " + source + " could not be copied to " +
+                                                      f.archive_path + " (tried again on the next ticks)");
+          return false;
+        }
+      }
+      fault_over("write:" + f.archive_path);
+    }
+    f.measurements_archived = true;
+    save_filing_record(f);
+    filing_step("measurements archived");
+  }
+  for (const auto& name : f.file_names) {
+    const std::string source = f.in_progress_path + name;
+    if (!is_file(source)) continue;  // moved before
+    if (!move_file_by_copy(source, f.analyzed_path + name)) {
+      report_fault("move:" + f.analyzed_path, source + " could not be moved to " + f.analyzed_path +
+                                                  " (tried again on the next ticks)");
+      return false;
+    }
+    fault_over("move:" + f.analyzed_path);
+    filing_step("moved " + name);
+  }
+  std::error_code ec;
+  fs::remove(f.record_file, ec);
+  filing_step("done");
+  return true;
+}
+
+void Tlumexa_inline_analysis::advance_filings() {
+  for (std::size_t i = 0; i < filings_.size();) {
+    if (advance_filing(filings_[i]))
+      filings_.erase(filings_.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+}
+
+void Tlumexa_inline_analysis::load_filing_records() {
+  for (const auto& p : head_paths_) {
+    std::vector<std::string> names;
+    get_filenames(p.in_progress_path, "*.filing", names);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+      const std::string file = p.in_progress_path + name;
+      if (std::any_of(filings_.begin(), filings_.end(), [&](const filing& f) { return f.record_file == file; }))
+        continue;
+      settings_lines lines;
+      filing f;
+      if (!read_settings_file(file, lines) || !parse_filing_record(lines, f)) {
+        report_fault("record:" + file, "The filing record " + file + " cannot be read; its files stay in " +
+                                           p.in_progress_path);
+        continue;
+      }
+      f.record_file = file;
+      last_sequence_ = std::max(last_sequence_, f.sequence);
+      message_board_message("Filing of " + f.head_name + "___" + f.results_fn + " is finished after a restart.");
+      filings_.push_back(std::move(f));
+    }
+  }
+  std::sort(filings_.begin(), filings_.end(), [](const filing& a, const filing& b) { return a.sequence < b.sequence; });
+}
+
+void Tlumexa_inline_analysis::report_fault(const std::string& fault, const std::string& text) {
+  const auto it = faults_.find(fault);
+  if (it != faults_.end()) return;  // told already
+  faults_.emplace(fault, text);
+  message_board_message(text);
+  add_message(text);
+}
+
+void Tlumexa_inline_analysis::fault_over(const std::string& fault, const std::string& text) {
+  const auto it = faults_.find(fault);
+  if (it == faults_.end()) return;
+  faults_.erase(it);
+  if (!text.empty()) message_board_message(text);
 }
 
 void Tlumexa_inline_analysis::return_sample_files(const sample_record& record, bool count_as_failure) {
@@ -894,7 +1375,24 @@ void Tlumexa_inline_analysis::return_sample_files(const sample_record& record, b
 // ---- heartbeat and close ----
 
 void Tlumexa_inline_analysis::heartbeat_tick() {
-  if (!live_signal_file_.empty() && !SafeFileExists(live_signal_file_)) {
+  if (installation_missing_) return;
+  // The heartbeat tells a supervisor that the station works: not while a
+  // tick hangs (a call that does not return), nor while online with no
+  // engine instance to analyse with.
+  std::string stuck;
+  if (in_tick_ && std::chrono::duration<double>(options_.now() - tick_started_).count() >
+                      options_.heartbeat_progress_limit_seconds)
+    stuck = "a polling tick has been running for more than " +
+            result_number_text(options_.heartbeat_progress_limit_seconds) + " s";
+  else if (online_ && !instances_.empty() &&
+           std::none_of(instances_.begin(), instances_.end(), [](const instance_slot& i) { return i.engine != nullptr; }))
+    stuck = "no engine instance is running";
+  if (!stuck.empty()) {
+    report_fault("heartbeat", "The station makes no progress (" + stuck + "): the heartbeat file is not renewed.");
+  } else {
+    fault_over("heartbeat", "The station makes progress again: the heartbeat file is renewed.");
+  }
+  if (stuck.empty() && !live_signal_file_.empty() && !SafeFileExists(live_signal_file_)) {
     create_folder(kalda_path_ + "live_signals");
     write_file_without_replacing(live_signal_file_, std::string(), false);
   }
@@ -902,9 +1400,9 @@ void Tlumexa_inline_analysis::heartbeat_tick() {
   std::string error;
   if (!save_file_atomically(message_log_file(), std::string_view(settings_bytes_from_lines(lines)), &error)) {
     // A log that cannot be written must not stop the heartbeat; say it once.
-    static bool reported = false;
-    if (!reported) message_board_message("The message log could not be written: " + error);
-    reported = true;
+    report_fault("log", "The message log could not be written: " + error);
+  } else {
+    fault_over("log");
   }
   changed();
 }
@@ -1010,7 +1508,7 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
     return;  // the scan file stays in "new" for the next run
   } catch (const std::exception& e) {
     // The file stays in "new"; the instance is released as on the other road.
-    release_instance(ci, "analysis of scan file " + this_file + " failed: " + e.what());
+    release_instance(ci, "analysis of scan file " + this_file + " failed: " + e.what(), kind_of(e));
     scan_file_failed(h, this_file, e.what());
     return;
   }

@@ -23,6 +23,24 @@
 //   handed over with, also after a product change.
 // - On close, finished results are still collected and the files of fits
 //   that are stopped go back to "new".
+// - Filing a result is a sequence that a restart finishes from any point:
+//   a filing record beside the measurement files in "in progress" holds the
+//   result and what is still owed; the result goes to every place (the
+//   head's "analyzed" folder, the archive, "last.txt", "new_results") before
+//   the measurement files move to the archive and "analyzed". A write that
+//   fails stays owed and is tried again on later ticks, with one message per
+//   fault; start-up finishes every recorded filing before new samples are
+//   taken. A result reaches "new_results" exactly once.
+// - A call that an engine does not answer within its limit (a few seconds
+//   for `fitting`) ends that engine, and it is started again; an error reply
+//   to an import is the sample's fault, not the engine's.
+// - Files in "new" that can never make a sample (no "___", no channel of
+//   that name, a position that is no number, a name with control
+//   characters) go to the head's "failed" folder at once, files of a sample
+//   that stays incomplete after the head's time limit too, each with a message.
+// - The heartbeat file is given only while the station makes progress: not
+//   while a tick hangs, nor while online without any engine instance.
+// - A result rated "Rejected" gives no start values to a later fit.
 //
 // Heads whose extension is "scn" deliver one scan file per sample; every
 // position of it belongs to the head whose number it holds. A tick takes the
@@ -74,7 +92,16 @@ struct station_options {
   std::uint32_t scan_poll_interval_ms = 20;
   // Clock of the fit time limits (tests substitute their own).
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+  // A tick running longer than this means the station is stuck: no heartbeat.
+  double heartbeat_progress_limit_seconds = 30.0;
+  // Called after each step of a filing with the step's name (tests stop the
+  // station there by throwing).
+  std::function<void(const std::string& step)> filing_step;
 };
+
+// What keeps the root folder from being an installation (its "database"
+// folder is missing); empty when it is one.
+std::string installation_problem(const std::string& kalda_path);
 
 // The root folder: the program folder, or the first line of
 // "kalda_path.ini" beside the program (of "kalda_path_demo_production.ini"
@@ -103,6 +130,8 @@ struct measurement_name {
   bool valid = false;  // the name holds "___"
   std::string sample, spectrum;
   std::int32_t x = missing_position, y = missing_position, z = missing_position;
+  // The text of a position element that is no decimal integer (empty when all read).
+  std::string unreadable_position;
 };
 measurement_name get_name_and_position(const std::string& file_name);
 // sample___spectrum[___x][___y][___z] + extension (with its ".").
@@ -133,8 +162,10 @@ class Tlumexa_inline_analysis {
 
   // The creation sequence: root folder, settings, engine instances, instance
   // number, active product. False when the instances could not all be
-  // created (the station goes on with those it has).
+  // created (the station goes on with those it has), or when the root folder
+  // is no installation (installation_missing(); nothing is started then).
   bool start();
+  bool installation_missing() const { return installation_missing_; }
   // One polling tick.
   void tick();
   // One heartbeat tick: re-creates the heartbeat file when missing and
@@ -161,6 +192,8 @@ class Tlumexa_inline_analysis {
   const std::string& live_signal_file() const { return live_signal_file_; }
   std::string message_log_file() const;
   int no_files_to_be_processed() const { return no_files_to_be_processed_; }
+  // Results whose filing is not finished yet.
+  int pending_filings() const { return static_cast<int>(filings_.size()); }
 
   // Instance states.
   int number_of_instances() const { return static_cast<int>(instances_.size()); }
@@ -210,6 +243,21 @@ class Tlumexa_inline_analysis {
   struct head_paths {
     std::string new_path, in_progress_path, analyzed_path, previous_path, failed_path;
   };
+  // A result being filed: what it is and which of its steps are still owed.
+  // Its record file (`record_file`) is rewritten after every step.
+  struct filing {
+    std::string record_file;
+    std::string id;  // temporary files of this filing: <folder>/<id>.tmp
+    std::int64_t sequence = 0;  // order of collection (the newest result gives "last.txt")
+    std::string head_name, in_progress_path, analyzed_path, results_path, archive_path;  // archive_path empty: none
+    bool archive_results = false;
+    std::vector<std::string> file_names;
+    std::string results_fn;
+    std::vector<std::string> result_lines;
+    bool analyzed_done = false, archive_done = false, last_done = false;
+    int new_results_state = 0;  // 0 owed, 1 temporary file written, 2 done
+    bool measurements_archived = false;
+  };
 
   bool generate_server(int i);
   bool start_ole_servers();
@@ -236,19 +284,37 @@ class Tlumexa_inline_analysis {
   // attempts moved to the head's "failed" folder.
   void scan_file_failed(int h, const std::string& this_file, const std::string& reason);
   void process_files(int h, std::vector<std::string> file_list);
-  bool start_fit(int ci, int h, const measurement_name& m);
+  // Files of new samples that can never be analysed go to "failed".
+  void check_waiting_files(int h);
+  bool start_fit(int ci, int h, const measurement_name& m, const std::vector<std::string>& files);
   void import_previous_results(engine_instance& engine, int h, const measurement_name& m);
   void check_for_finished_fits();
   void save_fit_results(int ci);
   fit_result read_fit_result(engine_instance& engine, bool time_limit_exceeded);
   void file_results(const instance_slot& slot, const fit_result& r);
   void wait_for_fits_to_end();
-  // A failed call on instance i: return its sample's files, then idle or re-create it.
-  void release_instance(int i, const std::string& reason);
+  // A failed call on instance i: return its sample's files (counted against
+  // the sample), then idle or re-create it. An error reply (`refused`) does
+  // not count against the instance; one that did not answer is re-created at once.
+  void release_instance(int i, const std::string& reason, engine_error::kind kind = engine_error::kind::failed);
   // The fitting flag of instance i (0: not fitting); none when the call
   // failed and the instance was released.
   std::optional<std::int32_t> instance_fitting(int i);
   void return_sample_files(const sample_record& record, bool count_as_failure);
+  // Filing: records a new filing (false when its record cannot be written),
+  // advances one (true when it is finished), reads the records of a head.
+  bool begin_filing(filing f);
+  bool advance_filing(filing& f);
+  bool save_filing_record(const filing& f);
+  void advance_filings();
+  void load_filing_records();
+  void filing_step(const std::string& step);
+  // One message per fault: `fault` names it; cleared when the fault is over.
+  void report_fault(const std::string& fault, const std::string& text);
+  void fault_over(const std::string& fault, const std::string& text = "");
+  // A file in "new" that cannot be analysed goes to the head's "failed" folder.
+  void file_failed(int h, const std::string& name, const std::string& reason);
+  bool held_by_filing(const std::string& in_progress_file) const;
   void restart_instance(int i);
   void recover_in_progress_files();
   void add_message(const std::string& line);
@@ -270,6 +336,9 @@ class Tlumexa_inline_analysis {
   bool start_minimized_ = false;
   bool closed_ = false;
   bool closing_ = false;  // close() is stopping the fits: no instance is started again
+  bool installation_missing_ = false;
+  bool in_tick_ = false;
+  std::chrono::steady_clock::time_point tick_started_{};
   int no_files_to_be_processed_ = 0;
   int current_lx_ = 1;
   std::string results_path_;
@@ -279,4 +348,10 @@ class Tlumexa_inline_analysis {
   std::vector<instance_slot> instances_;
   // Failed hand-overs per sample file set (new folder + sample name with positions).
   std::map<std::string, int> hand_over_failures_;
+  std::vector<filing> filings_;
+  std::map<std::string, std::string> faults_;  // fault -> message told
+  std::int64_t last_sequence_ = 0;
+  std::map<std::string, std::int64_t> last_txt_sequence_;  // analyzed folder -> newest result in "last.txt"
+  // When a file of an incomplete sample was first seen (full path).
+  std::map<std::string, std::chrono::steady_clock::time_point> first_seen_;
 };

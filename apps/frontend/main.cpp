@@ -7,7 +7,9 @@
 //
 // The root folder of the installation is the program's folder, or the first
 // line of "kalda_path.ini" beside the program; a link to the program placed
-// in a root folder makes that folder the program folder. The window asks for
+// in a root folder makes that folder the program folder. A root folder
+// without the installation's "database" folder is refused with a message
+// and exit code 1. The window asks for
 // one engine instance; --instances asks for N (1 to 16).
 //
 // With a display the window is shown and questions go to message boxes;
@@ -119,6 +121,13 @@ int main(int argc, char** argv) {
     message_board().add_listener([](message_board_model::change, const std::string& line) {
       std::cerr << line << '\n';
     });
+  }
+
+  // Without an installation the station says what is missing and ends,
+  // before it writes anything (heartbeat, message log) or starts an engine.
+  if (const std::string problem = installation_problem(get_kalda_path(options.executable_path)); !problem.empty()) {
+    std::cerr << "inline_station: " << problem << '\n';
+    return 1;
   }
 
   auto window = std::make_unique<lumexa_gui::Tlumexa_inline_analysis>(

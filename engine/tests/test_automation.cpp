@@ -383,17 +383,40 @@ TEST_F(private_folder, private_folder_checks) {
 TEST_F(private_folder, socket_folder_under_the_runtime_folder_or_a_checked_fallback) {
   const char* old = std::getenv("XDG_RUNTIME_DIR");
   std::string saved = old ? old : "";
+  const char* old_home = std::getenv("HOME");
+  std::string saved_home = old_home ? old_home : "";
   ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
   std::string f = automation_socket_folder();
   EXPECT_EQ(f, folder_ + "/thin_film_automation");
   EXPECT_EQ(private_folder_problem(f), "");
 
-  // A runtime folder open to others is not used.
+  // A runtime folder open to others is not used, nor a missing one: the
+  // sockets go below the user's home, never into a folder of /tmp that
+  // another user could have made first.
+  const std::string home = folder_ + "/home";
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  ::setenv("HOME", home.c_str(), 1);
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   f = automation_socket_folder();
-  EXPECT_EQ(f, "/tmp/thin_film_automation-" + std::to_string(::geteuid()));
+  EXPECT_EQ(f, home + "/.thin_film_automation");
   EXPECT_EQ(private_folder_problem(f), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(automation_socket_folder(), home + "/.thin_film_automation");
+
+  // A folder there that others may enter is refused with its reason.
+  ASSERT_EQ(::chmod(f.c_str(), 0755), 0);
+  try {
+    automation_socket_folder();
+    ADD_FAILURE() << "an open folder was accepted";
+  } catch (const automation_error& e) {
+    EXPECT_NE(std::string(e.what()).find("open to other users"), std::string::npos) << e.what();
+  }
   ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
+  ::setenv("HOME", saved_home.c_str(), 1);
+  if (old_home == nullptr) ::unsetenv("HOME");
   if (old)
     ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else

@@ -4,6 +4,7 @@
 // member, die or never end its fit.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@ struct fake_engine_state {
   bool die_at_first_poll = false;
   std::string fail_on;          // member that throws while fail_times > 0
   int fail_times = 1000;
+  engine_error::kind fail_kind = engine_error::kind::failed;  // how it throws
+  std::function<void(const std::string& member)> on_call;     // called on entry of every member
   bool dead = false;
   std::string rating = "good";
   std::vector<std::pair<std::string, double>> parameters{{"thickness", 100.5}, {"n", 1.25}};
@@ -180,9 +183,10 @@ class fake_engine : public engine_instance {
   void enter(const std::string& member) {
     if (s_->dead) throw engine_error("the engine process has ended");
     s_->calls.push_back(member);
+    if (s_->on_call) s_->on_call(member);
     if (!s_->fail_on.empty() && member == s_->fail_on && s_->fail_times > 0) {
       --s_->fail_times;
-      throw engine_error("scripted failure of " + member);
+      throw engine_error("scripted failure of " + member, s_->fail_kind);
     }
   }
   std::shared_ptr<fake_engine_state> s_;

@@ -71,8 +71,9 @@ TEST_F(StationEndToEnd, ProgramWithTwoEnginesRunsOffscreenAndShutsDownOnSignal) 
   const auto samples = measure(4);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   std::size_t most_engines = 0;
-  while (results().size() < samples.size() && std::chrono::steady_clock::now() < end &&
-         program.state() == QProcess::Running) {
+  // A result is written before its measurement files leave "in progress".
+  while ((results().size() < samples.size() || !files_in(head("in progress")).empty()) &&
+         std::chrono::steady_clock::now() < end && program.state() == QProcess::Running) {
     most_engines = std::max(most_engines, children_of(pid).size());
     Delay(100);
   }

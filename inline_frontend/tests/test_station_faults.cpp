@@ -1,0 +1,307 @@
+// The station under faults, driven tick by tick against scripted engines:
+// a stop at any step of the filing, result places that cannot be written,
+// files that can never make a sample, engines that refuse data or do not
+// answer, a tick that hangs, a rejected fit and a missing installation.
+// After every fault each sample ends exactly once in "analyzed" with its
+// result in "new_results" and the archive, or in "failed" with a message.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/message_board.h"
+#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/tests/fake_engine.h"
+#include "inline_frontend/tests/station_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StationFaults : public station_fixture {
+ protected:
+  StationFaults() : station_fixture("station_faults_", 40) {}
+  void SetUp() override {
+    station_fixture::SetUp();
+    make_product("P1", {{"H1", "dat", 30.0f}});
+    message_board().clear();
+  }
+
+  path head_folder(const std::string& sub) const { return root / "database/products/P1/measurements/H1" / sub; }
+  path new_results() const { return root / "database/products/P1/measurements/new_results"; }
+  path archive() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return root / "archive/P1" / std::to_string(tm.tm_year + 1900) / std::to_string(tm.tm_mon + 1) /
+           std::to_string(tm.tm_mday) / "H1";
+  }
+  void drop(const std::string& file) { write_text(head_folder("new") / file, "400 0.5\n800 0.6\n"); }
+  void drop_sample(const std::string& sample, int x) {
+    drop(sample + "___R___" + std::to_string(x) + "___20___0.dat");
+    drop(sample + "___T___" + std::to_string(x) + "___20___0.dat");
+  }
+  static std::string result_of(const std::string& sample, int x) {
+    return sample + "___" + std::to_string(x) + "___20___0.txt";
+  }
+  bool settled() {
+    return names_in(head_folder("new")).empty() && names_in(head_folder("in progress")).empty() &&
+           station->pending_filings() == 0 && !station->instance_busy(0);
+  }
+  // The sample is filed completely: result and measurements in "analyzed"
+  // and the archive, the result once in "new_results".
+  void expect_filed(const std::string& sample, int x) {
+    const std::string r = result_of(sample, x);
+    EXPECT_TRUE(fs::exists(head_folder("analyzed") / r)) << r;
+    EXPECT_TRUE(fs::exists(archive() / r)) << r;
+    EXPECT_TRUE(fs::exists(new_results() / ("H1___" + r))) << r;
+    for (const char* channel : {"R", "T"}) {
+      const std::string file = sample + "___" + channel + "___" + std::to_string(x) + "___20___0.dat";
+      EXPECT_TRUE(fs::exists(head_folder("analyzed") / file)) << file;
+      EXPECT_TRUE(fs::exists(archive() / file)) << file;
+    }
+  }
+  void expect_no_temporary_files() {
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  }
+  static int board_count(const std::string& part) {
+    int n = 0;
+    for (const auto& line : message_board().lines())
+      if (line.find(part) != std::string::npos) ++n;
+    return n;
+  }
+};
+
+struct stopped_here : std::runtime_error {
+  stopped_here() : std::runtime_error("the station stops here") {}
+};
+
+// The station is stopped (as by a kill) after each step of a filing and
+// started again: the filing is finished, and every result reaches each of
+// its places once, also when a supervisor took the "new_results" file away
+// before the restart.
+TEST_F(StationFaults, AFilingStoppedAtAnyStepIsFinishedByTheNextStart) {
+  const std::vector<std::string> steps{"analyzed",
+                                       "archive",
+                                       "last",
+                                       "new_results temporary",
+                                       "new_results recorded",
+                                       "new_results",
+                                       "measurements archived",
+                                       "moved S6___R___60___20___0.dat",
+                                       "done"};
+  std::map<std::string, int> delivered;  // "new_results" files taken away by the supervisor
+  auto take_delivered = [&] {
+    for (const auto& name : names_in(new_results())) {
+      if (fs::path(name).extension() == ".tmp") continue;  // not yet a result
+      ++delivered[name];
+      fs::remove(new_results() / name);
+    }
+  };
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(steps[k]);
+    const std::string sample = "S" + std::to_string(k);
+    const int x = 10 * static_cast<int>(k);
+    std::string step = steps[k];
+    if (step.rfind("moved ", 0) == 0) step = "moved " + sample + "___R___" + std::to_string(x) + "___20___0.dat";
+    bool armed = true;
+    options.filing_step = [&](const std::string& s) {
+      if (armed && s == step) {
+        armed = false;
+        throw stopped_here();
+      }
+    };
+    drop_sample(sample, x);
+    start();
+    ASSERT_TRUE(tick_until([&] { return !armed; }));
+    station.reset();  // ended without closing
+    take_delivered();
+    options.filing_step = nullptr;
+    start();
+    ASSERT_TRUE(tick_until([&] { return settled(); }));
+    take_delivered();
+    EXPECT_EQ(delivered["H1___" + result_of(sample, x)], 1);
+    fs::create_directories(new_results());
+    write_text(new_results() / ("H1___" + result_of(sample, x)), "delivered");  // for expect_filed
+    expect_filed(sample, x);
+    fs::remove(new_results() / ("H1___" + result_of(sample, x)));
+    EXPECT_TRUE(names_in(head_folder("in progress")).empty());
+    station.reset();
+  }
+  EXPECT_EQ(delivered.size(), steps.size());
+  expect_no_temporary_files();
+}
+
+// A result place that cannot be written (the folder replaced by a file)
+// keeps the measurement files in "in progress", is tried again on later
+// ticks with one message for the fault, survives a restart, and is written
+// once when the place works again. The engine meanwhile takes new samples.
+TEST_F(StationFaults, AResultPlaceThatCannotBeWrittenIsWrittenLaterOnce) {
+  const std::vector<std::pair<const char*, path>> places{{"new_results", new_results()},
+                                                          {"archive", root / "archive/P1"}};
+  int base = 0;
+  for (const auto& [name, folder] : places) {
+    SCOPED_TRACE(name);
+    message_board().clear();
+    fs::create_directories(folder);
+    const path aside = folder.string() + ".aside";
+    fs::rename(folder, aside);
+    write_text(folder, "not a folder");
+    start();
+    for (int i = 0; i < 3; ++i) drop_sample("W" + std::to_string(base + i), 10 * (base + i));
+    ASSERT_TRUE(tick_until([&] { return station->pending_filings() == 3; }));
+    for (int i = 0; i < 10; ++i) station->tick();
+    EXPECT_EQ(station->pending_filings(), 3);
+    EXPECT_FALSE(station->instance_busy(0));
+    EXPECT_EQ(names_in(head_folder("in progress")).size(), 9u);  // 3 x (R, T, filing record)
+    EXPECT_EQ(board_count("could not be written"), 1);
+
+    // A restart meanwhile sends nothing back to "new" and writes nothing twice.
+    station.reset();
+    start();
+    EXPECT_TRUE(names_in(head_folder("new")).empty());
+    EXPECT_EQ(station->pending_filings(), 3);
+
+    fs::remove(folder);
+    fs::rename(aside, folder);
+    ASSERT_TRUE(tick_until([&] { return settled(); }));
+    for (int i = 0; i < 3; ++i) expect_filed("W" + std::to_string(base + i), 10 * (base + i));
+    EXPECT_EQ(names_in(new_results()).size(), static_cast<std::size_t>(base + 3));
+    EXPECT_EQ(factory.created.back()->starts, 0);  // the restarted engine fitted nothing again
+    station.reset();
+    base += 3;
+  }
+  expect_no_temporary_files();
+}
+
+// Files that can never make a sample go to "failed" at once; files of a
+// sample that stays incomplete after the head's time limit too; files whose
+// name only differs in letter case of the extension or in leading zeros of a
+// position make their sample as written.
+TEST_F(StationFaults, FilesThatCannotMakeASampleGoToFailedWithAMessage) {
+  const std::vector<std::pair<std::string, std::string>> at_once{
+      {"S1.dat", "no \"___\""},
+      {"S2___X___20___20___0.dat", "no spectrum channel \"X\""},
+      {"S3___R___3a___20___0.dat", "\"3a\" is no whole number"},
+  };
+  for (const auto& [file, why] : at_once) drop(file);
+  drop("S4___R___40___20___0.DAT");
+  drop("S4___T___40___20___0.DAT");
+  drop("S5___R___050___20___0.dat");
+  drop("S5___T___050___20___0.dat");
+  drop("S6___R___60___20___0.dat");  // its T never comes
+  start();
+  ASSERT_TRUE(tick_until([&] { return fs::exists(head_folder("analyzed") / "S5___50___20___0.txt"); }));
+  ASSERT_TRUE(tick_until([&] { return settled() || names_in(head_folder("new")).size() == 1; }));
+  EXPECT_TRUE(fs::exists(head_folder("analyzed") / "S4___40___20___0.txt"));
+  EXPECT_TRUE(fs::exists(head_folder("analyzed") / "S4___R___40___20___0.DAT"));
+  EXPECT_TRUE(fs::exists(head_folder("analyzed") / "S5___R___050___20___0.dat"));
+  for (const auto& [file, why] : at_once) {
+    EXPECT_TRUE(fs::exists(head_folder("failed") / file)) << file;
+    EXPECT_TRUE(board_has(file) && board_has(why)) << why;
+  }
+  // The lone R waits for the head's time limit (30 s), then goes.
+  EXPECT_EQ(names_in(head_folder("new")), std::vector<std::string>{"S6___R___60___20___0.dat"});
+  clock_now += std::chrono::seconds(31);
+  station->tick();
+  EXPECT_TRUE(names_in(head_folder("new")).empty());
+  EXPECT_TRUE(fs::exists(head_folder("failed") / "S6___R___60___20___0.dat"));
+  EXPECT_TRUE(board_has("channel T did not arrive within the head's time limit"));
+}
+
+// An engine that answers an import with an error works: the sample is
+// blamed (and filed under "failed"), the engine is kept however many bad
+// samples come. An engine that does not answer is replaced at once.
+TEST_F(StationFaults, RefusedDataBlamesTheSampleAndASilentEngineIsReplaced) {
+  options.hand_over_attempts = 2;
+  factory.setup = [](fake_engine_state& s, int) {
+    s.fail_on = "import_measurement_by_name";
+    s.fail_kind = engine_error::kind::refused;
+  };
+  for (int i = 0; i < 4; ++i) drop_sample("B" + std::to_string(i), 10 * i);
+  start();
+  ASSERT_TRUE(tick_until([&] { return names_in(head_folder("failed")).size() == 8; }));
+  EXPECT_EQ(factory.created.size(), 1u);
+  EXPECT_EQ(station->instance_generation(0), 1);
+
+  factory.created[0]->fail_on = "fitting";
+  factory.created[0]->fail_kind = engine_error::kind::no_answer;
+  factory.created[0]->fail_times = 1;
+  factory.setup = nullptr;
+  drop_sample("G1", 10);
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  EXPECT_EQ(station->instance_generation(0), 2);
+  expect_filed("G1", 10);
+}
+
+// The heartbeat tells a supervisor that the station works: not while a
+// tick hangs in a call.
+TEST_F(StationFaults, NoHeartbeatWhileATickHangs) {
+  drop_sample("S1", 10);
+  start();
+  station->heartbeat_tick();
+  ASSERT_TRUE(fs::exists(station->live_signal_file()));
+  fs::remove(station->live_signal_file());
+  bool beat_while_hanging = false;
+  factory.created[0]->on_call = [&](const std::string& member) {
+    if (member != "update_data") return;
+    clock_now += std::chrono::seconds(40);  // the call hangs ...
+    station->heartbeat_tick();              // ... while the heartbeat timer fires
+    beat_while_hanging = fs::exists(station->live_signal_file());
+  };
+  station->tick();
+  EXPECT_FALSE(beat_while_hanging);
+  EXPECT_TRUE(board_has("makes no progress"));
+  factory.created[0]->on_call = nullptr;
+  station->heartbeat_tick();
+  EXPECT_TRUE(fs::exists(station->live_signal_file()));
+}
+
+// A fit rated "Rejected" gives no start values: neither through the
+// sample's own result nor through "last.txt".
+TEST_F(StationFaults, ARejectedResultGivesNoStartValues) {
+  const std::string rejected = "thickness\n50\n---\n0.5\nRejected\ndate\nH1\nS0\n0\n20\n0\n";
+  const std::string good = "thickness\n147\n---\n0.001\nGood\ndate\nH1\nS9\n90\n20\n0\n";
+  write_text(head_folder("analyzed") / "last.txt", rejected);
+  drop_sample("S1", 10);
+  start();
+  station->tick();
+  auto& calls = factory.created[0]->calls;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_fit_parameter_by_name thickness"), 0);
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+
+  // The sample's own result is rejected: the start values come from the next candidate.
+  write_text(head_folder("analyzed") / "S2___20___20___0.txt", rejected);
+  write_text(head_folder("analyzed") / "last.txt", good);
+  calls.clear();
+  drop_sample("S2", 20);
+  station->tick();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_fit_parameter_by_name thickness"), 1);
+}
+
+// Without an installation the station says what is missing and starts
+// nothing: no engine, no heartbeat, no message log in the program folder.
+TEST_F(StationFaults, WithoutAnInstallationTheStationSaysWhatIsMissingAndStops) {
+  const path program_folder = root / "bin";
+  fs::create_directories(program_folder);
+  options.executable_path = (program_folder / "lumexa_inline").string();
+  station = std::make_unique<Tlumexa_inline_analysis>(options, factory.make());
+  EXPECT_FALSE(station->start());
+  EXPECT_TRUE(station->installation_missing());
+  EXPECT_TRUE(factory.created.empty());
+  EXPECT_TRUE(board_has((program_folder / "database").string()));
+  station->tick();
+  station->heartbeat_tick();
+  EXPECT_TRUE(names_in(program_folder).empty());
+  EXPECT_FALSE(fs::exists(program_folder / "live_signals"));
+  EXPECT_TRUE(installation_problem(root.string() + "/").empty());
+}
+
+}  // namespace
