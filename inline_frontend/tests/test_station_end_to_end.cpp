@@ -122,6 +122,8 @@ TEST_F(StationEndToEnd, BadLateAndUnfinishedFilesLoseNothingAndTheStationGoesOn)
   ASSERT_TRUE(run_until([&] { return files_in(head("failed")).size() == 2; }, 90.0));
   expect_road_empty();
   EXPECT_TRUE(station->online());
+  // The engine refused the data: the sample is blamed, the engine is kept.
+  EXPECT_EQ(station->instance_generation(0), 1);
 
   // A sample whose files arrive one by one over several ticks.
   const fs::path staging = root / "staging";
