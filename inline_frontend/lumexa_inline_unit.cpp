@@ -1412,6 +1412,7 @@ void Tlumexa_inline_analysis::close() {
   online_ = false;
   closing_ = true;
   check_for_finished_fits();
+  advance_filings();  // what stays owed is finished by the next start
   wait_for_fits_to_end();
   closed_ = true;
   // Fits stopped here are not collected: their samples go back to "new".

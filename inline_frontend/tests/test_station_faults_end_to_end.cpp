@@ -167,6 +167,37 @@ TEST_F(StationFaultsEndToEnd, AFullDiskKeepsResultsUntilThereIsSpace) {
   station.reset();
 }
 
+// "new_results" made read-only (a read-only bind mount, where this
+// environment allows one) for a while: the results wait and are written
+// once when the folder is writable again.
+TEST_F(StationFaultsEndToEnd, AReadOnlyResultFolderKeepsResultsUntilItIsWritable) {
+  make_product();
+  const fs::path folder = new_results();
+  fs::create_directories(folder);
+  if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no bind mount can be made here (" << std::strerror(errno) << ")";
+  struct unmount {
+    fs::path p;
+    ~unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } guard{folder};
+  if (::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "the bind mount cannot be made read-only here (" << std::strerror(errno) << ")";
+  message_board().clear();
+  start_station(1);
+  const auto samples = measure(3);
+  ASSERT_TRUE(run_until([&] { return station->pending_filings() == 3; }, 90.0));
+  for (int i = 0; i < 5; ++i) station->tick();
+  EXPECT_EQ(station->pending_filings(), 3);
+  int messages = 0;
+  for (const auto& line : message_board().lines())
+    if (line.find("could not be written") != std::string::npos) ++messages;
+  EXPECT_EQ(messages, 1);
+  ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT, nullptr), 0) << std::strerror(errno);
+  ASSERT_TRUE(run_until([&] { return settled(samples.size()); }, 60.0));
+  expect_filed(samples);
+  station.reset();
+}
+
 // The program started from a folder that is no installation says what is
 // missing, ends with exit code 1 and writes nothing beside itself.
 TEST_F(StationFaultsEndToEnd, TheProgramWithoutAnInstallationSaysWhatIsMissing) {
