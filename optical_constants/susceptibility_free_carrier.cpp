@@ -1,11 +1,13 @@
 #include "optical_constants/susceptibility_free_carrier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/text_routines.h"
+#include "optical_constants/term_grid_loops.h"
 
 namespace {
 // The effective mass is stored from this generation on (older files: 1).
@@ -43,8 +45,12 @@ void drude_model::calc(float wavenumber, float& real_part, float& imag_part) {
   point_of(*this)(wavenumber, real_part, imag_part);
 }
 
+// -nu^2 as 0 - nu^2: the same value for every nu but 0, where the divisor is
+// 0 and the zero-divisor value is taken.
 void drude_model::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
-  add_points_on_grid(point_of(*this), nu, re, im);
+  const drude_point p = point_of(*this);
+  add_lorentz_quotient_on_grid(p.wp_2, 0.0, p.tau, nu.data(), re.data(), im.data(),
+                               std::min({nu.size(), re.size(), im.size()}));
 }
 
 void drude_model::make_display() {

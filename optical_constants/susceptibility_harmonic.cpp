@@ -1,9 +1,11 @@
 #include "optical_constants/susceptibility_harmonic.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/object_stream.h"
 #include "core/text_routines.h"
+#include "optical_constants/term_grid_loops.h"
 
 namespace {
 
@@ -37,7 +39,9 @@ void damp_harm_osc::calc(float wavenumber, float& real_part, float& imag_part) {
 }
 
 void damp_harm_osc::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
-  add_points_on_grid(point_of(*this), nu, re, im);
+  const harmonic_point p = point_of(*this);
+  add_lorentz_quotient_on_grid(p.wp_2, p.wto_2, p.tau, nu.data(), re.data(), im.data(),
+                               std::min({nu.size(), re.size(), im.size()}));
 }
 
 void damp_harm_osc::make_display() {

@@ -34,7 +34,8 @@ void BM_df_model_recalc_5_terms_1000_points(benchmark::State& state) {
     m.update_data();
     benchmark::DoNotOptimize(m.real_data.data());
   }
-  state.SetItemsProcessed(state.iterations() * 1000);
+  // items: term-points (five terms on 1000 points)
+  state.SetItemsProcessed(state.iterations() * 5 * 1000);
 }
 BENCHMARK(BM_df_model_recalc_5_terms_1000_points)->Arg(0)->Arg(1)->ArgName("kim");
 

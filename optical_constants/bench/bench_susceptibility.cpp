@@ -1,9 +1,10 @@
 // Cost of summing a model of five terms (background, Drude, harmonic and
 // Brendel oscillator, Tauc-Lorentz) on a 1000-point grid, and of single
-// term types per grid point.
+// term types per grid point; items are term-points.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,31 @@ void BM_susceptibility_term_1000_points(benchmark::State& state) {
   terms.push_back(std::make_unique<Term>());
   run_terms(state, terms);
 }
+// Reference for the Drude and harmonic terms: a plain double loop of the same
+// formula, chi = wp^2 / ((wto^2 - nu^2) - i nu tau), on the same grid (no
+// Single rounding of the divisor, no zero-divisor rule).
+void BM_plain_double_loop_lorentz_1000_points(benchmark::State& state) {
+  const std::vector<float> x = bench_grid(1000);
+  std::vector<float> re(x.size()), im(x.size());
+  const double wp_2 = 1000.0 * 1000.0, wto_2 = 500.0 * 500.0, tau = 50.0;
+  for (auto _ : state) {
+    std::fill(re.begin(), re.end(), 0.0f);
+    std::fill(im.begin(), im.end(), 0.0f);
+    benchmark::DoNotOptimize(re.data());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const double nu = x[k];
+      const double r2 = wto_2 - nu * nu, i2 = -nu * tau;
+      const double m = r2 * r2 + i2 * i2;
+      re[k] += static_cast<float>(wp_2 * r2 / m);
+      im[k] += static_cast<float>(-wp_2 * i2 / m);
+    }
+    benchmark::DoNotOptimize(re.data());
+    benchmark::DoNotOptimize(im.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
+}
+BENCHMARK(BM_plain_double_loop_lorentz_1000_points);
+
 BENCHMARK(BM_susceptibility_term_1000_points<drude_model>);
 BENCHMARK(BM_susceptibility_term_1000_points<damp_harm_osc>);
 BENCHMARK(BM_susceptibility_term_1000_points<brendel_osc>);

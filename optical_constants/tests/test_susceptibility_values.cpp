@@ -136,9 +136,20 @@ TEST(ClosedFormTerms, PassiveTermsNeverHaveNegativeImaginaryPart) {
 TEST(ClosedFormTerms, GridLoopEqualsPointwiseCalc) {
   std::vector<float> nu(257);
   for (std::size_t i = 0; i < nu.size(); ++i) nu[i] = 37.0f * i;
+  nu[5] = 1000.0f;  // the harmonic oscillator's resonance
   brendel_osc b;
   ext_drude_model e;
-  for (susceptibility* t : {static_cast<susceptibility*>(&b), static_cast<susceptibility*>(&e)}) {
+  drude_model d;
+  damp_harm_osc h;
+  h.omega_to = 1000.0f;
+  damp_harm_osc undamped;  // divisor 0 at its resonance: 1 + 0i
+  undamped.omega_to = 1000.0f;
+  undamped.omega_tau = 0.0f;
+  drude_model tiny;  // quotients near the end of the Single range
+  tiny.omega_p = 1e-19f;
+  for (susceptibility* t : {static_cast<susceptibility*>(&b), static_cast<susceptibility*>(&e),
+                            static_cast<susceptibility*>(&d), static_cast<susceptibility*>(&h),
+                            static_cast<susceptibility*>(&undamped), static_cast<susceptibility*>(&tiny)}) {
     std::vector<float> re(nu.size(), 1.0f), im(nu.size(), 0.0f);
     t->add_on_grid(nu, re, im);
     for (std::size_t i = 0; i < nu.size(); ++i) {

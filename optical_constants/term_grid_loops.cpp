@@ -1,0 +1,28 @@
+#include "optical_constants/term_grid_loops.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TERM_GRID_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TERM_GRID_CLONES
+#endif
+
+// The quotient (r1 + i1 i) / (r2 + i2 i) with i1 = 0 as single_complex_div
+// forms it: ((r1 r2 + i1 i2) / n, (i1 r2 - r1 i2) / n), n = r2^2 + i2^2 in
+// double, 1 + 0i where n = 0 (taken by selects, so the loop has no branch).
+TERM_GRID_CLONES
+void add_lorentz_quotient_on_grid(float wp_2, double wto_2, double tau, const float* nu, float* re, float* im,
+                                  std::size_t n) {
+  const double r1 = wp_2, i1 = 0.0f;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x = nu[k];
+    const double r2 = static_cast<float>(wto_2 - x * x);
+    const double i2 = static_cast<float>(-x * tau);
+    const double m = r2 * r2 + i2 * i2;
+    const bool zero = m == 0.0;
+    const double d = zero ? 1.0 : m;
+    const float qr = static_cast<float>((r1 * r2 + i1 * i2) / d);
+    const float qi = static_cast<float>((i1 * r2 - r1 * i2) / d);
+    re[k] += zero ? 1.0f : qr;
+    im[k] += zero ? 0.0f : qi;
+  }
+}
