@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/automation_client.h"
@@ -81,8 +82,23 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
   EXPECT_FALSE(engine->set_fit_parameter_by_name("x", 1.5f));
   EXPECT_EQ(engine->fit_parameter_name(2), "p2");
   EXPECT_DOUBLE_EQ(engine->fit_deviation(), 0.5);
-  // A member the engine lacks fails as engine_error.
-  EXPECT_THROW(engine->start(), engine_error);
+  // A member the engine lacks fails as engine_error: the engine answered, it refused.
+  try {
+    engine->start();
+    ADD_FAILURE() << "start did not fail";
+  } catch (const engine_error& e) {
+    EXPECT_EQ(e.what_kind(), engine_error::kind::refused) << e.what();
+  }
+  // A server that has gone: the call failed.
+  server.close();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (engine->alive() && std::chrono::steady_clock::now() < end) QCoreApplication::processEvents();
+  try {
+    engine->fit_deviation();
+    ADD_FAILURE() << "a call to a closed server did not fail";
+  } catch (const engine_error& e) {
+    EXPECT_EQ(e.what_kind(), engine_error::kind::failed) << e.what();
+  }
 
   server.close();
   engine.reset();
