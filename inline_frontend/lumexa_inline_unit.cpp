@@ -1078,6 +1078,8 @@ bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
   pair("Archive", f.archive_path);
   pair("Archive results", flag(f.archive_results));
   pair("Results file", f.results_fn);
+  pair("Last", flag(f.write_last));
+  pair("Replace new results", flag(f.replace_new_results));
   pair("Analyzed done", flag(f.analyzed_done));
   pair("Archive done", flag(f.archive_done));
   pair("Last done", flag(f.last_done));
@@ -1124,6 +1126,8 @@ bool parse_filing_record(const settings_lines& lines, Filing& f) {
     else if (key == "Archive") f.archive_path = value;
     else if (key == "Archive results") f.archive_results = value == "1";
     else if (key == "Results file") f.results_fn = value;
+    else if (key == "Last") f.write_last = value == "1";
+    else if (key == "Replace new results") f.replace_new_results = value == "1";
     else if (key == "Analyzed done") f.analyzed_done = value == "1";
     else if (key == "Archive done") f.archive_done = value == "1";
     else if (key == "Last done") f.last_done = value == "1";
@@ -1210,7 +1214,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
   // 3. "last.txt", unless a newer result is there already.
   if (!f.last_done) {
     auto& newest = last_txt_sequence_[f.analyzed_path];
-    if (newest > f.sequence) {
+    if (!f.write_last || newest > f.sequence) {
       f.last_done = true;
     } else {
       error.clear();
@@ -1239,7 +1243,8 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
     if (!is_file(temp)) {
       f.new_results_state = 2;  // it got its name before a restart
     } else {
-      const int e = rename_without_replacing(temp, target);
+      const int e = f.replace_new_results ? (std::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno)
+                                          : rename_without_replacing(temp, target);
       if (e == 0) {
         f.new_results_state = 2;
         fault_over("write:" + f.results_path);
@@ -1576,27 +1581,40 @@ void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int tex
       result_text_lines(r, make_time_string(), heads_[static_cast<std::size_t>(text_head)].name, sample,
                         missing_position, missing_position, missing_position);
   if (r.rating != invalid_data_rating) lines.push_back("Modul updates in fit routine: " + std::to_string(r.iterations));
-  const std::string bytes = result_file_bytes(lines);
-  const std::string results_fn = get_results_filename(sample, missing_position, missing_position, missing_position);
 
-  std::string error;
-  create_folder(paths.analyzed_path);
-  if (!write_file_replacing(paths.analyzed_path + results_fn, bytes, &error)) {
-    message_board_message("Error writing file " + paths.analyzed_path + results_fn + ": " + error);
-    message_board().set_visible(true);
-  }
-  if (archive_available(kalda_path_, settings_.external_archive_directory) &&
-      settings_.save_result_files_to_archive == 1) {
+  // The position's result is filed like a sample's (retried until every
+  // place has it), without measurement files and without "last.txt"; in
+  // "new_results" it replaces an older one of its name.
+  filing f;
+  f.head_name = head.name;
+  f.in_progress_path = paths.in_progress_path;
+  f.analyzed_path = paths.analyzed_path;
+  f.results_path = results_path_;
+  f.results_fn = get_results_filename(sample, missing_position, missing_position, missing_position);
+  f.result_lines = std::move(lines);
+  f.id = fs::path(temporary_name(paths.in_progress_path, "")).filename().string();
+  f.record_file = paths.in_progress_path + sample + "___scan_" + f.id + ".filing";
+  f.sequence = std::max<std::int64_t>(last_sequence_ + 1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                              std::chrono::system_clock::now().time_since_epoch())
+                                                              .count());
+  f.write_last = false;
+  f.replace_new_results = true;
+  if (archive_available(kalda_path_, settings_.external_archive_directory)) {
     int y = 0, m = 0, d = 0;
     local_date(settings_.archive_using_date_of_measurement ? date_of_measurement : std::chrono::system_clock::now(),
                y, m, d);
-    const std::string archive_path =
-        make_archive_path(kalda_path_, settings_.external_archive_directory, product_, y, m, d, head.name);
-    if (write_file_without_replacing(archive_path + "/" + results_fn, bytes, false) != write_outcome::written)
-      message_board_message("Error writing file " + archive_path + "/" + results_fn);
+    f.archive_path = (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/" + product_
+                                                                   : settings_.external_archive_directory + product_) +
+                     "/" + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) + "/" + head.name;
+    f.archive_results = settings_.save_result_files_to_archive == 1;
   }
-  const std::string target = results_path_ + head.name + "___" + results_fn;
-  if (!write_file_replacing(target, bytes, &error)) message_board_message(target + " could not be written: " + error);
+  create_folder(paths.in_progress_path);
+  create_folder(paths.analyzed_path);
+  const std::int64_t sequence = f.sequence;
+  if (!begin_filing(std::move(f)))
+    throw std::runtime_error("the result of sample " + sample + " could not be recorded in " + paths.in_progress_path);
+  last_sequence_ = sequence;
+  if (advance_filing(filings_.back())) filings_.pop_back();
 }
 
 void Tlumexa_inline_analysis::save_scan_file_to_archive(int h, int archive_head, const std::string& this_file,

@@ -254,6 +254,8 @@ class Tlumexa_inline_analysis {
     std::vector<std::string> file_names;
     std::string results_fn;
     std::vector<std::string> result_lines;
+    bool write_last = true;            // "last.txt" too (not for scan positions)
+    bool replace_new_results = false;  // a result of that name in "new_results" is replaced (scan positions)
     bool analyzed_done = false, archive_done = false, last_done = false;
     int new_results_state = 0;  // 0 owed, 1 temporary file written, 2 done
     bool measurements_archived = false;

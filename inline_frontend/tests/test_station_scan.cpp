@@ -294,6 +294,35 @@ TEST_F(StationScan, AnalysedScanOfTheSameNameIsNotReplaced) {
   EXPECT_TRUE(board_has("could not be renamed!"));
 }
 
+// "new_results" cannot be written (the folder replaced by a file): the
+// positions' results are kept in filing records, told once, and written
+// when the folder is back, also after a restart; the scan file is filed.
+TEST_F(StationScan, ResultsOfPositionsWaitForAResultFolderThatCannotBeWritten) {
+  const fs::path results = pf() / "measurements/new_results";
+  fs::create_directories(results);
+  fs::rename(results, root / "results_aside");
+  write_text(results, "not a folder");
+  drop_scan("S7.scn", make_scan({2, 3}));
+  start();
+  ASSERT_TRUE(tick_until([&] { return names_in(head_folder("new")).empty(); }));
+  for (int i = 0; i < 5; ++i) station->tick();
+  EXPECT_EQ(station->pending_filings(), 2);
+  EXPECT_TRUE(fs::exists(head_folder("analyzed", "A") / "S7.txt"));
+  int told = 0;
+  for (const auto& line : message_board().lines())
+    if (line.find("could not be written") != std::string::npos) ++told;
+  EXPECT_EQ(told, 1);
+  station.reset();
+  start();
+  EXPECT_EQ(station->pending_filings(), 2);
+  fs::remove(results);
+  fs::rename(root / "results_aside", results);
+  ASSERT_TRUE(tick_until([&] { return station->pending_filings() == 0; }));
+  EXPECT_EQ(names_in(results), (std::vector<std::string>{"A___S7.txt", "B___S7.txt"}));
+  EXPECT_TRUE(names_in(head_folder("in progress", "A")).empty());
+  EXPECT_TRUE(no_temporary_files());
+}
+
 // ---- correction spectra on the individual-spectra road ----
 
 class StationCorrection : public StationScan {
