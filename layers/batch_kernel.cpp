@@ -40,8 +40,13 @@ scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, d
   return {q_x.real() / c, cd_div(q_x, eps0).real() * n_f * n_f / c};
 }
 
-double stack_exit_factor(int pol, double n_f, double C, double eps_re, double eps_im, double q_re, double q_im) {
-  return exit_power_factor(static_cast<std::uint8_t>(pol), n_f, C, {eps_re, eps_im}, {q_re, q_im});
+void stack_exit_factors(int count, const double* n_f, double C, const double* eps_re, const double* eps_im,
+                        const double* q_re, const double* q_im, double* s_out, double* p_out) {
+  for (int l = 0; l < count; ++l) {
+    const complex eps{eps_re[l], eps_im[l]}, q{q_re[l], q_im[l]};
+    s_out[l] = exit_power_factor(0, n_f[l], C, eps, q);
+    p_out[l] = exit_power_factor(1, n_f[l], C, eps, q);
+  }
 }
 
 double exp_of(double x) { return std::exp(x); }

@@ -68,8 +68,10 @@ scalar_pair stack_phase(double a, double b);
 scalar_pair damped_phase(double a, double b);
 // Transmittance correction of the compact kernel: s in re, p in im.
 scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, double im_entrance, double s2);
-// Transmittance correction of the stack path (stack_kernel's exit_power_factor).
-double stack_exit_factor(int pol, double n_f, double C, double eps_re, double eps_im, double q_re, double q_im);
+// Transmittance corrections of the stack path (stack_kernel's
+// exit_power_factor) of `count` points: s into s_out, p into p_out.
+void stack_exit_factors(int count, const double* n_f, double C, const double* eps_re, const double* eps_im,
+                        const double* q_re, const double* q_im, double* s_out, double* p_out);
 double exp_of(double x);
 // Sum over the plate orders j = 1..6 of f_j x^(j-1) with x and its powers as
 // Singles (the compact kernels' partial multiple reflections). One compiled

@@ -233,11 +233,19 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
     {
       const V er = load<V>(in.re, in, static_cast<std::size_t>(pl.entrance), p0);
       const V ei = load<V>(in.im, in, static_cast<std::size_t>(pl.entrance), p0);
-      for (int l = 0; l < W; ++l) {
-        const double n_a = library_imag_sqrt(er[l], ei[l]).re;
-        const double s = n_a * pl.sin_alpha;
-        ss[l] = s * s;
-        n_front[l] = n_a;
+      if (bits_of((ei == 0.0) & (er > 0.0)) == (1 << W) - 1) {
+        // a lossless entrance medium in every lane: the root is sqrt(Re eps),
+        // as the library root gives it (hypot(x, 0) = x, 0.5 (x + x) = x)
+        n_front = vsqrt(er);
+        const V s = n_front * pl.sin_alpha;
+        ss = s * s;
+      } else {
+        for (int l = 0; l < W; ++l) {
+          const double n_a = library_imag_sqrt(er[l], ei[l]).re;
+          const double s = n_a * pl.sin_alpha;
+          ss[l] = s * s;
+          n_front[l] = n_a;
+        }
       }
     }
     for (int j = 0; j < N; ++j) {
@@ -297,31 +305,45 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
         slot[0] = P;
         slot[1] = P * P;
       }
-      // light from i1 (top) and from i2 (bottom)
+      // light from i1 (top) and from i2 (bottom), both polarisations side by
+      // side so that four independent recursions overlap. The part next to
+      // the exit medium is only ever seen from the entrance side: there the
+      // other side is left out (its intensities are never read).
+      const bool top_side = !(pl.from_last && part == 0);
+      const bool bottom_side = !(!pl.from_last && part == pl.parts - 1);
+      cv<V> Rt[2], Tt[2], Rb[2], Tb[2];
       for (int pol = 0; pol < 2; ++pol) {
         const cv<V>* cn = coeff + 10 * n + 5 * pol;
         const cv<V>* c1 = coeff + 10 * 1 + 5 * pol;
-        cv<V> Rt = cn[0], Tt = cn[2];
-        cv<V> Rb = c1[1], Tb = c1[3];
-        for (int m = 0; m < n - 1; ++m) {
-          {
-            const int j = i2 - 1 - m, k = n - 1 - m;
+        Rt[pol] = cn[0];
+        Tt[pol] = cn[2];
+        Rb[pol] = c1[1];
+        Tb[pol] = c1[3];
+      }
+      for (int m = 0; m < n - 1; ++m) {
+        if (top_side) {
+          const int j = i2 - 1 - m, k = n - 1 - m;
+          const cv<V>* ph = phase + 2 * (j - i1);
+          for (int pol = 0; pol < 2; ++pol) {
             const cv<V>* c = coeff + 10 * k + 5 * pol;
-            const cv<V>* ph = phase + 2 * (j - i1);
-            recursion_step(Rt, Tt, c[1], c[0], c[2], c[4], ph[0], ph[1]);
-          }
-          {
-            const int j = i1 + 1 + m, k = m + 2;
-            const cv<V>* c = coeff + 10 * k + 5 * pol;
-            const cv<V>* ph = phase + 2 * (j - i1);
-            recursion_step(Rb, Tb, c[0], c[1], c[3], c[4], ph[0], ph[1]);
+            recursion_step(Rt[pol], Tt[pol], c[1], c[0], c[2], c[4], ph[0], ph[1]);
           }
         }
+        if (bottom_side) {
+          const int j = i1 + 1 + m, k = m + 2;
+          const cv<V>* ph = phase + 2 * (j - i1);
+          for (int pol = 0; pol < 2; ++pol) {
+            const cv<V>* c = coeff + 10 * k + 5 * pol;
+            recursion_step(Rb[pol], Tb[pol], c[0], c[1], c[3], c[4], ph[0], ph[1]);
+          }
+        }
+      }
+      for (int pol = 0; pol < 2; ++pol) {
         V* I = intensity + 8 * part + 4 * pol;
-        I[0] = norm2(Rt);
-        I[1] = norm2(Tt);
-        I[2] = norm2(Rb);
-        I[3] = norm2(Tb);
+        I[0] = norm2(Rt[pol]);
+        I[1] = norm2(Tt[pol]);
+        I[2] = norm2(Rb[pol]);
+        I[3] = norm2(Tb[pol]);
       }
     }
     // internal transmittance exp(-4 pi nu Im q d) (screen print: f t + 1 - f)
@@ -343,11 +365,22 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
     // steps) and the transmittance correction, point by point
     const int K = pl.spaces;
     const int back = pl.from_last ? 0 : N - 1;
+    const V eps_b_re = load<V>(in.re, in, static_cast<std::size_t>(back), p0);
+    const V eps_b_im = load<V>(in.im, in, static_cast<std::size_t>(back), p0);
+    double corrections[2][W];
+    {
+      alignas(32) double nf[W], er[W], ei[W], qr[W], qi[W];
+      for (int l = 0; l < W; ++l) {
+        nf[l] = n_front[l];
+        er[l] = eps_b_re[l];
+        ei[l] = eps_b_im[l];
+        qr[l] = q[back].re[l];
+        qi[l] = q[back].im[l];
+      }
+      stack_exit_factors(W, nf, pl.cos_front, er, ei, qr, qi, corrections[0], corrections[1]);
+    }
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
       point_results& o = out[p0 + static_cast<std::size_t>(l)];
-      const double n_f = n_front[l];
-      const double eps_b_re = static_cast<double>(in.re[static_cast<std::size_t>(back) * in.points + p0 + static_cast<std::size_t>(l)]);
-      const double eps_b_im = static_cast<double>(in.im[static_cast<std::size_t>(back) * in.points + p0 + static_cast<std::size_t>(l)]);
       for (int pol = 0; pol < 2; ++pol) {
         auto I = [&](int part, int which) { return intensity[8 * part + 4 * pol + which][l]; };
         float R, T;
@@ -374,8 +407,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
             R = static_cast<float>(R_new);
           }
         }
-        const double corr =
-            stack_exit_factor(pol, n_f, pl.cos_front, eps_b_re, eps_b_im, q[back].re[l], q[back].im[l]);
+        const double corr = corrections[pol][l];
         o.refl[pol] = R;
         o.trans[pol] = static_cast<float>(T * corr);
       }

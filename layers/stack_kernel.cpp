@@ -143,14 +143,6 @@ void coherent_refl_trans(computational_list& list, int index_1, int index_2, boo
     recursion_from_top(list.workspace, index_1, index_2, refl, trans);
 }
 
-double exit_power_factor(std::uint8_t pol, double n_f, double C, complex eps_back, complex q_back) {
-  const double A = C * n_f;
-  if (pol == 0) return A > 1e-10 ? q_back.real() / A : 0.0;
-  // p; a front medium without refractive index gives 0 as for s
-  if (!(q_back.real() > 1e-10) || !(A > 1e-10)) return 0.0;
-  return cd_div(eps_back, q_back).real() * A / (n_f * n_f);
-}
-
 double q_correction_transmittance_2(const computational_list& list, int index_1, int index_2, std::uint8_t pol,
                                     float angle) {
   const double alpha = static_cast<double>(angle) * pi / 180.0;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "layers/computational_layer.h"
+#include "layers/optics_math.h"
 
 namespace layers {
 
@@ -35,7 +36,15 @@ void coherent_refl_trans(computational_list& list, int index_1, int index_2, boo
 //   s: Re q_b / A,   p: Re(eps_b / q_b) A / n_f^2,
 // 0 when A or Re q_b is 1e-10 or less. For an absorbing back medium
 // Re(eps_b / q_b) = Re q_b (|q_b|^2 + (n_f sin alpha)^2) / |q_b|^2.
-double exit_power_factor(std::uint8_t pol, double n_f, double C, complex eps_back, complex q_back);
+// (Inline so that the batch entries take it into their per-point loop; the
+// vector bodies built for other instruction sets never include this header.)
+inline double exit_power_factor(std::uint8_t pol, double n_f, double C, complex eps_back, complex q_back) {
+  const double A = C * n_f;
+  if (pol == 0) return A > 1e-10 ? q_back.real() / A : 0.0;
+  // p; a front medium without refractive index gives 0 as for s
+  if (!(q_back.real() > 1e-10) || !(A > 1e-10)) return 0.0;
+  return cd_div(eps_back, q_back).real() * A / (n_f * n_f);
+}
 
 // exit_power_factor between entries index_1 and index_2 (front medium index_2
 // for angles up to 90 degrees, index_1 above), from their epsilon_c and n_gen_c.

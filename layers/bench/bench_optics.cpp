@@ -178,4 +178,28 @@ void BM_compute_r_t_batch(benchmark::State& state) {
 }
 BENCHMARK(BM_compute_r_t_batch)->ArgsProduct({{0, 60}, {0, 1}})->ArgNames({"angle", "best"});
 
+// Films on a glass substrate (a halfspace, so no incoherent layer), 60
+// degrees, the whole grid in one call: the time per point and polarisation
+// for 0 and 10 films gives the fixed per-point cost and, from the
+// difference, the cost per layer, point and polarisation.
+void BM_compute_r_t_batch_films_on_substrate(benchmark::State& state) {
+  const int films = static_cast<int>(state.range(0));
+  computational_list list;
+  std::vector<computational_layer> L = glazing();
+  list.simple_layer_list.push_back(make(1.52, 0.0, halfspace_type));
+  for (int i = 0; i < films; ++i) list.simple_layer_list.push_back(L[static_cast<std::size_t>(2 + i)]);
+  list.simple_layer_list.push_back(make(1.0, 0.0, halfspace_type));
+  cut_into_parts(list);
+  const spectral_inputs in = grid_inputs(list.simple_layer_list);
+  std::vector<sp_results> out(points);
+  const batch_width width = state.range(1) ? batch_width::best : batch_width::sse2;
+  for (auto _ : state) {
+    compute_r_t_batch(list, in, 60.0f, out, width);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns_per_point_pol"] =
+      benchmark::Counter(points * 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_compute_r_t_batch_films_on_substrate)->ArgsProduct({{0, 10}, {0, 1}})->ArgNames({"films", "best"});
+
 }  // namespace
