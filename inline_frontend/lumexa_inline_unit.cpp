@@ -394,12 +394,15 @@ void Tlumexa_inline_analysis::restart_instance(int i) {
   slot.engine.reset();  // releasing the old instance ends its process
   slot = instance_slot{};
   slot.generation = generation;
+  // Tried again on every tick while it fails; said once.
+  const std::string fault = "create:" + std::to_string(i);
   try {
     slot.engine = factory_(settings_.kalda_ole_server);
   } catch (const std::exception& e) {
-    message_board_message("QUOR instance " + std::to_string(i) + " could not be created again: " + e.what());
+    report_fault(fault, "QUOR instance " + std::to_string(i) + " could not be created again: " + e.what());
   }
   if (!slot.engine) return;
+  fault_over(fault);
   ++slot.generation;
   message_board_message("QUOR instance " + std::to_string(i) + " was started again.");
   if (!product_.empty() && !heads_.empty()) {
@@ -645,8 +648,11 @@ void Tlumexa_inline_analysis::tick() {
       check_for_finished_fits();
       process_new_files();
     }
+    // A tick without failure ends the polling faults told before.
+    for (auto it = faults_.lower_bound("poll:"); it != faults_.end() && it->first.rfind("poll:", 0) == 0;)
+      it = faults_.erase(it);
   } catch (const std::exception& e) {
-    message_board_message(std::string("Polling failed: ") + e.what());
+    report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
   }
   in_tick_ = false;
   changed();
@@ -1333,7 +1339,8 @@ void Tlumexa_inline_analysis::load_filing_records() {
       }
       f.record_file = file;
       last_sequence_ = std::max(last_sequence_, f.sequence);
-      message_board_message("Filing of " + f.head_name + "___" + f.results_fn + " is finished after a restart.");
+      message_board_message("The filing of " + f.head_name + "___" + f.results_fn +
+                            " left by an earlier run is taken up again.");
       filings_.push_back(std::move(f));
     }
   }

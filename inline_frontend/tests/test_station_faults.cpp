@@ -264,6 +264,27 @@ TEST_F(StationFaults, NoHeartbeatWhileATickHangs) {
   EXPECT_TRUE(fs::exists(station->live_signal_file()));
 }
 
+// An engine that dies and cannot be started again for a while: tried on
+// every tick, told once, no heartbeat meanwhile; its sample is analysed
+// when the engine is back.
+TEST_F(StationFaults, AnEngineThatCannotBeStartedAgainIsToldOnceAndStopsTheHeartbeat) {
+  factory.setup = [](fake_engine_state& s, int index) { s.die_at_first_poll = index == 0; };
+  drop_sample("S1", 10);
+  start();
+  station->tick();  // hand-over
+  factory.failures_left = 5;
+  for (int i = 0; i < 4; ++i) station->tick();
+  EXPECT_FALSE(station->instance_present(0));
+  station->heartbeat_tick();
+  EXPECT_FALSE(fs::exists(station->live_signal_file()));
+  EXPECT_TRUE(board_has("no engine instance is running"));
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  EXPECT_EQ(board_count("could not be created again"), 1);
+  expect_filed("S1", 10);
+  station->heartbeat_tick();
+  EXPECT_TRUE(fs::exists(station->live_signal_file()));
+}
+
 // A fit rated "Rejected" gives no start values: neither through the
 // sample's own result nor through "last.txt".
 TEST_F(StationFaults, ARejectedResultGivesNoStartValues) {
