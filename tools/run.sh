@@ -34,8 +34,11 @@ Measurements:    $measurements/H1/new  ->  in progress  ->  analyzed
 Result files:    $measurements/H1/analyzed (one per sample, and last.txt)
                  $measurements/new_results
 Archive:         $root/archive/$product/<year>/<month>/<day>/H1
-Heartbeat:       $root/live_signals/lumexa_inline.alv
+Failed files:    $measurements/H1/failed (each with a line in the message log)
+Heartbeat:       $root/live_signals/lumexa_inline.alv (re-created within 5 s
+                 when deleted, while the station makes progress)
 Message log:     $root/lumexa_inline_messages.txt
+Restart later:   XDG_CONFIG_HOME=$root/config $root/lumexa_inline [--instances N]
 Generating values of the demo samples: $root/demo_truth.txt
 Stop with Ctrl+C: the station stops its fits, returns their files to "new"
 and shuts its engines down.
