@@ -26,61 +26,19 @@
 #include <vector>
 
 #include "simulation/rtatr_spectrum.h"
+#include "spectra/collector_main.h"
 
 class Tsusceptibility_controller;
 class Tgradient_definition;
 
-inline constexpr long double gate_collector_3d = 1.655L;          // above
-inline constexpr long double gate_collector_control_chars = 3.34L;  // above
-inline constexpr long double gate_collector_workbook = 3.83L;     // above
-inline constexpr long double gate_collected_names = 2.13L;        // from
-inline constexpr long double gate_collector_list_caption = 3.19L;  // from
 inline constexpr long double gate_distribution_auto_update = 1.9L;  // above
-
-// One collected spectrum of a collector.
-struct collected_spectrum {
-  std::string name, filename;
-  spec_unit_type spectral_unit = spec_unit_type::nanometer;
-  float min = 300.0f, max = 2500.0f;
-  std::vector<float> y_data;
-  std::int16_t color = 1, line_type = 1;
-  float parameter = 0.0f;
-  bool active = true;
-  void load(object_stream& s);
-  void store(object_stream& s) const;
-};
-
-// The spectra collector's stored part.
-class collector_record {
- public:
-  explicit collector_record(const std::string& caption);
-  ~collector_record();
-  std::unique_ptr<Ty_field> field;  // the formula field part
-  std::string list_type_name = "Collector list";
-  std::string list_caption = "List of spectra";
-  std::int16_t left = 0, top = 0, width = 400, height = 300;
-  bool list_visible = false, direct_plot_on_paint = false;
-  std::array<std::int32_t, 8> list_widths{20, 51, 46, 56, 48, 120, 190, 166};
-  std::vector<collected_spectrum> spectra;
-  std::array<std::uint8_t, 75> legend{};
-  float abstand = 5.0f;
-  std::array<float, 3> beobachter{3.5355339f, -3.5355339f, 2.0f};
-  std::int32_t phi_i = -45;
-  std::unique_ptr<axis_object> p_axis;
-  std::int32_t f_mode_bu = 1;
-  bool use_control_chars = false;
-  std::array<bool, 4> options{};
-  std::string worksheet, cell_origin, cell_origin_parameters;
-  void load(object_stream& s);
-  void store(object_stream& s);
-};
 
 // A depth distribution's stored form (the local absorption and the PL
 // absorption profile owned by these spectra).
 class depth_distribution_record {
  public:
   explicit depth_distribution_record(const std::string& caption);
-  collector_record collector;
+  Tcollector_main collector;
   std::int32_t polarization = 0;
   float angle = 0.0f, spec_min = 200.0f, spec_max = 800.0f;
   std::int32_t spec_points = 10;

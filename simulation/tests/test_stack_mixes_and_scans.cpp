@@ -236,7 +236,17 @@ TEST(SpectraListTypes, EveryTypeNameRoundTripsThroughTheListStream) {
   scan->spectral_point = 633.0f;
   auto* pl = dynamic_cast<TPL_Spectrum_Simulation*>(list.spectrum(9));
   pl->sources = 17;
-  pl->absorption->collector.spectra.push_back({"profile", "file", spec_unit_type::none, 0, 1, {1, 2}, 3, 4, 5, true});
+  Tspectrum_object* profile = pl->absorption->collector.list->new_spectrum("Spectrum");
+  profile->name = "profile";
+  profile->filename = "file";
+  profile->spectral_unit = spec_unit_type::none;
+  profile->min = 0;
+  profile->max = 1;
+  profile->change_no_points(2);
+  profile->y_data = {1, 2};
+  profile->color = 3;
+  profile->line_type = 4;
+  profile->parameter = 5;
   pl->ie->my_PL_transitions->new_item("Harmonic oscillator");
 
   object_stream s;
@@ -258,8 +268,8 @@ TEST(SpectraListTypes, EveryTypeNameRoundTripsThroughTheListStream) {
   EXPECT_EQ(dynamic_cast<Tangle_scan*>(copy.spectrum(7))->spectral_point, 633.0f);
   auto* pl2 = dynamic_cast<TPL_Spectrum_Simulation*>(copy.spectrum(9));
   EXPECT_EQ(pl2->sources, 17);
-  ASSERT_EQ(pl2->absorption->collector.spectra.size(), 1u);
-  EXPECT_EQ(pl2->absorption->collector.spectra[0].y_data, (std::vector<float>{1, 2}));
+  ASSERT_EQ(pl2->absorption->collector.list->count(), 1);
+  EXPECT_EQ(pl2->absorption->collector.list->item(0).y_data, (std::vector<float>{1, 2}));
   EXPECT_EQ(pl2->ie->my_PL_transitions->term_count(), 1);
   // Stored again, the same bytes.
   object_stream again;

@@ -1,0 +1,389 @@
+// The spectra collector: collected spectra, their list, interpolation in
+// wavenumber and parameter, entries, imports, the 2-D family plot and the
+// stored forms at their generations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "core/drawing_surface.h"
+#include "core/recording_surface.h"
+#include "core/text_routines.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "core/object_stream.h"
+#include "core/plot_parameters.h"
+#include "core/tests/test_folder.h"
+#include "core/user_interaction.h"
+#include "spectra/collector_main.h"
+#include "spectra/generic_complex_field_unit.h"
+#include "spectra/scan_data.h"
+
+namespace {
+
+// A spectrum on 1/cm, so that positions and wavenumbers coincide.
+std::unique_ptr<Tspectrum_object> wn_spectrum(float min, float max, std::vector<float> y, float parameter = 0.0f) {
+  auto s = std::make_unique<Tspectrum_object>();
+  s->spectral_unit = spec_unit_type::wavenumber;
+  s->min = min;
+  s->max = max;
+  s->no_points = static_cast<std::int32_t>(y.size());
+  s->y_data = std::move(y);
+  s->parameter = parameter;
+  return s;
+}
+
+struct generation_scope {
+  float saved_file = file_object_version, saved_program = program_object_version;
+  explicit generation_scope(float g) { file_object_version = program_object_version = g; }
+  ~generation_scope() {
+    file_object_version = saved_file;
+    program_object_version = saved_program;
+  }
+};
+
+std::vector<std::uint8_t> stored(Tcollector_main& c) {
+  object_stream s;
+  c.store_config(s);
+  return s.bytes();
+}
+
+TEST(CollectedSpectrum, InterpolationUnitsAndGiveField) {
+  // 0.1, 0.2, ... on 1000..2000 nm; 1500 nm is 6666.67 1/cm.
+  Tspectrum_object s;
+  s.spectral_unit = spec_unit_type::nanometer;
+  s.min = 1000;
+  s.max = 2000;
+  s.change_no_points(11);
+  for (int i = 0; i < 11; ++i) s.y_data[static_cast<std::size_t>(i)] = 0.1f * static_cast<float>(i + 1);
+  EXPECT_NEAR(s.interpol(1.0e7f / 1500.0f), 0.6f, 1e-5f);
+  EXPECT_NEAR(s.interpol(1.0e7f / 1550.0f), 0.65f, 1e-5f);
+  EXPECT_FLOAT_EQ(s.interpol(1.0e7f / 3000.0f), 1.1f);  // beyond the last point
+  EXPECT_FLOAT_EQ(s.interpol(1.0e7f / 500.0f), 0.1f);   // far below the first
+  // Less than one step below the first point: the first interval continued.
+  EXPECT_NEAR(s.interpol(1.0e7f / 950.0f), 0.05f, 1e-5f);
+  // give_field over 1200 .. 1400 nm in three points.
+  std::vector<float> v;
+  s.give_field(3, 1200, 1400, spec_unit_type::nanometer, v);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_NEAR(v[0], 0.3f, 1e-5f);
+  EXPECT_NEAR(v[1], 0.4f, 1e-5f);
+  EXPECT_NEAR(v[2], 0.5f, 1e-5f);
+  // One point with different limits answers its value everywhere.
+  auto one = wn_spectrum(100, 900, {0.7f});
+  EXPECT_FLOAT_EQ(one->interpol(5), 0.7f);
+  EXPECT_FLOAT_EQ(one->interpol(5000), 0.7f);
+  // The eV constants of the two directions differ (8065.452 and 8065.0).
+  EXPECT_NEAR(Tspectrum_object::convert_to_wavenumber(1.0f, spec_unit_type::electronvolt), 8065.0f, 1e-3f);
+  s.spectral_unit = spec_unit_type::electronvolt;
+  EXPECT_NEAR(s.x_from_wavenumber(8065.452f), 1.0f, 1e-6f);
+}
+
+TEST(CollectedSpectrum, AngleDistributionNormalisedOverTheSolidAngle) {
+  // An isotropic distribution: sum 2 pi sin(theta_j) dtheta -> 4 pi.
+  Tspectrum_scatterer_object s;
+  s.spectral_unit = spec_unit_type::none;
+  s.min = 0;
+  s.max = 180;
+  s.change_no_points(181);
+  std::fill(s.y_data.begin(), s.y_data.end(), 2.0f);
+  s.normalize_angle_distribution();
+  EXPECT_NEAR(s.y_data[90], 1.0 / (4.0 * M_PI), 1e-5);
+  // Nothing to scale: unchanged.
+  std::fill(s.y_data.begin(), s.y_data.end(), 0.0f);
+  s.normalize_angle_distribution();
+  EXPECT_EQ(s.y_data[10], 0.0f);
+}
+
+TEST(CollectorList, InterpolationOverTheParameterAndSort) {
+  Tcollector_list list;
+  EXPECT_FLOAT_EQ(list.get_interpolated_value(1000, 3), 0.0f);  // empty
+  list.spectra.push_back(wn_spectrum(0, 2000, {1, 3}, 20.0f));
+  EXPECT_FLOAT_EQ(list.get_interpolated_value(1000, -5), 2.0f);  // one item
+  list.spectra.push_back(wn_spectrum(0, 2000, {5, 7}, 10.0f));
+  list.spectra.push_back(wn_spectrum(0, 2000, {9, 11}, 40.0f));
+  list.sort();
+  EXPECT_EQ(list.item(0).parameter, 10.0f);
+  EXPECT_EQ(list.item(2).parameter, 40.0f);
+  // Halfway between two parameters: the mean of their values at x.
+  EXPECT_FLOAT_EQ(list.get_interpolated_value(1000, 15), (6.0f + 2.0f) / 2.0f);
+  EXPECT_FLOAT_EQ(list.get_interpolated_value(1000, 30), 2.0f + (10.0f - 2.0f) / 2.0f);
+  // Outside the range: the nearest end item.
+  EXPECT_FLOAT_EQ(list.get_interpolated_value(1000, 0), 6.0f);
+  EXPECT_FLOAT_EQ(list.get_interpolated_value(1000, 99), 10.0f);
+  // Equal parameters keep their order.
+  list.spectra.push_back(wn_spectrum(0, 1, {0}, 10.0f));
+  list.item(3).name = "later";
+  list.sort();
+  EXPECT_EQ(list.item(0).name, "");
+  EXPECT_EQ(list.item(1).name, "later");
+}
+
+TEST(CollectorList, MenuActionsGridCellsAndSteps) {
+  Tcollector_list list;
+  for (int i = 0; i < 8; ++i) list.new_spectrum("Spectrum");
+  list.autocolor();
+  std::vector<int> pens, lines;
+  for (int i = 0; i < 8; ++i) pens.push_back(list.item(i).color), lines.push_back(list.item(i).line_type);
+  EXPECT_EQ(pens, (std::vector<int>{1, 2, 3, 4, 6, 7, 1, 2}));
+  EXPECT_EQ(lines, (std::vector<int>{1, 1, 1, 1, 1, 1, 3, 3}));
+
+  list.item(0).line_type = 8;
+  list.step_cell(3, 1);
+  EXPECT_EQ(list.item(0).line_type, 11);
+  list.item(0).line_type = 16;
+  list.step_cell(3, 1);
+  EXPECT_EQ(list.item(0).line_type, 1);
+  list.item(0).color = 8;
+  list.step_cell(2, 1);
+  EXPECT_EQ(list.item(0).color, 0);
+  list.item(0).spectral_unit = spec_unit_type::terahertz;
+  list.step_cell(7, 1);
+  EXPECT_EQ(list.item(0).spectral_unit, spec_unit_type::wavenumber);
+  list.step_cell(4, 1);
+  EXPECT_FALSE(list.item(0).active);
+  list.process_grid_key(0x74, false);  // F5 in the Active column
+  EXPECT_TRUE(list.item(0).active);
+  list.process_grid_key(0x74, true);  // not with Alt alone
+  EXPECT_TRUE(list.item(0).active);
+
+  list.set_parameters_to_index(1);
+  list.multiply_parameters(2.0f);
+  list.add_parameter_offset(0.5f);
+  EXPECT_FLOAT_EQ(list.item(2).parameter, 6.5f);
+  EXPECT_EQ(list.cell_name(3, 1), single_to_string(6.5f, 7, 10));
+  EXPECT_EQ(list.column_name(3), "Line Type");
+  list.gridSetEditText(1, 3, "not a number");
+  EXPECT_FLOAT_EQ(list.item(2).parameter, 6.5f);
+  list.gridSetEditText(1, 3, "1.25");
+  EXPECT_FLOAT_EQ(list.item(2).parameter, 1.25f);
+
+  list.item(1).filename = "/data/run 7/sample.std";
+  list.set_filenames_as_spectrumnames();
+  EXPECT_EQ(list.item(1).name, "sample.std");
+
+  EXPECT_EQ(list.new_spectrum("Material"), nullptr);
+  EXPECT_EQ(list.count(), 8);
+}
+
+TEST(CollectorList, ItemsWithoutPointsAskTheBossOrWarn) {
+  Tcollector_list list;
+  list.new_spectrum("Spectrum")->name = "R (simulated)";
+  std::vector<float> v{1, 2};
+  const std::size_t lines = message_board().lines().size();
+  const bool popups = show_error_message_popups;
+  show_error_message_popups = false;
+  list.give_selected_field(0, 5, 400, 800, spec_unit_type::nanometer, v);
+  show_error_message_popups = popups;
+  EXPECT_TRUE(v.empty());
+  ASSERT_GT(message_board().lines().size(), lines);
+  EXPECT_EQ(message_board().lines().back(), "Warning collector list: no valid data!");
+  EXPECT_FALSE(list.data_valid_for_3D());
+}
+
+TEST(Collector, EntriesCopyTheGridAndTakeTheirPens) {
+  Tcollector_main c;
+  EXPECT_EQ(c.no_points, 200);
+  EXPECT_FLOAT_EQ(c.min, 500.0f);
+  c.set_data(400, 800, {1, 2, 3, 4, 5});
+  auto* a = c.copy_to_new_object("a.std");
+  auto* b = c.copy_to_new_object_3("d = 20 nm", "20");
+  auto* t = c.copy_to_new_object_3("ignored", "thick");
+  ASSERT_TRUE(a && b && t);
+  EXPECT_EQ(a->name, "no name");
+  EXPECT_EQ(a->filename, "a.std");
+  EXPECT_EQ(a->y_data, (std::vector<float>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(b->name, "d = 20 nm");
+  EXPECT_FLOAT_EQ(b->parameter, 20.0f);
+  EXPECT_EQ(t->name, "thick");
+  EXPECT_FLOAT_EQ(t->parameter, 0.0f);
+  EXPECT_EQ(a->color, 1);
+  EXPECT_EQ(b->color, 2);
+  EXPECT_EQ(t->color, 3);
+
+  c.add_external_spectrum("R 8°", false);
+  c.add_external_spectrum("Psi 70", true);
+  ASSERT_EQ(c.list->count(), 9);
+  EXPECT_EQ(c.list->item(3).name, "R 8° (simulated)");
+  EXPECT_EQ(c.list->item(4).color, 2);
+  EXPECT_EQ(c.list->item(7).name, "Psi 70 (delta, simulated)");
+  EXPECT_EQ(c.list->item(7).line_type, 3);
+  EXPECT_EQ(c.list->item(7).no_points, 0);
+
+  // n of a material on its own grid from the material's n,k.
+  nv_generic_complex_field m("Glass");
+  m.set_data(1000, 2000, {0, 0, 0}, {0, 0, 0});
+  m.spectral_unit = spec_unit_type::wavenumber;
+  auto* n = c.add_external_nv_dielectric_function_n_only(m, 7.0f, "n glass", [](float wn, float& nn, float& kk) {
+    nn = 1.0f + wn / 10000.0f;
+    kk = 0.0f;
+  });
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->no_points, 3);
+  EXPECT_FLOAT_EQ(n->y_data[1], 1.15f);
+  EXPECT_FLOAT_EQ(n->parameter, 7.0f);
+}
+
+TEST(Collector, FormulaChangesEveryEntryAndABadOneChangesNothing) {
+  Tcollector_main c;
+  c.list->spectra.push_back(wn_spectrum(0, 2, {1, 1, 1}));
+  c.list->spectra.push_back(wn_spectrum(10, 20, {2, 4}));
+  c.formula_editor = "X+Y";
+  c.recalc();
+  EXPECT_EQ(c.list->item(0).y_data, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(c.list->item(1).y_data, (std::vector<float>{12, 24}));
+  c.formula_editor = "X+*";
+  const bool popups = show_error_message_popups;
+  show_error_message_popups = false;
+  c.recalc();
+  show_error_message_popups = popups;
+  EXPECT_EQ(c.list->item(1).y_data, (std::vector<float>{12, 24}));
+  EXPECT_EQ(message_board().lines().back(), "Error in formula");
+}
+
+TEST(Collector, FileAndScanImportsKeepTheCollectorsGrid) {
+  const auto dir = make_test_folder("collector");
+  std::vector<std::string> files;
+  for (int k = 0; k < 3; ++k) {
+    files.push_back((dir / ("s" + std::to_string(k) + ".std")).string());
+    std::ofstream(files.back()) << "400\n800\n3 1\nfile " << k << "\n" << k << "\n" << k + 1 << "\n" << k + 2 << "\n";
+  }
+  files.push_back((dir / "missing.std").string());
+  Tcollector_main c;
+  const bool popups = show_error_message_popups;
+  show_error_message_popups = false;
+  EXPECT_EQ(c.import_files(files, 1), 3);
+  show_error_message_popups = popups;
+  EXPECT_EQ(c.no_points, 200);
+  EXPECT_FLOAT_EQ(c.min, 500.0f);
+  EXPECT_FLOAT_EQ(c.max, 5000.0f);
+  ASSERT_EQ(c.list->count(), 3);
+  // New entries go before the selected row (the first, once there is one).
+  auto entry = [&](const std::string& file) -> Tspectrum_object& {
+    for (auto& s : c.list->spectra)
+      if (s->filename == file) return *s;
+    throw std::runtime_error("no entry " + file);
+  };
+  EXPECT_EQ(entry(files[2]).y_data, (std::vector<float>{2, 3, 4}));
+  EXPECT_FLOAT_EQ(entry(files[2]).min, 400.0f);
+  EXPECT_EQ(entry(files[0]).color, 1);
+  EXPECT_EQ(entry(files[2]).color, 3);
+  EXPECT_FLOAT_EQ(entry(files[2]).parameter, 0.0f);
+
+  scan_data scan;
+  scan.set_size(2, 1, 3);
+  scan.positions = {4, 9};
+  scan.x_min = {300};
+  scan.x_max = {700};
+  scan.no_points = {3};
+  for (std::size_t i = 0; i < scan.spectral_data.size(); ++i) scan.spectral_data[i] = static_cast<float>(i);
+  EXPECT_EQ(c.import_scan(scan, "line.scn"), 2);
+  EXPECT_EQ(entry("line.scn  9  0").y_data, (std::vector<float>{3, 4, 5}));
+  EXPECT_EQ(entry("line.scn  4  0").y_data, (std::vector<float>{0, 1, 2}));
+  EXPECT_EQ(c.no_points, 200);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Collector, LegendEntriesAndAutomaticScaling) {
+  Tcollector_main c;
+  c.set_data(0, 100, std::vector<float>(11, 0.0f));
+  c.spectral_unit = spec_unit_type::wavenumber;
+  c.list->spectra.push_back(wn_spectrum(0, 100, {-1, 3}));
+  c.list->spectra.push_back(wn_spectrum(0, 100, {50, 50}));
+  c.list->item(1).active = false;
+  c.auto_scale_graphics(true, true);
+  EXPECT_FLOAT_EQ(c.plotpara->x_axis->data_min, -5.0f);
+  EXPECT_FLOAT_EQ(c.plotpara->x_axis->data_max, 105.0f);
+  EXPECT_FLOAT_EQ(c.plotpara->y_axis->data_min, -1.2f);
+  EXPECT_FLOAT_EQ(c.plotpara->y_axis->data_max, 3.2f);
+  EXPECT_FALSE(c.set_legend_parameters({"1", "2", "x", "4", "5"}));
+  EXPECT_EQ(c.parameter.top, 200);
+  EXPECT_TRUE(c.set_legend_parameters({"10", "20", "3", "1", "60"}));
+  EXPECT_EQ(c.parameter.width, 60);
+}
+
+TEST(Collector, DrawsTheActiveFamilyAndALegendOfAtMostFifty) {
+  Tcollector_main c;
+  c.set_data(0, 100, std::vector<float>(11, 0.0f));
+  c.spectral_unit = spec_unit_type::wavenumber;
+  c.plotpara->y_axis->data_min = 0;
+  c.plotpara->y_axis->data_max = 100;
+  for (int k = 0; k < 50; ++k) {
+    c.list->spectra.push_back(wn_spectrum(0, 100, {static_cast<float>(k), static_cast<float>(k)}));
+    c.list->item(k).name = "entry " + std::to_string(k);
+  }
+  recording_surface surface;
+  auto count_texts = [&](const std::string& text) {
+    int n = 0;
+    for (const auto& t : surface.texts())
+      if (t == text) ++n;
+    return n;
+  };
+  {
+    drawing_target_scope scope(&surface, &surface, 0, 0, 1000, 700);
+    c.do_plot();
+  }
+  EXPECT_EQ(count_texts("entry 49"), 1);
+  c.list->spectra.push_back(wn_spectrum(0, 100, {1, 1}));
+  surface.clear();
+  {
+    drawing_target_scope scope(&surface, &surface, 0, 0, 1000, 700);
+    c.do_plot();
+  }
+  EXPECT_EQ(count_texts("entry 49"), 0);  // 51 entries: no legend
+}
+
+TEST(Collector, StreamsAtTheirGenerations) {
+  Tcollector_main c;
+  c.set_data(400, 800, {1, 2, 3});
+  c.copy_to_new_object_3("d", "12.5");
+  c.abstand = 7.0f;
+  c.phi_i = 30;
+  c.worksheet = "Sheet 2";
+  c.update_data_after_parameter_variation = true;
+  c.parameter.mode = 3;
+
+  for (float g : {4.5f, 3.5f, 2.13f, 2.12f, 1.655f}) {
+    SCOPED_TRACE(g);
+    generation_scope scope(g);
+    const auto bytes = stored(c);
+    Tcollector_main back;
+    object_stream in(bytes);
+    back.load_config(in);
+    EXPECT_TRUE(in.at_end());
+    EXPECT_EQ(stored(back), bytes);
+    ASSERT_EQ(back.list->count(), 1);
+    EXPECT_EQ(back.list->item(0).name, "d");
+    EXPECT_FLOAT_EQ(back.list->item(0).parameter, 12.5f);
+    EXPECT_EQ(back.parameter.mode, 3);
+    // 1.655 itself carries no 3-D block: the defaults stay.
+    EXPECT_EQ(back.phi_i, g > 1.655f ? 30 : -45);
+    EXPECT_EQ(back.abstand, g > 1.655f ? 7.0f : 5.0f);
+    EXPECT_EQ(back.worksheet, g > 3.83f ? "Sheet 2" : "");
+    EXPECT_EQ(back.update_data_after_parameter_variation, g > 3.83f);
+  }
+  // Names are stream strings from 2.13 on, 51-byte short strings before.
+  {
+    generation_scope scope(2.12f);
+    object_stream s;
+    c.list->item(0).store_config(s);
+    EXPECT_EQ(s.bytes().size(), 4u + 51 + 51 + 1 + 4 + 4 + 3 * 4 + 2 + 2 + 4 + 1 + 1);
+  }
+  // A short file and a foreign item type change nothing.
+  generation_scope scope(4.5f);
+  auto bytes = stored(c);
+  Tcollector_main target;
+  target.copy_to_new_object("kept");
+  // (Stream strings at the very end are read leniently, as everywhere.)
+  for (std::size_t cut : {bytes.size() / 2, bytes.size() - 40}) {
+    object_stream in(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_THROW(target.load_config(in), stream_error);
+    ASSERT_EQ(target.list->count(), 1);
+    EXPECT_EQ(target.list->item(0).filename, "kept");
+    EXPECT_EQ(target.no_points, 200);
+  }
+}
+
+}  // namespace
