@@ -615,6 +615,7 @@ void Tlumexa_inline_analysis::wait_for_fits_to_end() {
           else restart_instance(i);
           break;
         }
+        last_progress_ = options_.now();
         Delay(100);
       }
     } catch (const std::exception& e) {
@@ -633,7 +634,7 @@ void Tlumexa_inline_analysis::tick() {
     return;
   }
   in_tick_ = true;
-  tick_started_ = options_.now();
+  last_progress_ = options_.now();
   try {
     for (int i = 0; i < number_of_instances(); ++i)
       if (!instances_[static_cast<std::size_t>(i)].engine) restart_instance(i);
@@ -1392,9 +1393,9 @@ void Tlumexa_inline_analysis::heartbeat_tick() {
   // tick hangs (a call that does not return), nor while online with no
   // engine instance to analyse with.
   std::string stuck;
-  if (in_tick_ && std::chrono::duration<double>(options_.now() - tick_started_).count() >
+  if (in_tick_ && std::chrono::duration<double>(options_.now() - last_progress_).count() >
                       options_.heartbeat_progress_limit_seconds)
-    stuck = "a polling tick has been running for more than " +
+    stuck = "a polling tick has waited for more than " +
             result_number_text(options_.heartbeat_progress_limit_seconds) + " s";
   else if (online_ && !instances_.empty() &&
            std::none_of(instances_.begin(), instances_.end(), [](const instance_slot& i) { return i.engine != nullptr; }))
@@ -1554,6 +1555,7 @@ bool Tlumexa_inline_analysis::run_scan_fit(int ci, float time_limit) {
     if (closed_ || application_terminating()) throw scan_interrupted();
     if (engine.fitting() != 1) return stop_requested;
     const auto now = options_.now();
+    last_progress_ = now;  // the engine answers: the station is not stuck
     if (time_limit > 0.0f && !stop_requested &&
         std::chrono::duration<double>(now - started).count() > time_limit + options_.fit_time_margin_seconds) {
       message_board_message("QUOR instance " + std::to_string(ci) +

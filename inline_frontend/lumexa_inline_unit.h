@@ -92,7 +92,8 @@ struct station_options {
   std::uint32_t scan_poll_interval_ms = 20;
   // Clock of the fit time limits (tests substitute their own).
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
-  // A tick running longer than this means the station is stuck: no heartbeat.
+  // A tick running this long without an engine answering means the station
+  // is stuck: no heartbeat.
   double heartbeat_progress_limit_seconds = 30.0;
   // Called after each step of a filing with the step's name (tests stop the
   // station there by throwing).
@@ -340,7 +341,9 @@ class Tlumexa_inline_analysis {
   bool closing_ = false;  // close() is stopping the fits: no instance is started again
   bool installation_missing_ = false;
   bool in_tick_ = false;
-  std::chrono::steady_clock::time_point tick_started_{};
+  // Start of the running tick, or the last answer of an engine within it
+  // (a scan file's fits run inside one tick).
+  std::chrono::steady_clock::time_point last_progress_{};
   int no_files_to_be_processed_ = 0;
   int current_lx_ = 1;
   std::string results_path_;

@@ -323,6 +323,27 @@ TEST_F(StationScan, ResultsOfPositionsWaitForAResultFolderThatCannotBeWritten) {
   EXPECT_TRUE(no_temporary_files());
 }
 
+// A scan file's fits run inside one tick: the heartbeat goes on while the
+// engine answers, however long the tick takes.
+TEST_F(StationScan, TheHeartbeatGoesOnWhileTheScanFitsAnswer) {
+  factory.setup = [](fake_engine_state& s, int) { s.fit_polls = 3; };
+  drop_scan("S1.scn", make_scan({2, 3}));
+  start();
+  bool beat_missing = false;
+  int polls = 0;
+  factory.created[0]->on_call = [&](const std::string& member) {
+    if (member != "fitting") return;
+    ++polls;
+    clock_now += std::chrono::seconds(15);  // each poll 15 s after the one before
+    fs::remove(station->live_signal_file());
+    station->heartbeat_tick();
+    beat_missing = beat_missing || !fs::exists(station->live_signal_file());
+  };
+  ASSERT_TRUE(tick_until([&] { return names_in(head_folder("new")).empty(); }));
+  EXPECT_GE(polls, 4);
+  EXPECT_FALSE(beat_missing);
+}
+
 // ---- correction spectra on the individual-spectra road ----
 
 class StationCorrection : public StationScan {
