@@ -23,7 +23,9 @@ void set_error(std::string* error, const std::string& text) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO or device named as a file must not block
+  // the reader until some writer comes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     set_error(error, "Could not open file " + path + ": " + std::strerror(errno));
     return std::nullopt;
@@ -34,6 +36,7 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
     set_error(error, "Not a file: " + path);
     return std::nullopt;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::vector<std::uint8_t> data;
   data.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t buf[65536];

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,27 @@ constexpr std::size_t stderr_tail_limit = 4096;
 constexpr int lines_before_handshake_limit = 100;
 
 std::string ms_text(milliseconds ms) { return std::to_string(ms.count()) + " ms"; }
+
+// How a server process ended, in words: an exit code, a signal that ends a
+// process on request (SIGTERM, SIGKILL, SIGINT, SIGHUP: "ended by signal"),
+// or a fault of the process itself ("crashed").
+std::string end_text(int code, QProcess::ExitStatus status) {
+  if (status != QProcess::CrashExit) return "exit code " + std::to_string(code);
+  // For a process that a signal ended, QProcess reports the signal's number.
+  const char* name = ::strsignal(code);
+  const std::string which = "signal " + std::to_string(code) + (name ? std::string(", ") + name : std::string());
+  switch (code) {
+    case SIGTERM:
+    case SIGKILL:
+    case SIGINT:
+    case SIGHUP:
+    case SIGQUIT:
+    case SIGPIPE:
+      return "ended by " + which;
+    default:
+      return "crashed, " + which;
+  }
+}
 
 // Runs the thread's events until done() holds or the deadline passes; true
 // when done() holds.
@@ -136,12 +159,12 @@ struct automation_client::impl {
   void attach_socket() {
     QObject::connect(socket.get(), &QLocalSocket::readyRead, context.get(), [this] { feed(socket->readAll()); });
     QObject::connect(socket.get(), &QLocalSocket::disconnected, context.get(), [this] {
-      mark_gone("The automation server " + description + " has ended (its connection closed)");
+      mark_gone(connection_end_reason());
     });
     QObject::connect(socket.get(), &QLocalSocket::errorOccurred, context.get(), [this](QLocalSocket::LocalSocketError e) {
       if (e == QLocalSocket::SocketTimeoutError || e == QLocalSocket::OperationError) return;
       if (e == QLocalSocket::PeerClosedError) {
-        mark_gone("The automation server " + description + " has ended (its connection closed)");
+        mark_gone(connection_end_reason());
         return;
       }
       mark_gone("The connection to the automation server " + description +
@@ -149,11 +172,20 @@ struct automation_client::impl {
     });
   }
 
+  // Why the socket closed: when the client started the process and it has
+  // ended (it does so right after closing its socket), how it ended.
+  std::string connection_end_reason() {
+    if (process && process->state() != QProcess::NotRunning) process->waitForFinished(500);
+    if (process && process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::CrashExit)
+      return "The automation server " + description + " has ended (" +
+             end_text(process->exitCode(), QProcess::CrashExit) + ")";
+    return "The automation server " + description + " has ended (its connection closed)";
+  }
+
   void attach_process() {
     QObject::connect(process.get(), &QProcess::finished, context.get(), [this](int code, QProcess::ExitStatus status) {
       if (standard_io) feed(process->readAllStandardOutput());
-      mark_gone("The automation server " + description + " has ended (" +
-                (status == QProcess::CrashExit ? std::string("crashed") : "exit code " + std::to_string(code)) + ")");
+      mark_gone("The automation server " + description + " has ended (" + end_text(code, status) + ")");
     });
     if (standard_io) {
       QObject::connect(process.get(), &QProcess::readyReadStandardOutput, context.get(),
@@ -215,7 +247,10 @@ automation_value automation_client::invoke(member_kind kind, std::string_view me
   }
   automation_reply reply = std::move(it->second);
   d_->replies.erase(it);
-  if (!reply.ok) throw automation_error(reply.error);
+  if (!reply.ok) {
+    if (reply.error_kind == error_kind_data) throw automation_data_error(reply.error);
+    throw automation_error(reply.error);
+  }
   return std::move(reply.value);
 }
 

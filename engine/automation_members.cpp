@@ -232,7 +232,7 @@ void import_measurement_by_name(engine_operations& e, const std::string& name, c
   if (i < 0) throw automation_error("Spectrum \"" + name + "\" not found - no data imported.");
   std::string error;
   if (!e.import_measured_data(i, file_name, format, error))
-    throw automation_error("Import of \"" + file_name + "\" into spectrum \"" + name + "\" failed" +
+    throw automation_data_error("Import of \"" + file_name + "\" into spectrum \"" + name + "\" failed" +
                            (error.empty() ? std::string(".") : ": " + error));
 }
 
@@ -241,7 +241,7 @@ void set_correction_by_name(engine_operations& e, const std::string& name, float
   const int i = spectrum_by_caption(e, name);
   if (i < 0) throw automation_error("Spectrum \"" + name + "\" not found - no correction set.");
   if (n < 0 || values.size() < static_cast<std::size_t>(n))
-    throw automation_error("Inconsistent data found: the correction of \"" + name + "\" needs " +
+    throw automation_data_error("Inconsistent data found: the correction of \"" + name + "\" needs " +
                            std::to_string(n) + " values, the array holds " + std::to_string(values.size()) +
                            ". No correction is set.");
   e.set_correction(i, minimum, maximum, singles(values, static_cast<std::size_t>(n)));
@@ -252,7 +252,7 @@ void import_measured_spectrum_via_variant(engine_operations& e, int spectrum, fl
   if (!in_range(spectrum, e.no_spectra()))
     throw automation_error("Spectrum number " + std::to_string(spectrum) + " does not exist - no data imported.");
   if (n < 0 || values.size() != static_cast<std::size_t>(n))
-    throw automation_error(
+    throw automation_data_error(
         "Inconsistent data found: Number of array data points and specified number of points do not match. No data "
         "are imported ...");
   e.import_measured_values(spectrum - 1, minimum, maximum, unit, singles(values, values.size()));

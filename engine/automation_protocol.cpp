@@ -19,8 +19,220 @@ namespace {
 
 constexpr int protocol_version = 1;
 
+// Bytes beyond UTF-8 travel as lone low surrogates (U+DC80 .. U+DCFF),
+// which JSON can write as escapes but the parser does not take. Inside this
+// file they are carried by a marker: the noncharacter U+FDD0 followed by
+// U+E000 + byte; a U+FDD0 of the text itself is doubled.
+constexpr std::string_view marker = "\xEF\xB7\x90";  // U+FDD0
+
+void append_utf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void append_marked_byte(std::string& out, unsigned char b) {
+  out += marker;
+  append_utf8(out, 0xE000u + b);
+}
+
+// Length of the valid UTF-8 sequence at s[i], 0 when the byte there does not
+// begin one (overlong forms, surrogates and values above U+10FFFF are not valid).
+std::size_t utf8_length(std::string_view s, std::size_t i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) return 1;
+  auto cont = [&](std::size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(i + 1) || !cont(i + 2)) return 0;
+    if (c == 0xE0 && b(i + 1) < 0xA0) return 0;
+    if (c == 0xED && b(i + 1) >= 0xA0) return 0;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+    if (c == 0xF0 && b(i + 1) < 0x90) return 0;
+    if (c == 0xF4 && b(i + 1) >= 0x90) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// The text as valid UTF-8 with every foreign byte and every marker marked.
+std::string marked(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = utf8_length(s, i);
+    if (n == 0) {
+      append_marked_byte(out, static_cast<unsigned char>(s[i]));
+      ++i;
+      continue;
+    }
+    if (s.substr(i, n) == marker) out += marker;
+    out.append(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+// The text back from its marked form.
+std::string unmarked(std::string_view s) {
+  if (s.find(marker) == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.substr(i, 3) == marker) {
+      std::string_view next = s.substr(i + 3, 3);
+      if (next == marker) {
+        out += marker;
+        i += 6;
+        continue;
+      }
+      // U+E080 .. U+E0FF: EE 82 80 .. EE 83 BF
+      if (next.size() == 3 && static_cast<unsigned char>(next[0]) == 0xEE) {
+        const unsigned cp = ((0xEEu & 0x0F) << 12) | ((static_cast<unsigned char>(next[1]) & 0x3Fu) << 6) |
+                            (static_cast<unsigned char>(next[2]) & 0x3Fu);
+        if (cp >= 0xE080 && cp <= 0xE0FF) {
+          out += static_cast<char>(cp - 0xE000);
+          i += 6;
+          continue;
+        }
+      }
+    }
+    out += s[i];
+    ++i;
+  }
+  return out;
+}
+
+// The dumped line with every marked byte written as its lone-surrogate
+// escape and every doubled marker single again.
+std::string escaped_line(std::string_view dumped) {
+  if (dumped.find(marker) == std::string_view::npos) return std::string(dumped);
+  std::string out;
+  out.reserve(dumped.size() + 16);
+  for (std::size_t i = 0; i < dumped.size();) {
+    if (dumped.substr(i, 3) == marker) {
+      const std::string one = unmarked(dumped.substr(i, 6));
+      if (one == marker) {
+        out += marker;
+        i += 6;
+        continue;
+      }
+      if (one.size() == 1) {
+        static const char* hex = "0123456789abcdef";
+        const auto b = static_cast<unsigned char>(one[0]);
+        out += "\\udc";
+        out += hex[b >> 4];
+        out += hex[b & 15];
+        i += 6;
+        continue;
+      }
+    }
+    out += dumped[i];
+    ++i;
+  }
+  return out;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<unsigned> unicode_escape_at(std::string_view s, std::size_t i) {
+  // s[i] is the backslash.
+  if (i + 6 > s.size() || s[i + 1] != 'u') return std::nullopt;
+  unsigned v = 0;
+  for (std::size_t k = 2; k < 6; ++k) {
+    const int d = hex_digit(s[i + k]);
+    if (d < 0) return std::nullopt;
+    v = v * 16 + static_cast<unsigned>(d);
+  }
+  return v;
+}
+
+// The line with lone "\udc80" .. "\udcff" escapes and U+FDD0 (raw or
+// escaped) put into the marked form, so that the parser takes it.
+std::string line_for_parser(std::string_view line) {
+  if (line.find(marker) == std::string_view::npos && line.find("\\u") == std::string_view::npos)
+    return std::string(line);
+  std::string out;
+  out.reserve(line.size());
+  bool in_string = false;
+  bool after_high_surrogate = false;
+  for (std::size_t i = 0; i < line.size();) {
+    const char c = line[i];
+    if (!in_string) {
+      if (c == '"') in_string = true;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+      after_high_surrogate = false;
+      out += c;
+      ++i;
+      continue;
+    }
+    if (line.substr(i, 3) == marker) {
+      out += marker;
+      out += marker;
+      i += 3;
+      after_high_surrogate = false;
+      continue;
+    }
+    if (c != '\\') {
+      out += c;
+      ++i;
+      after_high_surrogate = false;
+      continue;
+    }
+    if (auto u = unicode_escape_at(line, i)) {
+      if (*u == 0xFDD0) {
+        out += marker;
+        out += marker;
+      } else if (*u >= 0xDC80 && *u <= 0xDCFF && !after_high_surrogate) {
+        append_marked_byte(out, static_cast<unsigned char>(*u - 0xDC00));
+      } else {
+        out.append(line.substr(i, 6));
+      }
+      after_high_surrogate = *u >= 0xD800 && *u <= 0xDBFF;
+      i += 6;
+      continue;
+    }
+    // Any other escape: the backslash and the character it escapes.
+    out.append(line.substr(i, 2));
+    i += 2;
+    after_high_surrogate = false;
+  }
+  return out;
+}
+
 std::string dump_line(const json& j) {
-  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+  return escaped_line(j.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+json parse_line(std::string_view line) {
+  const std::string prepared = line_for_parser(line);
+  return json::parse(prepared.begin(), prepared.end(), nullptr, false);
 }
 
 json value_to_json(const automation_value& v) {
@@ -36,7 +248,7 @@ json value_to_json(const automation_value& v) {
       return std::isfinite(d) ? json(d) : json(nullptr);
     }
     case automation_value::type::string:
-      return v.to_string();
+      return marked(v.to_string());
     case automation_value::type::number_array: {
       json a = json::array();
       for (double d : v.to_array()) a.push_back(std::isfinite(d) ? json(d) : json(nullptr));
@@ -62,7 +274,7 @@ automation_value value_from_json(const json& j, const char* what) {
     case json::value_t::number_float:
       return j.get<double>();
     case json::value_t::string:
-      return j.get<std::string>();
+      return unmarked(j.get_ref<const std::string&>());
     case json::value_t::array: {
       std::vector<double> a;
       a.reserve(j.size());
@@ -78,7 +290,7 @@ automation_value value_from_json(const json& j, const char* what) {
 }
 
 json parse_object(std::string_view line, const char* what) {
-  json j = json::parse(line.begin(), line.end(), nullptr, false);
+  json j = parse_line(line);
   if (j.is_discarded()) throw automation_error(std::string(what) + " is not valid JSON");
   if (!j.is_object()) throw automation_error(std::string(what) + " is not a JSON object");
   return j;
@@ -170,7 +382,7 @@ std::string_view member_kind_name(member_kind k) {
 std::string encode_request(const automation_request& r) {
   json args = json::array();
   for (const auto& a : r.args) args.push_back(value_to_json(a));
-  json j = {{"id", r.id}, {"kind", member_kind_name(r.kind)}, {"member", r.member}, {"args", std::move(args)}};
+  json j = {{"id", r.id}, {"kind", member_kind_name(r.kind)}, {"member", marked(r.member)}, {"args", std::move(args)}};
   return dump_line(j);
 }
 
@@ -179,8 +391,10 @@ std::string encode_reply(const automation_reply& r) {
   j["id"] = r.id ? json(*r.id) : json(nullptr);
   if (r.ok)
     j["value"] = value_to_json(r.value);
-  else
-    j["error"] = r.error;
+  else {
+    j["error"] = marked(r.error);
+    j["error_kind"] = r.error_kind;
+  }
   return dump_line(j);
 }
 
@@ -207,7 +421,7 @@ automation_request decode_request(std::string_view line) {
   auto member = j.find("member");
   if (member == j.end() || !member->is_string() || member->get_ref<const std::string&>().empty())
     throw automation_error("The request has no \"member\" name");
-  r.member = member->get<std::string>();
+  r.member = unmarked(member->get_ref<const std::string&>());
 
   auto args = j.find("args");
   if (args != j.end() && !args->is_null()) {
@@ -219,7 +433,7 @@ automation_request decode_request(std::string_view line) {
 }
 
 std::optional<std::int64_t> request_id_of(std::string_view line) {
-  json j = json::parse(line.begin(), line.end(), nullptr, false);
+  json j = parse_line(line);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return id_of(j);
 }
@@ -231,7 +445,12 @@ automation_reply decode_reply(std::string_view line) {
   auto error = j.find("error");
   if (error != j.end()) {
     r.ok = false;
-    r.error = error->is_string() ? error->get<std::string>() : dump_line(*error);
+    r.error = error->is_string() ? unmarked(error->get_ref<const std::string&>()) : dump_line(*error);
+    auto kind = j.find("error_kind");
+    if (kind != j.end() && kind->is_string()) {
+      const auto& k = kind->get_ref<const std::string&>();
+      if (k == error_kind_data || k == error_kind_request) r.error_kind = k;
+    }
     return r;
   }
   auto value = j.find("value");
@@ -241,7 +460,7 @@ automation_reply decode_reply(std::string_view line) {
 }
 
 bool is_handshake_line(std::string_view line) {
-  json j = json::parse(line.begin(), line.end(), nullptr, false);
+  json j = parse_line(line);
   if (j.is_discarded() || !j.is_object()) return false;
   auto it = j.find("ready");
   return it != j.end() && it->is_boolean() && it->get<bool>();

@@ -31,6 +31,21 @@ class automation_error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A call that failed because of the data it was given (a file that cannot be
+// read or is damaged, a file name or extension that names nothing usable),
+// not because of the engine: the reply carries "error_kind": "data", and a
+// client that reads such a reply throws this class. The engine stays fit
+// for the next sample.
+class automation_data_error : public automation_error {
+ public:
+  using automation_error::automation_error;
+};
+
+// The error kinds of a reply, as sent in its "error_kind" field.
+inline constexpr const char* error_kind_data = "data";        // the given file or values are at fault
+inline constexpr const char* error_kind_request = "request";  // the request itself is wrong
+inline constexpr const char* error_kind_engine = "engine";    // everything else
+
 // The variant-like value passed to and returned from members.
 class automation_value {
  public:
@@ -86,11 +101,17 @@ struct automation_reply {
   bool ok = true;
   automation_value value;  // when ok
   std::string error;       // when not ok
+  // When not ok: error_kind_data, error_kind_request or error_kind_engine
+  // (a reply without the field reads as "engine").
+  std::string error_kind = error_kind_engine;
 };
 
 // One line of JSON without the line end. Non-finite numbers are written as
-// null (JSON has no other form for them); texts that are not valid UTF-8
-// have their bad bytes replaced.
+// null (JSON has no other form for them). Texts travel byte for byte: a byte
+// that is not part of valid UTF-8 (a file name in another encoding) is sent
+// as the lone escape "\udc80" .. "\udcff" of that byte, the convention of
+// Python's "surrogateescape", and decoding turns such an escape back into
+// the byte.
 std::string encode_request(const automation_request& r);
 std::string encode_reply(const automation_reply& r);
 std::string handshake_line();

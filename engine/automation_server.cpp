@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <cmath>
+#include <sstream>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -82,6 +84,36 @@ std::optional<automation_value> converted(const automation_value& v, argument_ty
   return std::nullopt;
 }
 
+// What the declared type asks for and what came instead, in plain words:
+// "an integer from -2147483648 to 2147483647, not 4294967296".
+std::string mismatch_text(const automation_value& given, argument_type t) {
+  using vt = automation_value::type;
+  std::string given_text;
+  switch (given.kind()) {
+    case vt::empty: given_text = "null (no value)"; break;
+    case vt::boolean: given_text = given.to_boolean() ? "true" : "false"; break;
+    case vt::integer: given_text = std::to_string(given.to_integer()); break;
+    case vt::number: {
+      std::ostringstream o;
+      o.precision(17);
+      o << given.to_number();
+      given_text = o.str();
+      break;
+    }
+    case vt::string: given_text = "a text"; break;
+    case vt::number_array: given_text = "an array"; break;
+  }
+  if (t == argument_type::integer && (given.kind() == vt::integer || given.kind() == vt::number)) {
+    double d = given.to_number();
+    if (d == std::floor(d) || given.kind() == vt::integer)
+      return "an integer from -2147483648 to 2147483647, not " + given_text;
+    return "an integer (a whole number), not " + given_text;
+  }
+  if (t == argument_type::boolean && (given.kind() == vt::integer || given.kind() == vt::number))
+    return "true or false (or 1 or 0), not " + given_text;
+  return type_text(t) + ", not " + given_text;
+}
+
 std::string kinds_text(const std::map<member_kind, int>& kinds) {
   std::string r;
   for (const auto& [k, unused] : kinds) {
@@ -107,6 +139,11 @@ bool write_all(int fd, std::string_view text) {
 
 }  // namespace
 
+// Replies a client has not read yet, in bytes, beyond which its further
+// requests wait; and the bytes of requests read ahead of their answers.
+constexpr std::size_t reply_backlog_limit = std::size_t{4} << 20;
+constexpr std::size_t request_buffer_limit = std::size_t{1} << 20;
+
 struct automation_server::impl {
   struct member_entry {
     std::string name;  // as registered
@@ -131,6 +168,9 @@ struct automation_server::impl {
     // not signal new data again while its own signal is being handled, so
     // a request that came while a call waited would otherwise lie unread.
     std::function<void()> pull;
+    // True while the replies that the client has not read yet exceed
+    // reply_backlog_limit: no further request is taken until it reads them.
+    std::function<bool()> congested;
   };
 
   automation_server* owner = nullptr;
@@ -149,6 +189,7 @@ struct automation_server::impl {
     if (c->busy) return;  // the running loop below picks the new lines up
     c->busy = true;
     while (!c->closed) {
+      if (c->congested && c->congested()) break;  // taken up again when the client reads
       auto line = c->splitter.next_line();
       if (!line && c->pull) {
         c->pull();
@@ -211,15 +252,20 @@ struct automation_server::impl {
         const QByteArray bytes = socket->readAll();
         raw->splitter.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
       };
+      c->congested = [socket] { return socket->bytesToWrite() > static_cast<qint64>(reply_backlog_limit); };
+      // Requests wait in the socket, not in this process: what the client
+      // sends beyond this buffer waits in the system until it is taken.
+      socket->setReadBufferSize(static_cast<qint64>(request_buffer_limit));
       std::weak_ptr<connection> weak = c;
-      auto read_socket = [this, socket, weak] {
+      // New bytes are taken by the serving loop (pull), so that requests are
+      // read only as fast as they are answered.
+      auto read_socket = [this, weak] {
         auto conn = weak.lock();
         if (!conn || conn->closed) return;
-        QByteArray bytes = socket->readAll();
-        conn->splitter.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         serve(conn);
       };
       QObject::connect(socket, &QLocalSocket::readyRead, context.get(), read_socket);
+      QObject::connect(socket, &QLocalSocket::bytesWritten, context.get(), read_socket);
       QObject::connect(socket, &QLocalSocket::disconnected, context.get(), [this, socket, weak] {
         if (auto conn = weak.lock()) {
           drop_connection(conn);
@@ -261,12 +307,42 @@ bool automation_server::has_member(std::string_view name) const {
   return d_->members.count(lower_ascii(name)) > 0;
 }
 
+std::string automation_server::member_table_markdown() const {
+  auto type_name = [](argument_type t) -> std::string {
+    switch (t) {
+      case argument_type::integer: return "integer";
+      case argument_type::number: return "number";
+      case argument_type::boolean: return "Boolean";
+      case argument_type::string: return "text";
+      case argument_type::number_array: return "array";
+      case argument_type::any: return "any";
+    }
+    return "any";
+  };
+  std::string out = "| member | kind | arguments |\n|--------|------|-----------|\n";
+  for (const auto& [key, m] : d_->members) {
+    (void)key;
+    for (const auto& [kind, entry] : m.kinds) {
+      std::string args;
+      for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
+        if (!args.empty()) args += ", ";
+        args += type_name(entry.arguments[i]);
+        if (kind == member_kind::put && i + 1 == entry.arguments.size()) args += " (the value)";
+      }
+      out += "| `" + entry.name + "` | " + std::string(member_kind_name(kind)) + " | " + (args.empty() ? "-" : args) +
+             " |\n";
+    }
+  }
+  return out;
+}
+
 automation_reply automation_server::dispatch(const automation_request& request) {
   automation_reply reply;
   reply.id = request.id;
-  auto fail = [&reply](std::string text) {
+  auto fail = [&reply](std::string text, const char* kind = error_kind_request) {
     reply.ok = false;
     reply.error = std::move(text);
+    reply.error_kind = kind;
     return reply;
   };
   auto m = d_->members.find(lower_ascii(request.member));
@@ -290,20 +366,18 @@ automation_reply automation_server::dispatch(const automation_request& request) 
     auto v = converted(request.args[i], entry.arguments[i]);
     if (!v)
       return fail("Argument " + std::to_string(i + 1) + " of member " + label + " must be " +
-                  type_text(entry.arguments[i]) + ", not " +
-                  (request.args[i].kind() == automation_value::type::number &&
-                           entry.arguments[i] == argument_type::integer
-                       ? std::string("a fractional or too large number")
-                       : "a value of type " + automation_type_name(request.args[i].kind())));
+                  mismatch_text(request.args[i], entry.arguments[i]));
     args.push_back(std::move(*v));
   }
   try {
     automation_value result = entry.handler(args);
     if (request.kind != member_kind::put) reply.value = std::move(result);
+  } catch (const automation_data_error& ex) {
+    return fail(ex.what(), error_kind_data);
   } catch (const std::exception& ex) {
-    return fail(ex.what());
+    return fail(ex.what(), error_kind_engine);
   } catch (...) {
-    return fail("Member " + label + " failed");
+    return fail("Member " + label + " failed", error_kind_engine);
   }
   return reply;
 }
@@ -316,11 +390,12 @@ std::string automation_server::handle_line(std::string_view line) {
     automation_reply r;
     r.ok = false;
     r.error = std::string("Malformed request: ") + ex.what();
+    r.error_kind = error_kind_request;
     try {
       r.id = request_id_of(line);
       return encode_reply(r);
     } catch (...) {
-      return R"({"id":null,"error":"Malformed request"})";
+      return R"({"id":null,"error":"Malformed request","error_kind":"request"})";
     }
   }
 }
@@ -424,6 +499,8 @@ bool automation_server::serve_command_line(const std::vector<std::string>& argum
 void automation_server::set_on_last_client_gone(std::function<void()> f) { d_->on_last_client_gone = std::move(f); }
 
 int automation_server::client_count() const { return static_cast<int>(d_->connections.size()); }
+bool automation_server::had_client() const { return d_->had_client; }
+bool automation_server::serving_standard_io() const { return d_->stdin_notifier != nullptr; }
 
 void automation_server::close() {
   if (!d_) return;

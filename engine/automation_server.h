@@ -55,6 +55,11 @@ class automation_server {
   void add_member(std::string_view name, std::initializer_list<member_kind> kinds,
                   std::vector<argument_type> arguments, const member_handler& handler);
   bool has_member(std::string_view name) const;
+  // The member table in Markdown, one row per member and kind in the order
+  // of the names: the member, the kind and the declared argument types (a
+  // put's value is the last). README.md holds this table for users; a test
+  // checks that it is the same.
+  std::string member_table_markdown() const;
 
   // Answers one request line with one reply line (no line ends). Never
   // throws: every fault becomes an error reply.
@@ -88,6 +93,10 @@ class automation_server {
   void set_on_last_client_gone(std::function<void()> f);
   // Number of open client connections.
   int client_count() const;
+  // True once a client has connected (the standard input and output count as
+  // one from the start).
+  bool had_client() const;
+  bool serving_standard_io() const;
   // Stops listening, closes every connection and removes the socket file.
   void close();
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -797,6 +798,24 @@ void TVEXOR_98_main::load_config(object_stream& stream) {
 
 void TVEXOR_98_main::store_config(object_stream& stream) { write_configuration_body(*this, stream); }
 
+namespace {
+
+// True when the first four bytes, which hold the object generation in a
+// configuration, are characters of a text (printable ASCII, tab, line ends,
+// or a UTF-8 byte-order mark): no generation a program has written looks
+// like that, so such a file is a text, not a configuration from the future.
+bool begins_with_text(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 4) return false;
+  if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return true;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::uint8_t b = bytes[i];
+    if (!((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\r' || b == '\n')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   if (fit.fitting) {
     last_load_error = "a fit runs";
@@ -807,7 +826,8 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   std::string reason;
   bool ok = false;
   bool newer = false;
-  for (int attempt = 0; attempt < 2 && !ok && !newer; ++attempt) {
+  bool not_a_configuration = false;
+  for (int attempt = 0; attempt < 2 && !ok && !newer && !not_a_configuration; ++attempt) {
     if (attempt == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::string error;
     auto bytes = read_file_bytes(file_name, &error);
@@ -821,7 +841,11 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
       continue;
     }
     const float g = s.read_f32();
-    if (g > program_object_version + configuration_generation_tolerance || !(g == g)) {
+    if (begins_with_text(s.bytes()) || !std::isfinite(g) || g <= 0.0f) {
+      not_a_configuration = true;
+      break;
+    }
+    if (g > program_object_version + configuration_generation_tolerance) {
       newer = true;
       user_interaction_service().show_message(
           "VEXOR", Tgeneric_vexor_object::newer_file_long_message(g, program_object_version), message_kind::error);
@@ -842,6 +866,9 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   }
   last_load_error.clear();
   if (newer) last_load_error = "the file was written by a newer program generation";
+  if (not_a_configuration) {
+    reason = "it is not a configuration file of this program: it does not begin with an object generation";
+  }
   if (!ok && !newer) last_load_error = reason;
   if (!ok && !newer)
     report_error("Error: The configuration file " + file_name + " could not be read (" + reason +

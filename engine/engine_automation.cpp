@@ -17,6 +17,7 @@
 #include "core/user_interaction.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
+#include "engine/fps_files.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
@@ -98,8 +99,12 @@ void engine_automation_adapter::hide_main_window() { m_.hidden = true; }
 
 void engine_automation_adapter::load_fit_parameter_set(const std::string& file_name) {
   if (m_.fitting()) throw automation_error("A fit parameter set cannot be loaded during a fit.");
+  if (fps_form_of(file_name) == fps_form::other)
+    throw automation_data_error("The fit parameter set \"" + file_name +
+                                "\" was not loaded: its extension is not one of a fit parameter set "
+                                "(\".fps\", \".fp2\" or \".fp\").");
   if (!m_.load_fit_parameter_set(file_name))
-    throw automation_error("The fit parameter set \"" + file_name + "\" could not be loaded.");
+    throw automation_data_error("The fit parameter set \"" + file_name + "\" could not be loaded.");
 }
 
 void engine_automation_adapter::set_fit_time_threshold_seconds(float seconds) { m_.time_threshold = seconds; }
@@ -113,7 +118,12 @@ void engine_automation_adapter::set_sample_description(const std::string& text) 
 
 void engine_automation_adapter::update_data() { m_.update_data(); }
 void engine_automation_adapter::update_plot() { m_.update_plot(); }
-void engine_automation_adapter::start_fit() { m_.start(); }
+void engine_automation_adapter::start_fit() {
+  if (m_.fitting())
+    throw automation_error("A fit runs already: the second start is refused. Call stop and wait until fitting "
+                           "reads false first.");
+  m_.start();
+}
 void engine_automation_adapter::stop_fit() { m_.stop(); }
 bool engine_automation_adapter::fitting() const { return m_.fitting(); }
 float engine_automation_adapter::fit_deviation() { return m_.fit_deviation(); }
@@ -170,6 +180,10 @@ void engine_automation_adapter::create_master_parameter(const std::string& name,
 int engine_automation_adapter::no_spectra() const { return m_.the_spectra->count(); }
 std::string engine_automation_adapter::spectrum_caption(int i) const { return spectrum(i)->object_name; }
 
+namespace {
+constexpr std::size_t minimum_measured_points = 3;
+}  // namespace
+
 bool engine_automation_adapter::import_measured_data(int i, const std::string& file_name, int format,
                                                      std::string& error) {
   TSpectrum_simulation* s = spectrum(i);
@@ -184,6 +198,13 @@ bool engine_automation_adapter::import_measured_data(int i, const std::string& f
   if (!r.ok()) {
     error = messages_text(r.messages);
     if (error.empty()) error = "no data could be read with import format " + std::to_string(format);
+    return false;
+  }
+  // A measurement to be fitted needs a shape: two points are a line through
+  // anything, so they are refused like the x-y readers refuse them.
+  if (r.data->grid.values.size() < minimum_measured_points) {
+    error = file_name + " holds " + std::to_string(r.data->grid.values.size()) +
+            " points; a measured spectrum needs at least " + std::to_string(minimum_measured_points) + ".";
     return false;
   }
   for (const auto& line : r.messages.board_lines) message_board_message(line);
@@ -209,7 +230,7 @@ void engine_automation_adapter::import_measured_values(int i, float minimum, flo
                                                          unit, data, s->experiment->spectral_unit);
   if (!r.ok()) {
     const std::string why = messages_text(r.messages);
-    throw automation_error(why.empty() ? std::string(inconsistent_count_message) : why);
+    throw automation_data_error(why.empty() ? std::string(inconsistent_count_message) : why);
   }
   apply_spectrum_import(*s->experiment, *r.data);
   s->last_import_failed = false;

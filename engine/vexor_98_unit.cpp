@@ -512,8 +512,15 @@ bool TVEXOR_98_main::open_command_line_file(const std::vector<std::string>& argu
     return false;
   }
   const std::string ext = lower(std::filesystem::path(name).extension().string());
-  if (std::find(extensions.begin(), extensions.end(), ext) != extensions.end()) load_existing_configuration(name);
-  return true;
+  if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) {
+    std::string accepted;
+    for (auto e : extensions) accepted += (accepted.empty() ? "" : " or ") + std::string(e);
+    report_error("Error: " + name + " is not a configuration file (" + accepted + "); nothing was loaded.");
+    return false;
+  }
+  // A configuration that is refused (damaged, newer, not a configuration)
+  // fails the command line as a missing one does.
+  return load_existing_configuration(name);
 }
 
 bool TVEXOR_98_main::load_existing_configuration(const std::string& file_name) {

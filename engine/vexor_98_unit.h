@@ -584,7 +584,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // The command line after "-Embedding": no argument loads `start_file` of
   // the program folder; otherwise the arguments joined by blanks name a file
   // that is loaded when its extension is one of `extensions`. A named file
-  // that does not exist is reported under `caption` and gives false.
+  // that does not exist is reported under `caption`, one of another
+  // extension or one that does not load is reported too: each gives false.
   bool open_command_line_file(const std::vector<std::string>& arguments, const std::string& start_file,
                               const char* caption, std::initializer_list<std::string_view> extensions);
 

@@ -1,5 +1,7 @@
 #include "spectra/spectrum_formats.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -182,8 +184,78 @@ std::optional<standard_text_head> read_standard_text_head(number_text_reader& r,
   return head;
 }
 
-spectrum_import_result read_standard_text(std::string_view text, int column) {
+namespace {
+
+std::vector<std::string_view> blank_separated(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) tokens.push_back(line.substr(start, i - start));
+  }
+  return tokens;
+}
+
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s.substr(0, 40)) + "\""; }
+
+}  // namespace
+
+std::optional<std::string> standard_text_fault(std::string_view text) {
+  const std::vector<std::string> lines = split_text_lines(text);
+  auto at = [](std::size_t line, const std::string& why) { return "line " + std::to_string(line + 1) + ": " + why; };
+  if (lines.size() < 4) return "the file ends after " + std::to_string(lines.size()) +
+                               " lines, before the head of 4 lines (minimum, maximum, points and columns, comment)";
+  float min = 0, max = 0;
+  const char* head_names[] = {"the minimum", "the maximum"};
+  float* head_values[] = {&min, &max};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto tokens = blank_separated(lines[k]);
+    if (tokens.empty()) return at(k, "no number where " + std::string(head_names[k]) + " belongs");
+    if (!number_from_string(tokens[0], *head_values[k]))
+      return at(k, in_quotes(tokens[0]) + " is not a number (" + head_names[k] + ")");
+  }
+  const auto head = blank_separated(lines[2]);
+  std::int32_t points = 0, columns = 0;
+  if (head.size() < 2 || !integer_from_string(head[0], points) || !integer_from_string(head[1], columns))
+    return at(2, in_quotes(lines[2]) + " is not the number of points followed by the number of data columns");
+  if (points < 2) return std::nullopt;  // the reader's own message
+  if (columns < 1) return at(2, in_quotes(lines[2]) + " declares " + std::to_string(columns) + " data columns");
+  const bool pairs = min == max;
+  const std::size_t expected = static_cast<std::size_t>(columns) + (pairs ? 1u : 0u);
+  const std::string declared = "the head (line 3, " + in_quotes(lines[2]) + ") declares " +
+                               std::to_string(columns) + (columns == 1 ? " data column" : " data columns") +
+                               (pairs ? " after the x value" : "");
+  std::size_t line = 4;
+  for (std::int32_t i = 0; i < points; ++i) {
+    while (line < lines.size() && blank_separated(lines[line]).empty()) ++line;  // blank lines are passed over
+    if (line >= lines.size())
+      return "the file ends after " + std::to_string(i) + " of the " + std::to_string(points) +
+             " points that line 3 declares";
+    const auto tokens = blank_separated(lines[line]);
+    for (auto token : tokens) {
+      float v = 0;
+      if (!number_from_string(token, v)) return at(line, in_quotes(token) + " is not a number");
+    }
+    if (tokens.size() != expected)
+      return at(line, std::to_string(tokens.size()) + (tokens.size() == 1 ? " number" : " numbers") +
+                          " where " + declared + " (" + std::to_string(expected) + " per line)");
+    ++line;
+  }
+  if (pairs && points < 3)
+    return "the file holds " + std::to_string(points) +
+           " x-y pairs; pairs are resampled onto a grid, which needs at least 3 of them";
+  return std::nullopt;
+}
+
+spectrum_import_result read_standard_text(std::string_view text, int column, std::string_view source) {
   import_messages messages;
+  if (const auto fault = standard_text_fault(text)) {
+    messages.box(std::string(input_failed_message) + " " +
+                 (source.empty() ? std::string("The standard file") : std::string(source)) + ", " + *fault + ".");
+    return failed(std::move(messages));
+  }
   number_text_reader r(text);
   const std::optional<standard_text_head> head = read_standard_text_head(r, text, column, messages);
   if (!head) return failed(std::move(messages));
@@ -424,6 +496,14 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
     r.messages.box(format_not_available_message(*entry, true));
     return r;
   }
+  // Only a regular file is a measurement: a FIFO, device or folder would
+  // block the import or never hold one, and waiting does not change that.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    r.messages.board("Cannot read " + path + ": it is not a regular file (a FIFO, device or folder is never imported)");
+    return r;
+  }
   if (index == 27) return import_xlsx_file(path);
   if (index == 4) return import_spc_file(path);
 
@@ -437,7 +517,7 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
   const std::string text = cp1252_to_utf8(*bytes);
   switch (index) {
     case 1:
-      return read_standard_text(text, 0);
+      return read_standard_text(text, 0, path);
     case 2: {
       const std::int32_t limit =
           context.family == spectrum_family::form_based ? xy_column_point_limit : import_point_limit;

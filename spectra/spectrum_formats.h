@@ -123,8 +123,17 @@ std::string standard_text(const spectrum_record& spectrum, int y_size, int y_dec
 // after x for pairs); 0 asks the user through the user-interaction service
 // when the file has more than one (default: the last column for values, 1
 // for pairs). Refuses fewer than 2 points ("Number of data points incorrect
-// !") and any read error ("Input operation failed !").
-spectrum_import_result read_standard_text(std::string_view text, int column);
+// !") and any read error ("Input operation failed !" followed by where and
+// why: source, the line and the fault). A line must hold exactly the data
+// columns that line 3 declares (and the x value before them for pairs): a
+// file whose lines hold more or fewer numbers is refused, not read off by
+// one. source names the file in messages.
+spectrum_import_result read_standard_text(std::string_view text, int column, std::string_view source = {});
+
+// The first fault of a standard text's structure in words ("line 7: \"abc\"
+// is not a number"), none when it reads. A point count below 2 is left to
+// the reader's own message.
+std::optional<std::string> standard_text_fault(std::string_view text);
 
 // The column question of a standard file of c > 1 data columns ("Standard
 // file import"), asked until the answer is an integer from 1 to c; Cancel

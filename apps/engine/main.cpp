@@ -44,6 +44,27 @@ bool designer_program(const std::string& executable) {
   return name.rfind("QUOR", 0) == 0 || name.rfind("PALLAX", 0) == 0;
 }
 
+constexpr const char* usage_text =
+    "Usage:\n"
+    "  optics_engine                      load \"start.vx2\" (designer: \"start.oqd\") of the program folder\n"
+    "                                     when present\n"
+    "  optics_engine <configuration>      load that configuration (.vx2 or .vx98; designer: .oqd or .vx2)\n"
+    "  optics_engine -Embedding <socket>  serve the automation protocol on a Unix socket in a private folder\n"
+    "  optics_engine -Embedding --stdio   serve the automation protocol on standard input and output\n"
+    "  optics_engine --designer ...       the designer variant, with any of the forms above\n"
+    "  optics_engine --help               this text\n"
+    "\n"
+    "Exit status: 0 when the configuration loaded (or none was named and\n"
+    "\"start.vx2\" is missing), 1 when a named configuration is missing or\n"
+    "refused, 2 when the automation server cannot start, 3 when no client\n"
+    "connected to the socket within the handshake limit.\n"
+    "The automation protocol is described in README.md.\n";
+
+// A server on a socket that no client reaches ends after this time: the
+// clients wait as long for the ready line before they give up, so a client
+// that has not connected by then never will.
+constexpr int first_client_limit_ms = 30000;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +75,10 @@ int main(int argc, char** argv) {
   if (!arguments.empty() && arguments[0] == "--designer") {
     designer = true;
     arguments.erase(arguments.begin());
+  }
+  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    std::cout << usage_text;
+    return 0;
   }
   const bool embedding = !arguments.empty() && arguments[0] == "-Embedding";
   // A server is ended by its client (prepare_shutdown, or the last client
@@ -98,11 +123,13 @@ int main(int argc, char** argv) {
       automation_tick.stop();
   };
 
-  if (!engine.process_command_line(arguments) && !embedding) {
-    message_board_message("The configuration named on the command line was not found.");
-  }
-
+  const bool loaded = engine.process_command_line(arguments);
   if (!embedding) {
+    if (!loaded) {
+      // Scripts that start the program tell a refused file by the exit status.
+      message_board_message("The configuration named on the command line was not loaded.");
+      return 1;
+    }
     // Without the automation server there is nothing to wait for: the
     // configuration was loaded (and recalculated); report and end.
     message_board_message("Engine ready, object generation " + generation_text(program_object_version) +
@@ -123,6 +150,18 @@ int main(int argc, char** argv) {
     std::cerr << "optics_engine: " << error << '\n';
     return 2;
   }
+  // A client that started the engine but never connects (it ended, or gave
+  // up waiting) leaves nobody to end it: it ends by itself.
+  QTimer first_client;
+  first_client.setSingleShot(true);
+  QObject::connect(&first_client, &QTimer::timeout, [&server] {
+    if (server.had_client()) return;
+    std::cerr << "optics_engine: no client connected within " << first_client_limit_ms / 1000
+              << " s of the ready line; the engine ends.\n";
+    program_wide_settings().do_not_ask_if_exit = true;
+    QCoreApplication::exit(3);
+  });
+  if (!server.serving_standard_io()) first_client.start(first_client_limit_ms);
   const int result = app.exec();
   automation_tick.stop();
   server.close();

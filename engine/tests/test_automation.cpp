@@ -52,6 +52,9 @@ void add_sample_members(automation_server& s, std::string& text) {
   s.add_member("fails", k::call, {}, [](const auto&) -> automation_value {
     throw std::runtime_error("Spectrum \"R\" not found");
   });
+  s.add_member("import", k::call, {t::string}, [](const auto& a) -> automation_value {
+    throw automation_data_error("Import of \"" + a[0].to_string() + "\" failed: line 7: \"x\" is not a number.");
+  });
 }
 
 automation_reply reply_to(automation_server& s, const std::string& line) {
@@ -206,8 +209,16 @@ TEST(automation_server, faults_give_clear_error_replies) {
       {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": ["1"]})",
        "Argument 1 of member \"Fit_Parameter_Value\" (get) must be an integer", true},
       {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [1.5]})", "must be an integer", true},
-      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [4294967296]})", "must be an integer",
-       true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [4294967296]})",
+       "must be an integer from -2147483648 to 2147483647, not 4294967296", true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [18446744073709551616]})",
+       "must be an integer from -2147483648 to 2147483647, not 1.8446744073709552e+19", true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [2.5]})",
+       "must be an integer (a whole number), not 2.5", true},
+      {R"({"id": 1, "kind": "get", "member": "fit_parameter_value", "args": [null]})",
+       "must be an integer, not null (no value)", true},
+      {R"({"id": 1, "kind": "put", "member": "sample_description", "args": [null]})",
+       "must be a text, not null (no value)", true},
       {R"({"id": 1, "kind": "call", "member": "set_correction", "args": ["R", "2", true, []]})",
        "Argument 2 of member \"set_correction\" (call) must be a number", true},
       {R"({"id": 1, "kind": "call", "member": "set_correction", "args": ["R", 2, 2, []]})",
@@ -236,7 +247,76 @@ TEST(automation_server, faults_give_clear_error_replies) {
     if (f.id_known) {
       EXPECT_EQ(*r.id, 1) << f.line;
     }
+    // A member's own failure is the engine's; every other fault is the request's.
+    EXPECT_EQ(r.error_kind, std::string(f.message_part).rfind("Spectrum", 0) == 0 ? error_kind_engine
+                                                                                   : error_kind_request)
+        << f.line;
   }
+}
+
+// A failure caused by the data a call names (a damaged or unreadable file)
+// is marked as such in the reply, so that a client blames the sample and
+// not the engine; the client raises it as automation_data_error.
+TEST(automation_server, data_errors_are_told_apart_from_engine_errors) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  const std::string line = s.handle_line(R"({"id": 3, "kind": "call", "member": "import", "args": ["a.std"]})");
+  EXPECT_NE(line.find(R"("error_kind":"data")"), std::string::npos) << line;
+  automation_reply r = decode_reply(line);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error_kind, error_kind_data);
+  EXPECT_EQ(r.error, "Import of \"a.std\" failed: line 7: \"x\" is not a number.");
+  EXPECT_EQ(decode_reply(s.handle_line(R"({"id": 3, "kind": "call", "member": "fails"})")).error_kind,
+            error_kind_engine);
+  // A reply of a server that does not send the kind reads as the engine's.
+  EXPECT_EQ(decode_reply(R"({"id": 3, "error": "old"})").error_kind, error_kind_engine);
+  EXPECT_EQ(decode_reply(R"({"id": 3, "error": "old", "error_kind": "whatever"})").error_kind, error_kind_engine);
+}
+
+// Texts are carried byte for byte: a file name in Latin-1 ("caf\xe9") reaches
+// the other side as the same bytes, both in requests and in replies, written
+// as lone surrogate escapes as Python's "surrogateescape" writes them.
+TEST(automation_protocol, texts_beyond_utf8_travel_byte_for_byte) {
+  const std::vector<std::string> texts = {
+      "/data/new/caf\xe9___1.std",                      // Latin-1
+      "\xff\xfe\x80 \xc3\xa4 \xc3",                      // stray bytes around valid UTF-8, a cut sequence
+      "\xef\xb7\x90 and \xef\xb7\x90\xee\x83\xa9",          // the noncharacter U+FDD0 of the text itself
+      "\xed\xb3\xa9 \xc0\xaf \xf4\x90\x80\x80",            // encoded surrogate, overlong, beyond U+10FFFF
+      "\\udce9 is six characters here",
+  };
+  for (const std::string& text : texts) {
+    automation_request q;
+    q.id = 1;
+    q.member = "import_measurement_by_name";
+    q.args = {"R", text};
+    const std::string line = encode_request(q);
+    EXPECT_EQ(decode_request(line).args[1].to_string(), text) << line;
+    automation_reply a;
+    a.id = 1;
+    a.value = text;
+    EXPECT_EQ(decode_reply(encode_reply(a)).value.to_string(), text);
+    a.ok = false;
+    a.error = "Import of \"" + text + "\" failed";
+    EXPECT_EQ(decode_reply(encode_reply(a)).error, a.error);
+  }
+  automation_request q;
+  q.id = 1;
+  q.member = "x";
+  q.args = {"caf\xe9"};
+  EXPECT_NE(encode_request(q).find(R"("caf\udce9")"), std::string::npos) << encode_request(q);
+
+  // Lines as a Python client writes them.
+  auto arg = [](const std::string& json_text) {
+    return decode_request(R"({"id": 1, "kind": "call", "member": "x", "args": [)" + json_text + "]}").args[0];
+  };
+  EXPECT_EQ(arg(R"("caf\udce9")").to_string(), "caf\xe9");
+  EXPECT_EQ(arg(R"("caf\uDCE9\u00e9")").to_string(), "caf\xe9\xc3\xa9");
+  EXPECT_EQ(arg(R"("\ud83d\udce9")").to_string(), "\xf0\x9f\x93\xa9");  // a pair stays one character
+  EXPECT_EQ(arg(R"("\\udce9")").to_string(), "\\udce9");              // an escaped backslash
+  EXPECT_EQ(arg(R"("\ufdd0")").to_string(), "\xef\xb7\x90");
+  EXPECT_THROW(arg(R"("\udc41")"), automation_error);  // not a byte beyond ASCII
+  EXPECT_THROW(arg("\"caf\xe9\""), automation_error);  // raw bytes are not JSON
 }
 
 TEST(automation_server, refuses_a_member_registered_twice) {

@@ -30,6 +30,8 @@
 #include "simulation/spectra_list_unit.h"
 #include "spectra/spectrum_statistics.h"
 #include "views/password_hash.h"
+#include "engine/automation_server.h"
+#include "engine/engine_automation.h"
 
 namespace {
 
@@ -239,6 +241,33 @@ TEST(EngineFit, StartIsRefusedWhileAFitRuns) {
     while (main.fitting()) queue->pump(std::chrono::milliseconds(5));
     main.wait_for_fit();
     EXPECT_FALSE(main.fitting());
+  }
+  set_model_dispatcher(std::move(previous));
+}
+
+// The automation member start answers a second start during a fit with an
+// error of the call; the running fit goes on.
+TEST(EngineFit, ASecondStartByAutomationIsAnErrorOfTheCall) {
+  auto* queue = new queue_dispatcher(std::this_thread::get_id());
+  auto previous = set_model_dispatcher(std::unique_ptr<dispatcher>(queue));
+  {
+    TVEXOR_98_main main;
+    main.masters->create_master_parameter("thickness", 0.5f, 3);
+    ASSERT_NE(main.the_fit_parameters->new_fit_parameter(4, 0, -1, -1, 1), nullptr);
+    automation_server server;
+    register_engine_automation_members(server, main);
+    const std::string start = R"({"id": 1, "kind": "call", "member": "start"})";
+    automation_reply first = decode_reply(server.handle_line(start));
+    EXPECT_TRUE(first.ok) << first.error;
+    EXPECT_TRUE(main.fitting());
+    automation_reply second = decode_reply(server.handle_line(start));
+    EXPECT_FALSE(second.ok);
+    EXPECT_NE(second.error.find("A fit runs already"), std::string::npos) << second.error;
+    EXPECT_EQ(second.error_kind, error_kind_engine);
+    EXPECT_TRUE(main.fitting());
+    main.stop();
+    while (main.fitting()) queue->pump(std::chrono::milliseconds(5));
+    main.wait_for_fit();
   }
   set_model_dispatcher(std::move(previous));
 }

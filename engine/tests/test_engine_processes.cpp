@@ -7,7 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QThread>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -386,4 +393,276 @@ TEST(engine_processes, an_engine_ends_with_its_last_client_and_unknown_progids_a
   EXPECT_FALSE(e->call("fitting").to_boolean());
   e.reset();
   for (pid_t pid : started) EXPECT_TRUE(process_gone(pid, std::chrono::seconds(20))) << pid;
+}
+
+namespace {
+
+std::string data_error_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const automation_data_error& ex) {
+    return ex.what();
+  } catch (const automation_error& ex) {
+    return std::string("not a data error: ") + ex.what();
+  }
+  return "no error";
+}
+
+std::string write_file(const std::string& name, const std::string& text) {
+  const std::string p = (env->dir / name).string();
+  std::ofstream(p, std::ios::binary) << text;
+  return p;
+}
+
+// A private folder for sockets of engines that this test starts itself.
+std::string private_socket_folder() {
+  const fs::path folder = env->dir / "sockets";
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0700);
+  return folder.string();
+}
+
+// Starts the engine program as a server on a socket and waits for its ready line.
+std::unique_ptr<QProcess> start_server(const std::string& socket_path) {
+  auto p = std::make_unique<QProcess>();
+  p->setProgram(QString::fromStdString(engine_program));
+  p->setArguments({"-Embedding", QString::fromStdString(socket_path)});
+  p->start();
+  EXPECT_TRUE(p->waitForStarted(10000));
+  std::string out;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (out.find("\"ready\"") == std::string::npos && std::chrono::steady_clock::now() < end &&
+         p->state() == QProcess::Running) {
+    p->waitForReadyRead(200);
+    out += p->readAllStandardOutput().toStdString();
+  }
+  EXPECT_NE(out.find("\"ready\""), std::string::npos) << out;
+  return p;
+}
+
+long resident_kib(qint64 pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+}  // namespace
+
+// Damaged, odd and missing measurements are the sample's fault: each call
+// fails at once with a data error that names the file (and the line), and
+// the engine goes on serving.
+TEST(engine_processes, measurement_faults_are_data_errors_named_by_file_and_line) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  const fixture_files& f = files();
+  const progid_registry registry = progid_registry::load(f.registry);
+  auto e = create_automation_object(engine_progid, registry, options());
+  // An import that blocks would exceed this; the ones below answer at once.
+  e->set_time_limit(std::chrono::milliseconds(20000));
+  e->put("configuration_file", {f.configuration});
+
+  const std::string fifo = (env->dir / "pipe___R.std").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error = data_error_of([&] { e->call("import_measurement_by_name", {"R", fifo, 1}); });
+  EXPECT_NE(error.find(fifo), std::string::npos) << error;
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+
+  const std::string two_columns =
+      write_file("two columns___R.std", "400\n1000\n3 1\nR\n400 0.1\n700 0.2\n1000 0.3\n");
+  error = data_error_of([&] { e->call("import_measurement_by_name", {"R", two_columns, 1}); });
+  EXPECT_NE(error.find(two_columns + ", line 5: 2 numbers where the head (line 3, \"3 1\") declares 1 data column"),
+            std::string::npos)
+      << error;
+  const std::string damaged = write_file("damaged___R.std", "400\n1000\n3 1\nR\n0.1\n0.x2\n0.3\n");
+  error = data_error_of([&] { e->call("import_measurement_by_name", {"R", damaged, 1}); });
+  EXPECT_NE(error.find(damaged + ", line 6: \"0.x2\" is not a number"), std::string::npos) << error;
+  const std::string two_points = write_file("two points___R.std", "400\n1000\n2 1\nR\n0.1\n0.3\n");
+  error = data_error_of([&] { e->call("import_measurement_by_name", {"R", two_points, 1}); });
+  EXPECT_NE(error.find("holds 2 points; a measured spectrum needs at least 3"), std::string::npos) << error;
+
+  // A fit parameter set of an unknown kind loads nothing and says so.
+  const std::string text_set = write_file("film.txt", "d_film 100\n");
+  error = data_error_of([&] { e->put("fit_parameter_set", {text_set}); });
+  EXPECT_NE(error.find("its extension is not one of a fit parameter set"), std::string::npos) << error;
+
+  // A text file named as configuration is not from a newer program.
+  const std::string text_configuration = write_file("notes.vx2", "These are notes, not a configuration.\r\n");
+  error = error_of([&] { e->put("configuration_file", {text_configuration}); });
+  EXPECT_NE(error.find("not a configuration file"), std::string::npos) << error;
+  EXPECT_EQ(error.find("newer"), std::string::npos) << error;
+
+  // The engine still works: the measurement itself imports and fits.
+  e->call("import_measurement_by_name", {"R", f.measurement, 2});
+  EXPECT_FALSE(e->call("fitting").to_boolean());
+  e->call("prepare_shutdown");
+}
+
+// File names in another encoding than UTF-8 reach the engine and come back
+// byte for byte.
+TEST(engine_processes, file_names_beyond_utf8_are_carried_byte_for_byte) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  const fixture_files& f = files();
+  const progid_registry registry = progid_registry::load(f.registry);
+  auto e = create_automation_object(engine_progid, registry, options());
+  e->put("configuration_file", {f.configuration});
+  // "café" in Latin-1, and a Greek name in ISO 8859-7.
+  for (const std::string name : {"caf\xe9___R.xy", "\xd0\xe1\xed\xdc___R.xy"}) {
+    const fs::path copy = env->dir / name;
+    fs::copy_file(f.measurement, copy, fs::copy_options::overwrite_existing);
+    e->call("import_measurement_by_name", {"R", copy.string(), 2});  // found under its own bytes
+    e->put("sample_description", {name});
+    EXPECT_EQ(e->get("sample_description").to_string(), name);
+    const std::string missing = (env->dir / ("missing " + name)).string();
+    const std::string error = data_error_of([&] { e->put("fit_parameter_set", {missing + ".fps"}); });
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+  }
+  e->call("prepare_shutdown");
+}
+
+// An engine that a client started but never reached ends by itself after the
+// handshake limit (30 s), with its own exit status.
+TEST(engine_processes, an_engine_whose_client_never_connects_ends_after_the_handshake_limit) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  auto p = start_server(private_socket_folder() + "/unreached.sock");
+  const bool ended = p->waitForFinished(45000);
+  if (!ended) p->kill(), p->waitForFinished(5000);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p->exitCode(), 3);
+  EXPECT_NE(p->readAllStandardError().toStdString().find("no client connected"), std::string::npos);
+  EXPECT_FALSE(fs::exists(private_socket_folder() + "/unreached.sock"));
+}
+
+// An engine ended on request (SIGTERM) has ended, not crashed; one that
+// faulted has crashed.
+TEST(engine_processes, an_engine_ended_by_sigterm_is_not_reported_as_crashed) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  const progid_registry registry = progid_registry::load(files().registry);
+  for (int signal : {SIGTERM, SIGSEGV}) {
+    const std::set<pid_t> before = engine_children();
+    auto e = create_automation_object(engine_progid, registry, options());
+    pid_t pid = 0;
+    for (pid_t p : engine_children())
+      if (!before.count(p)) pid = p;
+    ASSERT_NE(pid, 0);
+    ::kill(pid, signal);
+    EXPECT_TRUE(process_gone(pid, std::chrono::seconds(20)));
+    const std::string error = error_of([&] { e->call("fitting"); });
+    EXPECT_NE(error.find("signal " + std::to_string(signal)), std::string::npos) << error;
+    if (signal == SIGTERM) {
+      EXPECT_EQ(error.find("crashed"), std::string::npos) << error;
+      EXPECT_NE(error.find("ended by signal"), std::string::npos) << error;
+    } else {
+      EXPECT_NE(error.find("crashed"), std::string::npos) << error;
+    }
+  }
+}
+
+// A client that sends requests without reading the replies does not make the
+// engine hold them all: once enough replies wait, the engine stops taking
+// requests of that connection, the client's writes block, and nothing is
+// lost when it reads again.
+TEST(engine_processes, unread_replies_are_bounded_per_connection) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  const std::string socket_path = private_socket_folder() + "/flood.sock";
+  auto p = start_server(socket_path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  const long rss_before = resident_kib(p->processId());
+
+  // Up to 2 million requests (about 90 MB), for at most 60 s; the engine
+  // holds back when no byte goes out for 2 s.
+  constexpr long limit = 2000000;
+  long sent = 0;
+  std::string pending;
+  auto last_progress = std::chrono::steady_clock::now();
+  const auto end = last_progress + std::chrono::seconds(60);
+  bool blocked = false;
+  while (sent < limit && std::chrono::steady_clock::now() < end) {
+    if (pending.empty()) {
+      for (int k = 0; k < 1000 && sent + k < limit; ++k)
+        pending += "{\"id\":" + std::to_string(sent + k + 1) + ",\"kind\":\"call\",\"member\":\"fitting\"}\n";
+    }
+    const ssize_t n = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      // Whole requests only are counted as sent.
+      const std::string done = pending.substr(0, static_cast<std::size_t>(n));
+      pending.erase(0, static_cast<std::size_t>(n));
+      sent += static_cast<long>(std::count(done.begin(), done.end(), '\n'));
+      last_progress = std::chrono::steady_clock::now();
+      continue;
+    }
+    ASSERT_TRUE(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) << std::strerror(errno);
+    if (std::chrono::steady_clock::now() - last_progress > std::chrono::seconds(2)) {
+      blocked = true;
+      break;
+    }
+    ::usleep(5000);
+  }
+  EXPECT_TRUE(blocked) << sent << " requests were taken without a reply being read";
+  const long rss_after = resident_kib(p->processId());
+  EXPECT_LT(rss_after - rss_before, 32 * 1024) << rss_before << " -> " << rss_after << " KiB";
+
+  // Reading the replies lets the engine go on: every request sent (and the
+  // rest of the partly sent one) is answered, in order.
+  long answered = 0;
+  std::string in;
+  char buffer[65536];
+  const auto read_end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < read_end) {
+    if (!pending.empty()) {
+      const ssize_t n = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL);
+      if (n > 0) pending.erase(0, static_cast<std::size_t>(n));
+      if (pending.empty()) sent = ((sent / 1000) + 1) * 1000;  // the last batch went out whole
+    }
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n > 0) {
+      in.append(buffer, static_cast<std::size_t>(n));
+      std::size_t nl;
+      while ((nl = in.find('\n')) != std::string::npos) {
+        ++answered;
+        const std::string expected = "{\"id\":" + std::to_string(answered) + ",\"value\":false}";
+        if (in.compare(0, nl, expected) != 0) {
+          ADD_FAILURE() << "reply " << answered << ": " << in.substr(0, nl);
+          answered = -1'000'000'000;
+        }
+        in.erase(0, nl + 1);
+      }
+      if (pending.empty() && answered >= sent) break;
+      continue;
+    }
+    ::usleep(2000);
+  }
+  EXPECT_EQ(answered, sent);
+  ::close(fd);
+  EXPECT_TRUE(p->waitForFinished(20000));  // its only client has gone
+}
+
+// The engine program's command line: usage, and an exit status that tells a
+// refused configuration.
+TEST(engine_processes, the_command_line_prints_usage_and_fails_for_a_refused_configuration) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  auto run = [](const QStringList& arguments, std::string* output = nullptr) {
+    QProcess p;
+    p.start(QString::fromStdString(engine_program), arguments);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    if (output) *output = p.readAllStandardOutput().toStdString() + p.readAllStandardError().toStdString();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  std::string out;
+  EXPECT_EQ(run({"--help"}, &out), 0);
+  EXPECT_NE(out.find("Usage:"), std::string::npos) << out;
+  EXPECT_NE(out.find("-Embedding <socket>"), std::string::npos) << out;
+  EXPECT_EQ(run({QString::fromStdString(files().configuration)}), 0);
+  EXPECT_EQ(run({QString::fromStdString((env->dir / "no such file.vx2").string())}), 1);
+  const std::string text = write_file("a text.vx2", "[settings]\nnot a configuration\n");
+  EXPECT_EQ(run({QString::fromStdString(text)}, &out), 1);
+  EXPECT_NE(out.find("not a configuration file"), std::string::npos) << out;
+  EXPECT_EQ(out.find("newer"), std::string::npos) << out;
+  EXPECT_EQ(run({QString::fromStdString(write_file("notes.txt", "notes\n"))}, &out), 1);
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "engine/automation_client.h"
@@ -185,6 +186,27 @@ TEST_F(members, a_dead_server_gives_a_clear_error) {
 }
 
 // ---- accessors and by-name operations without the transport ----
+
+// README.md lists the members for users; the list there must be the table
+// the engine registers, so that it cannot drift from the code.
+TEST_F(members, the_readme_holds_the_member_table_of_the_engine) {
+  const std::string begin = "<!-- member table: generated from the engine's member table -->\n";
+  const std::string end = "<!-- end of member table -->";
+  std::ifstream file(std::string(PROJECT_SOURCE_DIR) + "/README.md", std::ios::binary);
+  ASSERT_TRUE(file) << "README.md not found";
+  const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto from = readme.find(begin);
+  const auto to = readme.find(end);
+  ASSERT_NE(from, std::string::npos) << "README.md lacks the line " << begin;
+  ASSERT_NE(to, std::string::npos) << "README.md lacks the line " << end;
+  const std::string table = server.member_table_markdown();
+  EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), table)
+      << "Replace the member table of README.md by:\n" << table;
+  // Every member the station and other engines call is in it.
+  for (const char* name : {"configuration_file", "import_measurement_by_name", "start", "fitting", "rating",
+                           "fit_parameter_set", "prepare_shutdown"})
+    EXPECT_NE(table.find(std::string("`") + name + "`"), std::string::npos) << name;
+}
 
 TEST(engine_accessors, one_based_with_neutral_values_out_of_range) {
   fake_engine e;

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -166,12 +172,20 @@ TEST_F(SpectrumFiles, MalformedStandardFilesLeaveTheFieldUnchanged) {
   const std::vector<row> table = {
       {"400\n800\n1 1\nc\n5\n", wrong_point_count_message},
       {"400\n800\n-3 1\nc\n", wrong_point_count_message},
-      {"400\n800\n5 1\nc\n1\n2\nthree\n4\n5\n", input_failed_message},
-      {"400\n800\n5 1\nc\n1\n2\n3\n", input_failed_message},        // premature end
-      {"400\nabc\n5 1\nc\n1\n2\n3\n4\n5\n", input_failed_message},  // bad header
-      {"400\n800\n2000000000 1\nc\n1\n2\n", input_failed_message},  // count beyond the file
+      {"400\n800\n5 1\nc\n1\n2\nthree\n4\n5\n", "line 7: \"three\" is not a number."},
+      {"400\n800\n5 1\nc\n1\n2\n3\n", "the file ends after 3 of the 5 points that line 3 declares."},
+      {"400\nabc\n5 1\nc\n1\n2\n3\n4\n5\n", "line 2: \"abc\" is not a number (the maximum)."},
+      {"400\n800\n2000000000 1\nc\n1\n2\n", "the file ends after 2 of the 2000000000 points that line 3 declares."},
       {"0\n0\n3 1\nc\n400 1\n400 2\n500 3\n", zero_interval_message},
-      {"", input_failed_message},
+      {"", "the file ends after 0 lines, before the head of 4 lines"},
+      // A head of one data column over lines of two: the x values would be
+      // taken as the measurement.
+      {"400\n800\n3 1\nc\n400 0.1\n600 0.2\n800 0.3\n",
+       "line 5: 2 numbers where the head (line 3, \"3 1\") declares 1 data column (1 per line)."},
+      {"400\n800\n3 2\nc\n0.1 0.2\n0.3\n0.5 0.6\n",
+       "line 6: 1 number where the head (line 3, \"3 2\") declares 2 data columns (2 per line)."},
+      {"0\n0\n2 1\nc\n400 0.1\n800 0.2\n", "the file holds 2 x-y pairs"},
+      {"400\n800\nfive 1\nc\n1\n", "line 3: \"five 1\" is not the number of points followed by the number"},
   };
   nv_generic_y_field field("test");
   field.set_data(1, 2, {9, 9, 9});
@@ -182,7 +196,14 @@ TEST_F(SpectrumFiles, MalformedStandardFilesLeaveTheFieldUnchanged) {
     EXPECT_EQ(field.min, 1);
     EXPECT_EQ(field.max, 2);
     ASSERT_FALSE(headless_->log().empty()) << i;
-    EXPECT_EQ(headless_->log().back().text, table[i].message) << i;
+    const std::string text = headless_->log().back().text;
+    if (table[i].message.rfind("line", 0) == 0 || table[i].message.rfind("the file", 0) == 0) {
+      // A read error names the file, the line and the fault.
+      EXPECT_EQ(text.rfind(std::string(input_failed_message) + " " + path("bad.std") + ", ", 0), 0u) << text;
+      EXPECT_NE(text.find(table[i].message), std::string::npos) << i << ": " << text;
+    } else {
+      EXPECT_EQ(text, table[i].message) << i;
+    }
   }
 }
 
@@ -241,6 +262,34 @@ TEST_F(SpectrumFiles, UnreadableFileIsTriedFiveTimes) {
   EXPECT_FALSE(r.ok());
   ASSERT_FALSE(r.messages.boxes.empty());
   EXPECT_EQ(r.messages.boxes.back(), import_given_up_message);
+}
+
+// A FIFO (or a folder) named as a measurement is refused at once: opening a
+// FIFO for reading would wait for a writer, and trying again does not help.
+TEST_F(SpectrumFiles, NonRegularFilesAreRefusedAtOnceWithoutRetries) {
+  const std::string fifo = path("measured.std");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(path("folder.std"));
+  for (const std::string& name : {fifo, path("folder.std")}) {
+    auto pending = std::async(std::launch::async, [&] { return import_spectrum_file_with_retries(name, 1, 0, {}); });
+    if (pending.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+      // Release a reader that waits for a writer, then report the fault.
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+      pending.wait();
+      FAIL() << name << " blocked the import";
+    }
+    const spectrum_import_result r = pending.get();
+    EXPECT_FALSE(r.ok());
+    ASSERT_EQ(r.messages.board_lines.size(), 1u) << name;
+    EXPECT_NE(r.messages.board_lines[0].find(name), std::string::npos);
+    EXPECT_NE(r.messages.board_lines[0].find("not a regular file"), std::string::npos);
+    for (const auto& box : r.messages.boxes) EXPECT_NE(box, import_given_up_message);
+  }
+  // Reading the FIFO's bytes does not wait either.
+  std::string error;
+  EXPECT_FALSE(read_file_text(fifo, &error));
+  EXPECT_NE(error.find("Not a file"), std::string::npos) << error;
 }
 
 TEST_F(SpectrumFiles, XyAndCsvText) {
