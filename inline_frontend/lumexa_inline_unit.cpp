@@ -1070,7 +1070,7 @@ std::string flag(bool b) { return b ? "1" : "0"; }
 
 }  // namespace
 
-bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
+std::vector<std::string> filing_record_lines(const station_filing& f) {
   settings_lines lines{filing_record_title};
   auto pair = [&](const std::string& key, const std::string& value) {
     lines.push_back(key);
@@ -1096,6 +1096,11 @@ bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
   lines.insert(lines.end(), f.file_names.begin(), f.file_names.end());
   pair("Result", std::to_string(f.result_lines.size()));
   lines.insert(lines.end(), f.result_lines.begin(), f.result_lines.end());
+  return lines;
+}
+
+bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
+  const settings_lines lines = filing_record_lines(f);
   std::string error;
   if (save_file_atomically(f.record_file, std::string_view(settings_bytes_from_lines(lines)), &error)) {
     fault_over("record:" + f.in_progress_path);
@@ -1107,11 +1112,7 @@ bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
   return false;
 }
 
-namespace {
-
-// A filing record read back; false when the file is no such record.
-template <class Filing>
-bool parse_filing_record(const settings_lines& lines, Filing& f) {
+bool read_filing_record(const std::vector<std::string>& lines, station_filing& f) {
   if (lines.empty() || lines[0] != filing_record_title) return false;
   auto count = [](const std::string& v, std::size_t& n) {
     std::int32_t i = 0;
@@ -1152,8 +1153,6 @@ bool parse_filing_record(const settings_lines& lines, Filing& f) {
   return have_result && !f.id.empty() && !f.results_fn.empty() && !f.analyzed_path.empty() &&
          !f.in_progress_path.empty() && !f.results_path.empty();
 }
-
-}  // namespace
 
 bool Tlumexa_inline_analysis::begin_filing(filing f) {
   if (!save_filing_record(f)) return false;
@@ -1322,8 +1321,19 @@ void Tlumexa_inline_analysis::advance_filings() {
   }
 }
 
+namespace {
+
+// A plain file name: no folder part, not "." or "..", no control characters.
+bool plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         !has_control_characters(name);
+}
+
+}  // namespace
+
 void Tlumexa_inline_analysis::load_filing_records() {
-  for (const auto& p : head_paths_) {
+  for (std::size_t h = 0; h < head_paths_.size(); ++h) {
+    const auto& p = head_paths_[h];
     std::vector<std::string> names;
     get_filenames(p.in_progress_path, "*.filing", names);
     std::sort(names.begin(), names.end());
@@ -1333,9 +1343,28 @@ void Tlumexa_inline_analysis::load_filing_records() {
         continue;
       settings_lines lines;
       filing f;
-      if (!read_settings_file(file, lines) || !parse_filing_record(lines, f)) {
+      if (!read_settings_file(file, lines) || !read_filing_record(lines, f)) {
         report_fault("record:" + file, "The filing record " + file + " cannot be read; its files stay in " +
                                            p.in_progress_path);
+        continue;
+      }
+      // A record names only this head's folders, the product's result and
+      // archive folders and plain file names: it cannot send a write elsewhere.
+      const std::string archive_root =
+          (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/"
+                                                        : settings_.external_archive_directory) +
+          product_ + "/";
+      const fs::path archive(f.archive_path);
+      const bool archive_ok =
+          f.archive_path.empty() ||
+          (f.archive_path.rfind(archive_root, 0) == 0 && !has_control_characters(f.archive_path) &&
+           std::none_of(archive.begin(), archive.end(), [](const fs::path& c) { return c == ".." || c == "."; }));
+      const bool names_ok = plain_name(f.id) && plain_name(f.results_fn) &&
+                            std::all_of(f.file_names.begin(), f.file_names.end(), plain_name);
+      if (f.in_progress_path != p.in_progress_path || f.analyzed_path != p.analyzed_path ||
+          f.results_path != results_path_ || f.head_name != heads_[h].name || !archive_ok || !names_ok) {
+        report_fault("record:" + file, "The filing record " + file +
+                                           " names folders or files outside its head and product; it is not used");
         continue;
       }
       f.record_file = file;

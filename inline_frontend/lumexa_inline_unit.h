@@ -154,6 +154,29 @@ struct product_info {
 // Nothing and a message in *error when the file is malformed.
 std::optional<product_info> read_product_info(const std::string& path, std::string* error);
 
+// A result being filed: what it is and which of its steps are still owed.
+// Its record file (`record_file`, in the head's "in progress" folder) is
+// rewritten when a step that must not be repeated is done.
+struct station_filing {
+  std::string record_file;
+  std::string id;  // temporary files of this filing: <folder>/<id>.tmp
+  std::int64_t sequence = 0;  // order of collection (the newest result gives "last.txt")
+  std::string head_name, in_progress_path, analyzed_path, results_path, archive_path;  // archive_path empty: none
+  bool archive_results = false;
+  std::vector<std::string> file_names;
+  std::string results_fn;
+  std::vector<std::string> result_lines;
+  bool write_last = true;            // "last.txt" too (not for scan positions)
+  bool replace_new_results = false;  // a result of that name in "new_results" is replaced (scan positions)
+  bool analyzed_done = false, archive_done = false, last_done = false;
+  int new_results_state = 0;  // 0 owed, 1 temporary file written, 2 done
+  bool measurements_archived = false;
+};
+// The lines of a filing record (all but `record_file`), and reading them
+// back: false when the lines are no complete record.
+std::vector<std::string> filing_record_lines(const station_filing& f);
+bool read_filing_record(const std::vector<std::string>& lines, station_filing& f);
+
 class Tlumexa_inline_analysis {
  public:
   Tlumexa_inline_analysis(station_options options, engine_factory factory);
@@ -244,23 +267,7 @@ class Tlumexa_inline_analysis {
   struct head_paths {
     std::string new_path, in_progress_path, analyzed_path, previous_path, failed_path;
   };
-  // A result being filed: what it is and which of its steps are still owed.
-  // Its record file (`record_file`) is rewritten after every step.
-  struct filing {
-    std::string record_file;
-    std::string id;  // temporary files of this filing: <folder>/<id>.tmp
-    std::int64_t sequence = 0;  // order of collection (the newest result gives "last.txt")
-    std::string head_name, in_progress_path, analyzed_path, results_path, archive_path;  // archive_path empty: none
-    bool archive_results = false;
-    std::vector<std::string> file_names;
-    std::string results_fn;
-    std::vector<std::string> result_lines;
-    bool write_last = true;            // "last.txt" too (not for scan positions)
-    bool replace_new_results = false;  // a result of that name in "new_results" is replaced (scan positions)
-    bool analyzed_done = false, archive_done = false, last_done = false;
-    int new_results_state = 0;  // 0 owed, 1 temporary file written, 2 done
-    bool measurements_archived = false;
-  };
+  using filing = station_filing;
 
   bool generate_server(int i);
   bool start_ole_servers();

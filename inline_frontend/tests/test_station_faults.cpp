@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/settings_pairs.h"
 #include "inline_frontend/lumexa_inline_unit.h"
 #include "inline_frontend/tests/fake_engine.h"
 #include "inline_frontend/tests/station_fixture.h"
@@ -283,6 +284,34 @@ TEST_F(StationFaults, AnEngineThatCannotBeStartedAgainIsToldOnceAndStopsTheHeart
   expect_filed("S1", 10);
   station->heartbeat_tick();
   EXPECT_TRUE(fs::exists(station->live_signal_file()));
+}
+
+// A filing record is trusted only with this head's folders, the product's
+// result and archive folders and plain file names.
+TEST_F(StationFaults, AFilingRecordThatNamesOtherFoldersIsNotUsed) {
+  const path elsewhere = root / "elsewhere";
+  fs::create_directories(elsewhere);
+  write_text(head_folder("in progress") / "S1___R___10___20___0.dat", "400 0.5\n");
+  station_filing f;
+  f.id = "1_2_3";
+  f.head_name = "H1";
+  f.in_progress_path = head_folder("in progress").string() + "/";
+  f.analyzed_path = elsewhere.string() + "/";
+  f.results_path = new_results().string() + "/";
+  f.results_fn = "S1___10___20___0.txt";
+  f.file_names = {"S1___R___10___20___0.dat"};
+  f.result_lines = {"---", "0.5", "Good"};
+  write_text(head_folder("in progress") / "S1___10___20___0.filing",
+             settings_bytes_from_lines(filing_record_lines(f)));
+  f.analyzed_path = head_folder("analyzed").string() + "/";
+  f.file_names = {"../../../../elsewhere/x.dat"};
+  write_text(head_folder("in progress") / "S2___10___20___0.filing",
+             settings_bytes_from_lines(filing_record_lines(f)));
+  start();
+  for (int i = 0; i < 3; ++i) station->tick();
+  EXPECT_EQ(station->pending_filings(), 0);
+  EXPECT_TRUE(names_in(elsewhere).empty());
+  EXPECT_EQ(board_count("outside its head and product"), 2);
 }
 
 // A fit rated "Rejected" gives no start values: neither through the
