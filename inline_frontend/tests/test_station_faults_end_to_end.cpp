@@ -198,6 +198,70 @@ TEST_F(StationFaultsEndToEnd, AReadOnlyResultFolderKeepsResultsUntilItIsWritable
   station.reset();
 }
 
+// The program itself is killed (SIGKILL) again and again while it works
+// through a burst of samples and a supervisor takes the results out of
+// "new_results": in the end every sample has been filed once.
+TEST_F(StationFaultsEndToEnd, TheProgramKilledAgainAndAgainLosesNothingAndFilesEachResultOnce) {
+  if (std::string(INLINE_STATION_PATH).empty()) GTEST_SKIP() << "the station program is not built";
+  make_product(product, INLINE_STATION_PATH);
+  const auto samples = measure(8);
+  std::map<std::string, int> delivered;
+  auto take_delivered = [&] {
+    for (const auto& name : files_in(new_results(), ".txt")) {
+      ++delivered[name];
+      fs::remove(new_results() / name);
+    }
+  };
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  auto run_program_for = [&](double seconds, bool kill) {
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QString::fromStdString((root / "lumexa_inline").string()), {"--instances", "2"});
+    if (!program.waitForStarted(10000)) return false;
+    const int pid = static_cast<int>(program.processId());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<int> engines;
+    while (std::chrono::steady_clock::now() < end && program.state() == QProcess::Running) {
+      for (int e : children_of(pid))
+        if (std::find(engines.begin(), engines.end(), e) == engines.end()) engines.push_back(e);
+      take_delivered();
+      if (!kill && results().size() == samples.size() && files_in(head("in progress")).empty() &&
+          files_in(head("new")).empty())
+        break;
+      Delay(50);
+    }
+    if (kill)
+      ::kill(pid, SIGKILL);
+    else
+      program.terminate();
+    program.waitForFinished(30000);
+    // Engines whose client has gone end by themselves.
+    const auto engines_end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto any_running = [&] {
+      return std::any_of(engines.begin(), engines.end(), [](int e) { return process_running(e); });
+    };
+    while (any_running() && std::chrono::steady_clock::now() < engines_end) Delay(50);
+    for (int e : engines)
+      if (process_running(e)) ::kill(e, SIGKILL);
+    return true;
+  };
+  for (double seconds : {1.5, 2.5, 1.0, 3.0}) ASSERT_TRUE(run_program_for(seconds, true));
+  ASSERT_TRUE(run_program_for(120.0, false));
+  take_delivered();
+  ASSERT_EQ(results().size(), samples.size());
+  for (const auto& t : samples) {
+    expect_fitted(t);
+    EXPECT_EQ(delivered["H1___" + result_name(t)], 1) << t.sample;
+    EXPECT_TRUE(fs::exists(archive_head() / result_name(t))) << t.sample;
+  }
+  EXPECT_EQ(delivered.size(), samples.size());
+  expect_road_empty();
+  EXPECT_TRUE(files_in(new_results(), ".tmp").empty());
+  EXPECT_TRUE(files_in(head("failed")).empty());
+}
+
 // The program started from a folder that is no installation says what is
 // missing, ends with exit code 1 and writes nothing beside itself.
 TEST_F(StationFaultsEndToEnd, TheProgramWithoutAnInstallationSaysWhatIsMissing) {
