@@ -1,18 +1,26 @@
 // Speed of a fit: six parameters (two film thicknesses, a Drude plasma
 // frequency and damping, an OJL gap and a background) of R and T spectra of
-// 500 points each on a coated glass pane, from a fixed start, run to the
-// deviation threshold by the fit thread with the direct dispatcher.
+// 500 points each on a coated glass pane, from a fixed start.
+//
+// BM_fit_engine_coated_pane_6_parameters runs it as a user does: an engine
+// main window holding the materials (dielectric function models on a
+// 1024-point grid), the stack, the two spectra with their measured data and
+// the fit parameters, fitted by the fit thread (direct dispatcher) to a fixed
+// number of simplex iterations; every evaluation is the engine's own
+// recalculation (update of the materials, the spectra through their stack,
+// the deviation).
 //
 // Counters:
-//   evaluations_per_s     model evaluations per second of the whole fit
+//   evaluations_per_s     model evaluations per second of wall time, from the
+//                         start of the fit to its end (thread start included)
 //   model_us_per_eval     time of one evaluation (recalculation + deviation)
-//   overhead_us_per_eval  everything else per evaluation: the simplex, the
-//                         lookup and clamping, the thread hand-over per round
-//   overhead_percent      that overhead relative to one evaluation
-//   start_and_end_ms_per_fit  starting the thread and waiting for its end (set
-//                         by the scheduler; on a busy machine milliseconds)
+//   overhead_percent      everything else (simplex, lookup and clamping, the
+//                         hand-overs, thread start and end) relative to one evaluation
 //   evaluations           evaluations (updates) of one fit
-//   iterations            simplex iterations of one fit
+//
+// BM_fit_coated_pane_6_parameters runs the same fit on the fit test model, a
+// private recalculation of the same stack point by point (the figure it gives
+// is that model's, not the engine's).
 //
 // BM_fit_overhead_cheap_model runs the same machinery on a model that costs
 // almost nothing, so its ns_per_eval is the fit's own cost per evaluation.
@@ -20,9 +28,24 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
+#include "core/message_board.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
 #include "fitting/tests/coated_pane_model.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
 
 namespace {
 
@@ -116,6 +139,170 @@ void BM_fit_coated_pane_6_parameters(benchmark::State& state) {
   program_wide_settings().thickness_slider_range = 5.0f;
 }
 BENCHMARK(BM_fit_coated_pane_6_parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The engine main window with every evaluation timed.
+class timed_main : public TVEXOR_98_main {
+ public:
+  double model_seconds = 0.0;
+  long evaluations = 0;
+  void update_data() override {
+    const auto t0 = std::chrono::steady_clock::now();
+    TVEXOR_98_main::update_data();
+    model_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++evaluations;
+  }
+};
+
+// Materials, stack and spectra of the coated pane in an engine; the measured
+// spectra are the simulated ones of the true parameters.
+struct engine_pane {
+  timed_main m;
+  nv_df_model* ito = nullptr;
+  nv_df_model* tio = nullptr;
+  simple_layer* ito_film = nullptr;
+  simple_layer* tio_film = nullptr;
+
+  static nv_df_model* model(TVEXOR_98_main& m, const std::string& name) {
+    auto* material = dynamic_cast<nv_df_model*>(m.the_df_list->new_item(type_name_df_model));
+    material->change_name(name);
+    material->set_range(0.0f, 40000.0f, 1024, spec_unit_type::wavenumber);
+    return material;
+  }
+  static susceptibility* term(nv_df_model* material, const std::string& type) {
+    nv_susceptibility_controller& list = *material->suscept_list;
+    list.grid_row = list.term_count();
+    susceptibility* t = list.new_term(type);
+    list.data_changed = true;
+    return t;
+  }
+
+  engine_pane() {
+    ito = model(m, "ITO");
+    tio = model(m, "TiOx");
+    nv_df_model* glass = model(m, "glass");
+    static_cast<dielectric_background*>(term(ito, "Dielectric background"))->real_p = 3.8f;
+    auto* drude = static_cast<drude_model*>(term(ito, "Drude model"));
+    drude->omega_p = 16000.0f;
+    drude->omega_tau = 1200.0f;
+    static_cast<dielectric_background*>(term(tio, "Dielectric background"))->real_p = 4.6f;
+    auto* gap = static_cast<ojl*>(term(tio, "OJL interband transition"));
+    gap->set_fit_parameter(1, 0.5f);
+    gap->set_fit_parameter(2, 27000.0f);
+    auto* pane = static_cast<dielectric_background*>(term(glass, "Dielectric background"));
+    pane->real_p = 2.31f;
+    pane->imag_p = 1e-7f;
+    Tlayer_controller* stack = m.stacks->stack(0);
+    auto layer = [&](int row, const std::string& type, nv_df_model* material, float thickness_cm, bool coherent) {
+      stack->grid_row = row;
+      auto* l = dynamic_cast<simple_layer*>(stack->new_item(type));
+      l->df_ptr = dynamic_cast<dielectric_function_link*>(static_cast<vexor_object*>(material));
+      l->thickness = thickness_cm;
+      l->coherent = coherent;
+      return l;
+    };
+    ito_film = layer(2, "Thin film", ito, 150e-7f, true);
+    tio_film = layer(3, "Thin film", tio, 40e-7f, true);
+    layer(4, "Thick layer", glass, 0.4f, false);
+    m.the_spectra->new_item("R,T,ATR");
+    for (int k = 0; k < 2; ++k) {
+      TSpectrum_simulation* s = m.the_spectra->spectrum(k);
+      s->change_name(k == 0 ? "R" : "T");
+      s->layer_stack = stack;
+      s->spectrum_type = static_cast<std::uint8_t>(k);
+      s->set_range(4000.0f, 25000.0f, 500, spec_unit_type::wavenumber);
+    }
+    m.update_data();
+    for (int k = 0; k < 2; ++k) m.the_spectra->spectrum(k)->save_simulated_spectrum_as_measured_spectrum();
+    // running layer indexes: 0 the top halfspace, 1 and 2 the films
+    auto add = [&](std::int32_t kind, int object, int sub, int number, float lo, float hi) {
+      fit_parameter* fp = m.the_fit_parameters->new_fit_parameter(kind, object, sub, -1, number);
+      fp->range_min = lo;
+      fp->range_max = hi;
+    };
+    const int ito_index = m.the_df_list->object_index("ITO"), tio_index = m.the_df_list->object_index("TiOx");
+    add(fit_source_layer, 1, -1, 1, 10.0f, 400.0f);
+    add(fit_source_layer, 2, -1, 1, 5.0f, 200.0f);
+    add(fit_source_susceptibility, ito_index, 1, 1, 5000.0f, 30000.0f);   // omega_p
+    add(fit_source_susceptibility, ito_index, 1, 2, 100.0f, 5000.0f);     // omega_tau
+    add(fit_source_susceptibility, tio_index, 1, 2, 20000.0f, 35000.0f);  // OJL gap E0
+    add(fit_source_susceptibility, ito_index, 0, 1, 2.0f, 6.0f);          // background
+  }
+
+  void set_start() {
+    ito_film->thickness = 130e-7f;
+    tio_film->thickness = 48e-7f;
+    auto* drude = static_cast<drude_model*>(ito->suscept_list->term(1));
+    drude->omega_p = 15000.0f;
+    drude->omega_tau = 1500.0f;
+    static_cast<ojl*>(tio->suscept_list->term(1))->set_fit_parameter(2, 28000.0f);
+    static_cast<dielectric_background*>(ito->suscept_list->term(0))->real_p = 3.5f;
+    ito->suscept_list->data_changed = true;
+    tio->suscept_list->data_changed = true;
+    m.the_fit_parameters->get_values_from_sources();
+  }
+};
+
+// Settings and per-user files of the engine go to a folder of their own.
+struct private_folders {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("fit_bench_" + std::to_string(::getpid()));
+  private_folders() {
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  }
+  ~private_folders() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void BM_fit_engine_coated_pane_6_parameters(benchmark::State& state) {
+  private_folders folders;
+  show_error_message_popups = false;
+  program_wide_settings().thickness_slider_range = 0.0f;
+  {
+    engine_pane pane;
+    TVEXOR_98_main& m = pane.m;
+    m.tolerance = 0.0f;
+    m.time_threshold = 0.0f;
+    m.deviation_threshold = 0.0f;
+    m.max_fit_iterations = 400;
+    double wall_seconds = 0.0, model_seconds = 0.0;
+    long evaluations = 0;
+    float final_deviation = 0.0f;
+    for (auto _ : state) {
+      state.PauseTiming();
+      pane.set_start();
+      m.update_data();
+      pane.m.model_seconds = 0.0;
+      pane.m.evaluations = 0;
+      state.ResumeTiming();
+      const auto t0 = std::chrono::steady_clock::now();
+      m.global_fitting = true;
+      if (!m.start()) {
+        state.SkipWithError("the fit did not start");
+        break;
+      }
+      m.wait_for_fit();
+      wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      model_seconds += pane.m.model_seconds;
+      evaluations += pane.m.evaluations;
+      final_deviation = m.fit_deviation();
+    }
+    if (evaluations > 0) {
+      const double per_eval = model_seconds / static_cast<double>(evaluations);
+      const double overhead = (wall_seconds - model_seconds) / static_cast<double>(evaluations);
+      state.counters["evaluations_per_s"] = static_cast<double>(evaluations) / wall_seconds;
+      state.counters["model_us_per_eval"] = per_eval * 1e6;
+      state.counters["overhead_percent"] = 100.0 * overhead / per_eval;
+      state.counters["evaluations"] = static_cast<double>(evaluations) / static_cast<double>(state.iterations());
+      state.counters["final_deviation"] = final_deviation;
+    }
+  }
+  program_wide_settings().thickness_slider_range = 5.0f;
+}
+BENCHMARK(BM_fit_engine_coated_pane_6_parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same fit machinery on a model that costs next to nothing: six master
 // parameters, deviation sum (m_i - t_i)^2 (with one cross term so the
