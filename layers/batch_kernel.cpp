@@ -183,7 +183,8 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
 }
 
 bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
-                       std::span<sp_results> out, batch_workspace& ws, batch_width width) {
+                       std::span<sp_results> out, batch_workspace& ws, batch_width width,
+                       batch_polarizations pols) {
   const int N = list.size();
   if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size())) return false;
   if (in.points() == 0) return true;
@@ -231,6 +232,8 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
   const double alpha = static_cast<double>(incidence_angle) * pi / 180.0;
   plan.sin_alpha = std::sin(alpha);
   plan.cos_front = plan.from_last ? std::cos(alpha) : -std::cos(alpha);
+  plan.pol_first = pols == batch_polarizations::p_only ? 1 : 0;
+  plan.pol_last = pols == batch_polarizations::s_only ? 0 : 1;
 
   double* scratch = b.scratch(stack_scratch_doubles(N));
   std::vector<point_results>& results = b.results;

@@ -52,6 +52,9 @@ class batch_workspace {
 // Vector width of the batch kernels: the widest the processor runs, or SSE2.
 enum class batch_width { best, sse2 };
 
+// The polarisations a batch computes; the results of the other stay 0.
+enum class batch_polarizations { s_only, p_only, both };
+
 // True when compute_r_t_batch computes the list: at least two entries, one
 // channel (no scattering layer), every coherent part a thin-film part (no
 // measured, variable-thickness or anisotropic part) and no scattering-loss formula.
@@ -65,9 +68,10 @@ bool compute_r_t_batch_applies(const computational_list& list);
 // sizes do not fit.
 bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
                        std::span<sp_results> out, batch_width width = batch_width::best);
-// The same with the buffers of `ws` instead of new ones.
+// The same with the buffers of `ws` instead of new ones, for the polarisations `pols`.
 bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
-                       std::span<sp_results> out, batch_workspace& ws, batch_width width = batch_width::best);
+                       std::span<sp_results> out, batch_workspace& ws, batch_width width = batch_width::best,
+                       batch_polarizations pols = batch_polarizations::both);
 
 // plain_multilayer_calculation_sp for every point of `in` (at least two
 // entries); writes the plate table into ws.number_array. Returns false and

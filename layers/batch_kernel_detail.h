@@ -42,6 +42,7 @@ struct stack_plan {
   bool from_last = true;  // light from entry N-1 (angle up to 90 degrees)
   int entrance = 0;       // N-1 or 0
   double sin_alpha = 0.0, cos_front = 0.0;  // sin of the angle; cos (from N-1) or -cos (from 0)
+  int pol_first = 0, pol_last = 1;          // the polarisations computed (0 s, 1 p)
 };
 
 // The structure of a list as the compact kernel reads it.

@@ -252,7 +252,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
       const cv<V> eps{load<V>(in.re, in, static_cast<std::size_t>(j), p0),
                       load<V>(in.im, in, static_cast<std::size_t>(j), p0)};
       q[j] = generalized_root_v<V>(eps.re - ss, eps.im - 0.0);
-      Yp[j] = div_v(eps, q[j]);
+      if (pl.pol_last == 1) Yp[j] = div_v(eps, q[j]);  // the p admittance, when p is asked
     }
     const V two_pi_nu = 2.0 * pi * wn;
     for (int part = 0; part < pl.parts; ++part) {
@@ -268,7 +268,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
           fr = load<V>(in.rho_correction, in, static_cast<std::size_t>(j - 1), p0);
           ft = load<V>(in.tau_correction, in, static_cast<std::size_t>(j - 1), p0);
         }
-        for (int pol = 0; pol < 2; ++pol) {
+        for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
           cv<V> rho = div_v(Y_prev[pol] - Y[pol], Y_prev[pol] + Y[pol]);
           cv<V> rho_r{-rho.re, -rho.im};
           cv<V> tau{1.0 + rho.re, rho.im};
@@ -312,7 +312,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
       const bool top_side = !(pl.from_last && part == 0);
       const bool bottom_side = !(!pl.from_last && part == pl.parts - 1);
       cv<V> Rt[2], Tt[2], Rb[2], Tb[2];
-      for (int pol = 0; pol < 2; ++pol) {
+      for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
         const cv<V>* cn = coeff + 10 * n + 5 * pol;
         const cv<V>* c1 = coeff + 10 * 1 + 5 * pol;
         Rt[pol] = cn[0];
@@ -324,7 +324,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
         if (top_side) {
           const int j = i2 - 1 - m, k = n - 1 - m;
           const cv<V>* ph = phase + 2 * (j - i1);
-          for (int pol = 0; pol < 2; ++pol) {
+          for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
             const cv<V>* c = coeff + 10 * k + 5 * pol;
             recursion_step(Rt[pol], Tt[pol], c[1], c[0], c[2], c[4], ph[0], ph[1]);
           }
@@ -332,13 +332,13 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
         if (bottom_side) {
           const int j = i1 + 1 + m, k = m + 2;
           const cv<V>* ph = phase + 2 * (j - i1);
-          for (int pol = 0; pol < 2; ++pol) {
+          for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
             const cv<V>* c = coeff + 10 * k + 5 * pol;
             recursion_step(Rb[pol], Tb[pol], c[0], c[1], c[3], c[4], ph[0], ph[1]);
           }
         }
       }
-      for (int pol = 0; pol < 2; ++pol) {
+      for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
         V* I = intensity + 8 * part + 4 * pol;
         I[0] = norm2(Rt[pol]);
         I[1] = norm2(Tt[pol]);
@@ -381,7 +381,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
     }
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
       point_results& o = out[p0 + static_cast<std::size_t>(l)];
-      for (int pol = 0; pol < 2; ++pol) {
+      for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
         auto I = [&](int part, int which) { return intensity[8 * part + 4 * pol + which][l]; };
         float R, T;
         if (pl.from_last) {

@@ -3,8 +3,10 @@
 #include "layers/batch_kernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -972,8 +974,25 @@ int Tlayer_controller::compute_r_t(float wavenumber, float incidence_angle, std:
   return layers::compute_r_t(comp, wavenumber, incidence_angle, polarization, refl, trans);
 }
 
+void Tlayer_controller::grid_structure(std::vector<double>& out) const {
+  out.clear();
+  for (const layers::computational_layer& L : comp.simple_layer_list) {
+    out.push_back(L.thickness);
+    out.push_back(L.has_rough_interface ? 1.0 : 0.0);
+    out.push_back(L.type_id);
+    out.push_back(L.area_fraction);
+  }
+  out.push_back(-1.0);
+  for (const layers::an_interface& part : comp.interface_list) {
+    out.push_back(part.layer_index_top);
+    out.push_back(part.layer_index_bottom);
+  }
+  out.push_back(-1.0);
+  for (const layers::a_space& space : comp.space_list) out.push_back(space.layer_index);
+}
+
 void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, float incidence_angle,
-                                         std::span<layers::sp_results> out) {
+                                         std::span<layers::sp_results> out, layers::batch_polarizations pols) {
   const std::size_t n = wavenumbers.size();
   if (out.size() < n || comp.size() < 2 || comp.interface_list.empty()) return;
   if (layers::compute_r_t_batch_applies(comp)) {
@@ -983,7 +1002,32 @@ void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, flo
       prepare_wavenumber_new(wavenumbers[p], incidence_angle);
       in.take(comp.simple_layer_list, p, wavenumbers[p]);
     }
-    if (layers::compute_r_t_batch(comp, in, incidence_angle, out, grid_workspace_)) return;
+    // the previous call's results when nothing they depend on changed, bit for bit
+    grid_call& last = last_grid_;
+    std::vector<double> structure;
+    grid_structure(structure);
+    auto same_bits = [](const auto& a, const auto& b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+    };
+    const bool covers = last.pols == layers::batch_polarizations::both || last.pols == pols;
+    if (last.valid && covers && std::bit_cast<std::uint32_t>(last.angle) == std::bit_cast<std::uint32_t>(incidence_angle) &&
+        same_bits(last.structure, structure) && same_bits(last.inputs.wavenumbers, in.wavenumbers) &&
+        same_bits(last.inputs.re_epsilon, in.re_epsilon) && same_bits(last.inputs.im_epsilon, in.im_epsilon) &&
+        same_bits(last.inputs.rho_correction, in.rho_correction) &&
+        same_bits(last.inputs.tau_correction, in.tau_correction)) {
+      std::copy(last.results.begin(), last.results.end(), out.begin());
+      return;
+    }
+    last.valid = false;
+    if (layers::compute_r_t_batch(comp, in, incidence_angle, out, grid_workspace_, layers::batch_width::best, pols)) {
+      last.angle = incidence_angle;
+      last.pols = pols;
+      last.inputs = in;
+      last.structure = std::move(structure);
+      last.results.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
+      last.valid = true;
+      return;
+    }
   }
   for (std::size_t p = 0; p < n; ++p) {
     prepare_wavenumber_new(wavenumbers[p], incidence_angle);

@@ -178,9 +178,14 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // point. The layers and records are left at the last point; the parts'
   // working values are not those of any point. out needs one entry per
   // wavenumber (otherwise, or with a stack that compute_r_t does not compute,
-  // nothing is written).
+  // nothing is written). `pols` names the polarisations the caller reads;
+  // the batch kernel leaves the others out (their results are then 0). A
+  // grid whose every input (wavenumbers, angle, the entries' values at every
+  // point, the list's structure) equals that of the previous batch call takes
+  // that call's results (two spectra of one stack on one grid).
   void compute_r_t_grid(std::span<const float> wavenumbers, float incidence_angle,
-                        std::span<layers::sp_results> out);
+                        std::span<layers::sp_results> out,
+                        layers::batch_polarizations pols = layers::batch_polarizations::both);
   int compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber, float incidence_angle,
                           std::uint8_t polarization, float& refl, float& trans);
   // The coherent kernels on the older flattening (normal incidence requests,
@@ -244,6 +249,19 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // Grid buffers compute_r_t_grid reuses from call to call.
   layers::spectral_inputs grid_inputs_;
   layers::batch_workspace grid_workspace_;
+  // The previous batch call: its inputs, structure and results.
+  struct grid_call {
+    bool valid = false;
+    float angle = 0.0f;
+    layers::batch_polarizations pols = layers::batch_polarizations::both;
+    layers::spectral_inputs inputs;
+    std::vector<double> structure;
+    std::vector<layers::sp_results> results;
+  };
+  grid_call last_grid_;
+  // Everything of the computational list the batch kernel reads besides the
+  // per-point values, as numbers.
+  void grid_structure(std::vector<double>& out) const;
 
   void build_records();
   void sync_records(float wavenumber);

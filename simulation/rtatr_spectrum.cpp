@@ -351,6 +351,10 @@ bool TSpectrum_simulation::stack_grid_applies(int type, int polarization, int n_
 
 bool TSpectrum_simulation::compute_stack_grid(int n_angles) {
   const auto n = static_cast<std::size_t>(no_points);
+  // only the polarisations the spectrum reads
+  const layers::batch_polarizations pols = polarization_type == 0   ? layers::batch_polarizations::s_only
+                                           : polarization_type == 1 ? layers::batch_polarizations::p_only
+                                                                    : layers::batch_polarizations::both;
   grid_wavenumbers_.resize(n);
   for (std::size_t i = 0; i < n; ++i) grid_wavenumbers_[i] = wavenumber_from_point(static_cast<std::int32_t>(i));
   // The stack writes nothing for a list it does not compute: a NaN left in
@@ -359,7 +363,7 @@ bool TSpectrum_simulation::compute_stack_grid(int n_angles) {
   auto computed = [&](std::vector<layers::sp_results>& out, float angle) {
     out.resize(n);
     out[0].refl[0] = std::numeric_limits<float>::quiet_NaN();
-    layer_stack->compute_r_t_grid(grid_wavenumbers_, angle, out);
+    layer_stack->compute_r_t_grid(grid_wavenumbers_, angle, out, pols);
     return !std::isnan(out[0].refl[0]);
   };
   if (n_angles == 0) return computed(grid_sums_, incidence_angle);

@@ -298,3 +298,84 @@ TEST(StackPhysics, PartialStackEqualsTheStackBetweenTheIncoherentLayers) {
   EXPECT_NEAR(R, whole.R, 1e-6);
   EXPECT_NEAR(T, whole.T, 1e-6);
 }
+
+namespace {
+
+// The grid path (batch kernel, one polarisation or both, results taken over
+// from the previous call of the same inputs) against prepare_wavenumber_new and
+// compute_r_t point by point, on a stack with an absorbing exit medium, an
+// incoherent pane, a rough interface, a concentration gradient and a metal
+// film, at oblique incidence from both sides. The results agree to 1e-12
+// relative; in fact they are the same Singles.
+void expect_grid_matches_points(Tlayer_controller& stack, const std::vector<float>& wavenumbers, float angle,
+                                layers::batch_polarizations pols, const char* what) {
+  std::vector<layers::sp_results> grid(wavenumbers.size());
+  configuration_still_ok = true;
+  ASSERT_TRUE(stack.prepare_layer_list_new());
+  stack.compute_r_t_grid(wavenumbers, angle, grid, pols);
+  for (std::size_t p = 0; p < wavenumbers.size(); ++p)
+    for (int pol = 0; pol < 2; ++pol) {
+      if ((pols == layers::batch_polarizations::s_only && pol == 1) ||
+          (pols == layers::batch_polarizations::p_only && pol == 0))
+        continue;
+      const rt one = compute(stack, wavenumbers[p], angle, pol);
+      auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-12 * std::fabs(b); };
+      EXPECT_TRUE(near(grid[p].refl[pol], one.R)) << what << " point " << p << " angle " << angle << " pol " << pol
+                                                  << ": " << grid[p].refl[pol] << " " << one.R;
+      EXPECT_TRUE(near(grid[p].trans[pol], one.T)) << what << " point " << p << " angle " << angle << " pol " << pol
+                                                   << ": " << grid[p].trans[pol] << " " << one.T;
+    }
+}
+
+}  // namespace
+
+TEST(StackPhysics, GridPathsGiveThePointByPointResults) {
+  stack_fixture f;
+  auto* air = f.material("air", 1.0);
+  auto* substrate = f.material("absorbing substrate", {2.0, 0.5});
+  f.materials->the_list.push_back(std::make_unique<linear_mixture>(cd(1.46, 0.0), cd(2.3, 0.05)));
+  auto* mix = dynamic_cast<linear_mixture*>(f.materials->the_list.back().get());
+  f.set_halfspaces(air, substrate);
+  f.add("Thin film", f.material("oxide", {2.1, 0.01}), 6e-6);
+  f.stack->grid_row = f.stack->item_count();
+  auto* rough = dynamic_cast<roughness_layer*>(f.stack->new_item("Rough interface"));
+  ASSERT_TRUE(rough);
+  ASSERT_TRUE(rough->set_formula("EXP(-C1*X*X)"));
+  rough->p[0] = 2e-10f;
+  f.add("Thin film", f.material("metal", {0.15, 3.2}), 1.1e-6);
+  f.add("Thick layer", f.material("pane", {1.52, 2e-6}), 0.1);
+  auto* g = f.add<concentration_gradient>("Concentration gradient", mix, 120e-7);
+  g->no_sublayers = 5;
+  g->gradient_definition->formula_editor = "X";
+  g->gradient_definition->recalc();
+  f.add("Thin film", f.material("top", 1.38), 9e-6);
+  std::vector<float> wavenumbers;
+  for (int i = 0; i < 23; ++i) wavenumbers.push_back(4000.0f + 1500.0f * static_cast<float>(i));
+  configuration_still_ok = true;
+  ASSERT_TRUE(f.stack->prepare_layer_list_new());
+  ASSERT_TRUE(layers::compute_r_t_batch_applies(f.stack->comp));
+  ASSERT_FALSE(f.stack->comp.space_list.empty());
+  using bp = layers::batch_polarizations;
+  for (const float angle : {0.0f, 40.0f, 70.0f, 130.0f}) {
+    expect_grid_matches_points(*f.stack, wavenumbers, angle, bp::both, "both");
+    expect_grid_matches_points(*f.stack, wavenumbers, angle, bp::s_only, "s");
+    expect_grid_matches_points(*f.stack, wavenumbers, angle, bp::p_only, "p");
+  }
+  // the same call twice: the second takes the first's results; any input
+  // changed in between gives the new results
+  for (const bp pols : {bp::both, bp::s_only}) {
+    expect_grid_matches_points(*f.stack, wavenumbers, 55.0f, pols, "repeated");
+    expect_grid_matches_points(*f.stack, wavenumbers, 55.0f, pols, "repeated");
+  }
+  expect_grid_matches_points(*f.stack, wavenumbers, 55.0f, bp::p_only, "p after s");
+  mix->fraction = 0.8f;
+  expect_grid_matches_points(*f.stack, wavenumbers, 55.0f, bp::both, "material changed");
+  g->thickness = 90e-7f;
+  expect_grid_matches_points(*f.stack, wavenumbers, 55.0f, bp::both, "thickness changed");
+  rough->p[0] = 5e-10f;
+  expect_grid_matches_points(*f.stack, wavenumbers, 55.0f, bp::both, "roughness changed");
+  expect_grid_matches_points(*f.stack, wavenumbers, 56.0f, bp::both, "angle changed");
+  std::vector<float> shifted = wavenumbers;
+  shifted[7] += 1.0f;
+  expect_grid_matches_points(*f.stack, shifted, 56.0f, bp::both, "grid changed");
+}
