@@ -90,7 +90,15 @@ std::string utf8_to_cp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
     const char32_t cp = next_code_point(utf8, i);
+    if (cp == 0xFFFD && utf8.substr(start, i - start) != "\xEF\xBF\xBD") {
+      // A byte that is not UTF-8 (a name read in an 8-bit encoding) stays
+      // the byte it was.
+      out += utf8[start];
+      i = start + 1;
+      continue;
+    }
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       out += static_cast<char>(cp);
       continue;

@@ -1,5 +1,7 @@
 #include "inline_frontend/result_files.h"
 
+#include "core/text_encoding.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,7 +45,13 @@ std::vector<std::string> result_text_lines(const fit_result& r, const std::strin
   return lines;
 }
 
-std::string result_file_bytes(const std::vector<std::string>& lines) { return settings_bytes_from_lines(lines); }
+std::string result_file_bytes(const std::vector<std::string>& lines) {
+  // Always the 8-bit code page, whatever the sample name holds, so that
+  // readers of result files meet one encoding.
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return utf8_to_cp1252(text);
+}
 
 bool write_file_replacing(const std::string& target, const std::string& bytes, std::string* error) {
   return save_file_atomically(target, std::string_view(bytes), error);

@@ -35,7 +35,9 @@ inline constexpr const char* time_limit_mark = "Fit stopped: time limit exceeded
 std::vector<std::string> result_text_lines(const fit_result& r, const std::string& written_at,
                                            const std::string& head, const std::string& sample, std::int32_t x,
                                            std::int32_t y, std::int32_t z);
-// The file form (CR LF line ends).
+// The file form: CR LF line ends, always Windows-1252 (the system's 8-bit
+// code page); a character the code page lacks is written as "?", a byte
+// that is not UTF-8 stays that byte.
 std::string result_file_bytes(const std::vector<std::string>& lines);
 
 // The number text of result files.

@@ -152,4 +152,8 @@ TEST(TextEncoding, EveryCodePageByteRoundTrips) {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
+  // Bytes that are not UTF-8 pass unchanged; a real U+FFFD has no code page
+  // character and becomes "?".
+  EXPECT_EQ(utf8_to_cp1252("caf\xe9 \xff\xc3"), "caf\xe9 \xff\xc3");
+  EXPECT_EQ(utf8_to_cp1252("\xef\xbf\xbd"), "?");
 }

@@ -103,6 +103,12 @@ TEST(ResultText, LayoutForRatings) {
   EXPECT_EQ(lines[8], time_limit_mark);
   // CR LF line ends.
   EXPECT_EQ(result_file_bytes({"a", "b"}), "a\r\nb\r\n");
+  // One encoding whatever the sample is called: Windows-1252, no byte-order
+  // mark; a character the code page lacks becomes "?", a name that came in
+  // an 8-bit encoding keeps its bytes.
+  EXPECT_EQ(result_file_bytes({"caf\xc3\xa9", "1 \xe2\x82\xac"}), "caf\xe9\r\n1 \x80\r\n");
+  EXPECT_EQ(result_file_bytes({"\xce\x94\xce\xb5\xce\xaf\xce\xb3\xce\xbc\xce\xb1 7"}), "?????? 7\r\n");
+  EXPECT_EQ(result_file_bytes({"\xce\x94 caf\xc3\xa9", "caf\xe9"}), "? caf\xe9\r\ncaf\xe9\r\n");
 }
 
 TEST_F(TempRoot, RootFolderFromKaldaPathIni) {
