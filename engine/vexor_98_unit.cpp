@@ -34,6 +34,7 @@
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layers_unit.h"
+#include "layers/wave_amplitudes.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/susceptibility_band_gap.h"
@@ -208,10 +209,74 @@ class iq_stack_adapter : public iq_layer_stack {
     s_.prepare_wavenumber_new(wavenumber, angle);
     s_.compute_r_t(wavenumber, angle, static_cast<std::uint8_t>(polarisation), r, t);
   }
-  void compute_partial_r_t(int, int, float wavenumber, float angle, int polarisation, float& r, float& t) override {
-    compute_r_t(wavenumber, angle, polarisation, r, t);
+  void compute_partial_r_t(int first, int last, float wavenumber, float angle, int polarisation, float& r,
+                           float& t) override {
+    r = t = 0.0f;
+    s_.prepare_wavenumber_new(wavenumber, 0.0f);
+    s_.compute_partial_r_t(first, last, wavenumber, angle, static_cast<std::uint8_t>(polarisation), r, t);
   }
   float sheet_resistance() override { return s_.sheet_resistance(); }
+
+  // ----- the glazing model's view of the flattened list -----
+  void clear_flip_stack() override { s_.flip_stack = false; }
+  int thick_layer_count() const override { return static_cast<int>(s_.comp.space_list.size()); }
+  bool thick_layer_is_gas(int j) const override {
+    if (j < 0 || j >= thick_layer_count()) return false;
+    const int at = s_.comp.space_list[static_cast<std::size_t>(j)].layer_index;
+    return at >= 0 && at < layer_count() && s_.simple_layer_list[static_cast<std::size_t>(at)]->is_gas_layer();
+  }
+  void prepare_wavenumber(float wavenumber) override { s_.prepare_wavenumber_new(wavenumber, 0.0f); }
+  int layer_count() const override {
+    // The records and the layers are one list only while both were built together.
+    return s_.comp.simple_layer_list.size() == s_.simple_layer_list.size()
+               ? static_cast<int>(s_.simple_layer_list.size())
+               : 0;
+  }
+  layer_entry layer(int j) const override {
+    layer_entry e;
+    if (j < 0 || j >= layer_count()) return e;
+    simple_layer* l = s_.simple_layer_list[static_cast<std::size_t>(j)];
+    e.simple = true;
+    e.type_id = l->type_id;
+    if (auto* inv = dynamic_cast<inverted_measured_coating*>(l); inv && inv->the_original)
+      e.source_type_id = inv->the_original->type_id;
+    e.coherent = l->coherent;
+    e.gas = l->is_gas_layer();
+    e.thickness = l->thickness;
+    e.material_name = l->material_name();
+    e.density = l->density();
+    e.dynamic_viscosity = l->dynamic_viscosity();
+    e.thermal_conductivity = l->thermal_conductivity();
+    e.specific_heat = l->specific_heat();
+    for (std::size_t k = 0; k < s_.comp.space_list.size(); ++k)
+      if (s_.comp.space_list[k].layer_index == j) e.thick_index = static_cast<int>(k);
+    return e;
+  }
+  gas_state gas_properties(int j, bool iso52022, float T) const override {
+    gas_state g;
+    if (j < 0 || j >= layer_count()) return g;
+    const simple_layer* l = s_.simple_layer_list[static_cast<std::size_t>(j)];
+    if (iso52022) {
+      g.density = l->iso52022_density(T);
+      g.dynamic_viscosity = l->iso52022_dynamic_viscosity(T);
+      g.thermal_conductivity = l->iso52022_thermal_conductivity(T);
+      g.specific_heat_capacity = l->iso52022_specific_heat_capacity(T);
+    } else {
+      g.density = l->iso15099_density(T);
+      g.dynamic_viscosity = l->iso15099_dynamic_viscosity(T);
+      g.thermal_conductivity = l->iso15099_thermal_conductivity(T);
+      g.specific_heat_capacity = l->iso15099_specific_heat_capacity(T);
+    }
+    return g;
+  }
+  void compute_intensity_flow(float angle, int polarisation) override {
+    layers::compute_intensity_flow(s_.comp, angle, static_cast<std::uint8_t>(polarisation));
+  }
+  double net_flow(int k) const override {
+    if (k < 0 || k >= thick_layer_count()) return 0.0;
+    const layers::a_space& sp = s_.comp.space_list[static_cast<std::size_t>(k)];
+    return sp.s_inc_q_correction - sp.s_ainc_q_correction;
+  }
 
  private:
   Tlayer_controller& s_;

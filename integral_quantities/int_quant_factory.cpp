@@ -104,52 +104,66 @@ const std::vector<std::pair<std::string, creator>>& factory_table() {
     add("Emissivity (normal)", make<emissivity_n>());
     add("Emissivity (effective)", make<emissivity_e>());
     // Thermal quantities.
-    for (const char* s0 : {"EN 410", "ISO 9050", "DIN 67507"}) {
-      for (const char* kind : {"g", "qi", "qe", "b", "Selectivity"}) {
-        const std::string n = std::string(kind) + " (" + s0 + ")";
-        t.emplace_back(n, [n] { return std::unique_ptr<integral_quantity>(std::make_unique<g_en410>(n.c_str())); });
-      }
-    }
+    add("g (EN 410)", make<g_en410>());
+    add("g (ISO 9050)", make<g_iso9050>());
+    add("g (DIN 67507)", make<g_din67507>());
+    add("qi (EN 410)", make<qi_en410>());
+    add("qi (ISO 9050)", make<qi_iso9050>());
+    add("qi (DIN 67507)", make<qi_67507>());
+    add("qe (EN 410)", make<qe_en410>());
+    add("qe (ISO 9050)", make<qe_iso9050>());
+    add("qe (DIN 67507)", make<qe_67507>());
+    add("b (EN 410)", make<b_en410>());
+    add("b (ISO 9050)", make<b_iso9050>());
+    add("b (DIN 67507)", make<b_din67507>());
+    add("Selectivity (EN 410)", make<selectivity_en410>());
+    add("Selectivity (ISO 9050)", make<selectivity_iso9050>());
+    add("Selectivity (DIN 67507)", make<selectivity_din67507>());
     static const char* ordinals[6] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
-    for (const char* s : {"EN 410", "ISO 9050", "DIN 67507"})
-      for (const char* o : ordinals) {
-        const std::string n = std::string("Abs. ") + o + " pane (" + s + ")";
-        t.emplace_back(n, [n] { return std::unique_ptr<integral_quantity>(std::make_unique<g_en410>(n.c_str())); });
+    {
+      int standard = 0;
+      for (const char* s : {"EN 410", "ISO 9050", "DIN 67507"}) {
+        for (int p = 1; p <= 6; ++p) {
+          const std::string n = std::string("Abs. ") + ordinals[p - 1] + " pane (" + s + ")";
+          t.emplace_back(n, [n, standard, p] {
+            return std::unique_ptr<integral_quantity>(std::make_unique<pane_absorption>(n.c_str(), standard, p));
+          });
+        }
+        ++standard;
       }
-    for (const char* o : ordinals) {
-      const std::string n = std::string("Temperature ") + o + " pane";
-      t.emplace_back(n,
-                     [n] { return std::unique_ptr<integral_quantity>(std::make_unique<first_pane_temperature>(n.c_str())); });
     }
-    for (const char* ab : {"A", "B"})
-      for (int v = 1; v <= 4; ++v) {
-        const std::string n = std::string("Total transm. ") + ab + " V" + std::to_string(v) + " (ISO 13837)";
-        t.emplace_back(n, [n] { return std::unique_ptr<integral_quantity>(std::make_unique<g_en410>(n.c_str())); });
-      }
+    add("Temperature 1st pane", make<first_pane_temperature>());
+    add("Temperature 2nd pane", make<second_pane_temperature>());
+    add("Temperature 3rd pane", make<third_pane_temperature>());
+    add("Temperature 4th pane", make<fourth_pane_temperature>());
+    add("Temperature 5th pane", make<fifth_pane_temperature>());
+    add("Temperature 6th pane", make<sixth_pane_temperature>());
+    add("Total transm. A V1 (ISO 13837)", make<total_trans__A_V1_ISO_13837>());
+    add("Total transm. A V2 (ISO 13837)", make<total_trans__A_V2_ISO_13837>());
+    add("Total transm. A V3 (ISO 13837)", make<total_trans__A_V3_ISO_13837>());
+    add("Total transm. A V4 (ISO 13837)", make<total_trans__A_V4_ISO_13837>());
+    add("Total transm. B V1 (ISO 13837)", make<total_trans__B_V1_ISO_13837>());
+    add("Total transm. B V2 (ISO 13837)", make<total_trans__B_V2_ISO_13837>());
+    add("Total transm. B V3 (ISO 13837)", make<total_trans__B_V3_ISO_13837>());
+    add("Total transm. B V4 (ISO 13837)", make<total_trans__B_V4_ISO_13837>());
     add("g", make<g>());
     add("U", make<u>("U"));
-    add("U (10 deg)", [] {
-      auto q = std::make_unique<u>("U (10 deg)");
-      q->ti = 288.0f;
-      q->ta = 278.0f;
-      return std::unique_ptr<integral_quantity>(std::move(q));
-    });
-    add("NFRC U-value", make<nfrc_ufactor>("NFRC U-value", 294.15f, 255.15f, 0.0f, 3.79f));
-    add("NFRC Ufactor", make<nfrc_ufactor>("NFRC U-value", 294.15f, 255.15f, 0.0f, 3.79f));
-    add("NFRC U-value (winter)", make<nfrc_ufactor>("NFRC U-value", 294.15f, 255.15f, 0.0f, 3.79f));
-    add("NFRC U-value (summer)", make<nfrc_ufactor>("NFRC U-value (summer)", 297.15f, 305.15f, 0.0f, 3.89f));
-    add("NFRC SHGC", make<nfrc_shgc>("NFRC SHGC", 297.15f, 305.15f, 783.0f, 3.79f));
-    add("NFRC SHGC (summer)", make<nfrc_shgc>("NFRC SHGC", 297.15f, 305.15f, 783.0f, 3.79f));
-    add("NFRC SHGC (winter)", make<nfrc_shgc>("NFRC SHGC (winter)", 294.15f, 255.15f, 783.0f, 3.89f));
-    add("g_tot (ISO52022-3)", make<g_tot_ISO52022_3>("g_tot (ISO52022-3)", 293.0f, 278.0f, 3.6f, 18.0f, 300.0f, 4.6f));
-    add("g_tot (ISO52022-3, summer)",
-        make<g_tot_ISO52022_3>("g_tot (ISO52022-3, summer)", 298.0f, 298.0f, 2.5f, 8.0f, 500.0f, 4.6f));
-    for (int p = 1; p <= 6; ++p) {
-      const std::string n = "Temperature pane " + std::to_string(p) + " (ISO52022)";
-      t.emplace_back(n, [n] {
-        return std::unique_ptr<integral_quantity>(std::make_unique<pane_1_temperature_ISO52022_3>(n.c_str()));
-      });
-    }
+    add("U (10 deg)", make<u_10deg>());
+    add("NFRC U-value", make<nfrc_ufactor>());
+    add("NFRC Ufactor", make<nfrc_ufactor>());
+    add("NFRC U-value (winter)", make<nfrc_ufactor>());
+    add("NFRC U-value (summer)", make<nfrc_ufactor_summer>());
+    add("NFRC SHGC", make<nfrc_shgc>());
+    add("NFRC SHGC (summer)", make<nfrc_shgc>());
+    add("NFRC SHGC (winter)", make<nfrc_shgc_winter>());
+    add("g_tot (ISO52022-3)", make<g_tot_ISO52022_3>());
+    add("g_tot (ISO52022-3, summer)", make<g_tot_ISO52022_3_summer>());
+    add("Temperature pane 1 (ISO52022)", make<pane_1_temperature_ISO52022_3>());
+    add("Temperature pane 2 (ISO52022)", make<pane_2_temperature_ISO52022_3>());
+    add("Temperature pane 3 (ISO52022)", make<pane_3_temperature_ISO52022_3>());
+    add("Temperature pane 4 (ISO52022)", make<pane_4_temperature_ISO52022_3>());
+    add("Temperature pane 5 (ISO52022)", make<pane_5_temperature_ISO52022_3>());
+    add("Temperature pane 6 (ISO52022)", make<pane_6_temperature_ISO52022_3>());
     return t;
   }();
   return table;

@@ -75,6 +75,36 @@ class iq_layer_stack {
   // Material name and thickness in um (rounded) of every incoherent simple
   // layer from top to bottom, as two lines each.
   virtual std::vector<std::string> sound_insulation_stack() { return {}; }
+
+  // ----- what the glazing model reads of the flattened layer list -----
+  // Entry 0 is the first halfspace (the room side of a glazing), the last
+  // entry the last halfspace (the exterior). Valid after prepare_layer_list_new.
+  struct layer_entry {
+    bool simple = false;    // a simple layer (every other kind takes no part)
+    int type_id = 0;        // 15 measured plate, 18 inverted measured coating
+    int source_type_id = 0; // type of the layer an inverted coating mirrors
+    bool coherent = true;
+    bool gas = false;       // the material is a gas (density 0.001 .. 50)
+    float thickness = 0.0f; // cm
+    std::string material_name;
+    // The stored thermal values of the material, SI units (0 without one).
+    float density = 0.0f, dynamic_viscosity = 0.0f, thermal_conductivity = 0.0f, specific_heat = 0.0f;
+    int thick_index = -1;   // position in the thick-layer list, -1 when none
+  };
+  virtual int layer_count() const { return 0; }
+  virtual layer_entry layer(int /*j*/) const { return {}; }
+  // Gas properties of entry j at T (K), SI units; 0 for a material that is
+  // no gas. `iso52022` selects the ISO 52022-3 laws, otherwise ISO 15099.
+  struct gas_state {
+    float density = 0.0f, dynamic_viscosity = 0.0f, thermal_conductivity = 0.0f, specific_heat_capacity = 0.0f;
+  };
+  virtual gas_state gas_properties(int /*j*/, bool /*iso52022*/, float /*T*/) const { return {}; }
+  // After compute_r_t at the same wavenumber and angle: the intensities in
+  // every thick layer; net_flow(k) is the forward minus the backward
+  // intensity (both corrected to the entry medium) in thick layer k, for a
+  // unit incident intensity: for a gas gap the solar flow through it.
+  virtual void compute_intensity_flow(float /*angle*/, int /*polarisation*/) {}
+  virtual double net_flow(int /*thick_index*/) const { return 0.0; }
 };
 
 // One simulated spectrum of the configuration.
