@@ -279,6 +279,12 @@ automation_value value_from_json(const json& j, const char* what) {
       std::vector<double> a;
       a.reserve(j.size());
       for (const auto& e : j) {
+        // null stands for a number JSON cannot hold (infinity, NaN), as
+        // the encoder writes it.
+        if (e.is_null()) {
+          a.push_back(std::numeric_limits<double>::quiet_NaN());
+          continue;
+        }
         if (!e.is_number()) throw automation_error(std::string(what) + ": arrays may hold numbers only");
         a.push_back(e.get<double>());
       }
