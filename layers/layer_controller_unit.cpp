@@ -992,14 +992,25 @@ void Tlayer_controller::grid_structure(std::vector<double>& out) const {
 }
 
 void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, float incidence_angle,
-                                         std::span<layers::sp_results> out, layers::batch_polarizations pols) {
+                                         std::span<layers::sp_results> out, layers::batch_polarizations pols,
+                                         const float* entrance_eps) {
   const std::size_t n = wavenumbers.size();
   if (out.size() < n || comp.size() < 2 || comp.interface_list.empty()) return;
+  auto prepare = [&](float wavenumber) {
+    prepare_wavenumber_new(wavenumber, incidence_angle);
+    if (!entrance_eps) return;
+    comp.simple_layer_list.back().re_epsilon = entrance_eps[0];
+    comp.simple_layer_list.back().im_epsilon = entrance_eps[1];
+    if (!simple_layer_list.empty()) {
+      simple_layer_list.back()->re_epsilon = entrance_eps[0];
+      simple_layer_list.back()->im_epsilon = entrance_eps[1];
+    }
+  };
   if (layers::compute_r_t_batch_applies(comp)) {
     layers::spectral_inputs& in = grid_inputs_;
     in.resize(comp.simple_layer_list.size(), n);
     for (std::size_t p = 0; p < n; ++p) {
-      prepare_wavenumber_new(wavenumbers[p], incidence_angle);
+      prepare(wavenumbers[p]);
       in.take(comp.simple_layer_list, p, wavenumbers[p]);
     }
     // the previous call's results when nothing they depend on changed, bit for bit
@@ -1030,7 +1041,7 @@ void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, flo
     }
   }
   for (std::size_t p = 0; p < n; ++p) {
-    prepare_wavenumber_new(wavenumbers[p], incidence_angle);
+    prepare(wavenumbers[p]);
     for (std::uint8_t pol = 0; pol < 2; ++pol)
       layers::compute_r_t(comp, wavenumbers[p], incidence_angle, pol, out[p].refl[pol], out[p].trans[pol]);
   }

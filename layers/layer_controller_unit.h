@@ -183,9 +183,13 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // grid whose every input (wavenumbers, angle, the entries' values at every
   // point, the list's structure) equals that of the previous batch call takes
   // that call's results (two spectra of one stack on one grid).
+  // With `entrance_eps` (re, im), every point's entrance medium (the last
+  // computational entry) takes that eps after its preparation, as an ATR
+  // element replaces it.
   void compute_r_t_grid(std::span<const float> wavenumbers, float incidence_angle,
                         std::span<layers::sp_results> out,
-                        layers::batch_polarizations pols = layers::batch_polarizations::both);
+                        layers::batch_polarizations pols = layers::batch_polarizations::both,
+                        const float* entrance_eps = nullptr);
   int compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber, float incidence_angle,
                           std::uint8_t polarization, float& refl, float& trans);
   // The coherent kernels on the older flattening (normal incidence requests,

@@ -338,10 +338,11 @@ void TSpectrum_simulation::set_stack_flip(bool flip) {
 // The point-by-point path does the same without an angle list; with one it
 // prepares every point once and computes all angles with that preparation,
 // which only a rough interface (its factor may follow the angle) tells
-// apart. ATR replaces the entrance medium after every preparation, which the
-// grid pass cannot do.
+// apart. ATR replaces the entrance medium after every preparation; the grid
+// pass does the same.
 bool TSpectrum_simulation::stack_grid_applies(int type, int polarization, int n_angles) const {
-  if (type == 2 || polarization < 0 || polarization > 2 || no_points <= 0) return false;
+  (void)type;
+  if (polarization < 0 || polarization > 2 || no_points <= 0) return false;
   if (!layers::compute_r_t_batch_applies(layer_stack->comp)) return false;
   if (n_angles > 0)
     for (const simple_layer* layer : layer_stack->simple_layer_list)
@@ -363,7 +364,8 @@ bool TSpectrum_simulation::compute_stack_grid(int n_angles) {
   auto computed = [&](std::vector<layers::sp_results>& out, float angle) {
     out.resize(n);
     out[0].refl[0] = std::numeric_limits<float>::quiet_NaN();
-    layer_stack->compute_r_t_grid(grid_wavenumbers_, angle, out, pols);
+    const float atr_entrance[2] = {atr_n, 0.0f};
+    layer_stack->compute_r_t_grid(grid_wavenumbers_, angle, out, pols, spectrum_type == 2 ? atr_entrance : nullptr);
     return !std::isnan(out[0].refl[0]);
   };
   if (n_angles == 0) return computed(grid_sums_, incidence_angle);

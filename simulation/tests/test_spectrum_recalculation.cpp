@@ -237,3 +237,39 @@ TEST_F(SpectrumRecalculation, EllipsometryDeltaNearZeroAndHalfATurnFollowsTheFre
 }
 
 }  // namespace
+
+namespace {
+
+// ATR through the whole-grid pass: every point as the point-by-point path
+// forms it (prepare the point, the ATR element as entrance medium, compute).
+TEST_F(SpectrumRecalculation, AtrSpectrumGivesThePointByPointValues) {
+  f.add<halfspace>(f.glass, 0.0f);  // replaced by the ATR element
+  f.add<thin_film>(f.film, 120e-7f);
+  f.add<halfspace>(f.air, 0.0f);
+  s.layer_stack = &f.stack;
+  s.spectrum_type = 2;
+  s.atr_n = 5.8f;
+  for (const float angle : {10.0f, 30.0f, 60.0f})
+    for (std::uint8_t pol : {0, 1, 2}) {
+      s.polarization_type = pol;
+      s.incidence_angle = angle;
+      s.set_range(2000.0f, 9000.0f, 29, spec_unit_type::wavenumber);
+      s.recalc();
+      ASSERT_TRUE(f.stack.prepare_layer_list_new());
+      for (std::int32_t i = 0; i < s.no_points; ++i) {
+        const float x = s.wavenumber_from_point(i);
+        float R[2], T[2];
+        for (std::uint8_t k = 0; k < 2; ++k) {
+          f.stack.prepare_wavenumber_new(x, angle);
+          f.stack.comp.simple_layer_list.back().re_epsilon = 5.8f;
+          f.stack.comp.simple_layer_list.back().im_epsilon = 0.0f;
+          f.stack.compute_r_t(x, angle, k, R[k], T[k]);
+        }
+        const float expected = pol == 2 ? mixed_spectrum_value(2, s.polarization_field->interpol(x), R[0], T[0], R[1], T[1])
+                                        : spectrum_value_of_type(2, R[pol], T[pol]);
+        EXPECT_EQ(s.y_data[static_cast<std::size_t>(i)], expected) << "angle " << angle << " pol " << int(pol) << " point " << i;
+      }
+    }
+}
+
+}  // namespace
