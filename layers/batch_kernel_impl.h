@@ -212,8 +212,10 @@ inline void recursion_step(cv<V>& R, cv<V>& T, cv<V> r, cv<V> r0, cv<V> t, cv<V>
   T = qT;
 }
 
-template <class V>
-void stack_batch(const stack_plan& pl, const columns& in, point_results* out, double* scratch) {
+// The polarisations pol_first..pol_last (0 s, 1 p) as constants, so that
+// the loops over them unroll.
+template <class V, int pol_first, int pol_last>
+void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out, double* scratch) {
   constexpr int W = width<V>;
   constexpr double pi = 3.14159265358979323846;
   const int N = pl.N;
@@ -252,7 +254,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
       const cv<V> eps{load<V>(in.re, in, static_cast<std::size_t>(j), p0),
                       load<V>(in.im, in, static_cast<std::size_t>(j), p0)};
       q[j] = generalized_root_v<V>(eps.re - ss, eps.im - 0.0);
-      if (pl.pol_last == 1) Yp[j] = div_v(eps, q[j]);  // the p admittance, when p is asked
+      if constexpr (pol_last == 1) Yp[j] = div_v(eps, q[j]);  // the p admittance, when p is asked
     }
     const V two_pi_nu = 2.0 * pi * wn;
     for (int part = 0; part < pl.parts; ++part) {
@@ -268,7 +270,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
           fr = load<V>(in.rho_correction, in, static_cast<std::size_t>(j - 1), p0);
           ft = load<V>(in.tau_correction, in, static_cast<std::size_t>(j - 1), p0);
         }
-        for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
+        for (int pol = pol_first; pol <= pol_last; ++pol) {
           cv<V> rho = div_v(Y_prev[pol] - Y[pol], Y_prev[pol] + Y[pol]);
           cv<V> rho_r{-rho.re, -rho.im};
           cv<V> tau{1.0 + rho.re, rho.im};
@@ -312,7 +314,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
       const bool top_side = !(pl.from_last && part == 0);
       const bool bottom_side = !(!pl.from_last && part == pl.parts - 1);
       cv<V> Rt[2], Tt[2], Rb[2], Tb[2];
-      for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
+      for (int pol = pol_first; pol <= pol_last; ++pol) {
         const cv<V>* cn = coeff + 10 * n + 5 * pol;
         const cv<V>* c1 = coeff + 10 * 1 + 5 * pol;
         Rt[pol] = cn[0];
@@ -324,7 +326,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
         if (top_side) {
           const int j = i2 - 1 - m, k = n - 1 - m;
           const cv<V>* ph = phase + 2 * (j - i1);
-          for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
+          for (int pol = pol_first; pol <= pol_last; ++pol) {
             const cv<V>* c = coeff + 10 * k + 5 * pol;
             recursion_step(Rt[pol], Tt[pol], c[1], c[0], c[2], c[4], ph[0], ph[1]);
           }
@@ -332,13 +334,13 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
         if (bottom_side) {
           const int j = i1 + 1 + m, k = m + 2;
           const cv<V>* ph = phase + 2 * (j - i1);
-          for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
+          for (int pol = pol_first; pol <= pol_last; ++pol) {
             const cv<V>* c = coeff + 10 * k + 5 * pol;
             recursion_step(Rb[pol], Tb[pol], c[0], c[1], c[3], c[4], ph[0], ph[1]);
           }
         }
       }
-      for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
+      for (int pol = pol_first; pol <= pol_last; ++pol) {
         V* I = intensity + 8 * part + 4 * pol;
         I[0] = norm2(Rt[pol]);
         I[1] = norm2(Tt[pol]);
@@ -381,7 +383,7 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
     }
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
       point_results& o = out[p0 + static_cast<std::size_t>(l)];
-      for (int pol = pl.pol_first; pol <= pl.pol_last; ++pol) {
+      for (int pol = pol_first; pol <= pol_last; ++pol) {
         auto I = [&](int part, int which) { return intensity[8 * part + 4 * pol + which][l]; };
         float R, T;
         if (pl.from_last) {
@@ -413,6 +415,16 @@ void stack_batch(const stack_plan& pl, const columns& in, point_results* out, do
       }
     }
   }
+}
+
+template <class V>
+void stack_batch(const stack_plan& pl, const columns& in, point_results* out, double* scratch) {
+  if (pl.pol_first == 0 && pl.pol_last == 0)
+    stack_batch_for<V, 0, 0>(pl, in, out, scratch);
+  else if (pl.pol_first == 1)
+    stack_batch_for<V, 1, 1>(pl, in, out, scratch);
+  else
+    stack_batch_for<V, 0, 1>(pl, in, out, scratch);
 }
 
 // ---------------------------------------------------------------------------
