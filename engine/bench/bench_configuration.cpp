@@ -1,6 +1,7 @@
 // Load time of a realistic configuration and the cost of one recalculation
-// (update_data) on it: 8 materials, 3 stacks of 7 layers, 6 spectra of 500
-// points, 12 fit parameters, final numbers, optical functions and views.
+// (update_data) on it: 8 material models assigned to the layers, 3 stacks of
+// 7 layers, 6 spectra of 500 points, 12 fit parameters, final numbers,
+// optical functions and views.
 
 #include <benchmark/benchmark.h>
 
@@ -17,20 +18,46 @@
 #include "fitting/master_list.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
 #include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_background.h"
+#include "optical_constants/susceptibility_free_carrier.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
 #include "views/views_list_unit.h"
 
 namespace {
 
+// Eight dielectric function models (a background, every other one with a
+// Drude term, on a 1024-point grid), each layer of the stacks made of one of
+// them; the halfspaces are vacuum.
 void build_realistic_configuration(TVEXOR_98_main& m) {
-  for (int i = 0; i < 8; ++i) m.the_df_list->new_item(i % 2 ? "Vacuum" : "Imported dielectric function");
+  std::vector<nv_df_model*> materials;
+  for (int i = 0; i < 8; ++i) {
+    auto* model = dynamic_cast<nv_df_model*>(m.the_df_list->new_item(type_name_df_model));
+    model->change_name("material " + std::to_string(i));
+    model->set_range(0.0f, 40000.0f, 1024, spec_unit_type::wavenumber);
+    nv_susceptibility_controller& terms = *model->suscept_list;
+    terms.grid_row = 0;
+    static_cast<dielectric_background*>(terms.new_term("Dielectric background"))->real_p = 2.0f + 0.3f * i;
+    if (i % 2) {
+      auto* drude = static_cast<drude_model*>(terms.new_term("Drude model"));
+      drude->omega_p = 8000.0f + 1000.0f * i;
+      drude->omega_tau = 900.0f;
+    }
+    terms.data_changed = true;
+    materials.push_back(model);
+  }
   for (int k = 0; k < 3; ++k) {
     Tlayer_controller* s = k == 0 ? m.stacks->stack(0) : m.stacks->new_layer_stack();
     for (int j = 0; j < 5; ++j) {
       s->grid_row = 2;
-      s->new_item(j % 2 ? "Thin film" : "Thick layer");
+      auto* layer = dynamic_cast<simple_layer*>(s->new_item(j % 2 ? "Thin film" : "Thick layer"));
+      layer->df_ptr = dynamic_cast<dielectric_function_link*>(
+          static_cast<vexor_object*>(materials[static_cast<std::size_t>((k * 5 + j) % 8)]));
+      layer->thickness = j % 2 ? 60e-7f * static_cast<float>(j) : 0.1f;
     }
   }
   for (int i = 0; i < 5; ++i) m.the_spectra->new_item("R,T,ATR");
