@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev qt6-svg-dev
   libgl-dev
   nlohmann-json3-dev
-  libminizip-dev zlib1g-dev libexpat1-dev libfreexl-dev
+  libminizip-dev zlib1g-dev libexpat1-dev
   libssl-dev
   socat poppler-utils procps python3
   clang libclang-rt-14-dev

@@ -1,10 +1,9 @@
 // xls 97 files of the workbook. Writing: BIFF8 records (workbook globals
 // with fonts, number formats, cell formats, worksheet entries and the shared
 // string table; one substream per worksheet with its cells) inside a
-// compound file of 512-byte sectors. Reading: libfreexl.
+// compound file of 512-byte sectors. Reading: the same records, read here
+// with every length, count and offset checked.
 
-#include <freexl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -442,56 +441,36 @@ std::vector<std::uint8_t> compound_file(std::vector<std::uint8_t> stream) {
   return out;
 }
 
-// A file in the system temporary folder, removed when it goes out of scope
-// (freexl reads files by name only).
-class temporary_file {
- public:
-  temporary_file() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "workbook_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    fd_ = ::mkstemp(buf.data());
-    if (fd_ >= 0) path_ = buf.data();
-  }
-  ~temporary_file() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  bool write(const std::vector<std::uint8_t>& bytes) {
-    if (fd_ < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-  const std::string& path() const { return path_; }
+// ---------------------------------------------------------------------------
+// Reading. Every count, length, offset and chain of the file is checked
+// against the bytes that are there before it is used, so a damaged or
+// crafted file is refused with a message and never read out of bounds, and
+// nothing is allocated beyond what the file itself holds.
 
- private:
-  int fd_ = -1;
-  std::string path_;
+class xls_error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
-// The compound file structure that freexl relies on without checking all of
-// it: a damaged header or directory makes it read beyond its own buffers.
-// Returns what is wrong, or nothing when every sector that the allocation
-// table, the directory, the mini stream and the workbook stream use lies
-// inside the file and every chain ends.
-std::string compound_file_problem(const std::vector<std::uint8_t>& b) {
-  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(b[at] | (b[at + 1] << 8)); };
-  auto u32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-  };
+std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8);
+}
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return le16(b, at) | (le16(b, at + 2) << 16);
+}
+
+// The stream "Workbook" of a compound file: its sectors must lie inside the
+// file, its chain end, and the mini stream hold it when it is a small one.
+std::vector<std::uint8_t> workbook_stream_of(const std::vector<std::uint8_t>& b) {
+  auto u16 = [&](std::size_t at) { return le16(b, at); };
+  auto u32 = [&](std::size_t at) { return le32(b, at); };
   constexpr std::uint32_t end = 0xFFFFFFFEu;
   const unsigned major = u16(26), shift = u16(30);
-  if (u16(28) != 0xFFFE) return "byte order mark";
-  if (!((major == 3 && shift == 9) || (major == 4 && shift == 12))) return "sector size";
-  if (u16(32) != 6) return "mini sector size";
+  if (u16(28) != 0xFFFE) throw xls_error("byte order mark");
+  if (!((major == 3 && shift == 9) || (major == 4 && shift == 12))) throw xls_error("sector size");
+  if (u16(32) != 6) throw xls_error("mini sector size");
   const std::size_t sector = std::size_t{1} << shift;
-  if (b.size() < 2 * sector) return "no sector";
+  if (b.size() < 2 * sector) throw xls_error("no sector");
   // Whole sectors after the header sector.
   const std::size_t sectors = b.size() / sector - 1;
   auto at = [&](std::uint32_t id) { return (static_cast<std::size_t>(id) + 1) * sector; };
@@ -499,12 +478,12 @@ std::string compound_file_problem(const std::vector<std::uint8_t>& b) {
 
   // Allocation table sectors: 109 in the header, the rest in a DIFAT chain.
   const std::uint32_t n_fat = u32(44);
-  if (n_fat == 0 || n_fat > sectors) return "allocation table size";
+  if (n_fat == 0 || n_fat > sectors) throw xls_error("allocation table size");
   std::vector<std::uint32_t> fat_sectors;
   for (std::size_t i = 0; i < 109 && fat_sectors.size() < n_fat; ++i) fat_sectors.push_back(u32(76 + 4 * i));
   std::uint32_t difat = u32(68);
   for (std::size_t steps = 0; fat_sectors.size() < n_fat; ++steps) {
-    if (difat >= sectors || steps > sectors) return "allocation table locations";
+    if (difat >= sectors || steps > sectors) throw xls_error("allocation table locations");
     for (std::size_t k = 0; k + 1 < per_sector && fat_sectors.size() < n_fat; ++k)
       fat_sectors.push_back(u32(at(difat) + 4 * k));
     difat = u32(at(difat) + sector - 4);
@@ -512,7 +491,7 @@ std::string compound_file_problem(const std::vector<std::uint8_t>& b) {
   std::vector<std::uint32_t> fat;
   fat.reserve(fat_sectors.size() * per_sector);
   for (std::uint32_t id : fat_sectors) {
-    if (id >= sectors) return "allocation table sector";
+    if (id >= sectors) throw xls_error("allocation table sector");
     for (std::size_t k = 0; k < per_sector; ++k) fat.push_back(u32(at(id) + 4 * k));
   }
   // Length of the chain from `first` in sectors; 0 when it leaves the file,
@@ -525,86 +504,467 @@ std::string compound_file_problem(const std::vector<std::uint8_t>& b) {
     return n;
   };
 
-  // Directory: names of at most 32 characters, streams inside the file.
+  // Directory: names of at most 32 characters; the root entry and the
+  // workbook stream.
   const std::uint32_t first_dir = u32(48);
   const std::size_t dir_sectors = chain(first_dir, fat, sectors);
-  if (dir_sectors == 0) return "directory";
+  if (dir_sectors == 0) throw xls_error("directory");
   const std::uint32_t cutoff = u32(56);
-  std::uint32_t root_start = end;
-  std::uint64_t root_size = 0;
-  struct stream_entry {
-    std::uint32_t start;
-    std::uint64_t size;
-    bool workbook;
+  std::uint32_t root_start = end, book_start = end;
+  std::uint64_t root_size = 0, book_size = 0;
+  bool found = false, old_book = false;
+  auto named = [&](std::size_t entry, unsigned name_bytes, const char* name) {
+    if (name_bytes != 2 * (std::strlen(name) + 1)) return false;
+    for (std::size_t k = 0; name[k]; ++k)
+      if (u16(entry + 2 * k) != static_cast<unsigned char>(name[k])) return false;
+    return true;
   };
-  std::vector<stream_entry> small, large;
   std::uint32_t id = first_dir;
   for (std::size_t s = 0; s < dir_sectors; ++s, id = fat[id]) {
     for (std::size_t e = 0; e < sector / 128; ++e) {
       const std::size_t entry = at(id) + 128 * e;
       const unsigned name_bytes = u16(entry + 64), type = b[entry + 66];
-      if (name_bytes > 64 || name_bytes % 2 != 0) return "directory entry name";
+      if (name_bytes > 64 || name_bytes % 2 != 0) throw xls_error("directory entry name");
       if (type == 0) continue;
       const std::uint32_t start = u32(entry + 116);
       // Version 3 files keep only the low 32 bits of a stream size.
-      const std::uint64_t size = major == 3 ? u32(entry + 120) : (u32(entry + 120) | (std::uint64_t{u32(entry + 124)} << 32));
+      const std::uint64_t size =
+          major == 3 ? u32(entry + 120) : (u32(entry + 120) | (std::uint64_t{u32(entry + 124)} << 32));
       if (type == 5) {
-        if (s != 0 || e != 0) return "root entry";
+        if (s != 0 || e != 0) throw xls_error("root entry");
         root_start = start;
         root_size = size;
-      } else if (type == 2 && size > 0) {
-        bool workbook = name_bytes == 18;
-        for (std::size_t k = 0; workbook && k < 8; ++k) workbook = u16(entry + 2 * k) == static_cast<unsigned>("Workbook"[k]);
-        (size < cutoff ? small : large).push_back({start, size, workbook});
+      } else if (type == 2 && !found && named(entry, name_bytes, "Workbook")) {
+        found = true;
+        book_start = start;
+        book_size = size;
+      } else if (type == 2 && named(entry, name_bytes, "Book")) {
+        old_book = true;
       }
     }
   }
-  if (root_start == end && root_size > 0) return "mini stream";
-  for (const auto& st : large) {
-    std::size_t n = chain(st.start, fat, sectors);
-    if (n == 0 || n * sector < st.size) return "stream outside the file";
-    if (!st.workbook) continue;
-    // Every worksheet entry of the workbook globals must point at the start
-    // of a worksheet; freexl loses track of its cells otherwise.
-    std::vector<std::uint8_t> w;
-    std::uint32_t sid = st.start;
-    for (std::size_t k = 0; k < n; ++k, sid = fat[sid])
-      w.insert(w.end(), b.begin() + static_cast<long>(at(sid)), b.begin() + static_cast<long>(at(sid) + sector));
-    w.resize(static_cast<std::size_t>(st.size));
-    auto w16 = [&](std::size_t p) { return static_cast<unsigned>(w[p] | (w[p + 1] << 8)); };
-    for (std::size_t p = 0; p + 4 <= w.size();) {
-      const unsigned type = w16(p), length = w16(p + 2);
-      if (type == 0x000A || p + 4 + length > w.size()) break;
-      if (type == 0x0085 && length >= 4) {
-        const std::size_t bof = w16(p + 4) | (static_cast<std::size_t>(w16(p + 6)) << 16);
-        if (bof + 4 > w.size() || w16(bof) != 0x0809) return "worksheet position";
-      }
-      p += 4 + length;
+  if (!found) throw xls_error(old_book ? "older spreadsheet version" : "no workbook stream");
+  if (book_size == 0) throw xls_error("empty workbook stream");
+
+  std::vector<std::uint8_t> out;
+  if (book_size >= cutoff) {
+    const std::size_t n = chain(book_start, fat, sectors);
+    if (n == 0 || n * sector < book_size) throw xls_error("stream outside the file");
+    out.reserve(n * sector);
+    for (std::uint32_t sid = book_start; sid != end; sid = fat[sid])
+      out.insert(out.end(), b.begin() + static_cast<std::ptrdiff_t>(at(sid)),
+                 b.begin() + static_cast<std::ptrdiff_t>(at(sid) + sector));
+  } else {
+    // A small stream: 64-byte sectors inside the root entry's stream.
+    const std::size_t root_sectors = chain(root_start, fat, sectors);
+    if (root_sectors == 0 || root_sectors * sector < root_size) throw xls_error("mini stream outside the file");
+    std::vector<std::uint32_t> mini_fat;
+    const std::size_t mini_fat_sectors = chain(u32(60), fat, sectors);
+    id = u32(60);
+    for (std::size_t s = 0; s < mini_fat_sectors; ++s, id = fat[id])
+      for (std::size_t k = 0; k < per_sector; ++k) mini_fat.push_back(u32(at(id) + 4 * k));
+    const std::size_t mini_sectors = static_cast<std::size_t>(root_size / 64);
+    const std::size_t n = chain(book_start, mini_fat, mini_sectors);
+    if (n == 0 || n * 64 < book_size) throw xls_error("small stream outside the file");
+    std::vector<std::uint32_t> root_chain;
+    for (std::uint32_t sid = root_start; sid != end; sid = fat[sid]) root_chain.push_back(sid);
+    for (std::uint32_t m = book_start; m != end; m = mini_fat[m]) {
+      const std::size_t offset = static_cast<std::size_t>(m) * 64;
+      const std::size_t pos = at(root_chain[offset / sector]) + offset % sector;
+      out.insert(out.end(), b.begin() + static_cast<std::ptrdiff_t>(pos),
+                 b.begin() + static_cast<std::ptrdiff_t>(pos + 64));
     }
   }
-  if (small.empty()) return {};
-  // Mini stream: 64-byte sectors inside the root entry's stream.
-  const std::size_t root_sectors = chain(root_start, fat, sectors);
-  if (root_sectors == 0 || root_sectors * sector < root_size) return "mini stream outside the file";
-  std::vector<std::uint32_t> mini_fat;
-  const std::size_t mini_fat_sectors = chain(u32(60), fat, sectors);
-  id = u32(60);
-  for (std::size_t s = 0; s < mini_fat_sectors; ++s, id = fat[id])
-    for (std::size_t k = 0; k < per_sector; ++k) mini_fat.push_back(u32(at(id) + 4 * k));
-  const std::size_t mini_sectors = static_cast<std::size_t>(root_size / 64);
-  for (const auto& st : small) {
-    std::size_t n = chain(st.start, mini_fat, mini_sectors);
-    if (n == 0 || n * 64 < st.size) return "small stream outside the file";
-  }
-  return {};
+  out.resize(static_cast<std::size_t>(book_size));
+  return out;
 }
 
-std::string freexl_message(int code) {
-  switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return "file not found";
-    case FREEXL_INSUFFICIENT_MEMORY: return "not enough memory";
-    case FREEXL_CRAFTED_FILE: return "the file is severely damaged";
-    default: return "not a valid xls 97 file (code " + std::to_string(code) + ")";
+// UTF-16 code units as UTF-8; a lone surrogate becomes U+FFFD.
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string utf8_of(const std::u16string& units) {
+  std::string out;
+  out.reserve(units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    std::uint32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+// One BIFF record: its type and where its body lies in the stream.
+struct biff_record {
+  unsigned type = 0;
+  std::size_t body = 0, length = 0;
+};
+
+constexpr unsigned rec_bof = 0x0809, rec_eof = 0x000A, rec_continue = 0x003C;
+
+// The record at `pos`, or false at the end of the stream.
+bool record_at(const std::vector<std::uint8_t>& w, std::size_t pos, biff_record& r) {
+  if (pos + 4 > w.size()) return false;
+  r.type = le16(w, pos);
+  r.length = le16(w, pos + 2);
+  r.body = pos + 4;
+  if (r.body + r.length > w.size()) throw xls_error("a record runs past the end of the workbook stream");
+  return true;
+}
+
+// A record and the CONTINUE records after it, read as one run of bytes.
+// Character data that reaches the end of a part goes on after a new option
+// byte at the start of the next part, as BIFF8 stores it.
+class record_reader {
+ public:
+  record_reader(const std::vector<std::uint8_t>& w, const biff_record& first) : w_(w) {
+    parts_.push_back({first.body, first.length});
+    biff_record r;
+    for (std::size_t pos = first.body + first.length; record_at(w, pos, r) && r.type == rec_continue;
+         pos = r.body + r.length)
+      parts_.push_back({r.body, r.length});
+    pos_ = first.body;
+  }
+  bool at_end() {
+    settle();
+    return left() == 0;
+  }
+  std::uint32_t u8() {
+    settle();
+    if (left() == 0) throw xls_error("a record is too short");
+    return w_[pos_++];
+  }
+  std::uint32_t u16() {
+    const std::uint32_t lo = u8();
+    return lo | (u8() << 8);
+  }
+  std::uint32_t u32() {
+    const std::uint32_t lo = u16();
+    return lo | (u16() << 16);
+  }
+  void skip(std::uint64_t n) {
+    while (n > 0) {
+      settle();
+      if (left() == 0) throw xls_error("a record is too short");
+      const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, left()));
+      pos_ += k;
+      n -= k;
+    }
+  }
+  // `count` characters, one or two bytes each as the option byte says.
+  std::string chars(std::size_t count, bool wide) {
+    std::u16string units;
+    while (units.size() < count) {
+      if (left() == 0) {
+        if (part_ + 1 >= parts_.size()) throw xls_error("a text runs past its record");
+        pos_ = parts_[++part_].first;
+        if (left() == 0) throw xls_error("a text runs past its record");
+        wide = (w_[pos_++] & 0x01) != 0;
+      }
+      const std::size_t unit = wide ? 2 : 1;
+      const std::size_t n = std::min(count - units.size(), left() / unit);
+      if (n == 0) throw xls_error("a text character is split between records");
+      for (std::size_t k = 0; k < n; ++k, pos_ += unit)
+        units.push_back(static_cast<char16_t>(wide ? le16(w_, pos_) : w_[pos_]));
+    }
+    return utf8_of(units);
+  }
+  // A text with a 16-bit count and its option byte (XLUnicodeString).
+  std::string text16() {
+    const std::size_t count = u16();
+    return chars(count, (u8() & 0x01) != 0);
+  }
+
+ private:
+  std::size_t left() const { return parts_[part_].first + parts_[part_].second - pos_; }
+  // Moves into the next part when this one is used up (outside of texts).
+  void settle() {
+    while (left() == 0 && part_ + 1 < parts_.size()) pos_ = parts_[++part_].first;
+  }
+  const std::vector<std::uint8_t>& w_;
+  std::vector<std::pair<std::size_t, std::size_t>> parts_;
+  std::size_t part_ = 0, pos_ = 0;
+};
+
+double f64_at(const std::vector<std::uint8_t>& w, std::size_t at) {
+  const std::uint64_t bits = le32(w, at) | (std::uint64_t{le32(w, at + 4)} << 32);
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+// An RK number: a float's high 30 bits or a 30-bit integer, maybe / 100.
+double rk_value(std::uint32_t rk) {
+  double v;
+  if (rk & 0x02) {
+    v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+  } else {
+    const std::uint64_t bits = std::uint64_t{rk & 0xFFFFFFFCu} << 32;
+    std::memcpy(&v, &bits, 8);
+  }
+  return (rk & 0x01) ? v / 100.0 : v;
+}
+
+// Dates and times are numbers of days in a date or time format; they are
+// read as texts "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and "HH:MM:SS".
+enum class date_kind { none, date, time, date_time };
+
+date_kind kind_of_format(unsigned id, const std::map<unsigned, std::string>& formats) {
+  if ((id >= 14 && id <= 17)) return date_kind::date;
+  if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47)) return date_kind::time;
+  if (id == 22) return date_kind::date_time;
+  const auto it = formats.find(id);
+  if (it == formats.end()) return date_kind::none;
+  bool date = false, time = false, quoted = false, bracket = false;
+  for (char c : it->second) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted && c == '[') bracket = true;
+    else if (!quoted && c == ']') bracket = false;
+    else if (quoted || bracket) continue;
+    else if (c == 'y' || c == 'Y' || c == 'd' || c == 'D') date = true;
+    else if (c == 'h' || c == 'H' || c == 's' || c == 'S') time = true;
+  }
+  return date && time ? date_kind::date_time : date ? date_kind::date : time ? date_kind::time : date_kind::none;
+}
+
+std::string date_text(double serial, date_kind kind, bool from_1904) {
+  if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0) return workbook_number_text(serial);
+  long long days = static_cast<long long>(std::floor(serial));
+  long long seconds = std::llround((serial - static_cast<double>(days)) * 86400.0);
+  if (seconds >= 86400) {
+    ++days;
+    seconds -= 86400;
+  }
+  // Days from 1970-01-01 (the epoch 1899-12-30, or 1904-01-01), then the
+  // civil date of that day number.
+  const long long epoch = from_1904 ? -24107 : -25569;
+  const long long z = days + epoch + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long d = doy - (153 * mp + 2) / 5 + 1;
+  const long long m = mp < 10 ? mp + 3 : mp - 9;
+  const long long y = yoe + era * 400 + (m <= 2);
+  char buf[96];
+  if (kind == date_kind::date)
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", y, m, d);
+  else if (kind == date_kind::time)
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  else
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld", y, m, d, seconds / 3600,
+                  seconds / 60 % 60, seconds % 60);
+  return buf;
+}
+
+struct sheet_entry {
+  std::size_t position = 0;
+  std::string name;
+};
+
+struct workbook_globals {
+  std::size_t end = 0;  // where the globals end in the stream
+  std::vector<sheet_entry> sheets;
+  std::vector<std::string> strings;
+  std::map<unsigned, std::string> formats;
+  std::vector<date_kind> xf_dates;
+  bool from_1904 = false;
+};
+
+workbook_globals read_globals(const std::vector<std::uint8_t>& w) {
+  biff_record r;
+  if (!record_at(w, 0, r) || r.type != rec_bof || r.length < 4) throw xls_error("no workbook globals");
+  if (le16(w, r.body) != 0x0600) throw xls_error("older spreadsheet version");
+  workbook_globals g;
+  std::vector<unsigned> xf_formats;
+  std::size_t pos = r.body + r.length;
+  for (;;) {
+    if (!record_at(w, pos, r)) throw xls_error("the workbook globals do not end");
+    pos = r.body + r.length;
+    if (r.type == rec_eof) break;
+    switch (r.type) {
+      case 0x002F: throw xls_error("protected");
+      case 0x0022:  // DATEMODE
+        if (r.length >= 2) g.from_1904 = le16(w, r.body) == 1;
+        break;
+      case 0x0085: {  // BOUNDSHEET8
+        record_reader in(w, r);
+        sheet_entry e;
+        e.position = in.u32();
+        in.u8();  // visibility
+        const unsigned type = in.u8();
+        const std::size_t count = in.u8();
+        e.name = in.chars(count, (in.u8() & 0x01) != 0);
+        if (type == 0) g.sheets.push_back(std::move(e));
+        break;
+      }
+      case 0x041E: {  // FORMAT
+        record_reader in(w, r);
+        const unsigned id = in.u16();
+        g.formats[id] = in.text16();
+        break;
+      }
+      case 0x00E0:  // XF
+        if (r.length < 4) throw xls_error("a cell format is too short");
+        xf_formats.push_back(le16(w, r.body + 2));
+        break;
+      case 0x00FC: {  // SST and its CONTINUE records
+        record_reader in(w, r);
+        in.u32();  // references in the workbook
+        const std::uint32_t unique = in.u32();
+        while (g.strings.size() < unique && !in.at_end()) {
+          const std::size_t count = in.u16();
+          const unsigned options = in.u8();
+          const std::uint32_t runs = (options & 0x08) ? in.u16() : 0;
+          const std::uint32_t phonetic = (options & 0x04) ? in.u32() : 0;
+          g.strings.push_back(in.chars(count, (options & 0x01) != 0));
+          in.skip(4ull * runs + phonetic);
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  for (unsigned f : xf_formats) g.xf_dates.push_back(kind_of_format(f, g.formats));
+  g.end = pos;
+  return g;
+}
+
+// The cells of one worksheet, from its BOF record to its EOF record
+// (substreams nested in it, such as charts, are passed over), which must
+// come before `limit`, where the next worksheet starts.
+void read_sheet(const std::vector<std::uint8_t>& w, const workbook_globals& g, const sheet_entry& e,
+                std::size_t limit, worksheet& sheet) {
+  biff_record r;
+  if (!record_at(w, e.position, r) || r.type != rec_bof) throw xls_error("worksheet position");
+  std::size_t pos = r.body + r.length;
+  int nested = 0;
+  workbook_cell* pending_text = nullptr;  // a formula whose text result follows
+  auto put = [&](std::uint32_t row, std::uint32_t col) -> workbook_cell* {
+    if (row >= static_cast<std::uint32_t>(max_xls_rows) || col >= static_cast<std::uint32_t>(max_xls_cols))
+      return nullptr;
+    workbook_cell* c = sheet.cell_for_writing(static_cast<int>(row), static_cast<int>(col));
+    *c = workbook_cell{};
+    return c;
+  };
+  auto number = [&](std::uint32_t row, std::uint32_t col, std::uint32_t xf, double v) {
+    workbook_cell* c = put(row, col);
+    if (!c) return;
+    const date_kind k = xf < g.xf_dates.size() ? g.xf_dates[xf] : date_kind::none;
+    if (k != date_kind::none) {
+      c->kind = cell_kind::text;
+      c->text = date_text(v, k, g.from_1904);
+    } else {
+      c->kind = cell_kind::number;
+      c->number = v;
+    }
+  };
+  auto text = [&](std::uint32_t row, std::uint32_t col, std::string t) {
+    if (workbook_cell* c = put(row, col)) {
+      c->kind = cell_kind::text;
+      c->text = std::move(t);
+    }
+  };
+  for (;;) {
+    if (pos >= limit || !record_at(w, pos, r)) throw xls_error("a worksheet does not end before the next one");
+    pos = r.body + r.length;
+    if (r.type == rec_bof) {
+      ++nested;
+      continue;
+    }
+    if (r.type == rec_eof) {
+      if (nested-- == 0) break;
+      continue;
+    }
+    if (nested > 0) continue;
+    const std::size_t b = r.body, n = r.length;
+    auto need = [&](std::size_t bytes) {
+      if (n < bytes) throw xls_error("a cell record is too short");
+    };
+    if (r.type != 0x0207) pending_text = nullptr;
+    switch (r.type) {
+      case 0x00FD: {  // LABELSST
+        need(10);
+        const std::uint32_t index = le32(w, b + 6);
+        if (index >= g.strings.size()) throw xls_error("a cell refers to a shared text that is not there");
+        text(le16(w, b), le16(w, b + 2), g.strings[index]);
+        break;
+      }
+      case 0x0203:  // NUMBER
+        need(14);
+        number(le16(w, b), le16(w, b + 2), le16(w, b + 4), f64_at(w, b + 6));
+        break;
+      case 0x027E:  // RK
+        need(10);
+        number(le16(w, b), le16(w, b + 2), le16(w, b + 4), rk_value(le32(w, b + 6)));
+        break;
+      case 0x00BD: {  // MULRK
+        need(6);
+        const std::uint32_t row = le16(w, b), first = le16(w, b + 2);
+        for (std::size_t k = 0; 4 + 6 * k + 6 <= n - 2; ++k)
+          number(row, first + static_cast<std::uint32_t>(k), le16(w, b + 4 + 6 * k), rk_value(le32(w, b + 6 + 6 * k)));
+        break;
+      }
+      case 0x0204: {  // LABEL
+        need(8);
+        record_reader in(w, r);
+        in.skip(6);
+        text(le16(w, b), le16(w, b + 2), in.text16());
+        break;
+      }
+      case 0x0205:  // BOOLERR: booleans as 0 and 1, errors left out
+        need(8);
+        if (w[b + 7] == 0) number(le16(w, b), le16(w, b + 2), 0xFFFF, w[b + 6] ? 1.0 : 0.0);
+        break;
+      case 0x0006: {  // FORMULA: its result
+        need(20);
+        const std::uint32_t row = le16(w, b), col = le16(w, b + 2);
+        if (le16(w, b + 12) != 0xFFFF) {
+          number(row, col, le16(w, b + 4), f64_at(w, b + 6));
+        } else if (w[b + 6] == 0) {
+          pending_text = put(row, col);
+        } else if (w[b + 6] == 1) {
+          number(row, col, 0xFFFF, w[b + 8] ? 1.0 : 0.0);
+        } else if (w[b + 6] == 3) {
+          text(row, col, {});
+        }
+        break;
+      }
+      case 0x0207:  // STRING: the text result of the formula before it
+        if (pending_text) {
+          record_reader in(w, r);
+          pending_text->kind = cell_kind::text;
+          pending_text->text = in.text16();
+          pending_text = nullptr;
+        }
+        break;
+      case 0x0221:  // ARRAY, SHRFMLA and TABLE may stand between FORMULA and STRING
+      case 0x04BC:
+      case 0x0236:
+        break;
+      default: pending_text = nullptr; break;
+    }
   }
 }
 
@@ -629,88 +989,49 @@ bool read_xls(const std::vector<std::uint8_t>& bytes, workbook_model& book, std:
     error = "not an xls 97 file (no compound file header)";
     return false;
   }
-  if (std::string problem = compound_file_problem(bytes); !problem.empty()) {
-    error = "not a valid xls 97 file (damaged compound file: " + problem + ")";
+  std::vector<std::uint8_t> stream;
+  try {
+    stream = workbook_stream_of(bytes);
+  } catch (const xls_error& e) {
+    const std::string what = e.what();
+    error = what == "older spreadsheet version" ? "not an xls 97 file (older spreadsheet version)"
+                                                : "not a valid xls 97 file (damaged compound file: " + what + ")";
+    return false;
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory";
     return false;
   }
-  temporary_file file;
-  if (!file.write(bytes)) {
-    error = "no temporary file could be written";
-    return false;
-  }
-  const void* handle = nullptr;
-  int rc = freexl_open(file.path().c_str(), &handle);
-  struct closer {
-    const void* h;
-    ~closer() {
-      if (h) freexl_close(h);
-    }
-  } close_it{handle};
-  if (rc != FREEXL_OK) {
-    error = freexl_message(rc);
-    return false;
-  }
-  unsigned int biff = 0, password = 0, sheet_count = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_VERSION, &biff) != FREEXL_OK || biff != FREEXL_BIFF_VER_8) {
-    error = "not an xls 97 file (older spreadsheet version)";
-    return false;
-  }
-  if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED) {
-    error = "the file is protected by a password";
-    return false;
-  }
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheet_count) != FREEXL_OK || sheet_count == 0) {
-    error = "the file holds no worksheet";
-    return false;
-  }
-  workbook_model result;
-  result.sheets.clear();
-  result.version = workbook_file_version::xls97;
-  for (unsigned short i = 0; i < sheet_count; ++i) {
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, i, &name) != FREEXL_OK || freexl_select_active_worksheet(handle, i) != FREEXL_OK) {
-      error = "worksheet " + std::to_string(i + 1) + " cannot be read";
+  try {
+    const workbook_globals globals = read_globals(stream);
+    if (globals.sheets.empty()) {
+      error = "the file holds no worksheet";
       return false;
     }
-    result.sheets.emplace_back(name ? std::string(name) : std::string());
-    worksheet& sheet = result.sheets.back();
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
-      error = "worksheet " + std::to_string(i + 1) + " cannot be read";
-      return false;
+    workbook_model result;
+    result.sheets.clear();
+    result.version = workbook_file_version::xls97;
+    // Worksheets lie one after the other behind the globals, so that every
+    // record is read once.
+    std::vector<std::size_t> starts;
+    for (const sheet_entry& e : globals.sheets) starts.push_back(e.position);
+    std::sort(starts.begin(), starts.end());
+    if (starts.front() < globals.end || std::adjacent_find(starts.begin(), starts.end()) != starts.end())
+      throw xls_error("worksheet position");
+    for (const sheet_entry& e : globals.sheets) {
+      const auto next = std::upper_bound(starts.begin(), starts.end(), e.position);
+      result.sheets.emplace_back(e.name);
+      read_sheet(stream, globals, e, next == starts.end() ? stream.size() : *next, result.sheets.back());
     }
-    for (unsigned int r = 0; r < rows && r < static_cast<unsigned>(max_xls_rows); ++r) {
-      for (unsigned short c = 0; c < cols && c < max_xls_cols; ++c) {
-        FreeXL_CellValue v;
-        if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-          error = "cell " + std::to_string(r + 1) + "/" + std::to_string(c + 1) + " cannot be read";
-          return false;
-        }
-        workbook_cell cell;
-        switch (v.type) {
-          case FREEXL_CELL_INT:
-            cell.kind = cell_kind::number;
-            cell.number = v.value.int_value;
-            break;
-          case FREEXL_CELL_DOUBLE:
-            cell.kind = cell_kind::number;
-            cell.number = v.value.double_value;
-            break;
-          case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT:
-          case FREEXL_CELL_DATE:
-          case FREEXL_CELL_DATETIME:
-          case FREEXL_CELL_TIME:
-            cell.kind = cell_kind::text;
-            cell.text = v.value.text_value ? v.value.text_value : "";
-            break;
-          default: continue;
-        }
-        *sheet.cell_for_writing(static_cast<int>(r), c) = std::move(cell);
-      }
-    }
+    book = std::move(result);
+    return true;
+  } catch (const xls_error& e) {
+    const std::string what = e.what();
+    if (what == "protected") error = "the file is protected by a password";
+    else if (what == "older spreadsheet version") error = "not an xls 97 file (older spreadsheet version)";
+    else error = "not a valid xls 97 file (" + what + ")";
+    return false;
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory";
+    return false;
   }
-  book = std::move(result);
-  return true;
 }

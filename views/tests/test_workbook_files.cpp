@@ -351,4 +351,73 @@ TEST(WorkbookLibreOffice, ConvertsOurFilesToTheExpectedValues) {
   fs::remove_all(dir);
 }
 
+TEST(WorkbookLibreOffice, OurXlsReaderReadsTheRecordsLibreOfficeWrites) {
+  // LibreOffice writes the records our writer leaves out: RK and MULRK
+  // numbers, formulas with their number and text results, date formats and
+  // a shared string table continued over several records.
+  std::string soffice = soffice_path();
+  if (soffice.empty()) GTEST_SKIP() << "soffice is not installed";
+  fs::path dir = temp_dir("office_xls");
+  fs::create_directories(dir / "home");
+  workbook_model m;
+  worksheet& a = m.sheets.front();
+  a.set_name("Data");
+  auto put_number = [](worksheet& s, int r, int c, double v, const std::string& format = {}) {
+    workbook_cell* cell = s.cell_for_writing(r, c);
+    cell->kind = cell_kind::number;
+    cell->number = v;
+    cell->number_format = format;
+  };
+  auto put_text = [](worksheet& s, int r, int c, const std::string& t) {
+    workbook_cell* cell = s.cell_for_writing(r, c);
+    cell->kind = cell_kind::text;
+    cell->text = t;
+  };
+  for (int c = 0; c < 6; ++c) put_number(a, 0, c, c + 1);  // a row of small integers: MULRK
+  put_number(a, 1, 0, 0.1);
+  put_number(a, 1, 1, -2.5e-7);
+  put_number(a, 1, 2, 123456789.25);
+  put_text(a, 2, 0, "\xce\x94n and \xc3\xa4");
+  put_number(a, 3, 0, 45352, "yyyy-mm-dd");  // 2024-03-01
+  workbook_cell* f = a.cell_for_writing(4, 0);
+  f->kind = cell_kind::formula;
+  f->formula = "A1*10";
+  workbook_cell* g = a.cell_for_writing(4, 1);
+  g->kind = cell_kind::formula;
+  g->formula = "CONCATENATE(\"x\",\"y\")";
+  m.sheets.emplace_back("Texts");
+  for (int r = 0; r < 400; ++r) put_text(m.sheets.back(), r, 0, "text " + std::to_string(r) + std::string(40, 'z'));
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(write_xlsx(m, bytes, error)) << error;
+  ASSERT_TRUE(save_file_atomically((dir / "source.xlsx").string(), bytes));
+  std::string command = "cd '" + dir.string() + "' && HOME='" + (dir / "home").string() + "' '" + soffice +
+                        "' --headless --convert-to xls --outdir '" + (dir / "out").string() +
+                        "' source.xlsx > convert.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  auto xls = read_file_bytes((dir / "out" / "source.xls").string());
+  ASSERT_TRUE(xls.has_value());
+  workbook_model back;
+  ASSERT_TRUE(read_xls(*xls, back, error)) << error;
+  ASSERT_EQ(back.sheets.size(), 2u);
+  EXPECT_EQ(back.sheets[0].name(), "Data");
+  EXPECT_EQ(back.sheets[1].name(), "Texts");
+  const worksheet& d = back.sheets[0];
+  for (int c = 0; c < 6; ++c) {
+    ASSERT_NE(d.cell(0, c), nullptr) << c;
+    EXPECT_EQ(d.cell(0, c)->kind, cell_kind::number);
+    EXPECT_EQ(d.cell(0, c)->number, c + 1);
+  }
+  EXPECT_DOUBLE_EQ(d.cell(1, 0)->number, 0.1);
+  EXPECT_DOUBLE_EQ(d.cell(1, 1)->number, -2.5e-7);
+  EXPECT_DOUBLE_EQ(d.cell(1, 2)->number, 123456789.25);
+  EXPECT_EQ(d.cell(2, 0)->text, "\xce\x94n and \xc3\xa4");
+  EXPECT_EQ(d.cell(3, 0)->text, "2024-03-01");
+  EXPECT_EQ(d.cell(4, 0)->kind, cell_kind::number);
+  EXPECT_EQ(d.cell(4, 0)->number, 10);
+  EXPECT_EQ(d.cell(4, 1)->text, "xy");
+  for (int r = 0; r < 400; ++r) EXPECT_EQ(back.sheets[1].value_text(r, 0), "text " + std::to_string(r) + std::string(40, 'z'));
+  fs::remove_all(dir);
+}
+
 }  // namespace
