@@ -14,6 +14,11 @@ class matrix_type {
   double& operator()(int i, int j) { return a_[static_cast<std::size_t>((i - 1) * max_order + (j - 1))]; }
   double operator()(int i, int j) const { return a_[static_cast<std::size_t>((i - 1) * max_order + (j - 1))]; }
   void clear() { a_.fill(0.0); }
+  // Zeroes the leading n x n block only.
+  void clear(int n) {
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) (*this)(i, j) = 0.0;
+  }
 
  private:
   std::array<double, max_order * max_order> a_{};

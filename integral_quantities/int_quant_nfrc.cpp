@@ -22,6 +22,7 @@ double power(double x, double p) {
   return std::exp(p * std::log(x));
 }
 double positive_part(double x) { return (x + std::fabs(x)) / 2.0; }
+double fourth(double t) { return (t * t) * (t * t); }
 
 // The solar spectrum of the ISO 15099 absorption: ASTM E891-87 points 1..106.
 constexpr int astm_first = 1, astm_last = 106;
@@ -264,7 +265,7 @@ bool nfrc_ufactor::run_solver() {
   }
   theta_last_iteration = theta;
   thetas_last_iteration = thetas;
-  m.clear();
+  m.clear(n);
   for (int i = 1; i <= n; ++i) m(i, i) = 1.0;
   for (int i = 2; i <= n - 1; ++i) {
     const double reflect = static_cast<float>(1.0 - e(i));
@@ -286,9 +287,9 @@ bool nfrc_ufactor::run_solver() {
   bool stable = false;
   for (passes = 0; passes < max_passes && !stable;) {
     for (int i = 1; i <= n; ++i)
-      s(i) = static_cast<float>(e(i) * sigma * std::pow(thetas(i), 4));
-    qr_sky = static_cast<float>(emissivity_sky * sigma * std::pow(static_cast<double>(theta_sky), 4));
-    qr_room = static_cast<float>(emissivity_room * sigma * std::pow(static_cast<double>(theta_room), 4));
+      s(i) = static_cast<float>(e(i) * sigma * fourth(thetas(i)));
+    qr_sky = static_cast<float>(emissivity_sky * sigma * fourth(theta_sky));
+    qr_room = static_cast<float>(emissivity_room * sigma * fourth(theta_room));
     s(1) += (1.0 - e(1)) * qr_sky;
     s(n) += (1.0 - e(n)) * qr_room;
     matrix_mult(m, s, qr, n);
@@ -341,10 +342,9 @@ bool nfrc_ufactor::run_solver() {
   //   (theta_p - theta_(p-1))/r_(p-1) + (theta_p - theta_(p+1))/r_p = qabs_p,
   // with theta_amb through r0 outside and theta_room through r_(N+1) inside.
   {
-    matrix_type a;
-    a.clear();
+    matrix_type& a = balance_;
+    a.clear(panes);
     vektor b;
-    b.clear();
     for (int p = 1; p <= panes; ++p) {
       const double left = p == 1 ? r0 : r(p - 1), right = r(p);
       a(p, p) = 1.0 / left + 1.0 / right;

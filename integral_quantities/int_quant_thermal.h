@@ -324,6 +324,7 @@ class nfrc_ufactor : public u {
   double heat_flow_to_room() const { return (static_cast<double>(hc_in) + hr_in) * (thetas(2 * gas_count + 2) - theta_room); }
 
   iq_layer_stack* stack_ = nullptr;  // the stack being solved (during compute)
+  matrix_type balance_;              // the final heat balance of the panes
 };
 
 class nfrc_ufactor_summer : public nfrc_ufactor {
