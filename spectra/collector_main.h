@@ -31,6 +31,7 @@
 class drawing_surface;
 class nv_generic_complex_field;
 class scan_data;
+class workbook_service;
 
 inline constexpr long double gate_collector_3d = 1.655L;            // above
 inline constexpr long double gate_collector_control_chars = 3.34L;  // above
@@ -115,6 +116,34 @@ class Tcollector_main : public Ty_field {
   int import_scan(const scan_data& scan, const std::string& file_name);
   // The list's "Import": one file into entry index (grid not restored).
   bool onlyimport(int index, const std::string& file, int filter_index);
+
+  // ----- workbook exchange (the program's workbook; nothing without one) -----
+  // Column (or row) i of the block whose start cell is (row, col), 1-based,
+  // from `offset` rows (columns) further on, resampled onto an equidistant
+  // grid into the collector's own spectrum; the unit from the collector's
+  // caption. Fewer than 3 pairs: "Warning: not enough data points!" and the
+  // spectrum stays as it was (false).
+  bool import_workbook_from_col(workbook_service& book, const std::string& sheet, int row, int col, int offset, int i);
+  bool import_workbook_from_row(workbook_service& book, const std::string& sheet, int row, int col, int offset, int i);
+  // The four block imports; each answers the number of entries added.
+  int Import_x_y1y2_from_data_columns(const std::string& sheet, int row, int col);
+  int Import_p1p2_x_y1y2_from_data_columns(const std::string& sheet, int row, int col);
+  int Import_x_y1y2_from_data_rows(const std::string& sheet, int row, int col);
+  int Import_p1p2_x_y1y2_from_data_rows(const std::string& sheet, int row, int col);
+  // "Import xy downwards" / "... from left to right": one spectrum at the
+  // workbook cursor, added as "Workbook".
+  bool import_xy_downwards();
+  bool import_xy_from_left_to_right();
+  // The family as one block: downwards at A1 of the active sheet (parameters
+  // or, with spectrum names, the names and the unit in A1), or from left to
+  // right at the workbook cursor.
+  void export_workbook();
+  void export_workbook_using_spectrumnames();
+  void export_workbook_row();
+  void open_workbook();
+  // Update: reads the family again from `worksheet` at `cell_origin`.
+  void update_from_workbook();
+  void parameter_variation_finished_action();
 
   // ----- legend -----
   // "Legend parameters": five integer entries (top, left, height, mode,

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -15,6 +16,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
+#include "core/tests/null_workbook.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "spectra/collector_main.h"
@@ -49,6 +51,50 @@ std::vector<std::uint8_t> stored(Tcollector_main& c) {
   c.store_config(s);
   return s.bytes();
 }
+
+
+// One worksheet of cells as texts, for the workbook exchange.
+class cell_workbook : public null_workbook {
+ public:
+  std::map<std::pair<int, int>, std::string> cells;
+  int cursor_row = 0, cursor_col = 0;
+  void put(int r, int c, const std::string& text) { cells[{r, c}] = text; }
+  std::string active_sheet_name() const override { return "Sheet1"; }
+  int row() const override { return cursor_row; }
+  int col() const override { return cursor_col; }
+  std::string read_cell_text(const std::string&, int r, int c) override {
+    const auto it = cells.find({r, c});
+    return it == cells.end() ? std::string() : it->second;
+  }
+  double read_cell_number(const std::string& s, int r, int c) override {
+    float v = 0.0f;
+    return number_from_string(read_cell_text(s, r, c), v) ? v : 0.0;
+  }
+  bool cell_is_empty(const std::string& s, int r, int c) override { return read_cell_text(s, r, c).empty(); }
+  bool cell_contains_number(const std::string& s, int r, int c) override {
+    float v = 0.0f;
+    return number_from_string(read_cell_text(s, r, c), v);
+  }
+  void write_cell_text(const std::string&, int r, int c, const std::string& t) override { put(r, c, t); }
+  void write_cell_number(const std::string&, int r, int c, double v) override { put(r, c, std::to_string(v)); }
+  void write_cell_number_and_format(const std::string&, int r, int c, double v, int) override {
+    put(r, c, std::to_string(v));
+  }
+  double number(int r, int c) { return read_cell_number("Sheet1", r, c); }
+};
+
+struct installed_workbook {
+  cell_workbook book;
+  workbook_service* saved = report_window();
+  installed_workbook() { set_report_window(&book); }
+  ~installed_workbook() { set_report_window(saved); }
+};
+
+struct quiet_errors {
+  bool saved = show_error_message_popups;
+  quiet_errors() { show_error_message_popups = false; }
+  ~quiet_errors() { show_error_message_popups = saved; }
+};
 
 TEST(CollectedSpectrum, InterpolationUnitsAndGiveField) {
   // 0.1, 0.2, ... on 1000..2000 nm; 1500 nm is 6666.67 1/cm.
@@ -384,6 +430,96 @@ TEST(Collector, StreamsAtTheirGenerations) {
     EXPECT_EQ(target.list->item(0).filename, "kept");
     EXPECT_EQ(target.no_points, 200);
   }
+}
+
+TEST(CollectorWorkbook, BlockWithParametersSortsAndResamplesEachColumn) {
+  installed_workbook w;
+  quiet_errors quiet;
+  // B2 "d [nm]", parameters 2.5 and "thick"; x descending in column B.
+  w.book.put(2, 2, "d [nm]");
+  w.book.put(2, 3, "2.5");
+  w.book.put(2, 4, "thick");
+  const std::vector<std::array<float, 3>> rows{{600, 0.6f, 6}, {500, 0.5f, 5}, {400, 0.4f, 4}, {200, 0.2f, 2}};
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    for (int c = 0; c < 3; ++c) w.book.put(3 + static_cast<int>(k), 2 + c, std::to_string(rows[k][static_cast<std::size_t>(c)]));
+  Tcollector_main c("nm");  // a caption that names a unit
+  EXPECT_EQ(c.Import_p1p2_x_y1y2_from_data_columns("Sheet1", 2, 2), 2);
+  EXPECT_EQ(c.p_axis->text, "d [nm]");
+  EXPECT_EQ(c.parameter.mode, 2);
+  ASSERT_EQ(c.list->count(), 2);
+  // Sorted by parameter: the entry named after the text (parameter 0) first.
+  EXPECT_EQ(c.list->item(0).name, "thick");
+  EXPECT_FLOAT_EQ(c.list->item(0).parameter, 0.0f);
+  EXPECT_FLOAT_EQ(c.list->item(1).parameter, 2.5f);
+  // Resampled onto 4 points from 200 to 600 nm: 200, 333.3, 466.7, 600.
+  const Tspectrum_object& y1 = c.list->item(1);
+  EXPECT_EQ(y1.spectral_unit, spec_unit_type::nanometer);  // from the caption
+  EXPECT_FLOAT_EQ(y1.min, 200.0f);
+  EXPECT_FLOAT_EQ(y1.max, 600.0f);
+  ASSERT_EQ(y1.y_data.size(), 4u);
+  EXPECT_NEAR(y1.y_data[1], 0.2f + (1000.0f / 3 - 200) / 200 * 0.2f, 1e-6f);
+  EXPECT_NEAR(y1.y_data[2], 0.4f + (1400.0f / 3 - 400) / 100 * 0.1f, 1e-6f);
+  // A block import leaves the collector's grid at that of the last column.
+  EXPECT_EQ(c.no_points, 4);
+}
+
+TEST(CollectorWorkbook, ShortColumnsNoUnitAndTheExportsBlock) {
+  installed_workbook w;
+  quiet_errors quiet;
+  for (int r = 1; r <= 3; ++r) w.book.put(r, 1, std::to_string(r * 10));
+  w.book.put(1, 2, "1"), w.book.put(2, 2, "2"), w.book.put(3, 2, "3");
+  w.book.put(1, 3, "7"), w.book.put(2, 3, "8");  // two values only
+  Tcollector_main c("Collector");
+  c.set_data(0, 1, {9, 9});
+  EXPECT_EQ(c.Import_x_y1y2_from_data_columns("Sheet1", 1, 1), 2);
+  const Tspectrum_object& first = c.list->item(0).filename == "Column 1" ? c.list->item(0) : c.list->item(1);
+  EXPECT_EQ(first.filename, "Column 1");
+  EXPECT_EQ(first.spectral_unit, spec_unit_type::none);  // the caption names no unit
+  // The short column: the warning, and the entry holds the spectrum as it was.
+  EXPECT_EQ(c.list->count(), 2);
+  const auto& lines = message_board().lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Warning: not enough data points!"), lines.end());
+  const Tspectrum_object& second = c.list->item(0).filename == "Column 2" ? c.list->item(0) : c.list->item(1);
+  EXPECT_EQ(second.y_data, (std::vector<float>{1, 2, 3}));
+
+  // Export downwards at A1: grid in column A, parameters in row 1.
+  installed_workbook out;
+  c.list->item(0).parameter = 4;
+  c.list->item(1).parameter = 5;
+  c.export_workbook();
+  EXPECT_TRUE(out.book.read_cell_text("Sheet1", 1, 1).empty());
+  EXPECT_DOUBLE_EQ(out.book.number(2, 1), 10.0);
+  EXPECT_DOUBLE_EQ(out.book.number(4, 1), 30.0);
+  EXPECT_DOUBLE_EQ(out.book.number(1, 2), 4.0);
+  EXPECT_DOUBLE_EQ(out.book.number(1, 3), 5.0);
+  EXPECT_DOUBLE_EQ(out.book.number(3, 2) + out.book.number(3, 3), 4.0);  // both entries hold 1 2 3 at x = 20
+  c.export_workbook_using_spectrumnames();
+  EXPECT_EQ(out.book.read_cell_text("Sheet1", 1, 1), "");  // unit none
+  EXPECT_EQ(out.book.read_cell_text("Sheet1", 1, 2), c.list->item(0).name);
+}
+
+TEST(CollectorWorkbook, UpdateNeedsSheetAndOriginAndReadsTheFamilyAgain) {
+  installed_workbook w;
+  quiet_errors quiet;
+  Tcollector_main c("Collector");
+  c.copy_to_new_object("old");
+  c.read_data_from_workbook = true;
+  c.update_from_workbook();
+  EXPECT_EQ(message_board().lines().back(), "Cannot read from workbook - no worksheet defined.");
+  c.worksheet = "Sheet1";
+  c.update_from_workbook();
+  EXPECT_EQ(message_board().lines().back(), "Cannot read from workbook - no cell origin defined.");
+  EXPECT_EQ(c.list->count(), 1);  // nothing cleared
+  for (int r = 3; r <= 6; ++r) {
+    w.book.put(r, 2, std::to_string(r));
+    w.book.put(r, 3, std::to_string(r * r));
+  }
+  c.cell_origin = "B3";
+  c.update_data_after_parameter_variation = true;
+  c.parameter_variation_finished_action();
+  ASSERT_EQ(c.list->count(), 1);
+  EXPECT_EQ(c.list->item(0).filename, "Column 1");
+  EXPECT_FLOAT_EQ(c.list->item(0).y_data.back(), 36.0f);
 }
 
 }  // namespace
