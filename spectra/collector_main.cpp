@@ -298,6 +298,10 @@ bool Tcollector_main::set_legend_parameters(const std::array<std::string, 5>& en
 }
 
 void Tcollector_main::do_plot() {
+  if (collector_3d_frame_mode(plotpara->frame_mode)) {
+    if (list->data_valid_for_3D()) draw_3d();
+    return;
+  }
   // A copy is drawn, so that the entries' pens leave the stored ones alone.
   xy_plotparameter_object para;
   para.copy_from_object(*plotpara);

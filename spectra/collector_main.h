@@ -150,9 +150,31 @@ class Tcollector_main : public Ty_field {
   // width); anything else gives "Error in dialog parameters" and no change.
   bool set_legend_parameters(const std::array<std::string, 5>& entries);
 
+  // ----- 3-D views -----
+  // The 2-D button: back to f_mode_bu (1 when that is a 3-D mode); the 3-D
+  // buttons remember a 2-D frame mode (1 otherwise) and set 31, 32 or 33.
+  void set_2d_mode();
+  void set_3d_mode(std::int16_t mode);
+  // The observer buttons: "Up", "Down", "Right", "Left", "Forw.", "Backw.".
+  void observer_up();
+  void observer_down();
+  void observer_right();
+  void observer_left();
+  void observer_forward();
+  void observer_backward();
+  // The viewing base from the observer and the projected extent of the unit
+  // cube (hmin, hmax, bmin, bmax).
+  void find_scale();
+  // Picture coordinates (b, h) of a point of the unit cube.
+  void project(const vector_3& p, float& b, float& h) const;
+  // The surface in perspective with hidden lines removed (frame modes 31
+  // cross-hatch, 32 wire frame) or the grey-scale map with its colour bar (33).
+  void draw_3d();
+
   // ----- drawing -----
   // The 2-D family (frame, axes, every active entry in its pen and line
   // type, the legend of at most 50 entries) on the program-wide surface.
+  // Frame modes 31 to 33 draw the 3-D views when every entry holds points.
   void do_plot();
   // Ranges from the grid (x) and the active entries (y), 5 % margins.
   void auto_scale_graphics(bool x, bool y);

@@ -522,4 +522,128 @@ TEST(CollectorWorkbook, UpdateNeedsSheetAndOriginAndReadsTheFamilyAgain) {
   EXPECT_FLOAT_EQ(c.list->item(0).y_data.back(), 36.0f);
 }
 
+TEST(Collector3d, ModeAndObserverButtons) {
+  Tcollector_main c;
+  c.plotpara->frame_mode = 3;
+  c.set_3d_mode(32);
+  EXPECT_EQ(c.f_mode_bu, 3);
+  c.set_3d_mode(31);  // from one 3-D mode to another: the 2-D mode becomes 1
+  EXPECT_EQ(c.f_mode_bu, 1);
+  c.set_2d_mode();
+  EXPECT_EQ(c.plotpara->frame_mode, 1);
+  c.plotpara->frame_mode = 5;
+  c.set_3d_mode(33);
+  c.set_2d_mode();
+  EXPECT_EQ(c.plotpara->frame_mode, 5);
+
+  c.beobachter.z = 0.2f;
+  c.observer_down();
+  EXPECT_EQ(c.beobachter.z, 0.0f);
+  c.observer_up();
+  EXPECT_EQ(c.beobachter.z, 0.5f);
+  c.phi_i = -85;
+  c.observer_left();
+  EXPECT_EQ(c.phi_i, -85);
+  c.phi_i = -45;
+  c.observer_right();
+  EXPECT_EQ(c.phi_i, -40);
+  EXPECT_NEAR(c.beobachter.x, 5.0 * std::cos(-40.0 * M_PI / 180.0), 1e-5);
+  EXPECT_NEAR(c.beobachter.y, 5.0 * std::sin(-40.0 * M_PI / 180.0), 1e-5);
+  c.observer_forward();
+  EXPECT_EQ(c.abstand, 4.0f);
+  c.observer_backward();
+  EXPECT_EQ(c.abstand, 5.0f);
+}
+
+// The default observer looks at the unit cube from (5 cos -45, 5 sin -45, 2):
+// the viewing base is e_phi = (1, 1, 0)/sqrt 2 and e_norm = (-1, 1, 0)/sqrt 2.
+TEST(Collector3d, ViewingBaseOfTheDefaultObserver) {
+  Tcollector_main c;
+  c.find_scale();
+  EXPECT_NEAR(c.e_phi.x, M_SQRT1_2, 1e-6);
+  EXPECT_NEAR(c.e_phi.y, M_SQRT1_2, 1e-6);
+  EXPECT_NEAR(c.e_norm.x, -M_SQRT1_2, 1e-6);
+  EXPECT_NEAR(c.e_norm.y, M_SQRT1_2, 1e-6);
+  // Perspective by hand: the corner (0, 0, 0) is 5 away along e_norm and 2
+  // below the observer.
+  float b = 0, h = 0;
+  c.project({0, 0, 0}, b, h);
+  EXPECT_NEAR(b, 0.0, 1e-6);
+  EXPECT_NEAR(h, -2.0 / 5.0, 1e-6);
+  c.project({1, 1, 1}, b, h);
+  // (1, 1) lies on the e_phi line through the origin: the same depth, 5.
+  EXPECT_NEAR(b, M_SQRT2 / 5.0, 1e-6);
+  EXPECT_NEAR(h, -1.0 / 5.0, 1e-6);
+  // The extent: b from 0 (the corner line x = y = 0) to sqrt 2/5, h from the
+  // nearest floor corner (1, 0, 0) up to the top corner (0, 1, 1).
+  EXPECT_NEAR(c.bmin, 0.0, 1e-6);
+  EXPECT_NEAR(c.bmax, M_SQRT2 / 5.0, 1e-6);
+  const double near_depth = 5.0 - M_SQRT1_2, far_depth = 5.0 + M_SQRT1_2;
+  EXPECT_NEAR(c.hmin, -2.0 / near_depth, 1e-6);
+  EXPECT_NEAR(c.hmax, -1.0 / far_depth, 1e-6);
+}
+
+// A high front entry hides a low back entry behind it; a low front entry
+// leaves a high back entry in sight.
+TEST(Collector3d, TheFloatingHorizonHidesTheBackBehindTheFront) {
+  // Where a point of the unit cube lands on the page, by the projection of
+  // the default observer worked out by hand.
+  const double ox = 5 * std::cos(-M_PI / 4), oy = 5 * std::sin(-M_PI / 4), oz = 2;
+  auto picture = [&](double x, double y, double z, double& b, double& h) {
+    const double dx = x - ox, dy = y - oy, dz = z - oz;
+    const double n = (-dx + dy) * M_SQRT1_2;
+    b = (dx + dy) * M_SQRT1_2 / n;
+    h = dz / n;
+  };
+  double bmin = 1e9, bmax = -1e9, hmin = 1e9, hmax = -1e9;
+  for (int k = 0; k < 8; ++k) {
+    double b = 0, h = 0;
+    picture(k >> 2 & 1, k >> 1 & 1, k & 1, b, h);
+    bmin = std::min(bmin, b), bmax = std::max(bmax, b), hmin = std::min(hmin, h), hmax = std::max(hmax, h);
+  }
+  auto render = [&](float front, float back, recording_surface& rec) {
+    Tcollector_main c;
+    c.set_data(0, 100, std::vector<float>(101, 0.0f));
+    c.spectral_unit = spec_unit_type::wavenumber;
+    c.plotpara->y_axis->data_min = 0;
+    c.plotpara->y_axis->data_max = 1;
+    c.list->spectra.push_back(wn_spectrum(0, 100, {front, front}, 0));
+    c.list->spectra.push_back(wn_spectrum(0, 100, {back, back}, 1));
+    c.plotpara->frame_mode = 32;
+    drawing_target_scope scope(&rec, &rec, 0, 0, 2970, 2100);  // 10 pixels per mm
+    c.do_plot();
+    EXPECT_EQ(c.points_y, 2);
+    EXPECT_EQ(c.p_axis->data_max, 1.0f);
+    return c.plotpara->pen_data;
+  };
+  // Page pixels of a cube point: x axis 50 + 150 mm, parameter axis 35 + 150 mm.
+  auto pixel = [&](double x, double y, double z) {
+    double b = 0, h = 0;
+    picture(x, y, z, b, h);
+    const double mm_x = (b - bmin) * 150.0 / (bmax - bmin) + 50.0;
+    const double mm_y = (h - hmin) * 150.0 / (hmax - hmin) + 35.0;
+    return std::pair<double, double>{mm_x * 10.0, (210.0 - mm_y) * 10.0};
+  };
+  auto drawn_near = [&](const recording_surface& rec, std::int16_t pen, std::pair<double, double> p) {
+    const colorref data = drawing().pen_info[static_cast<std::size_t>(pen)].color;
+    for (const auto& l : rec.of_kind(primitive_kind::line)) {
+      if (l.pen.color != data) continue;
+      const double vx = l.x2 - l.x1, vy = l.y2 - l.y1, len2 = vx * vx + vy * vy;
+      double t = len2 > 0 ? ((p.first - l.x1) * vx + (p.second - l.y1) * vy) / len2 : 0.0;
+      t = std::clamp(t, 0.0, 1.0);
+      if (std::hypot(l.x1 + t * vx - p.first, l.y1 + t * vy - p.second) < 2.5) return true;
+    }
+    return false;
+  };
+  recording_surface high_front, low_front;
+  const std::int16_t pen = render(1, 0, high_front);
+  render(0, 1, low_front);
+  for (double x : {0.1, 0.5, 0.9}) {
+    SCOPED_TRACE(x);
+    EXPECT_TRUE(drawn_near(high_front, pen, pixel(x, 0, 1)));   // the front entry
+    EXPECT_FALSE(drawn_near(high_front, pen, pixel(x, 1, 0)));  // the back, behind it
+    EXPECT_TRUE(drawn_near(low_front, pen, pixel(x, 1, 1)));    // the back, above the front
+  }
+}
+
 }  // namespace

@@ -1,0 +1,97 @@
+// The collector's pictures drawn by Qt: the family of curves with its
+// legend, the wire frame, the cross-hatched mesh and the grey-scale map of a
+// film's reflectance against thickness, written to screenshots/.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+
+#include "core/drawing_surface.h"
+#include "core/gui/picture_export.h"
+#include "core/plot_parameters.h"
+#include "spectra/collector_main.h"
+
+namespace {
+
+class qt_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_collector_gui";
+    static char* argv[] = {name, nullptr};
+    app_ = new QGuiApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  QGuiApplication* app_ = nullptr;
+};
+
+const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_environment);
+
+// Normal-incidence reflectance of a film (n = 2.0) of thickness d (nm) on
+// glass (n = 1.5) in air, on 400 .. 1000 nm.
+void fill_family(Tcollector_main& c) {
+  c.set_data(400, 1000, std::vector<float>(121, 0.0f));
+  c.spectral_unit = spec_unit_type::nanometer;
+  c.plotpara->title = "Film on glass";
+  c.plotpara->x_axis->text = "Wavelength";
+  c.plotpara->x_axis->unit_str = "nm";
+  c.plotpara->x_axis->data_min = 400;
+  c.plotpara->x_axis->data_max = 1000;
+  c.plotpara->x_axis->tick_length = 100;
+  c.plotpara->y_axis->text = "Reflectance";
+  c.plotpara->y_axis->data_min = 0;
+  c.plotpara->y_axis->data_max = 0.3f;
+  c.plotpara->y_axis->tick_length = 0.05f;
+  c.plotpara->y_axis->decimals = 2;
+  c.p_axis->text = "Thickness [nm]";
+  c.p_axis->decimals = 0;
+  c.p_axis->tick_length = 50;
+  const double n0 = 1.0, n1 = 2.0, n2 = 1.5;
+  const double r01 = (n0 - n1) / (n0 + n1), r12 = (n1 - n2) / (n1 + n2);
+  for (int k = 0; k < 7; ++k) {
+    const double d = 100.0 + 50.0 * k;
+    std::vector<float> y(121);
+    for (int i = 0; i < 121; ++i) {
+      const double lambda = 400.0 + 5.0 * i, delta = 4.0 * M_PI * n1 * d / lambda;
+      const double num = r01 * r01 + r12 * r12 + 2 * r01 * r12 * std::cos(delta);
+      const double den = 1 + r01 * r01 * r12 * r12 + 2 * r01 * r12 * std::cos(delta);
+      y[static_cast<std::size_t>(i)] = static_cast<float>(num / den);
+    }
+    c.set_values(y);
+    c.copy_to_new_object_3("d = " + std::to_string(static_cast<int>(d)) + " nm", std::to_string(d));
+  }
+  c.sort();
+  c.list->autocolor();
+}
+
+TEST(CollectorPictures, FamilyWireFrameMeshAndGreyMap) {
+  std::filesystem::create_directories("../screenshots");
+  for (int mode : {1, 32, 31, 33}) {
+    SCOPED_TRACE(mode);
+    Tcollector_main c;
+    fill_family(c);
+    c.plotpara->frame_mode = static_cast<std::int16_t>(mode);
+    const std::string file = "../screenshots/collector_frame_mode_" + std::to_string(mode) + ".png";
+    ASSERT_TRUE(export_png_to_file(file, [&] { c.do_plot(); }, 1300, 920));
+    QImage image(QString::fromStdString(file));
+    ASSERT_FALSE(image.isNull());
+    // Something beyond the frame was drawn in colour (the curves, the mesh or the map).
+    int coloured = 0;
+    for (int y = 0; y < image.height(); y += 2)
+      for (int x = 0; x < image.width(); x += 2) {
+        const QColor p = image.pixelColor(x, y);
+        if (p.saturation() > 80) ++coloured;
+      }
+    EXPECT_GT(coloured, 200);
+  }
+}
+
+}  // namespace
