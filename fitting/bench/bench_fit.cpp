@@ -175,6 +175,17 @@ struct engine_pane {
     list.data_changed = true;
     return t;
   }
+  // Position of a material's term of a type.
+  static int term_index(nv_df_model* material, const std::string& type) {
+    const nv_susceptibility_controller& list = *material->suscept_list;
+    for (int i = 0; i < list.term_count(); ++i)
+      if (list.term(i)->type_spec == type) return i;
+    return -1;
+  }
+  template <class Term>
+  static Term* term_of(nv_df_model* material, const std::string& type) {
+    return static_cast<Term*>(material->suscept_list->term(term_index(material, type)));
+  }
 
   engine_pane() {
     ito = model(m, "ITO");
@@ -222,20 +233,22 @@ struct engine_pane {
     const int ito_index = m.the_df_list->object_index("ITO"), tio_index = m.the_df_list->object_index("TiOx");
     add(fit_source_layer, 1, -1, 1, 10.0f, 400.0f);
     add(fit_source_layer, 2, -1, 1, 5.0f, 200.0f);
-    add(fit_source_susceptibility, ito_index, 1, 1, 5000.0f, 30000.0f);   // omega_p
-    add(fit_source_susceptibility, ito_index, 1, 2, 100.0f, 5000.0f);     // omega_tau
-    add(fit_source_susceptibility, tio_index, 1, 2, 20000.0f, 35000.0f);  // OJL gap E0
-    add(fit_source_susceptibility, ito_index, 0, 1, 2.0f, 6.0f);          // background
+    const int drude_index = term_index(ito, "Drude model"), gap_index = term_index(tio, "OJL interband transition"),
+              background_index = term_index(ito, "Dielectric background");
+    add(fit_source_susceptibility, ito_index, drude_index, 1, 5000.0f, 30000.0f);  // omega_p
+    add(fit_source_susceptibility, ito_index, drude_index, 2, 100.0f, 5000.0f);    // omega_tau
+    add(fit_source_susceptibility, tio_index, gap_index, 2, 20000.0f, 35000.0f);   // OJL gap E0
+    add(fit_source_susceptibility, ito_index, background_index, 1, 2.0f, 6.0f);    // background
   }
 
   void set_start() {
     ito_film->thickness = 130e-7f;
     tio_film->thickness = 48e-7f;
-    auto* drude = static_cast<drude_model*>(ito->suscept_list->term(1));
+    auto* drude = term_of<drude_model>(ito, "Drude model");
     drude->omega_p = 15000.0f;
     drude->omega_tau = 1500.0f;
-    static_cast<ojl*>(tio->suscept_list->term(1))->set_fit_parameter(2, 28000.0f);
-    static_cast<dielectric_background*>(ito->suscept_list->term(0))->real_p = 3.5f;
+    term_of<ojl>(tio, "OJL interband transition")->set_fit_parameter(2, 28000.0f);
+    term_of<dielectric_background>(ito, "Dielectric background")->real_p = 3.5f;
     ito->suscept_list->data_changed = true;
     tio->suscept_list->data_changed = true;
     m.the_fit_parameters->get_values_from_sources();
@@ -270,11 +283,12 @@ void BM_fit_engine_coated_pane_6_parameters(benchmark::State& state) {
     m.max_fit_iterations = 400;
     double wall_seconds = 0.0, model_seconds = 0.0;
     long evaluations = 0;
-    float final_deviation = 0.0f;
+    float final_deviation = 0.0f, start_deviation = 0.0f;
     for (auto _ : state) {
       state.PauseTiming();
       pane.set_start();
       m.update_data();
+      start_deviation = m.fit_deviation();
       pane.m.model_seconds = 0.0;
       pane.m.evaluations = 0;
       state.ResumeTiming();
@@ -297,6 +311,7 @@ void BM_fit_engine_coated_pane_6_parameters(benchmark::State& state) {
       state.counters["model_us_per_eval"] = per_eval * 1e6;
       state.counters["overhead_percent"] = 100.0 * overhead / per_eval;
       state.counters["evaluations"] = static_cast<double>(evaluations) / static_cast<double>(state.iterations());
+      state.counters["start_deviation"] = start_deviation;
       state.counters["final_deviation"] = final_deviation;
     }
   }

@@ -6,35 +6,39 @@
 //
 // Arithmetic limit of one layer step, counted in floating-point operations
 // (a complex multiply is 4 mul + 2 add, a complex add 2 add):
-// - shared by s and p (one scalar pass): admittance q and eta_p about 17 ops,
-//   2 square roots and 2 divisions; phase factor exp(-a)(cos b + i sin b) by
-//   polynomials about 75 ops, Phi^2 6 ops: about 100 ops;
-// - per polarisation: Fresnel coefficient 15 ops and a division, tau, tau',
-//   rho' 3, X = R Phi^2 and rho' X 12, D and its reciprocal 7 and a division,
-//   R_AB 20, R_BA 26, T_AB and T_BA 36: about 120 ops and 2 divisions.
-// Per layer, point and polarisation that is about 170 ops and 3 divisions or
-// roots. One core issues 2 multiplies and 2 adds per cycle, each on two packed
-// doubles (s and p side by side): at most 8 ops per cycle, with the scalar
-// shared part at 4 per cycle; about (100/4 + 120/4) / 2 = 28 cycles per layer
-// and polarisation, and the dependency chain R_AB -> D -> 1/D -> R_AB (about
-// 46 cycles per layer, both polarisations in one chain) gives 23. At 3 GHz the
-// limit is therefore about 8 to 9 ns per layer, point and polarisation.
-// Measured (one core with taskset, best and median of 5 repetitions of 0.5 s,
-// on a shared 8-core machine; callgrind instructions per point for s and p):
-//   compact kernel, s and p per call      32 ns          5900 instructions
-//   compact kernel, one call per pol.     38 to 40 ns    7300 (both calls)
-//   compute_r_t, one call per pol.        32 to 36 ns    8200 (both calls)
-//   batch, compact kernel, SSE2 / AVX2    21 / 11.7 to 12.1 ns    5200 / 2160
-//   batch, compute_r_t,    SSE2 / AVX2    17.5 / 8.7 to 9.0 ns    5080 / 2100
+// - shared by s and p: generalised index q (2 roots, 1 division) and the p
+//   admittance eps/q (1 division), about 30 ops; phase factor
+//   exp(-a)(cos b + i sin b) by polynomials about 75 ops, P^2 6 ops;
+// - per polarisation: Fresnel coefficient (1 division) and tau, tau', rho',
+//   tau tau' about 25 ops; per side of the part one recursion step: X = R P^2,
+//   rho' X, D, 1/|D|^2 (1 division), R and T about 50 ops, two sides 100 ops.
+// Per layer, point and polarisation: about 180 ops and 5 divisions or roots
+// (2 roots and 2 divisions shared by s and p, 3 divisions of its own).
+// The vector bodies use no fused multiply-add (every lane must round as the
+// per-point code). A core that issues two 4-wide multiplies and two 4-wide
+// adds per cycle (the AMD Zen cores; an Intel core with two FMA ports issues
+// half of that without FMA) does 16 ops per cycle: about 11 cycles per layer,
+// point and polarisation, 3.8 ns at 3 GHz and 5.4 ns at 2.1 GHz. The divider
+// (about 5 cycles per 4-wide division or root, 10 per layer and vector of 4
+// points and both polarisations: about 6 cycles per layer, point and
+// polarisation) runs beside it. The recursion chain R -> D -> 1/|D|^2 -> R
+// (about 45 cycles) is hidden by the four independent recursions (two
+// polarisations, two sides) and the four lanes.
+//
+// Measured on a shared 8-core AMD EPYC at 2.1 GHz (AVX2, one core with
+// taskset, the machine otherwise busy; figures vary by about 10 %):
+//   compact kernel, s and p per call      38 ns per layer, point and polarisation
+//   compact kernel, one call per pol.     47 ns
+//   compute_r_t, one call per pol.        40 ns
+//   batch, compact kernel, SSE2 / AVX2    27 / 15 ns
+//   batch, compute_r_t,    SSE2 / AVX2    23 / 11 to 12 ns (glazing: pane and 10 films)
+//   batch, compute_r_t, 10 films on a substrate, AVX2: 80 to 100 ns per point
+//     and polarisation, 20 ns of it fixed per point and polarisation (the
+//     films alone: 6 to 8 ns per layer, point and polarisation); the part
+//     next to the exit medium only computes the side the light comes from.
 // The batch entries (layers/batch_kernel.h) hold neighbouring points of the
 // grid in the lanes of a vector, so that the shared part (admittances, phase
-// factors) is vectorised too and two (SSE2) or four (AVX2) independent
-// recursions overlap. With four lanes the same count gives 340 ops per layer
-// and point at 8 per cycle, about 21 cycles per layer and polarisation (the
-// ten divisions and roots per layer and four points run on their own unit at
-// about 10 cycles); at 3 GHz about 7 ns. The AVX2 batch runs at about 1.3
-// (compute_r_t) and 1.7 (compact kernel) times that. Before the batch entries
-// the per-point figures were 34, 42 and 42 ns.
+// factors) is vectorised too and several independent recursions overlap.
 
 #include <benchmark/benchmark.h>
 
