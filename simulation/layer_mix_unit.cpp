@@ -215,30 +215,45 @@ void Tlayer_average::recalc() {
     auto at = [&](float x, float angle, int p, float& R, float& T) {
       layer_stack->compute_r_t(x, angle, static_cast<std::uint8_t>(p), R, T);
     };
+    // The stack's whole grid in one pass where that gives the point-by-point
+    // values (as for a single spectrum); the stack is then left as the
+    // angle loop below leaves it.
+    const bool from_grid = stack_grid_applies(type, pol, n_angles) && compute_stack_grid(n_angles);
+    if (from_grid && n_angles > 0) {
+      const float last = angle_distribution->get_angle(n_angles);
+      layer_stack->flip_stack = last > 90.0f && last <= 180.0f;
+    }
     for (std::int32_t i = 0; i < no_points; ++i) {
       const float x = wavenumber_from_point(i);
-      layer_stack->prepare_wavenumber_new(x, incidence_angle);
-      if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
       float Rs = 0, Ts = 0, Rp = 0, Tp = 0, R = 0, T = 0;
-      auto accumulate = [&](float angle, float w) {
-        float r = 0, t = 0;
-        if (pol == 2) {
-          at(x, angle, 0, r, t);
-          Rs += w * r, Ts += w * t;
-          at(x, angle, 1, r, t);
-          Rp += w * r, Tp += w * t;
+      if (from_grid) {
+        const layers::sp_results& sum = grid_sums_[static_cast<std::size_t>(i)];
+        Rs = sum.refl[0], Ts = sum.trans[0], Rp = sum.refl[1], Tp = sum.trans[1];
+        if (pol != 2) R = sum.refl[pol], T = sum.trans[pol];
+      }
+      if (!from_grid) {
+        layer_stack->prepare_wavenumber_new(x, incidence_angle);
+        if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
+        auto accumulate = [&](float angle, float w) {
+          float r = 0, t = 0;
+          if (pol == 2) {
+            at(x, angle, 0, r, t);
+            Rs += w * r, Ts += w * t;
+            at(x, angle, 1, r, t);
+            Rp += w * r, Tp += w * t;
+          } else {
+            at(x, angle, pol, r, t);
+            R += w * r, T += w * t;
+          }
+        };
+        if (n_angles == 0) {
+          accumulate(incidence_angle, 1.0f);
         } else {
-          at(x, angle, pol, r, t);
-          R += w * r, T += w * t;
-        }
-      };
-      if (n_angles == 0) {
-        accumulate(incidence_angle, 1.0f);
-      } else {
-        for (int a = 1; a <= n_angles; ++a) {
-          incidence_angle = angle_distribution->get_angle(a);
-          layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
-          accumulate(incidence_angle, angle_distribution->get_weight(a));
+          for (int a = 1; a <= n_angles; ++a) {
+            incidence_angle = angle_distribution->get_angle(a);
+            layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
+            accumulate(incidence_angle, angle_distribution->get_weight(a));
+          }
         }
       }
       float v = pol == 2 ? mixed_spectrum_value(type, polarization_field->interpol(x), Rs, Ts, Rp, Tp)

@@ -330,7 +330,6 @@ class TSpectrum_simulation : public Ty_field {
   int stack_layer_count() const;
   bool stack_layer_index(int k, float wavenumber, float& n, float& kappa) const;
 
- private:
   // The stack's intensities over the whole grid in one pass (the stack's
   // batch kernel), kept between recalculations so that a fit does not
   // allocate them again. Per point they are those of the point-by-point

@@ -185,6 +185,71 @@ TEST_F(StackSpectra, LayerMixOfTwoIdenticalStacksEqualsOne) {
   EXPECT_FALSE(mix.delete_ok(one));
 }
 
+// The layer mix through the stacks' grid pass: every point is the weighted
+// sum of the point-by-point values of its stacks (one angle or an angle
+// list, one polarisation or both, reflectance and ATR).
+TEST_F(StackSpectra, LayerMixGivesThePointByPointWeightedSums) {
+  constant_material metal{"Metal", {-8.0, 1.5}};
+  Tlayer_controller one, two;
+  coated(one);
+  add_layer<halfspace>(two, air, 0.0f);
+  add_layer<thin_film>(two, metal, 9e-7f);
+  add_layer<thin_film>(two, film, 50e-7f);
+  add_layer<halfspace>(two, glass, 0.0f);
+  const float weights[2] = {0.7f, 0.4f};
+  for (const int type : {0, 1, 2})
+    for (const std::uint8_t pol : {0, 1, 2})
+      for (const int n_angles : {0, 2}) {
+        Tlayer_average mix{"mix"};
+        mix.spectrum_type = static_cast<std::uint8_t>(type);
+        mix.polarization_type = pol;
+        mix.atr_n = 4.0f;
+        mix.incidence_angle = 35.0f;
+        mix.angle_distribution->set_no_points(n_angles);
+        if (n_angles) {
+          mix.angle_distribution->set_angle(1, 20.0f);
+          mix.angle_distribution->set_angle(2, 55.0f);
+          mix.angle_distribution->set_weight(1, 0.3f);
+          mix.angle_distribution->set_weight(2, 0.7f);
+        }
+        mix.the_layer_list->add_stack(&one, weights[0]);
+        mix.the_layer_list->add_stack(&two, weights[1]);
+        mix.set_range(400.0f, 900.0f, 13, spec_unit_type::nanometer);
+        mix.recalc();
+        std::vector<float> expected(13, 0.0f);
+        Tlayer_controller* stacks[2] = {&one, &two};
+        for (int k = 0; k < 2; ++k) {
+          ASSERT_TRUE(stacks[k]->prepare_layer_list_new());
+          for (std::int32_t i = 0; i < 13; ++i) {
+            const float x = mix.wavenumber_from_point(i);
+            float sums[2][2] = {{0, 0}, {0, 0}};
+            for (int a = 0; a < (n_angles ? n_angles : 1); ++a) {
+              const float angle = n_angles ? (a == 0 ? 20.0f : 55.0f) : 35.0f;
+              const float w = n_angles ? (a == 0 ? 0.3f : 0.7f) : 1.0f;
+              for (std::uint8_t p = 0; p < 2; ++p) {
+                stacks[k]->prepare_wavenumber_new(x, angle);
+                if (type == 2) {
+                  stacks[k]->comp.simple_layer_list.back().re_epsilon = 4.0f;
+                  stacks[k]->comp.simple_layer_list.back().im_epsilon = 0.0f;
+                }
+                float r = 0, t = 0;
+                stacks[k]->compute_r_t(x, angle, p, r, t);
+                sums[p][0] += w * r;
+                sums[p][1] += w * t;
+              }
+            }
+            const float v = pol == 2 ? mixed_spectrum_value(type, mix.polarization_field->interpol(x), sums[0][0],
+                                                            sums[0][1], sums[1][0], sums[1][1])
+                                     : spectrum_value_of_type(type, sums[pol][0], sums[pol][1]);
+            expected[static_cast<std::size_t>(i)] += weights[k] * v;
+          }
+        }
+        for (std::size_t i = 0; i < expected.size(); ++i)
+          EXPECT_EQ(mix.y_data[i], expected[i]) << "type " << type << " pol " << int(pol) << " angles " << n_angles
+                                                << " point " << i;
+      }
+}
+
 TEST_F(StackSpectra, EllipsometryStackAverageFollowsItsDefinition) {
   Tlayer_controller one, two;
   coated(one);
