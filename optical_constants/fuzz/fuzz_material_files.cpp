@@ -1,0 +1,83 @@
+// libFuzzer target: material files and n-k tables from arbitrary bytes.
+//
+// The first byte picks the reader. Below 64: an object file (".dfm" and the
+// other material files: Single generation, then the object's record) read
+// into a material of the type the byte names in the material registry; a
+// refused file must leave the material exactly as it was (its object file
+// unchanged), and a loaded one must store, load and store to the same bytes.
+// From 64 on: the n-k table readers on text (the table reader, the standard
+// format of complex fields, NanoCalc and customer format 3) and the header of
+// a database material file. Nothing may crash, read out of bounds or
+// allocate beyond what the input holds.
+//
+// The corpus test (optical_constants/tests/test_fuzz_corpus_materials.cpp)
+// replays optical_constants/fuzz/corpus/material_files through this entry.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/fuzz/fuzz_support.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "core/nv_generic_vexor_object.h"
+#include "core/type_registry.h"
+#include "optical_constants/DF_Database_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/nk_file_imports.h"
+
+namespace material_files_fuzz {
+
+inline const std::vector<std::string>& types() {
+  static const std::vector<std::string> names = [] {
+    static Tdf_list registering_list;  // registers the material types
+    return object_types().type_names(material_family);
+  }();
+  return names;
+}
+
+inline void object_file(const std::string& type, const std::vector<std::uint8_t>& bytes) {
+  std::unique_ptr<vexor_object> m = object_types().create(material_family, type, "fuzz material");
+  if (!m) return;
+  const std::vector<std::uint8_t> before = m->object_file_bytes();
+  std::string error;
+  if (!m->read_object_file_bytes(bytes, &error, 0.0f)) {
+    if (error.empty() || m->object_file_bytes() != before) std::abort();
+    return;
+  }
+  const std::vector<std::uint8_t> first = m->object_file_bytes();
+  std::unique_ptr<vexor_object> again = object_types().create(material_family, type, "fuzz material");
+  if (!again->read_object_file_bytes(first, &error, 0.0f)) std::abort();
+  if (again->object_file_bytes() != first) std::abort();
+}
+
+}  // namespace material_files_fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace material_files_fuzz;
+  show_error_message_popups = false;
+  fuzz_support::fuzz_input in(data, size);
+  const unsigned reader = in.pick();
+  if (reader < 64) {
+    const auto& names = types();
+    if (!names.empty()) object_file(names[reader % names.size()], in.rest_bytes());
+    file_object_version = program_object_version;
+  } else {
+    const unsigned option = in.pick();
+    const std::string_view text = in.rest_text();
+    import_report report;
+    switch (reader % 6) {
+      case 0: (void)read_optical_table(text, static_cast<int>(option % 6), report); break;
+      case 1: (void)read_standard_complex_text(text, static_cast<int>(option % 5), option & 0x80, report); break;
+      case 2: (void)standard_complex_columns(text); break;
+      case 3: (void)nanocalc_is_cauchy(text); break;
+      case 4: (void)customer_format_3_name(text); break;
+      default: (void)parse_material_header(text); break;
+    }
+  }
+  message_board().clear();
+  return 0;
+}

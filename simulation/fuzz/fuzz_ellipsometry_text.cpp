@@ -1,0 +1,42 @@
+// libFuzzer target: the ellipsometry text formats from arbitrary bytes.
+//
+// The first byte picks the reader (standard, x-y, MM302, Jasco M150, Sopra
+// ASCII and PAE, Horiba, WVASE32), the second the display type and unit.
+// Each text is read or refused with a message; nothing may crash, read out
+// of bounds or allocate beyond what the text holds.
+//
+// The corpus test (simulation/tests/test_fuzz_corpus_ellipsometry.cpp)
+// replays simulation/fuzz/corpus/ellipsometry_text through this entry.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/fuzz/fuzz_support.h"
+#include "core/message_board.h"
+#include "simulation/ellipsometry_files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  show_error_message_popups = false;
+  fuzz_support::fuzz_input in(data, size);
+  const unsigned reader = in.pick() % 8;
+  const unsigned option = in.pick();
+  ellipsometry_read_context c;
+  c.incidence_angle = 70.0f;
+  c.display_type = static_cast<int>(option % 4);
+  c.unit = static_cast<spec_unit_type>((option >> 2) % 4);
+  c.ask_columns = false;
+  const std::string text(in.rest_text());
+  switch (reader) {
+    case 0: (void)read_ellipsometry_standard(text, c); break;
+    case 1: (void)read_ellipsometry_xy(text, c); break;
+    case 2: (void)read_ellipsometry_mm302(text, c); break;
+    case 3: (void)read_ellipsometry_jasco_m150(text, c); break;
+    case 4: (void)read_ellipsometry_sopra_ascii(text, c); break;
+    case 5: (void)read_ellipsometry_sopra_pae(text, c); break;
+    case 6: (void)read_ellipsometry_horiba(text, c); break;
+    default: (void)read_ellipsometry_wvase32(text, c); break;
+  }
+  message_board().clear();
+  return 0;
+}
