@@ -91,6 +91,11 @@ struct fixture {
     build_realistic_configuration(m);
     m.save_configuration_file(file);
   }
+  // The folder goes when the program ends.
+  ~fixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ec);
+  }
 };
 
 const fixture& the_fixture() {
