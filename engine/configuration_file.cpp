@@ -471,6 +471,8 @@ void read_configuration_body(TVEXOR_98_main& main, object_stream& s, configurati
   }
   S.after_loading_script = gen.from(4.93L) ? read_string(s) : std::string();
   main.read_tail(s, L, S);
+  // The window's place is taken only from a file that was read completely.
+  if (!s.at_end()) throw stream_error("unexpected data after the last block");
   main.apply_root_part(root);
 }
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer programs with clang in build-fuzz and runs each one on
-# its corpus for a while (default 60 s each): bash tools/fuzz.sh [seconds]
+# its corpus for a while (default 60 s each) under AddressSanitizer (leak
+# detection on) and UndefinedBehaviorSanitizer; an input that runs longer
+# than 20 s or takes more than 3 GB counts as a finding too:
+#   bash tools/fuzz.sh [seconds]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/tools/setup.sh"
@@ -17,6 +20,7 @@ for fuzzer in $(find "$build" -type f -executable -name '*_fuzz_*'); do
   work="$(mktemp -d)"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "== $name ($seconds s)"
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$work"
+  ASAN_OPTIONS=detect_leaks=1 "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3000 \
+    -print_final_stats=1 "$work"
   rm -rf "$work"
 done

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,9 +101,22 @@ inline bool load(TVEXOR_98_main& m, const std::vector<std::uint8_t>& bytes, cons
 // open_bytes: the open configuration of m as stored before the first input.
 inline void configuration(TVEXOR_98_main& m, std::vector<std::uint8_t>& open_bytes, const std::vector<std::uint8_t>& bytes,
                           const std::string& name) {
-  if (open_bytes.empty()) open_bytes = m.configuration_bytes(program_object_version, name);
+  if (open_bytes.empty()) {
+    // The configuration as built takes the form stored files give it once.
+    if (!load(m, m.configuration_bytes(program_object_version, name), name)) fail("the open configuration does not load");
+    open_bytes = m.configuration_bytes(program_object_version, name);
+  }
   if (!load(m, bytes, name)) {
-    if (m.configuration_bytes(program_object_version, name) != open_bytes) fail("a refused file changed the open one");
+    const auto now = m.configuration_bytes(program_object_version, name);
+    if (now != open_bytes) {
+      if (const char* dump = std::getenv("FUZZ_DEBUG_DUMP")) {
+        std::ofstream(std::string(dump) + ".before", std::ios::binary)
+            .write(reinterpret_cast<const char*>(open_bytes.data()), static_cast<std::streamsize>(open_bytes.size()));
+        std::ofstream(std::string(dump) + ".after", std::ios::binary)
+            .write(reinterpret_cast<const char*>(now.data()), static_cast<std::streamsize>(now.size()));
+      }
+      fail("a refused file changed the open one");
+    }
     return;
   }
   std::string why;
