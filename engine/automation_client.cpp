@@ -272,6 +272,10 @@ std::chrono::milliseconds automation_client::time_limit() const { return d_->tim
 void automation_client::set_line_limit(std::size_t bytes) { d_->splitter = line_splitter(bytes); }
 bool automation_client::connected() const { return !d_->gone; }
 const std::string& automation_client::description() const { return d_->description; }
+std::int64_t automation_client::process_id() const {
+  // QProcess answers 0 once it has seen the process end.
+  return d_->process && !d_->standard_io ? static_cast<std::int64_t>(d_->process->processId()) : 0;
+}
 
 // ---- making clients ----
 

@@ -22,6 +22,7 @@
 // otherwise.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,11 @@ class automation_client {
   bool connected() const;
   // What the client reaches ("quor.colors", "quor.colors on host", a socket path).
   const std::string& description() const;
+  // The id of the server process this client started on this machine
+  // (create_automation_object); 0 once that process has ended, when the
+  // client started none (a connection to a running server), and when the
+  // server runs on another machine (the local process is the remote command).
+  std::int64_t process_id() const;
 
   struct impl;
 

@@ -3,9 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "engine/automation_client.h"
@@ -26,31 +24,18 @@ std::pair<int, char> parent_and_state(const std::string& pid) {
   return {ppid, state};
 }
 
-// The running child processes of this process.
-std::set<int> child_processes() {
-  std::set<int> pids;
-  std::error_code ec;
-  const int self = static_cast<int>(::getpid());
-  for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const auto [ppid, state] = parent_and_state(name);
-    if (ppid == self && state != 'Z') pids.insert(std::stoi(name));
-  }
-  return pids;
-}
-
-// Ends a child process of this process at once (a frozen process cannot end by itself).
-void kill_child(int pid) {
+// Ends a child process of this process at once (a frozen process cannot end
+// by itself); a process that is no longer a running child is left alone.
+void kill_child(std::int64_t pid) {
   if (pid <= 0) return;
   const auto [ppid, state] = parent_and_state(std::to_string(pid));
-  if (ppid == static_cast<int>(::getpid()) && state != 'Z') ::kill(pid, SIGKILL);
+  if (ppid == static_cast<int>(::getpid()) && state != 'Z') ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 class automation_engine_instance : public engine_instance {
  public:
-  automation_engine_instance(std::unique_ptr<automation_client> c, automation_call_limits limits, int pid)
-      : c_(std::move(c)), limits_(limits), pid_(pid) {}
+  automation_engine_instance(std::unique_ptr<automation_client> c, automation_call_limits limits)
+      : c_(std::move(c)), limits_(limits) {}
 
   void configuration_file(const std::string& f) override { put("configuration_file", {f}); }
   void main_window_left(std::int32_t v) override { put("main_window_left", {v}); }
@@ -121,15 +106,20 @@ class automation_engine_instance : public engine_instance {
     try {
       if (c_->time_limit() != limit) c_->set_time_limit(limit);
       return f();
+    } catch (const automation_data_error& e) {
+      // The engine answered: the data of the call are at fault, not the engine.
+      throw engine_error(e.what(), engine_error::kind::refused);
     } catch (const automation_error& e) {
       if (!c_->connected()) throw engine_error(e.what(), engine_error::kind::failed);
       if (std::chrono::steady_clock::now() - started >= limit) {
         // No answer in time: the engine is stuck (or frozen). It is ended
         // now; its client then fails every later call at once.
-        kill_child(pid_);
+        kill_child(c_->process_id());
         throw engine_error(e.what(), engine_error::kind::no_answer);
       }
-      throw engine_error(e.what(), engine_error::kind::refused);
+      // Any other error reply: the engine's own state (a configuration that
+      // did not load, an internal failure) or a request it does not serve.
+      throw engine_error(e.what(), engine_error::kind::engine_fault);
     }
   }
   template <class F>
@@ -148,26 +138,19 @@ class automation_engine_instance : public engine_instance {
 
   std::unique_ptr<automation_client> c_;
   automation_call_limits limits_;
-  int pid_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client,
-                                                                 automation_call_limits limits, int process_id) {
-  return std::make_unique<automation_engine_instance>(std::move(client), limits, process_id);
+                                                                 automation_call_limits limits) {
+  return std::make_unique<automation_engine_instance>(std::move(client), limits);
 }
 
 engine_factory automation_engine_factory(automation_call_limits limits) {
   return [limits](const std::string& progid) -> std::unique_ptr<engine_instance> {
     try {
-      // The new child process is the engine (instances are created one at a time).
-      const std::set<int> before = child_processes();
-      auto client = create_automation_object(progid);
-      int pid = 0;
-      for (int p : child_processes())
-        if (!before.count(p)) pid = pid == 0 ? p : -1;
-      return make_automation_engine_instance(std::move(client), limits, pid > 0 ? pid : 0);
+      return make_automation_engine_instance(create_automation_object(progid), limits);
     } catch (const automation_error& e) {
       throw engine_error(e.what());
     }

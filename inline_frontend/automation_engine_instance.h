@@ -1,9 +1,10 @@
 #pragma once
 // The engine instance reached through the automation client: every member
 // of engine_instance is one late-bound call by name; an automation failure
-// becomes engine_error: an error reply is `refused`, a call that is not
-// answered within its limit `no_answer` (the engine process is then ended at
-// once, so that releasing it costs no further wait), anything else `failed`.
+// becomes engine_error: an error reply about the call's data is `refused`,
+// any other error reply `engine_fault`, a call that is not answered within
+// its limit `no_answer` (the engine process is then ended at once, so that
+// releasing it costs no further wait), anything else `failed`.
 
 #include <chrono>
 #include <memory>
@@ -21,10 +22,10 @@ struct automation_call_limits {
   std::chrono::milliseconds call{30000};  // every other call
 };
 
-// process_id: the engine process that the client started (0: unknown).
+// An engine process that the client started (automation_client::process_id)
+// is ended at once when a call is not answered in time.
 std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client,
-                                                                 automation_call_limits limits = {},
-                                                                 int process_id = 0);
+                                                                 automation_call_limits limits = {});
 
 // Creates instances with create_automation_object (the ProgID's entry in the
 // list of automation servers); a QCoreApplication must exist.

@@ -2,8 +2,9 @@
 // What the station needs of one engine instance: the automation members it
 // calls, each named after the member, with the argument forms the engine
 // serves. An instance is a separate engine process; every call is
-// synchronous and fails with engine_error (an error reply, the call's time
-// limit, or a process that has ended; engine_error::what_kind tells which). The station never calls an engine in
+// synchronous and fails with engine_error (an error reply about the data, any
+// other error reply, the call's time limit, or a process that has ended;
+// engine_error::what_kind tells which). The station never calls an engine in
 // any other way.
 //
 // Indexes of the indexed reads run from 1. `fitting` answers 1 while a fit
@@ -19,9 +20,10 @@
 class engine_error : public std::runtime_error {
  public:
   enum class kind {
-    failed,     // the call failed (for example the process has ended)
-    refused,    // the engine answered with an error: it works, it refused the request (its data)
-    no_answer,  // the engine did not answer within the call's time limit
+    failed,        // the call failed (for example the process has ended)
+    refused,       // the engine refused the data of the call (a measurement it cannot read): it works
+    engine_fault,  // the engine answered with an error of its own (its state, an internal failure)
+    no_answer,     // the engine did not answer within the call's time limit
   };
   explicit engine_error(const std::string& what, kind k = kind::failed) : std::runtime_error(what), kind_(k) {}
   kind what_kind() const { return kind_; }

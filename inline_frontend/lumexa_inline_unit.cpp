@@ -414,8 +414,13 @@ void Tlumexa_inline_analysis::restart_instance(int i) {
 void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason, engine_error::kind kind) {
   auto& slot = instances_[static_cast<std::size_t>(i)];
   message_board_message("QUOR instance " + std::to_string(i) + ": " + reason);
+  // An error of the engine's own is no fault of the sample: it goes back to
+  // "new" uncounted and is analysed on the next engine. A sample whose data
+  // were refused is blamed, and so is one whose engine died or hung, which
+  // the sample itself may have caused.
+  const bool engine_fault = kind == engine_error::kind::engine_fault;
   if (slot.busy) {
-    return_sample_files(slot.record, true);
+    return_sample_files(slot.record, !engine_fault);
     slot.busy = false;
   }
   slot.prep_finished = true;
@@ -427,7 +432,7 @@ void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason,
     slot.engine.reset();  // the station is closing: the instance is let go, not started again
     return;
   }
-  if (gone || kind == engine_error::kind::no_answer || slot.failures >= options_.instance_failure_limit)
+  if (gone || engine_fault || kind == engine_error::kind::no_answer || slot.failures >= options_.instance_failure_limit)
     restart_instance(i);
 }
 
@@ -1009,7 +1014,7 @@ void Tlumexa_inline_analysis::save_fit_results(int ci) {
     ++slot.failures;
     message_board_message("QUOR instance " + std::to_string(ci) + ": reading the results failed: " + e.what());
     if (!slot.engine->alive() || kind_of(e) == engine_error::kind::no_answer ||
-        slot.failures >= options_.instance_failure_limit)
+        kind_of(e) == engine_error::kind::engine_fault || slot.failures >= options_.instance_failure_limit)
       release_instance(ci, "results of " + slot.record.sample + " could not be read.", kind_of(e));
     return;
   }
@@ -1552,7 +1557,8 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
   } catch (const std::exception& e) {
     // The file stays in "new"; the instance is released as on the other road.
     release_instance(ci, "analysis of scan file " + this_file + " failed: " + e.what(), kind_of(e));
-    scan_file_failed(h, this_file, e.what());
+    // An error of the engine's own does not count against the file.
+    if (kind_of(e) != engine_error::kind::engine_fault) scan_file_failed(h, this_file, e.what());
     return;
   }
   instances_[static_cast<std::size_t>(ci)].failures = 0;

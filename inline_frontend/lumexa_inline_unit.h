@@ -33,7 +33,10 @@
 //   taken. A result reaches "new_results" exactly once.
 // - A call that an engine does not answer within its limit (a few seconds
 //   for `fitting`) ends that engine, and it is started again; an error reply
-//   to an import is the sample's fault, not the engine's.
+//   about the data (a measurement the engine refuses) is the sample's fault,
+//   not the engine's; any other error reply (the engine's own state, such as
+//   a configuration that did not load) is the engine's: it is started again
+//   and the sample goes back to "new" without counting against it.
 // - Files in "new" that can never make a sample (no "___", no channel of
 //   that name, a position that is no number, a name with control
 //   characters) go to the head's "failed" folder at once, files of a sample
@@ -304,8 +307,9 @@ class Tlumexa_inline_analysis {
   void file_results(const instance_slot& slot, const fit_result& r);
   void wait_for_fits_to_end();
   // A failed call on instance i: return its sample's files (counted against
-  // the sample), then idle or re-create it. An error reply (`refused`) does
-  // not count against the instance; one that did not answer is re-created at once.
+  // the sample unless the engine's own error, `engine_fault`, was the cause),
+  // then idle or re-create it. Refused data do not count against the
+  // instance; one that gave an engine fault or did not answer is re-created at once.
   void release_instance(int i, const std::string& reason, engine_error::kind kind = engine_error::kind::failed);
   // The fitting flag of instance i (0: not fitting); none when the call
   // failed and the instance was released.

@@ -76,6 +76,7 @@ TEST_F(automation_processes, start_by_progid_and_call_members) {
     auto engine = create_automation_object(progid, reg, quick_);
     pid = engine->get("process_id").to_integer();
     EXPECT_NE(pid, ::getpid());
+    EXPECT_EQ(engine->process_id(), pid) << "the client names the process it started";
 
     EXPECT_EQ(engine->get("ANSWER").to_integer(), 42);
     engine->put("sample_description", {"Pane 17, Pos. 3 \xc3\xa4"});
@@ -137,11 +138,15 @@ TEST_F(automation_processes, a_server_killed_during_a_call_fails_the_call_and_ev
   auto reg = registry({{progid, test_server}});
   auto engine = create_automation_object(progid, reg, quick_);
   auto pid = engine->get("process_id").to_integer();
+  ASSERT_EQ(engine->process_id(), pid);
   // The member would take a minute; the process is killed after 300 ms.
   QTimer::singleShot(300, [pid] { ::kill(static_cast<pid_t>(pid), SIGKILL); });
   std::string error = error_of([&] { engine->call("slow", {60000}); });
   EXPECT_NE(error.find("has ended"), std::string::npos) << error;
   EXPECT_FALSE(engine->connected());
+  // An ended process has no id any more (the number may be given to another process).
+  for (int i = 0; i < 300 && engine->process_id() != 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(engine->process_id(), 0);
   error = error_of([&] { engine->get("answer"); });
   EXPECT_NE(error.find("has ended"), std::string::npos) << error;
   engine.reset();
@@ -211,6 +216,7 @@ TEST_F(automation_processes, remote_form_runs_the_command_and_talks_over_its_sta
     auto engine = create_remote_automation_object(progid, "lab-host.example", reg, quick_);
     EXPECT_NE(engine->description().find("lab-host.example"), std::string::npos);
     pid = engine->get("process_id").to_integer();
+    EXPECT_EQ(engine->process_id(), 0) << "the local process is the remote command, not the server";
     engine->put("sample_description", {"remote"});
     EXPECT_EQ(engine->get("sample_description").to_string(), "remote");
     std::vector<double> values{1.5, 2.5, 1e-12};

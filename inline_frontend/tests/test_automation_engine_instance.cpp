@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/automation_client.h"
 #include "engine/automation_server.h"
@@ -61,6 +64,14 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
                     });
   server.add_member("fit_deviation", member_kind::call, {},
                     [](const std::vector<automation_value>&) { return automation_value(0.5); });
+  // Error replies of both kinds: the data refused, and the engine's own failure.
+  server.add_member("fit_parameter_set", member_kind::put, {at::string},
+                    [](const std::vector<automation_value>& a) -> automation_value {
+                      throw automation_data_error("The fit parameter set \"" + a[0].to_string() + "\" could not be loaded.");
+                    });
+  server.add_member("update_data", member_kind::call, {}, [](const std::vector<automation_value>&) -> automation_value {
+    throw automation_error("No configuration loaded");
+  });
   const std::string socket = (folder / "engine.sock").string();
   std::string error;
   ASSERT_TRUE(server.listen(socket, &error)) << error;
@@ -82,13 +93,22 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
   EXPECT_FALSE(engine->set_fit_parameter_by_name("x", 1.5f));
   EXPECT_EQ(engine->fit_parameter_name(2), "p2");
   EXPECT_DOUBLE_EQ(engine->fit_deviation(), 0.5);
-  // A member the engine lacks fails as engine_error: the engine answered, it refused.
-  try {
-    engine->start();
-    ADD_FAILURE() << "start did not fail";
-  } catch (const engine_error& e) {
-    EXPECT_EQ(e.what_kind(), engine_error::kind::refused) << e.what();
+  // Error replies: refused data are `refused` (the sample's fault); the
+  // engine's own failure and a member the engine lacks are `engine_fault`.
+  const std::vector<std::pair<std::function<void()>, engine_error::kind>> replies{
+      {[&] { engine->fit_parameter_set("/p/fit.xyz"); }, engine_error::kind::refused},
+      {[&] { engine->update_data(); }, engine_error::kind::engine_fault},
+      {[&] { engine->start(); }, engine_error::kind::engine_fault},
+  };
+  for (const auto& [call, kind] : replies) {
+    try {
+      call();
+      ADD_FAILURE() << "the call did not fail";
+    } catch (const engine_error& e) {
+      EXPECT_EQ(e.what_kind(), kind) << e.what();
+    }
   }
+  EXPECT_TRUE(engine->alive());
   // A server that has gone: the call failed.
   server.close();
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

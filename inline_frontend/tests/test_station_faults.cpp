@@ -242,6 +242,50 @@ TEST_F(StationFaults, RefusedDataBlamesTheSampleAndASilentEngineIsReplaced) {
   expect_filed("G1", 10);
 }
 
+// An error reply that is not about the data (the engine's own state: a
+// configuration that did not load, an internal failure) is the engine's
+// fault, wherever on the road it comes: the engine is replaced at once and
+// the sample is analysed on the new one without counting against it (one
+// allowed attempt: a counted failure would send it to "failed").
+TEST_F(StationFaults, AnEngineFaultReplacesTheEngineAndTheSampleIsAnalysedOnTheNextOne) {
+  struct fault_case {
+    const char* member;
+    bool during_fit;  // set once the fit runs (`fitting` is also asked before a hand-over)
+  };
+  const std::vector<fault_case> cases{
+      {"import_measurement_by_name", false}, {"update_data", false}, {"start", false},
+      {"fitting", true},                     {"fit_iterations", false}, {"fit_parameter_value", false},
+  };
+  options.hand_over_attempts = 1;
+  int x = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    factory.created.clear();
+    factory.setup = [&](fake_engine_state& s, int index) {
+      s.fail_kind = engine_error::kind::engine_fault;
+      s.fail_times = 1;
+      if (index == 0 && !c.during_fit) s.fail_on = c.member;
+    };
+    station.reset();
+    message_board().clear();
+    drop_sample("E" + std::to_string(x), x);
+    start();
+    if (c.during_fit) {
+      station->tick();  // hand-over
+      ASSERT_TRUE(station->instance_busy(0));
+      factory.created[0]->fail_on = c.member;
+    }
+    ASSERT_TRUE(tick_until([&] { return settled(); }));
+    ASSERT_EQ(factory.created.size(), 2u);
+    EXPECT_EQ(station->instance_generation(0), 2);
+    expect_filed("E" + std::to_string(x), x);
+    EXPECT_TRUE(names_in(head_folder("failed")).empty());
+    EXPECT_TRUE(board_has("scripted failure of " + std::string(c.member)));
+    EXPECT_EQ(factory.created[1]->starts, 1);
+    x += 10;
+  }
+}
+
 // The heartbeat tells a supervisor that the station works: not while a
 // tick hangs in a call.
 TEST_F(StationFaults, NoHeartbeatWhileATickHangs) {

@@ -76,6 +76,34 @@ TEST_F(StationFaultsEndToEnd, AFrozenEngineIsReplacedAndCostsTheOtherNothing) {
   expect_filed(samples);
 }
 
+// The engine's configuration does not load (a damaged file) when the
+// station starts; the file is mended before samples come. The engine
+// without a configuration answers the hand-over with an error of its own:
+// it is replaced (the new engine loads the mended file) and the samples are
+// fitted on it, without counting against them (one allowed attempt: a
+// counted failure would send a sample to "failed").
+TEST_F(StationFaultsEndToEnd, AnEngineWhoseConfigurationDidNotLoadIsReplacedAndItsSampleFitted) {
+  make_product();
+  const fs::path configuration = root / "database/products" / product / "H1" / "quor.oqd";
+  ASSERT_TRUE(fs::exists(configuration));
+  const fs::path good = configuration.string() + ".good";
+  fs::rename(configuration, good);
+  std::ofstream(configuration) << "not a configuration\n";
+  message_board().clear();
+  options.hand_over_attempts = 1;
+  start_station(1);
+  const auto lines = message_board().lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("could not load") != std::string::npos; }));
+  fs::rename(good, configuration);
+
+  const auto samples = measure(2);
+  ASSERT_TRUE(run_until([&] { return settled(samples.size()); }, 120.0));
+  EXPECT_EQ(station->instance_generation(0), 2);
+  EXPECT_TRUE(files_in(head("failed")).empty());
+  expect_filed(samples);
+}
+
 // "new_results" and then the archive are replaced by a file (no writes
 // possible) while samples are analysed, and the station is restarted in
 // between: the results wait with their measurement files in "in progress",
@@ -84,7 +112,7 @@ TEST_F(StationFaultsEndToEnd, ResultPlacesThatCannotBeWrittenAreWrittenWhenTheyW
   make_product();
   start_station(1);
   std::vector<truth> all;
-  for (const fs::path folder : {new_results(), root / "archive" / product}) {
+  for (const fs::path& folder : {new_results(), root / "archive" / product}) {
     SCOPED_TRACE(folder.string());
     fs::create_directories(folder);
     const fs::path aside = folder.string() + ".aside";

@@ -218,6 +218,26 @@ TEST_F(StationScan, FailedHandOverKeepsTheScanInNew) {
   EXPECT_EQ(names_in(pf() / "measurements/new_results"), (std::vector<std::string>{"A___S1.txt", "B___S1.txt"}));
 }
 
+// An error of the engine's own during a scan's fits: the engine is
+// replaced and the scan analysed on the new one, without counting against
+// the file (one allowed attempt: a counted failure would send it to "failed").
+TEST_F(StationScan, EngineFaultReplacesTheEngineWithoutCountingAgainstTheScan) {
+  options.hand_over_attempts = 1;
+  factory.setup = [](fake_engine_state& s, int index) {
+    if (index != 0) return;
+    s.fail_on = "fit_iterations";
+    s.fail_kind = engine_error::kind::engine_fault;
+  };
+  drop_scan("S1.scn", make_scan({2, 3}));
+  start();
+  ASSERT_TRUE(tick_until([&] { return names_in(head_folder("new")).empty(); }));
+  ASSERT_EQ(factory.created.size(), 2u);
+  EXPECT_EQ(station->instance_generation(0), 2);
+  EXPECT_TRUE(names_in(head_folder("failed")).empty());
+  EXPECT_EQ(names_in(head_folder("analyzed")), std::vector<std::string>{"S1.scn"});
+  EXPECT_EQ(names_in(pf() / "measurements/new_results"), (std::vector<std::string>{"A___S1.txt", "B___S1.txt"}));
+}
+
 TEST_F(StationScan, EngineThatDiesIsRecreatedAndTheScanAnalysedAgain) {
   factory.setup = [](fake_engine_state& s, int index) { s.die_at_first_poll = index == 0; };
   drop_scan("S1.scn", make_scan({2}));
