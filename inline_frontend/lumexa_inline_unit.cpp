@@ -132,6 +132,18 @@ bool has_control_characters(const std::string& name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
+// The file that a temporary file of an atomic write (".<name>.<number>.tmp",
+// as save_file_atomically makes them) was to become; empty for other names.
+std::string target_of_temporary(const std::string& name) {
+  if (name.size() < 7 || name.front() != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0) return {};
+  const std::string inner = name.substr(1, name.size() - 5);
+  const auto dot = inner.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == inner.size() ||
+      inner.find_first_not_of("0123456789", dot + 1) != std::string::npos)
+    return {};
+  return inner.substr(0, dot);
+}
+
 engine_error::kind kind_of(const std::exception& e) {
   const auto* ee = dynamic_cast<const engine_error*>(&e);
   return ee ? ee->what_kind() : engine_error::kind::failed;
@@ -581,11 +593,24 @@ void Tlumexa_inline_analysis::recover_in_progress_files() {
       const std::string source = p.in_progress_path + name;
       if (held.count(source) || held_by_filing(source)) continue;
       if (name.size() > 7 && name.compare(name.size() - 7, 7, ".filing") == 0) continue;
+      // A copy that an earlier run did not finish: its original is still where it came from.
+      if (!target_of_temporary(name).empty()) {
+        remove_file(source);
+        continue;
+      }
       if (is_file(p.new_path + name)) {
         remove_file(source);
       } else if (move_file_by_copy(source, p.new_path + name)) {
         message_board_message(source + " returned to " + p.new_path);
       }
+    }
+    // A return to "new" that an earlier run did not finish leaves a temporary
+    // copy there, which no sample would ever take: it goes once its file is back.
+    names.clear();
+    get_filenames(p.new_path, "*", names);
+    for (const auto& name : names) {
+      const std::string target = target_of_temporary(name);
+      if (!target.empty() && is_file(p.new_path + target)) remove_file(p.new_path + name);
     }
   }
 }

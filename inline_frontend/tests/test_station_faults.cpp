@@ -51,6 +51,10 @@ class StationFaults : public station_fixture {
   static std::string result_of(const std::string& sample, int x) {
     return sample + "___" + std::to_string(x) + "___20___0.txt";
   }
+  bool settled_but_new() {
+    return names_in(head_folder("in progress")).empty() && station->pending_filings() == 0 &&
+           !station->instance_busy(0);
+  }
   bool settled() {
     return names_in(head_folder("new")).empty() && names_in(head_folder("in progress")).empty() &&
            station->pending_filings() == 0 && !station->instance_busy(0);
@@ -138,6 +142,27 @@ TEST_F(StationFaults, AFilingStoppedAtAnyStepIsFinishedByTheNextStart) {
   }
   EXPECT_EQ(delivered.size(), steps.size());
   expect_no_temporary_files();
+}
+
+// The station stopped in the middle of a copy leaves a temporary file of
+// it: a copy into "in progress" (its original still in "new"), or a return
+// to "new" (its original still in "in progress"). The next start removes
+// such leftovers instead of treating them as measurements, and the samples
+// are analysed.
+TEST_F(StationFaults, TemporaryCopiesOfAStoppedRunAreRemovedAtStart) {
+  drop_sample("S1", 10);
+  write_text(head_folder("in progress") / ".S1___R___10___20___0.dat.1519032152.tmp", "400 0.");
+  write_text(head_folder("in progress") / "S2___R___20___20___0.dat", "400 0.5\n800 0.6\n");
+  write_text(head_folder("in progress") / "S2___T___20___20___0.dat", "400 0.5\n800 0.6\n");
+  write_text(head_folder("new") / ".S2___T___20___20___0.dat.77.tmp", "400");
+  // Not a leftover of the station's own: stays.
+  write_text(head_folder("new") / ".instrument.tmp", "x");
+  start();
+  ASSERT_TRUE(tick_until([&] { return names_in(head_folder("new")).size() == 1 && settled_but_new(); }));
+  expect_filed("S1", 10);
+  expect_filed("S2", 20);
+  EXPECT_EQ(names_in(head_folder("new")), std::vector<std::string>{".instrument.tmp"});
+  EXPECT_TRUE(names_in(head_folder("in progress")).empty());
 }
 
 // A result place that cannot be written (the folder replaced by a file)
