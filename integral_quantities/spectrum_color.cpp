@@ -6,10 +6,11 @@ void rgb_of_xyz(float x, float y, float z, int& r, int& g, int& b) {
   b = force_to_0_255(static_cast<float>(2.55 * (0.0585 * x - 0.2286 * y + 1.069 * z)));
 }
 
-lab_rgb lab_rgb_from_values(std::span<const float> values, int illu, int angle) {
+lab_rgb lab_rgb_from_values(std::span<const float> values, int illu, int /*unused_observer*/) {
+  constexpr int angle = 0;  // 2 degree observer
   lab_rgb out;
   const color_factors& cf = ensure_color_factors();
-  if (illu < 0 || illu >= cf.no_illus() || angle < 0 || angle > 1) return out;
+  if (illu < 0 || illu >= cf.no_illus()) return out;
   const color_sums s = compute_color_sums(cf, illu, angle, values);
   const white_point w = white_point_of(cf, illu, angle);
   out.l_star = color_coordinate_value(0, s, w, angle).value_or(0.0f);

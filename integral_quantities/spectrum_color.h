@@ -31,17 +31,18 @@ struct lab_rgb {
   float l_star = 0, a_star = 0, b_star = 0, x = 0, y = 0, z = 0;
   int r = 0, g = 0, b = 0;
 };
-// L*, a*, b*, X, Y, Z (observer `angle`) and the display colour
+// L*, a*, b*, X, Y, Z and the display colour, always for the 2 degree
+// observer (the second argument is not used; callers pass what they have):
 // r = 2.55 (3.0627 X - 1.3928 Y - 0.4759 Z), g = 2.55 (-0.9689 X + 1.8756 Y - 0.0417 Z),
 // b = 2.55 (0.0585 X - 0.2286 Y + 1.069 Z), each to the nearest integer
 // (halves to even) and limited to 0..255.
-lab_rgb lab_rgb_from_values(std::span<const float> values_at_colour_grid, int illu, int angle);
+lab_rgb lab_rgb_from_values(std::span<const float> values_at_colour_grid, int illu, int unused_observer = 0);
 template <class Field>
-lab_rgb compute_lab_rgb(const Field& field, int illu, int angle) {
+lab_rgb compute_lab_rgb(const Field& field, int illu, int unused_observer = 0) {
   const color_factors& cf = ensure_color_factors();
   float values[color_factors::colour_points];
   for (int i = 0; i < color_factors::colour_points; ++i) values[i] = field.interpol(cf.c_wavenumber[static_cast<std::size_t>(i)]);
-  return lab_rgb_from_values(std::span<const float>(values), illu, angle);
+  return lab_rgb_from_values(std::span<const float>(values), illu, unused_observer);
 }
 // The display colour of X, Y, Z alone.
 void rgb_of_xyz(float x, float y, float z, int& r, int& g, int& b);

@@ -19,6 +19,8 @@
 #include "layers/coherent_kernel.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
+#include "integral_quantities/color.h"
+#include "integral_quantities/spectrum_color.h"
 #include "spectra/spectrum_formats.h"
 
 namespace {
@@ -929,6 +931,18 @@ bool TSpectrum_simulation::evaluate_request(const std::string& arg, float& the_n
   }
   if (starts_with_lower(arg, "angle of incidence")) {
     the_number = incidence_angle;
+    return true;
+  }
+  // Colour coordinates: "<coordinate> <illuminant> <observer> [measured]",
+  // the coordinate name compared case-sensitively in the colour module's order.
+  for (int k = 0; k < no_colorcoordinates(); ++k) {
+    const std::string name = colorcoordinate_string(k);
+    if (arg.compare(0, name.size(), name) != 0) continue;
+    const int illu = ensure_color_factors().illu_index(item(2));
+    const int angle = observation_angle(item(3));
+    if (illu < 0 || angle < 0) return false;
+    const bool measured = lower(item(4)) == "measured";
+    the_number = measured ? compute_color(*experiment, k, illu, angle) : compute_color(*this, k, illu, angle);
     return true;
   }
   return false;

@@ -244,8 +244,8 @@ bool Tspectra_list::object_command(const std::string& the_object, const std::str
 bool Tspectra_list::evaluate_string(const std::string& the_object, const std::string& the_argument, float& number) {
   for (int i = 0; i < item_count(); ++i) {
     if (spectrum(i)->object_name != the_object) continue;
-    spectrum(i)->evaluate_request(the_argument, number);
-    return true;
+    // A request the spectrum does not answer is not found, never a silent 0.
+    return spectrum(i)->evaluate_request(the_argument, number);
   }
   return false;
 }
