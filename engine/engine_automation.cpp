@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 #include "acquisition/generic_spectrometer_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
@@ -18,6 +19,7 @@
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
 #include "engine/fps_files.h"
+#include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
@@ -288,7 +290,26 @@ void engine_automation_adapter::set_bulk_analysis_file_processing_mode(int mode)
 }
 
 void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::string& sample) {
-  message_board_message("Bulk analysis: new sample " + sample);
+  namespace fs = std::filesystem;
+  std::string& root = program_wide_settings().bulk_analysis_path;
+  // Drivers hand every instance its sample whether or not it runs a bulk
+  // analysis: without a root the name becomes current and no folder is made.
+  if (root.empty()) {
+    bulk_analysis_sample = sample;
+    message_board_message("Bulk analysis: sample " + sample + " (no bulk analysis folder is set, no folders made)");
+    return;
+  }
+  // The sample names one folder right below the root, nothing else.
+  if (sample.empty() || sample == "." || sample == ".." || sample.find_first_of("/\\") != std::string::npos ||
+      sample.find('\0') != std::string::npos)
+    throw automation_error("\"" + sample + "\" is no valid bulk analysis sample name.");
+  if (root.back() != '/') root += '/';
+  std::error_code error;
+  fs::create_directories(fs::path(root) / "analysis_methods", error);
+  if (!error) fs::create_directories(fs::path(root) / sample, error);
+  if (error) throw automation_error("The bulk analysis folders of " + sample + " could not be created in " + root + ": " +
+                                    error.message());
+  bulk_analysis_sample = sample;
 }
 
 void engine_automation_adapter::bulk_analysis_start_remote_fit(const std::string& root, const std::string& sample,
@@ -422,7 +443,9 @@ void engine_automation_adapter::generate_new_substrate(const std::string&, const
 void engine_automation_adapter::generate_new_substrate_correction_range(const std::string&, const std::string&) {
   not_available("The substrate wizard");
 }
-void engine_automation_adapter::generate_new_substrate_reset_correction_range() {}
+void engine_automation_adapter::generate_new_substrate_reset_correction_range() {
+  not_available("The substrate wizard");
+}
 
 void engine_automation_adapter::set_emissivity(const std::string& spectrum_name, int position, float value) {
   m_.the_spectra->set_emissivity(spectrum_name, position, value);
@@ -442,8 +465,14 @@ void engine_automation_adapter::load_angle_dependent_reference(const std::string
                                                                float p2, float p3) {
   m_.the_spectrometers->load_angle_dependent_reference(spectrometer, channel, p1, p2, p3);
 }
-void engine_automation_adapter::edit_climate() {}
-void engine_automation_adapter::edit_window_tilt_angle() {}
+void engine_automation_adapter::edit_climate() { not_available("Editing the climate of the glazing values"); }
+void engine_automation_adapter::edit_window_tilt_angle() {
+  if (auto* designer = dynamic_cast<TPallax_designer*>(&m_)) {
+    designer->edit_window_tilt_angle();
+    return;
+  }
+  not_available("The window tilt angle (a coating designer setting)");
+}
 
 // ---------------------------------------------------------------------------
 // automation steps
@@ -530,14 +559,7 @@ bool engine_automation_adapter::object_command(const std::string& object_name, c
 }
 
 void engine_automation_adapter::apply_fit_option_to_last_fitparameter(const std::string& option) {
-  const int n = m_.the_fit_parameters->no_fit_parameters();
-  if (n == 0) return;
-  fit_parameter* p = m_.the_fit_parameters->item(n - 1);
-  std::int32_t mode = 0;
-  float low = 0.0f, high = 0.0f;
-  if (integer_from_string(item_from_string_comma(option, 1), mode)) p->var_mode = mode;
-  if (number_from_string(item_from_string_comma(option, 2), low)) p->range_min = low;
-  if (number_from_string(item_from_string_comma(option, 3), high)) p->range_max = high;
+  m_.the_fit_parameters->apply_fit_option_to_last_fitparameter(option);
 }
 
 std::string engine_automation_adapter::fit_parameter_name(int i) { return m_.the_fit_parameters->fit_parameter_name(i); }

@@ -180,6 +180,7 @@ class engine_automation_adapter : public model_script_target,
 
   // The main window's bulk-analysis mode as last set by a driving engine.
   int bulk_analysis_file_processing_mode = 0;
+  std::string bulk_analysis_sample;  // the current bulk-analysis sample
 
  private:
   TSpectrum_simulation* spectrum(int i) const;

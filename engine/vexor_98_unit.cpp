@@ -427,6 +427,13 @@ void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bo
   stacks = std::make_unique<Tlayer_stack_list>();
   stacks->owner = &owner;
   stacks->the_df_list = the_df_list.get();
+  // The level commands of the stacks make layer fit parameters in the fit
+  // parameter list of the window whose lists these are at the time.
+  stacks->fit_parameter_sink = [&owner](int layer_index, int parameter, const std::string& option) {
+    if (!owner.the_fit_parameters) return;
+    owner.the_fit_parameters->new_fit_parameter(fit_source_layer, layer_index, -1, -1, parameter);
+    owner.the_fit_parameters->apply_fit_option_to_last_fitparameter(option);
+  };
   if (with_first_items) stacks->new_layer_stack();
   the_spectra = std::make_unique<Tspectra_list>();
   the_spectra->owner = &owner;
@@ -676,10 +683,12 @@ bool TVEXOR_98_main::delete_ok(vexor_object& object) {
 }
 
 bool TVEXOR_98_main::object_command(const std::string& command, const std::string& argument) {
-  return the_df_list->object_command(command, argument) || stacks->object_command(command, argument) ||
-         the_spectra->object_command(command, argument) || the_fit_parameters->object_command(command, argument) ||
-         the_special_computations->object_command(command, argument) ||
-         the_spectrometers->object_command(command, argument) || views->object_command(command, argument);
+  // Materials, devices, spectra, stacks, views, special computations, fit
+  // parameters: the first list that takes the command ends the search.
+  return the_df_list->object_command(command, argument) || the_spectrometers->object_command(command, argument) ||
+         the_spectra->object_command(command, argument) || stacks->object_command(command, argument) ||
+         views->object_command(command, argument) || the_special_computations->object_command(command, argument) ||
+         the_fit_parameters->object_command(command, argument);
 }
 
 void TVEXOR_98_main::clean_up() {
@@ -833,6 +842,8 @@ void TVEXOR_98_main::global_start() {
     compute_rating();
     return;
   }
+  // A fit run and the automation steps exclude each other.
+  if (automation_timer_is_on()) stop_automation_timer();
   global_fitting = true;
   start_button_caption = "Stop";
   start_button_red = true;

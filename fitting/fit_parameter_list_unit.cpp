@@ -60,6 +60,16 @@ fit_parameter* Tfit_parameter_list::new_fit_parameter(std::int32_t kind, std::in
   return fp;
 }
 
+void Tfit_parameter_list::apply_fit_option_to_last_fitparameter(const std::string& option) {
+  if (items.empty()) return;
+  fit_parameter& p = *items.back();
+  std::int32_t mode = 0;
+  float low = 0.0f, high = 0.0f;
+  if (integer_from_string(item_from_string_comma(option, 1), mode)) p.var_mode = mode;
+  if (number_from_string(item_from_string_comma(option, 2), low)) p.range_min = low;
+  if (number_from_string(item_from_string_comma(option, 3), high)) p.range_max = high;
+}
+
 namespace {
 
 void clear_references(fit_parameter& fp) {

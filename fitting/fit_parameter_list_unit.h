@@ -78,6 +78,9 @@ class Tfit_parameter_list : public Tgeneric_list, public fit_parameter_list_serv
   // Takes a value on the scale fit_parameter_value shows (divided by the
   // factor) and sends it; ignored out of range.
   void set_fit_parameter_value_by_index(int i, float v);
+  // "var mode, low limit, high limit" (comma-separated) for the parameter
+  // added last; an item that is no number leaves that setting.
+  void apply_fit_option_to_last_fitparameter(const std::string& option);
   float get_number_from_search_string(const std::string& text, bool& found) const;
   void get_values_from_sources();
   void save_test_as_best();

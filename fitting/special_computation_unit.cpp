@@ -57,6 +57,13 @@ void generic_special_computation::load_config(object_stream& stream) {
 
 void generic_special_computation::edit() { show_text("Nothing to edit in this generic object!"); }
 void generic_special_computation::re_compute() { show_text("Nothing to compute in this generic object!"); }
+void generic_special_computation::note_not_available() {
+  if (told_not_available_) return;
+  told_not_available_ = true;
+  message_board_message(name + ": the " + type_spec + " computation is not available in this engine.");
+}
+void color_box::re_compute() { note_not_available(); }
+void polynomial_fit::re_compute() { note_not_available(); }
 void generic_special_computation::export_to_workbook() { show_text("Nothing to export in this generic object!"); }
 void generic_special_computation::export_to_file() { show_text("Nothing to export in this generic object!"); }
 

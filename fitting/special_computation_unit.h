@@ -63,6 +63,9 @@ class generic_special_computation : public nv_generic_vexor_object {
   bool object_command(const std::string& object_name, const std::string& command) override;
 
  protected:
+  // Notes once on the message board that this computation is not available.
+  void note_not_available();
+  bool told_not_available_ = false;
   // Shows the four-line message when the generation being written is below
   // the one the object needs (the object is written all the same).
   void check_generation_for_writing() const;
@@ -103,7 +106,9 @@ class color_box : public generic_special_computation {
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
   // The computation itself comes with the fluctuation module; nothing here.
-  void re_compute() override {}
+  // Not computed in this version: says so on the message board (once per
+  // object) and leaves the results as they are.
+  void re_compute() override;
   // "delta_e", "a* average", "b* average" (compared in lower case).
   bool evaluate_request(const std::string& request, float& value) override;
   float astar_average() const;
@@ -220,7 +225,9 @@ class polynomial_fit : public generic_special_computation {
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
-  void re_compute() override {}
+  // Not computed in this version: says so on the message board (once per
+  // object) and leaves the results as they are.
+  void re_compute() override;
 };
 
 // A new special computation of a type name (exact case); none for an

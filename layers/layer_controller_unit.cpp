@@ -294,9 +294,11 @@ void Tlayer_controller::generate_fit_parameters_by_level(int the_level, const st
 void Tlayer_controller::generate_fit_parameters_of_subobject_by_level(int the_subobject, int the_level,
                                                                       const std::string& the_option) {
   generic_layer* l = item(the_subobject);
-  if (!l || !fit_parameter_sink) return;
+  const auto& sink = fit_parameter_sink ? fit_parameter_sink
+                                        : (the_stacks ? the_stacks->fit_parameter_sink : fit_parameter_sink);
+  if (!l || !sink) return;
   for (int n = 1; n <= l->no_of_fit_parameters(); ++n)
-    if (l->fit_parameter_is_level(n, the_level)) fit_parameter_sink(my_offset() + the_subobject, n, the_option);
+    if (l->fit_parameter_is_level(n, the_level)) sink(my_offset() + the_subobject, n, the_option);
 }
 
 // ===================================================================
@@ -1143,13 +1145,14 @@ bool Tlayer_controller::object_command(const std::string& the_object, const std:
         import_text_as_stack(fn, false, true, false);
       return true;
     }
-    if (the_command.rfind("generate fit parameters for level", 0) == 0) {
+    // The fit parameter commands arrive written with a capital initial too.
+    if (lower(the_command).rfind("generate fit parameters for level", 0) == 0) {
       std::int32_t level = 0;
       integer_from_string(item_from_string_blank(the_command, 6), level);
       generate_fit_parameters_by_level(level, {});
       return true;
     }
-    if (the_command.rfind("generate fit parameters of subobject", 0) == 0) {
+    if (lower(the_command).rfind("generate fit parameters of subobject", 0) == 0) {
       std::int32_t sub = 0, level = 0;
       integer_from_string(item_from_string_blank(the_command, 6), sub);
       integer_from_string(item_from_string_blank(the_command, 9), level);

@@ -114,8 +114,8 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   int number_of_measured_plates() const;
   int my_offset() const;
   // Receives the fit parameters the level commands generate (running layer
-  // index, parameter number, option text); the engine's fit parameter list
-  // installs it. Without one the commands do nothing.
+  // index, parameter number, option text). Without one the stack list's
+  // receiver takes them; without either the commands do nothing.
   std::function<void(int layer_index, int parameter, const std::string& option)> fit_parameter_sink;
   void generate_fit_parameters_by_level(int the_level, const std::string& the_option);
   void generate_fit_parameters_of_subobject_by_level(int the_subobject, int the_level, const std::string& the_option);

@@ -9,6 +9,7 @@
 // all or nothing and ends with update_after_loading of every stack (links
 // of included stacks are resolved only when all stacks exist).
 
+#include <functional>
 #include <string>
 
 #include "core/generic_list.h"
@@ -24,6 +25,10 @@ class Tlayer_stack_list : public Tgeneric_list {
   ~Tlayer_stack_list() override;
 
   object_list* the_df_list = nullptr;  // the configuration's material list (not owned)
+  // Receives the fit parameters the level commands of every stack of the list
+  // generate (running layer index, parameter number, option text); the engine
+  // main window installs it. A stack's own receiver, when set, goes first.
+  std::function<void(int layer_index, int parameter, const std::string& option)> fit_parameter_sink;
 
   Tlayer_controller* stack(int index) const;  // 0-based, none outside
   // A new stack with two halfspaces, named "Standard" when it is the first

@@ -230,15 +230,15 @@ float basic_df_model<Material, List>::gervais_condition() {
 
 template <class Material, class List>
 bool basic_df_model<Material, List>::object_command(const std::string& name, const std::string& command) {
-  Material::object_command(name, command);
   if (lower_case(name) != lower_case(this->object_name)) return false;
   if (item_from_string_comma(command, 1) == "add kim oscillator") {
     add_kim_oscillator(item_from_string_comma(command, 2), formula_value(item_from_string_comma(command, 3)),
                        formula_value(item_from_string_comma(command, 4)),
                        formula_value(item_from_string_comma(command, 5)),
                        formula_value(item_from_string_comma(command, 6)));
+    return true;
   }
-  return true;
+  return Material::object_command(name, command);
 }
 
 template <class Material, class List>

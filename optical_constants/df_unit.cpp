@@ -381,10 +381,16 @@ void basic_dielectric_function<Field>::change_name(const std::string& name) {
 }
 
 template <class Field>
-bool basic_dielectric_function<Field>::object_command(const std::string& name, const std::string& /*command*/) {
-  // The import commands need the material's window and file imports, which
-  // the windows library adds; the model answers for its name.
-  return lower_case(name) == lower_case(this->object_name);
+bool basic_dielectric_function<Field>::object_command(const std::string& name, const std::string& command) {
+  if (lower_case(name) != lower_case(this->object_name)) return false;
+  // The import commands need the material's window and its file dialogs,
+  // which this program does not offer: they say so and change nothing.
+  // Other commands are not this material's.
+  if (command == "import from file" || command == "import from workbook" || command == "import df from workbook") {
+    message_board_message(this->object_name + ": \"" + command + "\" is not available in this engine.");
+    return true;
+  }
+  return false;
 }
 
 // ----- streams -----

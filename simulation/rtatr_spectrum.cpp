@@ -1331,7 +1331,12 @@ bool TSpectrum_simulation::object_command(const std::string& the_object, const s
     }
   };
 
-  if (c == "acquire") get_acquired_spectrum();
+  if (c == "acquire") {
+    if (my_spectrometer)
+      get_acquired_spectrum();
+    else
+      message_board_message(object_name + ": no spectrometer is assigned - acquiring is not available.");
+  }
   else if (starts_with_lower(c, "automatic export of measured spectrum to excel file")) {
     const std::string file = filename_for_automatic_spectrum_export("xlsx");
     if (!file.empty()) {
