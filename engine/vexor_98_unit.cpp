@@ -40,6 +40,7 @@
 #include "optical_constants/susceptibility_band_gap.h"
 #include "optical_constants/susceptibility_unit.h"
 #include "simulation/ellipsometry_unit.h"
+#include "simulation/other_spectrum_types.h"
 #include "simulation/spectra_list_unit.h"
 #include "spectra/spectrum_statistics.h"
 #include "views/views_list_unit.h"
@@ -216,6 +217,11 @@ class iq_stack_adapter : public iq_layer_stack {
     s_.compute_partial_r_t(first, last, wavenumber, angle, static_cast<std::uint8_t>(polarisation), r, t);
   }
   float sheet_resistance() override { return s_.sheet_resistance(); }
+  std::vector<std::string> sound_insulation_stack() override {
+    std::vector<std::string> lines;
+    s_.build_sound_insulation_stack(lines);
+    return lines;
+  }
 
   // ----- the glazing model's view of the flattened list -----
   void clear_flip_stack() override { s_.flip_stack = false; }
@@ -302,6 +308,10 @@ class iq_spectrum_adapter : public iq_spectrum {
   float incidence_angle() const override { return s_.incidence_angle; }
   void set_incidence_angle(float a) override { s_.incidence_angle = a; }
   void recalc() override { s_.recalc(); }
+  // Electroluminescence spectra are kept with the configuration but not
+  // computed in this version: the quantities built on them are not available.
+  bool is_el_simulation() const override { return dynamic_cast<const TEL_Spectrum_Simulation*>(&s_) != nullptr; }
+  bool emission_computed() const override { return !is_el_simulation(); }
   TSpectrum_simulation& spectrum() { return s_; }
 
  private:
@@ -337,7 +347,38 @@ class engine_iq_sources : public integral_quantity_sources {
     if (l_->the_functions) l_->the_functions->update_functions_depending_on_spectrum(s.name());
   }
 
+  // Fluctuating quantities: the stacks' layers first, then the master
+  // parameters, numbered from 1.
+  int no_fluctuating_quantities() override { return stack_quantities() + master_quantities(); }
+  void fl_backup_values() override { main_.fl_backup_values(); }
+  void fl_restore_values() override { main_.fl_restore_values(); }
+  void fl_hi_value(int i) override { set_quantity(i, 1); }
+  void fl_original_value(int i) override { set_quantity(i, 0); }
+  void fl_lo_value(int i) override { set_quantity(i, -1); }
+  std::string fl_variation_ID(int i) override {
+    const int n = stack_quantities();
+    if (i >= 1 && i <= n) return l_->stacks->fl_variation_id(i);
+    if (i > n && l_->masters) return l_->masters->fl_variation_id(i - n);
+    return {};
+  }
+
  private:
+  int stack_quantities() const { return l_->stacks ? l_->stacks->no_fluctuating_quantities() : 0; }
+  int master_quantities() const { return l_->masters ? l_->masters->no_fluctuating_quantities() : 0; }
+  // which: 1 high, 0 remembered, -1 low value.
+  void set_quantity(int i, int which) {
+    const int n = stack_quantities();
+    if (i >= 1 && i <= n) {
+      if (which > 0) l_->stacks->fl_hi_value(i);
+      else if (which < 0) l_->stacks->fl_lo_value(i);
+      else l_->stacks->fl_original_value(i);
+    } else if (i > n && l_->masters) {
+      if (which > 0) l_->masters->fl_hi_value(i - n);
+      else if (which < 0) l_->masters->fl_lo_value(i - n);
+      else l_->masters->fl_original_value(i - n);
+    }
+  }
+
   configuration_lists* l_;
   TVEXOR_98_main& main_;
   std::map<const TSpectrum_simulation*, std::unique_ptr<iq_spectrum_adapter>> adapters_;

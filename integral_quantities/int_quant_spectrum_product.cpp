@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
 #include "core/stream_strings.h"
@@ -227,6 +228,13 @@ void el_emission::compute() {
                                             message_kind::error);
     thevalue = 0.0f;
     valid_result = true;
+    return;
+  }
+  if (!sim.emission_computed()) {
+    // The emission cannot be computed at other angles: no value, not 0.
+    thevalue = 0.0f;
+    message_board_message("EL emission: the spectrum " + sim.name() +
+                          " is not computed in this version - the EL emission is not available.");
     return;
   }
   const int n = the_angle_distribution->np;

@@ -128,6 +128,8 @@ class iq_spectrum {
   virtual std::string output_angle_text() const { return {}; }
   virtual void set_output_angle_text(const std::string& /*text*/) {}
   virtual float internal_efficiency(float /*wavenumber*/) const { return 1.0f; }
+  // False for an emission simulation this program keeps but does not compute.
+  virtual bool emission_computed() const { return true; }
 };
 
 // The spectra list, in list order, and what the quantities ask of the engine

@@ -79,7 +79,6 @@ class basic_df_model : public Material {
  protected:
   bool is_old_file_type(const std::string& leading_name) const override;
   void read_old_file(object_stream& stream) override;
-  bool accept_newer_object_file() const override { return true; }
 
   std::vector<float> wavenumbers_;
   float cached_min_ = 0.0f, cached_max_ = 0.0f;

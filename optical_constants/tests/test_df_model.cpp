@@ -337,6 +337,25 @@ TEST(DfModel, RequestsAndObjectCommands) {
   EXPECT_FLOAT_EQ(k->omega_tau, 50);
   EXPECT_FLOAT_EQ(k->sigma, 0.01f);
   EXPECT_NE(k->name, "K");
+  // Other commands addressed to the model are not its own: it does not take them.
+  EXPECT_FALSE(m.object_command("Model", "no such command"));
+  EXPECT_EQ(m.suscept_list->term_count(), 2);
+}
+
+TEST(DfModel, ModelFileNewerThanTheProgramIsRefused) {
+  nv_df_model a("A");
+  add<drude_model>(*a.suscept_list, "Drude model").omega_p = 12000;
+  object_stream file;
+  file.write_f32(9.5f);  // a generation this program does not know yet
+  file.write_bytes(stored(a, current_object_generation));
+
+  nv_df_model b("B");
+  add<dielectric_background>(*b.suscept_list, "Dielectric background");
+  ui().clear_log();
+  EXPECT_FALSE(b.load_material_file_bytes(file.bytes()));
+  EXPECT_TRUE(logged("Warning: Object version in file younger than program version!"));
+  ASSERT_EQ(b.suscept_list->term_count(), 1);
+  EXPECT_EQ(b.suscept_list->term(0)->type_spec, "Dielectric background");
 }
 
 TEST(DfModel, ModelFileRoundTrip) {

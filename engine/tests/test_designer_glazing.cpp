@@ -1,0 +1,185 @@
+// Glazing quantities of the coating designer on a real double glazing (two
+// 4 mm panes of different absorption around a 16 mm gas gap): the front
+// pane's absorptance against the net-radiation sum of two incoherent slabs
+// computed here, the sound insulation from the stack's glazing key, and the
+// EL emission of a spectrum this version keeps but does not compute.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <complex>
+#include <numbers>
+
+#include "core/message_board.h"
+#include "core/word_table.h"
+#include "engine/pallax_unit.h"
+#include "integral_quantities/color.h"
+#include "integral_quantities/int_quant_color_variation.h"
+#include "integral_quantities/int_quant_stack.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/tests/stack_fixtures.h"
+#include "simulation/other_spectrum_types.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+
+namespace {
+
+constexpr double pane_cm = 0.4, gap_cm = 1.6;
+constexpr double n_glass = 1.5, k_front = 4e-6, k_back = 1e-6;
+
+// One incoherent pane in air at normal incidence: interface reflectance
+// R = |(n - 1)/(n + 1)|^2, internal transmittance tau = exp(-4 pi k nu d);
+// slab R_p = R + (1 - R)^2 tau^2 R / (1 - R^2 tau^2), T_p = (1 - R)^2 tau / (1 - R^2 tau^2).
+struct slab {
+  double r, t, a;
+};
+slab pane(double k, double wavenumber) {
+  const std::complex<double> n(n_glass, k);
+  const double R = std::norm((n - 1.0) / (n + 1.0));
+  const double tau = std::exp(-4.0 * std::numbers::pi * k * wavenumber * pane_cm);
+  const double d = 1.0 - R * R * tau * tau;
+  slab s;
+  s.r = R + (1.0 - R) * (1.0 - R) * tau * tau * R / d;
+  s.t = (1.0 - R) * (1.0 - R) * tau / d;
+  s.a = 1.0 - s.r - s.t;
+  return s;
+}
+
+struct double_glazing {
+  TPallax_designer designer;
+  Tlayer_controller* stack = nullptr;
+  TSpectrum_simulation* spectrum = nullptr;
+
+  double_glazing() {
+    configuration_still_ok = true;
+    Tdf_list& materials = *designer.the_df_list;
+    auto* air = stack_testing::constant_material(materials, "air", 1.0);
+    auto* front = stack_testing::constant_material(materials, "front glass", {n_glass, k_front});
+    auto* back = stack_testing::constant_material(materials, "back glass", {n_glass, k_back});
+    auto* gas = stack_testing::constant_material(materials, "argon", 1.0);
+    gas->density = 1.66f;  // a gas: 0.001 < density < 50 kg/m^3
+    stack = designer.stacks->stack(0);
+    auto add = [&](dielectric_function_link* m, double cm) {
+      stack->grid_row = stack->item_count();  // before the bottom halfspace
+      auto* l = dynamic_cast<simple_layer*>(stack->new_item("Simple layer"));
+      l->df_ptr = m;
+      l->thickness = static_cast<float>(cm);
+      l->coherent = false;
+    };
+    // Light comes from the first item: the exterior, then the front pane.
+    add(front, pane_cm);
+    add(gas, gap_cm);
+    add(back, pane_cm);
+    static_cast<simple_layer*>(stack->item(0))->df_ptr = air;
+    static_cast<simple_layer*>(stack->item(stack->item_count() - 1))->df_ptr = air;
+    spectrum = designer.the_spectra->spectrum(0);
+    spectrum->layer_stack = stack;
+  }
+};
+
+}  // namespace
+
+TEST(DesignerGlazing, FrontPaneAbsorptionIsThatOfTheExteriorPaneAlone) {
+  double_glazing g;
+  integral_quantity* q = g.designer.int_quants->new_item("Front pane absorption");
+  ASSERT_NE(q, nullptr);
+  q->compute();
+  ASSERT_TRUE(q->valid_result);
+
+  // Net radiation between the panes: the front pane absorbs on the first
+  // pass and again from the light the back pane returns,
+  // A1 = a1 (1 + t1 r2 / (1 - r1 r2)); the glazing as a whole absorbs
+  // A1 + t1 a2 / (1 - r1 r2). Weighted with the solar weights of ISO 9050.
+  const color_factors& cf = ensure_color_factors();
+  double front = 0.0, whole = 0.0, weights = 0.0;
+  for (std::size_t i = 0; i < cf.sol_67507.size(); ++i) {
+    const double nu = cf.s_wavenumber_67507[i], w = cf.sol_67507[i];
+    const slab p1 = pane(k_front, nu), p2 = pane(k_back, nu);
+    const double a1 = p1.a * (1.0 + p1.t * p2.r / (1.0 - p1.r * p2.r));
+    front += w * a1;
+    whole += w * (a1 + p1.t * p2.a / (1.0 - p1.r * p2.r));
+    weights += w;
+  }
+  ASSERT_NEAR(weights, 1.0, 1e-3);
+  ASSERT_GT(whole - front, 0.01);  // the back pane's share tells the two apart
+  EXPECT_NEAR(q->thevalue, front, 2e-4);
+}
+
+// One fluctuating quantity (the front pane's thickness, +-50 %): the colour
+// fluctuation is the mean colour distance of its high and low states from
+// the colour as it is, each state's colour read here through the spectrum's
+// colour requests.
+TEST(DesignerGlazing, ColourFluctuationMovesTheFluctuatingPaneOfTheStack) {
+  double_glazing g;
+  TSpectrum_simulation& s = *g.spectrum;
+  s.change_name("Rg");
+  s.set_range(380.0f, 780.0f, 81, spec_unit_type::nanometer);
+  auto* front = dynamic_cast<simple_layer*>(g.stack->item(1));
+  ASSERT_NE(front, nullptr);
+  front->fl_variation_range = 50.0f;
+  front->fl_range_type = 0;
+  auto lab_at = [&](float thickness_cm) {
+    front->thickness = thickness_cm;
+    g.designer.update_data_without_integral_quantities_and_special_computations();
+    std::array<float, 3> lab{};
+    EXPECT_TRUE(g.designer.function_evaluation("Rg(L* D65 2\u00B0)", lab[0]));
+    EXPECT_TRUE(g.designer.function_evaluation("Rg(a* D65 2\u00B0)", lab[1]));
+    EXPECT_TRUE(g.designer.function_evaluation("Rg(b* D65 2\u00B0)", lab[2]));
+    return lab;
+  };
+  const auto hi = lab_at(0.6f), lo = lab_at(0.2f), base = lab_at(0.4f);
+  auto distance = [&](const std::array<float, 3>& c) {
+    return std::sqrt(std::pow(c[0] - base[0], 2.0) + std::pow(c[1] - base[1], 2.0) + std::pow(c[2] - base[2], 2.0));
+  };
+  const double expected = (distance(hi) + distance(lo)) / 2.0;
+  ASSERT_GT(expected, 0.01);
+
+  integral_quantity* q = g.designer.int_quants->new_item("Color fluctuation");
+  ASSERT_NE(q, nullptr);
+  q->the_spectrum_object = g.designer.int_quants->the_spectra->spectrum(0);
+  q->compute();
+  EXPECT_TRUE(q->valid_result);
+  EXPECT_NEAR(q->thevalue, expected, 1e-3 * expected + 1e-4);
+  // The pane is back at its thickness.
+  EXPECT_FLOAT_EQ(front->thickness, 0.4f);
+}
+
+TEST(DesignerGlazing, SoundInsulationReadsTheGlazingKeyOfTheStack) {
+  double_glazing g;
+  Tint_quant_list& list = *g.designer.int_quants;
+  sprachen& gases = *list.sound_insulation_gases;
+  gases.new_word("argon");
+  gases.set_wort(gases.get_index("argon", 0), 1, "Ar");
+  sprachen& values = *list.sound_insulation_stacks;
+  values.new_word("G4/Ar16/G4");
+  const int row = values.get_index("G4/Ar16/G4", 0);
+  while (values.anzahl_sprachen() < 7) values.neue_sprache("c");
+  values.set_wort(row, 1, "31");
+  values.set_wort(row, 2, "31 -1 -5");
+  integral_quantity* rw = list.new_item("Sound insulation Rw");
+  ASSERT_NE(rw, nullptr);
+  rw->compute();
+  EXPECT_TRUE(rw->valid_result);
+  EXPECT_EQ(rw->thevalue, 31.0f);
+}
+
+TEST(DesignerGlazing, EmissionOfASpectrumThatIsNotComputedHasNoValue) {
+  TPallax_designer designer;
+  auto* el = designer.the_spectra->new_item("Electroluminescence spectrum");
+  ASSERT_NE(el, nullptr);
+  integral_quantity* q = designer.int_quants->new_item("EL emission");
+  ASSERT_NE(q, nullptr);
+  q->the_spectrum_object = designer.int_quants->the_spectra->spectrum(designer.the_spectra->count() - 1);
+  ASSERT_NE(q->the_spectrum_object, nullptr);
+  ASSERT_EQ(q->the_spectrum_object->name(), static_cast<TSpectrum_simulation*>(el)->object_name);
+  message_board().clear();
+  q->compute();
+  EXPECT_FALSE(q->valid_result);
+  EXPECT_EQ(q->thevalue, 0.0f);
+  bool told = false;
+  for (const std::string& l : message_board().lines()) told |= l.find("EL emission is not available") != std::string::npos;
+  EXPECT_TRUE(told);
+}
