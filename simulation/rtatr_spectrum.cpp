@@ -1501,12 +1501,9 @@ void TSpectrum_simulation::store_spectrum_record(object_stream& s, const std::st
   if (generation_from(g, gate_spectrum_import_flag)) s.write_bool(import_measured_data);
   if (generation_from(g, gate_spectrum_spectrometer)) {
     spectrum_engine_context* engine = find_spectrum_engine_context(this);
-    if (engine && my_spectrometer) {
-      spectrometer_index = engine->spectrometer_position(my_spectrometer);
-    } else {
-      spectrometer_index = 0;
-      spectrometer_spectrum_index = 0;
-    }
+    // A bound device gives its position; an assignment read from a file and
+    // not bound to a device here is written as it was read.
+    if (engine && my_spectrometer) spectrometer_index = engine->spectrometer_position(my_spectrometer);
     s.write_i32(spectrometer_index);
     s.write_i32(spectrometer_spectrum_index);
   }
