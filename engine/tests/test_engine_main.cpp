@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "views/view_Unit.h"
+#include "views/views_list_unit.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -272,10 +275,26 @@ TEST(EngineFit, ASecondStartByAutomationIsAnErrorOfTheCall) {
   set_model_dispatcher(std::move(previous));
 }
 
+namespace {
+// A script element of a view page that counts its runs.
+struct counting_script : generic_view, script_element_role {
+  int runs = 0;
+  void do_it() override { ++runs; }
+};
+}  // namespace
+
 TEST(EngineFit, GlobalStartWithOnlyAPreFitScriptRunsItAndStops) {
   TVEXOR_98_main main;
+  if (main.views->page_count() == 0) main.views->new_item("View list");
+  TView_list* page = main.views->page(0);
+  ASSERT_NE(page, nullptr);
+  auto script = std::make_unique<counting_script>();
+  script->name = "Prepare";
+  counting_script* observed = script.get();
+  page->the_list.push_back(std::move(script));
   main.pre_fit_script = "prepare";
   main.global_start();
+  EXPECT_EQ(observed->runs, 1);
   EXPECT_FALSE(main.global_fitting);
   EXPECT_FALSE(main.fitting());
   EXPECT_EQ(main.start_button_caption, "Start");
