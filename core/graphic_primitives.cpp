@@ -7,6 +7,7 @@
 
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/text_encoding.h"
 
 namespace {
 
@@ -36,24 +37,6 @@ class brush_scope {
   drawing_surface& s_;
   surface_brush saved_;
 };
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 character at i (advancing i); invalid bytes pass as themselves.
 char32_t next_char(std::string_view s, std::size_t& i) {

@@ -16,6 +16,8 @@ std::string utf16_to_utf8(std::u16string_view utf16);
 // code page does not hold become '?', its substitute character.
 std::string utf8_to_cp1252(std::string_view utf8);
 std::string cp1252_to_utf8(std::string_view bytes);
+// Appends one code point (at most U+10FFFF) as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
 // Number of characters (code points) of a UTF-8 text.
 std::size_t utf8_length(std::string_view utf8);
 // The first n characters of a UTF-8 text, and the rest from character n on.

@@ -1,5 +1,7 @@
 #include "engine/automation_protocol.h"
 
+#include "core/text_encoding.h"
+
 #include <sys/socket.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -25,27 +27,9 @@ constexpr int protocol_version = 1;
 // U+E000 + byte; a U+FDD0 of the text itself is doubled.
 constexpr std::string_view marker = "\xEF\xB7\x90";  // U+FDD0
 
-void append_utf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 void append_marked_byte(std::string& out, unsigned char b) {
   out += marker;
-  append_utf8(out, 0xE000u + b);
+  append_utf8(out, static_cast<char32_t>(0xE000u + b));
 }
 
 // Length of the valid UTF-8 sequence at s[i], 0 when the byte there does not

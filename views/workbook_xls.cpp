@@ -4,7 +4,6 @@
 // compound file of 512-byte sectors. Reading: the same records, read here
 // with every length, count and offset checked.
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/text_encoding.h"
 #include "views/workbook_files.h"
 
 namespace {
@@ -579,41 +579,6 @@ std::vector<std::uint8_t> workbook_stream_of(const std::vector<std::uint8_t>& b)
   return out;
 }
 
-// UTF-16 code units as UTF-8; a lone surrogate becomes U+FFFD.
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::string utf8_of(const std::u16string& units) {
-  std::string out;
-  out.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    std::uint32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    append_utf8(out, c);
-  }
-  return out;
-}
-
 // One BIFF record: its type and where its body lies in the stream.
 struct biff_record {
   unsigned type = 0;
@@ -687,7 +652,7 @@ class record_reader {
       for (std::size_t k = 0; k < n; ++k, pos_ += unit)
         units.push_back(static_cast<char16_t>(wide ? le16(w_, pos_) : w_[pos_]));
     }
-    return utf8_of(units);
+    return utf16_to_utf8(units);
   }
   // A text with a 16-bit count and its option byte (XLUnicodeString).
   std::string text16() {
