@@ -13,12 +13,13 @@ macro(_add_test_program target sources is_gui)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} private_temp_test_main GTest::gtest GTest::gmock)
   if(${is_gui} AND TARGET ${S_NAME}_gui)
-    target_link_libraries(${target} PRIVATE ${S_NAME}_gui)
+    target_link_libraries(${target} PRIVATE ${S_NAME}_gui Qt6::Test)
   endif()
   target_compile_definitions(${target} PRIVATE
     TEST_DATA_DIR="${dir}/tests/data"
     REFERENCE_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
-    PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST

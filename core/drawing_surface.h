@@ -225,3 +225,12 @@ class drawing_target_scope {
 // first taking a margin of `margin` pixels on every side, and centres it:
 // the wider side is narrowed (pixels of equal size in x and y assumed).
 void fit_area_to_page(int margin);
+
+// Model objects that plot themselves into the current drawing area of the
+// drawing state (fields, collectors, views): the window, the page image, the
+// PNG, SVG and PDF pictures and the printer all draw through do_plot.
+class plot_on_surface {
+ public:
+  virtual ~plot_on_surface() = default;
+  virtual void do_plot(drawing_surface& canvas) = 0;
+};

@@ -38,6 +38,25 @@ class user_interaction {
   virtual std::optional<std::string> save_file(const std::string& caption, const std::string& filter,
                                                const std::string& suggested) = 0;
   virtual std::optional<std::string> choose_folder(const std::string& caption, const std::string& suggested) = 0;
+  // File dialogs that also answer which filter (1-based, in the order of
+  // `filter`) was chosen; the filter_index given is preselected. Without an
+  // override, the plain dialogs with the given filter kept.
+  struct file_choice {
+    std::string path;
+    int filter_index = 1;
+  };
+  virtual std::optional<file_choice> open_file_of_type(const std::string& caption, const std::string& filter,
+                                                       const std::string& suggested, int filter_index) {
+    auto path = open_file(caption, filter, suggested);
+    if (!path) return std::nullopt;
+    return file_choice{*path, filter_index};
+  }
+  virtual std::optional<file_choice> save_file_of_type(const std::string& caption, const std::string& filter,
+                                                       const std::string& suggested, int filter_index) {
+    auto path = save_file(caption, filter, suggested);
+    if (!path) return std::nullopt;
+    return file_choice{*path, filter_index};
+  }
   // True when a person can answer (the Qt implementation with a display).
   virtual bool interactive() const = 0;
 };

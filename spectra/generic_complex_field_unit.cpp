@@ -4,6 +4,10 @@
 
 #include "core/drawing_surface.h"
 #include "core/object_stream.h"
+#include "core/plot_engine.h"
+#include "core/plot_navigation.h"
+#include "core/word_table.h"
+#include "spectra/field_graph.h"
 #include "core/text_routines.h"
 
 namespace {
@@ -191,6 +195,188 @@ void basic_complex_field<Field>::load_config(object_stream& s) {
 template <class Field>
 void basic_complex_field<Field>::store_config(object_stream& s) {
   write_complex_record(s);
+}
+
+
+// ----- the two graphs -----
+
+template <class Field>
+void basic_complex_field<Field>::do_plot(drawing_surface& /*canvas*/) {
+  if (use_translations && translations) {
+    const auto t = [](const std::string& w) { return translations->translation_nickname_as_default(w, language); };
+    plotpara_real->translate(t);
+    plotpara_imag->translate(t);
+  }
+  bare_plot({}, real_data, true, min, max, this->no_points, *plotpara_real);
+  const auto follow = [](axis_object& to, const axis_object& from, bool range) {
+    to.offset = from.offset;
+    to.len = from.len;
+    if (!range) return;
+    to.data_min = from.data_min;
+    to.data_max = from.data_max;
+    to.decimals = from.decimals;
+  };
+  if (plotpara_imag->frame_mode == 0) {
+    follow(*plotpara_imag->x_axis, *plotpara_real->x_axis, true);
+    follow(*plotpara_imag->y_axis, *plotpara_real->y_axis, true);
+  } else if (imag_own_axis()) {
+    follow(*plotpara_imag->x_axis, *plotpara_real->x_axis, true);
+    follow(*plotpara_imag->y_axis, *plotpara_real->y_axis, false);
+  }
+  bare_plot({}, imag_data, true, min, max, this->no_points, *plotpara_imag);
+}
+
+template <class Field>
+void basic_complex_field<Field>::scale_axes(bool scale_x, bool scale_y) {
+  xy_plotparameter_object& re = *plotpara_real;
+  xy_plotparameter_object& im = *plotpara_imag;
+  if (scale_x) autoscale_axis(*re.x_axis, min, max);
+  const auto n = static_cast<std::int32_t>(real_data.size());
+  if (!imag_own_axis()) {
+    if (scale_y) {
+      std::vector<float> both(real_data);
+      both.insert(both.end(), imag_data.begin(), imag_data.end());
+      float lo = 0.0f, hi = 0.0f;
+      value_range(both.data(), static_cast<int>(both.size()), lo, hi);
+      at_least_5_mm(*re.x_axis);
+      at_least_5_mm(*re.y_axis);
+      autoscale_axis(*re.y_axis, lo, hi);
+    }
+    im.copy_from_object(re);
+    im.frame_mode = 0;
+    im.pen_data = 2;
+    return;
+  }
+  at_least_5_mm(*re.x_axis);
+  at_least_5_mm(*re.y_axis);
+  im.x_axis->copy_from_object(*re.x_axis);
+  if (scale_y) {
+    float lo = 0.0f, hi = 0.0f;
+    value_range(real_data.data(), n, lo, hi);
+    autoscale_axis(*re.y_axis, lo, hi);
+    value_range(imag_data.data(), n, lo, hi);
+    autoscale_axis(*im.y_axis, lo, hi);
+  }
+}
+
+template <class Field>
+void basic_complex_field<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) {
+  scale_axes(scale_x_axis, scale_y_axis);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_complex_field<Field>::move_view(int dx, int dy) {
+  graph_move(*plotpara_real, dx, dy);
+  if (imag_own_axis()) graph_move(*plotpara_imag, dx, dy);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_complex_field<Field>::move_graphic_view_up() { move_view(0, 1); }
+template <class Field>
+void basic_complex_field<Field>::move_graphic_view_down() { move_view(0, -1); }
+template <class Field>
+void basic_complex_field<Field>::move_graphic_view_left() { move_view(-1, 0); }
+template <class Field>
+void basic_complex_field<Field>::move_graphic_view_right() { move_view(1, 0); }
+template <class Field>
+void basic_complex_field<Field>::move_graphic_view_left_up() { move_view(-1, 1); }
+template <class Field>
+void basic_complex_field<Field>::move_graphic_view_left_down() { move_view(-1, -1); }
+template <class Field>
+void basic_complex_field<Field>::move_graphic_view_right_up() { move_view(1, 1); }
+template <class Field>
+void basic_complex_field<Field>::move_graphic_view_right_down() { move_view(1, -1); }
+
+template <class Field>
+void basic_complex_field<Field>::zoom_view(bool in) {
+  // Zooming out keeps the tick length of a y axis.
+  const bool clear_tick = in || this->zoom_x;
+  const auto zoom = [&](xy_plotparameter_object& p) {
+    zoom_axis(this->zoom_x ? *p.x_axis : *p.y_axis, in, clear_tick);
+  };
+  zoom(*plotpara_real);
+  if (imag_own_axis()) zoom(*plotpara_imag);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_complex_field<Field>::key_zoom() { zoom_view(true); }
+template <class Field>
+void basic_complex_field<Field>::key_dezoom() { zoom_view(false); }
+
+template <class Field>
+void basic_complex_field<Field>::mouse_view(int x, int y, unsigned shift, bool in) {
+  if (!ctrl_held(shift)) return;
+  float wx = 0.0f, wy = 0.0f;
+  screen_to_world(x, y, *plotpara_real, wx, wy);
+  if (inside_axes(*plotpara_real, wx, wy)) {
+    center_axis(*plotpara_real->x_axis, wx, in);
+    center_axis(*plotpara_real->y_axis, wy, in);
+    if (imag_own_axis()) {
+      center_axis(*plotpara_imag->x_axis, wx, in);
+      center_axis(*plotpara_imag->y_axis, wy, in);
+    }
+  } else if (in) {
+    edit_plotpara_real();
+  } else {
+    this->direct_plot_on_paint = !this->direct_plot_on_paint;
+  }
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_complex_field<Field>::mouse_zoom(int x, int y, unsigned shift) { mouse_view(x, y, shift, true); }
+template <class Field>
+void basic_complex_field<Field>::mouse_dezoom(int x, int y, unsigned shift) { mouse_view(x, y, shift, false); }
+
+template <class Field>
+void basic_complex_field<Field>::rescale_graph(int x_scale, int x_move, int y_scale, int y_move) {
+  scale_axes(true, true);
+  graph_cut_out(*plotpara_real, x_scale, x_move, y_scale, y_move);
+  if (!imag_own_axis()) {
+    plotpara_imag->copy_from_object(*plotpara_real);
+    plotpara_imag->frame_mode = 0;
+    plotpara_imag->pen_data = 2;
+  } else {
+    plotpara_imag->x_axis->copy_from_object(*plotpara_real->x_axis);
+    cut_out_axis(*plotpara_imag->y_axis, y_scale, y_move);
+  }
+}
+
+template <class Field>
+std::string basic_complex_field<Field>::cursor_position(float x, float y) {
+  float w = 0.0f, h = 0.0f;
+  if constexpr (form_based) {
+    w = reasonable_field_width();
+    h = reasonable_field_height();
+  } else {
+    w = drawing().pagewidth;
+    h = drawing().pageheight;
+  }
+  const float px = x * w, py = (1.0f - y) * h;
+  std::string text = cursor_text(*plotpara_real, px, py);
+  if (text.empty()) text = cursor_text(*plotpara_imag, px, py);
+  return text;
+}
+
+template <class Field>
+void basic_complex_field<Field>::edit_plotparameters() {
+  edit_plotpara_real();
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_complex_field<Field>::edit_plotpara_real() {
+  run_plot_parameter_dialog(*plotpara_real, *plotpara_real_bu);
+  if (!this->direct_plot_on_paint) redraw_field(*this);
+}
+
+template <class Field>
+void basic_complex_field<Field>::edit_plotpara_imag() {
+  run_plot_parameter_dialog(*plotpara_imag, *plotpara_imag_bu);
+  if (!this->direct_plot_on_paint) redraw_field(*this);
 }
 
 template class basic_complex_field<Tgeneric_field>;

@@ -102,6 +102,33 @@ class basic_complex_field : public Field {
   // off; the imaginary part's axes stay.
   virtual void set_spectrum_axis();
 
+  // ----- the two graphs -----
+  // The real part with its frame and axes, then the imaginary part by the
+  // frame mode of plotpara_imag: 0 data only in the real part's frame (its
+  // axes take the real part's place, range and decimals), 10 the same x
+  // axis and a y axis of its own at the right, any other an independent
+  // graph.
+  void do_plot(drawing_surface& canvas) override;
+  void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
+  void move_graphic_view_up() override;
+  void move_graphic_view_down() override;
+  void move_graphic_view_left() override;
+  void move_graphic_view_right() override;
+  void move_graphic_view_left_up() override;
+  void move_graphic_view_left_down() override;
+  void move_graphic_view_right_up() override;
+  void move_graphic_view_right_down() override;
+  void key_zoom() override;
+  void key_dezoom() override;
+  void mouse_zoom(int x, int y, unsigned shift) override;
+  void mouse_dezoom(int x, int y, unsigned shift) override;
+  void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
+  std::string cursor_position(float x, float y) override;
+  // edit_plotpara_real, then a redraw.
+  void edit_plotparameters() override;
+  virtual void edit_plotpara_real();
+  virtual void edit_plotpara_imag();
+
   // ----- plot parameters -----
   void restore_graphics_parameters() override;
   float reasonable_field_width() override;
@@ -121,6 +148,13 @@ class basic_complex_field : public Field {
   void read_complex_record(object_stream& stream, complex_field_record& record);
   void apply_complex_record(complex_field_record& record);
   void write_complex_record(object_stream& stream);
+
+ private:
+  bool imag_own_axis() const { return plotpara_imag->frame_mode == 10; }
+  void move_view(int dx, int dy);
+  void zoom_view(bool in);
+  void scale_axes(bool scale_x, bool scale_y);
+  void mouse_view(int x, int y, unsigned shift, bool in);
 };
 
 extern template class basic_complex_field<Tgeneric_field>;

@@ -189,6 +189,19 @@ void basic_field<Root>::write_report(workbook_service* workbook, std::uint8_t mo
   for (const auto& line : field_report_lines()) this->Report_line(line);
 }
 
+template <class Root>
+void basic_field<Root>::update_plot() {
+  if (object_window* w = this->window()) w->refresh();
+}
+
+void field_base::do_plot(drawing_surface& canvas) {
+  const drawing_state& d = drawing();
+  canvas.set_pen({pen_style::solid, 1, make_rgb(255, 0, 0)});
+  canvas.set_brush({true, make_rgb(255, 255, 0)});
+  canvas.rectangle(d.pixel_offset_x, d.pixel_offset_y, d.pixel_offset_x + d.pixel_maxx,
+                   d.pixel_offset_y + d.pixel_maxy);
+}
+
 template class basic_field<Tgeneric_vexor_object>;
 template class basic_field<nv_generic_vexor_object>;
 

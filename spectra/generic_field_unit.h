@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_surface.h"
 #include "core/generic_vexor_object.h"
 #include "core/nv_generic_vexor_object.h"
 #include "core/spectral_units.h"
@@ -183,9 +184,14 @@ std::optional<range_dialog_result> check_range_entries(int mode, const range_dia
 // The field protocol, shared by both roots.
 // ---------------------------------------------------------------------------
 
-class field_base {
+class field_base : public plot_on_surface {
  public:
-  virtual ~field_base();
+  ~field_base() override;
+
+  // Draws the field into the current drawing area (drawing()); the root
+  // fills the area yellow inside a red outline, every concrete field draws
+  // its graph.
+  void do_plot(drawing_surface& canvas) override;
 
   // ----- fields, in stored order where stored -----
   std::int32_t no_points = 20;
@@ -236,6 +242,9 @@ class basic_field : public Root, public field_base {
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
   void write_report(workbook_service* workbook, std::uint8_t mode) override;
+  // Redraws the window while the field is shown (the window draws through
+  // do_plot); nothing without a window.
+  void update_plot() override;
 
  protected:
   // Reading in two steps: everything into a record, then applied.

@@ -7,6 +7,9 @@
 
 #include "core/drawing_surface.h"
 #include "core/object_stream.h"
+#include "core/plot_engine.h"
+#include "core/plot_navigation.h"
+#include "spectra/field_graph.h"
 
 template <class Field>
 basic_xy_field<Field>::basic_xy_field(std::string name)
@@ -153,6 +156,107 @@ void basic_xy_field<Field>::load_config(object_stream& s) {
 template <class Field>
 void basic_xy_field<Field>::store_config(object_stream& s) {
   write_xy_record(s);
+}
+
+
+// ----- the graph -----
+
+template <class Field>
+void basic_xy_field<Field>::do_plot(drawing_surface& /*canvas*/) {
+  bare_plot(x_data, y_data, false, 0.0f, 0.0f, this->no_points, *plotpara);
+}
+
+template <class Field>
+void basic_xy_field<Field>::scale_axes(bool scale_x, bool scale_y) {
+  // 5 % of the range on both sides, also on a logarithmic axis.
+  const auto scale = [](axis_object& a, const std::vector<float>& v) {
+    float lo = 0.0f, hi = 0.0f;
+    value_range(v.data(), static_cast<int>(v.size()), lo, hi);
+    const float r = hi - lo;
+    a.data_min = static_cast<float>(lo - 0.05 * r);
+    a.data_max = static_cast<float>(hi + 0.05 * r);
+    a.tick_length = 0.0f;
+  };
+  if (scale_x) scale(*plotpara->x_axis, x_data);
+  if (scale_y) {
+    scale(*plotpara->y_axis, y_data);
+    at_least_5_mm(*plotpara->x_axis);
+    at_least_5_mm(*plotpara->y_axis);
+  }
+}
+
+template <class Field>
+void basic_xy_field<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) {
+  scale_axes(scale_x_axis, scale_y_axis);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_xy_field<Field>::move_view(int dx, int dy) {
+  graph_move(*plotpara, dx, dy);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_xy_field<Field>::move_graphic_view_up() { move_view(0, 1); }
+template <class Field>
+void basic_xy_field<Field>::move_graphic_view_down() { move_view(0, -1); }
+template <class Field>
+void basic_xy_field<Field>::move_graphic_view_left() { move_view(-1, 0); }
+template <class Field>
+void basic_xy_field<Field>::move_graphic_view_right() { move_view(1, 0); }
+template <class Field>
+void basic_xy_field<Field>::move_graphic_view_left_up() { move_view(-1, 1); }
+template <class Field>
+void basic_xy_field<Field>::move_graphic_view_left_down() { move_view(-1, -1); }
+template <class Field>
+void basic_xy_field<Field>::move_graphic_view_right_up() { move_view(1, 1); }
+template <class Field>
+void basic_xy_field<Field>::move_graphic_view_right_down() { move_view(1, -1); }
+
+template <class Field>
+void basic_xy_field<Field>::key_zoom() {
+  graph_key_zoom(*plotpara, this->zoom_x, true);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_xy_field<Field>::key_dezoom() {
+  graph_key_zoom(*plotpara, this->zoom_x, false);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_xy_field<Field>::mouse_zoom(int x, int y, unsigned shift) {
+  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, true);
+  if (r == mouse_zoom_result::ignored) return;
+  if (r == mouse_zoom_result::outside) edit_plotparameters();
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_xy_field<Field>::mouse_dezoom(int x, int y, unsigned shift) {
+  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, false);
+  if (r == mouse_zoom_result::ignored) return;
+  if (r == mouse_zoom_result::outside) this->direct_plot_on_paint = !this->direct_plot_on_paint;
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_xy_field<Field>::rescale_graph(int x_scale, int x_move, int y_scale, int y_move) {
+  scale_axes(true, true);
+  graph_cut_out(*plotpara, x_scale, x_move, y_scale, y_move);
+}
+
+template <class Field>
+std::string basic_xy_field<Field>::cursor_position(float x, float y) {
+  return cursor_text(*plotpara, x * reasonable_field_width(), (1.0f - y) * reasonable_field_height());
+}
+
+template <class Field>
+void basic_xy_field<Field>::edit_plotparameters() {
+  run_plot_parameter_dialog(*plotpara, *plotpara_bu);
+  if (!this->direct_plot_on_paint) redraw_field(*this);
 }
 
 template class basic_xy_field<Tgeneric_field>;

@@ -4,6 +4,10 @@
 
 #include "core/drawing_surface.h"
 #include "core/generations.h"
+#include "core/plot_engine.h"
+#include "core/plot_navigation.h"
+#include "core/word_table.h"
+#include "spectra/field_graph.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
@@ -336,6 +340,84 @@ void basic_y_field<Field>::load_config(object_stream& s) {
 template <class Field>
 void basic_y_field<Field>::store_config(object_stream& s) {
   write_y_record(s);
+}
+
+
+// ----- the graph -----
+
+template <class Field>
+void basic_y_field<Field>::do_plot(drawing_surface& /*canvas*/) {
+  if (use_translations && translations)
+    plotpara->translate([](const std::string& w) { return translations->translation_nickname_as_default(w, language); });
+  bare_plot({}, y_data, true, min, max, this->no_points, *plotpara);
+}
+
+template <class Field>
+void basic_y_field<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) {
+  graph_auto_scale(*plotpara, scale_x_axis, scale_y_axis, min, max, y_data.data(),
+                   static_cast<std::int32_t>(y_data.size()));
+  redraw_field(*this);
+}
+
+#define Y_FIELD_MOVE(name, dx, dy)            \
+  template <class Field>                      \
+  void basic_y_field<Field>::name() {         \
+    graph_move(*plotpara, dx, dy);            \
+    redraw_field(*this);                      \
+  }
+Y_FIELD_MOVE(move_graphic_view_up, 0, 1)
+Y_FIELD_MOVE(move_graphic_view_down, 0, -1)
+Y_FIELD_MOVE(move_graphic_view_left, -1, 0)
+Y_FIELD_MOVE(move_graphic_view_right, 1, 0)
+Y_FIELD_MOVE(move_graphic_view_left_up, -1, 1)
+Y_FIELD_MOVE(move_graphic_view_left_down, -1, -1)
+Y_FIELD_MOVE(move_graphic_view_right_up, 1, 1)
+Y_FIELD_MOVE(move_graphic_view_right_down, 1, -1)
+#undef Y_FIELD_MOVE
+
+template <class Field>
+void basic_y_field<Field>::key_zoom() {
+  graph_key_zoom(*plotpara, this->zoom_x, true);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_y_field<Field>::key_dezoom() {
+  graph_key_zoom(*plotpara, this->zoom_x, false);
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_y_field<Field>::mouse_zoom(int x, int y, unsigned shift) {
+  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, true);
+  if (r == mouse_zoom_result::ignored) return;
+  if (r == mouse_zoom_result::outside) edit_plotparameters();
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_y_field<Field>::mouse_dezoom(int x, int y, unsigned shift) {
+  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, false);
+  if (r == mouse_zoom_result::ignored) return;
+  if (r == mouse_zoom_result::outside) this->direct_plot_on_paint = !this->direct_plot_on_paint;
+  redraw_field(*this);
+}
+
+template <class Field>
+void basic_y_field<Field>::rescale_graph(int x_scale, int x_move, int y_scale, int y_move) {
+  graph_auto_scale(*plotpara, true, true, min, max, y_data.data(), static_cast<std::int32_t>(y_data.size()));
+  graph_cut_out(*plotpara, x_scale, x_move, y_scale, y_move);
+}
+
+template <class Field>
+std::string basic_y_field<Field>::cursor_position(float x, float y) {
+  return cursor_text(*plotpara, x * reasonable_field_width(), (1.0f - y) * reasonable_field_height());
+}
+
+template <class Field>
+void basic_y_field<Field>::edit_plotparameters() {
+  run_plot_parameter_dialog(*plotpara, *plotpara_bu);
+  if (!this->direct_plot_on_paint) redraw_field(*this);
 }
 
 template class basic_y_field<Tgeneric_field>;

@@ -140,6 +140,37 @@ class basic_y_field : public Field {
   void multiply_by(float factor);  // a factor of exactly 1 changes nothing
   void set_wvase32_default_values();
 
+  // ----- the graph -----
+  // bare_plot of the values as equidistant data from min to max with
+  // plotpara (translated first while translations are in use).
+  void do_plot(drawing_surface& canvas) override;
+  // Automatic ranges (x from the grid, y from the values, 5 % margins),
+  // then a redraw.
+  void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
+  // Moves by a quarter of the range, zooms, each followed by a redraw.
+  void move_graphic_view_up() override;
+  void move_graphic_view_down() override;
+  void move_graphic_view_left() override;
+  void move_graphic_view_right() override;
+  void move_graphic_view_left_up() override;
+  void move_graphic_view_left_down() override;
+  void move_graphic_view_right_up() override;
+  void move_graphic_view_right_down() override;
+  void key_zoom() override;
+  void key_dezoom() override;
+  // With Ctrl: re-centres on the clicked point of the current drawing area
+  // (half or double range); outside the data window mouse_zoom opens the
+  // plot parameter dialog and mouse_dezoom toggles direct_plot_on_paint.
+  void mouse_zoom(int x, int y, unsigned shift) override;
+  void mouse_dezoom(int x, int y, unsigned shift) override;
+  // Automatic scaling, then a cut-out by percentages; no redraw.
+  void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
+  // "x,y" at fractions of the drawing (y from the top), or empty outside.
+  std::string cursor_position(float x, float y) override;
+  // The plot parameter dialog (when installed), backup refreshed, redraw
+  // unless direct_plot_on_paint.
+  void edit_plotparameters() override;
+
   // ----- plot parameters -----
   virtual void backup_plotparas();
   void restore_graphics_parameters() override;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_surface.h"
 #include "core/equation.h"
 #include "core/nv_generic_vexor_object.h"
 
@@ -137,13 +138,6 @@ class temperature_element_role {
  public:
   virtual ~temperature_element_role() = default;
   virtual bool shows_first_pane_temperature() const = 0;
-};
-// Model objects that plot themselves into the current drawing area
-// (core/drawing_surface.h drawing()).
-class plot_on_surface {
- public:
-  virtual ~plot_on_surface() = default;
-  virtual void do_plot(drawing_surface& canvas) = 0;
 };
 
 class generic_view : public vexor_object {

@@ -36,6 +36,7 @@
 
 #include "core/dispatcher.h"
 #include "core/gui/qt_dispatcher.h"
+#include "core/gui/object_window.h"
 #include "core/gui/qt_event_pump.h"
 #include "core/gui/qt_user_interaction.h"
 #include "core/message_board.h"
@@ -46,6 +47,7 @@
 #include "inline_frontend/gui/lumexa_inline_window.h"
 #include "inline_frontend/lumexa_inline_unit.h"
 #include "spectra/generic_field_unit.h"
+#include "spectra/gui/field_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +118,10 @@ int main(int argc, char** argv) {
   // the user's locale and the spectrum types of the measurement files.
   capture_windows_decimalseparator();
   register_spectra_types(object_types());
+  // Model objects open their windows through the factory; the dialogs the
+  // model asks for and the system clipboard come with the field windows.
+  install_object_windows();
+  install_spectra_windows();
   if (!interactive) {
     show_error_message_popups = false;
     message_board().add_listener([](message_board_model::change, const std::string& line) {

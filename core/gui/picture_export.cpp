@@ -7,8 +7,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <cstdio>
 
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
@@ -63,8 +65,7 @@ bool export_png_to_file(const std::string& file_name, const plot_drawing& draw, 
   return save_buffer(file_name, bytes, error);
 }
 
-bool export_svg_to_file(const std::string& file_name, const plot_drawing& draw, int width, int height,
-                        std::string* error) {
+QByteArray render_plot_svg(const plot_drawing& draw, int width, int height) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -74,14 +75,21 @@ bool export_svg_to_file(const std::string& file_name, const plot_drawing& draw, 
   svg.setViewBox(QRect(0, 0, width, height));
   svg.setTitle(QString::fromUtf8("Graph"));
   QPainter painter;
-  if (!painter.begin(&svg)) {
-    if (error) *error = "The SVG picture could not be started";
-    return false;
-  }
+  if (!painter.begin(&svg)) return {};
   painter.fillRect(0, 0, width, height, Qt::white);
   draw_on(painter, draw, width, height, false);
   painter.end();
   buffer.close();
+  return bytes;
+}
+
+bool export_svg_to_file(const std::string& file_name, const plot_drawing& draw, int width, int height,
+                        std::string* error) {
+  const QByteArray bytes = render_plot_svg(draw, width, height);
+  if (bytes.isEmpty()) {
+    if (error) *error = "The SVG picture could not be made";
+    return false;
+  }
   return save_buffer(file_name, bytes, error);
 }
 
@@ -109,4 +117,41 @@ bool export_pdf_to_file(const std::string& file_name, const plot_drawing& draw, 
   }
   buffer.close();
   return save_buffer(file_name, bytes, error);
+}
+
+bool print_plot(QPrinter& printer, const plot_drawing& draw, std::string* error) {
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    if (error) *error = "The printer could not be started";
+    return false;
+  }
+  const QRect page = painter.viewport();
+  draw_on(painter, draw, page.width(), page.height(), true);
+  painter.end();
+  return true;
+}
+
+bool print_plot_to_pdf_file(const std::string& file_name, const plot_drawing& draw, std::string* error) {
+  // The printer writes into a temporary file beside the target, which then
+  // replaces it, so that a failed print leaves an older file as it was.
+  const std::string temporary = file_name + ".printing";
+  bool ok = false;
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(temporary));
+    const drawing_state& d = drawing();
+    const bool landscape = d.pagewidth > d.pageheight;
+    const QSizeF portrait_size(std::min(d.pagewidth, d.pageheight), std::max(d.pagewidth, d.pageheight));
+    printer.setPageLayout(QPageLayout(QPageSize(portrait_size, QPageSize::Millimeter),
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0)));
+    ok = print_plot(printer, draw, error);
+  }
+  if (ok && std::rename(temporary.c_str(), file_name.c_str()) != 0) {
+    if (error) *error = "The printed file could not be renamed to " + file_name;
+    ok = false;
+  }
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
 }

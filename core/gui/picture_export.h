@@ -10,7 +10,9 @@
 #include <functional>
 #include <string>
 
+class QByteArray;
 class QImage;
+class QPrinter;
 
 using plot_drawing = std::function<void()>;
 
@@ -24,6 +26,9 @@ inline constexpr int pdf_export_dpi = 1200;
 // page's width/height ratio and centred, then the drawing (paint mode 1).
 QImage render_plot_image(const plot_drawing& draw, int width, int height);
 
+// The SVG picture in memory (the clipboard's vector picture); empty on failure.
+QByteArray render_plot_svg(const plot_drawing& draw, int width, int height);
+
 bool export_png_to_file(const std::string& file_name, const plot_drawing& draw, int width = png_export_width,
                         int height = png_export_height, std::string* error = nullptr);
 // The area is the whole picture at offset 0, as for the metafile picture.
@@ -31,3 +36,11 @@ bool export_svg_to_file(const std::string& file_name, const plot_drawing& draw, 
                         int height = svg_export_height, std::string* error = nullptr);
 // One page of pagewidth x pageheight mm at pdf_export_dpi; the area is the whole page.
 bool export_pdf_to_file(const std::string& file_name, const plot_drawing& draw, std::string* error = nullptr);
+
+// Prints the drawing on one page of the printer: the page's printable area
+// fitted to the page ratio with a margin of 5 pixels (the printer set-up
+// decides paper and orientation). False when the printer cannot start.
+bool print_plot(QPrinter& printer, const plot_drawing& draw, std::string* error = nullptr);
+// Prints through Qt's printer into a PDF file (one page of the program's
+// page size), as a printer without a device does.
+bool print_plot_to_pdf_file(const std::string& file_name, const plot_drawing& draw, std::string* error = nullptr);

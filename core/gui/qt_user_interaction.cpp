@@ -115,3 +115,37 @@ std::optional<std::string> qt_user_interaction::choose_folder(const std::string&
     return s(name);
   });
 }
+
+namespace {
+// The file dialog with the filter_index-th filter preselected; the index of
+// the filter the user ended with.
+std::optional<user_interaction::file_choice> typed_file_dialog(QWidget* parent, bool save, const QString& caption,
+                                                               const QString& filter, const QString& suggested,
+                                                               int filter_index) {
+  const QStringList filters = filter.split(QStringLiteral(";;"));
+  QString selected = filter_index >= 1 && filter_index <= filters.size() ? filters[filter_index - 1] : QString();
+  const QString name = save ? QFileDialog::getSaveFileName(parent, caption, suggested, filter, &selected)
+                            : QFileDialog::getOpenFileName(parent, caption, suggested, filter, &selected);
+  if (name.isEmpty()) return std::nullopt;
+  const int i = static_cast<int>(filters.indexOf(selected));
+  return user_interaction::file_choice{name.toStdString(), i >= 0 ? i + 1 : filter_index};
+}
+}  // namespace
+
+std::optional<user_interaction::file_choice> qt_user_interaction::open_file_of_type(const std::string& caption,
+                                                                                    const std::string& filter,
+                                                                                    const std::string& suggested,
+                                                                                    int filter_index) {
+  return on_gui_thread([&]() -> std::optional<file_choice> {
+    return typed_file_dialog(parent_, false, q(caption), q(filter), q(suggested), filter_index);
+  });
+}
+
+std::optional<user_interaction::file_choice> qt_user_interaction::save_file_of_type(const std::string& caption,
+                                                                                    const std::string& filter,
+                                                                                    const std::string& suggested,
+                                                                                    int filter_index) {
+  return on_gui_thread([&]() -> std::optional<file_choice> {
+    return typed_file_dialog(parent_, true, q(caption), q(filter), q(suggested), filter_index);
+  });
+}

@@ -1,0 +1,462 @@
+#include "core/gui/object_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "core/drawing_surface.h"
+#include "core/gui/picture_export.h"
+#include "core/gui/qt_drawing_surface.h"
+#include "core/nv_generic_vexor_object.h"
+#include "core/plot_navigation.h"
+#include "core/recording_surface.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "core/workbook_service.h"
+
+namespace {
+
+const char* const object_file_filter = "VEXOR 98 object (*.vx98);;All files (*)";
+
+// The page of an object's graph for the duration of a drawing.
+class page_scope {
+ public:
+  explicit page_scope(vexor_object& o) {
+    drawing_state& d = drawing();
+    w_ = d.pagewidth;
+    h_ = d.pageheight;
+    d.pagewidth = o.reasonable_field_width();
+    d.pageheight = o.reasonable_field_height();
+  }
+  ~page_scope() {
+    drawing().pagewidth = w_;
+    drawing().pageheight = h_;
+  }
+
+ private:
+  float w_, h_;
+};
+
+QString tr_caption(const char* word) {
+  if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
+  return QString::fromUtf8(word);
+}
+
+}  // namespace
+
+unsigned shift_state_of(Qt::KeyboardModifiers m) {
+  unsigned s = 0;
+  if (m & Qt::ShiftModifier) s |= shift_key_shift;
+  if (m & Qt::AltModifier) s |= shift_key_alt;
+  if (m & Qt::ControlModifier) s |= shift_key_ctrl;
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+
+graph_canvas::graph_canvas(vexor_object& object, QWidget* parent) : QWidget(parent), object_(object) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(200, 150);
+}
+
+void graph_canvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  auto* plotter = dynamic_cast<plot_on_surface*>(&object_);
+  if (!plotter || object_.closing) return;
+  object_.copy_window_dimensions();
+  qt_drawing_surface surface(painter);
+  page_scope page(object_);
+  drawing_target_scope scope(&surface, &surface, 0, 0, width(), height());
+  fit_area_to_page(5);
+  const drawing_state& d = drawing();
+  area_ = QRect(d.pixel_offset_x, d.pixel_offset_y, d.pixel_maxx, d.pixel_maxy);
+  drawing().paint_mode = 1;
+  select_pen(1);
+  plotter->do_plot(surface);
+}
+
+void graph_canvas::with_graph_area(const std::function<void()>& fn) {
+  recording_surface measure;
+  page_scope page(object_);
+  if (area_.isEmpty()) {
+    drawing_target_scope scope(&measure, &measure, 0, 0, width(), height());
+    fit_area_to_page(5);
+    fn();
+    return;
+  }
+  drawing_target_scope scope(&measure, &measure, area_.x(), area_.y(), area_.width(), area_.height());
+  fn();
+}
+
+QPointF graph_canvas::fraction_of(const QPoint& p) const {
+  if (area_.isEmpty()) return {-1, -1};
+  return {static_cast<double>(p.x() - area_.x()) / area_.width(), static_cast<double>(p.y() - area_.y()) / area_.height()};
+}
+
+void graph_canvas::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const unsigned shift = shift_state_of(event->modifiers());
+  if (event->button() == Qt::LeftButton) with_graph_area([&] { object_.mouse_zoom(p.x(), p.y(), shift); });
+  if (event->button() == Qt::RightButton) with_graph_area([&] { object_.mouse_dezoom(p.x(), p.y(), shift); });
+}
+
+void graph_canvas::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF f = fraction_of(event->position().toPoint());
+  emit cursor_text(QString::fromStdString(object_.cursor_position(static_cast<float>(f.x()), static_cast<float>(f.y()))));
+}
+
+// ---------------------------------------------------------------------------
+
+Tv_generic_vexor_object::Tv_generic_vexor_object(vexor_object& object, bool with_graph) : my_nv_object(&object) {
+  setWindowTitle(QStringLiteral("Generic vexor object"));
+  setFocusPolicy(Qt::StrongFocus);
+
+  File1 = menuBar()->addMenu(QStringLiteral("&File"));
+  New1 = File1->addAction(QStringLiteral("&New"));
+  Open1 = File1->addAction(QStringLiteral("&Open..."), this, &Tv_generic_vexor_object::open_configuration);
+  Save1 = File1->addAction(QStringLiteral("&Save"), this, &Tv_generic_vexor_object::save_configuration);
+  SaveAs1 = File1->addAction(QStringLiteral("Save &As..."), this, &Tv_generic_vexor_object::save_configuration_as);
+  Exportusingoldfileformat1 = File1->addAction(QStringLiteral("Export using old file format"), this,
+                                               &Tv_generic_vexor_object::export_old_format);
+  Print1 = File1->addAction(QStringLiteral("&Print..."), this, &Tv_generic_vexor_object::print_graph);
+  PrintSetup1 = File1->addAction(QStringLiteral("P&rint Setup..."), this, &Tv_generic_vexor_object::printer_setup);
+  Exit1 = File1->addSeparator();
+  Exit2 = File1->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+  Options = menuBar()->addMenu(QStringLiteral("&Options"));
+  report1 = menuBar()->addAction(QStringLiteral("&Report"), this, &Tv_generic_vexor_object::report);
+  Update1 = menuBar()->addAction(QStringLiteral("&Update"), this, &Tv_generic_vexor_object::update_object);
+  Help1 = menuBar()->addAction(QStringLiteral("&?"), this, [] {
+    user_interaction_service().show_message("Help", "Help is not available in this version.");
+  });
+
+  Panel2 = addToolBar(QStringLiteral("Buttons"));
+  Panel2->setMovable(false);
+  Panel2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  SpeedButton1 = Panel2->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+  SpeedButton1->setToolTip(QStringLiteral("Exit the program"));
+  openbutton = Panel2->addAction(QStringLiteral("Open"), this, &Tv_generic_vexor_object::open_configuration);
+  openbutton->setToolTip(QStringLiteral("Load new configuration from file"));
+  savebutton = Panel2->addAction(QStringLiteral("Save"), this, &Tv_generic_vexor_object::save_configuration_as);
+  savebutton->setToolTip(QStringLiteral("Save configuration"));
+  printerbutton = Panel2->addAction(QStringLiteral("Print"), this, &Tv_generic_vexor_object::print_graph);
+  printerbutton->setToolTip(QStringLiteral("Print the graphics"));
+  printersetupbutton = Panel2->addAction(QStringLiteral("Setup"), this, &Tv_generic_vexor_object::printer_setup);
+  printersetupbutton->setToolTip(QStringLiteral("Setup"));
+
+  hint_label = new QLabel(this);
+  statusBar()->addWidget(hint_label, 1);
+
+  if (with_graph) {
+    canvas_ = new graph_canvas(object, this);
+    setCentralWidget(canvas_);
+    connect(canvas_, &graph_canvas::cursor_text, hint_label, &QLabel::setText);
+  }
+}
+
+Tv_generic_vexor_object::~Tv_generic_vexor_object() = default;
+
+QAction* Tv_generic_vexor_object::menus_insert_point() const { return Options->menuAction(); }
+
+void Tv_generic_vexor_object::set_geometry(int left, int top, int width, int height) {
+  // Objects of small screens keep sizes in which the menus do not fit.
+  resize(std::max(width, 640), std::max(height, 480));
+  move(left, top);
+}
+
+void Tv_generic_vexor_object::get_geometry(int& left, int& top, int& width, int& height) const {
+  left = x();
+  top = y();
+  width = this->width();
+  height = this->height();
+}
+
+void Tv_generic_vexor_object::set_caption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void Tv_generic_vexor_object::set_border_style(window_border_style style) {
+  Qt::WindowFlags f = Qt::Window;
+  switch (style) {
+    case window_border_style::none: f |= Qt::FramelessWindowHint; break;
+    case window_border_style::dialog:
+    case window_border_style::single: f |= Qt::MSWindowsFixedSizeDialogHint; break;
+    case window_border_style::tool_window:
+    case window_border_style::size_tool_window: f = Qt::Tool; break;
+    case window_border_style::sizeable: break;
+  }
+  setWindowFlags(f);
+}
+
+void Tv_generic_vexor_object::check_position_on_screen() {
+  if (!my_nv_object) return;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect g = screen ? screen->geometry() : QRect(0, 0, ::screen_width(), ::screen_height());
+  if (g.width() < my_nv_object->left) my_nv_object->left = g.width() / 10;
+  if (g.height() < my_nv_object->top) my_nv_object->top = g.height() / 10;
+  move(my_nv_object->left, my_nv_object->top);
+}
+
+void Tv_generic_vexor_object::show() {
+  QMainWindow::show();
+  raise();
+  activateWindow();
+}
+
+void Tv_generic_vexor_object::show_modal() {
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  // Only a person ends a modal window; unattended runs never wait.
+  if (!user_interaction_service().interactive()) return;
+  modal_ = true;
+  QEventLoop loop;
+  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+  while (modal_ && isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  modal_ = false;
+}
+
+void Tv_generic_vexor_object::hide() {
+  released_by_object_ = true;
+  modal_ = false;
+  QMainWindow::hide();
+}
+
+bool Tv_generic_vexor_object::visible() const { return isVisible(); }
+
+void Tv_generic_vexor_object::save_settings_before_close() {
+  if (!my_nv_object) return;
+  get_geometry(my_nv_object->left, my_nv_object->top, my_nv_object->width, my_nv_object->height);
+}
+
+void Tv_generic_vexor_object::refresh() {
+  if (canvas_) canvas_->update();
+  update();
+}
+
+void Tv_generic_vexor_object::showEvent(QShowEvent* event) {
+  translate_controls();
+  QMainWindow::showEvent(event);
+}
+
+void Tv_generic_vexor_object::closeEvent(QCloseEvent* event) {
+  modal_ = false;
+  if (!released_by_object_ && my_nv_object) {
+    // Closed by the user: the window frees itself and the object forgets it.
+    save_settings_before_close();
+    released_by_object_ = true;
+    vexor_object* o = my_nv_object;
+    my_nv_object = nullptr;
+    o->window_closed_by_user();
+    deleteLater();
+  }
+  event->accept();
+}
+
+void Tv_generic_vexor_object::translate_controls() {
+  if (!translations) return;
+  File1->setTitle(tr_caption("File"));
+  Exit2->setText(tr_caption("Exit"));
+  New1->setText(tr_caption("New"));
+  Open1->setText(tr_caption("Open"));
+  Save1->setText(tr_caption("Save"));
+  SaveAs1->setText(tr_caption("Save as"));
+  Exportusingoldfileformat1->setText(tr_caption("Export using old file format"));
+  Print1->setText(tr_caption("Print"));
+  PrintSetup1->setText(tr_caption("Print setup"));
+  Options->setTitle(tr_caption("Options"));
+  report1->setText(tr_caption("Report"));
+  Update1->setText(tr_caption("Update"));
+  Help1->setText(tr_caption("Help"));
+  printersetupbutton->setText(tr_caption("Setup"));
+}
+
+void Tv_generic_vexor_object::keyPressEvent(QKeyEvent* event) {
+  if (!process_key_input(event->key(), event->modifiers())) QMainWindow::keyPressEvent(event);
+}
+
+bool Tv_generic_vexor_object::process_key_input(int key, Qt::KeyboardModifiers modifiers) {
+  vexor_object* o = my_nv_object;
+  if (!o) return false;
+  const Qt::KeyboardModifiers m = modifiers & ~Qt::KeypadModifier;
+  const bool exactly_ctrl = m == Qt::ControlModifier;
+  const bool exactly_alt = m == Qt::AltModifier;
+  const bool keypad = modifiers & Qt::KeypadModifier;
+  switch (key) {
+    case Qt::Key_PageUp: o->move_graphic_view_right_up(); return true;
+    case Qt::Key_PageDown: o->move_graphic_view_right_down(); return true;
+    case Qt::Key_End: o->move_graphic_view_left_down(); return true;
+    case Qt::Key_Home: o->move_graphic_view_left_up(); return true;
+    case Qt::Key_Left: o->move_graphic_view_left(); return true;
+    case Qt::Key_Up: o->move_graphic_view_up(); return true;
+    case Qt::Key_Right: o->move_graphic_view_right(); return true;
+    case Qt::Key_Down: o->move_graphic_view_down(); return true;
+    case Qt::Key_A:
+      if (exactly_ctrl) return false;
+      o->auto_scale_graphics(true, true);
+      return true;
+    case Qt::Key_X:
+      if (!exactly_alt) return false;
+      o->auto_scale_graphics(true, false);
+      return true;
+    case Qt::Key_Y:
+      if (!exactly_alt) return false;
+      o->auto_scale_graphics(false, true);
+      return true;
+    case Qt::Key_C:
+      if (!exactly_ctrl) return false;
+      data_to_clipboard();
+      return true;
+    case Qt::Key_V:
+      if (!exactly_ctrl) return false;
+      data_from_clipboard();
+      return true;
+    case Qt::Key_R:
+      if (exactly_alt || exactly_ctrl) return false;
+      restore_graphics_parameters();
+      return true;
+    case Qt::Key_Plus:
+      if (!keypad) return false;
+      o->key_zoom();
+      return true;
+    case Qt::Key_Minus:
+      if (!keypad) return false;
+      o->key_dezoom();
+      return true;
+    case Qt::Key_F4: vk_f4_action(); return true;
+    case Qt::Key_F5: vk_f5_action(); return true;
+    case Qt::Key_F7: vk_f7_action(); return true;
+    default: return false;
+  }
+}
+
+void Tv_generic_vexor_object::data_to_clipboard() {}
+void Tv_generic_vexor_object::data_from_clipboard() {}
+void Tv_generic_vexor_object::restore_graphics_parameters() {
+  if (my_nv_object) my_nv_object->restore_graphics_parameters();
+}
+void Tv_generic_vexor_object::vk_f7_action() {
+  if (my_nv_object) my_nv_object->show_view();
+}
+
+void Tv_generic_vexor_object::open_configuration() {
+  vexor_object* o = my_nv_object;
+  if (!o) return;
+  const std::string suggested = o->configuration_filename.empty() ? "*.vx98" : o->configuration_filename;
+  if (auto file = user_interaction_service().open_file("Load configuration from", object_file_filter, suggested)) {
+    o->configuration_filename = *file;
+    o->load_configuration();
+  }
+  o->update_plot();
+}
+
+void Tv_generic_vexor_object::save_configuration() {
+  vexor_object* o = my_nv_object;
+  if (!o) return;
+  std::error_code ec;
+  if (!o->configuration_filename.empty() && std::filesystem::exists(o->configuration_filename, ec))
+    o->save_configuration();
+  else
+    save_configuration_as();
+}
+
+void Tv_generic_vexor_object::save_configuration_as() {
+  vexor_object* o = my_nv_object;
+  if (!o) return;
+  const std::string suggested = o->configuration_filename.empty() ? "*.vx98" : o->configuration_filename;
+  if (auto file = user_interaction_service().save_file("Save configuration to", object_file_filter, suggested)) {
+    o->configuration_filename = *file;
+    o->save_configuration();
+  }
+}
+
+void Tv_generic_vexor_object::export_old_format() {
+  vexor_object* o = my_nv_object;
+  if (!o) return;
+  if (auto file = user_interaction_service().save_file("Save configuration to", object_file_filter, "*.vx98"))
+    o->export_using_old_file_format(*file);
+}
+
+void Tv_generic_vexor_object::print_graph() {
+  vexor_object* o = my_nv_object;
+  auto* plotter = dynamic_cast<plot_on_surface*>(o);
+  if (!o || !plotter || !user_interaction_service().interactive()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  page_scope page(*o);
+  std::string error;
+  if (!print_plot(printer, [&] { plotter->do_plot(*drawing().current_dc); }, &error))
+    user_interaction_service().show_message("Print", error, message_kind::error);
+}
+
+void Tv_generic_vexor_object::printer_setup() {
+  if (!user_interaction_service().interactive()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPageSetupDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QSizeF mm = printer.pageLayout().fullRectPoints().size() * (25.4 / 72.0);
+  drawing().pagewidth = static_cast<float>(mm.width());
+  drawing().pageheight = static_cast<float>(mm.height());
+  drawing().paint_mode = 10;
+  if (my_nv_object) my_nv_object->update_plot();
+}
+
+void Tv_generic_vexor_object::report() {
+  vexor_object* o = my_nv_object;
+  workbook_service* book = report_window();
+  if (!o) return;
+  if (!book) {
+    user_interaction_service().show_message("Report", "The workbook window is not available in this program.");
+    return;
+  }
+  o->write_report(book, 1);
+  book->show_as_form();
+}
+
+void Tv_generic_vexor_object::update_object() {
+  if (!my_nv_object) return;
+  my_nv_object->update_data();
+  my_nv_object->update_plot();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+std::vector<window_creator>& creators() {
+  static std::vector<window_creator> list;
+  return list;
+}
+}  // namespace
+
+void add_window_creator(window_creator creator) { creators().push_back(std::move(creator)); }
+
+void install_object_windows() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    set_screen_size(screen->geometry().width(), screen->geometry().height());
+  set_object_window_factory([](vexor_object& o) -> std::unique_ptr<object_window> {
+    const auto& list = creators();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if (auto w = (*it)(o)) return w;
+    return std::make_unique<Tv_generic_vexor_object>(o);
+  });
+}

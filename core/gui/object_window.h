@@ -1,0 +1,134 @@
+#pragma once
+// The window of a model object (Tv_generic_vexor_object) and the window
+// factory the programs install. The window holds no model data: it forwards
+// menus, buttons, keys and mouse clicks to its object, draws the object's
+// graph through the object's do_plot on the core drawing surface, and copies
+// its position and size back into the object. Windows of newer model classes
+// derive from it and add their menus; list windows replace the graph by a
+// grid.
+//
+// Window classes are found through creators that the window libraries add
+// (latest first); the first creator that answers for an object makes its
+// window, the generic object window serves the rest.
+
+#include <QMainWindow>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/engine_services.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class vexor_object;
+class plot_on_surface;
+
+// The drawing image of a graph window: paints the object through the
+// drawing surface (page of the object's reasonable size fitted into the
+// widget with a margin of 5 pixels), passes clicks to the object's mouse
+// zoom and shows the position under the mouse.
+class graph_canvas : public QWidget {
+  Q_OBJECT
+ public:
+  graph_canvas(vexor_object& object, QWidget* parent = nullptr);
+  // Sets the drawing state to this canvas's area for the duration of fn
+  // (the area as it was drawn last), without a painter.
+  void with_graph_area(const std::function<void()>& fn);
+  // Fraction of the drawing area of a pixel (y from the top).
+  QPointF fraction_of(const QPoint& p) const;
+  QSize sizeHint() const override { return QSize(640, 460); }
+
+ signals:
+  void cursor_text(const QString& text);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  vexor_object& object_;
+  QRect area_;  // drawing area of the last paint
+};
+
+class Tv_generic_vexor_object : public QMainWindow, public object_window {
+  Q_OBJECT
+ public:
+  // with_graph: a graph canvas as the central widget (list windows pass false
+  // and set their own).
+  explicit Tv_generic_vexor_object(vexor_object& object, bool with_graph = true);
+  ~Tv_generic_vexor_object() override;
+
+  vexor_object* my_nv_object = nullptr;
+
+  // ----- object_window -----
+  void set_geometry(int left, int top, int width, int height) override;
+  void get_geometry(int& left, int& top, int& width, int& height) const override;
+  void set_caption(const std::string& caption) override;
+  void set_border_style(window_border_style style) override;
+  void check_position_on_screen() override;
+  void show() override;
+  void show_modal() override;
+  void hide() override;
+  bool visible() const override;
+  void save_settings_before_close() override;
+  void refresh() override;
+
+  // ----- the window's operations -----
+  virtual void translate_controls();
+  // Key handling; true when the key was taken.
+  virtual bool process_key_input(int key, Qt::KeyboardModifiers modifiers);
+  virtual void data_to_clipboard();
+  virtual void data_from_clipboard();
+  virtual void restore_graphics_parameters();
+  virtual void vk_f4_action() {}
+  virtual void vk_f5_action() {}
+  virtual void vk_f7_action();
+  // Menu actions.
+  void open_configuration();
+  void save_configuration();
+  void save_configuration_as();
+  void export_old_format();
+  virtual void print_graph();
+  virtual void printer_setup();
+  void report();
+  void update_object();
+
+  graph_canvas* canvas() const { return canvas_; }
+  QLabel* hint_label = nullptr;
+  QToolBar* Panel2 = nullptr;
+  QMenu* File1 = nullptr;
+  QMenu* Options = nullptr;
+  QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
+          *Exportusingoldfileformat1 = nullptr, *Print1 = nullptr, *PrintSetup1 = nullptr, *Exit1 = nullptr,
+          *Exit2 = nullptr, *report1 = nullptr, *Update1 = nullptr, *Help1 = nullptr;
+  QAction *SpeedButton1 = nullptr, *openbutton = nullptr, *savebutton = nullptr, *printerbutton = nullptr,
+          *printersetupbutton = nullptr;
+  // The menu bar entry after which subclasses insert their menus (before
+  // "Options").
+  QAction* menus_insert_point() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  graph_canvas* canvas_ = nullptr;
+  bool released_by_object_ = false;
+  bool modal_ = false;
+};
+
+// Makes a window for an object, or nothing when the object is not of the
+// creator's kind.
+using window_creator = std::function<std::unique_ptr<object_window>(vexor_object& object)>;
+void add_window_creator(window_creator creator);
+// Installs the factory (core/engine_services.h): creators first, then the
+// generic object window. Needs a QApplication.
+void install_object_windows();
+// The Qt modifiers as the key-state bits of core/plot_navigation.h.
+unsigned shift_state_of(Qt::KeyboardModifiers modifiers);

@@ -1,0 +1,47 @@
+#include "spectra/field_graph.h"
+
+#include "core/drawing_surface.h"
+#include "core/nv_generic_vexor_object.h"
+#include "core/plot_navigation.h"
+#include "core/plot_parameters.h"
+
+void redraw_field(vexor_object& object) {
+  drawing().paint_mode = 10;
+  object.update_plot();
+}
+
+void graph_auto_scale(xy_plotparameter_object& p, bool scale_x, bool scale_y, float x_lo, float x_hi,
+                      const float* values, std::int32_t n) {
+  if (scale_x) autoscale_axis(*p.x_axis, x_lo, x_hi);
+  if (scale_y) {
+    float lo = 0.0f, hi = 0.0f;
+    value_range(values, n, lo, hi);
+    at_least_5_mm(*p.x_axis);
+    at_least_5_mm(*p.y_axis);
+    autoscale_axis(*p.y_axis, lo, hi);
+  }
+}
+
+void graph_move(xy_plotparameter_object& p, int dx, int dy) {
+  if (dx != 0) shift_axis(*p.x_axis, dx);
+  if (dy != 0) shift_axis(*p.y_axis, dy);
+}
+
+void graph_key_zoom(xy_plotparameter_object& p, bool zoom_x, bool in) {
+  zoom_axis(zoom_x ? *p.x_axis : *p.y_axis, in);
+}
+
+mouse_zoom_result graph_mouse_zoom(xy_plotparameter_object& p, int x, int y, unsigned shift, bool in) {
+  if (!ctrl_held(shift)) return mouse_zoom_result::ignored;
+  float wx = 0.0f, wy = 0.0f;
+  screen_to_world(x, y, p, wx, wy);
+  if (!inside_axes(p, wx, wy)) return mouse_zoom_result::outside;
+  center_axis(*p.x_axis, wx, in);
+  center_axis(*p.y_axis, wy, in);
+  return mouse_zoom_result::zoomed;
+}
+
+void graph_cut_out(xy_plotparameter_object& p, int x_scale, int x_move, int y_scale, int y_move) {
+  cut_out_axis(*p.x_axis, x_scale, x_move);
+  cut_out_axis(*p.y_axis, y_scale, y_move);
+}

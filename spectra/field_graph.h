@@ -1,0 +1,32 @@
+#pragma once
+// The graph operations of the fields with one plot parameter object
+// (spectra, x-y fields): automatic scaling, moves, key and mouse zoom,
+// cut-outs and the position readout, on top of core/plot_navigation.h.
+// The fields call them from their operations of the same names and then
+// redraw; nothing here draws.
+
+#include <cstdint>
+
+class vexor_object;
+class xy_plotparameter_object;
+
+// paint_mode := 10, then the object's update_plot.
+void redraw_field(vexor_object& object);
+
+// Automatic ranges: x from the grid (x_lo .. x_hi) with 5 % margins; y from
+// the values (equal limits one apart), both axis lengths at least 5 mm, the
+// same margins. Tick lengths 0.
+void graph_auto_scale(xy_plotparameter_object& p, bool scale_x, bool scale_y, float x_lo, float x_hi,
+                      const float* values, std::int32_t n);
+// Moves by a quarter of the range: dx, dy in -1, 0, +1.
+void graph_move(xy_plotparameter_object& p, int dx, int dy);
+// Key zoom of the x axis (zoom_x) or the y axis.
+void graph_key_zoom(xy_plotparameter_object& p, bool zoom_x, bool in);
+
+enum class mouse_zoom_result { ignored, zoomed, outside };
+// Mouse zoom at a pixel of the current drawing area: nothing without Ctrl;
+// a point strictly inside both axes re-centres both axes (half or double
+// range); otherwise `outside`.
+mouse_zoom_result graph_mouse_zoom(xy_plotparameter_object& p, int x, int y, unsigned shift, bool in);
+// Cut-out of the present ranges by percentages (width, centre) per axis.
+void graph_cut_out(xy_plotparameter_object& p, int x_scale, int x_move, int y_scale, int y_move);

@@ -1,0 +1,440 @@
+#include "spectra/gui/field_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSvgGenerator>
+#include <QToolBar>
+
+#include "core/drawing_surface.h"
+#include "core/gui/picture_export.h"
+#include "core/gui/plot_parameter_dialog.h"
+#include "core/nv_generic_vexor_object.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "core/workbook_service.h"
+#include "spectra/generic_complex_field_unit.h"
+#include "spectra/generic_xy_field_unit.h"
+#include "spectra/generic_y_field_unit.h"
+#include "spectra/gui/spectra_dialogs.h"
+#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/spectrum_exchange.h"
+#include "spectra/spectrum_formats.h"
+
+namespace {
+
+QString tr_caption(const char* word) {
+  if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
+  return QString::fromUtf8(word);
+}
+
+// The page of the field's graph while a picture is drawn.
+class field_page {
+ public:
+  explicit field_page(vexor_object& o) : w_(drawing().pagewidth), h_(drawing().pageheight) {
+    drawing().pagewidth = o.reasonable_field_width();
+    drawing().pageheight = o.reasonable_field_height();
+  }
+  ~field_page() {
+    drawing().pagewidth = w_;
+    drawing().pageheight = h_;
+  }
+
+ private:
+  float w_, h_;
+};
+
+void not_available(const char* what) {
+  user_interaction_service().show_message(what, std::string(what) + " is not available in this version.",
+                                          message_kind::information);
+}
+
+void show_failure(const std::string& error) {
+  if (!error.empty()) user_interaction_service().show_message("Graphics", error, message_kind::error);
+}
+
+// The filter of the format tables ("text|pattern|...") in the form of the
+// file dialogs ("text (pattern);;...").
+std::string qt_filter(const std::vector<spectrum_format_entry>& table) {
+  std::string out;
+  for (const spectrum_format_entry& e : table) {
+    if (!out.empty()) out += ";;";
+    out += std::string(e.filter_text) + " (" + e.pattern + ")";
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Tv_generic_field::Tv_generic_field(vexor_object& object, field_base& field)
+    : Tv_generic_vexor_object(object), field_(field) {
+  QAction* before = menus_insert_point();
+  range_action = new QAction(QStringLiteral("Range"), this);
+  menuBar()->insertAction(before, range_action);
+  connect(range_action, &QAction::triggered, this, [this] {
+    field_.do_range_dialog(0);
+    field_.recalc();
+    drawing().paint_mode = 10;
+    if (my_nv_object) my_nv_object->update_plot();
+  });
+  Graphics1 = new QMenu(QStringLiteral("Graphics"), this);
+  menuBar()->insertMenu(before, Graphics1);
+  to_png = Graphics1->addAction(QStringLiteral("to PNG file"), this, [this] {
+    picture_menu("Save graphics as PNG picture", "PNG picture (*.png)", "*.png", &Tv_generic_field::export_png_to_file);
+  });
+  to_svg = Graphics1->addAction(QStringLiteral("to SVG file"), this, [this] {
+    picture_menu("Save graphics as SVG picture", "SVG picture (*.svg)", "*.svg", &Tv_generic_field::export_svg_to_file);
+  });
+  to_pdf = Graphics1->addAction(QStringLiteral("to PDF file"), this, [this] {
+    picture_menu("Save graphics as PDF picture", "PDF picture (*.pdf)", "*.pdf", &Tv_generic_field::export_pdf_to_file);
+  });
+  to_clipboard = Graphics1->addAction(QStringLiteral("to clipboard"), this, [this] { graph_to_clipboard(); });
+  print_pdf = Graphics1->addAction(QStringLiteral("Print to PDF file"), this, [this] {
+    picture_menu("Print graphics to PDF file", "PDF file (*.pdf)", "*.pdf", &Tv_generic_field::print_to_pdf_file);
+  });
+  Autoscale1 = Graphics1->addMenu(QStringLiteral("Autoscale graphics"));
+  Autoscale1->addAction(QStringLiteral("x-axis"), this, [this] {
+    if (my_nv_object) my_nv_object->auto_scale_graphics(true, false);
+  });
+  Autoscale1->addAction(QStringLiteral("y_axis"), this, [this] {
+    if (my_nv_object) my_nv_object->auto_scale_graphics(false, true);
+  });
+  Autoscale1->addAction(QStringLiteral("both"), this, [this] {
+    if (my_nv_object) my_nv_object->auto_scale_graphics(true, true);
+  });
+}
+
+void Tv_generic_field::picture_menu(const char* caption, const char* filter, const char* suggested,
+                                    bool (Tv_generic_field::*exporter)(const std::string&)) {
+  if (auto file = user_interaction_service().save_file(caption, filter, suggested)) (this->*exporter)(*file);
+}
+
+namespace {
+plot_drawing drawing_of(vexor_object* o) {
+  return [o] {
+    if (auto* p = dynamic_cast<plot_on_surface*>(o)) p->do_plot(*drawing().current_dc);
+  };
+}
+}  // namespace
+
+bool Tv_generic_field::export_png_to_file(const std::string& file_name) {
+  if (!my_nv_object) return false;
+  field_page page(*my_nv_object);
+  std::string error;
+  const bool ok = ::export_png_to_file(file_name, drawing_of(my_nv_object), png_export_width, png_export_height, &error);
+  show_failure(error);
+  return ok;
+}
+
+bool Tv_generic_field::export_svg_to_file(const std::string& file_name) {
+  if (!my_nv_object) return false;
+  field_page page(*my_nv_object);
+  std::string error;
+  // The picture keeps the page's proportions.
+  const int h = static_cast<int>(svg_export_width * drawing().pageheight / drawing().pagewidth);
+  const bool ok = ::export_svg_to_file(file_name, drawing_of(my_nv_object), svg_export_width, h, &error);
+  show_failure(error);
+  return ok;
+}
+
+bool Tv_generic_field::export_pdf_to_file(const std::string& file_name) {
+  if (!my_nv_object) return false;
+  field_page page(*my_nv_object);
+  std::string error;
+  const bool ok = ::export_pdf_to_file(file_name, drawing_of(my_nv_object), &error);
+  show_failure(error);
+  return ok;
+}
+
+bool Tv_generic_field::print_to_pdf_file(const std::string& file_name) {
+  if (!my_nv_object) return false;
+  field_page page(*my_nv_object);
+  std::string error;
+  const bool ok = print_plot_to_pdf_file(file_name, drawing_of(my_nv_object), &error);
+  show_failure(error);
+  return ok;
+}
+
+void Tv_generic_field::graph_to_clipboard() {
+  if (!my_nv_object) return;
+  field_page page(*my_nv_object);
+  const int h = static_cast<int>(svg_export_width * drawing().pageheight / drawing().pagewidth);
+  const QByteArray svg = render_plot_svg(drawing_of(my_nv_object), svg_export_width, h);
+  auto* mime = new QMimeData;
+  mime->setData(QStringLiteral("image/svg+xml"), svg);
+  mime->setImageData(render_plot_image(drawing_of(my_nv_object), png_export_width, png_export_height));
+  QApplication::clipboard()->setMimeData(mime);
+}
+
+void Tv_generic_field::print_graph() {
+  if (!my_nv_object || !user_interaction_service().interactive()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  field_page page(*my_nv_object);
+  std::string error;
+  print_plot(printer, drawing_of(my_nv_object), &error);
+  show_failure(error);
+}
+
+bool Tv_generic_field::process_key_input(int key, Qt::KeyboardModifiers modifiers) {
+  switch (key) {
+    case Qt::Key_H: field_.zoom_x = false; break;
+    case Qt::Key_V: field_.zoom_x = true; break;
+    case Qt::Key_X: field_.zoom_x = true; break;
+    case Qt::Key_Y: field_.zoom_x = false; break;
+    default: break;
+  }
+  const bool taken = Tv_generic_vexor_object::process_key_input(key, modifiers);
+  return taken || key == Qt::Key_H || key == Qt::Key_V || key == Qt::Key_X || key == Qt::Key_Y;
+}
+
+void Tv_generic_field::translate_controls() {
+  Tv_generic_vexor_object::translate_controls();
+  if (!translations) return;
+  range_action->setText(tr_caption("Range"));
+  Graphics1->setTitle(tr_caption("Graphics"));
+  to_clipboard->setText(tr_caption("to clipboard"));
+}
+
+// ---------------------------------------------------------------------------
+// The spectrum window (both spectrum classes and every class derived from them).
+
+namespace {
+
+template <class Field>
+class y_field_window : public Tv_generic_field {
+ public:
+  static constexpr spectrum_family family =
+      Field::form_based ? spectrum_family::form_based : spectrum_family::non_visual;
+
+  explicit y_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
+    QAction* before = menus_insert_point();
+    graph_para_button = Panel2->addAction(QStringLiteral("Plot parameters"), this, [this] { edit_parameters(); });
+    graph_para_button->setToolTip(QStringLiteral("Modify plot parameters to change the graphics style"));
+    Import1 = new QMenu(QStringLiteral("&Import"), this);
+    menuBar()->insertMenu(range_action, Import1);
+    fromfile1 = Import1->addAction(QStringLiteral("from file"), this, [this] { import_from_file(); });
+    fromclipboard1 = Import1->addAction(QStringLiteral("from clipboard"), this, [this] { data_from_clipboard(); });
+    Export1 = new QMenu(QStringLiteral("&Export"), this);
+    menuBar()->insertMenu(range_action, Export1);
+    tofile2 = Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
+    toclipboard2 = Export1->addAction(QStringLiteral("to clipboard"), this, [this] { data_to_clipboard(); });
+    Graphics1->addSeparator();
+    Editgraphicsparameters1 =
+        Graphics1->addAction(QStringLiteral("Edit graphics parameters"), this, [this] { edit_parameters(); });
+    Automaticscaling1 = Graphics1->addAction(QStringLiteral("Automatic scaling"), this,
+                                             [this] { f_.auto_scale_graphics(true, true); });
+    Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
+    menuBar()->insertMenu(before, Workbook1);
+    Import2 = Workbook1->addAction(QStringLiteral("Import xy"), this, [this] { workbook_import(false); });
+    Export2 = Workbook1->addAction(QStringLiteral("Export xy"), this, [this] { workbook_export(false); });
+    Importxyfromlefttoright1 = Workbook1->addAction(QStringLiteral("Import xy from left to right"), this,
+                                                    [this] { workbook_import(true); });
+    Exportxyfromlefttoright1 = Workbook1->addAction(QStringLiteral("Export xy from left to right"), this,
+                                                    [this] { workbook_export(true); });
+    Openworkbook1 = Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
+      if (workbook_service* book = report_window()) book->show_as_form();
+      else not_available("The workbook window");
+    });
+  }
+
+  void data_to_clipboard() override { ::data_to_clipboard(f_); }
+  void data_from_clipboard() override {
+    ::data_from_clipboard(f_);
+    f_.update_data();
+    redraw();
+  }
+
+  void translate_controls() override {
+    Tv_generic_field::translate_controls();
+    if (!translations) return;
+    Import1->setTitle(tr_caption("Import"));
+    fromfile1->setText(tr_caption("from file"));
+    fromclipboard1->setText(tr_caption("from clipboard"));
+    Export1->setTitle(tr_caption("Export"));
+    tofile2->setText(tr_caption("to file"));
+    toclipboard2->setText(tr_caption("to clipboard"));
+    Editgraphicsparameters1->setText(tr_caption("Edit plot parameters"));
+    Workbook1->setTitle(tr_caption("Workbook"));
+    Import2->setText(tr_caption("Import xy"));
+    Export2->setText(tr_caption("Export xy"));
+    Importxyfromlefttoright1->setText(tr_caption("Import xy from left to right"));
+    Exportxyfromlefttoright1->setText(tr_caption("Export xy from left to right"));
+    Openworkbook1->setText(tr_caption("Open workbook"));
+    Automaticscaling1->setText(tr_caption("Automatic scaling"));
+  }
+
+  // Import from file: the format chosen in the dialog, then the range
+  // dialog for the unit unless switched off; always a redraw.
+  void import_from_file() {
+    const auto& table = import_format_table(family);
+    const std::string suggested = f_.last_import_file.empty() ? "*.std" : f_.last_import_file;
+    const int index = f_.last_import_filter_index > 0 ? f_.last_import_filter_index : 1;
+    if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", qt_filter(table), suggested,
+                                                                   index)) {
+      if (import_spectrum_into(f_, choice->path, choice->filter_index, 0, family, true)) {
+        f_.last_import_file = choice->path;
+        f_.last_import_filter_index = choice->filter_index;
+        f_.data_changed = true;
+        if (!f_.skip_range_dialog_after_import) f_.do_range_dialog(1);
+      }
+    }
+    redraw();
+  }
+
+  void export_to_file() {
+    const auto& table = export_format_table(family);
+    const std::string caption = windowTitle().toStdString() + ": Save spectrum";
+    const std::string suggested = f_.last_export_file.empty() ? "*.std" : f_.last_export_file;
+    const int index = f_.last_export_filter_index > 0 ? f_.last_export_filter_index : 1;
+    if (auto choice = user_interaction_service().save_file_of_type(caption, qt_filter(table), suggested, index)) {
+      export_spectrum_from(f_, choice->path, choice->filter_index, true, family);
+      f_.last_export_file = choice->path;
+      f_.last_export_filter_index = choice->filter_index;
+    }
+  }
+
+  void workbook_import(bool rows) {
+    workbook_service* book = report_window();
+    if (!book) return not_available("The workbook window");
+    const spectrum_import_result r = rows ? import_workbook_row(*book) : import_workbook(*book);
+    apply_ranged_import_result(f_, r);
+    if (r.ok()) f_.do_range_dialog(1);
+    redraw();
+  }
+  void workbook_export(bool rows) {
+    workbook_service* book = report_window();
+    if (!book) return not_available("The workbook window");
+    if (rows) export_workbook_row(*book, spectrum_record_of(f_));
+    else export_workbook_at_cursor(*book, spectrum_record_of(f_));
+  }
+
+  void edit_parameters() { f_.edit_plotparameters(); }
+  void redraw() {
+    drawing().paint_mode = 10;
+    f_.update_plot();
+  }
+
+  QAction* graph_para_button = nullptr;
+  QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
+  QAction *fromfile1 = nullptr, *fromclipboard1 = nullptr, *tofile2 = nullptr, *toclipboard2 = nullptr,
+          *Editgraphicsparameters1 = nullptr, *Automaticscaling1 = nullptr, *Import2 = nullptr, *Export2 = nullptr,
+          *Importxyfromlefttoright1 = nullptr, *Exportxyfromlefttoright1 = nullptr, *Openworkbook1 = nullptr;
+
+ private:
+  Field& f_;
+};
+
+// ---------------------------------------------------------------------------
+// The complex field window: the two plot parameter dialogs.
+
+template <class Field>
+class complex_field_window : public Tv_generic_field {
+ public:
+  explicit complex_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
+    QAction* before = menus_insert_point();
+    Import1 = new QMenu(QStringLiteral("Import"), this);
+    menuBar()->insertMenu(range_action, Import1);
+    Import1->addAction(QStringLiteral("from file"), this, [] { not_available("Importing complex fields"); });
+    Export1 = new QMenu(QStringLiteral("Export"), this);
+    menuBar()->insertMenu(range_action, Export1);
+    Export1->addAction(QStringLiteral("to file"), this, [] { not_available("Exporting complex fields"); });
+    Graphics1->addSeparator();
+    real_parameters = Graphics1->addAction(QStringLiteral("Real part plot parameters"), this,
+                                           [this] { f_.edit_plotparameters(); });
+    imaginary_parameters = Graphics1->addAction(QStringLiteral("Imaginary part plot parameters"), this, [this] {
+      f_.edit_plotpara_imag();
+      drawing().paint_mode = 10;
+      f_.update_plot();
+    });
+    if constexpr (Field::form_based) {
+      Graphics1->addSeparator();
+      Graphics1->addAction(QStringLiteral("Automatic scaling"), this, [this] { f_.auto_scale_graphics(true, true); });
+    }
+    Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
+    menuBar()->insertMenu(before, Workbook1);
+    Workbook1->addAction(QStringLiteral("Import x, real part, imaginary part"), this,
+                         [] { not_available("Importing complex fields"); });
+    Workbook1->addAction(QStringLiteral("Export x, real part, imaginary part"), this,
+                         [] { not_available("Exporting complex fields"); });
+    Workbook1->addSeparator();
+    Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
+      if (workbook_service* book = report_window()) book->show_as_form();
+      else not_available("The workbook window");
+    });
+  }
+
+  void translate_controls() override {
+    Tv_generic_field::translate_controls();
+    if (!translations) return;
+    Import1->setTitle(tr_caption("Import"));
+    Export1->setTitle(tr_caption("Export"));
+    Workbook1->setTitle(tr_caption("Workbook"));
+    real_parameters->setText(tr_caption("Real part plot parameters"));
+    imaginary_parameters->setText(tr_caption("Imaginary part plot parameters"));
+  }
+
+  QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
+  QAction *real_parameters = nullptr, *imaginary_parameters = nullptr;
+
+ private:
+  Field& f_;
+};
+
+// The x-y field window: the plot parameters besides the field window's menus.
+template <class Field>
+class xy_field_window : public Tv_generic_field {
+ public:
+  explicit xy_field_window(Field& f) : Tv_generic_field(f, f) {
+    graph_para_button = Panel2->addAction(QStringLiteral("Plot parameters"), this, [&f] { f.edit_plotparameters(); });
+    graph_para_button->setToolTip(QStringLiteral("Modify plot parameters to change the graphics style"));
+    Graphics1->addSeparator();
+    Graphics1->addAction(QStringLiteral("Edit graphics parameters"), this, [&f] { f.edit_plotparameters(); });
+  }
+  QAction* graph_para_button = nullptr;
+};
+
+// The system clipboard's text.
+class system_clipboard : public text_clipboard {
+ public:
+  std::string text() const override { return QApplication::clipboard()->text().toStdString(); }
+  void set_text(const std::string& text) override { QApplication::clipboard()->setText(QString::fromStdString(text)); }
+};
+
+template <class Window, class Field>
+window_creator creator_for() {
+  return [](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* f = dynamic_cast<Field*>(&o)) return std::make_unique<Window>(*f);
+    return nullptr;
+  };
+}
+
+}  // namespace
+
+void install_spectra_windows() {
+  // Generic field roots first, so that the concrete fields (added later) are asked before them.
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* f = dynamic_cast<field_base*>(&o)) return std::make_unique<Tv_generic_field>(o, *f);
+    return nullptr;
+  });
+  add_window_creator(creator_for<xy_field_window<Tgeneric_xy_field>, Tgeneric_xy_field>());
+  add_window_creator(creator_for<xy_field_window<nv_generic_xy_field>, nv_generic_xy_field>());
+  add_window_creator(creator_for<complex_field_window<Tgeneric_complex_field>, Tgeneric_complex_field>());
+  add_window_creator(creator_for<complex_field_window<nv_generic_complex_field>, nv_generic_complex_field>());
+  add_window_creator(creator_for<y_field_window<Tgeneric_y_field>, Tgeneric_y_field>());
+  add_window_creator(creator_for<y_field_window<nv_generic_y_field>, nv_generic_y_field>());
+  install_plot_parameter_dialog();
+  install_spectra_dialogs();
+  set_clipboard_service(std::make_unique<system_clipboard>());
+}

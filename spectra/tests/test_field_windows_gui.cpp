@@ -1,0 +1,405 @@
+// The field windows, offscreen: opened by show() through the installed
+// window factory on a measured and a simulated reflectance spectrum and a
+// dielectric function; keys, menus and dialogs act on the model; pictures
+// go to PNG, SVG and PDF and the print goes to a PDF file, which is
+// rasterised and compared with the data. Each window leaves its screenshot
+// in the build folder's screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QScreen>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/drawing_surface.h"
+#include "core/gui/object_window.h"
+#include "core/gui/plot_parameter_dialog.h"
+#include "core/plot_parameters.h"
+#include "core/user_interaction.h"
+#include "spectra/generic_complex_field_unit.h"
+#include "spectra/generic_y_field_unit.h"
+#include "spectra/gui/field_windows.h"
+#include "spectra/gui/spectra_dialogs.h"
+#include "spectra/nv_generic_y_field_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class qt_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_field_windows_gui";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+    install_object_windows();
+    install_spectra_windows();
+  }
+  void TearDown() override {
+    set_object_window_factory(nullptr);
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_environment);
+
+// A person at the keyboard whose file dialogs answer from a script; the Qt
+// dialogs open and the test drives them.
+class scripted_person : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+};
+
+scripted_person& install_person() {
+  auto p = std::make_unique<scripted_person>();
+  p->set_log_to_board(false);
+  scripted_person& ref = *p;
+  set_user_interaction_service(std::move(p));
+  return ref;
+}
+
+void screenshot(QWidget* w, const std::string& name) {
+  fs::create_directories(SCREENSHOT_DIR);
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+// Runs `act` on the next modal dialog of type D once it is shown.
+template <class D>
+void when_dialog(std::function<void(D&)> act, const std::string& shot = {}) {
+  QTimer::singleShot(0, [act, shot] {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+        if (!shot.empty()) screenshot(d, shot);
+        act(*d);
+        return;
+      }
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ADD_FAILURE() << "no dialog appeared";
+  });
+}
+
+// Reflectance of a 500 nm film of index 1.46 on glass: fringes from 400 to 1000 nm.
+std::vector<float> fringes(int n, double noise) {
+  std::vector<float> v;
+  for (int i = 0; i < n; ++i) {
+    const double lambda = 400.0 + 600.0 * i / (n - 1);
+    const double r = 0.20 + 0.14 * std::cos(4 * M_PI * 1.46 * 500.0 / lambda) * std::exp(-(lambda - 400) / 900);
+    v.push_back(static_cast<float>(r + noise * std::sin(i * 0.7)));
+  }
+  return v;
+}
+
+std::unique_ptr<Tgeneric_y_field> measured_spectrum() {
+  auto f = std::make_unique<Tgeneric_y_field>("Measured reflectance");
+  f->set_data(400, 1000, fringes(121, 0.006));
+  f->set_spectrum_axis();
+  f->plotpara->title = "Measured reflectance";
+  f->plotpara->y_axis->text = "Reflectance";
+  f->plotpara->y_axis->decimals = 2;
+  f->auto_scale_graphics(true, true);
+  f->backup_plotparas();
+  return f;
+}
+
+QAction* action_named(QWidget* w, const QString& text) {
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+struct temp_dir {
+  fs::path path;
+  temp_dir() {
+    path = fs::temp_directory_path() / ("field_windows_" + std::to_string(::getpid()));
+    fs::create_directories(path);
+  }
+  ~temp_dir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(field_windows, show_opens_nothing_without_a_factory_and_a_window_with_one) {
+  auto f = measured_spectrum();
+  object_window_factory none;
+  set_object_window_factory(nullptr);
+  f->show();
+  EXPECT_EQ(f->window(), nullptr);
+  install_object_windows();
+  f->show();
+  auto* w = dynamic_cast<Tv_generic_field*>(f->window());
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Measured reflectance");
+  for (const char* menu : {"&Import", "&Export", "Range", "Graphics", "Workbook", "&Options"})
+    EXPECT_NE(action_named(w, menu), nullptr) << menu;
+  screenshot(w, "spectrum_window");
+  // Closing it frees the window; a later show makes a new one.
+  w->close();
+  QApplication::processEvents();
+  EXPECT_EQ(f->window(), nullptr);
+  EXPECT_FALSE(f->visible());
+  f->show();
+  EXPECT_NE(f->window(), nullptr);
+  f->hide();
+  EXPECT_EQ(f->window(), nullptr);
+}
+
+TEST(field_windows, a_window_far_off_screen_comes_back) {
+  auto f = measured_spectrum();
+  const int sw = QApplication::primaryScreen()->geometry().width();
+  f->left = sw + 1000;
+  f->top = 50;
+  f->show();
+  auto* w = dynamic_cast<QWidget*>(f->window());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->x(), sw / 10);
+  f->hide();
+}
+
+TEST(field_windows, keys_move_zoom_and_scale_the_graph) {
+  auto f = measured_spectrum();
+  f->show();
+  auto* w = dynamic_cast<QWidget*>(f->window());
+  ASSERT_NE(w, nullptr);
+  axis_object& x = *f->plotpara->x_axis;
+  axis_object& y = *f->plotpara->y_axis;
+  const float x0 = x.data_min, x1 = x.data_max, y0 = y.data_min, y1 = y.data_max;
+  QTest::keyClick(w, Qt::Key_Right);
+  EXPECT_NEAR(x.data_min, x0 + 0.25 * (x1 - x0), 1e-3);
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);  // Ctrl+A does nothing
+  EXPECT_NEAR(x.data_min, x0 + 0.25 * (x1 - x0), 1e-3);
+  QTest::keyClick(w, Qt::Key_A, Qt::AltModifier);  // Alt+A scales both axes
+  EXPECT_NEAR(x.data_min, x0, 1e-3);
+  QTest::keyClick(w, Qt::Key_H);  // zoom acts on y now
+  QTest::keyClick(w, Qt::Key_Plus, Qt::KeypadModifier);
+  EXPECT_NEAR(y.data_min, y0 + 0.25 * (y1 - y0), 1e-4);
+  EXPECT_NEAR(x.data_min, x0, 1e-3);
+  QTest::keyClick(w, Qt::Key_X);
+  QTest::keyClick(w, Qt::Key_Plus, Qt::KeypadModifier);
+  EXPECT_NEAR(x.data_min, x0 + 0.25 * (x1 - x0), 1e-3);
+  QTest::keyClick(w, Qt::Key_R);  // back to the last accepted parameters
+  EXPECT_NEAR(x.data_min, x0, 1e-3);
+  EXPECT_NEAR(y.data_min, y0, 1e-4);
+  // A Ctrl + left click in the middle of the graph halves both ranges around it.
+  auto* tv = dynamic_cast<Tv_generic_vexor_object*>(f->window());
+  QWidget* canvas = tv->canvas();
+  w->resize(900, 650);
+  QApplication::processEvents();
+  canvas->repaint();
+  QPoint centre;
+  canvas->findChild<QWidget*>();
+  tv->canvas()->with_graph_area([&] {
+    std::int32_t px = 0, py = 0;
+    world_to_screen(0.5f * (x0 + x1), 0.5f * (y0 + y1), *f->plotpara, px, py);
+    centre = QPoint(px, py);
+  });
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+  EXPECT_NEAR(x.data_min, x0, 1e-3);  // without Ctrl nothing
+  QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, centre);
+  EXPECT_NEAR(x.data_max - x.data_min, 0.5 * (x1 - x0), 0.01 * (x1 - x0));
+  EXPECT_NEAR(0.5 * (x.data_max + x.data_min), 0.5 * (x0 + x1), 0.01 * (x1 - x0));
+  // The status line reads the data under the mouse.
+  QTest::mouseMove(canvas, centre);
+  QApplication::processEvents();
+  EXPECT_TRUE(tv->hint_label->text().contains(',')) << tv->hint_label->text().toStdString();
+  f->hide();
+}
+
+TEST(field_windows, pictures_and_the_print_follow_the_data) {
+  temp_dir dir;
+  auto f = measured_spectrum();
+  f->show();
+  auto* w = dynamic_cast<Tv_generic_field*>(f->window());
+  ASSERT_NE(w, nullptr);
+  const std::string png = (dir.path / "graph.png").string(), svg = (dir.path / "graph.svg").string(),
+                    pdf = (dir.path / "graph.pdf").string(), printed = (dir.path / "printed.pdf").string();
+  scripted_person& person = install_person();
+  person.queue_answer(png);
+  w->to_png->trigger();
+  person.queue_answer(svg);
+  w->to_svg->trigger();
+  ASSERT_TRUE(w->export_pdf_to_file(pdf));
+  person.queue_answer(printed);
+  w->print_pdf->trigger();
+  QImage image(QString::fromStdString(png));
+  EXPECT_EQ(image.size(), QSize(650, 420));
+  std::ifstream s(svg);
+  const std::string svg_text((std::istreambuf_iterator<char>(s)), std::istreambuf_iterator<char>());
+  EXPECT_NE(svg_text.find("<svg"), std::string::npos);
+  EXPECT_NE(svg_text.find("Measured reflectance"), std::string::npos);
+
+  // Rasterise both PDFs at 60 dpi and look for the curve at every 10th point.
+  const axis_object& ax = *f->plotpara->x_axis;
+  const axis_object& ay = *f->plotpara->y_axis;
+  const colorref pen = drawing().pen_info[static_cast<std::size_t>(f->plotpara->pen_data)].color;
+  const float page_h = f->reasonable_field_height();
+  for (const std::string& file : {pdf, printed}) {
+    SCOPED_TRACE(file);
+    const std::string out = (dir.path / "page").string();
+    const std::string command = "pdftoppm -r 60 -png -singlefile '" + file + "' '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    QImage page(QString::fromStdString(out + ".png"));
+    ASSERT_FALSE(page.isNull());
+    const double px_per_mm = 60.0 / 25.4;
+    int found = 0, tried = 0;
+    for (int i = 0; i < f->no_points; i += 10) {
+      const double xm = ax.offset + ax.len * (f->xval(i) - ax.data_min) / (ax.data_max - ax.data_min);
+      const double ym = ay.offset + ay.len * (f->yval(i) - ay.data_min) / (ay.data_max - ay.data_min);
+      const int cx = static_cast<int>(std::lround(xm * px_per_mm)), cy = static_cast<int>(std::lround((page_h - ym) * px_per_mm));
+      ++tried;
+      bool hit = false;
+      for (int dy = -2; dy <= 2 && !hit; ++dy)
+        for (int dx = -2; dx <= 2 && !hit; ++dx) {
+          const QColor c = page.pixelColor(cx + dx, cy + dy);
+          hit = std::abs(c.red() - red_of(pen)) < 60 && std::abs(c.green() - green_of(pen)) < 60 &&
+                std::abs(c.blue() - blue_of(pen)) < 60;
+        }
+      if (hit) ++found;
+    }
+    EXPECT_EQ(found, tried);
+  }
+  set_user_interaction_service(std::make_unique<headless_interaction>());
+  f->hide();
+}
+
+TEST(field_windows, clipboard_text_round_trips_through_the_system_clipboard) {
+  auto f = measured_spectrum();
+  f->show();
+  auto* w = dynamic_cast<QWidget*>(f->window());
+  QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+  const QString text = QApplication::clipboard()->text();
+  EXPECT_TRUE(text.startsWith("VEXOR data")) << text.left(40).toStdString();
+  auto g = std::make_unique<nv_generic_y_field>("Copy");
+  g->show();
+  auto* gw = dynamic_cast<QWidget*>(g->window());
+  ASSERT_NE(gw, nullptr);
+  QTest::keyClick(gw, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(g->no_points, f->no_points);
+  EXPECT_NEAR(g->max, 1000.0f, 1e-3);
+  for (int i = 0; i < f->no_points; i += 20) EXPECT_NEAR(g->yval(i), f->yval(i), 1e-4);
+  g->auto_scale_graphics(true, true);
+  screenshot(gw, "nv_spectrum_window");
+  g->hide();
+  f->hide();
+}
+
+TEST(field_windows, plot_parameter_dialog_edits_the_graph) {
+  auto f = measured_spectrum();
+  f->show();
+  auto* w = dynamic_cast<Tv_generic_vexor_object*>(f->window());
+  install_person();
+  when_dialog<Tplotparameter_dialog>(
+      [](Tplotparameter_dialog& d) {
+        d.title->setText("Film on glass");
+        d.y.log->click();  // decimals 2 -> -3, factor and ticks hidden
+        EXPECT_EQ(d.y.decimals->text().trimmed(), "-3");
+        EXPECT_FALSE(d.y.factor->isVisible());
+        d.y.log->click();
+        EXPECT_EQ(d.y.decimals->text().trimmed(), "2");
+        d.y.minimum->setText("0.05");
+        d.OKBtn->click();
+      },
+      "plot_parameter_dialog");
+  action_named(w, "Edit graphics parameters")->trigger();
+  EXPECT_EQ(f->plotpara->title, "Film on glass");
+  EXPECT_NEAR(f->plotpara->y_axis->data_min, 0.05, 1e-6);
+  EXPECT_EQ(f->plotpara_bu->title, "Film on glass");
+  set_user_interaction_service(std::make_unique<headless_interaction>());
+  f->hide();
+}
+
+TEST(field_windows, range_dialog_and_file_export_import) {
+  temp_dir dir;
+  auto f = measured_spectrum();
+  f->show();
+  auto* w = dynamic_cast<Tv_generic_vexor_object*>(f->window());
+  scripted_person& person = install_person();
+  // Range: the unit to micron and a new grid.
+  when_dialog<Trange_dialog>(
+      [](Trange_dialog& d) {
+        d.Minimum_editor->setText("0.4");
+        d.maximum_editor->setText("1.0");
+        d.Unit_editor->setCurrentText("micron");
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      },
+      "range_dialog");
+  action_named(w, "Range")->trigger();
+  EXPECT_EQ(f->spectral_unit, spec_unit_type::micron);
+  EXPECT_FLOAT_EQ(f->min, 0.4f);
+  EXPECT_EQ(f->no_points, 121);
+  // Export to a standard file (the parameter dialog confirms), import into a new spectrum.
+  const std::string file = (dir.path / "copy.std").string();
+  person.queue_answer(file);
+  when_dialog<Tio_paras_dialog>([](Tio_paras_dialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); },
+                                "export_parameter_dialog");
+  action_named(w, "to file")->trigger();
+  ASSERT_TRUE(fs::exists(file));
+  auto g = std::make_unique<Tgeneric_y_field>("Imported");
+  g->show();
+  person.queue_answer(file);
+  when_dialog<Trange_dialog>([](Trange_dialog& d) {
+    EXPECT_FALSE(d.Minimum_editor->isEnabled());  // after an import only the unit
+    d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  action_named(dynamic_cast<QWidget*>(g->window()), "from file")->trigger();
+  ASSERT_EQ(g->no_points, 121);
+  for (int i = 0; i < 121; i += 30) EXPECT_NEAR(g->yval(i), f->yval(i), 1e-4);
+  EXPECT_EQ(g->last_import_file, file);
+  set_user_interaction_service(std::make_unique<headless_interaction>());
+  g->hide();
+  f->hide();
+}
+
+TEST(field_windows, complex_field_window_shows_both_parts) {
+  for (int mode : {0, 10}) {
+    auto f = std::make_unique<Tgeneric_complex_field>("SiO2 dielectric function");
+    std::vector<float> re, im;
+    for (int i = 0; i < 200; ++i) {
+      const double w = 400.0 + 3.0 * i;  // 1/cm, a Lorentz oscillator at 700 1/cm
+      const double w0 = 700, wp = 500, g = 40;
+      const double d = (w0 * w0 - w * w) * (w0 * w0 - w * w) + g * g * w * w;
+      re.push_back(static_cast<float>(2.1 + wp * wp * (w0 * w0 - w * w) / d));
+      im.push_back(static_cast<float>(wp * wp * g * w / d));
+    }
+    f->set_data(400, 997, re, im);
+    f->spectral_unit = spec_unit_type::wavenumber;
+    f->set_spectrum_axis();
+    f->plotpara_real->title = "Dielectric function";
+    f->plotpara_real->y_axis->text = "Real and imaginary part";
+    f->plotpara_imag->frame_mode = static_cast<std::int16_t>(mode);
+    f->plotpara_imag->y_axis->text = "Imaginary part";
+    f->auto_scale_graphics(true, true);
+    f->show();
+    auto* w = dynamic_cast<Tv_generic_field*>(f->window());
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(action_named(w, "Imaginary part plot parameters"), nullptr);
+    screenshot(w, mode == 0 ? "complex_field_window" : "complex_field_window_mode10");
+    f->hide();
+  }
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Writes a PNG of every window and dialog the window tests open into
+# <build>/screenshots/ (default build folder: build). The tests run on the
+# offscreen platform; pass --xvfb to run them under a real X server instead.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$here/build}"
+xvfb=0
+[[ "${1:-}" == "--xvfb" ]] && xvfb=1
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+targets=$(cd "$build" && ninja -t targets all | sed -n 's/^\([a-z_]*_test_[a-z_]*_gui\):.*/\1/p' | sort -u)
+cmake --build "$build" -j3 --target $targets
+mkdir -p "$build/screenshots"
+for t in $targets; do
+  exe=$(find "$build" -name "$t" -type f -perm -u+x | head -1)
+  [[ -n "$exe" ]] || continue
+  if (( xvfb )); then
+    (cd "$(dirname "$exe")" && QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$exe" >/dev/null)
+  else
+    (cd "$(dirname "$exe")" && QT_QPA_PLATFORM=offscreen "$exe" >/dev/null)
+  fi
+done
+echo "Screenshots in $build/screenshots:"
+ls "$build/screenshots"
