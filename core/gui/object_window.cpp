@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "core/drawing_surface.h"
+#include "core/gui/list_window.h"
 #include "core/gui/picture_export.h"
+#include "core/nv_generic_list.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "core/nv_generic_vexor_object.h"
 #include "core/plot_navigation.h"
@@ -457,6 +459,7 @@ void install_object_windows() {
     const auto& list = creators();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
       if (auto w = (*it)(o)) return w;
+    if (auto* list = dynamic_cast<object_list*>(&o)) return std::make_unique<Tv_generic_list>(o, *list);
     return std::make_unique<Tv_generic_vexor_object>(o);
   });
 }

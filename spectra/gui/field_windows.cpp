@@ -1,6 +1,7 @@
 #include "spectra/gui/field_windows.h"
 
 #include <QAction>
+#include <type_traits>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -12,6 +13,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSvgGenerator>
+#include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 
 #include "core/drawing_surface.h"
@@ -28,6 +31,7 @@
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
+#include "spectra/y_field_unit.h"
 
 namespace {
 
@@ -392,6 +396,54 @@ class complex_field_window : public Tv_generic_field {
   Field& f_;
 };
 
+
+// ---------------------------------------------------------------------------
+// The formula field windows: "Y(X,Y)=", the formula editor and "Go!" above
+// the spectrum. The editor's text is the field's formula text at every
+// keystroke; "Go!" recalculates and redraws.
+
+template <class Field, class Base>
+class formula_field_window : public y_field_window<Base> {
+ public:
+  explicit formula_field_window(Field& f) : y_field_window<Base>(f), formula_field_(f) {
+    auto* bar = new QToolBar(QStringLiteral("Formula"), this);
+    bar->setMovable(false);
+    Label1 = new QLabel(QStringLiteral("Y(X,Y)="), bar);
+    formula_editor = new QLineEdit(bar);
+    formula_editor->setToolTip(QStringLiteral("Edit the formula"));
+    formula_editor->setMinimumWidth(320);
+    formula_editor->setText(QString::fromStdString(text_of(f)));
+    bar->addWidget(Label1);
+    bar->addWidget(formula_editor);
+    go_button = bar->addAction(QStringLiteral("Go!"), this, [this] { apply_formula(); });
+    this->addToolBarBreak();
+    this->addToolBar(bar);
+    QObject::connect(formula_editor, &QLineEdit::textEdited, this, [this](const QString& t) { take_text(t); });
+    QObject::connect(formula_editor, &QLineEdit::returnPressed, this, [this] { apply_formula(); });
+  }
+
+  void apply_formula() {
+    take_text(formula_editor->text());
+    formula_field_.recalc();
+    drawing().paint_mode = 10;
+    formula_field_.update_plot();
+    formula_editor->clearFocus();
+  }
+
+  QLabel* Label1 = nullptr;
+  QLineEdit* formula_editor = nullptr;
+  QAction* go_button = nullptr;
+
+ private:
+  static std::string text_of(Ty_field& f) { return f.formula_editor; }
+  static std::string text_of(nv_y_field& f) { return f.the_formula; }
+  void take_text(const QString& t) {
+    if constexpr (std::is_same_v<Field, nv_y_field>) formula_field_.the_formula = t.toUpper().toStdString();
+    else formula_field_.formula_editor = t.toStdString();
+  }
+  Field& formula_field_;
+};
+
 // The x-y field window: the plot parameters besides the field window's menus.
 template <class Field>
 class xy_field_window : public Tv_generic_field {
@@ -434,6 +486,8 @@ void install_spectra_windows() {
   add_window_creator(creator_for<complex_field_window<nv_generic_complex_field>, nv_generic_complex_field>());
   add_window_creator(creator_for<y_field_window<Tgeneric_y_field>, Tgeneric_y_field>());
   add_window_creator(creator_for<y_field_window<nv_generic_y_field>, nv_generic_y_field>());
+  add_window_creator(creator_for<formula_field_window<Ty_field, Tgeneric_y_field>, Ty_field>());
+  add_window_creator(creator_for<formula_field_window<nv_y_field, nv_generic_y_field>, nv_y_field>());
   install_plot_parameter_dialog();
   install_spectra_dialogs();
   set_clipboard_service(std::make_unique<system_clipboard>());

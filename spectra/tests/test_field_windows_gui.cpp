@@ -40,6 +40,7 @@
 #include "spectra/gui/field_windows.h"
 #include "spectra/gui/spectra_dialogs.h"
 #include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/y_field_unit.h"
 
 namespace fs = std::filesystem;
 
@@ -402,4 +403,45 @@ TEST(field_windows, complex_field_window_shows_both_parts) {
     screenshot(w, mode == 0 ? "complex_field_window" : "complex_field_window_mode10");
     f->hide();
   }
+}
+
+TEST(field_windows, formula_field_window_computes_from_its_editor) {
+  auto person = std::make_unique<scripted_person>();
+  person->set_log_to_board(false);
+  scripted_person& p = *person;
+  set_user_interaction_service(std::move(person));
+  Ty_field f("Simulated reflectance");
+  f.set_data(400, 800, std::vector<float>(5, 0.0f));
+  f.show();
+  auto* w = dynamic_cast<QWidget*>(f.window());
+  ASSERT_NE(w, nullptr);
+  auto* editor = w->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "X");
+  EXPECT_EQ(f.formula_editor, "X");
+  action_named(w, "Go!")->trigger();
+  for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(f.yval(i), 400.0f + 100.0f * i);
+  editor->clear();
+  QTest::keyClicks(editor, "Y*2");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_FLOAT_EQ(f.yval(4), 1600.0f);
+  // Typing in the editor does not move the graph.
+  const float x0 = f.plotpara->x_axis->data_min;
+  QTest::keyClick(editor, Qt::Key_Left);
+  EXPECT_EQ(f.plotpara->x_axis->data_min, x0);
+  editor->setText("Y*(");
+  action_named(w, "Go!")->trigger();
+  EXPECT_FLOAT_EQ(f.yval(4), 1600.0f);  // values kept
+  bool reported = false;
+  for (const auto& q : p.log()) reported |= q.text.find("Error in formula") != std::string::npos;
+  EXPECT_TRUE(reported);
+  // A reflectance-like formula for the screenshot.
+  f.set_data(400, 1000, std::vector<float>(121, 0.0f));
+  editor->setText("0.2+0.14*COS(4*3.14159*1.46*500/X)*EXP(-(X-400)/900)");
+  editor->textEdited(editor->text());
+  action_named(w, "Go!")->trigger();
+  f.auto_scale_graphics(true, true);
+  screenshot(w, "formula_field_window");
+  f.hide();
+  set_user_interaction_service(std::make_unique<headless_interaction>());
 }

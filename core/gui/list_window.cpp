@@ -1,0 +1,231 @@
+#include "core/gui/list_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/generic_vexor_object.h"
+#include "core/nv_generic_list.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+
+namespace {
+
+QString tr_caption(const char* word) {
+  if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
+  return QString::fromUtf8(word);
+}
+
+// A colour of the lists ($00BBGGRR, or a system colour $FF0000nn, drawn as
+// the palette's button face).
+QColor qcolor_of(colour_value c, const QPalette& palette) {
+  if ((c & 0xFF000000u) != 0) return palette.color(QPalette::Button);
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+}  // namespace
+
+Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
+    : Tv_generic_vexor_object(object, false), list_(list) {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 4);
+  auto* bar = new QToolBar(central);
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  New_button = bar->addAction(QStringLiteral("New"), this, &Tv_generic_list::new_object);
+  New_button->setToolTip(QStringLiteral("Create new object"));
+  Type_selection = new QComboBox(central);
+  Type_selection->setToolTip(QStringLiteral("Selection of object type"));
+  Type_selection->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  for (const std::string& t : list_.creatable_types()) Type_selection->addItem(QString::fromStdString(t));
+  bar->addWidget(Type_selection);
+  edit_button = bar->addAction(QStringLiteral("Edit"), this, &Tv_generic_list::edit_object);
+  edit_button->setToolTip(QStringLiteral("Edit selected object"));
+  delete_button = bar->addAction(QStringLiteral("Delete"), this, &Tv_generic_list::delete_object);
+  delete_button->setToolTip(QStringLiteral("Delete selected object"));
+  speedbutton2 = bar->addAction(QStringLiteral("Up"), this, &Tv_generic_list::move_up);
+  speedbutton2->setToolTip(QStringLiteral("Move selected object up"));
+  speedbutton3 = bar->addAction(QStringLiteral("Down"), this, &Tv_generic_list::move_down);
+  speedbutton3->setToolTip(QStringLiteral("Move selected object down"));
+  layout->addWidget(bar);
+  grid = new QTableWidget(central);
+  grid->verticalHeader()->hide();
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(grid, 1);
+  setCentralWidget(central);
+
+  Edit_menu = new QMenu(QStringLiteral("Edit"), this);
+  menuBar()->insertMenu(menus_insert_point(), Edit_menu);
+  New2 = Edit_menu->addAction(QStringLiteral("New"), this, &Tv_generic_list::new_object);
+  Edit1 = Edit_menu->addAction(QStringLiteral("Edit"), this, &Tv_generic_list::edit_object);
+  Duplicate1 = Edit_menu->addAction(QStringLiteral("Duplicate"), this, &Tv_generic_list::duplicate_object);
+  Color1 = Edit_menu->addAction(QStringLiteral("Color"), this, &Tv_generic_list::colour_object);
+  Delete1 = Edit_menu->addAction(QStringLiteral("Delete"), this, &Tv_generic_list::delete_object);
+  Deleteall1 = Edit_menu->addAction(QStringLiteral("Delete all"), this, &Tv_generic_list::delete_all);
+  File1->insertSeparator(Print1);
+  Appendobjectsfromfile1 = new QAction(QStringLiteral("Append objects from file"), this);
+  File1->insertAction(Exportusingoldfileformat1, Appendobjectsfromfile1);
+  connect(Appendobjectsfromfile1, &QAction::triggered, this, &Tv_generic_list::append_from_file);
+  Pagesetup1 = new QAction(QStringLiteral("Page setup"), this);
+  File1->insertAction(PrintSetup1, Pagesetup1);
+  connect(Pagesetup1, &QAction::triggered, this, &Tv_generic_vexor_object::printer_setup);
+
+  // Right mouse button on an item row: that item is selected and edited.
+  connect(grid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const QModelIndex index = grid->indexAt(p);
+    if (!index.isValid() || !list_.item_of_row(index.row() + 1)) return;
+    list_.grid_row = index.row() + 1;
+    list_.grid_col = index.column();
+    list_.edit_item();
+  });
+  // Editing a name cell renames the item.
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+    if (filling_ || cell->column() != 1) return;
+    vexor_object* item = list_.item_of_row(cell->row() + 1);
+    if (!item) return;
+    const std::string name = cell->text().toStdString();
+    if (auto* form = dynamic_cast<Tgeneric_vexor_object*>(item)) form->change_name(name);
+    else item->set_object_name(name);
+    after_action();
+  });
+}
+
+void Tv_generic_list::set_grid() {
+  filling_ = true;
+  const int rows = std::max(list_.row_count, 2) - 1;
+  grid->setRowCount(rows);
+  grid->setColumnCount(list_.col_count);
+  QStringList captions;
+  for (int c = 0; c < list_.col_count; ++c) captions << QString::fromStdString(list_.column_name(c));
+  grid->setHorizontalHeaderLabels(captions);
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 0; c < list_.col_count; ++c) {
+      auto* cell = new QTableWidgetItem(QString::fromStdString(c == 0 ? list_.row_name(r) : list_.cell_name(r, c)));
+      Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+      if (c == 1 && list_.item_of_row(r)) flags |= Qt::ItemIsEditable;
+      if (c == 0) {
+        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      } else {
+        cell->setBackground(qcolor_of(list_.cell_color(r, c), palette()));
+      }
+      cell->setFlags(flags);
+      grid->setItem(r - 1, c, cell);
+    }
+  }
+  for (int c = 0; c < list_.col_count && c < static_cast<int>(list_.col_widths.size()); ++c)
+    grid->setColumnWidth(c, list_.col_widths[static_cast<std::size_t>(c)]);
+  const int row = list_.grid_row < list_.row_count ? list_.grid_row : list_.row_count - 1;
+  if (row >= 1 && row <= rows) grid->setCurrentCell(row - 1, std::clamp(list_.grid_col, 0, list_.col_count - 1));
+  if (list_.last_type_selection_item >= 0 && list_.last_type_selection_item < Type_selection->count())
+    Type_selection->setCurrentIndex(list_.last_type_selection_item);
+  filling_ = false;
+}
+
+void Tv_generic_list::take_selection() {
+  if (grid->currentRow() >= 0) {
+    list_.grid_row = grid->currentRow() + 1;
+    list_.grid_col = grid->currentColumn();
+  }
+  list_.last_type_selection_item = Type_selection->currentIndex();
+}
+
+void Tv_generic_list::after_action() { set_grid(); }
+
+void Tv_generic_list::save_settings_before_close() {
+  Tv_generic_vexor_object::save_settings_before_close();
+  take_selection();
+  list_.col_count = grid->columnCount();
+  list_.row_count = grid->rowCount() + 1;
+  list_.col_widths.resize(static_cast<std::size_t>(list_.col_count));
+  for (int c = 0; c < list_.col_count; ++c) list_.col_widths[static_cast<std::size_t>(c)] = grid->columnWidth(c);
+}
+
+void Tv_generic_list::closeEvent(QCloseEvent* event) {
+  // The grid settings go into the list before the window goes.
+  if (my_nv_object) save_settings_before_close();
+  Tv_generic_vexor_object::closeEvent(event);
+}
+
+void Tv_generic_list::translate_controls() {
+  Tv_generic_vexor_object::translate_controls();
+  if (!translations) return;
+  Appendobjectsfromfile1->setText(tr_caption("Append objects from file"));
+  Pagesetup1->setText(tr_caption("Page setup"));
+  New2->setText(tr_caption("New object"));
+  Edit1->setText(tr_caption("Edit"));
+  Delete1->setText(tr_caption("Delete"));
+  Deleteall1->setText(tr_caption("Delete all"));
+  Color1->setText(tr_caption("Color"));
+}
+
+void Tv_generic_list::new_object() {
+  take_selection();
+  list_.new_item(Type_selection->currentText().toStdString());
+  after_action();
+}
+
+void Tv_generic_list::edit_object() {
+  take_selection();
+  list_.edit_item();
+  after_action();
+}
+
+void Tv_generic_list::delete_object() {
+  take_selection();
+  list_.delete_item();
+  after_action();
+}
+
+void Tv_generic_list::delete_all() {
+  list_.clear();
+  after_action();
+}
+
+void Tv_generic_list::duplicate_object() {
+  take_selection();
+  list_.duplicate_item();
+}
+
+void Tv_generic_list::colour_object() {
+  take_selection();
+  if (!user_interaction_service().interactive()) return;
+  const QColor start = qcolor_of(list_.cell_color(list_.grid_row, list_.grid_col), palette());
+  const QColor c = QColorDialog::getColor(start, this, QStringLiteral("Color"));
+  if (!c.isValid()) return;
+  list_.save_color(static_cast<colour_value>(c.red()) | (static_cast<colour_value>(c.green()) << 8) |
+                       (static_cast<colour_value>(c.blue()) << 16),
+                   list_.grid_row);
+  set_grid();
+}
+
+void Tv_generic_list::move_up() {
+  take_selection();
+  list_.move_item_up();
+  after_action();
+}
+
+void Tv_generic_list::move_down() {
+  take_selection();
+  list_.move_item_down();
+  after_action();
+}
+
+void Tv_generic_list::append_from_file() {
+  if (!my_nv_object) return;
+  if (auto file = user_interaction_service().open_file("Append objects from file",
+                                                       "VEXOR 98 object (*.vx98);;All files (*)", "*.vx98")) {
+    my_nv_object->configuration_filename = *file;
+    list_.append_action();
+    my_nv_object->update_plot();
+  }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The window of a list (Tv_generic_list): the grid of the list's items (a
+// row per item, column 0 numbering them, captions, texts and colours from
+// the list's column_name, row_name, cell_name and cell_color), the type
+// selector with New, and Edit, Delete, Move up and Move down; the "Edit"
+// menu adds Duplicate, Color, Delete all, Append objects from file and Page
+// setup. Every action writes the selection into the list's grid_row and
+// grid_col, runs the list's operation and lays the grid out again.
+
+#include "core/gui/object_window.h"
+
+class QComboBox;
+class QTableWidget;
+class object_list;
+
+class Tv_generic_list : public Tv_generic_vexor_object {
+  Q_OBJECT
+ public:
+  Tv_generic_list(vexor_object& object, object_list& list);
+
+  object_list& list() const { return list_; }
+
+  // Rows, columns, widths and selection from the list; texts and colours
+  // from its cells.
+  virtual void set_grid();
+  void refresh() override { set_grid(); }
+  void save_settings_before_close() override;
+  void translate_controls() override;
+
+  // The window's actions.
+  void new_object();
+  void edit_object();
+  void delete_object();
+  void delete_all();
+  void duplicate_object();
+  void colour_object();
+  void move_up();
+  void move_down();
+  void append_from_file();
+
+  QTableWidget* grid = nullptr;
+  QComboBox* Type_selection = nullptr;
+  QAction *New_button = nullptr, *edit_button = nullptr, *delete_button = nullptr, *speedbutton2 = nullptr,
+          *speedbutton3 = nullptr;
+  QMenu* Edit_menu = nullptr;
+  QAction *Appendobjectsfromfile1 = nullptr, *Pagesetup1 = nullptr, *New2 = nullptr, *Edit1 = nullptr,
+          *Duplicate1 = nullptr, *Color1 = nullptr, *Delete1 = nullptr, *Deleteall1 = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // grid_row, grid_col := the grid's selection.
+  void take_selection();
+  void after_action();
+  object_list& list_;
+  bool filling_ = false;
+};
