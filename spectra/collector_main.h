@@ -176,8 +176,10 @@ class Tcollector_main : public Ty_field {
   // type, the legend of at most 50 entries) on the program-wide surface.
   // Frame modes 31 to 33 draw the 3-D views when every entry holds points.
   void do_plot();
+  // The window, pictures and prints draw the family too.
+  void do_plot(drawing_surface& /*canvas*/) override { do_plot(); }
   // Ranges from the grid (x) and the active entries (y), 5 % margins.
-  void auto_scale_graphics(bool x, bool y);
+  void auto_scale_graphics(bool x, bool y) override;
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;

@@ -66,14 +66,8 @@ Tstringlist_editor::Tstringlist_editor(QWidget* parent) : QDialog(parent) {
   connect(word_wrap, &QCheckBox::toggled, this, [this](bool on) {
     memo->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
   });
-  const auto pick = [this](QColor& target) {
-    if (!user_interaction_service().interactive()) return;
-    const QColor c = QColorDialog::getColor(target, this);
-    if (c.isValid()) target = c;
-    apply_colours();
-  };
-  connect(font_color_button, &QPushButton::clicked, this, [this, pick] { pick(font_color); });
-  connect(back_color_button, &QPushButton::clicked, this, [this, pick] { pick(back_color); });
+  connect(font_color_button, &QPushButton::clicked, this, [this] { choose_colour(font_color); });
+  connect(back_color_button, &QPushButton::clicked, this, [this] { choose_colour(back_color); });
   connect(background_check, &QCheckBox::toggled, this, [this](bool on) {
     if (on) image_check->setChecked(false);
   });
@@ -100,6 +94,13 @@ Tstringlist_editor::Tstringlist_editor(QWidget* parent) : QDialog(parent) {
   set_picture(nullptr);
   apply_colours();
   resize(560, 360);
+}
+
+void Tstringlist_editor::choose_colour(QColor& target) {
+  if (!user_interaction_service().interactive()) return;
+  const QColor chosen = QColorDialog::getColor(target, this);
+  if (chosen.isValid()) target = chosen;
+  apply_colours();
 }
 
 void Tstringlist_editor::set_picture(QImage* picture) {

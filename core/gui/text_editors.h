@@ -31,6 +31,8 @@ class Tstringlist_editor : public QDialog {
   // Enables the picture buttons while a picture is set (not owned).
   void set_picture(QImage* picture);
   void apply_colours();
+  // The colour dialog on a colour; the chosen one is kept after OK.
+  void choose_colour(QColor& target);
 
   QPlainTextEdit* memo = nullptr;
   QCheckBox *word_wrap = nullptr, *background_check = nullptr, *image_check = nullptr;
