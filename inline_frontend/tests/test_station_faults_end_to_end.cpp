@@ -276,7 +276,8 @@ TEST_F(StationFaultsEndToEnd, TheProgramKilledAgainAndAgainLosesNothingAndFilesE
     return true;
   };
   for (double seconds : {1.5, 2.5, 1.0, 3.0}) ASSERT_TRUE(run_program_for(seconds, true));
-  ASSERT_TRUE(run_program_for(120.0, false));
+  // A loaded two-core machine may need minutes for the burst; the loop ends as soon as all is filed.
+  ASSERT_TRUE(run_program_for(300.0, false));
   take_delivered();
   ASSERT_EQ(results().size(), samples.size());
   for (const auto& t : samples) {
