@@ -824,6 +824,9 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
     report_error("Error: A configuration cannot be loaded while a fit runs. Stop the fit first!");
     return false;
   }
+  // The parameter set timer rests while the file is read; a refused file
+  // gives it back as it was.
+  const bool fp_set_timer_was_enabled = fp_set_timer_enabled;
   fp_set_timer_enabled = false;
   std::string reason;
   bool ok = false;
@@ -875,6 +878,7 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   if (!ok && !newer)
     report_error("Error: The configuration file " + file_name + " could not be read (" + reason +
                  "). The open configuration is unchanged.");
+  if (!ok) fp_set_timer_enabled = fp_set_timer_was_enabled;
   if (ok) {
     configuration_file = file_name;
     caption = application_name() + " " + file_name;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -259,6 +260,91 @@ TEST(EngineConfiguration, TruncatedOrNewerFilesLeaveTheOpenConfiguration) {
   EXPECT_FALSE(m.load_configuration_file(f));
   EXPECT_EQ(difference(bytes_at(m, program_object_version), before), "");
   EXPECT_FALSE(m.load_configuration_file(file("missing.vx2")));
+}
+
+// Every damaged form of a real configuration is refused and leaves the main
+// window exactly as it was: its geometry, name, caption, file, settings and
+// every list (the whole window written out again, byte for byte).
+TEST(EngineConfiguration, RefusedFilesLeaveTheWholeMainWindowAsItWas) {
+  TVEXOR_98_main source;
+  build_configuration(source);
+  source.change_name("Saved window");
+  source.left = 11;
+  source.top = 22;
+  source.width = 333;
+  source.height = 444;
+  source.parameter_variation_min = 0.5f;
+  const auto good = bytes_at(source, program_object_version);
+  auto find = [&](const std::string& text) {
+    const auto at = std::search(good.begin(), good.end(), text.begin(), text.end());
+    return at == good.end() ? std::string::npos : static_cast<std::size_t>(at - good.begin());
+  };
+
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> damaged;
+  for (std::size_t k = 1; k < 48; ++k) {
+    auto b = good;
+    b.resize(good.size() * k / 48);
+    damaged.emplace_back("cut at " + std::to_string(b.size()), b);
+  }
+  for (std::size_t cut : {std::size_t{4}, std::size_t{5}, good.size() - 1}) {
+    auto b = good;
+    b.resize(cut);
+    damaged.emplace_back("cut at " + std::to_string(cut), b);
+  }
+  // An unknown object type in a list read after the root part (a material, a layer, a spectrum).
+  for (const std::string type : {"Imported dielectric function", "Halfspace", "R,T,ATR"}) {
+    const std::size_t at = find(type);
+    ASSERT_NE(at, std::string::npos) << type;
+    auto b = good;
+    b[at + 1] = 'Q';
+    damaged.emplace_back("unknown type " + type, b);
+  }
+  // A newer program generation.
+  {
+    auto b = good;
+    const float newer = program_object_version + 1.0f;
+    std::memcpy(b.data(), &newer, sizeof newer);
+    damaged.emplace_back("newer generation", b);
+  }
+  {
+    auto b = good;
+    b.push_back(0);
+    damaged.emplace_back("data after the last block", b);
+  }
+
+  TVEXOR_98_main m;
+  build_configuration(m);
+  m.masters->create_master_parameter("extra", 1.0f, 2);
+  m.change_name("Open window");
+  m.left = 5;
+  m.top = 6;
+  m.width = 700;
+  m.height = 500;
+  m.caption = "VEXOR open.vx2";
+  m.configuration_file = "open.vx2";
+  m.fp_set_timer_enabled = true;
+  const auto before = bytes_at(m, program_object_version);
+  const float generation = file_object_version;
+  const std::string f = file("damaged.vx2");
+  for (const auto& [what, bytes] : damaged) {
+    ASSERT_TRUE(save_file_atomically(f, bytes));
+    message_board().clear();
+    EXPECT_FALSE(m.load_configuration_file(f)) << what;
+    EXPECT_EQ(difference(bytes_at(m, program_object_version), before), "") << what;
+    EXPECT_EQ(m.object_name, "Open window") << what;
+    EXPECT_EQ(std::vector<int>({m.left, m.top, m.width, m.height}), std::vector<int>({5, 6, 700, 500})) << what;
+    EXPECT_EQ(m.caption, "VEXOR open.vx2") << what;
+    EXPECT_EQ(m.configuration_file, "open.vx2") << what;
+    EXPECT_TRUE(m.fp_set_timer_enabled) << what;
+    EXPECT_FLOAT_EQ(m.parameter_variation_min, 0.25f) << what;
+    EXPECT_EQ(file_object_version, generation) << what;
+  }
+  // The undamaged file is taken, geometry and name included.
+  ASSERT_TRUE(save_file_atomically(f, good));
+  ASSERT_TRUE(m.load_configuration_file(f));
+  EXPECT_EQ(m.object_name, "Saved window");
+  EXPECT_EQ(std::vector<int>({m.left, m.top, m.width, m.height}), std::vector<int>({11, 22, 333, 444}));
+  EXPECT_FLOAT_EQ(m.parameter_variation_min, 0.5f);
 }
 
 TEST(EngineConfiguration, AfterLoadingScriptRunsOnlyAfterSuccess) {
