@@ -44,15 +44,15 @@ std::optional<optical_table> rows_to_grid(std::vector<table_row> rows, float run
   std::stable_sort(rows.begin(), rows.end(), [](const table_row& l, const table_row& r) { return l.x < r.x; });
   float step = rows.back().x - rows.front().x;
   for (std::size_t i = 1; i < rows.size(); ++i) step = std::min(step, rows[i].x - rows[i - 1].x);
-  std::int32_t n = static_cast<std::int32_t>(rows.size());
+  // Two rows at one position leave no grid step and no single value for that
+  // position: the table is refused rather than spread over a grid whose
+  // points fall between the rows.
   if (!(step > 0.0f)) {
     report.add(nk_zero_interval);
-    // All positions equal: no grid can be built from them.
-    if (!(running_max > running_min)) return std::nullopt;
-  } else {
-    const double points = std::trunc((static_cast<double>(rows.back().x) - rows.front().x) / step) + 1.0;
-    n = static_cast<std::int32_t>(std::min<double>(points, nk_table_point_limit));
+    return std::nullopt;
   }
+  const double points = std::trunc((static_cast<double>(rows.back().x) - rows.front().x) / step) + 1.0;
+  std::int32_t n = static_cast<std::int32_t>(std::min<double>(points, nk_table_point_limit));
   if (n < 2) n = 2;
   optical_table t;
   t.min = running_min;

@@ -87,7 +87,7 @@ TEST_F(NkImports, MalformedTablesAreReportedAndLeaveTheMaterialAlone) {
       {"400,1,0\n500,1,0\n", false, nk_not_enough_points},
       {"400;1;0\n500;1;0\n600;1;0\n", false, nk_no_x_separator},  // semicolons are no separator
       {"400,1,0\n400,1,0\n400,1,0\n", false, nk_zero_interval},   // no grid from equal positions
-      {"400,1,0\n500,1,0\n500,2,0\n600,3,0\n", true, nk_zero_interval},
+      {"400,1,0\n500,1,0\n500,2,0\n600,3,0\n", false, nk_zero_interval},  // two values at 500
       {"400,1,0\n500,1\n600,x,0\n", true, nk_no_value_separator},
       {"400,1,0\n500,1,0\n600,x,0\n", true, "Error converting the string x to a floating point number!"},
   };
@@ -102,15 +102,49 @@ TEST_F(NkImports, MalformedTablesAreReportedAndLeaveTheMaterialAlone) {
       EXPECT_EQ(m.real_data[0], 1.0f);
     }
   }
-  // Zero interval: the grid keeps one point per row.
-  import_report r;
-  auto t = read_optical_table("400,1,0\n500,1,0\n500,2,0\n600,3,0\n", 0, r);
-  ASSERT_TRUE(t);
-  EXPECT_EQ(t->size(), 4u);
   // A missing file changes nothing either.
   nv_dielectric_function m("m");
   EXPECT_FALSE(import_nk_table(m, (dir_ / "missing.txt").string()));
   EXPECT_EQ(m.no_points, 20);
+}
+
+// Rows out of order land at their own x; a repeated x (a zero step after
+// sorting) refuses the table with the message and leaves the field alone, in
+// the table reader and in a standard file with its own x column.
+TEST_F(NkImports, RowsLandAtTheirOwnXAndARepeatedXIsRefused) {
+  // eps = 10 x + i x at x = 1 .. 4, rows in shuffled and descending order.
+  for (const char* text : {"3,30,3\n1,10,1\n4,40,4\n2,20,2\n", "4,40,4\n3,30,3\n2,20,2\n1,10,1\n"}) {
+    nv_dielectric_function m("m");
+    ASSERT_TRUE(import_table(m, file("o.txt", text), 0)) << text;
+    ASSERT_EQ(m.no_points, 4) << text;
+    EXPECT_EQ(m.min, 1.0f);
+    EXPECT_EQ(m.max, 4.0f);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(m.real_data[i], 10.0f * (i + 1)) << text;
+      EXPECT_FLOAT_EQ(m.imag_data[i], 1.0f * (i + 1)) << text;
+    }
+  }
+  struct tcase {
+    const char* name;
+    const char* text;
+    bool standard;
+  };
+  const tcase repeated[] = {
+      {"r1.txt", "1,10,1\n2,20,2\n2,25,3\n3,30,3\n", false},
+      {"r2.txt", "3,30,3\n2,20,2\n1,10,1\n2,20,2\n", false},  // a step back to an x already read
+      {"r3.txt", "1,10,1\n1,10,1\n2,20,2\n", false},
+      {"r4.std", "0\n0\n4 2\nc\n1 10 1\n2 20 2\n2 25 3\n3 30 3\n", true},
+  };
+  for (const tcase& c : repeated) {
+    message_board().clear();
+    nv_dielectric_function m("m");
+    const bool accepted = c.standard ? import_standard(m, file(c.name, c.text)) : import_table(m, file(c.name, c.text), 0);
+    EXPECT_FALSE(accepted) << c.text;
+    EXPECT_TRUE(board_has(nk_zero_interval)) << c.text;
+    EXPECT_EQ(m.no_points, 20) << c.text;
+    EXPECT_EQ(m.min, 200.0f) << c.text;
+    EXPECT_EQ(m.real_data[0], 1.0f) << c.text;
+  }
 }
 
 TEST_F(NkImports, NanoCalcRefusesCauchyModels) {
