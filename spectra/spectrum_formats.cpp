@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -13,6 +14,10 @@
 #include "core/timing.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
+#include "spectra/instrument_text_formats.h"
+#include "spectra/jcamp_jasco_files.h"
+#include "spectra/opus_zeiss_files.h"
+#include "spectra/perkin_elmer_files.h"
 #include "spectra/spc_files.h"
 
 float spectrum_record::xval(std::int32_t i) const {
@@ -32,30 +37,30 @@ std::vector<spectrum_format_entry> make_import_table(spectrum_family family) {
   return {
       {1, "VEXOR standard format", "*.std", true},
       {2, "xy-format (spreadsheet)", "*.*", true},
-      {3, "JCAMP format", "*.dx", false},
+      {3, "JCAMP format", "*.dx", true},
       {4, "SpectraCalc format", "*.spc", true},
-      {5, "Perkin-Elmer format", "*.sp", false},
-      {6, "Zeiss format", "*.*", false},
-      {7, "Opus format (Bruker)", "*.*", false},
-      {8, "Customer format 1", "*.*", false},
-      {9, "Perkin-Elmer ASCII format", "*.asc;*.sp", false},
-      {10, "NanoSpec DAT format", "*.dat", false},
-      {11, "Customer format 2", "*.spe", false},
-      {12, "Customer format 3", "*.*", false},
-      {13, "NanoCalc format", "*.nan", false},
-      {14, "HunterLab UltraScan", "*.csv", false},
-      {15, "Customer format 4", "*.dat", false},
-      {16, "JASCO text file", "*.*", false},
-      {17, "Woollam WVASE32 text file", "*.dat", false},
-      {18, "Hitachi ASCII format", "*.asp", false},
-      {19, "Customer format 5", "*.*", false},
-      {20, "Minolta", "*.*", false},
-      {21, form ? "WINDOW text file, transmission" : "Window text file, transmission", "*.*", false},
-      {22, form ? "WINDOW text file, reflectance front" : "Window text file, reflectance front", "*.*", false},
-      {23, form ? "WINDOW text file, reflectance back" : "Window text file, reflectance back", "*.*", false},
-      {24, "Quenta P (Zeiss)", "*.csv", false},
-      {25, form ? "Te5 text file" : "Tec5 textfile", "*.txt", false},
-      {26, "TohoSpec3100 import file", "*.dat", false},
+      {5, "Perkin-Elmer format", "*.sp", true},
+      {6, "Zeiss format", "*.*", true},
+      {7, "Opus format (Bruker)", "*.*", true},
+      {8, "Customer format 1", "*.*", true},
+      {9, "Perkin-Elmer ASCII format", "*.asc;*.sp", true},
+      {10, "NanoSpec DAT format", "*.dat", true},
+      {11, "Customer format 2", "*.spe", true},
+      {12, "Customer format 3", "*.*", true},
+      {13, "NanoCalc format", "*.nan", true},
+      {14, "HunterLab UltraScan", "*.csv", true},
+      {15, "Customer format 4", "*.dat", true},
+      {16, "JASCO text file", "*.*", true},
+      {17, "Woollam WVASE32 text file", "*.dat", true},
+      {18, "Hitachi ASCII format", "*.asp", true},
+      {19, "Customer format 5", "*.*", true},
+      {20, "Minolta", "*.*", true},
+      {21, form ? "WINDOW text file, transmission" : "Window text file, transmission", "*.*", true},
+      {22, form ? "WINDOW text file, reflectance front" : "Window text file, reflectance front", "*.*", true},
+      {23, form ? "WINDOW text file, reflectance back" : "Window text file, reflectance back", "*.*", true},
+      {24, "Quenta P (Zeiss)", "*.csv", true},
+      {25, form ? "Te5 text file" : "Tec5 textfile", "*.txt", true},
+      {26, "TohoSpec3100 import file", "*.dat", true},
       {27, form ? "Excel 2007" : "Excel file", "*.xlsx", true},
   };
 }
@@ -65,9 +70,9 @@ std::vector<spectrum_format_entry> make_export_table() {
       {1, "VEXOR standard format", "*.std", true},
       {2, "xy-format (spreadsheet)", "*.xy", true},
       {3, "SpectraCalc format", "*.spc", true},
-      {4, "Perkin-Elmer format", "*.sp", false},
+      {4, "Perkin-Elmer format", "*.sp", true},
       {5, "Comma separated text file", "*.csv", true},
-      {6, "Woollam text file", "*.dat", false},
+      {6, "Woollam text file", "*.dat", true},
       {7, "Excel file", "*.xlsx", true},
   };
 }
@@ -514,14 +519,46 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
     r.retry = true;
     return r;
   }
-  const std::string text = cp1252_to_utf8(*bytes);
+  std::optional<std::string> companion;
+  if (index == 25 && context.family == spectrum_family::form_based) {
+    // The form-based spectrum divides a single tec5 spectrum by its
+    // reference file, when there is one.
+    const std::string reference = tec5_reference_path(path);
+    if (std::filesystem::exists(reference)) {
+      companion = read_file_text(reference, &error);
+      if (!companion) {
+        r.messages.board("Cannot read " + reference + (error.empty() ? std::string() : ": " + error));
+        r.retry = true;
+        return r;
+      }
+      *companion = cp1252_to_utf8(*companion);
+    }
+  }
+  return import_spectrum_bytes(*bytes, index, option, context, path, companion);
+}
+
+spectrum_import_result import_spectrum_bytes(std::string_view bytes, int index, int option,
+                                             const spectrum_import_context& context, const std::string& file_name,
+                                             const std::optional<std::string>& companion) {
+  spectrum_import_result r;
+  if (!format_entry(import_format_table(context.family), index)) return r;
+  // The binary formats read the bytes as they are.
+  switch (index) {
+    case 4: return read_spc_bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                  spc_subfile_choice::ask);
+    case 5: return read_perkin_elmer_bytes(bytes);
+    case 6: return read_zeiss_bytes(bytes);
+    case 7: return read_opus_bytes(bytes);
+    default: break;
+  }
+  const std::string text = cp1252_to_utf8(bytes);
   switch (index) {
     case 1:
       return read_standard_text(text, 0, path);
     case 2: {
       const std::int32_t limit =
           context.family == spectrum_family::form_based ? xy_column_point_limit : import_point_limit;
-      std::optional<spectrum_grid> grid = import_xy_text(text, option, limit, path, r.messages);
+      std::optional<spectrum_grid> grid = import_xy_text(text, option, limit, file_name, r.messages);
       if (grid) {
         spectrum_import data;
         data.grid = std::move(*grid);
@@ -529,8 +566,27 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
       }
       return r;
     }
-    default:
-      return r;
+    case 3: return read_jcamp_text(text);
+    case 8: return read_special_1_text(text);
+    case 9: return read_pe_ascii_text(text);
+    case 10: return read_nanospec_text(text);
+    case 11: return read_special_2_text(text);
+    case 12: return read_special_3_text(text);
+    case 13: return read_nanocalc_text(text);
+    case 14: return read_ultrascan_text(text, option);
+    case 15: return read_special_4_text(text, option);
+    case 16: return read_jasco_text(text);
+    case 17: return read_wvase32_text(text, context.wvase32_spectrum_type, context.wvase32_search_angle);
+    case 18: return read_hitachi_text(text);
+    case 19: return read_special_5_text(text, option);
+    case 20: return read_minolta_text(text, option);
+    case 21:
+    case 22:
+    case 23: return read_window_text(text, index - 20, file_name);
+    case 24: return read_quenta_p_text(text);
+    case 25: return read_tec5_text(text, 3, companion);
+    case 26: return read_wvase32_text(text, "uR", -1.0f);
+    default: return r;
   }
 }
 
@@ -566,6 +622,10 @@ export_result export_spectrum_file(const std::string& path, int index, spectrum_
       return write_text_file(path, xy_text(request.spectrum, request.format));
     case 3:
       return export_spc_file(path, request.spectrum);
+    case 4:
+      return export_sp_file(path, request.spectrum);
+    case 6:
+      return export_wvase32_file(path, request.spectrum, request.wvase32_spectrum_type, request.wvase32_file_angle);
     case 5:
       if (!request.ask_parameters) return write_text_file(path, csv_text_fixed(request.spectrum));
       if (!ask_xy_export_format(request.format, r.messages)) return r;

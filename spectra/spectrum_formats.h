@@ -44,6 +44,15 @@ struct spectrum_import {
   std::optional<spec_unit_type> unit;
   std::optional<std::string> comment;
   bool marks_data_changed = false;
+  // Texts of the graph's axes that a format names (JCAMP, Zeiss).
+  std::optional<std::string> x_axis_unit_text, x_axis_text, y_axis_text;
+  // The sample texts "SNM", "CNM" and "SFM" of an OPUS file.
+  struct opus_texts {
+    std::string snm, cnm, sfm;
+  };
+  std::optional<opus_texts> opus;
+  // The angle of incidence a WVASE32 file gave its lines.
+  std::optional<float> wvase32_file_angle;
 };
 
 // Result of an import: the data, or nothing; the messages to show either way.
@@ -92,6 +101,16 @@ struct spectrum_import_context {
   std::string wvase32_spectrum_type;
   float wvase32_search_angle = -1.0f;
 };
+
+// Reads the text or bytes of a file (already in memory) with the reader of
+// import index `index`: what import_spectrum_file does after reading the
+// file, for the formats that need nothing else (fuzz targets and tests).
+// `companion` is the text of a companion file where a format has one (the
+// tec5 reference ".t5r"); empty otherwise.
+spectrum_import_result import_spectrum_bytes(std::string_view bytes, int index, int option,
+                                             const spectrum_import_context& context,
+                                             const std::string& file_name = {},
+                                             const std::optional<std::string>& companion = std::nullopt);
 
 // Reads `path` with the reader of import index `index` (option: value
 // column, spectrum or line number where the reader takes one). An index
@@ -224,6 +243,8 @@ spectrum_import_result import_xlsx_file(const std::string& path);
 struct spectrum_export_request {
   spectrum_record spectrum;
   text_export_format format;
+  std::string wvase32_spectrum_type;  // the WVASE32 export's line type
+  float wvase32_file_angle = -1.0f;   // and its angle
   int x_axis_decimals = 1, y_axis_decimals = 1;
   bool ask_parameters = true;  // the dialog writers; false for the silent ones
 };
@@ -270,6 +291,26 @@ void apply_spectrum_import(Field& field, const spectrum_import& data) {
   if (data.unit) field.spectral_unit = *data.unit;
   if (data.comment) field.comment = *data.comment;
   if (data.marks_data_changed) field.data_changed = true;
+  if constexpr (requires { field.plotpara->x_axis->unit_str; }) {
+    if (field.plotpara && field.plotpara->x_axis) {
+      if (data.x_axis_unit_text) field.plotpara->x_axis->unit_str = *data.x_axis_unit_text;
+      if (data.x_axis_text) field.plotpara->x_axis->text = *data.x_axis_text;
+    }
+    if (field.plotpara && field.plotpara->y_axis && data.y_axis_text) field.plotpara->y_axis->text = *data.y_axis_text;
+  }
+  if constexpr (requires { field.SNM_comment; }) {
+    if (data.opus) {
+      field.SNM_comment = data.opus->snm;
+      field.CNM_comment = data.opus->cnm;
+      field.SFM_comment = data.opus->sfm;
+    }
+  }
+  if constexpr (requires { field.wvase32_file_angle; }) {
+    if (data.wvase32_file_angle) {
+      field.wvase32_file_angle = *data.wvase32_file_angle;
+      field.wvase32_angle_detected = true;
+    }
+  }
 }
 
 // import_data_from_file of a field: reads, applies on success, shows the
@@ -296,6 +337,10 @@ bool export_spectrum_from(Field& field, const std::string& path, int index, bool
   spectrum_export_request request;
   request.spectrum = spectrum_record_of(field);
   request.format = text_export_format_of(field);
+  if constexpr (requires { field.wvase32_file_angle; }) {
+    request.wvase32_spectrum_type = field.wvase32_spectrum_type;
+    request.wvase32_file_angle = field.wvase32_file_angle;
+  }
   if (field.plotpara && field.plotpara->x_axis) request.x_axis_decimals = field.plotpara->x_axis->decimals;
   if (field.plotpara && field.plotpara->y_axis) request.y_axis_decimals = field.plotpara->y_axis->decimals;
   request.ask_parameters = ask_parameters;

@@ -198,7 +198,28 @@ TEST(EllipsometryFiles, Wvase32TakesTheSpectrumsAngle) {
   EXPECT_EQ(g.s.spectral_unit, spec_unit_type::wavenumber);
 }
 
-TEST(EllipsometryFiles, BinaryFormatsWithoutAReaderAreRefused) {
+// Filter entries 4 and 5 read the spectrum of a real OPUS file into the
+// measured Psi or Delta channel; the other channel keeps its values.
+TEST(EllipsometryFiles, OpusFileFillsPsiOrDelta) {
+  const std::string file = std::string(PROJECT_SOURCE_DIR) + "/spectra/tests/data/formats/opus/issue81_A1.1.0";
+  elli_fixture f;
+  f.s.spectral_unit = spec_unit_type::nanometer;
+  ASSERT_TRUE(f.s.import_by_filter_index(file, 4));
+  ASSERT_EQ(f.s.psi_exp.size(), 1866u);
+  EXPECT_NEAR(f.s.exp_min, 399.27189f, 1e-3);
+  EXPECT_NEAR(f.s.exp_max, 3996.5766f, 1e-3);
+  // The file lists its values from the highest wavenumber down.
+  EXPECT_FLOAT_EQ(f.s.psi_exp.back(), 0.0431477427482605f);
+  EXPECT_FLOAT_EQ(f.s.psi_exp.front(), 0.16630131006240845f);
+  EXPECT_EQ(f.s.delta_exp[0], 9.0f);
+  EXPECT_EQ(f.s.delta_exp[1], 10.0f);
+  EXPECT_EQ(f.s.spectral_unit, spec_unit_type::nanometer);  // the unit is the user's
+  ASSERT_TRUE(f.s.import_by_filter_index(file, 5));
+  EXPECT_FLOAT_EQ(f.s.delta_exp.back(), 0.0431477427482605f);
+  EXPECT_FLOAT_EQ(f.s.psi_exp.back(), 0.0431477427482605f);
+}
+
+TEST(EllipsometryFiles, DamagedBinaryFilesAreRefused) {
   elli_fixture g;
   EXPECT_FALSE(g.s.import_opus_ellipsometry(temp_file("a.0", std::string("\x0a\x0a\xfe\xfe", 4)), true));
   EXPECT_FALSE(g.s.import_from_spectraray_spc_file(temp_file("E_x.spc", "x")));  // not an SPC file

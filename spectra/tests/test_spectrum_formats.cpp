@@ -234,21 +234,18 @@ TEST_F(SpectrumFiles, XyImportLimitsDifferByClass) {
   EXPECT_EQ(b.data->grid.values.size(), 10000u);
 }
 
-TEST_F(SpectrumFiles, UnbuiltAndUnknownFormats) {
+TEST_F(SpectrumFiles, EveryEntryIsBuiltAndUnknownIndexesDoNothing) {
+  for (auto family : {spectrum_family::form_based, spectrum_family::non_visual}) {
+    for (const auto& e : import_format_table(family)) EXPECT_TRUE(e.available) << e.filter_text;
+    for (const auto& e : export_format_table(family)) EXPECT_TRUE(e.available) << e.filter_text;
+  }
   write("x.dx", "##TITLE=x\n");
-  spectrum_import_result jcamp = import_spectrum_file(path("x.dx"), 3, 0, {});
-  EXPECT_FALSE(jcamp.ok());
-  ASSERT_EQ(jcamp.messages.boxes.size(), 1u);
-  EXPECT_EQ(jcamp.messages.boxes[0], "Import of \"JCAMP format\" files is not available in this version.");
   spectrum_import_result none = import_spectrum_file(path("x.dx"), 28, 0, {});
   EXPECT_FALSE(none.ok());
   EXPECT_TRUE(none.messages.empty());
 
   spectrum_export_request request;
   request.spectrum = five_points();
-  export_result pe = export_spectrum_file(path("x.sp"), 4, request);
-  EXPECT_FALSE(pe.ok);
-  EXPECT_FALSE(fs::exists(path("x.sp")));
   // export_to_file_2 numbers formats as the import list: 3 is JCAMP, which has no writer.
   export_result three = export_spectrum_file_by_import_index(path("three.std"), 3, request);
   EXPECT_FALSE(three.ok);
