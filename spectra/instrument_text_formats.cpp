@@ -66,6 +66,19 @@ std::string ltrim_blanks(std::string_view s) {
   return i == std::string_view::npos ? std::string() : std::string(s.substr(i));
 }
 
+// Item `index` (from 1) of a line whose items are separated by runs of
+// blanks and tabs, leading ones ignored; empty when missing.
+std::string white_item(std::string_view line, int index) {
+  std::size_t i = 0;
+  for (int k = 1;; ++k) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (k == index) return std::string(line.substr(start, i - start));
+    if (i >= line.size()) return {};
+  }
+}
+
 // Number with "," read as "." (the readers that accept decimal commas).
 bool number_with_comma(std::string_view text, float& v) { return number_from_string(replace_commas_by_periods(trim(text)), v); }
 
@@ -104,7 +117,7 @@ spectrum_import_result read_wvase32_text(std::string_view text, std::string type
     if (line.size() < type.size() || !equal_ignoring_case(std::string_view(line).substr(0, type.size()), type))
       continue;
     float x = 0, a = 0, y = 0;
-    if (!number_from_string(item_from_string(line, 2), x) || !number_from_string(item_from_string(line, 3), a))
+    if (!number_from_string(white_item(line, 2), x) || !number_from_string(white_item(line, 3), a))
       continue;
     if (angle >= 0) {
       if (a != angle) continue;
@@ -112,7 +125,7 @@ spectrum_import_result read_wvase32_text(std::string_view text, std::string type
       if (first_angle < 0) first_angle = a;
       if (a != first_angle) continue;
     }
-    if (!number_from_string(item_from_string(line, 4), y)) continue;
+    if (!number_from_string(white_item(line, 4), y)) continue;
     if (angle >= 0) first_angle = a;
     pairs.add(x, y);
   }
@@ -695,8 +708,8 @@ spectrum_import_result read_special_4_text(std::string_view text, int spectrum) 
   g.values.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     float x = 0;
-    if (!number_from_string(item_from_string(lines[start + i], 2), x) ||
-        !number_from_string(item_from_string(lines[start + i], 4), g.values[i]))
+    if (!number_from_string(white_item(lines[start + i], 2), x) ||
+        !number_from_string(white_item(lines[start + i], 4), g.values[i]))
       return refused(customer_structure_message);
     if (i == 0) g.min = x;
     if (i + 1 == n) g.max = x;
@@ -724,7 +737,7 @@ spectrum_import_result read_special_5_text(std::string_view text, int spectrum) 
   for (int row = 1; row <= nodes; ++row) {
     const std::string line = replace_commas_by_periods(cleaned(lines[k + 1 + static_cast<std::size_t>(row)]));
     float x = 0, y = 0;
-    if (!number_from_string(item_from_string(line, 1), x) || !number_from_string(item_from_string(line, spectrum + 1), y))
+    if (!number_from_string(white_item(line, 1), x) || !number_from_string(white_item(line, spectrum + 1), y))
       return refused("Error occured in line " + std::to_string(row));
     xs[row] = x;
     ys[row] = y;
