@@ -112,6 +112,10 @@ struct refusal {
   const char* message;
 };
 
+// No spectrum of this program comes near it; it keeps a damaged table from
+// taking all memory.
+constexpr std::size_t jcamp_point_limit = 10000000;
+
 // (X++(Y..Y)): the y values in file order, unscaled, with the y checks
 // verified and removed.
 std::vector<double> decode_xydata(const std::vector<std::string_view>& lines) {
@@ -157,7 +161,9 @@ std::vector<double> decode_xydata(const std::vector<std::string_view>& lines) {
         }
         case jcamp_value_form::dup: {
           const double n = token_value(t, ok);
-          if (!ok || n < 1 || n > 1e7 || (line_values.empty() && ys.empty())) throw refusal{jcamp_bad_value_message};
+          if (!ok || n < 1 || (line_values.empty() && ys.empty())) throw refusal{jcamp_bad_value_message};
+          if (n > static_cast<double>(jcamp_point_limit) - static_cast<double>(ys.size() + line_values.size()))
+            throw refusal{jcamp_count_message};
           for (int r = 1; r < static_cast<int>(n); ++r) {
             if (last_was_dif) prev += last_dif;
             line_values.push_back(prev);
@@ -174,7 +180,7 @@ std::vector<double> decode_xydata(const std::vector<std::string_view>& lines) {
         throw refusal{jcamp_check_message};
       line_values.erase(line_values.begin());
     }
-    if (ys.size() + line_values.size() > 10000000) throw refusal{jcamp_count_message};
+    if (ys.size() + line_values.size() > jcamp_point_limit) throw refusal{jcamp_count_message};
     ys.insert(ys.end(), line_values.begin(), line_values.end());
     if (tokens->size() > 1) previous_ended_dif = line_dif;
   }

@@ -15,7 +15,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/text_routines.h"
+#include "spectra/generic_y_field_unit.h"
 #include "spectra/instrument_text_formats.h"
+#include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/jcamp_jasco_files.h"
 #include "spectra/opus_zeiss_files.h"
 #include "spectra/perkin_elmer_files.h"
@@ -259,6 +262,42 @@ TEST(InstrumentSamples, WindowGlazingTables) {
     }
     (void)columns;
   }
+}
+
+// What a format names besides the grid reaches the field: the JCAMP unit
+// texts on the axes, the OPUS sample texts, the WVASE32 file angle.
+TEST(InstrumentSamples, FieldsTakeWhatTheFilesName) {
+  Tgeneric_y_field form("f");
+  ASSERT_TRUE(import_spectrum_into(form, folder() + "jcamp/pacdec1.jdx", 3, 0, spectrum_family::form_based));
+  ASSERT_TRUE(form.plotpara && form.plotpara->x_axis && form.plotpara->y_axis);
+  EXPECT_EQ(form.plotpara->x_axis->unit_str, "1/CM");
+  EXPECT_EQ(form.plotpara->y_axis->text, "TRANSMITTANCE");
+  EXPECT_EQ(form.no_points, 3301);
+  EXPECT_EQ(form.min, 700.0f);
+  EXPECT_EQ(form.max, 4000.0f);
+
+  nv_generic_y_field nv("n");
+  nv.spectral_unit = spec_unit_type::nanometer;
+  ASSERT_TRUE(import_spectrum_into(nv, folder() + "opus/file.0", 7, 0, spectrum_family::non_visual));
+  EXPECT_EQ(nv.spectral_unit, spec_unit_type::wavenumber);
+  EXPECT_EQ(nv.no_points, 4927);
+  EXPECT_EQ(nv.comment, trim(nv.SNM_comment) + "  " + trim(nv.SFM_comment) + "  " + trim(nv.CNM_comment));
+  EXPECT_FALSE(nv.SNM_comment.empty());
+
+  nv.wvase32_spectrum_type = "uR";
+  nv.wvase32_search_angle = -1.0f;
+  nv.wvase32_angle_detected = false;
+  ASSERT_TRUE(import_spectrum_into(nv, folder() + "wvase/Woolam_staticTest.dat", 17, 0, spectrum_family::non_visual));
+  EXPECT_TRUE(nv.wvase32_angle_detected);
+  EXPECT_EQ(nv.wvase32_file_angle, 0.0f);
+  EXPECT_EQ(nv.no_points, 398);
+
+  // A damaged file leaves the field as it was.
+  const std::vector<float> before = nv.y_data;
+  EXPECT_FALSE(import_spectrum_into(nv, folder() + "SOURCES.md", 7, 0, spectrum_family::non_visual));
+  EXPECT_FALSE(import_spectrum_into(nv, folder() + "SOURCES.md", 5, 0, spectrum_family::non_visual));
+  EXPECT_FALSE(import_spectrum_into(nv, folder() + "SOURCES.md", 3, 0, spectrum_family::non_visual));
+  EXPECT_EQ(nv.y_data, before);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ TEST(JcampFiles, DamagedTablesAreRefused) {
       {"a missing value", {"1 1 ? 3"}, -1, jcamp_bad_value_message},
       {"DIF without a value before it", {"1J"}, -1, jcamp_bad_value_message},
       {"one point", {"1 5"}, -1, jcamp_count_message},
+      {"DUP beyond any spectrum", {"1A0s99999999"}, -1, jcamp_count_message},
   };
   for (const auto& c : cases) {
     std::string s = "##TITLE=t\n##FIRSTX=1\n##LASTX=2\n";
