@@ -198,7 +198,9 @@ spectrum_import_result read_opus_bytes(std::string_view bytes, float wanted_min,
     // The data block must hold the NPT values.
     if (n < 2 || n > data.length) throw opus_refusal{opus_no_data_message};
     const double lo = std::min(*fxv, *lxv), hi = std::max(*fxv, *lxv);
-    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(csf) || !(hi > lo))
+    // The range must be finite also as Singles, and so must every position.
+    if (!std::isfinite(static_cast<float>(lo)) || !std::isfinite(static_cast<float>(hi)) ||
+        !std::isfinite(static_cast<float>(hi - lo)) || !std::isfinite(csf) || !(hi > lo))
       throw opus_refusal{opus_no_data_message};
     const bool rising = *fxv <= *lxv;
     auto x_of = [&](std::int32_t k) { return lo + (hi - lo) * k / (n - 1); };

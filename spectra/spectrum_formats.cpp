@@ -554,7 +554,7 @@ spectrum_import_result import_spectrum_bytes(std::string_view bytes, int index, 
   const std::string text = cp1252_to_utf8(bytes);
   switch (index) {
     case 1:
-      return read_standard_text(text, 0, path);
+      return read_standard_text(text, 0, file_name);
     case 2: {
       const std::int32_t limit =
           context.family == spectrum_family::form_based ? xy_column_point_limit : import_point_limit;
