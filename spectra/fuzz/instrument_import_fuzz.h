@@ -34,13 +34,14 @@ inline void quiet_questions() {
   }
 }
 
-inline bool usable(const spectrum_import_result& r, std::size_t size) {
+inline bool usable(int index, const spectrum_import_result& r, std::size_t size) {
   if (!r.ok()) return true;
   const spectrum_grid& g = r.data->grid;
   if (g.values.empty() || !std::isfinite(g.min) || !std::isfinite(g.max)) return false;
-  // Resampled readers may make up to 10000 points of a few pairs; the others
-  // never more than the file has bytes.
-  return g.values.size() <= std::max<std::size_t>(size, 10000);
+  // Resampled readers may make up to 10000 points of a few pairs, JCAMP's
+  // DUP compression repeats a value up to its table limit; the others never
+  // give more values than the file has bytes.
+  return g.values.size() <= (index == 3 ? 10000000 : std::max<std::size_t>(size, 10000));
 }
 
 // The writers' round trip.
@@ -58,6 +59,10 @@ inline bool rewrites(int index, const spectrum_import_result& r) {
     return back.ok() && back.data->grid.values.size() == rec.values.size();
   }
   if (index == 17 || index == 26) {
+    // The file writes x with 3 decimals in 5 characters: only a grid whose
+    // step those digits tell apart can come back.
+    const double step = (static_cast<double>(rec.max) - rec.min) / (rec.values.size() - 1);
+    if (!(step >= 0.01) || std::fabs(rec.min) > 1e6 || std::fabs(rec.max) > 1e6) return true;
     const spectrum_import_result back = read_wvase32_text(wvase32_text(rec, "uR", 0.0f), "uR", 0.0f);
     return back.ok() && back.data->grid.values.size() == rec.values.size();
   }
@@ -73,7 +78,7 @@ inline int run(int index, int option, const std::uint8_t* data, std::size_t size
   context.wvase32_search_angle = -1.0f;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const spectrum_import_result r = import_spectrum_bytes(bytes, index, option, context, "fuzz");
-  if (!usable(r, size)) {
+  if (!usable(index, r, size)) {
     std::fprintf(stderr, "import entry %d gave an unusable spectrum\n", index);
     std::abort();
   }
