@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/generations.h"
 #include "core/message_board.h"
+#include "core/type_registry.h"
 #include "engine/configuration_file.h"
 #include "engine/fps_files.h"
 #include "engine/pallax_unit.h"
@@ -29,6 +30,8 @@
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
 #include "views/password_hash.h"
+#include "views/view_Unit.h"
+#include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
 
 namespace {
@@ -347,21 +350,41 @@ TEST(EngineConfiguration, RefusedFilesLeaveTheWholeMainWindowAsItWas) {
   EXPECT_FLOAT_EQ(m.parameter_variation_min, 0.5f);
 }
 
+namespace {
+// A script element of a view page that counts the runs of all its kind; it is
+// stored in and read from configurations under its own type name.
+struct counting_script : generic_view, script_element_role {
+  static inline int runs = 0;
+  counting_script() { type_spec = "Counting script"; }
+  void do_it() override { ++runs; }
+};
+}  // namespace
+
 TEST(EngineConfiguration, AfterLoadingScriptRunsOnlyAfterSuccess) {
+  object_types().add(view_element_family, "Counting script", [](const std::string&) -> std::unique_ptr<vexor_object> {
+    return std::make_unique<counting_script>();
+  });
   TVEXOR_98_main m;
   build_configuration(m);
+  auto script = std::make_unique<counting_script>();
+  script->name = "Start";
+  m.views->page(0)->the_list.push_back(std::move(script));
   m.after_loading_script = "start";
   const std::string f = file("script.vx2");
   ASSERT_TRUE(m.save_configuration_file(f));
+  counting_script::runs = 0;
   TVEXOR_98_main r;
   ASSERT_TRUE(r.load_configuration_file(f));
   EXPECT_EQ(r.after_loading_script, "start");
+  EXPECT_EQ(counting_script::runs, 1);
   auto b = *read_file_bytes(f);
   b.resize(b.size() - 3);
   ASSERT_TRUE(save_file_atomically(f, b));
   TVEXOR_98_main s;
   EXPECT_FALSE(s.load_configuration_file(f));
   EXPECT_EQ(s.after_loading_script, "");
+  EXPECT_FALSE(r.load_configuration_file(f));
+  EXPECT_EQ(counting_script::runs, 1);
 }
 
 TEST(EngineConfiguration, LockIsStoredInItsOneWayForm) {
