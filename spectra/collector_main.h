@@ -186,6 +186,8 @@ class Tcollector_main : public Ty_field {
 
  private:
   Tspectrum_object* add_copy(Tspectrum_object* entry, const std::string& file_name);
+  bool import_workbook_line(workbook_service& book, const std::string& sheet, int row, int col, int offset, int i,
+                            bool by_rows);
   Tspectrum_object* add_material_entry(nv_generic_complex_field& material, float p, const std::string& entry_name,
                                        const n_kappa_function& n_kappa, bool k);
   void add_empty_entry(const std::string& entry_name, std::int16_t pen, std::int16_t line_type);

@@ -39,12 +39,27 @@ std::vector<float> resample_pairs(std::vector<std::pair<float, float>> pairs, fl
 
 }  // namespace
 
-bool Tcollector_main::import_workbook_from_col(workbook_service& book, const std::string& sheet, int row, int col,
-                                               int offset, int i) {
+namespace {
+// Pairs of one column (by_rows false: x in column col, y in column col + i,
+// from row row + offset down) or of one row (x in row row, y in row row + i,
+// from column col + offset right), up to the first empty y cell.
+std::vector<std::pair<float, float>> read_pairs(workbook_service& book, const std::string& sheet, int row, int col,
+                                                int offset, int i, bool by_rows) {
   std::vector<std::pair<float, float>> pairs;
-  for (int r = row + offset; !book.cell_is_empty(sheet, r, col + i); ++r)
-    pairs.emplace_back(static_cast<float>(book.read_cell_number(sheet, r, col)),
-                       static_cast<float>(book.read_cell_number(sheet, r, col + i)));
+  for (int k = offset;; ++k) {
+    const int xr = by_rows ? row : row + k, xc = by_rows ? col + k : col;
+    const int yr = by_rows ? row + i : row + k, yc = by_rows ? col + k : col + i;
+    if (book.cell_is_empty(sheet, yr, yc)) break;
+    pairs.emplace_back(static_cast<float>(book.read_cell_number(sheet, xr, xc)),
+                       static_cast<float>(book.read_cell_number(sheet, yr, yc)));
+  }
+  return pairs;
+}
+}  // namespace
+
+bool Tcollector_main::import_workbook_line(workbook_service& book, const std::string& sheet, int row, int col,
+                                           int offset, int i, bool by_rows) {
+  std::vector<std::pair<float, float>> pairs = read_pairs(book, sheet, row, col, offset, i, by_rows);
   if (pairs.size() < 3) {
     show_error_message("Warning: not enough data points!");
     return false;
@@ -57,22 +72,14 @@ bool Tcollector_main::import_workbook_from_col(workbook_service& book, const std
   return true;
 }
 
+bool Tcollector_main::import_workbook_from_col(workbook_service& book, const std::string& sheet, int row, int col,
+                                               int offset, int i) {
+  return import_workbook_line(book, sheet, row, col, offset, i, false);
+}
+
 bool Tcollector_main::import_workbook_from_row(workbook_service& book, const std::string& sheet, int row, int col,
                                                int offset, int i) {
-  std::vector<std::pair<float, float>> pairs;
-  for (int c = col + offset; !book.cell_is_empty(sheet, row + i, c); ++c)
-    pairs.emplace_back(static_cast<float>(book.read_cell_number(sheet, row, c)),
-                       static_cast<float>(book.read_cell_number(sheet, row + i, c)));
-  if (pairs.size() < 3) {
-    show_error_message("Warning: not enough data points!");
-    return false;
-  }
-  float lo = 0.0f, hi = 0.0f;
-  std::vector<float> values = resample_pairs(std::move(pairs), lo, hi);
-  set_data(lo, hi, std::move(values));
-  spectral_unit = unit_from_string(object_name);
-  set_spectrum_axis();
-  return true;
+  return import_workbook_line(book, sheet, row, col, offset, i, true);
 }
 
 int Tcollector_main::Import_x_y1y2_from_data_columns(const std::string& sheet, int row, int col) {

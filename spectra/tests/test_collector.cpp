@@ -498,6 +498,26 @@ TEST(CollectorWorkbook, ShortColumnsNoUnitAndTheExportsBlock) {
   EXPECT_EQ(out.book.read_cell_text("Sheet1", 1, 2), c.list->item(0).name);
 }
 
+TEST(CollectorWorkbook, RowBlocksReadLikeColumnBlocksTurned) {
+  installed_workbook w;
+  quiet_errors quiet;
+  // x along row 2 from C2 (B2 holds the corner), p1 in B3, y in row 3.
+  w.book.put(2, 2, "corner");
+  for (int c = 0; c < 4; ++c) {
+    w.book.put(2, 3 + c, std::to_string(100 * (c + 1)));
+    w.book.put(3, 3 + c, std::to_string(2 * (c + 1)));
+  }
+  w.book.put(3, 2, "7.5");
+  Tcollector_main c("nm");
+  EXPECT_EQ(c.Import_p1p2_x_y1y2_from_data_rows("Sheet1", 2, 2), 1);
+  ASSERT_EQ(c.list->count(), 1);
+  EXPECT_FLOAT_EQ(c.list->item(0).parameter, 7.5f);
+  EXPECT_EQ(c.list->item(0).y_data, (std::vector<float>{2, 4, 6, 8}));
+  EXPECT_FLOAT_EQ(c.list->item(0).min, 100.0f);
+  EXPECT_FLOAT_EQ(c.list->item(0).max, 400.0f);
+  EXPECT_EQ(c.parameter.mode, 1);
+}
+
 TEST(CollectorWorkbook, UpdateNeedsSheetAndOriginAndReadsTheFamilyAgain) {
   installed_workbook w;
   quiet_errors quiet;
