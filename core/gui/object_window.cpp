@@ -135,6 +135,7 @@ Tv_generic_vexor_object::Tv_generic_vexor_object(vexor_object& object, bool with
 
   File1 = menuBar()->addMenu(QStringLiteral("&File"));
   New1 = File1->addAction(QStringLiteral("&New"));
+  New1->setEnabled(false);  // no object window creates anything new; subclasses enable it with an action
   Open1 = File1->addAction(QStringLiteral("&Open..."), this, &Tv_generic_vexor_object::open_configuration);
   Save1 = File1->addAction(QStringLiteral("&Save"), this, &Tv_generic_vexor_object::save_configuration);
   SaveAs1 = File1->addAction(QStringLiteral("Save &As..."), this, &Tv_generic_vexor_object::save_configuration_as);
@@ -256,6 +257,8 @@ void Tv_generic_vexor_object::refresh() {
 
 void Tv_generic_vexor_object::showEvent(QShowEvent* event) {
   translate_controls();
+  // An options menu to which the window's subclass added nothing is left out.
+  Options->menuAction()->setVisible(!Options->actions().isEmpty());
   QMainWindow::showEvent(event);
 }
 
