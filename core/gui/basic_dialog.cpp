@@ -6,6 +6,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+QHBoxLayout* ok_cancel_row(QDialog* dialog, QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {
+  ok = new QPushButton(QStringLiteral("OK"), parent);
+  cancel = new QPushButton(QStringLiteral("Cancel"), parent);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
 TBasic_dialog::TBasic_dialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Basic dialog");
   description_label = new QLabel("This is a short description", this);
@@ -14,16 +27,7 @@ TBasic_dialog::TBasic_dialog(QWidget* parent) : QDialog(parent) {
   Bevel1->setFrameShape(QFrame::StyledPanel);
   Bevel1->setFrameShadow(QFrame::Sunken);
   content_layout_ = new QVBoxLayout(Bevel1);
-  OKBtn = new QPushButton("OK", this);
-  CancelBtn = new QPushButton("Cancel", this);
-  OKBtn->setDefault(true);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = ok_cancel_row(this, this, OKBtn, CancelBtn);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(description_label);
   layout->addWidget(Bevel1, 1);

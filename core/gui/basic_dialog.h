@@ -10,7 +10,9 @@
 #include <QDialog>
 #include <QString>
 
+class QDialog;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -41,3 +43,8 @@ class TBasic_dialog : public QDialog {
  private:
   QVBoxLayout* content_layout_ = nullptr;
 };
+
+// A new button row with OK (the default button) and Cancel at its right end,
+// made as children of `parent` and wired to the dialog's accept and reject.
+// Buttons of the caller's own go in front of them (insertWidget at 0).
+QHBoxLayout* ok_cancel_row(QDialog* dialog, QWidget* parent, QPushButton*& ok, QPushButton*& cancel);

@@ -1,5 +1,7 @@
 #include "core/gui/fluctuation_dialog.h"
 
+#include "core/gui/basic_dialog.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -39,16 +41,7 @@ Tfluctuation_dial::Tfluctuation_dial(QWidget* parent) : QDialog(parent) {
   top->addLayout(g);
   for_all_box = new QCheckBox(QStringLiteral("Apply these settings to all thin films"), this);
   top->addWidget(for_all_box);
-  auto* buttons = new QHBoxLayout;
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  OKBtn->setDefault(true);
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
-  top->addLayout(buttons);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  top->addLayout(ok_cancel_row(this, this, OKBtn, CancelBtn));
   connect(type_selector, &QComboBox::currentIndexChanged, this, [this] { update_type_selector(); });
   setFixedSize(sizeHint().expandedTo(QSize(313, 241)));
 }

@@ -1,5 +1,7 @@
 #include "core/gui/plot_parameter_dialog.h"
 
+#include "core/gui/basic_dialog.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -107,20 +109,12 @@ Tplotparameter_dialog::Tplotparameter_dialog(QWidget* parent) : QDialog(parent) 
   make_axis(y, QStringLiteral("y-axis"));
   top->addLayout(axes);
 
-  auto* buttons = new QHBoxLayout;
+  QHBoxLayout* buttons = ok_cancel_row(this, this, OKBtn, CancelBtn);
   load_button = new QPushButton(QStringLiteral("Load"), this);
   Save_button = new QPushButton(QStringLiteral("Save"), this);
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  OKBtn->setDefault(true);
-  buttons->addWidget(load_button);
-  buttons->addWidget(Save_button);
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  buttons->insertWidget(0, Save_button);
+  buttons->insertWidget(0, load_button);
   top->addLayout(buttons);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(load_button, &QPushButton::clicked, this, [this] { load_buttonClick(); });
   connect(Save_button, &QPushButton::clicked, this, [this] { Save_buttonClick(); });
 }

@@ -108,9 +108,6 @@ Tfit_parameter_selector::Tfit_parameter_selector(QWidget* parent) : QDialog(pare
   min_editor = new QLineEdit(QStringLiteral("0"), the_panel);
   no_points_editor = new QLineEdit(QStringLiteral("11"), the_panel);
   max_editor = new QLineEdit(QStringLiteral("1"), the_panel);
-  OKBtn = new QPushButton(QStringLiteral("OK"), the_panel);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), the_panel);
-  OKBtn->setDefault(true);
   g->addWidget(range_label, 0, 0, 1, 3);
   g->addWidget(min_label, 1, 0);
   g->addWidget(no_points_label, 1, 1);
@@ -118,14 +115,8 @@ Tfit_parameter_selector::Tfit_parameter_selector(QWidget* parent) : QDialog(pare
   g->addWidget(min_editor, 2, 0);
   g->addWidget(no_points_editor, 2, 1);
   g->addWidget(max_editor, 2, 2);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
-  g->addLayout(buttons, 3, 0, 1, 3);
+  g->addLayout(ok_cancel_row(this, the_panel, OKBtn, CancelBtn), 3, 0, 1, 3);
   top->addWidget(the_panel);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   re_scale();
 }
 

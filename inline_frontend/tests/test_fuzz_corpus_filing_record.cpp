@@ -32,7 +32,9 @@ TEST(FilingRecordCorpus, EveryFileReadsBackOrIsRefused) {
     station_filing record;
     const bool valid = f.filename().string().rfind("valid_", 0) == 0;
     EXPECT_EQ(read_filing_record(settings_lines_from_bytes(bytes), record), valid) << f;
-    if (valid) EXPECT_FALSE(record.result_lines.empty()) << f;
+    if (valid) {
+      EXPECT_FALSE(record.result_lines.empty()) << f;
+    }
   }
 }
 

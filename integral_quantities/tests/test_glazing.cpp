@@ -611,7 +611,9 @@ TEST_F(Glazing, Iso13837NeedsItsTableAndRefusesAThirdGap) {
   total_trans__A_V1_ISO_13837 v1;
   attach(v1, single);
   v1.compute();
-  if (!cf.has_iso_13837_solar_table(2)) EXPECT_FALSE(v1.valid_result);
+  if (!cf.has_iso_13837_solar_table(2)) {
+    EXPECT_FALSE(v1.valid_result);
+  }
   // A flat table (weights summing to 1) stands in for the standard's.
   for (int i = 1; i <= 95; ++i) cf.iso_13837_table2_e_prime[static_cast<std::size_t>(i)] = 1.0f / 95.0f;
   struct restore {
