@@ -25,23 +25,12 @@
 #include "core/gui/qt_user_interaction.h"
 #include "core/message_board.h"
 #include "core/timing.h"
+#include "core/tests/qt_test_environment.h"
 
 namespace {
 
-class qt_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "test_dialogs_gui";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new qt_environment);
+[[maybe_unused]] const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_dialogs_gui"));
 
 // Handles events until the condition holds (or a generous limit passes). A
 // timed processEvents returns at once when nothing is pending (a worker may

@@ -42,30 +42,16 @@
 #include "core/type_registry.h"
 #include "core/nv_generic_vexor_object.h"
 #include "core/user_interaction.h"
+#include "core/tests/qt_test_environment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class qt_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_object_window_gui";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-    install_object_windows();
-  }
-  void TearDown() override {
-    set_object_window_factory(nullptr);
-    delete app_;
-  }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_environment);
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_object_window_gui",
+    [] { install_object_windows(); },
+    [] { set_object_window_factory(nullptr); }));
 
 // An object that counts the operations its window calls.
 class counting_object : public nv_generic_vexor_object {

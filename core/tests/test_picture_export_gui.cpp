@@ -18,28 +18,12 @@
 #include "core/plot_engine.h"
 #include "core/plot_parameters.h"
 #include "core/plot_text.h"
+#include "core/tests/qt_test_environment.h"
 
 namespace {
 
-class qt_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_picture_export_gui";
-    static char* argv[] = {name, nullptr};
-    app_ = new QGuiApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  QGuiApplication* app_ = nullptr;
-};
-
-const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_environment);
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QGuiApplication>("test_picture_export_gui"));
 
 // A reflectance spectrum of a thin film: interference fringes over 400 to 1000 nm.
 struct spectrum {

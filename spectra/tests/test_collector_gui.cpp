@@ -12,28 +12,12 @@
 #include "core/gui/picture_export.h"
 #include "core/plot_parameters.h"
 #include "spectra/collector_main.h"
+#include "core/tests/qt_test_environment.h"
 
 namespace {
 
-class qt_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_collector_gui";
-    static char* argv[] = {name, nullptr};
-    app_ = new QGuiApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  QGuiApplication* app_ = nullptr;
-};
-
-const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_environment);
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QGuiApplication>("test_collector_gui"));
 
 // Normal-incidence reflectance of a film (n = 2.0) of thickness d (nm) on
 // glass (n = 1.5) in air, on 400 .. 1000 nm.

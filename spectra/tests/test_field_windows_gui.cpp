@@ -41,32 +41,19 @@
 #include "spectra/gui/spectra_dialogs.h"
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/y_field_unit.h"
+#include "core/tests/qt_test_environment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class qt_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_field_windows_gui";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-    install_object_windows();
-    install_spectra_windows();
-  }
-  void TearDown() override {
-    set_object_window_factory(nullptr);
-    delete app_;
-    app_ = nullptr;
-  }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_environment);
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_field_windows_gui",
+    [] {
+      install_object_windows();
+      install_spectra_windows();
+    },
+    [] { set_object_window_factory(nullptr); }));
 
 // A person at the keyboard whose file dialogs answer from a script; the Qt
 // dialogs open and the test drives them.
