@@ -374,7 +374,7 @@ bool nfrc_ufactor::run_solver() {
   return true;
 }
 
-void nfrc_ufactor::compute() {
+void nfrc_ufactor::begin_solution() {
   valid_result = false;
   failure.clear();
   gas_count = 0;
@@ -382,6 +382,10 @@ void nfrc_ufactor::compute() {
   w.clear();
   theta_room = ti;
   compute_tilt_angle();
+}
+
+void nfrc_ufactor::compute() {
+  begin_solution();
   const bool ok = prepare_glazing() && run_solver();
   if (ok) final_computation();
   stack_ = nullptr;
@@ -408,13 +412,7 @@ void nfrc_ufactor::final_computation() {
 void nfrc_shgc::compute() {
   // SHGC = (q1 - q0)/P + solar_t, q the heat flow into the room with and
   // without the irradiance P.
-  valid_result = false;
-  failure.clear();
-  gas_count = 0;
-  pane[1] = "Group 1";
-  w.clear();
-  theta_room = ti;
-  compute_tilt_angle();
+  begin_solution();
   const float p = solar_power;
   bool ok = p > 0.0f;
   if (!ok) fail("an SHGC needs an irradiance above 0.");
@@ -614,13 +612,7 @@ bool g_tot_ISO52022_3::iterate(int pass_limit) {
 }
 
 void g_tot_ISO52022_3::compute() {
-  valid_result = false;
-  failure.clear();
-  gas_count = 0;
-  pane[1] = "Group 1";
-  w.clear();
-  theta_room = ti;
-  compute_tilt_angle();
+  begin_solution();
   bool ok = prepare_glazing();
   const float p = solar_power;
   if (ok) {

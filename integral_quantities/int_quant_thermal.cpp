@@ -137,6 +137,17 @@ iq_layer_stack* u::prepared_stack() {
 
 bool u::has_stack_layers(iq_layer_stack& stack) const { return stack.layer_count() > 2; }
 
+void u::take_gap(std::size_t k, const iq_layer_stack::layer_entry& e, bool with_gas_data) {
+  if (with_gas_data) {
+    rho_u[k] = e.density;
+    mu_u[k] = e.dynamic_viscosity;
+    lambda_u[k] = e.thermal_conductivity;
+    c_u[k] = e.specific_heat;
+  }
+  s_u[k] = e.thickness * 0.01f;
+  gas[k] = e.material_name + "  (" + mm_label(s_u[k]) + " mm)";
+}
+
 bool u::walk_stack(iq_layer_stack& stack, bool with_gas_data) {
   gas_count = 0;
   pane_count = 1;
@@ -158,14 +169,7 @@ bool u::walk_stack(iq_layer_stack& stack, bool with_gas_data) {
       const auto K = static_cast<std::size_t>(k);
       gas_u[K] = e.thick_index >= 0 ? e.thick_index : space_count;
       gas_index[K] = j;
-      if (with_gas_data) {
-        rho_u[K] = e.density;
-        mu_u[K] = e.dynamic_viscosity;
-        lambda_u[K] = e.thermal_conductivity;
-        c_u[K] = e.specific_heat;
-      }
-      s_u[K] = e.thickness * 0.01f;
-      gas[K] = e.material_name + "  (" + mm_label(s_u[K]) + " mm)";
+      take_gap(K, e, with_gas_data);
       ++pane_count;
       d_u[static_cast<std::size_t>(pane_count)] = 0.0f;
     } else {
@@ -671,12 +675,7 @@ void total_trans_iso13837::compute() {
       } else if (n <= 2) {
         const auto K = static_cast<std::size_t>(n);
         if (e.gas && gas_u[K] == (e.thick_index >= 0 ? e.thick_index : position)) {
-          rho_u[K] = e.density;
-          mu_u[K] = e.dynamic_viscosity;
-          lambda_u[K] = e.thermal_conductivity;
-          c_u[K] = e.specific_heat;
-          s_u[K] = e.thickness * 0.01f;
-          gas[K] = e.material_name + "  (" + mm_label(s_u[K]) + " mm)";
+          take_gap(K, e, true);
         } else {
           d_u[K + 1] += e.thickness * 0.01f;
         }

@@ -110,6 +110,8 @@ class u : public integral_quantity {
   // `with_gas_data`: store the stored gas properties of each gap. False when
   // the stack holds more gaps than the arrays.
   bool walk_stack(iq_layer_stack& stack, bool with_gas_data);
+  // Gap k takes a gas entry: its width, its label and, when asked, its gas data.
+  void take_gap(std::size_t k, const iq_layer_stack::layer_entry& e, bool with_gas_data);
   // Copies the spectrum's own settings when asked, then computes every
   // surface whose mark is set.
   void compute_emissivities(iq_layer_stack& stack);
@@ -311,6 +313,8 @@ class nfrc_ufactor : public u {
   static double gap_nusselt(double ra, double theta, double l);
 
  protected:
+  // Clears the result and the walk state of a new solution and takes the tilt.
+  void begin_solution();
   // Walk, emissivities, solar absorption; false (result invalid) when the
   // glazing cannot be solved. Leaves the stack for the solver runs.
   bool prepare_glazing();
