@@ -402,7 +402,7 @@ void Tcollector_list::set_all_active(bool on) {
 // Read into locals first, then taken over: a short or refused list changes
 // nothing.
 void Tcollector_list::load_config(object_stream& s) {
-  const std::string stored_type = read_type_name(s);
+  read_type_name(s);  // the list's own type name: the list is always a collector list
   const bool stream_caption = generation_from(file_object_version, gate_collector_list_caption);
   std::string caption = stream_caption ? load_string_from_stream(s) : read_short_string(s, 100);
   const std::int16_t l = s.read_i16(), t = s.read_i16(), w = s.read_i16(), h = s.read_i16();
@@ -425,7 +425,6 @@ void Tcollector_list::load_config(object_stream& s) {
     items.push_back(std::move(item));
   }
   s.read_u8();
-  (void)stored_type;
   if (!stream_caption) object_name = caption;
   left = l, top = t, width = w, height = h;
   check_position_on_screen();
