@@ -10,6 +10,8 @@
 #include "core/user_interaction.h"
 #include "core/text_routines.h"
 #include "optical_constants/df_model_unit.h"
+#include "optical_constants/fluorescent_material_unit.h"
+#include "optical_constants/spec_dens_unit.h"
 #include "optical_constants/generic_mix_df_unit.h"
 #include "optical_constants/kkr_df_unit.h"
 #include "optical_constants/looy_df_unit.h"
@@ -436,4 +438,6 @@ void register_material_types(type_registry& registry) {
   add_material_type<nv_brugge_df>(registry, "Bruggeman model");
   add_material_type<nv_add_df>(registry, "Add susceptibilities");
   add_material_type<Tlooy_df>(registry, "Looyenga model");
+  register_fluorescent_material_type(registry);
+  register_bergman_type(registry);
 }

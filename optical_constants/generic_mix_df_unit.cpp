@@ -328,3 +328,17 @@ template class basic_mix_df<TDielectric_function, TPara_mwg_df>;
 template class basic_mix_df<TDielectric_function, TPara_looy_df>;
 template class basic_mix_df<nv_dielectric_function, nv_para_brugge_df>;
 template class basic_mix_df<nv_dielectric_function, nv_para_add_df>;
+template class basic_mix_df<TDielectric_function, TPara_bergman_df>;
+
+std::string TPara_bergman_df::perc_editChange(const std::string& text) {
+  float v = 0.0f;
+  if (number_from_string(trim(text), v) && v >= 0.0f && v <= 1.0f) {
+    percolation = v;
+    perc_edit = text;
+  } else {
+    percolation = 0.0f;
+    perc_edit = "0.0";
+  }
+  topology_changed = true;
+  return perc_edit;
+}

@@ -108,6 +108,27 @@ class TPara_looy_df : public TGeneric_Para_mix_df {
   TPara_looy_df() : TGeneric_Para_mix_df("Looyenga effective medium formula") {}
 };
 
+class Tspec_dens;
+
+// Parameter form of the Bergman representation: fraction, links and the
+// percolation strength g0 (0 <= g0 <= 1).
+class TPara_bergman_df : public TGeneric_Para_mix_df {
+ public:
+  TPara_bergman_df() : TGeneric_Para_mix_df("Parameters for Bergman DF") {}
+  float percolation = 0.0f;
+  std::string perc_edit = "0.0";
+  Tspec_dens* point_to_spectral = nullptr;  // not owned
+  bool topology_changed = false;  // f or g0 edited since the last update_data
+  // A number in [0, 1] is taken as g0; anything else enters 0 and the edit
+  // text becomes "0.0". Returns the edit text afterwards.
+  std::string perc_editChange(const std::string& text);
+  std::string vf_edit_change(const std::string& text) {
+    vf_editChange(text);
+    topology_changed = true;
+    return vf_edit;
+  }
+};
+
 class Tanisotropic_data : public TGeneric_Para_mix_df {
  public:
   Tanisotropic_data() : TGeneric_Para_mix_df("Anisotropic Data") {}
@@ -189,3 +210,4 @@ extern template class basic_mix_df<TDielectric_function, TPara_mwg_df>;
 extern template class basic_mix_df<TDielectric_function, TPara_looy_df>;
 extern template class basic_mix_df<nv_dielectric_function, nv_para_brugge_df>;
 extern template class basic_mix_df<nv_dielectric_function, nv_para_add_df>;
+extern template class basic_mix_df<TDielectric_function, TPara_bergman_df>;

@@ -46,10 +46,10 @@ std::vector<std::pair<float, float>> Tspline_field::nodes() const {
   return r;
 }
 
-bool Tspline_field::set_nodes(const std::vector<std::pair<float, float>>& new_nodes) {
-  if (new_nodes.size() > static_cast<std::size_t>(max_nodes)) return false;
-  number_intervals = static_cast<std::int32_t>(new_nodes.size()) - 1;
-  for (std::size_t i = 0; i < new_nodes.size(); ++i) {
+void Tspline_field::take_nodes(const std::vector<std::pair<float, float>>& new_nodes) {
+  const std::size_t n = std::min(new_nodes.size(), static_cast<std::size_t>(max_nodes));
+  number_intervals = static_cast<std::int32_t>(n) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
     g_x[static_cast<int>(i) + 1] = new_nodes[i].first;
     g_y[static_cast<int>(i) + 1] = new_nodes[i].second;
   }
@@ -64,6 +64,21 @@ bool Tspline_field::set_nodes(const std::vector<std::pair<float, float>>& new_no
         swapped = true;
       }
   }
+}
+
+void Tspline_field::take_nodes_from_circles() {
+  std::vector<std::pair<float, float>> from_circles;
+  for (const tcircle& c : point_list) {
+    float x = 0.0f, y = 0.0f;
+    mm_to_node(c.x, c.y, x, y);
+    from_circles.emplace_back(x, y);
+  }
+  take_nodes(from_circles);
+}
+
+bool Tspline_field::set_nodes(const std::vector<std::pair<float, float>>& new_nodes) {
+  if (new_nodes.size() > static_cast<std::size_t>(max_nodes)) return false;
+  take_nodes(new_nodes);
   update_spline_field();
   update_point_list();
   data_changed = true;
@@ -133,14 +148,9 @@ void Tspline_field::update_point_list() {
 }
 
 void Tspline_field::recalc() {
-  std::vector<std::pair<float, float>> from_circles;
-  for (const tcircle& c : point_list) {
-    float x = 0.0f, y = 0.0f;
-    mm_to_node(c.x, c.y, x, y);
-    from_circles.emplace_back(x, y);
-  }
-  if (from_circles.size() > static_cast<std::size_t>(max_nodes)) from_circles.resize(max_nodes);
-  set_nodes(from_circles);
+  take_nodes_from_circles();
+  update_spline_field();
+  update_point_list();
   data_changed = true;
 }
 

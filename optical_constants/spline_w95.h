@@ -64,7 +64,7 @@ class Tspline_field : public Tgeneric_y_field {
   void recalc() override;
   // Recomputes the spline from the node arrays as they stand and refills the
   // values.
-  void update_spline_field();
+  virtual void update_spline_field();
   // Rebuilds the circles from the node arrays.
   void update_point_list();
 
@@ -117,7 +117,12 @@ class Tspline_field : public Tgeneric_y_field {
   void mouse_zoom(int x, int y, unsigned shift) override;
   void mouse_dezoom(int x, int y, unsigned shift) override;
 
- private:
+ protected:
+  // Node arrays from the circles' centres, sorted by x (heights carried
+  // along); no spline yet.
+  void take_nodes_from_circles();
+  // Node arrays from pairs (at most 200), sorted.
+  void take_nodes(const std::vector<std::pair<float, float>>& new_nodes);
   void set_default_nodes();
   void node_to_mm(float x, float y, float& x_mm, float& y_mm) const;
   void mm_to_node(float x_mm, float y_mm, float& x, float& y) const;
