@@ -1,0 +1,303 @@
+#include "optical_constants/gui/material_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QToolBar>
+
+#include "core/drawing_surface.h"
+#include "core/nv_generic_list.h"
+#include "core/word_table.h"
+#include "core/workbook_service.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/gui/term_forms.h"
+#include "optical_constants/spline_w95.h"
+#include "optical_constants/suscept_controller_unit.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QString tr_caption(const char* word) {
+  if (translations) return qs(translations->translation_nickname_as_default(word, language));
+  return QString::fromUtf8(word);
+}
+
+const char* const separator_entry = "----------------------";
+
+// The type box of a list at the oscillator level and at the Kramers-Kronig level.
+const QStringList& oscillator_level_types() {
+  static const QStringList items = {"Dielectric background", "Constant refractive index", "Drude model",
+                                    "Extended Drude model",  "Harmonic oscillator",       "Brendel oscillator",
+                                    "Kim oscillator",        "Gervais oscillators",       "Debye relaxation",
+                                    "Formula for dielectric function", "Formula for n and k", separator_entry,
+                                    "Imported data",         separator_entry,             "KKR susceptibility"};
+  return items;
+}
+
+const QStringList& kkr_level_types() {
+  static const QStringList items = {"OJL2 interband transition", "Campi-Coriasso model", "Tauc-Lorentz model",
+                                    "Free formula for imag. part"};
+  return items;
+}
+
+void redraw(vexor_object* object) {
+  if (!object) return;
+  drawing().paint_mode = 10;
+  object->update_plot();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The term grid
+
+Tv_susceptibility_controller::Tv_susceptibility_controller(nv_susceptibility_controller& list)
+    : Tv_generic_list(list, list), terms(list) {
+  setWindowTitle(qs(list.object_name));
+  fill_type_selection();
+  Readdatafromworkbook1 = new QAction(QStringLiteral("Read data from workbook sheet 'Object info'"), this);
+  File1->insertAction(Print1, Readdatafromworkbook1);
+  File1->insertSeparator(Print1);
+  connect(Readdatafromworkbook1, &QAction::triggered, this, [this] {
+    terms.read_data_from_report(report_window(), 1);
+    after_change();
+  });
+  Actions1 = new QMenu(QStringLiteral("Actions"), this);
+  menuBar()->insertMenu(menus_insert_point(), Actions1);
+  Setdefaultnames1 = Actions1->addAction(QStringLiteral("Set default names"), this, [this] {
+    terms.set_default_names();
+    after_change();
+  });
+  Sortsusceptibilities1 = Actions1->addAction(QStringLiteral("Sort susceptibilities"), this, [this] {
+    terms.sort_susceptibilities();
+    after_change();
+  });
+  Removeweakoscillators1 = Actions1->addAction(QStringLiteral("Remove weak oscillators"), this, [this] {
+    terms.remove_weak_oscillators_dialog();
+    terms.data_changed = true;
+    after_change();
+  });
+  // The list's own operations act on terms, not on the items of a generic list.
+  disconnect(grid, &QTableWidget::customContextMenuRequested, nullptr, nullptr);
+  connect(grid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const QModelIndex index = grid->indexAt(p);
+    if (!index.isValid() || !terms.term(index.row())) return;
+    terms.grid_row = index.row() + 1;
+    terms.grid_col = index.column();
+    terms.edit_item();
+    after_change();
+  });
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+    if (filling_grid_) return;
+    const int r = cell->row() + 1, c = cell->column();
+    if (!terms.term(r - 1) || !(c == 1 || (c >= 4 && c % 2 == 0))) return;
+    terms.edit_cell(r, c, cell->text().toStdString());
+    after_change();
+  });
+  // Model changes made through the generic buttons reach the graph too.
+  for (QAction* a : {New_button, edit_button, delete_button, New2, Edit1, Delete1, Deleteall1})
+    connect(a, &QAction::triggered, this, [this] {
+      terms.data_changed = true;
+      if (vexor_object* model = terms.owner) {
+        model->update_data();
+        redraw(model);
+      }
+    });
+  grid->viewport()->installEventFilter(this);
+  set_grid();
+  resize(900, 300);
+}
+
+void Tv_susceptibility_controller::fill_type_selection() {
+  Type_selection->clear();
+  const bool kkr_level = terms.owner && terms.owner->type_spec == "KKR dielectric function";
+  Type_selection->addItems(kkr_level ? kkr_level_types() : oscillator_level_types());
+}
+
+void Tv_susceptibility_controller::set_grid() {
+  filling_grid_ = true;
+  Tv_generic_list::set_grid();
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 1; c < grid->columnCount(); ++c)
+      if (QTableWidgetItem* cell = grid->item(r, c)) {
+        const bool editable = terms.term(r) && (c == 1 || (c >= 4 && c % 2 == 0 && !cell->text().isEmpty()));
+        cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
+      }
+  filling_grid_ = false;
+}
+
+void Tv_susceptibility_controller::after_change() {
+  set_grid();
+  if (vexor_object* model = terms.owner) {
+    model->update_data();
+    redraw(model);
+  }
+}
+
+QString Tv_susceptibility_controller::drag_text() const {
+  susceptibility* t = terms.term(terms.grid_row - 1);
+  if (!t) return {};
+  int material = -1;
+  if (vexor_object* model = terms.owner)
+    if (auto* list = dynamic_cast<Tdf_list*>(model->owner)) material = list->index_of(model);
+  QStringList parameters;
+  const int c = terms.grid_col;
+  if (c % 2 == 1 || c < 4) {
+    for (int p = 1; p <= t->no_of_fit_parameters(); ++p) parameters << QString::number(p);
+  } else {
+    parameters << QString::number(c / 2 - 1);
+  }
+  return QStringLiteral("%1;%2;%3").arg(material).arg(terms.grid_row - 1).arg(parameters.join(','));
+}
+
+bool Tv_susceptibility_controller::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::LeftButton) press_ = e->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if ((e->buttons() & Qt::LeftButton) &&
+          (e->position().toPoint() - press_).manhattanLength() >= QApplication::startDragDistance()) {
+        const QModelIndex index = grid->indexAt(press_);
+        if (index.isValid() && terms.term(index.row())) {
+          terms.grid_row = index.row() + 1;
+          terms.grid_col = index.column();
+          auto* mime = new QMimeData;
+          mime->setData(susceptibility_parameter_mime_type, drag_text().toUtf8());
+          auto* drag = new QDrag(this);
+          drag->setMimeData(mime);
+          drag->exec(Qt::CopyAction);
+          return true;
+        }
+      }
+    }
+  }
+  return Tv_generic_list::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// The model window
+
+Tv_df_model::Tv_df_model(vexor_object& object, field_base& field, nv_susceptibility_controller& list)
+    : Tv_generic_field(object, field), list_(list) {
+  Susceptibilities1 = new QAction(QStringLiteral("Susceptibilities"), this);
+  Recalc1 = new QAction(QStringLiteral("Recalc"), this);
+  menuBar()->insertAction(range_action, Susceptibilities1);
+  menuBar()->insertAction(range_action, Recalc1);
+  connect(Susceptibilities1, &QAction::triggered, this, &Tv_df_model::show_susceptibilities);
+  connect(Recalc1, &QAction::triggered, this, &Tv_df_model::recalc_and_redraw);
+}
+
+void Tv_df_model::translate_controls() {
+  Tv_generic_field::translate_controls();
+  if (!translations) return;
+  Susceptibilities1->setText(tr_caption("Susceptibilities"));
+  Recalc1->setText(tr_caption("Recalc"));
+}
+
+void Tv_df_model::show_susceptibilities() { list_.show(); }
+
+void Tv_df_model::recalc_and_redraw() {
+  field().recalc();
+  redraw(my_nv_object);
+}
+
+// ---------------------------------------------------------------------------
+// The spline editor
+
+Tv_spline_field::Tv_spline_field(Tspline_field& field) : Tv_generic_field(field, field), spline(field) {
+  Points1 = new QMenu(QStringLiteral("Points"), this);
+  menuBar()->insertMenu(range_action, Points1);
+  AddPoint1 = Points1->addAction(QStringLiteral("Add Point"), this, [this] {
+    spline.set_action(Tspline_field::action_add);
+    check_action_items();
+  });
+  MovePoint1 = Points1->addAction(QStringLiteral("Move Point"), this, [this] {
+    spline.set_action(Tspline_field::action_move);
+    check_action_items();
+  });
+  DeletePoint1 = Points1->addAction(QStringLiteral("Delete Point"), this, [this] {
+    spline.set_action(Tspline_field::action_delete);
+    check_action_items();
+  });
+  DeleteallPoints1 = Points1->addAction(QStringLiteral("Delete all Points"), this, [this] {
+    spline.delete_all_points();
+    check_action_items();
+  });
+  Points1->addSeparator();
+  ContinousUpdate1 = Points1->addAction(QStringLiteral("Continous Update"), this,
+                                        [this] { spline.toggle_continuous_update(); });
+  ContinousUpdate1->setCheckable(true);
+  for (QAction* a : {AddPoint1, MovePoint1, DeletePoint1, DeleteallPoints1}) a->setCheckable(true);
+  ContinousUpdate1->setChecked(spline.continuous_update);
+  panel = new QLabel(this);
+  if (Panel2) Panel2->addWidget(panel);
+  check_action_items();
+  canvas()->installEventFilter(this);
+  canvas()->setMouseTracking(true);
+}
+
+void Tv_spline_field::check_action_items() {
+  for (QAction* a : {AddPoint1, MovePoint1, DeletePoint1, DeleteallPoints1}) a->setChecked(false);
+  if (spline.action == Tspline_field::action_add) AddPoint1->setChecked(true);
+  if (spline.action == Tspline_field::action_move) MovePoint1->setChecked(true);
+  if (spline.action == Tspline_field::action_delete) DeletePoint1->setChecked(true);
+}
+
+bool Tv_spline_field::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != canvas()) return Tv_generic_field::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    return Tv_generic_field::eventFilter(watched, event);
+  auto* e = static_cast<QMouseEvent*>(event);
+  const QPoint p = e->position().toPoint();
+  const unsigned shift = shift_state_of(e->modifiers());
+  canvas()->with_graph_area([&] {
+    if (type == QEvent::MouseButtonPress) spline.mouse_down(p.x(), p.y(), e->button() == Qt::LeftButton, shift);
+    else if (type == QEvent::MouseMove) spline.mouse_move(p.x(), p.y());
+    else spline.mouse_up(p.x(), p.y());
+  });
+  if (type == QEvent::MouseButtonRelease) {
+    // The whole configuration follows an edited curve.
+    vexor_object* top = &spline;
+    while (top->owner) top = top->owner;
+    if (top != &spline) {
+      top->update_data();
+      top->update_plot();
+    }
+  }
+  canvas()->update();
+  return type != QEvent::MouseMove;
+}
+
+// ---------------------------------------------------------------------------
+
+void install_material_windows() {
+  install_term_dialogs();
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* l = dynamic_cast<nv_susceptibility_controller*>(&o)) return std::make_unique<Tv_susceptibility_controller>(*l);
+    return nullptr;
+  });
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    auto* field = dynamic_cast<field_base*>(&o);
+    if (!field) return nullptr;
+    if (auto* m = dynamic_cast<nv_df_model*>(&o)) return std::make_unique<Tv_df_model>(o, *field, *m->suscept_list);
+    if (auto* m = dynamic_cast<Tdf_model*>(&o)) return std::make_unique<Tv_df_model>(o, *field, *m->suscept_list);
+    return nullptr;
+  });
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* s = dynamic_cast<Tspline_field*>(&o)) return std::make_unique<Tv_spline_field>(*s);
+    return nullptr;
+  });
+}

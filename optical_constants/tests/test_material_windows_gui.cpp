@@ -1,0 +1,294 @@
+// The windows of the material models, offscreen: every term form opens from
+// its term's edit and writes what was typed into the term; the model window
+// shows the dielectric function and its term grid, where a changed
+// oscillator position changes n and k; the spline editor adds nodes with the
+// mouse. Each window leaves its screenshot in the build folder's screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/gui/object_window.h"
+#include "core/plot_parameters.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/user_interaction.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/gui/material_windows.h"
+#include "optical_constants/gui/term_forms.h"
+#include "optical_constants/spec_dens_unit.h"
+#include "optical_constants/spline_w95.h"
+#include "optical_constants/susceptibility_harmonic.h"
+#include "spectra/gui/field_windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_material_windows_gui",
+    [] {
+      install_object_windows();
+      install_spectra_windows();
+      install_material_windows();
+    },
+    [] {
+      set_object_window_factory(nullptr);
+      set_term_dialog_runner({});
+    }));
+
+class scripted_person : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+};
+
+void install_person() {
+  auto p = std::make_unique<scripted_person>();
+  p->set_log_to_board(false);
+  set_user_interaction_service(std::move(p));
+}
+
+void screenshot(QWidget* w, const std::string& name) {
+  fs::create_directories(SCREENSHOT_DIR);
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+template <class D>
+void when_dialog(std::function<void(D&)> act, const std::string& shot = {}) {
+  QTimer::singleShot(0, [act, shot] {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+        if (!shot.empty()) screenshot(d, shot);
+        act(*d);
+        return;
+      }
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ADD_FAILURE() << "no dialog appeared";
+  });
+}
+
+QAction* action_named(QWidget* w, const QString& text) {
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+QLineEdit* editor_labelled(Tterm_form& f, const QString& label) {
+  return f.findChild<QLineEdit*>(label);
+}
+
+// A glass-like model: background 2.1 and an oscillator at 1000 1/cm.
+std::unique_ptr<nv_df_model> glass_model() {
+  auto m = std::make_unique<nv_df_model>("Glass model");
+  m->set_range(500.0f, 2000.0f, 301, spec_unit_type::wavenumber);
+  m->suscept_list->grid_row = 0;
+  m->suscept_list->new_item("Dielectric background");
+  m->suscept_list->new_item("Harmonic oscillator");
+  m->suscept_list->data_changed = true;
+  m->update_data();
+  m->auto_scale_graphics(true, true);
+  return m;
+}
+
+void n_k_at(nv_df_model& m, float wavenumber, float& n, float& k) { m.get_n_kappa(wavenumber, n, k); }
+
+}  // namespace
+
+TEST(material_windows, every_term_form_opens_and_writes_what_was_typed) {
+  install_person();
+  nv_df_model model("Forms");
+  struct tcase {
+    const char* type;
+    const char* caption;
+    bool help;
+  };
+  const tcase cases[] = {
+      {"Dielectric background", "Dielectric background", true}, {"Drude model", "Drude model", true},
+      {"Harmonic oscillator", "Harmonic oscillator", true},     {"Brendel oscillator", "Brendel oscillator", true},
+      {"OJL interband transition", "OJL model", true},          {"Free formula for imag. part", "Free formula", true},
+      {"Campi-Coriasso model", "Campi-Coriasso model", true},   {"Tauc-Lorentz model", "Tauc-Lorentz model", true},
+      {"Debye relaxation", "Debye relaxation", false}};
+  for (const tcase& c : cases) {
+    susceptibility* t = model.suscept_list->new_term(c.type);
+    ASSERT_NE(t, nullptr) << c.type;
+    std::string shot = std::string("term_form_") + c.type;
+    for (char& ch : shot)
+      if (ch == ' ' || ch == '.') ch = '_';
+    bool seen = false;
+    when_dialog<Tterm_form>(
+        [&](Tterm_form& f) {
+          seen = true;
+          EXPECT_EQ(f.windowTitle(), c.caption);
+          EXPECT_EQ(f.HelpBtn->isVisibleTo(&f), c.help) << c.type;
+          EXPECT_EQ(f.findChildren<QLineEdit*>().size() > 0, true);
+          auto* name = f.findChild<QLineEdit*>(QString("Name"));
+          if (!name) name = f.findChild<QLineEdit*>(QString("Name:"));
+          ASSERT_NE(name, nullptr) << c.type;
+          name->setText(QString("Edited ") + c.type);
+          f.OKBtn->click();
+        },
+        shot);
+    t->edit();
+    EXPECT_TRUE(seen) << c.type;
+    EXPECT_EQ(t->name, susceptibility::fitted_name(std::string("Edited ") + c.type));
+  }
+}
+
+TEST(material_windows, an_oscillator_moved_in_its_form_changes_n_and_k) {
+  install_person();
+  auto m = glass_model();
+  auto* osc = dynamic_cast<damp_harm_osc*>(m->suscept_list->term(1));
+  ASSERT_NE(osc, nullptr);
+  float n0 = 0, k0 = 0;
+  n_k_at(*m, 1000.0f, n0, k0);
+  when_dialog<Tterm_form>([](Tterm_form& f) {
+    QLineEdit* e = editor_labelled(f, "Resonance frequency");
+    ASSERT_NE(e, nullptr);
+    e->setText("1500");
+    f.OKBtn->click();
+  });
+  m->suscept_list->grid_row = 2;
+  m->suscept_list->edit_item();
+  EXPECT_EQ(osc->omega_to, 1500.0f);
+  m->update_data();
+  float n1 = 0, k1 = 0;
+  n_k_at(*m, 1000.0f, n1, k1);
+  // Away from the resonance now: less absorption at 1000 1/cm.
+  EXPECT_LT(k1, 0.5f * k0);
+  float n2 = 0, k2 = 0;
+  n_k_at(*m, 1500.0f, n2, k2);
+  EXPECT_GT(k2, 0.5f * k0);
+
+  // An entry that is no number: "Incorrect values" and the form again; Cancel ends it.
+  int shown = 0;
+  std::function<void(Tterm_form&)> wrong = [&](Tterm_form& f) {
+    ++shown;
+    editor_labelled(f, "Resonance frequency")->setText("abc");
+    f.OKBtn->click();
+    when_dialog<Tterm_form>([&](Tterm_form& again) {
+      ++shown;
+      again.CancelBtn->click();
+    });
+  };
+  when_dialog<Tterm_form>(wrong);
+  osc->edit();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(osc->omega_to, 1500.0f);
+}
+
+TEST(material_windows, unattended_forms_answer_cancel_at_once) {
+  set_user_interaction_service(std::make_unique<headless_interaction>());
+  damp_harm_osc osc;
+  osc.omega_to = 700.0f;
+  osc.edit();  // would block if a form opened
+  EXPECT_EQ(osc.omega_to, 700.0f);
+}
+
+TEST(material_windows, model_window_and_its_term_grid_edit_the_model) {
+  install_person();
+  auto m = glass_model();
+  m->show();
+  auto* w = dynamic_cast<Tv_df_model*>(m->window());
+  ASSERT_NE(w, nullptr);
+  w->resize(900, 650);
+  EXPECT_NE(action_named(w, "Susceptibilities"), nullptr);
+  EXPECT_NE(action_named(w, "Recalc"), nullptr);
+  EXPECT_NE(action_named(w, "Range"), nullptr);
+  screenshot(w, "material_model_window");
+
+  action_named(w, "Susceptibilities")->trigger();
+  auto* g = dynamic_cast<Tv_susceptibility_controller*>(m->suscept_list->window());
+  ASSERT_NE(g, nullptr);
+  ASSERT_GE(g->grid->rowCount(), 2);
+  EXPECT_EQ(g->grid->item(1, 2)->text(), "Harmonic oscillator");
+  EXPECT_EQ(g->grid->item(1, 3)->text().trimmed().isEmpty(), false);
+  EXPECT_TRUE(g->grid->item(1, 4)->flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(g->grid->item(1, 3)->flags() & Qt::ItemIsEditable);
+  EXPECT_EQ(g->Type_selection->itemText(0), "Dielectric background");
+  screenshot(g, "susceptibility_grid_window");
+
+  // The resonance frequency typed into its value cell moves the absorption.
+  float n0 = 0, k0 = 0;
+  n_k_at(*m, 1000.0f, n0, k0);
+  g->grid->item(1, 4)->setText("1500");
+  auto* osc = dynamic_cast<damp_harm_osc*>(m->suscept_list->term(1));
+  EXPECT_EQ(osc->omega_to, 1500.0f);
+  float n1 = 0, k1 = 0;
+  n_k_at(*m, 1000.0f, n1, k1);
+  EXPECT_LT(k1, 0.5f * k0);
+  EXPECT_NE(n1, n0);
+
+  // New from the type box appends a Drude term (no row selected).
+  m->suscept_list->grid_row = 0;
+  g->grid->setCurrentCell(-1, -1);
+  g->Type_selection->setCurrentText("Drude model");
+  g->New_button->trigger();
+  EXPECT_EQ(m->suscept_list->term_count(), 3);
+  EXPECT_EQ(g->grid->rowCount(), 3);
+  // Sorting by name through the "Actions" menu.
+  g->Sortsusceptibilities1->trigger();
+  EXPECT_EQ(m->suscept_list->term(0)->name <= m->suscept_list->term(1)->name, true);
+  // A drag from a value cell carries that one parameter.
+  m->suscept_list->grid_row = 1;
+  m->suscept_list->grid_col = 4;
+  EXPECT_EQ(g->drag_text().split(';').value(2), "1");
+  screenshot(w, "material_model_window_after_edit");
+  m->suscept_list->hide();
+  m->hide();
+}
+
+TEST(material_windows, spline_editor_adds_nodes_with_the_mouse) {
+  install_person();
+  Tspline_field f("Spline");
+  f.set_data(0.0f, 10.0f, std::vector<float>(201, 0.0f));
+  ASSERT_TRUE(f.set_nodes({{1.0f, 0.5f}, {5.0f, 1.5f}, {9.0f, 0.5f}}));
+  f.auto_scale_graphics(true, true);
+  f.plotpara->y_axis->data_min = 0.0f;
+  f.plotpara->y_axis->data_max = 2.0f;
+  f.update_point_list();
+  f.show();
+  auto* w = dynamic_cast<Tv_spline_field*>(f.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(800, 600);
+  QApplication::processEvents();
+  w->canvas()->repaint();
+  EXPECT_TRUE(w->MovePoint1->isChecked());
+  w->AddPoint1->trigger();
+  EXPECT_EQ(f.action, Tspline_field::action_add);
+  EXPECT_TRUE(w->AddPoint1->isChecked());
+  EXPECT_FALSE(w->MovePoint1->isChecked());
+  // A click in the middle of the graph adds a node there.
+  QWidget* c = w->canvas();
+  QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() / 2, c->height() / 2));
+  EXPECT_EQ(f.number_of_nodes(), 4);
+  // A click outside the frame (the corner) adds none.
+  QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(f.number_of_nodes(), 4);
+  screenshot(w, "spline_editor_window");
+  w->DeleteallPoints1->trigger();
+  EXPECT_EQ(f.number_of_nodes(), 3);
+  EXPECT_EQ(f.action, Tspline_field::action_move);
+  f.hide();
+
+  // The spectral density of a Bergman material in the same window.
+  Tbergman_df b("Bergman");
+  b.spectral->show();
+  auto* sw = dynamic_cast<Tv_spline_field*>(b.spectral->window());
+  ASSERT_NE(sw, nullptr);
+  sw->resize(800, 600);
+  screenshot(sw, "spectral_density_window");
+  b.spectral->hide();
+}
