@@ -779,6 +779,8 @@ void TVEXOR_98_main::after_adopting() {
   automatic_substrate_update_index = -1;
   if (show_spectra_after_loading)
     for (int i = 0; i < the_spectra->count(); ++i) the_spectra->spectrum(i)->show();
+  update_object_tree();
+  if (configuration_replaced) configuration_replaced();
 }
 
 void TVEXOR_98_main::load_config(object_stream& stream) {

@@ -92,12 +92,36 @@ void engine_automation_adapter::load_configuration_file(const std::string& file_
                            " The open configuration is unchanged.");
 }
 
-void engine_automation_adapter::set_main_window_left(int v) { m_.window_left = v; }
-void engine_automation_adapter::set_main_window_top(int v) { m_.window_top = v; }
-void engine_automation_adapter::set_main_window_width(int v) { m_.window_width = v; }
-void engine_automation_adapter::set_main_window_height(int v) { m_.window_height = v; }
-void engine_automation_adapter::show_main_window() { m_.hidden = false; }
-void engine_automation_adapter::hide_main_window() { m_.hidden = true; }
+// A window that shows the engine follows these through window_state_changed.
+namespace {
+void tell_window(TVEXOR_98_main& m) {
+  if (m.window_state_changed) m.window_state_changed();
+}
+}  // namespace
+void engine_automation_adapter::set_main_window_left(int v) {
+  m_.window_left = v;
+  tell_window(m_);
+}
+void engine_automation_adapter::set_main_window_top(int v) {
+  m_.window_top = v;
+  tell_window(m_);
+}
+void engine_automation_adapter::set_main_window_width(int v) {
+  m_.window_width = v;
+  tell_window(m_);
+}
+void engine_automation_adapter::set_main_window_height(int v) {
+  m_.window_height = v;
+  tell_window(m_);
+}
+void engine_automation_adapter::show_main_window() {
+  m_.hidden = false;
+  tell_window(m_);
+}
+void engine_automation_adapter::hide_main_window() {
+  m_.hidden = true;
+  tell_window(m_);
+}
 
 void engine_automation_adapter::load_fit_parameter_set(const std::string& file_name) {
   if (m_.fitting()) throw automation_error("A fit parameter set cannot be loaded during a fit.");

@@ -1449,3 +1449,25 @@ void TVEXOR_98_main::write_variation_results(int step, float value) {
       wb->write_cell_number(sheet.name, static_cast<int>(j) + 2, step + 2, (*sheet.values)[j]);
   }
 }
+
+// ---------------------------------------------------------------------------
+// object tree
+
+void TVEXOR_98_main::update_object_tree() {
+  if (!object_tree || !object_tree->in_tree()) return;
+  object_tree->delete_children();
+  if (!use_treeview) return;
+  // Nodes of the former tree are gone: every object gets its node again.
+  vexor_object* lists[] = {the_df_list.get(),       stacks.get(),         the_spectra.get(),
+                           the_fit_parameters.get(), masters.get(),        views.get(),
+                           fp_sets.get(),           distributions.get(),  the_spectrometers.get(),
+                           the_functions.get(),     final_numbers.get(),  the_special_computations.get(),
+                           int_quants.get()};
+  for (vexor_object* list : lists) {
+    if (!list) continue;
+    object_tree_node* root = object_tree;
+    list->my_tree_node = nullptr;
+    list->create_treeview_item(root);
+  }
+  object_tree->set_expanded(true);
+}

@@ -490,6 +490,17 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // Why the last configuration load failed (empty after a success).
   std::string last_load_error;
 
+  // ----- the window side -----
+  // The object tree's root node "Objects" while a window shows the tree
+  // (none in a hidden engine); update_object_tree empties it and adds the
+  // nodes of the lists in the tree's order.
+  object_tree_node* object_tree = nullptr;
+  virtual void update_object_tree();
+  // Told after a configuration was taken over (the old lists are gone) and
+  // when automation shows, hides or places the main window.
+  std::function<void()> configuration_replaced;
+  std::function<void()> window_state_changed;
+
   // ----- close policy -----
   // owner_caption / owner_name: the hosting form, empty when there is none.
   // Returns true when the window may close (false: it only hides).
@@ -510,7 +521,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   bool start_fit() override { return start(); }
   void set_model_errors() override;
   workbook_service* workbook() override { return program_workbook.get(); }
-  object_tree_node* object_tree_root() override { return nullptr; }
+  object_tree_node* object_tree_root() override { return object_tree; }
   spectra_list_services* spectra_list() override;
   fit_parameter_list_services* fit_parameter_list() override;
 

@@ -1,20 +1,28 @@
 // The engine program: one engine main window (or, when the program is
 // started under a designer name, the designer window) in a process.
 //
-//   optics_engine                      loads "start.vx2" (designer: "start.oqd")
-//                                      from the program folder when present
-//   optics_engine <configuration>      loads that configuration
+//   optics_engine                      opens the engine window on "start.vx2"
+//                                      (designer: "start.oqd") of the program
+//                                      folder when present
+//   optics_engine <configuration>      opens the engine window on that configuration
+//   optics_engine --batch [<configuration>]
+//                                      loads without a window, reports and ends
 //   optics_engine -Embedding <socket>  hidden automation server on a private socket
 //   optics_engine -Embedding --stdio   hidden automation server on the standard streams
 //   optics_engine --designer ...       the designer variant, with any of the forms above
 //
-// The program runs without any window: a QCoreApplication carries the event
-// loop, the automation server and the timers. The designer variant is chosen
+// Without "-Embedding" and "--batch" the program is interactive: a
+// QApplication with the engine's main window (engine/gui) and the windows of
+// the model objects. As an automation server or in batch mode it runs
+// without any window: a QCoreApplication carries the event loop, the
+// automation server and the timers; a client that calls `show` on a server
+// gets the main window when the process can reach a display. The designer variant is chosen
 // by the leading switch "--designer" (which the list of automation servers
 // gives for the ProgID "quor.colors", see the automation protocol in README.md) or by
 // the executable's name ("quor..." or "pallax...", e.g. a link to this
 // program).
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -28,7 +36,12 @@
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/gui/qt_dispatcher.h"
+#include "core/gui/object_window.h"
 #include "core/gui/qt_event_pump.h"
+#include "core/gui/qt_user_interaction.h"
+#include "core/user_interaction.h"
+#include "engine/gui/main_window.h"
+#include "spectra/gui/field_windows.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "engine/automation_server.h"
@@ -46,15 +59,18 @@ bool designer_program(const std::string& executable) {
 
 constexpr const char* usage_text =
     "Usage:\n"
-    "  optics_engine                      load \"start.vx2\" (designer: \"start.oqd\") of the program folder\n"
-    "                                     when present\n"
-    "  optics_engine <configuration>      load that configuration (.vx2 or .vx98; designer: .oqd or .vx2)\n"
+    "  optics_engine                      open the engine window on \"start.vx2\" (designer: \"start.oqd\")\n"
+    "                                     of the program folder when present\n"
+    "  optics_engine <configuration>      open the engine window on that configuration (.vx2 or .vx98;\n"
+    "                                     designer: .oqd or .vx2)\n"
+    "  optics_engine --batch [<configuration>]\n"
+    "                                     load without a window, report and end\n"
     "  optics_engine -Embedding <socket>  serve the automation protocol on a Unix socket in a private folder\n"
     "  optics_engine -Embedding --stdio   serve the automation protocol on standard input and output\n"
     "  optics_engine --designer ...       the designer variant, with any of the forms above\n"
     "  optics_engine --help               this text\n"
     "\n"
-    "Exit status: 0 when the configuration loaded (or none was named and\n"
+    "Exit status of --batch: 0 when the configuration loaded (or none was named and\n"
     "\"start.vx2\" is missing), 1 when a named configuration is missing or\n"
     "refused, 2 when the automation server cannot start, 3 when no client\n"
     "connected to the socket within the handshake limit.\n"
@@ -67,8 +83,13 @@ constexpr int first_client_limit_ms = 30000;
 
 }  // namespace
 
+// Whether the process can show windows: a platform was named or a display is there.
+bool display_reachable() {
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   bool designer = designer_program(argv[0]);
@@ -80,7 +101,19 @@ int main(int argc, char** argv) {
     std::cout << usage_text;
     return 0;
   }
+  bool batch = false;
+  if (!arguments.empty() && arguments[0] == "--batch") {
+    batch = true;
+    arguments.erase(arguments.begin());
+  }
   const bool embedding = !arguments.empty() && arguments[0] == "-Embedding";
+  const bool interactive = !embedding && !batch;
+  std::unique_ptr<QCoreApplication> application;
+  if (interactive || (embedding && display_reachable()))
+    application = std::make_unique<QApplication>(argc, argv);
+  else
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  const bool widgets = qobject_cast<QApplication*>(application.get()) != nullptr;
   // A server is ended by its client (prepare_shutdown, or the last client
   // leaving), not by the terminal's Ctrl+C that reaches the client's whole
   // process group: the client has to stop its fits and shut it down itself.
@@ -90,9 +123,16 @@ int main(int argc, char** argv) {
   install_qt_event_pump();
   create_user_folders();
   load_default_values();
-  // Nobody answers a message box here: errors go to the message board,
-  // which the program copies to its standard error.
-  show_error_message_popups = false;
+  if (widgets) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    install_object_windows();
+    install_spectra_windows();
+  }
+  // Interactive: message boxes and dialogs. Otherwise nobody answers a
+  // message box: errors go to the message board, which the program copies to
+  // its standard error.
+  if (interactive) set_user_interaction_service(std::make_unique<qt_user_interaction>());
+  show_error_message_popups = interactive;
   message_board().add_listener([](message_board_model::change, const std::string& line) { std::cerr << line << '\n'; });
 
   std::unique_ptr<TVEXOR_98_main> main_window;
@@ -123,6 +163,18 @@ int main(int argc, char** argv) {
       automation_tick.stop();
   };
 
+  if (interactive) {
+    // Failures to load were shown; the window opens on what there is.
+    engine.process_command_line(arguments);
+    auto window = open_engine_window(engine);
+    const int result = QApplication::exec();
+    window.reset();
+    engine.stop();
+    while (engine.fitting()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    engine.wait_for_fit();
+    return result;
+  }
+
   const bool loaded = engine.process_command_line(arguments);
   if (!embedding) {
     if (!loaded) {
@@ -135,6 +187,21 @@ int main(int argc, char** argv) {
     message_board_message("Engine ready, object generation " + generation_text(program_object_version) +
                           (engine.configuration_file.empty() ? std::string() : ", " + engine.configuration_file));
     return 0;
+  }
+
+  // A client may show the hidden window: it is made on the first show.
+  std::unique_ptr<Tv_vexor_98_main> window;
+  if (widgets) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    engine.window_state_changed = [&engine, &window] {
+      if (window || engine.hidden) return;
+      // The window takes this hook over (this function object goes): only
+      // locals are used after it is made.
+      TVEXOR_98_main* e = &engine;
+      std::unique_ptr<Tv_vexor_98_main>* w = &window;
+      *w = std::make_unique<Tv_vexor_98_main>(*e);
+      (*w)->follow_model_window_state();
+    };
   }
 
   automation_server server;
@@ -162,7 +229,8 @@ int main(int argc, char** argv) {
     QCoreApplication::exit(3);
   });
   if (!server.serving_standard_io()) first_client.start(first_client_limit_ms);
-  const int result = app.exec();
+  const int result = QCoreApplication::exec();
+  window.reset();
   automation_tick.stop();
   server.close();
   // A running fit hands its evaluations to this thread: keep events flowing

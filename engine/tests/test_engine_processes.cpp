@@ -658,11 +658,11 @@ TEST(engine_processes, the_command_line_prints_usage_and_fails_for_a_refused_con
   EXPECT_EQ(run({"--help"}, &out), 0);
   EXPECT_NE(out.find("Usage:"), std::string::npos) << out;
   EXPECT_NE(out.find("-Embedding <socket>"), std::string::npos) << out;
-  EXPECT_EQ(run({QString::fromStdString(files().configuration)}), 0);
-  EXPECT_EQ(run({QString::fromStdString((env->dir / "no such file.vx2").string())}), 1);
+  EXPECT_EQ(run({"--batch", QString::fromStdString(files().configuration)}), 0);
+  EXPECT_EQ(run({"--batch", QString::fromStdString((env->dir / "no such file.vx2").string())}), 1);
   const std::string text = write_file("a text.vx2", "[settings]\nnot a configuration\n");
-  EXPECT_EQ(run({QString::fromStdString(text)}, &out), 1);
+  EXPECT_EQ(run({"--batch", QString::fromStdString(text)}, &out), 1);
   EXPECT_NE(out.find("not a configuration file"), std::string::npos) << out;
   EXPECT_EQ(out.find("newer"), std::string::npos) << out;
-  EXPECT_EQ(run({QString::fromStdString(write_file("notes.txt", "notes\n"))}, &out), 1);
+  EXPECT_EQ(run({"--batch", QString::fromStdString(write_file("notes.txt", "notes\n"))}, &out), 1);
 }

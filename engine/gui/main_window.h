@@ -1,0 +1,217 @@
+#pragma once
+// The visible engine main window (and the designer's): a QMainWindow that
+// shows one TVEXOR_98_main. Its client area holds either the current view
+// page (page_canvas, drawn through the core drawing surface) or the object
+// tree with the editor window of the picked object embedded beside it.
+// Menus, toolbar and keys call the model's own operations, the same that
+// scripts and automation call; entries whose command is not built yet are
+// greyed out and say so in their tool tip.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/engine_services.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QToolBar;
+class QTreeView;
+class QVBoxLayout;
+class TVEXOR_98_main;
+class Tmessage_board;
+class vexor_object;
+
+// ---------------------------------------------------------------------------
+// The object tree as the model's object_tree_node interface over a
+// QStandardItemModel. Items carry their object (Qt::UserRole + 1). The tree
+// owns its nodes; a node whose item was removed stays valid but reports
+// in_tree() false, so an object that kept it cannot reach a freed item.
+class object_tree_nodes;
+class qt_tree_node : public object_tree_node {
+ public:
+  qt_tree_node(object_tree_nodes& tree, QStandardItem* item) : tree_(tree), item_(item) {}
+  bool in_tree() const override { return item_ != nullptr; }
+  object_tree_node* add_child(const std::string& text, vexor_object* data) override;
+  void set_text(const std::string& text) override;
+  void delete_children() override;
+  bool expanded() const override;
+  void set_expanded(bool expanded) override;
+  QStandardItem* item() const { return item_; }
+  void detach() { item_ = nullptr; }
+
+ private:
+  object_tree_nodes& tree_;
+  QStandardItem* item_;
+};
+
+class object_tree_nodes {
+ public:
+  static constexpr int object_role = Qt::UserRole + 1;
+  static constexpr int node_role = Qt::UserRole + 2;
+  explicit object_tree_nodes(QTreeView* view);
+  QStandardItemModel& model() { return model_; }
+  QTreeView* view() const { return view_; }
+  // Empties the tree and adds the root "Objects".
+  qt_tree_node* reset();
+  qt_tree_node* make_node(QStandardItem* item);
+  // The object of an item, or none.
+  static vexor_object* object_of(const QModelIndex& index);
+  // The item showing an object, or none.
+  QStandardItem* item_of(const vexor_object* object) const;
+  void detach_below(QStandardItem* item);
+
+ private:
+  QStandardItemModel model_;
+  QTreeView* view_;
+  std::vector<std::unique_ptr<qt_tree_node>> nodes_;
+};
+
+// ---------------------------------------------------------------------------
+// The main view: the current view page fitted into the widget (scaling mode
+// above 0: the page's aspect ratio, centred) and the mouse editing of it.
+class Tv_vexor_98_main;
+class page_canvas : public QWidget {
+  Q_OBJECT
+ public:
+  page_canvas(Tv_vexor_98_main& window, TVEXOR_98_main& model);
+  // The rectangle the page takes in the widget.
+  QRect page_rect() const;
+  QSize sizeHint() const override { return QSize(900, 620); }
+  // The drag state of the page editing.
+  bool shift_action = false, shift_sector = false, slider_action = false;
+  int shift_start_x = 0, shift_start_y = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  // Pixel position in page pixels (the page's top-left corner is 0, 0); sets
+  // the pixel factors of the page's size.
+  QPoint page_point(const QPoint& p);
+  Tv_vexor_98_main& window_;
+  TVEXOR_98_main& m_;
+};
+
+// ---------------------------------------------------------------------------
+class Tv_vexor_98_main : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent = nullptr);
+  ~Tv_vexor_98_main() override;
+
+  TVEXOR_98_main& model() const { return m_; }
+
+  // ----- object tree -----
+  void update_object_tree();
+  // Toggles between main view and object tree.
+  void show_object_tree();
+  bool tree_shown() const;
+  // Embeds the editor window of an object beside the tree.
+  void process_treeview_click(vexor_object* object);
+  void release_last_object();
+  vexor_object* last_object() const { return last_object_; }
+  QWidget* embedded_window() const { return embedded_; }
+
+  // ----- main view -----
+  void view_update();
+  void show_next_view();
+  void show_previous_view();
+  void process_view_command();
+  void activate_next_active_grid();
+  std::string view_command, view_command_parameter, view_command_info;
+
+  // ----- keys: single keys without Ctrl or Alt alone; true when taken -----
+  bool process_key_input(int key, Qt::KeyboardModifiers modifiers);
+  // Whether the configuration lock lets the user go on.
+  bool lock_allows();
+
+  // ----- file commands -----
+  void open_configuration();
+  bool load_configuration(const std::string& file_name);
+  void save_configuration();
+  void save_configuration_as();
+  void load_recent(int k);
+  void update_recent_menu();
+  void start_configuration();
+  void empty_configuration();
+  void reload_configuration();
+
+  // ----- view output (the page as on screen) -----
+  void save_view_as_pdf();
+  void save_all_views_as_pdf();
+  void save_bitmap();
+  void copy_to_clipboard();
+  void copy_bitmap();
+  void print_view();
+
+  // ----- other commands -----
+  void start_button_click();
+  void import_button_click();
+  void show_workbook();
+  void show_message_board(bool show);
+  void refresh_labels();
+  // Follows hidden flag and geometry that automation set.
+  void follow_model_window_state();
+
+  page_canvas* Image1 = nullptr;
+  QTreeView* object_treeview = nullptr;
+  QLabel* Panel4 = nullptr;  // caption of the embedded window
+  QPushButton* main_view_button = nullptr;
+  QToolBar* Panel2 = nullptr;
+  QLabel *view_object_name = nullptr, *deviation_label = nullptr, *rating_label = nullptr,
+         *sample_label = nullptr;
+  QMenu *File1 = nullptr, *Objects1 = nullptr, *Actions1 = nullptr, *View1 = nullptr, *Recent1 = nullptr;
+  QAction *start_button = nullptr, *import_button = nullptr, *the_export_button = nullptr,
+          *workbook_button = nullptr, *view_button = nullptr, *autoscale_button = nullptr,
+          *menu_button = nullptr, *Statusbar1 = nullptr;
+  std::vector<QAction*> recent_entries;
+  std::unique_ptr<object_tree_nodes> tree;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build_menus();
+  void build_toolbar();
+  QAction* add(QMenu* menu, const QString& text, std::function<void()> action);
+  // A menu entry whose command is not built: greyed out, its tool tip says so.
+  QAction* unbuilt(QMenu* menu, const QString& text);
+  void after_configuration_change();
+  void write_geometry_to_model();
+  TVEXOR_98_main& m_;
+  QStackedWidget* client_ = nullptr;
+  QWidget* tree_page_ = nullptr;
+  QWidget* embed_host_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QVBoxLayout* embed_layout_ = nullptr;
+  vexor_object* last_object_ = nullptr;
+  QPointer<QWidget> embedded_;
+  std::unique_ptr<Tmessage_board> message_board_window_;
+  bool following_model_ = false;
+};
+
+// Shows the program workbook of the engine; set by the workbook window's
+// library (nothing while none is linked).
+extern std::function<void(TVEXOR_98_main&)> show_workbook_window;
+
+// The window as a user sees it: a message box service parented to it is
+// installed by the program. Opens the window for the model (shown unless
+// the model is hidden).
+std::unique_ptr<Tv_vexor_98_main> open_engine_window(TVEXOR_98_main& model);

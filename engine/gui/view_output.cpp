@@ -1,0 +1,177 @@
+#include "engine/gui/view_output.h"
+
+#include <QBuffer>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSvgGenerator>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/drawing_surface.h"
+#include "core/file_io.h"
+#include "core/gui/qt_drawing_surface.h"
+#include "core/text_routines.h"
+#include "engine/vexor_98_unit.h"
+#include "views/view_Unit.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
+
+namespace {
+
+constexpr int pdf_resolution = 2500;  // units per inch
+
+bool encode_to_file(const QImage& image, const char* format, const std::string& file_name) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, format)) return false;
+  buffer.close();
+  return save_file_atomically(file_name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A PDF writer of pages of `units` (1/2500 inch), without margins.
+void set_up_pdf(QPdfWriter& writer, QSize units) {
+  writer.setResolution(pdf_resolution);
+  const QSizeF mm(units.width() * 25.4 / pdf_resolution, units.height() * 25.4 / pdf_resolution);
+  writer.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                   QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+  writer.setCreator(QStringLiteral("optics engine"));
+}
+
+// Writes the pages into a PDF at the path (through a temporary file beside
+// it, renamed when complete).
+bool write_pdf(const std::vector<TView_list*>& pages, QSize units, const std::string& file_name,
+               std::string* error) {
+  const std::string temporary = file_name + ".part";
+  bool ok = false;
+  {
+    QPdfWriter writer(QString::fromStdString(temporary));
+    set_up_pdf(writer, units);
+    QPainter painter;
+    if (painter.begin(&writer)) {
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) writer.newPage();
+        draw_view_page(*pages[i], painter, painter.device()->width(), painter.device()->height());
+      }
+      ok = painter.end();
+    }
+  }
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temporary, file_name, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temporary, ec);
+    if (error) *error = "The PDF document " + file_name + " could not be written.";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void draw_view_page(TView_list& page, QPainter& painter, int width, int height) {
+  painter.fillRect(0, 0, width, height, Qt::white);
+  qt_drawing_surface surface(painter);
+  drawing_target_scope scope(&surface, &surface, 0, 0, width, height);
+  pixel_factor_x = 0.0001f * static_cast<float>(width);
+  pixel_factor_y = 0.0001f * static_cast<float>(height);
+  page.compute_data_before_draw();
+  page.draw(surface);
+}
+
+QImage render_view_image(TView_list& page, QSize size) {
+  QImage image(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  draw_view_page(page, painter, image.width(), image.height());
+  painter.end();
+  return image;
+}
+
+QSize pdf_page_units(double a) {
+  if (!(a > 0.0) || !std::isfinite(a)) a = 297.0 / 210.0;
+  const int width = a <= 1.0 ? 20669 : 29232;
+  return QSize(width, static_cast<int>(std::lround(width / a)));
+}
+
+bool output_view_to_pdf(TVEXOR_98_main& m, int page_number, const std::string& file_name, double screen_aspect) {
+  if (page_number < 1 || page_number > m.views->page_count()) return false;
+  TView_list* page = m.views->page(page_number - 1);
+  const double a = page->scaling_mode == 1 ? page->aspect_ratio : screen_aspect;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) QThread::msleep(500);
+    if (write_pdf({page}, pdf_page_units(a), file_name, nullptr)) return true;
+  }
+  return false;
+}
+
+bool output_all_views_to_pdf(TVEXOR_98_main& m, const std::string& file_name, std::string* error) {
+  if (m.views->page_count() == 0) return false;
+  std::vector<TView_list*> pages;
+  for (int i = 0; i < m.views->page_count(); ++i) pages.push_back(m.views->page(i));
+  return write_pdf(pages, pdf_page_units(pages.front()->aspect_ratio), file_name, error);
+}
+
+bool save_view_to_picture(TVEXOR_98_main& m, const std::string& file_name, QSize size, std::string* message) {
+  const std::string extension = lower_case(std::filesystem::path(file_name).extension().string());
+  const char* format = extension == ".jpg" ? "JPEG" : extension == ".png" ? "PNG" : nullptr;
+  if (!format) {
+    if (message) *message = "No file generated - please select jpg or png file format!";
+    return false;
+  }
+  TView_list* page = m.views->current_page();
+  if (!page) {
+    if (message) *message = "No view defined yet - nothing to save!";
+    return false;
+  }
+  m.update_plot();
+  if (!encode_to_file(render_view_image(*page, size), format, file_name)) {
+    if (message) *message = "The picture " + file_name + " could not be written.";
+    return false;
+  }
+  return true;
+}
+
+QByteArray view_svg(TVEXOR_98_main& m, QSize screen_size) {
+  TView_list* page = m.views->current_page();
+  if (!page) return {};
+  QSize size(10 * std::max(1, screen_size.width()), 10 * std::max(1, screen_size.height()));
+  if (m.views->scaling_mode() > 0 && m.views->aspect_ratio() > 0.0f)
+    size = QSize(20000, static_cast<int>(std::lround(20000.0 / m.views->aspect_ratio())));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
+  svg.setTitle(QString::fromStdString(page->object_name));
+  QPainter painter;
+  if (!painter.begin(&svg)) return {};
+  draw_view_page(*page, painter, size.width(), size.height());
+  painter.end();
+  return bytes;
+}
+
+bool print_view(TVEXOR_98_main& m, QPrinter& printer, std::string* message) {
+  TView_list* page = m.views->current_page();
+  if (!page) {
+    if (message) *message = "No view defined yet - nothing to print!";
+    return false;
+  }
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    if (message) *message = "The printer could not be started.";
+    return false;
+  }
+  const QRect r = painter.viewport();
+  draw_view_page(*page, painter, r.width(), r.height());
+  painter.end();
+  return true;
+}

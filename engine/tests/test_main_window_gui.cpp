@@ -1,0 +1,334 @@
+// The engine's and the designer's main window, offscreen, on the demo
+// product's configuration (written by the demo generator) and on a larger
+// configuration made from it: the tree of the lists, the standard spectra
+// page with its curves, opening object windows from the tree, keys and menu
+// entries, the close question through the user-interaction service, and a
+// page printed to PDF whose rasterised page matches the screen drawing.
+// Every window leaves its screenshot in the build folder's screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QToolBar>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTest>
+#include <QTreeView>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/gui/object_window.h"
+#include "core/program_settings.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/tests/test_folder.h"
+#include "core/user_interaction.h"
+#include "engine/gui/main_window.h"
+#include "engine/gui/view_output.h"
+#include "engine/pallax_unit.h"
+#include "engine/vexor_98_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/gui/field_windows.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_main_window_gui",
+    [] {
+      QApplication::setStyle(QStringLiteral("Fusion"));
+      install_object_windows();
+      install_spectra_windows();
+    },
+    [] { set_object_window_factory(nullptr); }));
+
+headless_interaction& install_headless() {
+  auto p = std::make_unique<headless_interaction>();
+  p->set_log_to_board(false);
+  headless_interaction& ref = *p;
+  set_user_interaction_service(std::move(p));
+  return ref;
+}
+
+void screenshot(QWidget* w, const std::string& name) {
+  fs::create_directories(SCREENSHOT_DIR);
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+// The demo installation, written once per test program.
+std::string demo_configuration() {
+  static std::string path;
+  if (!path.empty()) return path;
+#ifdef DEMO_PRODUCT_PATH
+  const fs::path root = fs::temp_directory_path() / "main_window_demo";
+  QProcess p;
+  p.start(QStringLiteral(DEMO_PRODUCT_PATH), {QString::fromStdString(root.string()), "--points", "60"});
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.path().filename() == "quor.oqd") path = e.path().string();
+#endif
+  return path;
+}
+
+// Pixels of a clear colour (red, green or blue well above the others): the
+// curves of the spectra page; frames and texts are black or grey.
+int coloured_pixels(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+      if (hi - lo > 80) ++n;
+    }
+  return n;
+}
+
+struct loaded_designer {
+  std::unique_ptr<TPallax_designer> m;
+  std::unique_ptr<Tv_vexor_98_main> w;
+  bool ok = false;
+};
+
+loaded_designer open_demo() {
+  loaded_designer d;
+  const std::string file = demo_configuration();
+  if (file.empty()) return d;
+  d.m = std::make_unique<TPallax_designer>();
+  d.ok = d.m->load_configuration_file(file);
+  d.w = std::make_unique<Tv_vexor_98_main>(*d.m);
+  d.w->resize(1100, 760);
+  d.w->show();
+  QApplication::processEvents();
+  return d;
+}
+
+QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
+  const auto found = w.tree->model().findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.front();
+}
+
+QAction* menu_action(QWidget* w, const QString& text) {
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(main_window, opens_on_the_demo_configuration_with_the_tree_and_the_spectra_page) {
+  install_headless();
+  loaded_designer d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
+  Tv_vexor_98_main& w = *d.w;
+
+  // The page drawn by the window: the standard spectra page with R and T.
+  ASSERT_GE(d.m->views->page_count(), 1);
+  EXPECT_EQ(d.m->views->current_page()->object_name, "Spectrum view");
+  const QImage screen = w.Image1->grab().toImage();
+  EXPECT_GT(coloured_pixels(screen), 500) << "no curves on the spectra page";
+  screenshot(&w, "engine_main_window_demo");
+
+  // The tree: the lists in their order, the materials below their list.
+  QStandardItem* root = w.tree->model().item(0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->text(), "Objects");
+  ASSERT_GE(root->rowCount(), 12);
+  EXPECT_EQ(root->child(0)->text(), "Materials");
+  EXPECT_EQ(root->child(1)->text(), "Layer stacks");
+  EXPECT_EQ(root->child(2)->text(), "Spectra");
+  EXPECT_TRUE(root->child(0)->font().bold());
+  EXPECT_FALSE(root->child(3)->font().bold());
+  EXPECT_NE(tree_item(w, "conducting oxide"), nullptr);
+  EXPECT_NE(tree_item(w, "R"), nullptr);
+  QTest::keyClick(&w, Qt::Key_O);
+  EXPECT_TRUE(w.tree_shown());
+  screenshot(&w, "engine_main_window_demo_tree");
+  QTest::keyClick(&w, Qt::Key_O);
+  EXPECT_FALSE(w.tree_shown());
+}
+
+TEST(main_window, picking_in_the_tree_embeds_the_object_window_and_releases_the_one_before) {
+  install_headless();
+  loaded_designer d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok);
+  Tv_vexor_98_main& w = *d.w;
+  w.show_object_tree();
+
+  TSpectrum_simulation* r = d.m->the_spectra->spectrum(0);
+  QStandardItem* r_item = tree_item(w, "R");
+  ASSERT_NE(r_item, nullptr);
+  w.object_treeview->setCurrentIndex(r_item->index());
+  QApplication::processEvents();
+  ASSERT_NE(r->window(), nullptr);
+  EXPECT_EQ(w.last_object(), r);
+  ASSERT_NE(w.embedded_window(), nullptr);
+  EXPECT_TRUE(w.embedded_window()->isVisible());
+  EXPECT_EQ(w.embedded_window()->parentWidget()->window(), &w);
+  EXPECT_EQ(w.Panel4->text(), "R");
+  screenshot(&w, "engine_main_window_tree_spectrum");
+
+  // A material next: the spectrum's window is closed (its object frees it).
+  QStandardItem* material = tree_item(w, "top coat");
+  ASSERT_NE(material, nullptr);
+  w.object_treeview->setCurrentIndex(material->index());
+  QApplication::processEvents();
+  EXPECT_EQ(r->window(), nullptr);
+  EXPECT_NE(w.last_object(), r);
+
+  // The root "Objects" has no object: nothing changes.
+  vexor_object* before = w.last_object();
+  w.object_treeview->setCurrentIndex(w.tree->model().item(0)->index());
+  QApplication::processEvents();
+  EXPECT_EQ(w.last_object(), before);
+
+  // Back to the main view: the embedded window goes.
+  w.show_object_tree();
+  EXPECT_EQ(w.last_object(), nullptr);
+  EXPECT_FALSE(w.tree_shown());
+}
+
+TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration) {
+  install_headless();
+  loaded_designer d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok);
+  Tv_vexor_98_main& w = *d.w;
+  TPallax_designer& m = *d.m;
+
+  // A larger configuration: a second stack, four spectra, a page of the
+  // optical constants.
+  m.stacks->new_layer_stack();
+  for (int i = 0; i < 2; ++i) m.the_spectra->new_item(type_name_rtatr);
+  QAction* constants = menu_action(&w, "Create view of optical constants");
+  ASSERT_NE(constants, nullptr);
+  constants->trigger();
+  ASSERT_EQ(m.views->page_count(), 2);
+  EXPECT_EQ(m.views->grid_row, 1);  // the new page goes in front
+  w.update_object_tree();
+  EXPECT_NE(tree_item(w, "Optical constant view"), nullptr);
+  screenshot(&w, "engine_main_window_optical_constants");
+
+  // Right pages forward and wraps, Left backward; Ctrl or Alt alone do nothing.
+  m.set_active_view_object(nullptr);
+  QTest::keyClick(&w, Qt::Key_Right);
+  EXPECT_EQ(m.views->grid_row, 2);
+  QTest::keyClick(&w, Qt::Key_Right);
+  EXPECT_EQ(m.views->grid_row, 1);
+  QTest::keyClick(&w, Qt::Key_Left);
+  EXPECT_EQ(m.views->grid_row, 2);
+  QTest::keyClick(&w, Qt::Key_Right, Qt::ControlModifier);
+  QTest::keyClick(&w, Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(m.views->grid_row, 2);
+  QTest::keyClick(&w, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(m.views->grid_row, 1);
+
+  // B hides and shows the toolbar, M the menu bar.
+  QTest::keyClick(&w, Qt::Key_B);
+  EXPECT_FALSE(w.Panel2->isVisible());
+  QTest::keyClick(&w, Qt::Key_B);
+  EXPECT_TRUE(w.Panel2->isVisible());
+  QTest::keyClick(&w, Qt::Key_M);
+  EXPECT_FALSE(w.menuBar()->isVisible());
+  QTest::keyClick(&w, Qt::Key_M);
+  EXPECT_TRUE(w.menuBar()->isVisible());
+
+  // Entries whose command is not built are greyed out and say so.
+  QAction* km = menu_action(&w, "KM fit");
+  ASSERT_NE(km, nullptr);
+  EXPECT_FALSE(km->isEnabled());
+  EXPECT_NE(km->toolTip().indexOf("not built"), -1);
+
+  // The sample description through the options menu.
+  auto& person = install_headless();
+  person.queue_answer("sample 17");
+  QAction* sample = menu_action(&w, "Sample description");
+  ASSERT_NE(sample, nullptr);
+  sample->trigger();
+  EXPECT_EQ(m.engine_settings::sample_description, "sample 17");
+  EXPECT_EQ(w.sample_label->text(), "sample 17");
+}
+
+TEST(main_window, closing_asks_through_the_user_interaction_service) {
+  auto& person = install_headless();
+  program_wide_settings().do_not_ask_if_exit = false;
+  TVEXOR_98_main m;
+  Tv_vexor_98_main w(m);
+  w.show();
+  QApplication::processEvents();
+  person.queue_answer("no");
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  ASSERT_EQ(person.log().size(), 1u);
+  EXPECT_EQ(person.log()[0].text, "Are you sure to close the program? (All changes will be lost!)");
+  person.queue_answer("yes");
+  EXPECT_TRUE(w.close());
+}
+
+TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {
+  install_headless();
+  loaded_designer d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok);
+  TPallax_designer& m = *d.m;
+  const fs::path dir = make_test_folder("main_window_pdf");
+
+  // Page sizes of the PDF pages (units of 1/2500 inch).
+  EXPECT_EQ(pdf_page_units(1.0), QSize(20669, 20669));
+  EXPECT_EQ(pdf_page_units(297.0 / 210.0), QSize(29232, 20669));
+  EXPECT_EQ(pdf_page_units(0.5), QSize(20669, 41338));
+  EXPECT_FALSE(output_view_to_pdf(m, 0, (dir / "none.pdf").string(), 1.4));
+  EXPECT_FALSE(output_view_to_pdf(m, 2, (dir / "none.pdf").string(), 1.4));
+
+  const std::string pdf = (dir / "page.pdf").string();
+  ASSERT_TRUE(output_view_to_pdf(m, 1, pdf, 297.0 / 210.0));
+  const std::string out = (dir / "page").string();
+  // 72 dots per inch: 842 x 595 pixels for the A4 landscape page.
+  ASSERT_EQ(std::system(("pdftoppm -r 72 -png -singlefile '" + pdf + "' '" + out + "'").c_str()), 0);
+  QImage printed(QString::fromStdString(out + ".png"));
+  ASSERT_FALSE(printed.isNull());
+  EXPECT_NEAR(printed.width(), 842, 1);
+  EXPECT_NEAR(printed.height(), 595, 1);
+  const QImage screen = render_view_image(*m.views->current_page(), printed.size());
+
+  // The same drawing: curves on both, and block averages agree.
+  const int curves_printed = coloured_pixels(printed), curves_screen = coloured_pixels(screen);
+  EXPECT_GT(curves_screen, 500);
+  EXPECT_NEAR(curves_printed, curves_screen, 0.35 * curves_screen);
+  const QImage a = printed.convertToFormat(QImage::Format_RGB32)
+                       .scaled(84, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage b = screen.convertToFormat(QImage::Format_RGB32)
+                       .scaled(84, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double difference = 0.0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) difference += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+  difference /= a.width() * a.height();
+  EXPECT_LT(difference, 6.0);
+  printed.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/engine_page_printed_to_pdf.png"));
+
+  // All pages in one PDF; pictures by their extension.
+  ASSERT_TRUE(output_all_views_to_pdf(m, (dir / "all.pdf").string()));
+  EXPECT_TRUE(fs::file_size(dir / "all.pdf") > 0);
+  std::string message;
+  EXPECT_TRUE(save_view_to_picture(m, (dir / "page.JPG").string(), QSize(400, 283), &message)) << message;
+  EXPECT_EQ(QImage(QString::fromStdString((dir / "page.JPG").string())).size(), QSize(400, 283));
+  EXPECT_FALSE(save_view_to_picture(m, (dir / "page.bmp").string(), QSize(400, 283), &message));
+  EXPECT_EQ(message, "No file generated - please select jpg or png file format!");
+  EXPECT_FALSE(fs::exists(dir / "page.bmp"));
+  EXPECT_FALSE(view_svg(m, QSize(400, 283)).isEmpty());
+  fs::remove_all(dir);
+}
