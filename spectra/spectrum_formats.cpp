@@ -389,6 +389,15 @@ std::optional<std::vector<int>> run_export_dialog(const export_dialog_request& r
 
 void set_export_dialog_handler(export_dialog_handler handler) { dialog_handler_slot() = std::move(handler); }
 
+std::optional<std::vector<std::string>> run_export_dialog_texts(const export_dialog_request& request) {
+  if (const auto& handler = dialog_handler_slot()) {
+    std::optional<std::vector<std::string>> answer = handler(request);
+    if (!answer || answer->size() != request.values.size()) return std::nullopt;
+    return answer;
+  }
+  return request.values;
+}
+
 bool ask_standard_export_format(text_export_format& format, import_messages& messages) {
   export_dialog_request request;
   request.caption = "Standard data format parameters";

@@ -217,6 +217,9 @@ struct export_dialog_request {
 using export_dialog_handler =
     std::function<std::optional<std::vector<std::string>>(const export_dialog_request&)>;
 void set_export_dialog_handler(export_dialog_handler handler);
+// The texts of an export dialog: the handler's answer (nothing after Cancel),
+// or the request's values as they are when no handler is installed.
+std::optional<std::vector<std::string>> run_export_dialog_texts(const export_dialog_request& request);
 
 // Runs the dialog for the standard format (two entries) or the x-y / csv
 // formats (four entries); stores the parsed integers into `format` and

@@ -27,6 +27,7 @@
 #include "spectra/generic_complex_field_unit.h"
 #include "spectra/generic_xy_field_unit.h"
 #include "spectra/generic_y_field_unit.h"
+#include "spectra/complex_field_exports.h"
 #include "spectra/gui/spectra_dialogs.h"
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/spectrum_exchange.h"
@@ -353,7 +354,7 @@ class complex_field_window : public Tv_generic_field {
     Import1->addAction(QStringLiteral("from file"), this, [] { not_available("Importing complex fields"); });
     Export1 = new QMenu(QStringLiteral("Export"), this);
     menuBar()->insertMenu(range_action, Export1);
-    Export1->addAction(QStringLiteral("to file"), this, [] { not_available("Exporting complex fields"); });
+    Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
     Graphics1->addSeparator();
     real_parameters = Graphics1->addAction(QStringLiteral("Real part plot parameters"), this,
                                            [this] { f_.edit_plotparameters(); });
@@ -370,8 +371,10 @@ class complex_field_window : public Tv_generic_field {
     menuBar()->insertMenu(before, Workbook1);
     Workbook1->addAction(QStringLiteral("Import x, real part, imaginary part"), this,
                          [] { not_available("Importing complex fields"); });
-    Workbook1->addAction(QStringLiteral("Export x, real part, imaginary part"), this,
-                         [] { not_available("Exporting complex fields"); });
+    Workbook1->addAction(QStringLiteral("Export x, real part, imaginary part"), this, [this] {
+      if (workbook_service* book = report_window()) export_workbook(f_, *book);
+      else not_available("The workbook window");
+    });
     Workbook1->addSeparator();
     Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
       if (workbook_service* book = report_window()) book->show_as_form();
@@ -391,6 +394,20 @@ class complex_field_window : public Tv_generic_field {
 
   QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
   QAction *real_parameters = nullptr, *imaginary_parameters = nullptr;
+
+  // The save dialog of the complex exports (the non-visual class offers no
+  // x, n, k table and proposes NanoCalc files as *.dat).
+  void export_to_file() {
+    const std::string filter =
+        Field::form_based
+            ? "Standard format (*.std);;Table: x, real part, imaginary part (*.xy);;NanoCalc format (*.txt);;"
+              "DDSCAT format (*.tab);;Table: x, n, k (*.txt)"
+            : "Standard format (*.std);;Table: x, real part, imaginary part (*.xy);;NanoCalc format (*.dat);;"
+              "DDSCAT format (*.tab)";
+    if (auto choice = user_interaction_service().save_file_of_type(windowTitle().toStdString() + ": Export",
+                                                                    filter, "*.xy", 2))
+      export_complex_by_filter_index(f_, choice->path, choice->filter_index);
+  }
 
  private:
   Field& f_;
