@@ -134,6 +134,21 @@ void add_model_commands(script_interpreter& in, model_script_target& t) {
   in.add_item_command("append material to excel file",
                       recalc([&t](L l) { t.append_material_data_to_excel_file(l.lower(2), l.lower(3)); }));
 
+  // ----- objects by name -----
+  // "object command, name, a, b , c" offers "a,b,c" (items trimmed, lower
+  // case) to the object "name"; "simple object command" offers item 3 as
+  // written and ignores further items.
+  in.add_item_command("object command", plain([&t](L l) {
+    const auto commas = std::count(l.command_line().begin(), l.command_line().end(), ',');
+    std::string command;
+    if (commas >= 2) {
+      command = l.lower(3);
+      for (int k = 4; k <= commas + 1; ++k) command += "," + l.lower(k);
+    }
+    t.object_command(l.lower(2), command);
+  }));
+  in.add_item_command("simple object command", plain([&t](L l) { t.object_command(l.as_written(2), l.as_written(3)); }));
+
   // ----- layer stacks and simulated spectra -----
   in.add_item_command("assign layer stack to spectrum simulation object",
                       plain([&t](L l) { t.assign_layer_stack_to_spectrum_simulation(l.lower(2), l.lower(3)); }));

@@ -59,6 +59,11 @@ class model_script_target : public virtual engine_operations {
   virtual void update_database_lists() = 0;
   virtual void append_material_data_to_excel_file(const std::string& material, const std::string& file) = 0;
 
+  // ----- objects by name -----
+  // Offers a command to the object lists in their fixed order; true when an
+  // object of that name took it.
+  virtual bool object_command(const std::string& /*object_name*/, const std::string& /*command*/) { return false; }
+
   // ----- layer stacks and spectra -----
   virtual void assign_layer_stack_to_spectrum_simulation(const std::string& stack, const std::string& spectrum) = 0;
   virtual void assign_selected_database_material_to_layer(int stack_index, int layer_index) = 0;

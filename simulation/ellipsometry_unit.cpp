@@ -225,10 +225,11 @@ void TEllipsometry::amplitude_mode() {
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float x = wavenumber_from_point(i);
     // (wavenumber, angle) in this order; the argument order of the
-    // older description is swapped.
+    // older description is swapped. The amplitude recursion needs eps and
+    // the generalized index q of every entry at this point and angle, and
+    // nothing else of the intensity computation.
     layer_stack->prepare_wavenumber(x, incidence_angle);
-    float R = 0, T = 0;
-    layer_stack->compute_r_t(x, incidence_angle, 0, R, T);
+    layers::compute_generalized_refractive_index_values(comp, x, incidence_angle);
     const layers::an_interface& part = comp.interface_list.front();
     layers::complex r, t;
     layers::coherent_refl_trans(comp, part.layer_index_top, part.layer_index_bottom, true, pol, x, r, t);

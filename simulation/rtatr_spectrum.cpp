@@ -21,7 +21,10 @@
 #include "layers/layer_stack_list_unit.h"
 #include "integral_quantities/color.h"
 #include "integral_quantities/spectrum_color.h"
+#include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
+#include "spectra/spectrum_statistics.h"
+#include "core/workbook_service.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ bool starts_with_lower(const std::string& text, const std::string& prefix) {
 // Smallest value between two positions of a field (interpolated ends and the
 // grid points inside) and its position; largest when `largest`.
 template <class Field>
-float interval_extremum(const Field& f, float a, float b, bool largest, float* position) {
+float extremum_between(const Field& f, float a, float b, bool largest, float* position) {
   const float lo = std::min(a, b), hi = std::max(a, b);
   float best = f.interpol(f.wavenumber_from_x(lo));
   float best_x = lo;
@@ -788,8 +791,8 @@ bool TSpectrum_simulation::evaluate_request(const std::string& arg, float& the_n
     if (!starts_with_lower(arg, r.text)) continue;
     const int k = r.position ? 5 : 4;
     float pos = 0.0f;
-    const float v = r.measured ? interval_extremum(*experiment, num(k), num(k + 1), r.largest, &pos)
-                               : interval_extremum(*this, num(k), num(k + 1), r.largest, &pos);
+    const float v = r.measured ? extremum_between(*experiment, num(k), num(k + 1), r.largest, &pos)
+                               : extremum_between(*this, num(k), num(k + 1), r.largest, &pos);
     the_number = r.position ? pos : v;
     return true;
   }
@@ -1253,6 +1256,103 @@ void TSpectrum_simulation::process_automation_step(double /*time*/, int /*automa
 }
 
 // ---------------------------------------------------------------------------
+// Exchange with the clipboard and the workbook
+// ---------------------------------------------------------------------------
+
+void TSpectrum_simulation::export_simulated_spectrum_dialog() {
+  const auto& table = export_format_table(spectrum_family::form_based);
+  std::string filter;
+  for (const spectrum_format_entry& e : table) {
+    if (!filter.empty()) filter += ";;";
+    filter += std::string(e.filter_text) + " (" + e.pattern + ")";
+  }
+  const std::string suggested = last_export_file.empty() ? "*.std" : last_export_file;
+  const int index = last_export_filter_index > 0 ? last_export_filter_index : 1;
+  auto choice = user_interaction_service().save_file_of_type(object_name + ": Save spectrum", filter, suggested, index);
+  if (!choice) return;
+  export_spectrum_from(*this, choice->path, choice->filter_index, true, spectrum_family::form_based);
+  last_export_file = choice->path;
+  last_export_filter_index = choice->filter_index;
+}
+
+bool TSpectrum_simulation::import_measured_from_clipboard() {
+  if (!apply_ranged_import_result(*experiment, read_clipboard_text(clipboard_service().text()))) {
+    last_import_failed = true;
+    measured_data_validation_ok = false;
+    message_board_message(object_name + ": the clipboard holds no spectrum - the measured data are kept");
+    return false;
+  }
+  last_import_failed = false;
+  experiment->data_changed = true;
+  after_import_action();
+  recalc();
+  update_plot();
+  return true;
+}
+
+bool TSpectrum_simulation::import_measured_from_workbook(bool rows) {
+  workbook_service* book = report_window();
+  if (!book) {
+    message_board_message(object_name + ": no workbook - importing from the workbook is not available");
+    return false;
+  }
+  const spectrum_import_result r = rows ? import_workbook_row(*book) : import_workbook(*book);
+  if (!apply_ranged_import_result(*experiment, r)) {
+    last_import_failed = true;
+    measured_data_validation_ok = false;
+    return false;
+  }
+  last_import_failed = false;
+  experiment->data_changed = true;
+  if (!experiment->skip_range_dialog_after_import) experiment->do_range_dialog(1);
+  after_import_action();
+  recalc();
+  update_plot();
+  return true;
+}
+
+void TSpectrum_simulation::export_xy_to_workbook() {
+  workbook_service* book = report_window();
+  if (!book) return;
+  const std::string sheet = book->active_sheet_name();
+  const int r = book->row() + 1, c = book->col() + 1;  // the cursor cell, 1-based
+  for (std::int32_t i = 0; i < no_points; ++i) {
+    const float x = no_points > 1 ? min + static_cast<float>(i) * (max - min) / static_cast<float>(no_points - 1) : min;
+    book->write_cell_number_and_format(sheet, r + i + 1, c + 1, x, 2);
+    book->write_cell_number_and_format(sheet, r + i + 1, c + 2, yval(i), 4);
+    book->write_cell_number_and_format(sheet, r + i + 1, c + 3, measured_at(wavenumber_from_point(i)), 4);
+  }
+}
+
+void TSpectrum_simulation::export_xy_rows_to_workbook() {
+  if (workbook_service* book = report_window()) export_workbook_row(*book, spectrum_record_of(*this));
+}
+
+void TSpectrum_simulation::export_data_to_workbook() {
+  workbook_service* book = report_window();
+  if (!book) return;
+  generate_workbook_page();
+  export_workbook_with_header(*book, spectrum_record_of(*this), object_name);
+  export_to_worksheet(*book, spectrum_record_of(*experiment), experiment->object_name, object_name, 1, 5);
+}
+
+bool TSpectrum_simulation::power_spectrum_global_peaks(const std::string& command, bool averaged) {
+  auto item = [&](int k) { return trim(item_from_string_comma(command, k)); };
+  float a = 0, b = 0, height = 0, separation = 0;
+  std::int32_t sort = 0, pixels = 0;
+  if (!number_from_string(item(2), a) || !number_from_string(item(3), b) || !number_from_string(item(4), height) ||
+      !number_from_string(item(5), separation) || !integer_from_string(item(6), sort))
+    return false;
+  if (averaged) {
+    if (!integer_from_string(item(7), pixels)) return false;
+    get_global_peaks_averaged(*power_spectrum, a, b, height, separation, sort, pixels);
+  } else {
+    get_global_peaks(*power_spectrum, a, b, height, separation, sort);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Commands
 // ---------------------------------------------------------------------------
 
@@ -1355,12 +1455,17 @@ bool TSpectrum_simulation::object_command(const std::string& the_object, const s
   else if (c == "do range dialog") do_range_dialog(0);
   else if (c == "do range dialog after import") experiment->skip_range_dialog_after_import = false;
   else if (starts_with_lower(c, "export measured spectrum to workbook")) experiment->export_data_to_workbook();
+  else if (c == "export simulated spectrum") export_simulated_spectrum_dialog();
+  else if (c == "import from clipboard") with_flag([&] { import_measured_from_clipboard(); });
+  else if (c == "import from workbook") with_flag([&] { import_measured_from_workbook(false); });
   else if (c == "import measured spectrum") with_flag([&] { import_dialog(true); });
   else if (c == "import measured spectrum ignoring reference") with_flag([&] { import_dialog(false); });
   else if (item1 == "measurement series write measured average to workbook") write_values_to_workbook(the_command, 6);
   else if (item1 == "measurement series write measured values to workbook") write_values_to_workbook(the_command, 4);
   else if (item1 == "measurement series write simulated average to workbook") write_values_to_workbook(the_command, 5);
   else if (item1 == "measurement series write simulated values to workbook") write_values_to_workbook(the_command, 3);
+  else if (starts_with_lower(c, "power spectrum get global peaks averaged")) power_spectrum_global_peaks(the_command, true);
+  else if (starts_with_lower(c, "power spectrum get global peaks")) power_spectrum_global_peaks(the_command, false);
   else if (c == "skip range dialog after import") experiment->skip_range_dialog_after_import = true;
   else if (item1 == "write measured values to workbook") write_values_to_workbook(the_command, 2);
   else if (item1 == "write simulated values to workbook") write_values_to_workbook(the_command, 1);

@@ -269,6 +269,30 @@ class TSpectrum_simulation : public Ty_field {
   bool export_original_experiment(const std::string& file_name, int format);
   virtual void get_acquired_spectrum();
   std::string filename_for_automatic_spectrum_export(const std::string& extension);
+  // The export file dialog of the simulated spectrum ("<caption>: Save
+  // spectrum"), the format by the chosen filter.
+  void export_simulated_spectrum_dialog();
+  // The measured spectrum reads the clipboard text ("VEXOR data") with its
+  // grid and unit, then after_import_action and a recalculation; text that
+  // is no spectrum keeps the measured data and marks the import as failed.
+  bool import_measured_from_clipboard();
+  // The measured spectrum from the workbook: x at the cursor cell and y in
+  // the column right of it (rows: x rightward, y in the row below); the
+  // range dialog for the unit unless skipped, then after_import_action.
+  bool import_measured_from_workbook(bool rows);
+  // From the workbook's cursor (row r, column c): position, simulated and
+  // measured value of point i into (r + i + 1, c + 1 .. c + 3).
+  void export_xy_to_workbook();
+  // The simulated spectrum as x and y rows from the cursor rightward.
+  void export_xy_rows_to_workbook();
+  // The simulated spectrum on a sheet named after the caption (unit text and
+  // caption above x and values), the measured spectrum beside it from
+  // column 5.
+  void export_data_to_workbook() override;
+  // "power spectrum get global peaks[ averaged], min, max, height,
+  // separation, sort[, pixels]": the global peak search on the power
+  // spectrum; false when an item does not parse.
+  bool power_spectrum_global_peaks(const std::string& command, bool averaged);
   void show_the_target_spectrum() { show_target_spectrum = true; }
   void hide_the_target_spectrum() { show_target_spectrum = false; }
   void set_emissivity(int position, float value) { my_u_value.set_emissivity(position, value); }

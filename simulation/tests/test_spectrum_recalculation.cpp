@@ -273,3 +273,67 @@ TEST_F(SpectrumRecalculation, AtrSpectrumGivesThePointByPointValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Amplitude mode: Re and Im of r_s (type 10) and r_p (type 11) of a fully
+// coherent stack, light from the first item. The closed form is the Airy sum
+// of one film, r = (r01 + r12 e^{2i beta}) / (1 + r01 r12 e^{2i beta}), with
+// beta = 2 pi nu q1 d and the Fresnel amplitudes of the admittances q (s) and
+// eps / q (p) (ratios of tangential fields); eps in the engine's sign convention (Im eps < 0 absorbs).
+cplx airy_amplitude(cplx eps0, cplx eps1, cplx eps2, double d_cm, double nu, double theta_deg, int pol) {
+  const double s = std::sqrt(eps0.real()) * std::sin(theta_deg * std::numbers::pi / 180.0);
+  auto q = [&](cplx eps) {
+    cplx r = std::sqrt(eps - s * s);
+    if (r.imag() > 0) r = -r;
+    return r;
+  };
+  auto admittance = [&](cplx eps) { return pol == 0 ? q(eps) : eps / q(eps); };
+  auto fresnel = [&](cplx a, cplx b) { return (admittance(a) - admittance(b)) / (admittance(a) + admittance(b)); };
+  const cplx r01 = fresnel(eps0, eps1), r12 = fresnel(eps1, eps2);
+  const cplx e = std::exp(cplx(0.0, -4.0 * std::numbers::pi * nu * d_cm) * q(eps1));
+  return (r01 + r12 * e) / (1.0 + r01 * r12 * e);
+}
+
+TEST_F(SpectrumRecalculation, AmplitudeModeGivesTheComplexReflectionCoefficient) {
+  constant_material absorbing{"Absorbing film", {4.0, 0.8}};
+  f.add<halfspace>(f.air, 0.0f);
+  f.add<thin_film>(absorbing, 120e-7f);
+  f.add<halfspace>(f.glass, 0.0f);
+  // Another spectrum of the stack at another angle first: the amplitude mode
+  // must not live on what it left in the stack.
+  s.layer_stack = &f.stack;
+  s.incidence_angle = 10.0f;
+  s.set_range(400.0f, 800.0f, 5, spec_unit_type::nanometer);
+  TEllipsometry e{"E"};
+  e.layer_stack = &f.stack;
+  e.incidence_angle = 55.0f;
+  e.set_range(400.0f, 800.0f, 5, spec_unit_type::nanometer);
+  for (const int type : {10, 11}) {
+    SCOPED_TRACE(type);
+    e.spectrum_type = static_cast<std::uint8_t>(type);
+    s.recalc();
+    e.recalc();
+    for (std::int32_t i = 0; i < e.no_points; ++i) {
+      const double nu = e.wavenumber_from_point(i);
+      const cplx r = airy_amplitude({1.0, 0.0}, {4.0, -0.8}, {1.52 * 1.52, 0.0}, 120e-7, nu, 55.0, type - 10);
+      EXPECT_NEAR(e.y_data[static_cast<std::size_t>(i)], r.real(), 2e-5) << i;
+      EXPECT_NEAR(std::fabs(e.delta_sim[static_cast<std::size_t>(i)]), std::fabs(r.imag()), 2e-5) << i;
+      EXPECT_NEAR(std::hypot(e.y_data[static_cast<std::size_t>(i)], e.delta_sim[static_cast<std::size_t>(i)]),
+                  std::abs(r), 2e-5)
+          << i;
+    }
+  }
+  // An incoherent layer refuses the mode and computes nothing.
+  Tlayer_controller thick;
+  add_layer<halfspace>(thick, f.air, 0.0f);
+  add_layer<thick_layer>(thick, f.glass, 0.4f);
+  add_layer<halfspace>(thick, f.air, 0.0f);
+  e.layer_stack = &thick;
+  std::fill(e.y_data.begin(), e.y_data.end(), 7.0f);
+  show_error_message_popups = false;
+  e.recalc();
+  for (float v : e.y_data) EXPECT_EQ(v, 7.0f);
+}
+
+}  // namespace
