@@ -183,6 +183,10 @@ class engine_fit_sources : public fit_source_lists {
     auto* layer = dynamic_cast<generic_layer*>(f);
     return layer ? layer->color_in_list() : colour_white;
   }
+  std::string layer_name(fit_object* f) override {
+    auto* layer = dynamic_cast<generic_layer*>(f);
+    return (l_->stacks && layer) ? l_->stacks->layer_name(layer) : std::string();
+  }
   int stack_count() override { return l_->stacks ? l_->stacks->item_count() : 0; }
   vexor_object* stack(int i) override { return l_->stacks ? l_->stacks->stack(i) : nullptr; }
   int stack_position(const vexor_object* s) override { return l_->stacks ? l_->stacks->index_of(s) : -1; }
@@ -1298,6 +1302,46 @@ void TVEXOR_98_main::fl_backup_values() {
 void TVEXOR_98_main::fl_restore_values() {
   for (object_list* list : std::initializer_list<object_list*>{the_df_list.get(), stacks.get(), the_spectra.get(), masters.get()})
     if (list) list->fl_restore_values();
+}
+
+int TVEXOR_98_main::no_fluctuating_quantities() {
+  return (stacks ? stacks->no_fluctuating_quantities() : 0) + (masters ? masters->no_fluctuating_quantities() : 0);
+}
+
+void TVEXOR_98_main::fl_random_values() {
+  if (stacks) stacks->fl_random_values();
+  if (masters) masters->fl_random_values();
+}
+
+namespace {
+// which: 1 high, 0 remembered, -1 low value of fluctuating quantity i.
+void set_fluctuating_quantity(Tlayer_stack_list* stacks, Tmaster_parameters* masters, int i, int which) {
+  const int n = stacks ? stacks->no_fluctuating_quantities() : 0;
+  if (i >= 1 && i <= n) {
+    if (which > 0) stacks->fl_hi_value(i);
+    else if (which < 0) stacks->fl_lo_value(i);
+    else stacks->fl_original_value(i);
+  } else if (i > n && masters) {
+    if (which > 0) masters->fl_hi_value(i - n);
+    else if (which < 0) masters->fl_lo_value(i - n);
+    else masters->fl_original_value(i - n);
+  }
+}
+}  // namespace
+
+void TVEXOR_98_main::fl_hi_value(int i) { set_fluctuating_quantity(stacks.get(), masters.get(), i, 1); }
+void TVEXOR_98_main::fl_original_value(int i) { set_fluctuating_quantity(stacks.get(), masters.get(), i, 0); }
+void TVEXOR_98_main::fl_lo_value(int i) { set_fluctuating_quantity(stacks.get(), masters.get(), i, -1); }
+
+vexor_object* TVEXOR_98_main::spectrum_by_name(const std::string& name) {
+  return the_spectra ? the_spectra->object_by_name(name) : nullptr;
+}
+
+void TVEXOR_98_main::special_computation_progress(const std::string& text) {
+  if (views) views->set_label("status", text);
+  show_fit_label(text);
+  update_plot();
+  Delay(1);  // pending window input is handled
 }
 
 // ---------------------------------------------------------------------------

@@ -353,7 +353,17 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   Tfit_parameter_list* variation_fit_parameter_list() override { return the_fit_parameters.get(); }
   void fl_backup_values() override;
   void fl_restore_values() override;
-  void update_data_without_integral_quantities_and_special_computations();
+  void update_data_without_integral_quantities_and_special_computations() override;
+  // The colour box and the function fluctuations: the fluctuating quantities
+  // (the stacks' layers first, then the master parameters, from 1), spectra
+  // by name and the progress display.
+  int no_fluctuating_quantities() override;
+  void fl_random_values() override;
+  void fl_hi_value(int i) override;
+  void fl_original_value(int i) override;
+  void fl_lo_value(int i) override;
+  vexor_object* spectrum_by_name(const std::string& name) override;
+  void special_computation_progress(const std::string& text) override;
   void update_plot() override;
   void update_fit_para_list() override;
   float fit_deviation() override;

@@ -78,6 +78,8 @@ class fit_source_lists {
   virtual fit_object* layer(int position) = 0;
   virtual int layer_position(const fit_object* layer) = 0;
   virtual std::uint32_t layer_colour(fit_object* layer) = 0;
+  // The name the layer list gives a layer (the selection dialog's line).
+  virtual std::string layer_name(fit_object* /*layer*/) { return {}; }
 
   // Layer stacks.
   virtual int stack_count() = 0;

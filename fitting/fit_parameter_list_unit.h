@@ -126,6 +126,43 @@ class Tfit_parameter_list : public Tgeneric_list, public fit_parameter_list_serv
   void honey_mode_mobility_of_selected_row();
   void show_original_parameter_name();
 
+  // ----- parameter selection (parameter_selection.cpp) -----
+  std::string active_material;
+  std::string active_material_oscillator_name;
+  std::int32_t active_material_oscillator_index = 0;
+  // The lines of the fit parameter selector, in its order; parameter lines
+  // name the binding they create.
+  struct selector_line {
+    std::string text;
+    bool is_parameter = false;
+    std::int32_t kind = -1, object_index = -1, sub_index = -1, parameter = 0;
+  };
+  std::vector<selector_line> fp_selector_lines();
+  // After the selector closed with OK: every selected parameter line makes a
+  // new fit parameter, or, with an item given (binding mode), binds that
+  // item (the last selected line wins; none selected keeps its binding).
+  void apply_fp_selector_selection(const std::vector<selector_line>& lines, const std::vector<int>& selected,
+                                   fit_parameter* binding_item = nullptr);
+  void set_level_1_parameters();
+  void get_level_1_parameters();
+  void get_level_1_parameters_of_material_by_index(int material_position);
+  // "term position,-1,parameter number" of a material's level 1.
+  void generate_material_fitparameter(const std::string& text, int material_position);
+  // Input box "Active material".
+  void set_active_material_dialog();
+  void active_material_select_all_parameters();
+  void active_material_select_oscillators();
+  void active_material_select_oscillator_strengths();
+  void active_material_select_oscillator_damping_constants();
+  void active_material_set_default_names();
+  void active_material_sort();
+  void active_material_remove_weak_oscillators(float threshold);
+  // Name of the active material's oscillator at a spectral position
+  // (remembered with its index); empty without one.
+  std::string oscillator_name(float position, spec_unit_type unit);
+  // Script commands to "fit parameter list"; true for that object name.
+  bool object_command(const std::string& object_name, const std::string& command) override;
+
   // ----- persistence -----
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;

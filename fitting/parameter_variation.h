@@ -50,6 +50,32 @@ class special_computation_engine {
   virtual void update_data_without_special_computations() = 0;
   // Passes a text to the engine's lists ("parameter variation finished").
   virtual void broadcast(const std::string& text) = 0;
+
+  // ----- what the colour box and the function fluctuations use -----
+  // Fluctuating quantities, numbered from 1: every layer with a non-zero
+  // fluctuation range (stack by stack), then every such master parameter.
+  virtual int no_fluctuating_quantities() { return 0; }
+  // New drawn values for all of them (from the remembered values).
+  virtual void fl_random_values() {}
+  // Quantity i to its high, remembered or low value.
+  virtual void fl_hi_value(int /*i*/) {}
+  virtual void fl_original_value(int /*i*/) {}
+  virtual void fl_lo_value(int /*i*/) {}
+  // The recalculation pipeline without integral quantities and special
+  // computations.
+  virtual void update_data_without_integral_quantities_and_special_computations() {
+    update_data_without_special_computations();
+  }
+  // A request such as "Spectrum(a* D65 2°)"; false when nobody answers it.
+  virtual bool function_evaluation(const std::string& /*request*/, float& value) {
+    value = 0.0f;
+    return false;
+  }
+  // The spectrum of that name in the spectra list, or none.
+  virtual vexor_object* spectrum_by_name(const std::string& /*name*/) { return nullptr; }
+  // Progress of a long run: the "status" view labels, the fit label and the
+  // picture show the text, and pending window input is handled.
+  virtual void special_computation_progress(const std::string& /*text*/) {}
 };
 
 // The engine behind a special computation's main window; none when the

@@ -62,8 +62,6 @@ void generic_special_computation::note_not_available() {
   told_not_available_ = true;
   message_board_message(name + ": the " + type_spec + " computation is not available in this engine.");
 }
-void color_box::re_compute() { note_not_available(); }
-void polynomial_fit::re_compute() { note_not_available(); }
 void generic_special_computation::export_to_workbook() { show_text("Nothing to export in this generic object!"); }
 void generic_special_computation::export_to_file() { show_text("Nothing to export in this generic object!"); }
 
@@ -365,6 +363,7 @@ polynomial_fit::polynomial_fit()
   automatic_update = true;
   the_polynome->owner = this;
   the_points->owner = this;
+  the_points->set_data({}, {});  // no points until they are added
 }
 
 polynomial_fit::~polynomial_fit() = default;

@@ -34,6 +34,19 @@ inline constexpr long double gate_color_box_systematic = 4.75L;  // from this ge
 inline constexpr long double gate_parameter_variation_range_mode = 3.94L;
 inline constexpr long double gate_parameter_variation_offsets = 3.98L;
 
+// Bounds of a run that a stored or typed setting cannot exceed: 3^n is a
+// signed 32-bit count, so a systematic variation takes at most 19
+// fluctuating quantities; the random draws are kept in memory, and the
+// polynomial's degree sizes a matrix.
+inline constexpr int color_box_max_systematic_quantities = 19;
+inline constexpr std::int32_t color_box_max_draws = 10'000'000;
+inline constexpr std::int32_t polynomial_fit_max_degree = 50;
+
+// Least-squares polynomial of a degree through the points; element k
+// multiplies x^k. With fewer points than coefficients, the solution of
+// smallest norm.
+std::vector<double> least_squares_polynomial(const std::vector<double>& x, const std::vector<double>& y, int degree);
+
 class generic_special_computation : public nv_generic_vexor_object {
  public:
   generic_special_computation();
@@ -54,7 +67,7 @@ class generic_special_computation : public nv_generic_vexor_object {
   virtual void export_to_file();
   // Column 1 renames the object (cut to 30 characters); other columns false.
   virtual bool accept_value(int column, const std::string& text);
-  virtual void draw_it() {}
+  virtual void draw_it() {}  // on the current drawing surface (core/drawing_surface.h)
   void create_treeview_item(object_tree_node*& parent) override;
   // Request value of the computation; false and 0 here.
   virtual bool evaluate_request(const std::string& request, float& value);
@@ -105,10 +118,19 @@ class color_box : public generic_special_computation {
   //   | from 4.75: systematic_variation 1 byte
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
-  // The computation itself comes with the fluctuation module; nothing here.
-  // Not computed in this version: says so on the message board (once per
-  // object) and leaves the results as they are.
+  // Systematic: all 3^n combinations of high, remembered and low values of
+  // the n fluctuating quantities (quantity 1 the most significant base-3
+  // digit; variant 0 all high). Stochastic: N random draws. Per variant the
+  // CIELAB colour of the_spectrum (D65, 2 degrees) goes into a_star/b_star;
+  // delta_e is the mean distance sqrt(dL*^2 + da*^2 + db*^2) from the colour
+  // before the run. The quantities and the model return to their former
+  // state at the end.
   void re_compute() override;
+  // Colour background, target box, then the a*-b* diagram on the current
+  // drawing surface.
+  void draw_it() override;
+  void export_to_workbook() override;
+  void export_to_file() override;
   // "delta_e", "a* average", "b* average" (compared in lower case).
   bool evaluate_request(const std::string& request, float& value) override;
   float astar_average() const;
@@ -128,6 +150,9 @@ class optical_function_fluctuation : public color_box {
   std::string function_x, function_y;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+  // N random draws; x and y are the main window's answers to the two requests.
+  void re_compute() override;
+  void export_to_workbook() override;
 };
 
 class function_fluctuation : public color_box {
@@ -136,6 +161,9 @@ class function_fluctuation : public color_box {
   std::string function_x, function_y;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+  // N random draws; x and y are the two formulas evaluated in the drawn state.
+  void re_compute() override;
+  void export_to_workbook() override;
 };
 
 // One fit parameter stepped over a range. Stored after the function
@@ -225,9 +253,18 @@ class polynomial_fit : public generic_special_computation {
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
-  // Not computed in this version: says so on the message board (once per
-  // object) and leaves the results as they are.
+  // Least squares of degree polynome_degree through the points (more than
+  // one point needed); the curve takes the formula
+  // (c0)*x^0+(c1)*x^1+... and recomputes on its range.
   void re_compute() override;
+  // "clear points", "add point x;y", "automatic range", "automatic scale".
+  bool object_command(const std::string& object_name, const std::string& command) override;
+  // "c0" .. "c10", "parabola extremum x" and "parabola extremum y" (the
+  // vertex of a degree-2 fit), in lower case; refit first while automatic
+  // update is on.
+  bool evaluate_request(const std::string& request, float& value) override;
+  // The points, then the curve.
+  void draw_it() override;
 };
 
 // A new special computation of a type name (exact case); none for an
