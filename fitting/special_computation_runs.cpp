@@ -213,6 +213,29 @@ void color_box::re_compute() {
   if (read_debug_info) message_board_message("color box stoachastic variation finished");
 }
 
+namespace {
+special_computation_editor& editor_slot() {
+  static special_computation_editor editor;
+  return editor;
+}
+}  // namespace
+
+void set_special_computation_editor(special_computation_editor editor) { editor_slot() = std::move(editor); }
+
+void color_box::edit() {
+  if (!special_computation_engine_of(main_window)) {
+    show_text(wrong_main_window);
+    return;
+  }
+  if (!editor_slot()) {
+    show_text(name + ": the dialog is not available in this program.");
+    return;
+  }
+  if (!editor_slot()(*this)) return;
+  generate_average_spectrum_object_if_necessary();
+  if (automatic_update) re_compute();
+}
+
 void color_box::draw_it() {
   drawing_state& ds = drawing();
   drawing_surface* dc = ds.current_dc;

@@ -15,6 +15,7 @@
 // <name> could not be created!" and adds nothing.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,9 @@ class color_box : public generic_special_computation {
   void draw_it() override;
   void export_to_workbook() override;
   void export_to_file() override;
+  // The dialog (when the owner is an engine main window); after OK with
+  // automatic update a new run.
+  void edit() override;
   // "delta_e", "a* average", "b* average" (compared in lower case).
   bool evaluate_request(const std::string& request, float& value) override;
   float astar_average() const;
@@ -266,6 +270,12 @@ class polynomial_fit : public generic_special_computation {
   // The points, then the curve.
   void draw_it() override;
 };
+
+// The dialog of a colour box or function fluctuation, installed by the
+// windows library; true after OK (the fields are then taken over). Without
+// one, edit says the dialog is not available.
+using special_computation_editor = std::function<bool(color_box&)>;
+void set_special_computation_editor(special_computation_editor editor);
 
 // A new special computation of a type name (exact case); none for an
 // unknown name.

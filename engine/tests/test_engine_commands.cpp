@@ -131,8 +131,7 @@ TEST(EngineCommands, CommandsWithoutTheirWorkSaySoOnTheBoard) {
   const command_case cases[] = {
       {material.c_str(), "import from file", true, "\"import from file\" is not available"},
       {material.c_str(), "no such command", false, nullptr},
-      {"box", "update", true, "Color box computation is not available"},
-      {"curve", "update", true, "Polynomial fit computation is not available"},
+      {"curve", "update", true, nullptr},  // a polynomial fit refits on its own commands only
       {"R", "acquire", true, "R: no spectrometer is assigned - acquiring is not available."},
   };
   for (const command_case& c : cases) {
@@ -144,6 +143,9 @@ TEST(EngineCommands, CommandsWithoutTheirWorkSaySoOnTheBoard) {
     else
       EXPECT_TRUE(message_board().lines().empty());
   }
+  // The colour box computes on "update": its twenty draws are there.
+  EXPECT_TRUE(m.object_command("box", "update"));
+  EXPECT_EQ(static_cast<color_box*>(box)->a_star.size(), 20u);
   // The engine has neither a climate nor a tilt angle.
   for (const char* line : {"edit climate", "edit window tilt angle"}) {
     message_board().clear();

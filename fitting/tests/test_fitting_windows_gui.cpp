@@ -1,0 +1,227 @@
+// The slider, the special computation list window, the computations'
+// drawings and the colour box dialog, offscreen, with screenshots.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+
+#include "core/gui/object_window.h"
+#include "core/tests/qt_test_environment.h"
+#include "fitting/gui/slider_window.h"
+#include "fitting/gui/special_computation_windows.h"
+#include "integral_quantities/color.h"
+#include "spectra/generic_xy_field_unit.h"
+#include "spectra/y_field_unit.h"
+#include "test_support.h"
+#define test_engine fit_test_engine
+#include "simplex_test_engine.h"
+#undef test_engine
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
+    new qt_test_environment<QApplication>("test_fitting_windows_gui", [] {
+      install_object_windows();
+      install_fitting_windows();
+    }));
+
+void screenshot(QWidget& w, const std::string& name) {
+  fs::create_directories(SCREENSHOT_DIR);
+  ASSERT_TRUE(w.grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png")));
+}
+
+// Counts the model colours in a widget's image that are neither white nor black.
+int coloured_pixels(QWidget& w) {
+  const QImage img = w.grab().toImage();
+  int n = 0;
+  for (int y = 0; y < img.height(); y += 3)
+    for (int x = 0; x < img.width(); x += 3) {
+      const QColor c = img.pixelColor(x, y);
+      if (c.saturation() > 40) ++n;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST(FittingWindows, SliderMovesTheParameterRecomputesAndRedraws) {
+  ui();
+  fit_test_engine e;
+  master_parameter& t = e.add_master("Thickness", 10.0f);
+  fit_parameter* fp = e.fit_master(0);
+  fp->decimals = 2;
+  fp->create_slider(&e.list);
+  auto* s = dynamic_cast<Tslider*>(fp->the_slider.get());
+  ASSERT_NE(s, nullptr);
+  s->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+  s->delta_editor->setText("5");
+  QTest::mouseClick(s->abs_button, Qt::LeftButton);
+  EXPECT_EQ(s->min_editor->text(), "5.00");
+  EXPECT_EQ(s->max_editor->text(), "15.00");
+  EXPECT_EQ(s->the_bar->value(), 200);
+  const int updates = e.updates;
+  // Moving the bar: the parameter and its source follow, the model is recomputed.
+  s->the_bar->setValue(300);
+  EXPECT_FLOAT_EQ(fp->best_value, 12.5f);
+  EXPECT_FLOAT_EQ(t.the_value, 12.5f);
+  EXPECT_GT(e.updates, updates);
+  EXPECT_EQ(s->value_label->text(), "12.50");
+  // Keys reach the bar as a user's would.
+  s->the_bar->setFocus();
+  QTest::keyClick(s->the_bar, Qt::Key_Right);
+  EXPECT_NEAR(fp->best_value, 12.5f, 0.03f);
+  EXPECT_NE(fp->best_value, 12.5f);
+  QTest::mouseClick(s->Button1, Qt::LeftButton);  // "< >": twice the width around the value
+  EXPECT_NEAR(s->model.t_max - s->model.t_min, 20.0f, 0.02f);
+  screenshot(*s, "fitting_slider_absolute");
+  s->delta_editor->setText("10");
+  QTest::mouseClick(s->percent_button, Qt::LeftButton);
+  EXPECT_FALSE(s->min_editor->isVisible());
+  EXPECT_TRUE(s->value_label->text().endsWith("%"));
+  screenshot(*s, "fitting_slider_percent");
+  s->hide();
+}
+
+TEST(FittingWindows, SpecialComputationListWindow) {
+  ui();
+  nv_special_computations_list list;
+  list.new_item("Color box");
+  list.new_item("Polynomial fit");
+  static_cast<generic_special_computation*>(list.computation(1))->name = "Facade colour";
+  static_cast<generic_special_computation*>(list.computation(2))->name = "Thickness curve";
+  Tv_special_computations_list w(list);
+  w.resize(520, 260);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_EQ(w.Type_selection->itemText(0), "Color box");
+  EXPECT_EQ(w.Type_selection->itemText(7), "Polynomial fit");
+  ASSERT_GE(w.grid->rowCount(), 2);
+  EXPECT_EQ(w.grid->item(0, 1)->text(), "Facade colour");
+  EXPECT_EQ(w.grid->item(1, 2)->text(), "Polynomial fit");
+  // Renaming in the grid reaches the item.
+  w.grid->item(0, 1)->setText("Box A");
+  QApplication::processEvents();
+  EXPECT_EQ(list.computation(1)->name, "Box A");
+  // New with the selected type.
+  w.Type_selection->setCurrentIndex(2);
+  w.new_object();
+  ASSERT_EQ(list.item_count(), 3);
+  EXPECT_EQ(list.computation(3)->type_spec, "Function fluctuation");
+  screenshot(w, "fitting_special_computation_list");
+  w.hide();
+}
+
+TEST(FittingWindows, ColourBoxDrawingWithBackgroundAndTargetBox) {
+  ui();
+  the_color_factors = std::make_unique<color_factors>();
+  color_box box;
+  box.name = "Box";
+  box.number_of_fluctuations = 60;
+  box.a_star.clear();
+  box.b_star.clear();
+  for (int k = 0; k < 60; ++k) {
+    box.a_star.push_back(static_cast<float>(4.0 * std::cos(k * 0.7) + 0.05 * k));
+    box.b_star.push_back(static_cast<float>(-6.0 + 3.0 * std::sin(k * 1.3)));
+  }
+  box.show_color_background = true;
+  box.colorbackground_astar_intervals = 20;
+  box.colorbackground_bstar_intervals = 20;
+  box.show_targetbox = true;
+  box.targetbox_astar_min = -3;
+  box.targetbox_astar_max = 3;
+  box.targetbox_bstar_min = -9;
+  box.targetbox_bstar_max = -3;
+  box.targetbox_r = 250;
+  box.targetbox_g = 250;
+  box.targetbox_b = 200;
+  special_computation_canvas c(box);
+  c.resize(640, 480);
+  c.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+  EXPECT_GT(coloured_pixels(c), 1000);  // the colour background
+  screenshot(c, "fitting_colour_box_graph");
+  the_color_factors.reset();
+}
+
+TEST(FittingWindows, PolynomialFitDrawsPointsAndCurve) {
+  ui();
+  nv_special_computations_list list;
+  auto* p = static_cast<polynomial_fit*>(list.new_item("Polynomial fit"));
+  p->name = "Curve";
+  for (int x = 0; x <= 10; ++x)
+    list.object_command("Curve", "add point " + std::to_string(x) + ";" +
+                                     std::to_string(0.5 * (x - 4) * (x - 4) + 2 + ((x % 3) - 1) * 0.8));
+  list.object_command("Curve", "automatic range");
+  p->re_compute();
+  list.object_command("Curve", "automatic scale");
+  p->the_points->plotpara->line_mode = 12;  // symbols
+  special_computation_canvas c(*p);
+  c.resize(640, 480);
+  c.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+  screenshot(c, "fitting_polynomial_fit_graph");
+  float x = 0;
+  ASSERT_TRUE(p->evaluate_request("parabola extremum x", x));
+  EXPECT_NEAR(x, 4.0f, 0.5f);
+}
+
+TEST(FittingWindows, ColourBoxDialogFillsAndReadsBack) {
+  ui();
+  color_box box;
+  box.name = "Box A";
+  box.number_of_fluctuations = 40;
+  Tcolor_box_dial::spectrum_names() = {"R front", "T"};
+  Tcolor_box_dial d(box);
+  d.copy_original_values_to_dialog();
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  EXPECT_EQ(d.windowTitle(), "Box A");
+  EXPECT_EQ(d.count_edit->text(), "40");
+  EXPECT_EQ(d.amin->text(), "-2.0000");
+  d.systematic_box->click();
+  EXPECT_FALSE(d.count_edit->isEnabled());
+  d.systematic_box->click();
+  EXPECT_TRUE(d.count_edit->isEnabled());
+  d.spectrum_selector->setEditText("R front");
+  d.count_edit->setText("120");
+  d.amax->setText("x1");  // does not convert: keeps 2 with the message
+  d.r_edit->setText("128");
+  screenshot(d, "fitting_colour_box_dialog");
+  ui().clear_log();
+  d.take_values();
+  EXPECT_EQ(box.the_spectrum, "R front");
+  EXPECT_EQ(box.number_of_fluctuations, 120);
+  EXPECT_EQ(box.targetbox_astar_max, 2.0f);
+  EXPECT_EQ(box.targetbox_r, 128);
+  ASSERT_FALSE(ui().log().empty());
+  EXPECT_EQ(ui().log().back().text, "Error! x1 could not be converted to a number! Try again.");
+  d.hide();
+
+  function_fluctuation f;
+  f.function_x = "M1*2";
+  Tcolor_box_dial df(f);
+  df.copy_original_values_to_dialog();
+  df.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&df));
+  EXPECT_EQ(df.windowTitle(), "Function fluctuation");
+  EXPECT_FALSE(df.background_group->isVisible());
+  EXPECT_EQ(df.fx_edit->text(), "M1*2");
+  EXPECT_EQ(df.amin_label->text(), "x range min:");
+  screenshot(df, "fitting_function_fluctuation_dialog");
+  df.hide();
+}
