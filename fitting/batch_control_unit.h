@@ -1,0 +1,164 @@
+#pragma once
+// The batch fit: many samples analysed with one configuration, one after the
+// other, without a person. The batch workbook (a workbook_service, normally
+// the engine's "Batch control" workbook window) holds
+//   "Results"        one column per sample (c >= 2): row 1 "Sample", row 2
+//                    "Name" (an empty name ends the batch), row 3
+//                    "Parameter", row 5 "Spectra", rows 5 + k the files of
+//                    input spectrum k (k = 1..N), row N + 7 "Fit", N + 8
+//                    "Pre-fit set", N + 9 "Fit deviation" (7 decimals),
+//                    N + 11 "Fit parameter sets", N + 11 + s the stop reason
+//                    of set s (s = 1..S), N + 13 + S "Parameters",
+//                    N + 13 + S + j fit parameter j (j = 1..P), N + 15 + S +
+//                    P "Functions" followed by formula rows, then the
+//                    optical functions
+//   "Input options"  row k + 1 for input spectrum k: label, folder, format,
+//                    option, extension, smoothing triples from column 6
+//   "Pre-fit"        row 1 the candidate set names from column 2, row 2 + j
+//                    the value of fit parameter j in each set
+//   "Start values"   optional, laid out like "Results"
+// A 200 ms timer (the batch window's) calls timer_tick; a tick that finds no
+// global fit running writes the results of the finished sample and starts
+// the next one.
+//
+// A sample whose measured spectra cannot all be read is not fitted: the
+// board names the file and the sample, its "Pre-fit set" cell says
+// "Input not readable", its fit deviation stays empty, and the batch goes on
+// with the next sample (fitting it would fit the previous sample's data and
+// file the result under this sample's name).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Tfit_parameter_list;
+class workbook_service;
+
+inline constexpr const char* batch_results_sheet = "Results";
+inline constexpr const char* batch_input_options_sheet = "Input options";
+inline constexpr const char* batch_prefit_sheet = "Pre-fit";
+inline constexpr const char* batch_start_values_sheet = "Start values";
+inline constexpr const char* batch_statistics_sheet = "Statistics";
+inline constexpr const char* batch_active_message = "Batch fit active! Please wait until it is finished.";
+inline constexpr const char* batch_input_not_readable = "Input not readable";
+
+// What the batch needs of the engine main window.
+class batch_engine {
+ public:
+  virtual ~batch_engine() = default;
+  // A global fit runs (from its start until its last fit parameter set ended).
+  virtual bool global_fitting() = 0;
+  // Starts the global fit of the loaded sample.
+  virtual void global_start() = 0;
+  virtual void set_sample_description(const std::string& name) = 0;
+  virtual float fit_deviation() = 0;
+  virtual void update_data() = 0;
+  virtual void update_plot() {}
+  virtual bool function_evaluation(const std::string& request, float& value) = 0;
+  virtual Tfit_parameter_list* batch_fit_parameters() = 0;
+  // Fit parameter sets: names and stop reasons of the last global fit.
+  virtual int fit_parameter_set_count() { return 0; }
+  virtual std::string fit_parameter_set_name(int /*s*/) { return {}; }  // from 1
+  virtual std::string fit_parameter_set_stop_reason(int /*s*/) { return {}; }
+  // Optical functions: names and values (from 1).
+  virtual int optical_function_count() { return 0; }
+  virtual std::string optical_function_name(int /*i*/) { return {}; }
+  virtual float optical_function_value(int /*i*/) { return 0.0f; }
+  // Input spectra: their count N and labels (from 1).
+  virtual int input_spectrum_count() = 0;
+  virtual std::string input_spectrum_label(int k) = 0;
+  // Reads input spectrum k from a file in a format and option; false with
+  // the reason when the file is missing or does not parse (the spectrum then
+  // keeps its data).
+  virtual bool import_input_spectrum(int k, const std::string& file, int format, int option,
+                                     std::string& why) = 0;
+  // Smoothing of input spectrum k after its import.
+  virtual void smooth_input_spectrum(int /*k*/, float /*wn_min*/, float /*wn_max*/, int /*times*/) {}
+  // Customer files of all inputs for one measurement position (format -1
+  // the Quenta NGQ file, -2 the Ostrand ex-situ file).
+  virtual bool import_customer_file(int /*format*/, const std::string& /*file*/, int /*position*/,
+                                    std::string& why) {
+    why = "customer files are not available";
+    return false;
+  }
+  // Folder of the configuration last opened (base of relative paths).
+  virtual std::string configuration_folder() { return {}; }
+  // The script run after loading the spectra of a sample (empty: none).
+  virtual std::string pre_fit_script() { return {}; }
+  virtual void execute_script_by_name(const std::string& /*name*/) {}
+};
+
+class Tbatch_control {
+ public:
+  Tbatch_control(batch_engine* engine, workbook_service* workbook);
+
+  batch_engine* engine = nullptr;
+  workbook_service* wb = nullptr;
+
+  bool timer_enabled = false;  // the 200 ms loop
+  bool batch_operation = false;
+  bool single_column = false;
+  bool single_column_go = false;
+  bool leave_out_samples_with_results = false;
+  std::int32_t this_column = 0;
+  std::int32_t data_column = 0;
+  std::string current_sample;
+  std::string pre_fit_set;
+  std::string last_scan_folder;
+  std::string sample_ID;  // the label of the sample being fitted
+  std::int32_t timer_count = 0;
+  // Samples fitted and skipped in the last run.
+  std::vector<std::string> fitted_samples, skipped_samples;
+
+  // Counts of the layouts.
+  int N() const;
+  int S() const;
+  int P() const;
+  int fit_deviation_row() const { return N() + 9; }
+  int parameter_row(int j) const { return N() + 13 + S() + j; }
+  int functions_row() const { return N() + 15 + S() + P(); }
+
+  // ----- the loop -----
+  void go();
+  void fit_all_missing_samples();
+  void fit_current_sample(int column);
+  void batch_fit();
+  void stop();
+  void timer_tick();
+  void next_sample();
+  void pre_fit();
+  void Loadprefitparameters_from(int column);
+  void load_start_values();
+  // False when an input of the sample could not be read.
+  bool loadspectra_at(int column);
+  bool Loadfitparameters_from(int column);
+  void Enterfitparameters_in(int column);
+
+  // ----- preparation -----
+  // New batch: "Results" with its labels for the configuration, "Input
+  // options" with one row per input spectrum, "Pre-fit" with its header.
+  void new_batch();
+  // One sample column per file of the folder whose extension matches input
+  // spectrum 1's (names without extension), in name order; returns the count.
+  int scan_directory(const std::string& folder);
+
+  // ----- evaluation -----
+  void statistics();
+  // Columns of the smallest and the largest fit deviation among the samples
+  // that have one (0 without such samples).
+  void search_extrema(int& best_column, int& worst_column, float& best, float& worst);
+  std::string find_best_fit();
+  std::string find_worst_fit();
+  // Sample columns from 2 while the name is not empty.
+  int last_sample_column();
+  std::string cell(const std::string& sheet, int row, int col);
+
+ private:
+  bool engine_ok() const { return engine && wb; }
+  void end_batch();
+  // Starts the sample of a column: spectra, pre-fit, fit; false (and the
+  // sample skipped) when its input is not readable.
+  bool start_sample(int column);
+  std::string input_file(int k, int column, bool ellipsometry_delta = false);
+};
