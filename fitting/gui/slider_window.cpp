@@ -14,6 +14,7 @@
 
 #include "core/gui/object_window.h"
 #include "fitting/fit_parameter_list_unit.h"
+#include "fitting/gui/fit_parameter_list_window.h"
 #include "fitting/gui/special_computation_windows.h"
 
 namespace {
@@ -181,6 +182,10 @@ void Tslider::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedActi
 void Tslider::dropEvent(QDropEvent* event) { event->acceptProposedAction(); }
 
 void install_fitting_windows() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* l = dynamic_cast<Tfit_parameter_list*>(&o)) return std::make_unique<Tv_fit_parameter_list>(*l);
+    return nullptr;
+  });
   set_fit_parameter_slider_factory(
       [](fit_parameter& p) -> std::unique_ptr<fit_parameter_slider> { return std::make_unique<Tslider>(p); });
   install_special_computation_windows();

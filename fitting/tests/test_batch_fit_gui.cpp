@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QImage>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include "core/text_routines.h"
 #include "fitting/batch_control_unit.h"
 #include "fitting/gui/batch_report.h"
+#include "fitting/gui/fit_parameter_list_window.h"
 #include "test_support.h"
 #define test_engine fit_test_engine
 #include "simplex_test_engine.h"
@@ -28,7 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QGuiApplication>("test_batch_fit_gui"));
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_batch_fit_gui"));
 
 // A workbook whose numbers also read back as their text, as a worksheet shows them.
 class batch_workbook : public recording_workbook {
@@ -218,6 +222,24 @@ TEST(BatchFit, TwentySamplesRecoveredDamagedFileSkippedAndReported) {
   EXPECT_EQ(best, lo_c);  // the skipped sample (column 22) is neither
   EXPECT_EQ(worst, hi_c);
   EXPECT_NE(b.find_best_fit().find("Column: " + std::to_string(lo_c)), std::string::npos);
+
+  // The batch window: its buttons act on the batch.
+  Tbatch_window window(b);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ui().clear_log();
+  QTest::mouseClick(window.best_button, Qt::LeftButton);
+  ASSERT_FALSE(ui().log().empty());
+  EXPECT_NE(ui().log().back().text.find("Sample with smallest fit deviation: "), std::string::npos);
+  window.current_column = 3;
+  QTest::mouseClick(window.load_fp_button, Qt::LeftButton);
+  EXPECT_NEAR(e.fit.m(0), 1.10f, 0.01f);  // sample 2's A back in the model
+  b.sample_ID = "Fitting s02";
+  window.sync();
+  EXPECT_EQ(window.sample_ID->text(), "Fitting s02");
+  fs::create_directories(SCREENSHOT_DIR);
+  window.grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/fitting_batch_window.png"));
+  window.hide();
 
   // The PDF report: every page rasterises and shows its tables.
   const fs::path pdf = dir / "batch_report.pdf";

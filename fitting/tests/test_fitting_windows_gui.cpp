@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -19,6 +21,7 @@
 
 #include "core/gui/object_window.h"
 #include "core/tests/qt_test_environment.h"
+#include "fitting/gui/fit_parameter_list_window.h"
 #include "fitting/gui/slider_window.h"
 #include "fitting/gui/special_computation_windows.h"
 #include "integral_quantities/color.h"
@@ -224,4 +227,41 @@ TEST(FittingWindows, ColourBoxDialogFillsAndReadsBack) {
   EXPECT_EQ(df.amin_label->text(), "x range min:");
   screenshot(df, "fitting_function_fluctuation_dialog");
   df.hide();
+}
+
+TEST(FittingWindows, FitParameterListNewThroughTheSelector) {
+  ui();
+  fit_test_engine e;
+  e.add_master("Temperature", 300.0f);
+  e.layers.push_back(std::make_unique<test_layer>());
+  Tv_fit_parameter_list w(e.list);
+  w.resize(700, 300);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  bool shot = false;
+  w.before_selector_shown = [&](Tfit_parameter_selector& s) {
+    QTimer::singleShot(0, &s, [&] {
+      for (int i = 0; i < s.the_list->count(); ++i) {
+        const QString t = s.the_list->item(i)->text();
+        if (t.endsWith("Temperature (fluctuation)") || (t.startsWith(">") && t.endsWith("Thickness"))) s.the_list->item(i)->setSelected(true);
+      }
+      s.resize(420, 420);
+      screenshot(s, "fitting_fit_parameter_selector");
+      shot = true;
+      s.accept();
+    });
+  };
+  w.New_button->trigger();
+  EXPECT_TRUE(shot);
+  ASSERT_EQ(e.list.no_fit_parameters(), 2);
+  EXPECT_EQ(e.list.item(0)->mode, fit_source_layer);
+  EXPECT_EQ(e.list.item(1)->mode, fit_source_master);
+  EXPECT_EQ(e.list.item(1)->parameter, 2);
+  EXPECT_EQ(w.grid->rowCount(), 2);
+  // Cancelled: nothing more.
+  w.before_selector_shown = [&](Tfit_parameter_selector& s) { QTimer::singleShot(0, &s, [&] { s.reject(); }); };
+  w.New_button->trigger();
+  EXPECT_EQ(e.list.no_fit_parameters(), 2);
+  screenshot(w, "fitting_fit_parameter_list");
+  w.hide();
 }

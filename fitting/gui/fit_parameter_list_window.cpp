@@ -1,0 +1,158 @@
+#include "fitting/gui/fit_parameter_list_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/user_interaction.h"
+#include "fitting/gui/batch_report.h"
+
+bool process_fp_selector_dialog(Tfit_parameter_list& list, Tfit_parameter_selector& selector, fit_parameter* item) {
+  const std::vector<Tfit_parameter_list::selector_line> lines = list.fp_selector_lines();
+  selector.the_list->clear();
+  selector.the_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const auto& l : lines) {
+    auto* row = new QListWidgetItem(QString::fromStdString(l.text), selector.the_list);
+    if (!l.is_parameter) {
+      QFont f = row->font();
+      f.setBold(!l.text.empty() && l.text[0] != ' ');
+      row->setFont(f);
+    }
+  }
+  if (selector.exec() != QDialog::Accepted) return false;
+  std::vector<int> selected;
+  for (int i = 0; i < selector.the_list->count(); ++i)
+    if (selector.the_list->item(i)->isSelected()) selected.push_back(i);
+  list.apply_fp_selector_selection(lines, selected, item);
+  return true;
+}
+
+Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_generic_list(list, list), fit_list(list) {
+  // Fit parameters are made through the selector: no type to choose.
+  for (QToolBar* bar : findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
+  disconnect(New_button, &QAction::triggered, nullptr, nullptr);
+  connect(New_button, &QAction::triggered, this, [this] { new_fit_parameters(); });
+  Parameters1 = new QMenu(QStringLiteral("Parameters"), this);
+  Setlevel1parameters1 = Parameters1->addAction(QStringLiteral("Set level 1 parameters"));
+  Getlevel1parameters1 = Parameters1->addAction(QStringLiteral("Get level 1 parameters"));
+  Parameters1->addSeparator();
+  Freezeall1 = Parameters1->addAction(QStringLiteral("Freeze all"));
+  Slider1 = Parameters1->addAction(QStringLiteral("Slider"));
+  Activematerial1 = new QMenu(QStringLiteral("Active material"), this);
+  SetActiveMaterial1 = Activematerial1->addAction(QStringLiteral("Set active material"));
+  Selectallparameters1 = Activematerial1->addAction(QStringLiteral("Select all parameters"));
+  Selectoscillators1 = Activematerial1->addAction(QStringLiteral("Select oscillators"));
+  Selectoscillatorstrengths1 = Activematerial1->addAction(QStringLiteral("Select oscillator strengths"));
+  Setdefaultnames1 = Activematerial1->addAction(QStringLiteral("Susceptibilities: Set default names"));
+  Sortsusceptibilities1 = Activematerial1->addAction(QStringLiteral("Sort susceptibilities"));
+  menuBar()->insertMenu(menus_insert_point(), Parameters1);
+  menuBar()->insertMenu(menus_insert_point(), Activematerial1);
+  auto on = [this](QAction* a, auto&& fn) {
+    connect(a, &QAction::triggered, this, [this, fn] {
+      fn();
+      set_grid();
+    });
+  };
+  on(Setlevel1parameters1, [this] { fit_list.set_level_1_parameters(); });
+  on(Getlevel1parameters1, [this] { fit_list.get_level_1_parameters(); });
+  on(Freezeall1, [this] { fit_list.freeze_all(); });
+  on(Slider1, [this] {
+    fit_list.grid_row = grid->currentRow() + 1;
+    fit_list.slider_of_selected_row();
+  });
+  on(SetActiveMaterial1, [this] { fit_list.set_active_material_dialog(); });
+  on(Selectallparameters1, [this] { fit_list.active_material_select_all_parameters(); });
+  on(Selectoscillators1, [this] { fit_list.active_material_select_oscillators(); });
+  on(Selectoscillatorstrengths1, [this] { fit_list.active_material_select_oscillator_strengths(); });
+  on(Setdefaultnames1, [this] { fit_list.active_material_set_default_names(); });
+  on(Sortsusceptibilities1, [this] { fit_list.active_material_sort(); });
+  set_grid();
+}
+
+void Tv_fit_parameter_list::set_grid() {
+  Tv_generic_list::set_grid();
+  // Numbers stay readable: the columns are at least as wide as their texts.
+  for (int c = 0; c < grid->columnCount(); ++c) {
+    const int shown = grid->columnWidth(c);
+    grid->resizeColumnToContents(c);
+    if (grid->columnWidth(c) < shown) grid->setColumnWidth(c, shown);
+  }
+}
+
+void Tv_fit_parameter_list::new_fit_parameters() {
+  Tfit_parameter_selector selector(this);
+  if (before_selector_shown) before_selector_shown(selector);
+  process_fp_selector_dialog(fit_list, selector);
+  set_grid();
+}
+
+// ---------------------------------------------------------------------------
+// batch window
+
+Tbatch_window::Tbatch_window(Tbatch_control& b, QWidget* parent) : QWidget(parent), batch(b) {
+  setWindowTitle(QStringLiteral("Batch control"));
+  auto* top = new QVBoxLayout(this);
+  sample_ID = new QLabel(this);
+  QFont f = sample_ID->font();
+  f.setBold(true);
+  sample_ID->setFont(f);
+  top->addWidget(sample_ID);
+  auto* grid = new QGridLayout;
+  int n = 0;
+  auto button = [&](QPushButton*& into, const char* text, auto&& fn) {
+    into = new QPushButton(QString::fromUtf8(text), this);
+    grid->addWidget(into, n / 4, n % 4);
+    ++n;
+    connect(into, &QPushButton::clicked, this, [this, fn] {
+      fn();
+      sync();
+    });
+  };
+  button(go_button, "Go!", [this] { batch.go(); });
+  button(stop_button, "Stop", [this] { batch.stop(); });
+  button(missing_button, "Fit all missing samples", [this] { batch.fit_all_missing_samples(); });
+  button(enter_button, "VX2 --> WB", [this] { batch.Enterfitparameters_in(current_column); });
+  button(load_fp_button, "FP --> VX2", [this] { batch.Loadfitparameters_from(current_column); });
+  button(load_sp_button, "SP --> VX2", [this] {
+    batch.loadspectra_at(current_column);
+    if (batch.engine) {
+      batch.engine->update_data();
+      batch.engine->update_plot();
+    }
+  });
+  button(statistics_button, "Statistics", [this] { batch.statistics(); });
+  button(best_button, "Find best fit", [this] { batch.find_best_fit(); });
+  button(worst_button, "Find worst fit", [this] { batch.find_worst_fit(); });
+  button(pdf_button, "PDF report", [this] {
+    const std::optional<std::string> file =
+        user_interaction_service().save_file("Batch fit report", "PDF files (*.pdf);;All files (*)", "");
+    if (!file || file->empty()) return;
+    std::string why;
+    if (!write_batch_report_pdf(batch, *file, why))
+      user_interaction_service().show_message("Batch fit", "The report could not be written: " + why,
+                                              message_kind::error);
+  });
+  top->addLayout(grid);
+  thetimer.setInterval(200);
+  connect(&thetimer, &QTimer::timeout, this, [this] {
+    batch.timer_tick();
+    sync();
+  });
+  sync();
+}
+
+void Tbatch_window::sync() {
+  sample_ID->setText(QString::fromStdString(batch.sample_ID));
+  if (batch.timer_enabled && !thetimer.isActive()) thetimer.start();
+  if (!batch.timer_enabled && thetimer.isActive()) thetimer.stop();
+}

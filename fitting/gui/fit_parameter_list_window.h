@@ -1,0 +1,55 @@
+#pragma once
+// The window of the fit parameter list ("Fit parameters"): the grid of the
+// list, New through the fit parameter selector, the level-1 and
+// active-material commands, the slider of the selected row and the batch
+// window of a batch fit.
+
+#include <QTimer>
+#include <QWidget>
+
+#include "core/gui/list_window.h"
+#include "core/gui/small_dialogs.h"
+#include "fitting/batch_control_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+
+class QLabel;
+class QPushButton;
+
+// Fills the selector's multi-selection list with the list's selector lines,
+// shows it modally and, after OK, creates a fit parameter per selected
+// parameter line, or binds `item` (binding mode). False when cancelled.
+bool process_fp_selector_dialog(Tfit_parameter_list& list, Tfit_parameter_selector& selector,
+                                fit_parameter* item = nullptr);
+
+class Tv_fit_parameter_list : public Tv_generic_list {
+  Q_OBJECT
+ public:
+  explicit Tv_fit_parameter_list(Tfit_parameter_list& list);
+  Tfit_parameter_list& fit_list;
+  QMenu *Parameters1 = nullptr, *Activematerial1 = nullptr;
+  QAction *Setlevel1parameters1 = nullptr, *Getlevel1parameters1 = nullptr, *Slider1 = nullptr,
+          *Freezeall1 = nullptr, *SetActiveMaterial1 = nullptr, *Selectallparameters1 = nullptr,
+          *Selectoscillators1 = nullptr, *Selectoscillatorstrengths1 = nullptr, *Setdefaultnames1 = nullptr,
+          *Sortsusceptibilities1 = nullptr;
+  void set_grid() override;
+  // New: the selector in creation mode, then the grid repainted.
+  void new_fit_parameters();
+  // Test hook: called with the selector before it is shown.
+  std::function<void(Tfit_parameter_selector&)> before_selector_shown;
+};
+
+// The batch window: the buttons of the sample columns, the label of the
+// sample being fitted, the 200 ms loop and the evaluation commands.
+class Tbatch_window : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Tbatch_window(Tbatch_control& batch, QWidget* parent = nullptr);
+  Tbatch_control& batch;
+  QTimer thetimer;
+  QLabel* sample_ID = nullptr;
+  QPushButton *go_button = nullptr, *stop_button = nullptr, *missing_button = nullptr, *enter_button = nullptr,
+              *load_fp_button = nullptr, *load_sp_button = nullptr, *statistics_button = nullptr,
+              *best_button = nullptr, *worst_button = nullptr, *pdf_button = nullptr;
+  int current_column = 2;  // the workbook's current column (from 1)
+  void sync();
+};
