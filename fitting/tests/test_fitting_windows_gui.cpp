@@ -21,6 +21,7 @@
 
 #include "core/gui/object_window.h"
 #include "core/tests/qt_test_environment.h"
+#include "fitting/gui/fit_dialog.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "fitting/gui/slider_window.h"
 #include "fitting/gui/special_computation_windows.h"
@@ -264,4 +265,48 @@ TEST(FittingWindows, FitParameterListNewThroughTheSelector) {
   EXPECT_EQ(e.list.no_fit_parameters(), 2);
   screenshot(w, "fitting_fit_parameter_list");
   w.hide();
+}
+
+TEST(FittingWindows, FitDialogShowsReadsAndRefusesABadSliderRange) {
+  ui();
+  Tfit_dialog d;
+  d.tolerance = 1e-5f;
+  d.restarts = 3;
+  d.use_prefit = true;
+  int shown = 0;
+  // First showing: a word in the tolerance (warned, closes) and in the
+  // slider range (warned, shown again); second showing: a good range.
+  std::function<void()> act = [&] {
+    ++shown;
+    if (shown == 1) {
+      EXPECT_EQ(d.tolerance_edit->text(), "0.00001000");
+      EXPECT_EQ(d.restart_editor->text(), "3");
+      EXPECT_TRUE(d.prefit_check->isChecked());
+      d.tolerance_edit->setText("tiny");
+      d.slider_range_editor->setText("wide");
+      d.restart_editor->setText("5");
+      d.multi_check->setChecked(true);
+      d.resize(d.sizeHint());
+      screenshot(d, "fitting_fit_dialog");
+    } else {
+      d.slider_range_editor->setText("7.5");
+    }
+    QTimer::singleShot(0, &d, act);
+    QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+  };
+  QTimer::singleShot(0, &d, act);
+  ui().clear_log();
+  ASSERT_TRUE(d.user_interaction());
+  EXPECT_EQ(shown, 2);
+  EXPECT_FLOAT_EQ(d.tolerance, 1e-5f);  // kept
+  EXPECT_FLOAT_EQ(d.slider_range, 7.5f);
+  EXPECT_EQ(d.restarts, 5);
+  EXPECT_TRUE(d.multi);
+  bool tolerance_warned = false, range_warned = false;
+  for (const auto& l : ui().log()) {
+    tolerance_warned = tolerance_warned || l.text == "Warning: tiny could not be converted to a number.";
+    range_warned = range_warned || l.text == "Warning: wide could not be converted to a number.";
+  }
+  EXPECT_TRUE(tolerance_warned);
+  EXPECT_TRUE(range_warned);
 }
