@@ -20,6 +20,8 @@
 #include "core/plot_parameters.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "fitting/gui/variation_dialog.h"
+#include "fitting/parameter_variation.h"
 #include "spectra/y_field_unit.h"
 
 namespace {
@@ -292,6 +294,16 @@ void install_special_computation_windows() {
   });
   set_special_computation_editor([](color_box& box) {
     if (!user_interaction_service().interactive()) return false;
+    if (auto* v = dynamic_cast<special_computation_parameter_variation*>(&box)) {
+      special_computation_engine* engine = special_computation_engine_of(v->main_window);
+      std::vector<std::string> names;
+      if (auto* list = dynamic_cast<nv_special_computations_list*>(v->owner))
+        for (int i = 1; i <= list->item_count(); ++i) names.push_back(list->computation(i)->name);
+      Tparameter_variation_dialog dialog(*v, engine ? engine->variation_fit_parameter_list() : nullptr, names);
+      if (!dialog.user_interaction()) return false;
+      dialog.take_values();
+      return true;
+    }
     Tcolor_box_dial dialog(box);
     if (!dialog.user_interaction()) return false;
     dialog.take_values();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "fitting/gui/fit_dialog.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "fitting/gui/slider_window.h"
+#include "fitting/gui/variation_dialog.h"
 #include "fitting/gui/special_computation_windows.h"
 #include "integral_quantities/color.h"
 #include "spectra/generic_xy_field_unit.h"
@@ -309,4 +311,52 @@ TEST(FittingWindows, FitDialogShowsReadsAndRefusesABadSliderRange) {
   }
   EXPECT_TRUE(tolerance_warned);
   EXPECT_TRUE(range_warned);
+}
+
+TEST(FittingWindows, ParameterVariationDialogBindsItsParameter) {
+  ui();
+  fit_test_engine e;
+  e.add_master("Temperature", 300.0f);
+  e.add_master("Pressure", 1.0f);
+  special_computation_parameter_variation v;
+  v.name = "Scan";
+  v.function_y = "OF(1)";
+  Tparameter_variation_dialog d(v, &e.list, {"Scan", "Box"});
+  d.copy_original_values_to_dialog();
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  EXPECT_EQ(d.windowTitle(), "Parameter variation");
+  EXPECT_EQ(d.synchronize_list->count(), 3);
+  d.before_selector_shown = [&](Tfit_parameter_selector& s) {
+    EXPECT_EQ(s.windowTitle(), "Parameter variation");
+    QTimer::singleShot(0, &s, [&] {
+      for (int i = 0; i < s.the_list->count(); ++i)
+        if (s.the_list->item(i)->text() == ">       Pressure") s.the_list->item(i)->setSelected(true);
+      s.accept();
+    });
+  };
+  QTest::mouseClick(d.select_button, Qt::LeftButton);
+  // Bound at once: master 2 (position 1), its value.
+  EXPECT_EQ(v.the_parameter_binding.kind, fit_source_master);
+  EXPECT_EQ(v.the_parameter_binding.object_index, 1);
+  EXPECT_EQ(v.the_parameter_binding.parameter, 1);
+  EXPECT_EQ(d.parameter_label->text(), "Pressure");
+  d.min_edit->setText("0.5");
+  d.max_edit->setText("2.5");
+  d.np_edit->setText("x");  // refused with the message, keeps 11
+  d.percent_radio->setChecked(true);
+  d.synchronize_list->setCurrentIndex(2);
+  d.ox_edit->setText("FP(1)");
+  screenshot(d, "fitting_parameter_variation_dialog");
+  ui().clear_log();
+  d.take_values();
+  EXPECT_FLOAT_EQ(v.sc_parameter_variation_min, 0.5f);
+  EXPECT_FLOAT_EQ(v.sc_parameter_variation_max, 2.5f);
+  EXPECT_EQ(v.sc_parameter_variation_np, 11);
+  EXPECT_EQ(v.range_mode, 2);
+  EXPECT_EQ(v.synchronize_graph_index, 2);
+  EXPECT_EQ(v.offset_function_x, "FP(1)");
+  ASSERT_FALSE(ui().log().empty());
+  EXPECT_EQ(ui().log().back().text, "Error! x could not be converted to a number! Try again.");
+  d.hide();
 }
