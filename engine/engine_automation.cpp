@@ -489,7 +489,13 @@ void engine_automation_adapter::load_angle_dependent_reference(const std::string
                                                                float p2, float p3) {
   m_.the_spectrometers->load_angle_dependent_reference(spectrometer, channel, p1, p2, p3);
 }
-void engine_automation_adapter::edit_climate() { not_available("Editing the climate of the glazing values"); }
+void engine_automation_adapter::edit_climate() {
+  if (auto* designer = dynamic_cast<TPallax_designer*>(&m_)) {
+    designer->edit_climate();
+    return;
+  }
+  not_available("The climate of the glazing values (a coating designer setting)");
+}
 void engine_automation_adapter::edit_window_tilt_angle() {
   if (auto* designer = dynamic_cast<TPallax_designer*>(&m_)) {
     designer->edit_window_tilt_angle();

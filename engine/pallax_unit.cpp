@@ -260,6 +260,10 @@ void TPallax_designer::write_tail(object_stream& s) {
 
 bool TPallax_designer::edit_window_tilt_angle() { return int_quants && int_quants->edit_window_tilt_angle(); }
 
+void TPallax_designer::edit_climate() {
+  if (int_quants) int_quants->edit_climate();
+}
+
 void TPallax_designer::set_window_tilt_angle(int angle) {
   if (int_quants) int_quants->set_window_tilt_angle(angle);
   views->set_label("window tilt angle", std::to_string(angle));

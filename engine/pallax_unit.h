@@ -46,6 +46,8 @@ class TPallax_designer : public TVEXOR_98_main {
   void read_tail(object_stream& stream, configuration_lists& lists, engine_settings& settings) override;
   void write_tail(object_stream& stream) override;
   bool edit_window_tilt_angle();
+  // The climate dialog of the integral quantity list.
+  void edit_climate();
   void set_window_tilt_angle(int angle);
   // Two further designer instances, shown (nothing in the designer calls it).
   void create_ghosts();

@@ -356,6 +356,15 @@ class engine_iq_sources : public integral_quantity_sources {
   int no_fluctuating_quantities() override { return stack_quantities() + master_quantities(); }
   void fl_backup_values() override { main_.fl_backup_values(); }
   void fl_restore_values() override { main_.fl_restore_values(); }
+  void fl_random_values() override {
+    if (l_->stacks) l_->stacks->fl_random_values();
+    if (l_->masters) l_->masters->fl_random_values();
+  }
+  void update_data() override { main_.update_data(); }
+  void update_plot() override { main_.update_plot(); }
+  void set_view_label(const std::string& label, const std::string& text) override {
+    if (l_->views) l_->views->set_label(label, text);
+  }
   void fl_hi_value(int i) override { set_quantity(i, 1); }
   void fl_original_value(int i) override { set_quantity(i, 0); }
   void fl_lo_value(int i) override { set_quantity(i, -1); }

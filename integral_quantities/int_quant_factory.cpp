@@ -10,6 +10,7 @@
 #include "integral_quantities/int_quant_thermal.h"
 #include "integral_quantities/int_quant_unit.h"
 #include "integral_quantities/int_quant_weighting.h"
+#include "integral_quantities/virtual_tower_unit.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/user_interaction.h"
 #include "core/word_table.h"
 #include "integral_quantities/color.h"
+#include "integral_quantities/u_parameter_dialog.h"
 
 namespace {
 
@@ -351,6 +352,29 @@ void u::edit() {
     if (edit_cancelled) return;
   }
   compute();
+  run_options_dialog(false);
+}
+
+void u::run_options_dialog(bool pane_temperature_variant) {
+  Tu_parameter_dialog dialog(*this, pane_temperature_variant);
+  if (run_u_dialog(dialog)) {
+    for (const std::string& m : dialog.take_entries())
+      user_interaction_service().show_message(dialog.caption, m, message_kind::warning);
+  }
+  compute();
+}
+
+void first_pane_temperature::edit() {
+  // The common dialog without its internal-quantity entry.
+  const std::string internal = my_internal_quantity;
+  integral_quantity::edit();
+  my_internal_quantity = internal;
+  if (!edit_cancelled) edit_extended();
+}
+
+void first_pane_temperature::edit_extended() {
+  compute();
+  run_options_dialog(true);
 }
 
 void u::store_config(object_stream& s) {

@@ -92,6 +92,9 @@ class u : public integral_quantity {
   // Every emissivity 0.837, every one computed from the stack.
   virtual void initialize_eps();
 
+  // The options dialog (the pane-temperature variant with the climate) and
+  // the computation after it.
+  void run_options_dialog(bool pane_temperature_variant);
   // Fixes the emissivity of surface i (1-based) and clears its compute mark.
   void set_emissivity(int i, float value);
   void compute_tilt_angle();
@@ -210,6 +213,8 @@ class first_pane_temperature : public g_en410 {
   void compute_hi_he() override {}
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;
+  void edit() override;
+  virtual void edit_extended();
 
  private:
   int pane_number_;
@@ -411,11 +416,3 @@ class g : public integral_quantity {
   void edit() override;
 };
 
-// "Virtual tower": a rendered facade; gives no number and stores nothing of
-// its own.
-class tvirtual_tower_object : public integral_quantity {
- public:
-  tvirtual_tower_object() { type_spec = "Virtual tower"; }
-  void compute() override { valid_result = false; }
-  bool gives_numerical_value() const override { return false; }
-};

@@ -17,6 +17,7 @@
 #include "core/workbook_service.h"
 #include "integral_quantities/int_quant_stack.h"
 #include "integral_quantities/int_quant_thermal.h"
+#include "integral_quantities/temperature_settings_dialog_unit.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ iq_window_hook& window_hook_slot() {
   static iq_window_hook hook;
   return hook;
 }
+climate_dialog_runner& climate_runner_slot() {
+  static climate_dialog_runner runner;
+  return runner;
+}
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -38,6 +43,7 @@ std::string lower(std::string s) {
 
 void set_iq_parameter_dialog(iq_parameter_dialog dialog) { parameter_dialog_slot() = std::move(dialog); }
 void set_iq_window_hook(iq_window_hook hook) { window_hook_slot() = std::move(hook); }
+void set_climate_dialog_runner(climate_dialog_runner runner) { climate_runner_slot() = std::move(runner); }
 void show_iq_window(integral_quantity& q, const std::string& what) {
   if (window_hook_slot()) window_hook_slot()(q, what);
 }
@@ -578,6 +584,41 @@ bool Tint_quant_list::edit_window_tilt_angle() {
     if (!user_interaction_service().interactive() && *answer == current) return false;
     current = *answer;
   }
+}
+
+void Tint_quant_list::edit_climate() {
+  if (!the_spectra || !the_spectra->owned_by_engine()) return;
+  Ttemperature_settings_dialog dialog;
+  climate_values basic, iso;
+  bool celsius = true;
+  get_temperature_settings(basic.ti, basic.te, basic.hi, basic.he, basic.power, iso.ti, iso.te, iso.hi, iso.he,
+                           iso.power, celsius);
+  // The list hands the dialog degrees Celsius.
+  if (!celsius) {
+    basic.ti -= 273.15f;
+    basic.te -= 273.15f;
+    iso.ti -= 273.15f;
+    iso.te -= 273.15f;
+  }
+  dialog.set_values(basic, iso);
+  dialog.basic.select_climate(climate_string);
+  dialog.iso52022.select_climate(iso52022_climate_string);
+  const bool ok = climate_runner_slot() && climate_runner_slot()(dialog);
+  if (ok && dialog.values_ok()) {
+    dialog.get_values(basic, iso);
+    temperature_settings(basic.ti, basic.te, basic.hi, basic.he, basic.power, iso.ti, iso.te, iso.hi, iso.he,
+                         iso.power, true);
+  }
+  climate_string = dialog.basic.combo_text;
+  climate_parameter_string = dialog.basic.selected_parameters();
+  iso52022_climate_string = dialog.iso52022.combo_text;
+  iso52022_climate_parameter_string = dialog.iso52022.selected_parameters();
+  the_spectra->set_view_label("selected_climate", climate_string);
+  the_spectra->set_view_label("selected_climate_parameters", climate_parameter_string);
+  the_spectra->set_view_label("selected_climate_ISO52022", iso52022_climate_string);
+  the_spectra->set_view_label("selected_climate_parameters_ISO52022", iso52022_climate_parameter_string);
+  the_spectra->update_data();
+  the_spectra->update_plot();
 }
 
 void Tint_quant_list::write_report(workbook_service* workbook, std::uint8_t mode) {

@@ -156,6 +156,13 @@ class integral_quantity_sources {
   virtual void fl_lo_value(int /*i*/) {}
   virtual std::string fl_variation_ID(int /*i*/) { return {}; }
   virtual void update_data_without_integral_quantities_and_special_computations() {}
+  // New random values for every fluctuating quantity.
+  virtual void fl_random_values() {}
+  // The engine's full recalculation, its redraw, and a text into the labels
+  // of that name on the view pages.
+  virtual void update_data() {}
+  virtual void update_plot() {}
+  virtual void set_view_label(const std::string& /*label*/, const std::string& /*text*/) {}
   // A formula call "name(argument)" answered by the engine's lists.
   virtual bool function_evaluation(const std::string& /*request*/, float& /*value*/) { return false; }
   virtual void update_objects_depending_on_spectrum(iq_spectrum& /*spectrum*/) {}
@@ -252,6 +259,12 @@ using iq_window_hook = std::function<void(integral_quantity& q, const std::strin
 void set_iq_window_hook(iq_window_hook hook);
 void show_iq_window(integral_quantity& q, const std::string& what);
 
+// The climate dialog, run modally; true for OK. The windows library installs
+// it; without one the dialog counts as cancelled.
+class Ttemperature_settings_dialog;
+using climate_dialog_runner = std::function<bool(Ttemperature_settings_dialog&)>;
+void set_climate_dialog_runner(climate_dialog_runner runner);
+
 // ---------------------------------------------------------------------------
 // Factory
 // ---------------------------------------------------------------------------
@@ -328,6 +341,12 @@ class Tint_quant_list : public Tgeneric_vexor_object {
   // Menu "Window tilt angle": asks until an integer 0..180 is given; false
   // when the box was cancelled.
   bool edit_window_tilt_angle();
+  // Menus "Climate" and "Climate settings": the climate dialog with the
+  // current values in degrees Celsius; on OK with valid values they go to
+  // the pane-temperature quantities. In every case the chosen climate names
+  // and parameter texts are kept and shown in the pages' labels, and the
+  // engine recalculates and redraws.
+  void edit_climate();
   // Checks one tilt-angle answer; the message when it is refused.
   static std::optional<int> tilt_angle_from_text(const std::string& text, std::string& message);
 

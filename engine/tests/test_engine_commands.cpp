@@ -160,9 +160,13 @@ TEST(EngineCommands, TheDesignerEditsItsTiltAngleByScript) {
   ui.queue_answer("35");
   EXPECT_TRUE(designer.process_script_line("edit window tilt angle"));
   EXPECT_EQ(designer.int_quants->global_window_tilt_angle, 35);
+  // Without a window the climate dialog counts as cancelled: no value
+  // changes, the chosen climate (the user climate) and its parameters are kept.
   message_board().clear();
   EXPECT_TRUE(designer.process_script_line("edit climate"));
-  EXPECT_TRUE(board_has("is not available in this engine."));
+  EXPECT_FALSE(board_has("is not available in this engine."));
+  EXPECT_EQ(designer.int_quants->climate_string, "User climate");
+  EXPECT_EQ(designer.int_quants->climate_parameter_string.front(), '(');
 }
 
 TEST(EngineCommands, PreparingABulkAnalysisSampleMakesItsFolders) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,11 @@
 #include "integral_quantities/color.h"
 #include "integral_quantities/int_quant_thermal.h"
 #include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/temperature_settings_dialog_unit.h"
+#include "integral_quantities/u_parameter_dialog.h"
+#include "core/recording_surface.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
 
 namespace {
 
@@ -839,3 +845,195 @@ TEST_F(Glazing, Iso52022GTotAndPaneTemperatures) {
 }
 
 }  // namespace
+
+// ----- the options dialog and the climate dialog ---------------------------
+
+TEST_F(Glazing, OptionsDialogPictureRowsAndClicks) {
+  glazing_stack single;
+  single.pane_mm = {4.0f};
+  u one;
+  attach(one, single);
+  one.compute();
+  Tu_parameter_dialog d1(one, false);
+  // Exterior surface, pane group 1, room-side surface: 61 pixels.
+  ASSERT_EQ(d1.rows().size(), 3u);
+  EXPECT_EQ(d1.picture_height(), 61);
+
+  glazing_stack s = double_glazing();
+  u q;
+  attach(q, s);
+  q.compute();
+  Tu_parameter_dialog d(q, false);
+  const auto rows = d.rows();
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[0].kind, Tu_parameter_dialog::row_kind::surface);
+  EXPECT_EQ(rows[1].kind, Tu_parameter_dialog::row_kind::pane_group);
+  EXPECT_EQ(rows[3].kind, Tu_parameter_dialog::row_kind::gap);
+  EXPECT_NE(rows[3].label.find("Air"), std::string::npos);
+  EXPECT_EQ(rows[6].number, 4);
+  recording_surface canvas;
+  d.draw_picture(canvas, 400);
+  const auto boxes = canvas.of_kind(primitive_kind::rectangle);
+  ASSERT_EQ(boxes.size(), 7u);
+  EXPECT_EQ(boxes[1].brush.color, make_rgb(150, 255, 150));
+  EXPECT_EQ(boxes[3].brush.color, make_rgb(200, 200, 200));
+  EXPECT_EQ(boxes[4].brush.color, make_rgb(255, 150, 150));
+  EXPECT_EQ(boxes[4].y1, 80);
+
+  auto& ui = dynamic_cast<headless_interaction&>(user_interaction_service());
+  // Third quarter of surface 3 (row 4): a fixed value; second quarter of
+  // surface 1: computed; odd rows and the last quarter change nothing.
+  ui.queue_answer("0.04");
+  d.click(250, 85, 400);
+  EXPECT_FALSE(d.my_compute_eps[2]);
+  EXPECT_FLOAT_EQ(d.my_eps[2], 0.04f);
+  d.my_compute_eps[0] = false;
+  d.click(150, 5, 400);
+  EXPECT_TRUE(d.my_compute_eps[0]);
+  const auto before = d.my_eps;
+  d.click(250, 25, 400);
+  d.click(350, 85, 400);
+  EXPECT_EQ(d.my_eps, before);
+  // With the emissivities from the spectrum the picture ignores clicks.
+  d.take_emissivity_values = true;
+  d.click(150, 85, 400);
+  EXPECT_FALSE(d.my_compute_eps[2]);
+  d.take_emissivity_values = false;
+
+  // OK: a tilt of 180.5 is refused with its message while the emissivity
+  // choice and the options are taken.
+  d.tilt_angle_text = "180.5";
+  d.ignore_2011_changes = true;
+  const auto messages = d.take_entries();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("Error in value for tilt angle!", 0), 0u);
+  EXPECT_FLOAT_EQ(q.tilt_angle, 90.0f);
+  EXPECT_FLOAT_EQ(q.eps[2], 0.04f);
+  EXPECT_FALSE(q.hi_he_2011);
+  d.tilt_angle_text = "180";
+  EXPECT_TRUE(d.take_entries().empty());
+  EXPECT_FLOAT_EQ(q.tilt_angle, 180.0f);
+}
+
+TEST_F(Glazing, EditRunsTheOptionsDialogAndTheClimateChangesThePaneTemperature) {
+  glazing_stack s = double_glazing();
+  u q;
+  attach(q, s);
+  fix_emissivities(q, 0.837f);
+  q.compute();
+  const float u_vertical = q.thevalue;
+  // The window sets a low-e coating on surface 3 and the dialog is taken.
+  set_u_dialog_runner([](Tu_parameter_dialog& d) {
+    d.my_eps[2] = 0.04f;
+    d.my_compute_eps[2] = false;
+    return true;
+  });
+  q.edit();
+  EXPECT_FLOAT_EQ(q.eps[2], 0.04f);
+  EXPECT_LT(q.thevalue, 0.6f * u_vertical);  // a low-e gap insulates far better
+  // Cancelled: nothing changes.
+  set_u_dialog_runner([](Tu_parameter_dialog& d) {
+    d.tilt_angle_text = "0";
+    return false;
+  });
+  q.edit();
+  EXPECT_FLOAT_EQ(q.tilt_angle, 90.0f);
+
+  // The pane-temperature variant in degrees Celsius: a colder exterior
+  // lowers the outer pane's temperature.
+  first_pane_temperature t;
+  attach(t, s);
+  t.flag_kelvin = false;
+  t.compute();
+  const float warm = t.thevalue;
+  set_u_dialog_runner([](Tu_parameter_dialog& d) {
+    EXPECT_TRUE(d.variant_2);
+    EXPECT_TRUE(d.celsius);
+    EXPECT_EQ(trim(d.te_text), "2.4");  // 275.5 K
+    d.te_text = "-20";
+    d.power_text = "0";  // refused: not above 0
+    return true;
+  });
+  auto& ui = dynamic_cast<headless_interaction&>(user_interaction_service());
+  ui.clear_log();
+  t.edit();
+  set_u_dialog_runner({});
+  EXPECT_NEAR(t.ta, 253.15f, 1e-3f);
+  EXPECT_FLOAT_EQ(t.input_power, 1200.0f);
+  EXPECT_LT(t.thevalue, warm - 5.0f);
+  bool power_message = false;
+  for (const auto& l : ui.log())
+    if (l.text == "0 is not a valid number for the Input power!") power_message = true;
+  EXPECT_TRUE(power_message);
+}
+
+TEST(ClimateDialog, NamedClimatesFillAndLockTheEditors) {
+  Ttemperature_settings_dialog d;
+  d.set_values({21, 3, 7.7f, 25, 500}, {20, 0, 8, 20, 300});
+  EXPECT_EQ(d.basic.editor_texts[0], "  21.0");
+  EXPECT_EQ(d.basic.editor_texts[4], " 500");
+  d.basic.select_climate("winter 2");  // any letter case
+  EXPECT_EQ(d.basic.combo_text, "Winter 2");
+  EXPECT_FALSE(d.basic.editors_enabled);
+  EXPECT_EQ(d.basic.editor_texts, (std::array<std::string, 5>{"20", "-20", "8", "20", "100"}));
+  d.basic.select_climate("User climate");
+  EXPECT_TRUE(d.basic.editors_enabled);
+  EXPECT_EQ(d.basic.editor_texts[1], "-20");  // the values stay
+  d.iso52022.select_climate("Winter 1");
+  EXPECT_EQ(d.iso52022.selected_parameters(), "(20  8  -10  20  200)");
+  d.iso52022.select_climate("Autumn");  // no such item: nothing changes
+  EXPECT_EQ(d.iso52022.combo_text, "Winter 1");
+  climate_values b, i;
+  ASSERT_TRUE(d.values_ok());
+  d.get_values(b, i);
+  EXPECT_FLOAT_EQ(b.te, -20.0f);
+  EXPECT_FLOAT_EQ(i.power, 200.0f);
+  d.basic.editor_texts[2] = "x";
+  EXPECT_FALSE(d.values_ok());
+  b.hi = 9;
+  d.get_values(b, i);
+  EXPECT_FLOAT_EQ(b.hi, 9.0f);  // a text that does not convert keeps the value
+}
+
+namespace {
+struct climate_engine : integral_quantity_sources {
+  std::map<std::string, std::string> labels;
+  int updates = 0;
+  int spectrum_count() const override { return 0; }
+  iq_spectrum* spectrum(int) override { return nullptr; }
+  bool owned_by_engine() const override { return true; }
+  void update_data() override { ++updates; }
+  void set_view_label(const std::string& l, const std::string& t) override { labels[l] = t; }
+};
+}  // namespace
+
+TEST_F(Glazing, TheClimateDialogSetsThePaneTemperatureQuantities) {
+  climate_engine engine;
+  Tint_quant_list list;
+  list.the_spectra = &engine;
+  auto* t = dynamic_cast<first_pane_temperature*>(list.new_item("Temperature 1st pane"));
+  ASSERT_NE(t, nullptr);
+  set_climate_dialog_runner([](Ttemperature_settings_dialog& d) {
+    EXPECT_EQ(trim(d.basic.editor_texts[0]), "17.4");  // 290.5 K shown in degrees Celsius
+    d.basic.select_climate("Summer 2");
+    return true;
+  });
+  list.edit_climate();
+  set_climate_dialog_runner({});
+  EXPECT_NEAR(t->ti, 26 + 273.15f, 1e-3f);
+  EXPECT_NEAR(t->ta, 38 + 273.15f, 1e-3f);
+  EXPECT_FLOAT_EQ(t->input_power, 1000.0f);
+  EXPECT_FALSE(t->flag_kelvin);
+  EXPECT_EQ(list.climate_string, "Summer 2");
+  EXPECT_EQ(engine.labels["selected_climate"], "Summer 2");
+  EXPECT_EQ(engine.labels["selected_climate_parameters"], "(26  8  38  12  1000)");
+  EXPECT_EQ(engine.updates, 1);
+  // Kept names are preselected next time, in any letter case.
+  list.climate_string = "SUMMER 2";
+  set_climate_dialog_runner([](Ttemperature_settings_dialog& d) {
+    EXPECT_EQ(d.basic.combo_text, "Summer 2");
+    return false;
+  });
+  list.edit_climate();
+  set_climate_dialog_runner({});
+}
