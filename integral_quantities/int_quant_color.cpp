@@ -311,6 +311,14 @@ std::optional<dominant_wavelength::locus_hit> dominant_wavelength::locate() {
   while (d[static_cast<std::size_t>(i)] <= theta && i < 64) ++i;
   h.i = i;
   h.f = (theta - d[static_cast<std::size_t>(i - 1)]) / (d[static_cast<std::size_t>(i)] - d[static_cast<std::size_t>(i - 1)]);
+  const auto k = static_cast<std::size_t>(i);
+  sample_x = h.x;
+  sample_y = h.y;
+  white_x = h.x_w;
+  white_y = h.y_w;
+  locus_point_x = (1.0f - h.f) * locus_x()[k - 1] + h.f * locus_x()[k];
+  locus_point_y = (1.0f - h.f) * locus_y()[k - 1] + h.f * locus_y()[k];
+  located = true;
   return h;
 }
 

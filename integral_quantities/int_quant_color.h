@@ -123,6 +123,11 @@ class dominant_wavelength : public integral_quantity {
   std::array<std::array<float, 71>, 3> dw_angles{};  // [illuminant][locus point]
   // Page positions (mm) of the sample and white point markers.
   float film_marker_x = 100, film_marker_y = 100, white_marker_x = 150, white_marker_y = 150;
+  // Chromaticities of the last located sample: the sample, the white point
+  // and the point of the spectral locus on the line through them (the
+  // complementary one for purples); `located` false until one was found.
+  float sample_x = 0, sample_y = 0, white_x = 0, white_y = 0, locus_point_x = 0, locus_point_y = 0;
+  bool located = false;
 
   void compute() override;
   void edit() override;

@@ -15,6 +15,7 @@
 #include "core/user_interaction.h"
 #include "core/word_table.h"
 #include "core/workbook_service.h"
+#include "integral_quantities/color.h"
 #include "integral_quantities/int_quant_stack.h"
 #include "integral_quantities/int_quant_thermal.h"
 #include "integral_quantities/temperature_settings_dialog_unit.h"
@@ -584,6 +585,50 @@ bool Tint_quant_list::edit_window_tilt_angle() {
     if (!user_interaction_service().interactive() && *answer == current) return false;
     current = *answer;
   }
+}
+
+const std::vector<std::string>& Tint_quant_list::color_table_entries() {
+  static const std::vector<std::string> entries{"S",          "S*V",           "Color-matching functions (2\xC2\xB0)",
+                                                "Color-matching functions (10\xC2\xB0)", "A spectrum",
+                                                "D65 spectrum", "C spectrum"};
+  return entries;
+}
+
+void Tint_quant_list::write_color_table(workbook_service& wb, int entry) {
+  const color_factors& cf = ensure_color_factors();
+  struct table {
+    std::string sheet;
+    std::vector<std::string> titles;
+    std::vector<std::vector<float>> columns;
+  };
+  auto row = [](const auto& a) { return std::vector<float>(a.begin(), a.end()); };
+  auto illum = [&](int i) {
+    return i < static_cast<int>(cf.illuminant.size()) ? row(cf.illuminant[static_cast<std::size_t>(i)])
+                                                      : std::vector<float>(color_factors::colour_points, 0.0f);
+  };
+  table t;
+  switch (entry) {
+    case 0: t = {"S", {"Wavelength [nm]", "S (DIN 67507)"}, {row(cf.s_wavelength_67507), row(cf.sol_67507)}}; break;
+    case 1: t = {"S*V", {"Wavelength [nm]", "S*V (DIN 67507)"}, {row(cf.t_wavelength), row(cf.sv[1])}}; break;
+    case 2:
+    case 3: {
+      const std::size_t o = entry == 2 ? 0 : 1;
+      t = {entry == 2 ? "Color matching 2\xC2\xB0" : "Color matching 10\xC2\xB0",
+           {"Wavelength [nm]", "x", "y", "z"},
+           {row(cf.c_wavelength), row(cf.x[o]), row(cf.y[o]), row(cf.z[o])}};
+      break;
+    }
+    case 4: t = {"Light source A", {"Wavelength [nm]", "Intensity A"}, {row(cf.c_wavelength), illum(0)}}; break;
+    case 5: t = {"Light source D65", {"Wavelength [nm]", "Intensity D65"}, {row(cf.c_wavelength), illum(1)}}; break;
+    case 6: t = {"Light source C", {"Wavelength [nm]", "Intensity C"}, {row(cf.c_wavelength), illum(2)}}; break;
+    default: return;
+  }
+  wb.make_sure_sheet_exists(t.sheet);
+  wb.select_sheet(t.sheet);
+  for (std::size_t c = 0; c < t.titles.size(); ++c) wb.write_cell_text(t.sheet, 1, static_cast<int>(c) + 1, t.titles[c]);
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    for (std::size_t r = 0; r < t.columns[c].size(); ++r)
+      wb.write_cell_number(t.sheet, static_cast<int>(r) + 2, static_cast<int>(c) + 1, t.columns[c][r]);
 }
 
 void Tint_quant_list::edit_climate() {

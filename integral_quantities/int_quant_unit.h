@@ -347,6 +347,10 @@ class Tint_quant_list : public Tgeneric_vexor_object {
   // and parameter texts are kept and shown in the pages' labels, and the
   // engine recalculates and redraws.
   void edit_climate();
+  // Menu "Tables": the entries, and the colorimetric table of an entry
+  // written into its sheet (titles in row 1, the rows from row 2).
+  static const std::vector<std::string>& color_table_entries();
+  static void write_color_table(workbook_service& workbook, int entry);
   // Checks one tilt-angle answer; the message when it is refused.
   static std::optional<int> tilt_angle_from_text(const std::string& text, std::string& message);
 
