@@ -634,17 +634,18 @@ void Tint_quant_list::write_color_table(workbook_service& wb, int entry) {
 void Tint_quant_list::edit_climate() {
   if (!the_spectra || !the_spectra->owned_by_engine()) return;
   Ttemperature_settings_dialog dialog;
-  climate_values basic, iso;
-  bool celsius = true;
-  get_temperature_settings(basic.ti, basic.te, basic.hi, basic.he, basic.power, iso.ti, iso.te, iso.hi, iso.he,
-                           iso.power, celsius);
-  // The list hands the dialog degrees Celsius.
-  if (!celsius) {
-    basic.ti -= 273.15f;
-    basic.te -= 273.15f;
-    iso.ti -= 273.15f;
-    iso.te -= 273.15f;
+  // The first quantity of each kind gives its climate (a new quantity's
+  // climate without one); the dialog speaks degrees Celsius.
+  const first_pane_temperature basic_default;
+  const pane_1_temperature_ISO52022_3 iso_default;
+  const first_pane_temperature* b = &basic_default;
+  const pane_1_temperature_ISO52022_3* i = &iso_default;
+  for (auto it = the_list.rbegin(); it != the_list.rend(); ++it) {
+    if (auto* p = dynamic_cast<const first_pane_temperature*>(it->get())) b = p;
+    else if (auto* t = dynamic_cast<const pane_1_temperature_ISO52022_3*>(it->get())) i = t;
   }
+  climate_values basic{b->ti - 273.15f, b->ta - 273.15f, b->hi, b->he, b->input_power};
+  climate_values iso{i->ti - 273.15f, i->ta - 273.15f, i->h_c_i, i->h_c_e, i->solar_power};
   dialog.set_values(basic, iso);
   dialog.basic.select_climate(climate_string);
   dialog.iso52022.select_climate(iso52022_climate_string);

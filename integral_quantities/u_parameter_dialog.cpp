@@ -74,6 +74,8 @@ void Tu_parameter_dialog::draw_picture(drawing_surface& canvas, int width) const
   const surface_font saved_font = canvas.font();
   canvas.set_font({"Sans Serif", 13, 0});
   const std::vector<picture_row> all = rows();
+  // Texts 3 pixels below the row's top: their baseline one ascent lower.
+  const int baseline = 3 + canvas.text_extent("Emissivity:").ascent;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const picture_row& row = all[i];
     const int top = static_cast<int>(i) * row_height;
@@ -85,19 +87,19 @@ void Tu_parameter_dialog::draw_picture(drawing_surface& canvas, int width) const
     canvas.rectangle(1, top, width, top + row_height + 1);
     canvas.set_text_color(make_rgb(0, 0, 0));
     if (row.kind != row_kind::surface) {
-      canvas.text_out(5, top + 3, row.label);
+      canvas.text_out(5, top + baseline, row.label);
       continue;
     }
     const std::size_t s = static_cast<std::size_t>(row.number - 1);
     const bool computed = s < my_compute_eps.size() && my_compute_eps[s];
     const colorref black = make_rgb(0, 0, 0), grey = make_rgb(100, 100, 100);
-    canvas.text_out(5, top + 3, "Emissivity:");
+    canvas.text_out(5, top + baseline, "Emissivity:");
     canvas.set_text_color(computed ? black : grey);
-    canvas.text_out(width / 4 + 5, top + 3, "Compute");
+    canvas.text_out(width / 4 + 5, top + baseline, "Compute");
     canvas.set_text_color(computed ? grey : black);
-    canvas.text_out(width / 2 + 5, top + 3, "Fixed value");
+    canvas.text_out(width / 2 + 5, top + baseline, "Fixed value");
     canvas.set_text_color(grey);  // the colour written last
-    if (s < my_eps.size()) canvas.text_out(3 * width / 4 + 5, top + 3, single_to_string(my_eps[s], 10, 4));
+    if (s < my_eps.size()) canvas.text_out(3 * width / 4 + 5, top + baseline, single_to_string(my_eps[s], 10, 4));
   }
   canvas.set_font(saved_font);
 }

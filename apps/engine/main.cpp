@@ -42,6 +42,7 @@
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
 #include "spectra/gui/field_windows.h"
+#include "integral_quantities/gui/int_quant_windows.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "engine/automation_server.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     install_object_windows();
     install_spectra_windows();
+    install_int_quant_windows();
   }
   // Interactive: message boxes and dialogs. Otherwise nobody answers a
   // message box: errors go to the message board, which the program copies to

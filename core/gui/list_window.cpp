@@ -24,14 +24,12 @@ QString tr_caption(const char* word) {
   return QString::fromUtf8(word);
 }
 
-// A colour of the lists ($00BBGGRR, or a system colour $FF0000nn, drawn as
-// the palette's button face).
+}  // namespace
+
 QColor qcolor_of(colour_value c, const QPalette& palette) {
   if ((c & 0xFF000000u) != 0) return palette.color(QPalette::Button);
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
-
-}  // namespace
 
 Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
     : Tv_generic_vexor_object(object, false), list_(list) {

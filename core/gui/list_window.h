@@ -7,11 +7,19 @@
 // setup. Every action writes the selection into the list's grid_row and
 // grid_col, runs the list's operation and lays the grid out again.
 
+#include <QColor>
+#include <QPalette>
+
 #include "core/gui/object_window.h"
+#include "core/nv_generic_vexor_object.h"
 
 class QComboBox;
 class QTableWidget;
 class object_list;
+
+// A colour of the lists ($00BBGGRR, or a system colour $FF0000nn, drawn as
+// the palette's button face).
+QColor qcolor_of(colour_value c, const QPalette& palette);
 
 class Tv_generic_list : public Tv_generic_vexor_object {
   Q_OBJECT

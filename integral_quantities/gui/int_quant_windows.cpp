@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "core/gui/language_editor.h"
+#include "core/gui/list_window.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -32,13 +33,13 @@
 #include "integral_quantities/int_quant_color.h"
 #include "integral_quantities/int_quant_color_variation.h"
 #include "integral_quantities/int_quant_spectrum_product.h"
+#include "spectra/generic_xy_field_unit.h"
+#include "spectra/y_field_unit.h"
 
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s_of(const QString& t) { return t.toStdString(); }
-
-QColor colour_of(std::uint32_t c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
 
 void fill_illuminants(QComboBox* box) {
   const color_factors& cf = ensure_color_factors();
@@ -102,7 +103,7 @@ Tcolor_coordinate_window::Tcolor_coordinate_window(QWidget* parent) : QDialog(pa
   setWindowTitle("Color coordinate");
   auto* grid = new QGridLayout(this);
   select_type = new QComboBox;
-  for (int i = 0; i < no_colorcoordinates(); ++i) select_type->addItem(q(colorcoordinate_string(i)));
+  for (int i = 0; i <= 18; ++i) select_type->addItem(q(colorcoordinate_string(i)));
   select_spectrum = new QComboBox;
   fill_illuminants(select_spectrum);
   select_observation_angle = new QComboBox;
@@ -260,12 +261,12 @@ void chromaticity_canvas::paintEvent(QPaintEvent*) {
     if (k % 2 == 0) {
       const std::string t = trim(single_to_string(static_cast<float>(v), 3, 1));
       const text_size ts = s.text_extent(t);
-      s.text_out(a.x - ts.width / 2, a.y + 4, t);
-      s.text_out(b.x - ts.width - 6, b.y - ts.height / 2, t);
+      s.text_out(a.x - ts.width / 2, a.y + 4 + ts.ascent, t);
+      s.text_out(b.x - ts.width - 6, b.y - ts.height / 2 + ts.ascent, t);
     }
   }
-  s.text_out((o.x + e.x) / 2, o.y + 24, "x");
-  s.text_out(o.x - 45, (o.y + e.y) / 2, "y");
+  s.text_out((o.x + e.x) / 2, o.y + 38, "x");
+  s.text_out(o.x - 50, (o.y + e.y) / 2, "y");
   // Spectral locus and purple line.
   const auto& lx = dominant_wavelength::locus_x();
   const auto& ly = dominant_wavelength::locus_y();
@@ -287,7 +288,7 @@ void chromaticity_canvas::paintEvent(QPaintEvent*) {
     // The line from the white point through the sample to the locus.
     const pixel_point w = pt(q_.white_x, q_.white_y), f = pt(q_.sample_x, q_.sample_y),
                       l = pt(q_.locus_point_x, q_.locus_point_y);
-    s.set_pen({pen_style::solid, 1, make_rgb(200, 0, 0)});
+    s.set_pen({pen_style::solid, 2, make_rgb(200, 0, 0)});
     s.draw_line(w.x, w.y, l.x, l.y);
     s.set_brush({true, make_rgb(255, 255, 255)});
     s.set_pen({pen_style::solid, 2, make_rgb(0, 0, 0)});
@@ -750,7 +751,7 @@ void Tv_int_quant_list::set_grid() {
   for (int r = 1; r <= rows; ++r)
     for (int c = 0; c < 8; ++c) {
       auto* item = new QTableWidgetItem(c == 0 ? q(list.row_name(r)) : q(trim(list.cell_name(r, c))));
-      item->setBackground(colour_of(list.cell_color(r, c)));
+      item->setBackground(qcolor_of(list.cell_color(r, c), palette()));
       const bool editable = r <= list.item_count() && (c == 2 || c == 6 || c == 7);
       item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
       grid->setItem(r - 1, c, item);
