@@ -110,14 +110,19 @@ void set_plot_parameter_dialog_handler(plot_parameter_dialog_handler handler) {
   dialog_slot() = std::move(handler);
 }
 
-bool run_plot_parameter_dialog(xy_plotparameter_object& para, xy_plotparameter_object& backup) {
+std::optional<bool> edit_plot_parameters_until_valid(xy_plotparameter_object& para) {
   const plot_parameter_dialog_handler& handler = dialog_slot();
-  if (!handler) return false;
+  if (!handler) return std::nullopt;
   for (;;) {
     const std::optional<bool> answer = handler(para);
-    if (!answer || *answer) break;
+    if (!answer) return false;
+    if (*answer) return true;
     show_error_message("Error in graphics parameters - please correct!");
   }
+}
+
+bool run_plot_parameter_dialog(xy_plotparameter_object& para, xy_plotparameter_object& backup) {
+  if (!edit_plot_parameters_until_valid(para)) return false;
   backup.copy_from_object(para);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/plot_navigation.h"
 #include "core/plot_parameters.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
@@ -469,9 +470,87 @@ void color_variation::load_config(object_stream& s) {
 void color_variation::edit() {
   integral_quantity::edit();
   if (edit_cancelled) return;
-  show_iq_window(*this, "Parameters for color vs. angle plot");
-  show_iq_window(*this, "Parameters for b* vs. a* plot");
+  // The two plot parameter dialogs ("Parameters for color vs. angle plot",
+  // "Parameters for b* vs. a* plot"); Cancel ends the edit.
+  for (xy_plotparameter_object* p : {plotpara.get(), plotpara_mode_3.get()}) {
+    if (edit_plot_parameters_until_valid(*p) == std::optional<bool>(false)) {
+      edit_cancelled = true;
+      return;
+    }
+  }
   show_iq_window(*this, "Color: Angle variation");
+}
+
+std::array<std::string, 3> color_variation::colour_row_labels(int set) {
+  switch (set) {
+    case 2: return {"X", "Y", "Z"};
+    case 3: return {"x", "y", "z"};
+    case 4: return {"L", "a", "b"};
+    case 5: return {"L*", "C*", "h"};
+    default: return {"L*", "a*", "b*"};
+  }
+}
+
+color_variation_entries color_variation::dialog_entries() const {
+  color_variation_entries e;
+  const int d = plotpara && plotpara->x_axis ? plotpara->x_axis->decimals + 2 : 2;
+  e.angle_min = trim(single_to_string(angle_min, 10, std::max(d, 0)));
+  e.angle_max = trim(single_to_string(angle_max, 10, std::max(d, 0)));
+  e.no_points = std::to_string(no_points);
+  e.pens = {std::to_string(pen_lstar), std::to_string(pen_astar), std::to_string(pen_bstar)};
+  e.formulas = {l_star_formula, a_star_formula, b_star_formula, weight_formula};
+  if (auto* a = dynamic_cast<const angle_variation*>(this)) e.the_formula = a->the_formula;
+  e.use = {use_l_star, use_a_star, use_b_star};
+  e.show = {plot_l_star, plot_a_star, plot_b_star};
+  e.plot_weight = plot_weight;
+  e.reverse = reverse_plot;
+  e.illu = illu;
+  e.observer = observation_angle;
+  e.color_set = color_set;
+  return e;
+}
+
+bool color_variation::take_dialog_entries(const color_variation_entries& e, bool angle_variant) {
+  if (!angle_variant) color_set = e.color_set;
+  float lo = 0, hi = 0;
+  std::int32_t n = 0;
+  bool ok = number_from_string(trim(e.angle_min), lo) && number_from_string(trim(e.angle_max), hi) &&
+            integer_from_string(trim(e.no_points), n) && n >= 1 && lo < hi;
+  std::array<std::int32_t, 3> pens{};
+  const std::vector<std::size_t> checked = angle_variant ? std::vector<std::size_t>{0, 3}
+                                                         : std::vector<std::size_t>{0, 1, 2, 3};
+  if (ok && !angle_variant)
+    for (std::size_t k = 0; k < 3; ++k) ok = ok && integer_from_string(trim(e.pens[k]), pens[k]);
+  for (std::size_t k : checked) ok = ok && equation::FunktionsAnalyse(e.formulas[k]) != nullptr;
+  if (!ok) {
+    show_error_message("Error in dialog parameters");
+    return false;
+  }
+  angle_min = lo;
+  angle_max = hi;
+  no_points = n;
+  l_star_formula = e.formulas[0];
+  weight_formula = e.formulas[3];
+  plot_weight = e.plot_weight;
+  reverse_plot = e.reverse;
+  if (angle_variant) {
+    if (auto* a = dynamic_cast<angle_variation*>(this)) a->the_formula = e.the_formula;
+    return true;
+  }
+  a_star_formula = e.formulas[1];
+  b_star_formula = e.formulas[2];
+  pen_lstar = pens[0];
+  pen_astar = pens[1];
+  pen_bstar = pens[2];
+  use_l_star = e.use[0];
+  use_a_star = e.use[1];
+  use_b_star = e.use[2];
+  plot_l_star = e.show[0];
+  plot_a_star = e.show[1];
+  plot_b_star = e.show[2];
+  illu = e.illu;
+  observation_angle = e.observer;
+  return true;
 }
 
 namespace {
@@ -563,6 +642,10 @@ void angle_variation::load_config(object_stream& s) {
 
 void angle_variation::edit() {
   edit_cancelled = false;
-  show_iq_window(*this, "Parameters for angle plot");
-  if (!edit_cancelled) show_iq_window(*this, "Angle variation");
+  // "Parameters for angle plot"; Cancel ends the edit.
+  if (edit_plot_parameters_until_valid(*plotpara) == std::optional<bool>(false)) {
+    edit_cancelled = true;
+    return;
+  }
+  show_iq_window(*this, "Angle variation");
 }

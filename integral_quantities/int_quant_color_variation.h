@@ -5,6 +5,7 @@
 // of three colour values from wanted curves over a range of incidence
 // angles), with its generalisation to a free formula, the angle variation.
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,17 @@ class color_fluctuation : public integral_quantity {
   void read_colour(float& l, float& a, float& b);
 };
 
+// The entries of the colour angle variation dialog, as the dialog shows them.
+struct color_variation_entries {
+  std::string angle_min, angle_max, no_points;
+  std::array<std::string, 3> pens;
+  std::array<std::string, 4> formulas;  // first, second, third wanted curve, weight
+  std::string the_formula;              // the angle variation's computed formula
+  std::array<bool, 3> use{}, show{};
+  bool plot_weight = false, reverse = false;
+  int illu = 1, observer = 0, color_set = 1;
+};
+
 class color_variation : public integral_quantity {
  public:
   color_variation();
@@ -71,6 +83,13 @@ class color_variation : public integral_quantity {
   void export_data_to_csv_file() override;
   void set_fields();
   float angle_of_point(int i) const;
+  // The dialog's entries from the quantity, and OK: every entry checked,
+  // then taken; false after "Error in dialog parameters" (only the colour
+  // set is taken then). The angle variation checks and takes its subset.
+  color_variation_entries dialog_entries() const;
+  bool take_dialog_entries(const color_variation_entries& e, bool angle_variant);
+  // Labels of the three colour rows of a colour set (1..5).
+  static std::array<std::string, 3> colour_row_labels(int set);
   std::string csv_text() const;
   void write_workbook(workbook_service& workbook) const;
 

@@ -14,6 +14,7 @@
 
 #include "core/gui/basic_dialog.h"
 #include "core/gui/object_window.h"
+#include "integral_quantities/int_quant_color_variation.h"
 #include "integral_quantities/int_quant_unit.h"
 #include "integral_quantities/temperature_settings_dialog_unit.h"
 #include "integral_quantities/u_parameter_dialog.h"
@@ -98,6 +99,22 @@ class Tcolor_plot : public QDialog {
 
  private:
   dominant_wavelength& q_;
+};
+
+// "Color: Angle variation", and "Angle variation" for the free formula.
+class Tcolor_angle_variation_dialog : public QDialog {
+  Q_OBJECT
+ public:
+  Tcolor_angle_variation_dialog(const color_variation_entries& entries, bool angle_variant, QWidget* parent = nullptr);
+  color_variation_entries entries() const;
+  void update_labels();
+  const bool angle_variant;
+  QLineEdit *angle_min_editor, *angle_max_editor, *np_editor, *weight_editor, *formula_editor = nullptr;
+  std::array<QLineEdit*, 3> formula_editors{}, pen_editors{};
+  std::array<QCheckBox*, 3> use_boxes{}, show_boxes{};
+  std::array<QLabel*, 3> row_labels{};
+  QCheckBox *plot_weight_editor, *reverse_checkbox;
+  QComboBox *select_spectrum, *select_observation_angle, *color_set_selector;
 };
 
 // "Temperature settings".

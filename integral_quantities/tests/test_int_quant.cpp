@@ -1122,3 +1122,52 @@ TEST_F(IntQuant, ColourAngleVariationDefaultObject) {
 }
 
 }  // namespace
+
+TEST(ColorVariationDialog, EntriesAreCheckedTogetherAndTakenOnlyWhenAllPass) {
+  const bool popups = show_error_message_popups;
+  show_error_message_popups = false;
+  color_variation q;
+  color_variation_entries e = q.dialog_entries();
+  EXPECT_EQ(e.no_points, "9");
+  EXPECT_EQ(e.formulas[0], "100");
+  struct c {
+    const char* what;
+    std::function<void(color_variation_entries&)> change;
+    bool taken;
+  };
+  const std::vector<c> cases{
+      {"valid", [](color_variation_entries& x) { x.formulas[1] = "2*x"; }, true},
+      {"angles reversed", [](color_variation_entries& x) { x.angle_min = "90"; }, false},
+      {"no points", [](color_variation_entries& x) { x.no_points = "0"; }, false},
+      {"pen not whole", [](color_variation_entries& x) { x.pens[2] = "1.5"; }, false},
+      {"formula", [](color_variation_entries& x) { x.formulas[3] = "1+*"; }, false},
+  };
+  for (const c& k : cases) {
+    color_variation r;
+    color_variation_entries x = r.dialog_entries();
+    x.color_set = 3;
+    x.use = {true, false, false};
+    k.change(x);
+    message_board().clear();
+    EXPECT_EQ(r.take_dialog_entries(x, false), k.taken) << k.what;
+    EXPECT_EQ(r.color_set, 3) << k.what;  // taken in any case
+    EXPECT_EQ(r.use_l_star, k.taken) << k.what;
+    if (!k.taken) {
+      bool said = false;
+      for (const std::string& l : message_board().lines()) said = said || l.find("Error in dialog parameters") != std::string::npos;
+      EXPECT_TRUE(said) << k.what;
+    }
+  }
+  // The angle variation checks only its own entries: a bad pen passes, a bad
+  // wanted formula does not; its computed formula is taken unchecked.
+  angle_variation a;
+  color_variation_entries x = a.dialog_entries();
+  x.pens[0] = "pen";
+  x.the_formula = "of(1";
+  EXPECT_TRUE(a.take_dialog_entries(x, true));
+  EXPECT_EQ(a.the_formula, "of(1");
+  x.formulas[0] = "(";
+  EXPECT_FALSE(a.take_dialog_entries(x, true));
+  EXPECT_EQ(color_variation::colour_row_labels(5)[1], "C*");
+  show_error_message_popups = popups;
+}

@@ -283,3 +283,30 @@ TEST_F(IqWindows, VirtualTowerPanesVaryWithinTheFluctuation) {
   EXPECT_FLOAT_EQ(engine.glass.level, 1.0f);
   screenshot(&w, "virtual_tower");
 }
+
+TEST_F(IqWindows, ColourAngleVariationDialogRelabelsAndHandsBackItsEntries) {
+  color_variation c;
+  Tcolor_angle_variation_dialog d(c.dialog_entries(), false);
+  d.show();
+  d.color_set_selector->setCurrentIndex(4);
+  EXPECT_EQ(d.row_labels[1]->text(), "C*");
+  d.formula_editors[2]->setText("-5+0.1*x");
+  d.np_editor->setText("17");
+  ASSERT_TRUE(c.take_dialog_entries(d.entries(), false));
+  EXPECT_EQ(c.no_points, 17);
+  EXPECT_EQ(c.b_star_formula, "-5+0.1*x");
+  EXPECT_EQ(c.color_set, 5);
+  screenshot(&d, "color_angle_variation_dialog");
+
+  angle_variation a;
+  Tcolor_angle_variation_dialog ad(a.dialog_entries(), true);
+  ad.show();
+  QApplication::processEvents();
+  EXPECT_FALSE(ad.formula_editors[1]->isVisible());
+  EXPECT_FALSE(ad.color_set_selector->isVisible());
+  ASSERT_NE(ad.formula_editor, nullptr);
+  ad.formula_editor->setText("of(1)");
+  ASSERT_TRUE(a.take_dialog_entries(ad.entries(), true));
+  EXPECT_EQ(a.the_formula, "of(1)");
+  screenshot(&ad, "angle_variation_dialog");
+}
