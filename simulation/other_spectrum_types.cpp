@@ -13,42 +13,6 @@
 #include "optical_constants/suscept_controller_unit.h"
 
 // ---------------------------------------------------------------------------
-// Depth distribution record
-// ---------------------------------------------------------------------------
-
-depth_distribution_record::depth_distribution_record(const std::string& caption) : collector(caption) {}
-
-void depth_distribution_record::load(object_stream& s, Tlayer_stack_list* stacks) {
-  collector.load_config(s);
-  polarization = s.read_i32();
-  angle = s.read_f32();
-  spec_min = s.read_f32();
-  spec_max = s.read_f32();
-  spec_points = s.read_i32();
-  const std::uint8_t unit = s.read_u8();
-  if (unit > static_cast<std::uint8_t>(spec_unit_type::none))
-    throw object_load_error("Depth distribution: unknown spectral unit " + std::to_string(unit));
-  spec_unit = static_cast<spec_unit_type>(unit);
-  const std::int32_t position = s.read_i32();
-  layer_stack = stacks ? stacks->stack(position) : nullptr;
-  if (generation_above(file_object_version, gate_distribution_auto_update)) automatic_update = s.read_bool();
-  s.read_u8();
-}
-
-void depth_distribution_record::store(object_stream& s, Tlayer_stack_list* stacks) {
-  collector.store_config(s);
-  s.write_i32(polarization);
-  s.write_f32(angle);
-  s.write_f32(spec_min);
-  s.write_f32(spec_max);
-  s.write_i32(spec_points);
-  s.write_u8(static_cast<std::uint8_t>(spec_unit));
-  s.write_i32(layer_stack && stacks ? stacks->index_of(layer_stack) : -1);
-  if (generation_above(program_object_version, gate_distribution_auto_update)) s.write_bool(automatic_update);
-  s.write_u8(1);
-}
-
-// ---------------------------------------------------------------------------
 // Internal efficiency
 // ---------------------------------------------------------------------------
 
@@ -57,6 +21,15 @@ internal_efficiency_record::internal_efficiency_record()
       my_PL_transitions(std::make_unique<Tsusceptibility_controller>("PL transitions")) {}
 
 internal_efficiency_record::~internal_efficiency_record() = default;
+
+void internal_efficiency_record::recalc() {
+  if (my_PL_transitions->term_count() < 1) return;
+  for (std::int32_t i = 0; i < field->no_points; ++i) {
+    float re = 0.0f, im = 0.0f;
+    my_PL_transitions->calculate_suscept(field->wavenumber_from_point(i), re, im);
+    field->y_data[static_cast<std::size_t>(i)] = im;
+  }
+}
 
 void internal_efficiency_record::load(object_stream& s) {
   field->load_config(s);
@@ -75,7 +48,7 @@ void internal_efficiency_record::store(object_stream& s) {
 Tactive_layer_spectrum::Tactive_layer_spectrum(std::string name, const char* type_name,
                                                const char* distribution_caption)
     : TSpectrum_simulation(std::move(name)),
-      absorption(std::make_unique<depth_distribution_record>(distribution_caption)),
+      absorption(std::make_unique<TLocal_absorption>(distribution_caption)),
       ie(std::make_unique<internal_efficiency_record>()) {
   type_spec = type_name;
   incidence_angle = 20.0f;
@@ -85,6 +58,7 @@ Tactive_layer_spectrum::Tactive_layer_spectrum(std::string name, const char* typ
 Tactive_layer_spectrum::~Tactive_layer_spectrum() = default;
 
 void Tactive_layer_spectrum::recalc() {
+  // emission spectra: not computed in this version
   if (told_) return;
   told_ = true;
   message_board_message(object_name + ": spectra of type " + type_spec +
@@ -99,7 +73,8 @@ void Tactive_layer_spectrum::store_config(object_stream& s) {
   s.write_f32(delta_det_angle);
   s.write_i32(sources);
   s.write_i32(active_layer);
-  absorption->store(s, layer_stacks);
+  absorption->set_layer_stacks(layer_stacks);
+  absorption->store_config(s);
   s.write_u8(1);
   ie->store(s);
   store_tail(s);
@@ -113,14 +88,158 @@ void Tactive_layer_spectrum::load_config(object_stream& s) {
   delta_det_angle = s.read_f32();
   sources = s.read_i32();
   active_layer = s.read_i32();
-  absorption->load(s, layer_stacks);
+  absorption->set_layer_stacks(layer_stacks);
+  absorption->load_config(s);
   s.read_u8();
   ie->load(s);
   load_tail(s);
 }
 
 Tlayer_absorption::Tlayer_absorption(std::string name, const char* type_name)
-    : Tactive_layer_spectrum(std::move(name), type_name, "Local absorption") {}
+    : Tactive_layer_spectrum(std::move(name), type_name, "Local absorption") {
+  required_object_generation = 2.97f;
+  plotpara->y_axis->text = "Absorbed fraction";
+}
+
+void Tlayer_absorption::update_dependencies() {
+  absorption->set_object_name(object_name + ": Local absorption");
+  absorption->set_layer_stacks(layer_stacks);
+  absorption->set_layer_stack(layer_stack);
+  if (!layer_stack) show_error_message("Layer stack undefined in PL spectrum simulation!");
+  absorption->angle = incidence_angle;
+  absorption->polarization = polarization_out_type > 1 ? 0 : polarization_out_type;
+  absorption->spec_points = 1;
+  absorption->spec_unit = spec_unit_type::wavenumber;
+  absorption->change_no_points(sources);
+  absorption->parameters_to_controls();
+}
+
+bool Tlayer_absorption::check() {
+  bool ok = true;
+  if (!layer_stack || !absorption->layer_stack) {
+    ok = false;
+  } else {
+    const int count = static_cast<int>(layer_stack->simple_layer_list.size());
+    if (active_layer < 1 || active_layer > count - 2) {
+      show_error_message("Active layer problem\n\rIndex of active layer: " + std::to_string(active_layer) + "\n" +
+                         "\r" + "Number of layers in layer stack " + layer_stack->object_name + ": " +
+                         std::to_string(count));
+      ok = false;
+    }
+  }
+  if (sources < 2) {
+    show_error_message("Error: Number of sources must be larger than 1.");
+    ok = false;
+  }
+  if (no_points < 2) {
+    show_error_message("Error: Number of points must be larger than 1.");
+    ok = false;
+  }
+  if (incidence_angle < 0.0f) {
+    show_error_message("Error: Angle of incidence must be positive.");
+    ok = false;
+  }
+  if (spectrum_type >= 2) ok = false;
+  return ok;
+}
+
+void Tlayer_absorption::calc_boundaries_active_layer(float& z_first, float& z_last, float& z_near, float& z_far,
+                                                     float& d) {
+  double S = 0.0, t = 1e-4;
+  bool found = false;
+  if (layer_stack && active_layer != -1) {
+    layer_stack->prepare_layer_list_new();
+    const generic_layer* target = layer_stack->item(active_layer);
+    const auto& L = layer_stack->simple_layer_list;
+    for (std::size_t i = 1; i < L.size(); ++i) {
+      t = L[i]->thickness;
+      S += t;
+      if (L[i] == target) {
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found && (!layer_stack || active_layer == -1)) {
+    S = 1e-4;
+    t = 1e-4;
+  }
+  const double N = std::max(sources, 1);
+  z_near = static_cast<float>((S - t) * 1e4);
+  z_far = static_cast<float>(S * 1e4);
+  z_first = static_cast<float>((S - t + t / (2 * N)) * 1e4);
+  z_last = static_cast<float>((S - t / (2 * N)) * 1e4);
+  d = static_cast<float>(t * 1e4);
+}
+
+float Tlayer_absorption::z_position_source(int i, float z_first, float z_last) const {
+  return sources > 1 ? z_first + static_cast<float>(i) * (z_last - z_first) / static_cast<float>(sources - 1) : z_first;
+}
+
+float Tlayer_absorption::layer_absorptance(float x, int p, float z_first, float z_last, float d) {
+  TLocal_absorption& a = *absorption;
+  a.polarization = p;
+  a.polarization_editor = p;
+  a.spec_min = x;
+  a.spec_max = x + 1.0f;
+  a.spec_points = 1;
+  a.spec_unit = spec_unit_type::wavenumber;
+  a.min = z_first;
+  a.max = z_last;
+  a.change_no_points(sources);
+  a.parameters_to_controls();
+  a.recalc();
+  double sum = 0.0;
+  for (float v : a.y_data) sum += v;
+  // midpoint rule over the N slices of thickness d / N
+  return static_cast<float>(d * sum / std::max<std::size_t>(a.y_data.size(), 1));
+}
+
+void Tlayer_absorption::recalc() {
+  absorption->set_layer_stacks(layer_stacks);
+  absorption->set_layer_stack(layer_stack);
+  compile_manipulation_formulas();
+  if (layer_stack && configuration_still_ok) layer_stack->prepare_layer_list_new();
+  if (!check()) {
+    show_error_message("Check parameters !");
+    return;
+  }
+  float z_first = 0, z_last = 0, z_near = 0, z_far = 0, d = 0;
+  calc_boundaries_active_layer(z_first, z_last, z_near, z_far, d);
+  absorption->angle = incidence_angle;
+  absorption->clearlist();
+  if (multiply_by_ie) {
+    ie->recalc();
+    ie->field->update_plot();
+  }
+  y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
+  int failed_points = 0;
+  for (std::int32_t i = 0; i < no_points; ++i) {
+    const float x = wavenumber_from_point(i);
+    layer_stack->prepare_wavenumber(x, incidence_angle);
+    float y = polarization_type < 2 ? layer_absorptance(x, polarization_type, z_first, z_last, d)
+                                    : 0.5f * (layer_absorptance(x, 0, z_first, z_last, d) +
+                                              layer_absorptance(x, 1, z_first, z_last, d));
+    if (multiply_by_ie) y *= ie->field->interpol(x);
+    if (func) {
+      const equation::formula_result r = equation::function_call_complete(
+          func.get(), x, y, 0, 0, 0, reference_field->interpol(x), measured_at(x), this->d[0], this->d[1], this->d[2], this->d[3],
+          this->d[4], this->d[5]);
+      if (r.ok() && std::isfinite(static_cast<float>(r.value))) y = static_cast<float>(r.value);
+      else ++failed_points;
+    }
+    y_data[static_cast<std::size_t>(i)] = y;
+  }
+  if (failed_points > 0)
+    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
+                          " points");
+  do_resolution_smoothing();
+  const bool penalty = penalty_shape_flag;
+  penalty_shape_flag = false;  // no penalty shape in these spectra
+  compute_deviation();
+  penalty_shape_flag = penalty;
+  plotpara->y_axis->text = func ? "Modified layer absorption" : "Layer absorption";
+}
 
 Tcharge_carrier_generation::Tcharge_carrier_generation(std::string name)
     : Tlayer_absorption(std::move(name), "Charge carrier generation") {

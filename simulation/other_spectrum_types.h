@@ -1,10 +1,11 @@
 #pragma once
-// Spectrum types whose records this version reads and writes but does not
-// compute: layer absorption and charge carrier generation, photo- and
-// electroluminescence spectra. Configurations holding them load, keep every
-// stored field and store them again byte for byte; their recalculation
-// leaves the values as they are and says so once on the message board. The
-// pure peak fit is computed: the imaginary part of the summed peak terms.
+// Spectra of an active layer and the pure peak fit. Layer absorption and
+// charge carrier generation are computed from the local absorption they own.
+// The photo- and electroluminescence spectra are read and written but not
+// computed: configurations holding them load, keep every stored field and
+// store them again byte for byte; their recalculation leaves the values as
+// they are and says so once on the message board. The pure peak fit is
+// computed: the imaginary part of the summed peak terms.
 //
 // Records (after the spectrum record):
 //   layer absorption, PL:  excite f32, out_angle f32, polarization_out_type u8,
@@ -12,11 +13,8 @@
 //     distribution record, u8 1, the internal efficiency record
 //   EL (both):  the PL record, then the emitter distribution (gradient definition)
 //   pure peak fit:  the peak list (susceptibility list)
-// Depth distribution record: the collector (formula field, collected spectra
-// list, 75-byte legend, the 3-D block above 1.655, u8 1, above 3.34 the
-// control-character flag, above 3.83 four flags and three texts), then
-// polarization i32, angle f32, spec_min f32, spec_max f32, spec_points i32,
-// spec_unit u8, stack position i32, above 1.9 the automatic-update flag, u8 1.
+// Depth distribution record: that of the local absorption
+// (simulation/electric_field_unit.h).
 // Internal efficiency record: the spectrum field record, then the
 // transition list.
 
@@ -25,29 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "simulation/local_absorption_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "spectra/collector_main.h"
 
 class Tsusceptibility_controller;
 class Tgradient_definition;
 
-inline constexpr long double gate_distribution_auto_update = 1.9L;  // above
-
-// A depth distribution's stored form (the local absorption and the PL
-// absorption profile owned by these spectra).
-class depth_distribution_record {
- public:
-  explicit depth_distribution_record(const std::string& caption);
-  Tcollector_main collector;
-  std::int32_t polarization = 0;
-  float angle = 0.0f, spec_min = 200.0f, spec_max = 800.0f;
-  std::int32_t spec_points = 10;
-  spec_unit_type spec_unit = spec_unit_type::nanometer;
-  Tlayer_controller* layer_stack = nullptr;  // not owned
-  bool automatic_update = false;
-  void load(object_stream& s, Tlayer_stack_list* stacks);
-  void store(object_stream& s, Tlayer_stack_list* stacks);
-};
 
 // The internal efficiency spectrum with its transition list.
 class internal_efficiency_record {
@@ -56,6 +38,9 @@ class internal_efficiency_record {
   ~internal_efficiency_record();
   std::unique_ptr<Tgeneric_y_field> field;
   std::unique_ptr<Tsusceptibility_controller> my_PL_transitions;
+  // Im of the summed transition terms at every point of the field's grid;
+  // an empty list leaves the values as they are.
+  void recalc();
   void load(object_stream& s);
   void store(object_stream& s);
 };
@@ -69,10 +54,11 @@ class Tactive_layer_spectrum : public TSpectrum_simulation {
   float excite = 633.0f, out_angle = 45.0f, delta_det_angle = 0.0f;
   std::int32_t sources = 10, active_layer = -1;
   std::uint8_t polarization_out_type = 0;
-  std::unique_ptr<depth_distribution_record> absorption;
+  std::unique_ptr<TLocal_absorption> absorption;
   std::unique_ptr<internal_efficiency_record> ie;
 
-  // Not computed in this version: the values stay, the board says so once.
+  // Not computed in this version (emission spectra): the values stay, the
+  // board says so once.
   void recalc() override;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
@@ -85,10 +71,34 @@ class Tactive_layer_spectrum : public TSpectrum_simulation {
   bool told_ = false;
 };
 
+// The fraction of the incident power absorbed in the active layer (the
+// stack's layer list position active_layer): the local absorption dA/dz
+// (1/um) at `sources` slice centres z_k = z_near + (k + 1/2) d / N of the
+// layer, summed by the midpoint rule A = (d / N) sum dA/dz(z_k); s, p or
+// their mean. The charge carrier generation multiplies by the generation
+// efficiency spectrum. Then the manipulation formula (X, Y, REFERENCE,
+// MEASUREMENT, C1 .. C6) and the deviation (squared or weighted
+// differences, no penalty shape) over no_points.
 class Tlayer_absorption : public Tactive_layer_spectrum {
  public:
   explicit Tlayer_absorption(std::string name = "Dummy name", const char* type_name = "Layer absorption");
   bool multiply_by_ie = false;  // not stored
+  std::int32_t sel = -1;        // the window's layer selector
+
+  void recalc() override;
+  // Every test runs and says what fails (messages), false when one failed.
+  bool check();
+  // Depths (um) of the active layer: slice centres z_first, z_last, the
+  // boundaries z_near (exit side) and z_far, and the thickness d.
+  void calc_boundaries_active_layer(float& z_first, float& z_last, float& z_near, float& z_far, float& d);
+  float z_position_source(int i, float z_first, float z_last) const;
+  // The local absorption takes the spectrum's stack, angle, polarisation
+  // and depth points.
+  void update_dependencies();
+
+ private:
+  // Absorbed fraction in the active layer at wavenumber x, polarisation p.
+  float layer_absorptance(float x, int p, float z_first, float z_last, float d);
 };
 
 class Tcharge_carrier_generation : public Tlayer_absorption {

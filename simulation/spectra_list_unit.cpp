@@ -14,6 +14,7 @@
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "simulation/angle_scan_Unit.h"
+#include "simulation/electric_field_unit.h"
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/layer_average_unit.h"
 #include "simulation/layer_mix_unit.h"
@@ -466,4 +467,5 @@ bool Tspectra_list::automatic_import_of_measured_spectra(const std::string& fold
 void register_simulation_types(type_registry& registry) {
   registry.add(form_list_family, type_name_spectra_list,
                [](const std::string& name) { return std::make_unique<Tspectra_list>(name); });
+  register_distribution_types(registry);
 }

@@ -301,7 +301,7 @@ TEST(SpectraListTypes, EveryTypeNameRoundTripsThroughTheListStream) {
   scan->spectral_point = 633.0f;
   auto* pl = dynamic_cast<TPL_Spectrum_Simulation*>(list.spectrum(9));
   pl->sources = 17;
-  Tspectrum_object* profile = pl->absorption->collector.list->new_spectrum("Spectrum");
+  Tspectrum_object* profile = pl->absorption->list->new_spectrum("Spectrum");
   profile->name = "profile";
   profile->filename = "file";
   profile->spectral_unit = spec_unit_type::none;
@@ -333,8 +333,8 @@ TEST(SpectraListTypes, EveryTypeNameRoundTripsThroughTheListStream) {
   EXPECT_EQ(dynamic_cast<Tangle_scan*>(copy.spectrum(7))->spectral_point, 633.0f);
   auto* pl2 = dynamic_cast<TPL_Spectrum_Simulation*>(copy.spectrum(9));
   EXPECT_EQ(pl2->sources, 17);
-  ASSERT_EQ(pl2->absorption->collector.list->count(), 1);
-  EXPECT_EQ(pl2->absorption->collector.list->item(0).y_data, (std::vector<float>{1, 2}));
+  ASSERT_EQ(pl2->absorption->list->count(), 1);
+  EXPECT_EQ(pl2->absorption->list->item(0).y_data, (std::vector<float>{1, 2}));
   EXPECT_EQ(pl2->ie->my_PL_transitions->term_count(), 1);
   // Stored again, the same bytes.
   object_stream again;

@@ -1,0 +1,328 @@
+#include "simulation/local_absorption_unit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <numbers>
+
+#include "core/drawing_surface.h"
+#include "core/generations.h"
+#include "core/object_stream.h"
+#include "core/plot_parameters.h"
+#include "core/spectral_units.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/stack_kernel.h"
+#include "layers/wave_amplitudes.h"
+
+namespace {
+using cd = std::complex<double>;
+constexpr double pi = std::numbers::pi;
+
+double clock_time_of_day() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double ms =
+      static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  return (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0) / 86400.0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Local absorption
+// ---------------------------------------------------------------------------
+
+TLocal_absorption::TLocal_absorption(std::string name) : TAbsorption_distribution(std::move(name)) {
+  type_spec = "Local absorption";
+  required_object_generation = 2.97f;
+}
+
+int TLocal_absorption::calc_index_of_layer(float z) {
+  if (!layer_stack) return 0;
+  const auto& L = layer_stack->comp.simple_layer_list;
+  const int N = static_cast<int>(L.size());
+  if (z < 0.0f) return 0;
+  int i = 0;
+  double s = 0.0;
+  while (s < z && i < N - 1) {
+    ++i;
+    if (L[static_cast<std::size_t>(i)].type_id == layers::halfspace_type) s = 2.0 * z;
+    else s += L[static_cast<std::size_t>(i)].thickness;
+  }
+  return i;
+}
+
+int TLocal_absorption::calc_index_of_space(float z) {
+  if (!layer_stack || z < 0.0f) return -1;
+  const auto& comp = layer_stack->comp;
+  for (std::size_t k = 0; k < comp.space_list.size(); ++k) {
+    const layers::a_space& s = comp.space_list[k];
+    const double d = comp.simple_layer_list[static_cast<std::size_t>(s.layer_index)].thickness;
+    if (s.position_top_in_stack <= z && z < s.position_top_in_stack + d) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+int TLocal_absorption::calc_index_of_interface(float z) {
+  if (!layer_stack) return -1;
+  const int k = calc_index_of_layer(z);
+  const auto& parts = layer_stack->comp.interface_list;
+  for (std::size_t f = 0; f < parts.size(); ++f)
+    if (parts[f].layer_index_top <= k && k <= parts[f].layer_index_bottom) return static_cast<int>(f);
+  return -1;
+}
+
+// Wave amplitudes of a coherent entry refer to its boundary on the side away
+// from the light of their computation (the lower boundary b for light from
+// the last entry, b + d for light from entry 0), as the stack's wave routine
+// fills them; the wave travelling in the direction of incidence is carried
+// back from there to z.
+//
+// Absorbed power per depth, relative to the incident power, per micrometre:
+//   dA/dz = alpha |E|^2 Q / 10000,  alpha = 4 pi nu Im q (1/cm),
+// |E|^2 the squared tangential field of the waves in entry e (amplitudes
+// relative to the wave entering the coherent part, times the intensity that
+// reaches the part), Q = q_correction_transmittance_2 the ratio of normal
+// power flows for unit field; inside an incoherent layer the two intensities
+// decay exponentially from the faces they enter.
+float TLocal_absorption::local_value(float z, int e, float nu, bool& keep) {
+  keep = false;
+  layers::computational_list& comp = layer_stack->comp;
+  const auto& L = comp.simple_layer_list;
+  const auto& W = comp.waves;
+  const int N = static_cast<int>(L.size());
+  const int K = static_cast<int>(comp.space_list.size());
+  const layers::computational_layer& layer = L[static_cast<std::size_t>(e)];
+  const cd q = layer.n_gen_c;
+  const double d = layer.thickness;
+  const double b = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(e)];
+  const double alpha = 4.0 * pi * nu * q.imag();
+  const std::uint8_t pol = static_cast<std::uint8_t>(polarization);
+  const bool from_last = angle < 90.0f;
+  auto F = [&](double s) { return std::exp(cd(0, 1) * 2.0 * pi * static_cast<double>(nu) * q * s); };
+  auto Q = [&](int i1, int i2) { return layers::q_correction_transmittance_2(comp, i1, i2, pol, angle); };
+  auto wave = [&](const std::vector<cd>& v) { return static_cast<std::size_t>(e) < v.size() ? v[static_cast<std::size_t>(e)] : cd(0); };
+  double y = 0.0;
+  if (e > 0 && e < N - 1 && !layer.coherent) {
+    const int s = calc_index_of_space(z);
+    if (s < 0) {
+      keep = true;
+      return 0.0f;
+    }
+    const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(s)];
+    const double P = sp.position_top_in_stack;
+    const double Ip = sp.s_inc_q_correction, Im = sp.s_ainc_q_correction;
+    if (from_last)
+      y = alpha * Ip * std::exp(-alpha * (P + d - z)) + alpha * Im * std::exp(-alpha * (z - P));
+    else
+      y = alpha * Im * std::exp(-alpha * (P + d - z)) + alpha * Ip * std::exp(-alpha * (z - P));
+  } else if (e > 0 && e < N - 1) {
+    const int f = calc_index_of_interface(z);
+    if (f < 0) {
+      keep = true;
+      return 0.0f;
+    }
+    if (from_last) {
+      const cd A = wave(W.wave_inc) * F(b - z), B = wave(W.wave_ainc) * F(z - b);
+      if (f >= K) {
+        y = std::norm(A + B) * alpha * Q(e, N - 1);
+      } else {
+        const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f)];
+        y = std::norm(A + B) * sp.s_inc_q_correction * sp.internal_transmittance * alpha * Q(e, sp.layer_index);
+      }
+      if (f >= 1) {
+        const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f) - 1];
+        const double w = sp.s_ainc_q_correction * sp.internal_transmittance;
+        if (w > 0.0) {
+          const cd A2 = wave(W.wave_inc_reverse) * F(z - b - d), B2 = wave(W.wave_ainc_reverse) * F(b + d - z);
+          y += std::norm(A2 + B2) * w * alpha * Q(e, sp.layer_index);
+        }
+      }
+    } else {
+      const cd A = wave(W.wave_inc) * F(z - b - d), B = wave(W.wave_ainc) * F(b + d - z);
+      if (f == 0) {
+        y = std::norm(A + B) * alpha * Q(0, e);
+      } else {
+        const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f) - 1];
+        y = std::norm(A + B) * sp.s_inc_q_correction * sp.internal_transmittance * alpha * Q(sp.layer_index, e);
+      }
+      if (f < K) {
+        const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f)];
+        const double w = sp.s_ainc_q_correction * sp.internal_transmittance;
+        if (w > 0.0) {
+          const cd A2 = wave(W.wave_inc_reverse) * F(b - z), B2 = wave(W.wave_ainc_reverse) * F(z - b);
+          y += std::norm(A2 + B2) * w * alpha * Q(sp.layer_index, e);
+        }
+      }
+    }
+  } else if (e == 0) {
+    if (from_last) {
+      const cd A = wave(W.wave_inc) * F(0.0 - z);
+      const double w = K > 0 ? comp.space_list[0].s_inc_q_correction * comp.space_list[0].internal_transmittance : 1.0;
+      y = std::norm(A) * w * alpha;
+    } else {
+      const cd A = wave(W.wave_inc) * F(z), B = wave(W.wave_ainc) * F(-z);
+      y = std::norm(A + B) * alpha;
+    }
+  } else {
+    const double bl = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(N) - 1];
+    if (from_last) {
+      const cd A = wave(W.wave_inc) * F(bl - z), B = wave(W.wave_ainc) * F(z - bl);
+      y = std::norm(A + B) * alpha;
+    } else {
+      const cd A = wave(W.wave_inc) * F(z - bl);
+      const double w = K > 0 ? comp.space_list[static_cast<std::size_t>(K) - 1].s_inc_q_correction *
+                                   comp.space_list[static_cast<std::size_t>(K) - 1].internal_transmittance
+                             : 1.0;
+      y = std::norm(A) * w * alpha * Q(N - 1, N - 1);
+    }
+  }
+  return static_cast<float>(y / 10000.0);
+}
+
+void TLocal_absorption::recalc() {
+  if (layer_stack && layer_stack->prepare_layer_list_new() && layer_stack->comp.size() >= 2) {
+    prepare_report_sheet();
+    clearlist();
+    controls_to_parameters();
+    parameters_to_controls();
+    y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
+    const std::uint8_t pol = static_cast<std::uint8_t>(polarization);
+    for (int k = 0; k < spec_points; ++k) {
+      const float x_k = spectral_position(k);
+      report_cell(1, k + 2, x_k);
+      const float nu = convert_to_wn(x_k, spec_unit);
+      nu_ = nu;
+      layer_stack->prepare_wavenumber_new(nu, angle);
+      float R = 0.0f, T = 0.0f;
+      layer_stack->compute_r_t(nu, angle, pol, R, T);
+      layers::compute_intensity_flow(layer_stack->comp, angle, pol);
+      layers::compute_waves(layer_stack->comp, pol, nu, angle);
+      for (int j = 0; j < no_points; ++j) {
+        const float zj = no_points > 1 ? min + (max - min) * static_cast<float>(j) / static_cast<float>(no_points - 1)
+                                       : min;
+        const float z = zj / 10000.0f;
+        const int e = calc_index_of_layer(z);
+        bool keep = false;
+        const float y = local_value(z, e, nu, keep);
+        if (!keep) y_data[static_cast<std::size_t>(j)] = y;
+        report_cell(j + 2, 1, zj);
+        report_cell(j + 2, k + 2, y_data[static_cast<std::size_t>(j)]);
+      }
+      add_profile(k, x_k);
+    }
+    finish_collection();
+    const auto& L = layer_stack->comp.simple_layer_list;
+    interface_positions.assign(L.size(), 0.0f);
+    for (std::size_t k = 1; k < L.size(); ++k)
+      interface_positions[k] = interface_positions[k - 1] +
+                               (L[k].type_id == layers::halfspace_type ? 0.0f : static_cast<float>(L[k].thickness) * 10000.0f);
+  }
+  if (automatic_update) update_plot();
+}
+
+// ---------------------------------------------------------------------------
+// Local field
+// ---------------------------------------------------------------------------
+
+const char* const TLocal_field::quantity_items[4] = {"Maximum amplitude", "Time dependent fields", "Transmitted waves",
+                                                     "Reflected waves"};
+
+TLocal_field::TLocal_field(std::string name) : TLocal_absorption(std::move(name)) {
+  type_spec = "Local field";
+  plotpara->title = "Local electric field";
+  plotpara->y_axis->text = "Electric field";
+  plotpara->y_axis->unit_str.clear();
+  set_computed_quantity(0);
+}
+
+void TLocal_field::set_computed_quantity(int quantity_index) {
+  quantity_selection = quantity_index;
+  computed_quantity = quantity_index;
+}
+
+// Field values at depth z (cm) in entry e: A and B the waves travelling in
+// and against the direction of incidence (Local absorption notation), the
+// snapshot factor E_t = exp(-i pi 2.998 nu t) with t the time of day as a
+// fraction of a day; inside incoherent layers sqrt of the decaying
+// intensities with a = 4 pi nu Im q / |cos theta|.
+float TLocal_field::local_value(float z, int e, float nu, bool& keep) {
+  keep = false;
+  layers::computational_list& comp = layer_stack->comp;
+  const auto& L = comp.simple_layer_list;
+  const auto& W = comp.waves;
+  const int N = static_cast<int>(L.size());
+  const layers::computational_layer& layer = L[static_cast<std::size_t>(e)];
+  const cd q = layer.n_gen_c;
+  const double d = layer.thickness;
+  const double b = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(e)];
+  const bool from_last = angle < 90.0f;
+  auto F = [&](double s) { return std::exp(cd(0, 1) * 2.0 * pi * static_cast<double>(nu) * q * s); };
+  auto wave = [&](const std::vector<cd>& v) { return static_cast<std::size_t>(e) < v.size() ? v[static_cast<std::size_t>(e)] : cd(0); };
+  auto Et = [&] {
+    const double t = time_of_day ? time_of_day() : clock_time_of_day();
+    return std::exp(cd(0, -1) * pi * 2.998 * static_cast<double>(nu) * t);
+  };
+  auto both = [&](cd A, cd B, float& out) {
+    switch (computed_quantity) {
+      case 0: out = static_cast<float>(std::abs(A + B)); return true;
+      case 1: { const cd f = Et(); out = static_cast<float>((A * f).real() + (B * f).real()); return true; }
+      case 2: out = static_cast<float>((A * Et()).real()); return true;
+      case 3: out = static_cast<float>((B * Et()).real()); return true;
+      default: return false;
+    }
+  };
+  auto single = [&](cd A, float& out) {
+    switch (computed_quantity) {
+      case 0: out = static_cast<float>(std::abs(A)); return true;
+      case 1:
+      case 2: out = static_cast<float>((A * Et()).real()); return true;
+      case 3: out = 0.0f; return true;
+      default: return false;
+    }
+  };
+  float y = 0.0f;
+  bool ok = true;
+  if (e > 0 && e < N - 1 && !layer.coherent) {
+    const int s = calc_index_of_space(z);
+    if (s < 0) {
+      keep = true;
+      return 0.0f;
+    }
+    const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(s)];
+    const double P = sp.position_top_in_stack;
+    const double c = std::abs(std::cos(angle * pi / 180.0));
+    const double a = 4.0 * pi * nu * q.imag() / (c > 0.0 ? c : 1e-10);
+    const double Ip = sp.s_inc_q_correction, Im = sp.s_ainc_q_correction;
+    const double v = from_last ? Ip * std::exp(-a * (P + d - z)) + Im * std::exp(-a * (z - P))
+                               : Im * std::exp(-a * (P + d - z)) + Ip * std::exp(-a * (z - P));
+    y = static_cast<float>(std::sqrt(std::max(0.0, v)));
+  } else if (e > 0 && e < N - 1) {
+    const cd A = from_last ? wave(W.wave_inc) * F(b - z) : wave(W.wave_inc) * F(z - b - d);
+    const cd B = from_last ? wave(W.wave_ainc) * F(z - b) : wave(W.wave_ainc) * F(b + d - z);
+    ok = both(A, B, y);
+  } else if (e == 0) {
+    if (from_last) ok = single(wave(W.wave_inc) * F(0.0 - z), y);
+    else ok = both(wave(W.wave_inc) * F(z), wave(W.wave_ainc) * F(-z), y);
+  } else {
+    const double bl = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(N) - 1];
+    if (from_last) ok = both(wave(W.wave_inc) * F(bl - z), wave(W.wave_ainc) * F(z - bl), y);
+    else ok = single(wave(W.wave_inc) * F(z - bl), y);
+  }
+  keep = !ok;
+  return y;
+}
+
+void TLocal_field::store_config(object_stream& s) {
+  TElectric_field_distribution::store_config(s);
+  if (generation_above(program_object_version, gate_local_field_quantity)) s.write_i32(quantity_selection);
+}
+
+void TLocal_field::load_config(object_stream& s) {
+  TElectric_field_distribution::load_config(s);
+  std::int32_t q = 0;
+  if (generation_above(file_object_version, gate_local_field_quantity)) q = s.read_i32();
+  set_computed_quantity(q);
+}

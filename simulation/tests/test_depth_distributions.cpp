@@ -1,0 +1,499 @@
+// Depth distributions against closed forms and conservation laws: the field
+// at a bare boundary, continuity of the tangential field, absorbed power
+// integrated over depth against 1 - R - T of the Airy formulas, growth and
+// etching monitors against the reflectance of a growing film.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "core/generations.h"
+#include "core/object_stream.h"
+#include "core/type_registry.h"
+#include "fitting/fitting_services.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "simulation/electric_field_unit.h"
+#include "simulation/local_absorption_unit.h"
+#include "simulation/opgromon_unit.h"
+#include "simulation/other_spectrum_types.h"
+#include "spectra/generic_y_field_unit.h"
+#include "simulation/tests/constant_material_stack.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double pi = std::numbers::pi;
+
+// Normal incidence on a film (index N1, thickness d cm) between n0 (light
+// side) and n2: amplitude reflection and transmission (Airy sums).
+void film_rt(cplx n0, cplx N1, cplx n2, double d, double nu, double& R, double& T) {
+  const cplx r01 = (n0 - N1) / (n0 + N1), r12 = (N1 - n2) / (N1 + n2);
+  const cplx t01 = 2.0 * n0 / (n0 + N1), t12 = 2.0 * N1 / (N1 + n2);
+  const cplx e = std::exp(cplx(0, 1) * 2.0 * pi * nu * N1 * d);
+  const cplx den = 1.0 + r01 * r12 * e * e;
+  R = std::norm((r01 + r12 * e * e) / den);
+  T = (n2.real() / n0.real()) * std::norm(t01 * t12 * e / den);
+}
+
+// Midpoint sum of a profile collected on min .. max (micrometres), the grid
+// points being the interval midpoints.
+double midpoint_integral(const TElectric_field_distribution& d) {
+  const double h = (d.max - d.min) / (d.no_points - 1);
+  double s = 0.0;
+  for (float v : d.y_data) s += v;
+  return s * h;
+}
+
+// Sets a midpoint grid over [a, b] micrometres with n cells.
+void midpoint_grid(TElectric_field_distribution& d, double a, double b, int n) {
+  const double h = (b - a) / n;
+  d.z_min_editor = std::to_string(a + h / 2);
+  d.z_max_editor = std::to_string(b - h / 2);
+  d.z_points_editor = std::to_string(n);
+}
+
+struct fixture : ::testing::Test {
+  void SetUp() override { configuration_still_ok = true; }
+  constant_material air{"Air", {1.0, 0.0}};
+  constant_material glass{"Glass", {2.25, 0.0}};
+  constant_material film{"Film", {4.0, 0.0}};
+  constant_material absorber{"Absorber", std::pow(cplx(2.0, 0.3), 2)};
+  Tlayer_controller stack;
+  template <class L>
+  void add(constant_material& m, float thickness_cm) {
+    add_layer<L>(stack, m, thickness_cm);
+  }
+  // One profile at wavelength lambda_nm.
+  void single_position(TElectric_field_distribution& d, float lambda_nm, int pol = 0, float angle = 0.0f) {
+    d.set_layer_stack(&stack);
+    d.spec_min = d.spec_max = lambda_nm;
+    d.spec_points = 1;
+    d.spec_unit = spec_unit_type::nanometer;
+    d.polarization_editor = pol;
+    d.angle_editor = std::to_string(angle);
+  }
+};
+
+using FieldDistribution = fixture;
+
+TEST_F(FieldDistribution, EqualHalfspacesGiveUnitFieldEverywhere) {
+  add<halfspace>(glass, 0.0f);
+  add<halfspace>(glass, 0.0f);
+  TElectric_field_distribution d;
+  single_position(d, 500.0f);
+  d.z_min_editor = "-1";
+  d.z_max_editor = "1";
+  d.z_points_editor = "41";
+  d.recalc();
+  ASSERT_EQ(d.list->count(), 1);
+  for (float v : d.y_data) EXPECT_NEAR(v, 1.0f, 1e-6f);
+}
+
+TEST_F(FieldDistribution, BareBoundaryFollowsTheStandingWaveOfTheIncidenceMedium) {
+  // eps 1 (light side) onto eps 2.25: below the boundary the transmitted
+  // amplitude 2/(1+1.5) = 0.8, above it |exp(-ikz) + r exp(ikz)| with
+  // r = -0.2, between 0.8 and 1.2 with the period of half a wavelength.
+  add<halfspace>(air, 0.0f);
+  add<halfspace>(glass, 0.0f);
+  for (int pol : {0, 1}) {
+    SCOPED_TRACE(pol);
+    TElectric_field_distribution d;
+    single_position(d, 500.0f, pol);
+    d.z_min_editor = "-1";
+    d.z_max_editor = "1";
+    d.z_points_editor = "401";
+    d.recalc();
+    const double k = 2.0 * pi / 0.5;  // per micrometre
+    float lo = 10, hi = 0;
+    for (int j = 0; j < d.no_points; ++j) {
+      const double z = -1.0 + 2.0 * j / 400.0;
+      const double expected = z <= 0 ? 0.8 : std::abs(std::exp(cplx(0, -k * z)) - 0.2 * std::exp(cplx(0, k * z)));
+      EXPECT_NEAR(d.y_data[static_cast<std::size_t>(j)], expected, 2e-5) << z;
+      if (z > 0) {
+        lo = std::min(lo, d.y_data[static_cast<std::size_t>(j)]);
+        hi = std::max(hi, d.y_data[static_cast<std::size_t>(j)]);
+      }
+    }
+    EXPECT_NEAR(lo, 0.8f, 1e-3f);
+    EXPECT_NEAR(hi, 1.2f, 1e-3f);
+  }
+}
+
+TEST_F(FieldDistribution, TangentialFieldIsContinuousAndMirrorAnglesAgree) {
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(film, 120e-7f);
+  add<thin_film>(absorber, 50e-7f);
+  add<halfspace>(glass, 0.0f);
+  for (int pol : {0, 1}) {
+    TElectric_field_distribution d;
+    single_position(d, 633.0f, pol, 35.0f);
+    const double boundaries[] = {0.0, 0.05, 0.17};
+    for (double b : boundaries) {
+      d.z_min_editor = std::to_string(b - 1e-6);
+      d.z_max_editor = std::to_string(b + 1e-6);
+      d.z_points_editor = "2";
+      d.recalc();
+      EXPECT_NEAR(d.y_data[0], d.y_data[1], 2e-4) << "pol " << pol << " boundary " << b;
+    }
+    // 35 and 145 degrees give the same profile
+    d.z_min_editor = "-0.2";
+    d.z_max_editor = "0.3";
+    d.z_points_editor = "51";
+    d.recalc();
+    const std::vector<float> a = d.y_data;
+    d.angle_editor = "145";
+    d.recalc();
+    for (std::size_t j = 0; j < a.size(); ++j) EXPECT_FLOAT_EQ(a[j], d.y_data[j]);
+  }
+}
+
+TEST_F(FieldDistribution, LayerLookupPutsBoundariesOnTheExitSide) {
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(film, 100e-7f);
+  add<halfspace>(glass, 0.0f);
+  TElectric_field_distribution d;
+  single_position(d, 500.0f);
+  d.recalc();  // fills the reversed list: 0 air, 1 film, 2 glass
+  EXPECT_EQ(d.calc_index_of_layer(-1e-6f), 2);
+  EXPECT_EQ(d.calc_index_of_layer(0.0f), 2);
+  EXPECT_EQ(d.calc_index_of_layer(50e-7f), 1);
+  EXPECT_EQ(d.calc_index_of_layer(100e-7f), 1);
+  EXPECT_EQ(d.calc_index_of_layer(101e-7f), 0);
+  ASSERT_EQ(d.interface_positions.size(), 3u);
+  EXPECT_NEAR(d.interface_positions[1], 0.1f, 1e-6f);
+}
+
+TEST_F(FieldDistribution, AbsorbedPowerOverDepthEqualsOneMinusRMinusT) {
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(absorber, 80e-7f);
+  add<halfspace>(glass, 0.0f);
+  const double nu = 1e7 / 600.0;
+  double R = 0, T = 0;
+  film_rt(1.0, cplx(2.0, 0.3), 1.5, 80e-7, nu, R, T);
+  TAbsorption_distribution a;
+  single_position(a, 600.0f);
+  midpoint_grid(a, 0.0, 0.08, 4000);
+  a.recalc();
+  EXPECT_NEAR(midpoint_integral(a), 1.0 - R - T, 1e-6);
+  TLocal_absorption l;
+  single_position(l, 600.0f);
+  midpoint_grid(l, 0.0, 0.08, 4000);
+  l.recalc();
+  EXPECT_NEAR(midpoint_integral(l), 1.0 - R - T, 1e-6);
+  // both profiles are the same function of depth
+  for (std::size_t j = 0; j < l.y_data.size(); j += 97) EXPECT_NEAR(a.y_data[j], l.y_data[j], 2e-5f * a.y_data[j] + 1e-7f);
+  // nothing is absorbed in the lossless media
+  midpoint_grid(l, -0.5, 0.0, 10);
+  l.recalc();
+  for (float v : l.y_data) EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(FieldDistribution, LocalAbsorptionOfAThickSlabIsTwoExponentialsAddingUpToTheAbsorptance) {
+  // Incoherent slab of N = 1.5 + 0.002 i, 0.05 cm, in air: faces with
+  // R1 = |(1 - N)/(1 + N)|^2, internal transmittance tau = exp(-alpha d),
+  // R = R1 + (1-R1)^2 R1 tau^2 / (1 - R1^2 tau^2), T = (1-R1)^2 tau / (1 - R1^2 tau^2).
+  constant_material slab{"Slab", std::pow(cplx(1.5, 0.002), 2)};
+  add<halfspace>(air, 0.0f);
+  add<thick_layer>(slab, 0.05f);
+  add<halfspace>(air, 0.0f);
+  const double nu = 1e4, d = 0.05;
+  const double R1 = std::norm((1.0 - cplx(1.5, 0.002)) / (1.0 + cplx(1.5, 0.002)));
+  const double alpha = 4 * pi * nu * std::sqrt(std::pow(cplx(1.5, 0.002), 2)).imag();
+  const double tau = std::exp(-alpha * d);
+  const double R = R1 + (1 - R1) * (1 - R1) * R1 * tau * tau / (1 - R1 * R1 * tau * tau);
+  const double T = (1 - R1) * (1 - R1) * tau / (1 - R1 * R1 * tau * tau);
+  TLocal_absorption l;
+  single_position(l, 1000.0f);
+  midpoint_grid(l, 0.0, 500.0, 5000);
+  l.recalc();
+  EXPECT_NEAR(midpoint_integral(l), 1.0 - R - T, 1e-5);
+  // the profile: I+ alpha exp(-alpha (d - z)) + I- alpha exp(-alpha z), the
+  // forward intensity entering at the top face (z = d)
+  const double Iplus = (1 - R1) / (1 - R1 * R1 * tau * tau), Iminus = Iplus * tau * R1;
+  for (int j = 0; j < 5000; j += 499) {
+    const double z = (l.min + (l.max - l.min) * j / 4999.0) / 1e4;
+    const double expected = (alpha * Iplus * std::exp(-alpha * (d - z)) + alpha * Iminus * std::exp(-alpha * z)) / 1e4;
+    EXPECT_NEAR(l.y_data[static_cast<std::size_t>(j)], expected, 1e-5 * expected) << j;
+  }
+}
+
+TEST_F(FieldDistribution, LocalFieldSnapshotsAndQuantities) {
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(film, 100e-7f);
+  add<halfspace>(glass, 0.0f);
+  TLocal_field f;
+  single_position(f, 550.0f);
+  f.z_min_editor = "-0.3";
+  f.z_max_editor = "-0.01";
+  f.z_points_editor = "30";
+  f.set_computed_quantity(3);
+  f.recalc();
+  for (float v : f.y_data) EXPECT_EQ(v, 0.0f);  // nothing travels back in the exit medium
+  // the modulus equals the field distribution's; the snapshots move with time
+  TElectric_field_distribution e;
+  single_position(e, 550.0f);
+  for (auto* d : {static_cast<TElectric_field_distribution*>(&f), &e}) {
+    d->z_min_editor = "-0.2";
+    d->z_max_editor = "0.3";
+    d->z_points_editor = "26";
+  }
+  f.set_computed_quantity(0);
+  f.recalc();
+  e.recalc();
+  for (std::size_t j = 0; j < e.y_data.size(); ++j) EXPECT_NEAR(f.y_data[j], e.y_data[j], 1e-4f) << j;
+  f.set_computed_quantity(1);
+  double t = 0.1;
+  f.time_of_day = [&] { return t; };
+  f.recalc();
+  const std::vector<float> first = f.y_data;
+  t = 0.1 + 1.0 / (2.998 * 1e7 / 550.0) / 2;  // a quarter turn of the phase factor
+  f.recalc();
+  double diff = 0;
+  for (std::size_t j = 0; j < first.size(); ++j) diff += std::abs(first[j] - f.y_data[j]);
+  EXPECT_GT(diff, 0.5);
+}
+
+// Normal incidence reflectance of a lossless film n1, thickness D um, on n2.
+double growing_film_R(double n1, double n2, double D_um, double lambda_um) {
+  double R = 0, T = 0;
+  film_rt(1.0, n1, n2, D_um * 1e-4, 1.0 / (lambda_um * 1e-4), R, T);
+  return R;
+}
+
+using Monitors = fixture;
+
+TEST_F(Monitors, GrowthMonitorOscillatesWithTheHalfWaveOpticalThickness) {
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(film, 0.6e-4f);  // 0.6 um of n = 2
+  add<halfspace>(glass, 0.0f);
+  TOpgromon m;
+  single_position(m, 600.0f);
+  m.z_min_editor = "-0.1";
+  m.z_max_editor = "0.8";
+  m.z_points_editor = "91";
+  m.recalc();
+  for (int j = 0; j < 91; ++j) {
+    const double D = -0.1 + 0.01 * j;
+    const double expected = growing_film_R(2.0, 1.5, std::clamp(D, 0.0, 0.6), 0.6);
+    EXPECT_NEAR(m.y_data[static_cast<std::size_t>(j)], expected, 2e-5) << D;
+  }
+  // period lambda / (2 n) = 0.15 um: points 15 apart agree inside the film
+  for (int j = 10; j + 15 <= 70; ++j)
+    EXPECT_NEAR(m.y_data[static_cast<std::size_t>(j)], m.y_data[static_cast<std::size_t>(j) + 15], 2e-5);
+  // n of the material: substrate, growing film, incidence medium
+  m.computed_quantity = 7;
+  m.recalc();
+  EXPECT_NEAR(m.y_data[0], 1.5f, 1e-6f);
+  EXPECT_NEAR(m.y_data[30], 2.0f, 1e-6f);
+  EXPECT_NEAR(m.y_data[90], 1.0f, 1e-6f);
+  EXPECT_EQ(m.plotpara->title, "Refractive index (real part)");
+  // the noise stays within R B +- sqrt(R B) when the dark noise is 0
+  m.computed_quantity = 3;
+  m.spectrometer_background_signal->set_range(400, 800, 5, spec_unit_type::nanometer);
+  for (float& v : m.spectrometer_background_signal->y_data) v = 10000.0f;
+  m.random_generator.seed(7);
+  m.recalc();
+  for (int j = 0; j < 91; ++j) {
+    const double D = -0.1 + 0.01 * j;
+    const double RB = growing_film_R(2.0, 1.5, std::clamp(D, 0.0, 0.6), 0.6) * 1e4;
+    EXPECT_LE(std::abs(m.y_data[static_cast<std::size_t>(j)] - RB), std::sqrt(RB) + 1e-2);
+  }
+}
+
+TEST_F(Monitors, TimeAndEtchingMonitorsRunAtOneNanometrePerSecondWithoutAWorkbook) {
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(film, 0.3e-4f);  // 300 nm: 300 s
+  add<halfspace>(glass, 0.0f);
+  TOpgromon_time g;
+  single_position(g, 600.0f);
+  g.z_min_editor = "0";
+  g.z_max_editor = "400";
+  g.z_points_editor = "41";
+  g.recalc();
+  for (int j = 0; j < 41; ++j)
+    EXPECT_NEAR(g.y_data[static_cast<std::size_t>(j)], growing_film_R(2.0, 1.5, std::min(10.0 * j, 300.0) / 1000, 0.6), 2e-5);
+  Ttirk t;
+  single_position(t, 600.0f);
+  t.z_min_editor = "0";
+  t.z_max_editor = "400";
+  t.z_points_editor = "41";
+  t.recalc();
+  for (int j = 0; j < 41; ++j)
+    EXPECT_NEAR(t.y_data[static_cast<std::size_t>(j)], growing_film_R(2.0, 1.5, std::max(300.0 - 10.0 * j, 0.0) / 1000, 0.6), 2e-5);
+}
+
+// Normal incidence on films (index, thickness cm; light side first) between
+// n0 and ns by the characteristic matrices M_j = [[cos b, -i sin b / N],
+// [-i N sin b, cos b]], b = 2 pi nu N d: (B, C) = prod M_j (1, ns),
+// r = (n0 B - C) / (n0 B + C), t = 2 n0 / (n0 B + C), T = ns |t|^2 / n0.
+void abeles(double n0, const std::vector<std::pair<cplx, double>>& films, double ns, double nu, double& R, double& T) {
+  cplx m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+  for (const auto& [N, d] : films) {
+    const cplx b = 2.0 * pi * nu * N * d, c = std::cos(b), s = std::sin(b);
+    const cplx a11 = c, a12 = cplx(0, -1) * s / N, a21 = cplx(0, -1) * N * s, a22 = c;
+    const cplx n11 = m11 * a11 + m12 * a21, n12 = m11 * a12 + m12 * a22;
+    const cplx n21 = m21 * a11 + m22 * a21, n22 = m21 * a12 + m22 * a22;
+    m11 = n11; m12 = n12; m21 = n21; m22 = n22;
+  }
+  const cplx B = m11 + m12 * ns, C = m21 + m22 * ns;
+  R = std::norm((n0 * B - C) / (n0 * B + C));
+  T = ns * std::norm(2.0 * n0 / (n0 * B + C)) / n0;
+}
+
+using LayerAbsorption = fixture;
+
+TEST_F(LayerAbsorption, LayerAbsorptancesAddUpToOneMinusRMinusT) {
+  constant_material second{"Second", std::pow(cplx(1.8, 0.12), 2)};
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(absorber, 60e-7f);  // stack position 1
+  add<thin_film>(film, 90e-7f);      // 2, lossless
+  add<thin_film>(second, 120e-7f);   // 3
+  add<halfspace>(glass, 0.0f);
+  Tlayer_absorption a;
+  a.layer_stack = &stack;
+  a.set_range(400.0f, 900.0f, 6, spec_unit_type::nanometer);
+  a.sources = 1500;
+  a.incidence_angle = 0.0f;  // these spectra start at 20 degrees
+  std::vector<std::vector<float>> by_layer;
+  for (int layer : {1, 2, 3}) {
+    a.active_layer = layer;
+    a.recalc();
+    by_layer.push_back(a.y_data);
+  }
+  for (int i = 0; i < 6; ++i) {
+    const double nu = a.wavenumber_from_point(i);
+    double R = 0, T = 0;
+    abeles(1.0, {{cplx(2.0, 0.3), 60e-7}, {cplx(2.0, 0.0), 90e-7}, {cplx(1.8, 0.12), 120e-7}}, 1.5, nu, R, T);
+    const double sum = by_layer[0][static_cast<std::size_t>(i)] + by_layer[1][static_cast<std::size_t>(i)] +
+                       by_layer[2][static_cast<std::size_t>(i)];
+    EXPECT_NEAR(sum, 1.0 - R - T, 1e-6) << i;
+    EXPECT_NEAR(by_layer[1][static_cast<std::size_t>(i)], 0.0, 1e-9);
+    EXPECT_GT(by_layer[0][static_cast<std::size_t>(i)], 0.01f);
+  }
+  // mixed polarisation at normal incidence equals either one
+  a.active_layer = 1;
+  a.polarization_type = 2;
+  a.recalc();
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(a.y_data[static_cast<std::size_t>(i)], by_layer[0][static_cast<std::size_t>(i)], 1e-6);
+}
+
+TEST_F(LayerAbsorption, CarrierGenerationIsTheAbsorbedFractionTimesTheEfficiency) {
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(absorber, 60e-7f);
+  add<halfspace>(glass, 0.0f);
+  Tcharge_carrier_generation g;
+  g.layer_stack = &stack;
+  g.set_range(500.0f, 700.0f, 3, spec_unit_type::nanometer);
+  g.sources = 400;
+  g.incidence_angle = 0.0f;
+  g.active_layer = 1;
+  g.ie->field->set_range(400.0f, 800.0f, 5, spec_unit_type::nanometer);
+  for (float& v : g.ie->field->y_data) v = 0.75f;  // no transitions: the values stay
+  g.recalc();
+  for (int i = 0; i < 3; ++i) {
+    double R = 0, T = 0;
+    film_rt(1.0, cplx(2.0, 0.3), 1.5, 60e-7, g.wavenumber_from_point(i), R, T);
+    EXPECT_NEAR(g.y_data[static_cast<std::size_t>(i)], 0.75 * (1.0 - R - T), 2e-6) << i;
+  }
+  // a bad active layer is refused and leaves the values
+  const std::vector<float> before = g.y_data;
+  g.active_layer = 2;
+  g.recalc();
+  EXPECT_EQ(g.y_data, before);
+}
+
+// ---- persistence and registration ----
+
+TEST(DistributionTypes, EveryTypeIsRegisteredAndRoundTripsItsRecord) {
+  type_registry registry;
+  register_distribution_types(registry);
+  const char* names[] = {"Electric field distribution", "Absorption distribution", "Local absorption", "Local field",
+                         "Optical growth monitor", "Opt. growth mon. (time)", "TIRK etching monitor"};
+  Tlayer_stack_list stacks;
+  stacks.new_layer_stack();
+  stacks.new_layer_stack();
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    auto object = registry.create(distribution_list_family, name, "Dummy name");
+    ASSERT_TRUE(object);
+    auto* d = dynamic_cast<TElectric_field_distribution*>(object.get());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->type_spec, name);
+    d->set_layer_stacks(&stacks);
+    d->set_layer_stack(stacks.stack(1));
+    d->angle = 33.0f;
+    d->polarization = 1;
+    d->spec_points = 3;
+    d->automatic_update = true;
+    if (auto* f = dynamic_cast<TLocal_field*>(d)) f->set_computed_quantity(2);
+    if (auto* m = dynamic_cast<TOpgromon*>(d)) {
+      m->dark_signal_noise = 12.5f;
+      m->computed_quantity = 5;
+    }
+    object_stream s;
+    d->store_config(s);
+    s.seek(0);
+    auto back = registry.create(distribution_list_family, name, "Other");
+    auto* e = dynamic_cast<TElectric_field_distribution*>(back.get());
+    e->set_layer_stacks(&stacks);
+    file_object_version = current_object_generation;
+    e->load_config(s);
+    EXPECT_EQ(s.position(), s.bytes().size());
+    EXPECT_EQ(e->layer_stack, stacks.stack(1));
+    EXPECT_EQ(e->angle, 33.0f);
+    EXPECT_EQ(e->polarization, 1);
+    EXPECT_EQ(e->spec_points, 3);
+    EXPECT_TRUE(e->automatic_update);
+    if (auto* f = dynamic_cast<TLocal_field*>(e)) {
+      EXPECT_EQ(f->computed_quantity, 2);
+    }
+    if (auto* m = dynamic_cast<TOpgromon*>(e)) {
+      EXPECT_EQ(m->dark_signal_noise, 12.5f);
+      EXPECT_EQ(m->computed_quantity, 5);
+    }
+  }
+}
+
+TEST(DistributionTypes, OlderGenerationsLeaveOutTheirGatedBlocks) {
+  // 1.9 carries no automatic-update flag, 3.69 no local-field quantity,
+  // 3.59 no monitor signals; a stack index beyond the list leaves no stack.
+  Tlayer_stack_list stacks;
+  stacks.new_layer_stack();
+  struct row {
+    float generation;
+    const char* type;
+  };
+  type_registry registry;
+  register_distribution_types(registry);
+  for (row r : {row{1.9f, "Electric field distribution"}, row{3.69f, "Local field"}, row{3.59f, "Optical growth monitor"},
+                row{3.7f, "Local field"}, row{2.0f, "Electric field distribution"}}) {
+    SCOPED_TRACE(std::string(r.type) + " " + std::to_string(r.generation));
+    auto a = registry.create(distribution_list_family, r.type, "A");
+    auto* d = dynamic_cast<TElectric_field_distribution*>(a.get());
+    d->set_layer_stacks(&stacks);
+    d->automatic_update = true;
+    if (auto* f = dynamic_cast<TLocal_field*>(d)) f->set_computed_quantity(3);
+    object_stream s;
+    {
+      generation_override older(r.generation);
+      d->store_config(s);
+    }
+    s.seek(0);
+    auto b = registry.create(distribution_list_family, r.type, "B");
+    auto* e = dynamic_cast<TElectric_field_distribution*>(b.get());
+    e->set_layer_stacks(&stacks);
+    file_object_version = r.generation;
+    e->load_config(s);
+    EXPECT_EQ(s.position(), s.bytes().size());
+    EXPECT_EQ(e->automatic_update, r.generation > 1.95f);
+    if (auto* f = dynamic_cast<TLocal_field*>(e)) {
+      EXPECT_EQ(f->computed_quantity, r.generation >= 3.7f ? 3 : 0);
+    }
+  }
+  file_object_version = current_object_generation;
+}
+
+}  // namespace
