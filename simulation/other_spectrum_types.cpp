@@ -46,9 +46,9 @@ void internal_efficiency_record::store(object_stream& s) {
 // ---------------------------------------------------------------------------
 
 Tactive_layer_spectrum::Tactive_layer_spectrum(std::string name, const char* type_name,
-                                               const char* distribution_caption)
+                                               std::unique_ptr<TAbsorption_distribution> absorption_object)
     : TSpectrum_simulation(std::move(name)),
-      absorption(std::make_unique<TLocal_absorption>(distribution_caption)),
+      absorption(std::move(absorption_object)),
       ie(std::make_unique<internal_efficiency_record>()) {
   type_spec = type_name;
   incidence_angle = 20.0f;
@@ -96,7 +96,7 @@ void Tactive_layer_spectrum::load_config(object_stream& s) {
 }
 
 Tlayer_absorption::Tlayer_absorption(std::string name, const char* type_name)
-    : Tactive_layer_spectrum(std::move(name), type_name, "Local absorption") {
+    : Tactive_layer_spectrum(std::move(name), type_name, std::make_unique<TLocal_absorption>("Local absorption")) {
   required_object_generation = 2.97f;
   plotpara->y_axis->text = "Absorbed fraction";
 }
@@ -177,7 +177,7 @@ float Tlayer_absorption::z_position_source(int i, float z_first, float z_last) c
 }
 
 float Tlayer_absorption::layer_absorptance(float x, int p, float z_first, float z_last, float d) {
-  TLocal_absorption& a = *absorption;
+  TAbsorption_distribution& a = *absorption;
   a.polarization = p;
   a.polarization_editor = p;
   a.spec_min = x;
@@ -247,7 +247,141 @@ Tcharge_carrier_generation::Tcharge_carrier_generation(std::string name)
 }
 
 TPL_Spectrum_Simulation::TPL_Spectrum_Simulation(std::string name, const char* type_name)
-    : Tactive_layer_spectrum(std::move(name), type_name, "Dummy name") {}
+    : Tactive_layer_spectrum(std::move(name), type_name, std::make_unique<TPL_Absorption_distribution>("Dummy name")) {
+  plotpara->y_axis->text = "PL intensity";
+  plotpara->y_axis->unit_str = "a.u.";
+}
+
+bool TPL_Spectrum_Simulation::check() {
+  bool ok = true;
+  if (layer_stack) layer_stack->prepare_layer_list_new();
+  if (!layer_stack || !absorption->layer_stack) {
+    ok = false;
+  } else {
+    const int count = static_cast<int>(layer_stack->simple_layer_list.size());
+    if (active_layer < 1 || active_layer > count - 2) {
+      show_error_message("Active layer problem\n\rIndex of active layer: " + std::to_string(active_layer) + "\n" +
+                         "\r" + "Number of layers in layer stack " + layer_stack->object_name + ": " +
+                         std::to_string(count));
+      ok = false;
+    }
+  }
+  if (sources < 2 || no_points < 2) ok = false;
+  if (out_angle < 0.0f || out_angle >= 90.0f || incidence_angle < 0.0f || incidence_angle >= 90.0f) ok = false;
+  if (spectrum_type > 1) ok = false;
+  return ok;
+}
+
+// Depths (um) of the active layer, counted from the exit side: S the layers
+// between it and the exit medium, z_near = S, z_far = S + d, slice centres
+// z_first = S + d / 2N .. z_last = S + d - d / 2N.
+void TPL_Spectrum_Simulation::calc_boundaries_active_layer(float& z_first, float& z_last, float& z_near, float& z_far,
+                                                           float& d) {
+  double S = 0.0, t = 1e-4;
+  if (layer_stack && active_layer != -1) {
+    const auto& L = layer_stack->simple_layer_list;  // exit medium first
+    const int count = static_cast<int>(L.size());
+    const int a = count - 1 - active_layer;           // the active layer in this order
+    S = 0.0;
+    for (int j = 1; j < a && j < count - 1; ++j) S += L[static_cast<std::size_t>(j)]->thickness;
+    t = a >= 0 && a < count ? L[static_cast<std::size_t>(a)]->thickness : 1e-4;
+  }
+  const double N = std::max(sources, 1);
+  z_near = static_cast<float>(S * 1e4);
+  z_far = static_cast<float>((S + t) * 1e4);
+  z_first = static_cast<float>((S + t / (2 * N)) * 1e4);
+  z_last = static_cast<float>((S + t - t / (2 * N)) * 1e4);
+  d = static_cast<float>(t * 1e4);
+}
+
+bool TPL_Spectrum_Simulation::calc_absorption(std::vector<double>& p, float& z_first, float& z_last, float& z_near,
+                                              float& z_far, float& d) {
+  TPL_Absorption_distribution& a = pl_absorption();
+  a.set_layer_stacks(layer_stacks);
+  a.set_layer_stack(layer_stack);
+  if (configuration_still_ok && layer_stack) layer_stack->prepare_layer_list_new();
+  calc_boundaries_active_layer(z_first, z_last, z_near, z_far, d);
+  a.cleanup();
+  a.min = z_first;
+  a.max = z_last;
+  a.change_no_points(sources);
+  a.spec_min = excite;
+  a.spec_max = excite + 1.0f;
+  a.spec_points = 1;
+  a.spec_unit = spec_unit_type::nanometer;
+  a.angle = incidence_angle;
+  a.PL_active_layer = active_layer;
+  p.assign(static_cast<std::size_t>(sources), 0.0);
+  auto add = [&](int e) {
+    a.polarization = e;
+    a.recalc();
+    if (a.y_data.size() != p.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] += a.y_data[i] * static_cast<double>(d) / sources;
+    return true;
+  };
+  bool ok = true;
+  if (polarization_type < 2) {
+    ok = add(polarization_type);
+  } else {
+    ok = add(0) && add(1);
+    for (double& v : p) v /= 2.0;
+  }
+  return ok;
+}
+
+void TPL_Spectrum_Simulation::compute_photoluminescence() {
+  compile_manipulation_formulas();
+  absorption->set_layer_stacks(layer_stacks);
+  absorption->set_layer_stack(layer_stack);
+  if (!check()) {
+    show_error_message("Check parameters !");
+    return;
+  }
+  ie->recalc();
+  const bool front = spectrum_type == 0;
+  std::vector<double> p;
+  float z_first = 0, z_last = 0, z_near = 0, z_far = 0, d = 0;
+  if (!calc_absorption(p, z_first, z_last, z_near, z_far, d)) return;
+  TPL_Absorption_distribution& a = pl_absorption();
+  y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
+  int failed_points = 0;
+  for (std::int32_t i = 0; i < no_points; ++i) {
+    const float x = wavenumber_from_point(i);
+    layer_stack->prepare_wavenumber(x, incidence_angle);
+    auto intensity = [&](int o) {
+      a.calc_lists(o, out_angle, x);
+      double I = 0.0;
+      for (int k = 0; k < sources; ++k) {
+        const double zk = z_first + static_cast<double>(k) * (z_last - z_first) / (sources - 1);
+        const double t = (front ? z_far - zk : zk - z_near) / 1e4;
+        I += a.calc_T(o, front, t, x) * p[static_cast<std::size_t>(k)];
+      }
+      a.cleanup();
+      return I;
+    };
+    double I = polarization_out_type < 2 ? intensity(polarization_out_type) : (intensity(0) + intensity(1)) / 2.0;
+    float y = static_cast<float>(I * ie->field->interpol(x));
+    if (func) {
+      const equation::formula_result r = equation::function_call_complete(
+          func.get(), x, y, 0, 0, 0, reference_field->interpol(x), measured_at(x), this->d[0], this->d[1], this->d[2],
+          this->d[3], this->d[4], this->d[5]);
+      if (r.ok() && std::isfinite(static_cast<float>(r.value))) y = static_cast<float>(r.value);
+      else ++failed_points;
+    }
+    y_data[static_cast<std::size_t>(i)] = y;
+  }
+  if (failed_points > 0)
+    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
+                          " points");
+  do_resolution_smoothing();
+  const bool penalty = penalty_shape_flag;
+  penalty_shape_flag = false;
+  compute_deviation();
+  penalty_shape_flag = penalty;
+  plotpara->y_axis->text = func ? "Modified PL intensity" : "PL intensity";
+  // the window shows the excitation profile again
+  calc_absorption(p, z_first, z_last, z_near, z_far, d);
+}
 
 TEL_Spectrum_Simulation::TEL_Spectrum_Simulation(std::string name, const char* type_name)
     : TPL_Spectrum_Simulation(std::move(name), type_name),

@@ -1,8 +1,8 @@
 #pragma once
 // Spectra of an active layer and the pure peak fit. Layer absorption and
-// charge carrier generation are computed from the local absorption they own.
-// The photo- and electroluminescence spectra are read and written but not
-// computed: configurations holding them load, keep every stored field and
+// charge carrier generation are computed from the local absorption they own,
+// the photoluminescence spectrum from its PL absorption profile. The
+// electroluminescence spectra are read and written but not computed: configurations holding them load, keep every stored field and
 // store them again byte for byte; their recalculation leaves the values as
 // they are and says so once on the message board. The pure peak fit is
 // computed: the imaginary part of the summed peak terms.
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "simulation/PL_absorption_distribution_unit.h"
 #include "simulation/local_absorption_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "spectra/collector_main.h"
@@ -48,13 +49,15 @@ class internal_efficiency_record {
 // Base of the load-only emission and absorption spectra.
 class Tactive_layer_spectrum : public TSpectrum_simulation {
  public:
-  Tactive_layer_spectrum(std::string name, const char* type_name, const char* distribution_caption);
+  Tactive_layer_spectrum(std::string name, const char* type_name,
+                         std::unique_ptr<TAbsorption_distribution> absorption_object);
   ~Tactive_layer_spectrum() override;
 
   float excite = 633.0f, out_angle = 45.0f, delta_det_angle = 0.0f;
   std::int32_t sources = 10, active_layer = -1;
   std::uint8_t polarization_out_type = 0;
-  std::unique_ptr<TLocal_absorption> absorption;
+  // The local absorption (layer absorption) or the PL absorption profile.
+  std::unique_ptr<TAbsorption_distribution> absorption;
   std::unique_ptr<internal_efficiency_record> ie;
 
   // Not computed in this version (emission spectra): the values stay, the
@@ -106,14 +109,38 @@ class Tcharge_carrier_generation : public Tlayer_absorption {
   explicit Tcharge_carrier_generation(std::string name = "Dummy name");
 };
 
+// Photoluminescence of the active layer (the position active_layer of the
+// stack's list read from the incidence medium): the layer is cut into
+// `sources` slices with a point source at each centre; slice k is weighted
+// by its absorbed excitation fraction p_k = dA/dz(z_k) d / N at `excite` nm
+// (angle incidence_angle, polarisation s, p or their mean); each source's
+// emission is carried out into the observation halfspace (spectrum_type 0:
+// incidence medium, 1: exit medium) at out_angle by the PL absorption
+// profile's calc_T; y = sum_k p_k T_k times the internal emission spectrum.
+// Then the manipulation formula and the deviation as the layer absorption.
 class TPL_Spectrum_Simulation : public Tactive_layer_spectrum {
  public:
   explicit TPL_Spectrum_Simulation(std::string name = "Dummy name",
                                    const char* type_name = "Photoluminescence spectrum");
+  TPL_Absorption_distribution& pl_absorption() { return static_cast<TPL_Absorption_distribution&>(*absorption); }
+
+  void recalc() override { compute_photoluminescence(); }
+  bool check();
+  void calc_boundaries_active_layer(float& z_first, float& z_last, float& z_near, float& z_far, float& d);
+
+ protected:
+  // The computation of TPL_Spectrum_Simulation; the electroluminescence
+  // spectra keep theirs not computed.
+  void compute_photoluminescence();
+  // Slice weights of the excitation; false when nothing could be computed.
+  bool calc_absorption(std::vector<double>& p, float& z_first, float& z_last, float& z_near, float& z_far, float& d);
 };
+
+
 
 class TEL_Spectrum_Simulation : public TPL_Spectrum_Simulation {
  public:
+  void recalc() override { Tactive_layer_spectrum::recalc(); }
   explicit TEL_Spectrum_Simulation(std::string name = "Dummy name",
                                    const char* type_name = "Electroluminescence spectrum");
   ~TEL_Spectrum_Simulation() override;

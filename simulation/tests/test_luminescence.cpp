@@ -1,0 +1,146 @@
+// Emission out of a layer stack: the transfer of an internal point source
+// against the Airy sums written here and against reciprocity with the field
+// of a wave arriving from outside, and the photoluminescence spectrum of a
+// single emitting film against its slice sum computed here from the
+// excitation field and the transfer formulas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "layers/layer_controller_unit.h"
+#include "layers/layers_unit.h"
+#include "simulation/PL_absorption_distribution_unit.h"
+#include "simulation/electric_field_unit.h"
+#include "simulation/other_spectrum_types.h"
+#include "simulation/tests/constant_material_stack.h"
+#include "spectra/generic_y_field_unit.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double pi = std::numbers::pi;
+
+struct film_fixture : ::testing::Test {
+  void SetUp() override { configuration_still_ok = true; }
+  constant_material air{"Air", {1.0, 0.0}};
+  constant_material glass{"Glass", {2.25, 0.0}};
+  Tlayer_controller stack;
+  // air (light side) / film of index N, d cm / glass
+  void build(constant_material& film, float d) {
+    add_layer<halfspace>(stack, air, 0.0f);
+    add_layer<thin_film>(stack, film, d);
+    add_layer<halfspace>(stack, glass, 0.0f);
+    ASSERT_TRUE(stack.prepare_layer_list_new());
+  }
+};
+
+// Power a source of unit amplitude (both directions) at distance t cm from
+// the film's boundary with the observation medium n_o (other side n_b) sends
+// out at normal incidence: A = t_ao (e^{ikNt} + r_ab e^{ikN(2d - t)}) /
+// (1 - r_ao r_ab e^{2ikNd}), P = |A|^2 n_o / Re N.
+double source_power(cplx N, double n_o, double n_b, double d, double t, double nu) {
+  const cplx r_ao = (N - n_o) / (N + n_o), r_ab = (N - n_b) / (N + n_b), t_ao = 2.0 * N / (N + n_o);
+  const cplx k = 2.0 * pi * nu * N, i(0, 1);
+  const cplx A = t_ao * (std::exp(i * k * t) + r_ab * std::exp(i * k * (2 * d - t))) / (1.0 - r_ao * r_ab * std::exp(2.0 * i * k * d));
+  return std::norm(A) * n_o / N.real();
+}
+
+using EmissionTransfer = film_fixture;
+
+TEST_F(EmissionTransfer, SourcesInAFilmFollowTheAirySumsOnBothSides) {
+  constant_material film{"Film", std::pow(cplx(2.0, 0.05), 2)};
+  build(film, 150e-7f);
+  TPL_Absorption_distribution a;
+  a.set_layer_stack(&stack);
+  a.PL_active_layer = 1;
+  for (double nu : {12000.0, 17000.0, 23000.0})
+    for (int pol : {0, 1}) {
+      a.calc_lists(pol, 0.0f, static_cast<float>(nu));
+      for (double t : {0.0, 20e-7, 75e-7, 149e-7}) {
+        SCOPED_TRACE(std::to_string(nu) + " " + std::to_string(pol) + " " + std::to_string(t));
+        EXPECT_NEAR(a.calc_T(pol, true, t, static_cast<float>(nu)), source_power({2.0, 0.05}, 1.0, 1.5, 150e-7, t, nu), 1e-6);
+        EXPECT_NEAR(a.calc_T(pol, false, t, static_cast<float>(nu)), source_power({2.0, 0.05}, 1.5, 1.0, 150e-7, t, nu), 1e-6);
+      }
+      a.cleanup();
+    }
+}
+
+TEST_F(EmissionTransfer, ReciprocityWithTheFieldOfAnIncomingWave) {
+  // A lossless film: the power a source at distance t from the front face
+  // sends into the front medium equals (n_a / n_0) |E(t)|^2, E the field at
+  // that point of a unit wave arriving from the front medium.
+  constant_material film{"Film", {4.0, 0.0}};
+  build(film, 200e-7f);
+  TPL_Absorption_distribution a;
+  a.set_layer_stack(&stack);
+  a.PL_active_layer = 1;
+  TElectric_field_distribution e;
+  e.set_layer_stack(&stack);
+  e.spec_min = e.spec_max = 500.0f;
+  e.spec_points = 1;
+  e.z_min_editor = "0.0";
+  e.z_max_editor = "0.2";
+  e.z_points_editor = "21";
+  e.recalc();
+  ASSERT_TRUE(stack.prepare_layer_list_new());
+  const float nu = 1e7f / 500.0f;
+  a.calc_lists(0, 0.0f, nu);
+  for (int j = 0; j < 21; ++j) {
+    const double z_um = 0.01 * j, t = (0.2 - z_um) * 1e-4;
+    const double E = e.y_data[static_cast<std::size_t>(j)];
+    EXPECT_NEAR(a.calc_T(0, true, t, nu), 2.0 * E * E, 2e-5) << j;
+  }
+  // grazing observation from the high-index film still leaves light in air
+  a.cleanup();
+  a.calc_lists(0, 89.9f, nu);
+  stack.prepare_layer_list_new();
+  EXPECT_GT(a.calc_T(0, true, 50e-7, nu), 0.0f);
+}
+
+using Photoluminescence = film_fixture;
+
+TEST_F(Photoluminescence, SingleEmittingFilmIsTheSliceSumOfExcitationTimesTransfer) {
+  const cplx N(2.0, 0.1);
+  constant_material film{"Emitter", N * N};
+  build(film, 120e-7f);
+  TPL_Spectrum_Simulation pl;
+  pl.layer_stack = &stack;
+  pl.active_layer = 1;
+  pl.sources = 40;
+  pl.incidence_angle = 0.0f;
+  pl.out_angle = 0.0f;
+  pl.excite = 400.0f;
+  pl.spectrum_type = 0;  // observed in the incidence medium
+  pl.set_range(500.0f, 800.0f, 4, spec_unit_type::nanometer);
+  pl.ie->field->set_range(400.0f, 900.0f, 6, spec_unit_type::nanometer);
+  for (float& v : pl.ie->field->y_data) v = 2.0f;
+  pl.recalc();
+  // the same here: excitation |E|^2 in the film for a unit wave from air at
+  // 400 nm, dA/dz = 4 pi nu n kappa |E|^2 (n_0 = 1), slice k at depth
+  // z_k = (k + 1/2) d / N below the front face, weight dA/dz d / N, times
+  // the transfer to the front, times the internal spectrum 2.
+  const double d = 120e-7, nu_x = 1e7 / 400.0;
+  const cplx r01 = (1.0 - N) / (1.0 + N), r12 = (N - 1.5) / (N + 1.5), t01 = 2.0 / (1.0 + N);
+  const cplx i(0, 1), kx = 2.0 * pi * nu_x * N;
+  auto E = [&](double depth) {
+    return t01 * (std::exp(i * kx * depth) + r12 * std::exp(i * kx * (2 * d - depth))) / (1.0 + r01 * r12 * std::exp(2.0 * i * kx * d));
+  };
+  for (int p = 0; p < 4; ++p) {
+    const double nu = pl.wavenumber_from_point(p);
+    double sum = 0;
+    for (int k = 0; k < 40; ++k) {
+      const double depth = (k + 0.5) * d / 40;
+      const double dAdz = 4 * pi * nu_x * N.real() * N.imag() * std::norm(E(depth));
+      sum += dAdz * d / 40 * source_power(N, 1.0, 1.5, d, depth, nu);
+    }
+    EXPECT_NEAR(pl.y_data[static_cast<std::size_t>(p)], 2.0 * sum, 2e-5 * 2.0 * sum) << p;
+  }
+  // an internal spectrum of zeros gives zeros
+  for (float& v : pl.ie->field->y_data) v = 0.0f;
+  pl.recalc();
+  for (float v : pl.y_data) EXPECT_EQ(v, 0.0f);
+}
+
+}  // namespace
