@@ -38,6 +38,8 @@
 #include "core/gui/qt_dispatcher.h"
 #include "core/gui/object_window.h"
 #include "core/gui/qt_event_pump.h"
+#include "simulation/gui/data_factory_window.h"
+#include "simulation/gui/distribution_windows.h"
 #include "core/gui/qt_user_interaction.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     install_object_windows();
     install_spectra_windows();
     install_int_quant_windows();
+    install_distribution_windows();
+    install_data_factory_window();
   }
   // Interactive: message boxes and dialogs. Otherwise nobody answers a
   // message box: errors go to the message board, which the program copies to
