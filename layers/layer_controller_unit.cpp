@@ -199,6 +199,12 @@ bool Tlayer_controller::layer_delete_ok(const void* object) const {
 
 bool Tlayer_controller::delete_ok(vexor_object& object) { return layer_delete_ok(&object); }
 
+void Tlayer_controller::create_treeview_item(object_tree_node*& parent) {
+  Tgeneric_vexor_object::create_treeview_item(parent);
+  if (!use_treeview || !my_tree_node) return;
+  for (auto& layer : the_list) layer->create_treeview_item(my_tree_node);
+}
+
 void Tlayer_controller::update_layer_index() {
   int number = 1;
   if (the_stacks) {

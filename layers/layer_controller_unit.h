@@ -100,6 +100,8 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   bool delete_ok(vexor_object& object) override;
   bool layer_delete_ok(const void* object) const;
   void update_layer_index();
+  // The stack's node in the object tree with one node per layer below it.
+  void create_treeview_item(object_tree_node*& parent) override;
   void update_after_loading() override;
   void change_name(const std::string& name) override;
   // Inserts an "Include layer stack" item before item the_row - 1 pointing

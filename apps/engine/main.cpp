@@ -45,6 +45,9 @@
 #include "engine/gui/main_window.h"
 #include "spectra/gui/field_windows.h"
 #include "integral_quantities/gui/int_quant_windows.h"
+#ifdef HAVE_MATERIAL_WINDOWS
+#include "optical_constants/gui/material_windows.h"
+#endif
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "engine/automation_server.h"
@@ -133,6 +136,9 @@ int main(int argc, char** argv) {
     install_int_quant_windows();
     install_distribution_windows();
     install_data_factory_window();
+#ifdef HAVE_MATERIAL_WINDOWS
+    install_material_windows();
+#endif
   }
   // Interactive: message boxes and dialogs. Otherwise nobody answers a
   // message box: errors go to the message board, which the program copies to

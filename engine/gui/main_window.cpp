@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,7 +41,9 @@
 #include "core/user_interaction.h"
 #include "simulation/rtatr_spectrum.h"
 #include "core/word_table.h"
+#include "engine/drag_drop_routing.h"
 #include "engine/gui/view_output.h"
+#include "core/gui/object_window.h"
 #include "engine/pallax_unit.h"
 #include "engine/password_unit.h"
 #include "engine/vexor_98_unit.h"
@@ -290,8 +294,7 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   object_treeview = new QTreeView(left);
   object_treeview->setHeaderHidden(true);
   object_treeview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  object_treeview->setDragEnabled(true);
-  object_treeview->setDragDropMode(QAbstractItemView::DragOnly);
+  object_treeview->viewport()->installEventFilter(this);
   main_view_button = new QPushButton(QStringLiteral("Return to main view"), left);
   left_layout->addWidget(object_treeview, 1);
   left_layout->addWidget(main_view_button);
@@ -720,6 +723,78 @@ void Tv_vexor_98_main::process_treeview_click(vexor_object* object) {
   embedded_ = w;
   last_object_ = object;
   Panel4->setText(qs(object->object_name));
+}
+
+// ----- drag and drop -----
+
+drag_source Tv_vexor_98_main::dragged_source(const QModelIndex& index) {
+  if (!index.isValid()) return {};
+  const QModelIndex parent = index.parent();
+  return drag_source_of(m_, object_tree_nodes::object_of(index), object_tree_nodes::object_of(parent),
+                        index.data().toString().toStdString(), index.row());
+}
+
+bool Tv_vexor_98_main::route_drop_at(const drag_source& source, QWidget* target, const QPoint& global_pos) {
+  drop_target t;
+  if (target) {
+    // The control: a grid (its header is row 0), a label or a window.
+    QWidget* w = target;
+    while (w && !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QHeaderView*>(w) && !qobject_cast<QLabel*>(w) &&
+           !dynamic_cast<Tv_generic_vexor_object*>(w))
+      w = w->parentWidget();
+    if (auto* header = qobject_cast<QHeaderView*>(w)) {
+      t.kind = drop_target::control::grid;
+      t.row = header->orientation() == Qt::Horizontal ? 0 : -1;
+      w = header->parentWidget();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+      t.kind = drop_target::control::grid;
+      const QModelIndex at = view->indexAt(view->viewport()->mapFromGlobal(global_pos));
+      t.row = at.isValid() ? at.row() + 1 : -1;
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      t.kind = drop_target::control::label;
+      t.name = label->objectName().toStdString();
+    } else if (w) {
+      t.kind = drop_target::control::window;
+    }
+    // The object whose window holds the control.
+    for (QWidget* p = target; p; p = p->parentWidget())
+      if (auto* window = dynamic_cast<Tv_generic_vexor_object*>(p)) {
+        t.window_object = window->my_nv_object;
+        break;
+      }
+  }
+  const QPoint local = target ? target->mapFromGlobal(global_pos) : QPoint();
+  const bool taken = process_dragdrop(m_, source, t, local.x(), local.y());
+  if (taken) view_update();
+  return taken;
+}
+
+bool Tv_vexor_98_main::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == object_treeview->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      drag_index_ = e->button() == Qt::LeftButton ? object_treeview->indexAt(e->position().toPoint()) : QModelIndex();
+    } else if (event->type() == QEvent::MouseMove && drag_index_.isValid()) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->buttons() & Qt::LeftButton) {
+        const drag_source source = dragged_source(drag_index_);
+        drag_index_ = QModelIndex();
+        if (source.source) {
+          auto* drag = new QDrag(object_treeview);
+          auto* data = new QMimeData;
+          data->setData(QStringLiteral("application/x-optics-object"), QByteArray());
+          drag->setMimeData(data);
+          drag->exec(Qt::LinkAction | Qt::CopyAction);
+          // The drop goes to whatever lies under the mouse where the drag ended.
+          const QPoint at = QCursor::pos();
+          route_drop_at(source, QApplication::widgetAt(at), at);
+        }
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      drag_index_ = QModelIndex();
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 // ----- main view -----

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/engine_services.h"
+#include "engine/drag_drop_routing.h"
 
 class QAction;
 class QLabel;
@@ -126,6 +127,14 @@ class Tv_vexor_98_main : public QMainWindow {
   vexor_object* last_object() const { return last_object_; }
   QWidget* embedded_window() const { return embedded_; }
 
+  // ----- drag and drop from the tree -----
+  // What dragging the node would drag (engine/drag_drop_routing.h).
+  drag_source dragged_source(const QModelIndex& index);
+  // Routes a drop of the source onto the control under the global position
+  // (the widget there and its owners tell the kind of control and the
+  // object whose window holds it). True when a rule took it.
+  bool route_drop_at(const drag_source& source, QWidget* target, const QPoint& global_pos);
+
   // ----- main view -----
   void view_update();
   void show_next_view();
@@ -183,6 +192,7 @@ class Tv_vexor_98_main : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -205,6 +215,7 @@ class Tv_vexor_98_main : public QMainWindow {
   QPointer<QWidget> embedded_;
   std::unique_ptr<Tmessage_board> message_board_window_;
   bool following_model_ = false;
+  QPersistentModelIndex drag_index_;
 };
 
 // Shows the program workbook of the engine; set by the workbook window's

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -33,7 +34,15 @@
 #include "engine/gui/view_output.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
+#include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/df_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
 #include "optical_constants/df_list_Unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
@@ -331,4 +340,100 @@ TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {
   EXPECT_FALSE(fs::exists(dir / "page.bmp"));
   EXPECT_FALSE(view_svg(m, QSize(400, 283)).isEmpty());
   fs::remove_all(dir);
+}
+
+// Drag and drop: the routing by the control under the mouse.
+TEST(main_window, drops_route_a_material_onto_a_layer_and_parameters_onto_the_fit_list) {
+  install_headless();
+  loaded_designer d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok);
+  Tv_vexor_98_main& w = *d.w;
+  TPallax_designer& m = *d.m;
+  w.show_object_tree();
+  auto index_of = [&](const std::string& caption) {
+    QStandardItem* item = tree_item(w, caption);
+    return item ? item->index() : QModelIndex();
+  };
+
+  // A material dragged from the tree onto row 2 of the stack's grid (its
+  // top coat layer) becomes that layer's material; the header row takes the
+  // drop and changes nothing.
+  Tlayer_controller* stack = m.stacks->stack(0);
+  ASSERT_EQ(stack->item_count(), 5);
+  auto* top_layer = dynamic_cast<simple_layer*>(stack->item(1));
+  ASSERT_NE(top_layer, nullptr);
+  const drag_source glass = w.dragged_source(index_of("float glass"));
+  ASSERT_NE(glass.source, nullptr);
+  EXPECT_EQ(glass.sub_item_index, -1);
+  EXPECT_TRUE(process_dragdrop(m, glass, {drop_target::control::grid, stack, "", 0}, 5, 5));
+  EXPECT_NE(&top_layer->df_ptr->df_object(), glass.source);
+  EXPECT_TRUE(process_dragdrop(m, glass, {drop_target::control::grid, stack, "", 2}, 5, 30));
+  EXPECT_EQ(&top_layer->df_ptr->df_object(), glass.source);
+
+  // The fit parameter list's window: a material from the tree dropped on
+  // its grid gives one parameter per parameter of each of its terms.
+  m.the_fit_parameters->show_in_new_window();
+  auto* list_window = dynamic_cast<QWidget*>(m.the_fit_parameters->window());
+  ASSERT_NE(list_window, nullptr);
+  auto* grid = list_window->findChild<QAbstractItemView*>();
+  ASSERT_NE(grid, nullptr);
+  QApplication::processEvents();
+  const drag_source oxide = w.dragged_source(index_of("conducting oxide"));
+  auto* model = dynamic_cast<nv_df_model*>(oxide.source);
+  ASSERT_NE(model, nullptr);
+  int expected = 0;
+  for (int i = 0; i < model->suscept_list->term_count(); ++i)
+    expected += model->suscept_list->term(i)->no_of_fit_parameters();
+  ASSERT_GT(expected, 0);
+  const int before = m.the_fit_parameters->no_fit_parameters();
+  const QPoint centre = grid->viewport()->mapToGlobal(grid->viewport()->rect().center());
+  EXPECT_TRUE(w.route_drop_at(oxide, grid->viewport(), centre));
+  ASSERT_EQ(m.the_fit_parameters->no_fit_parameters(), before + expected);
+  for (int i = before; i < before + expected; ++i) {
+    EXPECT_EQ(m.the_fit_parameters->item(i)->mode, 1);  // susceptibility term
+    EXPECT_EQ(m.the_fit_parameters->item(i)->df, oxide.source);
+  }
+  EXPECT_EQ(grid->model()->rowCount(), before + expected);  // the grid shows them
+
+  // A whole stack adds the standard parameters of its layers only; one layer
+  // (dragged from below its stack) all of that layer's parameters.
+  const drag_source whole = w.dragged_source(index_of("Standard"));
+  ASSERT_EQ(whole.source, stack);
+  int standard = 0;
+  for (int i = 0; i < stack->item_count(); ++i)
+    for (int p = 1; p <= stack->item(i)->no_of_fit_parameters(); ++p) standard += stack->item(i)->fit_parameter_is_standard(p);
+  int count = m.the_fit_parameters->no_fit_parameters();
+  EXPECT_TRUE(w.route_drop_at(whole, grid->viewport(), centre));
+  EXPECT_EQ(m.the_fit_parameters->no_fit_parameters(), count + standard);
+  QStandardItem* stack_item = tree_item(w, "Standard");
+  ASSERT_NE(stack_item, nullptr);
+  ASSERT_GE(stack_item->rowCount(), 2);
+  const drag_source one_layer = w.dragged_source(stack_item->child(1)->index());
+  EXPECT_EQ(one_layer.source, stack);
+  EXPECT_EQ(one_layer.sub_item_index, 1);
+  count = m.the_fit_parameters->no_fit_parameters();
+  EXPECT_TRUE(w.route_drop_at(one_layer, grid->viewport(), centre));
+  EXPECT_EQ(m.the_fit_parameters->no_fit_parameters(), count + stack->item(1)->no_of_fit_parameters());
+  screenshot(list_window, "engine_fit_parameters_after_drops");
+  m.the_fit_parameters->hide();
+
+  // A stack dropped on a spectrum's window becomes the spectrum's stack.
+  Tlayer_controller* second = m.stacks->new_layer_stack();
+  w.update_object_tree();
+  TSpectrum_simulation* r = m.the_spectra->spectrum(0);
+  r->show_in_new_window();
+  auto* spectrum_window = dynamic_cast<QWidget*>(r->window());
+  ASSERT_NE(spectrum_window, nullptr);
+  QWidget* canvas = spectrum_window->findChild<graph_canvas*>();
+  ASSERT_NE(canvas, nullptr);
+  drag_source second_stack;
+  second_stack.source = second;
+  second_stack.sub_item_index = 0;
+  w.route_drop_at(second_stack, canvas, canvas->mapToGlobal(canvas->rect().center()));
+  EXPECT_EQ(r->layer_stack, second);
+
+  // Nothing dragged, nothing done.
+  EXPECT_FALSE(w.route_drop_at(drag_source{}, canvas, QPoint()));
+  r->hide();
 }

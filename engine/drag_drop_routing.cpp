@@ -1,0 +1,244 @@
+#include "engine/drag_drop_routing.h"
+
+#include "acquisition/generic_spectrometer_unit.h"
+#include "core/engine_services.h"
+#include "core/nv_generic_list.h"
+#include "core/type_registry.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/function_list_unit.h"
+#include "fitting/master_list.h"
+#include "fitting/special_computation_unit.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/df_unit.h"
+#include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/nv_dielectric_function_unit.h"
+#include "optical_constants/nv_master_model_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "views/field_view_unit.h"
+#include "views/view_Unit.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
+
+namespace {
+
+bool material_object(const vexor_object* o) {
+  return dynamic_cast<const TDielectric_function*>(o) || dynamic_cast<const nv_dielectric_function*>(o);
+}
+
+void refresh(vexor_object* o) {
+  if (!o) return;
+  if (object_window* w = o->window()) w->refresh();
+}
+
+// ----- A2: fit parameters from the dragged object -----
+
+// Per term i and parameter p of a term list: (kind 1, m, i, -1, p).
+void term_parameters(Tfit_parameter_list& list, int m, const nv_susceptibility_controller& terms, int only_term) {
+  for (int i = 0; i < terms.term_count(); ++i) {
+    if (only_term >= 0 && i != only_term) continue;
+    const susceptibility* t = terms.term(i);
+    if (!t) continue;
+    for (int p = 1; p <= t->no_of_fit_parameters(); ++p) list.new_fit_parameter(1, m, i, -1, p);
+  }
+}
+
+bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
+  Tfit_parameter_list& list = *m.the_fit_parameters;
+  vexor_object* s = d.source;
+  // 1 and 2: materials of the material list.
+  if (material_object(s)) {
+    const int index = m.the_df_list->index_of(s);
+    if (index < 0) return false;
+    if (auto* model = dynamic_cast<Tdf_model*>(s); model && model->suscept_list) {
+      term_parameters(list, index, *model->suscept_list, -1);
+    } else if (auto* nv = dynamic_cast<nv_df_model*>(s);
+               nv && nv->suscept_list && !dynamic_cast<nv_master_model*>(s)) {
+      term_parameters(list, index, *nv->suscept_list, -1);
+    } else {
+      for (int p = 1; p <= s->no_of_fit_parameters(); ++p) list.new_fit_parameter(0, index, -1, -1, p);
+    }
+    return true;
+  }
+  // 3: a master parameter.
+  if (dynamic_cast<master_parameter_item*>(s)) {
+    const int index = m.masters->index_of(s);
+    if (index < 0) return false;
+    list.new_fit_parameter(4, index, -1, -1, -1);
+    return true;
+  }
+  // 4: a layer stack or one of its layers.
+  if (auto* stack = dynamic_cast<Tlayer_controller*>(s)) {
+    const int offset = stack->my_offset();
+    if (d.sub_item_index >= 0) {
+      if (generic_layer* layer = stack->item(d.sub_item_index))
+        for (int p = 1; p <= layer->no_of_fit_parameters(); ++p)
+          list.new_fit_parameter(2, offset + d.sub_item_index, -1, -1, p);
+    } else {
+      for (int i = 0; i < stack->item_count(); ++i) {
+        generic_layer* layer = stack->item(i);
+        for (int p = 1; layer && p <= layer->no_of_fit_parameters(); ++p)
+          if (layer->fit_parameter_is_standard(p)) list.new_fit_parameter(2, offset + i, -1, -1, p);
+      }
+    }
+    return true;
+  }
+  // 5: a term list (or one term) of a model that is neither a
+  // Kramers-Kronig material nor a master model.
+  if (auto* terms = dynamic_cast<nv_susceptibility_controller*>(s)) {
+    vexor_object* owner = terms->owner;
+    if (!owner || dynamic_cast<nv_KKR_df*>(owner) || dynamic_cast<nv_master_model*>(owner)) return false;
+    const int index = m.the_df_list->index_of(owner);
+    if (index < 0) return false;
+    term_parameters(list, index, *terms, d.sub_item_index);
+    return true;
+  }
+  return false;
+}
+
+// ----- A1: view pages -----
+
+std::string element_type_for(TVEXOR_98_main& m, const drag_source& d) {
+  vexor_object* s = d.source;
+  if (material_object(s) || dynamic_cast<TSpectrum_simulation*>(s)) return "Field view";
+  if (dynamic_cast<Tlayer_controller*>(s)) return d.sub_item_index < 0 ? "Layer stack view" : "Layer view";
+  if (dynamic_cast<generic_spectrometer*>(s)) return "Spectrometer view";
+  if (dynamic_cast<generic_special_computation*>(s)) return "Special computation view";
+  if (dynamic_cast<optical_function*>(s)) return "Optical function view";
+  if (dynamic_cast<final_number*>(s)) return "Final number view";
+  if (s == m.the_fit_parameters.get()) return "Fit parameters";
+  if (dynamic_cast<integral_quantity*>(s)) return "Integral quantity view";
+  if (s == m.int_quants.get() && s) return "List view";
+  if (dynamic_cast<master_parameter_item*>(s)) return "Parameter view";
+  return {};
+}
+
+bool drop_on_page(TVEXOR_98_main& m, TView_list& page, const drag_source& d, int row) {
+  vexor_object* s = d.source;
+  generic_view* element = row >= 1 && row <= page.element_count() ? page.element(row - 1) : nullptr;
+  const bool plottable = material_object(s) || dynamic_cast<TSpectrum_simulation*>(s) ||
+                         dynamic_cast<generic_spectrometer*>(s) || dynamic_cast<Tlayer_controller*>(s) ||
+                         dynamic_cast<color_box*>(s);
+  if (element && plottable) {
+    if (auto* field = dynamic_cast<field_view*>(element)) {
+      if (auto* box = dynamic_cast<color_box*>(s)) {
+        field->take_source(box->average_spectrum.get());
+        field->special_computation_object = box;
+      } else if (!dynamic_cast<generic_spectrometer*>(s)) {
+        // A device shows its spectra through its controller window only
+        // (the double spectrometer's); no driver here has one.
+        field->take_source(s);
+      }
+      refresh(&page);
+      return true;
+    }
+  }
+  if (element && dynamic_cast<object_list*>(s) && element->type_spec == "List view") {
+    element->take_source(s);
+    refresh(&page);
+    return true;
+  }
+  // A new element at (30, 30) pixels of the page (a list view at (30, 20)).
+  const std::string type = element_type_for(m, d);
+  if (type.empty() || !object_types().knows(view_element_family, type)) return true;
+  if (type == "Parameter view") {
+    auto* view = static_cast<generic_view*>(page.new_item(type));
+    if (view) view->take_source(s);
+    refresh(&page);
+    return true;
+  }
+  vexor_object* source = s;
+  if (auto* stack = dynamic_cast<Tlayer_controller*>(s); stack && d.sub_item_index >= 0) {
+    // The element of one layer takes the stack; the layer is the sub-item.
+    source = stack;
+  }
+  page.create_view_element(type, source, 30, type == "List view" ? 20 : 30);
+  refresh(&page);
+  return true;
+}
+
+// ----- A3: a material onto a layer of a stack -----
+
+bool drop_on_stack(Tlayer_controller& stack, const drag_source& d, int row) {
+  if (!material_object(d.source)) return false;
+  if (row >= 1 && row <= stack.item_count())
+    if (auto* layer = dynamic_cast<simple_layer*>(stack.item(row - 1))) {
+      layer->df_ptr = dynamic_cast<dielectric_function_link*>(d.source);
+      refresh(&stack);
+    }
+  return true;
+}
+
+void assign_stack(TSpectrum_simulation& spectrum, Tlayer_controller& stack) {
+  spectrum.layer_stack = &stack;
+  refresh(&spectrum);
+}
+
+}  // namespace
+
+drag_source drag_source_of(TVEXOR_98_main& m, vexor_object* node_object, vexor_object* parent_object,
+                           const std::string& caption, int row_in_parent) {
+  (void)m;
+  drag_source d;
+  if (parent_object) {
+    if (dynamic_cast<generic_spectrometer*>(parent_object)) {
+      d.source = parent_object;
+      d.sub_item_name = caption;
+      d.sub_item_index = -1;
+    } else if (dynamic_cast<Tlayer_controller*>(parent_object)) {
+      d.source = parent_object;
+      d.sub_item_index = row_in_parent;
+    } else if (auto* terms = dynamic_cast<nv_susceptibility_controller*>(parent_object)) {
+      if (!terms->owner) return {};
+      d.source = parent_object;
+      d.sub_item_index = row_in_parent;
+    } else {
+      d.source = node_object;
+      d.sub_item_index = -1;
+    }
+    return d;
+  }
+  if (node_object) {
+    d.source = node_object;
+    d.sub_item_index = 0;
+  }
+  return d;
+}
+
+bool process_dragdrop(TVEXOR_98_main& m, const drag_source& d, const drop_target& t, int /*x*/, int /*y*/) {
+  if (!d.source) return false;
+  using control = drop_target::control;
+  vexor_object* owner = t.window_object;
+  // A: grids.
+  if (t.kind == control::grid && owner) {
+    if (auto* page = dynamic_cast<TView_list*>(owner)) return drop_on_page(m, *page, d, t.row);
+    if (owner == m.the_fit_parameters.get()) {
+      if (fit_parameter_producers(m, d)) {
+        refresh(m.the_fit_parameters.get());
+        return true;
+      }
+    }
+    if (auto* stack = dynamic_cast<Tlayer_controller*>(owner); stack && drop_on_stack(*stack, d, t.row)) return true;
+  }
+  // B: labels of a spectrum window.
+  if (t.kind == control::label && owner) {
+    if (auto* spectrum = dynamic_cast<TSpectrum_simulation*>(owner)) {
+      if (auto* stack = dynamic_cast<Tlayer_controller*>(d.source)) assign_stack(*spectrum, *stack);
+      return true;
+    }
+  }
+  // C: the spectrum window itself.
+  if (t.kind == control::window && owner) {
+    if (auto* spectrum = dynamic_cast<TSpectrum_simulation*>(owner))
+      if (auto* stack = dynamic_cast<Tlayer_controller*>(d.source)) assign_stack(*spectrum, *stack);
+  }
+  // D: the database grids are not built.
+  return false;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Drag and drop between objects: a node of the object tree dragged onto the
+// window of another object wires models together. The window side works out
+// what was dragged (drag_source_of) and what lies under the mouse where the
+// drag ended (a drop_target); process_dragdrop routes the drop by the kind
+// of that control through the rule groups, in order:
+//   A  a grid: of a view page (the element in the row takes the source, or a
+//      new element is made for it), of the fit parameter list (fit
+//      parameters from the source's parameters), of a layer stack (a
+//      material becomes the material of the layer in the row);
+//   B  a label of a spectrum window (a layer stack becomes the spectrum's
+//      stack);
+//   C  a spectrum window itself (a device becomes its spectrometer, a stack
+//      its stack);
+//   D  database grids (not built: never taken).
+// The first rule that takes the drop ends the routing; none reports an error.
+
+#include <string>
+
+class TVEXOR_98_main;
+class vexor_object;
+
+struct drag_source {
+  vexor_object* source = nullptr;
+  std::string sub_item_name;  // caption of a device's sub-item, else empty
+  int sub_item_index = -1;    // layer or term inside its parent; -1 whole object; 0 node without parent object
+};
+
+// From the dragged node's object, its parent node's object and the node's
+// caption and row below its parent. Nothing (source none) for a node
+// without object under a parent without object, and for a term of a
+// controller without owner.
+drag_source drag_source_of(TVEXOR_98_main& m, vexor_object* node_object, vexor_object* parent_object,
+                           const std::string& caption, int row_in_parent);
+
+struct drop_target {
+  enum class control { none, grid, label, window, string_grid, data_grid };
+  control kind = control::none;
+  vexor_object* window_object = nullptr;  // the object whose window holds the control
+  std::string name;                       // the control's name (labels, data grids)
+  int row = -1;                           // grid row under the mouse, 0 = header row
+};
+
+// Routes one drop; true when a rule took it. x, y: the mouse position in
+// the target's pixels (a new page element is placed at (30, 30)).
+bool process_dragdrop(TVEXOR_98_main& m, const drag_source& source, const drop_target& target, int x, int y);
