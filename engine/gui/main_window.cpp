@@ -43,6 +43,7 @@
 #include "core/word_table.h"
 #include "engine/drag_drop_routing.h"
 #include "engine/gui/view_output.h"
+#include "views/gui/workbook_window.h"
 #include "core/gui/object_window.h"
 #include "engine/pallax_unit.h"
 #include "engine/password_unit.h"
@@ -90,8 +91,6 @@ std::string list_caption(const char* word) {
 }
 
 }  // namespace
-
-std::function<void(TVEXOR_98_main&)> show_workbook_window;
 
 // ---------------------------------------------------------------------------
 // object tree nodes
@@ -1144,7 +1143,14 @@ void Tv_vexor_98_main::import_button_click() {
 }
 
 void Tv_vexor_98_main::show_workbook() {
-  if (show_workbook_window) show_workbook_window(m_);
+  if (!m_.program_workbook) return;
+  if (!workbook_window_) {
+    workbook_window_ = new Tv_report_window(*m_.program_workbook, this);
+    workbook_window_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  workbook_window_->grid_update();
+  workbook_window_->show();
+  workbook_window_->raise();
 }
 
 void Tv_vexor_98_main::show_message_board(bool show) {

@@ -18,6 +18,7 @@
 
 #include "core/engine_services.h"
 #include "engine/drag_drop_routing.h"
+#include "views/gui/workbook_window.h"
 
 class QAction;
 class QLabel;
@@ -171,6 +172,7 @@ class Tv_vexor_98_main : public QMainWindow {
   void start_button_click();
   void import_button_click();
   void show_workbook();
+  Tv_report_window* workbook_window() const { return workbook_window_; }
   void show_message_board(bool show);
   void refresh_labels();
   // Follows hidden flag and geometry that automation set.
@@ -214,13 +216,10 @@ class Tv_vexor_98_main : public QMainWindow {
   vexor_object* last_object_ = nullptr;
   QPointer<QWidget> embedded_;
   std::unique_ptr<Tmessage_board> message_board_window_;
+  QPointer<Tv_report_window> workbook_window_;
   bool following_model_ = false;
   QPersistentModelIndex drag_index_;
 };
-
-// Shows the program workbook of the engine; set by the workbook window's
-// library (nothing while none is linked).
-extern std::function<void(TVEXOR_98_main&)> show_workbook_window;
 
 // The window as a user sees it: a message box service parented to it is
 // installed by the program. Opens the window for the model (shown unless

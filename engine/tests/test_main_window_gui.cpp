@@ -256,6 +256,13 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   QTest::keyClick(&w, Qt::Key_M);
   EXPECT_TRUE(w.menuBar()->isVisible());
 
+  // The toolbar's Workbook opens the program workbook's window.
+  w.workbook_button->trigger();
+  ASSERT_NE(w.workbook_window(), nullptr);
+  EXPECT_TRUE(w.workbook_window()->isVisible());
+  EXPECT_EQ(&w.workbook_window()->book(), m.program_workbook.get());
+  w.workbook_window()->close();
+
   // Entries whose command is not built are greyed out and say so.
   QAction* km = menu_action(&w, "KM fit");
   ASSERT_NE(km, nullptr);

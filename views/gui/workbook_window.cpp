@@ -1,0 +1,384 @@
+#include "views/gui/workbook_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "core/message_board.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "views/report_window.h"
+#include "views/workbook_model.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A text that converts completely to a number with a period as decimal separator.
+bool is_number_text(const std::string& text, double& value) {
+  const std::string t = trim(text);
+  if (t.empty()) return false;
+  return workbook_parse_number(t, value);
+}
+
+std::string sheet_of(const Treport_window& book) { return book.active_sheet_name(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+int workbook_grid_model::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : std::max(0, book_.grid_row_count() - 1);
+}
+
+int workbook_grid_model::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : std::max(0, book_.grid_col_count() - 1);
+}
+
+QVariant workbook_grid_model::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int row = index.row() + 1, col = index.column() + 1;
+  switch (role) {
+    case Qt::DisplayRole:
+      return qs(trim(book_.cell_name(row, col)));
+    case Qt::EditRole:
+      return qs(const_cast<Treport_window&>(book_).read_cell_text(sheet_of(book_), row, col));
+    case Qt::BackgroundRole: {
+      const rgb_colour c = book_.cell_color(row, col);
+      return QColor(c.r, c.g, c.b);
+    }
+    case Qt::TextAlignmentRole: {
+      double v = 0;
+      const bool number = is_number_text(book_.cell_name(row, col), v);
+      return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    default:
+      return {};
+  }
+}
+
+QVariant workbook_grid_model::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  return orientation == Qt::Horizontal ? qs(book_.column_name(section + 1)) : qs(book_.row_name(section + 1));
+}
+
+Qt::ItemFlags workbook_grid_model::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable : Qt::NoItemFlags;
+}
+
+bool workbook_grid_model::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  book_.fill_cell_in_active_sheet(index.row() + 1, index.column() + 1, value.toString().toStdString());
+  emit dataChanged(index, index);
+  return true;
+}
+
+void workbook_grid_model::reset_grid() {
+  beginResetModel();
+  endResetModel();
+}
+
+// ---------------------------------------------------------------------------
+
+Tv_report_window::Tv_report_window(Treport_window& book, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), book_(book) {
+  setWindowTitle(qs(book.caption));
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(2, 2, 2, 2);
+  cell_editor = new QLineEdit(central);
+  layout->addWidget(cell_editor);
+  grid_model = new workbook_grid_model(book, this);
+  xls_grid = new QTableView(central);
+  xls_grid->setModel(grid_model);
+  xls_grid->horizontalHeader()->setDefaultSectionSize(90);
+  xls_grid->verticalHeader()->setDefaultSectionSize(22);
+  xls_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+  layout->addWidget(xls_grid, 1);
+  xls_tabs = new QTabBar(central);
+  xls_tabs->setShape(QTabBar::RoundedSouth);
+  layout->addWidget(xls_tabs);
+  setCentralWidget(central);
+
+  xls_grid->installEventFilter(this);
+  connect(cell_editor, &QLineEdit::returnPressed, this, [this] { cell_editor_enter(); });
+  connect(xls_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (syncing_) return;
+    take_selection();
+    cell_editor->setText(qs(book_.read_cell_text(sheet_of(book_), book_.row() + 1, book_.col() + 1)));
+  });
+  connect(xls_tabs, &QTabBar::currentChanged, this, [this](int index) {
+    if (syncing_ || index < 0 || index >= book_.no_sheets()) return;
+    book_.select_sheet_index(index);
+    grid_update();
+  });
+  build_menus();
+  resize(820, 560);
+  grid_update();
+}
+
+void Tv_report_window::build_menus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+  file->addAction(QStringLiteral("Open"), this, [this] {
+    auto f = user_interaction_service().open_file(
+        "Open workbook", "Workbook (*.xlsx);;Excel 97 workbook (*.xls);;All files (*)", book_.search_path);
+    if (!f) return;
+    const bool xls = lower_case(*f).size() > 4 && lower_case(*f).substr(f->size() - 4) == ".xls";
+    if (!book_.loadfromfile(*f, xls ? "97" : "2007")) show_error_message(book_.last_error());
+    grid_update();
+  });
+  file->addAction(QStringLiteral("SaveAs"), this, [this] {
+    auto f = user_interaction_service().save_file("Save workbook",
+                                                  "Workbook (*.xlsx);;Excel 97 workbook (*.xls)", book_.search_path);
+    if (!f) return;
+    const bool xls = lower_case(*f).size() > 4 && lower_case(*f).substr(f->size() - 4) == ".xls";
+    if (!book_.savetofile(*f, xls ? "97" : "2007")) show_error_message(book_.last_error());
+  });
+  QMenu* sheet = menuBar()->addMenu(QStringLiteral("Worksheet"));
+  sheet->addAction(QStringLiteral("New"), this, [this] {
+    book_.New1Click();
+    grid_update();
+  });
+  sheet->addAction(QStringLiteral("Rename"), this, [this] {
+    book_.dialog_rename_current_sheet();
+    grid_update();
+  });
+  sheet->addAction(QStringLiteral("Delete this worksheet"), this, [this] {
+    book_.Deletecurrentworksheet1Click();
+    grid_update();
+  });
+  sheet->addAction(QStringLiteral("Delete last worksheet"), this, [this] {
+    book_.Delete1Click();
+    grid_update();
+  });
+  QMenu* copy = menuBar()->addMenu(QStringLiteral("&Copy"));
+  copy->addAction(QStringLiteral("to clipboard"), this, [this] { copy_to_clipboard(); });
+  copy->addAction(QStringLiteral("downwards along column to the left"), this, [this] {
+    const std::string s = sheet_of(book_);
+    const int r0 = book_.row() + 1, c0 = book_.col() + 1;
+    const std::string text = book_.read_cell_text(s, r0, c0);
+    for (int r = r0 + 1; c0 > 1 && !book_.cell_is_empty(s, r, c0 - 1); ++r) book_.fill_cell_in_active_sheet(r, c0, text);
+    grid_update();
+  });
+  copy->addAction(QStringLiteral("to the right along row above"), this, [this] {
+    const std::string s = sheet_of(book_);
+    const int r0 = book_.row() + 1, c0 = book_.col() + 1;
+    const std::string text = book_.read_cell_text(s, r0, c0);
+    for (int c = c0 + 1; r0 > 1 && !book_.cell_is_empty(s, r0 - 1, c); ++c) book_.fill_cell_in_active_sheet(r0, c, text);
+    grid_update();
+  });
+  menuBar()->addAction(QStringLiteral("&Paste"), this, [this] { paste_from_clipboard(); });
+  QMenu* clear = menuBar()->addMenu(QStringLiteral("Clear"));
+  clear->addAction(QStringLiteral("this sheet"), this, [this] {
+    book_.thissheet1Click();
+    grid_update();
+  });
+  clear->addAction(QStringLiteral("whole workbook"), this, [this] {
+    book_.wholeworkbook1Click();
+    grid_update();
+  });
+  QMenu* format = menuBar()->addMenu(QStringLiteral("Format"));
+  format->addAction(QStringLiteral("Number format"), this, [this] {
+    take_selection();
+    if (auto a = user_interaction_service().input_box("Cell format", "Enter number format: ", "0.0000")) {
+      book_.apply_number_format_to_selection(*a);
+      grid_update();
+    }
+  });
+  QMenu* select = menuBar()->addMenu(QStringLiteral("Select"));
+  select->addAction(QStringLiteral("downwards"), this, [this] { select_down(); });
+  select->addAction(QStringLiteral("upwards"), this, [this] { select_up(); });
+  select->addAction(QStringLiteral("to the right"), this, [this] { select_right(); });
+  select->addAction(QStringLiteral("to the left"), this, [this] { select_left(); });
+}
+
+void Tv_report_window::sync_tabs() {
+  syncing_ = true;
+  while (xls_tabs->count() > book_.no_sheets()) xls_tabs->removeTab(xls_tabs->count() - 1);
+  for (int i = 0; i < book_.no_sheets(); ++i) {
+    if (i < xls_tabs->count())
+      xls_tabs->setTabText(i, qs(book_.sheet_name(i)));
+    else
+      xls_tabs->addTab(qs(book_.sheet_name(i)));
+  }
+  xls_tabs->setCurrentIndex(book_.active_sheet_index());
+  syncing_ = false;
+}
+
+void Tv_report_window::grid_update() {
+  book_.grid_update();
+  syncing_ = true;
+  grid_model->reset_grid();
+  // The model's selection back into the grid.
+  const int left = book_.selection_rect_left(), top = book_.selection_rect_top();
+  const int right = book_.selection_rect_right(), bottom = book_.selection_rect_bottom();
+  const QModelIndex a = grid_model->index(top, left), b = grid_model->index(bottom, right);
+  if (a.isValid() && b.isValid()) {
+    xls_grid->selectionModel()->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+    xls_grid->selectionModel()->setCurrentIndex(a, QItemSelectionModel::NoUpdate);
+  }
+  syncing_ = false;
+  sync_tabs();
+}
+
+void Tv_report_window::take_selection() {
+  const QModelIndexList cells = xls_grid->selectionModel()->selectedIndexes();
+  if (cells.isEmpty()) {
+    const QModelIndex c = xls_grid->currentIndex();
+    if (c.isValid()) book_.set_selection(c.column() + 1, c.row() + 1, c.column() + 1, c.row() + 1);
+    return;
+  }
+  int left = cells.front().column(), right = left, top = cells.front().row(), bottom = top;
+  for (const QModelIndex& i : cells) {
+    left = std::min(left, i.column());
+    right = std::max(right, i.column());
+    top = std::min(top, i.row());
+    bottom = std::max(bottom, i.row());
+  }
+  book_.set_selection(left + 1, top + 1, right + 1, bottom + 1);
+}
+
+void Tv_report_window::select_cells(int left, int top, int right, int bottom) {
+  book_.set_selection(left + 1, top + 1, right + 1, bottom + 1);
+  grid_update();
+}
+
+void Tv_report_window::copy_to_clipboard() {
+  take_selection();
+  const std::string s = sheet_of(book_);
+  const QString separator = QLocale::system().decimalPoint();
+  QString text;
+  for (int r = book_.selection_rect_top(); r <= book_.selection_rect_bottom(); ++r) {
+    QString line;
+    for (int c = book_.selection_rect_left(); c <= book_.selection_rect_right(); ++c) {
+      QString cell = qs(book_.read_cell_text(s, r + 1, c + 1));
+      if (book_.cell_contains_number(s, r + 1, c + 1)) {
+        const int dot = cell.indexOf('.');
+        if (dot >= 0) cell.replace(dot, 1, separator);
+      }
+      if (cell == QStringLiteral("\r")) cell.clear();
+      line += cell + '\t';
+    }
+    line.chop(1);
+    text += line + '\r';
+  }
+  QApplication::clipboard()->setText(text);
+}
+
+void Tv_report_window::paste_from_clipboard() {
+  take_selection();
+  const QString text = QApplication::clipboard()->text();
+  if (text.isEmpty()) return;
+  const QStringList lines = text.split('\r');
+  const std::string s = sheet_of(book_);
+  const QString separator = QLocale::system().decimalPoint();
+  const int row0 = book_.row(), col0 = book_.col();
+  // The text after the last carriage return is not used.
+  for (int i = 0; i + 1 < lines.size(); ++i) {
+    QString line = lines[i];
+    if (line.startsWith('\n')) line.remove(0, 1);  // a CR LF line end
+    const QStringList items = line.split('\t');
+    for (int j = 0; j < items.size(); ++j) {
+      std::string item = trim(items[j].toStdString());
+      QString as_number = qs(item);
+      if (separator != QStringLiteral(".")) as_number.replace(separator, QStringLiteral("."));
+      double v = 0;
+      if (is_number_text(as_number.toStdString(), v)) item = as_number.toStdString();
+      book_.write_cell_number_if_possible(s, row0 + i + 1, col0 + j + 1, item);
+    }
+  }
+  grid_update();
+}
+
+void Tv_report_window::delete_selection() {
+  take_selection();
+  const std::string s = sheet_of(book_);
+  for (int r = book_.selection_rect_top(); r <= book_.selection_rect_bottom(); ++r)
+    for (int c = book_.selection_rect_left(); c <= book_.selection_rect_right(); ++c)
+      book_.write_cell_text(s, r + 1, c + 1, "");
+  grid_update();
+}
+
+void Tv_report_window::cell_editor_enter() {
+  const std::string text = trim(cell_editor->text().toStdString());
+  const std::string s = sheet_of(book_);
+  double v = 0;
+  if (is_number_text(text, v))
+    book_.write_cell_number(s, book_.row() + 1, book_.col() + 1, v);
+  else
+    book_.write_cell_text(s, book_.row() + 1, book_.col() + 1, text);
+  grid_update();
+  xls_grid->setFocus();
+}
+
+void Tv_report_window::select_down() {
+  const std::string s = sheet_of(book_);
+  const int r0 = book_.row(), c = book_.col();
+  if (book_.cell_is_empty(s, r0 + 1, c + 1)) return;
+  int r = r0;
+  while (!book_.cell_is_empty(s, r + 2, c + 1)) ++r;
+  select_cells(c, r0, c, r);
+}
+
+void Tv_report_window::select_up() {
+  const std::string s = sheet_of(book_);
+  const int r0 = book_.row(), c = book_.col();
+  if (book_.cell_is_empty(s, r0 + 1, c + 1)) return;
+  int r = r0;
+  while (r > 0 && !book_.cell_is_empty(s, r, c + 1)) --r;
+  select_cells(c, r, c, r0);
+}
+
+void Tv_report_window::select_right() {
+  const std::string s = sheet_of(book_);
+  const int r = book_.row(), c0 = book_.col();
+  if (book_.cell_is_empty(s, r + 1, c0 + 1)) return;
+  int c = c0;
+  while (!book_.cell_is_empty(s, r + 1, c + 2)) ++c;
+  select_cells(c0, r, c, r);
+}
+
+void Tv_report_window::select_left() {
+  const std::string s = sheet_of(book_);
+  const int r = book_.row(), c0 = book_.col();
+  if (book_.cell_is_empty(s, r + 1, c0 + 1)) return;
+  int c = c0;
+  while (c > 0 && !book_.cell_is_empty(s, r + 1, c)) --c;
+  select_cells(c, r, c0, r);
+}
+
+bool Tv_report_window::clipboard_key(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    copy_to_clipboard();
+  } else if (event->matches(QKeySequence::Paste)) {
+    paste_from_clipboard();
+  } else if (event->key() == Qt::Key_Delete) {
+    delete_selection();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Tv_report_window::keyPressEvent(QKeyEvent* event) {
+  if (!clipboard_key(event)) QMainWindow::keyPressEvent(event);
+}
+
+bool Tv_report_window::eventFilter(QObject* watched, QEvent* event) {
+  // The grid's own copy (of one cell) gives way to the window's.
+  if (watched == xls_grid && event->type() == QEvent::KeyPress &&
+      clipboard_key(static_cast<QKeyEvent*>(event)))
+    return true;
+  return QMainWindow::eventFilter(watched, event);
+}
