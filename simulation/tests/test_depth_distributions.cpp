@@ -220,6 +220,28 @@ TEST_F(FieldDistribution, LocalAbsorptionOfAThickSlabIsTwoExponentialsAddingUpTo
   }
 }
 
+TEST_F(FieldDistribution, LocalAbsorptionOfAFilmBehindAThickPlateAddsTheMultipleReflections) {
+  // air / 1 mm plate n = 1.5 (incoherent) / absorbing film / air: the film
+  // is lit through the plate; A_film = T1 A_b / (1 - R_b R1) with the plate
+  // face R1 = 0.04, T1 = 0.96, and R_b, A_b the film's reflectance and
+  // absorptance for light from the plate side (Airy sums).
+  constant_material plate{"Plate", {2.25, 0.0}};
+  add<halfspace>(air, 0.0f);
+  add<thick_layer>(plate, 0.1f);
+  add<thin_film>(absorber, 70e-7f);
+  add<halfspace>(air, 0.0f);
+  const double nu = 1e7 / 550.0;
+  double Rb = 0, Tb = 0;
+  film_rt(1.5, cplx(2.0, 0.3), 1.0, 70e-7, nu, Rb, Tb);
+  const double R1 = 0.04, T1 = 0.96;
+  const double expected = T1 * (1 - Rb - Tb) / (1 - Rb * R1);
+  TLocal_absorption l;
+  single_position(l, 550.0f);
+  midpoint_grid(l, 0.0, 0.07, 3000);
+  l.recalc();
+  EXPECT_NEAR(midpoint_integral(l), expected, 1e-5);
+}
+
 TEST_F(FieldDistribution, LocalFieldSnapshotsAndQuantities) {
   add<halfspace>(air, 0.0f);
   add<thin_film>(film, 100e-7f);
