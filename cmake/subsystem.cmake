@@ -64,6 +64,25 @@ function(add_subsystem)
       endif()
       _add_test_program(${S_NAME}_${stem} "${src}" ${is_gui})
     endforeach()
+    # Database test programs (tests/db_*.cpp) start one private database
+    # server for all their tests, so each program runs as one CTest test.
+    file(GLOB db_test_sources CONFIGURE_DEPENDS ${dir}/tests/db_*.cpp)
+    foreach(src IN LISTS db_test_sources)
+      get_filename_component(stem ${src} NAME_WE)
+      set(target ${S_NAME}_${stem})
+      add_executable(${target} ${src})
+      target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} private_temp_test_main GTest::gtest GTest::gmock)
+      if(stem MATCHES "_gui$" AND TARGET ${S_NAME}_gui)
+        target_link_libraries(${target} PRIVATE ${S_NAME}_gui Qt6::Test)
+      endif()
+      target_compile_definitions(${target} PRIVATE
+        TEST_DATA_DIR="${dir}/tests/data"
+        REFERENCE_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
+        PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+      add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+    endforeach()
   endif()
 
   if(BUILD_FUZZERS)

@@ -3,6 +3,8 @@
 #include "fitting/function_list_unit.h"
 #include "engine/engine_automation.h"
 
+#include "engine/quenta_engine_forms.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -293,8 +295,16 @@ void engine_automation_adapter::import_measured_sheet_resistance(float value) {
   m_.import_measured_sheet_resistance(value);
 }
 
-void engine_automation_adapter::read_quenta_halvar_spectra(int, int, const std::string&, int, int) {
-  refuse_not_available("Reading the production table (read_quenta_halvar_spectra)");
+void engine_automation_adapter::read_quenta_halvar_spectra(int plate, int position, const std::string& light_source,
+                                                           int /*position_x_mm*/, int /*position_y_mm*/) {
+  // The caller hands the production-table rows over only after this call
+  // succeeded: a table that cannot be reached is an error, never an empty read.
+  Tquenta_halvar_access_form& form = m_.customer_forms->halvar_form();
+  std::string error;
+  if (!form.connected() && !form.connect_to_halvar(&error))
+    throw automation_error("The production table cannot be reached" + (error.empty() ? std::string() : ": " + error));
+  if (!m_.the_spectra || !m_.the_spectra->read_quenta_halvar_spectra(plate, position, light_source))
+    throw automation_error("Reading the production table failed (see the message board)");
 }
 
 bool engine_automation_adapter::automation_timer_is_on() const { return m_.automation_timer_is_on(); }

@@ -3,6 +3,9 @@
 
 #include "engine/vexor_98_unit.h"
 
+#include "engine/config_db_select_unit.h"
+#include "engine/quenta_engine_forms.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -478,6 +481,8 @@ void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bo
   }
   the_df_list = std::make_unique<Tdf_list>();
   the_df_list->owner = &owner;
+  the_df_list->set_sql_store(owner.MySQL_database_window.get());
+  the_df_list->author_name = [&owner] { return owner.username; };
   stacks = std::make_unique<Tlayer_stack_list>();
   stacks->owner = &owner;
   stacks->the_df_list = the_df_list.get();
@@ -491,6 +496,7 @@ void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bo
   if (with_first_items) stacks->new_layer_stack();
   the_spectra = std::make_unique<Tspectra_list>();
   the_spectra->owner = &owner;
+  the_spectra->customer_databases = owner.customer_forms.get();
   the_spectra->the_layer_stacks = stacks.get();
   if (with_first_items) the_spectra->new_item(type_name_rtatr);
   masters = std::make_unique<Tmaster_parameters>();
@@ -569,6 +575,8 @@ void register_engine_object_types() {
 
 TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), quor_signature(signature) {
   register_engine_object_types();
+  MySQL_database_window = std::make_unique<Tconfig_db_access>();
+  customer_forms = std::make_unique<engine_customer_forms>();
   the_engine_window = this;
   type_spec = "VEXOR main window";
   formula_server_ = std::make_unique<formula_server>(*this);

@@ -258,6 +258,9 @@ class engine_spectrum_context_bridge : public spectrum_engine_context {
   virtual int sc_series_number(int which) const = 0;
 };
 
+class Tconfig_db_access;
+class engine_customer_forms;
+
 class TVEXOR_98_main : public Tgeneric_vexor_object,
                        public engine_main_window,
                        public fit_engine_services,
@@ -313,6 +316,14 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   std::unique_ptr<Treport_window> program_workbook;
   std::unique_ptr<Treport_window> the_book;
   std::unique_ptr<Treport_window> the_batch_control;
+
+  // The configuration database ("SQL database connection"), made with the
+  // window; the material list takes its missing materials from it when
+  // use_sql_database is set.
+  std::unique_ptr<Tconfig_db_access> MySQL_database_window;
+  // The customer-database forms (production table and process database),
+  // each created on first use.
+  std::unique_ptr<engine_customer_forms> customer_forms;
 
   // Recent files and snapshots.
   std::vector<std::string> filenames;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -153,7 +154,6 @@ bool Tdf_list::database_import_flexible(const std::string& name) {
   return use_sql_database ? database_import_sql(name) : database_import_file(name);
 }
 
-bool Tdf_list::database_import_sql(const std::string& /*name*/) { return false; }
 
 bool Tdf_list::database_import_file(const std::string& name) {
   if (object_exists(name)) return true;
@@ -175,6 +175,10 @@ bool Tdf_list::database_import_file(const std::string& name) {
   vexor_object* mixed = nullptr;
   std::string host, particle;
   if (!database_import_single(name, true, mixed, host, particle)) return false;
+  return link_mixture_parts(mixed, host, particle);
+}
+
+bool Tdf_list::link_mixture_parts(vexor_object* mixed, const std::string& host, const std::string& particle) {
   auto* parts = dynamic_cast<mixture_material_parts*>(mixed);
   if (!parts) {
     show_error_message("Pointer to mixed DF not obtained [Tdf_list.database_import]!");
@@ -261,10 +265,7 @@ bool Tdf_list::database_export_single(int index, const std::string& caption_box,
   h.maximum = max;
   h.unit_text = unitstring_from_unit(field->spectral_unit);
   const std::string caption = caption_box + " " + name;
-  if (!silent) {
-    if (const char* prompt = by_language("Entry created by:", "Datenbankeintrag erzeugt von: "))
-      h.author = user_interaction_service().input_box(caption, prompt, "").value_or("");
-  }
+  h.author = export_author(caption, silent);
   h.date = make_date_string();
   if (!silent) {
     if (const char* prompt = by_language("Comment:", "Datenbank-Kommentar: "))
@@ -285,21 +286,7 @@ bool Tdf_list::database_export_single(int index, const std::string& caption_box,
 
 void Tdf_list::database_export_action(bool silent) {
   float generation = program_object_version;
-  if (!silent) {
-    const std::string default_text = trim(single_to_string(program_object_version, 10, 2));
-    for (;;) {
-      const auto answer = user_interaction_service().input_box(
-          "Object generation", "Enter object generation for the database item: ", default_text);
-      const std::string text = answer ? *answer : default_text;
-      float v = 0.0f;
-      // A generation above the program's would stamp fields it does not write.
-      if (number_from_string(trim(text), v) && v > 0.0f && v <= current_object_generation) {
-        generation = v;
-        break;
-      }
-      if (!user_interaction_service().interactive()) return;
-    }
-  }
+  if (!silent && !ask_export_generation(generation)) return;
   generation_override stamp(generation);
   const int index = grid_row - 1;
   if (index < 0 || index >= item_count()) return;
@@ -318,6 +305,221 @@ void Tdf_list::database_export_action(bool silent) {
       database_export_single(particle, "DF of particle material", silent);
   }
   database_export_single(index, form_mixture ? "Effective DF of" : "DF of", silent);
+}
+
+// ---------------------------------------------------------------------------
+// The SQL tables of the configuration database.
+// ---------------------------------------------------------------------------
+
+std::string mixture_object_notes(const std::string& host, const std::string& particle) {
+  return host + "\n\r" + particle;
+}
+
+void split_mixture_object_notes(const std::string& notes, std::string& host, std::string& particle) {
+  // Every line break made CR LF first: a lone LF or a lone CR ends a line,
+  // so "host LF CR particle" gives the lines host, (empty), particle.
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const char c = notes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == '\r' && i + 1 < notes.size() && notes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (!lines.empty()) host = lines[0];
+  if (lines.size() >= 3) particle = lines[2];
+}
+
+namespace {
+
+template <class Field>
+bool database_texts_of(vexor_object* m, std::string*& comment, std::string*& tag) {
+  if (auto* df = dynamic_cast<basic_dielectric_function<Field>*>(m)) {
+    comment = &df->database_comment;
+    tag = &df->database_tag;
+    return true;
+  }
+  return false;
+}
+
+// The database comment and tag of a material of either form (none for other objects).
+bool database_texts(vexor_object* m, std::string*& comment, std::string*& tag) {
+  return database_texts_of<nv_generic_field>(m, comment, tag) || database_texts_of<Tgeneric_field>(m, comment, tag);
+}
+
+bool is_vacuum_name(const std::string& name) {
+  std::string u = name;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u == "VACUUM";
+}
+
+}  // namespace
+
+bool Tdf_list::df_in_database_sql(const std::string& name) {
+  if (is_vacuum_name(name)) return true;
+  return sql_store_ && sql_store_->material_exists(name);
+}
+
+std::string Tdf_list::get_type_of_sql_material(const std::string& name) {
+  return sql_store_ ? sql_store_->object_type(name) : std::string();
+}
+
+bool Tdf_list::database_import_sql(const std::string& name) {
+  if (object_exists(name)) return true;
+  if (!sql_store_ || !sql_store_->sql_connected()) return false;
+  if (!df_in_database_sql(name)) return false;
+  const bool mixture = header_has_mixture_lines(get_type_of_sql_material(name));
+  vexor_object* mixed = nullptr;
+  std::string host, particle;
+  if (!database_import_single_sql(name, mixture, mixed, host, particle)) return false;
+  if (!mixture) return true;
+  return link_mixture_parts(mixed, host, particle);
+}
+
+bool Tdf_list::database_import_single_sql(const std::string& name, bool mixed_df, vexor_object*& mixed_df_ptr,
+                                          std::string& name_matrix, std::string& name_particle) {
+  if (!sql_store_ || !sql_store_->sql_connected()) return false;
+  std::string error;
+  const auto row = sql_store_->read_material(name, &error);
+  if (!row) {
+    if (!error.empty()) show_error_message("I/O Error during reading " + name + ": " + error);
+    return false;
+  }
+  vexor_object* m = new_item(row->type_name);
+  if (!m) return false;
+  if (mixed_df) split_mixture_object_notes(row->object_notes, name_matrix, name_particle);
+  bool ok = false;
+  if (row->object_file) {
+    const std::string file = temporary_filename_in_user_folder();
+    if (!file.empty() && save_file_atomically(file, *row->object_file, &error)) {
+      const std::string kept = m->configuration_filename;
+      m->configuration_filename = file;
+      ok = m->load_configuration();
+      m->configuration_filename = kept;
+    }
+    std::error_code ec;
+    if (!file.empty()) std::filesystem::remove(file, ec);
+  }
+  if (ok) m->change_name(name);
+  std::string *comment = nullptr, *tag = nullptr;
+  if (database_texts(m, comment, tag)) {
+    *comment = row->comment;
+    *tag = row->tag.value_or("");
+  }
+  if (mixed_df) mixed_df_ptr = m;
+  return ok;
+}
+
+std::string Tdf_list::export_author(const std::string& caption, bool silent) {
+  std::string author = author_name ? author_name() : std::string();
+  if (author.empty() && !silent) {
+    if (const char* prompt = by_language("Entry created by:", "Datenbankeintrag erzeugt von: "))
+      author = user_interaction_service().input_box(caption, prompt, "").value_or("");
+  }
+  return author;
+}
+
+bool Tdf_list::database_export_single_sql(int index, const std::string& caption_box, bool silent) {
+  if (!sql_store_ || !sql_store_->sql_connected()) return false;
+  if (index < 0 || index >= item_count()) return false;
+  vexor_object* m = the_list[static_cast<std::size_t>(index)].get();
+  auto* field = dynamic_cast<field_base*>(m);
+  if (!is_material(m) || !field) return false;
+  const std::string name = m->object_name;
+  if (sql_store_->material_exists(name) &&
+      !user_interaction_service().confirm("Database item exists ... ", "Overwrite existing database item?", false))
+    return false;
+
+  const std::string io_error = language == 2 ? "Fehler beim Abspeichern von " + name
+                                             : "I/O error during exporting " + name;
+  stored_material row;
+  row.name = name;
+  row.type_name = m->type_spec;
+  row.object_generation = program_object_version;
+  // The object file, as the folder would hold it, through a temporary file.
+  const std::string file = temporary_filename_in_user_folder();
+  if (file.empty()) return false;
+  const std::string kept = m->configuration_filename;
+  m->configuration_filename = file;
+  const bool saved = m->save_configuration();
+  m->configuration_filename = kept;
+  const auto bytes = saved ? read_file_text(file) : std::nullopt;
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (!bytes) {
+    show_error_message(io_error);
+    return false;
+  }
+  row.object_file = *bytes;
+  if (auto* nv = dynamic_cast<basic_complex_field<nv_generic_field>*>(m)) row.minimum = nv->min, row.maximum = nv->max;
+  if (auto* form = dynamic_cast<basic_complex_field<Tgeneric_field>*>(m))
+    row.minimum = form->min, row.maximum = form->max;
+  row.unit_text = unitstring_from_unit(field->spectral_unit);
+  row.author = export_author(caption_box + " " + name, silent);
+  std::string *comment = nullptr, *tag = nullptr;
+  if (database_texts(m, comment, tag)) {
+    row.comment = comment->empty() ? "---" : *comment;
+    // Both forms write their tag, so that a stored tag follows the material.
+    row.tag = *tag;
+  } else {
+    row.comment = "---";
+  }
+  if (auto* parts = dynamic_cast<mixture_material_parts*>(m))
+    row.object_notes = mixture_object_notes(parts->host_material_name(), parts->particle_material_name());
+  if (material_picture) row.png = material_picture(*m);
+  std::string error;
+  if (!sql_store_->write_material(row, &error)) {
+    show_error_message(io_error + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+bool Tdf_list::ask_export_generation(float& generation) {
+  generation = program_object_version;
+  const std::string default_text = trim(single_to_string(program_object_version, 10, 2));
+  for (;;) {
+    const auto answer = user_interaction_service().input_box(
+        "Object generation", "Enter object generation for the database item: ", default_text);
+    const std::string text = answer ? *answer : default_text;
+    float v = 0.0f;
+    // A generation above the program's would stamp fields it does not write.
+    if (number_from_string(trim(text), v) && v > 0.0f && v <= current_object_generation) {
+      generation = v;
+      return true;
+    }
+    if (!user_interaction_service().interactive()) return false;
+  }
+}
+
+void Tdf_list::database_export_action_sql(bool silent) {
+  if (!sql_store_ || !sql_store_->sql_connected()) return;
+  float generation = program_object_version;
+  if (!silent && !ask_export_generation(generation)) return;
+  generation_override stamp(generation);
+  const int index = grid_row - 1;
+  if (index < 0 || index >= item_count()) return;
+  vexor_object* m = the_list[static_cast<std::size_t>(index)].get();
+  const bool form_mixture = dynamic_cast<mixture_material_parts*>(m) && dynamic_cast<Tgeneric_vexor_object*>(m);
+  if (form_mixture) {
+    auto* parts = dynamic_cast<mixture_material_parts*>(m);
+    const int host = object_index(parts->host_material_name());
+    const int particle = object_index(parts->particle_material_name());
+    if (host < 0 || particle < 0) {
+      if (!silent) show_error_message("Please check assignments for matrix and particle DF!");
+      return;
+    }
+    if (!df_in_database_sql(parts->host_material_name()))
+      database_export_single_sql(host, "DF of host material", silent);
+    if (!df_in_database_sql(parts->particle_material_name()))
+      database_export_single_sql(particle, "DF of particle material", silent);
+  }
+  database_export_single_sql(index, form_mixture ? "Effective DF of" : "DF of", silent);
 }
 
 void Tdf_list::Import1Click() {

@@ -31,6 +31,41 @@
 // Missing materials are taken from the SQL tables instead of the folder.
 extern bool use_sql_database;
 
+// A material as the SQL tables keep it: the row of table `material`, the
+// object file from `material_blob` and the picture from `material_png`.
+struct stored_material {
+  std::string name, type_name, unit_text, author, comment, object_notes;
+  std::optional<std::string> tag;  // none: the column is left as it is
+  float minimum = 0.0f, maximum = 0.0f, object_generation = 0.0f;
+  std::string date;                      // as the database gave it (reading only)
+  std::optional<std::string> object_file;  // none: no blob row
+  std::string png;
+};
+
+// What the material list uses of the configuration database (the engine's
+// database access implements it; the list holds none until the engine
+// connects one). Names are always passed to the database as bound values.
+class material_sql_store {
+ public:
+  virtual ~material_sql_store() = default;
+  virtual bool sql_connected() = 0;
+  // A `material` row of that name exists.
+  virtual bool material_exists(const std::string& name) = 0;
+  // The `type` of that row; empty when there is none.
+  virtual std::string object_type(const std::string& name) = 0;
+  // The row with its blob; nothing when there is no row (or no connection).
+  virtual std::optional<stored_material> read_material(const std::string& name, std::string* error) = 0;
+  // Writes the row (replacing the row of that name), its blob and its
+  // picture in one transaction; false when nothing was committed.
+  virtual bool write_material(const stored_material& m, std::string* error) = 0;
+};
+
+// object_notes of a mixture: host name, LF, CR, particle name; and back:
+// the text split into lines after every line break was made CR LF, line 1
+// the host and line 3 the particle.
+std::string mixture_object_notes(const std::string& host, const std::string& particle);
+void split_mixture_object_notes(const std::string& notes, std::string& host, std::string& particle);
+
 // Whether a material name may become a file name of the folder.
 bool legal_material_name(const std::string& name);
 // name + " is no legal filename!" (language 2: " ist kein erlaubter Dateiname!").

@@ -25,10 +25,12 @@
 // through the operations of the second block below.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/generic_list.h"
+#include "optical_constants/DF_Database_unit.h"
 
 class type_registry;
 struct nk_exchange_data;
@@ -164,8 +166,23 @@ class Tdf_list : public Tgeneric_list {
   bool df_in_database(const std::string& name) const;
   bool database_import_flexible(const std::string& name);
   bool database_import_file(const std::string& name);
-  // The SQL tables are reached through a later unit; false here.
+  // ----- the SQL tables (through the configuration database) -----
+  // The configuration database the SQL operations use (none: they answer
+  // false and write nothing).
+  void set_sql_store(material_sql_store* store) { sql_store_ = store; }
+  material_sql_store* sql_store() const { return sql_store_; }
+  // Draws a material's picture as PNG bytes (installed by the programs that
+  // have windows; without it the picture row holds no picture).
+  std::function<std::string(vexor_object&)> material_picture;
+  // The engine's user name, written as the author of exports (none: asked).
+  std::function<std::string()> author_name;
+  bool df_in_database_sql(const std::string& name);
+  std::string get_type_of_sql_material(const std::string& name);
   virtual bool database_import_sql(const std::string& name);
+  bool database_import_single_sql(const std::string& name, bool mixed_df, vexor_object*& mixed_df_ptr,
+                                  std::string& name_matrix, std::string& name_particle);
+  bool database_export_single_sql(int index, const std::string& caption_box, bool silent);
+  void database_export_action_sql(bool silent);
   // Creates one material from the folder; for a mixture also its host and
   // particle names.
   bool database_import_single(const std::string& name, bool mixed_df, vexor_object*& mixed_df_ptr,
@@ -183,6 +200,14 @@ class Tdf_list : public Tgeneric_list {
 
  private:
   std::string material_folder_;
+  material_sql_store* sql_store_ = nullptr;
+  // The author of an export: the engine's user name, asked when empty.
+  std::string export_author(const std::string& caption, bool silent);
+  // Asks for the object generation of an export; false when the question
+  // cannot be answered (unattended with a bad default).
+  bool ask_export_generation(float& generation);
+  // Imports a mixture's parts and links them; the shared end of both imports.
+  bool link_mixture_parts(vexor_object* mixed, const std::string& host, const std::string& particle);
 };
 
 // Adds the material types of this subsystem to the material family:

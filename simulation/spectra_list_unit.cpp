@@ -464,6 +464,82 @@ bool Tspectra_list::automatic_import_of_measured_spectra(const std::string& fold
   return all;
 }
 
+// ---------------------------------------------------------------------------
+// Customer databases
+// ---------------------------------------------------------------------------
+
+bool Tspectra_list::read_quenta_halvar_spectra(int plate, int position, const std::string& light_source) {
+  if (!customer_databases || !customer_databases->production_table_form_exists()) return true;
+  bool ok = true;
+  for (int i = 0; i < item_count(); ++i) {
+    TSpectrum_simulation* s = spectrum(i);
+    if (s->is_ellipsometry()) continue;
+    std::string error;
+    if (!customer_databases->production_table_fill_field(plate, position, light_source, s->object_name, *s->experiment,
+                                                         &error) &&
+        !error.empty()) {
+      message_board_message(s->object_name + ": " + error);
+      ok = false;
+    }
+  }
+  for (int i = 0; i < item_count(); ++i) spectrum(i)->after_import_action();
+  return ok;
+}
+
+bool Tspectra_list::read_quenta_spectra(const std::string& load_id, int position_x, int position_y, int run_id) {
+  if (!customer_databases) return true;
+  bool ok = true;
+  for (int i = 0; i < item_count(); ++i) {
+    TSpectrum_simulation* s = spectrum(i);
+    if (s->is_ellipsometry()) continue;
+    std::string error;
+    if (!customer_databases->process_database_fill_field(load_id, position_x, position_y, run_id, s->object_name,
+                                                         *s->experiment, &error) &&
+        !error.empty()) {
+      message_board_message(s->object_name + ": " + error);
+      ok = false;
+    }
+  }
+  for (int i = 0; i < item_count(); ++i) spectrum(i)->after_import_action();
+  return ok;
+}
+
+bool Tspectra_list::export_measured_spectra_to_quenta_halvar_database(int plate, int position, float x, float y,
+                                                                      const std::string& light_source) {
+  if (!customer_databases || !customer_databases->production_table_form_exists()) return true;
+  bool ok = true;
+  for (int i = 0; i < item_count(); ++i) {
+    TSpectrum_simulation* s = spectrum(i);
+    if (s->is_ellipsometry()) continue;
+    Tgeneric_y_field& field = *s->experiment;
+    std::string error;
+    if (!customer_databases->production_table_save_field(plate, position, x, y, light_source, s->object_name,
+                                                         [&field](float wn) { return field.interpol(wn); }, &error)) {
+      message_board_message(s->object_name + ": " + error);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool Tspectra_list::export_simulated_spectra_to_quenta_halvar_database(int /*plate*/, int /*position*/, float /*x*/,
+                                                                       float /*y*/,
+                                                                       const std::string& /*light_source*/) {
+  if (!customer_databases || !customer_databases->process_database_form_exists()) return true;
+  bool ok = true;
+  for (int i = 0; i < item_count(); ++i) {
+    TSpectrum_simulation* s = spectrum(i);
+    if (s->is_ellipsometry()) continue;
+    std::string error;
+    if (!customer_databases->process_database_save_field(s->object_name, [s](float wn) { return s->interpol(wn); },
+                                                         &error)) {
+      message_board_message(s->object_name + ": " + error);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 void register_simulation_types(type_registry& registry) {
   registry.add(form_list_family, type_name_spectra_list,
                [](const std::string& name) { return std::make_unique<Tspectra_list>(name); });

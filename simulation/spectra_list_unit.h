@@ -9,16 +9,46 @@
 //   <folder>/<sample>___<spectrum>___<x>___<y>___<z>.<xy|csv|xlsx>
 // with the positions rounded to integers (halves to even).
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/generic_list.h"
 
 class TSpectrum_simulation;
+class Tgeneric_y_field;
 class type_registry;
 class Tlayer_stack_list;
 
 inline constexpr const char* type_name_spectra_list = "Spectra list";
+
+// The two customer-database forms the spectra list fills and stores its
+// spectra through: the production table (Halvar) and the process database
+// (DidaVevadev). The engine installs them; without them the operations
+// do nothing. A failure of the database is returned as a message (the list
+// reports it and goes on with the next spectrum).
+class customer_database_forms {
+ public:
+  virtual ~customer_database_forms() = default;
+  // The production-table form exists (the user or the station opened it).
+  virtual bool production_table_form_exists() = 0;
+  // Fills the field from the unique row of plate, position, light source
+  // and head; the field stays as it was when there is none or several.
+  virtual bool production_table_fill_field(int plate, int position, const std::string& light_source,
+                                           const std::string& head, Tgeneric_y_field& field, std::string* error) = 0;
+  // Appends a row with the spectrum sampled every 5 nm from 380 to 1700 nm
+  // (value: the spectrum at a wavenumber in 1/cm).
+  virtual bool production_table_save_field(int plate, int position, float x, float y, const std::string& light_source,
+                                           const std::string& head, const std::function<float(float)>& value,
+                                           std::string* error) = 0;
+  // The process-database form (created on first use by read_quenta_spectra).
+  virtual bool process_database_form_exists() = 0;
+  virtual bool process_database_fill_field(const std::string& load_id, int position_x, int position_y, int run_id,
+                                           const std::string& spectrum_name, Tgeneric_y_field& field,
+                                           std::string* error) = 0;
+  virtual bool process_database_save_field(const std::string& spectrum_name, const std::function<float(float)>& value,
+                                           std::string* error) = 0;
+};
 
 // Accepted type names (in factory order) and the name the created object stores.
 struct spectrum_type_entry {
@@ -98,6 +128,21 @@ class Tspectra_list : public Tgeneric_list, public spectra_list_services {
   void set_all_ranges(float new_min, float new_max, std::int32_t new_np, spec_unit_type unit);
   void set_all_no_points(std::int32_t n);
   bool export_measured_spectrum_to_text_file(int i, const std::string& file_name);
+
+  // ----- customer databases -----
+  customer_database_forms* customer_databases = nullptr;  // not owned
+  // Every spectrum but the ellipsometry ones takes its measured data from
+  // the production table (only when its form exists), then every spectrum
+  // runs its after-import action. False when a database error was reported.
+  bool read_quenta_halvar_spectra(int plate, int position, const std::string& light_source);
+  // The same from the process database (its form is created when missing).
+  bool read_quenta_spectra(const std::string& load_id, int position_x, int position_y, int run_id);
+  // Every non-ellipsometry spectrum's measured data into the production table.
+  bool export_measured_spectra_to_quenta_halvar_database(int plate, int position, float x, float y,
+                                                          const std::string& light_source);
+  // Every non-ellipsometry spectrum's simulated values into the process database.
+  bool export_simulated_spectra_to_quenta_halvar_database(int plate, int position, float x, float y,
+                                                           const std::string& light_source);
 
   // ----- automatic measured-data files -----
   // Why a sample description cannot be part of an automatic file name (a path

@@ -16,6 +16,7 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   libreoffice-calc-nogui
+  mariadb-server odbc-mariadb unixodbc libqt6sql6-mysql libqt6sql6-odbc
 )
 
 missing=()
