@@ -214,6 +214,14 @@ class Tconfig_db_access : public material_sql_store {
   bool write_fit_result(const std::string& table, const fit_result_row& row, std::string* error = nullptr);
   std::vector<fit_result_row> read_fit_results(const std::string& table, std::string* error = nullptr);
 
+  // ----- the engine's link to the database -----
+  // idx of the row the configuration came from (-1: none).
+  long long database_configuration_idx = -1;
+  int sample_state_index = 1;
+  long long sample_position_idx = 0;
+  std::string tag_editor;                  // "Spectrum tags:"
+  std::string sample_description_editor;   // "Sample description:"
+
   // The last error of an operation (database client text), empty after success.
   std::string last_error;
 

@@ -62,6 +62,10 @@ class automation_engine_instance : public engine_instance {
          {number, x_min, x_max, n, text, std::vector<double>(values.begin(), values.end())});
   }
   void import_measured_sheet_resistance(float value) override { call("import_measured_sheet_resistance", {value}); }
+  void read_quenta_halvar_spectra(std::int32_t plate, std::int32_t position, const std::string& light_source,
+                                  std::int32_t x, std::int32_t y) override {
+    call("read_quenta_halvar_spectra", {plate, position, light_source, x, y});
+  }
   void update_data() override { call("update_data"); }
   void update_plot() override { call("update_plot"); }
   double fit_deviation() override { return guarded([&] { return c_->call("fit_deviation").to_number(); }); }

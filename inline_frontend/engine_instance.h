@@ -59,6 +59,10 @@ class engine_instance {
                                                     std::int32_t number_of_points, const std::string& text,
                                                     const std::vector<float>& values) = 0;
   virtual void import_measured_sheet_resistance(float value) = 0;
+  // The engine fills all its spectra from the production table's rows of
+  // plate, position and light source (the positions are the rounded mm).
+  virtual void read_quenta_halvar_spectra(std::int32_t plate, std::int32_t position, const std::string& light_source,
+                                          std::int32_t position_x_mm, std::int32_t position_y_mm) = 0;
   virtual void update_data() = 0;
   virtual void update_plot() = 0;
   virtual double fit_deviation() = 0;

@@ -1,5 +1,7 @@
 #include "inline_frontend/lumexa_inline_unit.h"
 
+#include <QDateTime>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -690,6 +692,10 @@ void Tlumexa_inline_analysis::tick() {
 }
 
 void Tlumexa_inline_analysis::process_new_files() {
+  if (use_halvar_database()) {
+    process_production_table();
+    return;
+  }
   const int n = static_cast<int>(heads_.size());
   for (int h = 0; h < n; ++h) {
     current_lx_ = h + 1;
@@ -707,6 +713,150 @@ void Tlumexa_inline_analysis::process_new_files() {
       message_line_ = make_time_string() + "  No files to be analyzed ...";
     }
   }
+}
+
+// ---- the production-table road ----
+
+void Tlumexa_inline_analysis::use_production_table(std::unique_ptr<Tquenta_sql_access_form> form) {
+  halvar_access_form_ = std::move(form);
+}
+
+void Tlumexa_inline_analysis::delete_handled_rows(std::int32_t plate, std::int32_t position) {
+  std::string error;
+  if (halvar_access_form_->delete_halvar_rows(plate, position, &error)) {
+    tables_to_delete_.erase({plate, position});
+    return;
+  }
+  tables_to_delete_.insert({plate, position});
+  report_fault("table:delete", "The handled rows of the production table cannot be deleted yet: " + error);
+}
+
+void Tlumexa_inline_analysis::process_production_table() {
+  if (heads_.empty()) return;
+  current_lx_ = 1;
+  message_line_2_ = "Product " + product_ + " investigated by " + heads_.front().name + " (production table)";
+  // Rows of results already filed go first.
+  for (const auto key : std::set<std::pair<std::int32_t, std::int32_t>>(tables_to_delete_))
+    delete_handled_rows(key.first, key.second);
+  if (tables_to_delete_.empty()) fault_over("table:delete");
+  std::string error;
+  const long long count = halvar_access_form_->halvar_count(&error);
+  if (count < 0) {
+    report_fault("table:read", "The production table cannot be read: " + error);
+    return;
+  }
+  fault_over("table:read", "The production table can be read again.");
+  no_files_to_be_processed_ = static_cast<int>(count);
+  if (count == 0) {
+    message_line_ = make_time_string() + "  No rows to be analyzed ...";
+    return;
+  }
+  message_line_ = make_time_string() + "    Rows to be analyzed: " + std::to_string(count);
+  if (available_quor_instance() == -1) return;
+  const auto records = halvar_access_form_->halvar_records(&error);
+  if (!records) {
+    report_fault("table:read", "The production table cannot be read: " + error);
+    return;
+  }
+  heads_.front().load_correction_data();
+  process_halvar_records(0, *records);
+}
+
+void Tlumexa_inline_analysis::process_halvar_records(int h, const std::vector<halvar_record>& records) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  // Groups: runs of consecutive rows with the same plate and position.
+  std::size_t begin = 0;
+  while (begin < records.size()) {
+    std::size_t end = begin + 1;
+    while (end < records.size() && records[end].plate == records[begin].plate &&
+           records[end].position == records[begin].position)
+      ++end;
+    std::vector<const halvar_record*> group;
+    for (std::size_t i = begin; i < end; ++i) group.push_back(&records[i]);
+    const bool complete = std::all_of(head.the_spectra.begin(), head.the_spectra.end(), [&](const a_kalda_spectrum& c) {
+      return std::any_of(group.begin(), group.end(), [&](const halvar_record* r) { return r->head == c.name; });
+    });
+    const std::pair<std::int32_t, std::int32_t> key{records[begin].plate, records[begin].position};
+    const bool taken = tables_in_flight_.count(key) || tables_to_delete_.count(key);
+    if (complete && !taken) {
+      const int ci = available_quor_instance();
+      if (ci == -1) return;
+      // The date: that of the row after the group (or of the last row).
+      const halvar_record& dated = end < records.size() ? records[end] : records.back();
+      auto date = std::chrono::system_clock::now();
+      const QDateTime t = QDateTime::fromString(QString::fromStdString(dated.meas_date), Qt::ISODate);
+      if (t.isValid()) date = std::chrono::system_clock::time_point(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+      start_table_fit(ci, h, group, date);
+    }
+    begin = end;
+  }
+}
+
+bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<const halvar_record*>& group,
+                                              std::chrono::system_clock::time_point date_of_measurement) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const halvar_record& first = *group.front();
+
+  slot.busy = true;
+  slot.prep_finished = false;
+  slot.stop_requested = false;
+  sample_record& r = slot.record;
+  r = sample_record{};
+  r.product = product_;
+  r.head_name = head.name;
+  r.new_path = paths.new_path;
+  r.in_progress_path = paths.in_progress_path;
+  r.analyzed_path = paths.analyzed_path;
+  r.results_path = results_path_;
+  r.failed_path = paths.failed_path;
+  r.from_table = true;
+  r.plate = first.plate;
+  r.position = first.position;
+  r.sample = std::to_string(first.plate);
+  r.x = static_cast<std::int32_t>(std::lround(first.position_x));
+  r.y = static_cast<std::int32_t>(std::lround(first.position_y));
+  r.z = 0;
+  r.time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
+  r.date_of_measurement = date_of_measurement;
+  tables_in_flight_.insert({r.plate, r.position});
+
+  measurement_name m;
+  m.valid = true;
+  m.sample = r.sample;
+  m.x = r.x;
+  m.y = r.y;
+  m.z = r.z;
+  engine_instance& engine = *slot.engine;
+  try {
+    for (const auto& channel : head.the_spectra) {
+      if (channel.no_points_correction_data > 2)
+        engine.set_correction_by_name(channel.name, channel.min_correction, channel.max_correction,
+                                      channel.no_points_correction_data, channel.correction_data);
+      engine.read_quenta_halvar_spectra(r.plate, r.position, first.light_source, r.x, r.y);
+    }
+    const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
+    if (is_file(fps)) engine.fit_parameter_set(fps);
+    import_previous_results(engine, h, m);
+    engine.sample_description(r.sample + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
+                              std::to_string(r.z));
+    engine.fit_time_threshold_seconds(r.time_limit);
+    engine.update_data();
+    slot.start_deviation = static_cast<float>(engine.fit_deviation());
+    engine.start();
+  } catch (const std::exception& e) {
+    release_instance(ci, "hand-over of plate " + r.sample + " position " + std::to_string(r.position) +
+                             " failed: " + e.what(),
+                     kind_of(e));
+    return false;
+  }
+  slot.started = options_.now();
+  slot.prep_finished = true;
+  slot.failures = 0;
+  add_message("Fit started on QUOR instance " + std::to_string(ci) + "\n\rfor sample " + r.sample + "   " +
+              std::to_string(r.y));
+  return true;
 }
 
 void Tlumexa_inline_analysis::do_analysis(int h) {
@@ -1074,6 +1224,11 @@ void Tlumexa_inline_analysis::save_fit_results(int ci) {
   const std::int64_t sequence = f.sequence;
   if (!begin_filing(std::move(f))) return;
   last_sequence_ = sequence;
+  if (rec.from_table) {
+    // The result is being filed: the plate position's rows are handled.
+    tables_in_flight_.erase({rec.plate, rec.position});
+    delete_handled_rows(rec.plate, rec.position);
+  }
 
   add_message("");
   add_message("QUOR instance: " + std::to_string(ci));
@@ -1423,6 +1578,11 @@ void Tlumexa_inline_analysis::fault_over(const std::string& fault, const std::st
 }
 
 void Tlumexa_inline_analysis::return_sample_files(const sample_record& record, bool count_as_failure) {
+  if (record.from_table) {
+    // The rows stay in the table and are handed over again.
+    tables_in_flight_.erase({record.plate, record.position});
+    return;
+  }
   for (const auto& name : record.file_names) {
     const std::string held = record.in_progress_path + name, original = record.new_path + name;
     if (is_file(original))

@@ -59,11 +59,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/quenta_access_unit.h"
 #include "inline_frontend/engine_instance.h"
 #include "inline_frontend/kalda_objects_unit.h"
 #include "inline_frontend/result_files.h"
@@ -242,6 +244,18 @@ class Tlumexa_inline_analysis {
   // Called after every tick, heartbeat and state change the window shows.
   std::function<void()> on_change;
 
+  // ----- the production-table road -----
+  // With a form set, the samples come from the customer's production table
+  // `Halvar` instead of measurement files: rows are grouped by plate and
+  // position, a group with a row for every channel of the first head is
+  // handed to an idle instance (which reads the rows itself), and the rows
+  // of a plate position are deleted once its result is being filed. Rows
+  // are never deleted before that, so a station, an engine or a database
+  // server that stops on the way loses no row: the group is analysed again.
+  void use_production_table(std::unique_ptr<Tquenta_sql_access_form> form);
+  bool use_halvar_database() const { return halvar_access_form_ != nullptr; }
+  Tquenta_sql_access_form* halvar_access_form() { return halvar_access_form_.get(); }
+
  private:
   // Everything a collection needs about the sample an instance holds, taken
   // at hand-over time.
@@ -254,6 +268,9 @@ class Tlumexa_inline_analysis {
     std::int32_t x = missing_position, y = missing_position, z = missing_position;
     float time_limit = 0.0f;
     std::chrono::system_clock::time_point date_of_measurement{};
+    // A sample of the production table: its plate and position.
+    bool from_table = false;
+    std::int32_t plate = 0, position = 0;
   };
   struct instance_slot {
     std::unique_ptr<engine_instance> engine;
@@ -277,6 +294,13 @@ class Tlumexa_inline_analysis {
   void load_quor_config(int only_instance = -1);
   void display_quor_instances(int only_instance = -1);
   void process_new_files();
+  void process_production_table();
+  void process_halvar_records(int h, const std::vector<halvar_record>& records);
+  bool start_table_fit(int ci, int h, const std::vector<const halvar_record*>& group,
+                       std::chrono::system_clock::time_point date_of_measurement);
+  // Deletes the rows of a handled plate position (later, when the table
+  // cannot be reached now).
+  void delete_handled_rows(std::int32_t plate, std::int32_t position);
   void do_analysis(int h);
   void process_individual_spectra(int h);
   // Scan files: one call analyses the first closed scan file of head h.
@@ -370,4 +394,8 @@ class Tlumexa_inline_analysis {
   std::map<std::string, std::int64_t> last_txt_sequence_;  // analyzed folder -> newest result in "last.txt"
   // When a file of an incomplete sample was first seen (full path).
   std::map<std::string, std::chrono::steady_clock::time_point> first_seen_;
+  std::unique_ptr<Tquenta_sql_access_form> halvar_access_form_;
+  // Plate positions handed to an instance, and those whose rows still
+  // wait to be deleted: neither is handed over again.
+  std::set<std::pair<std::int32_t, std::int32_t>> tables_in_flight_, tables_to_delete_;
 };

@@ -348,7 +348,7 @@ TEST(engine_processes, two_engines_fit_a_measured_reflectance_and_shut_down) {
     e->call("bulk_analysis_stop_remote_fit");
     // What this engine cannot do fails the call with its reason.
     std::string refused = error_of([&] { e->call("read_quenta_halvar_spectra", {1, 2, "pane", 3, 4}); });
-    EXPECT_NE(refused.find("is not available in this engine"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("The production table cannot be reached"), std::string::npos) << refused;
     refused = error_of([&] { e->call("bulk_analysis_start_remote_fit", {env->dir.string(), "S1", "method.vx2"}); });
     EXPECT_NE(refused.find("is not available in this engine"), std::string::npos) << refused;
 

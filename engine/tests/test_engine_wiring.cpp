@@ -157,8 +157,8 @@ TEST(engine_wiring, members_this_engine_cannot_carry_out_answer_with_an_error) {
     const char* refusal;  // part of the error text; none: the call succeeds
   };
   const member_case table[] = {
-      {"read_quenta_halvar_spectra", {1, 2, "pane", 3, 4},
-       "Reading the production table (read_quenta_halvar_spectra) is not available in this engine."},
+      // Without a connection to the production table nothing is read.
+      {"read_quenta_halvar_spectra", {1, 2, "pane", 3, 4}, "The production table cannot be reached"},
       {"bulk_analysis_start_remote_fit", {"/bulk", "S1", "method.vx2"},
        "Bulk analysis fitting (/bulk, S1, method.vx2) is not available in this engine."},
       {"bulk_analysis_stop_remote_fit", {}, nullptr},

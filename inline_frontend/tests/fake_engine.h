@@ -104,6 +104,10 @@ class fake_engine : public engine_instance {
     enter("import_measured_spectrum_via_variant");
     s_->spectra.push_back({number, x_min, x_max, n, text, values});
   }
+  void read_quenta_halvar_spectra(std::int32_t, std::int32_t, const std::string&, std::int32_t,
+                                  std::int32_t) override {
+    enter("read_quenta_halvar_spectra");
+  }
   void import_measured_sheet_resistance(float value) override {
     enter("import_measured_sheet_resistance");
     s_->sheet_resistances.push_back(value);

@@ -1,0 +1,49 @@
+#pragma once
+// What the configuration-database window does with the engine: stores and
+// reads the engine's configuration, saves and loads the current sample with
+// the measured data of every spectrum, and writes and reads fit results.
+// The link between the engine and its database row (the row's idx and the
+// sample state) is kept by the window (Tconfig_db_access).
+
+#include <optional>
+#include <string>
+
+#include "engine/config_db_select_unit.h"
+
+class TVEXOR_98_main;
+
+// Stores the engine's configuration into row idx. With `ask` the question
+// "Save configuration to database record, eventually overwriting an
+// existing configuration?" comes first; the object generation is asked
+// (a number above 0) and used for this store only. With `overwrite` the
+// non-empty database texts of the engine replace the row's texts.
+bool save_configuration_to_current_record(TVEXOR_98_main& m, long long idx, bool ask, bool overwrite);
+// A new row, then the store (no first question).
+std::optional<long long> generate_new_record_and_save(TVEXOR_98_main& m);
+// Reads row idx into the engine; "Problem: No configuration content found
+// in database." when it holds no file (the engine keeps its configuration).
+bool load_from_record(TVEXOR_98_main& m, long long idx);
+
+// The engine's sample (description, positions, state) with the measured
+// data of every spectrum as SPC files; the position's idx.
+std::optional<long long> save_sample_and_spectra_to_database(TVEXOR_98_main& m);
+// The spectra of a stored position into the spectra of the configuration
+// (by name, without regard to case); the sample description and positions
+// follow the stored sample.
+bool load_sample_and_spectra_from_database(TVEXOR_98_main& m, long long position_idx,
+                                           std::optional<int> state = std::nullopt);
+
+// The results table of the configuration's row, created when missing;
+// "Error - configuration must be stored in the database which is not the
+// case." without a row. Its name, or nothing.
+std::optional<std::string> generate_sql_table_for_fit_results(TVEXOR_98_main& m);
+// Saves the sample and spectra, then appends the fit result; "Error wrting
+// to SQL database - try again!" when any step fails.
+bool write_fit_results_to_sql_table(TVEXOR_98_main& m);
+// Takes a result row back: sample, positions, state, operator, tag, the fit
+// parameters and the spectra saved with it. A row of another configuration:
+// "Error: Results table was made for a different configuration. No data are
+// imported!" and nothing changes.
+bool read_fit_results_from_sql_table(TVEXOR_98_main& m, const fit_result_row& row);
+// The result column names: "fp" i, "of" i, "fn" i.
+std::vector<std::string> result_column_names(TVEXOR_98_main& m);
