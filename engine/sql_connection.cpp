@@ -123,6 +123,16 @@ bool sql_connection::open(const sql_connection_settings& settings, std::string* 
     wanted_open_ = false;
     return false;
   }
+  if (settings.kind == sql_driver_kind::mariadb) {
+    // The MariaDB driver ends the client library when its last instance
+    // goes, and the library does not survive being started again: one
+    // instance that is never opened stays for the life of the process.
+    static const bool kept = [] {
+      QSqlDatabase::addDatabase("QMARIADB", QStringLiteral("sql_connection_client_library"));
+      return true;
+    }();
+    (void)kept;
+  }
   QSqlDatabase db = QSqlDatabase::addDatabase(driver, name_);
   const int t = settings.timeout_seconds > 0 ? settings.timeout_seconds : 10;
   switch (settings.kind) {

@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#ifdef DATABASE_TEST_GUI
+#include <QApplication>
+#endif
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <atomic>
@@ -192,7 +195,11 @@ class database_test_environment : public ::testing::Environment {
     return *env;
   }
   void SetUp() override {
+#ifdef DATABASE_TEST_GUI
+    if (!QCoreApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
+#else
     if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+#endif
   }
   void TearDown() override {
     server_.stop(true);

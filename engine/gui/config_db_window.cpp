@@ -1,0 +1,358 @@
+#include "engine/gui/config_db_window.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/user_interaction.h"
+#include "engine/config_db_engine.h"
+#include "engine/config_db_select_unit.h"
+#include "engine/vexor_98_unit.h"
+#include "optical_constants/df_list_Unit.h"
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QTableWidget* make_grid(const QStringList& columns) {
+  auto* grid = new QTableWidget(0, static_cast<int>(columns.size()));
+  grid->setHorizontalHeaderLabels(columns);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->verticalHeader()->setVisible(false);
+  grid->horizontalHeader()->setStretchLastSection(true);
+  return grid;
+}
+
+void fill_grid(QTableWidget* grid, const std::vector<QStringList>& rows) {
+  grid->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    for (int c = 0; c < rows[static_cast<std::size_t>(r)].size() && c < grid->columnCount(); ++c)
+      grid->setItem(r, c, new QTableWidgetItem(rows[static_cast<std::size_t>(r)][c]));
+  grid->resizeColumnsToContents();
+  if (!rows.empty() && grid->currentRow() < 0) grid->selectRow(0);
+}
+
+QPushButton* button(const QString& text, QWidget* parent, const std::function<void()>& action) {
+  auto* b = new QPushButton(text, parent);
+  QObject::connect(b, &QPushButton::clicked, parent, action);
+  return b;
+}
+
+}  // namespace
+
+config_db_window::config_db_window(TVEXOR_98_main& engine, QWidget* parent)
+    : QWidget(parent), engine_(engine), db_(*engine.MySQL_database_window) {
+  setWindowTitle(q(db_.caption));
+  pages_ = new QTabWidget(this);
+  pages_->addTab(make_configuration_page(), "Configuration");
+  pages_->addTab(make_material_page(), "Material");
+  pages_->addTab(make_layer_stack_page(), "Layer stack");
+  pages_->addTab(make_table_page(spectrum_grid, {"idx", "probehead", "sample_position_idx", "sample_state", "unit",
+                                                 "no_points", "minimum", "maximum", "tag"}),
+                 "Spectrum");
+  pages_->addTab(make_sample_page(), "Sample");
+  pages_->addTab(make_table_page(state_grid, {"state", "description"}), "Sample state");
+  pages_->addTab(make_table_page(results_grid, {"idx", "quor_idx", "sample", "position_x", "position_y",
+                                                "operator", "deviation", "fit_quality"}),
+                 "Fit results");
+  pages_->addTab(make_settings_page(), "Settings");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(pages_);
+  resize(900, 560);
+  refresh();
+}
+
+QWidget* config_db_window::make_table_page(QTableWidget*& grid, const QStringList& columns) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  grid = make_grid(columns);
+  layout->addWidget(grid);
+  return page;
+}
+
+QWidget* config_db_window::make_settings_page() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* mysql = new QGroupBox("MySQL / MariaDB", page);
+  auto* form = new QFormLayout(mysql);
+  server_editor = new QLineEdit(q(db_.profile1.server));
+  user_editor = new QLineEdit(q(db_.profile1.user));
+  password_editor = new QLineEdit(q(db_.profile1.password));
+  password_editor->setEchoMode(QLineEdit::Password);
+  database_editor = new QLineEdit(q(db_.profile1.database));
+  form->addRow("Server:", server_editor);
+  form->addRow("User:", user_editor);
+  form->addRow("Password:", password_editor);
+  form->addRow("Database:", database_editor);
+  form->addRow(button("Connect", this, [this] { connect_profile_1(); }));
+  layout->addWidget(mysql);
+  auto* ado = new QGroupBox("Microsoft SQL Server (ODBC)", page);
+  auto* ado_form = new QFormLayout(ado);
+  ado_connection_string_editor = new QLineEdit(q(db_.ado_connection_string_editor));
+  ado_connection_string_editor->setEchoMode(QLineEdit::PasswordEchoOnEdit);  // it may hold a password
+  ado_default_database_editor = new QLineEdit(q(db_.ado_default_database_editor));
+  ado_form->addRow("Connection string:", ado_connection_string_editor);
+  ado_form->addRow("Default database:", ado_default_database_editor);
+  ado_form->addRow(button("Connect", this, [this] { connect_sql_server(); }));
+  layout->addWidget(ado);
+  auto* row = new QHBoxLayout;
+  row->addWidget(button("Use the local database", this, [this] { connect_local(); }));
+  row->addStretch();
+  layout->addLayout(row);
+  logbook = new QListWidget(page);
+  layout->addWidget(logbook, 1);
+  update_logbook();
+  return page;
+}
+
+QWidget* config_db_window::make_material_page() {
+  auto* page = new QWidget;
+  auto* layout = new QHBoxLayout(page);
+  auto* left = new QVBoxLayout;
+  material_selection = make_grid({"idx", "name", "type", "tag"});
+  connect(material_selection, &QTableWidget::currentCellChanged, this, [this] { update_material_form(); });
+  left->addWidget(material_selection, 1);
+  auto* search = new QGridLayout;
+  material_search_editor = new QLineEdit;
+  search_material_category = new QComboBox;
+  search_material_category->addItems({"", "metal", "semiconductor", "dielectric", "glass", "oxide", "nitride",
+                                      "organic material", "gas", "glazing", "glass coating"});
+  search->addWidget(button("Take this!", this, [this] { copy_this_material_to_material_list(); }), 0, 0);
+  search->addWidget(button("Show all", this, [this] { show_all_materials(); }), 0, 1);
+  search->addWidget(button("Keyword search", this, [this] { search_materials_by_keyword(); }), 1, 0);
+  search->addWidget(material_search_editor, 1, 1);
+  search->addWidget(button("Search for category:", this, [this] { search_materials_by_category(); }), 2, 0);
+  search->addWidget(search_material_category, 2, 1);
+  left->addLayout(search);
+  layout->addLayout(left, 3);
+  auto* right = new QFormLayout;
+  material_picture = new QLabel;
+  material_picture->setMinimumSize(325, 210);
+  material_picture->setAlignment(Qt::AlignCenter);
+  material_picture->setFrameShape(QFrame::StyledPanel);
+  material_name = new QLabel;
+  material_type = new QLabel;
+  material_comment = new QPlainTextEdit;
+  material_comment->setReadOnly(true);
+  material_composites = new QPlainTextEdit;
+  material_composites->setReadOnly(true);
+  material_tags = new QLineEdit;
+  material_tags->setReadOnly(true);
+  right->addRow(material_picture);
+  right->addRow("Name:", material_name);
+  right->addRow("Type:", material_type);
+  right->addRow("Comments:", material_comment);
+  right->addRow("Composites: Base materials", material_composites);
+  right->addRow("Tags:", material_tags);
+  layout->addLayout(right, 2);
+  return page;
+}
+
+QWidget* config_db_window::make_configuration_page() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  the_grid = make_grid({"idx", "filename", "description", "tag", "material", "date", "size", "generation"});
+  connect(the_grid, &QTableWidget::cellDoubleClicked, this, [this] { read_selected(); });
+  layout->addWidget(the_grid, 1);
+  auto* buttons = new QGridLayout;
+  buttons->addWidget(button("Save current configuration to selected database record, overwriting tags", this,
+                            [this] { save_to_selected(true); }),
+                     0, 0);
+  buttons->addWidget(button("Save current configuration to selected database record, not overwriting tags", this,
+                            [this] { save_to_selected(false); }),
+                     1, 0);
+  buttons->addWidget(button("Generate new record and save configuration to it", this, [this] { generate_new_record(); }),
+                     2, 0);
+  buttons->addWidget(button("Read configuration from selected database record", this, [this] { read_selected(); }), 0,
+                     1);
+  buttons->addWidget(button("Duplicate record", this, [this] { duplicate_selected(); }), 1, 1);
+  buttons->addWidget(button("Show all", this, [this] { show_all_configurations(); }), 2, 1);
+  search_string = new QComboBox;
+  search_string->setEditable(true);
+  buttons->addWidget(button("Search for", this, [this] { search_configurations(); }), 3, 0);
+  buttons->addWidget(search_string, 3, 1);
+  layout->addLayout(buttons);
+  return page;
+}
+
+QWidget* config_db_window::make_layer_stack_page() {
+  auto* page = make_table_page(layer_stack_selection, {"idx", "description", "tag"});
+  return page;
+}
+
+QWidget* config_db_window::make_sample_page() {
+  auto* page = new QWidget;
+  auto* layout = new QHBoxLayout(page);
+  sample_grid = make_grid({"idx", "name", "description"});
+  position_grid = make_grid({"idx", "sample_idx", "position_x", "position_y", "position_z"});
+  connect(sample_grid, &QTableWidget::cellDoubleClicked, this, [this] {
+    std::vector<QStringList> rows;
+    for (const auto& p : db_.sample_positions(selected_idx(sample_grid)))
+      rows.push_back({QString::number(p.idx), QString::number(p.sample_idx), QString::number(p.x),
+                      QString::number(p.y), QString::number(p.z)});
+    fill_grid(position_grid, rows);
+  });
+  layout->addWidget(sample_grid);
+  layout->addWidget(position_grid);
+  return page;
+}
+
+long long config_db_window::selected_idx(QTableWidget* grid) const {
+  const int r = grid->currentRow();
+  if (r < 0 || !grid->item(r, 0)) return -1;
+  return grid->item(r, 0)->text().toLongLong();
+}
+
+void config_db_window::update_logbook() {
+  logbook->clear();
+  for (const auto& line : db_.logbook) logbook->addItem(q(line));
+}
+
+void config_db_window::connect_profile_1() {
+  db_.profile1 = {server_editor->text().toStdString(), user_editor->text().toStdString(),
+                  password_editor->text().toStdString(), database_editor->text().toStdString(),
+                  db_.profile1.configuration_table};
+  db_.mysql_connect_1();
+  update_logbook();
+  refresh();
+}
+
+void config_db_window::connect_sql_server() {
+  db_.ado_connection_string_editor = ado_connection_string_editor->text().toStdString();
+  db_.ado_default_database_editor = ado_default_database_editor->text().toStdString();
+  db_.ado_connect();
+  update_logbook();
+  refresh();
+}
+
+void config_db_window::connect_local() {
+  db_.local_connect();
+  update_logbook();
+  refresh();
+}
+
+void config_db_window::refresh() {
+  show_all_configurations();
+  show_all_materials();
+  std::vector<QStringList> rows;
+  for (const auto& s : db_.show_all_layer_stacks()) rows.push_back({QString::number(s.idx), q(s.description), q(s.tag)});
+  fill_grid(layer_stack_selection, rows);
+  rows.clear();
+  for (const auto& s : db_.show_all_samples()) rows.push_back({QString::number(s.idx), q(s.name), q(s.description)});
+  fill_grid(sample_grid, rows);
+  rows.clear();
+  for (const auto& s : db_.search_spectra(""))
+    rows.push_back({QString::number(s.idx), q(s.probehead), "", QString::number(s.sample_state), q(s.unit),
+                    QString::number(s.no_points), QString::number(s.minimum), QString::number(s.maximum), q(s.tag)});
+  fill_grid(spectrum_grid, rows);
+}
+
+static void fill_materials(QTableWidget* grid, const std::vector<material_list_row>& list) {
+  std::vector<QStringList> rows;
+  for (const auto& m : list) rows.push_back({QString::number(m.idx), q(m.name), q(m.type), q(m.tag)});
+  fill_grid(grid, rows);
+}
+
+void config_db_window::show_all_materials() {
+  fill_materials(material_selection, db_.show_all_materials());
+  update_material_form();
+}
+
+void config_db_window::search_materials_by_keyword() {
+  fill_materials(material_selection, db_.search_materials(material_search_editor->text().toStdString()));
+  update_material_form();
+}
+
+void config_db_window::search_materials_by_category() {
+  fill_materials(material_selection, db_.search_materials(search_material_category->currentText().toStdString()));
+  update_material_form();
+}
+
+void config_db_window::update_material_form() {
+  const long long idx = selected_idx(material_selection);
+  material_picture->clear();
+  material_name->clear();
+  material_type->clear();
+  material_comment->clear();
+  material_composites->clear();
+  material_tags->clear();
+  if (idx < 0) return;
+  for (const auto& m : db_.show_all_materials()) {
+    if (m.idx != idx) continue;
+    material_name->setText(q(m.name));
+    material_type->setText(q(m.type));
+    material_comment->setPlainText(q(m.comment));
+    material_composites->setPlainText(q(m.object_notes));
+    material_tags->setText(q(m.tag));
+  }
+  const std::string png = db_.material_picture(idx);
+  QPixmap picture;
+  if (!png.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<uint>(png.size())))
+    material_picture->setPixmap(picture.scaled(material_picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  else
+    material_picture->setText("(no picture)");
+}
+
+bool config_db_window::copy_this_material_to_material_list() {
+  const int r = material_selection->currentRow();
+  if (r < 0 || !material_selection->item(r, 1) || !engine_.the_df_list) return false;
+  const std::string name = material_selection->item(r, 1)->text().toStdString();
+  const bool ok = engine_.the_df_list->database_import_sql(name);
+  if (!ok) show_error_message("Database import of " + name + " failed!");
+  return ok;
+}
+
+void config_db_window::show_all_configurations() {
+  std::vector<QStringList> rows;
+  for (const auto& c : db_.show_all_configurations())
+    rows.push_back({QString::number(c.idx), q(c.filename), q(c.description), q(c.tag), q(c.material), q(c.date),
+                    QString::number(c.size), QString::number(static_cast<double>(c.generation))});
+  fill_grid(the_grid, rows);
+}
+
+void config_db_window::search_configurations() {
+  const QString text = search_string->currentText();
+  search_string->addItem(text);  // the search history of this run
+  std::vector<QStringList> rows;
+  for (const auto& c : db_.search_configurations(text.toStdString()))
+    rows.push_back({QString::number(c.idx), q(c.filename), q(c.description), q(c.tag), q(c.material), q(c.date),
+                    QString::number(c.size), QString::number(static_cast<double>(c.generation))});
+  fill_grid(the_grid, rows);
+}
+
+void config_db_window::save_to_selected(bool overwrite) {
+  const long long idx = selected_idx(the_grid);
+  if (idx < 0) return;
+  save_configuration_to_current_record(engine_, idx, true, overwrite);
+  show_all_configurations();
+}
+
+void config_db_window::generate_new_record() {
+  generate_new_record_and_save(engine_);
+  show_all_configurations();
+}
+
+void config_db_window::read_selected() {
+  const long long idx = selected_idx(the_grid);
+  if (idx >= 0) load_from_record(engine_, idx);
+}
+
+void config_db_window::duplicate_selected() {
+  const long long idx = selected_idx(the_grid);
+  if (idx >= 0) db_.duplicate_record(idx);
+  show_all_configurations();
+}
