@@ -270,9 +270,19 @@ void draw_x_axis(const xy_plotparameter_object& p) {
   const axis_object& ya = *p.y_axis;
   const float lh = xa.letter_height;
   if (!(lh > 0)) return;
+  // A label that would run into the one written before it (a fixed tick
+  // distance on a narrow graph) is left out; its tick stays.
+  float last_left = 0, last_right = 0;
+  bool any = false;
   for (const tick& t : axis_ticks(xa, false)) {
     draw_line(t.pos, ya.offset, t.pos, ya.offset - 0.02f * ya.len, p.pen_frame, 1);
+    const float half = 0.5f * text_width_mm(t.label, lh), gap = 0.3f * lh;
+    const float left = t.pos - half, right = t.pos + half;
+    if (any && left < last_right + gap && right > last_left - gap) continue;
     draw_text(t.pos, ya.offset - 0.04f * ya.len, p.pen_frame, t.label, lh, 0, 0, 1);
+    last_left = left;
+    last_right = right;
+    any = true;
   }
   draw_text(xa.offset + 0.7f * xa.len, ya.offset - 0.04f * ya.len - 1.8f * lh, p.pen_frame, axis_caption(xa), lh, 0,
             0, 1);

@@ -11,6 +11,8 @@
 #include "core/plot_engine.h"
 #include "core/plot_parameters.h"
 #include "core/plot_text.h"
+#include <cctype>
+
 #include "core/recording_surface.h"
 
 namespace {
@@ -509,6 +511,32 @@ TEST_F(plot_test, LinearLabelsAndCaptions) {
   const std::vector<std::string> expected{"-1.0", "-0.5", "0.0", "0.5", "1.0", "Wavelength [nm]"};
   EXPECT_EQ(rec_.texts(), expected);
   EXPECT_EQ(p.x_axis->translated_text, "Wavelength");
+}
+
+TEST_F(plot_test, FixedTicksTooDenseForTheirLabelsSkipLabelsNotTicks) {
+  xy_plotparameter_object p;
+  standard_axes(p);
+  p.x_axis->data_min = 500;
+  p.x_axis->data_max = 2500;
+  p.x_axis->tick_length = 250;  // 9 ticks, 12.5 mm apart
+  p.x_axis->decimals = 0;
+  p.x_axis->letter_height = 8;  // "1000" is far wider than 12.5 mm
+  p.y_axis->letter_height = 0;
+  drawing().use_subscript_superscript_control_chars = false;
+  bare_plot({}, {}, true, 0, 1, 0, p);
+  std::vector<recorded_primitive> labels;
+  for (const auto& t : rec_.of_kind(primitive_kind::text))
+    if (!t.text.empty() && std::isdigit(static_cast<unsigned char>(t.text.front()))) labels.push_back(t);
+  ASSERT_GE(labels.size(), 2u);
+  EXPECT_LT(labels.size(), 9u);
+  EXPECT_EQ(labels.front().text, "500");
+  // No two labels overlap: each starts right of where the one before ends.
+  for (std::size_t k = 1; k < labels.size(); ++k) {
+    // The recording surface measures half a cell height per character.
+    const auto& prev = labels[k - 1];
+    const int previous_end = prev.x1 + static_cast<int>(0.5 * prev.font.cell_height * prev.text.size());
+    EXPECT_GT(labels[k].x1, previous_end) << labels[k].text;
+  }
 }
 
 TEST_F(plot_test, LogarithmicAxisFromNegativeDecimals) {
