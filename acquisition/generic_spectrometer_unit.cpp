@@ -12,6 +12,10 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
+#include "acquisition/corvus_unit.h"
+#include "acquisition/file_devices_unit.h"
+#include "acquisition/zamp_trigger_unit.h"
+#include "simulation/rtatr_spectrum.h"
 
 namespace {
 
@@ -327,4 +331,7 @@ void register_device_types() {
       return std::make_unique<generic_spectrometer>();
     });
   });
+  register_trigger_device_type();
+  register_file_device_types();
+  register_corvus_device_type();
 }

@@ -16,12 +16,14 @@
 // device_family (core/type_registry.h).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/nv_generic_vexor_object.h"
 
 enum class spec_unit_type : std::uint8_t;
+class spectrum_device;
 
 inline constexpr const char* device_family = "acquisition devices";
 
@@ -145,6 +147,20 @@ class generic_spectrometer : public vexor_object {
 
   // Writes the spectrum buffers into the workbook sheet named after the device.
   void export_spectrum_buffer_data_to_workbook();
+
+  // ----- the link to spectrum simulations -----
+  // The device as a spectrum simulation takes its measured spectra from it;
+  // made on first use, lives as long as the device.
+  spectrum_device* spectrum_link();
+  // True for the device that hands a simulated spectrum back as measured
+  // ("Get simulated spectrum"); it takes the simulation's range and values
+  // before it acquires.
+  virtual bool hands_over_simulated_spectrum() const { return false; }
+  virtual void take_simulated_spectrum(float /*x_min*/, float /*x_max*/, spec_unit_type /*unit*/,
+                                       const std::vector<float>& /*values*/) {}
+
+ private:
+  std::unique_ptr<spectrum_device> spectrum_link_;
 };
 
 // An information message box of a device.

@@ -170,7 +170,10 @@ std::string nv_spectrometer_list::status_text() {
 
 void nv_spectrometer_list::execute_triggers() {
   for (int i = 0; i < item_count(); ++i)
-    if (auto* t = dynamic_cast<trigger_device_role*>(device(i))) t->trigger();
+    if (auto* t = dynamic_cast<trigger_device_role*>(device(i))) {
+      t->script_runner = run_script_by_name;
+      t->trigger();
+    }
 }
 
 void nv_spectrometer_list::opc_send_integer(const std::string& device_name, const std::string& item,

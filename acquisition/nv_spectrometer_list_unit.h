@@ -19,6 +19,9 @@ class trigger_device_role {
  public:
   virtual ~trigger_device_role() = default;
   virtual void trigger() = 0;
+  // Runs a script element of the configuration's view pages by name; the
+  // list gives it before every firing.
+  std::function<void(const std::string&)> script_runner;
 };
 
 // Devices that write OPC items (the OPC client).
@@ -63,6 +66,9 @@ class nv_spectrometer_list : public nv_generic_list {
   bool evaluate_string(const std::string& name, const std::string& request, float& value) override;
   std::string status_text();
   void execute_triggers();
+  // Runs a script element by name (the engine main window's
+  // execute_script_by_name); triggers reach the scripts through it.
+  std::function<void(const std::string&)> run_script_by_name;
   void opc_send_integer(const std::string& device_name, const std::string& item, std::int32_t value);
   void opc_send_boolean(const std::string& device_name, const std::string& item, bool value);
   void load_angle_dependent_reference(const std::string& device_name, int index, float a, float b, float c);

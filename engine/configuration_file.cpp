@@ -767,6 +767,7 @@ void TVEXOR_98_main::after_adopting() {
   generate_ole_servers(external_ole_servers_wanted_number_of);
   busy_computing = false;
   display_blocked = false;
+  update_spectrometer_pointers();
   read_debug_info_message("before update_pointers");
   views->update_pointers();
   read_debug_info_message("after update_pointers");

@@ -531,6 +531,17 @@ void engine_automation_adapter::acquire_spectra() {
   if (m_.start_fit_after_acquire) m_.global_start();
 }
 
+void engine_automation_adapter::acquire_dark_spectra() {
+  if (m_.global_fitting) return;
+  for (int i = 0; i < m_.the_spectrometers->device_count(); ++i) m_.the_spectrometers->device(i)->dark_spectrum();
+}
+
+void engine_automation_adapter::acquire_reference_spectra() {
+  if (m_.global_fitting) return;
+  for (int i = 0; i < m_.the_spectrometers->device_count(); ++i)
+    m_.the_spectrometers->device(i)->reference_spectrum();
+}
+
 void engine_automation_adapter::spectra_automation_step(std::int32_t time_ms, std::int32_t step, const std::string&) {
   m_.the_spectra->process_automation_step(date_time_now(), time_ms, step);
 }

@@ -150,6 +150,10 @@ class engine_automation_adapter : public model_script_target,
 
   // ----- automation_step_target -----
   void acquire_spectra() override;
+  // Every device of the list takes its dark (reference) spectrum; nothing
+  // while a global fit runs.
+  void acquire_dark_spectra();
+  void acquire_reference_spectra();
   void spectra_automation_step(std::int32_t time_ms, std::int32_t step, const std::string& date_time) override;
   void views_automation_step(std::int32_t time_ms, std::int32_t step, const std::string& date_time) override;
   void execute_triggers() override;

@@ -45,6 +45,7 @@
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/spectra_list_unit.h"
+#include "spectrometer_drivers/virtual_r_t_unit.h"
 #include "spectra/spectrum_statistics.h"
 #include "views/views_list_unit.h"
 // After the list headers (the accessor optical_function would hide the class).
@@ -510,6 +511,9 @@ void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bo
   distributions->owner = &owner;
   the_spectrometers = std::make_unique<nv_spectrometer_list>("Spectrometer list");
   the_spectrometers->owner = &owner;
+  the_spectrometers->run_script_by_name = [&owner](const std::string& script) {
+    if (owner.views) owner.views->execute_script_by_name(script);
+  };
   the_functions = std::make_unique<nv_function_list>("Optical functions");
   the_functions->owner = &owner;
   final_numbers = std::make_unique<nv_final_number_list>("Final numbers");
@@ -569,6 +573,7 @@ void register_engine_object_types() {
     register_simulation_types(object_types());
     register_view_element_types();
     register_device_types();
+    register_driver_device_types();
     register_master_model_slaves();
   });
 }
@@ -759,14 +764,21 @@ void TVEXOR_98_main::clean_up() {
 }
 
 void TVEXOR_98_main::update_spectrometer_pointers() {
-  // Devices reach spectra through the acquisition adapters; the index
-  // stored in each spectrum stays the reference.
+  // Each spectrum's 1-based device position becomes its device link; a
+  // position outside the list binds nothing and is kept as it was read.
+  for (int i = 0; i < the_spectra->count(); ++i) {
+    TSpectrum_simulation* s = the_spectra->spectrum(i);
+    if (!s) continue;
+    const int index = s->spectrometer_index;
+    generic_spectrometer* d = index >= 1 ? the_spectrometers->device(index - 1) : nullptr;
+    s->my_spectrometer = d ? d->spectrum_link() : nullptr;
+  }
 }
 
 int TVEXOR_98_main::spectrometer_position(const spectrum_device* device) const {
   if (!device) return 0;
   for (int i = 0; i < the_spectrometers->device_count(); ++i)
-    if (dynamic_cast<const void*>(the_spectrometers->device(i)) == dynamic_cast<const void*>(device)) return i + 1;
+    if (the_spectrometers->device(i)->spectrum_link() == device) return i + 1;
   return 0;
 }
 

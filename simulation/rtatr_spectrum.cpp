@@ -1209,17 +1209,18 @@ void TSpectrum_simulation::get_acquired_spectrum() {
     my_spectrometer->take_simulated_spectrum(min, max, spectral_unit, y_data);
     my_spectrometer->acquire();
   }
-  std::int32_t points = 0;
-  spec_unit_type unit = spectral_unit;
+  float from = experiment->min, to = experiment->max;
+  std::int32_t points = experiment->no_points;
+  spec_unit_type unit = experiment->spectral_unit;
   std::vector<float> values;
-  if (!my_spectrometer->export_spectrum(min, max, spectrometer_spectrum_index, points, unit, values) ||
+  if (!my_spectrometer->export_spectrum(from, to, spectrometer_spectrum_index, points, unit, values) ||
       values.empty()) {
     last_import_failed = true;
     measured_data_validation_ok = false;
     message_board_message(object_name + ": no spectrum acquired - the previous measured data are kept and marked as not valid");
     return;
   }
-  experiment->set_range(min, max, static_cast<std::int32_t>(values.size()), unit);
+  experiment->set_range(from, to, static_cast<std::int32_t>(values.size()), unit);
   experiment->set_values(std::move(values));
   last_import_failed = false;
   after_import_action();

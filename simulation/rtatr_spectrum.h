@@ -74,8 +74,9 @@ class spectrum_device {
   virtual std::string name() const = 0;
   virtual std::string name_of_spectrum(int index) const = 0;
   virtual void acquire() = 0;
-  // Spectrum `index` over [min, max] into points, unit and values.
-  virtual bool export_spectrum(float min, float max, int index, std::int32_t& points, spec_unit_type& unit,
+  // Spectrum `index`: asked with the measured spectrum's range, answers the
+  // device's range, points, unit and values; false when it has none.
+  virtual bool export_spectrum(float& min, float& max, int index, std::int32_t& points, spec_unit_type& unit,
                                std::vector<float>& values) = 0;
   // The virtual device that hands over a simulated spectrum: receives the
   // simulation's range and values before it acquires.

@@ -1,0 +1,111 @@
+// The spectrometer window offscreen on a simulated detector: the speed
+// buttons measure dark, background and sample, the labels follow the checks,
+// the timer menu records continuously; screenshots into screenshots/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+
+#include "acquisition/gui/spectrometer_window.h"
+#include "acquisition/spectrometer_window_base.h"
+#include "core/gui/object_window.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/user_interaction.h"
+#include "spectra/gui/field_windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
+    new qt_test_environment<QApplication>("test_spectrometer_window_gui",
+                                          [] {
+                                            install_object_windows();
+                                            install_spectra_windows();
+                                            install_acquisition_windows();
+                                          },
+                                          [] { set_object_window_factory(nullptr); }));
+
+// A lamp of a Gaussian profile over 400 .. 1000 nm, a dark level of 80
+// counts and a sample of 30 % to 60 % reflectance.
+class lamp_driver : public Tmain {
+ public:
+  lamp_driver() : Tmain("Lamp spectrometer") {
+    dev_min = 400.0f;
+    dev_max = 1000.0f;
+    dev_nop = 301;
+    initialize_subobjects();
+    spectrometer_ready = true;
+  }
+  int mode = 0;  // 0 dark, 1 lamp, 2 sample
+  void raw_spectrum() override {
+    std::vector<float> c(301);
+    for (int i = 0; i < 301; ++i) {
+      const double l = 400.0 + 2.0 * i;
+      const double lamp = 30000.0 * std::exp(-std::pow((l - 680.0) / 220.0, 2));
+      const double r = 0.3 + 0.3 * (l - 400.0) / 600.0;
+      c[static_cast<std::size_t>(i)] = static_cast<float>(80.0 + (mode == 0 ? 0.0 : mode == 1 ? lamp : r * lamp));
+    }
+    set_raw_values(c);
+  }
+};
+
+QAction* action_named(QWidget* w, const QString& text) {
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+void screenshot(QWidget* w, const std::string& name) {
+  fs::create_directories(SCREENSHOT_DIR);
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+}  // namespace
+
+TEST(SpectrometerWindowGui, SpeedButtonsMeasureAndTheLabelsFollow) {
+  lamp_driver d;
+  d.show();
+  auto* w = dynamic_cast<Tv_spectrometer_window*>(d.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(1100, 620);
+  d.mode = 0;
+  w->dark_button->trigger();
+  d.mode = 1;
+  w->background_button->trigger();
+  // A dark average of 80 counts is above the tolerated 0 .. 1.
+  EXPECT_EQ(w->dark_label->text(), QStringLiteral("Check dark spectrum!"));
+  EXPECT_EQ(w->background_label->text(), QStringLiteral("Check background spectrum!"));
+  d.mode = 2;
+  w->reflectance_button->trigger();
+  ASSERT_EQ(d.no_points, 301);
+  EXPECT_NEAR(d.y_data[150], 0.45f, 1e-4f);  // (S - D)/(B) at 700 nm
+  screenshot(w, "spectrometer_window");
+  // Continuous recording from the timer menu: the timer measures again.
+  QAction* on = action_named(w, QStringLiteral("On"));
+  ASSERT_NE(on, nullptr);
+  d.timer_interval = 20;
+  d.y_data.assign(301, 0.0f);
+  on->trigger();
+  EXPECT_TRUE(d.timer_enabled);
+  EXPECT_TRUE(w->recording.isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::fabs(d.y_data[150] - 0.45f) < 1e-4f; }, 5000));
+  action_named(w, QStringLiteral("Off"))->trigger();
+  EXPECT_FALSE(w->recording.isActive());
+  // The stability check from its menu: the label says so.
+  w->stability_active->trigger();
+  EXPECT_EQ(w->stability_label->text(), QStringLiteral("Stability check on"));
+  screenshot(w, "spectrometer_window_stability");
+  d.raw->show();
+  if (QWidget* raw = dynamic_cast<QWidget*>(d.raw->window())) {
+    raw->resize(700, 450);
+    d.raw->auto_scale_graphics(true, true);
+    screenshot(raw, "spectrometer_window_raw");
+  }
+}
