@@ -14,6 +14,8 @@
 #include "core/workbook_service.h"
 #include "acquisition/corvus_unit.h"
 #include "acquisition/file_devices_unit.h"
+#include "acquisition/mint_unit.h"
+#include "acquisition/opc_client_unit.h"
 #include "acquisition/zamp_trigger_unit.h"
 #include "simulation/rtatr_spectrum.h"
 
@@ -334,4 +336,6 @@ void register_device_types() {
   register_trigger_device_type();
   register_file_device_types();
   register_corvus_device_type();
+  register_mint_device_type();
+  register_opc_device_type();
 }
