@@ -78,13 +78,17 @@ void Tcorvus_control_form::received(const std::string& chunk) {
 
 void Tcorvus_control_form::wait_for_response(int ms) {
   if (!waiting_for_response) return;
+  // The answer is complete with its line end; its chunks are gathered
+  // until then or until the time is up.
+  const auto complete = [this] {
+    return !waiting_for_response && since_command_.size() >= 2 &&
+           since_command_.compare(since_command_.size() - 2, 2, "\r\n") == 0;
+  };
   int waited = 0;
-  while (waiting_for_response && waited <= ms) {
+  while (!complete() && waited <= ms) {
+    if (!line_.is_open()) break;
     line_.wait_for_bytes(100);
     waited += 100;
-  }
-  // The rest of an answer that is on its way joins it.
-  while (line_.wait_for_bytes(20)) {
   }
   if (waiting_for_response) add_memo_line("Time out occurred ...");
 }
