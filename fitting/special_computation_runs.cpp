@@ -558,3 +558,19 @@ void polynomial_fit::draw_it() {
   bare_plot({}, the_polynome->y_data, true, the_polynome->min, the_polynome->max, the_polynome->no_points, p);
   drawing().paint_mode = paint_mode;
 }
+
+void polynomial_fit::edit() {
+  for (;;) {
+    const std::optional<std::string> answer = user_interaction_service().input_box(
+        "Degree of polynome", "Enter degree of the wanted polynome: ", std::to_string(polynome_degree));
+    if (!answer) break;
+    std::int32_t d = 0;
+    if (integer_from_string(trim(*answer), d) && d >= 1 && d <= polynomial_fit_max_degree) {
+      polynome_degree = d;
+      break;
+    }
+    if (!user_interaction_service().interactive()) break;  // nobody to ask again
+  }
+  the_points->showmodal();
+  the_polynome->showmodal();
+}

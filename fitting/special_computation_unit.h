@@ -269,6 +269,10 @@ class polynomial_fit : public generic_special_computation {
   bool evaluate_request(const std::string& request, float& value) override;
   // The points, then the curve.
   void draw_it() override;
+  // Asks for the degree ("Degree of polynome") until a whole number of at
+  // least 1 is given or the box is cancelled; then the windows of the points
+  // and of the curve, modally one after the other.
+  void edit() override;
 };
 
 // The dialog of a colour box or function fluctuation, installed by the

@@ -48,6 +48,7 @@
 #ifdef HAVE_MATERIAL_WINDOWS
 #include "optical_constants/gui/material_windows.h"
 #endif
+#include "fitting/gui/slider_window.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "engine/automation_server.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
 #ifdef HAVE_MATERIAL_WINDOWS
     install_material_windows();
 #endif
+    install_fitting_windows();
   }
   // Interactive: message boxes and dialogs. Otherwise nobody answers a
   // message box: errors go to the message board, which the program copies to

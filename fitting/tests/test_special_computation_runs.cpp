@@ -389,3 +389,23 @@ TEST(PolynomialFit, RecoversTenCoefficients) {
   EXPECT_NEAR(few[0] + few[1] + few[2] + few[3], 2.0, 1e-9);
   EXPECT_NEAR(few[0], 1.0, 1e-9);
 }
+
+TEST(PolynomialFit, EditAsksForTheDegree) {
+  ui();
+  polynomial_fit p;
+  ui().queue_answer("3");
+  p.edit();
+  EXPECT_EQ(p.polynome_degree, 3);
+  ui().queue_answer("<cancel>");
+  p.edit();
+  EXPECT_EQ(p.polynome_degree, 3);
+  ui().queue_answer("0");  // not a degree: kept (nobody to ask again here)
+  p.edit();
+  EXPECT_EQ(p.polynome_degree, 3);
+  ui().clear_log();
+  ui().queue_answer("2");
+  p.edit();
+  EXPECT_EQ(p.polynome_degree, 2);
+  ASSERT_FALSE(ui().log().empty());
+  EXPECT_EQ(ui().log().front().caption, "Degree of polynome");
+}
