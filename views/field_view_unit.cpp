@@ -5,6 +5,8 @@
 #include "core/drawing_surface.h"
 #include "core/message_board.h"
 #include "core/type_registry.h"
+#include "views/shape_views.h"
+#include "views/text_views.h"
 
 field_view::field_view() {
   type_spec = "Field view";
@@ -137,5 +139,7 @@ void register_view_element_types() {
     object_types().add(view_element_family, "Field view", [](const std::string&) -> std::unique_ptr<vexor_object> {
       return std::make_unique<field_view>();
     });
+    register_text_view_types();
+    register_shape_view_types();
   });
 }

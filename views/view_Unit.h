@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "core/drawing_surface.h"
+#include "core/fit_object.h"
+#include "core/master_unit.h"
 #include "core/equation.h"
 #include "core/nv_generic_vexor_object.h"
 
@@ -78,6 +80,56 @@ class view_engine {
   virtual bool is_vacuum_material(const vexor_object* /*object*/) { return false; }
   // The average spectrum of a special computation that is a colour box, or none.
   virtual vexor_object* average_spectrum_of(vexor_object* /*special_computation*/) { return nullptr; }
+
+  // ----- what status, result and parameter elements show (defaults: an
+  // engine without that part) -----
+  virtual std::string view_sample_description() { return {}; }
+  virtual void set_view_sample_description(const std::string& /*text*/) {}
+  virtual std::string view_rating() { return {}; }
+  virtual double view_fit_deviation() { return 0.0; }
+  // The name of the selected fit parameter set; empty when none is selected.
+  virtual std::string view_selected_fit_parameter_set() { return {}; }
+  // The device list's status text.
+  virtual std::string view_device_status_text() { return {}; }
+  // The further engine instances of a bulk analysis.
+  struct external_server_state {
+    bool fitting = false;
+    bool timer_running = false;
+    std::string sample_description;
+  };
+  struct external_fit_state {
+    std::string watched_folder, method, sample, fits_to_do;
+    std::vector<external_server_state> servers;
+  };
+  virtual external_fit_state view_external_fit_state() { return {}; }
+
+  // Optical functions and final numbers by 0-based position: the object's
+  // identity (for delete checks and re-binding), output name, value, decimals.
+  enum class result_list { optical_functions, final_numbers };
+  virtual int result_count(result_list /*list*/) { return 0; }
+  virtual const void* result_object(result_list /*list*/, int /*index*/) { return nullptr; }
+  virtual std::string result_name(result_list /*list*/, int /*index*/) { return {}; }
+  virtual double result_value(result_list /*list*/, int /*index*/) { return 0.0; }
+  virtual int result_decimals(result_list /*list*/, int /*index*/) { return 0; }
+  // Lets a special computation draw itself into the plot area that the
+  // element has set (the engine gives it the element as its view, recomputes
+  // a colour box whose draws do not match, and calls its drawing).
+  virtual void draw_special_computation(vexor_object* /*computation*/, generic_view* /*element*/) {}
+  virtual void recompute_special_computation(vexor_object* /*computation*/) {}
+
+  // Parameters the parameter views address (the fit parameters' addresses):
+  // the layer with a running index over all stacks and its running index,
+  // the susceptibility terms of a model material, the master parameters.
+  virtual fit_object* layer_by_index(int /*index*/) { return nullptr; }
+  virtual int index_of_layer(const fit_object* /*layer*/) { return -1; }
+  virtual int term_count_of(vexor_object* /*material*/) { return 0; }
+  virtual fit_object* term_of(vexor_object* /*material*/, int /*index*/) { return nullptr; }
+  // Marks a material (and the term list of a model material) as changed.
+  virtual void mark_material_changed(vexor_object* /*material*/) {}
+  virtual int master_parameter_count() { return 0; }
+  virtual master_parameter* master_parameter_at(int /*index*/) { return nullptr; }
+  // Whether layer thicknesses are to be hidden on pages.
+  virtual bool suppress_thickness_information() { return false; }
 };
 
 // The engine behind an owner reference, or none.

@@ -1,0 +1,45 @@
+#include "views/view_drawing.h"
+
+#include "core/word_table.h"
+
+std::string translated_text(const std::string& text) {
+  if (use_translations && translations) return translations->translation(text, language, text);
+  return text;
+}
+
+void set_page_font(drawing_surface& canvas, int pixel_height, colorref colour, int angle) {
+  surface_font f = canvas.font();
+  f.face = drawing().font_string;
+  f.cell_height = pixel_height;
+  f.escapement = angle * 10;
+  canvas.set_font(f);
+  canvas.set_text_color(colour);
+}
+
+void text_top_left(drawing_surface& canvas, int x, int y, const std::string& text) {
+  if (text.empty()) return;
+  const text_size size = canvas.text_extent(text);
+  canvas.text_out(x, y + size.ascent, text);
+}
+
+void set_pen_and_brush(drawing_surface& canvas, colorref pen, colorref brush, int pen_width) {
+  canvas.set_pen(surface_pen{pen_style::solid, pen_width < 1 ? 1 : pen_width, pen});
+  canvas.set_brush(surface_brush{true, brush});
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string current;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || c == '\r') {
+      lines.push_back(current);
+      current.clear();
+      if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r') && text[i + 1] != c) ++i;
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty() || lines.empty()) lines.push_back(current);
+  return lines;
+}
