@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/plot_parameters.h"
 #include "core/dispatcher.h"
 #include "core/drawing_surface.h"
 #include "core/folders.h"
@@ -1292,6 +1293,135 @@ int TVEXOR_98_main::list_position(view_source_list list, const vexor_object* obj
   for (int i = 0; i < list_size(list); ++i)
     if (list_item(list, i) == object) return i;
   return -1;
+}
+
+std::string TVEXOR_98_main::view_selected_fit_parameter_set() {
+  if (!fp_sets || fp_sets->grid_row < 1 || fp_sets->grid_row > fp_sets->no_fp_sets()) return {};
+  return fp_sets->fp_set_name(fp_sets->grid_row);
+}
+
+std::string TVEXOR_98_main::view_device_status_text() {
+  return the_spectrometers ? the_spectrometers->status_text() : std::string();
+}
+
+int TVEXOR_98_main::result_count(result_list list) {
+  if (list == result_list::optical_functions) return the_functions ? the_functions->no_functions() : 0;
+  return final_numbers ? final_numbers->no_final_numbers() : 0;
+}
+
+const void* TVEXOR_98_main::result_object(result_list list, int i) {
+  // The identity is the object root, as deletions pass it.
+  if (list == result_list::optical_functions)
+    return the_functions ? static_cast<const vexor_object*>(the_functions->function(i + 1)) : nullptr;
+  return final_numbers ? static_cast<const vexor_object*>(final_numbers->number(i + 1)) : nullptr;
+}
+
+std::string TVEXOR_98_main::result_name(result_list list, int i) {
+  if (list == result_list::optical_functions) return optical_function_name(i + 1);
+  return final_number_name(i + 1);
+}
+
+double TVEXOR_98_main::result_value(result_list list, int i) {
+  if (list == result_list::optical_functions) return optical_function(i + 1);
+  return final_number_value(i + 1);
+}
+
+int TVEXOR_98_main::result_decimals(result_list list, int i) {
+  if (list == result_list::optical_functions) return optical_function_decimals(i + 1);
+  return final_number_decimals(i + 1);
+}
+
+void TVEXOR_98_main::draw_special_computation(vexor_object* computation, generic_view* element) {
+  auto* sc = dynamic_cast<generic_special_computation*>(computation);
+  if (!sc) return;
+  sc->my_view_object = element;
+  drawing_state& d = drawing();
+  if (auto* box = dynamic_cast<color_box*>(sc)) {
+    if (box->graphics_parameters) {
+      const auto& g = *box->graphics_parameters;
+      d.pagewidth = 1.2f * g.x_axis->len + g.x_axis->offset;
+      d.pageheight = 1.2f * g.y_axis->len + g.y_axis->offset;
+    }
+    d.paint_mode = 10;
+  }
+  sc->draw_it();
+  select_pen(1);
+}
+
+void TVEXOR_98_main::recompute_special_computation(vexor_object* computation) {
+  if (auto* sc = dynamic_cast<generic_special_computation*>(computation)) sc->re_compute();
+}
+
+fit_object* TVEXOR_98_main::layer_by_index(int index) {
+  return stacks && index >= 0 && index < stacks->no_layers() ? stacks->get_layer(index) : nullptr;
+}
+
+int TVEXOR_98_main::index_of_layer(const fit_object* layer) {
+  const auto* l = dynamic_cast<const generic_layer*>(layer);
+  return stacks && l ? stacks->layer_index(l) : -1;
+}
+
+int TVEXOR_98_main::term_count_of(vexor_object* material) { return fit_sources ? fit_sources->term_count(material) : 0; }
+
+fit_object* TVEXOR_98_main::term_of(vexor_object* material, int index) {
+  return fit_sources ? fit_sources->term(material, index) : nullptr;
+}
+
+void TVEXOR_98_main::mark_material_changed(vexor_object* material) {
+  if (!material) return;
+  material->data_changed = true;
+  if (fit_sources) fit_sources->mark_terms_changed(material);
+}
+
+int TVEXOR_98_main::master_parameter_count() { return masters ? masters->no_masters() : 0; }
+master_parameter* TVEXOR_98_main::master_parameter_at(int index) {
+  return masters && index >= 0 && index < masters->no_masters() ? masters->master(index) : nullptr;
+}
+
+workbook_service* TVEXOR_98_main::view_batch_control_workbook() { return the_batch_control.get(); }
+
+int TVEXOR_98_main::view_fit_parameter_count() { return the_fit_parameters ? the_fit_parameters->no_fit_parameters() : 0; }
+
+view_engine::fit_parameter_row TVEXOR_98_main::view_fit_parameter(int i) {
+  fit_parameter_row row;
+  fit_parameter* p = the_fit_parameters ? the_fit_parameters->item(i) : nullptr;
+  if (!p) return row;
+  row.value_text = the_fit_parameters->cell_name(i + 1, 1);
+  row.name_text = the_fit_parameters->cell_name(i + 1, 2);
+  row.mode_text = p->var_mode_text_tiny();
+  row.min_max_colour = the_fit_parameters->cell_color(i + 1, 1);
+  row.bar_colour = the_fit_parameters->cell_color(i + 1, 2);
+  row.mode_colour = p->var_mode_color();
+  row.best_value = p->best_value;
+  row.range_min = p->range_min;
+  row.range_max = p->range_max;
+  return row;
+}
+
+void TVEXOR_98_main::view_set_fit_parameter_limit(int i, bool maximum, double value) {
+  fit_parameter* p = the_fit_parameters ? the_fit_parameters->item(i) : nullptr;
+  if (!p) return;
+  (maximum ? p->range_max : p->range_min) = static_cast<float>(value);
+}
+
+void TVEXOR_98_main::view_step_fit_parameter_mode(int i, int step) {
+  fit_parameter* p = the_fit_parameters ? the_fit_parameters->item(i) : nullptr;
+  if (!p) return;
+  if (step > 0)
+    p->increase_var_mode();
+  else
+    p->decrease_var_mode();
+}
+
+void TVEXOR_98_main::view_send_fit_parameter_value(int i, double value) {
+  fit_parameter* p = the_fit_parameters ? the_fit_parameters->item(i) : nullptr;
+  if (!p) return;
+  p->best_value = static_cast<float>(value);
+  p->send_best_value();
+}
+
+void TVEXOR_98_main::view_show_fit_parameter_list() {
+  if (the_fit_parameters) the_fit_parameters->show();
 }
 
 int TVEXOR_98_main::no_fit_parameters() { return the_fit_parameters->no_fit_parameters(); }

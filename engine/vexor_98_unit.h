@@ -554,6 +554,33 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   int list_size(view_source_list list) override;
   vexor_object* list_item(view_source_list list, int index) override;
   int list_position(view_source_list list, const vexor_object* object) override;
+  std::string view_sample_description() override { return engine_settings::sample_description; }
+  void set_view_sample_description(const std::string& text) override { engine_settings::sample_description = text; }
+  std::string view_rating() override { return engine_settings::rating; }
+  double view_fit_deviation() override { return fit_deviation(); }
+  std::string view_selected_fit_parameter_set() override;
+  std::string view_device_status_text() override;
+  int result_count(result_list list) override;
+  const void* result_object(result_list list, int index) override;
+  std::string result_name(result_list list, int index) override;
+  double result_value(result_list list, int index) override;
+  int result_decimals(result_list list, int index) override;
+  void draw_special_computation(vexor_object* computation, generic_view* element) override;
+  void recompute_special_computation(vexor_object* computation) override;
+  fit_object* layer_by_index(int index) override;
+  int index_of_layer(const fit_object* layer) override;
+  int term_count_of(vexor_object* material) override;
+  fit_object* term_of(vexor_object* material, int index) override;
+  void mark_material_changed(vexor_object* material) override;
+  int master_parameter_count() override;
+  master_parameter* master_parameter_at(int index) override;
+  workbook_service* view_batch_control_workbook() override;
+  int view_fit_parameter_count() override;
+  fit_parameter_row view_fit_parameter(int index) override;
+  void view_set_fit_parameter_limit(int index, bool maximum, double value) override;
+  void view_step_fit_parameter_mode(int index, int step) override;
+  void view_send_fit_parameter_value(int index, double value) override;
+  void view_show_fit_parameter_list() override;
   std::string view_object_name, cursor_position_text;
 
   // report_window_owner

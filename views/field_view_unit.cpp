@@ -5,6 +5,12 @@
 #include "core/drawing_surface.h"
 #include "core/message_board.h"
 #include "core/type_registry.h"
+#include "core/user_interaction.h"
+#include "views/parameter_views.h"
+#include "spectra/collector_main.h"
+#include "views/picture_views.h"
+#include "views/workbook_views.h"
+#include "views/result_views.h"
 #include "views/shape_views.h"
 #include "views/text_views.h"
 
@@ -133,13 +139,89 @@ void field_view::update_pointers() {
   }
 }
 
+// ---------------------------------------------------------------------------
+
+multiple_spectra_view::multiple_spectra_view() : the_collector_object(std::make_unique<Tcollector_main>()) {
+  type_spec = "Multiple spectra view";
+  name = "Multiple spectra";
+  required_object_generation = 3.64f;
+  left = 100;
+  top = 100;
+  width = 5000;
+  height = 5000;
+  the_collector_object->clearlist();
+  the_collector_object->parameter.mode = 21;
+}
+
+multiple_spectra_view::~multiple_spectra_view() = default;
+
+void multiple_spectra_view::rescale(int a, int b, int c, int d) { the_collector_object->rescale_graph(a, b, c, d); }
+
+void multiple_spectra_view::edit() { the_collector_object->show(); }
+
+void multiple_spectra_view::draw(drawing_surface& canvas) {
+  // Drawn whether visible or not.
+  if (display_blocked) return;
+  drawing_state& d = drawing();
+  d.current_dc = &canvas;
+  d.measure_textextent_dc = &canvas;
+  d.pixel_maxx = round_to_int(static_cast<double>(width) * pixel_factor_x);
+  d.pixel_maxy = round_to_int(static_cast<double>(height) * pixel_factor_y);
+  d.pixel_offset_x = round_to_int(static_cast<double>(left) * pixel_factor_x);
+  d.pixel_offset_y = round_to_int(static_cast<double>(top) * pixel_factor_y);
+  d.paint_mode = 10;
+  the_collector_object->do_plot(canvas);
+  select_pen(1);
+}
+
+void multiple_spectra_view::store_config(object_stream& stream) {
+  generic_view::store_config(stream);
+  the_collector_object->store_config(stream);
+}
+
+void multiple_spectra_view::load_config(object_stream& stream) {
+  generic_view::load_config(stream);
+  the_collector_object->load_config(stream);
+}
+
+void multiple_spectra_view::handle_broadcast_message(const std::string& message) {
+  if (message == "parameter variation finished") the_collector_object->parameter_variation_finished_action();
+}
+
+void multiple_spectra_view::execute_command(const std::string& command) {
+  Tcollector_main& c = *the_collector_object;
+  if (command == "range dialog") c.do_range_dialog(0);
+  if (command == "import spectra")
+    if (auto file = user_interaction_service().open_file("Import spectra", "All files (*)", ""))
+      c.import_files({*file}, 1);
+  if (command == "autoscale") c.auto_scale_graphics(true, true);
+  if (command == "export to workbook") c.export_workbook();
+  if (command == "export to workbook using spectrum names") c.export_workbook_using_spectrumnames();
+  if (command == "clear list") c.clearlist();
+  if (command == "display filenames") c.list->set_filenames_as_spectrumnames();
+}
+
+void multiple_spectra_view::modify_plot(int action) {
+  if (action == 1) the_collector_object->auto_scale_graphics(true, true);
+  if (action == 2) the_collector_object->edit_plotparameters();
+  if (action == 3) the_collector_object->restore_graphics_parameters();
+}
+
 void register_view_element_types() {
   static std::once_flag once;
   std::call_once(once, [] {
     object_types().add(view_element_family, "Field view", [](const std::string&) -> std::unique_ptr<vexor_object> {
       return std::make_unique<field_view>();
     });
+    object_types().add(view_element_family, "Multiple spectra view",
+                       [](const std::string&) -> std::unique_ptr<vexor_object> {
+                         return std::make_unique<multiple_spectra_view>();
+                       });
+    register_workbook_view_types();
     register_text_view_types();
     register_shape_view_types();
+    register_picture_view_types();
+    register_parameter_view_types();
+    register_result_view_types();
   });
 }

@@ -6,6 +6,8 @@
 // object's position in that list (two int32), recomputed on every store and
 // resolved again by update_pointers.
 
+#include <memory>
+
 #include "views/view_Unit.h"
 
 class field_view : public generic_view, public plot_element_role {
@@ -28,5 +30,26 @@ class field_view : public generic_view, public plot_element_role {
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;
   void update_pointers() override;
+  void modify_plot(int action) override;
+};
+
+class Tcollector_main;
+
+// The multiple spectra view: a spectra collector owned by the element and
+// plotted in its rectangle. Stored after the element base as the
+// collector's own data.
+class multiple_spectra_view : public generic_view, public plot_element_role {
+ public:
+  multiple_spectra_view();
+  ~multiple_spectra_view() override;
+  std::unique_ptr<Tcollector_main> the_collector_object;
+
+  void rescale(int a, int b, int c, int d) override;
+  void edit() override;
+  void draw(drawing_surface& canvas) override;
+  void store_config(object_stream& stream) override;
+  void load_config(object_stream& stream) override;
+  void handle_broadcast_message(const std::string& message) override;
+  void execute_command(const std::string& command) override;
   void modify_plot(int action) override;
 };

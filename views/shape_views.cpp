@@ -208,7 +208,10 @@ void view_grid::draw(drawing_surface& canvas) {
     if (draw_lines)
       line = {equation::FunktionsAnalyse(line_r), equation::FunktionsAnalyse(line_g), equation::FunktionsAnalyse(line_b)};
   }
-  if (!visible || sectors_x_ < 1 || sectors_y_ < 1) return;
+  // A grid of more cells than a page has pixels is not drawn.
+  if (!visible || sectors_x_ < 1 || sectors_y_ < 1 ||
+      static_cast<std::int64_t>(sectors_x_) * sectors_y_ > 4000000)
+    return;
   if (!use_functions) set_fill_color_array(false);
   const double cw = static_cast<double>(width) / sectors_x_, ch = static_cast<double>(height) / sectors_y_;
   for (int i = 1; i <= sectors_x_; ++i) {

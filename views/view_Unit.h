@@ -30,6 +30,7 @@
 
 class drawing_surface;
 class generic_view;
+class workbook_service;
 
 // Pixels per page unit of the surface being drawn on (0 until set).
 extern float pixel_factor_x;
@@ -130,6 +131,24 @@ class view_engine {
   virtual master_parameter* master_parameter_at(int /*index*/) { return nullptr; }
   // Whether layer thicknesses are to be hidden on pages.
   virtual bool suppress_thickness_information() { return false; }
+
+  // The workbook of the batch fit control window, or none.
+  virtual workbook_service* view_batch_control_workbook() { return nullptr; }
+  // The fit parameter list, rows from 0: texts and colours as its grid shows
+  // them, value and limits.
+  struct fit_parameter_row {
+    std::string value_text, name_text, mode_text;
+    colorref min_max_colour = 0, bar_colour = 0, mode_colour = 0;
+    double best_value = 0.0, range_min = 0.0, range_max = 0.0;
+  };
+  virtual int view_fit_parameter_count() { return 0; }
+  virtual fit_parameter_row view_fit_parameter(int /*index*/) { return {}; }
+  virtual void view_set_fit_parameter_limit(int /*index*/, bool /*maximum*/, double /*value*/) {}
+  // Steps the variation mode up (+1) or down (-1).
+  virtual void view_step_fit_parameter_mode(int /*index*/, int /*step*/) {}
+  // Sets the best value and passes it to the parameter's object.
+  virtual void view_send_fit_parameter_value(int /*index*/, double /*value*/) {}
+  virtual void view_show_fit_parameter_list() {}
 };
 
 // The engine behind an owner reference, or none.

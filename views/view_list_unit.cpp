@@ -1,4 +1,5 @@
 #include "views/view_list_unit.h"
+#include "views/workbook_views.h"
 
 #include <algorithm>
 #include <exception>
@@ -115,6 +116,9 @@ vexor_object* TView_list::new_item(const std::string& type_name) {
     return nullptr;
   }
   if (loading_items_) read_debug_info_message("view element created: " + type_name);
+  // A new workbook graph takes the workbook's selection.
+  if (!loading_items_)
+    if (auto* graph = dynamic_cast<workbook_graph*>(element.get())) graph->initialize();
   generic_view* raw = element.get();
   the_list.push_back(std::move(element));
   if (item_count() + 1 > row_count) ++row_count;

@@ -103,6 +103,8 @@ class test_active_grid : public generic_view, public active_grid_role {
 };
 
 inline void register_test_view_types() {
+  // The library's types first, so that the test types replace theirs.
+  register_view_element_types();
   const auto add = [](const char* name, auto make) {
     object_types().add(view_element_family, name,
                        [make](const std::string&) -> std::unique_ptr<vexor_object> { return make(); });

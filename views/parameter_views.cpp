@@ -1,0 +1,397 @@
+#include "views/parameter_views.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "core/folders.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "core/object_stream.h"
+#include "core/text_routines.h"
+#include "core/type_registry.h"
+#include "core/user_interaction.h"
+#include "views/view_drawing.h"
+
+namespace {
+constexpr colorref silver = make_rgb(192, 192, 192);
+}
+
+parameter_view::parameter_view() {
+  type_spec = "Parameter view";
+  name = "No assignment yet";
+  left = 100;
+  top = 100;
+  width = 3000;
+  height = 500;
+}
+
+void parameter_view::unassign() {
+  the_list = -1;
+  df = nullptr;
+  suscept = nullptr;
+  layer = nullptr;
+  spectrum = nullptr;
+  master = nullptr;
+}
+
+void parameter_view::set_df_parameter(int df_index, int parameter_index) {
+  unassign();
+  view_engine* e = engine();
+  vexor_object* m = e ? e->list_item(view_source_list::materials, df_index) : nullptr;
+  if (!m) return;
+  the_list = 1;
+  the_object = df_index;
+  the_subobject = -1;
+  parameter = parameter_index;
+  df = m;
+}
+
+void parameter_view::set_suscept_parameter(int df_index, int suscept_index, int parameter_index) {
+  set_df_parameter(df_index, parameter_index);
+  if (the_list != 1) return;
+  the_subobject = suscept_index;
+  suscept = engine()->term_of(df, suscept_index);
+}
+
+void parameter_view::set_layer_parameter(int layer_index, int parameter_index) {
+  unassign();
+  view_engine* e = engine();
+  fit_object* l = e ? e->layer_by_index(layer_index) : nullptr;
+  if (!l) return;
+  the_list = 2;
+  the_object = layer_index;
+  the_subobject = -1;
+  parameter = parameter_index;
+  layer = l;
+}
+
+void parameter_view::set_spectrum_parameter(int spectrum_index, int parameter_index) {
+  unassign();
+  view_engine* e = engine();
+  vexor_object* s = e ? e->list_item(view_source_list::spectra, spectrum_index) : nullptr;
+  if (!s) return;
+  the_list = 3;
+  the_object = spectrum_index;
+  the_subobject = -1;
+  parameter = parameter_index;
+  spectrum = s;
+}
+
+void parameter_view::set_master_parameter(int index) {
+  unassign();
+  view_engine* e = engine();
+  master_parameter* m = e ? e->master_parameter_at(index) : nullptr;
+  if (!m) return;
+  the_list = 4;
+  the_object = index;
+  the_subobject = -1;
+  parameter = -1;
+  master = m;
+}
+
+void parameter_view::set_value(float v) {
+  if (suscept) {
+    suscept->set_fit_parameter(parameter, v);
+    if (df)
+      if (view_engine* e = engine()) e->mark_material_changed(df);
+  } else if (df) {
+    df->set_fit_parameter(parameter, v);
+    if (view_engine* e = engine()) e->mark_material_changed(df);
+  } else if (layer) {
+    layer->set_fit_parameter(parameter, v);
+  } else if (master) {
+    master->the_value = v;
+  } else if (spectrum) {
+    spectrum->set_fit_parameter(parameter, v);
+  }
+}
+
+void parameter_view::refresh_value() {
+  int d = decimals;
+  float v = value;
+  if (suscept)
+    suscept->get_fit_parameter(parameter, d, v);
+  else if (df)
+    df->get_fit_parameter(parameter, d, v);
+  else if (layer)
+    layer->get_fit_parameter(parameter, d, v);
+  else if (master) {
+    v = master->the_value;
+    d = master->decimals;
+  } else if (spectrum)
+    spectrum->get_fit_parameter(parameter, d, v);
+  decimals = d;
+  value = v;
+}
+
+void parameter_view::load_config(object_stream& stream) {
+  generic_view::load_config(stream);
+  the_list = stream.read_i32();
+  the_object = stream.read_i32();
+  the_subobject = stream.read_i32();
+  the_subsubobject = stream.read_i32();
+  the_subsubsubobject = stream.read_i32();
+  parameter = stream.read_i32();
+  the_color = stream.read_u32();
+  display_type = generation_above(file_object_version, gate_parameter_display_type) ? stream.read_i32() : 0;
+}
+
+void parameter_view::store_config(object_stream& stream) {
+  generic_view::store_config(stream);
+  if (view_engine* e = engine()) {
+    if (the_list == 1 && df) {
+      the_object = e->list_position(view_source_list::materials, df);
+      the_subobject = -1;
+      if (suscept)
+        for (int i = 0; i < e->term_count_of(df); ++i)
+          if (e->term_of(df, i) == suscept) the_subobject = i;
+    } else if (the_list == 2 && layer) {
+      the_object = e->index_of_layer(layer);
+      the_subobject = -1;
+    } else if (the_list == 3 && spectrum) {
+      the_object = e->list_position(view_source_list::spectra, spectrum);
+      the_subobject = -1;
+    } else if (the_list == 4 && master) {
+      for (int i = 0; i < e->master_parameter_count(); ++i)
+        if (e->master_parameter_at(i) == master) the_object = i;
+      the_subobject = -1;
+    }
+  } else {
+    show_error_message("Parameter view error: VEXOR was not identified as owner of this object!");
+  }
+  stream.write_i32(the_list);
+  stream.write_i32(the_object);
+  stream.write_i32(the_subobject);
+  stream.write_i32(the_subsubobject);
+  stream.write_i32(the_subsubsubobject);
+  stream.write_i32(parameter);
+  stream.write_u32(the_color);
+  if (generation_above(program_object_version, gate_parameter_display_type)) stream.write_i32(display_type);
+}
+
+void parameter_view::update_pointers() {
+  if (read_debug_info) message_board_message("Parameter view update pointers. The_list: " + std::to_string(the_list));
+  const std::int32_t p = parameter, o = the_object, s = the_subobject;
+  switch (the_list) {
+    case 1:
+      if (s == -1)
+        set_df_parameter(o, p);
+      else
+        set_suscept_parameter(o, s, p);
+      break;
+    case 2: set_layer_parameter(o, p); break;
+    case 3: set_spectrum_parameter(o, p); break;
+    case 4: set_master_parameter(o); break;
+    default: unassign(); break;
+  }
+}
+
+bool parameter_view::delete_ok(vexor_object& object) {
+  if (&object == df || &object == spectrum) {
+    show_error_message("Object used in view - delete operation not allowed!");
+    return false;
+  }
+  return true;
+}
+
+std::string parameter_view::column_name(int column) {
+  if (column != 6) return generic_view::column_name(column);
+  if (suscept && df) return df->object_name + " " + suscept->name_of_fit_parameter(parameter);
+  if (df) return df->object_name + " " + df->name_of_fit_parameter(parameter);
+  if (layer) return layer->name_of_fit_parameter(parameter);
+  if (master) return master->name;
+  if (spectrum) return spectrum->object_name + " " + spectrum->name_of_fit_parameter(parameter);
+  return {};
+}
+
+bool parameter_view::value_text(std::string& text) {
+  view_engine* e = engine();
+  if (layer && e && e->suppress_thickness_information()) return false;
+  text = single_to_string(value, 10, decimals);
+  return true;
+}
+
+void parameter_view::centred_text(drawing_surface& canvas, double x_page, double y_page, const std::string& text) {
+  const int w = canvas.text_extent(text).width;
+  text_top_left(canvas, page_px(x_page) - w / 2, page_py(y_page), text);
+}
+
+void parameter_view::draw(drawing_surface& canvas) {
+  refresh_value();
+  if (!visible) return;
+  transparent_brush_scope brush(canvas);
+  set_page_font(canvas, page_py(height), the_color);
+  text_top_left(canvas, page_px(left), page_py(top), name);
+  std::string v;
+  if (value_text(v)) text_top_left(canvas, page_px(static_cast<double>(left) + width), page_py(top), v);
+}
+
+// ---------------------------------------------------------------------------
+
+parameter_slider::parameter_slider() {
+  type_spec = "Parameter slider";
+  width = 4000;
+  height = 1000;
+  const std::string folder = executable_directory() + "pictures/";
+  std::error_code ec;
+  if (std::filesystem::exists(folder + "slider_background.emf", ec) && std::filesystem::exists(folder + "slider.emf", ec)) {
+    background.load_file(folder + "slider_background.emf");
+    slider.load_file(folder + "slider.emf");
+  }
+}
+
+void parameter_slider::load_config(object_stream& stream) {
+  parameter_view::load_config(stream);
+  minimum = stream.read_f32();
+  maximum = stream.read_f32();
+}
+
+void parameter_slider::store_config(object_stream& stream) {
+  parameter_view::store_config(stream);
+  stream.write_f32(minimum);
+  stream.write_f32(maximum);
+}
+
+double parameter_slider::fraction() const {
+  // Equal limits give no position: the value sits at the minimum.
+  if (maximum == minimum) return 0.0;
+  return (static_cast<double>(value) - minimum) / (static_cast<double>(maximum) - minimum);
+}
+
+void parameter_slider::set_clamped(double v) {
+  const double lo = std::min(minimum, maximum), hi = std::max(minimum, maximum);
+  if (!(v >= lo)) v = lo;
+  if (v > hi) v = hi;
+  value = static_cast<float>(v);
+  set_value(value);
+}
+
+void parameter_slider::edit() {
+  auto& ui = user_interaction_service();
+  for (float* limit : {&minimum, &maximum}) {
+    const char* prompt = limit == &minimum ? "Slider range minimum: " : "Slider range maximum: ";
+    for (;;) {
+      auto answer = ui.input_box("Slider range", prompt, trim(single_to_string(*limit, 10, 4)));
+      if (!answer) break;
+      double v = 0;
+      if (double_from_string(trim(*answer), v)) {
+        *limit = static_cast<float>(v);
+        break;
+      }
+    }
+  }
+}
+
+void parameter_slider::click(int x, int, bool) {
+  if (!(pixel_factor_x > 0.0f) || width == 0) return;
+  const double track = 0.8 * width * pixel_factor_x;
+  set_clamped(minimum + (static_cast<double>(maximum) - minimum) * (x - (left + 0.1 * width) * pixel_factor_x) / track);
+}
+
+void parameter_slider::draw(drawing_surface& canvas) {
+  refresh_value();
+  if (!visible) return;
+  const double L = left, T = top, W = width, H = height;
+  const int x1 = page_px(L), y1 = page_py(T), x2 = page_px(L + W), y2 = page_py(T + H);
+  const int cx = page_px(L + 0.1 * W + fraction() * 0.8 * W), cy = page_py(T + 0.83 * H);
+  const int hh = round_to_int((y2 - y1) / 8.0), hw = round_to_int((x2 - x1) / 28.0);
+  if (!background.empty() && !slider.empty()) {
+    background.play(canvas, x1, y1, x2, y2);
+    slider.play(canvas, cx - hw, cy - hh, cx + hw, cy + hh);
+  } else {
+    // Without the picture files: a grey track and a knob in the text colour.
+    set_pen_and_brush(canvas, make_rgb(128, 128, 128), make_rgb(220, 220, 220));
+    canvas.rectangle(page_px(L + 0.1 * W), cy - hh / 3, page_px(L + 0.9 * W), cy + hh / 3);
+    set_pen_and_brush(canvas, 0, the_color);
+    canvas.rectangle(cx - hw, cy - hh, cx + hw, cy + hh);
+  }
+  transparent_brush_scope brush(canvas);
+  set_page_font(canvas, page_py(0.2 * H), the_color);
+  centred_text(canvas, L + 0.5 * W, T + 0.1 * H, name);
+  std::string v;
+  if (value_text(v)) {
+    centred_text(canvas, L + 0.5 * W, T + 0.35 * H, v);
+    set_page_font(canvas, page_py(0.15 * H), the_color);
+    centred_text(canvas, L + 0.2 * W, T + 0.35 * H, trim(single_to_string(minimum, 10, decimals)));
+    centred_text(canvas, L + 0.8 * W, T + 0.35 * H, trim(single_to_string(maximum, 10, decimals)));
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+parameter_horiz_bar::parameter_horiz_bar() {
+  type_spec = "Horizontal bar";
+  width = 4000;
+  height = 1000;
+}
+
+void parameter_horiz_bar::draw(drawing_surface& canvas) {
+  refresh_value();
+  if (!visible) return;
+  const double L = left, T = top, W = width, H = height;
+  {
+    transparent_brush_scope brush(canvas);
+    set_page_font(canvas, page_py(0.25 * H), the_color);
+    centred_text(canvas, L + 0.5 * W, T + 0.03 * H, name);
+    std::string v;
+    if (value_text(v)) {
+      centred_text(canvas, L + 0.5 * W, T + 0.28 * H, v);
+      centred_text(canvas, L + 0.1 * W, T + 0.28 * H, trim(single_to_string(minimum, 10, decimals)));
+      centred_text(canvas, L + 0.9 * W, T + 0.28 * H, trim(single_to_string(maximum, 10, decimals)));
+    }
+  }
+  const int y1 = page_py(T + 0.6 * H), y2 = page_py(T + H), x1 = page_px(L + 0.1 * W), x2 = page_px(L + 0.9 * W);
+  surface_brush b{true, silver};
+  if (value > maximum) b.color = the_color;
+  canvas.set_brush(b);
+  canvas.rectangle(x1, y1, x2, y2);
+  if (value >= minimum && value <= maximum) {
+    canvas.set_brush(surface_brush{true, the_color});
+    canvas.rectangle(x1, y1, page_px(L + 0.1 * W + fraction() * 0.8 * W), y2);
+  }
+}
+
+parameter_vert_bar::parameter_vert_bar() {
+  type_spec = "Vertical bar";
+  width = 2000;
+  height = 5000;
+}
+
+void parameter_vert_bar::click(int, int y, bool) {
+  if (!(pixel_factor_y > 0.0f) || height == 0) return;
+  set_clamped(minimum + (static_cast<double>(maximum) - minimum) * ((top + 0.98 * height) * pixel_factor_y - y) /
+                            (0.78 * height * pixel_factor_y));
+}
+
+void parameter_vert_bar::draw(drawing_surface& canvas) {
+  refresh_value();
+  if (!visible) return;
+  const double L = left, T = top, W = width, H = height;
+  {
+    transparent_brush_scope brush(canvas);
+    set_page_font(canvas, page_py(0.1 * H), the_color);
+    centred_text(canvas, L + 0.5 * W, T - 0.02 * H, name);
+    std::string v;
+    if (value_text(v)) centred_text(canvas, L + 0.5 * W, T + 0.08 * H, trim(v));
+  }
+  const int x1 = page_px(L), x2 = page_px(L + W), y1 = page_py(T + 0.2 * H), y2 = page_py(T + 0.98 * H);
+  surface_brush b{true, silver};
+  if (value > maximum) b.color = the_color;
+  canvas.set_brush(b);
+  canvas.rectangle(x1, y1, x2, y2);
+  if (value >= minimum && value <= maximum) {
+    canvas.set_brush(surface_brush{true, the_color});
+    canvas.rectangle(x1, page_py(T + 0.98 * H - fraction() * 0.78 * H), x2, y2);
+  }
+}
+
+void register_parameter_view_types() {
+  const auto add = [](const char* type, auto make) {
+    object_types().add(view_element_family, type,
+                       [make](const std::string&) -> std::unique_ptr<vexor_object> { return make(); });
+  };
+  add("Parameter view", [] { return std::make_unique<parameter_view>(); });
+  add("Parameter slider", [] { return std::make_unique<parameter_slider>(); });
+  add("Horizontal bar", [] { return std::make_unique<parameter_horiz_bar>(); });
+  add("Vertical bar", [] { return std::make_unique<parameter_vert_bar>(); });
+}

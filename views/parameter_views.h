@@ -1,0 +1,91 @@
+#pragma once
+// Parameter views: one numeric model parameter on a page, addressed like the
+// fit parameters address theirs (kind 1 a material or one susceptibility term
+// of a model material, 2 a layer by its running index over all stacks, 3 a
+// spectrum, 4 a master parameter). The plain view writes name and value; the
+// slider and the two bars also set the value on a click.
+//
+// Stored after the element base: the_list, the_object, the_subobject,
+// the_subsubobject, the_subsubsubobject, parameter, the_color (int32 each)
+// | above 1.67 display_type; slider and bars append minimum and maximum
+// (Singles).
+
+#include <cstdint>
+#include <string>
+
+#include "views/emf_picture.h"
+#include "views/view_Unit.h"
+
+inline constexpr long double gate_parameter_display_type = 1.67L;
+
+class parameter_view : public generic_view {
+ public:
+  parameter_view();
+  std::int32_t the_list = -1, the_object = -1, the_subobject = -1, the_subsubobject = -1, the_subsubsubobject = -1;
+  std::int32_t parameter = -1;
+  std::int32_t decimals = 2;
+  float value = 0.0f;
+  vexor_object* df = nullptr;
+  fit_object* suscept = nullptr;
+  fit_object* layer = nullptr;
+  vexor_object* spectrum = nullptr;
+  master_parameter* master = nullptr;
+  colorref the_color = make_rgb(0, 0, 255);
+  std::int32_t display_type = 0;
+
+  void set_df_parameter(int df_index, int parameter_index);
+  void set_suscept_parameter(int df_index, int suscept_index, int parameter_index);
+  void set_layer_parameter(int layer_index, int parameter_index);
+  void set_spectrum_parameter(int spectrum_index, int parameter_index);
+  void set_master_parameter(int index);
+  // Writes the value into the addressed parameter.
+  void set_value(float v);
+  // Reads value and decimals from the addressed parameter.
+  void refresh_value();
+
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+  void update_pointers() override;
+  bool delete_ok(vexor_object& object) override;
+  std::string column_name(int column) override;
+  void draw(drawing_surface& canvas) override;
+
+ protected:
+  void unassign();
+  // The value text, or nothing while layer thicknesses are hidden.
+  bool value_text(std::string& text);
+  void centred_text(drawing_surface& canvas, double x_page, double y_page, const std::string& text);
+};
+
+class parameter_slider : public parameter_view {
+ public:
+  parameter_slider();
+  float minimum = 0.0f, maximum = 1000.0f;
+  emf_picture background, slider;
+
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+  void edit() override;
+  void draw(drawing_surface& canvas) override;
+  void click(int x, int y, bool flag) override;
+
+ protected:
+  // Position of the value between minimum and maximum (0 when they are equal).
+  double fraction() const;
+  void set_clamped(double v);
+};
+
+class parameter_horiz_bar : public parameter_slider {
+ public:
+  parameter_horiz_bar();
+  void draw(drawing_surface& canvas) override;
+};
+
+class parameter_vert_bar : public parameter_slider {
+ public:
+  parameter_vert_bar();
+  void draw(drawing_surface& canvas) override;
+  void click(int x, int y, bool flag) override;
+};
+
+void register_parameter_view_types();

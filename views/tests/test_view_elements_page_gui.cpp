@@ -1,0 +1,262 @@
+// A page that holds one element of every type of the element library: it
+// saves and loads whole at the generation gates of the element records, and
+// it is drawn by Qt into screenshots/view_elements_page.png.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+
+#include "core/generations.h"
+#include "core/gui/qt_drawing_surface.h"
+#include "core/object_stream.h"
+#include "core/recording_surface.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/type_registry.h"
+#include "core/workbook_service.h"
+#include "views/parameter_views.h"
+#include "views/picture_views.h"
+#include "views/report_window.h"
+#include "views/result_views.h"
+#include "views/shape_views.h"
+#include "views/tests/emf_test_support.h"
+#include "views/tests/view_test_support.h"
+#include "views/text_views.h"
+#include "views/view_list_unit.h"
+#include "views/workbook_views.h"
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QGuiApplication>("test_view_elements_page_gui"));
+
+const std::vector<std::string> element_types = {
+    "Text view", "Label", "Lines", "Spectrometer status", "Error messages view", "External fit view",
+    "Clock view", "Sample view", "Version view", "Memory usage view", "Rating view", "Database path view",
+    "Fit parameter set view", "Deviation view", "Rectangle", "Grid", "Plateau", "Background",
+    "Color gradient (vertical)", "Color gradient (horizontal)", "Ellipse", "Goniometer", "Beam", "Light source",
+    "Detector", "Polygon", "Bitmap view", "Bitmap view (no stretch)", "Slide show", "Metafile view",
+    "Parameter view", "Parameter slider", "Horizontal bar", "Vertical bar", "Special computation view",
+    "Optical function view", "Final number view", "Workbook graph (columns)", "Workbook graph (rows)",
+    "Batch control graph (columns)", "Batch control graph (rows)", "Workbook text", "Fit parameters",
+    "Field view", "Multiple spectra view"};
+
+class page_engine : public fake_engine {
+ public:
+  std::vector<master_parameter> masters{1};
+  int identity = 0;
+  int master_parameter_count() override { return 1; }
+  master_parameter* master_parameter_at(int i) override { return i == 0 ? &masters[0] : nullptr; }
+  int result_count(result_list) override { return 1; }
+  const void* result_object(result_list, int) override { return &identity; }
+  std::string result_name(result_list l, int) override { return l == result_list::final_numbers ? "d" : "Tvis"; }
+  double result_value(result_list, int) override { return 0.8123; }
+  int result_decimals(result_list, int) override { return 3; }
+  std::string view_sample_description() override { return "Sample 17"; }
+  std::string view_rating() override { return "good"; }
+  double view_fit_deviation() override { return 0.0012345; }
+  std::string view_device_status_text() override { return "Spectrometer 1: ready\nShutter: closed"; }
+  int view_fit_parameter_count() override { return 3; }
+  fit_parameter_row view_fit_parameter(int i) override {
+    fit_parameter_row r;
+    r.value_text = std::to_string(20 * (i + 1));
+    r.name_text = "Layer " + std::to_string(i + 1) + " thickness";
+    r.mode_text = "F";
+    r.min_max_colour = make_rgb(255, 255, 200);
+    r.bar_colour = make_rgb(80, 140, 255);
+    r.mode_colour = make_rgb(120, 220, 120);
+    r.best_value = 20 * (i + 1);
+    r.range_min = 0;
+    r.range_max = 100;
+    return r;
+  }
+};
+
+class ElementsPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    masters_.masters[0].name = "Temperature";
+    masters_.masters[0].the_value = 420;
+    masters_.masters[0].decimals = 2;
+    page.the_boss = &masters_;
+    book.create_sheet("Data");
+    book.select_sheet("Data");
+    set_report_window(&book);
+    book.write_cell_text("Data", 1, 1, "x");
+    book.write_cell_text("Data", 1, 2, "y");
+    for (int r = 2; r <= 12; ++r) {
+      book.write_cell_number("Data", r, 1, (r - 2) * 0.1);
+      book.write_cell_number("Data", r, 2, 1.5 + std::sin((r - 2) * 0.6));
+    }
+  }
+  void TearDown() override { set_report_window(nullptr); }
+
+  void fill_page() {
+    int k = 0;
+    for (const auto& type : element_types) {
+      generic_view* e = static_cast<generic_view*>(page.new_item(type));
+      ASSERT_NE(e, nullptr) << type;
+      EXPECT_EQ(e->type_name(), type);
+      // Six columns of eight rows of cells.
+      const int col = k % 6, row = k / 6;
+      ++k;
+      e->left = 100 + col * 1650;
+      e->top = 150 + row * 1230;
+      e->width = 1500;
+      e->height = 1000;
+      if (auto* t = dynamic_cast<text_view*>(e); t && !dynamic_cast<fit_parameter_list_view*>(e) &&
+                                                 !dynamic_cast<workbook_text_view*>(e)) {
+        t->height = 250;
+        if (!dynamic_cast<lines_view*>(e) && !dynamic_cast<fit_parameter_list_view*>(e) &&
+            !dynamic_cast<workbook_text_view*>(e))
+          t->top += 300;
+      }
+      if (auto* l = dynamic_cast<external_text_view*>(e)) l->display_text = "A label";
+      if (auto* l = dynamic_cast<lines_view*>(e)) {
+        if (l->type_name() == "Lines") {
+          l->the_text = {"Several lines of text that wrap inside the element", "second line"};
+          l->check_back = true;
+          l->back_color = make_rgb(230, 230, 160);
+        }
+        l->height = 180;
+      }
+      if (auto* g = dynamic_cast<view_grid*>(e)) {
+        g->sectors_x_ = 6;
+        g->sectors_y_ = 4;
+        g->fill_r = "255*X";
+        g->fill_g = "255*Y";
+        g->fill_b = "120";
+      }
+      if (auto* g = dynamic_cast<workbook_graph*>(e)) {
+        g->worksheet = "Data";
+        g->x_start_row = g->x_start_col = 1;
+        if (g->by_rows()) {
+          g->display_text = true;
+        } else {
+          g->x_end_row = 12;
+          g->y_start_col = g->y_end_col = 2;
+          g->plotpara->x_axis->len = 100;
+          g->plotpara->y_axis->len = 80;
+          g->plotpara->x_axis->offset = 25;
+          g->plotpara->y_axis->offset = 15;
+          g->plotpara->y_axis->data_max = 3;
+        }
+      }
+      if (auto* t = dynamic_cast<workbook_text_view*>(e)) {
+        t->worksheet = "Data";
+        t->start_row = 1;
+        t->end_row = 4;
+        t->start_col = 1;
+        t->end_col = 2;
+        t->make_name();
+      }
+      if (auto* b = dynamic_cast<background*>(e)) b->brush_color = make_rgb(40, 60, 160);
+      if (auto* g = dynamic_cast<goniometer*>(e)) g->setup_definition = "shiny";
+      if (auto* b = dynamic_cast<beam*>(e)) {
+        b->beam_length_formula = "8";
+        b->wavelength_formula = "1";
+        b->size_formula = "4";
+      }
+      if (auto* b = dynamic_cast<light_source*>(e)) b->housing_size_formula = "1.5";
+      if (auto* b = dynamic_cast<bitmap_view*>(e)) {
+        std::vector<std::uint32_t> px(40 * 30);
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 40; ++x) px[static_cast<std::size_t>(y * 40 + x)] = (x * 6) << 16 | (y * 8) << 8 | 128;
+        b->the_bitmap.assign(bmp_picture::encode(40, 30, px));
+        b->image_ratio = 0.75f;
+      }
+      if (auto* m = dynamic_cast<metafile_view*>(e)) {
+        m->the_metafile.assign(emf_writer(200, 100)
+                                   .brush(1, 0x3366CC)
+                                   .select(1)
+                                   .ellipse(10, 10, 190, 90)
+                                   .polyline({{0, 50}, {200, 50}})
+                                   .text(60, 30, "EMF")
+                                   .bytes());
+        m->empty = false;
+        m->image_ratio = 0.5f;
+      }
+      if (auto* p = dynamic_cast<parameter_view*>(e)) {
+        p->set_master_parameter(0);
+        p->name = "Temperature";
+        p->height = p->type_name() == "Parameter view" ? 250 : p->height;
+      }
+      if (auto* r = dynamic_cast<result_value_view*>(e)) {
+        r->set_position(0);
+        if (r->type_name() == "Optical function view") r->name.clear();
+        r->width = 800;
+        r->height = 250;
+      }
+    }
+  }
+
+  page_engine masters_;
+  Treport_window book;
+  TView_list page;
+};
+
+TEST_F(ElementsPage, EveryTypeSavesAndLoadsAtEachGate) {
+  fill_page();
+  for (float generation : {2.8f, 3.3f, 3.5f, 3.8f, current_object_generation}) {
+    SCOPED_TRACE(generation);
+    std::vector<std::uint8_t> bytes;
+    {
+      generation_override g(generation);
+      object_stream s;
+      page.store_config(s);
+      bytes = s.take_bytes();
+    }
+    TView_list back;
+    back.the_boss = &masters_;
+    file_object_version = generation;
+    object_stream in(bytes);
+    back.load_config(in);
+    ASSERT_EQ(back.element_count(), static_cast<int>(element_types.size()));
+    for (int i = 0; i < back.element_count(); ++i) EXPECT_EQ(back.element(i)->type_name(), element_types[static_cast<std::size_t>(i)]);
+    // Stored again at the same generation, the page gives the same bytes.
+    std::vector<std::uint8_t> again;
+    {
+      generation_override g(generation);
+      object_stream s;
+      back.store_config(s);
+      again = s.take_bytes();
+    }
+    EXPECT_EQ(again.size(), bytes.size());
+  }
+}
+
+TEST_F(ElementsPage, OneOfEachIsDrawnAndPhotographed) {
+  fill_page();
+  pixel_factor_x = 0.12f;
+  pixel_factor_y = 0.1f;
+  recording_surface rec;
+  page.compute_data_before_draw();
+  page.draw(rec);
+  const auto texts = rec.texts();
+  const auto shown = [&](const std::string& part) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  };
+  for (const std::string expected : {"A label", "Sample 17", "good", " 0.0012345", "ready", "EMF", "Temperature",
+                                     "420.00", "0.812", "Layer 1 thickness", "Tvis"})
+    EXPECT_TRUE(shown(expected)) << "missing: " << expected;
+
+  QImage image(1200, 1000, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    qt_drawing_surface surface(painter);
+    page.draw(surface);
+  }
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  const std::string file = std::string(SCREENSHOT_DIR) + "/view_elements_page.png";
+  ASSERT_TRUE(image.save(QString::fromStdString(file)));
+  int coloured = 0;
+  for (int y = 0; y < image.height(); y += 4)
+    for (int x = 0; x < image.width(); x += 4)
+      if (image.pixelColor(x, y).saturation() > 80) ++coloured;
+  EXPECT_GT(coloured, 500);
+}
+
+}  // namespace
