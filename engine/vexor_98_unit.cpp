@@ -1361,16 +1361,16 @@ int TVEXOR_98_main::index_of_layer(const fit_object* layer) {
   return stacks && l ? stacks->layer_index(l) : -1;
 }
 
-int TVEXOR_98_main::term_count_of(vexor_object* material) { return fit_sources ? fit_sources->term_count(material) : 0; }
+int TVEXOR_98_main::term_count_of(vexor_object* material) { return fit_sources().term_count(material); }
 
 fit_object* TVEXOR_98_main::term_of(vexor_object* material, int index) {
-  return fit_sources ? fit_sources->term(material, index) : nullptr;
+  return fit_sources().term(material, index);
 }
 
 void TVEXOR_98_main::mark_material_changed(vexor_object* material) {
   if (!material) return;
   material->data_changed = true;
-  if (fit_sources) fit_sources->mark_terms_changed(material);
+  fit_sources().mark_terms_changed(material);
 }
 
 int TVEXOR_98_main::master_parameter_count() { return masters ? masters->no_masters() : 0; }
@@ -1418,6 +1418,78 @@ void TVEXOR_98_main::view_send_fit_parameter_value(int i, double value) {
   if (!p) return;
   p->best_value = static_cast<float>(value);
   p->send_best_value();
+}
+
+std::int64_t TVEXOR_98_main::automation_time_ms() const {
+  return automation_timer_ ? automation_timer_->automation_time : 0;
+}
+
+void TVEXOR_98_main::show_next_view() {
+  if (!views || views->page_count() < 1) return;
+  views->grid_row = views->grid_row >= views->page_count() ? 1 : views->grid_row + 1;
+  update_plot();
+}
+
+void TVEXOR_98_main::show_previous_view() {
+  if (!views || views->page_count() < 1) return;
+  views->grid_row = views->grid_row <= 1 ? views->page_count() : views->grid_row - 1;
+  update_plot();
+}
+
+std::string TVEXOR_98_main::configuration_folder() const {
+  const std::string folder = std::filesystem::path(configuration_file).parent_path().string();
+  return folder.empty() ? std::string() : folder + "/";
+}
+
+int TVEXOR_98_main::stack_count() { return stacks ? stacks->item_count() : 0; }
+
+const void* TVEXOR_98_main::stack_object(int index) {
+  return stacks ? static_cast<const vexor_object*>(stacks->stack(index)) : nullptr;
+}
+
+std::string TVEXOR_98_main::stack_caption(int index) {
+  Tlayer_controller* c = stacks ? stacks->stack(index) : nullptr;
+  return c ? c->object_name : std::string();
+}
+
+bool TVEXOR_98_main::stack_sketch(int index, std::vector<sketch_layer>& out) {
+  out.clear();
+  Tlayer_controller* c = stacks ? stacks->stack(index) : nullptr;
+  if (!c) return false;
+  c->flip_stack = false;
+  if (!c->prepare_layer_list_new()) return false;
+  for (simple_layer* l : c->simple_layer_list) {
+    if (!l) continue;
+    sketch_layer s;
+    s.colour = l->color_in_list();
+    s.incoherent = !l->coherent;
+    s.rough = l->roughness_layer_ptr != nullptr;
+    s.thickness_cm = l->thickness;
+    s.material_text = l->string_out(2);
+    if (s.material_text == "Not linked") s.material_text.clear();
+    s.thickness_text = l->string_out(3);
+    if (auto* inverted = dynamic_cast<inverted_measured_coating*>(l)) {
+      if (dynamic_cast<Plate_measured*>(inverted->the_original))
+        s.kind = sketch_layer::inverted_plate;
+      else if (inverted->the_original)
+        s.kind = sketch_layer::inverted_coating;
+      else
+        s.kind = sketch_layer::inverted_other;
+      if (inverted->the_original) s.colour = inverted->the_original->my_color;
+    } else if (dynamic_cast<Plate_measured*>(l)) {
+      s.kind = sketch_layer::measured_plate;
+      s.colour = l->my_color;
+    } else if (dynamic_cast<measured_coating*>(l)) {
+      s.kind = sketch_layer::measured_coating;
+      s.colour = l->my_color;
+    }
+    out.push_back(s);
+  }
+  return !out.empty();
+}
+
+void TVEXOR_98_main::show_stack_editor(int index) {
+  if (Tlayer_controller* c = stacks ? stacks->stack(index) : nullptr) c->show();
 }
 
 void TVEXOR_98_main::view_show_fit_parameter_list() {

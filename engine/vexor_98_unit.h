@@ -32,6 +32,8 @@
 #include "integral_quantities/int_quant_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "views/report_window.h"
+#include "views/button_views.h"
+#include "views/stack_views.h"
 #include "views/view_Unit.h"
 
 class Tdf_list;
@@ -265,6 +267,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
                        public engine_main_window,
                        public fit_engine_services,
                        public view_engine,
+                       public view_button_engine,
+                       public view_stack_engine,
                        public report_window_owner,
                        public engine_spectrum_context_bridge,
                        public special_computation_engine,
@@ -498,8 +502,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   class automation_timer& the_automation_timer() { return *automation_timer_; }
   void start_automation_timer();
   void stop_automation_timer();
-  void toggle_automation_timer();
-  bool automation_timer_is_on() const;
+  void toggle_automation_timer() override;
+  bool automation_timer_is_on() const override;
   // Told when the automation timer starts (with its interval) or stops; the
   // program runs an event-loop timer that calls the_automation_timer().tick().
   std::function<void(bool running, int interval_ms)> automation_timer_switched;
@@ -581,6 +585,20 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void view_step_fit_parameter_mode(int index, int step) override;
   void view_send_fit_parameter_value(int index, double value) override;
   void view_show_fit_parameter_list() override;
+  // view_button_engine: the command a click on a page leaves for the engine
+  // to carry out, the automation timer and the pages.
+  std::string view_command;
+  void set_view_command(const std::string& command) override { view_command = command; }
+  std::int64_t automation_time_ms() const override;
+  void show_next_view() override;
+  void show_previous_view() override;
+  std::string configuration_folder() const override;
+  // view_stack_engine
+  int stack_count() override;
+  const void* stack_object(int index) override;
+  std::string stack_caption(int index) override;
+  bool stack_sketch(int index, std::vector<sketch_layer>& layers) override;
+  void show_stack_editor(int index) override;
   std::string view_object_name, cursor_position_text;
 
   // report_window_owner

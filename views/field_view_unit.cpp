@@ -8,6 +8,8 @@
 #include "core/user_interaction.h"
 #include "views/parameter_views.h"
 #include "spectra/collector_main.h"
+#include "views/button_views.h"
+#include "views/stack_views.h"
 #include "views/picture_views.h"
 #include "views/workbook_views.h"
 #include "views/result_views.h"
@@ -218,6 +220,8 @@ void register_view_element_types() {
                          return std::make_unique<multiple_spectra_view>();
                        });
     register_workbook_view_types();
+    register_button_view_types();
+    register_stack_view_types();
     register_text_view_types();
     register_shape_view_types();
     register_picture_view_types();

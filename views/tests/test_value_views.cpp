@@ -12,6 +12,7 @@
 #include "views/result_views.h"
 #include "views/tests/view_test_support.h"
 #include "views/report_window.h"
+#include "views/view_list_unit.h"
 #include "views/workbook_views.h"
 
 namespace {
@@ -137,6 +138,23 @@ TEST_F(ValueViews, SliderAndBarClicksSetTheParameter) {
   EXPECT_FLOAT_EQ(glass.thickness, 1000.0f);
   auto back = reloaded<parameter_vert_bar>(b);
   EXPECT_FLOAT_EQ(back->maximum, 1000.0f);
+}
+
+TEST_F(ValueViews, AClickOnThePageSetsTheParameterAndRedraws) {
+  TView_list page;
+  page.the_boss = &engine;
+  auto* s = static_cast<parameter_slider*>(page.new_item("Parameter slider"));
+  ASSERT_NE(s, nullptr);
+  s->set_master_parameter(1);
+  s->left = 0;
+  s->top = 0;
+  s->width = 10000;
+  s->height = 1000;
+  const int plots = engine.plots;
+  page.object_click(700, 50, false);  // three quarters along the track
+  EXPECT_FLOAT_EQ(engine.masters[1].the_value, 750.0f);
+  EXPECT_EQ(engine.plots, plots + 1);
+  EXPECT_EQ(engine.data_updates, 1);
 }
 
 TEST_F(ValueViews, BarsFillInTheTextColourByTheValue) {

@@ -40,7 +40,10 @@ const std::vector<std::string> element_types = {
     "Parameter view", "Parameter slider", "Horizontal bar", "Vertical bar", "Special computation view",
     "Optical function view", "Final number view", "Workbook graph (columns)", "Workbook graph (rows)",
     "Batch control graph (columns)", "Batch control graph (rows)", "Workbook text", "Fit parameters",
-    "Field view", "Multiple spectra view"};
+    "Field view", "Multiple spectra view", "Parameter animation button", "Automation button",
+    "Parameter variation button", "Parameter fluctuation button", "Presentation control", "Next configuration button",
+    "Previous configuration button", "Next view button", "Previous view button", "Acquire button", "Start button",
+    "Video view", "Layer stack view"};
 
 class page_engine : public fake_engine {
  public:
@@ -98,13 +101,13 @@ class ElementsPage : public ::testing::Test {
       generic_view* e = static_cast<generic_view*>(page.new_item(type));
       ASSERT_NE(e, nullptr) << type;
       EXPECT_EQ(e->type_name(), type);
-      // Six columns of eight rows of cells.
-      const int col = k % 6, row = k / 6;
+      // Seven columns of nine rows of cells.
+      const int col = k % 7, row = k / 7;
       ++k;
-      e->left = 100 + col * 1650;
-      e->top = 150 + row * 1230;
-      e->width = 1500;
-      e->height = 1000;
+      e->left = 100 + col * 1410;
+      e->top = 150 + row * 1090;
+      e->width = 1300;
+      e->height = 900;
       if (auto* t = dynamic_cast<text_view*>(e); t && !dynamic_cast<fit_parameter_list_view*>(e) &&
                                                  !dynamic_cast<workbook_text_view*>(e)) {
         t->height = 250;
@@ -166,7 +169,7 @@ class ElementsPage : public ::testing::Test {
         b->the_bitmap.assign(bmp_picture::encode(40, 30, px));
         b->image_ratio = 0.75f;
       }
-      if (auto* m = dynamic_cast<metafile_view*>(e)) {
+      if (auto* m = dynamic_cast<metafile_view*>(e); m && m->empty) {
         m->the_metafile.assign(emf_writer(200, 100)
                                    .brush(1, 0x3366CC)
                                    .select(1)

@@ -1,0 +1,99 @@
+#pragma once
+// Button elements (metafile views whose click starts an engine action) and
+// the video element.
+//
+// Buttons store as the metafile view; the automation button appends
+// the_color (int32) and, from 2.91, show_time (byte). The video element
+// stores after the element base its source_file as 256 UTF-16LE characters
+// (512 bytes), zero-ended.
+
+#include <cstdint>
+#include <string>
+
+#include "views/picture_views.h"
+
+inline constexpr long double gate_automation_show_time = 2.91L;
+
+// What the buttons and the video element need of the engine main window,
+// which implements it besides view_engine.
+class view_button_engine {
+ public:
+  virtual ~view_button_engine() = default;
+  // The command the engine carries out right after a click on a page.
+  virtual void set_view_command(const std::string& command) = 0;
+  virtual void toggle_automation_timer() = 0;
+  virtual bool automation_timer_is_on() const = 0;
+  // The engine's accumulated automation time in milliseconds.
+  virtual std::int64_t automation_time_ms() const = 0;
+  virtual void show_next_view() = 0;
+  virtual void show_previous_view() = 0;
+  // The folder of the current configuration file (with a trailing separator).
+  virtual std::string configuration_folder() const = 0;
+  // Plays a video file in the pixel rectangle of the page (the engine's media
+  // player); an empty name stops it.
+  virtual void play_video(const std::string& /*file*/, int /*left*/, int /*top*/, int /*width*/, int /*height*/) {}
+};
+
+view_button_engine* button_engine_of(vexor_object* boss);
+
+// A button: a metafile face and a click action.
+class button_view : public metafile_view {
+ public:
+  // The view command of the click (empty: the button acts by itself).
+  button_view(const char* type, const char* name, int left, int top, int width, int height, const char* picture,
+              const char* command);
+  void click(int x, int y, bool flag) override;
+  std::string command;
+
+ protected:
+  // Loads the face from the program's pictures folder; false when the file is missing.
+  bool load_face(const char* picture);
+  view_button_engine* button_engine() const { return button_engine_of(the_boss); }
+};
+
+class automation_button : public button_view {
+ public:
+  automation_button();
+  colorref the_color = 0;
+  bool show_time = true;
+  void click(int x, int y, bool flag) override;
+  void draw(drawing_surface& canvas) override;
+  void edit() override;
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+  // The text over the face.
+  std::string face_text() const;
+};
+
+class project_control : public button_view {
+ public:
+  project_control();
+  void click(int x, int y, bool flag) override;
+};
+
+class view_step_button : public button_view {
+ public:
+  explicit view_step_button(bool next);
+  void click(int x, int y, bool flag) override;
+
+ private:
+  bool next_;
+};
+
+// Hours:minutes:seconds:milliseconds (1:02:03:004).
+std::string automation_time_text(std::int64_t ms);
+
+class video_view : public generic_view {
+ public:
+  video_view();
+  std::string source_file;
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+  void edit() override;
+  void draw(drawing_surface& canvas) override;
+  std::string column_name(int column) override;
+  // The name stored for a chosen file: relative when it lies in the folder.
+  static std::string stored_name(const std::string& file, const std::string& configuration_folder);
+};
+
+void register_button_view_types();
