@@ -14,6 +14,7 @@
 
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/plot_parameters.h"
+#include "views/script_views.h"
 #include "core/dispatcher.h"
 #include "core/drawing_surface.h"
 #include "core/folders.h"
@@ -584,6 +585,15 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
   MySQL_database_window = std::make_unique<Tconfig_db_access>();
   customer_forms = std::make_unique<engine_customer_forms>();
   the_engine_window = this;
+  // Script elements of the pages run their scripts through the engine that owns them.
+  script_runner().execute_script = [](vexor_object* boss, const std::vector<std::string>& lines) {
+    auto* engine = dynamic_cast<TVEXOR_98_main*>(boss);
+    return engine && engine->execute_script(lines);
+  };
+  script_runner().process_script_line = [](vexor_object* boss, const std::string& line) {
+    auto* engine = dynamic_cast<TVEXOR_98_main*>(boss);
+    return engine && engine->process_script_line(line);
+  };
   type_spec = "VEXOR main window";
   formula_server_ = std::make_unique<formula_server>(*this);
   equation::function_server = formula_server_.get();

@@ -9,6 +9,7 @@
 #include "views/parameter_views.h"
 #include "spectra/collector_main.h"
 #include "views/button_views.h"
+#include "views/script_views.h"
 #include "views/stack_views.h"
 #include "views/picture_views.h"
 #include "views/workbook_views.h"
@@ -222,6 +223,7 @@ void register_view_element_types() {
     register_workbook_view_types();
     register_button_view_types();
     register_stack_view_types();
+    register_script_view_types();
     register_text_view_types();
     register_shape_view_types();
     register_picture_view_types();

@@ -18,6 +18,7 @@
 #include "engine/fps_files.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
+#include "views/script_views.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fp_set_unit.h"
@@ -359,6 +360,22 @@ struct counting_script : generic_view, script_element_role {
   void do_it() override { ++runs; }
 };
 }  // namespace
+
+TEST(EngineConfiguration, AfterLoadingScriptInAScriptElementRuns) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  auto* script = static_cast<script_view*>(m.views->page(0)->new_item("Script"));
+  ASSERT_NE(script, nullptr);
+  script->name = "Start";
+  script->the_script = {"set sample description, Probe 42"};
+  m.after_loading_script = "start";
+  const std::string f = file("script_element.vx2");
+  ASSERT_TRUE(m.save_configuration_file(f));
+  TVEXOR_98_main r;
+  r.sample_description = "none";
+  ASSERT_TRUE(r.load_configuration_file(f));
+  EXPECT_EQ(r.sample_description, "Probe 42");
+}
 
 TEST(EngineConfiguration, AfterLoadingScriptRunsOnlyAfterSuccess) {
   object_types().add(view_element_family, "Counting script", [](const std::string&) -> std::unique_ptr<vexor_object> {

@@ -5,6 +5,8 @@
 #include "core/recording_surface.h"
 #include "core/type_registry.h"
 #include "views/button_views.h"
+#include "views/script_views.h"
+#include "views/view_list_unit.h"
 #include "views/tests/emf_test_support.h"
 #include "views/tests/view_test_support.h"
 
@@ -121,6 +123,44 @@ TEST_F(ButtonViews, VideoNamesAreStoredRelativeToTheConfiguration) {
   recording_surface canvas;
   back.draw(canvas);
   EXPECT_EQ(engine.video, "/data/configs/clips/ä.mp4");
+}
+
+TEST_F(ButtonViews, ScriptElementRunsItsScriptAndKeepsOnlyAOneWayPassword) {
+  std::vector<std::string> ran;
+  script_runner().execute_script = [&](vexor_object* boss, const std::vector<std::string>& lines) {
+    EXPECT_EQ(boss, &engine);
+    ran.insert(ran.end(), lines.begin(), lines.end());
+    return true;
+  };
+  script_runner().process_script_line = [&](vexor_object*, const std::string& line) {
+    ran.push_back("line: " + line);
+    return false;  // a failing line does not stop the next ones
+  };
+  script_view s;
+  s.the_boss = &engine;
+  s.the_script = {"a", "b"};
+  s.click(0, 0, true);  // a drag does nothing
+  EXPECT_TRUE(ran.empty());
+  s.click(0, 0, false);
+  s.execute_command("Execute");
+  s.execute_command("execute");
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "b", "line: a", "line: b"}));
+  // A plain password of an older file is read into its one-way form.
+  s.the_password = "secret";
+  s.check_the_password = true;
+  object_stream out;
+  s.store_config(out);
+  const auto bytes = out.take_bytes();
+  file_object_version = current_object_generation;
+  object_stream in(bytes);
+  script_view back;
+  back.load_config(in);
+  EXPECT_TRUE(in.at_end());
+  EXPECT_EQ(back.the_script, s.the_script);
+  EXPECT_TRUE(back.check_the_password);
+  EXPECT_NE(back.the_password, "secret");
+  EXPECT_TRUE(page_password_matches(back.the_password, "secret"));
+  script_runner() = {};
 }
 
 }  // namespace

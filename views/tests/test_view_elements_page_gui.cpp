@@ -43,7 +43,7 @@ const std::vector<std::string> element_types = {
     "Field view", "Multiple spectra view", "Parameter animation button", "Automation button",
     "Parameter variation button", "Parameter fluctuation button", "Presentation control", "Next configuration button",
     "Previous configuration button", "Next view button", "Previous view button", "Acquire button", "Start button",
-    "Video view", "Layer stack view"};
+    "Video view", "Layer stack view", "Script"};
 
 class page_engine : public fake_engine {
  public:

@@ -1,0 +1,41 @@
+#pragma once
+// The script element: text lines shown on the page and a script that a click
+// (or the engine's after-loading and named script runs) hands to the
+// engine's script interpreter.
+//
+// Stored after the text-lines part: int32 line count, each script line,
+// check_the_password byte, the_password (its one-way form; a plain password
+// of an older file is turned into that form on reading).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "views/text_views.h"
+
+// How script elements reach the engine's interpreter; the engine installs
+// it. Without it scripts do nothing.
+struct view_script_runner {
+  // Runs the lines as one script, stopping at the first failing line.
+  std::function<bool(vexor_object* engine, const std::vector<std::string>& lines)> execute_script;
+  // Runs one line; false when it fails.
+  std::function<bool(vexor_object* engine, const std::string& line)> process_script_line;
+};
+view_script_runner& script_runner();
+
+class script_view : public lines_view, public script_element_role {
+ public:
+  script_view();
+  std::vector<std::string> the_script;
+  std::string the_password;  // one-way form, empty: none
+  bool check_the_password = false;
+  bool doing_something = false;
+
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+  void click(int x, int y, bool mouse_move_flag) override;
+  void execute_command(const std::string& command) override;
+  void do_it() override;
+};
+
+void register_script_view_types();
