@@ -8,6 +8,7 @@
 #include "core/user_interaction.h"
 #include "views/parameter_views.h"
 #include "spectra/collector_main.h"
+#include "views/action_views.h"
 #include "views/button_views.h"
 #include "views/script_views.h"
 #include "views/stack_views.h"
@@ -224,6 +225,7 @@ void register_view_element_types() {
     register_button_view_types();
     register_stack_view_types();
     register_script_view_types();
+    register_action_view_types();
     register_text_view_types();
     register_shape_view_types();
     register_picture_view_types();

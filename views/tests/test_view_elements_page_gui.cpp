@@ -43,7 +43,9 @@ const std::vector<std::string> element_types = {
     "Field view", "Multiple spectra view", "Parameter animation button", "Automation button",
     "Parameter variation button", "Parameter fluctuation button", "Presentation control", "Next configuration button",
     "Previous configuration button", "Next view button", "Previous view button", "Acquire button", "Start button",
-    "Video view", "Layer stack view", "Script"};
+    "Video view", "Layer stack view", "Script", "External file action", "Project page link", "Jump to view",
+    "Jump to configuration", "Launch external file", "Jump to database configuration", "Download configuration",
+    "Start/Stop action text"};
 
 class page_engine : public fake_engine {
  public:
