@@ -532,6 +532,33 @@ void Tdf_list::Import1Click() {
 // The folder as the database browser lists it.
 // ---------------------------------------------------------------------------
 
+std::vector<material_folder_entry> material_folder_entries(const std::string& material_folder) {
+  std::vector<material_folder_entry> entries;
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(material_folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".oc") files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    const auto bytes = read_file_text(file);
+    std::optional<material_header> h;
+    if (bytes) {
+      std::vector<std::string> lines = split_text_lines(*bytes);
+      for (std::size_t n = 2; n < 4 && n < lines.size(); ++n) std::replace(lines[n].begin(), lines[n].end(), ',', '.');
+      h = header_from_lines(std::move(lines));
+    }
+    if (!h) {
+      message_board_message("I/O error during reading " + file);
+      continue;
+    }
+    std::filesystem::path b = file;
+    b.replace_extension(".b");
+    std::error_code bec;
+    entries.push_back({std::move(*h), file, std::filesystem::exists(b, bec) ? b.string() : std::string()});
+  }
+  return entries;
+}
+
 std::vector<material_header> material_folder_headers(const std::string& material_folder) {
   std::vector<std::string> files;
   std::error_code ec;

@@ -103,6 +103,16 @@ std::optional<material_header> parse_material_header(std::string_view bytes);
 // on the message board ("I/O error during reading " and the file) and left
 // out; the scan goes on.
 std::vector<material_header> material_folder_headers(const std::string& material_folder);
+// One material of the folder as the browser pairs it: its header, its ".oc"
+// file and the ".b" file of the same base name (empty when there is none).
+struct material_folder_entry {
+  material_header header;
+  std::string oc_file, b_file;
+};
+// The readable headers with their files, in the order of the file names; an
+// unreadable header is reported like material_folder_headers and left out
+// together with its ".b" file, so headers and object files stay paired.
+std::vector<material_folder_entry> material_folder_entries(const std::string& material_folder);
 // A range limit as the browser shows it: rounded to 6 significant digits,
 // in the shortest general form (400, 0.2, 1.5E-6).
 std::string browser_range_text(float value);

@@ -9,6 +9,7 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "core/text_routines.h"
+#include "optical_constants/df_database_browser.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/fluorescent_material_unit.h"
 #include "optical_constants/spec_dens_unit.h"
@@ -92,6 +93,18 @@ Tdf_list::Tdf_list(std::string name) : Tgeneric_list(std::move(name)) {
 }
 
 Tdf_list::~Tdf_list() = default;
+
+TDF_Database& Tdf_list::database_browser() {
+  if (!my_DF_Database) {
+    my_DF_Database = std::make_unique<TDF_Database>();
+    my_DF_Database->owner = this;
+  }
+  if (my_DF_Database->path_to_database != material_folder_) {
+    my_DF_Database->path_to_database = material_folder_;
+    my_DF_Database->update_all();
+  }
+  return *my_DF_Database;
+}
 
 const std::vector<std::string>& Tdf_list::type_selection_items() {
   static const std::vector<std::string> items = {

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "optical_constants/DF_Database_unit.h"
 
 class type_registry;
+class TDF_Database;
 struct nk_exchange_data;
 class mix_parameters;
 
@@ -194,6 +196,9 @@ class Tdf_list : public Tgeneric_list {
   void database_export_action(bool silent);
   // Menu "Import": asks for a name and imports it from the folder.
   void Import1Click();
+  // The material database browser of this list ("Database"), made when it
+  // is first asked for; it follows the list's material folder.
+  TDF_Database& database_browser();
 
  protected:
   std::unique_ptr<vexor_object> create_item(const std::string& type_name, const std::string& name) override;
@@ -208,6 +213,7 @@ class Tdf_list : public Tgeneric_list {
   bool ask_export_generation(float& generation);
   // Imports a mixture's parts and links them; the shared end of both imports.
   bool link_mixture_parts(vexor_object* mixed, const std::string& host, const std::string& particle);
+  std::unique_ptr<TDF_Database> my_DF_Database;
 };
 
 // Adds the material types of this subsystem to the material family:

@@ -19,6 +19,7 @@
 #include "core/workbook_service.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_model_unit.h"
+#include "optical_constants/gui/material_list_windows.h"
 #include "optical_constants/gui/term_forms.h"
 #include "optical_constants/spline_w95.h"
 #include "optical_constants/suscept_controller_unit.h"
@@ -285,6 +286,7 @@ bool Tv_spline_field::eventFilter(QObject* watched, QEvent* event) {
 
 void install_material_windows() {
   install_term_dialogs();
+  install_material_list_windows();
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* l = dynamic_cast<nv_susceptibility_controller*>(&o)) return std::make_unique<Tv_susceptibility_controller>(*l);
     return nullptr;

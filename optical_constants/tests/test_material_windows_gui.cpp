@@ -8,8 +8,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -25,7 +28,11 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "optical_constants/df_model_unit.h"
+#include "optical_constants/df_database_browser.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/gui/material_list_windows.h"
 #include "optical_constants/gui/material_windows.h"
+#include "optical_constants/nv_dielectric_function_unit.h"
 #include "optical_constants/gui/term_forms.h"
 #include "optical_constants/spec_dens_unit.h"
 #include "optical_constants/spline_w95.h"
@@ -291,4 +298,93 @@ TEST(material_windows, spline_editor_adds_nodes_with_the_mouse) {
   sw->resize(800, 600);
   screenshot(sw, "spectral_density_window");
   b.spectral->hide();
+}
+
+TEST(material_windows, material_list_window_offers_the_types_and_drags_materials) {
+  install_person();
+  Tdf_list list;
+  for (const char* name : {"Float glass", "Silver"}) {
+    vexor_object* m = list.new_item("Dielectric function model");
+    m->change_name(name);
+  }
+  list.show();
+  auto* w = dynamic_cast<Tv_df_list*>(list.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(700, 360);
+  EXPECT_EQ(w->windowTitle(), "Materials");
+  EXPECT_EQ(w->Type_selection->itemText(0), "Dielectric function model");
+  EXPECT_EQ(w->Type_selection->itemText(2), "");  // a separator line
+  EXPECT_EQ(w->Type_selection->count(), 15);
+  for (const char* menu : {"Export", "Import", "Database"}) EXPECT_NE(action_named(w, menu), nullptr) << menu;
+  EXPECT_FALSE(w->NewDatabase1->isEnabled());  // no material folder set
+  EXPECT_EQ(w->grid->rowCount(), 3);
+  list.grid_row = 2;
+  EXPECT_EQ(w->drag_name(), "Float glass");
+  screenshot(w, "material_list_window");
+  // "Delete all" keeps the vacuum.
+  w->Deleteall1->trigger();
+  EXPECT_EQ(list.item_count(), 1);
+  EXPECT_EQ(list.the_list[0]->type_spec, "Vacuum");
+  list.hide();
+}
+
+TEST(material_windows, database_browser_window_lists_selects_and_chooses) {
+  install_person();
+  const fs::path root = fs::temp_directory_path() / ("browser_window_" + std::to_string(::getpid()));
+  fs::create_directories(root / "materials");
+  {
+    Tdf_list list;
+    list.set_database_path(root.string());
+    for (const char* name : {"Aluminium", "Float glass", "Gold"}) {
+      auto* m = dynamic_cast<nv_dielectric_function*>(list.new_item("Imported dielectric function"));
+      m->change_name(name);
+      std::vector<float> re, im;
+      for (int i = 0; i < 50; ++i) {
+        const double lambda = 300.0 + 2200.0 * i / 49;
+        const double n = name[0] == 'F' ? 1.5 + 3000.0 / (lambda * lambda) : 0.5 + lambda / 2000.0;
+        const double k = name[0] == 'F' ? 0.0 : 2.0 + lambda / 400.0;
+        re.push_back(static_cast<float>(n * n - k * k));
+        im.push_back(static_cast<float>(2 * n * k));
+      }
+      m->set_data(300.0f, 2500.0f, re, im);
+      m->spectral_unit = spec_unit_type::nanometer;
+      m->auto_scale_graphics(true, true);
+      ASSERT_TRUE(list.database_export_single(list.object_index(name), "", true));
+    }
+  }
+  TDF_Database browser;
+  browser.set_database_folder(root.string());
+  browser.show();
+  auto* w = dynamic_cast<Tv_DF_Database*>(browser.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 650);
+  EXPECT_EQ(w->StringGrid->rowCount(), 3);
+  EXPECT_EQ(w->StringGrid->item(1, 0)->text(), "Float glass");
+  EXPECT_FALSE(w->selection_panel->isVisible());
+  // Letters select by initial; the panel follows.
+  QTest::keyClick(w->StringGrid, Qt::Key_G);
+  EXPECT_EQ(browser.name_label, "Gold");
+  EXPECT_EQ(w->name_label->text(), "Gold");
+  w->StringGrid->setCurrentCell(1, 0);
+  EXPECT_EQ(browser.name_label, "Float glass");
+  EXPECT_EQ(w->type_label->text(), "Imported dielectric function");
+  screenshot(w, "material_browser_window");
+  w->show_original->setChecked(false);
+  EXPECT_FALSE(browser.show_original_graph);
+  screenshot(w, "material_browser_window_n_k");
+  browser.hide();
+
+  // The modal selection: "Ok" answers the selected material.
+  QTimer::singleShot(50, [&] {
+    for (int tries = 0; tries < 200 && !browser.window(); ++tries) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    auto* m = dynamic_cast<Tv_DF_Database*>(browser.window());
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->selection_panel->isVisible());
+    screenshot(m, "material_browser_selection");
+    m->StringGrid->setCurrentCell(0, 0);
+    m->ok_button->click();
+  });
+  EXPECT_EQ(browser.material_selected_from_database(), "Aluminium");
+  EXPECT_FALSE(browser.dialog_is_model);
+  fs::remove_all(root);
 }
