@@ -166,6 +166,50 @@ std::optional<optical_table> read_optical_table(std::string_view text, int heade
   return rows_to_grid(std::move(rows), running_min, running_max, report);
 }
 
+std::optional<optical_table> read_customer_format_1(std::string_view text, import_report& report) {
+  const std::vector<std::string> lines = split_text_lines(text);
+  std::int32_t n = 0;
+  if (lines.empty() || !integer_from_string(trim(item_from_string(lines[0], 1)), n) || n < 3) {
+    report.add(nk_not_enough_points);
+    return std::nullopt;
+  }
+  constexpr long double two_pi = 6.283185307179586476925286766559L;
+  std::vector<table_row> rows;
+  float running_min = 1e10f, running_max = -1e10f;
+  const std::size_t last = std::min(lines.size(), static_cast<std::size_t>(n) + 1);
+  for (std::size_t k = 1; k < last; ++k) {
+    std::string line = trim(lines[k].substr(0, 255));
+    std::string xs, rest, as, bs;
+    if (!split_first(line, xs, rest)) {
+      report.add(nk_no_x_separator);
+      continue;
+    }
+    table_row row{0.0f, 0.0f, 0.0f};
+    float v = 0.0f;
+    const bool has_x = read_number(xs, v, report);
+    if (has_x) row.x = static_cast<float>(1000.0L / v * two_pi);
+    if (split_first(rest, as, bs)) {
+      read_number(as, row.a, report);
+      // The imaginary part ends at the next separator when one follows.
+      std::string first, tail;
+      bs = trim(bs);
+      read_number(split_first(bs, first, tail) ? first : bs, row.b, report);
+    } else {
+      report.add(nk_no_value_separator);
+      read_number(rest, row.a, report);
+    }
+    if (!has_x || !std::isfinite(row.x)) continue;
+    running_min = std::min(running_min, row.x);
+    running_max = std::max(running_max, row.x);
+    rows.push_back(row);
+  }
+  if (rows.size() < 3) {
+    report.add(nk_not_enough_points);
+    return std::nullopt;
+  }
+  return rows_to_grid(std::move(rows), running_min, running_max, report);
+}
+
 // eps1 = n^2 - k^2, eps2 = 2 n k in long double from the Singles read.
 void convert_nk_to_eps(std::vector<float>& n_to_eps1, std::vector<float>& k_to_eps2) {
   const std::size_t m = std::min(n_to_eps1.size(), k_to_eps2.size());
@@ -248,6 +292,21 @@ std::string customer_format_3_name(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------
+
+template <class Field>
+bool import_customer_format_1(basic_complex_field<Field>& field, const std::string& file) {
+  import_report report;
+  bool ok = false;
+  if (auto text = file_text(file, report)) {
+    if (auto t = read_customer_format_1(*text, report)) {
+      apply_table(field, *t);
+      ok = true;
+    }
+  }
+  field.spectral_unit = spec_unit_type::nanometer;
+  report.show();
+  return ok;
+}
 
 template <class Field>
 bool import_table(basic_complex_field<Field>& field, const std::string& file, int header_lines) {
@@ -357,6 +416,7 @@ bool import_by_filter_index(basic_complex_field<Field>& field, const std::string
     case 3: return import_table(field, file, 0);
     case 4: return import_nk_standard(field, file);
     case 5: return import_nk_table(field, file);
+    case 6: return import_customer_format_1(field, file);
     case 7: return import_nk_standard_q(field, file);
     case 8: return import_nanocalc(field, file);
     case 9: return import_customer_format_3(field, file, name_out);
@@ -384,6 +444,7 @@ bool material_import_action(basic_complex_field<Field>& field, const std::string
 
 #define NK_IMPORT_INSTANTIATE(F)                                                                           \
   template bool import_table(basic_complex_field<F>&, const std::string&, int);                           \
+  template bool import_customer_format_1(basic_complex_field<F>&, const std::string&);                    \
   template bool import_nk_table(basic_complex_field<F>&, const std::string&);                             \
   template bool import_standard(basic_complex_field<F>&, const std::string&);                             \
   template bool import_standard_q(basic_complex_field<F>&, const std::string&);                           \

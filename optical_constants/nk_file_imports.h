@@ -97,6 +97,14 @@ int standard_complex_columns(std::string_view text);
 // lines. A file of fewer than four lines is not a Cauchy file.
 bool nanocalc_is_cauchy(std::string_view text);
 
+// Customer format 1: line 1 holds the number of points N (the rest of the
+// line ignored), then N lines of x, real and imaginary part split like the
+// table (the imaginary part ends at the next separator, further columns are
+// ignored); every x value v is taken as the wavelength 1000 / v * 2 pi in
+// nanometres before the rows are sorted and resampled. N < 3 refuses the
+// file ("Warning: not enough data points!").
+std::optional<optical_table> read_customer_format_1(std::string_view text, import_report& report);
+
 // Customer format 3: line 1 is the material name, then a table of x, n, k
 // after that one header line.
 std::string customer_format_3_name(std::string_view text);
@@ -123,6 +131,10 @@ bool import_nk_standard_q(basic_complex_field<Field>& field, const std::string& 
 // False without a change (and with the Sorry message) for a Cauchy file.
 template <class Field>
 bool import_nanocalc(basic_complex_field<Field>& field, const std::string& file);
+// Customer format 1; the field's unit becomes nanometre (also when the
+// file is refused).
+template <class Field>
+bool import_customer_format_1(basic_complex_field<Field>& field, const std::string& file);
 // The file's first line comes back in first_line.
 template <class Field>
 bool import_customer_format_3(basic_complex_field<Field>& field, const std::string& file, std::string& first_line);

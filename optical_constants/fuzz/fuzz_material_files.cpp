@@ -6,7 +6,7 @@
 // refused file must leave the material exactly as it was (its object file
 // unchanged), and a loaded one must store, load and store to the same bytes.
 // From 64 on: the n-k table readers on text (the table reader, the standard
-// format of complex fields, NanoCalc and customer format 3) and the header of
+// format of complex fields, NanoCalc, customer formats 1 and 3) and the header of
 // a database material file. Nothing may crash, read out of bounds or
 // allocate beyond what the input holds.
 //
@@ -69,12 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned option = in.pick();
     const std::string_view text = in.rest_text();
     import_report report;
-    switch (reader % 6) {
+    switch (reader % 7) {
       case 0: (void)read_optical_table(text, static_cast<int>(option % 6), report); break;
       case 1: (void)read_standard_complex_text(text, static_cast<int>(option % 5), option & 0x80, report); break;
       case 2: (void)standard_complex_columns(text); break;
       case 3: (void)nanocalc_is_cauchy(text); break;
       case 4: (void)customer_format_3_name(text); break;
+      case 6: (void)read_customer_format_1(text, report); break;
       default: (void)parse_material_header(text); break;
     }
   }

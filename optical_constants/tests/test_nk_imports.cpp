@@ -218,7 +218,33 @@ TEST_F(NkImports, ExchangeDataAndTheImportCommand) {
   ASSERT_TRUE(material_import_action(m, f, 9));
   EXPECT_EQ(m.object_name, "Gold");
   EXPECT_EQ(m.comment, "Data imported from " + f);
-  EXPECT_FALSE(material_import_action(m, f, 6));  // customer format 1 is not available
+  EXPECT_FALSE(material_import_action(m, f, 6));  // not a customer format 1 file
   EXPECT_EQ(m.object_name, "Gold");
   EXPECT_NE(material_import_filter().find("NanoCalc format (*.dat)"), std::string::npos);
+}
+
+// Customer format 1 written by hand: five lines of angular frequency v
+// (lambda = 1000 / v * 2 pi nm: 400 .. 800 nm), eps1 and eps2 linear in
+// lambda, a fourth column, separators comma, tab and blank.
+TEST(NkImportsCustomer, CustomerFormat1FromAHandWrittenFile) {
+  const bool popups = show_error_message_popups;
+  show_error_message_popups = false;
+  nv_dielectric_function m("m");
+  m.spectral_unit = spec_unit_type::wavenumber;
+  ASSERT_TRUE(import_customer_format_1(m, std::string(TEST_DATA_DIR) + "/customer_format_1.DATA"));
+  EXPECT_EQ(m.spectral_unit, spec_unit_type::nanometer);
+  EXPECT_NEAR(m.min, 400.0f, 1e-3f);
+  EXPECT_NEAR(m.max, 800.0f, 1e-3f);
+  ASSERT_EQ(m.no_points, 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(m.real_val(i), 2.25f + 0.1f * i, 1e-4f) << i;
+    EXPECT_NEAR(m.imag_val(i), 0.40f + 0.1f * i, 1e-4f) << i;
+  }
+  // Fewer than three points: refused, the unit still becomes nanometre.
+  nv_dielectric_function n("n");
+  n.spectral_unit = spec_unit_type::wavenumber;
+  import_report report;
+  EXPECT_FALSE(read_customer_format_1("2\r\n1, 2, 3\r\n2, 3, 4\r\n", report).has_value());
+  EXPECT_EQ(report.messages.front(), "Warning: not enough data points!");
+  show_error_message_popups = popups;
 }
