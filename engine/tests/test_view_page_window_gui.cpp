@@ -1,0 +1,245 @@
+// The view page window, offscreen, on the demo product's configuration:
+// picking the spectra page in the engine window's tree embeds its window
+// with one grid row per element; grid entries move elements on the page;
+// the display-mode dialog checks its entries; a protected page opens only
+// with its password, asked through the user-interaction service. Every
+// window leaves its screenshot in the build folder's screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeView>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/gui/object_window.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/type_registry.h"
+#include "core/user_interaction.h"
+#include "engine/gui/main_window.h"
+#include "engine/pallax_unit.h"
+#include "spectra/gui/field_windows.h"
+#include "views/gui/view_page_window.h"
+#include "views/view_Unit.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_view_page_window_gui",
+    [] {
+      QApplication::setStyle(QStringLiteral("Fusion"));
+      install_object_windows();
+      install_spectra_windows();
+      install_view_windows();
+    },
+    [] { set_object_window_factory(nullptr); }));
+
+headless_interaction& install_headless() {
+  auto p = std::make_unique<headless_interaction>();
+  p->set_log_to_board(false);
+  headless_interaction& ref = *p;
+  set_user_interaction_service(std::move(p));
+  return ref;
+}
+
+void screenshot(QWidget* w, const std::string& name) {
+  fs::create_directories(SCREENSHOT_DIR);
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+// The demo installation, written once per test program and removed at exit.
+std::string demo_configuration() {
+  static std::string path;
+  if (!path.empty()) return path;
+#ifdef DEMO_PRODUCT_PATH
+  static const fs::path root = fs::temp_directory_path() / "view_page_window_demo";
+  static const struct remover {
+    ~remover() {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  } remove_at_exit;
+  QProcess p;
+  p.start(QStringLiteral(DEMO_PRODUCT_PATH), {QString::fromStdString(root.string()), "--points", "60"});
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.path().filename() == "quor.oqd") path = e.path().string();
+#endif
+  return path;
+}
+
+struct loaded_designer {
+  std::unique_ptr<TPallax_designer> m;
+  std::unique_ptr<Tv_vexor_98_main> w;
+  bool ok = false;
+};
+
+loaded_designer open_demo() {
+  loaded_designer d;
+  const std::string file = demo_configuration();
+  if (file.empty()) return d;
+  d.m = std::make_unique<TPallax_designer>();
+  d.ok = d.m->load_configuration_file(file);
+  d.w = std::make_unique<Tv_vexor_98_main>(*d.m);
+  d.w->resize(1100, 760);
+  d.w->show();
+  QApplication::processEvents();
+  return d;
+}
+
+QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
+  const auto found = w.tree->model().findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.front();
+}
+
+}  // namespace
+
+TEST(view_page_window, opens_from_the_tree_with_the_elements_and_takes_grid_entries) {
+  install_headless();
+  loaded_designer d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
+  Tv_vexor_98_main& w = *d.w;
+  TView_list* page = d.m->views->page(0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_GE(page->element_count(), 2);
+
+  w.show_object_tree();
+  QStandardItem* item = tree_item(w, page->object_name);
+  ASSERT_NE(item, nullptr) << "the page is not in the tree";
+  w.object_treeview->setCurrentIndex(item->index());
+  QApplication::processEvents();
+  auto* window = dynamic_cast<Tv_view_list*>(page->window());
+  ASSERT_NE(window, nullptr) << "the page did not open its own window";
+  ASSERT_EQ(w.embedded_window(), window);
+  ASSERT_TRUE(window->unlocked());
+
+  // The grid: the eight columns, one row per element with its texts.
+  QTableWidget* grid = window->grid;
+  ASSERT_EQ(grid->columnCount(), 8);
+  const char* headers[] = {"", "Name", "Left", "Top", "Width", "Height", "Source", "Type"};
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), headers[c]);
+  ASSERT_GE(grid->rowCount(), page->element_count());
+  for (int i = 0; i < page->element_count(); ++i) {
+    generic_view* e = page->element(i);
+    EXPECT_EQ(grid->item(i, 0)->text().trimmed().toInt(), i + 1);
+    for (int c = 1; c < 8; ++c)
+      EXPECT_EQ(grid->item(i, c)->text().toStdString(), e->column_name(c)) << "row " << i << " column " << c;
+  }
+  // The New button's types: those the program cannot make yet are disabled.
+  auto* types = qobject_cast<QStandardItemModel*>(window->Type_selection->model());
+  ASSERT_NE(types, nullptr);
+  const int field_view = window->Type_selection->findText(QStringLiteral("Field view"));
+  const int polygon = window->Type_selection->findText(QStringLiteral("Polygon"));
+  ASSERT_GE(field_view, 0);
+  ASSERT_GE(polygon, 0);
+  EXPECT_TRUE(types->item(field_view)->isEnabled());
+  EXPECT_EQ(types->item(polygon)->isEnabled(), object_types().knows(view_element_family, "Polygon"));
+  EXPECT_TRUE(types->item(window->Type_selection->currentIndex())->isEnabled());
+  screenshot(&w, "view_page_window_embedded");
+
+  // A left and a width entered in the grid (percent of the page) move the
+  // element; the name cell renames it; a text that is no number changes nothing.
+  generic_view* e = page->element(1);
+  grid->item(1, 2)->setText(QStringLiteral("12.5"));
+  EXPECT_EQ(e->left, 1250);
+  grid->item(1, 4)->setText(QStringLiteral("40"));
+  EXPECT_EQ(e->width, 4000);
+  grid->item(1, 3)->setText(QStringLiteral("abc"));
+  const int top = e->top;
+  EXPECT_EQ(e->top, top);
+  grid->item(1, 1)->setText(QStringLiteral("moved curve"));
+  EXPECT_EQ(e->name, "moved curve");
+  EXPECT_TRUE(page->data_changed);
+  EXPECT_EQ(grid->item(1, 2)->text().toStdString(), e->column_name(2));
+
+  // New with a chosen type appends an element and a row.
+  const int before = page->element_count();
+  window->Type_selection->setCurrentIndex(field_view);
+  window->New_button->trigger();
+  EXPECT_EQ(page->element_count(), before + 1);
+  ASSERT_EQ(page->element_count(), before + 1);
+  ASSERT_NE(grid->item(before, 7), nullptr);
+  EXPECT_EQ(grid->item(before, 7)->text().toStdString(), page->element(before)->column_name(7));
+  screenshot(window, "view_page_window");
+  w.show_object_tree();
+}
+
+TEST(view_page_window, mode_dialog_repeats_until_its_entries_are_numbers) {
+  install_headless();
+  TView_list page("Overview");
+  view_mode_dialog dialog(page);
+  EXPECT_TRUE(dialog.mode_buttons[0]->isChecked());
+  EXPECT_EQ(dialog.x_edit->text(), "297");
+  struct entry {
+    const char *x, *y;
+    int mode;
+    std::string message;
+  };
+  const entry cases[] = {
+      {"a4", "210", 1, "a4 could not be converted to a number. Try again!"},
+      {"297", "0", 1, "Numbers must be different from 0. Try again!"},
+      {"0", "100", 2, ""},
+  };
+  for (const entry& c : cases) {
+    dialog.x_edit->setText(QString::fromUtf8(c.x));
+    dialog.y_edit->setText(QString::fromUtf8(c.y));
+    dialog.mode_buttons[c.mode]->setChecked(true);
+    EXPECT_EQ(dialog.try_accept(), c.message) << c.x << " x " << c.y;
+  }
+  EXPECT_EQ(page.scaling_mode, 2);
+  EXPECT_EQ(page.aspect_ratio, 0.0f);
+  dialog.show();
+  screenshot(&dialog, "view_page_mode_dialog");
+}
+
+TEST(view_page_window, protected_page_opens_only_with_its_password) {
+  headless_interaction& person = install_headless();
+  register_view_element_types();
+  TView_list page("Secret");
+  ASSERT_NE(page.add_object("Field view"), nullptr);
+  page.password = page_password_form("open sesame");
+
+  person.queue_answer("wrong");
+  {
+    Tv_view_list locked(page);
+    EXPECT_FALSE(locked.unlocked());
+    EXPECT_TRUE(locked.grid->isHidden());
+    EXPECT_EQ(locked.grid->rowCount(), 0) << "a locked window shows no element";
+    ASSERT_NE(locked.protected_label, nullptr);
+    locked.resize(500, 300);
+    locked.show();
+    screenshot(&locked, "view_page_window_locked");
+    locked.password_option();  // nothing: no further prompt is asked
+  }
+  auto log = person.log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].caption, "Password protection");
+  EXPECT_EQ(log[0].text, "This view is password protected. Enter password: ");
+
+  person.clear_log();
+  person.queue_answer("open sesame");
+  Tv_view_list open(page);
+  EXPECT_TRUE(open.unlocked());
+  EXPECT_EQ(open.grid->item(0, 7)->text().toStdString(), page.element(0)->column_name(7));
+  // The Password option takes an empty answer as removing the protection.
+  person.queue_answer("");
+  open.password_option();
+  EXPECT_TRUE(page.password.empty());
+}

@@ -1,0 +1,303 @@
+#include "views/gui/view_page_window.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/text_routines.h"
+#include "core/type_registry.h"
+#include "core/user_interaction.h"
+#include "views/view_list_unit.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+const char* const items_filter = "View items (*.vwi);;All files (*)";
+
+QDialogButtonBox* ok_cancel(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+}  // namespace
+
+// ----- dialogs -----
+
+view_mode_dialog::view_mode_dialog(TView_list& page, QWidget* parent) : QDialog(parent), page_(page) {
+  setWindowTitle(qs(page.object_name));
+  auto* layout = new QVBoxLayout(this);
+  auto* group = new QButtonGroup(this);
+  const char* captions[3] = {"Stretched, no fixed aspect ratio", "Stretched with preserved aspect ratio",
+                             "Absolute coordinates"};
+  for (int i = 0; i < 3; ++i) {
+    mode_buttons[i] = new QRadioButton(QString::fromUtf8(captions[i]), this);
+    group->addButton(mode_buttons[i], i);
+    layout->addWidget(mode_buttons[i]);
+  }
+  mode_buttons[page.scaling_mode >= 0 && page.scaling_mode < 3 ? page.scaling_mode : 0]->setChecked(true);
+  layout->addWidget(new QLabel(QStringLiteral("View dimensions:"), this));
+  auto* sizes = new QHBoxLayout;
+  x_edit = new QLineEdit(qs(general_number_text(page.x_size, 7)), this);
+  y_edit = new QLineEdit(qs(general_number_text(page.y_size, 7)), this);
+  sizes->addWidget(x_edit);
+  sizes->addWidget(new QLabel(QStringLiteral("x"), this));
+  sizes->addWidget(y_edit);
+  layout->addLayout(sizes);
+  comments_box = new QCheckBox(QStringLiteral("Draw with comments"), this);
+  comments_box->setChecked(page.draw_with_comments);
+  layout->addWidget(comments_box);
+  layout->addWidget(ok_cancel(this));
+}
+
+std::string view_mode_dialog::try_accept() {
+  int mode = 0;
+  for (int i = 0; i < 3; ++i)
+    if (mode_buttons[i]->isChecked()) mode = i;
+  return page_.apply_mode(mode, x_edit->text().toStdString(), y_edit->text().toStdString(),
+                          comments_box->isChecked());
+}
+
+view_automation_dialog::view_automation_dialog(const std::string& left, const std::string& width,
+                                               const std::string& top, const std::string& height, QWidget* parent)
+    : QDialog(parent) {
+  setWindowTitle(QStringLiteral("View automation settings"));
+  auto* layout = new QVBoxLayout(this);
+  auto* text = new QLabel(QStringLiteral("Enter expressions for time development. The formula symbol time is the "
+                                         "elapsed automation time in ms."),
+                          this);
+  text->setWordWrap(true);
+  layout->addWidget(text);
+  auto* form = new QFormLayout;
+  left_edit = new QLineEdit(qs(left), this);
+  width_edit = new QLineEdit(qs(width), this);
+  top_edit = new QLineEdit(qs(top), this);
+  height_edit = new QLineEdit(qs(height), this);
+  form->addRow(QStringLiteral("Left:"), left_edit);
+  form->addRow(QStringLiteral("Width:"), width_edit);
+  form->addRow(QStringLiteral("Top:"), top_edit);
+  form->addRow(QStringLiteral("Height:"), height_edit);
+  layout->addLayout(form);
+  layout->addWidget(ok_cancel(this));
+  resize(480, sizeHint().height());
+}
+
+view_comment_dialog::view_comment_dialog(const std::string& comment, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Change object comment"));
+  auto* layout = new QVBoxLayout(this);
+  memo = new QPlainTextEdit(qs(comment), this);
+  layout->addWidget(memo, 1);
+  layout->addWidget(ok_cancel(this));
+  resize(420, 260);
+}
+
+// ----- the page window -----
+
+Tv_view_list::Tv_view_list(TView_list& page) : Tv_generic_list(page, page), page_(page) {
+  setWindowTitle(qs(page.object_name));
+  // The New button offers the page's element types with their separators.
+  Type_selection->clear();
+  // Types whose elements this program cannot make yet are shown disabled.
+  auto* types = qobject_cast<QStandardItemModel*>(Type_selection->model());
+  first_enabled_type_ = -1;
+  for (const std::string& t : TView_list::new_button_types()) {
+    if (t.find_first_not_of('-') == std::string::npos) {
+      Type_selection->insertSeparator(Type_selection->count());
+      continue;
+    }
+    Type_selection->addItem(qs(t));
+    const int index = Type_selection->count() - 1;
+    if (object_types().knows(view_element_family, t)) {
+      if (first_enabled_type_ < 0) first_enabled_type_ = index;
+    } else if (types) {
+      types->item(index)->setEnabled(false);
+      types->item(index)->setToolTip(QStringLiteral("Not available: this element type is not built yet"));
+    }
+  }
+  if (first_enabled_type_ >= 0) Type_selection->setCurrentIndex(first_enabled_type_);
+
+  // Names and positions are entered in the grid; the page takes them.
+  disconnect(grid, &QTableWidget::itemChanged, this, nullptr);
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+    if (filling_grid_ || cell->column() < 1 || cell->column() > 5) return;
+    const int row = cell->row() + 1, col = cell->column();
+    const std::string text = cell->text().toStdString();
+    page_.grid_row = row;
+    page_.grid_col = col;
+    page_.gridSetEditText(col, row, text);
+    after_page_change();
+  });
+
+  Page_menu = new QMenu(QStringLiteral("Actions"), this);
+  menuBar()->insertMenu(menus_insert_point(), Page_menu);
+  Page_menu->addAction(QStringLiteral("Automation"), this, &Tv_view_list::automation_dialog);
+  for (const char* c : {"Left", "Top", "Width", "Height"}) {
+    const std::string coordinate = c;
+    Page_menu->addAction(qs(coordinate + " formula"), this, [this, coordinate] { formula_prompt(coordinate); });
+  }
+  Page_menu->addAction(QStringLiteral("Comment"), this, &Tv_view_list::comment_dialog);
+  QAction* source = Page_menu->addAction(QStringLiteral("Source"));
+  source->setEnabled(false);
+  source->setToolTip(QStringLiteral("Not available: the parameter source assignment is not built yet"));
+  Page_menu->setToolTipsVisible(true);
+  Page_menu->addAction(QStringLiteral("Snap to grids"), this, &Tv_view_list::snap_to_grids);
+  Page_menu->addSeparator();
+  Page_menu->addAction(QStringLiteral("Export items"), this, &Tv_view_list::export_items);
+  const char* imports[4] = {"Import items at bottom", "Import items at top", "Import items above selected object",
+                            "Import items below selected object"};
+  for (int i = 0; i < 4; ++i)
+    Page_menu->addAction(QString::fromUtf8(imports[i]), this, [this, i] { import_items(i); });
+  Options->addSeparator();
+  Options->addAction(QStringLiteral("Password"), this, &Tv_view_list::password_option);
+  Options->addAction(QStringLiteral("Mode"), this, &Tv_view_list::mode_option);
+  disconnect(Update1, &QAction::triggered, this, nullptr);
+  connect(Update1, &QAction::triggered, this, &Tv_view_list::update_page);
+
+  // A protected page shows nothing of itself without its password.
+  if (!page_.password.empty() && !page_.verify_password()) {
+    unlocked_ = false;
+    protected_label = new QLabel(QStringLiteral("This view is password protected."), centralWidget());
+    protected_label->setAlignment(Qt::AlignCenter);
+    centralWidget()->layout()->addWidget(protected_label);
+    grid->hide();
+    for (QToolBar* bar : centralWidget()->findChildren<QToolBar*>()) bar->setEnabled(false);
+    for (QMenu* m : {Edit_menu, Page_menu, Options}) m->setEnabled(false);
+    Update1->setEnabled(false);
+    if (report1) report1->setEnabled(false);  // the report would list the elements
+    return;
+  }
+  set_grid();
+}
+
+void Tv_view_list::save_settings_before_close() {
+  // A locked window's empty grid says nothing about the page's columns.
+  if (unlocked_) Tv_generic_list::save_settings_before_close();
+  else Tv_generic_vexor_object::save_settings_before_close();
+}
+
+void Tv_view_list::set_grid() {
+  if (!unlocked_) return;
+  filling_grid_ = true;
+  Tv_generic_list::set_grid();
+  // The type remembered by the list may be one this program cannot make.
+  if (auto* types = qobject_cast<QStandardItemModel*>(Type_selection->model()); types && first_enabled_type_ >= 0) {
+    const QStandardItem* current = types->item(Type_selection->currentIndex());
+    if (!current || !current->isEnabled()) Type_selection->setCurrentIndex(first_enabled_type_);
+  }
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 2; c <= 5 && c < grid->columnCount(); ++c)
+      if (QTableWidgetItem* cell = grid->item(r, c); cell && page_.element(r))
+        cell->setFlags(cell->flags() | Qt::ItemIsEditable);
+  filling_grid_ = false;
+}
+
+void Tv_view_list::take_grid_selection() {
+  if (grid->currentRow() >= 0) {
+    page_.grid_row = grid->currentRow() + 1;
+    page_.grid_col = grid->currentColumn();
+  }
+}
+
+void Tv_view_list::after_page_change() {
+  if (page_.the_boss) page_.the_boss->update_plot();
+  set_grid();
+}
+
+void Tv_view_list::export_items() {
+  if (!unlocked_) return;
+  if (auto file = user_interaction_service().save_file("Export items", items_filter, "*.vwi"))
+    page_.export_items(*file);
+}
+
+void Tv_view_list::import_items(int placement) {
+  if (!unlocked_) return;
+  take_grid_selection();
+  if (auto file = user_interaction_service().open_file("Import items", items_filter, "*.vwi")) {
+    page_.import_items(*file, static_cast<import_placement>(placement));
+    after_page_change();
+  }
+}
+
+void Tv_view_list::automation_dialog() {
+  if (!unlocked_) return;
+  take_grid_selection();
+  generic_view* e = page_.selected_element();
+  if (!e || !user_interaction_service().interactive()) return;
+  view_automation_dialog dialog(e->left_formula, e->width_formula, e->top_formula, e->height_formula, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const auto errors = page_.set_position_formulas(
+      dialog.left_edit->text().toStdString(), dialog.width_edit->text().toStdString(),
+      dialog.top_edit->text().toStdString(), dialog.height_edit->text().toStdString());
+  for (const std::string& error : errors) user_interaction_service().show_message("View automation settings", error);
+  after_page_change();
+}
+
+void Tv_view_list::formula_prompt(const std::string& coordinate) {
+  if (!unlocked_) return;
+  take_grid_selection();
+  page_.edit_formula(coordinate);
+  after_page_change();
+}
+
+void Tv_view_list::comment_dialog() {
+  if (!unlocked_) return;
+  take_grid_selection();
+  generic_view* e = page_.selected_element();
+  if (!e || !user_interaction_service().interactive()) return;
+  view_comment_dialog dialog(e->comment, this);
+  if (dialog.exec() == QDialog::Accepted) page_.set_comment(dialog.memo->toPlainText().toStdString());
+}
+
+void Tv_view_list::snap_to_grids() {
+  if (!unlocked_) return;
+  page_.snap_to_grids();
+  set_grid();
+}
+
+void Tv_view_list::update_page() {
+  if (!unlocked_) return;
+  page_.update_command();
+  set_grid();
+}
+
+void Tv_view_list::password_option() {
+  if (!unlocked_) return;
+  page_.edit_password();
+}
+
+void Tv_view_list::mode_option() {
+  if (!unlocked_ || !user_interaction_service().interactive()) return;
+  view_mode_dialog dialog(page_, this);
+  // Shown again with the entries as they are until they are taken or cancelled.
+  while (dialog.exec() == QDialog::Accepted) {
+    const std::string message = dialog.try_accept();
+    if (message.empty()) {
+      after_page_change();
+      return;
+    }
+    user_interaction_service().show_message(page_.object_name, message);
+  }
+}
+
+void install_view_windows() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* page = dynamic_cast<TView_list*>(&o)) return std::make_unique<Tv_view_list>(*page);
+    return nullptr;
+  });
+}
