@@ -44,6 +44,7 @@
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
 #include "spectra/gui/field_windows.h"
+#include "engine/gui/device_list_window.h"
 #include "views/gui/view_page_window.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #ifdef HAVE_MATERIAL_WINDOWS
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
     install_object_windows();
     install_spectra_windows();
     install_view_windows();
+    install_device_list_window();
     install_int_quant_windows();
     install_distribution_windows();
     install_data_factory_window();

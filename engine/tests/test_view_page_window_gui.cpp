@@ -1,8 +1,11 @@
-// The view page window, offscreen, on the demo product's configuration:
+// The view page window and the device list window, offscreen, on the demo
+// product's configuration. The page window:
 // picking the spectra page in the engine window's tree embeds its window
 // with one grid row per element; grid entries move elements on the page;
 // the display-mode dialog checks its entries; a protected page opens only
-// with its password, asked through the user-interaction service. Every
+// with its password, asked through the user-interaction service. The device
+// list window shows a row per device with its channels, takes names and
+// switches acquisition at automation steps with F4 and F5. Every
 // window leaves its screenshot in the build folder's screenshots/.
 
 #include <gtest/gtest.h>
@@ -27,6 +30,9 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
+#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "engine/gui/device_list_window.h"
 #include "engine/gui/main_window.h"
 #include "engine/pallax_unit.h"
 #include "spectra/gui/field_windows.h"
@@ -46,6 +52,7 @@ namespace {
       install_object_windows();
       install_spectra_windows();
       install_view_windows();
+      install_device_list_window();
     },
     [] { set_object_window_factory(nullptr); }));
 
@@ -242,4 +249,60 @@ TEST(view_page_window, protected_page_opens_only_with_its_password) {
   person.queue_answer("");
   open.password_option();
   EXPECT_TRUE(page.password.empty());
+}
+
+TEST(device_list_window, opens_from_the_tree_and_edits_the_devices) {
+  install_headless();
+  loaded_designer d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
+  Tv_vexor_98_main& w = *d.w;
+  nv_spectrometer_list& devices = *d.m->the_spectrometers;
+  devices.grid_row = 0;
+  auto* first = dynamic_cast<generic_spectrometer*>(devices.new_item("Dummy spectrometer"));
+  auto* second = dynamic_cast<generic_spectrometer*>(devices.new_item("Dummy spectrometer"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->set_new_name("Reflection");
+  second->set_new_name("Transmission");
+
+  w.show_object_tree();
+  QStandardItem* item = nullptr;
+  QStandardItem* root = w.tree->model().item(0);
+  for (int i = 0; root && i < root->rowCount(); ++i)
+    if (object_tree_nodes::object_of(root->child(i)->index()) == static_cast<vexor_object*>(&devices))
+      item = root->child(i);
+  ASSERT_NE(item, nullptr) << "the device list is not in the tree";
+  w.object_treeview->setCurrentIndex(item->index());
+  QApplication::processEvents();
+  auto* window = dynamic_cast<Tv_spectrometer_list*>(devices.window());
+  ASSERT_NE(window, nullptr) << "the device list did not open its own window";
+  QTableWidget* grid = window->grid;
+  const int n = devices.device_count();
+  ASSERT_GE(grid->rowCount(), n);
+  for (int i = 0; i < n; ++i)
+    for (int c = 1; c < grid->columnCount(); ++c)
+      EXPECT_EQ(grid->item(i, c)->text().toStdString(), devices.cell_name(i + 1, c)) << "row " << i << " column " << c;
+  EXPECT_EQ(grid->item(n - 1, 3)->text(), "First");
+  screenshot(&w, "device_list_window_embedded");
+
+  // A name entered in the grid renames the device; F4 and F5 switch the
+  // acquisition at automation steps of the device in the current row.
+  grid->item(n - 1, 1)->setText(QStringLiteral("T sphere"));
+  EXPECT_EQ(second->name, "T sphere");
+  grid->setCurrentCell(n - 1, 1);
+  const bool acquire = second->acquire_at_automation_steps;
+  QTest::keyClick(window, Qt::Key_F4);
+  EXPECT_EQ(second->acquire_at_automation_steps, !acquire);
+  QTest::keyClick(window, Qt::Key_F5);
+  EXPECT_EQ(second->acquire_at_automation_steps, acquire);
+  EXPECT_EQ(first->acquire_at_automation_steps, true);
+
+  // Device types this program cannot make are offered disabled.
+  auto* types = qobject_cast<QStandardItemModel*>(window->Type_selection->model());
+  const int trigger = window->Type_selection->findText(QStringLiteral("Trigger"));
+  ASSERT_GE(trigger, 0);
+  EXPECT_EQ(types->item(trigger)->isEnabled(), object_types().knows(device_family, "Trigger"));
+  screenshot(window, "device_list_window");
+  w.show_object_tree();
 }

@@ -1,0 +1,105 @@
+#include "engine/gui/device_list_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTableWidget>
+
+#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/type_registry.h"
+
+namespace {
+
+// The New button's entries; an empty entry is a separator line.
+const char* const offered_types[] = {
+    "OceanOptics ADC1000USB", "OceanOptics USB2000", "OceanOptics USB4000", "OceanOptics NIR512",
+    "OceanOptics Omnidriver", "", "Avantes Vis", "Avantes NIR", "Avantes USB2", "Avantes Ethernet",
+    "Avantes Ethernet double", "Avantes Ethernet triple", "Avantes Avaspec USB triple",
+    "Avantes Ethernet (int. sphere)", "Avantes Avaspec USB (int. sphere)", "Avantes USB (int. sphere R only)",
+    "Avantes Ethernet (R, int. sphere)", "Avantes USB2 Vis/NIR comb.", "Avantes USB2 triple", "",
+    "tec5 USB (single)", "tec5 USB (double)", "tec5 USB (triple)", "tec5 (integrating sphere)",
+    "tec5 (integrating sphere, R)", "", "zezez", "", "Minolta CM-2600d", "Minolta CM-2002", "",
+    "Double spectrometer", "", "Public Lab DIY spectrometer", "", "Virtual array spectrometer",
+    "Get simulated spectrum", "", "File import", "Kill all and get next file", "", "ZAMP shutter",
+    "ZAMP traverse", "ZAMP color sensor", "ZAMP temperature sensor", "ZAMP solid state relay", "ZAMP dual relay",
+    "ZAMP RGB button", "ZAMP camera", "Trigger", "", "MINT traverse", "Trinamic traverse", "",
+    "Micos corvus x-y-table", "", "Speech reader", "OPC client"};
+
+}  // namespace
+
+Tv_spectrometer_list::Tv_spectrometer_list(nv_spectrometer_list& devices)
+    : Tv_generic_list(devices, devices), devices_(devices) {
+  setWindowTitle(QString::fromStdString(devices.object_name));
+  Type_selection->clear();
+  auto* types = qobject_cast<QStandardItemModel*>(Type_selection->model());
+  for (const char* t : offered_types) {
+    if (!*t) {
+      Type_selection->insertSeparator(Type_selection->count());
+      continue;
+    }
+    Type_selection->addItem(QString::fromUtf8(t));
+    const int index = Type_selection->count() - 1;
+    if (object_types().knows(device_family, t)) {
+      if (first_enabled_type_ < 0) first_enabled_type_ = index;
+    } else if (types) {
+      types->item(index)->setEnabled(false);
+      types->item(index)->setToolTip(QStringLiteral("Not available: this device type is not built yet"));
+    }
+  }
+  if (first_enabled_type_ >= 0) Type_selection->setCurrentIndex(first_enabled_type_);
+  else New_button->setEnabled(false);
+
+  grid->setWordWrap(false);
+
+  // A name entered in the grid goes to the device.
+  disconnect(grid, &QTableWidget::itemChanged, this, nullptr);
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+    if (filling_grid_ || cell->column() < 1) return;
+    const int row = cell->row() + 1, col = cell->column();
+    devices_.grid_row = row;
+    devices_.grid_col = col;
+    devices_.accept_cell(col, row, cell->text().toStdString());
+    set_grid();
+  });
+
+  Exportspectrumbuffer1 = Edit_menu->addAction(QStringLiteral("Export spectrum buffer data to workbook"), this,
+                                               &Tv_spectrometer_list::export_spectrum_buffer);
+  set_grid();
+}
+
+void Tv_spectrometer_list::set_grid() {
+  filling_grid_ = true;
+  Tv_generic_list::set_grid();
+  if (auto* types = qobject_cast<QStandardItemModel*>(Type_selection->model()); types && first_enabled_type_ >= 0) {
+    const QStandardItem* current = types->item(Type_selection->currentIndex());
+    if (!current || !current->isEnabled()) Type_selection->setCurrentIndex(first_enabled_type_);
+  }
+  filling_grid_ = false;
+}
+
+void Tv_spectrometer_list::take_grid_selection() {
+  if (grid->currentRow() >= 0) {
+    devices_.grid_row = grid->currentRow() + 1;
+    devices_.grid_col = grid->currentColumn();
+  }
+}
+
+void Tv_spectrometer_list::toggle_acquisition() {
+  take_grid_selection();
+  devices_.toggle_acquire_at_automation_steps();
+  set_grid();
+}
+
+void Tv_spectrometer_list::export_spectrum_buffer() {
+  take_grid_selection();
+  if (generic_spectrometer* d = devices_.device(devices_.grid_row - 1)) d->export_spectrum_buffer_data_to_workbook();
+}
+
+void install_device_list_window() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* list = dynamic_cast<nv_spectrometer_list*>(&o)) return std::make_unique<Tv_spectrometer_list>(*list);
+    return nullptr;
+  });
+}
