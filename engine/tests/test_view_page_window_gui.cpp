@@ -28,6 +28,7 @@
 
 #include "core/gui/object_window.h"
 #include "core/tests/qt_test_environment.h"
+#include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "acquisition/generic_spectrometer_unit.h"
@@ -118,7 +119,7 @@ QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
 }  // namespace
 
 TEST(view_page_window, opens_from_the_tree_with_the_elements_and_takes_grid_entries) {
-  install_headless();
+  headless_interaction& person = install_headless();
   loaded_designer d = open_demo();
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok) << d.m->last_load_error;
@@ -185,6 +186,24 @@ TEST(view_page_window, opens_from_the_tree_with_the_elements_and_takes_grid_entr
   ASSERT_NE(grid->item(before, 7), nullptr);
   EXPECT_EQ(grid->item(before, 7)->text().toStdString(), page->element(before)->column_name(7));
   screenshot(window, "view_page_window");
+
+  // Export items, then import them at the top: the copies come first, in
+  // their order, and the page keeps its own elements behind them.
+  const fs::path folder = make_test_folder("view_page_window");
+  const std::string file = (folder / "items.vwi").string();
+  const int count = page->element_count();
+  person.queue_answer(file);
+  window->export_items();
+  ASSERT_TRUE(fs::exists(file));
+  person.queue_answer(file);
+  window->import_items(static_cast<int>(import_placement::at_top));
+  ASSERT_EQ(page->element_count(), 2 * count);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(page->element(i)->name, page->element(count + i)->name);
+    EXPECT_EQ(page->element(i)->left, page->element(count + i)->left);
+  }
+  EXPECT_EQ(grid->item(2 * count - 1, 1)->text().toStdString(), page->element(2 * count - 1)->name);
+  fs::remove_all(folder);
   w.show_object_tree();
 }
 

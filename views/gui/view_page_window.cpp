@@ -158,6 +158,11 @@ Tv_view_list::Tv_view_list(TView_list& page) : Tv_generic_list(page, page), page
   Page_menu->setToolTipsVisible(true);
   Page_menu->addAction(QStringLiteral("Snap to grids"), this, &Tv_view_list::snap_to_grids);
   Page_menu->addSeparator();
+  // The selected element's own clipboard and export operations.
+  Page_menu->addAction(QStringLiteral("Paste"), this, [this] { element_operation(&TView_list::paste_action); });
+  Page_menu->addAction(QStringLiteral("Copy"), this, [this] { element_operation(&TView_list::copy_action); });
+  Page_menu->addAction(QStringLiteral("Export"), this, [this] { element_operation(&TView_list::export_action); });
+  Page_menu->addSeparator();
   Page_menu->addAction(QStringLiteral("Export items"), this, &Tv_view_list::export_items);
   const char* imports[4] = {"Import items at bottom", "Import items at top", "Import items above selected object",
                             "Import items below selected object"};
@@ -262,6 +267,13 @@ void Tv_view_list::comment_dialog() {
   if (!e || !user_interaction_service().interactive()) return;
   view_comment_dialog dialog(e->comment, this);
   if (dialog.exec() == QDialog::Accepted) page_.set_comment(dialog.memo->toPlainText().toStdString());
+}
+
+void Tv_view_list::element_operation(void (TView_list::*operation)()) {
+  if (!unlocked_) return;
+  take_grid_selection();
+  (page_.*operation)();
+  after_page_change();
 }
 
 void Tv_view_list::snap_to_grids() {

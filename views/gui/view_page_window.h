@@ -1,7 +1,8 @@
 #pragma once
 // The window of a view page (TView_list): the list window's grid with one
 // row per element (name, left, top, width, height, source, type), the New
-// button with the page's element types, and the page's commands: element
+// button with the page's element types, and the page's commands: the
+// selected element's Paste, Copy and Export, element
 // files (export, the four imports), the position-formula dialog and the four
 // single-formula prompts, the comment dialog, snapping to grids, Update, and
 // the options Password and Mode. Name and position cells are edited in the
@@ -75,6 +76,8 @@ class Tv_view_list : public Tv_generic_list {
   void formula_prompt(const std::string& coordinate);
   void comment_dialog();
   void snap_to_grids();
+  // Paste, Copy or Export of the selected element.
+  void element_operation(void (TView_list::*operation)());
   void update_page();
   void password_option();
   void mode_option();
