@@ -442,3 +442,57 @@ void TPure_peak_fit::load_config(object_stream& s) {
   TSpectrum_simulation::load_config(s);
   peaks->load_config(s);
 }
+
+int TPure_peak_fit::peak_parameter_count() const {
+  int n = 0;
+  for (int i = 0; i < peaks->term_count(); ++i) n += peaks->term(i)->no_of_fit_parameters();
+  return n;
+}
+
+susceptibility* TPure_peak_fit::peak_parameter(int n, int& k) const {
+  for (int i = 0; i < peaks->term_count(); ++i) {
+    susceptibility* t = peaks->term(i);
+    const int count = t->no_of_fit_parameters();
+    if (n >= 1 && n <= count) {
+      k = n;
+      return t;
+    }
+    n -= count;
+  }
+  return nullptr;
+}
+
+int TPure_peak_fit::no_of_fit_parameters() { return peak_parameter_count() + 6; }
+
+std::string TPure_peak_fit::name_of_fit_parameter(int n) {
+  int k = 0;
+  if (susceptibility* t = peak_parameter(n, k)) return object_name + ": " + t->name_of_fit_parameter(k);
+  const int c = n - peak_parameter_count();
+  return c >= 1 && c <= 6 ? names[static_cast<std::size_t>(c - 1)] : "Noname";
+}
+
+void TPure_peak_fit::get_fit_parameter(int n, int& decimals, float& value) {
+  int k = 0;
+  if (const susceptibility* t = peak_parameter(n, k)) return t->get_fit_parameter(k, decimals, value);
+  const int c = n - peak_parameter_count();
+  decimals = c >= 1 && c <= 6 ? 6 : 2;
+  value = c >= 1 && c <= 6 ? d[static_cast<std::size_t>(c - 1)] : 0.0f;
+}
+
+void TPure_peak_fit::set_fit_parameter(int n, float value) {
+  int k = 0;
+  if (susceptibility* t = peak_parameter(n, k)) {
+    t->set_fit_parameter(k, value);
+  } else {
+    const int c = n - peak_parameter_count();
+    if (c >= 1 && c <= 6) d[static_cast<std::size_t>(c - 1)] = value;
+  }
+  data_changed = true;
+}
+
+colour_value TPure_peak_fit::parameter_color(int i, int j) {
+  if (j == 1) return color_in_list;
+  int k = 0;
+  if (const susceptibility* t = peak_parameter(i, k)) return t->color_in_list;
+  return 0xC0C0C0;
+}

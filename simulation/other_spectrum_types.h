@@ -29,6 +29,7 @@
 #include "spectra/collector_main.h"
 
 class Tsusceptibility_controller;
+class susceptibility;
 class Tgradient_definition;
 
 
@@ -168,4 +169,18 @@ class TPure_peak_fit : public TSpectrum_simulation {
   void recalc() override;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+
+  // Every parameter of every peak term, term by term ("<caption>: <term's
+  // parameter name>"), then C1 .. C6 under their names (6 decimals);
+  // beyond them "Noname", 0 with 2 decimals.
+  int no_of_fit_parameters() override;
+  std::string name_of_fit_parameter(int n) override;
+  void get_fit_parameter(int n, int& decimals, float& value) override;
+  void set_fit_parameter(int n, float value) override;
+  colour_value parameter_color(int i, int j) override;
+
+ private:
+  // The term and its parameter number of fit parameter n; none beyond the peaks.
+  susceptibility* peak_parameter(int n, int& k) const;
+  int peak_parameter_count() const;
 };

@@ -25,6 +25,10 @@
 #include "spectra/spectrum_formats.h"
 #include "spectra/spectrum_statistics.h"
 #include "core/workbook_service.h"
+#include "core/plot_engine.h"
+#include "core/plot_parameters.h"
+#include "core/program_settings.h"
+#include "spectra/field_graph.h"
 
 namespace {
 
@@ -1254,6 +1258,64 @@ void TSpectrum_simulation::process_automation_step(double /*time*/, int /*automa
   export_result r = export_spectrum_file_by_import_index(automation_export_file,
                                                          import_index[automation_export_format], request);
   r.messages.show();
+}
+
+// ---------------------------------------------------------------------------
+// The graph
+// ---------------------------------------------------------------------------
+
+void TSpectrum_simulation::do_plot(drawing_surface& canvas) {
+  const program_settings& settings = program_wide_settings();
+  if (settings.always_use_default_pens) {
+    plotpara->pen_data = static_cast<std::int16_t>(settings.default_pen_simulated_spectra);
+    plotpara->line_mode = static_cast<std::int16_t>(settings.default_line_mode_simulated_spectra);
+    experiment->plotpara->pen_data = static_cast<std::int16_t>(settings.default_pen_measured_spectra);
+    experiment->plotpara->line_mode = static_cast<std::int16_t>(settings.default_line_mode_measured_spectra);
+  }
+  Ty_field::do_plot(canvas);
+  // A further curve into the axes just drawn; the plot's own settings come back.
+  auto curve = [this](const std::vector<float>& values, float from, float to, std::int32_t n, int pen, int mode) {
+    if (n < 1 || values.size() < static_cast<std::size_t>(n)) return;
+    const std::int16_t frame = plotpara->frame_mode, own_pen = plotpara->pen_data, own_mode = plotpara->line_mode;
+    plotpara->frame_mode = 0;
+    plotpara->pen_data = static_cast<std::int16_t>(pen);
+    plotpara->line_mode = static_cast<std::int16_t>(mode);
+    bare_plot({}, values, true, from, to, n, *plotpara);
+    plotpara->frame_mode = frame;
+    plotpara->pen_data = own_pen;
+    plotpara->line_mode = own_mode;
+  };
+  curve(experiment->y_data, experiment->min, experiment->max, experiment->no_points, experiment->plotpara->pen_data,
+        experiment->plotpara->line_mode);
+  if (difference_flag) curve(difference_data, min, max, no_points, difference_pen, difference_line_mode);
+  if (show_target_spectrum)
+    curve(target_spectrum->y_data, target_spectrum->min, target_spectrum->max, target_spectrum->no_points,
+          target_spectrum_pen, target_spectrum_line_mode);
+  if (weight_flag && weight_func) {
+    std::vector<float> w(static_cast<std::size_t>(no_points));
+    for (std::int32_t i = 0; i < no_points; ++i)
+      w[static_cast<std::size_t>(i)] =
+          static_cast<float>(equation::FunktionsBerechnung(weight_func.get(), xval(i), yval(i)).value);
+    curve(w, min, max, no_points, weight_pen, weight_line_mode);
+  }
+}
+
+void TSpectrum_simulation::auto_scale_graphics(bool x_axis, bool y_axis) {
+  // A measured spectrum of one point, or of zeros only, is the empty
+  // default, not data.
+  const bool measured = experiment->no_points > 1 && experiment->y_data.size() > 1 &&
+                        std::any_of(experiment->y_data.begin(), experiment->y_data.end(),
+                                    [](float v) { return v != 0.0f; });
+  const float lo = measured ? std::min({min, max, experiment->min, experiment->max}) : std::min(min, max);
+  const float hi = measured ? std::max({min, max, experiment->min, experiment->max}) : std::max(min, max);
+  std::vector<float> both(y_data);
+  if (measured) both.insert(both.end(), experiment->y_data.begin(), experiment->y_data.end());
+  // A logarithmic axis spans the positive values only.
+  if (plotpara->y_axis->logarithmic())
+    both.erase(std::remove_if(both.begin(), both.end(), [](float v) { return !(v > 0.0f); }), both.end());
+  graph_auto_scale(*plotpara, x_axis, y_axis, lo, hi, both.data(), static_cast<std::int32_t>(both.size()));
+  drawing().paint_mode = 10;
+  redraw_field(*this);
 }
 
 // ---------------------------------------------------------------------------

@@ -220,6 +220,15 @@ class TSpectrum_simulation : public Ty_field {
   void set_range(float new_min, float new_max, std::int32_t n, spec_unit_type unit) override;
   void change_no_points(std::int32_t n) override;
 
+  // ----- the graph -----
+  // The simulated spectrum with its frame, then into the same axes without
+  // frame: the measured spectrum (its own pen and line mode), the difference
+  // curve, the target spectrum and the weight curve when they are switched
+  // on; with the program-wide default pens when those are to be used.
+  void do_plot(drawing_surface& canvas) override;
+  // x over both grids, y over both value sets, 5 % margins; then a redraw.
+  void auto_scale_graphics(bool x_axis, bool y_axis) override;
+
   // ----- deviation -----
   void compute_deviation();
   void do_interval_amplitude_fit();

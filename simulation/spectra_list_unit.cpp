@@ -384,6 +384,13 @@ void Tspectra_list::set_all_no_points(std::int32_t n) {
   for (int i = 0; i < item_count(); ++i) spectrum(i)->change_no_points(n);
 }
 
+bool Tspectra_list::import_ellipsometry_data_from_woollam_lines(const std::vector<std::string>& the_lines) {
+  bool any = false;
+  for (int i = 0; i < count(); ++i)
+    if (auto* e = dynamic_cast<TEllipsometry*>(spectrum(i))) any = e->import_from_woollam_lines(the_lines) || any;
+  return any;
+}
+
 bool Tspectra_list::export_measured_spectrum_to_text_file(int i, const std::string& file_name) {
   TSpectrum_simulation* s = spectrum(i - 1);
   if (!s) return false;

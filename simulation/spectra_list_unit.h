@@ -127,6 +127,9 @@ class Tspectra_list : public Tgeneric_list, public spectra_list_services {
   void delete_all_ostrand_r_t_measurements();
   void set_all_ranges(float new_min, float new_max, std::int32_t new_np, spec_unit_type unit);
   void set_all_no_points(std::int32_t n);
+  // Ellipsometry items only (the stack average included): each imports the
+  // Woollam data lines; true when one of them took data.
+  bool import_ellipsometry_data_from_woollam_lines(const std::vector<std::string>& the_lines);
   bool export_measured_spectrum_to_text_file(int i, const std::string& file_name);
 
   // ----- customer databases -----

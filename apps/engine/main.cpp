@@ -51,6 +51,7 @@
 #include "optical_constants/gui/material_windows.h"
 #endif
 #include "fitting/gui/slider_window.h"
+#include "simulation/gui/spectrum_simulation_window.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "engine/automation_server.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     install_material_windows();
 #endif
     install_fitting_windows();
+    install_simulation_windows();
   }
   // Interactive: message boxes and dialogs. Otherwise nobody answers a
   // message box: errors go to the message board, which the program copies to

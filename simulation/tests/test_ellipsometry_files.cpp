@@ -13,6 +13,7 @@
 #include "simulation/ellipsometry_exchange.h"
 #include "simulation/ellipsometry_files.h"
 #include "simulation/ellipsometry_unit.h"
+#include "simulation/spectra_list_unit.h"
 
 namespace {
 
@@ -331,6 +332,34 @@ TEST(EllipsometryExchange, WoollamLinesByRoundedAngle) {
   ASSERT_TRUE(s.import_from_woollam_lines({"E 1 70 45 180", "E 2 70 45 0"}));
   expect_values(s.psi_exp, {1, 1}, "tan");
   expect_values(s.delta_exp, {-1, 1}, "cos");
+}
+
+// The list hands the lines to its ellipsometry spectra only, each taking the
+// lines of its own angle; R,T spectra keep their measured data.
+TEST(EllipsometryExchange, ListImportsWoollamLinesIntoEveryEllipsometrySpectrum) {
+  Tspectra_list list;
+  for (const char* type : {"Ellipsometry spectrum", "R,T,ATR", "Ellipsometry spectrum"}) {
+    list.grid_row = list.count() + 1;
+    ASSERT_NE(list.new_item(type), nullptr) << type;
+  }
+  auto* e65 = dynamic_cast<TEllipsometry*>(list.spectrum(0));
+  auto* e70 = dynamic_cast<TEllipsometry*>(list.spectrum(2));
+  ASSERT_NE(e65, nullptr);
+  ASSERT_NE(e70, nullptr);
+  TSpectrum_simulation* rt = list.spectrum(1);
+  ASSERT_EQ(dynamic_cast<TEllipsometry*>(rt), nullptr);
+  for (TEllipsometry* e : {e65, e70}) e->spectrum_type = 1;
+  e65->incidence_angle = 65.0f;
+  e70->incidence_angle = 70.0f;
+  const std::vector<float> rt_before = rt->experiment->y_data;
+  const std::vector<std::string> lines = {"E 500 65 10 100", "E 600 65 20 200", "E 500 70 30 300",
+                                          "E 600 70 40 400"};
+  EXPECT_TRUE(list.import_ellipsometry_data_from_woollam_lines(lines));
+  expect_values(e65->psi_exp, {10, 20}, "65");
+  expect_values(e70->psi_exp, {30, 40}, "70");
+  expect_values(e70->delta_exp, {300, 400}, "70 delta");
+  EXPECT_EQ(rt->experiment->y_data, rt_before);
+  EXPECT_FALSE(list.import_ellipsometry_data_from_woollam_lines({"no data"}));
 }
 
 TEST(EllipsometryExchange, ConversionsAndFolding) {

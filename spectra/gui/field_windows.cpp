@@ -29,17 +29,13 @@
 #include "spectra/generic_y_field_unit.h"
 #include "spectra/complex_field_exports.h"
 #include "spectra/gui/spectra_dialogs.h"
+#include "spectra/gui/y_field_window.h"
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
 #include "spectra/y_field_unit.h"
 
 namespace {
-
-QString tr_caption(const char* word) {
-  if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
-  return QString::fromUtf8(word);
-}
 
 // The page of the field's graph while a picture is drawn.
 class field_page {
@@ -57,18 +53,25 @@ class field_page {
   float w_, h_;
 };
 
-void not_available(const char* what) {
-  user_interaction_service().show_message(what, std::string(what) + " is not available in this version.",
-                                          message_kind::information);
-}
-
 void show_failure(const std::string& error) {
   if (!error.empty()) user_interaction_service().show_message("Graphics", error, message_kind::error);
 }
 
+}  // namespace
+
+QString field_window_caption(const char* word) {
+  if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
+  return QString::fromUtf8(word);
+}
+
+void field_window_not_available(const char* what) {
+  user_interaction_service().show_message(what, std::string(what) + " is not available in this version.",
+                                          message_kind::information);
+}
+
 // The filter of the format tables ("text|pattern|...") in the form of the
 // file dialogs ("text (pattern);;...").
-std::string qt_filter(const std::vector<spectrum_format_entry>& table) {
+std::string field_window_filter(const std::vector<spectrum_format_entry>& table) {
   std::string out;
   for (const spectrum_format_entry& e : table) {
     if (!out.empty()) out += ";;";
@@ -77,7 +80,6 @@ std::string qt_filter(const std::vector<spectrum_format_entry>& table) {
   return out;
 }
 
-}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -207,139 +209,12 @@ bool Tv_generic_field::process_key_input(int key, Qt::KeyboardModifiers modifier
 void Tv_generic_field::translate_controls() {
   Tv_generic_vexor_object::translate_controls();
   if (!translations) return;
-  range_action->setText(tr_caption("Range"));
-  Graphics1->setTitle(tr_caption("Graphics"));
-  to_clipboard->setText(tr_caption("to clipboard"));
+  range_action->setText(field_window_caption("Range"));
+  Graphics1->setTitle(field_window_caption("Graphics"));
+  to_clipboard->setText(field_window_caption("to clipboard"));
 }
 
-// ---------------------------------------------------------------------------
-// The spectrum window (both spectrum classes and every class derived from them).
-
 namespace {
-
-template <class Field>
-class y_field_window : public Tv_generic_field {
- public:
-  static constexpr spectrum_family family =
-      Field::form_based ? spectrum_family::form_based : spectrum_family::non_visual;
-
-  explicit y_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
-    QAction* before = menus_insert_point();
-    graph_para_button = Panel2->addAction(QStringLiteral("Plot parameters"), this, [this] { edit_parameters(); });
-    graph_para_button->setToolTip(QStringLiteral("Modify plot parameters to change the graphics style"));
-    Import1 = new QMenu(QStringLiteral("&Import"), this);
-    menuBar()->insertMenu(range_action, Import1);
-    fromfile1 = Import1->addAction(QStringLiteral("from file"), this, [this] { import_from_file(); });
-    fromclipboard1 = Import1->addAction(QStringLiteral("from clipboard"), this, [this] { data_from_clipboard(); });
-    Export1 = new QMenu(QStringLiteral("&Export"), this);
-    menuBar()->insertMenu(range_action, Export1);
-    tofile2 = Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
-    toclipboard2 = Export1->addAction(QStringLiteral("to clipboard"), this, [this] { data_to_clipboard(); });
-    Graphics1->addSeparator();
-    Editgraphicsparameters1 =
-        Graphics1->addAction(QStringLiteral("Edit graphics parameters"), this, [this] { edit_parameters(); });
-    Automaticscaling1 = Graphics1->addAction(QStringLiteral("Automatic scaling"), this,
-                                             [this] { f_.auto_scale_graphics(true, true); });
-    Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
-    menuBar()->insertMenu(before, Workbook1);
-    Import2 = Workbook1->addAction(QStringLiteral("Import xy"), this, [this] { workbook_import(false); });
-    Export2 = Workbook1->addAction(QStringLiteral("Export xy"), this, [this] { workbook_export(false); });
-    Importxyfromlefttoright1 = Workbook1->addAction(QStringLiteral("Import xy from left to right"), this,
-                                                    [this] { workbook_import(true); });
-    Exportxyfromlefttoright1 = Workbook1->addAction(QStringLiteral("Export xy from left to right"), this,
-                                                    [this] { workbook_export(true); });
-    Openworkbook1 = Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
-      if (workbook_service* book = report_window()) book->show_as_form();
-      else not_available("The workbook window");
-    });
-  }
-
-  void data_to_clipboard() override { ::data_to_clipboard(f_); }
-  void data_from_clipboard() override {
-    ::data_from_clipboard(f_);
-    f_.update_data();
-    redraw();
-  }
-
-  void translate_controls() override {
-    Tv_generic_field::translate_controls();
-    if (!translations) return;
-    Import1->setTitle(tr_caption("Import"));
-    fromfile1->setText(tr_caption("from file"));
-    fromclipboard1->setText(tr_caption("from clipboard"));
-    Export1->setTitle(tr_caption("Export"));
-    tofile2->setText(tr_caption("to file"));
-    toclipboard2->setText(tr_caption("to clipboard"));
-    Editgraphicsparameters1->setText(tr_caption("Edit plot parameters"));
-    Workbook1->setTitle(tr_caption("Workbook"));
-    Import2->setText(tr_caption("Import xy"));
-    Export2->setText(tr_caption("Export xy"));
-    Importxyfromlefttoright1->setText(tr_caption("Import xy from left to right"));
-    Exportxyfromlefttoright1->setText(tr_caption("Export xy from left to right"));
-    Openworkbook1->setText(tr_caption("Open workbook"));
-    Automaticscaling1->setText(tr_caption("Automatic scaling"));
-  }
-
-  // Import from file: the format chosen in the dialog, then the range
-  // dialog for the unit unless switched off; always a redraw.
-  void import_from_file() {
-    const auto& table = import_format_table(family);
-    const std::string suggested = f_.last_import_file.empty() ? "*.std" : f_.last_import_file;
-    const int index = f_.last_import_filter_index > 0 ? f_.last_import_filter_index : 1;
-    if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", qt_filter(table), suggested,
-                                                                   index)) {
-      if (import_spectrum_into(f_, choice->path, choice->filter_index, 0, family, true)) {
-        f_.last_import_file = choice->path;
-        f_.last_import_filter_index = choice->filter_index;
-        f_.data_changed = true;
-        if (!f_.skip_range_dialog_after_import) f_.do_range_dialog(1);
-      }
-    }
-    redraw();
-  }
-
-  void export_to_file() {
-    const auto& table = export_format_table(family);
-    const std::string caption = windowTitle().toStdString() + ": Save spectrum";
-    const std::string suggested = f_.last_export_file.empty() ? "*.std" : f_.last_export_file;
-    const int index = f_.last_export_filter_index > 0 ? f_.last_export_filter_index : 1;
-    if (auto choice = user_interaction_service().save_file_of_type(caption, qt_filter(table), suggested, index)) {
-      export_spectrum_from(f_, choice->path, choice->filter_index, true, family);
-      f_.last_export_file = choice->path;
-      f_.last_export_filter_index = choice->filter_index;
-    }
-  }
-
-  void workbook_import(bool rows) {
-    workbook_service* book = report_window();
-    if (!book) return not_available("The workbook window");
-    const spectrum_import_result r = rows ? import_workbook_row(*book) : import_workbook(*book);
-    apply_ranged_import_result(f_, r);
-    if (r.ok()) f_.do_range_dialog(1);
-    redraw();
-  }
-  void workbook_export(bool rows) {
-    workbook_service* book = report_window();
-    if (!book) return not_available("The workbook window");
-    if (rows) export_workbook_row(*book, spectrum_record_of(f_));
-    else export_workbook_at_cursor(*book, spectrum_record_of(f_));
-  }
-
-  void edit_parameters() { f_.edit_plotparameters(); }
-  void redraw() {
-    drawing().paint_mode = 10;
-    f_.update_plot();
-  }
-
-  QAction* graph_para_button = nullptr;
-  QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
-  QAction *fromfile1 = nullptr, *fromclipboard1 = nullptr, *tofile2 = nullptr, *toclipboard2 = nullptr,
-          *Editgraphicsparameters1 = nullptr, *Automaticscaling1 = nullptr, *Import2 = nullptr, *Export2 = nullptr,
-          *Importxyfromlefttoright1 = nullptr, *Exportxyfromlefttoright1 = nullptr, *Openworkbook1 = nullptr;
-
- private:
-  Field& f_;
-};
 
 // ---------------------------------------------------------------------------
 // The complex field window: the two plot parameter dialogs.
@@ -351,7 +226,7 @@ class complex_field_window : public Tv_generic_field {
     QAction* before = menus_insert_point();
     Import1 = new QMenu(QStringLiteral("Import"), this);
     menuBar()->insertMenu(range_action, Import1);
-    Import1->addAction(QStringLiteral("from file"), this, [] { not_available("Importing complex fields"); });
+    Import1->addAction(QStringLiteral("from file"), this, [] { field_window_not_available("Importing complex fields"); });
     Export1 = new QMenu(QStringLiteral("Export"), this);
     menuBar()->insertMenu(range_action, Export1);
     Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
@@ -370,26 +245,26 @@ class complex_field_window : public Tv_generic_field {
     Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
     menuBar()->insertMenu(before, Workbook1);
     Workbook1->addAction(QStringLiteral("Import x, real part, imaginary part"), this,
-                         [] { not_available("Importing complex fields"); });
+                         [] { field_window_not_available("Importing complex fields"); });
     Workbook1->addAction(QStringLiteral("Export x, real part, imaginary part"), this, [this] {
       if (workbook_service* book = report_window()) export_workbook(f_, *book);
-      else not_available("The workbook window");
+      else field_window_not_available("The workbook window");
     });
     Workbook1->addSeparator();
     Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
       if (workbook_service* book = report_window()) book->show_as_form();
-      else not_available("The workbook window");
+      else field_window_not_available("The workbook window");
     });
   }
 
   void translate_controls() override {
     Tv_generic_field::translate_controls();
     if (!translations) return;
-    Import1->setTitle(tr_caption("Import"));
-    Export1->setTitle(tr_caption("Export"));
-    Workbook1->setTitle(tr_caption("Workbook"));
-    real_parameters->setText(tr_caption("Real part plot parameters"));
-    imaginary_parameters->setText(tr_caption("Imaginary part plot parameters"));
+    Import1->setTitle(field_window_caption("Import"));
+    Export1->setTitle(field_window_caption("Export"));
+    Workbook1->setTitle(field_window_caption("Workbook"));
+    real_parameters->setText(field_window_caption("Real part plot parameters"));
+    imaginary_parameters->setText(field_window_caption("Imaginary part plot parameters"));
   }
 
   QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;

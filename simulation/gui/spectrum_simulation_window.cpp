@@ -1,0 +1,787 @@
+#include "simulation/gui/spectrum_simulation_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <functional>
+#include <optional>
+
+#include "core/gui/basic_dialog.h"
+#include "core/gui/text_editors.h"
+#include "core/message_board.h"
+#include "core/spectral_units.h"
+#include "core/text_routines.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "simulation/angle_list.h"
+#include "simulation/angle_scan_Unit.h"
+#include "simulation/xrr_Unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Asks until the entry is accepted; nothing when cancelled. Without a person
+// at the keyboard an entry that is not accepted ends the questions.
+std::optional<std::string> ask_until(const std::string& caption, const std::string& prompt,
+                                     const std::string& current, const std::function<bool(const std::string&)>& ok) {
+  std::string shown = current;
+  for (;;) {
+    auto answer = user_interaction_service().input_box(caption, prompt, shown);
+    if (!answer) return std::nullopt;
+    if (ok(*answer)) return answer;
+    if (!user_interaction_service().interactive()) return std::nullopt;
+    shown = *answer;
+  }
+}
+
+std::optional<float> ask_number(const std::string& caption, const std::string& prompt, float current, int width,
+                                int decimals, const std::function<bool(float)>& ok = {}) {
+  float v = 0.0f;
+  auto answer = ask_until(caption, prompt, trim(single_to_string(current, width, decimals)), [&](const std::string& t) {
+    float x = 0.0f;
+    return number_from_string(trim(t), x) && (!ok || ok(x));
+  });
+  if (!answer || !number_from_string(trim(*answer), v)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int32_t> ask_integer(const std::string& caption, const std::string& prompt, std::int32_t current,
+                                        const std::function<bool(std::int32_t)>& ok = {}) {
+  std::int32_t v = 0;
+  auto answer = ask_until(caption, prompt, std::to_string(current), [&](const std::string& t) {
+    std::int32_t x = 0;
+    return integer_from_string(trim(t), x) && (!ok || ok(x));
+  });
+  if (!answer || !integer_from_string(trim(*answer), v)) return std::nullopt;
+  return v;
+}
+
+QAction* toggle(QMenu* menu, const char* text, bool& flag, std::function<void()> after = {}) {
+  QAction* a = menu->addAction(QString::fromUtf8(text));
+  a->setCheckable(true);
+  a->setChecked(flag);
+  QObject::connect(a, &QAction::toggled, menu, [&flag, after](bool on) {
+    flag = on;
+    if (after) after();
+  });
+  return a;
+}
+
+// The parameter dialog of the button "Param.": the manipulation formula, the
+// constants C1 .. C6 and their names.
+class Tspectrum_parameter_dialog : public TBasic_dialog {
+ public:
+  explicit Tspectrum_parameter_dialog(TSpectrum_simulation& s, QWidget* parent) : TBasic_dialog(parent), s_(s) {
+    my_caption = QStringLiteral("Parameters");
+    my_description = QStringLiteral("Manipulation formula and the constants C1 ... C6");
+    auto* grid = new QGridLayout;
+    formula = new QLineEdit(this);
+    grid->addWidget(new QLabel(QStringLiteral("Manipulation"), this), 0, 0);
+    grid->addWidget(formula, 0, 1, 1, 2);
+    for (int k = 0; k < 6; ++k) {
+      grid->addWidget(new QLabel(QStringLiteral("C%1").arg(k + 1), this), k + 1, 0);
+      values[k] = new QLineEdit(this);
+      names[k] = new QLineEdit(this);
+      names[k]->setMaxLength(30);
+      grid->addWidget(values[k], k + 1, 1);
+      grid->addWidget(names[k], k + 1, 2);
+    }
+    content_layout()->addLayout(grid);
+  }
+  void copy_original_values_to_dialog() override {
+    TBasic_dialog::copy_original_values_to_dialog();
+    formula->setText(q(s_.formula_editor));
+    for (int k = 0; k < 6; ++k) {
+      values[k]->setText(q(trim(single_to_string(s_.d[static_cast<std::size_t>(k)], 12, 6))));
+      names[k]->setText(q(s_.names[static_cast<std::size_t>(k)]));
+    }
+  }
+  bool user_values_are_ok() override {
+    if (!TBasic_dialog::user_values_are_ok()) return true;
+    std::array<float, 6> v{};
+    for (int k = 0; k < 6; ++k)
+      if (!number_from_string(trim(values[k]->text().toStdString()), v[static_cast<std::size_t>(k)])) {
+        copy_original_values_to_dialog();  // opens again with the stored values
+        return false;
+      }
+    s_.formula_editor = formula->text().toStdString();
+    for (int k = 0; k < 6; ++k) {
+      s_.d[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(k)];
+      s_.names[static_cast<std::size_t>(k)] = names[k]->text().left(30).toStdString();
+    }
+    return true;
+  }
+  QLineEdit* formula = nullptr;
+  QLineEdit* values[6] = {};
+  QLineEdit* names[6] = {};
+
+ private:
+  TSpectrum_simulation& s_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Tv_spectrum_simulation::Tv_spectrum_simulation(TSpectrum_simulation& s) : y_field_window<Tgeneric_y_field>(s), s_(s) {
+  build_controls();
+  build_menus();
+  parameters_to_controls();
+  setAcceptDrops(true);
+}
+
+void Tv_spectrum_simulation::build_controls() {
+  auto* bar = new QToolBar(QStringLiteral("Spectrum simulation"), this);
+  bar->setMovable(false);
+  auto* panel = new QWidget(bar);
+  auto* g = new QGridLayout(panel);
+  g->setContentsMargins(4, 2, 4, 2);
+  spectrum_type_selector = new QComboBox(panel);
+  spectrum_type_selector->addItems({"Reflectance", "Transmittance", "ATR", "Absorbance", "Refl.-Absorb.", "1-R-T",
+                                    "none"});
+  polarization_selector = new QComboBox(panel);
+  polarization_selector->addItems({"s", "p", "mixed"});
+  angle_label = new QLabel(QStringLiteral("Angle"), panel);
+  angle_editor = new QLineEdit(panel);
+  angle_editor->setMaximumWidth(70);
+  angle_up = new QToolButton(panel);
+  angle_up->setArrowType(Qt::UpArrow);
+  angle_down = new QToolButton(panel);
+  angle_down->setArrowType(Qt::DownArrow);
+  atr_editor = new QLineEdit(panel);
+  atr_editor->setMaximumWidth(70);
+  manipulation_editor = new QLineEdit(panel);
+  manipulation_editor->setMinimumWidth(200);
+  param_button = new QPushButton(QStringLiteral("Param."), panel);
+  layer_stack_label = new QLabel(panel);
+  layer_stack_label->setMinimumWidth(140);
+  layer_stack_label->setFrameShape(QFrame::Panel);
+  layer_stack_label->setFrameShadow(QFrame::Sunken);
+  layer_stack_label->setAcceptDrops(true);
+  layer_stack_label->installEventFilter(this);
+  layer_stack_label->setToolTip(QStringLiteral("Drag a layer stack here to assign it"));
+  deviation_label = new QLabel(panel);
+  weight_formula_editor = new QLineEdit(panel);
+  weight_formula_editor->setToolTip(QStringLiteral("Edit the point weight for deviation"));
+  penalty_editor = new QLineEdit(panel);
+  penalty_editor->setToolTip(QStringLiteral("Edit the point weight for deviation"));
+
+  int c = 0;
+  auto labelled = [&](const char* text, QWidget* w, int row, int span = 1) {
+    g->addWidget(new QLabel(QString::fromUtf8(text), panel), row, c);
+    g->addWidget(w, row, c + 1, 1, span);
+    c += 1 + span;
+  };
+  labelled("Spectrum type", spectrum_type_selector, 0);
+  labelled("Polarization", polarization_selector, 0);
+  g->addWidget(angle_label, 0, c++);
+  g->addWidget(angle_editor, 0, c++);
+  g->addWidget(angle_up, 0, c++);
+  g->addWidget(angle_down, 0, c++);
+  labelled("ATR diel. const.", atr_editor, 0);
+  c = 0;
+  labelled("Manipulation", manipulation_editor, 1, 3);
+  g->addWidget(param_button, 1, c++);
+  labelled("Layer stack", layer_stack_label, 1, 3);
+  labelled("Deviation", deviation_label, 1);
+  c = 0;
+  labelled("Weight formula:", weight_formula_editor, 2, 3);
+  labelled("Penalty shape:", penalty_editor, 2, 5);
+  bar->addWidget(panel);
+  addToolBarBreak();
+  addToolBar(bar);
+
+  connect(angle_up, &QToolButton::clicked, this, [this] { angle_up_click(); });
+  connect(angle_down, &QToolButton::clicked, this, [this] { angle_down_click(); });
+  connect(param_button, &QPushButton::clicked, this, [this] {
+    Tspectrum_parameter_dialog d(s_, this);
+    if (d.user_interaction()) {
+      parameters_to_controls();
+      recalc_click();
+    }
+  });
+  auto upper = [](QLineEdit* e) {
+    connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+      if (t != t.toUpper()) {
+        const int pos = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(pos);
+      }
+    });
+  };
+  upper(weight_formula_editor);
+  upper(penalty_editor);
+  for (QLineEdit* e : {angle_editor, atr_editor, manipulation_editor, weight_formula_editor, penalty_editor})
+    connect(e, &QLineEdit::returnPressed, this, [this] { recalc_click(); });
+}
+
+void Tv_spectrum_simulation::curve_menu(QMenu* parent, const char* title, const char* what, bool& flag,
+                                        std::int32_t& pen, std::int32_t& line_mode, QAction*& show) {
+  QMenu* m = parent->addMenu(QString::fromUtf8(title));
+  show = toggle(m, "Show", flag, [this] { redraw(); });
+  const std::string w = what;
+  m->addAction(QStringLiteral("Pen"), this, [this, w, &pen] {
+    if (auto v = ask_integer("Pen for drawing the " + w, "Select the pen for drawing the " + w, pen)) {
+      pen = *v;
+      redraw();
+    }
+  });
+  m->addAction(QStringLiteral("Line mode"), this, [this, w, &line_mode] {
+    if (auto v = ask_integer("Line mode for drawing the " + w, "Select the line mode for drawing the " + w, line_mode)) {
+      line_mode = *v;
+      redraw();
+    }
+  });
+}
+
+void Tv_spectrum_simulation::build_menus() {
+  QAction* before = menus_insert_point();
+  Recalc1 = new QAction(QStringLiteral("Recalc"), this);
+  menuBar()->insertAction(Import1->menuAction(), Recalc1);
+  connect(Recalc1, &QAction::triggered, this, [this] { recalc_click(); });
+  // "Update": the angle state, then the object's update.
+  disconnect(Update1, nullptr, nullptr, nullptr);
+  connect(Update1, &QAction::triggered, this, [this] {
+    controls_to_parameters();
+    s_.update_angles();
+    update_object();
+    parameters_to_controls();
+  });
+
+  Objects1 = new QMenu(QStringLiteral("Objects"), this);
+  menuBar()->insertMenu(before, Objects1);
+  auto open = [this](const char* text, std::function<vexor_object*()> object) {
+    Objects1->addAction(QString::fromUtf8(text), this, [object] {
+      if (vexor_object* o = object()) o->show();
+    });
+  };
+  open("Experiment", [this] { return s_.experiment.get(); });
+  open("Polarization", [this] { return s_.polarization_field.get(); });
+  open("Reference", [this] { return s_.reference_field.get(); });
+  open("Target spectrum", [this] { return s_.target_spectrum.get(); });
+  open("Angle of incidence distribution", [this] { return s_.angle_distribution.get(); });
+  open("Power spectrum", [this] { return s_.power_spectrum.get(); });
+
+  Actions1 = new QMenu(QStringLiteral("Actions"), this);
+  menuBar()->insertMenu(before, Actions1);
+  Actions1->addAction(QStringLiteral("Open assigned layer stack"), this, [this] { open_assigned_layer_stack(); });
+  Actions1->addSeparator();
+  Actions1->addAction(QStringLiteral("Smooth experimental data"), this, [this] {
+    auto a = ask_number("Spectral range for smooting operation", "Minimum: ", s_.smooth_wn_min, 10, 3,
+                        [](float x) { return x > 0.0f; });
+    if (!a) return;
+    auto b = ask_number("Spectral range for smoothing operation", "Maximum: ", s_.smooth_wn_max, 10, 3,
+                        [&](float x) { return x > *a; });
+    if (!b) return;
+    auto n = ask_integer("Data smoothing operation", "Number of 3-point smoothing operations: ", s_.smooth_times,
+                         [](std::int32_t x) { return x >= 1; });
+    if (!n) return;
+    s_.smooth_wn_min = *a;
+    s_.smooth_wn_max = *b;
+    s_.smooth_times = *n;
+    s_.do_data_smoothing();
+    s_.recalc();
+    redraw();
+  });
+  Actions1->addAction(QStringLiteral("Repeat data smooting"), this, [this] {
+    s_.do_data_smoothing();
+    s_.recalc();
+    redraw();
+  });
+  Actions1->addAction(QStringLiteral("Subtract average"), this, [this] {
+    s_.subtract_average();
+    s_.recalc();
+    redraw();
+  });
+  Actions1->addSeparator();
+  auto edit = [this](const char* text, std::function<void()> action) {
+    Actions1->addAction(QString::fromUtf8(text), this, [this, action] {
+      action();
+      s_.recalc();
+      parameters_to_controls();
+      redraw();
+    });
+  };
+  edit("Set experimental values to zero", [this] { s_.set_experimental_values(0.0f); });
+  edit("Set experimental values to -10", [this] { s_.set_experimental_values(-10.0f); });
+  edit("Delete experimental data", [this] { s_.delete_measurement(); });
+  edit("Divide experimental spectra by 100", [this] { s_.experiment->divide_by_100(); });
+  edit("Save simulated spectrum as measured spectrum", [this] { s_.save_simulated_spectrum_as_measured_spectrum(); });
+  edit("Save simulated spectrum as target spectrum", [this] {
+    s_.save_simulated_spectrum_as_target_spectrum();
+    Show_target->setChecked(true);
+  });
+  edit("Flip measured and target spectrum", [this] { s_.flip_measured_and_target_spectrum(); });
+  Actions1->addSeparator();
+  Actions1->addAction(QStringLiteral("FFT thickness analysis"), this, [this] { fft_dialog(1); });
+  Actions1->addAction(QStringLiteral("FFT thickness analysis 2"), this, [this] { fft_dialog(2); });
+  Actions1->addAction(QStringLiteral("Repeat FFT thickness analysis"), this, [this] { fft_dialog(0); });
+  Actions1->addAction(QStringLiteral("Set model errors"), this, [this] { s_.set_model_errors(); });
+  Actions1->addSeparator();
+  QMenu* acquire = Actions1->addMenu(QStringLiteral("Acquire"));
+  acquire->addAction(QStringLiteral("Acquire spectrum"), this, [this] {
+    s_.object_command(s_.object_name, "acquire");
+    redraw();
+  });
+  acquire->addAction(QStringLiteral("Show spectrometer assignment"), this, [this] {
+    if (!s_.my_spectrometer) {
+      user_interaction_service().show_message(s_.object_name, "No spectrometer assigned.");
+      return;
+    }
+    user_interaction_service().show_message(
+        s_.object_name, "Spectrometer assignment:\n\r\n\rSpectrometer: " + s_.my_spectrometer->name() +
+                            "\n\r    Spectrum: " + s_.my_spectrometer->name_of_spectrum(s_.spectrometer_spectrum_index));
+  });
+  acquire->addAction(QStringLiteral("Reset spectrometer assignment"), this, [this] { s_.my_spectrometer = nullptr; });
+
+  // Options
+  Resolution_menu = Options;
+  Options->addAction(QStringLiteral("Resolution"), this, [this] {
+    const std::string unit = unitstring_from_unit(s_.spectral_unit);
+    if (auto v = ask_number("Change spectral resolution", "Resolution [" + unit + "]", s_.resolution, 10, 4)) {
+      s_.resolution = *v;
+      s_.recalc();
+      redraw();
+    }
+  });
+  QMenu* interval = Options->addMenu(QStringLiteral("Interval amplitude"));
+  interval->addAction(QStringLiteral("Set interval"), this, [this] {
+    if (auto v = ask_number(s_.object_name, "Set length of interval for amplitude fit: ",
+                            s_.interval_amplitude_base_length, 10, 3)) {
+      s_.interval_amplitude_base_length = *v;
+      s_.recalc();
+      redraw();
+    }
+  });
+  Interval_fit = toggle(interval, "Fit", s_.interval_amplitude_fit, [this] {
+    s_.recalc();
+    redraw();
+  });
+  curve_menu(Options, "Difference", "difference", s_.difference_flag, s_.difference_pen, s_.difference_line_mode,
+             Show_difference);
+  curve_menu(Options, "Weight", "weight", s_.weight_flag, s_.weight_pen, s_.weight_line_mode, Show_weight);
+  curve_menu(Options, "Target spectrum", "target spectrum", s_.show_target_spectrum, s_.target_spectrum_pen,
+             s_.target_spectrum_line_mode, Show_target);
+  Options->addSeparator();
+  Import_measured_data = toggle(Options, "Import measured data", s_.import_measured_data);
+  Divide_after_import = toggle(Options, "Divide measured data by 100 after import", s_.divide_by_100);
+  Smooth_after_import = toggle(Options, "Automatic smoothing after import", s_.smooth_after_import);
+  Options->addAction(QStringLiteral("Minimum"), this, [this] {
+    if (auto v = ask_number("Spectral range for smooting operation", "Minimum: ", s_.smooth_wn_min, 10, 3,
+                            [](float x) { return x > 0.0f; }))
+      s_.smooth_wn_min = *v;
+  });
+  Options->addAction(QStringLiteral("Maximum"), this, [this] {
+    if (auto v = ask_number("Spectral range for smoothing operation", "Maximum: ", s_.smooth_wn_max, 10, 3,
+                            [this](float x) { return x > s_.smooth_wn_min; }))
+      s_.smooth_wn_max = *v;
+  });
+  Options->addAction(QStringLiteral("Number of smooting operations"), this, [this] {
+    if (auto v = ask_integer("Data smoothing operation", "Number of 3-point smoothing operations: ", s_.smooth_times,
+                             [](std::int32_t x) { return x >= 1; }))
+      s_.smooth_times = *v;
+  });
+  Options->addAction(QStringLiteral("Validation rules for measured data"), this, [this] {
+    std::string text;
+    for (const std::string& r : s_.validate_measured_spectra_rules) text += r + "\n";
+    if (!edit_memo_string("Validation rules for measured spectrum", text)) return;
+    s_.validate_measured_spectra_rules.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!trim(line).empty()) s_.validate_measured_spectra_rules.push_back(line);
+      start = end + 1;
+    }
+    s_.measured_data_validation_ok = s_.measured_data_validation();
+    user_interaction_service().show_message(s_.object_name,
+                                            s_.measured_data_validation_ok ? "Validation ok" : "Validation failed!");
+  });
+  QMenu* wvase = Options->addMenu(QStringLiteral("WVASE32 import"));
+  wvase->addAction(QStringLiteral("Search string"), this, [this] {
+    if (auto v = user_interaction_service().input_box(
+            "Import WVASE32 data",
+            "Enter spectrum type to search for (pT, sT, uT, pR, sR, uR, pRb, sRb, uRb, pRr, sRr, uRr):",
+            s_.wvase32_search_string))
+      s_.wvase32_search_string = trim(*v);
+  });
+  wvase->addAction(QStringLiteral("Angle of incidence"), this, [this] {
+    if (auto v = ask_number("Import WVASE32 data", "Enter angle of incidence:", s_.wvase32_search_angle_setting, 6, 3))
+      s_.wvase32_search_angle_setting = *v;
+  });
+  QMenu* fft = Options->addMenu(QStringLiteral("Global peak search after FFT thickness determination"));
+  Peak_search_after_fft = toggle(fft, "Do it", s_.global_peak_search_after_fft);
+  fft->addAction(QStringLiteral("Set command"), this, [this] {
+    if (auto v = user_interaction_service().input_box("Set global peak search command", "Execute this: ",
+                                                      s_.global_peak_search_after_fft_command))
+      s_.global_peak_search_after_fft_command = *v;
+  });
+  Export_power_spectrum = toggle(Options, "Export power spectrum", s_.export_power_spectrum);
+  QMenu* automation = Options->addMenu(QStringLiteral("Automation"));
+  Automatic_export = toggle(automation, "Automatic spectrum export", s_.automation_export);
+  automation->addAction(QStringLiteral("Set export filename and format"), this, [this] {
+    const auto& table = export_format_table(spectrum_family::form_based);
+    const std::string suggested = s_.automation_export_file.empty() ? "*.std" : s_.automation_export_file;
+    if (auto choice = user_interaction_service().save_file_of_type(s_.object_name + ": Save spectrum",
+                                                                   field_window_filter(table), suggested,
+                                                                   s_.automation_export_format)) {
+      s_.automation_export_format = choice->filter_index;
+      s_.automation_export_file = choice->path;
+    }
+  });
+  Options->addAction(QStringLiteral("Parameters U-value computation"), this,
+                     [] { field_window_not_available("The U-value parameter dialog"); });
+
+  // The spectrum window's automatic scaling includes the measured data.
+  connect(Automaticscaling1, &QAction::triggered, this, [this] { s_.auto_scale_graphics(true, true); });
+}
+
+void Tv_spectrum_simulation::fft_dialog(int variant) {
+  if (variant != 0) {
+    fft_thickness_settings& f = s_.fft;
+    auto a = ask_number("Wavenumber range", "Wavenumber range minimum  [1/cm]", f.wn_min, 10, 2,
+                        [](float x) { return x > 0.0f; });
+    if (!a) return;
+    auto b = ask_number("Wavenumber range", "Wavenumber range maximum  [1/cm]", f.wn_max, 10, 2,
+                        [&](float x) { return x > 0.0f && x > *a; });
+    if (!b) return;
+    auto n = ask_integer("Wavenumber range", "Data points (1024, 2048, 4096, or 8192):", f.np,
+                         [](std::int32_t x) { return x == 1024 || x == 2048 || x == 4096 || x == 8192; });
+    if (!n) return;
+    auto d1 = ask_number("Thickness range", "Expected thickness minimum  [micron]", f.d_min, 10, 2,
+                         [](float x) { return x > 0.0f; });
+    if (!d1) return;
+    auto d2 = ask_number("Thickness range", "Expected thickness maximum  [micron]", f.d_max, 10, 2,
+                         [&](float x) { return x > *d1; });
+    if (!d2) return;
+    auto r = ask_number("Refractive index", "Enter refractive index of layer", f.n, 10, 4,
+                        [](float x) { return x > 0.0f; });
+    if (!r) return;
+    f.wn_min = *a;
+    f.wn_max = *b;
+    f.np = *n;
+    f.d_min = *d1;
+    f.d_max = *d2;
+    f.n = *r;
+  }
+  if (variant == 2)
+    s_.do_FFT_thickness_analysis_2();
+  else
+    s_.do_FFT_thickness_analysis();
+  user_interaction_service().show_message(s_.object_name, "Obtained thickness: " + single_to_string(s_.fft_d, 8, 2) +
+                                                              "\n  Peak strength: " + single_to_string(s_.fft_strength, 12, 6));
+}
+
+void Tv_spectrum_simulation::controls_to_parameters() {
+  s_.spectrum_type = static_cast<std::uint8_t>(std::max(0, spectrum_type_selector->currentIndex()));
+  s_.polarization_type = static_cast<std::uint8_t>(std::max(0, polarization_selector->currentIndex()));
+  s_.set_angle_text(angle_editor->text().toStdString());
+  s_.set_atr_text(atr_editor->text().toStdString());
+  s_.formula_editor = manipulation_editor->text().toStdString();
+  s_.weight_editor = weight_formula_editor->text().toStdString();
+  s_.penalty_editor = penalty_editor->text().toStdString();
+  s_.penalty_shape_flag = !s_.penalty_editor.empty();
+}
+
+void Tv_spectrum_simulation::parameters_to_controls() {
+  spectrum_type_selector->setCurrentIndex(std::min<int>(s_.spectrum_type, spectrum_type_selector->count() - 1));
+  polarization_selector->setCurrentIndex(std::min<int>(s_.polarization_type, 2));
+  angle_editor->setText(q(trim(single_to_string(s_.incidence_angle, 6, 2))));
+  atr_editor->setText(q(trim(single_to_string(s_.atr_n, 6, 2))));
+  manipulation_editor->setText(q(s_.formula_editor));
+  weight_formula_editor->setText(q(s_.weight_editor));
+  penalty_editor->setText(q(s_.penalty_editor));
+  s_.update_angles();
+  angle_label->setEnabled(!s_.use_angle_distribution);
+  angle_editor->setEnabled(!s_.use_angle_distribution);
+  for (auto [action, flag] : {std::pair{Import_measured_data, s_.import_measured_data},
+                              std::pair{Automatic_export, s_.automation_export},
+                              std::pair{Smooth_after_import, s_.smooth_after_import},
+                              std::pair{Divide_after_import, s_.divide_by_100},
+                              std::pair{Show_target, s_.show_target_spectrum}})
+    if (action) {
+      const QSignalBlocker block(action);
+      action->setChecked(flag);
+    }
+  refresh();
+}
+
+void Tv_spectrum_simulation::recalc_click() {
+  controls_to_parameters();
+  s_.recalc();
+  parameters_to_controls();
+  redraw();
+}
+
+void Tv_spectrum_simulation::angle_up_click() {
+  controls_to_parameters();
+  s_.angle_up();
+  parameters_to_controls();
+  s_.recalc();
+  redraw();
+}
+
+void Tv_spectrum_simulation::angle_down_click() {
+  controls_to_parameters();
+  s_.angle_down();
+  parameters_to_controls();
+  s_.recalc();
+  redraw();
+}
+
+void Tv_spectrum_simulation::open_assigned_layer_stack() {
+  if (s_.layer_stack) s_.layer_stack->show();
+}
+
+bool Tv_spectrum_simulation::assign_stack(int position) {
+  if (!s_.layer_stacks || !s_.layer_stacks->stack(position)) return false;
+  s_.layer_stack = s_.layer_stacks->stack(position);
+  recalc_click();
+  return true;
+}
+
+void Tv_spectrum_simulation::import_from_file() {
+  const auto& table = import_format_table(family);
+  Tgeneric_y_field& e = *s_.experiment;
+  const std::string suggested = e.last_import_file.empty() ? "*.std" : e.last_import_file;
+  const int index = e.last_import_filter_index > 0 ? e.last_import_filter_index : 1;
+  if (auto choice = user_interaction_service().open_file_of_type(s_.object_name + " data import",
+                                                                 field_window_filter(table), suggested, index)) {
+    e.last_import_file = choice->path;
+    e.last_import_filter_index = choice->filter_index;
+    if (s_.import_measured_file(choice->path, choice->filter_index)) {
+      if (!e.skip_range_dialog_after_import) e.do_range_dialog(1);
+      s_.recalc();
+    }
+  }
+  redraw();
+}
+
+void Tv_spectrum_simulation::data_from_clipboard() {
+  // The clipboard's grid for the simulation, its values for the measured data.
+  ::data_from_clipboard(s_);
+  s_.import_measured_from_clipboard();
+  parameters_to_controls();
+  redraw();
+}
+
+void Tv_spectrum_simulation::workbook_import(bool rows) {
+  s_.import_measured_from_workbook(rows);
+  redraw();
+}
+
+void Tv_spectrum_simulation::workbook_export(bool rows) {
+  if (!report_window()) return field_window_not_available("The workbook window");
+  if (rows)
+    s_.export_xy_rows_to_workbook();
+  else
+    s_.export_xy_to_workbook();
+  report_window()->grid_update();
+}
+
+void Tv_spectrum_simulation::refresh() {
+  y_field_window<Tgeneric_y_field>::refresh();
+  if (!deviation_label) return;
+  deviation_label->setText(q(trim(single_to_string(s_.fit_deviation, 9, 7))));
+  if (s_.layer_stack) {
+    layer_stack_label->setText(q(s_.layer_stack->object_name));
+    const colour_value c = s_.layer_stack->color_in_list;
+    const int red = static_cast<int>(c & 0xFF), green = static_cast<int>((c >> 8) & 0xFF),
+              blue = static_cast<int>((c >> 16) & 0xFF);
+    const bool dark = 299 * red + 587 * green + 114 * blue < 128000;  // the text stays readable
+    layer_stack_label->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3); color: %4")
+                                         .arg(red)
+                                         .arg(green)
+                                         .arg(blue)
+                                         .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+  } else {
+    layer_stack_label->setText(QString());
+    layer_stack_label->setStyleSheet(QStringLiteral("background-color: white"));
+  }
+}
+
+bool Tv_spectrum_simulation::process_key_input(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_F7) {
+    s_.show_view();
+    return true;
+  }
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == manipulation_editor || focus == weight_formula_editor || focus == penalty_editor) return false;
+  return y_field_window<Tgeneric_y_field>::process_key_input(key, modifiers);
+}
+
+bool Tv_spectrum_simulation::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == layer_stack_label) {
+    if (event->type() == QEvent::DragEnter) {
+      auto* e = static_cast<QDragEnterEvent*>(event);
+      e->acceptProposedAction();  // the label accepts every dragged object
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* e = static_cast<QDropEvent*>(event);
+      if (e->mimeData()->hasFormat(stack_drag_mime_type)) {
+        bool ok = false;
+        const int position = QString::fromUtf8(e->mimeData()->data(stack_drag_mime_type)).toInt(&ok);
+        if (ok) assign_stack(position);
+      }
+      e->acceptProposedAction();
+      return true;
+    }
+  }
+  return y_field_window<Tgeneric_y_field>::eventFilter(watched, event);
+}
+
+void Tv_spectrum_simulation::redraw() {
+  drawing().paint_mode = 10;
+  s_.update_plot();
+}
+
+// ---------------------------------------------------------------------------
+
+Tv_angle_scan::Tv_angle_scan(Tangle_scan& scan) : Tv_spectrum_simulation(scan), scan_(scan) {
+  disconnect(range_action, nullptr, nullptr, nullptr);
+  connect(range_action, &QAction::triggered, this, [this] { range_click(); });
+}
+
+void Tv_angle_scan::range_click() {
+  // The spectral point with its unit ...
+  if (const range_dialog_handler& handler = current_range_dialog_handler()) {
+    range_dialog_request q;
+    q.mode = 3;
+    q.caption = "Spectral point";
+    q.minimum = trim(single_to_string(scan_.spectral_point, 10, 3));
+    q.unit = scan_.spectral_point_unit;
+    q.show_maximum = q.show_points = false;
+    if (const auto entries = handler(q))
+      if (const auto r = check_range_entries(3, *entries)) {
+        scan_.spectral_point = r->minimum;
+        scan_.spectral_point_unit = r->unit;
+      }
+  }
+  // ... then the angles of the grid, which keep the unit none.
+  scan_.do_range_dialog(2);
+  scan_.spectral_unit = spec_unit_type::none;
+  scan_.recalc();
+  drawing().paint_mode = 10;
+  scan_.update_plot();
+}
+
+Tv_xrr::Tv_xrr(TXRR& xrr) : Tv_angle_scan(xrr), xrr_(xrr) {
+  fromxrdmlfile1 = Import1->addAction(QStringLiteral("from xrdml file"), this, [this] { from_xrdml_file(); });
+}
+
+void Tv_xrr::from_xrdml_file() {
+  const auto& table = import_format_table(family);
+  const std::string filter = field_window_filter(table) + ";;xrdml file (*.xrdml)";
+  Tgeneric_y_field& e = *xrr_.experiment;
+  const std::string suggested = e.last_import_file.empty() ? "*.xrdml" : e.last_import_file;
+  if (auto choice = user_interaction_service().open_file_of_type(xrr_.object_name + " data import", filter, suggested,
+                                                                 static_cast<int>(table.size()) + 1)) {
+    e.last_import_file = choice->path;
+    xrr_.import_data_reading_xrdml_file(choice->path);
+    xrr_.recalc();
+  }
+  drawing().paint_mode = 10;
+  xrr_.update_plot();
+}
+
+Tv_spectra_list::Tv_spectra_list(Tspectra_list& list) : Tv_generic_list(list, list), spectra_(list) {
+  // The spectrum types in their groups; an empty entry separates them.
+  Type_selection->clear();
+  Type_selection->addItems({"R,T,ATR", "Layer mix", "Ellipsometry spectrum", "Ellipsometry stack average", "",
+                            "Layer absorption", "Charge carrier generation", "", "Pure peak fit", "", "PL spectrum",
+                            "EL spectrum", "EL spectrum 2", "", "Angle scan", "XRR"});
+  Actions1 = new QMenu(QStringLiteral("Actions"), this);
+  menuBar()->insertMenu(menus_insert_point(), Actions1);
+  auto bulk = [this](const char* text, std::function<void()> action) {
+    Actions1->addAction(QString::fromUtf8(text), this, [this, action] {
+      action();
+      spectra_.update_data();
+      spectra_.update_plot();
+      set_grid();
+    });
+  };
+  bulk("Save simulated spectra as measured spectra", [this] { spectra_.save_simulated_spectra_as_measured_spectra(); });
+  bulk("Save simulated spectra as target spectra", [this] { spectra_.save_simulated_spectra_as_target_spectra(); });
+  bulk("Flip measured and target spectra", [this] { spectra_.flip_measured_and_target_spectra(); });
+  bulk("Show all target spectra", [this] { spectra_.show_all_target_spectra(); });
+  bulk("Hide all target spectra", [this] { spectra_.hide_all_target_spectra(); });
+  bulk("Delete all measurements", [this] { spectra_.delete_all_measurements(); });
+  bulk("Set 'Divide by 100' option for all spectra", [this] { spectra_.set_divide_by_100_option_for_all(true); });
+  bulk("Remove 'Divide by 100' option for all spectra", [this] { spectra_.set_divide_by_100_option_for_all(false); });
+  bulk("Set experimental error limits for all spectra",
+       [this] { spectra_.set_experimental_error_limits_for_all_spectra_dialog(); });
+  grid->viewport()->installEventFilter(this);
+  set_grid();
+}
+
+bool Tv_spectra_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      press_ = e->position().toPoint();
+      if (e->button() == Qt::RightButton) {
+        const int row = grid->rowAt(press_.y()) + 1;  // list rows count from 1
+        if (row >= 1 && row <= spectra_.count()) {
+          spectra_.grid_row = row;
+          if (TSpectrum_simulation* s = spectra_.spectrum(row - 1)) s->show();
+        }
+        return true;
+      }
+    }
+    if (event->type() == QEvent::MouseMove) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if ((e->buttons() & Qt::LeftButton) &&
+          (e->position().toPoint() - press_).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = grid->currentRow() + 1;
+        if (row >= 1 && row <= spectra_.count()) {
+          auto* mime = new QMimeData;
+          mime->setData(spectrum_drag_mime_type, QByteArray::number(row - 1));
+          mime->setText(QString::fromStdString(spectra_.spectrum(row - 1)->object_name));
+          auto* drag = new QDrag(this);
+          drag->setMimeData(mime);
+          drag->exec(Qt::CopyAction);
+          return true;
+        }
+      }
+    }
+  }
+  return Tv_generic_list::eventFilter(watched, event);
+}
+
+Tv_angle_list::Tv_angle_list(Tangle_list& list) : Tv_generic_list(list, list) {
+  if (edit_button) edit_button->setVisible(false);
+  for (auto* bar : findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
+  if (Edit1) Edit1->setVisible(false);
+  if (Update1) Update1->setVisible(false);
+  set_grid();
+}
+
+void install_simulation_windows() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* x = dynamic_cast<TXRR*>(&o)) return std::make_unique<Tv_xrr>(*x);
+    if (auto* a = dynamic_cast<Tangle_scan*>(&o)) return std::make_unique<Tv_angle_scan>(*a);
+    if (auto* s = dynamic_cast<TSpectrum_simulation*>(&o)) return std::make_unique<Tv_spectrum_simulation>(*s);
+    if (auto* l = dynamic_cast<Tspectra_list*>(&o)) return std::make_unique<Tv_spectra_list>(*l);
+    if (auto* a = dynamic_cast<Tangle_list*>(&o)) return std::make_unique<Tv_angle_list>(*a);
+    return nullptr;
+  });
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The windows of the simulated spectra. The spectrum window of a simulation
+// is the spectrum window of its field (graph, range, pictures, export of the
+// simulated values) with the simulation's controls above the graph
+// ("Spectrum type", "Polarization", "Angle" with up and down, "ATR diel.
+// const.", "Manipulation" with "Param.", the assigned "Layer stack", the
+// "Deviation", "Weight formula:" and "Penalty shape:") and its menus: the
+// imports go to the measured data, "Objects" opens the owned fields, "Actions"
+// edits the measured data and runs the fringe and FFT analyses, the options
+// set resolution, curves, smoothing, validation, WVASE32 choice and
+// automatic export. Every question goes through the user-interaction
+// service.
+//
+// The angle scan's range menu asks for the spectral point and then for the
+// angle grid; the X-ray reflectance window imports "from xrdml file".
+//
+// The spectra list window adds the bulk actions and starts a drag of the
+// selected spectrum (mime type spectrum_drag_mime_type, the spectrum's
+// 0-based position as text); the angle distribution window is the list
+// window without the edit button and type selector.
+
+#include <QPointer>
+
+#include "core/gui/list_window.h"
+#include "spectra/gui/y_field_window.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TSpectrum_simulation;
+class Tspectra_list;
+class Tangle_list;
+
+inline constexpr const char* spectrum_drag_mime_type = "application/x-simulated-spectrum-index";
+inline constexpr const char* stack_drag_mime_type = "application/x-layer-stack-index";
+
+class Tv_spectrum_simulation : public y_field_window<Tgeneric_y_field> {
+ public:
+  explicit Tv_spectrum_simulation(TSpectrum_simulation& s);
+
+  TSpectrum_simulation& spectrum() const { return s_; }
+
+  // The controls into the fields (reporting wrong entries) and back.
+  void controls_to_parameters();
+  void parameters_to_controls();
+  // "Recalc": the controls, the stack label, the recalculation and a redraw.
+  void recalc_click();
+  void angle_up_click();
+  void angle_down_click();
+  void open_assigned_layer_stack();
+  // Assigns the stack at a position of the configuration's stack list.
+  bool assign_stack(int position);
+
+  // The measured data take the imports (file, clipboard, workbook).
+  void import_from_file() override;
+  void data_from_clipboard() override;
+  void workbook_import(bool rows) override;
+  void workbook_export(bool rows) override;
+
+  void refresh() override;
+  bool process_key_input(int key, Qt::KeyboardModifiers modifiers) override;
+
+  QComboBox *spectrum_type_selector = nullptr, *polarization_selector = nullptr;
+  QLineEdit *angle_editor = nullptr, *atr_editor = nullptr, *manipulation_editor = nullptr,
+            *weight_formula_editor = nullptr, *penalty_editor = nullptr;
+  QToolButton *angle_up = nullptr, *angle_down = nullptr;
+  QPushButton* param_button = nullptr;
+  QLabel *angle_label = nullptr, *layer_stack_label = nullptr, *deviation_label = nullptr;
+  QAction *Recalc1 = nullptr, *Show_difference = nullptr, *Show_weight = nullptr, *Show_target = nullptr,
+          *Import_measured_data = nullptr, *Automatic_export = nullptr, *Divide_after_import = nullptr,
+          *Smooth_after_import = nullptr, *Export_power_spectrum = nullptr, *Peak_search_after_fft = nullptr,
+          *Interval_fit = nullptr;
+  QMenu *Objects1 = nullptr, *Actions1 = nullptr, *Resolution_menu = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build_controls();
+  void build_menus();
+  void curve_menu(QMenu* parent, const char* title, const char* what, bool& flag, std::int32_t& pen,
+                  std::int32_t& line_mode, QAction*& show);
+  void fft_dialog(int variant);
+  void redraw();
+  TSpectrum_simulation& s_;
+};
+
+class Tangle_scan;
+class TXRR;
+
+// The angle scan: its range menu asks for the spectral point and then for
+// the angle grid.
+class Tv_angle_scan : public Tv_spectrum_simulation {
+ public:
+  explicit Tv_angle_scan(Tangle_scan& scan);
+  void range_click();
+
+ private:
+  Tangle_scan& scan_;
+};
+
+// X-ray reflectance: the import menu adds "from xrdml file".
+class Tv_xrr : public Tv_angle_scan {
+ public:
+  explicit Tv_xrr(TXRR& xrr);
+  void from_xrdml_file();
+  QAction* fromxrdmlfile1 = nullptr;
+
+ private:
+  TXRR& xrr_;
+};
+
+// The spectra list window "Simulated Spectra": the list window, the bulk
+// actions of the "Actions" menu and the drag of the selected spectrum.
+class Tv_spectra_list : public Tv_generic_list {
+ public:
+  explicit Tv_spectra_list(Tspectra_list& list);
+  QMenu* Actions1 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Tspectra_list& spectra_;
+  QPoint press_;
+};
+
+// "Angle distribution": angles and weights.
+class Tv_angle_list : public Tv_generic_list {
+ public:
+  explicit Tv_angle_list(Tangle_list& list);
+};
+
+// Adds the windows to the window factory (after install_spectra_windows).
+void install_simulation_windows();

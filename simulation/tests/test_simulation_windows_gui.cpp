@@ -1,0 +1,424 @@
+// The windows of the simulated spectra, offscreen: the spectrum window of a
+// coated pane's reflectance and transmittance with measured data, of an
+// angle scan and of an X-ray reflectance curve; the spectra list and the
+// angle distribution. Menus, buttons and dialogs act on the model through
+// QTest; every window leaves its screenshot in the build folder's
+// screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/drawing_surface.h"
+#include "core/gui/object_window.h"
+#include "core/message_board.h"
+#include "core/text_routines.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/user_interaction.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "simulation/angle_scan_Unit.h"
+#include "simulation/gui/spectrum_simulation_window.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "simulation/tests/constant_material_stack.h"
+#include "simulation/xrr_Unit.h"
+#include "spectra/gui/field_windows.h"
+#include "spectra/gui/spectra_dialogs.h"
+#include "spectra/spectrum_exchange.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
+        "test_simulation_windows_gui",
+        [] {
+          install_object_windows();
+          install_spectra_windows();
+          install_simulation_windows();
+        },
+        [] { set_object_window_factory(nullptr); }));
+
+headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
+
+void screenshot(QWidget* w, const std::string& name) {
+  fs::create_directories(SCREENSHOT_DIR);
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+QAction* find_action(QWidget* w, const QString& text) {
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+// A menu entry under a menu of that title.
+QAction* menu_action(QWidget* w, const QString& menu, const QString& text) {
+  for (QMenu* m : w->findChildren<QMenu*>())
+    if (m->title() == menu)
+      for (QAction* a : m->actions())
+        if (a->text() == text) return a;
+  return nullptr;
+}
+
+// A person at the keyboard whose questions answer from a script; the Qt
+// dialogs open and the test drives them.
+class scripted_person : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+};
+
+// Runs `act` on the next modal dialog of type D once it is shown.
+template <class D>
+void when_dialog(std::function<void(D&)> act) {
+  QTimer::singleShot(0, [act] {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+        act(*d);
+        return;
+      }
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ADD_FAILURE() << "no dialog appeared";
+  });
+}
+
+template <class W>
+W* window_of(vexor_object& o) {
+  o.show();
+  QApplication::processEvents();
+  return dynamic_cast<W*>(o.window());
+}
+
+class SimulationWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    configuration_still_ok = true;
+    show_error_message_popups = false;
+    headless().set_log_to_board(false);
+    // Air / 80 nm film / 4 mm glass / air.
+    add_layer<halfspace>(stack, air, 0.0f);
+    add_layer<thin_film>(stack, film, 80e-7f);
+    film_layer = dynamic_cast<simple_layer*>(stack.item(1));
+    add_layer<thick_layer>(stack, glass, 0.4f);
+    add_layer<halfspace>(stack, air, 0.0f);
+    stack.object_name = "Coated glass";
+    for (TSpectrum_simulation* s : {&r, &t}) {
+      s->layer_stack = &stack;
+      s->set_range(300.0f, 1200.0f, 181, spec_unit_type::nanometer);
+    }
+    t.spectrum_type = 1;
+    // "Measured" data: the same coating 6 nm thicker.
+    film_layer->thickness = 86e-7f;
+    for (TSpectrum_simulation* s : {&r, &t}) {
+      s->recalc();
+      s->save_simulated_spectrum_as_measured_spectrum();
+    }
+    film_layer->thickness = 80e-7f;
+    for (TSpectrum_simulation* s : {&r, &t}) {
+      s->recalc();
+      s->experiment->plotpara->pen_data = 2;  // measured data in a pen of their own
+    }
+  }
+  void TearDown() override {
+    for (vexor_object* o : std::initializer_list<vexor_object*>{&r, &t}) o->hide();
+  }
+
+  constant_material air{"Air", {1.0, 0.0}};
+  constant_material film{"Film", {2.3 * 2.3, 0.0}};
+  constant_material glass{"Glass", {1.52 * 1.52, 0.0}};
+  Tlayer_controller stack;
+  simple_layer* film_layer = nullptr;
+  TSpectrum_simulation r{"Reflectance"};
+  TSpectrum_simulation t{"Transmittance"};
+};
+
+TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
+  auto* w = window_of<Tv_spectrum_simulation>(r);
+  ASSERT_NE(w, nullptr);
+  w->resize(900, 640);
+  EXPECT_EQ(w->layer_stack_label->text(), QStringLiteral("Coated glass"));
+  EXPECT_EQ(w->deviation_label->text().toStdString(), trim(single_to_string(r.fit_deviation, 9, 7)));
+  EXPECT_GT(r.fit_deviation, 0.0f);
+  // Measured and simulated differ: the difference curve is drawn on request.
+  ASSERT_NE(w->Show_difference, nullptr);
+  w->Show_difference->trigger();
+  EXPECT_TRUE(r.difference_flag);
+  r.auto_scale_graphics(true, true);
+  screenshot(w, "simulation_reflectance_window");
+
+  // Angle and type from the controls, then "Recalc".
+  w->angle_editor->setText("45");
+  w->polarization_selector->setCurrentIndex(1);
+  w->Recalc1->trigger();
+  EXPECT_FLOAT_EQ(r.incidence_angle, 45.0f);
+  EXPECT_EQ(r.polarization_type, 1);
+  const float p45 = r.y_data[90];
+  w->polarization_selector->setCurrentIndex(0);
+  w->Recalc1->trigger();
+  EXPECT_GT(r.y_data[90], p45);  // s reflects more than p at 45 degrees
+  // The angle buttons: 175 goes to 180, 176 stays.
+  w->angle_editor->setText("175");
+  QTest::mouseClick(w->angle_up, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(r.incidence_angle, 180.0f);
+  EXPECT_TRUE(r.flip_stack);
+  w->angle_editor->setText("176");
+  QTest::mouseClick(w->angle_up, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(r.incidence_angle, 176.0f);
+  w->angle_editor->setText("0");
+  w->Recalc1->trigger();
+
+  // Options: resolution and the interval amplitude length are asked for.
+  headless().queue_answer("no number");
+  QAction* resolution = find_action(w, "Resolution");
+  ASSERT_NE(resolution, nullptr);
+  resolution->trigger();  // not a number: nothing without a person to ask again
+  EXPECT_EQ(r.resolution, 0.0f);
+  headless().queue_answer("20");
+  resolution->trigger();
+  EXPECT_FLOAT_EQ(r.resolution, 20.0f);
+  headless().queue_answer("150");
+  menu_action(w, "Interval amplitude", "Set interval")->trigger();
+  EXPECT_FLOAT_EQ(r.interval_amplitude_base_length, 150.0f);
+  headless().queue_answer("4");
+  menu_action(w, "Difference", "Pen")->trigger();
+  EXPECT_EQ(r.difference_pen, 4);
+
+  // The weight editor upper-cases what is typed; a weight of 2 doubles the deviation.
+  r.resolution = 0.0f;
+  w->Recalc1->trigger();
+  const float plain = r.fit_deviation;
+  w->weight_formula_editor->setFocus();
+  QTest::keyClicks(w->weight_formula_editor, "2+x*0");
+  EXPECT_EQ(w->weight_formula_editor->text(), QStringLiteral("2+X*0"));
+  w->Recalc1->trigger();
+  EXPECT_NEAR(r.fit_deviation, 2.0f * plain, 1e-4f * plain);
+  w->weight_formula_editor->clear();
+  w->Recalc1->trigger();
+
+  // "Param.": the constants; a value that is no number opens the dialog again.
+  int shown = 0;
+  std::function<void()> fill = [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!d) {
+      QTimer::singleShot(20, fill);
+      return;
+    }
+    ++shown;
+    auto edits = d->findChildren<QLineEdit*>();
+    ASSERT_GE(edits.size(), 13);
+    edits[1]->setText(shown == 1 ? "abc" : "2.5");  // C1
+    edits[2]->setText("Scale");
+    if (shown == 1) QTimer::singleShot(20, fill);
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  };
+  QTimer::singleShot(20, fill);
+  QTest::mouseClick(w->param_button, Qt::LeftButton);
+  EXPECT_EQ(shown, 2);
+  EXPECT_FLOAT_EQ(r.d[0], 2.5f);
+  EXPECT_EQ(r.names[0], "Scale");
+
+  // Objects: the measured data open in their own window.
+  menu_action(w, "Objects", "Experiment")->trigger();
+  ASSERT_NE(r.experiment->window(), nullptr);
+  EXPECT_TRUE(r.experiment->window()->visible());
+  r.experiment->hide();
+
+  // Actions: setting the measured values to zero takes the simulation's grid.
+  menu_action(w, "Actions", "Set experimental values to zero")->trigger();
+  EXPECT_EQ(r.experiment->no_points, r.no_points);
+  for (float v : r.experiment->y_data) EXPECT_EQ(v, 0.0f);
+  menu_action(w, "Actions", "Save simulated spectrum as measured spectrum")->trigger();
+  EXPECT_NEAR(r.fit_deviation, 0.0f, 1e-8f);
+}
+
+TEST_F(SimulationWindows, ImportsGoToTheMeasuredDataAndTheStackLabelTakesDrops) {
+  auto* w = window_of<Tv_spectrum_simulation>(t);
+  ASSERT_NE(w, nullptr);
+  w->resize(900, 640);
+  // The clipboard's spectrum: the simulation takes its grid, the measured data its values.
+  spectrum_record clip;
+  clip.min = 400.0f;
+  clip.max = 800.0f;
+  clip.unit = spec_unit_type::nanometer;
+  clip.values.assign(41, 0.8f);
+  clipboard_service().set_text(clipboard_text(clip));
+  find_action(w, "from clipboard")->trigger();
+  EXPECT_EQ(t.experiment->y_data, clip.values);
+  EXPECT_FLOAT_EQ(t.min, 400.0f);
+  EXPECT_EQ(t.no_points, 41);
+  EXPECT_FALSE(t.last_import_failed);
+
+  // A stack dropped onto the label is assigned.
+  Tlayer_stack_list stacks;
+  stacks.the_list.push_back(std::make_unique<Tlayer_controller>());
+  stacks.stack(0)->object_name = "Dropped stack";
+  t.layer_stacks = &stacks;
+  auto* mime = new QMimeData;
+  mime->setData(stack_drag_mime_type, "0");
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->layer_stack_label, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w->layer_stack_label, &drop);
+  EXPECT_EQ(t.layer_stack, stacks.stack(0));
+  EXPECT_EQ(w->layer_stack_label->text().toStdString(), stacks.stack(0)->object_name);
+  t.layer_stack = &stack;
+  t.layer_stacks = nullptr;
+  delete mime;
+  w->Recalc1->trigger();
+  t.auto_scale_graphics(true, true);
+  screenshot(w, "simulation_transmittance_window");
+}
+
+TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
+  Tangle_scan scan{"Angle scan"};
+  scan.layer_stack = &stack;
+  scan.set_scan(633.0f, spec_unit_type::nanometer, 0.0f, 89.0f, 90);
+  scan.polarization_type = 1;
+  scan.recalc();
+  auto* ws = window_of<Tv_spectrum_simulation>(scan);
+  ASSERT_NE(ws, nullptr);
+  ws->resize(900, 640);
+  scan.auto_scale_graphics(true, true);
+  // Brewster's angle of the film side: p-reflectance has its minimum there.
+  std::int32_t lowest = 0;
+  for (std::int32_t i = 1; i < scan.no_points; ++i)
+    if (scan.y_data[static_cast<std::size_t>(i)] < scan.y_data[static_cast<std::size_t>(lowest)]) lowest = i;
+  EXPECT_GT(scan.xval(lowest), 45.0f);
+  screenshot(ws, "simulation_angle_scan_window");
+  // The range menu: first the spectral point (2 micron), then the angle grid.
+  ASSERT_NE(dynamic_cast<Tv_angle_scan*>(ws), nullptr);
+  auto previous = set_user_interaction_service(std::make_unique<scripted_person>());
+  when_dialog<Trange_dialog>([](Trange_dialog& d) {
+    d.Minimum_editor->setText("2");
+    d.Unit_editor->setCurrentIndex(d.Unit_editor->findText("micron"));
+    when_dialog<Trange_dialog>([](Trange_dialog& grid) {
+      grid.Minimum_editor->setText("10");
+      grid.maximum_editor->setText("80");
+      grid.no_points_editor->setText("71");
+      grid.accept();
+    });
+    d.accept();
+  });
+  ws->range_action->trigger();
+  set_user_interaction_service(std::move(previous));
+  EXPECT_FLOAT_EQ(scan.spectral_point, 2.0f);
+  EXPECT_EQ(scan.spectral_point_unit, spec_unit_type::micron);
+  EXPECT_EQ(scan.name_of_fit_parameter(1), "Wavelength [micron]");
+  EXPECT_FLOAT_EQ(scan.min, 10.0f);
+  EXPECT_FLOAT_EQ(scan.max, 80.0f);
+  EXPECT_EQ(scan.no_points, 71);
+  EXPECT_EQ(scan.spectral_unit, spec_unit_type::none);
+  scan.hide();
+
+  // X-ray constants (1 - 2 delta - 2 i beta) of silicon and of a denser film.
+  constant_material silicon{"Si", {1.0 - 2.0 * 7.6e-6, -2.0 * 1.7e-7}};
+  constant_material xfilm{"Oxide film", {1.0 - 2.0 * 1.5e-5, -2.0 * 1.0e-6}};
+  Tlayer_controller xstack;
+  add_layer<halfspace>(xstack, air, 0.0f);
+  add_layer<thin_film>(xstack, xfilm, 30e-7f);
+  xstack.object_name = "Film on silicon";
+  add_layer<halfspace>(xstack, silicon, 0.0f);
+  TXRR xrr{"XRR"};
+  xrr.layer_stack = &xstack;
+  xrr.set_scan(0.154f, spec_unit_type::nanometer, 0.05f, 3.0f, 300);
+  xrr.recalc();
+  auto* wx = window_of<Tv_xrr>(xrr);
+  ASSERT_NE(wx, nullptr);
+  // "from xrdml file": a file that is no XRDML keeps the measured curve.
+  const fs::path broken = fs::temp_directory_path() / "broken.xrdml";
+  std::ofstream(broken) << "<xrdMeasurements>no data</xrdMeasurements>";
+  const std::vector<float> kept = xrr.experiment->y_data;
+  headless().queue_answer(broken.string());
+  wx->fromxrdmlfile1->trigger();
+  EXPECT_EQ(xrr.experiment->y_data, kept);
+  fs::remove(broken);
+  // A measured curve: counts normalised to the largest, on the Omega grid.
+  const fs::path good = fs::temp_directory_path() / "curve.xrdml";
+  std::ofstream(good) << "<xrdMeasurement><positions axis=\"Omega\" unit=\"deg\">\n<startPosition>0.1</startPosition>\n"
+                         "<endPosition>0.3</endPosition></positions>\n<intensities unit=\"counts\">10 20 40</intensities>"
+                         "</dataPoints>";
+  headless().queue_answer(good.string());
+  wx->fromxrdmlfile1->trigger();
+  EXPECT_EQ(xrr.experiment->y_data, (std::vector<float>{0.25f, 0.5f, 1.0f}));
+  EXPECT_FLOAT_EQ(xrr.experiment->min, 0.1f);
+  fs::remove(good);
+  wx->resize(900, 640);
+  xrr.auto_scale_graphics(true, true);
+  screenshot(wx, "simulation_xrr_window");
+  xrr.hide();
+}
+
+TEST_F(SimulationWindows, SpectraListAndAngleDistributionWindows) {
+  Tlayer_stack_list stacks;
+  Tspectra_list list;
+  list.the_layer_stacks = &stacks;
+  while (list.count() < 3) {
+    list.grid_row = list.count() + 1;
+    list.new_item("R,T,ATR");
+  }
+  ASSERT_EQ(list.count(), 3);
+  list.spectrum(0)->change_name("Reflectance");
+  list.spectrum(1)->change_name("Transmittance");
+  list.spectrum(2)->change_name("Ellipsometry");
+  list.row_count = list.count() + 1;
+  auto* wl = window_of<Tv_spectra_list>(list);
+  ASSERT_NE(wl, nullptr);
+  wl->resize(520, 300);
+  bool listed = false;
+  for (int row = 0; row < wl->grid->rowCount(); ++row)
+    for (int col = 0; col < wl->grid->columnCount(); ++col)
+      if (wl->grid->item(row, col) && wl->grid->item(row, col)->text() == QStringLiteral("Transmittance")) listed = true;
+  EXPECT_TRUE(listed) << wl->grid->rowCount();
+  // A bulk action from the "Actions" menu reaches every spectrum.
+  menu_action(wl, "Actions", "Set 'Divide by 100' option for all spectra")->trigger();
+  for (int i = 0; i < list.count(); ++i) EXPECT_TRUE(list.spectrum(i)->divide_by_100);
+  screenshot(wl, "simulation_spectra_list_window");
+  list.hide();
+
+  Tangle_list& angles = *r.angle_distribution;
+  angles.set_no_points(3);
+  angles.set_angle(1, 40.0f);
+  angles.set_angle(2, 45.0f);
+  angles.set_angle(3, 50.0f);
+  angles.set_weight(2, 2.0f);
+  auto* wa = window_of<Tv_angle_list>(angles);
+  ASSERT_NE(wa, nullptr);
+  wa->resize(360, 260);
+  EXPECT_TRUE(wa->windowTitle().endsWith(QStringLiteral("Angle distribution")));
+  EXPECT_FALSE(wa->edit_button->isVisible());
+  screenshot(wa, "simulation_angle_distribution_window");
+  // The spectrum uses the distribution: its angle editor is disabled.
+  auto* w = window_of<Tv_spectrum_simulation>(r);
+  w->parameters_to_controls();
+  EXPECT_FALSE(w->angle_editor->isEnabled());
+  angles.hide();
+}
+
+}  // namespace
