@@ -14,6 +14,7 @@
 #include "acquisition/gui/spectrometer_window.h"
 #include "acquisition/spectrometer_window_base.h"
 #include "core/gui/object_window.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "spectra/gui/field_windows.h"
@@ -59,12 +60,6 @@ QAction* action_named(QWidget* w, const QString& text) {
   for (QAction* a : w->findChildren<QAction*>())
     if (a->text() == text) return a;
   return nullptr;
-}
-
-void screenshot(QWidget* w, const std::string& name) {
-  fs::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
 }
 
 }  // namespace

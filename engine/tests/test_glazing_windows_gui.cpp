@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/gui/object_window.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/pallax_unit.h"
@@ -36,12 +37,6 @@ namespace {
       install_object_windows();
       install_int_quant_windows();
     }, [] { set_object_window_factory(nullptr); }));
-
-void screenshot(QWidget* w, const std::string& name) {
-  fs::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
-}
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -69,12 +70,6 @@ headless_interaction& install_headless() {
   headless_interaction& ref = *p;
   set_user_interaction_service(std::move(p));
   return ref;
-}
-
-void screenshot(QWidget* w, const std::string& name) {
-  fs::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
 }
 
 // The demo installation, written once per test program.

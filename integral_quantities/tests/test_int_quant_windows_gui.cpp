@@ -21,6 +21,7 @@
 #include <random>
 
 #include "core/gui/object_window.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "integral_quantities/color.h"
@@ -37,27 +38,6 @@ namespace {
       install_object_windows();
       install_int_quant_windows();
     }, [] { set_object_window_factory(nullptr); }));
-
-void screenshot(QWidget* w, const std::string& name) {
-  fs::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
-}
-
-template <class D>
-void when_dialog(std::function<void(D&)> act, const std::string& shot = {}) {
-  QTimer::singleShot(0, [act, shot] {
-    for (int tries = 0; tries < 200; ++tries) {
-      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-        if (!shot.empty()) screenshot(d, shot);
-        act(*d);
-        return;
-      }
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ADD_FAILURE() << "no dialog appeared";
-  });
-}
 
 // A blue reflection coating: R rises below 480 nm and around a narrow band.
 struct coated_glass : iq_spectrum {

@@ -25,6 +25,7 @@
 
 #include "core/gui/object_window.h"
 #include "core/plot_parameters.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "optical_constants/df_model_unit.h"
@@ -64,27 +65,6 @@ void install_person() {
   auto p = std::make_unique<scripted_person>();
   p->set_log_to_board(false);
   set_user_interaction_service(std::move(p));
-}
-
-void screenshot(QWidget* w, const std::string& name) {
-  fs::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
-}
-
-template <class D>
-void when_dialog(std::function<void(D&)> act, const std::string& shot = {}) {
-  QTimer::singleShot(0, [act, shot] {
-    for (int tries = 0; tries < 200; ++tries) {
-      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-        if (!shot.empty()) screenshot(d, shot);
-        act(*d);
-        return;
-      }
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ADD_FAILURE() << "no dialog appeared";
-  });
 }
 
 QAction* action_named(QWidget* w, const QString& text) {

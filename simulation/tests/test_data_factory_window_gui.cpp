@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "core/gui/object_window.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "optical_constants/data_factory.h"
 #include "simulation/gui/data_factory_window.h"
@@ -25,12 +26,6 @@ namespace {
       install_data_factory_window();
     },
     [] { set_object_window_factory(nullptr); }));
-
-void screenshot(QWidget* w, const std::string& name) {
-  std::filesystem::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
-}
 
 }  // namespace
 

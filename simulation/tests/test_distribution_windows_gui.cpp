@@ -19,6 +19,7 @@
 
 #include "core/drawing_surface.h"
 #include "core/gui/object_window.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/type_registry.h"
 #include "fitting/distribution_list.h"
@@ -44,12 +45,6 @@ namespace {
       register_distribution_types(object_types());
     },
     [] { set_object_window_factory(nullptr); }));
-
-void screenshot(QWidget* w, const std::string& name) {
-  fs::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
-}
 
 // Pixels of the graph area that are neither white nor grey (curves, maps).
 int coloured_pixels(QWidget* w) {

@@ -33,6 +33,7 @@
 #include "core/gui/object_window.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "layers/layer_controller_unit.h"
@@ -64,12 +65,6 @@ namespace {
 
 headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
-void screenshot(QWidget* w, const std::string& name) {
-  fs::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
-}
-
 QAction* find_action(QWidget* w, const QString& text) {
   for (QAction* a : w->findChildren<QAction*>())
     if (a->text() == text) return a;
@@ -91,21 +86,6 @@ class scripted_person : public headless_interaction {
  public:
   bool interactive() const override { return true; }
 };
-
-// Runs `act` on the next modal dialog of type D once it is shown.
-template <class D>
-void when_dialog(std::function<void(D&)> act) {
-  QTimer::singleShot(0, [act] {
-    for (int tries = 0; tries < 200; ++tries) {
-      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-        act(*d);
-        return;
-      }
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ADD_FAILURE() << "no dialog appeared";
-  });
-}
 
 template <class W>
 W* window_of(vexor_object& o) {

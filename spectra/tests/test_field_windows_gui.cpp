@@ -41,6 +41,7 @@
 #include "spectra/gui/spectra_dialogs.h"
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/y_field_unit.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 
 namespace fs = std::filesystem;
@@ -68,28 +69,6 @@ scripted_person& install_person() {
   scripted_person& ref = *p;
   set_user_interaction_service(std::move(p));
   return ref;
-}
-
-void screenshot(QWidget* w, const std::string& name) {
-  fs::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
-}
-
-// Runs `act` on the next modal dialog of type D once it is shown.
-template <class D>
-void when_dialog(std::function<void(D&)> act, const std::string& shot = {}) {
-  QTimer::singleShot(0, [act, shot] {
-    for (int tries = 0; tries < 200; ++tries) {
-      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-        if (!shot.empty()) screenshot(d, shot);
-        act(*d);
-        return;
-      }
-      QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ADD_FAILURE() << "no dialog appeared";
-  });
 }
 
 // Reflectance of a 500 nm film of index 1.46 on glass: fringes from 400 to 1000 nm.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "views/gui/workbook_window.h"
@@ -25,12 +26,6 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
     new qt_test_environment<QApplication>("test_workbook_window_gui", [] { QApplication::setStyle("Fusion"); }));
-
-void screenshot(QWidget* w, const std::string& name) {
-  std::filesystem::create_directories(SCREENSHOT_DIR);
-  QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
-}
 
 struct book_window {
   Treport_window book;

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers of the window test programs: a widget's picture written into the
+// build folder's screenshots/, and an action run on the next modal dialog of
+// a type once it is shown (optionally photographing it first).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+inline void screenshot(QWidget* w, const std::string& name) {
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+template <class D>
+void when_dialog(std::function<void(D&)> act, const std::string& shot = {}) {
+  QTimer::singleShot(0, [act, shot] {
+    for (int tries = 0; tries < 200; ++tries) {
+      if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+        if (!shot.empty()) screenshot(d, shot);
+        act(*d);
+        return;
+      }
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ADD_FAILURE() << "no dialog appeared";
+  });
+}
