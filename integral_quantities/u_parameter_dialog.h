@@ -55,7 +55,8 @@ class Tu_parameter_dialog {
 
   void copy_original_values();
   void update_original_values();
-  // OK: takes the entries in the Part's order; the messages of entries that
+  // OK: takes the entries in a fixed order (unit, temperatures, coefficients,
+  // power, then the emissivities, tilt and formula); the messages of entries that
   // were refused (their fields stay).
   std::vector<std::string> take_entries();
 };

@@ -12,7 +12,7 @@
 #include "optical_constants/df_database_browser.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/fluorescent_material_unit.h"
-#include "optical_constants/spec_dens_unit.h"
+#include "optical_constants/spectral_density_unit.h"
 #include "optical_constants/generic_mix_df_unit.h"
 #include "optical_constants/kkr_df_unit.h"
 #include "optical_constants/looy_df_unit.h"

@@ -365,7 +365,7 @@ class two_parameter_test : public variation_test {
 };
 
 // np1 = 3, np2 = 2: six recalculations (parameter 2 inner), z = T Q at each
-// pair, then one more at the former values; the sheet layout of the Part.
+// pair, then one more at the former values; the sheet layout users rely on.
 TEST_F(two_parameter_test, grid_values_and_sheet) {
   w.sc_parameter_variation_1_np = 3;
   w.sc_parameter_variation_2_np = 2;

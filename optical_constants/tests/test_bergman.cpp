@@ -11,7 +11,7 @@
 #include "core/object_stream.h"
 #include "core/text_routines.h"
 #include "optical_constants/fluorescent_material_unit.h"
-#include "optical_constants/spec_dens_unit.h"
+#include "optical_constants/spectral_density_unit.h"
 
 namespace {
 

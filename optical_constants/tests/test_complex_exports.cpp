@@ -1,6 +1,6 @@
 // The exports of complex fields, read back by the material imports: the
 // standard format, the x,n,k table, DDSCAT, NanoCalc (951 lines), SPC parts
-// and the workbook columns; the byte layouts of the Part's examples.
+// and the workbook columns; the byte layouts of worked examples.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -35,7 +35,7 @@
 #include "optical_constants/gui/material_windows.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
 #include "optical_constants/gui/term_forms.h"
-#include "optical_constants/spec_dens_unit.h"
+#include "optical_constants/spectral_density_unit.h"
 #include "optical_constants/spline_w95.h"
 #include "optical_constants/susceptibility_harmonic.h"
 #include "spectra/gui/field_windows.h"

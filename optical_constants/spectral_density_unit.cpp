@@ -1,4 +1,4 @@
-#include "optical_constants/spec_dens_unit.h"
+#include "optical_constants/spectral_density_unit.h"
 
 #include <algorithm>
 #include <cmath>
