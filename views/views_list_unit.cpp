@@ -304,4 +304,7 @@ void Tviews_list::create_view_of_optical_constants() {
     if (m && !engine->is_vacuum_material(m)) materials.push_back(m);
   }
   create_standard_page(materials, "Optical constant view", picture_folder + "view_opticalconstants_background.emf");
+  // The materials' graphs keep their stored scales until scaled to their
+  // data; a new page shows the data at once.
+  autoscale_fields();
 }
