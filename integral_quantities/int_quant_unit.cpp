@@ -136,22 +136,10 @@ bool integral_quantity::accept_value(int column, const std::string& text) {
     case 2:
       nickname = text;
       return true;
-    case 3: {
-      const int n = spec_list ? spec_list->spectrum_count() : 0;
-      if (n == 0) {
-        the_spectrum_object = nullptr;
-        return true;
-      }
-      const int i = spec_list->index_of(the_spectrum_object);
-      the_spectrum_object = spec_list->spectrum(i < 0 || i + 1 >= n ? 0 : i + 1);
-      return true;
-    }
+    case 3:
     case 4:
-      spectrum_internal = spectrum_internal + 1 > 1 ? 0 : spectrum_internal + 1;
-      return true;
     case 5:
-      optimization = !optimization;
-      return true;
+      return step_choice(column, true);
     case 6:
     case 7: {
       // A text that is no number leaves the field as it was.
@@ -160,6 +148,33 @@ bool integral_quantity::accept_value(int column, const std::string& text) {
       (column == 6 ? target_value : weight) = v;
       return true;
     }
+    default:
+      return false;
+  }
+}
+
+bool integral_quantity::step_choice(int column, bool forward) {
+  switch (column) {
+    case 3: {
+      const int n = spec_list ? spec_list->spectrum_count() : 0;
+      if (n == 0) {
+        the_spectrum_object = nullptr;
+        return true;
+      }
+      const int i = spec_list->index_of(the_spectrum_object);
+      the_spectrum_object = spec_list->spectrum(i < 0 ? 0 : forward ? (i + 1) % n : (i - 1 + n) % n);
+      return true;
+    }
+    case 4:
+      // Simulation (0) and experiment (1) alternate; an unset choice (-1) steps to the first or last.
+      if (forward)
+        spectrum_internal = spectrum_internal == 0 ? 1 : 0;
+      else
+        spectrum_internal = spectrum_internal == 1 ? 0 : 1;
+      return true;
+    case 5:
+      optimization = !optimization;
+      return true;
     default:
       return false;
   }

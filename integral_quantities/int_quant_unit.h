@@ -213,6 +213,9 @@ class integral_quantity {
   virtual void load_config(object_stream& stream);
   // A grid cell edit (columns of the list); true when taken.
   virtual bool accept_value(int column, const std::string& text);
+  // Steps the choice of a column that cycles (spectrum, simulation or experiment, optimisation) forwards or
+  // backwards; false for columns that do not cycle.
+  bool step_choice(int column, bool forward);
   virtual std::string quantity() const { return type_spec; }
   virtual std::string name_plus_unit() const;
   virtual std::string full_name() const;

@@ -917,24 +917,7 @@ bool Tv_int_quant_list::process_key_input(int key, Qt::KeyboardModifiers modifie
     integral_quantity* it = list.item(list.grid_row - 1);
     const int c = grid->currentColumn();
     if (!it) return true;
-    const bool forward = key == Qt::Key_F4;
-    if (c == 3 && list.the_spectra) {
-      const int n = list.the_spectra->spectrum_count();
-      int i = list.the_spectra->index_of(it->the_spectrum_object);
-      if (n == 0) {
-        it->the_spectrum_object = nullptr;
-      } else if (i < 0) {
-        it->the_spectrum_object = list.the_spectra->spectrum(0);
-      } else {
-        i = forward ? (i + 1) % n : (i - 1 + n) % n;
-        it->the_spectrum_object = list.the_spectra->spectrum(i);
-      }
-    } else if (c == 4) {
-      it->spectrum_internal = forward ? (it->spectrum_internal + 1 > 1 ? 0 : it->spectrum_internal + 1)
-                                      : (it->spectrum_internal - 1 < 0 ? 1 : it->spectrum_internal - 1);
-    } else if (c == 5) {
-      it->optimization = !it->optimization;
-    }
+    it->step_choice(c, key == Qt::Key_F4);
     set_grid();
     return true;
   }

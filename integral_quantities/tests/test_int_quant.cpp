@@ -332,6 +332,20 @@ TEST_F(IntQuant, GridEditsNamesAndDisplay) {
     EXPECT_EQ(q->spectrum_internal, expected);
   }
   EXPECT_EQ(q->full_name(), "Solar transmittance (DIN 67507) (S1, Simulation) ");
+  // Backwards (F5): the previous spectrum wraps to the last; unset steps to the first; sim/exp from unset to 1.
+  q->the_spectrum_object = nullptr;
+  for (int expected : {0, 2, 1, 0, 2}) {
+    q->step_choice(3, false);
+    EXPECT_EQ(q->the_spectrum_object, src.spectrum(expected));
+  }
+  q->spectrum_internal = -1;
+  for (int expected : {1, 0, 1}) {
+    q->step_choice(4, false);
+    EXPECT_EQ(q->spectrum_internal, expected);
+  }
+  EXPECT_FALSE(q->step_choice(6, true));
+  q->the_spectrum_object = src.spectrum(0);
+  q->spectrum_internal = 0;
   q->factor = 100;
   q->decimals = 1;
   q->thevalue = 0.8531f;
