@@ -254,16 +254,11 @@ void get_simulated_spectrum::take_simulated_spectrum(float x_min, float x_max, s
   sample.set_data(x_min, x_max, values);
 }
 
-void register_driver_device_types() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    register_device_types();
-    object_types().add(device_family, "Virtual array spectrometer",
-                       [](const std::string&) -> std::unique_ptr<vexor_object> {
-                         return std::make_unique<virtual_array_spectrometer>();
-                       });
-    object_types().add(device_family, "Get simulated spectrum", [](const std::string&) -> std::unique_ptr<vexor_object> {
-      return std::make_unique<get_simulated_spectrum>();
-    });
+void register_virtual_device_types() {
+  object_types().add(device_family, "Virtual array spectrometer", [](const std::string&) -> std::unique_ptr<vexor_object> {
+    return std::make_unique<virtual_array_spectrometer>();
+  });
+  object_types().add(device_family, "Get simulated spectrum", [](const std::string&) -> std::unique_ptr<vexor_object> {
+    return std::make_unique<get_simulated_spectrum>();
   });
 }

@@ -75,5 +75,6 @@ class get_simulated_spectrum : public virtual_array_spectrometer {
                                const std::vector<float>& values) override;
 };
 
+void register_virtual_device_types();
 // Registers the device types of the spectrometer drivers.
 void register_driver_device_types();
