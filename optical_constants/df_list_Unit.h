@@ -51,6 +51,8 @@ class material_list_member {
  public:
   virtual ~material_list_member() = default;
   virtual void set_df_list(Tdf_list* list) = 0;
+  // The list it was handed (none before).
+  virtual Tdf_list* material_list() const { return nullptr; }
 };
 
 // Effective-medium materials (generic_mix_df_unit.h): the names of their

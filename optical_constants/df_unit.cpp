@@ -9,9 +9,16 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/plot_engine.h"
+#include "core/plot_navigation.h"
+#include "core/word_table.h"
 #include "core/stream_strings.h"
+#include "spectra/field_graph.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "core/workbook_service.h"
+#include "optical_constants/material_workbook.h"
+#include "optical_constants/nk_file_imports.h"
 
 namespace {
 
@@ -244,6 +251,98 @@ void basic_dielectric_function<Field>::update_extra_fields() {
 }
 
 template <class Field>
+void basic_dielectric_function<Field>::do_plot(drawing_surface& /*canvas*/) {
+  update_extra_fields();
+  xy_plotparameter_object& re = *this->plotpara_real;
+  xy_plotparameter_object& im = *this->plotpara_imag;
+  if (use_translations && translations) {
+    const auto t = [](const std::string& w) { return translations->translation_nickname_as_default(w, language); };
+    re.translate(t);
+    im.translate(t);
+  }
+  const bool own_axis = im.frame_mode == 10;
+  const std::vector<float>* first = &this->real_data;
+  const std::vector<float>* second = &this->imag_data;
+  switch (display_quantity) {
+    case 1:
+      first = &ri_n;
+      second = &ri_k;
+      re.y_axis->text = own_axis ? "n" : "Refractive index (n + i k)";
+      if (own_axis) im.y_axis->text = "k";
+      break;
+    case 2:
+      first = &alpha;
+      second = nullptr;
+      re.y_axis->text = "Absorption coefficient [1/cm]";
+      break;
+    case 3:
+      first = &loss;
+      second = nullptr;
+      re.y_axis->text = "Energy loss function";
+      break;
+    default: re.y_axis->text = "Dielectric function"; break;
+  }
+  const std::int32_t n = this->no_points;
+  bare_plot({}, *first, true, this->min, this->max, n, re);
+  if (!second) return;
+  const auto follow = [](axis_object& to, const axis_object& from, bool range) {
+    to.offset = from.offset;
+    to.len = from.len;
+    if (!range) return;
+    to.data_min = from.data_min;
+    to.data_max = from.data_max;
+    to.decimals = from.decimals;
+  };
+  if (im.frame_mode == 0) {
+    follow(*im.x_axis, *re.x_axis, true);
+    follow(*im.y_axis, *re.y_axis, true);
+  } else if (own_axis) {
+    follow(*im.x_axis, *re.x_axis, true);
+    follow(*im.y_axis, *re.y_axis, false);
+  }
+  bare_plot({}, *second, true, this->min, this->max, n, im);
+}
+
+template <class Field>
+void basic_dielectric_function<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) {
+  if (display_quantity == 0) {
+    base_field::auto_scale_graphics(scale_x_axis, scale_y_axis);
+    return;
+  }
+  update_extra_fields();
+  xy_plotparameter_object& re = *this->plotpara_real;
+  xy_plotparameter_object& im = *this->plotpara_imag;
+  const std::vector<float>& first = display_quantity == 1 ? ri_n : display_quantity == 2 ? alpha : loss;
+  const std::vector<float>* second = display_quantity == 1 ? &ri_k : nullptr;
+  if (scale_x_axis) autoscale_axis(*re.x_axis, this->min, this->max);
+  at_least_5_mm(*re.x_axis);
+  at_least_5_mm(*re.y_axis);
+  float lo = 0.0f, hi = 0.0f;
+  if (im.frame_mode != 10) {
+    if (scale_y_axis) {
+      std::vector<float> both(first);
+      if (second) both.insert(both.end(), second->begin(), second->end());
+      value_range(both.data(), static_cast<int>(both.size()), lo, hi);
+      autoscale_axis(*re.y_axis, lo, hi);
+    }
+    im.copy_from_object(re);
+    im.frame_mode = 0;
+    im.pen_data = 2;
+  } else {
+    im.x_axis->copy_from_object(*re.x_axis);
+    if (scale_y_axis) {
+      value_range(first.data(), static_cast<int>(first.size()), lo, hi);
+      autoscale_axis(*re.y_axis, lo, hi);
+      if (second) {
+        value_range(second->data(), static_cast<int>(second->size()), lo, hi);
+        autoscale_axis(*im.y_axis, lo, hi);
+      }
+    }
+  }
+  redraw_field(*this);
+}
+
+template <class Field>
 float basic_dielectric_function<Field>::conductivity() {
   return electrical_conductivity;
 }
@@ -383,14 +482,32 @@ void basic_dielectric_function<Field>::change_name(const std::string& name) {
 template <class Field>
 bool basic_dielectric_function<Field>::object_command(const std::string& name, const std::string& command) {
   if (lower_case(name) != lower_case(this->object_name)) return false;
-  // The import commands need the material's window and its file dialogs,
-  // which this program does not offer: they say so and change nothing.
-  // Other commands are not this material's.
-  if (command == "import from file" || command == "import from workbook" || command == "import df from workbook") {
-    message_board_message(this->object_name + ": \"" + command + "\" is not available in this engine.");
+  // "import from file" runs the material's import dialog (answered by the
+  // user-interaction service, so a script without a person gets Cancel).
+  if (command == "import from file") {
+    if (material_import_dialog(*this, this->object_name + ": Import")) this->auto_scale_graphics(true, true);
+    return true;
+  }
+  if (command == "import from workbook" || command == "import df from workbook") {
+    workbook_service* book = report_window();
+    if (!book) {
+      message_board_message(this->object_name + ": \"" + command + "\" is not available: there is no workbook.");
+      return true;
+    }
+    const bool ok = command == "import from workbook" ? import_xnk_from_workbook(*this, *book)
+                                                      : import_workbook_columns(*this, *book);
+    if (ok) this->auto_scale_graphics(true, true);
     return true;
   }
   return false;
+}
+
+template <class Field>
+void basic_dielectric_function<Field>::export_data_to_workbook() {
+  base_field::export_data_to_workbook();
+  if constexpr (!form_based) {
+    if (workbook_service* book = report_window()) export_xnk_to_workbook(*this, *book);
+  }
 }
 
 // ----- streams -----

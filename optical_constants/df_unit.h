@@ -146,6 +146,13 @@ class basic_dielectric_function : public basic_complex_field<Field>, public diel
   bool enter_property(material_property p);
   // Selects the displayed quantity (0..3) and fills its buffer.
   void set_display_quantity(std::int32_t quantity);
+  // The displayed quantity: eps1 and eps2, n and k, alpha alone or the loss
+  // alone, with its y axis text; the second curve on the imaginary part's
+  // parameters, whose axes follow the real part's.
+  void do_plot(drawing_surface& canvas) override;
+  // x from the grid; y over the displayed quantity (one common graph), or
+  // each y axis on its own curve (frame mode 10 of the imaginary part).
+  void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
 
   // ----- fit parameters: the data points when pointwise_fit is set -----
   int no_of_fit_parameters() override;
@@ -157,6 +164,8 @@ class basic_dielectric_function : public basic_complex_field<Field>, public diel
   void change_no_points(std::int32_t n) override;
   void change_name(const std::string& name) override;
   bool object_command(const std::string& name, const std::string& command) override;
+  // The non-visual material: its object sheet, then x, n, k from the cursor.
+  void export_data_to_workbook() override;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
   // Reads configuration_filename: an old 16-bit material file when its first

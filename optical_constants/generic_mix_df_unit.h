@@ -158,6 +158,7 @@ class basic_mix_df : public Material, public mixture_material_parts {
 
   // ----- what the material list uses of a mixture -----
   void set_df_list(Tdf_list* list) override { df_list = list; }
+  Tdf_list* material_list() const override { return df_list; }
   std::string host_material_name() const override { return para_->matrix_name(); }
   std::string particle_material_name() const override { return para_->particle_name(); }
   void set_part_positions(int host_position, int particle_position) override {

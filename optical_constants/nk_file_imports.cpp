@@ -7,6 +7,7 @@
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "core/workbook_service.h"
 #include "spectra/column_text_import.h"
 
 namespace {
@@ -293,6 +294,64 @@ std::string customer_format_3_name(std::string_view text) {
 
 // ---------------------------------------------------------------------------
 
+std::optional<optical_table> read_workbook_columns(workbook_service& book, bool skip_invalid, import_report& report) {
+  const std::string sheet = book.active_sheet_name();
+  // The cursor is 0-based, the cells 1-based: the first row is the cursor's.
+  const int row0 = book.row() + 1, col = book.col() + 1;
+  auto empty_x = [&](int r) {
+    const std::string t = trim(book.read_cell_text(sheet, r, col));
+    return t.empty() || t == "\r";
+  };
+  auto number_of = [&](int r, int c, float& v) {
+    std::string t = trim(book.read_cell_text(sheet, r, c));
+    if (number_from_string(t, v)) return true;
+    std::replace(t.begin(), t.end(), ',', '.');
+    return number_from_string(t, v);
+  };
+  std::vector<table_row> rows;
+  float running_min = 1e10f, running_max = -1e10f;
+  // A sheet holds at most a million rows; the scan never runs past them.
+  for (int r = row0; r < row0 + 1048576 && !empty_x(r); ++r) {
+    table_row row{0.0f, 0.0f, 0.0f};
+    if (skip_invalid) {
+      if (!number_of(r, col, row.x) || !number_of(r, col + 1, row.a) || !number_of(r, col + 2, row.b)) continue;
+    } else {
+      row.x = static_cast<float>(book.read_cell_number(sheet, r, col));
+      row.a = static_cast<float>(book.read_cell_number(sheet, r, col + 1));
+      row.b = static_cast<float>(book.read_cell_number(sheet, r, col + 2));
+    }
+    running_min = std::min(running_min, row.x);
+    running_max = std::max(running_max, row.x);
+    rows.push_back(row);
+  }
+  if (rows.size() < 3) {
+    report.add(nk_not_enough_points);
+    return std::nullopt;
+  }
+  return rows_to_grid(std::move(rows), running_min, running_max, report);
+}
+
+template <class Field>
+bool import_workbook_columns(basic_complex_field<Field>& field, workbook_service& book) {
+  import_report report;
+  auto t = read_workbook_columns(book, !basic_complex_field<Field>::form_based, report);
+  if (t) apply_table(field, *t);
+  report.show();
+  return t.has_value();
+}
+
+template <class Field>
+bool import_xnk_from_workbook(basic_complex_field<Field>& field, workbook_service& book) {
+  import_report report;
+  auto t = read_workbook_columns(book, !basic_complex_field<Field>::form_based, report);
+  report.show();
+  if (!t) return false;
+  convert_nk_to_eps(t->first, t->second);
+  apply_table(field, *t);
+  field.do_range_dialog(1);
+  return true;
+}
+
 template <class Field>
 bool import_customer_format_1(basic_complex_field<Field>& field, const std::string& file) {
   import_report report;
@@ -445,6 +504,8 @@ bool material_import_action(basic_complex_field<Field>& field, const std::string
 #define NK_IMPORT_INSTANTIATE(F)                                                                           \
   template bool import_table(basic_complex_field<F>&, const std::string&, int);                           \
   template bool import_customer_format_1(basic_complex_field<F>&, const std::string&);                    \
+  template bool import_workbook_columns(basic_complex_field<F>&, workbook_service&);                      \
+  template bool import_xnk_from_workbook(basic_complex_field<F>&, workbook_service&);                     \
   template bool import_nk_table(basic_complex_field<F>&, const std::string&);                             \
   template bool import_standard(basic_complex_field<F>&, const std::string&);                             \
   template bool import_standard_q(basic_complex_field<F>&, const std::string&);                           \

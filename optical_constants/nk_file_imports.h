@@ -39,6 +39,8 @@
 
 #include "spectra/generic_complex_field_unit.h"
 
+class workbook_service;
+
 inline constexpr std::int32_t nk_table_point_limit = 10000;
 
 inline constexpr const char* nk_not_enough_points = "Warning: not enough data points!";
@@ -138,6 +140,20 @@ bool import_customer_format_1(basic_complex_field<Field>& field, const std::stri
 // The file's first line comes back in first_line.
 template <class Field>
 bool import_customer_format_3(basic_complex_field<Field>& field, const std::string& file, std::string& first_line);
+
+// Workbook columns: from the selected cell of the active sheet down to the
+// first row whose x cell is empty, x in the selected column and the two
+// values in the next two; with skip_invalid (the non-visual class) rows
+// that are not three numbers (a decimal comma accepted) are left out.
+// Fewer than three rows: "Warning: not enough data points!".
+std::optional<optical_table> read_workbook_columns(workbook_service& book, bool skip_invalid, import_report& report);
+// The same into a field (resampled like a table).
+template <class Field>
+bool import_workbook_columns(basic_complex_field<Field>& field, workbook_service& book);
+// "Import x, n, k": the columns read as n and k and converted into eps, then
+// the range dialog in its unit-only mode.
+template <class Field>
+bool import_xnk_from_workbook(basic_complex_field<Field>& field, workbook_service& book);
 
 // n and k on a grid handed over by the sample-exchange interface.
 struct nk_exchange_data {

@@ -210,7 +210,8 @@ bool export_im_spc(const basic_complex_field<Field>& f, const std::string& file)
 template <class Field>
 void export_workbook(const basic_complex_field<Field>& f, workbook_service& book) {
   const std::string sheet = book.active_sheet_name();
-  const int row = book.row(), col = book.col();
+  // The cursor is 0-based, the cells 1-based: from the cursor cell down.
+  const int row = book.row() + 1, col = book.col() + 1;
   for (std::int32_t i = 0; i < f.no_points; ++i) {
     book.write_cell_number_and_format(sheet, row + i, col, f.xval(i), 2);
     book.write_cell_number_and_format(sheet, row + i, col + 1, f.real_val(i), 4);

@@ -20,6 +20,7 @@
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/gui/material_list_windows.h"
+#include "optical_constants/gui/model_windows.h"
 #include "optical_constants/gui/term_forms.h"
 #include "optical_constants/spline_w95.h"
 #include "optical_constants/suscept_controller_unit.h"
@@ -190,8 +191,7 @@ bool Tv_susceptibility_controller::eventFilter(QObject* watched, QEvent* event) 
 // ---------------------------------------------------------------------------
 // The model window
 
-Tv_df_model::Tv_df_model(vexor_object& object, field_base& field, nv_susceptibility_controller& list)
-    : Tv_generic_field(object, field), list_(list) {
+void Tv_df_model::add_model_items() {
   Susceptibilities1 = new QAction(QStringLiteral("Susceptibilities"), this);
   Recalc1 = new QAction(QStringLiteral("Recalc"), this);
   menuBar()->insertAction(range_action, Susceptibilities1);
@@ -201,7 +201,7 @@ Tv_df_model::Tv_df_model(vexor_object& object, field_base& field, nv_susceptibil
 }
 
 void Tv_df_model::translate_controls() {
-  Tv_generic_field::translate_controls();
+  Tv_dielectric_function::translate_controls();
   if (!translations) return;
   Susceptibilities1->setText(tr_caption("Susceptibilities"));
   Recalc1->setText(tr_caption("Recalc"));
@@ -287,19 +287,19 @@ bool Tv_spline_field::eventFilter(QObject* watched, QEvent* event) {
 void install_material_windows() {
   install_term_dialogs();
   install_material_list_windows();
+  install_dielectric_function_windows();
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* l = dynamic_cast<nv_susceptibility_controller*>(&o)) return std::make_unique<Tv_susceptibility_controller>(*l);
     return nullptr;
   });
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
-    auto* field = dynamic_cast<field_base*>(&o);
-    if (!field) return nullptr;
-    if (auto* m = dynamic_cast<nv_df_model*>(&o)) return std::make_unique<Tv_df_model>(o, *field, *m->suscept_list);
-    if (auto* m = dynamic_cast<Tdf_model*>(&o)) return std::make_unique<Tv_df_model>(o, *field, *m->suscept_list);
+    if (auto* m = dynamic_cast<nv_df_model*>(&o)) return std::make_unique<Tv_df_model>(*m, *m->suscept_list);
+    if (auto* m = dynamic_cast<Tdf_model*>(&o)) return std::make_unique<Tv_df_model>(*m, *m->suscept_list);
     return nullptr;
   });
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* s = dynamic_cast<Tspline_field*>(&o)) return std::make_unique<Tv_spline_field>(*s);
     return nullptr;
   });
+  install_model_windows();
 }

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include "core/gui/list_window.h"
+#include "optical_constants/gui/dielectric_function_window.h"
 #include "spectra/gui/field_windows.h"
 
 class QMenu;
@@ -57,10 +58,13 @@ class Tv_susceptibility_controller : public Tv_generic_list {
 };
 
 // The window of a model material (non-visual or form-based model).
-class Tv_df_model : public Tv_generic_field {
+class Tv_df_model : public Tv_dielectric_function {
   Q_OBJECT
  public:
-  Tv_df_model(vexor_object& object, field_base& field, nv_susceptibility_controller& list);
+  template <class Material>
+  Tv_df_model(Material& material, nv_susceptibility_controller& list) : Tv_dielectric_function(material), list_(list) {
+    add_model_items();
+  }
   void translate_controls() override;
   // "Susceptibilities": shows the term grid.
   void show_susceptibilities();
@@ -69,7 +73,8 @@ class Tv_df_model : public Tv_generic_field {
 
   QAction *Susceptibilities1 = nullptr, *Recalc1 = nullptr;
 
- private:
+ protected:
+  void add_model_items();
   nv_susceptibility_controller& list_;
 };
 

@@ -6,13 +6,16 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/tests/null_workbook.h"
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "optical_constants/material_workbook.h"
 #include "optical_constants/nk_file_imports.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
 #include "spectra/complex_field_exports.h"
@@ -81,8 +84,9 @@ class ComplexExports : public ::testing::Test {
 class cell_book : public null_workbook {
  public:
   std::map<std::pair<int, int>, std::pair<double, int>> cells;
-  int row() const override { return 1; }
-  int col() const override { return 1; }
+  // The cursor on A1 (0-based row and column 0).
+  int row() const override { return 0; }
+  int col() const override { return 0; }
   std::string active_sheet_name() const override { return "Sheet1"; }
   void write_cell_number_and_format(const std::string&, int r, int c, double v, int d) override { cells[{r, c}] = {v, d}; }
 };
@@ -231,4 +235,86 @@ TEST_F(ComplexExports, DialogCancelWritesNothingAndSpcAndWorkbookLayouts) {
   EXPECT_EQ(book.cells[std::make_pair(1, 1)].second, 2);
   EXPECT_EQ(book.cells[std::make_pair(2, 2)].first, 1.5);
   EXPECT_EQ(book.cells[std::make_pair(2, 3)].second, 4);
+}
+
+namespace {
+
+// A sheet of texts: numbers are written as their text.
+class text_book : public null_workbook {
+ public:
+  std::map<std::pair<int, int>, std::string> cells;
+  int at_row = 2, at_col = 3;  // the cursor, 0-based
+  int row() const override { return at_row; }
+  int col() const override { return at_col; }
+  std::string active_sheet_name() const override { return "Sheet1"; }
+  std::string read_cell_text(const std::string&, int r, int c) override {
+    auto it = cells.find({r, c});
+    return it == cells.end() ? std::string() : it->second;
+  }
+  double read_cell_number(const std::string& s, int r, int c) override {
+    float v = 0;
+    std::string t = read_cell_text(s, r, c);
+    std::replace(t.begin(), t.end(), ',', '.');
+    return number_from_string(t, v) ? v : 0.0;
+  }
+  void write_cell_text(const std::string&, int r, int c, const std::string& t) override { cells[{r, c}] = t; }
+  void write_cell_number_and_format(const std::string&, int r, int c, double v, int d) override {
+    cells[{r, c}] = trim(single_to_string(static_cast<float>(v), 12, d));
+  }
+};
+
+}  // namespace
+
+TEST_F(ComplexExports, WorkbookColumnsOfMaterialsRoundTrip) {
+  nv_dielectric_function a("a");
+  fill(a);
+  text_book book;
+  export_xnk_to_workbook(a, book);
+  // One row below and one column right of the current cell: the header.
+  EXPECT_EQ(book.cells[std::make_pair(3, 4)], "nm");
+  EXPECT_EQ(book.cells[std::make_pair(3, 5)], "n");
+  EXPECT_EQ(book.cells[std::make_pair(4, 4)], "400.00");
+  EXPECT_EQ(book.cells[std::make_pair(4, 5)], "1.60000");  // 5 decimals in the non-visual material
+  // "Import x, n, k" from the first data row (cursor 0-based) gives the
+  // material back.
+  book.at_row = 3;
+  book.at_col = 3;
+  nv_dielectric_function b("b");
+  ASSERT_TRUE(import_xnk_from_workbook(b, book));
+  ASSERT_EQ(b.no_points, a.no_points);
+  EXPECT_NEAR(b.min, 400.0f, 1e-3f);
+  for (int i = 0; i < a.no_points; ++i) {
+    EXPECT_NEAR(b.real_val(i), a.real_val(i), 5e-5f) << i;
+    EXPECT_NEAR(b.imag_val(i), a.imag_val(i), 5e-5f) << i;
+  }
+  // The complete export: eps, n, k, alpha and loss with the gaps between.
+  text_book all;
+  export_all_to_workbook(a, all);
+  EXPECT_EQ(all.cells[std::make_pair(3, 5)], "e1");
+  EXPECT_EQ(all.cells[std::make_pair(3, 11)], "alpha [1/cm]");
+  EXPECT_EQ(all.cells[std::make_pair(3, 13)], "energy loss");
+  EXPECT_EQ(all.cells.count(std::make_pair(4, 7)), 0u);
+  // alpha = 4 pi k nu at 400 nm: k = 0.005, nu = 25000 1/cm.
+  float alpha = 0;
+  ASSERT_TRUE(number_from_string(all.cells[std::make_pair(4, 11)], alpha));
+  EXPECT_NEAR(alpha, 4 * M_PI * 0.005 * 25000, 0.05);
+  // The non-visual column import skips rows that are not three numbers and
+  // takes decimal commas; fewer than three rows are refused.
+  text_book rows;
+  rows.at_row = 1;
+  rows.at_col = 2;
+  rows.cells = {{{2, 3}, "500"}, {{2, 4}, "2,25"}, {{2, 5}, "0"},    {{3, 3}, "note"}, {{3, 4}, "x"},
+                {{3, 5}, "y"},   {{4, 3}, "600"}, {{4, 4}, "2.5"},   {{4, 5}, "0.1"},  {{5, 3}, "700"},
+                {{5, 4}, "2.75"}, {{5, 5}, "0.2"}};
+  nv_dielectric_function c("c");
+  ASSERT_TRUE(import_workbook_columns(c, rows));
+  EXPECT_EQ(c.no_points, 3);
+  EXPECT_NEAR(c.real_val(0), 2.25f, 1e-6f);
+  EXPECT_NEAR(c.real_val(2), 2.75f, 1e-6f);
+  text_book two;
+  two.at_row = 1;
+  two.at_col = 2;
+  two.cells = {{{2, 3}, "1"}, {{2, 4}, "1"}, {{2, 5}, "1"}, {{3, 3}, "2"}, {{3, 4}, "1"}, {{3, 5}, "1"}};
+  EXPECT_FALSE(import_workbook_columns(c, two));
+  EXPECT_EQ(c.no_points, 3);
 }

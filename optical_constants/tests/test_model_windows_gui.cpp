@@ -1,0 +1,188 @@
+// The master model and Kramers-Kronig model windows, offscreen: the masters
+// dialog writes C1..C6, names and digits into the model, refuses what does
+// not convert, and a slave bound to C1 moves its oscillator so that n and k
+// change; "Slaves" shows the slave list. The Kramers-Kronig model's window
+// edits its band-gap term, whose gap moves the absorption edge. Each window
+// leaves its screenshot in the build folder's screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <memory>
+
+#include "core/gui/object_window.h"
+#include "core/nv_generic_list.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/user_interaction.h"
+#include "optical_constants/gui/material_windows.h"
+#include "optical_constants/gui/model_windows.h"
+#include "optical_constants/gui/term_forms.h"
+#include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/nv_master_model_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_band_gap.h"
+#include "optical_constants/susceptibility_harmonic.h"
+#include "spectra/gui/field_windows.h"
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_model_windows_gui",
+    [] {
+      install_object_windows();
+      install_spectra_windows();
+      install_material_windows();
+    },
+    [] {
+      set_object_window_factory(nullptr);
+      set_term_dialog_runner({});
+    }));
+
+class scripted_person : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+};
+
+void install_person() {
+  auto p = std::make_unique<scripted_person>();
+  p->set_log_to_board(false);
+  set_user_interaction_service(std::move(p));
+}
+
+// One slave: the resonance position (parameter 1) of the term at position 1
+// follows C1, as the formula "C1" of the fit subsystem's slave would.
+class c1_slave_list : public nv_generic_list, public master_slave_list {
+ public:
+  explicit c1_slave_list(nv_master_model& m) : nv_generic_list("Slave parameters"), model(m) {
+    type_spec = "Slave parameter list";
+  }
+  nv_master_model& model;
+  vexor_object& list_object() override { return *this; }
+  void compute_slaves(const std::array<float, master_count>& masters, bool) override {
+    if (susceptibility* t = model.suscept_list->term(1)) t->set_fit_parameter(1, masters[0]);
+  }
+  bool parameter_is_slave(int i, int j) const override { return i == 1 && j == 1; }
+  int slave_count() const override { return 1; }
+  vexor_object* new_item(const std::string&) override { return nullptr; }
+};
+
+}  // namespace
+
+TEST(model_windows, masters_dialog_drives_the_slave_and_n_k) {
+  install_person();
+  const auto previous = set_master_slave_list_maker(
+      [](nv_master_model& m) -> std::unique_ptr<master_slave_list> { return std::make_unique<c1_slave_list>(m); });
+  nv_master_model m("Silica master");
+  set_master_slave_list_maker(previous);
+  m.set_range(600.0f, 1600.0f, 501, spec_unit_type::wavenumber);
+  m.suscept_list->grid_row = 0;
+  m.suscept_list->new_item("Dielectric background");
+  m.suscept_list->new_item("Harmonic oscillator");
+  auto* osc = dynamic_cast<damp_harm_osc*>(m.suscept_list->term(1));
+  ASSERT_NE(osc, nullptr);
+  m.d[0] = 1000.0f;
+  m.suscept_list->data_changed = true;
+  m.update_data();
+  EXPECT_EQ(osc->omega_to, 1000.0f);
+  m.auto_scale_graphics(true, true);
+  m.show();
+  auto* w = dynamic_cast<Tv_master_model*>(m.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(820, 580);
+  screenshot(w, "master_model_window");
+  float n0 = 0, k0 = 0;
+  m.get_n_kappa(1000.0f, n0, k0);
+
+  // A value that does not convert shows the dialog again; then C1 = 1300
+  // with its name and 1 digit is taken.
+  int shown = 0;
+  std::function<void(Tmaster_parameter_dialog&)> answer = [&](Tmaster_parameter_dialog& d) {
+    ++shown;
+    if (shown == 1) {
+      d.value_edits[0]->setText("abc");
+      d.accept();
+      when_dialog<Tmaster_parameter_dialog>(answer);
+      return;
+    }
+    EXPECT_EQ(d.value_edits[0]->text().trimmed(), "1000.0000");
+    d.value_edits[0]->setText("1300");
+    d.name_edits[0]->setText("Resonance");
+    d.digit_edits[0]->setText("1");
+    screenshot(&d, "master_parameter_dialog");
+    d.accept();
+  };
+  when_dialog<Tmaster_parameter_dialog>(answer);
+  w->Masters1->trigger();
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(m.d[0], 1300.0f);
+  EXPECT_EQ(m.names[0], "Resonance");
+  EXPECT_EQ(m.dig[0], 1);
+  EXPECT_EQ(m.name_of_fit_parameter(1), "Resonance");
+  EXPECT_EQ(osc->omega_to, 1300.0f);
+  float n1 = 0, k1 = 0;
+  m.get_n_kappa(1000.0f, n1, k1);
+  EXPECT_LT(k1, 0.5f * k0);
+  EXPECT_NE(n1, n0);
+  // Cancel changes nothing.
+  when_dialog<Tmaster_parameter_dialog>([](Tmaster_parameter_dialog& d) {
+    d.value_edits[0]->setText("900");
+    d.reject();
+  });
+  w->Masters1->trigger();
+  EXPECT_EQ(m.d[0], 1300.0f);
+  m.auto_scale_graphics(true, true);
+  screenshot(w, "master_model_window_after_masters");
+  // "Slaves" shows the slave list's window.
+  w->Slaves1->trigger();
+  ASSERT_NE(m.slave_parameters().list_object().window(), nullptr);
+  EXPECT_TRUE(m.slave_parameters().list_object().visible());
+  m.slave_parameters().list_object().hide();
+  m.hide();
+}
+
+TEST(model_windows, kkr_model_window_edits_its_band_gap_term) {
+  install_person();
+  nv_KKR_df m("a-Si KKR");
+  m.suscept_list->grid_row = 0;
+  m.suscept_list->new_item("Dielectric background");
+  m.suscept_list->new_item("OJL2 interband transition");
+  ASSERT_EQ(m.suscept_list->term_count(), 2);
+  auto* gap = dynamic_cast<ojl2*>(m.suscept_list->term(1));
+  ASSERT_NE(gap, nullptr);
+  m.suscept_list->data_changed = true;
+  m.update_data();
+  m.set_display_quantity(1);
+  m.auto_scale_graphics(true, true);
+  m.show();
+  auto* w = dynamic_cast<Tv_kkr_df_model*>(m.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(820, 580);
+  screenshot(w, "kkr_model_window");
+  float n0 = 0, k0 = 0;
+  m.get_n_kappa(22000.0f, n0, k0);
+  EXPECT_GT(k0, 0.0f);
+  // The gap typed into the term grid (E0 is the term's parameter 2).
+  w->Susceptibilities1->trigger();
+  auto* g = dynamic_cast<Tv_susceptibility_controller*>(m.suscept_list->window());
+  ASSERT_NE(g, nullptr);
+  // The value cells of parameter j lie in column 2 + 2 j.
+  ASSERT_NE(g->grid->item(1, 6), nullptr);
+  g->grid->item(1, 6)->setText("30000");
+  EXPECT_EQ(gap->e0, 30000.0f);
+  m.update_data();
+  float n1 = 0, k1 = 0;
+  m.get_n_kappa(22000.0f, n1, k1);
+  EXPECT_LT(k1, k0);
+  EXPECT_NE(n1, n0);
+  screenshot(g, "kkr_term_grid");
+  m.auto_scale_graphics(true, true);
+  screenshot(w, "kkr_model_window_after_edit");
+  m.suscept_list->hide();
+  m.hide();
+}
