@@ -10,6 +10,9 @@
 #include "core/drawing_surface.h"
 #include "core/user_interaction.h"
 #include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/nk_file_imports.h"
+#include "optical_constants/nv_interpolate_tables_unit.h"
+#include "spectra/collector_main.h"
 #include "optical_constants/suscept_controller_unit.h"
 
 namespace {
@@ -86,7 +89,92 @@ void Tv_master_model::show_master_parameter_dialog() {
   master.update_plot();
 }
 
+// ---------------------------------------------------------------------------
+// n and k tables over a parameter
+
+Tv_interpolate_tables::Tv_interpolate_tables(nv_interpolate_tables& material)
+    : Tv_dielectric_function(material), tables(material) {
+  Masterparameter1 = new QMenu(QStringLiteral("Master parameter"), this);
+  menuBar()->insertMenu(range_action, Masterparameter1);
+  setvalue1 = Masterparameter1->addAction(QStringLiteral("set value"), this, &Tv_interpolate_tables::set_master_value);
+  changename1 = Masterparameter1->addAction(QStringLiteral("change name"), this,
+                                            [this] { tables.edit_master_parameter_name(); });
+  Tables1 = new QMenu(QStringLiteral("Tables"), this);
+  menuBar()->insertMenu(range_action, Tables1);
+  n1 = Tables1->addAction(QStringLiteral("n"), this, &Tv_interpolate_tables::show_n_tables);
+  k1 = Tables1->addAction(QStringLiteral("k"), this, &Tv_interpolate_tables::show_k_tables);
+  Import1->addSeparator();
+  NewNandK1 = Import1->addAction(QStringLiteral("New n and k table"), this, &Tv_interpolate_tables::import_new_table);
+  AllNandK1 = Import1->addAction(QStringLiteral("All n and k tables from a single Woollam file"), this,
+                                 &Tv_interpolate_tables::import_woollam_file);
+}
+
+Tv_interpolate_tables::~Tv_interpolate_tables() {
+  for (auto* c : {n_collector.get(), k_collector.get()})
+    if (c) c->hide();
+}
+
+void Tv_interpolate_tables::fill_collector(Tcollector_main& collector, const nk_table_set& set, const char* what) {
+  collector.clearlist();
+  for (const nk_parameter_table& t : set.tables) {
+    if (t.values.empty()) continue;
+    // The table on its own grid, read back at each wavenumber by the table.
+    nv_generic_complex_field grid(t.name);
+    grid.set_data(t.min, t.max, t.values, std::vector<float>(t.values.size(), 0.0f));
+    grid.spectral_unit = t.spectral_unit;
+    collector.add_external_nv_dielectric_function_n_only(grid, t.parameter, t.name,
+                                                         [&t](float wavenumber, float& n, float& k) {
+                                                           n = k = t.interpol(wavenumber);
+                                                         });
+  }
+  collector.set_range(tables.min, tables.max, tables.no_points, tables.spectral_unit);
+  collector.object_name = tables.object_name + ": " + what + " tables";
+  collector.auto_scale_graphics(true, true);
+  collector.show();
+  if (object_window* w = collector.window()) w->set_caption(collector.object_name);
+  drawing().paint_mode = 10;
+  collector.update_plot();
+}
+
+void Tv_interpolate_tables::show_n_tables() {
+  if (!n_collector) n_collector = std::make_unique<Tcollector_main>("n tables");
+  fill_collector(*n_collector, tables.n_tables, "n");
+}
+
+void Tv_interpolate_tables::show_k_tables() {
+  if (!k_collector) k_collector = std::make_unique<Tcollector_main>("k tables");
+  fill_collector(*k_collector, tables.k_tables, "k");
+}
+
+void Tv_interpolate_tables::recalc_and_redraw() {
+  tables.update_data();
+  drawing().paint_mode = 10;
+  tables.update_plot();
+}
+
+void Tv_interpolate_tables::set_master_value() {
+  if (tables.edit_master_parameter()) recalc_and_redraw();
+}
+
+void Tv_interpolate_tables::import_new_table() {
+  const auto choice =
+      user_interaction_service().open_file_of_type(windowTitle().toStdString() + ": Import", material_import_filter(), "", 1);
+  if (!choice) return;
+  if (tables.import_new_table(choice->path, choice->filter_index)) recalc_and_redraw();
+}
+
+void Tv_interpolate_tables::import_woollam_file() {
+  const auto file = user_interaction_service().open_file(windowTitle().toStdString() + ": Woollam alloy file",
+                                                         "Woollam alloy file (*.txt)", "*.txt");
+  if (!file) return;
+  if (tables.import_all_tables_from_woollam_file(*file)) recalc_and_redraw();
+}
+
 void install_model_windows() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* m = dynamic_cast<nv_interpolate_tables*>(&o)) return std::make_unique<Tv_interpolate_tables>(*m);
+    return nullptr;
+  });
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* m = dynamic_cast<nv_master_model*>(&o)) return std::make_unique<Tv_master_model>(*m);
     if (auto* m = dynamic_cast<nv_KKR_df*>(&o)) return std::make_unique<Tv_kkr_df_model>(*m);

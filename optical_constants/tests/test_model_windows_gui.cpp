@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cmath>
 #include <memory>
 
 #include "core/gui/object_window.h"
@@ -24,7 +25,11 @@
 #include "optical_constants/gui/model_windows.h"
 #include "optical_constants/gui/term_forms.h"
 #include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/nv_interpolate_tables_unit.h"
 #include "optical_constants/nv_master_model_unit.h"
+#include "spectra/collector_main.h"
+#include "spectra/collector_list.h"
+#include <sstream>
 #include "optical_constants/suscept_controller_unit.h"
 #include "optical_constants/susceptibility_band_gap.h"
 #include "optical_constants/susceptibility_harmonic.h"
@@ -49,10 +54,12 @@ class scripted_person : public headless_interaction {
   bool interactive() const override { return true; }
 };
 
-void install_person() {
+scripted_person* install_person() {
   auto p = std::make_unique<scripted_person>();
   p->set_log_to_board(false);
+  scripted_person* raw = p.get();
   set_user_interaction_service(std::move(p));
+  return raw;
 }
 
 // One slave: the resonance position (parameter 1) of the term at position 1
@@ -184,5 +191,67 @@ TEST(model_windows, kkr_model_window_edits_its_band_gap_term) {
   m.auto_scale_graphics(true, true);
   screenshot(w, "kkr_model_window_after_edit");
   m.suscept_list->hide();
+  m.hide();
+}
+
+TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_tables) {
+  scripted_person* person = install_person();
+  nv_interpolate_tables m("InGaN");
+  m.set_range(400.0f, 800.0f, 81, spec_unit_type::nanometer);
+  // An alloy file of three compositions x = 0, 0.5, 1 on 400..800 nm:
+  // n = 2.3 + 0.3 x + 0.2 (800 - lambda)/400, k = 0.3 x (480/lambda)^4.
+  std::ostringstream alloy;
+  alloy << "Woollam alloy\nInGaN\nnm\nNK\n3\n0.0 0.5 1.0\n";
+  for (double x : {0.0, 0.5, 1.0}) {
+    alloy << "\n";
+    for (int l = 400; l <= 800; l += 25)
+      alloy << l << " " << 2.3 + 0.3 * x + 0.2 * (800 - l) / 400.0 << " " << 0.3 * x * std::pow(480.0 / l, 4) << "\n";
+  }
+  ASSERT_TRUE(m.read_woollam_alloy_text(alloy.str()));
+  ASSERT_EQ(m.n_tables.tables.size(), 3u);
+  m.master_parameter = 0.25f;
+  m.update_data();
+  m.auto_scale_graphics(true, true);
+  m.show();
+  auto* w = dynamic_cast<Tv_interpolate_tables*>(m.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(820, 580);
+  screenshot(w, "interpolate_tables_window");
+  float n0 = 0, k0 = 0;
+  m.get_n_kappa(1e7f / 500.0f, n0, k0);
+  // Between the tables of x = 0 and 0.5 at 500 nm: n = 2.3 + 0.075 + 0.15.
+  EXPECT_NEAR(n0, 2.525f, 2e-3f);
+  // "set value": a text that is no number is asked again, then 0.75.
+  person->queue_answer("much");
+  person->queue_answer("0.75");
+  w->setvalue1->trigger();
+  EXPECT_FLOAT_EQ(m.master_parameter, 0.75f);
+  float n1 = 0, k1 = 0;
+  m.get_n_kappa(1e7f / 500.0f, n1, k1);
+  EXPECT_NEAR(n1, 2.3f + 0.225f + 0.15f, 2e-3f);
+  EXPECT_GT(k1, k0);
+  // "change name".
+  person->queue_answer("In content");
+  w->changename1->trigger();
+  EXPECT_EQ(m.master_parameter_name, "In content");
+  // "Tables" / "n": the collector with one curve per composition.
+  w->n1->trigger();
+  ASSERT_NE(w->n_collector, nullptr);
+  EXPECT_EQ(w->n_collector->list->count(), 3);
+  EXPECT_EQ(w->n_collector->object_name, "InGaN: n tables");
+  ASSERT_NE(w->n_collector->window(), nullptr);
+  if (auto* cw = dynamic_cast<QWidget*>(w->n_collector->window())) {
+    cw->resize(820, 580);
+    screenshot(cw, "interpolate_tables_n_collector");
+  }
+  w->k1->trigger();
+  ASSERT_NE(w->k_collector, nullptr);
+  EXPECT_EQ(w->k_collector->list->count(), 3);
+  if (auto* cw = dynamic_cast<QWidget*>(w->k_collector->window())) {
+    cw->resize(820, 580);
+    screenshot(cw, "interpolate_tables_k_collector");
+  }
+  m.auto_scale_graphics(true, true);
+  screenshot(w, "interpolate_tables_window_after_value");
   m.hide();
 }
