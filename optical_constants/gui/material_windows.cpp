@@ -14,6 +14,9 @@
 #include <QToolBar>
 
 #include "core/drawing_surface.h"
+#include "core/plot_navigation.h"
+#include "core/plot_parameters.h"
+#include <cmath>
 #include "core/nv_generic_list.h"
 #include "core/word_table.h"
 #include "core/workbook_service.h"
@@ -218,6 +221,16 @@ void Tv_df_model::recalc_and_redraw() {
 // The spline editor
 
 Tv_spline_field::Tv_spline_field(Tspline_field& field) : Tv_generic_field(field, field), spline(field) {
+  // A curve that runs outside the stored y range (the spectral density of a
+  // mixture opens at 0..2 whatever its height) is fitted when the window
+  // opens; a stored range that holds the curve is kept.
+  if (!field.y_data.empty()) {
+    float lo = 0.0f, hi = 0.0f;
+    value_range(field.y_data.data(), static_cast<int>(field.y_data.size()), lo, hi);
+    axis_object& ya = *field.plotpara->y_axis;
+    if (std::isfinite(lo) && std::isfinite(hi) && (hi > ya.data_max || lo < ya.data_min))
+      autoscale_axis(ya, std::min(lo, 0.0f), hi);
+  }
   Points1 = new QMenu(QStringLiteral("Points"), this);
   menuBar()->insertMenu(range_action, Points1);
   AddPoint1 = Points1->addAction(QStringLiteral("Add Point"), this, [this] {

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -271,10 +272,21 @@ TEST(material_windows, spline_editor_adds_nodes_with_the_mouse) {
   f.hide();
 
   // The spectral density of a Bergman material in the same window.
+  // It opens fitted to its curve, which runs above the stored 0..2; the
+  // stored range of a closed spectral density stays as it was.
   Tbergman_df b("Bergman");
+  const float stored_max = b.spectral->plotpara->y_axis->data_max;
+  float lo = 0, hi = 0;
+  for (float v : b.spectral->y_data) {
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  ASSERT_GT(hi, stored_max);
   b.spectral->show();
   auto* sw = dynamic_cast<Tv_spline_field*>(b.spectral->window());
   ASSERT_NE(sw, nullptr);
+  EXPECT_GE(b.spectral->plotpara->y_axis->data_max, hi);
+  EXPECT_LE(b.spectral->plotpara->y_axis->data_min, lo);
   sw->resize(800, 600);
   screenshot(sw, "spectral_density_window");
   b.spectral->hide();
