@@ -4,11 +4,17 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/folders.h"
+#include "core/graphic_primitives.h"
 #include "core/message_board.h"
+#include "core/plot_engine.h"
+#include "core/plot_navigation.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "spectra/scan_data.h"
 #include "spectra/spectrum_formats.h"
+#include "views/emf_picture.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +34,22 @@ bool equal_without_case(const std::string& a, const std::string& b) {
   return true;
 }
 
+void remove_file(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+std::string with_slash(std::string s) {
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
 }  // namespace
+
+kalda_globals& kalda_objects() {
+  static kalda_globals g;
+  return g;
+}
 
 // ---- naming ----
 
@@ -134,7 +155,243 @@ std::uint32_t a_ring_buffer::spectrum_color(std::int32_t place) const {
 
 // ---- channel ----
 
-a_kalda_spectrum::a_kalda_spectrum() : measured_data(10, 0.3f) {}
+void a_ring_buffer::fill_with_scan_data(const scan_data& scan, const std::string& pane, std::int32_t direction,
+                                       std::int32_t s) {
+  set_no_spectra(scan.no_positions);
+  if (s < 0 || s >= scan.no_spectra) return;
+  const std::int32_t n = std::clamp(scan.no_points[static_cast<std::size_t>(s)], 0, scan.max_no_points);
+  for (std::int32_t p = 0; p < scan.no_positions; ++p) {
+    auto& place = the_spectra[static_cast<std::size_t>(p)];
+    const auto at = static_cast<std::size_t>(scan.the_index(p, s, 0));
+    place.the_data.assign(scan.spectral_data.begin() + static_cast<std::ptrdiff_t>(at),
+                          scan.spectral_data.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(n)));
+    place.no_points = n;
+    place.pane_id = pane;
+    const std::string value = std::to_string(scan.positions[static_cast<std::size_t>(p)]);
+    switch (direction) {
+      case 1:
+        place.pos_x = value;
+        place.pos_y = place.pos_z = "-100000";
+        break;
+      case 2:
+        place.pos_x = "0";
+        place.pos_y = value;
+        place.pos_z = "-100000";
+        break;
+      case 3:
+        place.pos_x = place.pos_y = "0";
+        place.pos_z = value;
+        break;
+      default:
+        break;
+    }
+  }
+  current_index = std::max(scan.no_positions - 1, 0);
+}
+
+namespace {
+
+// The plot parameters a channel starts with.
+std::unique_ptr<xy_plotparameter_object> channel_plot_parameters() {
+  auto p = std::make_unique<xy_plotparameter_object>();
+  p->title = "---";
+  p->title_height = 7.0f;
+  p->frame_mode = 3;
+  p->line_mode = 1;
+  p->grid_line_mode = 1;
+  p->pen_data = 4;
+  p->pen_frame = 1;
+  p->pen_grid = 2;
+  p->x_axis->set_layout("Wavelength", "Wavelength", "nm", 0, 380.0f, 780.0f, 100.0f, 60.0f, 200.0f);
+  p->y_axis->set_layout("T", "R/T", "", 0, 0.0f, 100.0f, 10.0f, 35.0f, 150.0f);
+  return p;
+}
+
+}  // namespace
+
+a_kalda_spectrum::a_kalda_spectrum() : measured_data(10, 0.3f), plotpara(channel_plot_parameters()) {}
+a_kalda_spectrum::a_kalda_spectrum(a_kalda_spectrum&&) noexcept = default;
+a_kalda_spectrum& a_kalda_spectrum::operator=(a_kalda_spectrum&&) noexcept = default;
+a_kalda_spectrum::~a_kalda_spectrum() = default;
+
+bool a_kalda_spectrum::import_plotpara(const std::string& file_name) {
+  return read_plotpara_object_from_file(file_name, *plotpara);
+}
+
+bool a_kalda_spectrum::export_plotpara(const std::string& file_name) const {
+  return save_plotpara_object_to_file(file_name, *plotpara);
+}
+
+bool a_kalda_spectrum::edit_graphics() { return edit_plot_parameters_until_valid(*plotpara).value_or(false); }
+
+std::int32_t a_kalda_spectrum::strip_place(std::int32_t i) const {
+  const std::int32_t n = my_ring_buffer->no_spectra;
+  return ((my_ring_buffer->current_index - i) % n + n) % n;
+}
+
+namespace {
+
+// A box of the strip in page millimetres, filled.
+void fill_box(float x1, float y1, float x2, float y2, colorref c) {
+  drawing_surface* dc = drawing().current_dc;
+  if (!dc) return;
+  dc->set_pen({pen_style::solid, 1, 0});
+  dc->set_brush({true, c});
+  dc->rectangle(round_pixel(xs(x1)), round_pixel(ys(y2)), round_pixel(xs(x2)), round_pixel(ys(y1)));
+}
+
+// The usable pixel height reduced for the strip below the plot; restored on leaving.
+class strip_room {
+ public:
+  explicit strip_room(bool reduce) : saved_(drawing().pixel_maxy) {
+    if (reduce) drawing().pixel_maxy = drawing().pixel_maxy * 18 / 20;
+  }
+  ~strip_room() { drawing().pixel_maxy = saved_; }
+
+ private:
+  std::int32_t saved_;
+};
+
+bool between(float v, float a, float b, bool strictly) {
+  const float lo = std::min(a, b), hi = std::max(a, b);
+  return strictly ? (v > lo && v < hi) : (v >= lo && v <= hi);
+}
+
+}  // namespace
+
+void a_kalda_spectrum::display_spectrum(drawing_surface& canvas, const std::string& head_name,
+                                        const std::string& pane, std::int32_t display_mode) {
+  auto& d = drawing();
+  drawing_surface* const saved_dc = d.current_dc;
+  drawing_surface* const saved_measure = d.measure_textextent_dc;
+  d.current_dc = &canvas;
+  d.measure_textextent_dc = &canvas;
+  auto& para = *plotpara;
+  const std::int16_t data_pen = para.pen_data;
+  my_display_mode = display_mode;
+  const std::vector<float> no_x;
+
+  if (display_mode == -1) {
+    para.pen_data = 2;
+    para.title = head_name + " " + pane + " " + name;
+    if (no_points_measured_data > 1)
+      bare_plot(no_x, measured_data, true, min_measured, max_measured, no_points_measured_data, para);
+  } else if (my_ring_buffer) {
+    auto& rb = *my_ring_buffer;
+    const std::int32_t n = rb.no_spectra;
+    const auto& xa = *para.x_axis;
+    const auto& ya = *para.y_axis;
+    x_o = xa.offset - 0.2f * xa.len;
+    y_o = ya.offset - ya.len / 8.0f;
+    x_step = 1.4f * xa.len / static_cast<float>(n);
+    y_step = ya.len / 20.0f;
+    const float text_height = std::min(y_step / 2.0f, x_step / 4.0f);
+    const std::string& newest_pane = rb.the_spectra[static_cast<std::size_t>(rb.current_index)].pane_id;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::int32_t k = strip_place(i);
+      fill_box(x_o + static_cast<float>(i) * x_step, y_o, x_o + static_cast<float>(i + 1) * x_step, y_o + y_step,
+               k == rb.high_light_index ? make_rgb(255, 0, 0) : rb.spectrum_color(k));
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+      const auto& place = rb.the_spectra[static_cast<std::size_t>(strip_place(i))];
+      std::string label;
+      if (display_mode == 0)
+        label = place.pane_id;
+      else if (place.pane_id == newest_pane)
+        label = display_mode == 1 ? place.pos_x : display_mode == 2 ? place.pos_y : display_mode == 3 ? place.pos_z : "";
+      if (label.empty()) continue;
+      tvector_text(x_o + (static_cast<float>(i) + 0.5f) * x_step, y_o + y_step / 2.0f, 1, label, text_height, 0.0f, 0,
+                   0)
+          .plot();
+    }
+    strip_room room(true);
+    para.title = display_mode == 0 ? head_name + " " + name : head_name + " " + pane + " " + name;
+    const std::int16_t frame_mode = para.frame_mode;
+    bare_plot(no_x, no_x, true, min_measured, max_measured, 0, para);
+    para.frame_mode = 0;
+    const colorref pen_7 = d.pen_info[7].color;
+    for (std::int32_t j = 0; j < n; ++j) {
+      const std::int32_t k = (rb.current_index + 1 + j) % n;
+      const auto& place = rb.the_spectra[static_cast<std::size_t>(k)];
+      d.pen_info[7].color = k == rb.high_light_index ? make_rgb(255, 0, 0) : rb.spectrum_color(k);
+      select_pen(7);
+      para.pen_data = 7;
+      if (place.no_points > 1 && (display_mode == 0 || place.pane_id == newest_pane))
+        bare_plot(no_x, place.the_data, true, min_measured, max_measured,
+                  std::min<std::int32_t>(place.no_points, static_cast<std::int32_t>(place.the_data.size())), para);
+    }
+    para.frame_mode = frame_mode;
+    d.pen_info[7].color = pen_7;
+    rb.high_light_index = -1;
+    if (no_points_reference_data > 1) {
+      para.pen_data = 3;
+      para.frame_mode = 0;
+      bare_plot(no_x, reference_data, true, min_reference, max_reference, no_points_reference_data, para);
+      para.frame_mode = frame_mode;
+    }
+  }
+  if (display_mode == -1 && no_points_reference_data > 1) {
+    const std::int16_t frame_mode = para.frame_mode;
+    para.pen_data = 3;
+    para.frame_mode = 0;
+    bare_plot(no_x, reference_data, true, min_reference, max_reference, no_points_reference_data, para);
+    para.frame_mode = frame_mode;
+  }
+  para.pen_data = data_pen;
+  d.current_dc = saved_dc;
+  d.measure_textextent_dc = saved_measure;
+}
+
+std::string a_kalda_spectrum::get_cursor_text_spectrum(std::int32_t& x, std::int32_t& y, std::int32_t cursor_mode,
+                                                       std::int32_t display_mode) {
+  if (cursor_mode != 1 && cursor_mode != 2) return {};
+  if (cursor_mode == 2 && no_points_measured_data <= 1) return {};
+  // 1. A box of the ring-buffer strip.
+  if (my_ring_buffer && x_step > 0.0f && y_step > 0.0f) {
+    const float xm = xmm(x), ym = ymm(y);
+    for (std::int32_t i = 0; i < my_ring_buffer->no_spectra; ++i) {
+      const float x1 = x_o + static_cast<float>(i) * x_step;
+      if (xm > x1 && xm < x1 + x_step && ym > y_o && ym < y_o + y_step) {
+        const std::int32_t k = strip_place(i);
+        if (my_ring_buffer->the_spectra[static_cast<std::size_t>(k)].no_points > 1) {
+          my_ring_buffer->high_light_index = k;
+          return "high_light";
+        }
+        return {};
+      }
+    }
+  }
+  strip_room room(display_mode >= 0);
+  const auto& para = *plotpara;
+  const auto& xa = *para.x_axis;
+  const auto& ya = *para.y_axis;
+  float wx = 0.0f, wy = 0.0f;
+  screen_to_world(x, y, para, wx, wy);
+  auto text = [&](float vx, float vy) {
+    return trim(single_to_string(vx, 10, xa.decimals + 2)) + ", " + trim(single_to_string(vy, 10, ya.decimals + 2));
+  };
+  if (cursor_mode == 1) {
+    if (between(wx, xa.data_min, xa.data_max, true) && between(wy, ya.data_min, ya.data_max, true)) return text(wx, wy);
+    return {};
+  }
+  if (!between(wx, xa.data_min, xa.data_max, false) || !between(wy, ya.data_min, ya.data_max, false)) return {};
+  const std::int32_t k = closest_point(wx);
+  const std::int32_t n = no_points_measured_data;
+  const float px = min_measured + static_cast<float>(k) * (max_measured - min_measured) / static_cast<float>(n - 1);
+  float py = 0.0f;
+  if (my_display_mode == -1) {
+    if (static_cast<std::size_t>(k) >= measured_data.size()) return {};
+    py = measured_data[static_cast<std::size_t>(k)];
+  } else {
+    if (!my_ring_buffer) return {};
+    const auto& newest = my_ring_buffer->the_spectra[static_cast<std::size_t>(my_ring_buffer->current_index)];
+    if (newest.the_data.size() < static_cast<std::size_t>(k) + 1) return {};
+    py = newest.the_data[static_cast<std::size_t>(k)];
+  }
+  if (!between(px, xa.data_min, xa.data_max, false) || !between(py, ya.data_min, ya.data_max, false)) return {};
+  world_to_screen(px, py, para, x, y);
+  return text(px, py);
+}
 
 namespace {
 
@@ -249,11 +506,124 @@ bool a_parameter::finalize_statistics() {
 
 void a_parameter::update_decimals() { decimals = get_decimals_from_parameter_name(name); }
 
+float a_parameter::target_value() const {
+  return kalda_objects().use_temporary_target_values ? temporary_target_value : permanent_target_value;
+}
+
+// ---- drawable objects ----
+
+namespace {
+
+kalda_object_editor& base_editor() {
+  static kalda_object_editor e;
+  return e;
+}
+
+std::function<bool(lumexa&)>& head_editor() {
+  static std::function<bool(lumexa&)> e;
+  return e;
+}
+
+}  // namespace
+
+void set_base_object_editor(kalda_object_editor editor) { base_editor() = std::move(editor); }
+void set_lumexa_editor(std::function<bool(lumexa&)> editor) { head_editor() = std::move(editor); }
+
+base_object::base_object() = default;
+base_object::base_object(base_object&&) noexcept = default;
+base_object& base_object::operator=(base_object&&) noexcept = default;
+base_object::~base_object() = default;
+
+std::string base_object::picture_file() const {
+  return kalda_objects().kalda_path + "database/object_images/" + name + ".emf";
+}
+
+void base_object::initialize(const std::string&) {
+  const std::string file = picture_file();
+  if (!is_file(file)) return;
+  auto picture = std::make_unique<emf_picture>();
+  if (picture->load_file(file))
+    the_metafile = std::move(picture);
+  else
+    message_board_message("The picture " + file + " could not be read.");
+}
+
+base_object::pixel_rect base_object::rectangle() const {
+  const auto& g = kalda_objects();
+  const double w = g.pixel_width, h = g.pixel_height;
+  const double wm = g.width_m > 0.0f ? g.width_m : 1.0, hm = g.height_m > 0.0f ? g.height_m : 1.0;
+  pixel_rect r;
+  r.x1 = g.base_left + static_cast<int>(std::lround(w * left / wm)) - g.pixel_offset_x;
+  r.y1 = g.base_top + static_cast<int>(std::lround(h * top / hm)) - g.pixel_offset_y;
+  r.x2 = r.x1 + static_cast<int>(std::lround(w * width / wm));
+  r.y2 = r.y1 + static_cast<int>(std::lround(h * height / hm));
+  return r;
+}
+
+void base_object::draw(drawing_surface& canvas) {
+  const pixel_rect r = rectangle();
+  if (the_metafile && !the_metafile->empty()) {
+    the_metafile->play(canvas, r.x1, r.y1, r.x2, r.y2);
+    return;
+  }
+  canvas.set_pen({pen_style::solid, 1, edge_color});
+  canvas.set_brush({true, bk_color});
+  canvas.rectangle(r.x1, r.y1, r.x2, r.y2);
+}
+
+void base_object::zoom_draw(drawing_surface& canvas) { draw(canvas); }
+
+void base_object::give_info(std::vector<std::string>& lines) const { lines.push_back(name); }
+
+bool base_object::hit(int x, int y) {
+  const pixel_rect r = rectangle();
+  const bool inside = r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2;
+  if (inside) click_action();
+  return inside;
+}
+
+bool base_object::edit() {
+  if (!base_editor() || !base_editor()(*this)) return false;
+  save_settings(info_file);
+  return true;
+}
+
+void base_object::save_settings(const std::string&) {
+  const std::string file = picture_file();
+  if (the_metafile && !the_metafile->empty()) {
+    create_folder(kalda_objects().kalda_path + "database/object_images");
+    if (!the_metafile->save_file(file)) message_board_message("The picture " + file + " could not be saved.");
+  } else {
+    remove_file(file);
+  }
+}
+
 // ---- head ----
 
-lumexa::lumexa() = default;
+lumexa::lumexa() : sc_data(std::make_unique<scan_data>()) {
+  name = "Lumexa";
+  bk_color = 255;
+  left = 20.0f;
+  top = 20.0f;
+  width = 1.0f;
+  height = 5.0f;
+}
+lumexa::lumexa(lumexa&&) noexcept = default;
+lumexa& lumexa::operator=(lumexa&&) noexcept = default;
+lumexa::~lumexa() = default;
+
+std::string lumexa::current_settings_folder() const {
+  return head_settings_folder(kalda_objects().kalda_path, kalda_objects().product, name);
+}
+
+std::string lumexa::current_measurement_folder() const {
+  return head_measurement_folder(kalda_objects().kalda_path, kalda_objects().product, name);
+}
+
+void lumexa::initialize(const std::string& product_name) { initialize(kalda_objects().kalda_path, product_name); }
 
 bool lumexa::initialize(const std::string& kalda_path, const std::string& product) {
+  base_object::initialize(info_file);
   settings_folder = head_settings_folder(kalda_path, product, name);
   measurement_folder = head_measurement_folder(kalda_path, product, name);
   max_no_positions = -1;
@@ -282,10 +652,11 @@ bool lumexa::initialize(const std::string& kalda_path, const std::string& produc
     remote_path = get_string_from_strings("Remote path", lines, "");
     default_extension = get_string_from_strings("Default extension", lines, "dat");
     channel.import_reference(settings_folder + "reference___" + channel.name + ".spc");
+    channel.import_plotpara(settings_folder + "plotpara___" + channel.name + ".2d");
     the_spectra.push_back(std::move(channel));
   }
   // A remote folder is used by appending names to it.
-  if (!remote_path.empty() && remote_path.back() != '/') remote_path += '/';
+  remote_path = with_slash(remote_path);
 
   change_ring_buffer_size(get_integer_from_strings("Buffer size", lines, 1));
   max_no_positions = get_integer_from_strings("Maximum number of positions", lines, -1);
@@ -310,6 +681,151 @@ bool lumexa::initialize(const std::string& kalda_path, const std::string& produc
   return true;
 }
 
+void lumexa::save_settings(const std::string& file) {
+  base_object::save_settings(file);
+  settings_lines lines;
+  write_single_to_strings("Left", lines, left);
+  write_single_to_strings("Top", lines, top);
+  write_single_to_strings("Height", lines, height);
+  write_single_to_strings("Width", lines, width);
+  write_integer_to_strings("BKcolor_R", lines, red_of(bk_color));
+  write_integer_to_strings("BKcolor_G", lines, green_of(bk_color));
+  write_integer_to_strings("BKcolor_B", lines, blue_of(bk_color));
+  write_integer_to_strings("Edgecolor_R", lines, red_of(edge_color));
+  write_integer_to_strings("Edgecolor_G", lines, green_of(edge_color));
+  write_integer_to_strings("Edgecolor_B", lines, blue_of(edge_color));
+  write_integer_to_strings("Number of spectra", lines, static_cast<std::int32_t>(the_spectra.size()));
+  for (std::size_t i = 0; i < the_spectra.size(); ++i)
+    write_string_to_strings("Spectrum " + std::to_string(i + 1), lines, the_spectra[i].name);
+  for (std::size_t i = 0; i < the_spectra.size(); ++i)
+    write_integer_to_strings("Spectrum option " + std::to_string(i + 1), lines, the_spectra[i].option);
+  write_string_to_strings("Remote path", lines, remote_path);
+  write_string_to_strings("Default extension", lines, default_extension);
+  write_integer_to_strings("Buffer size", lines, ring_buffer_size);
+  write_integer_to_strings("Maximum number of positions", lines, max_no_positions);
+  const std::string folder = current_settings_folder();
+  create_folder(folder);
+  std::string error;
+  if (!write_settings_file(folder + "info.txt", lines, &error))
+    user_interaction_service().show_message("Lumexa", "Settings of " + name + " could not be saved: " + error,
+                                            message_kind::error);
+  else
+    settings_folder = folder;
+}
+
+bool lumexa::edit() {
+  if (!head_editor() || !head_editor()(*this)) return false;
+  save_settings(info_file);
+  return true;
+}
+
+void lumexa::draw_name(drawing_surface& canvas) {
+  const pixel_rect r = rectangle();
+  const auto& g = kalda_objects();
+  const double wm = g.width_m > 0.0f ? g.width_m : 1.0;
+  const int centre = r.x1 + static_cast<int>(std::lround(g.pixel_width * 0.5 * width / wm));
+  canvas.set_text_color(0);
+  const text_size size = canvas.text_extent(name);
+  canvas.text_out(centre - size.width / 2, r.y1 + 5 + size.ascent, name);
+}
+
+void lumexa::draw(drawing_surface& canvas) {
+  base_object::draw(canvas);
+  draw_name(canvas);
+}
+
+void lumexa::zoom_draw(drawing_surface& canvas) {
+  base_object::zoom_draw(canvas);
+  draw_name(canvas);
+}
+
+void lumexa::give_info(std::vector<std::string>& lines) const {
+  lines.push_back(name);
+  lines.push_back("Remote path: " + remote_path);
+  lines.push_back("Default extension: " + default_extension);
+  for (const auto& c : the_spectra) lines.push_back("   " + c.name);
+  lines.push_back("Buffer size: " + std::to_string(ring_buffer_size));
+}
+
+void lumexa::clean_folders() {
+  const std::string m = current_measurement_folder();
+  delete_all_Files_in_folder(m + "analyzed/", "*");
+  delete_all_Files_in_folder(m + "new/", "*");
+  if (!remote_path.empty()) delete_all_Files_in_folder(remote_path, "*");
+  delete_all_Files_in_folder(m + "in progress/", "*");
+  delete_all_Files_in_folder(results_folder(kalda_objects().kalda_path, kalda_objects().product), "*");
+}
+
+void lumexa::set_remote_path() {
+  // A cancelled picker leaves the path as it was.
+  if (auto chosen = user_interaction_service().choose_folder(name + ": Select remote path for spectra", remote_path))
+    remote_path = with_slash(*chosen);
+}
+
+namespace {
+
+// Asks until the check accepts the answer (it shows its own message when
+// it refuses). An unattended run that gives the same refused answer again
+// ends the asking with nothing taken.
+template <class Check>
+std::optional<std::string> ask_until_valid(const std::string& caption, const std::string& prompt,
+                                           const std::string& proposal, Check check) {
+  auto& ui = user_interaction_service();
+  std::optional<std::string> last;
+  for (;;) {
+    const std::string answer = ui.input_box(caption, prompt, proposal).value_or(proposal);
+    if (check(answer)) return answer;
+    if (!ui.interactive() && last == answer) return std::nullopt;
+    last = answer;
+  }
+}
+
+}  // namespace
+
+void lumexa::set_default_extension() {
+  const auto answer = ask_until_valid(name, "Set default extension for spectra: ", default_extension,
+                                      [](const std::string& a) {
+                                        if (a.find('.') == std::string::npos) return true;
+                                        user_interaction_service().show_message(
+                                            "Lumexa",
+                                            "The default extension must not contain a period!\n\rYour input: " + a,
+                                            message_kind::warning);
+                                        return false;
+                                      });
+  if (answer) default_extension = *answer;
+}
+
+void lumexa::set_ring_buffer_size() {
+  std::int32_t n = 0;
+  const auto answer = ask_until_valid(name, "Set size of spectrum buffer: ", std::to_string(ring_buffer_size),
+                                      [&](const std::string& a) {
+                                        if (integer_from_string(trim(a), n) && n > 0) return true;
+                                        user_interaction_service().show_message(
+                                            "Lumexa",
+                                            a + " cannot be converted to a valid number for the size of the spectrum "
+                                                "buffer.\n\rThe number must be an integer and larger than 0. Please "
+                                                "try again!",
+                                            message_kind::warning);
+                                        return false;
+                                      });
+  if (answer) change_ring_buffer_size(n);
+}
+
+void lumexa::set_maximum_number_of_positions() {
+  std::int32_t n = 0;
+  const auto answer = ask_until_valid(name, "Set maximum number of positions: ", std::to_string(max_no_positions),
+                                      [&](const std::string& a) {
+                                        if (integer_from_string(trim(a), n)) return true;
+                                        user_interaction_service().show_message(
+                                            "Lumexa",
+                                            a + " cannot be converted to a valid number for the maximum number of "
+                                                "positions.\n\rThe number must be an integer. Please try again!",
+                                            message_kind::warning);
+                                        return false;
+                                      });
+  if (answer) max_no_positions = n;
+}
+
 void lumexa::load_correction_data() {
   for (auto& channel : the_spectra) channel.import_correction(settings_folder + "correction___" + channel.name + ".spc");
 }
@@ -327,12 +843,195 @@ void lumexa::activate_ring_buffers() {
   }
 }
 
+void lumexa::load_spectra(const std::string& pane, const std::string& x, const std::string& y, const std::string& z,
+                          const std::string& px, const std::string& py, const std::string& pz) {
+  const std::string m = measurement_folder.empty() ? current_measurement_folder() : measurement_folder;
+  if (default_extension == "scn") {
+    const std::string file = m + "in progress/" + pane + ".scn";
+    if (!is_file(file)) {
+      last_pane = pane;
+      return;
+    }
+    auto scan = std::make_unique<scan_data>();
+    try {
+      scan->loadfromfile(file);
+    } catch (const std::exception& e) {
+      // A scan that does not read changes nothing; the file stays.
+      message_board_message("The scan file " + file + " could not be read: " + e.what());
+      return;
+    }
+    sc_data = std::move(scan);
+    const auto& sc = *sc_data;
+    for (std::int32_t k = 0; k < sc.no_spectra && static_cast<std::size_t>(k) < the_spectra.size(); ++k) {
+      auto& c = the_spectra[static_cast<std::size_t>(k)];
+      const std::int32_t n = std::clamp(sc.no_points[static_cast<std::size_t>(k)], 0, sc.max_no_points);
+      if (sc.no_positions > 0) {
+        const auto at = static_cast<std::size_t>(sc.the_index(0, k, 0));
+        c.measured_data.assign(sc.spectral_data.begin() + static_cast<std::ptrdiff_t>(at),
+                               sc.spectral_data.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(n)));
+        c.no_points_measured_data = n;
+      }
+      c.min_measured = sc.x_min[static_cast<std::size_t>(k)];
+      c.max_measured = sc.x_max[static_cast<std::size_t>(k)];
+      if (c.my_ring_buffer) {
+        c.my_ring_buffer->fill_with_scan_data(sc, pane, 2, k);
+        c.get_prediction_spectrum_from_ring_buffer(px, py, pz);
+      }
+    }
+    remove_file(file);
+    remove_file(m + "analyzed/" + pane + ".scn");
+    last_pane = pane;
+    return;
+  }
+  for (auto& c : the_spectra) {
+    const std::string base = m + "analyzed/" + pane + "___" + c.name;
+    const std::string ext = "." + default_extension;
+    for (const std::string& candidate :
+         {base + ext, base + "___" + x + ext, base + "___" + x + "___" + y + ext,
+          base + "___" + x + "___" + y + "___" + z + ext}) {
+      if (!is_file(candidate)) continue;
+      c.import_measured_data(candidate);
+      break;
+    }
+    if (c.my_ring_buffer) {
+      c.save_to_ring_buffer(pane, x, y, z);
+      if (x == px && y == py && z == pz) c.save_to_prediction_buffer();
+    }
+  }
+  last_pane = pane;
+}
+
 std::string lumexa::results_filename(const std::string& pane, const std::string& x, const std::string& y,
                                      const std::string& z) const {
   std::string s = measurement_folder + "analyzed/" + pane;
   for (const std::string* p : {&x, &y, &z})
     if (!p->empty()) s += "___" + *p;
   return s + ".txt";
+}
+
+std::string lumexa::spectrum_filename(const std::string& pane, const std::string& channel_name, const std::string& x,
+                                      const std::string& y, const std::string& z) const {
+  std::string s = measurement_folder + "analyzed/" + pane + "___" + channel_name;
+  for (const std::string* p : {&x, &y, &z})
+    if (!p->empty()) s += "___" + *p;
+  return s + ".xy";
+}
+
+void lumexa::re_run_pane(const std::string& pane) {
+  const std::string m = measurement_folder.empty() ? current_measurement_folder() : measurement_folder;
+  const std::string target =
+      !remote_path.empty() && !kalda_objects().ignore_remote_path ? with_slash(remote_path) : m + "new/";
+  create_folder(target);
+  if (default_extension == "scn") {
+    if (!safe_filecopy(m + "analyzed/" + pane + ".scn", target + pane + ".scn"))
+      message_board_message(m + "analyzed/" + pane + ".scn could not be copied to " + target);
+  } else {
+    std::vector<std::string> names;
+    // The pane's measurement files only: its result files share the pane's
+    // name but are written by the analysis, not measured.
+    get_filenames_of_closed_files_only(m + "analyzed/", pane + "___*." + default_extension, names);
+    std::sort(names.begin(), names.end());
+    for (const auto& n : names) {
+      if (!safe_filecopy(m + "analyzed/" + n, target + n))
+        message_board_message(m + "analyzed/" + n + " could not be copied to " + target);
+    }
+  }
+  user_interaction_service().show_message("Lumexa", name + " files copied for pane " + pane,
+                                          message_kind::information);
+}
+
+a_kalda_spectrum* lumexa::channel(std::int32_t index) {
+  if (index < 1 || index > static_cast<std::int32_t>(the_spectra.size())) return nullptr;
+  return &the_spectra[static_cast<std::size_t>(index - 1)];
+}
+
+a_kalda_spectrum* lumexa::channel_by_name(const std::string& channel_name) {
+  for (auto& c : the_spectra)
+    if (c.name == channel_name) return &c;
+  return nullptr;
+}
+
+void lumexa::display_spectrum(std::int32_t index, drawing_surface& canvas, const std::string&) {
+  if (auto* c = channel(index)) c->display_spectrum(canvas, name, last_pane, 0);
+}
+
+void lumexa::display_spectrum_by_name(const std::string& channel_name, std::int32_t display_mode,
+                                      drawing_surface& canvas, const std::string&) {
+  if (auto* c = channel_by_name(channel_name)) c->display_spectrum(canvas, name, last_pane, display_mode);
+}
+
+std::string lumexa::get_cursor_text_spectrum_by_name(const std::string& channel_name, std::int32_t display_mode,
+                                                     std::int32_t& x, std::int32_t& y, std::int32_t cursor_mode) {
+  auto* c = channel_by_name(channel_name);
+  return c ? c->get_cursor_text_spectrum(x, y, cursor_mode, display_mode) : std::string();
+}
+
+std::string lumexa::get_cursor_text_spectrum_by_index(std::int32_t index, std::int32_t display_mode, std::int32_t& x,
+                                                      std::int32_t& y, std::int32_t cursor_mode) {
+  auto* c = channel(index);
+  return c ? c->get_cursor_text_spectrum(x, y, cursor_mode, display_mode) : std::string();
+}
+
+bool lumexa::edit_graphics(std::int32_t index) {
+  auto* c = channel(index);
+  return c && c->edit_graphics();
+}
+
+bool lumexa::edit_graphics_by_name(const std::string& channel_name) {
+  auto* c = channel_by_name(channel_name);
+  return c && c->edit_graphics();
+}
+
+namespace {
+
+void ask_option(a_kalda_spectrum& c) {
+  const auto answer = user_interaction_service().input_box(c.name, "Enter file input option: ", std::to_string(c.option));
+  std::int32_t v = 0;
+  if (answer && integer_from_string(trim(*answer), v)) c.option = v;
+}
+
+}  // namespace
+
+void lumexa::edit_option(std::int32_t index) {
+  if (auto* c = channel(index)) ask_option(*c);
+}
+
+void lumexa::edit_option_by_name(const std::string& channel_name) {
+  if (auto* c = channel_by_name(channel_name)) ask_option(*c);
+}
+
+bool lumexa::save_graphics_by_name(const std::string& channel_name) {
+  auto* c = channel_by_name(channel_name);
+  if (!c) return false;
+  create_folder(current_settings_folder());
+  return c->export_plotpara(current_settings_folder() + "plotpara___" + channel_name + ".2d");
+}
+
+xy_plotparameter_object* lumexa::get_graphics_by_name(const std::string& channel_name) {
+  auto* c = channel_by_name(channel_name);
+  return c ? c->plotpara.get() : nullptr;
+}
+
+std::string lumexa::get_reference_filename(const std::string& channel_name) const {
+  return current_settings_folder() + "reference___" + channel_name + ".spc";
+}
+
+std::string lumexa::get_correction_filename(const std::string& channel_name) const {
+  return current_settings_folder() + "correction___" + channel_name + ".spc";
+}
+
+void lumexa::load_reference_file(const std::string& channel_name) {
+  if (auto* c = channel_by_name(channel_name)) c->import_reference(get_reference_filename(channel_name));
+}
+
+void lumexa::load_correction_file(const std::string& channel_name) {
+  if (auto* c = channel_by_name(channel_name)) c->import_correction(get_correction_filename(channel_name));
+}
+
+void lumexa::delete_reference_file(const std::string& channel_name) { remove_file(get_reference_filename(channel_name)); }
+
+void lumexa::delete_correction_file(const std::string& channel_name) {
+  remove_file(get_correction_filename(channel_name));
 }
 
 void lumexa::add_statistics_parameter(const std::string& parameter_name) {
@@ -377,4 +1076,63 @@ bool lumexa::finalize_statistics() {
 bool lumexa::finalize_statistics_check() const {
   return std::any_of(the_statistics_parameters.begin(), the_statistics_parameters.end(),
                      [&](const a_parameter& p) { return p.statistics_no_values == max_no_positions; });
+}
+
+// ---- coating line ----
+
+lumexa* coating_line::head(const std::string& head_name) const {
+  for (base_object* o : the_objects)
+    if (auto* h = dynamic_cast<lumexa*>(o); h && h->name == head_name) return h;
+  return nullptr;
+}
+
+void coating_line::set_remote_path(const std::string& lx) {
+  if (auto* h = head(lx)) h->set_remote_path();
+}
+void coating_line::delete_remote_path(const std::string& lx) {
+  if (auto* h = head(lx)) h->delete_remote_path();
+}
+void coating_line::set_default_extension(const std::string& lx) {
+  if (auto* h = head(lx)) h->set_default_extension();
+}
+void coating_line::set_ring_buffer_size(const std::string& lx) {
+  if (auto* h = head(lx)) h->set_ring_buffer_size();
+}
+void coating_line::set_maximum_number_of_positions(const std::string& lx) {
+  if (auto* h = head(lx)) h->set_maximum_number_of_positions();
+}
+bool coating_line::edit_graphics_by_name(const std::string& lx, const std::string& channel) {
+  auto* h = head(lx);
+  return h && h->edit_graphics_by_name(channel);
+}
+void coating_line::edit_option_by_name(const std::string& lx, const std::string& channel) {
+  if (auto* h = head(lx)) h->edit_option_by_name(channel);
+}
+bool coating_line::save_graphics_by_name(const std::string& lx, const std::string& channel) {
+  auto* h = head(lx);
+  return h && h->save_graphics_by_name(channel);
+}
+xy_plotparameter_object* coating_line::get_graphics_by_name(const std::string& lx, const std::string& channel) {
+  auto* h = head(lx);
+  return h ? h->get_graphics_by_name(channel) : nullptr;
+}
+std::string coating_line::get_reference_filename(const std::string& lx, const std::string& channel) {
+  auto* h = head(lx);
+  return h ? h->get_reference_filename(channel) : std::string();
+}
+std::string coating_line::get_correction_filename(const std::string& lx, const std::string& channel) {
+  auto* h = head(lx);
+  return h ? h->get_correction_filename(channel) : std::string();
+}
+void coating_line::load_reference_file(const std::string& lx, const std::string& channel) {
+  if (auto* h = head(lx)) h->load_reference_file(channel);
+}
+void coating_line::load_correction_file(const std::string& lx, const std::string& channel) {
+  if (auto* h = head(lx)) h->load_correction_file(channel);
+}
+void coating_line::delete_reference_file(const std::string& lx, const std::string& channel) {
+  if (auto* h = head(lx)) h->delete_reference_file(channel);
+}
+void coating_line::delete_correction_file(const std::string& lx, const std::string& channel) {
+  if (auto* h = head(lx)) h->delete_correction_file(channel);
 }

@@ -459,6 +459,47 @@ int Tlumexa_inline_analysis::available_quor_instance() {
   return -1;
 }
 
+namespace {
+
+void window_call(engine_instance* engine, int i, const char* what, const std::function<void(engine_instance&)>& call) {
+  if (!engine) return;
+  try {
+    call(*engine);
+  } catch (const std::exception& e) {
+    message_board_message("QUOR instance " + std::to_string(i) + ": " + what + " failed: " + e.what());
+  }
+}
+
+}  // namespace
+
+void Tlumexa_inline_analysis::show_instance(int i) {
+  if (i < 1 || i > number_of_instances()) return;
+  const int w = options_.screen_width / 6, h = options_.screen_height / 6;
+  window_call(instances_[static_cast<std::size_t>(i - 1)].engine.get(), i - 1, "show", [&](engine_instance& e) {
+    e.main_window_left(w);
+    e.main_window_top(h);
+    e.main_window_width(w * 4);
+    e.main_window_height(h * 4);
+    e.show();
+  });
+}
+
+void Tlumexa_inline_analysis::hide_instance(int i) {
+  if (i < 1 || i > number_of_instances()) return;
+  window_call(instances_[static_cast<std::size_t>(i - 1)].engine.get(), i - 1, "hide",
+              [](engine_instance& e) { e.hide(); });
+}
+
+void Tlumexa_inline_analysis::show_all_instances() {
+  for (int i = 0; i < number_of_instances(); ++i)
+    window_call(instances_[static_cast<std::size_t>(i)].engine.get(), i, "show", [](engine_instance& e) { e.show(); });
+}
+
+void Tlumexa_inline_analysis::hide_all_instances() {
+  for (int i = 0; i < number_of_instances(); ++i)
+    window_call(instances_[static_cast<std::size_t>(i)].engine.get(), i, "hide", [](engine_instance& e) { e.hide(); });
+}
+
 std::optional<std::int32_t> Tlumexa_inline_analysis::instance_fitting(int i) {
   try {
     return instances_[static_cast<std::size_t>(i)].engine->fitting();
@@ -496,12 +537,16 @@ void Tlumexa_inline_analysis::load_new_product() {
   }
   caption_ = info->title;
   start_minimized_ = info->start_minimized;
+  kalda_objects().kalda_path = kalda_path_;
+  kalda_objects().product = product_;
+  kalda_objects().ignore_remote_path = settings_.ignore_remote_path;
   std::vector<lumexa> heads;
   std::vector<head_paths> paths;
   for (const auto& h : info->heads) {
     lumexa head;
     head.name = h.name;
     head.initialize(kalda_path_, product_);
+    head.activate_ring_buffers();
     const std::string base = head_measurement_folder(kalda_path_, product_, h.name);
     head_paths p;
     p.previous_path = head_measurement_folder(kalda_path_, product_, h.previous_name) + "analyzed/";
@@ -513,6 +558,7 @@ void Tlumexa_inline_analysis::load_new_product() {
     paths.push_back(std::move(p));
   }
   heads_ = std::move(heads);
+  ++heads_generation_;
   head_paths_ = std::move(paths);
   head_infos_ = info->heads;
   results_path_ = results_folder(kalda_path_, product_);
@@ -861,7 +907,10 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
 
 void Tlumexa_inline_analysis::do_analysis(int h) {
   if (heads_[static_cast<std::size_t>(h)].default_extension == "scn") {
-    process_scan_file_inline(h);
+    if (options_.traverse)
+      process_scan_file_traverse(h);
+    else
+      process_scan_file_inline(h);
     return;
   }
   process_individual_spectra(h);
@@ -1494,7 +1543,20 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
   std::error_code ec;
   fs::remove(f.record_file, ec);
   filing_step("done");
+  show_filed_spectra(f);
   return true;
+}
+
+void Tlumexa_inline_analysis::show_filed_spectra(const filing& f) {
+  if (f.file_names.empty()) return;
+  for (std::size_t h = 0; h < heads_.size(); ++h) {
+    auto& head = heads_[h];
+    if (head.name != f.head_name || head_paths_[h].analyzed_path != f.analyzed_path) continue;
+    const measurement_name m = get_name_and_position(f.file_names.front());
+    auto text = [](std::int32_t v) { return v == missing_position ? std::string() : std::to_string(v); };
+    head.load_spectra(m.sample, text(m.x), text(m.y), text(m.z), text(m.x), text(m.y), text(m.z));
+    return;
+  }
 }
 
 void Tlumexa_inline_analysis::advance_filings() {
@@ -1682,22 +1744,29 @@ std::string base_name_of(const std::string& file) {
 
 }  // namespace
 
-void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
+std::string Tlumexa_inline_analysis::first_closed_scan_file(int h) {
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   const std::string mask =
       this_instance_ > 0 ? "*.sc" + std::to_string(this_instance_) : "*." + head.default_extension;
   std::vector<std::string> list;
   get_filenames(paths.new_path, mask, list);
-  if (list.empty()) return;
+  if (list.empty()) return {};
   std::sort(list.begin(), list.end());
   // The first file whose writer has finished with it.
   std::vector<std::string> full;
   for (const auto& name : list) full.push_back(paths.new_path + name);
   const auto closed = files_are_closed(full, options_.closed_file_interval_ms);
   const auto first = std::find(closed.begin(), closed.end(), true);
-  if (first == closed.end()) return;
-  const std::string this_file = list[static_cast<std::size_t>(first - closed.begin())];
+  if (first == closed.end()) return {};
+  return list[static_cast<std::size_t>(first - closed.begin())];
+}
+
+void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string this_file = first_closed_scan_file(h);
+  if (this_file.empty()) return;
 
   const int ci = available_quor_instance();
   if (ci == -1) return;
@@ -1751,6 +1820,182 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
   if (clean_up_scan_file(h, this_file)) hand_over_failures_.erase(paths.new_path + this_file);
 }
 
+void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string this_file = first_closed_scan_file(h);
+  if (this_file.empty()) return;
+
+  // The instances that take part: every idle one (on a product with heads
+  // of single spectra some may hold a sample of their own).
+  std::vector<int> used;
+  for (int i = 0; i < number_of_instances(); ++i) {
+    const auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (!slot.engine || slot.busy || !slot.prep_finished) continue;
+    if (instance_fitting(i) == 0) used.push_back(i);
+  }
+  if (used.empty()) return;
+  const auto n = static_cast<std::int32_t>(used.size());
+
+  scan_data sc;
+  try {
+    sc.loadfromfile(paths.new_path + this_file);
+  } catch (const scan_data_error& e) {
+    scan_file_failed(h, this_file, e.what());
+    return;
+  }
+  const std::string base = base_name_of(this_file);
+  const std::string sample = base.substr(0, base.find("___"));
+  const auto date_of_measurement = time_point_from_local_days(sc.time_of_measurement);
+  message_line_2_ = "Scan file: " + this_file + "\n\rNumber of positions: " + std::to_string(sc.no_positions);
+  // The copy in "in progress" shows what is being analysed; it goes when the file is filed.
+  create_folder(paths.in_progress_path);
+  const std::string in_progress_copy = paths.in_progress_path + this_file;
+  if (!sc.savetofile(in_progress_copy)) message_board_message(in_progress_copy + " could not be written.");
+
+  const std::string settings = product_folder(kalda_path_, product_) + head.name + "/";
+  const std::string first_set = is_file(settings + "first_position.fps") ? settings + "first_position.fps" : "";
+  const std::string other_set = is_file(settings + "other_position.fps") ? settings + "other_position.fps" : "";
+  const float time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
+  // Previous results are looked up under the position of the last result written.
+  measurement_name previous;
+  previous.valid = true;
+  previous.sample = sample;
+
+  // What each instance holds: the parameter set put last ("" its
+  // configuration's own) and the generation it was configured in; a
+  // re-created instance is configured again before it gets a position.
+  std::map<int, std::string> loaded_set;
+  std::map<int, int> configured;
+  auto engine_of = [&](int k) -> engine_instance* { return instances_[static_cast<std::size_t>(k)].engine.get(); };
+  auto put_set = [&](int k, const std::string& set) {
+    if (set.empty() || loaded_set[k] == set) return;
+    engine_of(k)->fit_parameter_set(set);
+    loaded_set[k] = set;
+  };
+  std::map<std::int32_t, int> position_failures;
+  // A failed call on instance k: the instance is released (re-created when
+  // its process has gone or hangs); the position stays to be fitted again
+  // unless it has failed too often, which ends the analysis of the file.
+  auto failed = [&](int k, std::int32_t p, const std::exception& e) {
+    if (dynamic_cast<const scan_interrupted*>(&e)) throw scan_interrupted();
+    const auto kind = kind_of(e);
+    release_instance(k, "position " + std::to_string(p + 1) + " of scan file " + this_file + " failed: " + e.what(),
+                     kind);
+    if (p < 0) return;
+    // An engine error of its own does not count against the file (the outer handler).
+    if (++position_failures[p] >= options_.hand_over_attempts)
+      throw engine_error("position " + std::to_string(p + 1) + " could not be analysed: " + e.what(), kind);
+  };
+  auto configure = [&](int k, std::int32_t p) {
+    auto& slot = instances_[static_cast<std::size_t>(k)];
+    const std::string wanted = p < n || other_set.empty() ? first_set : other_set;
+    if (configured[k] != slot.generation) {
+      loaded_set[k].clear();
+      put_set(k, wanted);
+      slot.engine->fit_time_threshold_seconds(time_limit);
+      import_previous_results(*slot.engine, h, previous);
+      configured[k] = slot.generation;
+    }
+    put_set(k, wanted);
+  };
+
+  std::vector<std::int32_t> pending;
+  for (std::int32_t p = 0; p < sc.no_positions; ++p) pending.push_back(p);
+  try {
+    // Preparation: the first set and the time limit on every instance, then the previous results.
+    for (int k : used) {
+      try {
+        configured[k] = instances_[static_cast<std::size_t>(k)].generation;
+        put_set(k, first_set);
+        engine_of(k)->fit_time_threshold_seconds(time_limit);
+        import_previous_results(*engine_of(k), h, previous);
+      } catch (const std::exception& e) {
+        failed(k, -1, e);
+      }
+    }
+    for (int batch = 0; !pending.empty(); ++batch) {
+      if (closed_) throw scan_interrupted();
+      if (batch > 0)
+        for (int k : used) {
+          if (!engine_of(k) || configured[k] != instances_[static_cast<std::size_t>(k)].generation) continue;
+          try {
+            if (batch == 1) put_set(k, other_set);  // once, after the first positions
+            import_previous_results(*engine_of(k), h, previous);
+          } catch (const std::exception& e) {
+            failed(k, -1, e);
+          }
+        }
+      // Instance used[j] takes the j-th position still owed.
+      std::vector<std::pair<int, std::int32_t>> assigned;
+      std::size_t next = 0;
+      for (int k : used)
+        if (engine_of(k) && next < pending.size()) assigned.emplace_back(k, pending[next++]);
+      if (assigned.empty()) throw engine_error("no engine instance is left", engine_error::kind::engine_fault);
+      std::vector<bool> ok(assigned.size(), true);
+      std::vector<std::chrono::steady_clock::time_point> started(assigned.size());
+      for (std::size_t j = 0; j < assigned.size(); ++j) {
+        const auto [k, p] = assigned[j];
+        try {
+          configure(k, p);
+          load_scan_spectrum(*engine_of(k), sc, p, head.the_spectra.size());
+        } catch (const std::exception& e) {
+          ok[j] = false;
+          failed(k, p, e);
+        }
+      }
+      for (std::size_t j = 0; j < assigned.size(); ++j) {
+        if (!ok[j]) continue;
+        try {
+          engine_of(assigned[j].first)->start();
+          started[j] = options_.now();
+        } catch (const std::exception& e) {
+          ok[j] = false;
+          failed(assigned[j].first, assigned[j].second, e);
+        }
+      }
+      std::vector<bool> stopped(assigned.size(), false);
+      for (std::size_t j = 0; j < assigned.size(); ++j) {
+        if (!ok[j]) continue;
+        try {
+          stopped[j] = wait_for_scan_fit(assigned[j].first, time_limit, started[j]);
+        } catch (const std::exception& e) {
+          ok[j] = false;
+          failed(assigned[j].first, assigned[j].second, e);
+        }
+      }
+      for (std::size_t j = 0; j < assigned.size(); ++j) {
+        if (!ok[j]) continue;
+        const auto [k, p] = assigned[j];
+        const std::int32_t y = sc.positions[static_cast<std::size_t>(p)];
+        try {
+          save_scan_results(k, h, h, sample, date_of_measurement, stopped[j], 0, y, missing_position, true);
+        } catch (const std::exception& e) {
+          failed(k, p, e);
+          continue;
+        }
+        previous.x = 0;
+        previous.y = y;
+        pending.erase(std::find(pending.begin(), pending.end(), p));
+        instances_[static_cast<std::size_t>(k)].failures = 0;
+      }
+    }
+  } catch (const scan_interrupted&) {
+    return;  // the scan file stays in "new" for the next run
+  } catch (const std::exception& e) {
+    // The file stays in "new"; an error of the engine's own does not count against it.
+    message_board_message("Scan file " + this_file + ": " + std::to_string(pending.size()) +
+                          " positions are not analysed: " + e.what());
+    if (kind_of(e) != engine_error::kind::engine_fault) scan_file_failed(h, this_file, e.what());
+    return;
+  }
+  save_scan_file_to_archive(h, h, this_file, date_of_measurement);
+  if (clean_up_scan_file(h, this_file)) {
+    hand_over_failures_.erase(paths.new_path + this_file);
+    remove_file(in_progress_copy);
+  }
+}
+
 void Tlumexa_inline_analysis::load_scan_spectrum(engine_instance& engine, const scan_data& sc, std::int32_t position,
                                                  std::size_t channels) {
   for (std::int32_t s = 0; s < sc.no_spectra && static_cast<std::size_t>(s) < channels; ++s) {
@@ -1765,10 +2010,14 @@ void Tlumexa_inline_analysis::load_scan_spectrum(engine_instance& engine, const 
 }
 
 bool Tlumexa_inline_analysis::run_scan_fit(int ci, float time_limit) {
+  instances_[static_cast<std::size_t>(ci)].engine->start();
+  return wait_for_scan_fit(ci, time_limit, options_.now());
+}
+
+bool Tlumexa_inline_analysis::wait_for_scan_fit(int ci, float time_limit,
+                                                std::chrono::steady_clock::time_point started) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
   engine_instance& engine = *slot.engine;
-  engine.start();
-  const auto started = options_.now();
   bool stop_requested = false;
   std::chrono::steady_clock::time_point stop_requested_at{};
   for (;;) {
@@ -1794,9 +2043,15 @@ bool Tlumexa_inline_analysis::run_scan_fit(int ci, float time_limit) {
 
 void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int text_head, const std::string& sample,
                                                 std::chrono::system_clock::time_point date_of_measurement,
-                                                bool time_limit_exceeded) {
+                                                bool time_limit_exceeded, std::int32_t x, std::int32_t y,
+                                                std::int32_t z, bool recalculate) {
+  engine_instance& engine = *instances_[static_cast<std::size_t>(ci)].engine;
+  if (recalculate) {
+    engine.update_data();
+    engine.update_plot();
+  }
   // Every automation read comes first, so that a failing read writes nothing.
-  const fit_result r = read_fit_result(*instances_[static_cast<std::size_t>(ci)].engine, time_limit_exceeded);
+  const fit_result r = read_fit_result(engine, time_limit_exceeded);
   const auto& head = heads_[static_cast<std::size_t>(result_head)];
   const auto& paths = head_paths_[static_cast<std::size_t>(result_head)];
   add_message("");
@@ -1807,8 +2062,7 @@ void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int tex
       add_message(result_number_text(value));
     }
   std::vector<std::string> lines =
-      result_text_lines(r, make_time_string(), heads_[static_cast<std::size_t>(text_head)].name, sample,
-                        missing_position, missing_position, missing_position);
+      result_text_lines(r, make_time_string(), heads_[static_cast<std::size_t>(text_head)].name, sample, x, y, z);
   if (r.rating != invalid_data_rating) lines.push_back("Modul updates in fit routine: " + std::to_string(r.iterations));
 
   // The position's result is filed like a sample's (retried until every
@@ -1819,7 +2073,7 @@ void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int tex
   f.in_progress_path = paths.in_progress_path;
   f.analyzed_path = paths.analyzed_path;
   f.results_path = results_path_;
-  f.results_fn = get_results_filename(sample, missing_position, missing_position, missing_position);
+  f.results_fn = get_results_filename(sample, x, y, z);
   f.result_lines = std::move(lines);
   f.id = fs::path(temporary_name(paths.in_progress_path, "")).filename().string();
   f.record_file = paths.in_progress_path + sample + "___scan_" + f.id + ".filing";

@@ -103,6 +103,11 @@ struct station_options {
   // Called after each step of a filing with the step's name (tests stop the
   // station there by throwing).
   std::function<void(const std::string& step)> filing_step;
+  // A station of the traverse type: the positions of a scan file are points
+  // across one pane, spread over the engine instances (N at a time) and each
+  // filed as a result of the scan's head. Otherwise (the inline type) every
+  // position belongs to the head whose number it holds.
+  bool traverse = false;
 };
 
 // What keeps the root folder from being an installation (its "database"
@@ -232,9 +237,21 @@ class Tlumexa_inline_analysis {
   int instance_generation(int i) const;
   // Index of the first idle instance, or -1.
   int available_quor_instance();
+  // The engine windows: show_instance and hide_instance take the 1-based
+  // number the instance selector shows (other numbers are ignored);
+  // show_instance places the window over the middle two thirds of the
+  // screen. A call that fails is told on the message board.
+  void show_instance(int i);
+  void hide_instance(int i);
+  void show_all_instances();
+  void hide_all_instances();
 
   // Heads of the active product.
   const std::vector<lumexa>& heads() const { return heads_; }
+  // The heads for their editor and their drawing (channels, ring buffers).
+  std::vector<lumexa>& heads() { return heads_; }
+  // Counts the loadings of a product's heads (the window rebuilds its views).
+  int heads_generation() const { return heads_generation_; }
   const std::vector<product_info::head>& head_infos() const { return head_infos_; }
 
   // Product handling (also used by the tick).
@@ -305,14 +322,24 @@ class Tlumexa_inline_analysis {
   void process_individual_spectra(int h);
   // Scan files: one call analyses the first closed scan file of head h.
   void process_scan_file_inline(int h);
+  void process_scan_file_traverse(int h);
+  // The first scan file in head h's "new" folder that is closed; empty when none.
+  std::string first_closed_scan_file(int h);
   void load_scan_spectrum(engine_instance& engine, const scan_data& sc, std::int32_t position,
                           std::size_t channels);
   // Starts the fit on instance ci and waits for its end; true when the fit
   // was stopped at the head's time limit. Throws engine_error on a failed
   // call, a fit that does not end after stop, or a close meanwhile.
   bool run_scan_fit(int ci, float time_limit);
+  // Waits for the end of the fit started on instance ci at `started`, as run_scan_fit.
+  bool wait_for_scan_fit(int ci, float time_limit, std::chrono::steady_clock::time_point started);
+  // Reads instance ci's result and files it for head result_head under the
+  // sample's name with the positions; the text names head text_head.
+  // `recalculate`: update_data and update_plot before reading (traverse).
   void save_scan_results(int ci, int result_head, int text_head, const std::string& sample,
-                         std::chrono::system_clock::time_point date_of_measurement, bool time_limit_exceeded);
+                         std::chrono::system_clock::time_point date_of_measurement, bool time_limit_exceeded,
+                         std::int32_t x = missing_position, std::int32_t y = missing_position,
+                         std::int32_t z = missing_position, bool recalculate = false);
   void save_scan_file_to_archive(int h, int archive_head, const std::string& this_file,
                                  std::chrono::system_clock::time_point date_of_measurement);
   // Files the scan file under "analyzed"; false when it stays in "new".
@@ -343,6 +370,8 @@ class Tlumexa_inline_analysis {
   // advances one (true when it is finished), reads the records of a head.
   bool begin_filing(filing f);
   bool advance_filing(filing& f);
+  // A filed sample's spectra go into its head's channels (for the window).
+  void show_filed_spectra(const filing& f);
   bool save_filing_record(const filing& f);
   void advance_filings();
   void load_filing_records();
@@ -383,6 +412,7 @@ class Tlumexa_inline_analysis {
   int current_lx_ = 1;
   std::string results_path_;
   std::vector<lumexa> heads_;
+  int heads_generation_ = 0;
   std::vector<product_info::head> head_infos_;
   std::vector<head_paths> head_paths_;
   std::vector<instance_slot> instances_;

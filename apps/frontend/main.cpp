@@ -44,6 +44,8 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "inline_frontend/automation_engine_instance.h"
+#include "core/gui/plot_parameter_dialog.h"
+#include "inline_frontend/gui/LX_dialog_unit.h"
 #include "inline_frontend/gui/lumexa_inline_window.h"
 #include "inline_frontend/lumexa_inline_unit.h"
 #include "spectra/generic_field_unit.h"
@@ -122,6 +124,12 @@ int main(int argc, char** argv) {
   // model asks for and the system clipboard come with the field windows.
   install_object_windows();
   install_spectra_windows();
+  if (interactive) {
+    // The head editor and the plot parameters of a head's channels.
+    install_plot_parameter_dialog();
+    install_base_object_editor();
+    install_lumexa_editor();
+  }
   if (!interactive) {
     show_error_message_popups = false;
     message_board().add_listener([](message_board_model::change, const std::string& line) {
