@@ -47,6 +47,7 @@
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/spectra_list_unit.h"
+#include "spectrometer_drivers/tec5_unit.h"
 #include "spectrometer_drivers/virtual_r_t_unit.h"
 #include "spectra/spectrum_statistics.h"
 #include "views/views_list_unit.h"
@@ -576,6 +577,8 @@ void register_engine_object_types() {
     register_view_element_types();
     register_device_types();
     register_driver_device_types();
+    // tec5 systems initialised from the configuration's own ini file read it here.
+    tec5_specific_ini_file_source() = [] { return ::tec5_specific_ini_file; };
     register_master_model_slaves();
   });
 }

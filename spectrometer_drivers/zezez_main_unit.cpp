@@ -29,6 +29,20 @@ Tspegg_main::~Tspegg_main() {
 
 void Tspegg_main::send(const std::string& command) { zezez_com.write(command + "\n\r"); }
 
+std::string Tspegg_main::collect(std::int32_t ms, bool until_first_bytes) {
+  std::string received;
+  zezez_com.on_chunk = [&received](const std::string& chunk) { received += chunk; };
+  const std::uint64_t start = my_gettickcount();
+  for (;;) {
+    const auto passed = static_cast<std::int32_t>(my_gettickcount() - start);
+    if (passed >= ms || (until_first_bytes && !received.empty())) break;
+    if (!zezez_com.is_open()) Delay(static_cast<std::uint32_t>(std::min(ms - passed, 20)));
+    else zezez_com.wait_for_bytes(std::min(ms - passed, 50));
+  }
+  zezez_com.on_chunk = nullptr;
+  return received;
+}
+
 bool Tspegg_main::connect() {
   serial_settings settings;
   settings.baud = 115200;
@@ -61,22 +75,13 @@ void Tspegg_main::take_calibration(const std::string& answer) {
 void Tspegg_main::initialize() {
   dev_spec = spec_unit_type::nanometer;
   send("set_offset r 300");
-  Delay(200);
-  zezez_com.read_available();
+  collect(200);
   send("get_flash c");
-  std::string answer;
-  std::int32_t waited = 0;
-  while (answer.empty() && waited <= calibration_wait_ms) {
-    Delay(100);
-    waited += 100;
-    answer += zezez_com.read_available();
-  }
-  if (answer.empty()) {
+  std::string answer = collect(calibration_wait_ms, true);
+  if (answer.empty())
     spegg_message(object_name + ": the spectrometer does not answer (no calibration received).");
-  } else {
-    Delay(100);
-    answer += zezez_com.read_available();
-  }
+  else
+    answer += collect(100);
   take_calibration(answer.substr(0, 100));
   set_integration_time(integration_time);
   set_averaging(averaging);
@@ -84,12 +89,12 @@ void Tspegg_main::initialize() {
 
 void Tspegg_main::set_integration_time(std::int32_t value) {
   send("set_integration_time " + std::to_string(value));
-  Delay(200);
+  collect(200);
 }
 
 void Tspegg_main::set_averaging(std::int32_t value) {
   send("set_measurement_cycles " + std::to_string(value));
-  Delay(200);
+  collect(200);
 }
 
 bool Tspegg_main::take_spectrum_answer(const std::string& answer) {
@@ -147,8 +152,7 @@ void Tspegg_main::raw_spectrum() {
   zezez_com.read_available();
   send("measure");
   last_measure_wait_ms = integration_time * averaging + 100;
-  Delay(static_cast<std::uint32_t>(std::max(last_measure_wait_ms, 0)));
-  take_spectrum_answer(zezez_com.read_available());
+  take_spectrum_answer(collect(std::max(last_measure_wait_ms, 0)));
   busy = false;
 }
 

@@ -54,6 +54,8 @@ class Tspegg_main : public Tmain {
 
  private:
   void send(const std::string& command);
+  // Waits the given time, keeping what arrives meanwhile.
+  std::string collect(std::int32_t ms, bool until_first_bytes = false);
 };
 
 // The spegg window of the process (the first one alive).
