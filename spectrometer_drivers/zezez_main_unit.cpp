@@ -128,7 +128,6 @@ bool Tspegg_main::take_spectrum_answer(const std::string& answer) {
     spegg_message("'" + (items.empty() ? std::string() : items[0]) + "' is not a valid hexadecimal number");
     return false;
   }
-  temperature = static_cast<std::int32_t>(t);
   std::vector<float> counts(static_cast<std::size_t>(n), 0.0f);
   for (std::int32_t i = 0; i < n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i) + 1;
@@ -139,6 +138,7 @@ bool Tspegg_main::take_spectrum_answer(const std::string& answer) {
     }
     counts[static_cast<std::size_t>(i)] = static_cast<float>(v);
   }
+  temperature = static_cast<std::int32_t>(t);
   dev_min = coeff_a + coeff_b + coeff_c;
   dev_max = static_cast<float>(n) * coeff_b + coeff_c;
   dev_nop = n;
