@@ -129,7 +129,8 @@ TEST(EngineCommands, CommandsWithoutTheirWorkSaySoOnTheBoard) {
   static_cast<generic_special_computation*>(fit)->name = "curve";
   m.the_spectra->spectrum(0)->change_name("R");
   const command_case cases[] = {
-      {material.c_str(), "import from file", true, "\"import from file\" is not available"},
+      // The material's import dialog asks for the file (unattended: Cancel).
+      {material.c_str(), "import from file", true, ": Import: "},
       {material.c_str(), "no such command", false, nullptr},
       {"curve", "update", true, nullptr},  // a polynomial fit refits on its own commands only
       {"R", "acquire", true, "R: no spectrometer is assigned - acquiring is not available."},
