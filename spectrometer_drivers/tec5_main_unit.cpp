@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/drawing_surface.h"
 #include "core/engine_services.h"
+#include "core/plot_engine.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
@@ -161,6 +163,41 @@ void Tspectrometer_controller::set_spectrometers_ready() {
 }
 void Tspectrometer_controller::set_spectrometers_not_ready() {
   for (Tmain* w : the_spectrometers) w->spectrometer_ready = false;
+}
+
+void Tspectrometer_controller::do_plot(drawing_surface& canvas) {
+  const auto plot_field = [](Tgeneric_y_field& f, xy_plotparameter_object& para, std::int32_t pen) {
+    const std::int16_t saved = para.pen_data;
+    para.pen_data = static_cast<std::int16_t>(pen);
+    bare_plot({}, f.y_data, true, f.min, f.max, f.no_points, para);
+    para.pen_data = saved;
+  };
+  if (!graphics_options.empty()) {
+    if (graphics_options.front() != "raw signals" || the_spectrometers.size() < 2 || !plotpara) return;
+    plot_field(*the_spectrometers[0]->raw, *plotpara, 4);
+    const std::int16_t frame = plotpara->frame_mode;
+    plotpara->frame_mode = 0;  // the second curve into the same frame
+    plot_field(*the_spectrometers[1]->raw, *plotpara, 2);
+    plotpara->frame_mode = frame;
+    return;
+  }
+  const drawing_state& d = drawing();
+  const int rows = static_cast<int>(the_spectrometers.size());
+  if (rows == 0) return;
+  if (rows == 1) {
+    the_spectrometers[0]->do_plot(canvas);
+    return;
+  }
+  const int width = d.pixel_maxx / 3, height = d.pixel_maxy / rows;
+  const int x0 = d.pixel_offset_x, y0 = d.pixel_offset_y;
+  for (int r = 0; r < rows; ++r) {
+    Tmain& w = *the_spectrometers[static_cast<std::size_t>(r)];
+    Tgeneric_y_field* cells[3] = {&w, w.ref.get(), w.dark.get()};
+    for (int c = 0; c < 3; ++c) {
+      drawing_target_scope cell(d.current_dc, d.measure_textextent_dc, x0 + c * width, y0 + r * height, width, height);
+      cells[c]->do_plot(canvas);
+    }
+  }
 }
 
 void Tspectrometer_controller::store_config(object_stream& s) {

@@ -70,6 +70,10 @@ class Tspectrometer_controller : public Tgeneric_y_field {
 
   virtual void set_spectrometers_ready();
   virtual void set_spectrometers_not_ready();
+  // Empty options: the standard layout, a row per channel window with its
+  // spectrum, reference and dark spectrum side by side; "raw signals": the
+  // raw signals of the first two windows in the controller's frame.
+  void do_plot(drawing_surface& canvas) override;
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;
 };

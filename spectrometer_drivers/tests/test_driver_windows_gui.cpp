@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "acquisition/gui/spectrometer_window.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
@@ -78,6 +79,31 @@ TEST(DriverWindowsGui, EveryDeviceWindowOpensWithItsMeasurement) {
     screenshot(window, file_stem(type));
     EXPECT_FALSE(window->windowTitle().isEmpty()) << type;
     shown->hide();
+    // The controller's own window: a row per channel with spectrum, reference and dark.
+    if (auto* tec5 = dynamic_cast<tec5_USB_triple*>(device)) {
+      // "acquire 1" .. "acquire 4": darks with the light off, references with
+      // it on (channel 3 sees light while 1 and 2 take their darks), then the
+      // samples (transmittance on channel 3).
+      for (int c = 1; c <= 3; ++c) simulated_tec5_library::detector(c).shutter_closed = true;
+      tec5->acquire_spectrum_buffer(1);
+      simulated_tec5_library::detector(3).shutter_closed = false;
+      tec5->acquire_spectrum_buffer(2);
+      for (int c = 1; c <= 2; ++c) simulated_tec5_library::detector(c).shutter_closed = false;
+      tec5->acquire_spectrum_buffer(3);
+      const auto sample = [](double nm) { return 0.2 + 0.5 * std::fabs(nm - 300.0) / 2200.0; };
+      for (int c = 1; c <= 3; ++c) simulated_tec5_library::detector(c).sample = sample;
+      tec5->acquire_spectrum_buffer(4);
+      for (int c = 1; c <= 3; ++c)
+        for (Tgeneric_y_field* f : {static_cast<Tgeneric_y_field*>(&tec5->slave(c)), tec5->slave(c).ref.get(),
+                                    tec5->slave(c).dark.get()})
+          f->auto_scale_graphics(true, true);
+      tec5->view_edit();
+      auto* controller = dynamic_cast<QWidget*>(tec5->the_controller()->window());
+      ASSERT_NE(controller, nullptr);
+      controller->resize(1200, 900);
+      screenshot(controller, "driver_tec5_triple_controller");
+      tec5->the_controller()->hide();
+    }
   }
   T_QCCom32::device_of_port_number() = nullptr;
   unload_tec5_library();

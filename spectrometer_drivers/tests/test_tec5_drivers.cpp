@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/program_settings.h"
+#include "core/recording_surface.h"
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/tec5_main_unit.h"
 #include "spectrometer_drivers/vendor_library.h"
@@ -228,3 +229,21 @@ TEST_F(Tec5Drivers, IntegratingSphereTransmittanceFromItsBuffers) {
 }
 
 }  // namespace
+
+TEST_F(Tec5Drivers, ControllerDrawingFollowsItsOptions) {
+  tec5_USB_double device;
+  Ttec5_spectrometer_controller& c = *device.the_controller();
+  const auto drawn = [&] {
+    recording_surface surface;
+    drawing_target_scope scope(&surface, &surface, 0, 0, 900, 600);
+    c.do_plot(surface);
+    return surface.items().size();
+  };
+  const std::size_t standard = drawn();
+  EXPECT_GT(standard, 0u);  // six cells: spectrum, reference and dark of both channels
+  c.graphics_options = {"raw signals"};
+  EXPECT_GT(drawn(), 0u);
+  EXPECT_LT(drawn(), standard);
+  c.graphics_options = {"Raw signals"};
+  EXPECT_EQ(drawn(), 0u);
+}
