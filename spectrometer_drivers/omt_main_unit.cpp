@@ -207,6 +207,10 @@ void Tomt_main::record_data() {
     omt_message(library_missing_text(object_name, "osp"));
     return;
   }
+  if (!hardware_check) {  // a failed initialisation measures nothing
+    omt_message(object_name + ": Initialization failed");
+    return;
+  }
   Tmain::record_data();
   dark_ok = dark_max < 65500;
   background_ok = background_max < 65500;

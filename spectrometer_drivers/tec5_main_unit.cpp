@@ -94,6 +94,12 @@ void Ttec5_main::record_data() {
     tec5_message(library_missing_text(object_name, "SDPROC32"));
     return;
   }
+  // A system that failed its initialisation measures nothing: no made-up
+  // counts reach an unattended engine.
+  if (!spectrometer_ready) {
+    tec5_message(object_name + ": " + init_error);
+    return;
+  }
   Tmain::record_data();
 }
 

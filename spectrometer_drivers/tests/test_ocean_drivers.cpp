@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/folders.h"
 
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/ocean_main_unit.h"
@@ -216,4 +221,28 @@ TEST_F(OceanDrivers, OmniDriverSelectsBySerialNumberAndTakesTheIntegrationTimeCo
   EXPECT_EQ(other.omni_window().my_index, 1);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(OceanDrivers, Usb2000TakesItsWavelengthsFromTheMasterFile) {
+  const char* tmp = std::getenv("TMPDIR");
+  ::setenv("XDG_CONFIG_HOME", tmp ? tmp : ".", 1);
+  std::filesystem::create_directories(application_directory());
+  const std::string file = file_in_application_directory("OO_adc2000usb_master.txt");
+  for (bool marker : {true, false}) {
+    {
+      std::ofstream out(file);
+      if (marker) out << "Ocean wavelength table\nsecond head line\n>>>>>Begin\n";
+      for (int p = 0; p < 2048; ++p) out << 400.0 + 0.25 * p << "\n";
+    }
+    usb2000().present = false;  // the library's coefficients would fail
+    ocean_usb2000 device;
+    Tocean_main& w = device.window();
+    EXPECT_TRUE(w.Initialize_spectrometer()) << marker;
+    EXPECT_FALSE(told("USB2000 connection not established!"));
+    EXPECT_FLOAT_EQ(w.dev_min, 400.0f);
+    EXPECT_FLOAT_EQ(w.dev_max, 400.0f + 0.25f * 2047.0f);
+  }
+  std::filesystem::remove(file);
+}
 }  // namespace

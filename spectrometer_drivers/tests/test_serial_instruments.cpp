@@ -195,6 +195,40 @@ TEST_F(SerialInstruments, MinoltaStatusCodesValuesAndSilence) {
   EXPECT_TRUE(told("This spectrum type is not supported by Minolta spectrometers!"));
 }
 
+TEST_F(SerialInstruments, MinoltaCm2002RunsItsCommandFile) {
+  const char* tmp = std::getenv("TMPDIR");
+  ::setenv("XDG_CONFIG_HOME", tmp ? tmp : ".", 1);
+  std::filesystem::create_directories(application_directory());
+  const std::string commands = file_in_application_directory("mino_r.ser");
+  std::ofstream(commands) << "#3\nMEAS,1\n";
+  pty_pair pty("minolta2");
+  ASSERT_TRUE(pty.ready());
+  bool garble = false;
+  pty.start_simulator([&](const std::string& chunk) -> std::string {
+    if (chunk.find("CPR") != std::string::npos) return "OK00,0,0\r\n";
+    if (chunk.find("MEAS,1") == std::string::npos) return {};
+    std::string reply = "OK00";
+    for (int k = 0; k < 31; ++k) reply += "\n" + std::to_string(30 + k) + ".25";
+    if (garble) reply.replace(reply.find("35.25"), 5, "3x.25");
+    return reply + "\n";
+  });
+  point_ports_at(pty);
+  minolta_2_spectrometer device;
+  Tminolta_main& w = device.window();
+  EXPECT_EQ(w.dev_nop, 31);
+  device.acquire();
+  // The file's "#3" is the single byte 3 and a line feed.
+  EXPECT_NE(pty.received().find(std::string("\x03\n", 2)), std::string::npos);
+  ASSERT_EQ(w.raw->y_data.size(), 31u);
+  for (int k = 0; k < 31; k += 10) EXPECT_NEAR(w.raw->y_data[static_cast<std::size_t>(k)], 0.01 * (30.25 + k), 1e-6);
+  EXPECT_FALSE(told("Error in received data"));
+  garble = true;
+  device.acquire();
+  EXPECT_TRUE(told("Error in received data"));
+  EXPECT_NEAR(w.raw->y_data[6], 0.3625, 1e-6);
+  std::filesystem::remove(commands);
+}
+
 TEST_F(SerialInstruments, SpeggCalibrationHexSpectrumAndIntegrationTime) {
   pty_pair pty("spegg");
   ASSERT_TRUE(pty.ready());

@@ -74,6 +74,11 @@ TEST_F(Tec5Drivers, InitialisationModes) {
   w.tec5_init();
   EXPECT_FALSE(w.spectrometer_ready);
   EXPECT_TRUE(told("Error initialzing tec5 hardware. Please check equipment!"));
+  // It then measures nothing rather than making counts up.
+  ui().clear_log();
+  w.acquire_sample();
+  EXPECT_FALSE(told("Generating simulated data"));
+  EXPECT_TRUE(std::all_of(w.y_data.begin(), w.y_data.end(), [](float v) { return v == 0.0f; }));
 }
 
 TEST_F(Tec5Drivers, ChannelCountsOnTheReportedRangeScaleWithIntegrationTime) {

@@ -210,6 +210,10 @@ TEST_F(WindowFamilies, OmtCountsResampledAndScaledWithIntegrationTime) {
   EXPECT_FALSE(w.hardware_initialization());
   EXPECT_TRUE(told("osp_setinttime error 5"));
   EXPECT_TRUE(told("Initialization failed"));
+  const std::vector<float> before = w.y_data;
+  w.ReflectanceClick();
+  EXPECT_FALSE(told("Generating simulated data"));
+  EXPECT_EQ(w.y_data, before);
 }
 
 }  // namespace
