@@ -14,6 +14,7 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "optical_constants/DF_Database_unit.h"
+#include "optical_constants/df_database_browser.h"
 #include "spectra/field_graph.h"
 
 namespace {
@@ -108,6 +109,7 @@ TMainWindow::TMainWindow(std::string name)
   x.data_max = 2500.0f;
   x.tick_length = 500.0f;
   plotpara_real->y_axis->name = plotpara_real->y_axis->text = "Dielectric function";
+  plotpara_real->title = "Dielectric function from R and T";
   the_df->type_spec = "Imported dielectric function";
 }
 
@@ -195,6 +197,10 @@ bool TMainWindow::connect_database(const std::string& folder, bool silent) {
   }
   program_wide_settings().database_path = folder;
   path_to_database = material_folder_of(folder);
+  if (df_database) {
+    df_database->path_to_database = path_to_database;
+    df_database->update_database_path();
+  }
   return true;
 }
 
@@ -206,6 +212,7 @@ void TMainWindow::Connect1Click() {
 
 void TMainWindow::Open2Click() {
   if (!database_connected) database_connected = connect_database(file_in_application_directory("database"));
+  if (database_connected && df_database) df_database->show();
 }
 
 // Names become file names: besides / \ * < > (the characters the question
@@ -253,6 +260,7 @@ bool TMainWindow::SpeedButton2Click() {
     show_error_message(io_error);
     return false;
   }
+  if (df_database) df_database->update_all();
   return true;
 }
 

@@ -49,6 +49,8 @@ class TReflectance : public Tgeneric_y_field {
   void divide_by_100_click();
 };
 
+class TDF_Database;
+
 class TMainWindow : public Tgeneric_complex_field {
  public:
   explicit TMainWindow(std::string name = "Dielectric function from R and T");
@@ -66,6 +68,10 @@ class TMainWindow : public Tgeneric_complex_field {
   std::string path_to_database;
   // The last reflectance correction factor (1 without correction).
   double correction_factor = 1.0;
+  // The current database browser (set by the window's user before it is
+  // driven; not owned): a connected folder becomes its folder, "Open" shows
+  // it and an export makes it read its folder again.
+  TDF_Database* df_database = nullptr;
 
   void Update1Click();
   void Calculate_df();

@@ -110,8 +110,9 @@ class Tmix_parameter_form : public QWidget {
   QLineEdit* vf_edit = nullptr;
   material_drop_label *matrix_label = nullptr, *particle_label = nullptr;
 
- private:
-  void parameters_changed();
+ protected:
+  // The mixture recalculated (when both materials are there) and redrawn.
+  virtual void parameters_changed();
 };
 
 class Tv_mix_df : public Tv_dielectric_function {

@@ -1,5 +1,9 @@
 #include "optical_constants/gui/material_windows.h"
 
+#include "optical_constants/gui/bergman_window.h"
+#include "optical_constants/gui/gas_dialog.h"
+#include "optical_constants/gui/inversion_window.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -298,7 +302,9 @@ bool Tv_spline_field::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------
 
 void install_material_windows() {
+  install_complex_import_windows();
   install_term_dialogs();
+  install_gas_dialog();
   install_material_list_windows();
   install_dielectric_function_windows();
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
@@ -315,4 +321,6 @@ void install_material_windows() {
     return nullptr;
   });
   install_model_windows();
+  install_bergman_window();
+  install_inversion_windows();
 }

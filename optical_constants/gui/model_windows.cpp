@@ -127,6 +127,9 @@ void Tv_interpolate_tables::fill_collector(Tcollector_main& collector, const nk_
                                                            n = k = t.interpol(wavenumber);
                                                          });
   }
+  // One pen (and after six tables one line type) per table, so that the
+  // curves can be told apart.
+  collector.list->autocolor();
   collector.set_range(tables.min, tables.max, tables.no_points, tables.spectral_unit);
   collector.object_name = tables.object_name + ": " + what + " tables";
   collector.auto_scale_graphics(true, true);

@@ -239,6 +239,10 @@ TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_
   ASSERT_NE(w->n_collector, nullptr);
   EXPECT_EQ(w->n_collector->list->count(), 3);
   EXPECT_EQ(w->n_collector->object_name, "InGaN: n tables");
+  // Each table's curve has a pen of its own.
+  EXPECT_NE(w->n_collector->list->item(0).color, w->n_collector->list->item(1).color);
+  EXPECT_NE(w->n_collector->list->item(1).color, w->n_collector->list->item(2).color);
+  EXPECT_NE(w->n_collector->list->item(0).color, w->n_collector->list->item(2).color);
   ASSERT_NE(w->n_collector->window(), nullptr);
   if (auto* cw = dynamic_cast<QWidget*>(w->n_collector->window())) {
     cw->resize(820, 580);

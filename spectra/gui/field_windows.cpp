@@ -1,4 +1,5 @@
 #include "spectra/gui/field_windows.h"
+#include "spectra/gui/complex_field_window.h"
 
 #include <QAction>
 #include <type_traits>
@@ -34,6 +35,7 @@
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
 #include "spectra/y_field_unit.h"
+#include "spectra/xy_field_files.h"
 
 namespace {
 
@@ -217,79 +219,6 @@ void Tv_generic_field::translate_controls() {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The complex field window: the two plot parameter dialogs.
-
-template <class Field>
-class complex_field_window : public Tv_generic_field {
- public:
-  explicit complex_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
-    QAction* before = menus_insert_point();
-    Import1 = new QMenu(QStringLiteral("Import"), this);
-    menuBar()->insertMenu(range_action, Import1);
-    Import1->addAction(QStringLiteral("from file"), this, [] { field_window_not_available("Importing complex fields"); });
-    Export1 = new QMenu(QStringLiteral("Export"), this);
-    menuBar()->insertMenu(range_action, Export1);
-    Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
-    Graphics1->addSeparator();
-    real_parameters = Graphics1->addAction(QStringLiteral("Real part plot parameters"), this,
-                                           [this] { f_.edit_plotparameters(); });
-    imaginary_parameters = Graphics1->addAction(QStringLiteral("Imaginary part plot parameters"), this, [this] {
-      f_.edit_plotpara_imag();
-      drawing().paint_mode = 10;
-      f_.update_plot();
-    });
-    if constexpr (Field::form_based) {
-      Graphics1->addSeparator();
-      Graphics1->addAction(QStringLiteral("Automatic scaling"), this, [this] { f_.auto_scale_graphics(true, true); });
-    }
-    Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
-    menuBar()->insertMenu(before, Workbook1);
-    Workbook1->addAction(QStringLiteral("Import x, real part, imaginary part"), this,
-                         [] { field_window_not_available("Importing complex fields"); });
-    Workbook1->addAction(QStringLiteral("Export x, real part, imaginary part"), this, [this] {
-      if (workbook_service* book = report_window()) export_workbook(f_, *book);
-      else field_window_not_available("The workbook window");
-    });
-    Workbook1->addSeparator();
-    Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
-      if (workbook_service* book = report_window()) book->show_as_form();
-      else field_window_not_available("The workbook window");
-    });
-  }
-
-  void translate_controls() override {
-    Tv_generic_field::translate_controls();
-    if (!translations) return;
-    Import1->setTitle(field_window_caption("Import"));
-    Export1->setTitle(field_window_caption("Export"));
-    Workbook1->setTitle(field_window_caption("Workbook"));
-    real_parameters->setText(field_window_caption("Real part plot parameters"));
-    imaginary_parameters->setText(field_window_caption("Imaginary part plot parameters"));
-  }
-
-  QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
-  QAction *real_parameters = nullptr, *imaginary_parameters = nullptr;
-
-  // The save dialog of the complex exports (the non-visual class offers no
-  // x, n, k table and proposes NanoCalc files as *.dat).
-  void export_to_file() {
-    const std::string filter =
-        Field::form_based
-            ? "Standard format (*.std);;Table: x, real part, imaginary part (*.xy);;NanoCalc format (*.txt);;"
-              "DDSCAT format (*.tab);;Table: x, n, k (*.txt)"
-            : "Standard format (*.std);;Table: x, real part, imaginary part (*.xy);;NanoCalc format (*.dat);;"
-              "DDSCAT format (*.tab)";
-    if (auto choice = user_interaction_service().save_file_of_type(windowTitle().toStdString() + ": Export",
-                                                                    filter, "*.xy", 2))
-      export_complex_by_filter_index(f_, choice->path, choice->filter_index);
-  }
-
- private:
-  Field& f_;
-};
-
-
-// ---------------------------------------------------------------------------
 // The formula field windows: "Y(X,Y)=", the formula editor and "Go!" above
 // the spectrum. The editor's text is the field's formula text at every
 // keystroke; "Go!" recalculates and redraws.
@@ -336,17 +265,93 @@ class formula_field_window : public y_field_window<Base> {
   Field& formula_field_;
 };
 
-// The x-y field window: the plot parameters besides the field window's menus.
+// The x-y field window: "Import" and "Export" (standard format and x-y
+// columns), the workbook columns (and rows for the non-visual field) and the
+// plot parameters besides the field window's menus.
 template <class Field>
 class xy_field_window : public Tv_generic_field {
  public:
-  explicit xy_field_window(Field& f) : Tv_generic_field(f, f) {
+  explicit xy_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
+    QAction* before = menus_insert_point();
     graph_para_button = Panel2->addAction(QStringLiteral("Plot parameters"), this, [&f] { f.edit_plotparameters(); });
     graph_para_button->setToolTip(QStringLiteral("Modify plot parameters to change the graphics style"));
+    Import1 = new QMenu(QStringLiteral("Import"), this);
+    menuBar()->insertMenu(range_action, Import1);
+    fromfile1 = Import1->addAction(QStringLiteral("from file"), this, [this] { import_from_file(); });
+    Export1 = new QMenu(QStringLiteral("Export"), this);
+    menuBar()->insertMenu(range_action, Export1);
+    tofile1 = Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
     Graphics1->addSeparator();
     Graphics1->addAction(QStringLiteral("Edit graphics parameters"), this, [&f] { f.edit_plotparameters(); });
+    Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
+    menuBar()->insertMenu(before, Workbook1);
+    Workbook1->addAction(QStringLiteral("Import xy"), this, [this] { workbook(true, false); });
+    Workbook1->addAction(QStringLiteral("Export xy"), this, [this] { workbook(false, false); });
+    if constexpr (!Field::form_based) {
+      Workbook1->addAction(QStringLiteral("Import xy from left to right"), this, [this] { workbook(true, true); });
+      Workbook1->addAction(QStringLiteral("Export xy from left to right"), this, [this] { workbook(false, true); });
+    }
+    Workbook1->addSeparator();
+    Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
+      if (workbook_service* book = report_window()) book->show_as_form();
+      else field_window_not_available("The workbook window");
+    });
   }
-  QAction* graph_para_button = nullptr;
+
+  void import_from_file() {
+    const auto choice = user_interaction_service().open_file_of_type(windowTitle().toStdString() + ": Import",
+                                                                     xy_import_filter, "*.std", 1);
+    if (!choice) return;
+    const bool ok = choice->filter_index == 2 ? xy_import_xy(f_, choice->path) : xy_import_standard(f_, choice->path);
+    if (ok) f_.auto_scale_graphics(true, true);
+    drawing().paint_mode = 10;
+    f_.update_plot();
+  }
+
+  void export_to_file() {
+    const auto choice = user_interaction_service().save_file_of_type(windowTitle().toStdString() + ": Export",
+                                                                     xy_export_filter, "*.std", 1);
+    if (!choice) return;
+    if (choice->filter_index == 2) xy_export_xy(f_, choice->path);
+    else xy_export_standard(f_, choice->path);
+  }
+
+  void workbook(bool import, bool rows) {
+    workbook_service* book = report_window();
+    if (!book) {
+      field_window_not_available("The workbook window");
+      return;
+    }
+    if (!import) {
+      if constexpr (!Field::form_based) {
+        if (rows) xy_export_workbook_row(f_, *book);
+        else xy_export_workbook(f_, *book);
+      } else {
+        xy_export_workbook(f_, *book);
+      }
+      return;
+    }
+    bool ok = false;
+    if constexpr (!Field::form_based) ok = rows ? xy_import_workbook_row(f_, *book) : xy_import_workbook(f_, *book);
+    else ok = xy_import_workbook(f_, *book);
+    if (ok) f_.auto_scale_graphics(true, true);
+    drawing().paint_mode = 10;
+    f_.update_plot();
+  }
+
+  void translate_controls() override {
+    Tv_generic_field::translate_controls();
+    if (!translations) return;
+    Import1->setTitle(field_window_caption("Import"));
+    Export1->setTitle(field_window_caption("Export"));
+    Workbook1->setTitle(field_window_caption("Workbook"));
+  }
+
+  QAction *graph_para_button = nullptr, *fromfile1 = nullptr, *tofile1 = nullptr;
+  QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
+
+ private:
+  Field& f_;
 };
 
 // The system clipboard's text.

@@ -1,0 +1,175 @@
+#include "optical_constants/gui/bergman_window.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "core/drawing_surface.h"
+#include "core/text_routines.h"
+#include "core/word_table.h"
+#include "optical_constants/spectral_density_unit.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QString caption_of(const char* word) {
+  if (translations) return qs(translations->translation_nickname_as_default(word, language));
+  return QString::fromUtf8(word);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The parameter form
+
+Tbergman_parameter_form::Tbergman_parameter_form(Tbergman_df& material, QWidget* parent)
+    : Tmix_parameter_form(material, material, parent), bergman(material) {
+  auto* layout = static_cast<QFormLayout*>(this->layout());
+  perc_caption = new QLabel(caption_of("Percolation :"), this);
+  perc_edit = new QLineEdit(QStringLiteral("0.0"), this);
+  perc_edit->setObjectName(QStringLiteral("perc_edit"));
+  layout->addRow(perc_caption, perc_edit);
+  show_spectral_button = new QPushButton(caption_of("Show spectral density"), this);
+  layout->addRow(show_spectral_button);
+  connect(perc_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const std::string shown = bergman.para_bergman().perc_editChange(text.toStdString());
+    if (shown != text.toStdString()) perc_edit->setText(qs(shown));
+    parameters_changed();
+  });
+  connect(show_spectral_button, &QPushButton::clicked, this, [this] {
+    bergman.spectral->show();
+  });
+  update_labels();
+}
+
+void Tbergman_parameter_form::update_labels() {
+  Tmix_parameter_form::update_labels();
+  if (perc_edit && !perc_edit->hasFocus())
+    perc_edit->setText(qs(trim(single_to_string(bergman.para_bergman().percolation, 14, -1))));
+}
+
+void Tbergman_parameter_form::parameters_changed() {
+  // f and g0 enter the sum rules: the spectral density is normalised anew
+  // with the material's recalculation, and its window shows the result.
+  bergman.para_bergman().topology_changed = true;
+  Tmix_parameter_form::parameters_changed();
+  if (!bergman.para_bergman().matrix_df || !bergman.para_bergman().particle_df) bergman.spectral->recalc();
+  drawing().paint_mode = 10;
+  bergman.spectral->update_plot();
+  if (auto* w = dynamic_cast<Tv_bergman_df*>(bergman.window())) w->update_t_function(false);
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+Tv_bergman_df::Tv_bergman_df(Tbergman_df& material) : Tv_dielectric_function(material), bergman(material) {
+  Parameters1 = new QMenu(QStringLiteral("Parameters"), this);
+  menuBar()->insertMenu(range_action, Parameters1);
+  VolumePercolation1 = Parameters1->addAction(QStringLiteral("Volume && Percolation"), this,
+                                              &Tv_bergman_df::show_parameters);
+  Spectraldensity1 = Parameters1->addAction(QStringLiteral("Spectral density"), this,
+                                            &Tv_bergman_df::show_spectral_density);
+  tfunction1 = Parameters1->addAction(QStringLiteral("t-function"), this, &Tv_bergman_df::show_t_function);
+
+  Graphics1->addSeparator();
+  Spectraldensityplotparameters1 =
+      Graphics1->addAction(QStringLiteral("Spectral density plot parameters"), this, [this] {
+        bergman.spectral->edit_plotparameters();
+        redraw_material();
+      });
+  tfunctionplotparameters1 = Graphics1->addAction(QStringLiteral("t-function plot parameters"), this, [this] {
+    bergman.t_function->edit_plotparameters();
+    redraw_material();
+  });
+
+  View1 = new QMenu(QStringLiteral("View"), this);
+  menuBar()->insertMenu(range_action, View1);
+  ViewSpectraldensity1 = View1->addAction(QStringLiteral("Spectral density"));
+  Viewtfunction1 = View1->addAction(QStringLiteral("t function"));
+  ViewSpectraldensity1->setCheckable(true);
+  Viewtfunction1->setCheckable(true);
+  ViewSpectraldensity1->setChecked(bergman.show_spectral_density);
+  Viewtfunction1->setChecked(bergman.show_t_function);
+  connect(ViewSpectraldensity1, &QAction::toggled, this, [this](bool on) {
+    bergman.show_spectral_density = on;
+    redraw_material();
+  });
+  connect(Viewtfunction1, &QAction::toggled, this, [this](bool on) {
+    bergman.show_t_function = on;
+    if (on) update_t_function(false);
+    redraw_material();
+  });
+
+  // The range command of the material (recalculation only with both
+  // materials linked).
+  disconnect(range_action, &QAction::triggered, nullptr, nullptr);
+  connect(range_action, &QAction::triggered, this, [this] {
+    bergman.range_command();
+    drawing().paint_mode = 10;
+    bergman.update_plot();
+  });
+}
+
+void Tv_bergman_df::redraw_material() {
+  drawing().paint_mode = 10;
+  bergman.update_plot();
+}
+
+void Tv_bergman_df::show_parameters() {
+  if (!form_) {
+    form_ = new Tbergman_parameter_form(bergman, this);
+    form_->setWindowFlags(Qt::Tool);
+    form_->setWindowTitle(caption_of(bergman.para_bergman().caption.c_str()));
+  }
+  form_->update_labels();
+  form_->show();
+}
+
+void Tv_bergman_df::show_spectral_density() {
+  bergman.spectral->show();
+  drawing().paint_mode = 10;
+  bergman.spectral->update_plot();
+}
+
+void Tv_bergman_df::update_t_function(bool rescale) {
+  TBergman_t_function& t = *bergman.t_function;
+  // The t function runs over the material's own range.
+  if (t.min != bergman.min || t.max != bergman.max || t.no_points != bergman.no_points ||
+      t.spectral_unit != bergman.spectral_unit)
+    t.set_range(bergman.min, bergman.max, bergman.no_points, bergman.spectral_unit);
+  t.update_t();
+  if (rescale) t.auto_scale_graphics(true, true);
+  if (t.window() && t.window()->visible()) {
+    drawing().paint_mode = 10;
+    t.update_plot();
+  }
+}
+
+void Tv_bergman_df::show_t_function() {
+  update_t_function(true);
+  bergman.t_function->show();
+  drawing().paint_mode = 10;
+  bergman.t_function->update_plot();
+}
+
+void Tv_bergman_df::translate_controls() {
+  Tv_dielectric_function::translate_controls();
+  if (!translations) return;
+  for (QMenu* m : {Parameters1, View1}) {
+    m->setTitle(caption_of(m->title().toUtf8().constData()));
+    for (QAction* a : m->actions()) a->setText(caption_of(a->text().toUtf8().constData()));
+  }
+  Spectraldensityplotparameters1->setText(caption_of("Spectral density plot parameters"));
+  tfunctionplotparameters1->setText(caption_of("t-function plot parameters"));
+}
+
+void install_bergman_window() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* m = dynamic_cast<Tbergman_df*>(&o)) return std::make_unique<Tv_bergman_df>(*m);
+    return nullptr;
+  });
+}

@@ -1,0 +1,143 @@
+#include "optical_constants/gui/inversion_window.h"
+
+#include <QLabel>
+#include <QToolBar>
+
+#include "core/drawing_surface.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "core/workbook_service.h"
+#include "optical_constants/nk_file_imports.h"
+#include "spectra/field_graph.h"
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The imports of the complex field windows
+
+template <class Field>
+void complex_import_window<Field>::after_import() {
+  // The x axis names the unit the data came in, and the graph shows them.
+  this->f_.set_spectrum_axis();
+  this->f_.auto_scale_graphics(true, true);
+  drawing().paint_mode = 10;
+  this->f_.update_plot();
+}
+
+template <class Field>
+void complex_import_window<Field>::import_from_file() {
+  const auto choice = user_interaction_service().open_file_of_type(
+      this->windowTitle().toStdString() + ": Import", "Standard format (*.std);;Data table (x, real, imag) (*.txt)",
+      "*.std", 1);
+  if (!choice) return;
+  bool ok = false;
+  if (choice->filter_index == 2) {
+    ok = import_table(this->f_, choice->path, 0);
+  } else {
+    ok = import_standard(this->f_, choice->path);
+    if (ok) this->f_.do_range_dialog(1);
+  }
+  if (ok) after_import();
+}
+
+template <class Field>
+void complex_import_window<Field>::import_from_workbook() {
+  workbook_service* book = report_window();
+  if (!book) {
+    field_window_not_available("The workbook window");
+    return;
+  }
+  if (!import_workbook_columns(this->f_, *book)) return;
+  if constexpr (!Field::form_based) this->f_.do_range_dialog(1);
+  after_import();
+}
+
+template class complex_import_window<Tgeneric_complex_field>;
+template class complex_import_window<nv_generic_complex_field>;
+
+// ---------------------------------------------------------------------------
+// The direct inversion
+
+Tv_direct_inversion::Tv_direct_inversion(TMainWindow& w)
+    : complex_field_window<Tgeneric_complex_field>(w), inversion(w) {
+  // The measured spectra come in through R and T; the field's own import
+  // is hidden.
+  Import1->menuAction()->setVisible(false);
+  QAction* at = Export1->menuAction();
+  R2 = new QAction(QStringLiteral("R"), this);
+  T2 = new QAction(QStringLiteral("T"), this);
+  Thickness2 = new QAction(QStringLiteral("Thickness"), this);
+  Calculate1 = new QAction(QStringLiteral("Calculate"), this);
+  Showresultfield1 = new QAction(QStringLiteral("Show result field"), this);
+  for (QAction* a : {R2, T2, Thickness2, Calculate1, Showresultfield1}) menuBar()->insertAction(at, a);
+  Database1 = new QMenu(QStringLiteral("Database"), this);
+  menuBar()->insertMenu(at, Database1);
+  Connect1 = Database1->addAction(QStringLiteral("Connect"), this, [this] { inversion.Connect1Click(); });
+  Open2 = Database1->addAction(QStringLiteral("Open"), this, [this] { inversion.Open2Click(); });
+  Resulttodatabase1 =
+      Database1->addAction(QStringLiteral("result to Database"), this, [this] { inversion.SpeedButton2Click(); });
+  SpeedButton2 = Panel2->addAction(QStringLiteral("Export result to database"), this,
+                                   [this] { inversion.SpeedButton2Click(); });
+  thickness_label = new QLabel(this);
+  thickness_label->setContentsMargins(12, 0, 0, 0);
+  Panel2->addWidget(thickness_label);
+  connect(R2, &QAction::triggered, this, [this] { inversion.R2Click(); });
+  connect(T2, &QAction::triggered, this, [this] { inversion.T2Click(); });
+  connect(Thickness2, &QAction::triggered, this, [this] {
+    inversion.Thickness2Click();
+    update_thickness_label();
+  });
+  connect(Calculate1, &QAction::triggered, this, &Tv_direct_inversion::calculate);
+  connect(Showresultfield1, &QAction::triggered, this, [this] {
+    inversion.Showresultfield1Click();
+    drawing().paint_mode = 10;
+    inversion.the_df->update_plot();
+  });
+  // "Update" runs the inversion as well.
+  disconnect(Update1, &QAction::triggered, nullptr, nullptr);
+  connect(Update1, &QAction::triggered, this, &Tv_direct_inversion::calculate);
+  update_thickness_label();
+}
+
+void Tv_direct_inversion::update_thickness_label() {
+  thickness_label->setText(QStringLiteral("Thickness: %1 µm").arg(qs(trim(single_to_string(static_cast<float>(inversion.thickness), 12, 3)))));
+}
+
+void Tv_direct_inversion::calculate() {
+  inversion.Calculate_df();
+  inversion.auto_scale_graphics(true, true);
+  drawing().paint_mode = 10;
+  inversion.update_plot();
+  if (inversion.the_df->window() && inversion.the_df->window()->visible()) inversion.the_df->update_plot();
+}
+
+void Tv_direct_inversion::translate_controls() {
+  complex_field_window<Tgeneric_complex_field>::translate_controls();
+  if (!translations) return;
+  for (QAction* a : {R2, T2, Thickness2, Calculate1, Showresultfield1, Connect1, Open2, Resulttodatabase1, SpeedButton2})
+    a->setText(field_window_caption(a->text().toUtf8().constData()));
+  Database1->setTitle(field_window_caption("Database"));
+}
+
+// ---------------------------------------------------------------------------
+
+void install_complex_import_windows() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* f = dynamic_cast<Tgeneric_complex_field*>(&o))
+      return std::make_unique<complex_import_window<Tgeneric_complex_field>>(*f);
+    if (auto* f = dynamic_cast<nv_generic_complex_field*>(&o))
+      return std::make_unique<complex_import_window<nv_generic_complex_field>>(*f);
+    return nullptr;
+  });
+}
+
+void install_inversion_windows() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* w = dynamic_cast<TMainWindow*>(&o)) return std::make_unique<Tv_direct_inversion>(*w);
+    if (auto* t = dynamic_cast<TT*>(&o)) return std::make_unique<Tv_measured_rt<TT>>(*t);
+    if (auto* r = dynamic_cast<TReflectance*>(&o)) return std::make_unique<Tv_measured_rt<TReflectance>>(*r);
+    return nullptr;
+  });
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Windows over the complex fields of this subsystem:
+//   complex_import_window  the complex field window with its imports: the
+//       "Import" menu (standard format, then the range dialog for the unit;
+//       data table x, real, imag) and "Workbook" "Import x, real part,
+//       imaginary part" (the non-visual field then asks the unit too);
+//   Tv_direct_inversion  "Dielectric function from R and T": the complex
+//       field window of the computed eps with "R", "T", "Thickness",
+//       "Calculate", "Show result field", "Database" ("Connect", "Open",
+//       "result to Database") and the button "Export result to database";
+//       the import menu is hidden;
+//   Tv_measured_rt  the reflectance and transmittance windows of the
+//       inversion: the spectrum window with the button "Divide by 100".
+
+#include "optical_constants/df_direct_unit1.h"
+#include "spectra/gui/complex_field_window.h"
+#include "spectra/gui/y_field_window.h"
+
+template <class Field>
+class complex_import_window : public complex_field_window<Field> {
+ public:
+  explicit complex_import_window(Field& f) : complex_field_window<Field>(f) {}
+  void import_from_file() override;
+  void import_from_workbook() override;
+
+ protected:
+  void after_import();
+};
+
+class Tv_direct_inversion : public complex_field_window<Tgeneric_complex_field> {
+  Q_OBJECT
+ public:
+  explicit Tv_direct_inversion(TMainWindow& window);
+  void translate_controls() override;
+
+  TMainWindow& inversion;
+  QAction *R2 = nullptr, *T2 = nullptr, *Thickness2 = nullptr, *Calculate1 = nullptr, *Showresultfield1 = nullptr;
+  QMenu* Database1 = nullptr;
+  QAction *Connect1 = nullptr, *Open2 = nullptr, *Resulttodatabase1 = nullptr, *SpeedButton2 = nullptr;
+  QLabel* thickness_label = nullptr;
+
+  // "Calculate" (also the window's "Update"): the inversion, the graph
+  // fitted to eps and redrawn; an open result window follows.
+  void calculate();
+  void update_thickness_label();
+};
+
+template <class Field>
+class Tv_measured_rt : public y_field_window<Tgeneric_y_field> {
+ public:
+  explicit Tv_measured_rt(Field& f) : y_field_window<Tgeneric_y_field>(f), measured(f) {
+    Divideby1001 = this->Panel2->addAction(QStringLiteral("Divide by 100"), this, [this] {
+      measured.divide_by_100_click();
+    });
+    Divideby1001->setToolTip(QStringLiteral("Percent to fraction: every value times 0.01"));
+  }
+  Field& measured;
+  QAction* Divideby1001 = nullptr;
+};
+
+// The complex field windows with their imports. Every window of a class
+// derived from a complex field must be added after this one.
+void install_complex_import_windows();
+void install_inversion_windows();
