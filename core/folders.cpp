@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -236,6 +237,12 @@ std::string application_data_directory() {
 }
 
 std::string file_in_application_directory(const std::string& name) { return application_directory() + name; }
+
+std::string position_dependent_reference_filename(float x, float y, float z) {
+  auto hundredths = [](float v) { return std::to_string(static_cast<long long>(std::nearbyint(100.0 * v))); };
+  return file_in_application_directory("reference___" + hundredths(x) + "___" + hundredths(y) + "___" + hundredths(z) +
+                                       ".spc");
+}
 
 std::string file_in_application_directory_passing_application_name(const std::string& name,
                                                                   const std::string& application) {

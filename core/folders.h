@@ -39,6 +39,10 @@ std::string application_directory();
 // The per-user data folder with trailing "/".
 std::string application_data_directory();
 std::string file_in_application_directory(const std::string& name);
+// The per-user reference file of a measuring position (x, y, z in mm):
+// "reference___" + round(100 x) + "___" + round(100 y) + "___" +
+// round(100 z) + ".spc", halves rounded to the even neighbour.
+std::string position_dependent_reference_filename(float x, float y, float z);
 // Configuration base, "/", the given application name, "/", the name.
 std::string file_in_application_directory_passing_application_name(const std::string& name,
                                                                   const std::string& application);

@@ -1252,6 +1252,9 @@ void Tlumexa_inline_analysis::save_fit_results(int ci) {
   f.results_path = rec.results_path;
   f.file_names = rec.file_names;
   f.results_fn = get_results_filename(rec.sample, rec.x, rec.y, rec.z);
+  // A sample analysed again (a re-run pane) replaces its earlier result in
+  // "new_results" too, where that one may still wait.
+  f.replace_new_results = is_file(rec.analyzed_path + f.results_fn);
   f.result_lines = result_text_lines(r, make_time_string(), rec.head_name, rec.sample, rec.x, rec.y, rec.z);
   f.record_file = rec.in_progress_path + sample_name_including_position_info(rec.sample, rec.x, rec.y, rec.z) +
                   ".filing";

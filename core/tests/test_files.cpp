@@ -67,6 +67,9 @@ TEST_F(FilesTest, PerUserFoldersFollowXdgAndAreCreatedPrivate) {
   EXPECT_EQ(application_directory(), dir_ + "/config/" + app + "/");
   EXPECT_EQ(file_in_application_directory("default_values.ini"), dir_ + "/config/" + app + "/default_values.ini");
   EXPECT_EQ(file_in_application_directory_passing_application_name("x.ini", "OTHER"), dir_ + "/config/OTHER/x.ini");
+  // Positions in hundredths of a mm, halves to the even neighbour.
+  EXPECT_EQ(position_dependent_reference_filename(1.5f, -0.125f, 0.0f),
+            dir_ + "/config/" + app + "/reference___150___-12___0.spc");
   EXPECT_EQ(undo_directory(), dir_ + "/data/share/" + app + "/undo_history/");
   EXPECT_EQ(undo_file(12), undo_directory() + "12");
   EXPECT_EQ(upload_directory(), dir_ + "/data/share/" + app + "/uploads/");

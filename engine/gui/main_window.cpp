@@ -60,6 +60,7 @@
 #include "optical_constants/df_list_Unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "simulation/spectra_list_unit.h"
+#include "engine/tec5_settings.h"
 #include "views/view_Unit.h"
 #include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
@@ -426,6 +427,12 @@ void Tv_vexor_98_main::build_menus() {
                        [this] { m_.merge_sample_name_and_index = !m_.merge_sample_name_and_index; });
   merge->setCheckable(true);
   merge->setChecked(m_.merge_sample_name_and_index);
+  QMenu* tec5 = options->addMenu(QStringLiteral("tec5 initialization"));
+  add(tec5, QStringLiteral("Initialization mode"), [] { set_tec5_ini_mode(); });
+  add(tec5, QStringLiteral("Default ini file"), [] { set_tec5_default_ini_file(); });
+  add(tec5, QStringLiteral("Ini file of this configuration"), [this] {
+    if (set_tec5_specific_ini_file()) m_.data_changed = true;
+  });
   QMenu* fit_options = options->addMenu(QStringLiteral("Fit"));
   fit_options->setToolTipsVisible(true);
   unbuilt(fit_options, QStringLiteral("Parameters"));

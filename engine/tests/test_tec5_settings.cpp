@@ -1,0 +1,57 @@
+// The tec5 menu actions: the mode accepts 0 to 3 only, the files take the
+// answer; a cancelled box changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/program_settings.h"
+#include "core/user_interaction.h"
+#include "engine/tec5_settings.h"
+#include "engine/vexor_98_unit.h"
+
+namespace {
+
+TEST(Tec5Settings, MenuActionsSetTheModeAndTheIniFiles) {
+  auto ui = std::make_unique<headless_interaction>();
+  headless_interaction* answers = ui.get();
+  auto previous = set_user_interaction_service(std::move(ui));
+  auto& s = program_wide_settings();
+  const auto saved_mode = s.tec5_default_initialize_mode;
+  const auto saved_file = s.tec5_default_ini_file;
+  const auto saved_specific = tec5_specific_ini_file;
+
+  s.tec5_default_initialize_mode = 1;
+  struct row {
+    const char* answer;
+    bool changed;
+    int mode;
+  };
+  for (const row r : {row{"3", true, 3}, row{"4", false, 3}, row{"-1", false, 3}, row{"two", false, 3},
+                      row{" 0 ", true, 0}, row{"<cancel>", false, 0}}) {
+    answers->queue_answer(r.answer);
+    EXPECT_EQ(set_tec5_ini_mode(), r.changed) << r.answer;
+    EXPECT_EQ(s.tec5_default_initialize_mode, r.mode) << r.answer;
+  }
+  ASSERT_FALSE(answers->log().empty());
+  EXPECT_EQ(answers->log().front().caption, "Tec5 initialization");
+
+  answers->queue_answer("/opt/tec5/default.ini");
+  EXPECT_TRUE(set_tec5_default_ini_file());
+  EXPECT_EQ(s.tec5_default_ini_file, "/opt/tec5/default.ini");
+  answers->queue_answer("<cancel>");
+  EXPECT_FALSE(set_tec5_default_ini_file());
+  EXPECT_EQ(s.tec5_default_ini_file, "/opt/tec5/default.ini");
+
+  tec5_specific_ini_file.clear();
+  answers->queue_answer("/data/line4/tec5.ini");
+  EXPECT_TRUE(set_tec5_specific_ini_file());
+  EXPECT_EQ(tec5_specific_ini_file, "/data/line4/tec5.ini");
+
+  s.tec5_default_initialize_mode = saved_mode;
+  s.tec5_default_ini_file = saved_file;
+  tec5_specific_ini_file = saved_specific;
+  set_user_interaction_service(std::move(previous));
+}
+
+}  // namespace
