@@ -69,6 +69,7 @@ lumexa* channel_plot::head() const {
 void channel_plot::set_display_mode(int mode) {
   display_mode_ = mode;
   have_cursor_ = false;
+  if (cursor_label_) cursor_label_->setText(QString::fromStdString(channel_ + ": -"));
   update();
 }
 

@@ -174,6 +174,9 @@ TEST_F(HeadPages, TheHeadsChannelsShowTheLastSpectraAndTheCursorText) {
   ASSERT_NE(mode, nullptr);
   mode->setCurrentIndex(4);
   EXPECT_EQ(r->display_mode(), -1);
+  bool cleared = false;  // the cursor of the other display is gone
+  for (auto* l : window->findChildren<QLabel*>()) cleared = cleared || l->text() == "R: -";
+  EXPECT_TRUE(cleared);
   screenshot(window.get(), "station_window_heads_last_spectrum");
 }
 
