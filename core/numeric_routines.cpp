@@ -1,4 +1,5 @@
 #include "core/numeric_routines.h"
+#include "core/random_gauss_seed.h"
 
 #include <algorithm>
 #include <array>
@@ -162,13 +163,30 @@ float si(float x) {
   return static_cast<float>(std::sin(static_cast<double>(x)) / x);
 }
 
+namespace {
+struct gauss_source {
+  std::mutex guard;
+  std::mt19937_64 generator{
+      static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count())};
+  std::normal_distribution<double> normal{0.0, 1.0};
+};
+gauss_source& gauss() {
+  static gauss_source source;
+  return source;
+}
+}  // namespace
+
 float random_gauss(float mean, float sigma) {
-  static std::mutex guard;
-  static std::mt19937_64 generator(
-      static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-  static std::normal_distribution<double> normal(0.0, 1.0);
-  std::lock_guard lock(guard);
-  return static_cast<float>(mean + static_cast<double>(sigma) * normal(generator));
+  gauss_source& g = gauss();
+  std::lock_guard lock(g.guard);
+  return static_cast<float>(mean + static_cast<double>(sigma) * g.normal(g.generator));
+}
+
+void random_gauss_seed(std::uint64_t seed) {
+  gauss_source& g = gauss();
+  std::lock_guard lock(g.guard);
+  g.generator.seed(seed);
+  g.normal.reset();
 }
 
 float grey_body_emission_t_eps(float temperature, float emissivity) {

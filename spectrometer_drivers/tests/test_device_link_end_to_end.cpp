@@ -9,6 +9,7 @@
 
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/generations.h"
+#include "core/random_gauss_seed.h"
 #include "engine/automation_timer.h"
 #include "engine/engine_automation.h"
 #include "engine/vexor_98_unit.h"
@@ -119,6 +120,9 @@ float largest_difference(TSpectrum_simulation& s) {
 }  // namespace
 
 TEST(DeviceLinkEndToEnd, TheAutomationTimerAcquiresAndTheEngineFitsTheAcquiredSpectrum) {
+  // One fixed draw of the virtual spectrometer's random factors, so the
+  // tolerances below judge the same measurement on every run.
+  random_gauss_seed(20261217);
   coated_glass c;
   ASSERT_NE(c.device, nullptr);
   ASSERT_EQ(c.r->my_spectrometer, c.device->spectrum_link());
