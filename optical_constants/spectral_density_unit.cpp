@@ -211,7 +211,7 @@ std::complex<double> Tspec_dens::calc_effeps(std::complex<double> e_m, std::comp
 
 TBergman_t_function::TBergman_t_function(std::string name) : Tgeneric_complex_field(std::move(name)) {
   plotpara_real->title = "t function";
-  plotpara_real->y_axis->name = plotpara_real->y_axis->text = "t = e_m / (e_m - e_p)";
+  plotpara_real->y_axis->name = plotpara_real->y_axis->text = "t (real and imaginary part)";
 }
 
 void TBergman_t_function::update_t() {

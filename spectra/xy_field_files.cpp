@@ -175,23 +175,31 @@ bool xy_import_standard(Tgeneric_xy_field& field, const std::string& file, int c
   return text && apply(field, read_xy_field_standard_text(*text, column));
 }
 
-bool xy_import_xy(Tgeneric_xy_field& field, const std::string& file) {
-  const auto text = file_text(file);
-  if (!text) return false;
-  const std::vector<std::string> lines = split_text_lines(*text);
-  if (lines.size() < 2) {
-    user_interaction_service().show_message("error", "Not enough data points", message_kind::error);
-    return false;
-  }
-  std::vector<float> x(lines.size(), 0.0f), y(lines.size(), 0.0f);
+std::optional<xy_text_pairs> read_form_xy_field_text(std::string_view text) {
+  const std::vector<std::string> lines = split_text_lines(text);
+  if (lines.size() < 2) return std::nullopt;
+  xy_text_pairs p;
+  p.x.assign(lines.size(), 0.0f);
+  p.y.assign(lines.size(), 0.0f);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     float a = 0, b = 0;
     if (form_xy_line(lines[i], a, b)) {
-      x[i] = a;
-      y[i] = b;
+      p.x[i] = a;
+      p.y[i] = b;
     }
   }
-  if (!field.set_data(std::move(x), std::move(y))) return false;
+  return p;
+}
+
+bool xy_import_xy(Tgeneric_xy_field& field, const std::string& file) {
+  const auto text = file_text(file);
+  if (!text) return false;
+  std::optional<xy_text_pairs> pairs = read_form_xy_field_text(*text);
+  if (!pairs) {
+    user_interaction_service().show_message("error", "Not enough data points", message_kind::error);
+    return false;
+  }
+  if (!field.set_data(std::move(pairs->x), std::move(pairs->y))) return false;
   field.data_changed = true;
   return true;
 }

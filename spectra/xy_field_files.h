@@ -21,7 +21,9 @@
 //                     replaced atomically.
 // A file that cannot be read or does not parse leaves the field as it was.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Tgeneric_xy_field;
@@ -44,6 +46,13 @@ void xy_export_workbook(nv_generic_xy_field& field, workbook_service& book);
 void xy_export_workbook_row(nv_generic_xy_field& field, workbook_service& book);
 
 // ----- the form-based field -----
+// Its x-y text rule on a whole text: one pair per line (a line without a
+// separator gives (0, 0)); nothing for fewer than 2 lines.
+struct xy_text_pairs {
+  std::vector<float> x, y;
+};
+std::optional<xy_text_pairs> read_form_xy_field_text(std::string_view text);
+
 bool xy_import_standard(Tgeneric_xy_field& field, const std::string& file, int column = 0);
 bool xy_import_xy(Tgeneric_xy_field& field, const std::string& file);
 // Exports through the four-entry dialog, captioned "Standard file output"

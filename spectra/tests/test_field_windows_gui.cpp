@@ -39,6 +39,7 @@
 #include "spectra/generic_y_field_unit.h"
 #include "spectra/gui/field_windows.h"
 #include "spectra/gui/spectra_dialogs.h"
+#include "spectra/generic_xy_field_unit.h"
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/y_field_unit.h"
 #include "core/tests/gui_test_support.h"
@@ -410,4 +411,53 @@ TEST(field_windows, formula_field_window_computes_from_its_editor) {
   screenshot(w, "formula_field_window");
   f.hide();
   set_user_interaction_service(std::make_unique<headless_interaction>());
+}
+
+// The x-y field window: a haze curve written through "Export" (the format
+// dialog asks the widths), read back through "Import" into a new field, and
+// columns from the workbook's items.
+TEST(field_windows, xy_field_window_exports_and_imports_files) {
+  temp_dir dir;
+  scripted_person& person = install_person();
+  nv_generic_xy_field f("Haze");
+  std::vector<float> x, y;
+  for (int i = 0; i < 40; ++i) {
+    const float nm = 380.0f + 10.0f * static_cast<float>(i * i) / 39.0f * 1.0f + 5.0f * i;  // not equidistant
+    x.push_back(nm);
+    y.push_back(static_cast<float>(2.0 * std::pow(550.0 / nm, 4)));  // Rayleigh-like haze in %
+  }
+  ASSERT_TRUE(f.set_data(x, y));
+  f.spectral_unit = spec_unit_type::nanometer;
+  f.set_spectrum_axis();
+  f.plotpara->title = "Haze";
+  f.plotpara->y_axis->text = "Haze [%]";
+  f.auto_scale_graphics(true, true);
+  f.show();
+  auto* w = dynamic_cast<QWidget*>(f.window());
+  ASSERT_NE(w, nullptr);
+  for (const char* item : {"from file", "to file", "Import xy", "Export xy", "Import xy from left to right"})
+    EXPECT_NE(action_named(w, item), nullptr) << item;
+  w->resize(760, 520);
+  screenshot(w, "xy_field_window");
+
+  const std::string file = (dir.path / "haze.std").string();
+  person.queue_answer(file);
+  when_dialog<Tio_paras_dialog>([](Tio_paras_dialog& d) {
+    d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  action_named(w, "to file")->trigger();
+  ASSERT_TRUE(fs::exists(file));
+  nv_generic_xy_field g("Imported haze");
+  g.spectral_unit = spec_unit_type::nanometer;
+  g.show();
+  person.queue_answer(file);
+  action_named(dynamic_cast<QWidget*>(g.window()), "from file")->trigger();
+  ASSERT_EQ(g.no_points, 40);
+  for (int i = 0; i < 40; i += 13) {
+    EXPECT_NEAR(g.xval(i), x[static_cast<std::size_t>(i)], 1e-4);
+    EXPECT_NEAR(g.yval(i), y[static_cast<std::size_t>(i)], 1e-4);
+  }
+  set_user_interaction_service(std::make_unique<headless_interaction>());
+  g.hide();
+  f.hide();
 }
