@@ -1,6 +1,7 @@
 #include "optical_constants/gui/inversion_window.h"
 
 #include <QLabel>
+#include <filesystem>
 #include <QToolBar>
 
 #include "core/drawing_surface.h"
@@ -12,6 +13,7 @@
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+constexpr const char* rtn_filter = "R and T inversion (*.rtn);;All files (*)";
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -95,6 +97,17 @@ Tv_direct_inversion::Tv_direct_inversion(TMainWindow& w)
     drawing().paint_mode = 10;
     inversion.the_df->update_plot();
   });
+  // Open and save take the window's configuration files.
+  for (QAction* a : {Open1, openbutton}) {
+    disconnect(a, &QAction::triggered, nullptr, nullptr);
+    connect(a, &QAction::triggered, this, &Tv_direct_inversion::open_rtn);
+  }
+  disconnect(Save1, &QAction::triggered, nullptr, nullptr);
+  connect(Save1, &QAction::triggered, this, &Tv_direct_inversion::save_rtn);
+  for (QAction* a : {SaveAs1, savebutton}) {
+    disconnect(a, &QAction::triggered, nullptr, nullptr);
+    connect(a, &QAction::triggered, this, &Tv_direct_inversion::save_rtn_as);
+  }
   // "Update" runs the inversion as well.
   disconnect(Update1, &QAction::triggered, nullptr, nullptr);
   connect(Update1, &QAction::triggered, this, &Tv_direct_inversion::calculate);
@@ -103,6 +116,33 @@ Tv_direct_inversion::Tv_direct_inversion(TMainWindow& w)
 
 void Tv_direct_inversion::update_thickness_label() {
   thickness_label->setText(QStringLiteral("Thickness: %1 µm").arg(qs(trim(single_to_string(static_cast<float>(inversion.thickness), 12, 3)))));
+}
+
+void Tv_direct_inversion::open_rtn() {
+  const std::string suggested = inversion.configuration_filename.empty() ? "*.rtn" : inversion.configuration_filename;
+  if (auto file = user_interaction_service().open_file("Load configuration from", rtn_filter, suggested)) {
+    inversion.configuration_filename = *file;
+    inversion.load_configuration();
+    update_thickness_label();
+  }
+  drawing().paint_mode = 10;
+  inversion.update_plot();
+}
+
+void Tv_direct_inversion::save_rtn() {
+  std::error_code ec;
+  if (!inversion.configuration_filename.empty() && std::filesystem::exists(inversion.configuration_filename, ec))
+    inversion.save_configuration();
+  else
+    save_rtn_as();
+}
+
+void Tv_direct_inversion::save_rtn_as() {
+  const std::string suggested = inversion.configuration_filename.empty() ? "*.rtn" : inversion.configuration_filename;
+  if (auto file = user_interaction_service().save_file("Save configuration to", rtn_filter, suggested)) {
+    inversion.configuration_filename = *file;
+    inversion.save_configuration();
+  }
 }
 
 void Tv_direct_inversion::calculate() {

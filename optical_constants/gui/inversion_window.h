@@ -8,7 +8,7 @@
 //       field window of the computed eps with "R", "T", "Thickness",
 //       "Calculate", "Show result field", "Database" ("Connect", "Open",
 //       "result to Database") and the button "Export result to database";
-//       the import menu is hidden;
+//       the import menu is hidden; open and save handle ".rtn" files;
 //   Tv_measured_rt  the reflectance and transmittance windows of the
 //       inversion: the spectrum window with the button "Divide by 100".
 
@@ -43,6 +43,10 @@ class Tv_direct_inversion : public complex_field_window<Tgeneric_complex_field> 
   // fitted to eps and redrawn; an open result window follows.
   void calculate();
   void update_thickness_label();
+  // The window's own configuration files (".rtn" and all files).
+  void open_rtn();
+  void save_rtn();
+  void save_rtn_as();
 };
 
 template <class Field>

@@ -388,6 +388,26 @@ TEST(inversion_window, a_glass_plate_is_inverted_and_exported_into_the_database)
   bool listed = false;
   for (const auto& e : browser.paralist) listed |= e.header.name == "Float glass 4 mm";
   EXPECT_TRUE(listed);
+
+  // The window's configuration: saved as ".rtn" and opened in a new window,
+  // with its measured spectra and thickness.
+  const std::string rtn = (folder / "float glass.rtn").string();
+  person->queue_answer(rtn);
+  w->SaveAs1->trigger();
+  ASSERT_TRUE(std::filesystem::exists(rtn));
+  bool rtn_filter = false;
+  for (const auto& q : person->log()) rtn_filter |= q.text.find("*.rtn") != std::string::npos;
+  EXPECT_TRUE(rtn_filter);
+  TMainWindow again;
+  again.show();
+  auto* w2 = dynamic_cast<Tv_direct_inversion*>(again.window());
+  ASSERT_NE(w2, nullptr);
+  person->queue_answer(rtn);
+  w2->Open1->trigger();
+  EXPECT_DOUBLE_EQ(again.thickness, 4000.0);
+  EXPECT_EQ(w2->thickness_label->text(), QString::fromUtf8("Thickness: 4000.000 µm"));
+  EXPECT_FLOAT_EQ(again.refl->yval(10), inv.refl->yval(10));
+  again.hide();
   inv.hide();
   std::filesystem::remove_all(folder);
 }
