@@ -302,6 +302,20 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   float last_file_object_version = 0.0f;
   float sample_position_x = 0.0f, sample_position_y = 0.0f, sample_position_z = 0.0f;
   std::string path_for_automatic_spectrum_export, path_for_automatic_substrate_update;
+  // Positions of the last customer file read through the position dialog.
+  std::string ostrand_last_file;
+  std::int32_t ostrand_no_positions = 0, ostrand_first_position_column = 0;
+  std::vector<std::int32_t> ostrand_positions;
+  bool quenta_51_path_search = true;  // the pane-id extraction asks for its folder
+  // Pointwise n,k fit (not stored; the material is one of the material list).
+  float pointwise_fit_min = 500, pointwise_fit_max = 2500;
+  std::int32_t pointwise_fit_np = 11, pointwise_fit_grid_n = 10, pointwise_fit_grid_k = 10;
+  std::uint8_t pointwise_fit_unit = 1;
+  bool pointwise_fit_grid = true, pointwise_fit_incl_nb = true;
+  vexor_object* pointwise_fit_df = nullptr;
+  // Reflectance correction of the substrate inversion (wavenumbers).
+  bool automatic_substrate_update_do_correction = false;
+  float automatic_substrate_update_correction_range_min = 0.0f, automatic_substrate_update_correction_range_max = 0.0f;
   std::int32_t automatic_substrate_update_index = -1;
   float grid_test_min = 0.0f, grid_test_max = 1.0f;
   std::int32_t grid_test_para = 0, grid_test_no_points = 10;
