@@ -48,7 +48,10 @@ std::string name_without_extension4(const std::string& path) {
 std::optional<std::string> open_in(const std::string& folder) {
   std::error_code ec;
   const std::string start = !folder.empty() && fs::is_directory(folder, ec) ? folder + "/" : std::string();
-  return user_interaction_service().open_file("Open", all_files_filter, start);
+  auto chosen = user_interaction_service().open_file("Open", all_files_filter, start);
+  // A folder is no choice of a file (an unattended service answers the start folder).
+  if (chosen && (chosen->empty() || fs::is_directory(*chosen, ec))) return std::nullopt;
+  return chosen;
 }
 
 std::optional<std::vector<std::string>> load_lines(const std::string& path) {
@@ -76,6 +79,13 @@ void for_each_flagged_spectrum(TVEXOR_98_main& m, F f) {
 }
 
 std::string two_decimals(float v) { return trim(single_to_string(v, 10, 2)); }
+
+// A spectrum took its measured data from a file: the file is noted (the fit
+// results name it) and the spectrum's after-import action runs.
+void took(TSpectrum_simulation& s, const std::string& file) {
+  s.experiment->configuration_filename = file;
+  s.after_import_action();
+}
 
 void set_sample(TVEXOR_98_main& m, const std::string& text) {
   m.engine_settings::sample_description = text;
@@ -143,7 +153,7 @@ void ostrand_import(TVEXOR_98_main& m, bool insitu, bool pane_wizard) {
           for_each_flagged_spectrum(m, [&](TSpectrum_simulation& s, int) {
             if (s.is_ellipsometry()) return;
             if (ostrand_exsitu_import(*s.experiment, *file, s.object_name, p, m.ostrand_first_position_column))
-              s.after_import_action();
+              took(s, *file);
           });
           set_sample(m, answer->merge ? answer->sample + ", Pos. " + entry : answer->sample);
           float v = 0.0f;
@@ -235,7 +245,7 @@ void quenta_exsitu(TVEXOR_98_main& m, bool iic) {
         if (s.is_ellipsometry()) return;
         const bool ok = iic ? quenta_IIC_exsitu_import(*s.experiment, *file, s.object_name, p)
                             : quenta_exsitu_import(*s.experiment, *file, s.object_name, p);
-        if (ok) s.after_import_action();
+        if (ok) took(s, *file);
       });
       const std::string entry = p >= 0 && p < n ? positions[static_cast<std::size_t>(p)] : std::string();
       const std::string plate = quenta_plate_number(answer->sample);
@@ -449,7 +459,7 @@ void wvase32_like(TVEXOR_98_main& m, std::string& folder_field, bool tohospec) {
       s.prepare_wvase32_import();
       ok = import_spectrum_into(*s.experiment, *file, 17, 0, spectrum_family::form_based);
     }
-    if (ok) s.after_import_action();
+    if (ok) took(s, *file);
   });
   update_command(m);
 }
@@ -481,9 +491,8 @@ void import_all_spectra_from_sentech_spectraray_files(TVEXOR_98_main& m) {
     if (s.object_name == "R") prefix = "R_";
     if (s.object_name == "T") prefix = "T_";
     if (prefix.empty()) return;
-    if (import_spectrum_into(*s.experiment, (fs::path(folder) / (prefix + sample + ".csv")).string(), 2, 1,
-                             spectrum_family::form_based))
-      s.after_import_action();
+    const std::string path = (fs::path(folder) / (prefix + sample + ".csv")).string();
+    if (import_spectrum_into(*s.experiment, path, 2, 1, spectrum_family::form_based)) took(s, path);
   });
   update_command(m);
 }
@@ -506,8 +515,7 @@ void import_all_spectra_from_window_text_file(TVEXOR_98_main& m) {
     const std::string name = lower_case(s.object_name);
     const int choice = name == "transmission" ? 1 : name == "reflectance front" ? 2 : name == "reflectance back" ? 3 : 0;
     if (choice == 0) return;
-    if (import_spectrum_into(*s.experiment, *file, 20 + choice, 0, spectrum_family::form_based))
-      s.after_import_action();
+    if (import_spectrum_into(*s.experiment, *file, 20 + choice, 0, spectrum_family::form_based)) took(s, *file);
   });
   update_command(m);
 }

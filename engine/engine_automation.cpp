@@ -4,6 +4,8 @@
 #include "engine/engine_automation.h"
 
 #include "engine/quenta_engine_forms.h"
+#include "engine/substrate_wizard.h"
+#include "engine/workbook_exports.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -449,8 +451,9 @@ void engine_automation_adapter::rename_material_dialog(int position) { m_.the_df
 void engine_automation_adapter::select_material_from_database() { not_available("The material database window"); }
 void engine_automation_adapter::save_material_to_database(int) { not_available("The material database window"); }
 void engine_automation_adapter::update_database_lists() { not_available("The material database window"); }
-void engine_automation_adapter::append_material_data_to_excel_file(const std::string&, const std::string&) {
-  not_available("Appending material data to a workbook file");
+void engine_automation_adapter::append_material_data_to_excel_file(const std::string& material,
+                                                                   const std::string& file) {
+  ::append_material_data_to_excel_file(m_, material, file);
 }
 
 void engine_automation_adapter::assign_layer_stack_to_spectrum_simulation(const std::string& stack,
@@ -469,16 +472,18 @@ void engine_automation_adapter::show_pane_wizard(int, int) { not_available("The 
 void engine_automation_adapter::import_pane_wizard_spectra_from_window_text_file(int, int) {
   not_available("The pane wizard");
 }
-void engine_automation_adapter::generate_new_substrate(const std::string&, const std::string&, const std::string&,
-                                                       const std::string&, const std::string&, const std::string&,
-                                                       const std::string&) {
-  not_available("The substrate wizard");
+void engine_automation_adapter::generate_new_substrate(const std::string& reflectance,
+                                                       const std::string& transmittance, const std::string& thickness,
+                                                       const std::string& minimum, const std::string& maximum,
+                                                       const std::string& points, const std::string& unit) {
+  ::generate_new_substrate(m_, reflectance, transmittance, thickness, minimum, maximum, points, unit);
 }
-void engine_automation_adapter::generate_new_substrate_correction_range(const std::string&, const std::string&) {
-  not_available("The substrate wizard");
+void engine_automation_adapter::generate_new_substrate_correction_range(const std::string& minimum,
+                                                                        const std::string& maximum) {
+  ::generate_new_substrate_correction_range(m_, minimum, maximum);
 }
 void engine_automation_adapter::generate_new_substrate_reset_correction_range() {
-  not_available("The substrate wizard");
+  ::generate_new_substrate_reset_correction_range(m_);
 }
 
 void engine_automation_adapter::set_emissivity(const std::string& spectrum_name, int position, float value) {

@@ -14,6 +14,7 @@
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fit_parameter_unit.h"
 #include "fitting/master_list.h"
+#include "integral_quantities/int_quant_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/spectra_list_unit.h"
@@ -50,6 +51,17 @@ workbook_service* fluctuation_workbook(TVEXOR_98_main& m) {
   return wb ? wb : report_window();
 }
 
+// The designer's numerical integral quantities (nickname, else full name).
+std::vector<integral_quantity*> numerical_quantities(TVEXOR_98_main& m) {
+  std::vector<integral_quantity*> out;
+  if (!m.int_quants) return out;
+  for (int i = 0; i < m.int_quants->item_count(); ++i)
+    if (integral_quantity* q = m.int_quants->item(i); q && q->gives_numerical_value()) out.push_back(q);
+  return out;
+}
+std::string quantity_name(const integral_quantity& q) { return q.nickname.empty() ? q.full_name() : q.nickname; }
+constexpr const char* colors_fluctuation_sheet = "Colors fluctuation";
+
 void status(TVEXOR_98_main& m, int r) {
   const int n = m.parameter_fluctuation_np;
   if (r == 0) m.fit_label = "Preparing parameter fluctuation ...";
@@ -79,6 +91,18 @@ void prepare_writing_fluctuation_results(TVEXOR_98_main& m) {
     }
     wb->write_cell_text(sheet.name, n + 3, 1, unitstring_from_unit(s.spectral_unit));
   }
+  if (m.int_quants) {
+    const std::string c = colors_fluctuation_sheet;
+    wb->make_sure_sheet_exists(c);
+    wb->select_sheet(c);
+    wb->clear_sheet();
+    wb->write_cell_text(c, 1, 1, "Parameter fluctuation");
+    wb->write_cell_text(c, 1, 2, "Minimum");
+    wb->write_cell_text(c, 1, 3, "Maximum");
+    wb->write_cell_text(c, 1, 4, "Difference");
+    const auto q = numerical_quantities(m);
+    for (std::size_t k = 0; k < q.size(); ++k) wb->write_cell_text(c, static_cast<int>(k) + 2, 1, quantity_name(*q[k]));
+  }
 }
 
 void write_fluctuation_results(TVEXOR_98_main& m, int r) {
@@ -103,6 +127,25 @@ void write_fluctuation_results(TVEXOR_98_main& m, int r) {
       wb->write_cell_number(sheet.name, row, 2, lo);
       wb->write_cell_number(sheet.name, row, 3, hi);
       wb->write_cell_number(sheet.name, row, 4, hi - lo);
+    }
+  }
+  if (m.int_quants) {
+    const std::string c = colors_fluctuation_sheet;
+    wb->select_sheet(c);
+    wb->write_cell_number(c, 1, r + 5, r);
+    const auto q = numerical_quantities(m);
+    for (std::size_t k = 0; k < q.size(); ++k) {
+      const int row = static_cast<int>(k) + 2;
+      const double v = q[k]->thevalue;
+      wb->write_cell_number(c, row, r + 5, v);
+      if (r == 1) {
+        wb->write_cell_number(c, row, 2, v);
+        wb->write_cell_number(c, row, 3, v);
+      } else {
+        if (v < wb->read_cell_number(c, row, 2)) wb->write_cell_number(c, row, 2, v);
+        if (v > wb->read_cell_number(c, row, 3)) wb->write_cell_number(c, row, 3, v);
+      }
+      wb->write_cell_number(c, row, 4, wb->read_cell_number(c, row, 3) - wb->read_cell_number(c, row, 2));
     }
   }
 }

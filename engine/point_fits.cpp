@@ -315,7 +315,7 @@ point_fit_dialog_entries pointwise_fit_dialog_values(TVEXOR_98_main& m) {
   e.grid = m.pointwise_fit_grid;
   e.neighbourhood = m.pointwise_fit_incl_nb;
   if (nv_dielectric_function* df = pointwise_material(m)) e.material = df->object_name;
-  else if (m.the_df_list && m.the_df_list->item_count() > 0) e.material = m.name_from_object(m.the_df_list->item_of_row(1));
+  else if (m.the_df_list && m.the_df_list->item_count() > 0) e.material = m.the_df_list->item_of_row(1)->object_name;
   return e;
 }
 

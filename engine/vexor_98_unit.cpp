@@ -2,6 +2,7 @@
 // fit control and rating, and the formula function server.
 
 #include "engine/vexor_98_unit.h"
+#include "engine/substrate_wizard.h"
 
 #include "engine/config_db_select_unit.h"
 #include "engine/quenta_engine_forms.h"
@@ -900,6 +901,7 @@ fit_parameter_list_services* TVEXOR_98_main::fit_parameter_list() { return the_f
 
 bool TVEXOR_98_main::start() {
   if (fit.fitting || the_fit_parameters->no_fit_parameters() == 0) return false;
+  if (automatic_substrate_update && automatic_substrate_update_do_it(*this)) update_data();
   fit.tolerance = tolerance;
   fit.time_threshold = time_threshold;
   fit.deviation_threshold = deviation_threshold;

@@ -45,6 +45,8 @@
 #include "engine/gui/main_window.h"
 #include "spectra/gui/field_windows.h"
 #include "engine/gui/device_list_window.h"
+#include "engine/gui/tool_dialogs.h"
+#include "engine/stack_protection.h"
 #include "views/gui/view_page_window.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #ifdef HAVE_MATERIAL_WINDOWS
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
   install_qt_event_pump();
   create_user_folders();
   load_default_values();
+  load_stack_file_settings_at_start_up();
   if (widgets) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     install_object_windows();
@@ -147,6 +150,7 @@ int main(int argc, char** argv) {
 #endif
     install_fitting_windows();
     install_simulation_windows();
+    install_tool_dialogs();
   }
   // Interactive: message boxes and dialogs. Otherwise nobody answers a
   // message box: errors go to the message board, which the program copies to

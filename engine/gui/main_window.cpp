@@ -1,4 +1,5 @@
 #include "engine/gui/main_window.h"
+#include "engine/gui/tool_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -590,9 +591,12 @@ void Tv_vexor_98_main::build_menus() {
   add(fit_settings, QStringLiteral("Freeze all fit parameters"), [this] { m_.the_fit_parameters->freeze_all(); });
   unbuilt(Actions1, QStringLiteral("Parameter variation"));
   unbuilt(Actions1, QStringLiteral("Parameter animation"));
-  unbuilt(Actions1, QStringLiteral("Parameter fluctuation"));
-  unbuilt(Actions1, QStringLiteral("KM fit"));
-  unbuilt(Actions1, QStringLiteral("Pointwise optical constant fitting"));
+  QMenu* spectra_menu = Actions1->addMenu(QStringLiteral("Spectra"));
+  add_tool_menu_entries(m_, Actions1, spectra_menu->addMenu(QStringLiteral("Import")),
+                        spectra_menu->addMenu(QStringLiteral("Export")), [this] {
+                          refresh_labels();
+                          view_update();
+                        });
   unbuilt(Actions1, QStringLiteral("Show batch control"));
   add(Actions1, QStringLiteral("Clear error messages"), [] { error_messages_clear(); });
   add(Actions1, QStringLiteral("Update"), [this, redraw] {

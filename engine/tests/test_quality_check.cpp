@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/message_board.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/pallax_unit.h"
+#include "engine/parameter_fluctuation.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
 #include "engine/quality_check_window_unit.h"
 #include "integral_quantities/int_quant_unit.h"
 #include "layers/layer_controller_unit.h"
@@ -106,6 +110,37 @@ TEST(QualityCheck, MatchingTestsPassAndADriftedOneIsFlagged) {
   EXPECT_EQ(again.no_configurations, 1);
   fs::remove_all(dir);
   show_error_message_popups = false;
+}
+
+// The designer's fluctuation adds "Colors fluctuation": every numerical
+// quantity per run with its running minimum and maximum.
+TEST(DesignerFluctuation, ColoursSheetHoldsEachQuantityWithItsExtremes) {
+  show_error_message_popups = false;
+  TPallax_designer designer;
+  build_pane(designer, 0.4f);
+  auto* pane = static_cast<simple_layer*>(designer.stacks->stack(0)->item(1));
+  fit_parameter* p =
+      designer.the_fit_parameters->new_fit_parameter(fit_source_layer, designer.stacks->layer_index(pane), -1, -1, 1);
+  ASSERT_NE(p, nullptr);
+  p->get_original_value();
+  p->range_min = 0.5f * p->best_value;
+  p->range_max = 2.0f * p->best_value;
+  designer.parameter_fluctuation_np = 4;
+  run_parameter_fluctuation(designer, 99u);
+  workbook_service& wb = *designer.workbook();
+  const std::string c = "Colors fluctuation";
+  EXPECT_EQ(wb.read_cell_text(c, 1, 1), "Parameter fluctuation");
+  EXPECT_EQ(wb.read_cell_text(c, 2, 1), designer.int_quants->item(0)->full_name());
+  double lo = 1e30, hi = -1e30;
+  for (int r = 1; r <= 4; ++r) {
+    const double v = wb.read_cell_number(c, 2, r + 5);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  EXPECT_GT(hi - lo, 1e-4);
+  EXPECT_DOUBLE_EQ(wb.read_cell_number(c, 2, 2), lo);
+  EXPECT_DOUBLE_EQ(wb.read_cell_number(c, 2, 3), hi);
+  EXPECT_NEAR(wb.read_cell_number(c, 2, 4), hi - lo, 1e-12);
 }
 
 }  // namespace

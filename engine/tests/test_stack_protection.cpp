@@ -1,0 +1,82 @@
+// The stack protection tool: the protected file's layout from a binary
+// stack file (filler counts of the magic number, the zero-padded password),
+// a 5-byte file giving an empty stack part, and a protected stack that the
+// layer stacks' reader opens with the same magic number and password only.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "core/file_io.h"
+#include "core/message_board.h"
+#include "core/tests/test_folder.h"
+#include "engine/stack_protection.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_files.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "layers/tests/stack_fixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(StackProtection, LayoutFollowsTheMagicNumberAndPadsThePassword) {
+  std::mt19937 random(1);
+  const std::vector<std::uint8_t> f = {0x11, 0x22, 0x33, 0x44, 0x00, 0xA0, 0xA1};
+  const auto p = protected_stack_bytes(f, 2.5f, "abcd", random);
+  ASSERT_EQ(p.size(), 4u + 1u + 2u + 10u + 50u + 2u);
+  EXPECT_EQ(std::vector<std::uint8_t>(p.begin(), p.begin() + 4), std::vector<std::uint8_t>(f.begin(), f.begin() + 4));
+  EXPECT_EQ(p[4], 1);
+  EXPECT_EQ(std::string(p.begin() + 7, p.begin() + 11), "abcd");
+  for (int i = 11; i < 17; ++i) EXPECT_EQ(p[static_cast<std::size_t>(i)], 0) << i;
+  for (std::size_t i = 17; i < 67; ++i) EXPECT_LE(p[i], 254);
+  EXPECT_EQ(p[67], 0xA0);
+  EXPECT_EQ(p.back(), 0xA1);
+  // 2.05 as a Single is just below 2.05: 2 leading and 4 trailing bytes.
+  EXPECT_EQ(protected_stack_bytes(f, 2.05f, "", random).size(), 4u + 1u + 2u + 10u + 4u + 2u);
+  // Five bytes: header only, an empty stack part; shorter is no stack file.
+  EXPECT_EQ(protected_stack_bytes({1, 2, 3, 4, 0}, 1.0f, "x", random).size(), 4u + 1u + 1u + 10u);
+  EXPECT_TRUE(protected_stack_bytes({1, 2, 3}, 1.0f, "x", random).empty());
+}
+
+TEST(StackProtection, ProtectedStackOpensWithItsMagicNumberAndPassword) {
+  show_error_message_popups = false;
+  const fs::path dir = make_test_folder("stack_protection");
+  stack_testing::stack_fixture f;
+  // Layers of the default material (a stack file names materials of the database).
+  f.add("Thin film", nullptr, 80e-7);
+  f.add("Thick layer", nullptr, 0.1);
+  const std::string lsb = (dir / "design.lsb").string();
+  ASSERT_TRUE(f.stack->export_stack_as_binary(lsb, true, "test", false, 0.0f, ""));
+  std::mt19937 random(7);
+  EXPECT_EQ(protect_stacks_in_folder(dir.string(), 3.25f, "secret", true, random), 1);
+  EXPECT_FALSE(fs::exists(lsb));
+  const auto ls = read_file_text((dir / "design.ls").string());
+  ASSERT_TRUE(ls);
+  EXPECT_EQ(*ls, "Protected\r\n");
+
+  layer_stack_file_settings& s = layer_stack_files_settings();
+  const layer_stack_file_settings before = s;
+  const std::string lsp = (dir / "design.lsp").string();
+  stack_testing::stack_fixture g;
+  s.magic_number = 3.25f;
+  s.password = "wrong";
+  auto thicknesses = [&] {
+    std::vector<float> t;
+    for (int i = 0; i < g.stack->item_count(); ++i)
+      if (auto* l = dynamic_cast<simple_layer*>(g.stack->item(i)); l && l->type_spec != "Halfspace") t.push_back(l->thickness);
+    return t;
+  };
+  const int items_before = g.stack->item_count();
+  EXPECT_FALSE(g.stack->import_binary_as_stack(lsp, false, true, true));
+  EXPECT_EQ(g.stack->item_count(), items_before);
+  s.password = "secret";
+  ASSERT_TRUE(g.stack->import_binary_as_stack(lsp, false, true, true));
+  EXPECT_EQ(thicknesses(), (std::vector<float>{80e-7f, 0.1f}));
+  s = before;
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "engine/workbook_exports.h"
+
+#include <vector>
+
+#include "core/message_board.h"
+#include "core/plot_parameters.h"
+#include "core/spectral_units.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "core/workbook_service.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/nv_dielectric_function_unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "views/report_window.h"
+
+namespace {
+
+workbook_service* book_of(TVEXOR_98_main& m) {
+  workbook_service* wb = m.workbook();
+  return wb ? wb : report_window();
+}
+
+std::string number(double v, int decimals) {
+  return trim(single_to_string(static_cast<float>(v), 1, std::max(0, decimals)));
+}
+
+int axis_decimals(const std::unique_ptr<xy_plotparameter_object>& p, bool x) {
+  if (!p) return 4;
+  const auto& axis = x ? p->x_axis : p->y_axis;
+  return axis ? std::abs(static_cast<int>(axis->decimals)) : 4;
+}
+
+// The title cells a configuration writes now, from row 1 on (empty texts
+// are rows left empty); `checked` of them are compared.
+struct header {
+  std::vector<std::string> rows;
+  std::vector<int> checked;  // 1-based rows
+};
+
+bool header_matches(workbook_service& wb, const std::string& sheet, const header& h) {
+  for (int r : h.checked)
+    if (wb.read_cell_text(sheet, r, 1) != h.rows[static_cast<std::size_t>(r - 1)]) return false;
+  return true;
+}
+
+void write_header(workbook_service& wb, const std::string& sheet, const header& h) {
+  for (std::size_t r = 0; r < h.rows.size(); ++r)
+    if (!h.rows[r].empty()) wb.write_cell_text(sheet, static_cast<int>(r) + 1, 1, h.rows[r]);
+}
+
+int free_column(workbook_service& wb, const std::string& sheet) {
+  int c = 2;
+  while (!trim(wb.read_cell_text(sheet, 2, c)).empty()) ++c;
+  return c;
+}
+
+// Ask (mode 1) or replace (mode 2) a header that does not match; false when
+// nothing may be written.
+bool make_header_fit(workbook_service& wb, const std::string& sheet, const header& h, bool ask) {
+  if (header_matches(wb, sheet, h)) return true;
+  if (ask && !user_interaction_service().confirm("Workbook", worksheet_mismatch_question, false)) {
+    user_interaction_service().show_message("Workbook", no_data_written_message);
+    return false;
+  }
+  wb.select_sheet(sheet);
+  wb.clear_sheet();
+  write_header(wb, sheet, h);
+  return true;
+}
+
+header acquisition_header(TVEXOR_98_main& m) {
+  header h;
+  h.rows = {"Data acquisition results", "Sample"};
+  for (int i = 1; i <= m.no_final_numbers(); ++i) h.rows.push_back(m.final_number_name(i));
+  for (int r = 1; r <= static_cast<int>(h.rows.size()); ++r) h.checked.push_back(r);
+  if (m.the_spectra)
+    for (int s = 0; s < m.the_spectra->count(); ++s) {
+      const TSpectrum_simulation* sp = m.the_spectra->spectrum(s);
+      const Tgeneric_y_field& e = *sp->experiment;
+      h.rows.push_back(unitstring_from_unit(e.spectral_unit));
+      const int xd = axis_decimals(sp->plotpara, true);
+      for (int j = 0; j < e.no_points; ++j) h.rows.push_back(number(e.xval(j), xd));
+    }
+  return h;
+}
+
+header fit_header(TVEXOR_98_main& m) {
+  header h;
+  h.rows = {"Fit results", "Sample", "Parameter", "Deviation", "Info", ""};
+  for (int r = 1; r <= 5; ++r) h.checked.push_back(r);
+  const int S = m.the_spectra ? m.the_spectra->count() : 0;
+  for (int s = 0; s < S; ++s) {
+    h.rows.push_back(m.the_spectra->spectrum(s)->object_name);
+    h.checked.push_back(static_cast<int>(h.rows.size()));
+  }
+  h.rows.push_back("");
+  const int P = m.no_fit_parameters();
+  for (int p = 1; p <= P; ++p) {
+    h.rows.push_back(m.fitparameter_name(p));
+    h.checked.push_back(static_cast<int>(h.rows.size()));
+  }
+  h.rows.push_back("");
+  for (int o = 1; o <= m.no_optical_functions(); ++o) h.rows.push_back(m.optical_function_name(o));
+  for (int f = 1; f <= m.no_final_numbers(); ++f) h.rows.push_back(m.final_number_name(f));
+  return h;
+}
+
+}  // namespace
+
+bool export_data_acquisition_results_to_workbook(TVEXOR_98_main& m, int mode) {
+  if (mode < 0 || mode > 2) return false;
+  workbook_service* wb = book_of(m);
+  if (!wb) return false;
+  const std::string sheet = "Data acquisition results";
+  wb->make_sure_sheet_exists(sheet);
+  wb->select_sheet(sheet);
+  const header h = acquisition_header(m);
+  if (mode == 0) {
+    wb->clear_sheet();
+    write_header(*wb, sheet, h);
+    return true;
+  }
+  if (!make_header_fit(*wb, sheet, h, mode == 1)) return false;
+  const int c = free_column(*wb, sheet);
+  wb->write_cell_text(sheet, 2, c, m.engine_settings::sample_description);
+  int row = 3;
+  for (int i = 1; i <= m.no_final_numbers(); ++i, ++row)
+    wb->write_cell_text(sheet, row, c, number(m.final_number_value(i), m.final_number_decimals(i)));
+  if (m.the_spectra)
+    for (int s = 0; s < m.the_spectra->count(); ++s) {
+      const TSpectrum_simulation* sp = m.the_spectra->spectrum(s);
+      const Tgeneric_y_field& e = *sp->experiment;
+      wb->write_cell_text(sheet, row++, c, sp->plotpara && sp->plotpara->y_axis ? sp->plotpara->y_axis->text : "");
+      const int yd = axis_decimals(sp->plotpara, false);
+      for (int j = 0; j < e.no_points; ++j) wb->write_cell_text(sheet, row++, c, number(e.yval(j), yd));
+    }
+  return true;
+}
+
+bool export_fit_results_to_workbook(TVEXOR_98_main& m) {
+  workbook_service* wb = book_of(m);
+  if (!wb) return false;
+  const std::string sheet = "Fit results";
+  wb->make_sure_sheet_exists(sheet);
+  wb->select_sheet(sheet);
+  const header h = fit_header(m);
+  if (!make_header_fit(*wb, sheet, h, true)) return false;
+  const int c = free_column(*wb, sheet);
+  wb->write_cell_text(sheet, 2, c, m.engine_settings::sample_description);
+  wb->write_cell_text(sheet, 3, c, "---");
+  wb->write_cell_text(sheet, 4, c, number(m.fit_deviation(), 7));
+  const int S = m.the_spectra ? m.the_spectra->count() : 0;
+  for (int s = 0; s < S; ++s)
+    wb->write_cell_text(sheet, 7 + s, c, m.the_spectra->spectrum(s)->experiment->configuration_filename);
+  const int P = m.no_fit_parameters();
+  for (int p = 1; p <= P; ++p)
+    wb->write_cell_text(sheet, 7 + S + p, c, number(m.fitparameter(p), m.fitparameter_decimals(p)));
+  int row = 9 + S + P;
+  for (int o = 1; o <= m.no_optical_functions(); ++o, ++row) {
+    wb->write_cell_text(sheet, row, 1, m.optical_function_name(o));
+    wb->write_cell_text(sheet, row, c, number(m.optical_function(o), m.optical_function_decimals(o)));
+  }
+  for (int f = 1; f <= m.no_final_numbers(); ++f, ++row) {
+    wb->write_cell_text(sheet, row, 1, m.final_number_name(f));
+    wb->write_cell_text(sheet, row, c, number(m.final_number_value(f), m.final_number_decimals(f)));
+  }
+  m.caption = m.engine_settings::sample_description;
+  return true;
+}
+
+bool append_material_data_to_excel_file(TVEXOR_98_main& m, const std::string& material, const std::string& file) {
+  Treport_window book(&m);
+  book.loadfromfile(file, "2007");
+  const std::string sheet = m.engine_settings::sample_description;
+  book.make_sure_sheet_exists(sheet);
+  book.select_sheet(sheet);
+  if (m.the_df_list)
+    if (auto* df = dynamic_cast<nv_dielectric_function*>(m.the_df_list->object_by_name(material)))
+      for (std::int32_t i = 0; i < df->no_points; ++i) {
+        const float nu = df->wavenumber_from_point(i);
+        float n = 0, k = 0;
+        df->get_n_kappa(nu, n, k);
+        book.write_cell_text(sheet, i + 1, 1, number(nu != 0.0f ? 1e7 / nu : 0.0, 2));
+        book.write_cell_text(sheet, i + 1, 2, number(n, 5));
+        book.write_cell_text(sheet, i + 1, 3, number(k, 5));
+      }
+  if (!book.savetofile(file, "2007")) {
+    show_error_message(book.last_error().empty() ? "The workbook " + file + " could not be saved." : book.last_error());
+    return false;
+  }
+  return true;
+}
