@@ -259,10 +259,13 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   w.workbook_window()->close();
 
   // Entries whose command is not built are greyed out and say so.
+  QAction* animation = menu_action(&w, "Parameter animation");
+  ASSERT_NE(animation, nullptr);
+  EXPECT_FALSE(animation->isEnabled());
+  EXPECT_NE(animation->toolTip().indexOf("not built"), -1);
   QAction* km = menu_action(&w, "KM fit");
   ASSERT_NE(km, nullptr);
-  EXPECT_FALSE(km->isEnabled());
-  EXPECT_NE(km->toolTip().indexOf("not built"), -1);
+  EXPECT_TRUE(km->isEnabled());
 
   // The sample description through the options menu.
   auto& person = install_headless();
