@@ -1511,6 +1511,34 @@ void TVEXOR_98_main::view_show_fit_parameter_list() {
   if (the_fit_parameters) the_fit_parameters->show();
 }
 
+bool TVEXOR_98_main::view_list_table(vexor_object* list, list_view_table& table) {
+  table = {};
+  if (auto* quantities = dynamic_cast<Tint_quant_list*>(list)) {
+    table.quantity_table = true;
+    for (int i = 0; i < quantities->item_count(); ++i) {
+      const integral_quantity* q = quantities->item(i);
+      if (!q) continue;
+      table.quantities.push_back({q->name_plus_unit(), q->value_string_no_unit(), q->target_value_string_no_unit(),
+                                  q->gives_numerical_value(), q->optimization});
+    }
+    table.item_count = quantities->item_count();
+    return true;
+  }
+  if (auto* stack = dynamic_cast<Tlayer_controller*>(list)) {
+    for (int c = 1; c <= stack->list_view_no_columns(); ++c)
+      table.columns.push_back({stack->list_view_header(c), stack->list_view_column_offset_fraction(c),
+                               stack->list_view_column_width_fraction(c), stack->list_view_column_alignment(c)});
+    for (int r = 1; r <= stack->item_count(); ++r) {
+      std::vector<std::string> cells;
+      for (int c = 1; c <= stack->list_view_no_columns(); ++c) cells.push_back(stack->list_view_content(r, c));
+      table.rows.push_back(std::move(cells));
+    }
+    table.item_count = stack->item_count();
+    return true;
+  }
+  return false;
+}
+
 int TVEXOR_98_main::no_fit_parameters() { return the_fit_parameters->no_fit_parameters(); }
 double TVEXOR_98_main::fitparameter(int i) { return the_fit_parameters->fit_parameter_value(i - 1); }
 std::string TVEXOR_98_main::fitparameter_name(int i) { return the_fit_parameters->fit_parameter_name(i - 1); }

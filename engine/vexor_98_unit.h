@@ -599,6 +599,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void view_step_fit_parameter_mode(int index, int step) override;
   void view_send_fit_parameter_value(int index, double value) override;
   void view_show_fit_parameter_list() override;
+  bool view_list_table(vexor_object* list, list_view_table& table) override;
   // view_button_engine: the command a click on a page leaves for the engine
   // to carry out, the automation timer and the pages.
   std::string view_command;

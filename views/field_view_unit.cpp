@@ -10,6 +10,8 @@
 #include "spectra/collector_main.h"
 #include "views/action_views.h"
 #include "views/button_views.h"
+#include "views/list_view.h"
+#include "views/glazing_view.h"
 #include "views/script_views.h"
 #include "views/stack_views.h"
 #include "views/picture_views.h"
@@ -231,5 +233,7 @@ void register_view_element_types() {
     register_picture_view_types();
     register_parameter_view_types();
     register_result_view_types();
+    register_list_view_types();
+    register_glazing_view_types();
   });
 }

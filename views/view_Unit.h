@@ -149,6 +149,30 @@ class view_engine {
   // Sets the best value and passes it to the parameter's object.
   virtual void view_send_fit_parameter_value(int /*index*/, double /*value*/) {}
   virtual void view_show_fit_parameter_list() {}
+
+  // The table a list view draws for a list that is not an object list (the
+  // integral quantity list, a layer stack); false when the engine does not
+  // know the object as such a list.
+  struct list_view_table {
+    // The integral quantity list: drawn as the fixed quantity table.
+    bool quantity_table = false;
+    struct quantity_row {
+      std::string name_plus_unit, value, target;
+      bool numerical = true, optimization = false;
+    };
+    std::vector<quantity_row> quantities;
+    // Any other list: its columns (from 1) and rows of cells (from 1).
+    struct column {
+      std::string header;
+      float offset = 0.0f, width = 0.0f;
+      int alignment = 0;  // -1 left, 0 centred, 1 right, other: cells left out
+    };
+    std::vector<column> columns;
+    std::vector<std::vector<std::string>> rows;
+    // Items a click on a row can address.
+    int item_count = 0;
+  };
+  virtual bool view_list_table(vexor_object* /*list*/, list_view_table& /*table*/) { return false; }
 };
 
 // The engine behind an owner reference, or none.

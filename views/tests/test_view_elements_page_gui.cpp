@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/generations.h"
+#include "core/nv_generic_list.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
@@ -16,6 +17,8 @@
 #include "core/type_registry.h"
 #include "core/workbook_service.h"
 #include "views/parameter_views.h"
+#include "views/glazing_view.h"
+#include "views/list_view.h"
 #include "views/picture_views.h"
 #include "views/report_window.h"
 #include "views/result_views.h"
@@ -45,10 +48,29 @@ const std::vector<std::string> element_types = {
     "Previous configuration button", "Next view button", "Previous view button", "Acquire button", "Start button",
     "Video view", "Layer stack view", "Script", "External file action", "Project page link", "Jump to view",
     "Jump to configuration", "Launch external file", "Jump to database configuration", "Download configuration",
-    "Start/Stop action text"};
+    "Start/Stop action text", "List view", "Glazing view"};
+
+// The spectra as a list of three rows: name and type.
+class spectra_rows : public nv_generic_list {
+ public:
+  spectra_rows() : nv_generic_list("Spectra") {
+    for (const char* n : {"R film side", "T", "R glass side"}) the_list.push_back(std::make_unique<nv_generic_vexor_object>(n));
+  }
+  int list_view_no_columns() override { return 2; }
+  void list_view_header(int c, std::string& text) override { text = c == 1 ? "Spectrum" : "Type"; }
+  void list_view_content(int r, int c, std::string& text) override {
+    text = c == 1 ? the_list[static_cast<std::size_t>(r - 1)]->object_name : "simulated";
+  }
+  float list_view_column_offset_fraction(int c) override { return c == 1 ? 0.0f : 0.6f; }
+  float list_view_column_width_fraction(int c) override { return c == 1 ? 0.6f : 0.35f; }
+  int list_view_column_alignment(int c) override { return c == 1 ? -1 : 1; }
+};
 
 class page_engine : public fake_engine {
  public:
+  spectra_rows spectra_list;
+  vexor_object* object_from_name(const std::string& n) override { return n == "Spectra" ? &spectra_list : nullptr; }
+  std::string name_from_object(const vexor_object* o) override { return o == &spectra_list ? "Spectra" : ""; }
   std::vector<master_parameter> masters{1};
   int identity = 0;
   int master_parameter_count() override { return 1; }
@@ -103,11 +125,11 @@ class ElementsPage : public ::testing::Test {
       generic_view* e = static_cast<generic_view*>(page.new_item(type));
       ASSERT_NE(e, nullptr) << type;
       EXPECT_EQ(e->type_name(), type);
-      // Seven columns of nine rows of cells.
+      // Seven columns of ten rows of cells.
       const int col = k % 7, row = k / 7;
       ++k;
       e->left = 100 + col * 1410;
-      e->top = 150 + row * 1090;
+      e->top = 150 + row * 980;
       e->width = 1300;
       e->height = 900;
       if (auto* t = dynamic_cast<text_view*>(e); t && !dynamic_cast<fit_parameter_list_view*>(e) &&
@@ -118,13 +140,25 @@ class ElementsPage : public ::testing::Test {
           t->top += 300;
       }
       if (auto* l = dynamic_cast<external_text_view*>(e)) l->display_text = "A label";
+      if (auto* g = dynamic_cast<glazing_view*>(e)) {
+        g->name = "glazing style 99";
+        g->height = 800;
+        g->set_component_string("Float 4 (R) / G:Argon 90% / Laminate 1 / F:PVB 0.76 / Laminate 2");
+      }
+      if (auto* l = dynamic_cast<list_view*>(e)) {
+        l->the_boss = &masters_;
+        l->take_source(&masters_.spectra_list);
+        l->display_mode = 2;
+        l->back_color = make_rgb(170, 200, 240);
+        l->name = "Spectra";
+      }
       if (auto* l = dynamic_cast<lines_view*>(e)) {
         if (l->type_name() == "Lines") {
           l->the_text = {"Several lines of text that wrap inside the element", "second line"};
           l->check_back = true;
           l->back_color = make_rgb(230, 230, 160);
         }
-        l->height = 180;
+        if (!dynamic_cast<glazing_view*>(l)) l->height = dynamic_cast<list_view*>(l) ? 140 : 180;
       }
       if (auto* g = dynamic_cast<view_grid*>(e)) {
         g->sectors_x_ = 6;
@@ -243,7 +277,7 @@ TEST_F(ElementsPage, OneOfEachIsDrawnAndPhotographed) {
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
   };
   for (const std::string expected : {"A label", "Sample 17", "good", " 0.0012345", "ready", "EMF", "Temperature",
-                                     "420.00", "0.812", "Layer 1 thickness", "Tvis"})
+                                     "420.00", "0.812", "Layer 1 thickness", "Tvis", "R glass side"})
     EXPECT_TRUE(shown(expected)) << "missing: " << expected;
 
   QImage image(1200, 1000, QImage::Format_ARGB32);
