@@ -23,6 +23,7 @@
 #include "optical_constants/susceptibility_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "views/field_view_unit.h"
+#include "views/layer_view.h"
 #include "views/view_Unit.h"
 #include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
@@ -159,7 +160,9 @@ bool drop_on_page(TVEXOR_98_main& m, TView_list& page, const drag_source& d, int
     // The element of one layer takes the stack; the layer is the sub-item.
     source = stack;
   }
-  page.create_view_element(type, source, 30, type == "List view" ? 20 : 30);
+  generic_view* created = page.create_view_element(type, source, 30, type == "List view" ? 20 : 30);
+  if (auto* layer = dynamic_cast<layer_view*>(created); layer && d.sub_item_index >= 0)
+    layer->take_layer(m.the_layer_controller_index(source), d.sub_item_index);
   refresh(&page);
   return true;
 }

@@ -37,6 +37,7 @@
 #include "fitting/master_model_slaves.h"
 #include "fitting/special_computation_unit.h"
 #include "integral_quantities/int_quant_unit.h"
+#include "layers/gradient_definition_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layers_unit.h"
@@ -1501,6 +1502,37 @@ bool TVEXOR_98_main::stack_sketch(int index, std::vector<sketch_layer>& out) {
     out.push_back(s);
   }
   return !out.empty();
+}
+
+int TVEXOR_98_main::stack_index_of(const vexor_object* stack) {
+  return stack && stacks ? stacks->index_of(stack) : -1;
+}
+
+int TVEXOR_98_main::stack_layer_count(int stack) {
+  Tlayer_controller* c = stacks ? stacks->stack(stack) : nullptr;
+  return c ? c->item_count() : 0;
+}
+
+std::string TVEXOR_98_main::stack_layer_name(int stack, int layer) {
+  generic_layer* l = stacks ? the_layer(stack, layer) : nullptr;
+  return l ? l->my_name() : std::string();
+}
+
+bool TVEXOR_98_main::plot_layer_gradient(int stack, int layer, drawing_surface& canvas) {
+  auto* gradient = dynamic_cast<concentration_gradient*>(stacks ? the_layer(stack, layer) : nullptr);
+  if (!gradient || !gradient->gradient_definition) return false;
+  drawing_state& d = drawing();
+  d.paint_mode = 10;
+  const float saved_width = d.pagewidth, saved_height = d.pageheight;
+  gradient->gradient_definition->do_plot(canvas);
+  d.pagewidth = saved_width;
+  d.pageheight = saved_height;
+  return true;
+}
+
+void TVEXOR_98_main::show_layer_gradient(int stack, int layer) {
+  auto* gradient = dynamic_cast<concentration_gradient*>(stacks ? the_layer(stack, layer) : nullptr);
+  if (gradient && gradient->gradient_definition) gradient->gradient_definition->show();
 }
 
 void TVEXOR_98_main::show_stack_editor(int index) {

@@ -613,6 +613,11 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   const void* stack_object(int index) override;
   std::string stack_caption(int index) override;
   bool stack_sketch(int index, std::vector<sketch_layer>& layers) override;
+  int stack_index_of(const vexor_object* stack) override;
+  int stack_layer_count(int stack) override;
+  std::string stack_layer_name(int stack, int layer) override;
+  bool plot_layer_gradient(int stack, int layer, drawing_surface& canvas) override;
+  void show_layer_gradient(int stack, int layer) override;
   void show_stack_editor(int index) override;
   std::string view_object_name, cursor_position_text;
 

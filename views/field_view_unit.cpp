@@ -12,6 +12,7 @@
 #include "views/button_views.h"
 #include "views/list_view.h"
 #include "views/glazing_view.h"
+#include "views/layer_view.h"
 #include "views/script_views.h"
 #include "views/stack_views.h"
 #include "views/picture_views.h"
@@ -235,5 +236,6 @@ void register_view_element_types() {
     register_result_view_types();
     register_list_view_types();
     register_glazing_view_types();
+    register_layer_view_types();
   });
 }

@@ -42,6 +42,17 @@ class view_stack_engine {
   virtual void show_stack_editor(int index) = 0;
   virtual bool suppress_material_information() { return false; }
   virtual bool suppress_thickness_information() { return false; }
+
+  // ----- the layer view (defaults: an engine without layers) -----
+  // Position of a stack in the stack list, -1 when it is none of them.
+  virtual int stack_index_of(const vexor_object* /*stack*/) { return -1; }
+  virtual int stack_layer_count(int /*stack*/) { return 0; }
+  virtual std::string stack_layer_name(int /*stack*/, int /*layer*/) { return {}; }
+  // A concentration-gradient layer plots its gradient definition into the
+  // plot area set for the surface; false for any other layer.
+  virtual bool plot_layer_gradient(int /*stack*/, int /*layer*/, drawing_surface& /*canvas*/) { return false; }
+  // Shows the gradient definition window of a concentration-gradient layer.
+  virtual void show_layer_gradient(int /*stack*/, int /*layer*/) {}
 };
 
 class layer_stack_view : public generic_view {

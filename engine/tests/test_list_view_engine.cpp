@@ -1,7 +1,8 @@
 // List view elements on a page of the coating designer: bound by the names
 // under which the main window knows its lists, they draw the integral
 // quantity list in its quantity table and a layer stack in the stack's
-// columns, and find their lists again after a save and load.
+// columns, and find their lists again after a save and load. A layer view
+// plots the gradient definition of a concentration-gradient layer.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@
 #include "integral_quantities/int_quant_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
+#include "layers/gradient_definition_unit.h"
+#include "layers/layers_unit.h"
+#include "views/layer_view.h"
 #include "views/list_view.h"
 
 namespace {
@@ -67,6 +71,46 @@ TEST(ListViewInTheDesigner, ShowsTheQuantityTableAndALayerStackByName) {
   EXPECT_TRUE(has(texts, "Thickness"));
   EXPECT_EQ(back.no_lines, stack->item_count() + 2);
   EXPECT_EQ(back.column_name(6), stack->object_name);
+}
+
+TEST(LayerViewInTheDesigner, PlotsTheGradientOfAGradientLayerOnly) {
+  pixel_factor_x = 0.1f;
+  pixel_factor_y = 0.1f;
+  TPallax_designer designer;
+  Tlayer_controller* stack = designer.stacks->stack(0);
+  ASSERT_NE(stack, nullptr);
+  generic_layer* gradient = stack->new_item("Concentration gradient");
+  ASSERT_NE(gradient, nullptr);
+  int position = -1;
+  for (int i = 0; i < stack->item_count(); ++i)
+    if (stack->item(i) == gradient) position = i;
+  ASSERT_GE(position, 0);
+
+  layer_view view;
+  view.the_boss = &designer;
+  view.left = 1000;
+  view.top = 1000;
+  view.width = 4000;
+  view.height = 3000;
+  view.take_layer(0, position);
+  EXPECT_EQ(view.the_name(), gradient->my_name());
+  recording_surface canvas;
+  view.draw(canvas);
+  EXPECT_FALSE(canvas.items().empty());
+  // Everything the plot draws lies inside the element (100..500 x 100..400 px).
+  for (const auto& p : canvas.of_kind(primitive_kind::line)) {
+    EXPECT_GE(std::min(p.x1, p.x2), 100);
+    EXPECT_LE(std::max(p.x1, p.x2), 500);
+  }
+
+  // A layer that is no gradient layer draws nothing.
+  const int other = position == 0 ? 1 : 0;
+  if (other < stack->item_count()) {
+    canvas.clear();
+    view.take_layer(0, other);
+    view.draw(canvas);
+    EXPECT_TRUE(canvas.items().empty());
+  }
 }
 
 }  // namespace

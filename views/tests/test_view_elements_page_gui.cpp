@@ -48,7 +48,7 @@ const std::vector<std::string> element_types = {
     "Previous configuration button", "Next view button", "Previous view button", "Acquire button", "Start button",
     "Video view", "Layer stack view", "Script", "External file action", "Project page link", "Jump to view",
     "Jump to configuration", "Launch external file", "Jump to database configuration", "Download configuration",
-    "Start/Stop action text", "List view", "Glazing view"};
+    "Start/Stop action text", "List view", "Glazing view", "Layer view"};
 
 // The spectra as a list of three rows: name and type.
 class spectra_rows : public nv_generic_list {
