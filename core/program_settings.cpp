@@ -74,6 +74,7 @@ const entry entries[] = {
     {"Thickness slider range", &program_settings::thickness_slider_range, 3, 5},
     {"DidaVevadev connection string", &program_settings::didavevadev_default_connection_string, 0, 0,
      protected_text},
+    {"Bulk analysis claim timeout", &program_settings::bulk_analysis_claim_timeout_s, 60, 60},
     {"Bulk analysis path", &program_settings::bulk_analysis_path, 0, 0},
 };
 

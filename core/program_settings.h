@@ -48,6 +48,9 @@ struct program_settings {
   std::string tec5_default_ini_file;
   float thickness_slider_range = 5;
   std::string didavevadev_default_connection_string;  // stored in protected form
+  // Seconds after which a bulk-analysis sample claimed by an engine that no
+  // longer refreshes its claim is handed back to the other engines.
+  float bulk_analysis_claim_timeout_s = 60;
   std::string bulk_analysis_path;
 
   // Not stored in the file.

@@ -22,6 +22,8 @@
 #include "core/user_interaction.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
+#include "engine/bulk_analysis.h"
+#include "engine/script_commands_automation.h"
 #include "engine/fps_files.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
@@ -38,6 +40,7 @@
 #include "optical_constants/nv_master_model_unit.h"
 #include "optical_constants/suscept_controller_unit.h"
 #include "optical_constants/susceptibility_unit.h"
+#include "simulation/ellipsometry_unit.h"
 #include "simulation/spectra_list_unit.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
@@ -322,16 +325,14 @@ void engine_automation_adapter::prepare_shutdown() {
 }
 
 void engine_automation_adapter::set_bulk_analysis_file_processing_mode(int mode) {
-  bulk_analysis_file_processing_mode = mode;
+  bulk_analysis().file_processing_mode = mode;
 }
 
 void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::string& sample) {
-  namespace fs = std::filesystem;
-  std::string& root = program_wide_settings().bulk_analysis_path;
   // Drivers hand every instance its sample whether or not it runs a bulk
   // analysis: without a root the name becomes current and no folder is made.
-  if (root.empty()) {
-    bulk_analysis_sample = sample;
+  if (bulk_analysis_path().empty()) {
+    bulk_analysis().sample = sample;
     message_board_message("Bulk analysis: sample " + sample + " (no bulk analysis folder is set, no folders made)");
     return;
   }
@@ -339,21 +340,23 @@ void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::stri
   if (sample.empty() || sample == "." || sample == ".." || sample.find_first_of("/\\") != std::string::npos ||
       sample.find('\0') != std::string::npos)
     throw automation_error("\"" + sample + "\" is no valid bulk analysis sample name.");
-  if (root.back() != '/') root += '/';
-  std::error_code error;
-  fs::create_directories(fs::path(root) / "analysis_methods", error);
-  if (!error) fs::create_directories(fs::path(root) / sample, error);
-  if (error) throw automation_error("The bulk analysis folders of " + sample + " could not be created in " + root + ": " +
-                                    error.message());
-  bulk_analysis_sample = sample;
+  if (!::bulk_analysis_prepare_new_sample(sample))
+    throw automation_error("The bulk analysis folders of " + sample + " could not be created in " +
+                           bulk_analysis_path() + ".");
 }
 
 void engine_automation_adapter::bulk_analysis_start_remote_fit(const std::string& root, const std::string& sample,
                                                                const std::string& method) {
-  refuse_not_available("Bulk analysis fitting (" + root + ", " + sample + ", " + method + ")");
+  for (const std::string* name : {&sample, &method})
+    if (name->empty() || *name == "." || *name == ".." || name->find('/') != std::string::npos)
+      throw automation_error("\"" + *name + "\" is no valid bulk analysis sample or method name.");
+  std::error_code ec;
+  if (root.empty() || !std::filesystem::is_directory(root, ec))
+    throw automation_error("The bulk analysis folder \"" + root + "\" does not exist.");
+  m_.script_operations().bulk().start_remote_fit(root, sample, method);
 }
 
-void engine_automation_adapter::bulk_analysis_stop_remote_fit() {}
+void engine_automation_adapter::bulk_analysis_stop_remote_fit() { m_.script_operations().bulk().stop_remote_fit(); }
 
 // ---------------------------------------------------------------------------
 // script commands
@@ -628,4 +631,35 @@ void engine_automation_adapter::set_fit_parameter_value_by_index(int i, float va
 
 void register_engine_automation_members(automation_server& server, TVEXOR_98_main& main) {
   register_automation_members(server, main.automation_target());
+  using k = member_kind;
+  using t = argument_type;
+  using args = std::vector<automation_value>;
+  TVEXOR_98_main* m = &main;
+  // Spectrum i (from 1) of the spectra list: its n positions followed by its
+  // n simulated values, in one array of 2n numbers.
+  server.add_member("get_spectrum", k::call, {t::integer}, [m](const args& a) {
+    const auto i = static_cast<int>(a[0].to_integer());
+    std::vector<float> positions, values;
+    if (!m->the_spectra || !m->the_spectra->get_spectrum(i, positions, values))
+      throw automation_error("There is no spectrum " + std::to_string(i) + " in the spectra list.");
+    std::vector<double> out(positions.begin(), positions.end());
+    out.insert(out.end(), values.begin(), values.end());
+    return automation_value(std::move(out));
+  });
+  // The measured Psi and Delta of the ellipsometry spectrum at list
+  // position i (from 1): positions, Psi, Delta, the unit's name and the
+  // conversion option of the spectrum's own import.
+  server.add_member("import_measured_data_via_variants", k::call,
+                    {t::integer, t::number_array, t::number_array, t::number_array, t::string, t::integer},
+                    [m](const args& a) {
+                      const auto i = static_cast<int>(a[0].to_integer());
+                      auto* e = m->the_spectra ? dynamic_cast<TEllipsometry*>(m->the_spectra->spectrum(i - 1)) : nullptr;
+                      if (!e) throw automation_error("Spectrum " + std::to_string(i) + " is no ellipsometry spectrum.");
+                      if (!e->import_measured_data_via_variants(0, a[1].to_array(), a[2].to_array(), a[3].to_array(),
+                                                                a[4].to_string(), static_cast<int>(a[5].to_integer())))
+                        throw automation_error("The measured data of spectrum " + std::to_string(i) +
+                                               " were not taken (see the message board).");
+                      m->update_data();
+                      return automation_value();
+                    });
 }

@@ -182,10 +182,6 @@ class engine_automation_adapter : public model_script_target,
   float fit_parameter_value(int i) override;
   void set_fit_parameter_value_by_index(int i, float value) override;
 
-  // The main window's bulk-analysis mode as last set by a driving engine.
-  int bulk_analysis_file_processing_mode = 0;
-  std::string bulk_analysis_sample;  // the current bulk-analysis sample
-
  private:
   TSpectrum_simulation* spectrum(int i) const;
   TVEXOR_98_main& m_;

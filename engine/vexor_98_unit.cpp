@@ -58,6 +58,8 @@
 #include "engine/engine_automation.h"
 #include "engine/external_instances.h"
 #include "engine/script_interpreter.h"
+#include "engine/script_commands_automation.h"
+#include "engine/bulk_analysis.h"
 
 bool suppress_thickness_information_flag = false;
 bool suppress_material_information_flag = false;
@@ -606,6 +608,9 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
   path_for_automatic_substrate_update = file_in_application_directory("automatic_substrate_update/");
   program_workbook = std::make_unique<Treport_window>(this);
   set_report_window(program_workbook.get());
+  // Spreadsheet imports and exports of spectra work on private workbooks.
+  if (!private_workbook_factory_slot())
+    set_private_workbook_factory([] { return std::make_unique<Treport_window>(); });
   the_book = std::make_unique<Treport_window>(this);
   the_batch_control = std::make_unique<Treport_window>(this);
   the_batch_control->caption = "Batch control";
@@ -620,6 +625,8 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
   interpreter_ = std::make_unique<script_interpreter>();
   add_model_commands(*interpreter_, *automation_adapter_);
   add_verification_commands(*interpreter_);
+  script_operations_ = std::make_unique<engine_script_operations>(*this);
+  add_automation_commands(*interpreter_, *this, *script_operations_);
   automation_timer_ = std::make_unique<class automation_timer>(*automation_adapter_);
   automation_timer_->on_switch = [this](bool running, std::int32_t interval) {
     if (automation_timer_switched) automation_timer_switched(running, interval);

@@ -57,6 +57,7 @@ class automation_client;
 class automation_timer;
 class engine_automation_adapter;
 class script_interpreter;
+class engine_script_operations;
 class TVEXOR_98_main;
 
 // The ProgID of the engine's own automation class (the designer's is
@@ -512,6 +513,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // Runs the lines until one ends the script; false when one did.
   bool execute_script(const std::vector<std::string>& lines);
   script_interpreter& interpreter() { return *interpreter_; }
+  // The operations of the acquisition, automation, bulk-analysis, workbook,
+  // file and program commands.
+  engine_script_operations& script_operations() { return *script_operations_; }
   // The automation timer (settings copied from the window when it starts).
   class automation_timer& the_automation_timer() { return *automation_timer_; }
   void start_automation_timer();
@@ -691,6 +695,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   std::unique_ptr<formula_server> formula_server_;
   std::unique_ptr<engine_automation_adapter> automation_adapter_;
   std::unique_ptr<script_interpreter> interpreter_;
+  std::unique_ptr<engine_script_operations> script_operations_;
   std::unique_ptr<class automation_timer> automation_timer_;
   std::unique_ptr<fit_controller> fit_control_;
   generic_view* active_view_element_ = nullptr;

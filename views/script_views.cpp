@@ -1,5 +1,9 @@
 #include "views/script_views.h"
 
+#include <exception>
+
+#include "core/message_board.h"
+
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/type_registry.h"
@@ -37,16 +41,21 @@ void script_view::click(int, int, bool mouse_move_flag) {
   if (!mouse_move_flag) do_it();
 }
 
+bool doing_something = false;
+
 void script_view::do_it() {
   if (!visible || doing_something) return;
   auto& run = script_runner().execute_script;
   if (!run) return;
   doing_something = true;
+  // A command that fails ends the run; the flag is cleared and the reason
+  // goes to the message board.
   try {
     run(the_boss, the_script);
+  } catch (const std::exception& e) {
+    message_board_message(std::string("Script ") + object_name + " ended: " + e.what());
   } catch (...) {
-    doing_something = false;
-    throw;
+    message_board_message("Script " + object_name + " ended by an error.");
   }
   doing_something = false;
 }

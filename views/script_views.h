@@ -23,13 +23,16 @@ struct view_script_runner {
 };
 view_script_runner& script_runner();
 
+// True while a script started from a script view runs (program-wide): no
+// script view starts meanwhile. "Recover script execution" clears it.
+extern bool doing_something;
+
 class script_view : public lines_view, public script_element_role {
  public:
   script_view();
   std::vector<std::string> the_script;
   std::string the_password;  // one-way form, empty: none
   bool check_the_password = false;
-  bool doing_something = false;
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;

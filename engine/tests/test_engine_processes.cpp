@@ -349,8 +349,8 @@ TEST(engine_processes, two_engines_fit_a_measured_reflectance_and_shut_down) {
     // What this engine cannot do fails the call with its reason.
     std::string refused = error_of([&] { e->call("read_quenta_halvar_spectra", {1, 2, "pane", 3, 4}); });
     EXPECT_NE(refused.find("The production table cannot be reached"), std::string::npos) << refused;
-    refused = error_of([&] { e->call("bulk_analysis_start_remote_fit", {env->dir.string(), "S1", "method.vx2"}); });
-    EXPECT_NE(refused.find("is not available in this engine"), std::string::npos) << refused;
+    refused = error_of([&] { e->call("bulk_analysis_start_remote_fit", {(env->dir / "none").string(), "S1", "m.vx2"}); });
+    EXPECT_NE(refused.find("does not exist"), std::string::npos) << refused;
 
     // Clear errors of the caller's own faults.
     std::string error = error_of([&] { e->call("fit_parmeter_value", {1}); });

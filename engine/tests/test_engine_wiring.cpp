@@ -159,8 +159,10 @@ TEST(engine_wiring, members_this_engine_cannot_carry_out_answer_with_an_error) {
   const member_case table[] = {
       // Without a connection to the production table nothing is read.
       {"read_quenta_halvar_spectra", {1, 2, "pane", 3, 4}, "The production table cannot be reached"},
-      {"bulk_analysis_start_remote_fit", {"/bulk", "S1", "method.vx2"},
-       "Bulk analysis fitting (/bulk, S1, method.vx2) is not available in this engine."},
+      // A bulk analysis needs its folder and plain sample and method names.
+      {"bulk_analysis_start_remote_fit", {"/no such bulk folder", "S1", "method.vx2"},
+       "The bulk analysis folder \"/no such bulk folder\" does not exist."},
+      {"bulk_analysis_start_remote_fit", {"/", "../S1", "method.vx2"}, "is no valid bulk analysis"},
       {"bulk_analysis_stop_remote_fit", {}, nullptr},
       {"import_measured_sheet_resistance", {12.5}, nullptr},
       {"bulk_analysis_prepare_new_sample", {"S1"}, nullptr},

@@ -1,0 +1,450 @@
+#include "engine/script_commands_automation.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/file_name_helpers.h"
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/nv_generic_vexor_object.h"
+#include "core/program_settings.h"
+#include "core/text_routines.h"
+#include "core/timing.h"
+#include "core/user_interaction.h"
+#include "engine/automation_timer.h"
+#include "engine/bulk_analysis.h"
+#include "engine/config_db_engine.h"
+#include "engine/config_db_select_unit.h"
+#include "engine/engine_automation.h"
+#include "engine/script_interpreter.h"
+#include "engine/vexor_98_unit.h"
+#include "views/script_views.h"
+#include "views/views_list_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void not_available(const std::string& what) { message_board_message(what + " is not available in this engine."); }
+
+// A failure of a command: on the message board and as an error message.
+void report(const std::string& text) {
+  message_board_message(text);
+  show_error_message(text);
+}
+
+std::string with_slash(const std::string& folder) {
+  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+}  // namespace
+
+engine_script_operations::engine_script_operations(TVEXOR_98_main& main)
+    : m_(main), bulk_(std::make_unique<bulk_analysis_engine>(main)) {
+  end_program = [] {
+    program_wide_settings().do_not_ask_if_exit = true;
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+  };
+}
+
+engine_script_operations::~engine_script_operations() = default;
+
+// ---------------------------------------------------------------------------
+// automatic export and import of measured spectra
+
+bool engine_script_operations::automatic_export_of_measured_spectra(automatic_file_kind kind) {
+  std::string& folder = m_.path_for_automatic_spectrum_export;
+  if (folder.empty())
+    generate_folders_for_automatic_actions(program_wide_settings().database_path, folder,
+                                           m_.path_for_automatic_substrate_update);
+  if (folder.empty()) {
+    report("Automatic export of measured spectra: no export folder is set (\"set path for automatic spectrum "
+           "export\") and there is no database folder to make one in.");
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
+  const sample_info info{m_.engine_settings::sample_description, m_.sample_position_x, m_.sample_position_y,
+                         m_.sample_position_z};
+  if (!store_sample_description_in_folder(folder, info)) {
+    report("Automatic export of measured spectra: the sample information file " + sample_info_file(folder) +
+           " could not be written.");
+    return false;
+  }
+  return m_.the_spectra->automatic_export_of_measured_spectra(folder, info.description, info.x, info.y, info.z, kind);
+}
+
+bool engine_script_operations::automatic_import_of_measured_spectra(automatic_file_kind kind) {
+  const std::string folder = m_.path_for_automatic_spectrum_export;
+  if (folder.empty()) {
+    report("Automatic import of measured spectra: no folder for automatic spectrum files is set.");
+    return false;
+  }
+  sample_info info{m_.engine_settings::sample_description, m_.sample_position_x, m_.sample_position_y,
+                   m_.sample_position_z};
+  load_sample_description_from_folder(folder, info);
+  m_.engine_settings::sample_description = info.description;
+  m_.sample_position_x = info.x;
+  m_.sample_position_y = info.y;
+  m_.sample_position_z = info.z;
+  m_.sample_description_has_changed();
+  const bool ok =
+      m_.the_spectra->automatic_import_of_measured_spectra(folder, info.description, info.x, info.y, info.z, kind);
+  if (!ok) show_error_message("Automatic import of measured spectra: not every spectrum of " + info.description +
+                              " could be read from " + folder + " (see the message board).");
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// scripts
+
+void engine_script_operations::recover_script_execution() { doing_something = false; }
+
+void engine_script_operations::set_after_loading_script() {
+  if (auto answer = user_interaction_service().input_box("Set script to be executed after loading a configuration",
+                                                         "Script: ", m_.after_loading_script))
+    m_.after_loading_script = *answer;
+}
+
+// ---------------------------------------------------------------------------
+// acquisition series and log file
+
+void engine_script_operations::data_acquisition_do_it() {
+  auto status = [this](const std::string& text) {
+    if (m_.views) m_.views->set_label("status", text);
+    m_.update_data();
+    m_.update_plot();
+    Delay(0);
+  };
+  const std::string saved = m_.engine_settings::sample_description;
+  const int n = m_.data_acquisition_series_no_points;
+  bool told = false;
+  for (int i = 1; i <= n && !application_terminating(); ++i) {
+    const std::uint64_t t0 = my_gettickcount();
+    m_.engine_settings::sample_description = saved + "." + std::to_string(i);
+    status("Measuring - " + m_.engine_settings::sample_description);
+    m_.automation_target().acquire_spectra();
+    m_.update_data();
+    m_.update_plot();
+    if (!told) {
+      not_available("Writing the results of an acquisition series into the workbook");
+      told = true;
+    }
+    if (i < n) {
+      const std::int64_t wait =
+          static_cast<std::int64_t>(m_.data_acquisition_series_delay_ms) - static_cast<std::int64_t>(my_gettickcount() - t0);
+      status("Waiting for next measurement ...");
+      if (wait > 0) Delay(static_cast<std::uint32_t>(wait));
+    }
+  }
+  m_.engine_settings::sample_description = saved;
+  status("Idle ...");
+}
+
+bool engine_script_operations::data_acquisition_edit_no_points() {
+  auto& ui = user_interaction_service();
+  for (;;) {
+    auto answer = ui.input_box("Data acquisition series", "Enter number of measurements: ",
+                               std::to_string(m_.data_acquisition_series_no_points));
+    if (!answer) return false;
+    std::int32_t n = 0;
+    if (integer_from_string(trim(*answer), n) && n > 0) {
+      m_.data_acquisition_series_no_points = n;
+      return true;
+    }
+    ui.show_message("Data acquisition series",
+                    "Error! " + *answer + " could not be converted to a number of measurements. Try again!");
+  }
+}
+
+bool engine_script_operations::data_acquisition_edit_delay() {
+  auto& ui = user_interaction_service();
+  for (;;) {
+    auto answer = ui.input_box("Data acquisition series", "Set delay in seconds: ",
+                               trim(single_to_string(m_.data_acquisition_series_delay_ms / 1000.0f, 10, 3)));
+    if (!answer) return false;
+    double seconds = 0;
+    if (double_from_string(trim(*answer), seconds) && seconds >= 0 && seconds < 2.0e6) {
+      m_.data_acquisition_series_delay_ms = static_cast<std::int32_t>(std::lround(seconds * 1000.0));
+      return true;
+    }
+    ui.show_message("Data acquisition series", "Error! " + *answer + " could not be converted to a delay. Try again!");
+  }
+}
+
+void engine_script_operations::set_automation_log_file() {
+  if (auto file = user_interaction_service().save_file("Automation log file", "Log files (*.csv *.txt);;All files (*)",
+                                                       m_.automation_log_file))
+    m_.automation_log_file = *file;
+}
+
+// ---------------------------------------------------------------------------
+// files and program
+
+bool engine_script_operations::copy_file(const std::string& source_folder, const std::string& mask,
+                                         const std::string& destination_folder, int file_number) {
+  std::vector<std::string> names;
+  get_filenames(with_slash(source_folder), mask, names);
+  if (file_number < 1 || file_number > static_cast<int>(names.size())) return false;
+  const std::string& name = names[static_cast<std::size_t>(file_number - 1)];
+  const std::string source = with_slash(source_folder) + name;
+  const std::string target = with_slash(destination_folder) + name;
+  std::error_code ec;
+  if (fs::exists(target, ec)) {
+    report("Copy file: " + target + " exists already and was not replaced.");
+    return false;
+  }
+  if (!fs::is_directory(destination_folder, ec)) {
+    report("Copy file: the destination folder " + destination_folder + " does not exist; " + source +
+           " was not copied.");
+    return false;
+  }
+  if (!safe_filecopy(source, target)) {
+    report("Copy file: " + source + " could not be copied to " + target + ".");
+    return false;
+  }
+  return true;
+}
+
+void engine_script_operations::show_message_dialog(const std::string& text) {
+  user_interaction_service().show_message("VEXOR", text);
+}
+
+void engine_script_operations::exit_program() {
+  display_blocked = true;
+  if (!m_.close_query("", "")) {
+    display_blocked = false;  // the engine stays: it must draw again
+    return;
+  }
+  m_.stop();
+  if (m_.automation_timer_is_on()) m_.stop_automation_timer();
+  if (end_program) end_program();
+}
+
+void engine_script_operations::save_workbook_as() {
+  workbook_service* book = m_.workbook();
+  if (!book) return;
+  auto file = user_interaction_service().save_file("Save workbook", "Workbook (*.xlsx);;Workbook 97 (*.xls)", "");
+  if (!file) return;
+  const std::string version = get_extension(*file) == ".xls" ? "97" : "2007";
+  if (!book->savetofile(*file, version)) report("The workbook could not be saved to " + *file + ": " + book->last_error());
+}
+
+void engine_script_operations::save_configuration_as() {
+  auto file = user_interaction_service().save_file("Save configuration as", "Configurations (*.vx2);;All files (*)",
+                                                   m_.configuration_file);
+  if (file) m_.save_configuration_file(*file);
+}
+
+std::string engine_script_operations::sample_position_x_as_string() const {
+  return single_to_string(m_.sample_position_x, 8, 2);
+}
+std::string engine_script_operations::sample_position_y_as_string() const {
+  return single_to_string(m_.sample_position_y, 8, 2);
+}
+std::string engine_script_operations::sample_position_z_as_string() const {
+  return single_to_string(m_.sample_position_z, 8, 2);
+}
+
+// ---------------------------------------------------------------------------
+// the commands
+
+void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_script_operations& o) {
+  using L = const script_line&;
+  auto plain = [](auto action) {
+    return [action](L l) {
+      action(l);
+      return true;
+    };
+  };
+  auto recalc = [&m](auto action) {
+    return [&m, action](L l) {
+      action(l);
+      m.update_data();
+      m.update_plot();
+      return true;
+    };
+  };
+  auto redraw = [&m](auto action) {
+    return [&m, action](L l) {
+      action(l);
+      m.update_plot();
+      return true;
+    };
+  };
+  auto missing_line = [&in](const std::string& text, const std::string& what) {
+    in.add_line_command(text, [what](L) {
+      not_available(what);
+      return true;
+    });
+  };
+  auto missing_item = [&in](const std::string& text, const std::string& what) {
+    in.add_item_command(text, [what](L) {
+      not_available(what);
+      return true;
+    });
+  };
+  auto integer = [](L l, int n) { return script_line::to_integer(l.lower(n)); };
+
+  // ----- acquisition -----
+  in.add_line_command("acquire", plain([&m](L) { m.automation_target().acquire_spectra(); }));
+  in.add_line_command("data acquisition: do it", recalc([&o](L) { o.data_acquisition_do_it(); }));
+  in.add_line_command("data acquisition: edit delay", recalc([&o](L) { o.data_acquisition_edit_delay(); }));
+  in.add_line_command("data acquisition: edit number of measurements",
+                      recalc([&o](L) { o.data_acquisition_edit_no_points(); }));
+
+  // ----- automation timer and log -----
+  auto sync_log_settings = [&m] {
+    automation_settings& a = m.the_automation_timer().settings;
+    a.logging = m.automation_logging;
+    a.clear_log_file = m.automation_clear_log_file;
+    a.log_file = m.automation_log_file;
+  };
+  in.add_line_command("start automation timer", plain([&m](L) { m.start_automation_timer(); }));
+  in.add_line_command("stop automation timer", plain([&m](L) { m.stop_automation_timer(); }));
+  in.add_line_command("toggle automation timer", plain([&m](L) { m.toggle_automation_timer(); }));
+  in.add_line_command("increase automation step", plain([&m](L) {
+                        ++m.the_automation_timer().automation_step;
+                        m.engine_settings::automation_step = m.the_automation_timer().automation_step;
+                      }));
+  in.add_line_command("reset automation step", plain([&m](L) {
+                        m.the_automation_timer().automation_step = 0;
+                        m.engine_settings::automation_step = 0;
+                      }));
+  in.add_item_command("set automation time interval",
+                      plain([&m, integer](L l) { m.automation_time_interval = integer(l, 2); }));
+  in.add_line_command("set automation log file", plain([&o](L) { o.set_automation_log_file(); }));
+  in.add_line_command("write logging header", plain([&m, sync_log_settings](L) {
+                        sync_log_settings();
+                        m.the_automation_timer().write_logging_header();
+                      }));
+  in.add_line_command("write logging line", plain([&m, sync_log_settings](L) {
+                        sync_log_settings();
+                        m.the_automation_timer().write_logging_line();
+                      }));
+
+  // ----- time marker, waits and stopwatch -----
+  in.add_line_command("set time marker", plain([](L) { time_marker = static_cast<std::int64_t>(my_gettickcount()); }));
+  in.add_line_command("show time since last time marker", plain([](L) {
+                        message_board_message("Time since last time marker [ms]: " +
+                                              std::to_string(ms_since_last_time_marker()));
+                      }));
+  in.add_item_command("delay", plain([integer](L l) { Delay(static_cast<std::uint32_t>(std::max(0, integer(l, 2)))); }));
+  in.add_item_command("delay since last time marker", plain([integer](L l) {
+                        Delay_since_last_time_marker(static_cast<std::uint32_t>(std::max(0, integer(l, 2))));
+                      }));
+  missing_line("start clock", "The stopwatch window");
+  missing_line("stop clock", "The stopwatch window");
+
+  // ----- automatic export and import of measured spectra -----
+  using k = automatic_file_kind;
+  in.add_line_command("automatic export of measured spectra",
+                      plain([&o](L) { o.automatic_export_of_measured_spectra(k::xy); }));
+  in.add_line_command("automatic export of measured spectra to csv files",
+                      plain([&o](L) { o.automatic_export_of_measured_spectra(k::csv); }));
+  in.add_line_command("automatic export of measured spectra to excel files",
+                      plain([&o](L) { o.automatic_export_of_measured_spectra(k::xlsx); }));
+  in.add_line_command("automatic import of measured spectra",
+                      plain([&o](L) { o.automatic_import_of_measured_spectra(k::xy); }));
+  in.add_line_command("automatic import of measured spectra from csv files",
+                      plain([&o](L) { o.automatic_import_of_measured_spectra(k::csv); }));
+  in.add_line_command("automatic import of measured spectra from excel files",
+                      plain([&o](L) { o.automatic_import_of_measured_spectra(k::xlsx); }));
+  in.add_item_command("set path for automatic spectrum export",
+                      plain([&m](L l) { m.path_for_automatic_spectrum_export = l.as_written(2); }));
+
+  // ----- batch fits -----
+  for (const char* c : {"prepare new batch fit", "start batch fit", "stop batch fit", "loop through batch results",
+                        "prepare batch fit using quenta csv files", "prepare quenta ngq batch fit",
+                        "prepare ostrand exsitu batch fit"})
+    missing_line(c, "The batch control");
+
+  // ----- customer data -----
+  for (const char* c : {"search path containing quenta csv files", "do not search path containing quenta csv files",
+                        "extract single spectra from quenta csv files",
+                        "extract single spectra from single quenta csv file"})
+    missing_line(c, "The Quenta csv files");
+  missing_line("import all spectra from an quenta ngq exsitu file", "The Quenta NGQ ex-situ import");
+  missing_line("import all spectra from a ostrand exsitu file", "The Ostrand ex-situ import");
+  missing_line("import all spectra from a zeiss didavevadev database", "The Zeiss DidaVevadev database");
+  missing_item("select spectra from a zeiss didavevadev database", "The Zeiss DidaVevadev database");
+  missing_line("didavevadev connect", "The Zeiss DidaVevadev database");
+  missing_line("didavevadev database select sample", "The Zeiss DidaVevadev database");
+  missing_item("thin process database get spectra from position", "The Zeiss DidaVevadev database");
+  missing_item("set didavevadev spectrum nickname", "The Zeiss DidaVevadev database");
+
+  // ----- bulk analysis -----
+  in.add_item_command("bulk analysis command",
+                      plain([&o](L l) { o.bulk().command(l.as_written(2), l.as_written(3)); }));
+  in.add_line_command("bulk analysis do one fit", plain([&o](L) { o.bulk().fit_first_sample(); }));
+  in.add_item_command("bulk analysis write report", plain([&o, &m](L) { o.bulk().write_report(m.workbook()); }));
+
+  // ----- workbook and spreadsheet file -----
+  in.add_line_command("clear workbook", plain([&m](L) {
+                        if (workbook_service* b = m.workbook()) {
+                          b->clear_workbook();
+                          b->clear_this_sheet();
+                          b->reset_dimensions();
+                        }
+                      }));
+  in.add_line_command("save workbook", plain([&o](L) { o.save_workbook_as(); }));
+  missing_line("export fit results to workbook", "Exporting the fit results to the workbook");
+  missing_line("export data acquisition results to workbook", "Exporting acquisition results to the workbook");
+  in.add_item_command("rename worksheet", plain([&m](L l) {
+                        if (workbook_service* b = m.workbook()) b->rename_active_sheet(l.lower(2));
+                      }));
+  missing_item("show workbook as modal dialog", "The workbook as a modal dialog");
+  in.add_item_command("workbook command", plain([&m](L l) {
+                        if (workbook_service* b = m.workbook()) b->execute_command(l.command_line());
+                      }));
+  in.add_item_command("excel command",
+                      plain([&o](L l) { excel_command(o.excel(), l.command_line(), l.as_written(3)); }));
+
+  // ----- configuration database -----
+  in.add_line_command("connect to ado database", redraw([&m](L) {
+                        if (m.MySQL_database_window) m.MySQL_database_window->ado_connect();
+                      }));
+  in.add_line_command("connect to first mysql database", redraw([&m](L) {
+                        if (m.MySQL_database_window) m.MySQL_database_window->mysql_connect_1();
+                      }));
+  in.add_line_command("connect to second mysql database", redraw([&m](L) {
+                        if (m.MySQL_database_window) m.MySQL_database_window->mysql_connect_2();
+                      }));
+  missing_line("select database", "Choosing the database folder by script");
+  missing_item("load configuration from sql database", "Loading a configuration from the SQL database by index");
+  in.add_line_command("generate sql table for fit results",
+                      plain([&m](L) { generate_sql_table_for_fit_results(m); }));
+  in.add_line_command("export results to sql database", redraw([&m](L) { write_fit_results_to_sql_table(m); }));
+
+  // ----- view pages and elements -----
+  in.add_item_command("go to view", recalc([&m](L l) {
+                        if (m.views) m.views->select_view(l.as_written(2));
+                      }));
+  in.add_item_command("set label", recalc([&m](L l) {
+                        if (m.views) m.views->set_label(l.as_written(2), l.as_written(3));
+                      }));
+  in.add_item_command("view object command", plain([&m](L l) {
+                        if (m.views) m.views->process_object_command(l.command_line());
+                      }));
+
+  // ----- files and program -----
+  in.add_item_command("copy file", plain([&o](L l) {
+                        const float n = script_line::to_formula(l.lower(5));
+                        const int number = std::isfinite(n) && std::fabs(n) < 2e9f
+                                               ? static_cast<int>(std::nearbyint(n))
+                                               : 0;
+                        o.copy_file(l.as_written(2), l.as_written(3), l.as_written(4), number);
+                      }));
+  in.add_item_command("open explorer and show file", plain([](L l) {
+                        if (!open_explorer_and_show_file(l.as_written(2)))
+                          report("The file manager could not be opened for " + l.as_written(2) + ".");
+                      }));
+  in.add_item_command("show message dialog", recalc([&o](L l) { o.show_message_dialog(l.lower(2)); }));
+  in.add_line_command("save as", plain([&o](L) { o.save_configuration_as(); }));
+  in.add_line_command("exit program", plain([&o](L) { o.exit_program(); }));
+}

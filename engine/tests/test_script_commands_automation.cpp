@@ -1,0 +1,484 @@
+// The acquisition, automation, timing, export, bulk-analysis, workbook,
+// spreadsheet, file and program commands run by the script interpreter of a
+// real engine main window: each command's effect on the model or on files,
+// and its errors. The automatic export and import of measured spectra
+// round-trip a series of samples in all three forms.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/bulk_analysis_folders.h"
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/nv_generic_vexor_object.h"
+#include "core/program_settings.h"
+#include "core/timing.h"
+#include "core/user_interaction.h"
+#include "engine/automation_protocol.h"
+#include "engine/automation_server.h"
+#include "engine/automation_timer.h"
+#include "engine/engine_automation.h"
+#include "engine/excel_command.h"
+#include "engine/script_commands_automation.h"
+#include "engine/vexor_98_unit.h"
+#include "simulation/ellipsometry_unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "views/report_window.h"
+#include "views/script_views.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
+
+bool board_has(const std::string& part) {
+  for (const std::string& l : message_board().lines())
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+bool asked(const std::string& part) {
+  for (const auto& q : headless().log())
+    if (q.text.find(part) != std::string::npos || q.caption.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+class counting_device : public generic_spectrometer {
+ public:
+  int acquisitions = 0;
+  void acquire() override { ++acquisitions; }
+};
+
+class automation_commands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / "automation_commands";
+    fs::create_directories(dir);
+    headless().clear_log();
+    message_board().clear();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  bool run(const std::string& line) { return m.process_script_line(line); }
+  fs::path dir;
+  TVEXOR_98_main m;
+};
+
+}  // namespace
+
+// One row per command: the line and what it must have done afterwards.
+TEST_F(automation_commands, each_command_changes_the_model_as_it_says) {
+  struct row {
+    const char* line;
+    std::function<bool(TVEXOR_98_main&)> done;
+  };
+  const row table[] = {
+      {"set automation time interval, 500", [](TVEXOR_98_main& e) { return e.automation_time_interval == 500; }},
+      {"start automation timer", [](TVEXOR_98_main& e) { return e.automation_timer_is_on(); }},
+      // A new interval waits for the next start.
+      {"set automation time interval, 700",
+       [](TVEXOR_98_main& e) { return e.the_automation_timer().settings.interval == 500; }},
+      {"toggle automation timer", [](TVEXOR_98_main& e) { return !e.automation_timer_is_on(); }},
+      {"Toggle Automation Timer", [](TVEXOR_98_main& e) { return e.automation_timer_is_on(); }},
+      {"stop automation timer", [](TVEXOR_98_main& e) { return !e.automation_timer_is_on(); }},
+      {"increase automation step", [](TVEXOR_98_main& e) { return e.the_automation_timer().automation_step == 1; }},
+      {"increase automation step", [](TVEXOR_98_main& e) { return e.the_automation_timer().automation_step == 2; }},
+      {"reset automation step", [](TVEXOR_98_main& e) { return e.the_automation_timer().automation_step == 0; }},
+      {"set path for automatic spectrum export, /Data/Auto Export",
+       [](TVEXOR_98_main& e) { return e.path_for_automatic_spectrum_export == "/Data/Auto Export"; }},
+      {"set time marker", [](TVEXOR_98_main&) { return ms_since_last_time_marker() < 1000; }},
+      {"show time since last time marker",
+       [](TVEXOR_98_main&) { return board_has("Time since last time marker [ms]: "); }},
+      {"data acquisition: edit number of measurements",
+       [](TVEXOR_98_main& e) { return e.data_acquisition_series_no_points == 10; }},
+      {"rename worksheet, Results", [](TVEXOR_98_main& e) { return e.workbook()->active_sheet_name() == "results"; }},
+      {"workbook command, write cell text, Hello, Results, 2, 3",
+       [](TVEXOR_98_main& e) { return e.workbook()->read_cell_text("results", 2, 3) == "hello"; }},
+      {"clear workbook", [](TVEXOR_98_main& e) { return e.workbook()->read_cell_text("results", 2, 3).empty(); }},
+      {"show message dialog, Insert Sample B", [](TVEXOR_98_main&) { return asked("insert sample b"); }},
+      {"bulk analysis command, set path, /Bulk/Root", [](TVEXOR_98_main&) { return bulk_analysis_path() == "/Bulk/Root"; }},
+      {"bulk analysis command, set sample, S1", [](TVEXOR_98_main&) { return bulk_analysis().sample == "S1"; }},
+      {"bulk analysis command, set method, M.vx2", [](TVEXOR_98_main&) { return bulk_analysis().method == "M.vx2"; }},
+      {"bulk analysis command, set file processing mode, 2",
+       [](TVEXOR_98_main&) { return bulk_analysis().file_processing_mode == 2; }},
+      {"bulk analysis command, set file processing mode, two",
+       [](TVEXOR_98_main&) { return bulk_analysis().file_processing_mode == 0; }},
+      {"bulk analysis command, set transfer folder, /Transfer",
+       [](TVEXOR_98_main&) { return bulk_analysis().transfer_folder == "/Transfer"; }},
+      // Only the lower-case sub-command matches.
+      {"bulk analysis command, Set Sample, S2", [](TVEXOR_98_main&) { return bulk_analysis().sample == "S1"; }},
+      {"bulk analysis command, set default sample",
+       [](TVEXOR_98_main& e) { return bulk_analysis().sample == e.engine_settings::sample_description; }},
+  };
+  const std::string saved_root = bulk_analysis_path();
+  for (const row& r : table) {
+    SCOPED_TRACE(r.line);
+    EXPECT_TRUE(run(r.line));
+    EXPECT_TRUE(r.done(m));
+  }
+  bulk_analysis_path() = saved_root;
+  bulk_analysis() = bulk_analysis_state{};
+}
+
+TEST_F(automation_commands, waits_last_as_long_as_asked) {
+  auto timed = [this](const std::string& line) {
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(run(line));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  EXPECT_GE(timed("Delay , 120"), 119.0);
+  EXPECT_GE(timed("delay since last time marker, 0"), 0.0);
+  run("set time marker");
+  EXPECT_GE(timed("delay since last time marker, 150"), 100.0);
+  // Already passed: returns at once (nothing to assert about speed); no wait for "delay" alone.
+  EXPECT_TRUE(run("delay"));
+}
+
+TEST_F(automation_commands, acquisition_series_acquires_each_measurement_and_restores_the_description) {
+  auto device = std::make_unique<counting_device>();
+  counting_device* d = device.get();
+  d->acquire_at_automation_steps = true;
+  m.the_spectrometers->the_list.push_back(std::move(device));
+  EXPECT_TRUE(run("acquire"));
+  EXPECT_EQ(d->acquisitions, 1);
+
+  // Asked again after a wrong answer, with the message.
+  headless().queue_answer("zero");
+  headless().queue_answer("3");
+  EXPECT_TRUE(run("data acquisition: edit number of measurements"));
+  EXPECT_EQ(m.data_acquisition_series_no_points, 3);
+  EXPECT_TRUE(asked("Error! zero could not be converted to a number of measurements. Try again!"));
+  headless().queue_answer("-1");
+  headless().queue_answer("0.05");
+  EXPECT_TRUE(run("data acquisition: edit delay"));
+  EXPECT_EQ(m.data_acquisition_series_delay_ms, 50);
+  EXPECT_TRUE(asked("Error! -1 could not be converted to a delay. Try again!"));
+
+  m.engine_settings::sample_description = "plate";
+  EXPECT_TRUE(run("data acquisition: do it"));
+  EXPECT_EQ(d->acquisitions, 4);
+  EXPECT_EQ(m.engine_settings::sample_description, "plate");
+}
+
+TEST_F(automation_commands, logging_commands_write_the_log_file) {
+  m.automation_log_file = (dir / "log.csv").string();
+  m.automation_clear_log_file = true;
+  EXPECT_TRUE(run("write logging header"));
+  EXPECT_TRUE(run("write logging line"));
+  const std::string text = read_text(dir / "log.csv");
+  EXPECT_EQ(text.rfind("Time,Time since start,Step,Deviation", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+}
+
+TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing) {
+  for (const char* line : {"start batch fit", "prepare new batch fit", "start clock", "didavevadev connect",
+                           "import all spectra from a ostrand exsitu file", "export fit results to workbook",
+                           "select database", "show workbook as modal dialog, hint",
+                           "load configuration from sql database, 3",
+                           "select spectra from a zeiss didavevadev database, abc"}) {
+    SCOPED_TRACE(line);
+    message_board().clear();
+    EXPECT_TRUE(run(line));
+    EXPECT_TRUE(board_has("is not available in this engine.")) << line;
+  }
+}
+
+TEST_F(automation_commands, copy_file_copies_the_nth_file_and_never_replaces_one) {
+  fs::create_directories(dir / "in");
+  fs::create_directories(dir / "out");
+  write_text(dir / "in" / "a.txt", "first");
+  write_text(dir / "in" / "b.txt", "second");
+  write_text(dir / "in" / "c.dat", "other");
+  const std::string in = (dir / "in").string(), out = (dir / "out").string();
+
+  // The listing order is the folder's; find which file is second.
+  std::vector<std::string> names;
+  get_filenames(in + "/", "*.txt", names);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(run("copy file, " + in + ", *.txt, " + out + ", 2*1"));
+  EXPECT_EQ(read_text(dir / "out" / names[1]), read_text(dir / "in" / names[1]));
+  EXPECT_FALSE(fs::exists(dir / "out" / names[0]));
+
+  // Number 0 and a number beyond the listing copy nothing and are no error.
+  headless().clear_log();
+  EXPECT_TRUE(run("copy file, " + in + ", *.txt, " + out + ", 0"));
+  EXPECT_TRUE(run("copy file, " + in + ", *.txt, " + out + ", 3"));
+  EXPECT_FALSE(fs::exists(dir / "out" / names[0]));
+  EXPECT_TRUE(headless().log().empty());
+
+  // An existing file stays as it is, and the refusal is reported.
+  write_text(dir / "out" / names[0], "keep me");
+  EXPECT_TRUE(run("copy file, " + in + ", *.txt, " + out + ", 1"));
+  EXPECT_EQ(read_text(dir / "out" / names[0]), "keep me");
+  EXPECT_TRUE(asked("exists already and was not replaced"));
+
+  // A missing destination folder is reported too.
+  EXPECT_TRUE(run("copy file, " + in + ", *.dat, " + (dir / "nowhere").string() + ", 1"));
+  EXPECT_TRUE(asked("does not exist"));
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
+TEST_F(automation_commands, exit_program_ends_only_when_the_close_question_allows_it) {
+  int ended = 0;
+  m.script_operations().end_program = [&ended] { ++ended; };
+  program_settings& s = program_wide_settings();
+  const bool saved = s.do_not_ask_if_exit;
+  s.do_not_ask_if_exit = false;
+  // Headless, the question is answered "no": the engine stays and draws.
+  EXPECT_TRUE(run("exit program"));
+  EXPECT_EQ(ended, 0);
+  EXPECT_FALSE(display_blocked);
+  EXPECT_TRUE(asked("Are you sure to close the program?"));
+  s.do_not_ask_if_exit = true;
+  EXPECT_TRUE(run("exit program"));
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(display_blocked);
+  display_blocked = false;
+  s.do_not_ask_if_exit = saved;
+}
+
+TEST_F(automation_commands, script_execution_can_be_recovered_and_the_after_loading_script_set) {
+  doing_something = true;
+  m.script_operations().recover_script_execution();
+  EXPECT_FALSE(doing_something);
+  m.after_loading_script = "start";
+  headless().queue_answer("Prepare Page");
+  m.script_operations().set_after_loading_script();
+  EXPECT_EQ(m.after_loading_script, "Prepare Page");
+  EXPECT_TRUE(asked("Set script to be executed after loading a configuration"));
+  m.sample_position_x = 1.5f;
+  m.sample_position_y = -2.25f;
+  EXPECT_EQ(m.script_operations().sample_position_x_as_string(), "    1.50");
+  EXPECT_EQ(m.script_operations().sample_position_y_as_string(), "   -2.25");
+}
+
+TEST_F(automation_commands, excel_command_works_on_the_workbook_file) {
+  const fs::path file = dir / "Book One.xlsx";
+  {
+    Treport_window book;
+    book.write_cell_text(book.active_sheet_name(), 1, 1, "alpha");
+    book.write_cell_text(book.active_sheet_name(), 2, 1, "beta");
+    ASSERT_TRUE(book.savetofile(file.string(), "2007"));
+  }
+  excel_session& x = m.script_operations().excel();
+  std::vector<std::string> shown;
+  x.show_value = [&shown](const std::string& t) { shown.push_back(t); };
+  std::vector<std::string> opened;
+  x.open_with_default_program = [&opened](const std::string& f) {
+    opened.push_back(f);
+    return true;
+  };
+
+  // Nothing works before "connect"; the script ends with the reason.
+  EXPECT_THROW(run("excel command, open, " + file.string()), std::runtime_error);
+  EXPECT_TRUE(run("Excel Command, CONNECT"));
+  EXPECT_TRUE(x.connected);
+  EXPECT_FALSE(x.visible);
+  EXPECT_THROW(run("excel command, read cell, 1, 1"), std::runtime_error);
+  EXPECT_THROW(run("excel command, open, " + (dir / "missing.xlsx").string()), std::runtime_error);
+  // The file name keeps its capitals.
+  EXPECT_TRUE(run("excel command, open, " + file.string()));
+  EXPECT_TRUE(run("excel command, read cell, 2, 1"));
+  EXPECT_TRUE(run("excel command, read cell, 1, x"));  // column 0: empty
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "beta");
+  EXPECT_EQ(shown[1], "");
+  EXPECT_TRUE(run("excel command, write cell number to first available cell in column, 1, 1"));
+  EXPECT_EQ(x.last_found_row, 3);
+  EXPECT_TRUE(run("excel command, write cell text, 3, 1, Gamma, delta"));
+  EXPECT_TRUE(run("excel command, write cell number, 4, 1"));
+  EXPECT_TRUE(run("excel command, show"));
+  EXPECT_TRUE(x.visible);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], file.string());
+  EXPECT_TRUE(run("excel command, hide"));
+  EXPECT_FALSE(x.visible);
+  EXPECT_TRUE(run("excel command, no such thing"));
+  EXPECT_TRUE(run("excel command, close"));
+  EXPECT_FALSE(x.connected);
+
+  // The file holds the written text (lower case, cut at the comma); nothing
+  // was written by "write cell number".
+  Treport_window again;
+  ASSERT_TRUE(again.loadfromfile(file.string(), "2007"));
+  const std::string sheet = again.active_sheet_name();
+  EXPECT_EQ(again.read_cell_text(sheet, 1, 1), "alpha");
+  EXPECT_EQ(again.read_cell_text(sheet, 3, 1), "gamma");
+  EXPECT_TRUE(again.read_cell_text(sheet, 4, 1).empty());
+  EXPECT_THROW(run("excel command, close"), std::runtime_error);
+}
+
+// ---------------------------------------------------------------------------
+// automatic export and import of measured spectra
+
+namespace {
+
+std::vector<float> sample_values(int sample, int spectrum, int n) {
+  std::vector<float> v(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    v[static_cast<std::size_t>(i)] = 0.05f + 0.01f * static_cast<float>(sample) + 0.1f * static_cast<float>(spectrum) +
+                                     0.3f * std::sin(0.2f * static_cast<float>(i) + static_cast<float>(sample));
+  return v;
+}
+
+}  // namespace
+
+TEST_F(automation_commands, automatic_export_and_import_round_trip_a_series_in_every_form) {
+  constexpr int n = 41;
+  TSpectrum_simulation* r = m.the_spectra->spectrum(0);
+  r->change_name("R");
+  m.the_spectra->new_item("R,T,ATR");
+  ASSERT_EQ(m.the_spectra->count(), 2);
+  TSpectrum_simulation* t = m.the_spectra->spectrum(1);
+  t->change_name("T");
+  const std::string folder = (dir / "automatic").string();
+  ASSERT_TRUE(run("set path for automatic spectrum export, " + folder));
+
+  struct form {
+    const char* export_line;
+    const char* import_line;
+    const char* extension;
+  };
+  const form forms[] = {
+      {"automatic export of measured spectra", "automatic import of measured spectra", ".xy"},
+      {"automatic export of measured spectra to csv files", "automatic import of measured spectra from csv files",
+       ".csv"},
+      {"automatic export of measured spectra to excel files", "automatic import of measured spectra from excel files",
+       ".xlsx"},
+  };
+  const float positions[3][3] = {{1, 2, 3}, {10, 20, 30}, {-5, 0, 7}};
+  for (const form& f : forms) {
+    SCOPED_TRACE(f.extension);
+    // Export the series.
+    for (int s = 0; s < 3; ++s) {
+      ASSERT_TRUE(run("set sample description, Pane " + std::to_string(s)));
+      m.sample_position_x = positions[s][0];
+      m.sample_position_y = positions[s][1];
+      m.sample_position_z = positions[s][2];
+      r->experiment->set_data(400.0f, 800.0f, sample_values(s, 0, n));
+      t->experiment->set_data(400.0f, 800.0f, sample_values(s, 1, n));
+      ASSERT_TRUE(run(f.export_line));
+    }
+    for (int s = 0; s < 3; ++s)
+      for (const char* spectrum : {"R", "T"}) {
+        const std::string name = std::string("Pane ") + std::to_string(s) + "___" + spectrum + "___" +
+                                 std::to_string(static_cast<int>(positions[s][0])) + "___" +
+                                 std::to_string(static_cast<int>(positions[s][1])) + "___" +
+                                 std::to_string(static_cast<int>(positions[s][2])) + f.extension;
+        EXPECT_TRUE(fs::exists(fs::path(folder) / name)) << name;
+      }
+    // Import each sample of the series: the information file names it.
+    for (int s = 0; s < 3; ++s) {
+      ASSERT_TRUE(store_sample_description_in_folder(
+          folder, sample_info{"Pane " + std::to_string(s), positions[s][0], positions[s][1], positions[s][2]}));
+      r->experiment->set_data(400.0f, 800.0f, std::vector<float>(n, 0.0f));
+      t->experiment->set_data(400.0f, 800.0f, std::vector<float>(n, 0.0f));
+      m.engine_settings::sample_description = "someone else";
+      m.sample_position_x = m.sample_position_y = m.sample_position_z = 99;
+      ASSERT_TRUE(run(f.import_line));
+      EXPECT_EQ(m.engine_settings::sample_description, "Pane " + std::to_string(s));
+      EXPECT_EQ(m.sample_position_y, positions[s][1]);
+      for (int k = 0; k < 2; ++k) {
+        const auto& field = *(k == 0 ? r : t)->experiment;
+        const auto expected = sample_values(s, k, n);
+        ASSERT_EQ(field.y_data.size(), expected.size());
+        EXPECT_NEAR(field.min, 400.0f, 1e-3);
+        EXPECT_NEAR(field.max, 800.0f, 1e-3);
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(field.y_data[i], expected[i], 1e-4) << k << " " << i;
+      }
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+
+  // A sample whose files are missing: the data stay, the failure is reported.
+  r->experiment->set_data(400.0f, 800.0f, sample_values(1, 0, n));
+  fs::create_directories(folder);
+  ASSERT_TRUE(store_sample_description_in_folder(folder, sample_info{"Nobody", 0, 0, 0}));
+  headless().clear_log();
+  EXPECT_TRUE(run("automatic import of measured spectra"));
+  EXPECT_TRUE(asked("could be read"));
+  EXPECT_NEAR(r->experiment->y_data[3], sample_values(1, 0, n)[3], 1e-7);
+  EXPECT_TRUE(r->last_import_failed);
+
+  // Without an information file the description becomes "---".
+  fs::remove(sample_info_file(folder));
+  EXPECT_TRUE(run("automatic import of measured spectra"));
+  EXPECT_EQ(m.engine_settings::sample_description, "---");
+
+  // No folder at all: reported.
+  headless().clear_log();
+  m.path_for_automatic_spectrum_export.clear();
+  EXPECT_TRUE(run("automatic import of measured spectra"));
+  EXPECT_TRUE(asked("no folder for automatic spectrum files"));
+}
+
+// ---------------------------------------------------------------------------
+// members that clients reach by name
+
+namespace {
+automation_reply call_member(automation_server& server, const std::string& member, std::vector<automation_value> args) {
+  automation_request r;
+  r.id = 1;
+  r.kind = member_kind::call;
+  r.member = member;
+  r.args = std::move(args);
+  return server.dispatch(r);
+}
+}  // namespace
+
+TEST_F(automation_commands, get_spectrum_and_ellipsometry_variants_are_members) {
+  automation_server server;
+  register_engine_automation_members(server, m);
+  TSpectrum_simulation* r = m.the_spectra->spectrum(0);
+  r->set_range(400.0f, 800.0f, 5, spec_unit_type::nanometer);
+  m.update_data();
+  automation_reply reply = call_member(server, "get_spectrum", {1});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  const std::vector<double>& a = reply.value.to_array();
+  ASSERT_EQ(a.size(), 10u);
+  EXPECT_NEAR(a[0], 400.0, 1e-3);
+  EXPECT_NEAR(a[4], 800.0, 1e-3);
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(a[5 + i], r->y_data[static_cast<std::size_t>(i)], 1e-6);
+  reply = call_member(server, "get_spectrum", {7});
+  EXPECT_FALSE(reply.ok);
+  EXPECT_NE(reply.error.find("no spectrum 7"), std::string::npos) << reply.error;
+
+  const std::vector<double> x{400, 500, 600, 700}, psi{10, 20, 30, 40}, delta{100, 110, 120, 130};
+  reply = call_member(server, "import_measured_data_via_variants", {1, x, psi, delta, "nm", 0});
+  EXPECT_FALSE(reply.ok);
+  EXPECT_NE(reply.error.find("no ellipsometry spectrum"), std::string::npos) << reply.error;
+  ASSERT_NE(m.the_spectra->new_item(type_name_ellipsometry), nullptr);
+  auto* e = dynamic_cast<TEllipsometry*>(m.the_spectra->spectrum(1));
+  ASSERT_NE(e, nullptr);
+  reply = call_member(server, "import_measured_data_via_variants", {2, x, psi, delta, "nm", 0});
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_NEAR(e->psi_exp.front(), 10.0, 1e-4);
+  EXPECT_NEAR(e->psi_exp.back(), 40.0, 1e-4);
+  EXPECT_NEAR(e->delta_exp.back(), 130.0, 1e-4);
+  // Arrays of unequal length are refused and change nothing.
+  reply = call_member(server, "import_measured_data_via_variants", {2, x, std::vector<double>{1, 2}, delta, "nm", 0});
+  EXPECT_FALSE(reply.ok);
+  EXPECT_NEAR(e->psi_exp.front(), 10.0, 1e-4);
+}
