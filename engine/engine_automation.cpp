@@ -22,6 +22,7 @@
 #include "core/user_interaction.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
+#include "engine/config_db_select_unit.h"
 #include "engine/bulk_analysis.h"
 #include "engine/script_commands_automation.h"
 #include "engine/fps_files.h"
@@ -408,6 +409,30 @@ bool engine_automation_adapter::edit_sample_description() {
       }
       ui.show_message("Sample description", *answer + " could not be converted to a number!");
       preset = *answer;
+    }
+  }
+  // With a configuration database connected (SQL Server first, else MySQL)
+  // the state of the sample is chosen from its sample states, preset with
+  // the current one; SQL Server's choice becomes the sample state index.
+  if (Tconfig_db_access* db = m_.MySQL_database_window.get()) {
+    sql_connection* c = db->Ado_Connection.connected()     ? &db->Ado_Connection
+                        : db->MySQL_Connection.connected() ? &db->MySQL_Connection
+                                                           : nullptr;
+    std::optional<sql_rows> states;
+    if (c) states = c->query("select * from sample_state");
+    if (states && !states->empty()) {
+      std::vector<std::string> items;
+      int preset = 0;
+      for (std::size_t r = 0; r < states->rows.size(); ++r) {
+        const int state = states->value(r, "state").toInt();
+        const std::string text = states->value(r, "description").toString().toStdString();
+        items.push_back(std::to_string(state) + (text.empty() ? std::string() : " - " + text));
+        if (state == db->sample_state_index) preset = static_cast<int>(r);
+      }
+      auto choice = ui.choose("Sample description", "Sample state: ", items, preset);
+      if (!choice) return false;
+      if (c == &db->Ado_Connection)
+        db->sample_state_index = states->value(static_cast<std::size_t>(*choice), "idx").toInt();
     }
   }
   m_.engine_settings::sample_description = *name;

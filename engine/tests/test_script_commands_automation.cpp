@@ -24,6 +24,8 @@
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
 #include "engine/automation_timer.h"
+#include "engine/config_db_select_unit.h"
+#include "engine/sql_connection.h"
 #include "engine/engine_automation.h"
 #include "engine/excel_command.h"
 #include "engine/script_commands_automation.h"
@@ -481,4 +483,25 @@ TEST_F(automation_commands, get_spectrum_and_ellipsometry_variants_are_members) 
   reply = call_member(server, "import_measured_data_via_variants", {2, x, std::vector<double>{1, 2}, delta, "nm", 0});
   EXPECT_FALSE(reply.ok);
   EXPECT_NEAR(e->psi_exp.front(), 10.0, 1e-4);
+}
+
+// The sample dialog asks for the sample state when a configuration database
+// is connected; cancelling it cancels the dialog.
+TEST_F(automation_commands, the_sample_dialog_offers_the_sample_states_of_the_database) {
+  Tconfig_db_access& db = *m.MySQL_database_window;
+  ASSERT_TRUE(db.local_connect((dir / "configurations.sqlite").string()));
+  sql_connection& c = db.MySQL_Connection;
+  std::string error;
+  ASSERT_TRUE(c.execute("insert into sample_state (idx, state, description) values (5, 1, 'raw')", {}, &error)) << error;
+  ASSERT_TRUE(c.execute("insert into sample_state (idx, state, description) values (7, 2, 'coated')", {}, &error))
+      << error;
+  for (const char* a : {"Plate 9", "1.5", "2", "3", "1"}) headless().queue_answer(a);
+  EXPECT_TRUE(run("edit sample description"));
+  EXPECT_EQ(m.engine_settings::sample_description, "Plate 9");
+  EXPECT_FLOAT_EQ(m.sample_position_x, 1.5f);
+  EXPECT_TRUE(asked("Sample state: "));
+  for (const char* a : {"Plate 10", "1", "2", "3", "<cancel>"}) headless().queue_answer(a);
+  EXPECT_FALSE(run("edit sample description exit script after cancel"));
+  EXPECT_EQ(m.engine_settings::sample_description, "Plate 9");
+  db.MySQL_Connection.close();
 }
