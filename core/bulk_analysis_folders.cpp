@@ -113,11 +113,6 @@ std::string bulk_analysis_sample_ID_from_filename(const std::string& the_file) {
   return underscore == std::string::npos ? std::string() : line.substr(0, underscore);
 }
 
-std::string position_dependent_reference_filename(float pos1, float pos2, float pos3) {
-  auto r = [](float p) { return std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(p) * 100.0))); };
-  return file_in_application_directory("reference___" + r(pos1) + "___" + r(pos2) + "___" + r(pos3) + ".spc");
-}
-
 void ostrand_exsitu_find_first_position(const std::string& the_file, int& the_row, int& the_col) {
   const auto lines = file_lines(the_file);
   the_row = find_line_starting_with("Measurement position", lines, 0);

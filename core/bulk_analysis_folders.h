@@ -65,10 +65,6 @@ bool bulk_analysis_create_sample_method_folder();
 // other modes: the name itself.
 std::string bulk_analysis_sample_ID_from_filename(const std::string& the_file);
 
-// "reference___<p1>___<p2>___<p3>.spc" in the per-user folder; each position
-// times 100, rounded half to even.
-std::string position_dependent_reference_filename(float pos1, float pos2, float pos3);
-
 // Row (from 0) of the first line beginning with "Measurement position" (-1
 // when none) and, when found, the item (from 1) of its first number (the
 // number of items when none converts).

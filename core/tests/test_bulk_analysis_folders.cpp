@@ -1,6 +1,6 @@
 // The bulk analysis folder tree, the counts of waiting files, the sample
 // identifier of Perkin-Elmer ASCII files, the reference file names of
-// traverse positions, the Ostrand position finder and the claims by which
+// traverse positions (core/folders.h), the Ostrand position finder and the claims by which
 // several engines share the markers of one folder.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/bulk_analysis_folders.h"
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 
