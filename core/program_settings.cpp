@@ -68,6 +68,7 @@ const entry entries[] = {
     {"Window height", &program_settings::default_window_height, 768, 768},
     {"Default database", &program_settings::database_path, 0, 0},
     {"Default home configuration", &program_settings::default_home_configuration, 0, 0},
+    {"Template server address", &program_settings::template_server_address, 0, 0},
     {"Show program maximized", &program_settings::show_program_maximized, 0, 0},
     {"Tec5 initialization mode", &program_settings::tec5_default_initialize_mode, 1, 1},
     {"Tec5 ini file", &program_settings::tec5_default_ini_file, 0, 0},

@@ -43,6 +43,8 @@ struct program_settings {
   std::int32_t default_window_height = 768;
   std::string database_path;
   std::string default_home_configuration;
+  // The configuration-template server ("https://host/..."), empty: none.
+  std::string template_server_address;
   std::int32_t show_program_maximized = 0;
   std::int32_t tec5_default_initialize_mode = 1;
   std::string tec5_default_ini_file;

@@ -14,6 +14,8 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "engine/automation_client.h"
+#include "engine/cloud_transfer.h"
+#include <cmath>
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/function_list_unit.h"
@@ -44,6 +46,10 @@ TPallax_designer::TPallax_designer() : TVEXOR_98_main(1) {
   caption = "Pallax Designer";
   combine_intquant_spectra_deviation = false;
   show_rating_flag = true;
+  the_report = std::make_unique<Treport_list>();
+  the_report->the_boss = this;
+  the_report->owner = this;
+  the_report->new_report();
 }
 
 TPallax_designer::~TPallax_designer() = default;
@@ -116,7 +122,8 @@ vexor_object* TPallax_designer::object_from_name(const std::string& name) {
   if (vexor_object* o = TVEXOR_98_main::object_from_name(name)) return o;
   const std::string n = lower(name);
   if (n == "integral quantities") return int_quants.get();
-  return nullptr;  // "presentation" / "project": no presentation exists in this program yet
+  if ((n == "presentation" || n == "project") && the_presentation) return the_presentation.get();
+  return nullptr;
 }
 
 std::string TPallax_designer::name_from_object(const vexor_object* object) {
@@ -178,9 +185,157 @@ bool TPallax_designer::extra_close_query() {
 }
 
 bool TPallax_designer::load_configuration_file(const std::string& file_name) {
+  if (lower(std::filesystem::path(file_name).extension().string()) == ".qpj") {
+    // A project: its presentation, and the configuration of its first page.
+    // The result is false (no configuration was read from this file).
+    load_presentation(file_name, 1);
+    view_command.clear();
+    return false;
+  }
   const bool ok = TVEXOR_98_main::load_configuration_file(file_name);
   if (ok) caption = "QUOR " + file_name;
   return ok;
+}
+
+// ----- presentations -----
+
+Tpresentation_list& TPallax_designer::presentation() {
+  if (!the_presentation) {
+    the_presentation = std::make_unique<Tpresentation_list>();
+    the_presentation->the_boss = this;
+    the_presentation->owner = this;
+  }
+  return *the_presentation;
+}
+
+void TPallax_designer::presentation_file_loaded(const std::string& folder) {
+  if (!presentation_path_refers_to_database && !presentation_path_refers_to_website) presentation_path = folder;
+}
+
+bool TPallax_designer::new_presentation(const std::string& file_name) {
+  Tpresentation_list& p = presentation();
+  p.clear();
+  if (!p.save_presentation(file_name)) {
+    show_error_message("Error: The presentation " + file_name + " could not be written.");
+    return false;
+  }
+  presentation_path = std::filesystem::path(file_name).parent_path().string() + "/";
+  presentation_path_refers_to_database = presentation_path_refers_to_website = false;
+  presentation_page_names.clear();
+  presentation_page_selected = 0;
+  return true;
+}
+
+bool TPallax_designer::load_presentation(const std::string& file_name, int filter_index) {
+  Tpresentation_list& p = presentation();
+  // Automatic saving rests until the first page is loaded (the open
+  // configuration is none of this presentation's pages, and a file that
+  // switches the option on must not save it over the first page); then the
+  // option is what it was before.
+  const bool automatic = p.automatic_save_option;
+  p.automatic_save_option = false;
+  presentation_path_refers_to_database = presentation_path_refers_to_website = false;
+  const bool text = filter_index == 2 ||
+                    (filter_index == 3 && lower(std::filesystem::path(file_name).extension().string()) == ".txt");
+  const bool ok = p.load_presentation(file_name, filter_index);
+  p.automatic_save_option = false;
+  if (ok) {
+    last_presentation_index = 0;
+    // A text file has loaded its first page already.
+    if (!text) {
+      presentation_page_selected = 0;
+      if (!presentation_page_names.empty()) update_presentation();
+    }
+  }
+  p.automatic_save_option = automatic;
+  return ok;
+}
+
+std::string TPallax_designer::download_work_file(const std::string& page_name) {
+  std::string work = file_in_application_directory("___configuration_download.oqd");
+  const std::string ext = std::filesystem::path(page_name).extension().string();
+  if (!ext.empty() && lower(ext) != ".oqd") work = work.substr(0, work.size() - 4) + ext;
+  return work;
+}
+
+void TPallax_designer::update_presentation() {
+  const bool folder = !presentation_path_refers_to_database && !presentation_path_refers_to_website;
+  if (the_presentation && the_presentation->automatic_save_option && folder && last_presentation_index >= 0 &&
+      last_presentation_index < static_cast<int>(presentation_page_names.size())) {
+    const std::string name = presentation_page_names[static_cast<std::size_t>(last_presentation_index)];
+    const std::string target = presentation_path + name;
+    const std::string backup = presentation_path + "backup_" + name;
+    std::error_code ec;
+    bool ok = true;
+    if (std::filesystem::exists(target, ec)) {
+      // The previous version becomes the backup; the page file itself is
+      // replaced in one step by the save, so it is never missing.
+      std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);
+      if (ec) {
+        ok = false;
+        show_error_message("Error: The backup " + backup + " could not be written. The page " + name +
+                           " was not saved.");
+      }
+    }
+    if (ok) save_configuration_file(target, 1);
+  }
+  if (presentation_page_selected < 0 || presentation_page_selected >= static_cast<int>(presentation_page_names.size()))
+    return;
+  const std::string page = presentation_page_names[static_cast<std::size_t>(presentation_page_selected)];
+  std::string file = configuration_file;
+  if (presentation_path_refers_to_website) {
+    const std::string work = download_work_file(page);
+    create_user_folders();
+    std::string address = template_base_address() + presentation_path + page;
+    for (char& c : address)
+      if (c == '\\') c = '/';
+    if (!template_base_address().empty() && http_download(address, work))
+      file = work;
+    else
+      show_error_message("Download failed - sorry!");
+  } else if (!presentation_path_refers_to_database) {
+    file = presentation_path + page;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file, ec)) {
+    if (load_configuration_file(file)) history_snapshot();
+  } else if (the_presentation) {
+    show_error_message("Loading of configuration failed!\\n\\r" + file);
+  }
+  last_presentation_index = presentation_page_selected;
+}
+
+bool TPallax_designer::switch_presentation_page(const std::string& name) {
+  return the_presentation && the_presentation->switch_to_page(name);
+}
+
+std::vector<std::uint8_t> TPallax_designer::current_view_metafile() {
+  if (main_view_metafile) return main_view_metafile();
+  TView_list* page = views->current_page();
+  if (!page) return {};
+  update_plot();
+  const double a = page->scaling_mode > 0 && page->aspect_ratio > 0 ? page->aspect_ratio : 297.0 / 210.0;
+  return view_page_metafile(*page, 1000, static_cast<int>(std::lround(1000 / a)));
+}
+
+bool TPallax_designer::add_configuration_to_presentation(const std::string& name) {
+  if (!the_presentation || name.empty()) return false;
+  const std::string file = presentation_path + name;
+  if (!save_configuration_file(file, 1)) return false;
+  configuration_file = file;
+  the_presentation->add_page(std::filesystem::path(file).filename().string(), current_view_metafile());
+  the_presentation->update_control_from_list();
+  const bool automatic = the_presentation->automatic_save_option;
+  the_presentation->automatic_save_option = false;
+  presentation_page_selected = static_cast<int>(presentation_page_names.size()) - 1;
+  last_presentation_index = presentation_page_selected;
+  the_presentation->automatic_save_option = automatic;
+  return true;
+}
+
+bool TPallax_designer::add_page_to_report() {
+  const auto picture = current_view_metafile();
+  return !picture.empty() && the_report->add_page_from_picture(picture);
 }
 
 bool TPallax_designer::save_configuration_file(const std::string& file_name, int filter_index) {

@@ -6,15 +6,18 @@
 // and start files. Further designer engine instances are automation objects
 // of the ProgID "quor.colors".
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/vexor_98_unit.h"
+#include "views/report_list_unit.h"
 
 inline constexpr const char* designer_progid = "quor.colors";
 
-class TPallax_designer : public TVEXOR_98_main {
+class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
  public:
   TPallax_designer();
   ~TPallax_designer() override;
@@ -52,6 +55,40 @@ class TPallax_designer : public TVEXOR_98_main {
   // Two further designer instances, shown (nothing in the designer calls it).
   void create_ghosts();
   std::unique_ptr<automation_client> ghost1, ghost2;
+
+  // ----- presentations and the PDF report -----
+  // The report (started with new_report) and the presentation (created by
+  // the presentation commands and by opening a ".qpj" project).
+  std::unique_ptr<Treport_list> the_report;
+  std::unique_ptr<Tpresentation_list> the_presentation;
+  // The page selector: page names and the selected entry.
+  std::vector<std::string> presentation_page_names;
+  int presentation_page_selected = 0;
+  std::vector<std::string>& presentation_pages() override { return presentation_page_names; }
+  int& presentation_page_index() override { return presentation_page_selected; }
+  void presentation_file_loaded(const std::string& folder) override;
+  // Saves the page left (with automatic saving: its previous file becomes
+  // "backup_" + name), loads the selected page and remembers its index.
+  void update_presentation() override;
+  bool switch_presentation_page(const std::string& name) override;
+  // The presentation, created when absent.
+  Tpresentation_list& presentation();
+  // Presentation "New": an empty presentation saved as the file.
+  bool new_presentation(const std::string& file_name);
+  // Presentation "Load": reads the file (filter as the list's Open) and
+  // loads its first page; automatic saving rests meanwhile.
+  bool load_presentation(const std::string& file_name, int filter_index = 1);
+  // "Add configuration to presentation": saves the configuration into the
+  // presentation folder under the name and appends its page.
+  bool add_configuration_to_presentation(const std::string& name);
+  // "Add page to PDF report": the main view as a new report page.
+  bool add_page_to_report();
+  // The main view as a metafile (the window installs one with its screen's
+  // size and text measures; without, the current page at 1000 x 1000 / a).
+  std::function<std::vector<std::uint8_t>()> main_view_metafile;
+  std::vector<std::uint8_t> current_view_metafile();
+  // Where downloaded presentation pages go.
+  static std::string download_work_file(const std::string& page_name);
 
   // Start files of the menu ("Start configuration", "Empty configuration").
   bool start_configuration();

@@ -607,6 +607,26 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // view_button_engine: the command a click on a page leaves for the engine
   // to carry out, the automation timer and the pages.
   std::string view_command;
+  // Presentations: the folder (or the path below the template server) of
+  // the page files, where the pages come from, and the page now loaded.
+  std::string presentation_path;
+  bool presentation_path_refers_to_database = false, presentation_path_refers_to_website = false;
+  std::int32_t last_presentation_index = 0;
+  // Downloads of the action elements (engine/cloud_access_dialog_unit.cpp).
+  bool download_from_website(const std::string& address, const std::string& local_file) override;
+  bool download_from_ftp(const std::string& host, const std::string& user, const std::string& password,
+                         const std::string& local_file, const std::string& remote_file) override;
+  std::string template_base_address() const override;
+  void set_presentation_source(const std::string& path, bool database, bool website) override;
+  std::string presentation_folder() const override { return presentation_path; }
+  void take_ftp_site(const std::string& website, const std::string& user, const std::string& password,
+                     const std::string& file_name) override;
+  // The caption to show once the command was carried out (an FTP jump's).
+  std::string view_command_info;
+  // The site of the last cloud download or upload (in memory only).
+  std::string ftp_last_website, ftp_last_user, ftp_last_password, ftp_last_filename;
+  // Told on the model's thread when a background upload changed the caption.
+  std::function<void()> cloud_caption_changed;
   void set_view_command(const std::string& command) override { view_command = command; }
   std::int64_t automation_time_ms() const override;
   void show_next_view() override;

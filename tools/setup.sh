@@ -13,6 +13,7 @@ packages=(
   libminizip-dev zlib1g-dev libexpat1-dev
   libssl-dev
   socat poppler-utils procps python3
+  libcurl4-openssl-dev python3-pyftpdlib
   xvfb xauth
   clang libclang-rt-14-dev
   libreoffice-calc-nogui

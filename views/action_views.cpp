@@ -4,6 +4,9 @@
 
 #include "core/folders.h"
 #include "core/generations.h"
+#include "core/secret_store.h"
+#include <random>
+#include <cstdio>
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/program_settings.h"
@@ -17,7 +20,7 @@
 
 namespace {
 
-constexpr const char* downloads_not_available = "Configuration downloads are not available in this engine.";
+constexpr const char* ftp_secret_reference = "secret-store:";
 
 bool exists(const std::string& path) {
   std::error_code ec;
@@ -27,6 +30,46 @@ bool exists(const std::string& path) {
 // A network path or one with a drive (or, here, an absolute path) is taken as it is.
 bool absolute_name(const std::string& name) {
   return name.find("\\\\") != std::string::npos || name.find(':') != std::string::npos || (!name.empty() && name[0] == '/');
+}
+
+// The extension of a file name (with its dot), or empty.
+std::string extension_of(const std::string& name) {
+  const auto dot = name.rfind('.');
+  const auto sep = name.find_last_of("\\/:");
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return {};
+  return name.substr(dot);
+}
+
+// The fixed work file of downloads in the per-user folder, taking the
+// target's extension when asked to.
+std::string work_file(const std::string& base, const std::string& target, bool take_extension) {
+  std::string work = file_in_application_directory(base);
+  if (take_extension) {
+    const std::string ext = extension_of(target);
+    if (!ext.empty() && ext != extension_of(work)) work = work.substr(0, work.size() - extension_of(work).size()) + ext;
+  }
+  return work;
+}
+
+// Everything up to and including the last separator ("\\", "/" or ":").
+std::string folder_part(const std::string& name) {
+  const auto sep = name.find_last_of("\\/:");
+  return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
+}
+
+// Downloads a template of the template server into the work file; on
+// failure the message with the address.
+bool fetch_template(view_button_engine& e, const std::string& name, const std::string& work) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const std::string base = e.template_base_address();
+  const std::string address = base + path;
+  create_user_folders();
+  if (base.empty()) message_board_message("No configuration-template server is set.");
+  if (!base.empty() && e.download_from_website(address, work)) return true;
+  show_error_message("Error: Download failed ...\n\r" + address);
+  return false;
 }
 
 std::string database_template(const std::string& name) {
@@ -63,15 +106,20 @@ void external_action_view::edit() {
 }
 
 void external_action_view::click(int, int, bool) {
-  // The presentation folder belongs to the designer's presentations.
-  if (button_engine_of(the_boss)) message_board_message("Presentations are not available in this engine.");
+  view_button_engine* e = button_engine_of(the_boss);
+  if (!e) return;
+  const std::string folder = e->presentation_folder();
+  const std::string file =
+      (folder.empty() ? file_in_executable_directory("") : folder) + the_external_file;
+  if (exists(file)) command(the_boss, "Shellexecute " + file);
 }
 
 project_page_link::project_page_link() { type_spec = "Project page link"; }
 
 void project_page_link::click(int, int, bool) {
-  if (!button_engine_of(the_boss)) return;
-  message_board_message("Presentations are not available in this engine.");
+  view_button_engine* e = button_engine_of(the_boss);
+  if (!e) return;
+  e->switch_presentation_page(the_external_file);
   command(the_boss, "");
 }
 
@@ -109,16 +157,26 @@ void jump_to_configuration::store_config(object_stream& stream) {
 }
 
 void jump_to_configuration::click(int, int, bool) {
-  if (!button_engine_of(the_boss)) return;
+  view_button_engine* e = button_engine_of(the_boss);
+  if (!e) return;
   if (ftp_check) {
-    show_error_message(downloads_not_available);
-    command(the_boss, "");
+    const std::string work = work_file("___configuration_download.oqd", the_external_file, true);
+    if (fetch_template(*e, the_external_file, work)) {
+      e->set_presentation_source(folder_part(the_external_file), false, true);
+      command(the_boss, "Load " + work);
+    } else {
+      command(the_boss, "");
+    }
   } else if (database_check) {
+    e->set_presentation_source(folder_part(the_external_file), true, false);
     command(the_boss, "Load " + database_template(the_external_file));
-  } else if (absolute_name(the_external_file)) {
-    command(the_boss, "Load " + the_external_file);
   } else {
-    command(the_boss, "Load " + file_in_executable_directory(the_external_file));
+    // A path: the presentation source becomes a folder; its path stays.
+    e->set_presentation_source(e->presentation_folder(), false, false);
+    if (absolute_name(the_external_file))
+      command(the_boss, "Load " + the_external_file);
+    else
+      command(the_boss, "Load " + file_in_executable_directory(the_external_file));
   }
 }
 
@@ -128,10 +186,11 @@ launch_external_file::launch_external_file() {
 }
 
 void launch_external_file::click(int, int, bool) {
-  if (!button_engine_of(the_boss)) return;
+  view_button_engine* e = button_engine_of(the_boss);
+  if (!e) return;
   if (ftp_check) {
-    show_error_message(downloads_not_available);
-    command(the_boss, "");
+    const std::string work = work_file("___configuration_download.oqd", the_external_file, true);
+    command(the_boss, fetch_template(*e, the_external_file, work) ? "Shellexecute " + work : std::string());
   } else if (database_check) {
     if (exists(database_template(the_external_file))) command(the_boss, "Shellexecute " + database_template(the_external_file));
   } else if (absolute_name(the_external_file)) {
@@ -148,10 +207,12 @@ jump_to_database_configuration::jump_to_database_configuration() {
 }
 
 void jump_to_database_configuration::click(int, int, bool) {
-  if (!button_engine_of(the_boss)) return;
-  if (ftp_check)
-    show_error_message(downloads_not_available);
-  else if (database_check) {
+  view_button_engine* e = button_engine_of(the_boss);
+  if (!e) return;
+  if (ftp_check) {
+    const std::string work = work_file("___configuration_download.oqd", the_external_file, false);
+    if (fetch_template(*e, the_external_file, work)) command(the_boss, "Load " + work);
+  } else if (database_check) {
     if (exists(database_template(the_external_file))) command(the_boss, "Load " + database_template(the_external_file));
   } else if (exists(file_in_executable_directory(the_external_file))) {
     command(the_boss, "Load " + file_in_executable_directory(the_external_file));
@@ -164,7 +225,95 @@ jump_to_orvane_configuration::jump_to_orvane_configuration() {
 }
 
 void jump_to_orvane_configuration::click(int, int, bool) {
-  if (button_engine_of(the_boss)) show_error_message(downloads_not_available);
+  view_button_engine* e = button_engine_of(the_boss);
+  if (!e) return;
+  const std::string work = work_file("___configuration_download.oqd", the_external_file, false);
+  if (fetch_template(*e, the_external_file, work)) command(the_boss, "Load " + work);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+std::string ftp_secret_name(const std::string& key) { return "view element FTP password " + key; }
+}  // namespace
+
+std::string ftp_password_stored_form(const std::string& password, std::string& key) {
+  if (password.empty()) return {};
+  secret_store store;
+  if (!key.empty()) {
+    // A key whose entry holds another password is not reused.
+    auto held = store.load(ftp_secret_name(key));
+    if (held && *held != password) key.clear();
+  }
+  if (key.empty()) {
+    std::random_device rd;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%08x%08x%08x%08x", rd(), rd(), rd(), rd());
+    key = buf;
+  }
+  std::string why;
+  if (!store.store(ftp_secret_name(key), password, &why)) {
+    message_board_message(why);
+    return {};
+  }
+  return ftp_secret_reference + key;
+}
+
+std::string ftp_password_from_stored_form(const std::string& stored) {
+  if (stored.rfind(ftp_secret_reference, 0) != 0) return stored;
+  std::string why;
+  auto password = secret_store().load(ftp_secret_name(stored.substr(std::string(ftp_secret_reference).size())), &why);
+  if (!why.empty()) message_board_message(why);
+  return password.value_or("");
+}
+
+jump_to_ftp_configuration::jump_to_ftp_configuration() {
+  type_spec = "Jump to FTP configuration";
+  required_object_generation = 3.58f;
+}
+
+void jump_to_ftp_configuration::load_config(object_stream& stream) {
+  external_action_view::load_config(stream);
+  website = read_record_text(stream, "FTP site");
+  user = read_record_text(stream, "FTP user");
+  const std::string stored = read_record_text(stream, "FTP password");
+  filename = read_record_text(stream, "FTP file");
+  password = ftp_password_from_stored_form(stored);
+  password_key_ = stored.rfind(ftp_secret_reference, 0) == 0 ? stored.substr(std::string(ftp_secret_reference).size())
+                                                             : std::string();
+}
+
+void jump_to_ftp_configuration::store_config(object_stream& stream) {
+  external_action_view::store_config(stream);
+  save_string_to_stream(website, stream);
+  save_string_to_stream(user, stream);
+  save_string_to_stream(ftp_password_stored_form(password, password_key_), stream);
+  save_string_to_stream(filename, stream);
+}
+
+void jump_to_ftp_configuration::edit() {
+  lines_view::edit();
+  auto& ui = user_interaction_service();
+  if (auto v = ui.input_box("Define jump to FTP configuration", "Website: ", website)) website = *v;
+  if (auto v = ui.input_box("Define jump to FTP configuration", "User: ", user)) user = *v;
+  if (auto v = ui.input_box("Define jump to FTP configuration", "Password (empty keeps the stored one): ", ""))
+    if (!v->empty()) password = *v;
+  if (auto v = ui.input_box("Define jump to FTP configuration", "File name: ", filename)) filename = *v;
+}
+
+void jump_to_ftp_configuration::click(int, int, bool) {
+  view_button_engine* e = button_engine_of(the_boss);
+  if (!e) return;
+  create_user_folders();
+  const std::string work = work_file("___ftp_download.oqd", filename, true);
+  std::error_code ec;
+  std::filesystem::remove(work, ec);
+  if (!e->download_from_ftp(website, user, password, work, filename)) {
+    show_error_message("Download failed!");
+    return;
+  }
+  e->take_ftp_site(website, user, password, filename);
+  command(the_boss, "Load " + work);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,5 +366,6 @@ void register_action_view_types() {
   add("Launch external file", [] { return std::make_unique<launch_external_file>(); });
   add("Jump to database configuration", [] { return std::make_unique<jump_to_database_configuration>(); });
   add("Download configuration", [] { return std::make_unique<jump_to_orvane_configuration>(); });
+  add("Jump to FTP configuration", [] { return std::make_unique<jump_to_ftp_configuration>(); });
   add("Start/Stop action text", [] { return std::make_unique<start_stop_action_view>(); });
 }

@@ -9,6 +9,8 @@
 //   external_action_view (and the page link, jump to view, download): the_external_file
 //   jump_to_configuration, launch_external_file: + from 3.43 database_check, ftp_check
 //   jump_to_database_configuration: + from 3.44 database_check, ftp_check
+//   jump_to_ftp_configuration: website, user, password (as a secret-store
+//   reference), filename
 //   start_stop_action_view: nothing (its background colour is stored as the
 //   text part's background colour)
 
@@ -71,6 +73,32 @@ class jump_to_orvane_configuration : public external_action_view {
   jump_to_orvane_configuration();
   void click(int x, int y, bool flag) override;
 };
+
+// A jump to a configuration on an FTP site. The stored password is a
+// reference to the secret store of the user who set it ("secret-store:"
+// and a key); a plain password of an older file is read and stored that way
+// when the element is written again. On another account the reference finds
+// nothing and the password has to be entered again.
+class jump_to_ftp_configuration : public external_action_view {
+ public:
+  jump_to_ftp_configuration();
+  std::string website, user, password, filename;
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+  void edit() override;
+  void click(int x, int y, bool flag) override;
+
+ private:
+  std::string password_key_;
+};
+
+// The stored form of an element's FTP password: a secret-store reference
+// (the password is stored under the key, a new key drawn when `key` is
+// empty), or empty for an empty password or when the store refuses it.
+std::string ftp_password_stored_form(const std::string& password, std::string& key);
+// The password of a stored form: a reference is looked up in the secret
+// store, any other text is a plain password of an older file.
+std::string ftp_password_from_stored_form(const std::string& stored);
 
 class start_stop_action_view : public lines_view {
  public:

@@ -32,6 +32,32 @@ class view_button_engine {
   // Plays a video file in the pixel rectangle of the page (the engine's media
   // player); an empty name stops it.
   virtual void play_video(const std::string& /*file*/, int /*left*/, int /*top*/, int /*width*/, int /*height*/) {}
+
+  // ----- downloads of the action elements -----
+  // HTTP(S) download of an address into a file; false when it failed (the
+  // engine has told the user why). An engine without transfers answers false.
+  virtual bool download_from_website(const std::string& /*address*/, const std::string& /*local_file*/) {
+    return false;
+  }
+  // FTP download of a remote file into a new local file; false when it failed.
+  virtual bool download_from_ftp(const std::string& /*host*/, const std::string& /*user*/,
+                                 const std::string& /*password*/, const std::string& /*local_file*/,
+                                 const std::string& /*remote_file*/) {
+    return false;
+  }
+  // The configuration-template server's address, ending in
+  // "config_templates/"; empty when no server is set.
+  virtual std::string template_base_address() const { return {}; }
+  // Where the pages of a presentation come from (folder, database, website).
+  virtual void set_presentation_source(const std::string& /*path*/, bool /*database*/, bool /*website*/) {}
+  virtual std::string presentation_folder() const { return {}; }
+  // After an FTP jump's download: the site becomes the engine's last cloud
+  // site and the download caption is shown once the file was loaded.
+  virtual void take_ftp_site(const std::string& /*website*/, const std::string& /*user*/,
+                             const std::string& /*password*/, const std::string& /*file_name*/) {}
+  // Switches the designer's presentation to the page of that name (nothing
+  // without a presentation); false when there is no presentation.
+  virtual bool switch_presentation_page(const std::string& /*name*/) { return false; }
 };
 
 view_button_engine* button_engine_of(vexor_object* boss);

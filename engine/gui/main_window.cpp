@@ -35,6 +35,9 @@
 #include "core/generations.h"
 #include "core/gui/message_board_window.h"
 #include "core/gui/qt_drawing_surface.h"
+#include "engine/cloud_access_dialog_unit.h"
+#include "engine/gui/presentation_output.h"
+#include "views/report_list_unit.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
 #include "core/program_settings.h"
@@ -280,6 +283,11 @@ void page_canvas::mouseDoubleClickEvent(QMouseEvent*) {
 Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMainWindow(parent), m_(model) {
   setObjectName(designer(m_) ? "QUOR_designer" : "VEXOR_98_main");
   setWindowTitle(qs(m_.caption));
+  // Background uploads report on the main thread.
+  cloud_uploads().set_finished_notify([] {
+    QMetaObject::invokeMethod(qApp, [] { cloud_uploads().poll(); }, Qt::QueuedConnection);
+  });
+  m_.cloud_caption_changed = [this] { setWindowTitle(qs(m_.caption)); };
 
   client_ = new QStackedWidget(this);
   Image1 = new page_canvas(*this, m_);
@@ -368,6 +376,7 @@ Tv_vexor_98_main::~Tv_vexor_98_main() {
   release_last_object();
   m_.configuration_replaced = nullptr;
   m_.window_state_changed = nullptr;
+  m_.cloud_caption_changed = nullptr;
   m_.object_tree = nullptr;
 }
 
@@ -469,6 +478,7 @@ void Tv_vexor_98_main::build_menus() {
     m_.the_spectra->export_data_to_workbook();
   });
   add(File1, QStringLiteral("Exit"), [this] { close(); });
+  if (auto* d = dynamic_cast<TPallax_designer*>(&m_)) build_presentation_menu(*d);
   File1->addSeparator();
   for (int k = 0; k < 6; ++k) recent_entries.push_back(add(File1, QStringLiteral("---"), [this, k] { load_recent(k); }));
 
@@ -845,6 +855,11 @@ void Tv_vexor_98_main::show_previous_view() {
 }
 
 void Tv_vexor_98_main::process_view_command() {
+  // Elements leave their command in the model.
+  if (view_command.empty()) view_command = m_.view_command;
+  if (view_command_info.empty()) view_command_info = m_.view_command_info;
+  m_.view_command.clear();
+  m_.view_command_info.clear();
   const std::string c = view_command;
   if (c == "Automation") {
     m_.toggle_automation_timer();
@@ -862,12 +877,25 @@ void Tv_vexor_98_main::process_view_command() {
   } else if (c.rfind("Shellexecute ", 0) == 0) {
     user_interaction_service().show_message("VEXOR", "Error processing the command below:\n\r" + c,
                                             message_kind::error);
+  } else if (auto* d = dynamic_cast<TPallax_designer*>(&m_);
+             d && d->the_presentation && (c.rfind("Next presentation", 0) == 0 ||
+                                          c.rfind("Previous presentation", 0) == 0 || c == "Presentation start")) {
+    const int n = static_cast<int>(d->presentation_page_names.size());
+    int i = c == "Presentation start" ? 0 : d->presentation_page_selected + (c[0] == 'N' ? 1 : -1);
+    if (n > 0 && i >= 0 && i < n) {
+      d->presentation_page_selected = i;
+      d->update_presentation();
+      after_configuration_change();
+    }
   } else if (c == "Animation" || c == "Variation" || c == "Fluctuation" || c == "Acquire" ||
              c.rfind("Next presentation", 0) == 0 || c.rfind("Previous presentation", 0) == 0 ||
              c == "Presentation start" || c.rfind("SQL_load", 0) == 0) {
     message_board_message("The view command \"" + c + "\" is not available in this program.");
   }
-  if (!view_command_info.empty()) setWindowTitle(qs(view_command_info));
+  if (!view_command_info.empty()) {
+    m_.caption = view_command_info;
+    setWindowTitle(qs(view_command_info));
+  }
   view_command.clear();
   view_command_parameter.clear();
   view_command_info.clear();
@@ -919,6 +947,13 @@ bool Tv_vexor_98_main::process_key_input(int key, Qt::KeyboardModifiers modifier
     case Qt::Key_B:
       if (lock_allows()) Panel2->setVisible(!Panel2->isVisible());
       return true;
+    case Qt::Key_D:
+      // The designer: the main view as a new page of the PDF report.
+      if (auto* d = dynamic_cast<TPallax_designer*>(&m_)) {
+        d->add_page_to_report();
+        return true;
+      }
+      return false;
     case Qt::Key_C:
     case Qt::Key_K: activate_next_active_grid(); return true;
     case Qt::Key_E:
@@ -985,6 +1020,8 @@ void Tv_vexor_98_main::open_configuration() {
 }
 
 void Tv_vexor_98_main::save_configuration() {
+  // A configuration of the cloud goes back there (in the background).
+  if (save_to_cloud_when_cloud_configuration(m_)) return;
   if (m_.configuration_file.empty()) {
     save_configuration_as();
     return;
@@ -1228,4 +1265,89 @@ std::unique_ptr<Tv_vexor_98_main> open_engine_window(TVEXOR_98_main& model) {
   model.hidden = false;
   window->show();
   return window;
+}
+
+// ----- the designer's presentation and report -----
+
+std::vector<std::uint8_t> Tv_vexor_98_main::main_view_metafile() {
+  TView_list* page = m_.views->current_page();
+  if (!page) return {};
+  m_.update_plot();
+  const QRect r = Image1->page_rect();
+  QImage measure(8, 8, QImage::Format_RGB32);
+  QPainter painter(&measure);
+  qt_drawing_surface surface(painter);
+  return view_page_metafile(*page, std::max(1, r.width()), std::max(1, r.height()), &surface);
+}
+
+void Tv_vexor_98_main::build_presentation_menu(TPallax_designer& d) {
+  d.main_view_metafile = [this] { return main_view_metafile(); };
+  auto& ui = user_interaction_service();
+  QMenu* menu = menuBar()->addMenu(QStringLiteral("Presentation"));
+  const char* filter = "QUOR project (*.mvq);;Text file (*.txt);;All files (*)";
+  add(menu, QStringLiteral("New"), [this, &d, &ui, filter] {
+    if (auto f = ui.save_file("New presentation", filter, "")) d.new_presentation(*f);
+  });
+  add(menu, QStringLiteral("Load"), [this, &d, &ui, filter] {
+    if (auto f = ui.open_file_of_type("Load presentation", filter, "", 1)) {
+      d.load_presentation(f->path, f->filter_index);
+      after_configuration_change();
+    }
+  });
+  add(menu, QStringLiteral("Save as ..."), [&d, &ui, filter] {
+    if (!d.the_presentation) return;
+    if (auto f = ui.save_file("Save presentation", filter, ""))
+      if (!d.the_presentation->save_presentation(*f)) show_error_message("Error: " + *f + " could not be written.");
+  });
+  add(menu, QStringLiteral("Add configuration to presentation"), [this, &d, &ui] {
+    if (!d.the_presentation) return;
+    const std::string proposed = std::filesystem::path(d.configuration_file).filename().string();
+    if (auto name = ui.input_box("New presentation page", "Enter name of new presentation page: ", proposed)) {
+      d.add_configuration_to_presentation(*name);
+      setWindowTitle(qs(d.caption));
+    }
+  });
+  QAction* automatic = add(menu, QStringLiteral("Automatically save configuration when presentation page changes"),
+                           [&d] { d.presentation().automatic_save_option = !d.presentation().automatic_save_option; });
+  automatic->setCheckable(true);
+  connect(menu, &QMenu::aboutToShow, this, [automatic, &d] {
+    automatic->setChecked(d.the_presentation && d.the_presentation->automatic_save_option);
+  });
+  add(menu, QStringLiteral("Generate PDF document of whole presentation"), [this, &d, &ui] {
+    if (!d.the_presentation) return;
+    if (auto f = ui.save_file("PDF document", "PDF document (*.pdf)", "")) {
+      std::string error;
+      const QRect r = Image1->page_rect();
+      if (!generate_pdf_presentation(d, *f, true, r.height() > 0 ? double(r.width()) / r.height() : 1.4, &error))
+        show_error_message(error);
+      after_configuration_change();
+    }
+  });
+  menu->addSeparator();
+  add(menu, QStringLiteral("Prepare PDF report of project"), [this, &d] {
+    if (!d.the_presentation) return;
+    for (int i = 0; i < static_cast<int>(d.presentation_page_names.size()); ++i) {
+      d.presentation_page_selected = i;
+      d.update_presentation();
+      after_configuration_change();
+      for (int v = 0; v < d.views->page_count(); ++v) {
+        d.views->grid_row = v + 1;
+        view_update();
+        d.add_page_to_report();
+      }
+    }
+  });
+  add(menu, QStringLiteral("Add page to PDF report"), [&d] { d.add_page_to_report(); });
+  add(menu, QStringLiteral("Report title"), [&d] { d.the_report->edit_title(); });
+  add(menu, QStringLiteral("New report"), [&d] { d.the_report->new_report(); });
+  add(menu, QStringLiteral("Generate PDF report"), [&d, &ui] {
+    if (d.views->page_count() == 0) return;
+    if (auto f = ui.save_file("PDF report", "PDF document (*.pdf)", "")) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      std::string error;
+      const bool ok = generate_pdf_report(d, *f, &error);
+      QApplication::restoreOverrideCursor();
+      if (!ok) show_error_message(error);
+    }
+  });
 }

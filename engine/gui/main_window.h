@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QStandardItemModel>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@ class QToolBar;
 class QTreeView;
 class QVBoxLayout;
 class TVEXOR_98_main;
+class TPallax_designer;
 class Tmessage_board;
 class vexor_object;
 
@@ -201,6 +203,10 @@ class Tv_vexor_98_main : public QMainWindow {
 
  private:
   void build_menus();
+  // The designer's "Presentation" menu (presentation and PDF report).
+  void build_presentation_menu(TPallax_designer& d);
+  // The main view as a metafile of the page's size on the screen.
+  std::vector<std::uint8_t> main_view_metafile();
   void build_toolbar();
   QAction* add(QMenu* menu, const QString& text, std::function<void()> action);
   // A menu entry whose command is not built: greyed out, its tool tip says so.

@@ -1,0 +1,340 @@
+// FTP and HTTP transfers through libcurl.
+
+#include "engine/cloud_transfer.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/text_routines.h"
+#include "core/timing.h"
+#include "core/user_interaction.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool starts_with_nocase(const std::string& text, const std::string& prefix) {
+  return lower_case(text.substr(0, prefix.size())) == prefix;
+}
+
+// The FTP address of a remote file on a site, and whether TLS is demanded.
+std::string ftp_url(const ftp_site& site, std::string remote_file, bool& tls) {
+  std::string host = trim(site.website);
+  tls = false;
+  if (starts_with_nocase(host, "ftps://")) {
+    tls = true;
+    host = host.substr(7);
+  } else if (starts_with_nocase(host, "ftp://")) {
+    host = host.substr(6);
+  }
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  for (char& c : remote_file)
+    if (c == '\\') c = '/';
+  while (!remote_file.empty() && remote_file.front() == '/') remote_file.erase(0, 1);
+  // Characters that would change the address are escaped, path separators kept.
+  std::string path;
+  for (unsigned char c : remote_file) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      path += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      path += buf;
+    }
+  }
+  return "ftp://" + host + "/" + path;
+}
+
+struct file_sink {
+  std::FILE* file = nullptr;
+  std::int64_t written = 0;
+  bool failed = false;
+};
+
+size_t write_to_file(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<file_sink*>(user);
+  const size_t n = size * count;
+  if (std::fwrite(data, 1, n, sink->file) != n) {
+    sink->failed = true;
+    return 0;
+  }
+  sink->written += static_cast<std::int64_t>(n);
+  return n;
+}
+
+size_t read_from_file(char* buffer, size_t size, size_t count, void* user) {
+  return std::fread(buffer, 1, size * count, static_cast<std::FILE*>(user));
+}
+
+// Keeps the program's events flowing while a transfer of the main thread waits.
+int keep_events_flowing(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* main_thread = static_cast<const std::thread::id*>(user);
+  if (std::this_thread::get_id() == *main_thread) Delay(1);
+  return application_terminating() ? 1 : 0;
+}
+
+const std::thread::id& first_thread() {
+  static const std::thread::id id = std::this_thread::get_id();
+  return id;
+}
+
+struct easy_handle {
+  CURL* h;
+  char error[CURL_ERROR_SIZE] = {0};
+  easy_handle() : h(curl_easy_init()) {
+    if (!h) return;
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
+    // A peer that sends nothing for 30 s has gone.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, keep_events_flowing);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &first_thread());
+  }
+  ~easy_handle() {
+    if (h) curl_easy_cleanup(h);
+  }
+  easy_handle(const easy_handle&) = delete;
+  easy_handle& operator=(const easy_handle&) = delete;
+  std::string why(CURLcode code) const {
+    std::string text = error[0] ? std::string(error) : std::string(curl_easy_strerror(code));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  }
+};
+
+void set_ftp_login(easy_handle& e, const ftp_site& site, bool tls) {
+  curl_easy_setopt(e.h, CURLOPT_USERNAME, site.user.c_str());
+  curl_easy_setopt(e.h, CURLOPT_PASSWORD, site.password.c_str());
+  curl_easy_setopt(e.h, CURLOPT_FTP_USE_EPSV, 1L);
+  if (tls) curl_easy_setopt(e.h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  curl_easy_setopt(e.h, CURLOPT_TRANSFERTEXT, 0L);  // binary
+}
+
+std::string folder_of(const std::string& file) {
+  fs::path p(file);
+  std::string folder = p.parent_path().string();
+  return folder.empty() ? std::string(".") : folder;
+}
+
+void remove_quietly(const std::string& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+}
+
+// Moves the complete temporary file into place.
+bool move_into_place(const std::string& temporary, const std::string& target, bool fail_if_exists,
+                     std::string& error) {
+  std::error_code ec;
+  if (fail_if_exists && fs::exists(target, ec)) {
+    error = "The file " + target + " exists already.";
+    return false;
+  }
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    error = "The file " + target + " could not be written: " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string address_for_messages(const std::string& url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const auto host_start = scheme + 3;
+  const auto path = url.find('/', host_start);
+  const auto at = url.rfind('@', path == std::string::npos ? std::string::npos : path);
+  if (at == std::string::npos || at < host_start) return url;
+  return url.substr(0, host_start) + url.substr(at + 1);
+}
+
+transfer_result ftp_get(const ftp_site& site, const std::string& remote_file, const std::string& local_file,
+                        bool fail_if_exists) {
+  global_init();
+  transfer_result r;
+  std::error_code ec;
+  if (fail_if_exists && fs::exists(local_file, ec)) {
+    r.error = "The file " + local_file + " exists already.";
+    return r;
+  }
+  const std::string temporary = temporary_filename(folder_of(local_file));
+  if (temporary.empty()) {
+    r.error = "No temporary file could be made beside " + local_file + ".";
+    return r;
+  }
+  file_sink sink;
+  sink.file = std::fopen(temporary.c_str(), "wb");
+  if (!sink.file) {
+    remove_quietly(temporary);
+    r.error = "The file " + temporary + " could not be written.";
+    return r;
+  }
+  easy_handle e;
+  bool tls = false;
+  const std::string url = ftp_url(site, remote_file, tls);
+  CURLcode code = CURLE_FAILED_INIT;
+  if (e.h) {
+    curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
+    set_ftp_login(e, site, tls);
+    curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
+    curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
+    code = curl_easy_perform(e.h);
+  }
+  const bool closed = std::fclose(sink.file) == 0;
+  if (code != CURLE_OK || sink.failed || !closed) {
+    remove_quietly(temporary);
+    r.error = sink.failed || !closed ? "The file " + local_file + " could not be written."
+                                     : "FTP transfer of " + url + " failed: " + e.why(code);
+    return r;
+  }
+  if (!move_into_place(temporary, local_file, fail_if_exists, r.error)) {
+    remove_quietly(temporary);
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+transfer_result ftp_put(const ftp_site& site, const std::string& local_file, const std::string& remote_file) {
+  global_init();
+  transfer_result r;
+  std::FILE* in = std::fopen(local_file.c_str(), "rb");
+  if (!in) {
+    r.error = "The file " + local_file + " could not be read.";
+    return r;
+  }
+  std::error_code ec;
+  const auto size = fs::file_size(local_file, ec);
+  // The file goes to a temporary name in the remote folder first and is
+  // renamed over the old one when it arrived whole.
+  std::string remote = remote_file;
+  for (char& c : remote)
+    if (c == '\\') c = '/';
+  const auto slash = remote.rfind('/');
+  const std::string base = slash == std::string::npos ? remote : remote.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
+  const std::string part = base + ".part";
+  easy_handle e;
+  bool tls = false;
+  const std::string url = ftp_url(site, folder + part, tls);
+  CURLcode code = CURLE_FAILED_INIT;
+  curl_slist* rename = nullptr;
+  if (e.h && !base.empty()) {
+    rename = curl_slist_append(rename, ("RNFR " + part).c_str());
+    rename = curl_slist_append(rename, ("RNTO " + base).c_str());
+    curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
+    set_ftp_login(e, site, tls);
+    curl_easy_setopt(e.h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e.h, CURLOPT_READFUNCTION, read_from_file);
+    curl_easy_setopt(e.h, CURLOPT_READDATA, in);
+    if (!ec) curl_easy_setopt(e.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(e.h, CURLOPT_POSTQUOTE, rename);
+    code = curl_easy_perform(e.h);
+  }
+  std::fclose(in);
+  if (rename) curl_slist_free_all(rename);
+  if (base.empty()) {
+    r.error = "No remote file name given.";
+    return r;
+  }
+  if (code != CURLE_OK) {
+    r.error = "FTP transfer to " + ftp_url(site, remote_file, tls) + " failed: " + e.why(code);
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+transfer_result http_get(const std::string& url, const std::string& local_file, std::int64_t time_limit_ms) {
+  global_init();
+  transfer_result r;
+  const std::string shown = address_for_messages(url);
+  if (!starts_with_nocase(url, "http://") && !starts_with_nocase(url, "https://")) {
+    r.error = "Not a web address: " + shown;
+    return r;
+  }
+  const std::string temporary = temporary_filename(folder_of(local_file));
+  if (temporary.empty()) {
+    r.error = "No temporary file could be made beside " + local_file + ".";
+    return r;
+  }
+  file_sink sink;
+  sink.file = std::fopen(temporary.c_str(), "wb");
+  if (!sink.file) {
+    remove_quietly(temporary);
+    r.error = "The file " + temporary + " could not be written.";
+    return r;
+  }
+  easy_handle e;
+  CURLcode code = CURLE_FAILED_INIT;
+  long status = 0;
+  if (e.h) {
+    curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e.h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e.h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(e.h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e.h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(e.h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(e.h, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit_ms));
+    curl_easy_setopt(e.h, CURLOPT_USERAGENT, application_name().c_str());
+    curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
+    curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
+    code = curl_easy_perform(e.h);
+    curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &status);
+  }
+  const bool closed = std::fclose(sink.file) == 0;
+  if (code != CURLE_OK || sink.failed || !closed) {
+    remove_quietly(temporary);
+    r.error = sink.failed || !closed ? "The file " + local_file + " could not be written."
+              : code == CURLE_OPERATION_TIMEDOUT
+                  ? "The download took longer than " + std::to_string(time_limit_ms / 1000) + " s."
+                  : e.why(code);
+    return r;
+  }
+  if (sink.written < http_download_minimum_size) {
+    remove_quietly(temporary);
+    r.error = "The download is too short (" + std::to_string(sink.written) + " bytes).";
+    return r;
+  }
+  if (!move_into_place(temporary, local_file, false, r.error)) {
+    remove_quietly(temporary);
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+bool ftp_download_general(const std::string& host, const std::string& user, const std::string& password,
+                          const std::string& local_file, const std::string& remote_file) {
+  const transfer_result r = ftp_get({host, user, password}, remote_file, local_file, true);
+  if (!r.ok) message_board_message(r.error);
+  return r.ok;
+}
+
+bool http_download(const std::string& url, const std::string& local_file) {
+  const transfer_result r = http_get(url, local_file);
+  if (!r.ok) {
+    message_board_message(r.error);
+    show_error_message(
+        "Error: The download of the requested file failed! Sorry that it did not work out this time.\n\rFile: " +
+        address_for_messages(url));
+  }
+  return r.ok;
+}

@@ -1,0 +1,385 @@
+// Transfers of the configuration cloud against loopback servers started by
+// the fixture: FTP get and put, HTTP downloads with their size and time
+// rules, a server that stops in the middle of a transfer, a wrong password,
+// the site table whose passwords live in the secret store, and the cloud
+// download, upload and save of the engine main window.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/file_io.h"
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/secret_store.h"
+#include "engine/cloud_access_dialog_unit.h"
+#include "engine/cloud_transfer.h"
+#include "engine/tests/transfer_servers.h"
+#include "engine/vexor_98_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "views/views_list_unit.h"
+#include "views/view_list_unit.h"
+#include "views/action_views.h"
+#include "core/object_stream.h"
+#include "core/program_settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* user = "coater";
+constexpr const char* password = "s3cret-Pw";
+
+class CloudTransfers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("cloud_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "ftp_root" / "configs");
+    fs::create_directories(dir_ / "web");
+    fs::create_directories(dir_ / "local");
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    show_error_message_popups = false;
+    message_board().clear();
+  }
+  void TearDown() override {
+    ftp_.reset();
+    http_.reset();
+    cloud_uploads().wait_idle();
+    cloud_uploads().poll();
+    fs::remove_all(dir_);
+  }
+  void start_ftp(int rate = 0) {
+    loopback_server::set_next_rate(rate);
+    ftp_ = std::make_unique<loopback_server>(
+        std::vector<std::string>{"ftp", (dir_ / "ftp_root").string(), user, password}, dir_);
+    loopback_server::set_next_rate(0);
+    ASSERT_TRUE(ftp_->running()) << "the FTP test server (python3-pyftpdlib) did not start";
+  }
+  void start_http() {
+    http_ = std::make_unique<loopback_server>(std::vector<std::string>{"http", (dir_ / "web").string()}, dir_);
+    ASSERT_TRUE(http_->running()) << "the HTTP test server did not start";
+  }
+  std::string host() const { return "127.0.0.1:" + std::to_string(ftp_->port()); }
+  std::string web(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(http_->port()) + "/" + path;
+  }
+  std::string local(const std::string& name) const { return (dir_ / "local" / name).string(); }
+  static void write(const fs::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+  }
+  static std::string read(const fs::path& p) {
+    auto t = read_file_text(p.string());
+    return t ? *t : std::string("<missing>");
+  }
+  // Files of a folder (temporary leftovers show here).
+  static std::vector<std::string> files_in(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static bool board_mentions(const std::string& text) {
+    for (const auto& l : message_board().lines())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  fs::path dir_;
+  std::unique_ptr<loopback_server> ftp_, http_;
+};
+
+std::string pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(CloudTransfers, FtpPutThenGetCarriesTheBytesAndReplacesTheRemoteFile) {
+  start_ftp();
+  const std::string content = pattern(300000);  // binary, with every byte value
+  write(local("a.oqd"), content);
+  ASSERT_TRUE(ftp_put({host(), user, password}, local("a.oqd"), "configs/a.oqd").ok);
+  EXPECT_EQ(read(dir_ / "ftp_root" / "configs" / "a.oqd"), content);
+  write(local("a.oqd"), "second version");
+  ASSERT_TRUE(ftp_put({"ftp://" + host(), user, password}, local("a.oqd"), "configs/a.oqd").ok);
+  EXPECT_EQ(read(dir_ / "ftp_root" / "configs" / "a.oqd"), "second version");
+  EXPECT_EQ(files_in(dir_ / "ftp_root" / "configs"), std::vector<std::string>{"a.oqd"});
+
+  write(dir_ / "ftp_root" / "configs" / "b.vx2", content);
+  ASSERT_TRUE(ftp_get({host(), user, password}, "configs/b.vx2", local("b.vx2"), false).ok);
+  EXPECT_EQ(read(local("b.vx2")), content);
+  // The engine's routine refuses to overwrite a local file; the dialog's replaces it.
+  EXPECT_FALSE(ftp_download_general(host(), user, password, local("b.vx2"), "configs/a.oqd"));
+  EXPECT_EQ(read(local("b.vx2")), content);
+  EXPECT_TRUE(Tcloud_access_dialog::ftp_download_general(host(), user, local("b.vx2"), "configs/a.oqd", password).ok);
+  EXPECT_EQ(read(local("b.vx2")), "second version");
+  // A missing remote file fails and leaves nothing behind.
+  EXPECT_FALSE(ftp_get({host(), user, password}, "configs/none.oqd", local("none.oqd"), false).ok);
+  EXPECT_EQ(files_in(dir_ / "local"), (std::vector<std::string>{"a.oqd", "b.vx2"}));
+}
+
+TEST_F(CloudTransfers, WrongPasswordFailsWithoutTheTriedPasswordInTheMessage) {
+  start_ftp();
+  write(dir_ / "ftp_root" / "configs" / "a.oqd", "content");
+  const std::string wrong = "Wr0ng-Pa55";
+  const transfer_result get = ftp_get({host(), user, wrong}, "configs/a.oqd", local("a.oqd"), false);
+  EXPECT_FALSE(get.ok);
+  EXPECT_FALSE(get.error.empty());
+  EXPECT_EQ(get.error.find(wrong), std::string::npos);
+  EXPECT_FALSE(fs::exists(local("a.oqd")));
+  write(local("b.oqd"), "new");
+  const transfer_result put = ftp_put({host(), user, wrong}, local("b.oqd"), "configs/a.oqd");
+  EXPECT_FALSE(put.ok);
+  EXPECT_EQ(put.error.find(wrong), std::string::npos);
+  EXPECT_EQ(read(dir_ / "ftp_root" / "configs" / "a.oqd"), "content");
+  EXPECT_EQ(files_in(dir_ / "local"), std::vector<std::string>{"b.oqd"});
+}
+
+TEST_F(CloudTransfers, FtpServerStoppingMidTransferLeavesNoPartialFile) {
+  start_ftp(100000);  // 100 kB/s: the 2 MB file takes 20 s
+  write(dir_ / "ftp_root" / "configs" / "big.oqd", pattern(2000000));
+  write(local("big.oqd"), "the old local file");
+  std::thread stopper([this] {
+    // Stop once part of the file has arrived.
+    for (int i = 0; i < 200; ++i) {
+      bool growing = false;
+      for (const auto& e : fs::directory_iterator(dir_ / "local"))
+        if (e.path().extension() == ".tmp" && fs::file_size(e.path()) > 0) growing = true;
+      if (growing) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ftp_->stop();
+  });
+  const transfer_result r = ftp_get({host(), user, password}, "configs/big.oqd", local("big.oqd"), false);
+  stopper.join();
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.error.empty());
+  // The old file is untouched and no temporary file is left.
+  EXPECT_EQ(read(local("big.oqd")), "the old local file");
+  EXPECT_EQ(files_in(dir_ / "local"), std::vector<std::string>{"big.oqd"});
+}
+
+TEST_F(CloudTransfers, HttpDownloadsFollowTheSizeTimeAndCompletenessRules) {
+  start_http();
+  write(dir_ / "web" / "k1024.oqd", pattern(1024));
+  write(dir_ / "web" / "k1023.oqd", pattern(1023));
+  struct row {
+    std::string path;
+    bool ok;
+  };
+  const std::vector<row> cases{
+      {"k1024.oqd", true},       // exactly the minimum size
+      {"k1023.oqd", false},      // one byte short of it
+      {"missing.oqd", false},    // 404
+      {"broken/100000", false},  // the server closes after half of the announced bytes
+  };
+  for (const auto& c : cases) {
+    const std::string target = local("target.oqd");
+    const transfer_result r = http_get(web(c.path), target);
+    EXPECT_EQ(r.ok, c.ok) << c.path << ": " << r.error;
+    if (c.ok) {
+      EXPECT_EQ(read(target), read(dir_ / "web" / c.path));
+      fs::remove(target);
+    }
+    EXPECT_TRUE(files_in(dir_ / "local").empty()) << c.path;
+  }
+  // Data that keep arriving past the time limit fail (a short limit here;
+  // the routine of the engine uses 20 s).
+  EXPECT_FALSE(http_get(web("drip/100000"), local("slow.oqd"), 600).ok);
+  EXPECT_TRUE(files_in(dir_ / "local").empty());
+  // The engine's routine says so to the user, with the address.
+  EXPECT_FALSE(http_download(web("k1023.oqd"), local("t.oqd")));
+  EXPECT_TRUE(board_mentions("Error: The download of the requested file failed!"));
+  EXPECT_TRUE(board_mentions("File: " + web("k1023.oqd")));
+  // Only web addresses are fetched.
+  EXPECT_FALSE(http_get("file:///etc/passwd", local("p")).ok);
+  EXPECT_EQ(address_for_messages("https://me:pw@host/a/b@c"), "https://host/a/b@c");
+}
+
+TEST_F(CloudTransfers, SiteTableKeepsPasswordsInTheSecretStoreOnly) {
+  const std::string table_file = (dir_ / "websites.bin").string();
+  auto secrets = std::make_shared<secret_store>((dir_ / "profile" / "secrets").string());
+  {
+    Tcloud_access_dialog d(table_file, secrets);
+    ASSERT_TRUE(d.load_table());
+    EXPECT_EQ(d.table.anzahl_vokabeln(), 1);
+    EXPECT_EQ(d.table.anzahl_sprachen(), 7);
+    EXPECT_EQ(d.table.wort(0, 3), "Password");
+    d.find_cloud_file("ftp.example.org", "anna", password, "configs/a.oqd");
+    EXPECT_EQ(d.selected_row, 1);
+    // The same four values select the row; another password adds one.
+    d.find_cloud_file("ftp.example.org", "anna", password, "configs/a.oqd");
+    EXPECT_EQ(d.selected_row, 1);
+    d.find_cloud_file("ftp.example.org", "anna", "other", "configs/a.oqd");
+    EXPECT_EQ(d.selected_row, 2);
+    EXPECT_EQ(d.table.anzahl_vokabeln(), 3);
+    ASSERT_TRUE(d.save_table());
+  }
+  const std::string on_disk = read(table_file);
+  auto contains = [&](const std::string& text) {
+    // The table file holds UTF-16 texts: look for both forms.
+    std::string wide;
+    for (char c : text) wide += std::string{c, '\0'};
+    return on_disk.find(text) != std::string::npos || on_disk.find(wide) != std::string::npos;
+  };
+  EXPECT_TRUE(contains("ftp.example.org"));
+  EXPECT_FALSE(contains(password));
+  EXPECT_FALSE(contains("other"));
+  Tcloud_access_dialog again(table_file, secrets);
+  ASSERT_TRUE(again.load_table());
+  EXPECT_EQ(again.table.wort(1, 3), password);
+  EXPECT_EQ(again.table.wort(2, 3), "other");
+
+  // A table of an older program with a plain password is read, and the
+  // password leaves the file when the table is written again.
+  sprachen old = again.table;
+  old.set_wort(1, 3, "plain-old");
+  ASSERT_TRUE(old.save_to_file(table_file));
+  Tcloud_access_dialog older(table_file, secrets);
+  ASSERT_TRUE(older.load_table());
+  EXPECT_EQ(older.table.wort(1, 3), "plain-old");
+  ASSERT_TRUE(older.save_table());
+  EXPECT_EQ(read(table_file).find("plain-old"), std::string::npos);
+  Tcloud_access_dialog migrated(table_file, secrets);
+  ASSERT_TRUE(migrated.load_table());
+  EXPECT_EQ(migrated.table.wort(1, 3), "plain-old");
+}
+
+TEST_F(CloudTransfers, EngineDownloadsUploadsAndSavesThroughTheCloud) {
+  start_ftp();
+  TVEXOR_98_main m;
+  m.the_df_list->new_item("Vacuum");
+  m.views->new_item("View list");
+  ASSERT_TRUE(m.save_configuration_file(local("source.vx2")));
+  fs::copy_file(local("source.vx2"), dir_ / "ftp_root" / "configs" / "cloud.vx2");
+
+  Tcloud_access_dialog dialog((dir_ / "websites.bin").string(),
+                              std::make_shared<secret_store>((dir_ / "profile" / "secrets").string()));
+  dialog.find_cloud_file(host(), user, password, "configs/cloud.vx2");
+  TVEXOR_98_main& window = m;
+  window.views->clear();
+  ASSERT_TRUE(download_configuration(window, dialog));
+  EXPECT_EQ(window.views->page_count(), 1);
+  EXPECT_EQ(window.caption, "Downloaded from " + host() + "    File: configs/cloud.vx2");
+  EXPECT_TRUE(cloud_configuration(window));
+  EXPECT_EQ(window.ftp_last_password, password);
+
+  // Save uploads in the background: the save itself returns at once.
+  window.the_df_list->new_item("Vacuum");
+  const auto remote = dir_ / "ftp_root" / "configs" / "cloud.vx2";
+  const auto before = read(remote);
+  ASSERT_TRUE(save_to_cloud_when_cloud_configuration(window));
+  cloud_uploads().wait_idle();
+  EXPECT_EQ(cloud_uploads().poll(), 1);
+  EXPECT_NE(read(remote), before);
+  EXPECT_EQ(window.caption, "Uploaded to " + host() + "    File: configs/cloud.vx2");
+  EXPECT_TRUE(files_in(upload_directory()).empty());
+  {
+    TVEXOR_98_main check;
+    ASSERT_TRUE(check.load_configuration_file(remote.string()));
+    EXPECT_EQ(check.the_df_list->item_count(), window.the_df_list->item_count());
+  }
+
+  // A refused upload keeps the file in "uploads", says where it went and
+  // never writes the password.
+  window.ftp_last_password = "Wr0ng-Pa55";
+  ASSERT_TRUE(save_to_cloud_when_cloud_configuration(window));
+  cloud_uploads().wait_idle();
+  cloud_uploads().poll();
+  EXPECT_TRUE(board_mentions("Upload failed!"));
+  EXPECT_TRUE(board_mentions("Destination: " + host()));
+  ASSERT_EQ(files_in(upload_directory()).size(), 1u);
+  EXPECT_TRUE(board_mentions("Temporary file: " + upload_directory()));
+  EXPECT_FALSE(board_mentions("Wr0ng-Pa55"));
+  EXPECT_FALSE(board_mentions(password));
+  EXPECT_TRUE(cloud_configuration(window));
+
+  // "Upload" of the dialog puts the configuration to the selected row's file.
+  dialog.find_cloud_file(host(), user, password, "configs/copy.vx2");
+  ASSERT_TRUE(upload_configuration(window, dialog));
+  EXPECT_EQ(window.caption, "Upload to " + host() + ": configs/copy.vx2");
+  EXPECT_TRUE(fs::exists(dir_ / "ftp_root" / "configs" / "copy.vx2"));
+  // A configuration saved to disk is no cloud configuration any more.
+  ASSERT_TRUE(window.save_configuration_file(local("disk.vx2")));
+  EXPECT_FALSE(cloud_configuration(window));
+  EXPECT_FALSE(save_to_cloud_when_cloud_configuration(window));
+
+  // A failed download says so and leaves the configuration as it was.
+  const int pages = window.views->page_count();
+  dialog.find_cloud_file(host(), user, password, "configs/none.vx2");
+  EXPECT_FALSE(download_configuration(window, dialog));
+  EXPECT_TRUE(board_mentions("Download failed!"));
+  EXPECT_EQ(window.views->page_count(), pages);
+  EXPECT_EQ(window.caption, "VEXOR " + local("disk.vx2"));
+}
+
+TEST_F(CloudTransfers, ActionElementsDownloadTemplatesAndFtpConfigurations) {
+  start_http();
+  start_ftp();
+  TVEXOR_98_main m;
+  fs::create_directories(dir_ / "web" / "config_templates" / "sub");
+  write(dir_ / "web" / "config_templates" / "sub" / "a.vx2", pattern(5000));
+  program_wide_settings().template_server_address = "http://127.0.0.1:" + std::to_string(http_->port());
+  m.views->new_item("View list");
+  TView_list* page = m.views->page(0);
+
+  // A website jump: the template lands in the work file of the per-user
+  // folder with the target's extension, and the pages' source is the website.
+  auto* jump = static_cast<jump_to_configuration*>(page->new_item("Jump to configuration"));
+  jump->ftp_check = true;
+  jump->the_external_file = "sub\\a.vx2";
+  jump->click(0, 0, false);
+  const std::string work = file_in_application_directory("___configuration_download.vx2");
+  EXPECT_EQ(m.view_command, "Load " + work);
+  EXPECT_EQ(read(work), pattern(5000));
+  EXPECT_EQ(m.presentation_path, "sub\\");
+  EXPECT_TRUE(m.presentation_path_refers_to_website);
+  // A missing template: the message with the address, no command.
+  jump->the_external_file = "sub\\none.vx2";
+  jump->click(0, 0, false);
+  EXPECT_EQ(m.view_command, "");
+  EXPECT_TRUE(board_mentions("Error: Download failed ..."));
+  EXPECT_TRUE(board_mentions(program_wide_settings().template_server_address + "/config_templates/sub/none.vx2"));
+
+  // An FTP jump keeps its password out of the configuration.
+  write(dir_ / "ftp_root" / "configs" / "f.vx2", pattern(3000));
+  auto* ftp = static_cast<jump_to_ftp_configuration*>(page->new_item("Jump to FTP configuration"));
+  ftp->website = host();
+  ftp->user = user;
+  ftp->password = password;
+  ftp->filename = "configs/f.vx2";
+  object_stream stored;
+  ftp->store_config(stored);
+  const auto& bytes = stored.bytes();
+  std::string wide;
+  for (char c : std::string(password)) wide += std::string{c, '\0'};
+  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), wide.begin(), wide.end()), bytes.end());
+  stored.seek(0);
+  jump_to_ftp_configuration reread;
+  reread.load_config(stored);
+  EXPECT_EQ(reread.password, password);
+  ftp->click(0, 0, false);
+  const std::string ftp_work = file_in_application_directory("___ftp_download.vx2");
+  EXPECT_EQ(m.view_command, "Load " + ftp_work);
+  EXPECT_EQ(read(ftp_work), pattern(3000));
+  EXPECT_EQ(m.ftp_last_filename, "configs/f.vx2");
+  EXPECT_EQ(m.view_command_info, "Downloaded from " + host() + "    File: configs/f.vx2");
+  // A wrong password: "Download failed!" and nothing else changes.
+  m.view_command.clear();
+  message_board().clear();
+  ftp->password = "Wr0ng-Pa55";
+  ftp->click(0, 0, false);
+  EXPECT_TRUE(board_mentions("Download failed!"));
+  EXPECT_EQ(m.view_command, "");
+  EXPECT_FALSE(board_mentions("Wr0ng-Pa55"));
+  program_wide_settings().template_server_address.clear();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A drawing surface that records what is drawn on it as an enhanced
+// metafile: the picture of a page that the report and the presentation keep
+// (a copy of the main view "as a metafile"). Lines, polylines, rectangles,
+// ellipses, polygons and texts with their pens, brushes and fonts are
+// recorded in device pixels (mapping mode MM_TEXT) on a frame of the
+// surface's size; pictures placed on the surface are not recorded.
+// Texts are measured on the measuring surface given (the screen's), or
+// estimated from the font height without one.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/drawing_surface.h"
+
+class emf_recording_surface : public drawing_surface {
+ public:
+  emf_recording_surface(int width, int height, drawing_surface* measure = nullptr);
+
+  void draw_line(int x1, int y1, int x2, int y2) override;
+  void polyline(const std::vector<pixel_point>& points) override;
+  void rectangle(int left, int top, int right, int bottom) override;
+  void ellipse(int left, int top, int right, int bottom) override;
+  void polygon(const std::vector<pixel_point>& points) override;
+  void text_out(int x, int y, const std::string& text) override;
+  text_size text_extent(const std::string& text) override;
+  void draw_picture(int, int, int, int, const surface_picture&) override {}
+
+  // The bytes of the finished picture (header, records, end record).
+  std::vector<std::uint8_t> finish();
+
+ private:
+  void record(std::uint32_t type, const std::vector<std::uint8_t>& data);
+  void select_tools(bool with_brush);
+  void select_font();
+  void poly(std::uint32_t type, const std::vector<pixel_point>& points);
+  int width_, height_;
+  drawing_surface* measure_;
+  std::vector<std::uint8_t> records_;
+  std::uint32_t count_ = 0;
+  bool have_pen_ = false, have_brush_ = false, have_font_ = false;
+  surface_pen pen_{};
+  surface_brush brush_{};
+  surface_font font_{};
+  colorref text_color_ = 0xFFFFFFFF;
+  int min_x_, min_y_, max_x_, max_y_;
+};
