@@ -312,6 +312,7 @@ bool TPallax_designer::switch_presentation_page(const std::string& name) {
 std::vector<std::uint8_t> TPallax_designer::current_view_metafile() {
   if (main_view_metafile) return main_view_metafile();
   TView_list* page = views->current_page();
+  if (!page && views->page_count() > 0) page = views->page(0);
   if (!page) return {};
   update_plot();
   const double a = page->scaling_mode > 0 && page->aspect_ratio > 0 ? page->aspect_ratio : 297.0 / 210.0;
@@ -330,6 +331,27 @@ bool TPallax_designer::add_configuration_to_presentation(const std::string& name
   presentation_page_selected = static_cast<int>(presentation_page_names.size()) - 1;
   last_presentation_index = presentation_page_selected;
   the_presentation->automatic_save_option = automatic;
+  return true;
+}
+
+bool TPallax_designer::from_website_template() {
+  const std::string base = template_base_address();
+  const std::string work = file_in_application_directory("___configuration_download.oqd");
+  create_user_folders();
+  if (base.empty()) {
+    show_error_message("Error: The download of the requested file failed! No template server is set.");
+    return false;
+  }
+  if (!http_download(base + "quor/template_overview.oqd", work)) return false;
+  if (!std::filesystem::exists(work)) {
+    show_error_message("File " + work + " not found!");
+    return false;
+  }
+  if (!user_interaction_service().confirm(
+          "QUOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
+    return false;
+  if (!load_configuration_file(work)) return false;
+  history_snapshot();
   return true;
 }
 

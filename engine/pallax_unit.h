@@ -87,6 +87,10 @@ class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
   // size and text measures; without, the current page at 1000 x 1000 / a).
   std::function<std::vector<std::uint8_t>()> main_view_metafile;
   std::vector<std::uint8_t> current_view_metafile();
+  // "From Orvane website template": the template overview configuration of
+  // the template server, loaded after the user agreed to lose the current
+  // configuration. False when the download failed, was refused or did not load.
+  bool from_website_template();
   // Where downloaded presentation pages go.
   static std::string download_work_file(const std::string& page_name);
 

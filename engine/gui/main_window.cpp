@@ -37,6 +37,8 @@
 #include "core/gui/qt_drawing_surface.h"
 #include "engine/cloud_access_dialog_unit.h"
 #include "engine/gui/presentation_output.h"
+#include "engine/gui/cloud_access_window.h"
+#include "engine/gui/report_list_window.h"
 #include "views/report_list_unit.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
@@ -405,11 +407,26 @@ void Tv_vexor_98_main::build_menus() {
   add(new_menu, QStringLiteral("Start configuration"), [this] { start_configuration(); });
   add(new_menu, QStringLiteral("Empty configuration"), [this] { empty_configuration(); });
   unbuilt(new_menu, QStringLiteral("From database template"));
-  unbuilt(new_menu, QStringLiteral("From Orvane website template"));
+  if (auto* d = dynamic_cast<TPallax_designer*>(&m_))
+    add(new_menu, QStringLiteral("From Orvane website template"), [this, d] {
+      release_last_object();
+      d->from_website_template();
+      after_configuration_change();
+    });
+  else
+    unbuilt(new_menu, QStringLiteral("From Orvane website template"));
   add(File1, QStringLiteral("&Open..."), [this] { open_configuration(); })->setShortcut(QKeySequence::Open);
   add(File1, QStringLiteral("&Save"), [this] { save_configuration(); })->setShortcut(QKeySequence::Save);
   add(File1, QStringLiteral("Save &as..."), [this] { save_configuration_as(); });
   add(File1, QStringLiteral("Reload configuration"), [this] { reload_configuration(); });
+  add(File1, QStringLiteral("Cloud (websites)"), [this] {
+    Tcloud_access_dialog& sites = cloud_access_dialog();
+    sites.my_boss = &m_;
+    Tv_cloud_access_dialog dialog(sites, &m_, this);
+    dialog.exec();
+    after_configuration_change();
+    setWindowTitle(qs(m_.caption));
+  });
   unbuilt(File1, QStringLiteral("MySQL database"));
   QMenu* options = File1->addMenu(QStringLiteral("Options"));
   options->setToolTipsVisible(true);
@@ -1340,6 +1357,16 @@ void Tv_vexor_98_main::build_presentation_menu(TPallax_designer& d) {
   add(menu, QStringLiteral("Add page to PDF report"), [&d] { d.add_page_to_report(); });
   add(menu, QStringLiteral("Report title"), [&d] { d.the_report->edit_title(); });
   add(menu, QStringLiteral("New report"), [&d] { d.the_report->new_report(); });
+  add(menu, QStringLiteral("Show PDF report"), [this, &d] {
+    auto* w = new Tv_report_list_window(d, false, this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+  });
+  add(menu, QStringLiteral("Show presentation"), [this, &d] {
+    auto* w = new Tv_report_list_window(d, true, this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+  });
   add(menu, QStringLiteral("Generate PDF report"), [&d, &ui] {
     if (d.views->page_count() == 0) return;
     if (auto f = ui.save_file("PDF report", "PDF document (*.pdf)", "")) {

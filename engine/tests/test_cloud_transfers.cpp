@@ -20,6 +20,8 @@
 #include "engine/cloud_transfer.h"
 #include "engine/tests/transfer_servers.h"
 #include "engine/vexor_98_unit.h"
+#include "engine/pallax_unit.h"
+#include "core/user_interaction.h"
 #include "layers/layer_stack_list_unit.h"
 #include "optical_constants/df_list_Unit.h"
 #include "views/views_list_unit.h"
@@ -382,4 +384,46 @@ TEST_F(CloudTransfers, ActionElementsDownloadTemplatesAndFtpConfigurations) {
   EXPECT_EQ(m.view_command, "");
   EXPECT_FALSE(board_mentions("Wr0ng-Pa55"));
   program_wide_settings().template_server_address.clear();
+}
+
+TEST_F(CloudTransfers, DesignerTakesTemplatesAndPresentationPagesFromTheTemplateServer) {
+  start_http();
+  auto person = std::make_unique<headless_interaction>();
+  headless_interaction& answers = *person;
+  auto previous = set_user_interaction_service(std::move(person));
+  {
+    TPallax_designer maker;
+    maker.views->new_item("View list");
+    maker.views->page(0)->object_name = "overview";
+    fs::create_directories(dir_ / "web" / "config_templates" / "quor");
+    ASSERT_TRUE(maker.save_configuration_file((dir_ / "web" / "config_templates" / "quor" / "template_overview.oqd").string()));
+    maker.views->page(0)->object_name = "shown page";
+    fs::create_directories(dir_ / "web" / "config_templates" / "shows");
+    ASSERT_TRUE(maker.save_configuration_file((dir_ / "web" / "config_templates" / "shows" / "p1.oqd").string()));
+  }
+  TPallax_designer d;
+  // Without a server nothing is fetched.
+  EXPECT_FALSE(d.from_website_template());
+  program_wide_settings().template_server_address = "http://127.0.0.1:" + std::to_string(http_->port()) + "/";
+  // The user keeps the current configuration: nothing is loaded.
+  answers.queue_answer("no");
+  EXPECT_FALSE(d.from_website_template());
+  EXPECT_EQ(d.views->page_count(), 0);
+  answers.queue_answer("yes");
+  ASSERT_TRUE(d.from_website_template());
+  EXPECT_EQ(d.views->page(0)->object_name, "overview");
+
+  // A presentation whose pages lie on the website.
+  d.presentation();
+  d.presentation_page_names = {"p1.oqd", "p2.oqd"};
+  d.set_presentation_source("shows/", false, true);
+  d.presentation_page_selected = 0;
+  d.update_presentation();
+  EXPECT_EQ(d.views->page(0)->object_name, "shown page");
+  d.presentation_page_selected = 1;
+  d.update_presentation();
+  EXPECT_TRUE(board_mentions("Download failed - sorry!"));
+  EXPECT_EQ(d.views->page(0)->object_name, "shown page");
+  program_wide_settings().template_server_address.clear();
+  set_user_interaction_service(std::move(previous));
 }

@@ -23,6 +23,13 @@
 #include "core/user_interaction.h"
 #include "engine/gui/presentation_output.h"
 #include "engine/gui/view_output.h"
+#include "engine/gui/report_list_window.h"
+#include "core/tests/gui_test_support.h"
+#include <QLabel>
+#include <QTableWidget>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include "engine/pallax_unit.h"
 #include "views/emf_picture.h"
 #include "views/picture_views.h"
@@ -363,4 +370,60 @@ TEST_F(Presentations, StoredFormsKeepTitleAndOptionByGeneration) {
   std::ofstream(path("bad.mvq"), std::ios::binary) << "not a presentation";
   EXPECT_FALSE(p.load_presentation(path("bad.mvq"), 1));
   EXPECT_EQ(p.page_names(), std::vector<std::string>{"a.oqd"});
+}
+
+TEST_F(Presentations, ReportAndPresentationWindowsShowTheirPagesAndPreview) {
+  write_show(*this, [this](const std::string& n) { return path(n); });
+  TPallax_designer d;
+  ASSERT_TRUE(d.load_presentation(path("show.txt"), 2));
+  d.views->grid_row = 1;
+  ASSERT_TRUE(d.add_page_to_report());
+  d.the_presentation->switch_to_page("page_1.oqd");
+  d.views->grid_row = 1;
+  ASSERT_TRUE(d.add_page_to_report());
+  d.the_report->the_title.name = "Coating report";
+  {
+    Tv_report_list_window w(d, false);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.windowTitle(), "PDF report");
+    ASSERT_EQ(w.grid->rowCount(), 2);
+    EXPECT_EQ(w.grid->item(1, 0)->text(), "2");
+    w.grid->setCurrentCell(1, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(d.the_report->grid_row, 2);
+    // The preview keeps height / width 0.6 in its panel; the page lies under the title.
+    const QRect r = w.report_image->geometry();
+    EXPECT_NEAR(static_cast<double>(r.height()) / r.width(), 0.6, 0.01);
+    EXPECT_EQ(d.the_report->element(1)->left, 400);
+    EXPECT_EQ(d.the_report->element(1)->width, 9200);
+    const QImage preview = w.report_image->pixmap().toImage();
+    int coloured = 0;
+    for (int y = 0; y < preview.height(); y += 2)
+      for (int x = 0; x < preview.width(); x += 2) {
+        const QColor c = preview.pixelColor(x, y);
+        if (c.green() > 120 && c.red() < 80) ++coloured;
+      }
+    EXPECT_GT(coloured, 50);  // the green block of page 1
+    screenshot(&w, "engine_pdf_report_window");
+  }
+  {
+    Tv_report_list_window w(d, true);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.windowTitle(), "Presentation");
+    ASSERT_EQ(w.grid->rowCount(), 3);
+    EXPECT_EQ(w.grid->item(2, 0)->text(), "page_2.oqd");
+    // "Update" draws every page's picture from its configuration.
+    EXPECT_TRUE(d.the_presentation->page_element(0)->empty);
+    for (QAction* a : w.menuBar()->actions()[0]->menu()->actions())
+      if (a->text() == "Update") a->trigger();
+    EXPECT_FALSE(d.the_presentation->page_element(0)->empty);
+    EXPECT_EQ(d.configuration_file, path("page_2.oqd"));
+    w.grid->setCurrentCell(1, 0);
+    QApplication::processEvents();
+    w.automatic_save->trigger();
+    EXPECT_TRUE(d.the_presentation->automatic_save_option);
+    screenshot(&w, "engine_presentation_window");
+  }
 }
