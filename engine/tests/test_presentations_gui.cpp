@@ -160,6 +160,10 @@ TEST(ReportPreview, PreviewKeepsItsAspectInsideThePanel) {
   };
   const row rows[] = {{1000, 500, {83, 0, 833, 500}}, {500, 1000, {0, 350, 500, 300}}, {1000, 600, {0, 0, 1000, 600}}};
   for (const auto& r : rows) EXPECT_EQ(report_preview_rect(r.w, r.h), r.expected) << r.w << " x " << r.h;
+  // The A4 rule at 2500 pixels per inch: 210 and 297 mm are 20669 and 29232 pixels.
+  EXPECT_EQ(pdf_page_units(1.5), QSize(29232, 19488));
+  EXPECT_EQ(pdf_page_units(0.707), QSize(20669, 29235));
+  EXPECT_EQ(pdf_page_units(210.0 / 297.0), QSize(20669, 29232));
 }
 
 TEST_F(Presentations, TextAndProjectFilesLoadPagesAndSwitchByName) {
