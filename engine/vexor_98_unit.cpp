@@ -225,6 +225,18 @@ class iq_stack_adapter : public iq_layer_stack {
     s_.prepare_wavenumber_new(wavenumber, angle);
     s_.compute_r_t(wavenumber, angle, static_cast<std::uint8_t>(polarisation), r, t);
   }
+  // The stack's grid pass (the batch kernel where it applies), one polarisation.
+  void compute_r_t_grid(std::span<const float> wavenumbers, float angle, int polarisation, float* r,
+                        float* t) override {
+    grid_.assign(wavenumbers.size(), layers::sp_results{});
+    s_.compute_r_t_grid(wavenumbers, angle, grid_,
+                        polarisation == 0 ? layers::batch_polarizations::s_only : layers::batch_polarizations::p_only);
+    const int k = polarisation == 0 ? 0 : 1;
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+      r[p] = grid_[p].refl[k];
+      t[p] = grid_[p].trans[k];
+    }
+  }
   void compute_partial_r_t(int first, int last, float wavenumber, float angle, int polarisation, float& r,
                            float& t) override {
     r = t = 0.0f;
@@ -301,6 +313,7 @@ class iq_stack_adapter : public iq_layer_stack {
 
  private:
   Tlayer_controller& s_;
+  std::vector<layers::sp_results> grid_;
 };
 
 class iq_spectrum_adapter : public iq_spectrum {

@@ -36,12 +36,11 @@ void front_pane_absorption::compute() {
   stack->clear_flip_stack();
   rebuild();
   const int last = stack->interface_count() - 1;
-  for (std::size_t i = 0; i < 20; ++i) {
+  if (gaps == 0) stack->compute_r_t_grid({cf.s_wavenumber_67507.data(), 20}, 0.0f, 0, r.data(), t.data());
+  for (std::size_t i = 0; gaps != 0 && i < 20; ++i) {
     const float wn = cf.s_wavenumber_67507[i];
     stack->prepare_wavenumber(wn);
-    if (gaps == 0) {
-      stack->compute_r_t(wn, 0.0f, 0, r[i], t[i]);
-    } else {
+    {
       float discard = 0.0f;
       stack->compute_r_t(wn, 0.0f, 0, r[i], discard);
       stack->compute_partial_r_t(0, g, wn, 0.0f, 0, rbottom[i], discard);

@@ -473,11 +473,23 @@ void g_en410::final_computation() {
   const spectral_weights w = table();
   const int n = gas_count;
   std::array<double, max_gaps + 1> flow{};
+  // without gaps no point needs the stack's state at that point: the whole grid at once
+  std::vector<float> grid_r, grid_t;
+  if (n == 0 && w.count() > 0) {
+    grid_r.resize(static_cast<std::size_t>(w.count()));
+    grid_t.resize(grid_r.size());
+    stack->compute_r_t_grid({w.wavenumber + w.first, grid_r.size()}, 0.0f, 0, grid_r.data(), grid_t.data());
+  }
   for (int i = w.first; i <= w.last; ++i) {
     const float wn = w.wavenumber[i], wi = w.weight[i];
-    stack->prepare_wavenumber(wn);
     float r = 0.0f, t = 0.0f;
-    stack->compute_r_t(wn, 0.0f, 0, r, t);
+    if (n == 0) {
+      r = grid_r[static_cast<std::size_t>(i - w.first)];
+      t = grid_t[static_cast<std::size_t>(i - w.first)];
+    } else {
+      stack->prepare_wavenumber(wn);
+      stack->compute_r_t(wn, 0.0f, 0, r, t);
+    }
     t_e += t * wi;
     r_e += r * wi;
     if (n == 0) {
@@ -674,12 +686,11 @@ void total_trans_iso13837::compute() {
   }
   const spectral_weights w = weights_of(cf, which);
   r_e = t_e = 0.0f;
+  std::vector<float> grid_r(static_cast<std::size_t>(std::max(0, w.count()))), grid_t(grid_r.size());
+  stack->compute_r_t_grid({w.wavenumber + w.first, grid_r.size()}, 0.0f, 0, grid_r.data(), grid_t.data());
   for (int i = w.first; i <= w.last; ++i) {
-    stack->prepare_wavenumber(w.wavenumber[i]);
-    float r = 0.0f, t = 0.0f;
-    stack->compute_r_t(w.wavenumber[i], 0.0f, 0, r, t);
-    t_e += t * w.weight[i];
-    r_e += r * w.weight[i];
+    t_e += grid_t[static_cast<std::size_t>(i - w.first)] * w.weight[i];
+    r_e += grid_r[static_cast<std::size_t>(i - w.first)] * w.weight[i];
   }
   const float alpha = 1.0f - r_e - t_e;
   // Walk: thin films count toward the pane thickness here.
@@ -820,12 +831,11 @@ void g::compute() {
     if (!stack->prepare_layer_list_new() && spec_list) spec_list->set_configuration_still_ok(false);
   const spectral_weights w = weights_of(tables(), weighting_table::solar_din67507);
   float tau = 0.0f, rho = 0.0f;
+  std::vector<float> grid_r(static_cast<std::size_t>(std::max(0, w.count()))), grid_t(grid_r.size());
+  stack->compute_r_t_grid({w.wavenumber + w.first, grid_r.size()}, 0.0f, 0, grid_r.data(), grid_t.data());
   for (int i = w.first; i <= w.last; ++i) {
-    stack->prepare_wavenumber(w.wavenumber[i]);
-    float r = 0.0f, t = 0.0f;
-    stack->compute_r_t(w.wavenumber[i], 0.0f, 0, r, t);
-    tau += t * w.weight[i];
-    rho += r * w.weight[i];
+    tau += grid_t[static_cast<std::size_t>(i - w.first)] * w.weight[i];
+    rho += grid_r[static_cast<std::size_t>(i - w.first)] * w.weight[i];
   }
   int gases = 0, gap = -1;
   bool gap_is_thick = true;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ class iq_layer_stack {
   int interface_count() const { return thick_layer_count() + 1; }
   virtual void prepare_wavenumber(float /*wavenumber*/) {}
   virtual void compute_r_t(float wavenumber, float angle, int polarisation, float& r, float& t) = 0;
+  // prepare_wavenumber and compute_r_t at every wavenumber of a grid:
+  // r[p], t[p] for wavenumbers[p] (0 where compute_r_t writes nothing). A
+  // stack may compute the whole grid at once; the values are the same.
+  virtual void compute_r_t_grid(std::span<const float> wavenumbers, float angle, int polarisation, float* r,
+                                float* t) {
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+      r[p] = t[p] = 0.0f;
+      prepare_wavenumber(wavenumbers[p]);
+      compute_r_t(wavenumbers[p], angle, polarisation, r[p], t[p]);
+    }
+  }
   // Sections first..last with the thick layers between them.
   virtual void compute_partial_r_t(int first, int last, float wavenumber, float angle, int polarisation,
                                    float& r, float& t) = 0;

@@ -40,15 +40,6 @@ scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, d
   return {q_x.real() / c, cd_div(q_x, eps0).real() * n_f * n_f / c};
 }
 
-void stack_exit_factors(int count, const double* n_f, double C, const double* eps_re, const double* eps_im,
-                        const double* q_re, const double* q_im, double* s_out, double* p_out) {
-  for (int l = 0; l < count; ++l) {
-    const complex eps{eps_re[l], eps_im[l]}, q{q_re[l], q_im[l]};
-    s_out[l] = exit_power_factor(0, n_f[l], C, eps, q);
-    p_out[l] = exit_power_factor(1, n_f[l], C, eps, q);
-  }
-}
-
 double exp_of(double x) { return std::exp(x); }
 
 double partial_orders(const float* factors, double x) {
@@ -64,8 +55,8 @@ double partial_orders(const float* factors, double x) {
 
 // q, eta_p, 10 boundary coefficients and 2 phase factors per entry, 8
 // intensities per part and one transmittance per incoherent layer, in
-// vectors of at most four doubles.
-std::size_t stack_scratch_doubles(int N) { return 4 * 40 * (static_cast<std::size_t>(N) + 1); }
+// vectors of at most eight doubles.
+std::size_t stack_scratch_doubles(int N) { return 8 * 40 * (static_cast<std::size_t>(N) + 1); }
 std::size_t plain_scratch_doubles(int) { return 0; }
 
 void stack_batch_sse2(const stack_plan& plan, const columns& in, point_results* out, double* scratch) {
@@ -85,13 +76,18 @@ namespace {
 using namespace batch_detail;
 constexpr double pi = std::numbers::pi;
 
-bool use_avx2(batch_width width) {
+enum class vector_unit { sse2, avx2, avx512 };
+
+// The widest unit the processor has, at most `width`.
+vector_unit unit_for(batch_width width) {
 #if defined(__x86_64__) || defined(__i386__)
-  return width == batch_width::best && __builtin_cpu_supports("avx2");
+  if (width == batch_width::sse2) return vector_unit::sse2;
+  if (width == batch_width::best && __builtin_cpu_supports("avx512f")) return vector_unit::avx512;
+  if (__builtin_cpu_supports("avx2")) return vector_unit::avx2;
 #else
   (void)width;
-  return false;
 #endif
+  return vector_unit::sse2;
 }
 
 columns columns_of(const spectral_inputs& in) {
@@ -238,10 +234,11 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
   double* scratch = b.scratch(stack_scratch_doubles(N));
   std::vector<point_results>& results = b.results;
   results.assign(in.points(), point_results{});
-  if (use_avx2(width))
-    stack_batch_avx2(plan, columns_of(in), results.data(), scratch);
-  else
-    stack_batch_sse2(plan, columns_of(in), results.data(), scratch);
+  switch (unit_for(width)) {
+    case vector_unit::avx512: stack_batch_avx512(plan, columns_of(in), results.data(), scratch); break;
+    case vector_unit::avx2: stack_batch_avx2(plan, columns_of(in), results.data(), scratch); break;
+    default: stack_batch_sse2(plan, columns_of(in), results.data(), scratch); break;
+  }
   copy_results(results, out);
   return true;
 }
@@ -289,10 +286,11 @@ bool plain_multilayer_calculation_batch(std::span<const computational_layer> lay
   double* scratch = b.scratch(plain_scratch_doubles(N));
   std::vector<point_results>& results = b.results;
   results.assign(in.points(), point_results{});
-  if (use_avx2(width))
-    plain_batch_avx2(plan, columns_of(in), results.data(), scratch);
-  else
-    plain_batch_sse2(plan, columns_of(in), results.data(), scratch);
+  switch (unit_for(width)) {
+    case vector_unit::avx512: plain_batch_avx512(plan, columns_of(in), results.data(), scratch); break;
+    case vector_unit::avx2: plain_batch_avx2(plan, columns_of(in), results.data(), scratch); break;
+    default: plain_batch_sse2(plan, columns_of(in), results.data(), scratch); break;
+  }
   copy_results(results, out);
   return true;
 }

@@ -2,8 +2,9 @@
 // Batch entries of the optics kernels: one call computes s and p at one angle
 // for a whole grid of wavenumbers. The materials' values at every point come
 // in arrays (spectral_inputs), so neighbouring points run side by side in the
-// lanes of vector registers (two points with SSE2, four with AVX2, chosen at
-// run time). Every point gets bit for bit the result of the per-point call:
+// lanes of vector registers (two points with SSE2, four with AVX2, eight with
+// AVX-512, chosen at run time). Every point gets bit for bit the result of the
+// per-point call:
 //   compute_r_t_batch                 = compute_r_t (pol 0 and 1) per point,
 //   plain_multilayer_calculation_batch = plain_multilayer_calculation_sp per point,
 // with the records holding that point's values.
@@ -49,8 +50,9 @@ class batch_workspace {
   std::unique_ptr<buffers> buffers_;
 };
 
-// Vector width of the batch kernels: the widest the processor runs, or SSE2.
-enum class batch_width { best, sse2 };
+// Vector width of the batch kernels: the widest the processor runs (AVX-512,
+// AVX2 or SSE2), at most AVX2, or SSE2.
+enum class batch_width { best, sse2, avx2 };
 
 // The polarisations a batch computes; the results of the other stay 0.
 enum class batch_polarizations { s_only, p_only, both };

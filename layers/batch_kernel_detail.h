@@ -69,10 +69,6 @@ scalar_pair stack_phase(double a, double b);
 scalar_pair damped_phase(double a, double b);
 // Transmittance correction of the compact kernel: s in re, p in im.
 scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, double im_entrance, double s2);
-// Transmittance corrections of the stack path (stack_kernel's
-// exit_power_factor) of `count` points: s into s_out, p into p_out.
-void stack_exit_factors(int count, const double* n_f, double C, const double* eps_re, const double* eps_im,
-                        const double* q_re, const double* q_im, double* s_out, double* p_out);
 double exp_of(double x);
 // Sum over the plate orders j = 1..6 of f_j x^(j-1) with x and its powers as
 // Singles (the compact kernels' partial multiple reflections). One compiled
@@ -87,5 +83,7 @@ void stack_batch_sse2(const stack_plan& plan, const columns& in, point_results* 
 void stack_batch_avx2(const stack_plan& plan, const columns& in, point_results* out, double* scratch);
 void plain_batch_sse2(const plain_plan& plan, const columns& in, point_results* out, double* scratch);
 void plain_batch_avx2(const plain_plan& plan, const columns& in, point_results* out, double* scratch);
+void stack_batch_avx512(const stack_plan& plan, const columns& in, point_results* out, double* scratch);
+void plain_batch_avx512(const plain_plan& plan, const columns& in, point_results* out, double* scratch);
 
 }  // namespace layers::batch_detail

@@ -1,6 +1,7 @@
 #pragma once
 // Vector bodies of the batch kernels, included by batch_kernel.cpp (two
-// points per vector, SSE2) and batch_kernel_avx2.cpp (four points, AVX2).
+// points per vector, SSE2), batch_kernel_avx2.cpp (four points, AVX2) and
+// batch_kernel_avx512.cpp (eight points, AVX-512).
 // Everything here has internal linkage, so each file keeps its own copy.
 //
 // The lanes of a vector hold neighbouring points of the wavenumber grid; s and
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "layers/batch_kernel_detail.h"
 
@@ -45,6 +47,10 @@ template <class V>
 inline V vsqrt(V x) {
   if constexpr (sizeof(V) == 16)
     return reinterpret_cast<V>(_mm_sqrt_pd(reinterpret_cast<__m128d>(x)));
+#if defined(__AVX512F__)
+  else if constexpr (sizeof(V) == 64)
+    return reinterpret_cast<V>(_mm512_maskz_sqrt_pd(0xff, reinterpret_cast<__m512d>(x)));
+#endif
   else
     return reinterpret_cast<V>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(x)));
 }
@@ -53,6 +59,10 @@ template <class M>
 inline int bits_of(M mask) {
   if constexpr (sizeof(M) == 16)
     return _mm_movemask_pd(reinterpret_cast<__m128d>(mask));
+#if defined(__AVX512F__)
+  else if constexpr (sizeof(M) == 64)
+    return static_cast<int>(_mm512_test_epi64_mask(reinterpret_cast<__m512i>(mask), reinterpret_cast<__m512i>(mask)));
+#endif
   else
     return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
 }
@@ -66,6 +76,12 @@ inline V sel(mask_of<V> m, V a, V b) {
 template <class V>
 inline V load(const float* column, const columns& in, std::size_t i, std::size_t p0) {
   const float* c = column + i * in.points;
+  if (p0 + static_cast<std::size_t>(width<V>) <= in.points) {  // a whole vector: one load, exact widening
+    typedef float F __attribute__((vector_size(sizeof(V) / 2)));
+    F f;
+    std::memcpy(&f, c + p0, sizeof f);
+    return __builtin_convertvector(f, V);
+  }
   V v;
   for (int l = 0; l < width<V>; ++l) {
     std::size_t p = p0 + static_cast<std::size_t>(l);
@@ -369,17 +385,21 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
     const int back = pl.from_last ? 0 : N - 1;
     const V eps_b_re = load<V>(in.re, in, static_cast<std::size_t>(back), p0);
     const V eps_b_im = load<V>(in.im, in, static_cast<std::size_t>(back), p0);
-    double corrections[2][W];
+    // transmittance corrections (stack_kernel's exit_power_factor, lane by
+    // lane with its operations): A = C n_f; s: Re q_b / A, 0 unless A > 1e-10;
+    // p: Re(eps_b / q_b) A / n_f^2, 0 unless Re q_b > 1e-10 and A > 1e-10
+    V corrections[2];
     {
-      alignas(32) double nf[W], er[W], ei[W], qr[W], qi[W];
-      for (int l = 0; l < W; ++l) {
-        nf[l] = n_front[l];
-        er[l] = eps_b_re[l];
-        ei[l] = eps_b_im[l];
-        qr[l] = q[back].re[l];
-        qi[l] = q[back].im[l];
+      const cv<V> qb = q[back];
+      const V A = pl.cos_front * n_front;
+      const auto lit = A > 1e-10;
+      const V zero = splat<V>(0.0);
+      if constexpr (pol_first == 0) corrections[0] = sel<V>(lit, qb.re / A, zero);
+      if constexpr (pol_last == 1) {
+        const V f = 1.0 / norm2(qb);
+        const V re = (eps_b_re * qb.re + eps_b_im * qb.im) * f;
+        corrections[1] = sel<V>(lit & (qb.re > 1e-10), re * A / (n_front * n_front), zero);
       }
-      stack_exit_factors(W, nf, pl.cos_front, er, ei, qr, qi, corrections[0], corrections[1]);
     }
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
       point_results& o = out[p0 + static_cast<std::size_t>(l)];

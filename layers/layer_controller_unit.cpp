@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <typeinfo>
 
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -999,6 +1000,62 @@ void Tlayer_controller::grid_structure(std::vector<double>& out) const {
   for (const layers::a_space& space : comp.space_list) out.push_back(space.layer_index);
 }
 
+bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumbers, float incidence_angle,
+                                               const float* entrance_eps, layers::spectral_inputs& in) {
+  // Exact types whose preparation at a point is a material reading (and,
+  // for a rough interface, its formula at the point and angle).
+  auto plain = [](const generic_layer& l) {
+    const std::type_info& t = typeid(l);
+    return t == typeid(simple_layer) || t == typeid(thin_film) || t == typeid(thick_layer) ||
+           t == typeid(halfspace) || t == typeid(screen_print) || t == typeid(roughness_layer);
+  };
+  for (const auto& l : the_list)
+    if (!plain(*l)) return false;
+  const std::size_t N = simple_layer_list.size(), n = wavenumbers.size();
+  if (comp.simple_layer_list.size() != N || N == 0) return false;
+  for (const simple_layer* s : simple_layer_list)
+    if (s->df_source_layer) return false;
+  in.resize(N, n);
+  std::copy(wavenumbers.begin(), wavenumbers.end(), in.wavenumbers.begin());
+  for (std::size_t i = 0; i < N; ++i) {
+    const simple_layer* s = simple_layer_list[i];
+    const layers::computational_layer& record = comp.simple_layer_list[i];
+    float* re = in.re_epsilon.data() + i * n;
+    float* im = in.im_epsilon.data() + i * n;
+    float* rho = in.rho_correction.data() + i * n;
+    float* tau = in.tau_correction.data() + i * n;
+    if (entrance_eps && i + 1 == N) {
+      std::fill(re, re + n, entrance_eps[0]);
+      std::fill(im, im + n, entrance_eps[1]);
+    } else if (s->df_ptr) {
+      // a material read before for an earlier entry gives the same column
+      std::size_t same = i;
+      for (std::size_t k = 0; k < i; ++k)
+        if (simple_layer_list[k]->df_ptr == s->df_ptr) same = k;
+      if (same < i) {
+        std::copy_n(in.re_epsilon.data() + same * n, n, re);
+        std::copy_n(in.im_epsilon.data() + same * n, n, im);
+      } else {
+        s->df_ptr->df_interpol_grid(wavenumbers, re, im);
+      }
+    } else {  // no material: the layer keeps its values
+      std::fill(re, re + n, s->re_epsilon);
+      std::fill(im, im + n, s->im_epsilon);
+    }
+    if (roughness_layer* r = s->roughness_layer_ptr) {
+      for (std::size_t p = 0; p < n; ++p) {
+        r->update_dielectric_functions(wavenumbers[p], incidence_angle);
+        rho[p] = r->rho_correction;
+        tau[p] = r->tau_correction;
+      }
+    } else {  // never read; the record's values, as the point-by-point filling leaves them
+      std::fill(rho, rho + n, record.rho_correction);
+      std::fill(tau, tau + n, record.tau_correction);
+    }
+  }
+  return true;
+}
+
 void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, float incidence_angle,
                                          std::span<layers::sp_results> out, layers::batch_polarizations pols,
                                          const float* entrance_eps) {
@@ -1016,10 +1073,14 @@ void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, flo
   };
   if (layers::compute_r_t_batch_applies(comp)) {
     layers::spectral_inputs& in = grid_inputs_;
-    in.resize(comp.simple_layer_list.size(), n);
-    for (std::size_t p = 0; p < n; ++p) {
-      prepare(wavenumbers[p]);
-      in.take(comp.simple_layer_list, p, wavenumbers[p]);
+    if (n > 0 && grid_inputs_by_columns(wavenumbers, incidence_angle, entrance_eps, in)) {
+      prepare(wavenumbers[n - 1]);  // layers and records at the last point, as below
+    } else {
+      in.resize(comp.simple_layer_list.size(), n);
+      for (std::size_t p = 0; p < n; ++p) {
+        prepare(wavenumbers[p]);
+        in.take(comp.simple_layer_list, p, wavenumbers[p]);
+      }
     }
     // the previous call's results when nothing they depend on changed, bit for bit
     grid_call& last = last_grid_;

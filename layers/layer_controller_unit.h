@@ -268,6 +268,13 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // Everything of the computational list the batch kernel reads besides the
   // per-point values, as numbers.
   void grid_structure(std::vector<double>& out) const;
+  // Fills `in` for the grid column by column (each material read over the
+  // whole grid at once) when every item of the stack is a plain layer or a
+  // rough interface, whose values at a point depend on nothing but the point;
+  // the values are those the point-by-point preparation gives. False (and
+  // `in` unusable) otherwise. The layers and records are left as they were.
+  bool grid_inputs_by_columns(std::span<const float> wavenumbers, float incidence_angle, const float* entrance_eps,
+                              layers::spectral_inputs& in);
 
   void build_records();
   void sync_records(float wavenumber);

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class dielectric_function_link {
   virtual ~dielectric_function_link() = default;
   // eps at the wavenumber (1/cm) by the grid interpolation of the field.
   virtual void df_interpol(float wavenumber, float& re, float& im) const = 0;
+  // df_interpol at every wavenumber of a grid: re[p], im[p] for wavenumbers[p].
+  virtual void df_interpol_grid(std::span<const float> wavenumbers, float* re, float* im) const {
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) df_interpol(wavenumbers[p], re[p], im[p]);
+  }
   virtual vexor_object& df_object() = 0;
 };
 
@@ -108,6 +113,9 @@ class basic_dielectric_function : public basic_complex_field<Field>, public diel
 
   // ----- link -----
   void df_interpol(float wavenumber, float& re, float& im) const final { this->interpol(wavenumber, re, im); }
+  void df_interpol_grid(std::span<const float> wavenumbers, float* re, float* im) const final {
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) this->interpol(wavenumbers[p], re[p], im[p]);
+  }
   vexor_object& df_object() final { return *this; }
 
   // ----- optical quantities at a wavenumber (1/cm) -----

@@ -10,6 +10,7 @@
 #include <array>
 #include <complex>
 #include <numbers>
+#include <vector>
 
 #include "core/message_board.h"
 #include "core/word_table.h"
@@ -182,4 +183,76 @@ TEST(DesignerGlazing, EmissionOfASpectrumThatIsNotComputedHasNoValue) {
   bool told = false;
   for (const std::string& l : message_board().lines()) told |= l.find("EL emission is not available") != std::string::npos;
   EXPECT_TRUE(told);
+}
+
+namespace {
+
+// One pane in air (no gas gap), optionally under a thin absorbing film: the
+// glazing quantities then take the stack's whole grid at once.
+struct single_pane {
+  TPallax_designer designer;
+  Tlayer_controller* stack = nullptr;
+
+  explicit single_pane(bool coated) {
+    configuration_still_ok = true;
+    Tdf_list& materials = *designer.the_df_list;
+    auto* air = stack_testing::constant_material(materials, "air", 1.0);
+    auto* glass = stack_testing::constant_material(materials, "front glass", {n_glass, k_front});
+    auto* film = stack_testing::constant_material(materials, "film", {2.1, 0.4});
+    stack = designer.stacks->stack(0);
+    auto add = [&](dielectric_function_link* m, double cm, bool coherent) {
+      stack->grid_row = stack->item_count();
+      auto* l = dynamic_cast<simple_layer*>(stack->new_item("Simple layer"));
+      l->df_ptr = m;
+      l->thickness = static_cast<float>(cm);
+      l->coherent = coherent;
+    };
+    if (coated) add(film, 25e-7, true);
+    add(glass, pane_cm, false);
+    static_cast<simple_layer*>(stack->item(0))->df_ptr = air;
+    static_cast<simple_layer*>(stack->item(stack->item_count() - 1))->df_ptr = air;
+    designer.the_spectra->spectrum(0)->layer_stack = stack;
+  }
+};
+
+}  // namespace
+
+TEST(DesignerGlazing, FrontPaneAbsorptionOfASinglePaneIsTheSlabAbsorptance) {
+  single_pane g(false);
+  integral_quantity* q = g.designer.int_quants->new_item("Front pane absorption");
+  ASSERT_NE(q, nullptr);
+  q->compute();
+  ASSERT_TRUE(q->valid_result);
+  const color_factors& cf = ensure_color_factors();
+  double a = 0.0;
+  for (std::size_t i = 0; i < cf.sol_67507.size(); ++i) a += cf.sol_67507[i] * pane(k_front, cf.s_wavenumber_67507[i]).a;
+  ASSERT_GT(a, 0.01);
+  EXPECT_NEAR(q->thevalue, a, 2e-4);
+}
+
+// The stack's grid as the glazing quantities read it against the same stack
+// prepared and computed point by point, at normal and oblique incidence.
+TEST(DesignerGlazing, StackGridOfTheQuantitiesGivesThePointByPointValues) {
+  single_pane g(true);
+  integral_quantity* q = g.designer.int_quants->new_item("Front pane absorption");
+  ASSERT_NE(q, nullptr);
+  ASSERT_NE(q->the_spectrum_object, nullptr);
+  iq_layer_stack* stack = q->the_spectrum_object->layer_stack();
+  ASSERT_NE(stack, nullptr);
+  ASSERT_TRUE(stack->prepare_layer_list_new());
+  std::vector<float> wavenumbers;
+  for (int i = 0; i < 37; ++i) wavenumbers.push_back(3000.0f + 977.0f * static_cast<float>(i));
+  const std::size_t n = wavenumbers.size();
+  for (const float angle : {0.0f, 50.0f})
+    for (int pol = 0; pol < 2; ++pol) {
+      std::vector<float> r(n, -1.0f), t(n, -1.0f), r1(n, -1.0f), t1(n, -1.0f);
+      stack->compute_r_t_grid(wavenumbers, angle, pol, r.data(), t.data());
+      stack->iq_layer_stack::compute_r_t_grid(wavenumbers, angle, pol, r1.data(), t1.data());
+      for (std::size_t p = 0; p < n; ++p) {
+        EXPECT_NEAR(r[p], r1[p], 1e-12 * r1[p]) << "angle " << angle << " pol " << pol << " point " << p;
+        EXPECT_NEAR(t[p], t1[p], 1e-12 * t1[p]) << "angle " << angle << " pol " << pol << " point " << p;
+        EXPECT_GT(r1[p], 0.0f);
+        EXPECT_GT(t1[p], 0.0f);
+      }
+    }
 }

@@ -87,6 +87,12 @@ void set_counter(benchmark::State& state) {
       layer_count * points * 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Benchmark argument "width": 0 SSE2 (two points per vector), 1 AVX2 (four),
+// 2 the widest the processor has (AVX-512: eight).
+batch_width width_of(long arg) {
+  return arg == 0 ? batch_width::sse2 : arg == 1 ? batch_width::avx2 : batch_width::best;
+}
+
 float wavenumber_at(int i) { return 4000.0f + 36000.0f * static_cast<float>(i) / (points - 1); }
 
 // Compact kernel, s and p from one pass per point.
@@ -156,14 +162,14 @@ void BM_plain_multilayer_batch(benchmark::State& state) {
   std::vector<sp_results> out(points);
   optics_workspace ws;
   const float angle = static_cast<float>(state.range(0));
-  const batch_width width = state.range(1) ? batch_width::best : batch_width::sse2;
+  const batch_width width = width_of(state.range(1));
   for (auto _ : state) {
     plain_multilayer_calculation_batch(layers, ws, in, angle, out, width);
     benchmark::DoNotOptimize(out.data());
   }
   set_counter(state);
 }
-BENCHMARK(BM_plain_multilayer_batch)->ArgsProduct({{0, 60}, {0, 1}})->ArgNames({"angle", "best"});
+BENCHMARK(BM_plain_multilayer_batch)->ArgsProduct({{0, 60}, {0, 1, 2}})->ArgNames({"angle", "width"});
 
 // Main engine path, the whole grid in one call.
 void BM_compute_r_t_batch(benchmark::State& state) {
@@ -173,14 +179,14 @@ void BM_compute_r_t_batch(benchmark::State& state) {
   const spectral_inputs in = grid_inputs(list.simple_layer_list);
   std::vector<sp_results> out(points);
   const float angle = static_cast<float>(state.range(0));
-  const batch_width width = state.range(1) ? batch_width::best : batch_width::sse2;
+  const batch_width width = width_of(state.range(1));
   for (auto _ : state) {
     compute_r_t_batch(list, in, angle, out, width);
     benchmark::DoNotOptimize(out.data());
   }
   set_counter(state);
 }
-BENCHMARK(BM_compute_r_t_batch)->ArgsProduct({{0, 60}, {0, 1}})->ArgNames({"angle", "best"});
+BENCHMARK(BM_compute_r_t_batch)->ArgsProduct({{0, 60}, {0, 1, 2}})->ArgNames({"angle", "width"});
 
 // Films on a glass substrate (a halfspace, so no incoherent layer), 60
 // degrees, the whole grid in one call: the time per point and polarisation
@@ -196,7 +202,7 @@ void BM_compute_r_t_batch_films_on_substrate(benchmark::State& state) {
   cut_into_parts(list);
   const spectral_inputs in = grid_inputs(list.simple_layer_list);
   std::vector<sp_results> out(points);
-  const batch_width width = state.range(1) ? batch_width::best : batch_width::sse2;
+  const batch_width width = width_of(state.range(1));
   for (auto _ : state) {
     compute_r_t_batch(list, in, 60.0f, out, width);
     benchmark::DoNotOptimize(out.data());
@@ -204,6 +210,6 @@ void BM_compute_r_t_batch_films_on_substrate(benchmark::State& state) {
   state.counters["ns_per_point_pol"] =
       benchmark::Counter(points * 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_compute_r_t_batch_films_on_substrate)->ArgsProduct({{0, 10}, {0, 1}})->ArgNames({"films", "best"});
+BENCHMARK(BM_compute_r_t_batch_films_on_substrate)->ArgsProduct({{0, 10}, {0, 1, 2}})->ArgNames({"films", "width"});
 
 }  // namespace

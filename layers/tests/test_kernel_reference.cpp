@@ -483,7 +483,7 @@ TEST(KernelReference, BatchGivesThePerPointResultsBitForBit) {
   for (std::size_t stack = 0; stack < stacks.size(); ++stack) {
     const std::vector<computational_layer>& L = stacks[stack];
     const spectral_inputs in = grid_of(L, wavenumbers, rng);
-    for (const batch_width width : {batch_width::best, batch_width::sse2})
+    for (const batch_width width : {batch_width::best, batch_width::avx2, batch_width::sse2})
       for (const float angle : {0.0f, 35.0f, 60.0f, 80.0f, 89.9f, 100.0f, 150.0f}) {
         // compact kernel
         std::vector<sp_results> batch(in.points());
