@@ -8,9 +8,13 @@
 //   BM_closed_file_to_result  time from a sample's closed files appearing in
 //                             "new" to its result file, with the station
 //                             ticking every 5 ms (the real polling timer adds
-//                             up to its 1000 ms).
-// The demo spectra have 40 points each; the measurements are made outside
-// the timed part.
+//                             up to its 1000 ms);
+//   BM_closed_file_to_result_shipped_settings  the same at the shipped
+//                             settings: a tick every 1000 ms (the polling
+//                             timer) and demo spectra of 60 points.
+// All times are wall time: the fits run in the engine processes. The demo
+// spectra have 40 points each unless said otherwise; the measurements are
+// made outside the timed part.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -56,13 +60,13 @@ std::size_t count_files(const fs::path& folder, const std::string& suffix) {
 
 class demo_station {
  public:
-  explicit demo_station(int instances) {
+  explicit demo_station(int instances, int points = 40, int tick_ms = 5) : tick_ms_(tick_ms) {
     root_ = fs::temp_directory_path() / ("bench_station_" + std::to_string(::getpid()) + "_" + std::to_string(instances));
     fs::remove_all(root_);
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    ok_ = run({QString::fromStdString(root_.string()), "--engine", OPTICS_ENGINE_PATH, "--points", "40",
-               "--time-limit", "8"});
+    ok_ = run({QString::fromStdString(root_.string()), "--engine", OPTICS_ENGINE_PATH, "--points",
+               QString::number(points), "--time-limit", "8"});
     if (!ok_) return;
     station_options o;
     o.executable_path = (root_ / "lumexa_inline").string();
@@ -92,7 +96,7 @@ class demo_station {
     return true;
   }
 
-  // Ticks every 5 ms until `wanted` results exist; the time of the ticks
+  // Ticks every tick_ms until `wanted` results exist; the time of the ticks
   // that changed something is added to busy_seconds.
   bool run_until(std::size_t wanted, double& busy_seconds, double limit_seconds = 120.0) {
     const auto end = clock_type::now() + std::chrono::duration<double>(limit_seconds);
@@ -108,12 +112,13 @@ class demo_station {
       for (int i = 0; i < station_->number_of_instances(); ++i)
         changed = changed || before_busy[static_cast<std::size_t>(i)] != station_->instance_busy(i);
       if (changed) busy_seconds += spent;
-      Delay(5);
+      Delay(tick_ms_);
     }
     return true;
   }
 
  private:
+  int tick_ms_ = 5;
   fs::path root_;
   bool ok_ = false;
   std::unique_ptr<Tlumexa_inline_analysis> station_;
@@ -148,8 +153,8 @@ void BM_station_throughput(benchmark::State& state) {
 }
 BENCHMARK(BM_station_throughput)->Arg(1)->Arg(2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_closed_file_to_result(benchmark::State& state) {
-  demo_station s(1);
+void closed_file_to_result(benchmark::State& state, int points, int tick_ms) {
+  demo_station s(1, points, tick_ms);
   if (!s.ok()) {
     state.SkipWithError("the demo station could not be started");
     return;
@@ -172,7 +177,11 @@ void BM_closed_file_to_result(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - t0).count());
   }
 }
+void BM_closed_file_to_result(benchmark::State& state) { closed_file_to_result(state, 40, 5); }
 BENCHMARK(BM_closed_file_to_result)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_closed_file_to_result_shipped_settings(benchmark::State& state) { closed_file_to_result(state, 60, 1000); }
+BENCHMARK(BM_closed_file_to_result_shipped_settings)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,7 +23,10 @@
 // points and both polarisations: about 6 cycles per layer, point and
 // polarisation) runs beside it. The recursion chain R -> D -> 1/|D|^2 -> R
 // (about 45 cycles) is hidden by the four independent recursions (two
-// polarisations, two sides) and the four lanes.
+// polarisations, two sides) and the four lanes. With AVX-512 (eight lanes) a
+// core with full-width 512-bit units does 32 ops per cycle: 2.7 ns at 2.1 GHz.
+// The 2.1 GHz machine below therefore cannot reach 6 ns per layer, point and
+// polarisation with four lanes (its limit is 5.4 ns); with eight it does.
 //
 // Measured on a shared 8-core AMD EPYC at 2.1 GHz (AVX2, one core with
 // taskset, the machine otherwise busy; figures vary by about 10 %):
@@ -33,9 +36,14 @@
 //   batch, compact kernel, SSE2 / AVX2    27 / 15 ns
 //   batch, compute_r_t,    SSE2 / AVX2    23 / 11 to 12 ns (glazing: pane and 10 films)
 //   batch, compute_r_t, 10 films on a substrate, AVX2: 80 to 100 ns per point
-//     and polarisation, 20 ns of it fixed per point and polarisation (the
+//     and polarisation, 16 ns of it fixed per point and polarisation (the
 //     films alone: 6 to 8 ns per layer, point and polarisation); the part
 //     next to the exit medium only computes the side the light comes from.
+//   The same with AVX-512 (argument width:2 where the processor has it),
+//     glazing 6.5 ns per layer, point and polarisation; 10 films on a
+//     substrate 54 ns per point and polarisation, 9.5 ns of it fixed, 4.4 ns
+//     per film (a busier machine: AVX2 11.7 and 96 / 16 ns in the same run).
+// Argument width: 0 SSE2, 1 AVX2, 2 the widest the processor has.
 // The batch entries (layers/batch_kernel.h) hold neighbouring points of the
 // grid in the lanes of a vector, so that the shared part (admittances, phase
 // factors) is vectorised too and several independent recursions overlap.
