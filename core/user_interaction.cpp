@@ -124,6 +124,20 @@ std::optional<std::string> headless_interaction::save_file(const std::string& ca
   return file_answer(next_answer(), suggested);
 }
 
+std::optional<std::uint32_t> headless_interaction::choose_color(const std::string& caption, std::uint32_t initial) {
+  record("color", caption, std::to_string(initial));
+  if (auto a = next_answer()) {
+    if (*a == "<cancel>") return std::nullopt;
+    try {
+      const long long v = std::stoll(*a);
+      if (v >= 0 && v <= 0xFFFFFF) return static_cast<std::uint32_t>(v);
+    } catch (...) {
+    }
+    return std::nullopt;
+  }
+  return initial;
+}
+
 std::optional<std::string> headless_interaction::choose_folder(const std::string& caption, const std::string& suggested) {
   record("folder", caption, suggested);
   return file_answer(next_answer(), suggested);

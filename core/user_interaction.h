@@ -6,6 +6,7 @@
 // caller's defaults or from a scripted queue and logs every question to the
 // message board. Nothing unattended ever waits for a person.
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,11 @@ class user_interaction {
     if (!path) return std::nullopt;
     return file_choice{*path, filter_index};
   }
+  // A colour (red in the lowest byte); empty when cancelled. Without an
+  // override nothing is chosen.
+  virtual std::optional<std::uint32_t> choose_color(const std::string& /*caption*/, std::uint32_t /*initial*/) {
+    return std::nullopt;
+  }
   // True when a person can answer (the Qt implementation with a display).
   virtual bool interactive() const = 0;
 };
@@ -81,6 +87,8 @@ class headless_interaction : public user_interaction {
   std::optional<std::string> save_file(const std::string& caption, const std::string& filter,
                                        const std::string& suggested) override;
   std::optional<std::string> choose_folder(const std::string& caption, const std::string& suggested) override;
+  // A scripted answer is the colour's number; without one the initial colour.
+  std::optional<std::uint32_t> choose_color(const std::string& caption, std::uint32_t initial) override;
   bool interactive() const override { return false; }
 
   // Scripted answers: "yes"/"no"/"cancel" for questions, a text for input

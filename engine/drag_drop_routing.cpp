@@ -2,6 +2,7 @@
 
 #include "acquisition/generic_spectrometer_unit.h"
 #include "core/engine_services.h"
+#include "core/message_board.h"
 #include "core/nv_generic_list.h"
 #include "core/type_registry.h"
 #include "engine/vexor_98_unit.h"
@@ -22,6 +23,7 @@
 #include "optical_constants/suscept_controller_unit.h"
 #include "optical_constants/susceptibility_unit.h"
 #include "simulation/rtatr_spectrum.h"
+#include "views/int_quant_view.h"
 #include "views/field_view_unit.h"
 #include "views/layer_view.h"
 #include "views/view_Unit.h"
@@ -115,7 +117,6 @@ std::string element_type_for(TVEXOR_98_main& m, const drag_source& d) {
   if (dynamic_cast<optical_function*>(s)) return "Optical function view";
   if (dynamic_cast<final_number*>(s)) return "Final number view";
   if (s == m.the_fit_parameters.get()) return "Fit parameters";
-  if (dynamic_cast<integral_quantity*>(s)) return "Integral quantity view";
   if (s == m.int_quants.get() && s) return "List view";
   if (dynamic_cast<master_parameter_item*>(s)) return "Parameter view";
   return {};
@@ -215,10 +216,32 @@ drag_source drag_source_of(TVEXOR_98_main& m, vexor_object* node_object, vexor_o
   return d;
 }
 
-bool process_dragdrop(TVEXOR_98_main& m, const drag_source& d, const drop_target& t, int /*x*/, int /*y*/) {
-  if (!d.source) return false;
+bool process_dragdrop(TVEXOR_98_main& m, const drag_source& d, const drop_target& t, int x, int y) {
   using control = drop_target::control;
   vexor_object* owner = t.window_object;
+  if (!d.source) {
+    if (!d.quantity_row) return false;
+    auto* page = dynamic_cast<TView_list*>(owner);
+    if (!page || !m.int_quants || (t.kind != control::grid && t.kind != control::page_image)) return false;
+    const bool on_image = t.kind == control::page_image;
+    page->create_view_element("Integral quantity view", nullptr, on_image ? x : 30, on_image ? y : 30);
+    auto* view = page->element_count() > 0 ? dynamic_cast<int_quant_view*>(page->element(page->element_count() - 1))
+                                           : nullptr;
+    if (view && d.quantity)
+      view->take_quantity(d.quantity);
+    else
+      show_error_message("New object of type Integral quantity view not found!");
+    refresh(page);
+    return true;
+  }
+  // The page image: the integral quantity list becomes a list view.
+  if (t.kind == control::page_image) {
+    auto* page = dynamic_cast<TView_list*>(owner);
+    if (!page || !m.int_quants || d.source != m.int_quants.get()) return false;
+    page->create_view_element("List view", d.source, 30, 20);
+    refresh(page);
+    return true;
+  }
   // A: grids.
   if (t.kind == control::grid && owner) {
     if (auto* page = dynamic_cast<TView_list*>(owner)) return drop_on_page(m, *page, d, t.row);

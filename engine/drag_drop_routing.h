@@ -13,15 +13,22 @@
 //   C  a spectrum window itself (a device becomes its spectrometer, a stack
 //      its stack);
 //   D  database grids (not built: never taken).
+// A row of the integral quantity list goes to a page: onto the grid of its
+// elements (a new integral quantity view showing the quantity) or onto the
+// page image of the main window (the same, at the drop position).
 // The first rule that takes the drop ends the routing; none reports an error.
 
 #include <string>
 
 class TVEXOR_98_main;
 class vexor_object;
+class integral_quantity;
 
 struct drag_source {
   vexor_object* source = nullptr;
+  // A dragged row of the integral quantity list (source none) and its quantity, none for an empty row.
+  bool quantity_row = false;
+  integral_quantity* quantity = nullptr;
   std::string sub_item_name;  // caption of a device's sub-item, else empty
   int sub_item_index = -1;    // layer or term inside its parent; -1 whole object; 0 node without parent object
 };
@@ -34,9 +41,9 @@ drag_source drag_source_of(TVEXOR_98_main& m, vexor_object* node_object, vexor_o
                            const std::string& caption, int row_in_parent);
 
 struct drop_target {
-  enum class control { none, grid, label, window, string_grid, data_grid };
+  enum class control { none, grid, label, window, string_grid, data_grid, page_image };
   control kind = control::none;
-  vexor_object* window_object = nullptr;  // the object whose window holds the control
+  vexor_object* window_object = nullptr;  // the object whose window holds the control (the page of a page image)
   std::string name;                       // the control's name (labels, data grids)
   int row = -1;                           // grid row under the mouse, 0 = header row
 };

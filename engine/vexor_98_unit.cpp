@@ -15,6 +15,7 @@
 
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/plot_parameters.h"
+#include "views/int_quant_view.h"
 #include "views/script_views.h"
 #include "core/dispatcher.h"
 #include "core/drawing_surface.h"
@@ -370,6 +371,16 @@ class engine_iq_sources : public integral_quantity_sources {
   }
   bool function_evaluation(const std::string& request, float& value) override {
     return main_.function_evaluation(request, value);
+  }
+  // A quantity shown by an integral quantity view of a page stays.
+  bool can_delete_quantity(const integral_quantity& q) override {
+    if (!l_->views) return true;
+    bool ok = true;
+    for (int p = 0; p < l_->views->item_count(); ++p)
+      if (TView_list* page = l_->views->page(p))
+        for (int e = 0; e < page->element_count(); ++e)
+          if (auto* v = dynamic_cast<int_quant_view*>(page->element(e)); v && !v->quantity_delete_ok(q)) ok = false;
+    return ok;
   }
   void update_objects_depending_on_spectrum(iq_spectrum& s) override {
     if (l_->the_functions) l_->the_functions->update_functions_depending_on_spectrum(s.name());

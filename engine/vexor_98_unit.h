@@ -597,6 +597,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   int master_parameter_count() override;
   master_parameter* master_parameter_at(int index) override;
   workbook_service* view_batch_control_workbook() override;
+  Tint_quant_list* integral_quantity_list() override { return int_quants.get(); }
   int view_fit_parameter_count() override;
   fit_parameter_row view_fit_parameter(int index) override;
   void view_set_fit_parameter_limit(int index, bool maximum, double value) override;

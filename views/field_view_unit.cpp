@@ -17,6 +17,7 @@
 #include "views/stack_views.h"
 #include "views/picture_views.h"
 #include "views/workbook_views.h"
+#include "views/int_quant_view.h"
 #include "views/result_views.h"
 #include "views/shape_views.h"
 #include "views/text_views.h"
@@ -237,5 +238,6 @@ void register_view_element_types() {
     register_list_view_types();
     register_glazing_view_types();
     register_layer_view_types();
+    register_int_quant_view_type();
   });
 }

@@ -31,6 +31,7 @@
 class drawing_surface;
 class generic_view;
 class workbook_service;
+class Tint_quant_list;
 
 // Pixels per page unit of the surface being drawn on (0 until set).
 extern float pixel_factor_x;
@@ -134,6 +135,9 @@ class view_engine {
 
   // The workbook of the batch fit control window, or none.
   virtual workbook_service* view_batch_control_workbook() { return nullptr; }
+
+  // The designer's integral quantity list; none in the engine.
+  virtual Tint_quant_list* integral_quantity_list() { return nullptr; }
   // The fit parameter list, rows from 0: texts and colours as its grid shows
   // them, value and limits.
   struct fit_parameter_row {

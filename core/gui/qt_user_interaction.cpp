@@ -1,6 +1,7 @@
 #include "core/gui/qt_user_interaction.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -113,6 +114,17 @@ std::optional<std::string> qt_user_interaction::choose_folder(const std::string&
     const QString name = QFileDialog::getExistingDirectory(parent_, q(caption), q(suggested));
     if (name.isEmpty()) return std::nullopt;
     return s(name);
+  });
+}
+
+std::optional<std::uint32_t> qt_user_interaction::choose_color(const std::string& caption, std::uint32_t initial) {
+  return on_gui_thread([&]() -> std::optional<std::uint32_t> {
+    const QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),
+                       static_cast<int>((initial >> 16) & 0xFF));
+    const QColor c = QColorDialog::getColor(start, parent_, q(caption));
+    if (!c.isValid()) return std::nullopt;
+    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
+           (static_cast<std::uint32_t>(c.blue()) << 16);
   });
 }
 

@@ -48,6 +48,7 @@
 #include "simulation/rtatr_spectrum.h"
 #include "core/word_table.h"
 #include "engine/drag_drop_routing.h"
+#include "integral_quantities/gui/int_quant_windows.h"
 #include "engine/gui/view_output.h"
 #include "views/gui/workbook_window.h"
 #include "core/gui/object_window.h"
@@ -372,9 +373,17 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
     setGeometry(m_.window_left, m_.window_top, m_.window_width, m_.window_height);
   else
     resize(1100, 760);
+  // Rows of the integral quantity list dragged onto pages.
+  set_iq_row_drop_router([this](integral_quantity* quantity, QWidget* target, const QPoint& global) {
+    drag_source source;
+    source.quantity_row = true;
+    source.quantity = quantity;
+    return route_drop_at(source, target, global);
+  });
 }
 
 Tv_vexor_98_main::~Tv_vexor_98_main() {
+  set_iq_row_drop_router(nullptr);
   release_last_object();
   m_.configuration_replaced = nullptr;
   m_.window_state_changed = nullptr;
@@ -777,8 +786,17 @@ bool Tv_vexor_98_main::route_drop_at(const drag_source& source, QWidget* target,
     // The control: a grid (its header is row 0), a label or a window.
     QWidget* w = target;
     while (w && !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QHeaderView*>(w) && !qobject_cast<QLabel*>(w) &&
-           !dynamic_cast<Tv_generic_vexor_object*>(w))
+           !dynamic_cast<Tv_generic_vexor_object*>(w) && !dynamic_cast<page_canvas*>(w))
       w = w->parentWidget();
+    if (dynamic_cast<page_canvas*>(w)) {
+      // The page image: the drop lands on the current page at the mouse.
+      t.kind = drop_target::control::page_image;
+      t.window_object = m_.views ? m_.views->current_page() : nullptr;
+      const QPoint local = w->mapFromGlobal(global_pos);
+      const bool taken = process_dragdrop(m_, source, t, local.x(), local.y());
+      if (taken) view_update();
+      return taken;
+    }
     if (auto* header = qobject_cast<QHeaderView*>(w)) {
       t.kind = drop_target::control::grid;
       t.row = header->orientation() == Qt::Horizontal ? 0 : -1;

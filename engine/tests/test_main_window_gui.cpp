@@ -50,6 +50,9 @@
 #include "spectra/gui/field_windows.h"
 #include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
+#include "views/int_quant_view.h"
+#include "integral_quantities/gui/int_quant_windows.h"
+#include "integral_quantities/int_quant_unit.h"
 
 namespace fs = std::filesystem;
 
@@ -441,4 +444,62 @@ TEST(main_window, drops_route_a_material_onto_a_layer_and_parameters_onto_the_fi
   // Nothing dragged, nothing done.
   EXPECT_FALSE(w.route_drop_at(drag_source{}, canvas, QPoint()));
   r->hide();
+}
+
+TEST(main_window, integral_quantity_rows_dragged_onto_pages_become_integral_quantity_views) {
+  headless_interaction& answers = install_headless();
+  loaded_designer d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok);
+  Tv_vexor_98_main& w = *d.w;
+  TPallax_designer& m = *d.m;
+  ASSERT_NE(m.int_quants, nullptr);
+  integral_quantity* q = m.int_quants->new_item("Light transmittance (D65)");
+  ASSERT_NE(q, nullptr);
+  q->nickname = "Tvis";
+  if (m.int_quants->the_spectra->spectrum_count() > 1)
+    q->the_spectrum_object = m.int_quants->the_spectra->spectrum(1);  // the transmittance
+  m.update_data();
+  TView_list* page = m.views->current_page();
+  ASSERT_NE(page, nullptr);
+  const int before = page->element_count();
+
+  // A row dropped onto the page image: a new element at the mouse that shows the quantity.
+  const QPoint at(60, 40);
+  EXPECT_TRUE(route_iq_row_drop(q, w.Image1, w.Image1->mapToGlobal(at)));
+  ASSERT_EQ(page->element_count(), before + 1);
+  auto* view = dynamic_cast<int_quant_view*>(page->element(before));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->the_quantity, q);
+  EXPECT_EQ(view->column_name(1), "Tvis");
+  EXPECT_NEAR(view->left * pixel_factor_x, at.x(), 1.0);
+  EXPECT_NEAR(view->top * pixel_factor_y, at.y(), 1.0);
+  w.view_update();
+  QApplication::processEvents();
+  screenshot(&w, "main_window_integral_quantity_view");
+
+  // A row dropped onto the page's element grid: another element, bound to the quantity.
+  drag_source row;
+  row.quantity_row = true;
+  row.quantity = q;
+  EXPECT_TRUE(process_dragdrop(m, row, {drop_target::control::grid, page, "", 1}, 5, 5));
+  ASSERT_EQ(page->element_count(), before + 2);
+  EXPECT_EQ(dynamic_cast<int_quant_view*>(page->element(before + 1))->the_quantity, q);
+  // An empty row: the element is made, the message says no quantity was bound.
+  answers.clear_log();
+  row.quantity = nullptr;
+  EXPECT_TRUE(process_dragdrop(m, row, {drop_target::control::grid, page, "", 1}, 5, 5));
+  bool told = false;
+  for (const auto& l : answers.log()) told |= l.text == "New object of type Integral quantity view not found!";
+  EXPECT_TRUE(told);
+  // Nothing dragged: nothing made.
+  EXPECT_FALSE(process_dragdrop(m, drag_source{}, {drop_target::control::grid, page, "", 1}, 5, 5));
+  EXPECT_EQ(page->element_count(), before + 3);
+
+  // The quantity shown on the page cannot be deleted from its list.
+  const int count = m.int_quants->item_count();
+  for (int i = 0; i < count; ++i)
+    if (m.int_quants->item(i) == q) m.int_quants->grid_row = i + 1;
+  m.int_quants->delete_item();
+  EXPECT_EQ(m.int_quants->item_count(), count);
 }

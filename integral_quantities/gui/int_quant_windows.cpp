@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDrag>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -28,6 +31,7 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
+#include "integral_quantities/chromaticity_chart.h"
 #include "integral_quantities/color.h"
 #include "integral_quantities/color_conversions.h"
 #include "integral_quantities/int_quant_color.h"
@@ -231,10 +235,9 @@ chromaticity_canvas::chromaticity_canvas(dominant_wavelength& q, QWidget* parent
 }
 
 QPointF chromaticity_canvas::pixel_of(double x, double y) const {
-  // Square plot area 0..0.9 on both axes with room for the axis texts.
-  const double left = 60, bottom = height() - 50.0;
-  const double side = std::min(width() - 80.0, height() - 80.0);
-  return {left + x / 0.9 * side, bottom - y / 0.9 * side};
+  const pixel_point p = chromaticity_pixel(
+      chromaticity_frame_of(0, 0, width(), height(), chromaticity_plane::xy_1931), x, y);
+  return {static_cast<double>(p.x), static_cast<double>(p.y)};
 }
 
 void chromaticity_canvas::paintEvent(QPaintEvent*) {
@@ -242,61 +245,13 @@ void chromaticity_canvas::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), Qt::white);
   qt_drawing_surface s(p);
-  auto pt = [this](double x, double y) {
-    const QPointF f = pixel_of(x, y);
-    return pixel_point{static_cast<int>(std::lround(f.x())), static_cast<int>(std::lround(f.y()))};
-  };
-  // Frame, ticks every 0.1, labels every 0.2.
-  s.set_pen({pen_style::solid, 1, make_rgb(0, 0, 0)});
-  s.set_font({"Sans Serif", 14, 0});
-  s.set_text_color(make_rgb(0, 0, 0));
-  const pixel_point o = pt(0, 0), e = pt(0.9, 0.9);
-  s.set_brush({});
-  s.rectangle(o.x, e.y, e.x + 1, o.y + 1);
-  for (int k = 0; k <= 9; ++k) {
-    const double v = 0.1 * k;
-    const pixel_point a = pt(v, 0), b = pt(0, v);
-    s.draw_line(a.x, a.y, a.x, a.y - (k % 2 ? 4 : 8));
-    s.draw_line(b.x, b.y, b.x + (k % 2 ? 4 : 8), b.y);
-    if (k % 2 == 0) {
-      const std::string t = trim(single_to_string(static_cast<float>(v), 3, 1));
-      const text_size ts = s.text_extent(t);
-      s.text_out(a.x - ts.width / 2, a.y + 4 + ts.ascent, t);
-      s.text_out(b.x - ts.width - 6, b.y - ts.height / 2 + ts.ascent, t);
-    }
-  }
-  s.text_out((o.x + e.x) / 2, o.y + 38, "x");
-  s.text_out(o.x - 50, (o.y + e.y) / 2, "y");
-  // Spectral locus and purple line.
-  const auto& lx = dominant_wavelength::locus_x();
-  const auto& ly = dominant_wavelength::locus_y();
-  std::vector<pixel_point> locus;
-  for (std::size_t b = 0; b < lx.size(); ++b) locus.push_back(pt(lx[b], ly[b]));
-  s.set_pen({pen_style::solid, 2, make_rgb(0, 0, 160)});
-  s.polyline(locus);
-  s.set_pen({pen_style::dash, 1, make_rgb(128, 0, 128)});
-  s.draw_line(locus.front().x, locus.front().y, locus.back().x, locus.back().y);
-  // Wavelength marks.
-  s.set_font({"Sans Serif", 11, 0});
-  for (int nm : {460, 480, 500, 520, 540, 560, 580, 600, 620}) {
-    const auto b = static_cast<std::size_t>((nm - 380) / 5);
-    const pixel_point a = pt(lx[b], ly[b]);
-    const int dx = lx[b] < 0.3f ? -34 : 6;
-    s.text_out(a.x + dx, a.y - 6, std::to_string(nm));
-  }
+  chromaticity_chart chart;
   if (q_.located) {
-    // The line from the white point through the sample to the locus.
-    const pixel_point w = pt(q_.white_x, q_.white_y), f = pt(q_.sample_x, q_.sample_y),
-                      l = pt(q_.locus_point_x, q_.locus_point_y);
-    s.set_pen({pen_style::solid, 2, make_rgb(200, 0, 0)});
-    s.draw_line(w.x, w.y, l.x, l.y);
-    s.set_brush({true, make_rgb(255, 255, 255)});
-    s.set_pen({pen_style::solid, 2, make_rgb(0, 0, 0)});
-    s.ellipse(w.x - 5, w.y - 5, w.x + 6, w.y + 6);
-    s.set_brush({true, make_rgb(0, 160, 0)});
-    s.set_pen({pen_style::solid, 1, make_rgb(0, 90, 0)});
-    s.ellipse(f.x - 5, f.y - 5, f.x + 6, f.y + 6);
+    chart.sample = chromaticity_point{q_.sample_x, q_.sample_y};
+    chart.white = chromaticity_point{q_.white_x, q_.white_y};
+    chart.locus_point = chromaticity_point{q_.locus_point_x, q_.locus_point_y};
   }
+  draw_chromaticity_chart(s, 0, 0, width(), height(), chart);
 }
 
 Tcolor_plot::Tcolor_plot(dominant_wavelength& q, QWidget* parent) : QDialog(parent), q_(q) {
@@ -789,6 +744,7 @@ Tv_int_quant_list::Tv_int_quant_list(Tint_quant_list& l) : Tv_generic_vexor_obje
     list.gridSetEditText(item->column(), s_of(item->text()), item->row() + 1);
     set_grid();
   });
+  grid->viewport()->installEventFilter(this);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     const int r = grid->rowAt(p.y());
@@ -909,6 +865,48 @@ void Tv_int_quant_list::duplicate_object() {
   take_selection();
   list.duplicate_item();
   set_grid();
+}
+
+namespace {
+iq_row_drop_router& row_drop_router() {
+  static iq_row_drop_router router;
+  return router;
+}
+}  // namespace
+
+void set_iq_row_drop_router(iq_row_drop_router router) { row_drop_router() = std::move(router); }
+
+bool route_iq_row_drop(integral_quantity* quantity, QWidget* target, const QPoint& global) {
+  return row_drop_router() ? row_drop_router()(quantity, target, global) : false;
+}
+
+bool Tv_int_quant_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      drag_row_ = e->button() == Qt::LeftButton ? grid->rowAt(e->position().toPoint().y()) : -1;
+      drag_start_ = e->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove && drag_row_ >= 0) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if ((e->buttons() & Qt::LeftButton) &&
+          (e->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance()) {
+        integral_quantity* quantity = list.item(drag_row_);
+        drag_row_ = -1;
+        auto* drag = new QDrag(grid);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("application/x-optics-integral-quantity"), QByteArray());
+        drag->setMimeData(data);
+        drag->exec(Qt::LinkAction | Qt::CopyAction);
+        // The drop goes to whatever lies under the mouse where the drag ended.
+        const QPoint at = QCursor::pos();
+        route_iq_row_drop(quantity, QApplication::widgetAt(at), at);
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      drag_row_ = -1;
+    }
+  }
+  return Tv_generic_vexor_object::eventFilter(watched, event);
 }
 
 bool Tv_int_quant_list::process_key_input(int key, Qt::KeyboardModifiers modifiers) {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "core/gui/basic_dialog.h"
 #include "core/gui/object_window.h"
@@ -188,7 +189,16 @@ class Tv_virtual_tower : public QMainWindow {
   tvirtual_tower_object& q_;
 };
 
-// "Integral quantities": the list window.
+// Where a dragged row of the list goes: the program that hosts the list
+// (the designer's main window) routes the drop of a quantity onto the
+// widget under the mouse at a global position; true when it was taken.
+// Without a router a row drag does nothing.
+using iq_row_drop_router = std::function<bool(integral_quantity* quantity, QWidget* target, const QPoint& global)>;
+void set_iq_row_drop_router(iq_row_drop_router router);
+bool route_iq_row_drop(integral_quantity* quantity, QWidget* target, const QPoint& global);
+
+// "Integral quantities": the list window. A row dragged with the left
+// button goes to the router; the right button edits the row's quantity.
 class Tv_int_quant_list : public Tv_generic_vexor_object {
   Q_OBJECT
  public:
@@ -200,6 +210,7 @@ class Tv_int_quant_list : public Tv_generic_vexor_object {
   void delete_object();
   void duplicate_object();
   bool process_key_input(int key, Qt::KeyboardModifiers modifiers) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void write_table(int entry);
   Tint_quant_list& list;
   QTableWidget* grid;
@@ -208,4 +219,6 @@ class Tv_int_quant_list : public Tv_generic_vexor_object {
  private:
   void take_selection();
   bool filling_ = false;
+  int drag_row_ = -1;
+  QPoint drag_start_;
 };

@@ -16,6 +16,11 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/type_registry.h"
 #include "core/workbook_service.h"
+#include "integral_quantities/color.h"
+#include "integral_quantities/int_quant_color.h"
+#include "integral_quantities/int_quant_color_variation.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "views/int_quant_view.h"
 #include "views/parameter_views.h"
 #include "views/glazing_view.h"
 #include "views/list_view.h"
@@ -296,6 +301,106 @@ TEST_F(ElementsPage, OneOfEachIsDrawnAndPhotographed) {
     for (int x = 0; x < image.width(); x += 4)
       if (image.pixelColor(x, y).saturation() > 80) ++coloured;
   EXPECT_GT(coloured, 500);
+}
+
+class designer_page_engine : public fake_engine {
+ public:
+  Tint_quant_list quantities;
+  Tint_quant_list* integral_quantity_list() override { return &quantities; }
+};
+
+// The integral quantity views of a designer page: value texts, colour
+// swatches and panels, a colour name, both chromaticity charts, a
+// dominant wavelength graph and the colour variation pictures.
+TEST(IntQuantViewsPage, ColourPicturesAndTextsFillTheirElements) {
+  ensure_color_factors();
+  designer_page_engine engine;
+  Tint_quant_list& list = engine.quantities;
+  TView_list page;
+  page.the_boss = &engine;
+  pixel_factor_x = 0.1f;
+  pixel_factor_y = 0.1f;
+  auto* light = list.new_item("Light transmittance (D65)");
+  light->nickname = "Tvis";
+  light->thevalue = 0.8123f;
+  light->target_value = 0.8f;
+  light->decimals = 3;
+  light->valid_result = true;
+  auto* colour = static_cast<color_view*>(list.new_item("Color view"));
+  colour->nickname = "Coating colour";
+  colour->spec = "Reflection, D65, 10 deg";
+  colour->l_star = 42.0f;
+  colour->a_star = -3.5f;
+  colour->b_star = -12.0f;
+  colour->l2_star = 70.0f;
+  colour->Y = 12.6f;
+  colour->small_x = 0.27f;
+  colour->small_y = 0.29f;
+  const auto uv = [](double x, double y) { return std::array<double, 2>{4 * x / (-2 * x + 12 * y + 3), 9 * y / (-2 * x + 12 * y + 3)}; };
+  colour->u = static_cast<float>(uv(0.27, 0.29)[0]);
+  colour->v = static_cast<float>(uv(0.27, 0.29)[1]);
+  colour->r_normal = 80, colour->g_normal = 100, colour->b_normal = 140;
+  colour->r_bright = 150, colour->g_bright = 175, colour->b_bright = 220;
+  auto* dw = static_cast<dominant_wavelength*>(list.new_item("Dominant wavelength"));
+  dw->located = true;
+  dw->sample_x = 0.25f, dw->sample_y = 0.45f, dw->white_x = 0.3127f, dw->white_y = 0.329f;
+  dw->locus_point_x = 0.0743f, dw->locus_point_y = 0.8338f;
+  auto* cv = static_cast<color_variation*>(list.new_item("Color angle variation"));
+  cv->no_points = 9;
+  cv->angle_min = 0;
+  cv->angle_max = 80;
+  for (int i = 0; i < 9; ++i) {
+    const float a = static_cast<float>(i) * 10.0f;
+    cv->l_star_field.push_back(40.0f + 0.3f * a);
+    cv->a_star_field.push_back(-2.0f + 0.15f * a);
+    cv->b_star_field.push_back(-14.0f + 0.2f * a);
+    cv->l_star_wanted.push_back(45.0f);
+    cv->a_star_wanted.push_back(0.0f);
+    cv->b_star_wanted.push_back(-10.0f);
+    cv->weight.push_back(1.0f);
+  }
+  cv->valid_result = true;
+  struct placed {
+    integral_quantity* q;
+    int mode, left, top, width, height;
+  };
+  const std::vector<placed> elements = {
+      {light, 10, 200, 150, 1600, 300},   {light, 11, 200, 550, 3000, 300},
+      {colour, 0, 200, 1000, 3000, 1800}, {colour, 20, 3400, 1000, 1600, 1800},
+      {colour, 4, 5200, 1000, 1400, 600}, {colour, 1, 5200, 1800, 1400, 1000},
+      {colour, 6, 6800, 150, 2800, 2800}, {colour, 7, 9800, 150, 2800, 2800},
+      {dw, 3, 6800, 3100, 3600, 2600},    {cv, 2, 200, 3100, 3200, 2600},
+      {cv, 3, 3600, 3100, 3000, 2600},    {cv, 7, 200, 5900, 3200, 500},
+      {cv, 8, 3600, 5900, 3000, 2200},    {cv, 9, 10600, 3100, 1500, 2600}};
+  for (const placed& e : elements) {
+    auto* v = dynamic_cast<int_quant_view*>(page.new_item("Integral quantity view"));
+    ASSERT_NE(v, nullptr);
+    v->the_boss = &engine;
+    v->take_quantity(e.q);
+    v->mode = e.mode;
+    v->left = e.left;
+    v->top = e.top;
+    v->width = e.width;
+    v->height = e.height;
+  }
+  QImage image(1280, 860, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    qt_drawing_surface surface(painter);
+    page.draw(surface);
+  }
+  std::filesystem::create_directories(SCREENSHOT_DIR);
+  ASSERT_TRUE(image.save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/integral_quantity_views.png")));
+  // The computed colour fills the left swatch of mode 0; the brightened one the right.
+  EXPECT_EQ(image.pixelColor(60, 190), QColor(80, 100, 140));
+  EXPECT_EQ(image.pixelColor(250, 190), QColor(150, 175, 220));
+  // The chromaticity chart is coloured inside the locus (green near x 0.2, y 0.6).
+  const QColor inside = image.pixelColor(680 + 280 * 60 / 520 + static_cast<int>((0.2 / 0.9) * (280 - 280 * 90 / 520)),
+                                         15 + 280 - 280 * 50 / 520 - static_cast<int>((0.6 / 0.9) * (280 - 280 * 90 / 520)));
+  EXPECT_GT(inside.green(), inside.red());
+  EXPECT_GT(inside.green(), inside.blue());
 }
 
 }  // namespace
