@@ -207,7 +207,7 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_TRUE(bytes.ends_with("Bulk analysis path\r\n/bulk\r\n"));
   EXPECT_EQ(bytes.find("p4ss"), std::string::npos);  // the secret is not in clear
   EXPECT_NE(bytes.find("DidaVevadev connection string\r\n\r\n"), std::string::npos);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 70);  // 35 pairs
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 72);  // 36 pairs
 
   struct stat st {};
   ASSERT_EQ(stat(path("secrets").c_str(), &st), 0);
