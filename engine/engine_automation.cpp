@@ -35,6 +35,8 @@
 #include "fitting/special_computation_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
+#include "layers/pane_wizzard_unit.h"
+#include "optical_constants/df_direct_unit1.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/generic_mix_df_unit.h"
@@ -493,12 +495,37 @@ void engine_automation_adapter::assign_layer_stack_to_spectrum_simulation(const 
   s->layer_stack = controller;
 }
 
-void engine_automation_adapter::assign_selected_database_material_to_layer(int, int) {
-  not_available("The material database window");
+void engine_automation_adapter::assign_selected_database_material_to_layer(int stack_index, int layer_position) {
+  m_.stacks->assign_selected_database_material_to_layer(stack_index, layer_position);
 }
-void engine_automation_adapter::show_pane_wizard(int, int) { not_available("The pane wizard"); }
-void engine_automation_adapter::import_pane_wizard_spectra_from_window_text_file(int, int) {
-  not_available("The pane wizard");
+void engine_automation_adapter::show_pane_wizard(int stack_number, int layer_row) {
+  m_.stacks->show_pane_wizard(stack_number, layer_row);
+}
+void engine_automation_adapter::import_pane_wizard_spectra_from_window_text_file(int stack_number, int layer_row) {
+  const auto file = user_interaction_service().open_file("Import pane wizard spectra from Window text file",
+                                                         "All files (*)", m_.sentech_import_path);
+  if (file && !file->empty()) {
+    m_.sentech_import_path = std::filesystem::path(*file).parent_path().string();
+    if (m_.stacks->item_count() == 0) {
+      show_error_message("Error: No layer stack found. Pane wizard could not be started.");
+    } else {
+      Tlayer_controller* s = m_.stacks->stack(stack_number >= 1 ? stack_number - 1 : 0);
+      if (s) {
+        if (!s->the_pane_wizard) s->the_pane_wizard = std::make_unique<Tpane_wizard>();
+        TMainWindow& w = *s->the_pane_wizard->nk_inversion_window;
+        // Window text files: choice 2 the front reflectance, choice 1 the transmission.
+        if (import_spectrum_into(*w.refl, *file, 22, 0, spectrum_family::form_based))
+          w.refl->auto_scale_graphics(true, true);
+        if (import_spectrum_into(*w.trans, *file, 21, 0, spectrum_family::form_based))
+          w.trans->auto_scale_graphics(true, true);
+        s->the_pane_wizard->current_step = 1;
+        if (layer_row >= 0) s->grid_row = layer_row;
+        s->the_pane_wizard->update();
+        s->start_pane_wizard();
+      }
+    }
+  }
+  m_.update_data();
 }
 void engine_automation_adapter::generate_new_substrate(const std::string& reflectance,
                                                        const std::string& transmittance, const std::string& thickness,

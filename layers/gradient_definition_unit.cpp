@@ -1,5 +1,7 @@
 #include "layers/gradient_definition_unit.h"
 
+#include "layers/incoherence_dialog_unit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,4 +69,20 @@ void Tgradient_definition::store_config(object_stream& stream) {
   Ty_field::store_config(stream);
   for (float v : d) stream.write_f32(v);
   for (const std::string& t : names) write_short_string(stream, t.substr(0, 30), 30);
+}
+
+bool Tgradient_definition::parameters_click() {
+  formula_dialog_values v;
+  v.explanation = "Enter your formula for the concentration vs. depth below.\n\rThe symbol X represents the relative "
+                  "position inside the gradient layer.\n\rX=0 is at the top, X=1 at the bottom of the layer.";
+  v.formula_label = "Y(X,C1,...,C6)=";
+  std::string f = formula_editor;
+  std::array<float, 6> values = d;
+  std::array<std::string, 6> n = names;
+  if (!edit_formula_parameters(v, f, values, n)) return false;
+  formula_editor = f;
+  d = values;
+  for (int k = 1; k <= 6; ++k) set_name(k, n[static_cast<std::size_t>(k - 1)]);
+  recalc();
+  return true;
 }

@@ -24,6 +24,9 @@ class Tgradient_definition : public Ty_field {
   // Tabulates the profile: y_i = clamp(F(X = x_i, Y = y_i, C1..C6 = d1..d6), 0, 1).
   // A formula that does not parse shows "Error in formula" and changes nothing.
   void recalc() override;
+  // Menu "Parameters": the formula dialog; on OK formula, values and names
+  // (cut to 30 characters) are taken and the profile tabulated again.
+  bool parameters_click();
   // Sets a parameter name, cut to 30 characters.
   void set_name(int k, const std::string& name);
 

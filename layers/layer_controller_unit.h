@@ -38,6 +38,10 @@
 #include "layers/layers_unit.h"
 
 class Tdf_list;
+class Tpane_wizard;
+class Tglass_coating_wizard;
+class Tfoil_wizard;
+class Tscreenprint_wizard;
 
 // Program-wide switches the stacks use: a failed preparation clears
 // configuration_still_ok (the recalculation pipeline sets it before every
@@ -47,6 +51,23 @@ extern bool configuration_still_ok;
 
 inline constexpr const char* type_name_layer_stack = "Layer stack";
 inline constexpr long double gate_scattering_loss_block = 4.09L;  // from
+
+// An entry of the stack window's trees: a root, a layer type, a database
+// definition (folder kind, subfolder, name) or a folder, a stack of the
+// configuration, a material of the configuration or of the database.
+struct stack_tree_entry {
+  enum class kind { root, new_layer, definition, folder, stack, material, database_material };
+  kind what = kind::root;
+  std::string text;                // as shown
+  std::string folder, subfolder;   // database folder ("coatings", ...) and subfolder
+  std::string file;                // definition: its file; new layer: the type name
+  std::string hint;                // first line of the definition's ".txt" file
+  int index = -1;                  // stack or material position
+  std::vector<stack_tree_entry> children;
+};
+
+// The entries of the stack window's layer type selector ("" separates groups).
+std::vector<std::string> layer_type_selection();
 
 class Tlayer_controller : public Tgeneric_vexor_object {
  public:
@@ -228,8 +249,69 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   std::string name_of_df(generic_layer* layer);
   // Both halfspaces: appends a "Halfspace" at either end that lacks one.
   void check_for_halfspaces();
-  // Reverses items top..bottom (0-based, inclusive) in place.
+  // Reverses items top..bottom (0-based, inclusive) in place: a part
+  // strictly between the halfspaces or the whole stack, superlattice groups
+  // kept whole (their markers swapped back so that each group opens with
+  // its begin marker).
   void flip_layerstack(int top, int bottom);
+
+  // ----- databases and exports (layers/layer_stack_exports.cpp) -----
+  // The layer of the grid's selected row, or none.
+  generic_layer* selected_layer() const;
+  enum class database_kind { pane, foil, screenprint };
+  // The selected layer as a one-layer definition in the database folder
+  // "panes", "foils" or "screenprints"; `name` starts the proposed description.
+  bool export_layer_as_database_entry(database_kind kind, const std::string& name);
+  bool export_layer_as_pane(const std::string& name);
+  bool export_layer_as_foil(const std::string& name);
+  bool export_layer_as_screenprint(const std::string& name);
+  // The stack without halfspaces as a binary coating below "coatings", and
+  // its ".emi" file below "emissivity" when an emissivity is entered.
+  bool export_layer_as_coating(const std::string& name);
+  // The Ocean XML text: R and T from both sides, s and p, at 0 .. 90 degrees
+  // in 5 degree steps and 380 .. 780 nm in 5 nm steps (after preparation).
+  std::string ocean_xml(const std::string& material_name);
+  bool ocean_export();
+  // Called after a database folder got a new entry (the window rebuilds its trees).
+  std::function<void()> database_changed;
+
+  // ----- the window's commands (layers/layer_stack_window_commands.cpp) -----
+  // The trees: "New single layers", the database folders, "Stacks in this
+  // configuration"; "Materials (this configuration)", "Materials in database".
+  std::vector<stack_tree_entry> stacks_tree() const;
+  std::vector<stack_tree_entry> materials_tree() const;
+  // A tree entry dropped on grid row `row` (1 .. item count).
+  bool drop_tree_entry(const stack_tree_entry& entry, int row);
+  // A material dragged by name (the material windows' drag) onto a row.
+  bool drop_material_name(const std::string& name, int row);
+  // F4 (f4) or F5 on the selected row in grid column col; true when it acted.
+  bool key_f4_f5(bool f4, int col);
+  bool check_click();
+  void flip_part_click();
+  bool set_scattering_loss_formula_click();
+  void use_scattering_loss_formula_click();
+  // "Fluctuation": the selected layer's settings, copied to every other thin film.
+  bool fluctuation_click();
+  void divide_all_measured_plate_spectra_by_100();
+  bool open_as_text_click();
+  bool load_coating_between_existing_halfspaces();
+  bool import_coating_with_user_interaction();
+  bool save_as_text_click();
+  bool save_as_text_incl_hs_click();
+  bool save_turning_superlattices_click();
+  bool export_dns_click();
+
+  // ----- wizards, each made on first use and kept -----
+  std::unique_ptr<Tpane_wizard> the_pane_wizard;
+  std::unique_ptr<Tglass_coating_wizard> the_glass_coating_wizard;
+  std::unique_ptr<Tfoil_wizard> the_foil_wizard;
+  std::unique_ptr<Tscreenprint_wizard> the_screenprint_wizard;
+  // Each runs its wizard on the selected layer; true when its result was taken.
+  bool start_pane_wizard();
+  bool start_pane_wizard_for_indexed_layer(int row);
+  bool start_glass_coating_wizard();
+  bool start_foil_wizard();
+  bool start_screenprint_wizard();
 
  private:
   bool materials_in_database(const std::vector<generic_layer*>& layers);

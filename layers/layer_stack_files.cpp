@@ -332,10 +332,34 @@ void Tlayer_controller::check_for_halfspaces() {
 }
 
 void Tlayer_controller::flip_layerstack(int top, int bottom) {
-  top = std::max(top, 0);
-  bottom = std::min(bottom, item_count() - 1);
-  if (top >= bottom) return;
+  const int last = item_count() - 1;
+  // A part strictly between the halfspaces, or the whole stack.
+  if (top >= bottom || top < 0 || bottom > last || (top == 0) != (bottom == last)) return;
+  // The range must hold whole superlattice groups.
+  int level = 0;
+  for (int i = top; i <= bottom; ++i) {
+    const int t = the_list[static_cast<std::size_t>(i)]->type_id;
+    if (level >= 0) level += t == begin_superlattice_id ? 1 : t == end_superlattice_id ? -1 : 0;
+  }
+  if (level != 0) {
+    show_error_message("Top and bottom are at different levels regarding superlattices! [layer controller flip]");
+    return;
+  }
   std::reverse(the_list.begin() + top, the_list.begin() + bottom + 1);
+  // Each group again opens with its begin marker: the markers, in range
+  // order, are exchanged first with last, second with second-to-last.
+  std::vector<int> markers;
+  for (int i = top; i <= bottom; ++i) {
+    const int t = the_list[static_cast<std::size_t>(i)]->type_id;
+    if (t == begin_superlattice_id || t == end_superlattice_id) markers.push_back(i);
+  }
+  if (markers.size() % 2 != 0) {
+    show_error_message("One begin or end superlattice missing!");
+    return;
+  }
+  for (std::size_t k = 0; k < markers.size() / 2; ++k)
+    std::swap(the_list[static_cast<std::size_t>(markers[k])],
+              the_list[static_cast<std::size_t>(markers[markers.size() - 1 - k])]);
   update_layer_index();
 }
 
@@ -441,7 +465,9 @@ bool Tlayer_controller::export_stack_as_binary(const std::string& fn, bool with_
     }
   }
   const float G = static_cast<float>(static_cast<double>(generation) + 0.00001);
-  if (generation_is_newer(G)) {
+  // The 0.00001 only lifts the Single above the decimal entered: the
+  // program's own generation, as proposed, is accepted.
+  if (generation_is_newer(G, 0.0001f)) {
     show_error_message("Layer stack definition not saved properly!\n\rThe program cannot write generation " +
                        generation_text(G) + ".");
     return false;

@@ -9,6 +9,9 @@
 #include "core/text_routines.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
+#include "optical_constants/DF_Database_unit.h"
+#include "optical_constants/df_database_browser.h"
+#include "optical_constants/df_list_Unit.h"
 
 Tlayer_stack_list::Tlayer_stack_list(std::string name) : Tgeneric_list(std::move(name)) {
   type_spec = type_name_layer_stack_list;
@@ -275,7 +278,47 @@ bool Tlayer_stack_list::save_dns(int stack_number, const std::string& fn) {
 
 void Tlayer_stack_list::divide_all_measured_plate_spectra_by_100() {
   for (int k = 0; k < item_count(); ++k)
-    if (Tlayer_controller* s = stack(k))
-      for (int i = 0; i < s->item_count(); ++i)
-        if (auto* m = dynamic_cast<measured_coating*>(s->item(i))) m->divide_measured_spectra_by_100();
+    if (Tlayer_controller* s = stack(k)) s->divide_all_measured_plate_spectra_by_100();
+}
+
+// ----- wizards and the material database -----
+
+bool Tlayer_stack_list::show_pane_wizard(int stack_number, int layer_row) {
+  Tlayer_controller* s = stack(stack_number - 1);
+  return s ? s->start_pane_wizard_for_indexed_layer(layer_row) : false;
+}
+
+bool Tlayer_stack_list::start_wizard_externally(const std::string& layer_type, bool (Tlayer_controller::*start)()) {
+  Tlayer_controller* s = stack(0);
+  if (!s) return false;
+  s->delete_stack_keeping_halfspaces();
+  s->grid_row = 2;
+  if (!s->new_item(layer_type)) return false;
+  s->grid_row = 2;
+  return (s->*start)();
+}
+
+bool Tlayer_stack_list::start_pane_wizard_externally() {
+  return start_wizard_externally("Thick layer", &Tlayer_controller::start_pane_wizard);
+}
+bool Tlayer_stack_list::start_foil_wizard_externally() {
+  return start_wizard_externally("Thick layer", &Tlayer_controller::start_foil_wizard);
+}
+bool Tlayer_stack_list::start_coating_wizard_externally() {
+  return start_wizard_externally("Glass coating (measured)", &Tlayer_controller::start_glass_coating_wizard);
+}
+
+bool Tlayer_stack_list::assign_selected_database_material_to_layer(int stack_index, int layer_position) {
+  Tlayer_controller* s = stack(stack_index);
+  auto* materials = dynamic_cast<Tdf_list*>(the_df_list);
+  if (!s || !materials) return false;
+  const material_folder_entry* entry = materials->database_browser().selected();
+  if (!entry) {
+    show_error_message("No material is selected in the material database window.");
+    return false;
+  }
+  bool found = false;
+  layer_materials::pointer_to_df(the_df_list, entry->header.name, found, true);  // imported when missing
+  s->assign_material_to_layer(entry->header.name, layer_position);
+  return true;
 }

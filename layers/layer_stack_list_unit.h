@@ -70,9 +70,21 @@ class Tlayer_stack_list : public Tgeneric_list {
   // A new stack loaded from a binary stack file (with clearing, inverted) under `name`.
   Tlayer_controller* append_new_layer_stack_from_file(const std::string& fn, const std::string& name);
   bool save_dns(int stack_number, const std::string& fn);
+  // The pane wizard on a grid row of the stack with 1-based number stack_number.
+  bool show_pane_wizard(int stack_number, int layer_row);
+  // On the first stack: every layer between the halfspaces deleted, a "Thick
+  // layer" (pane, foil) or a "Glass coating (measured)" added in row 2 and
+  // its wizard started.
+  bool start_pane_wizard_externally();
+  bool start_foil_wizard_externally();
+  bool start_coating_wizard_externally();
+  // The material selected in the material database browser becomes the
+  // material of layer layer_position (0-based) of stack stack_index (0-based).
+  bool assign_selected_database_material_to_layer(int stack_index, int layer_position);
   void divide_all_measured_plate_spectra_by_100();
 
  private:
+  bool start_wizard_externally(const std::string& layer_type, bool (Tlayer_controller::*start)());
   // Local number within the stack that holds fluctuating quantity n (1-based).
   Tlayer_controller* fluctuation_owner(int n, int& local) const;
 };

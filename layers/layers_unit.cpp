@@ -1,5 +1,8 @@
 #include "layers/layers_unit.h"
 
+#include "core/master_unit.h"
+#include "layers/incoherence_dialog_unit.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -462,8 +465,39 @@ float simple_layer::fl_original_value() {
 void simple_layer::fl_restore_values() { thickness = fl_current_value_backup; }
 
 bool simple_layer::edit_fluctuation() {
-  // The parameter fluctuation dialog belongs to the windows library.
-  return false;
+  layer_dialogs* service = layer_dialog_service();
+  std::unique_ptr<fluctuation_dialog> d = service ? service->fluctuation() : nullptr;
+  if (!d) return false;
+  const std::string range =
+      fl_range_type == 0 ? single_to_string(fl_variation_range, 6, 2) : thickness_to_string(fl_variation_range);
+  d->fill_controls("Layer of " + (df_ptr ? material_name() : std::string{}), thickness_to_string(thickness), range,
+                   thickness_unit, fl_type, fl_range_type);
+  if (!d->show_modal()) return false;
+  fl_type = d->selected_type();
+  fl_range_type = d->selected_range_type();
+  if (fl_range_type == 0) {
+    float v = 0.0f;
+    fl_variation_range = number_from_string(trim(d->range_text()), v) ? v : 0.0f;
+  } else {
+    fl_variation_range = string_to_thickness(d->range_text());
+  }
+  return d->for_all();
+}
+
+void simple_layer::edit() {
+  if (type_id != simple_layer_id && type_id != thick_layer_id) return;
+  layer_dialogs* d = layer_dialog_service();
+  if (!d) return;
+  incoherence_values v;
+  v.all_orders = incoherent_all_reflections;
+  for (std::size_t k = 0; k < 7; ++k) v.strengths[k] = single_to_string(incoherent_reflection_factors[k], 10, 6);
+  if (!d->incoherence(v)) return;
+  incoherent_all_reflections = v.all_orders;
+  for (std::size_t k = 0; k < 7; ++k) {
+    float f = 0.0f;
+    if (number_from_string(trim(v.strengths[k]), f) && f >= 0.0f) incoherent_reflection_factors[k] = f;
+    else show_error_message("Error with the expression " + v.strengths[k]);
+  }
 }
 
 std::string simple_layer::fluctuation_info_string() const {
@@ -762,6 +796,16 @@ bool roughness_layer::set_formula(const std::string& text) {
   equation::delete_function(func);
   func = equation::FunktionsAnalyse(formula);
   return func != nullptr;
+}
+
+void roughness_layer::edit() {
+  std::string f = formula;
+  std::array<float, 6> values = p;
+  std::array<std::string, 6> n = names;
+  if (!edit_formula_parameters(formula_dialog_values{}, f, values, n)) return;
+  p = values;
+  names = n;
+  set_formula(f);
 }
 
 void roughness_layer::load_config(object_stream& stream) {

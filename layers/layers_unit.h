@@ -183,6 +183,9 @@ class simple_layer : public generic_layer {
   bool is_gas_layer() override;
   bool is_vacuum_layer() override;
   bool edit_fluctuation() override;
+  // "Incoherence" (simple and thick layers only): all orders or the
+  // strengths of orders 0 to 6.
+  void edit() override;
   void fl_backup_values() override;
   void fl_random_values() override;
   float fl_hi_value() override;
@@ -333,6 +336,8 @@ class roughness_layer : public generic_layer {
 
   // Sets the formula and parses it; false when it does not parse (func empty).
   bool set_formula(const std::string& text);
+  // "Formula parameters": formula, the six values and names.
+  void edit() override;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
   void update_dielectric_functions(float wavenumber, float angle_of_incidence) override;

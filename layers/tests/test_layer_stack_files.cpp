@@ -78,28 +78,31 @@ TEST(LayerStackFiles, TextRoundTripInOrderAndInverted) {
   H->fl_variation_range = 3;
   f.add("Simple layer", f.db_material("L", 1.46), 2.5e-4)->coherent = false;
   f.add<begin_superlattice>("Begin superlattice")->no_of_repetitions = 2;
+  f.add("End superlattice");
   ASSERT_TRUE(f.stack->export_stack_as_text(f.file("a.ls"), false));
   const std::string text = read_all(f.file("a.ls"));
-  EXPECT_EQ(text.rfind("3\r\nThin film\tH\t0.0000100000\t3.0000000000\t0\t0\r\n", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("4\r\nThin film\tH\t0.0000100000\t3.0000000000\t0\t0\r\n", 0), 0u) << text;
   EXPECT_NE(text.find("Simple layer\tL\t0.0002500000\tincoherent"), std::string::npos);
 
   Tlayer_controller* s = f.fresh_stack();
   ASSERT_TRUE(s->import_text_as_stack(f.file("a.ls"), false, true, false));
   EXPECT_EQ(files_fixture::names(*s),
             (std::vector<std::string>{"Halfspace:Vacuum", "Thin film:H", "Simple layer:L", "Begin superlattice",
-                                      "Halfspace:Vacuum"}));
+                                      "End superlattice", "Halfspace:Vacuum"}));
   EXPECT_FALSE(static_cast<simple_layer*>(s->item(2))->coherent);
   EXPECT_FLOAT_EQ(static_cast<simple_layer*>(s->item(1))->fl_variation_range, 3.0f);
   EXPECT_EQ(static_cast<begin_superlattice*>(s->item(3))->no_of_repetitions, 2);
 
   Tlayer_controller* inv = f.fresh_stack();
   ASSERT_TRUE(inv->import_text_as_stack(f.file("a.ls"), true, true, false));
+  // Inverted, the group still opens with its begin marker.
   EXPECT_EQ(files_fixture::names(*inv)[1], "Begin superlattice");
-  EXPECT_EQ(files_fixture::names(*inv)[3], "Thin film:H");
+  EXPECT_EQ(files_fixture::names(*inv)[2], "End superlattice");
+  EXPECT_EQ(files_fixture::names(*inv)[4], "Thin film:H");
 
   // With halfspaces every layer is written.
   ASSERT_TRUE(f.stack->export_stack_as_text(f.file("b.ls"), true));
-  EXPECT_EQ(read_all(f.file("b.ls")).rfind("5\r\nHalfspace\tair\r\n", 0), 0u);
+  EXPECT_EQ(read_all(f.file("b.ls")).rfind("6\r\nHalfspace\tair\r\n", 0), 0u);
 }
 
 TEST(LayerStackFiles, ShortLinesMissingFilesAndRefusedPositions) {
