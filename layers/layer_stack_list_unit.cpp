@@ -322,3 +322,8 @@ bool Tlayer_stack_list::assign_selected_database_material_to_layer(int stack_ind
   s->assign_material_to_layer(entry->header.name, layer_position);
   return true;
 }
+
+void Tlayer_stack_list::update_database_path() {
+  for (int k = 0; k < item_count(); ++k)
+    if (Tlayer_controller* s = stack(k); s && s->database_changed) s->database_changed();
+}

@@ -82,6 +82,8 @@ class Tlayer_stack_list : public Tgeneric_list {
   // material of layer layer_position (0-based) of stack stack_index (0-based).
   bool assign_selected_database_material_to_layer(int stack_index, int layer_position);
   void divide_all_measured_plate_spectra_by_100();
+  // Every stack's database trees are built again (their windows' trees).
+  void update_database_path();
 
  private:
   bool start_wizard_externally(const std::string& layer_type, bool (Tlayer_controller::*start)());

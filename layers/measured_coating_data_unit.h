@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class workbook_service;
+
 #include "spectra/generic_y_field_unit.h"
 
 inline constexpr const char* type_name_measured_coating_data = "Measured coating data";
@@ -42,7 +44,38 @@ class Tmeasured_coating_data : public Tgeneric_y_field {
   // Resamples values given on another grid (min, max, unit) onto the grid.
   void resample_into(std::vector<float>& target, const Tgeneric_y_field& source);
 
+  // x-y columns of a workbook sheet from (row, col), the y column
+  // offset_columns + 1 right of x, resampled into one spectrum; false (and
+  // the spectrum unchanged) when the sheet holds no such data.
+  bool import_t_from_arbitrary_workbook_with_offset(workbook_service& book, const std::string& sheet, int row,
+                                                    int col, int offset_columns);
+  bool import_r_top_from_arbitrary_workbook_with_offset(workbook_service& book, const std::string& sheet, int row,
+                                                        int col, int offset_columns);
+  bool import_r_bottom_from_arbitrary_workbook_with_offset(workbook_service& book, const std::string& sheet, int row,
+                                                           int col, int offset_columns);
+
+  // The three column orders of data tables and workbook blocks.
+  enum class column_order { t_rtop_rbottom, rtop_t_rbottom, rtop_rbottom_t };
+  // A data table (x and three y columns): the first y column through the
+  // import format `format`; only the xy format (2) also reads the second and
+  // third columns, any other format changes the first spectrum only and says
+  // "File format must be xy-format for this action!".
+  bool import_data_table(const std::string& filename, int format, column_order order);
+  // The same after the import dialog (xy format proposed).
+  bool import_data_table_click(column_order order);
+  // The dialog import of one spectrum (menus "Transmittance", ...).
+  bool import_spectrum_click(std::vector<float>& target, const std::string& default_title);
+  // Workbook columns at the workbook's current position: x and the first y
+  // column, then the columns at offsets 1 and 2.
+  bool import_workbook_columns(workbook_service& book, column_order order);
+  // x and the three spectra (T first, or R top first) from the current cell down.
+  void export_workbook_columns(workbook_service& book, bool t_first);
+
   void divide_by_100();
+  void Dividespectraby1001Click();
+  // The three spectra: T with pen 1 and the frame, R top with pen 2, R bottom
+  // with pen 4, and a legend row above the graph.
+  void do_plot(drawing_surface& canvas) override;
   // "import transmittance", "import reflectance top", "import reflectance
   // bottom", each with ", file, format, divide by 100" as optional items.
   bool process_command(const std::string& text) override;
@@ -53,6 +86,8 @@ class Tmeasured_coating_data : public Tgeneric_y_field {
   void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
 
  private:
+  std::vector<float>* spectrum_of(column_order order, int position);
+  bool take_import(std::vector<float>& target, const struct spectrum_import_result& r);
   float interpol_in(const std::vector<float>& y, float wavenumber) const;
   bool import_into(std::vector<float>& target, const std::string& filename, int format, int option);
 };

@@ -52,6 +52,9 @@
 #ifdef HAVE_MATERIAL_WINDOWS
 #include "optical_constants/gui/material_windows.h"
 #endif
+#ifdef HAVE_LAYER_WINDOWS
+#include "layers/gui/layer_windows.h"
+#endif
 #include "fitting/gui/slider_window.h"
 #include "simulation/gui/spectrum_simulation_window.h"
 #include "core/message_board.h"
@@ -147,6 +150,9 @@ int main(int argc, char** argv) {
     install_data_factory_window();
 #ifdef HAVE_MATERIAL_WINDOWS
     install_material_windows();
+#endif
+#ifdef HAVE_LAYER_WINDOWS
+    install_layer_windows();
 #endif
     install_fitting_windows();
     install_simulation_windows();

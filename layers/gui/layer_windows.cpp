@@ -1,0 +1,782 @@
+#include "layers/gui/layer_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/gui/fluctuation_dialog.h"
+#include "core/folders.h"
+#include "core/gui/qt_drawing_surface.h"
+#include "core/message_board.h"
+#include "core/program_settings.h"
+#include "core/user_interaction.h"
+#include "core/workbook_service.h"
+#include "layers/generic_wizzard_unit.h"
+#include "layers/gradient_definition_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/measured_coating_data_unit.h"
+#include "optical_constants/gui/material_windows.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The running index of a layer over all stacks (own position without a list).
+int running_index(const Tlayer_controller& stack, const generic_layer* layer) {
+  if (stack.the_stacks) return stack.the_stacks->layer_index(layer);
+  for (int i = 0; i < stack.item_count(); ++i)
+    if (stack.item(i) == layer) return i;
+  return -1;
+}
+
+void fill_tree(QTreeWidget* tree, const std::vector<stack_tree_entry>& roots) {
+  tree->clear();
+  std::function<void(QTreeWidgetItem*, const stack_tree_entry&, const QString&)> add =
+      [&](QTreeWidgetItem* parent, const stack_tree_entry& e, const QString& path) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        item->setText(0, qs(e.text));
+        item->setData(0, Qt::UserRole, path);
+        if (!e.hint.empty()) item->setToolTip(0, qs(e.hint));
+        for (std::size_t k = 0; k < e.children.size(); ++k) add(item, e.children[k], path + "/" + QString::number(k));
+      };
+  for (std::size_t k = 0; k < roots.size(); ++k) add(nullptr, roots[k], QString::number(k));
+  tree->expandToDepth(1);
+}
+
+const stack_tree_entry* entry_at(const std::vector<stack_tree_entry>& roots, const QString& path) {
+  const QStringList parts = path.split('/');
+  const std::vector<stack_tree_entry>* level = &roots;
+  const stack_tree_entry* e = nullptr;
+  for (const QString& p : parts) {
+    bool ok = false;
+    const int k = p.toInt(&ok);
+    if (!ok || k < 0 || k >= static_cast<int>(level->size())) return nullptr;
+    e = &(*level)[static_cast<std::size_t>(k)];
+    level = &e->children;
+  }
+  return e;
+}
+
+// A tree that starts drags of its selected entry (the entry's path).
+class entry_tree : public QTreeWidget {
+ public:
+  entry_tree(const char* tree_name, QWidget* parent) : QTreeWidget(parent), name_(tree_name) {
+    setHeaderHidden(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+  }
+
+ protected:
+  QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+    if (items.isEmpty()) return nullptr;
+    auto* m = new QMimeData;
+    m->setData(stack_tree_mime_type, (QString(name_) + ":" + items.first()->data(0, Qt::UserRole).toString()).toUtf8());
+    m->setText(items.first()->text(0));
+    return m;
+  }
+  QStringList mimeTypes() const override { return {QString(stack_tree_mime_type)}; }
+
+ private:
+  const char* name_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The stack window
+// ---------------------------------------------------------------------------
+
+Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexor_object(s, false), stack(s) {
+  setWindowTitle(qs(s.object_name.empty() ? "Layer stack" : s.object_name));
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  stacks_panel = new QWidget(splitter);
+  auto* sl = new QVBoxLayout(stacks_panel);
+  sl->setContentsMargins(2, 2, 2, 2);
+  stacks = new entry_tree("stacks", stacks_panel);
+  sl->addWidget(stacks);
+
+  auto* middle = new QWidget(splitter);
+  auto* ml = new QVBoxLayout(middle);
+  ml->setContentsMargins(2, 2, 2, 2);
+  auto* top = new QHBoxLayout;
+  new_button = new QPushButton(QStringLiteral("New"), middle);
+  type_selection = new QComboBox(middle);
+  for (const std::string& t : layer_type_selection()) type_selection->addItem(qs(t.empty() ? "_________________" : t));
+  type_selection->setCurrentText(QStringLiteral("Thin film"));
+  edit_button = new QPushButton(QStringLiteral("Edit"), middle);
+  delete_button = new QPushButton(QStringLiteral("Delete"), middle);
+  top->addStretch(1);
+  top->addWidget(new_button);
+  top->addWidget(type_selection);
+  top->addWidget(edit_button);
+  top->addWidget(delete_button);
+  top->addStretch(1);
+  ml->addLayout(top);
+  grid = new QTableWidget(middle);
+  grid->setColumnCount(6);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setAcceptDrops(true);
+  grid->viewport()->setAcceptDrops(true);
+  grid->setDragDropMode(QAbstractItemView::DropOnly);
+  grid->verticalHeader()->setVisible(false);
+  grid->horizontalHeader()->setStretchLastSection(true);
+  grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed);
+  ml->addWidget(grid);
+
+  materials_panel = new QWidget(splitter);
+  auto* rl = new QVBoxLayout(materials_panel);
+  rl->setContentsMargins(2, 2, 2, 2);
+  materials = new entry_tree("materials", materials_panel);
+  rl->addWidget(materials);
+  splitter->addWidget(stacks_panel);
+  splitter->addWidget(middle);
+  splitter->addWidget(materials_panel);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(2, 1);
+  splitter->setSizes({250, 500, 250});
+  setCentralWidget(splitter);
+  splitter_ = splitter;
+  setMinimumSize(1000, 460);
+
+  grid->viewport()->installEventFilter(this);
+  grid->installEventFilter(this);
+
+  connect(new_button, &QPushButton::clicked, this, [this] {
+    take_selection();
+    const std::string t = type_selection->currentText().toStdString();
+    if (!t.empty() && t[0] != '_') stack.new_item(t);
+    after();
+  });
+  connect(edit_button, &QPushButton::clicked, this, [this] {
+    take_selection();
+    stack.edit_item();
+    after();
+  });
+  connect(delete_button, &QPushButton::clicked, this, [this] {
+    take_selection();
+    stack.delete_item();
+    after();
+  });
+  connect(grid, &QTableWidget::cellChanged, this, [this](int r, int c) {
+    if (filling_) return;
+    QTableWidgetItem* it = grid->item(r, c);
+    if (!it) return;
+    stack.gridSetEditText(c, r + 1, it->text().toStdString());
+    QTimer::singleShot(0, this, [this] { set_grid(); });
+  });
+
+  // ----- menus -----
+  File1->addSeparator();
+  OpenAsText1 = File1->addAction(QStringLiteral("Import layer stack definition"), this, [this] {
+    take_selection();
+    stack.open_as_text_click();
+    after();
+  });
+  LoadCoating1 = File1->addAction(QStringLiteral("Load coating between existing halfspaces"), this, [this] {
+    stack.load_coating_between_existing_halfspaces();
+    after();
+  });
+  SaveAsText1 = File1->addAction(QStringLiteral("Save layer stack definition"), this, [this] {
+    stack.save_as_text_click();
+    update_database_path();
+  });
+  SaveAsTextinclHS1 = File1->addAction(QStringLiteral("Save As Text incl. HS"), this, [this] { stack.save_as_text_incl_hs_click(); });
+  emp1 = File1->addAction(QStringLiteral("Save layer stack definition, turning superlattices into thin films"), this,
+                          [this] { stack.save_turning_superlattices_click(); });
+  ExportDNS1 = File1->addAction(QStringLiteral("Export DNS"), this, [this] { stack.export_dns_click(); });
+
+  Options->addSeparator();
+  UValue1 = Options->addAction(QStringLiteral("Parameters U-value computation"), this, [] {
+    user_interaction_service().show_message("Layer stack", "The U-value parameters are set in the integral quantity windows.");
+  });
+  UseLoss1 = Options->addAction(QStringLiteral("Use scattering loss formula at all interfaces"), this, [this] {
+    stack.use_scattering_loss_formula_click();
+    UseLoss1->setChecked(stack.use_scattering_loss_formula);
+  });
+  UseLoss1->setCheckable(true);
+  UseLoss1->setChecked(stack.use_scattering_loss_formula);
+  SetLoss1 = Options->addAction(QStringLiteral("Set scattering loss formula"), this,
+                                [this] { stack.set_scattering_loss_formula_click(); });
+
+  QAction* before = menus_insert_point();
+  Check1 = new QAction(QStringLiteral("&Check"), this);
+  menuBar()->insertAction(before, Check1);
+  connect(Check1, &QAction::triggered, this, [this] {
+    if (stack.check_click()) user_interaction_service().show_message("Layer stack", "Layer stack OK.");
+  });
+  auto* manipulate = new QMenu(QStringLiteral("Manipulate"), this);
+  menuBar()->insertMenu(before, manipulate);
+  Flip1 = manipulate->addAction(QStringLiteral("Flip part of layer stack"), this, [this] {
+    stack.flip_part_click();
+    after();
+  });
+  Convert1 = manipulate->addAction(QStringLiteral("Convert superlattices into normal layers"), this, [this] {
+    stack.convert_superlattices_into_normal_layers();
+    after();
+  });
+  UpdateLists1 = new QAction(QStringLiteral("Update lists"), this);
+  menuBar()->insertAction(before, UpdateLists1);
+  connect(UpdateLists1, &QAction::triggered, this, [this] { update_database_path(); });
+  Fluctuation1 = new QAction(QStringLiteral("Fluctuation"), this);
+  menuBar()->insertAction(before, Fluctuation1);
+  connect(Fluctuation1, &QAction::triggered, this, [this] {
+    take_selection();
+    stack.fluctuation_click();
+    after();
+  });
+  auto* wizards = new QMenu(QStringLiteral("Wizards"), this);
+  menuBar()->insertMenu(before, wizards);
+  auto wizard_action = [this, wizards](const char* caption, bool (Tlayer_controller::*start)()) {
+    return wizards->addAction(QString::fromUtf8(caption), this, [this, start] {
+      take_selection();
+      (stack.*start)();
+      update_database_path();
+      after();
+    });
+  };
+  PaneWizard1 = wizard_action("Pane wizard", &Tlayer_controller::start_pane_wizard);
+  FoilWizard1 = wizard_action("Foil wizard", &Tlayer_controller::start_foil_wizard);
+  GlassWizard1 = wizard_action("Glass coating wizard", &Tlayer_controller::start_glass_coating_wizard);
+  ScreenprintWizard1 = wizard_action("Screenprint wizard", &Tlayer_controller::start_screenprint_wizard);
+  auto* actions = new QMenu(QStringLiteral("Actions"), this);
+  menuBar()->insertMenu(before, actions);
+  OceanExport1 = actions->addAction(QStringLiteral("Ocean export"), this, [this] { stack.ocean_export(); });
+  Divide1 = actions->addAction(QStringLiteral("Divide all measured plate spectra by 100"), this, [this] {
+    stack.divide_all_measured_plate_spectra_by_100();
+    after();
+  });
+
+  stack.database_changed = [this] { update_database_path(); };
+  update_database_path();
+  set_grid();
+}
+
+void Tv_layer_controller::showEvent(QShowEvent* event) {
+  Tv_generic_vexor_object::showEvent(event);
+  // Each tree panel a quarter of the window's width.
+  const int w = std::max(width(), 1000);
+  splitter_->setSizes({w / 4, w / 2, w / 4});
+  update_database_path();
+}
+
+void Tv_layer_controller::refresh() { set_grid(); }
+
+void Tv_layer_controller::take_selection() {
+  if (grid->currentRow() >= 0) stack.grid_row = grid->currentRow() + 1;
+  if (grid->currentColumn() >= 0) stack.grid_col = grid->currentColumn();
+}
+
+void Tv_layer_controller::after(bool repaint) {
+  if (repaint) set_grid();
+}
+
+void Tv_layer_controller::set_grid() {
+  filling_ = true;
+  const int rows = stack.item_count();
+  grid->setRowCount(rows);
+  QStringList headers;
+  for (int c = 0; c < 6; ++c) headers << qs(c == 0 ? std::string("No.") : stack.column_name(c));
+  grid->setHorizontalHeaderLabels(headers);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 0; c < 6; ++c) {
+      auto* it = grid->item(r - 1, c);
+      if (!it) {
+        it = new QTableWidgetItem;
+        grid->setItem(r - 1, c, it);
+      }
+      it->setText(qs(stack.cell_name(r, c)));
+      it->setBackground(qcolor_of(stack.cell_color(r, c), grid->palette()));
+      Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+      if (c >= 1) f |= Qt::ItemIsEditable;
+      it->setFlags(f);
+    }
+  grid->resizeColumnsToContents();
+  grid->horizontalHeader()->setStretchLastSection(true);
+  if (stack.grid_row >= 1 && stack.grid_row <= rows)
+    grid->setCurrentCell(stack.grid_row - 1, std::clamp(stack.grid_col, 0, 5));
+  setWindowTitle(qs(stack.object_name));
+  filling_ = false;
+}
+
+void Tv_layer_controller::update_database_path() {
+  stack_entries_ = stack.stacks_tree();
+  material_entries_ = stack.materials_tree();
+  fill_tree(stacks, stack_entries_);
+  fill_tree(materials, material_entries_);
+}
+
+const stack_tree_entry* Tv_layer_controller::entry_of(QTreeWidgetItem* item) const {
+  if (!item) return nullptr;
+  const bool in_stacks = item->treeWidget() == stacks;
+  return entry_at(in_stacks ? stack_entries_ : material_entries_, item->data(0, Qt::UserRole).toString());
+}
+
+bool Tv_layer_controller::drop_entry_at(const stack_tree_entry& e, int row) {
+  const bool done = stack.drop_tree_entry(e, row);
+  set_grid();
+  return done;
+}
+
+bool Tv_layer_controller::process_key_input(int key, Qt::KeyboardModifiers modifiers) {
+  if (modifiers == Qt::AltModifier) return false;
+  if (key == Qt::Key_F4 || key == Qt::Key_F5) {
+    take_selection();
+    stack.key_f4_f5(key == Qt::Key_F4, stack.grid_col);
+    set_grid();
+    return true;
+  }
+  return Tv_generic_vexor_object::process_key_input(key, modifiers);
+}
+
+void Tv_layer_controller::vk_f4_action() { process_key_input(Qt::Key_F4, Qt::NoModifier); }
+void Tv_layer_controller::vk_f5_action() { process_key_input(Qt::Key_F5, Qt::NoModifier); }
+
+QMimeData* Tv_layer_controller::layer_drag_data() const {
+  generic_layer* layer = stack.selected_layer();
+  if (!layer) return nullptr;
+  auto* m = new QMimeData;
+  const QString text = QString::number(running_index(stack, layer)) + " " + QString::number(layer->no_of_fit_parameters());
+  m->setData(layer_drag_mime_type, text.toUtf8());
+  m->setText(qs(stack.cell_name(stack.grid_row, 2)));
+  return m;
+}
+
+bool Tv_layer_controller::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() == Qt::Key_F4 || k->key() == Qt::Key_F5) return process_key_input(k->key(), k->modifiers());
+  }
+  if (watched == grid->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = grid->indexAt(e->position().toPoint());
+        if (index.isValid()) grid->setCurrentCell(index.row(), index.column());
+        take_selection();
+        if (e->button() == Qt::RightButton) {
+          stack.edit_item();
+          set_grid();
+          return true;
+        }
+        press_ = e->position().toPoint();
+        break;
+      }
+      case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!(e->buttons() & Qt::LeftButton)) break;
+        if ((e->position().toPoint() - press_).manhattanLength() < QApplication::startDragDistance()) break;
+        if (QMimeData* m = layer_drag_data()) {
+          auto* drag = new QDrag(this);
+          drag->setMimeData(m);
+          drag->exec(Qt::CopyAction);
+          return true;
+        }
+        break;
+      }
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        const QMimeData* m = e->mimeData();
+        if (m->hasFormat(stack_tree_mime_type) || m->hasFormat(material_mime_type) ||
+            m->hasFormat(layer_stack_drag_mime_type)) {
+          e->acceptProposedAction();
+          return true;
+        }
+        break;
+      }
+      case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        const QModelIndex index = grid->indexAt(e->position().toPoint());
+        const int row = index.isValid() ? index.row() + 1 : 0;
+        const QMimeData* m = e->mimeData();
+        if (m->hasFormat(stack_tree_mime_type)) {
+          const QString data = QString::fromUtf8(m->data(stack_tree_mime_type));
+          const QString tree = data.section(':', 0, 0), path = data.section(':', 1);
+          const stack_tree_entry* entry = entry_at(tree == "stacks" ? stack_entries_ : material_entries_, path);
+          if (entry) drop_entry_at(*entry, row);
+        } else if (m->hasFormat(material_mime_type)) {
+          stack.drop_material_name(QString::fromUtf8(m->data(material_mime_type)).toStdString(), row);
+          set_grid();
+        } else if (m->hasFormat(layer_stack_drag_mime_type)) {
+          stack_tree_entry entry;
+          entry.what = stack_tree_entry::kind::stack;
+          entry.index = QString::fromUtf8(m->data(layer_stack_drag_mime_type)).toInt();
+          drop_entry_at(entry, row);
+        }
+        e->acceptProposedAction();
+        return true;
+      }
+      default: break;
+    }
+  }
+  return Tv_generic_vexor_object::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// The stack list
+// ---------------------------------------------------------------------------
+
+Tv_layer_stack_list::Tv_layer_stack_list(Tlayer_stack_list& list) : Tv_generic_list(list, list), stacks(list) {
+  setWindowTitle(QStringLiteral("Layer stacks"));
+  Type_selection->clear();
+  Type_selection->addItem(QStringLiteral("Layer stack"));
+  disconnect(New_button, nullptr, nullptr, nullptr);
+  connect(New_button, &QAction::triggered, this, [this] {
+    stacks.new_layer_stack();
+    stacks.update_database_path();
+    set_grid();
+  });
+  auto* export_menu = new QMenu(QStringLiteral("&Export"), this);
+  menuBar()->insertMenu(menus_insert_point(), export_menu);
+  withHS1 = export_menu->addAction(QStringLiteral("incl. HS"), this, [this] { export_click(true); });
+  exclHS1 = export_menu->addAction(QStringLiteral("excl. HS"), this, [this] { export_click(false); });
+  Import1 = new QAction(QStringLiteral("&Import"), this);
+  menuBar()->insertAction(menus_insert_point(), Import1);
+  connect(Import1, &QAction::triggered, this, [this] { import_click(); });
+  grid->viewport()->installEventFilter(this);
+  set_grid();
+}
+
+void Tv_layer_stack_list::import_click() {
+  auto& ui = user_interaction_service();
+  const auto file = ui.open_file("Import", "Layer Stack (*.ls)", file_in_application_directory("layerstacks") + "/");
+  if (!file || file->empty()) return;
+  Tlayer_controller* s = stacks.new_layer_stack();
+  stacks.update_database_path();
+  const bool clear_stack = ui.confirm("Layer stacks", "Clear Stack before loading?", false);
+  const bool inverse = ui.confirm("Layer stacks", "Inverse?", false);
+  if (s) s->import_text_as_stack(*file, inverse, clear_stack, false);
+  set_grid();
+}
+
+void Tv_layer_stack_list::export_click(bool with_halfspaces) {
+  if (grid->currentRow() >= 0) stacks.grid_row = grid->currentRow() + 1;
+  Tlayer_controller* s = stacks.stack(stacks.grid_row - 1);
+  if (!s) return;
+  const auto file = user_interaction_service().save_file("Export", "Layer Stack (*.ls)", file_in_application_directory("layerstacks") + "/");
+  if (!file || file->empty()) return;
+  std::string fn = *file;
+  if (fn.size() < 3 || fn.substr(fn.size() - 3) != ".ls") fn += ".ls";
+  s->export_stack_as_text(fn, with_halfspaces);
+}
+
+bool Tv_layer_stack_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::LeftButton) press_ = e->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QModelIndex index = grid->indexAt(press_);
+      if (index.isValid() && (e->buttons() & Qt::LeftButton) &&
+          (e->position().toPoint() - press_).manhattanLength() >= 5) {
+        auto* m = new QMimeData;
+        m->setData(layer_stack_drag_mime_type, QByteArray::number(index.row()));
+        m->setText(grid->item(index.row(), 1) ? grid->item(index.row(), 1)->text() : QString());
+        auto* drag = new QDrag(this);
+        drag->setMimeData(m);
+        drag->exec(Qt::CopyAction);
+        return true;
+      }
+    }
+  }
+  return Tv_generic_list::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// The wizard window
+// ---------------------------------------------------------------------------
+
+class wizard_picture : public QWidget {
+ public:
+  explicit wizard_picture(Tgeneric_wizard& w, QWidget* parent) : QWidget(parent), wizard_(w) {
+    setMinimumSize(600, 380);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    qt_drawing_surface surface(painter);
+    wizard_.draw_display(surface, width(), height());
+  }
+
+ private:
+  Tgeneric_wizard& wizard_;
+};
+
+Tv_wizard::Tv_wizard(Tgeneric_wizard& w) : Tv_generic_vexor_object(w, false), wizard(w) {
+  setWindowTitle(qs(w.object_name));
+  menuBar()->hide();
+  if (Panel2) Panel2->hide();
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  wizzard_display = new wizard_picture(w, central);
+  layout->addWidget(wizzard_display, 1);
+  auto* button_panel = new QWidget(central);
+  auto* bl = new QHBoxLayout(button_panel);
+  left_button = new QPushButton(QStringLiteral("<"), button_panel);
+  explanation = new QLabel(button_panel);
+  explanation->setWordWrap(true);
+  explanation->setMinimumWidth(320);
+  action_button = new QPushButton(button_panel);
+  action2_button = new QPushButton(button_panel);
+  right_button = new QPushButton(QStringLiteral(">"), button_panel);
+  bl->addWidget(left_button);
+  bl->addWidget(explanation, 1);
+  bl->addWidget(action_button);
+  bl->addWidget(action2_button);
+  bl->addWidget(right_button);
+  layout->addWidget(button_panel);
+  setCentralWidget(central);
+  connect(left_button, &QPushButton::clicked, this, [this] {
+    wizard.back_click();
+    sync();
+  });
+  connect(right_button, &QPushButton::clicked, this, [this] {
+    wizard.forward_click();
+    sync();
+  });
+  connect(action_button, &QPushButton::clicked, this, [this] {
+    wizard.do_it();
+    sync();
+  });
+  connect(action2_button, &QPushButton::clicked, this, [this] {
+    wizard.do_it_2();
+    sync();
+  });
+  setMinimumSize(980, 600);
+  sync();
+}
+
+void Tv_wizard::sync() {
+  QString text = qs(wizard.explanation);
+  text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  explanation->setText(text);
+  action_button->setText(qs(wizard.action_caption));
+  action2_button->setText(qs(wizard.action2_caption));
+  action_button->setVisible(wizard.action_visible && !wizard.action_caption.empty());
+  action2_button->setVisible(wizard.action2_visible && wizard.action2_caption != wizard_no_second_action &&
+                             !wizard.action2_caption.empty() && wizard.action2_caption != "---");
+  left_button->setEnabled(wizard.back_enabled);
+  right_button->setText(qs(wizard.forward_caption));
+  wizzard_display->update();
+  if (wizard.closed) Tv_generic_vexor_object::hide();
+}
+
+// ---------------------------------------------------------------------------
+// Coating spectra
+// ---------------------------------------------------------------------------
+
+Tv_measured_coating_data::Tv_measured_coating_data(Tmeasured_coating_data& d)
+    : y_field_window<Tgeneric_y_field>(d), data(d) {
+  setWindowTitle(QStringLiteral("Coating spectra"));
+  using order = Tmeasured_coating_data::column_order;
+  Import1->setTitle(QStringLiteral("Import spectra"));
+  Import1->clear();
+  Import1->addAction(QStringLiteral("Transmittance"), this, [this] { data.import_spectrum_click(data.transmittance, "Import T"); redraw(); });
+  Import1->addAction(QStringLiteral("Reflectance top"), this,
+                     [this] { data.import_spectrum_click(data.reflectance_top, "Import reflectance top side"); redraw(); });
+  Import1->addAction(QStringLiteral("Reflectance bottom"), this, [this] {
+    data.import_spectrum_click(data.reflectance_bottom, "Import reflectance bottom side");
+    redraw();
+  });
+  Import1->addSeparator();
+  Import1->addAction(QStringLiteral("Import x, T, R top, R bottom from file with data table"), this,
+                     [this] { data.import_data_table_click(order::t_rtop_rbottom); redraw(); });
+  Import1->addAction(QStringLiteral("Import x, R top, T, R bottom from file with data table"), this,
+                     [this] { data.import_data_table_click(order::rtop_t_rbottom); redraw(); });
+  Import1->addAction(QStringLiteral("Import x, R top, R bottom, T from file with data table"), this,
+                     [this] { data.import_data_table_click(order::rtop_rbottom_t); redraw(); });
+  Workbook1->clear();
+  auto book_action = [this](const char* caption, std::function<void(workbook_service&)> fn) {
+    Workbook1->addAction(QString::fromUtf8(caption), this, [this, fn] {
+      if (workbook_service* book = report_window()) fn(*book);
+      else field_window_not_available("The workbook window");
+      redraw();
+    });
+  };
+  book_action("Import x, T, R top, R bottom from workbook columns",
+              [this](workbook_service& b) { data.import_workbook_columns(b, order::t_rtop_rbottom); });
+  book_action("Import x, R top, T, R bottom from workbook columns",
+              [this](workbook_service& b) { data.import_workbook_columns(b, order::rtop_t_rbottom); });
+  book_action("Export x, T, R top, R bottom to workbook columns",
+              [this](workbook_service& b) { data.export_workbook_columns(b, true); });
+  book_action("Export x, R top, T, R bottom to workbook columns",
+              [this](workbook_service& b) { data.export_workbook_columns(b, false); });
+  auto* actions = new QMenu(QStringLiteral("Actions"), this);
+  menuBar()->insertMenu(menus_insert_point(), actions);
+  actions->addAction(QStringLiteral("Divide spectra by 100"), this, [this] {
+    data.Dividespectraby1001Click();
+    redraw();
+  });
+  Export1->menuAction()->setVisible(false);
+}
+
+void Tv_measured_coating_data::set_caption(const std::string& caption) {
+  y_field_window<Tgeneric_y_field>::set_caption(caption.empty() ? "Coating spectra" : caption);
+}
+
+void Tv_measured_coating_data::import_from_file() {
+  data.import_spectrum_click(data.transmittance, "Import T");
+  redraw();
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+// ---------------------------------------------------------------------------
+
+Tgradient_parameter_dialog::Tgradient_parameter_dialog(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Formula parameters"));
+  auto* layout = new QVBoxLayout(this);
+  explanation = new QLabel(this);
+  explanation->setWordWrap(true);
+  layout->addWidget(explanation);
+  auto* fl = new QHBoxLayout;
+  formula_label = new QLabel(this);
+  formula = new QLineEdit(this);
+  formula->setMinimumWidth(360);
+  fl->addWidget(formula_label);
+  fl->addWidget(formula, 1);
+  layout->addLayout(fl);
+  auto* g = new QGridLayout;
+  g->addWidget(new QLabel(QStringLiteral("Constant"), this), 0, 0);
+  g->addWidget(new QLabel(QStringLiteral("Value"), this), 0, 1);
+  g->addWidget(new QLabel(QStringLiteral("Name"), this), 0, 2);
+  for (int k = 0; k < 6; ++k) {
+    g->addWidget(new QLabel(QStringLiteral("C%1").arg(k + 1), this), k + 1, 0);
+    values[k] = new QLineEdit(this);
+    names[k] = new QLineEdit(this);
+    names[k]->setMaxLength(30);
+    g->addWidget(values[k], k + 1, 1);
+    g->addWidget(names[k], k + 1, 2);
+  }
+  layout->addLayout(g);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  ok->setDefault(true);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tgradient_parameter_dialog::fill(const formula_dialog_values& v) {
+  setWindowTitle(qs(v.caption));
+  QString text = qs(v.explanation);
+  text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  explanation->setText(text);
+  explanation->setVisible(!text.isEmpty());
+  formula_label->setText(qs(v.formula_label));
+  formula->setText(qs(v.formula));
+  for (int k = 0; k < 6; ++k) {
+    values[k]->setText(qs(v.values[static_cast<std::size_t>(k)]).trimmed());
+    names[k]->setText(qs(v.names[static_cast<std::size_t>(k)]));
+  }
+}
+
+void Tgradient_parameter_dialog::take(formula_dialog_values& v) const {
+  v.formula = formula->text().toStdString();
+  for (int k = 0; k < 6; ++k) {
+    v.values[static_cast<std::size_t>(k)] = values[k]->text().toStdString();
+    v.names[static_cast<std::size_t>(k)] = names[k]->text().left(30).toStdString();
+  }
+}
+
+TIncoherence::TIncoherence(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Incoherence"));
+  auto* layout = new QVBoxLayout(this);
+  all_orders = new QCheckBox(QStringLiteral("Use all orders"), this);
+  layout->addWidget(all_orders);
+  auto* form = new QFormLayout;
+  for (int k = 0; k < 7; ++k) {
+    strengths[k] = new QLineEdit(this);
+    form->addRow(QStringLiteral("Order %1:").arg(k), strengths[k]);
+  }
+  layout->addLayout(form);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(all_orders, &QCheckBox::toggled, this, [this] { update_all(); });
+}
+
+void TIncoherence::update_all() {
+  for (QLineEdit* e : strengths) e->setEnabled(!all_orders->isChecked());
+}
+
+void TIncoherence::fill(const incoherence_values& v) {
+  all_orders->setChecked(v.all_orders);
+  for (int k = 0; k < 7; ++k) strengths[k]->setText(qs(v.strengths[static_cast<std::size_t>(k)]).trimmed());
+  update_all();
+}
+
+void TIncoherence::take(incoherence_values& v) const {
+  v.all_orders = all_orders->isChecked();
+  for (int k = 0; k < 7; ++k) v.strengths[static_cast<std::size_t>(k)] = strengths[k]->text().toStdString();
+}
+
+namespace {
+
+// The dialogs of the layers; an unattended process answers Cancel.
+class qt_layer_dialogs : public layer_dialogs {
+ public:
+  bool formula_parameters(formula_dialog_values& v) override {
+    if (!user_interaction_service().interactive()) return false;
+    Tgradient_parameter_dialog d(QApplication::activeWindow());
+    d.fill(v);
+    if (d.exec() != QDialog::Accepted) return false;
+    d.take(v);
+    return true;
+  }
+  bool incoherence(incoherence_values& v) override {
+    if (!user_interaction_service().interactive()) return false;
+    TIncoherence d(QApplication::activeWindow());
+    d.fill(v);
+    if (d.exec() != QDialog::Accepted) return false;
+    d.take(v);
+    return true;
+  }
+  std::unique_ptr<fluctuation_dialog> fluctuation() override { return std::make_unique<Tfluctuation_dial>(); }
+};
+
+}  // namespace
+
+void install_layer_windows() {
+  set_layer_dialog_service(std::make_unique<qt_layer_dialogs>());
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* s = dynamic_cast<Tlayer_controller*>(&o)) return std::make_unique<Tv_layer_controller>(*s);
+    if (auto* l = dynamic_cast<Tlayer_stack_list*>(&o)) return std::make_unique<Tv_layer_stack_list>(*l);
+    if (auto* w = dynamic_cast<Tgeneric_wizard*>(&o)) return std::make_unique<Tv_wizard>(*w);
+    if (auto* d = dynamic_cast<Tmeasured_coating_data*>(&o)) return std::make_unique<Tv_measured_coating_data>(*d);
+    return nullptr;
+  });
+}
