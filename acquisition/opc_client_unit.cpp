@@ -14,27 +14,13 @@
 #include "core/generations.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
+#include "core/xml_text.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 
 namespace {
 
 constexpr const char* xml_da_namespace = "http://opcfoundation.org/webservices/XMLDA/1.0/";
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string envelope(const std::string& body) {
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
@@ -105,7 +91,7 @@ bool opc_xml_da_connection::get_status() {
 bool opc_xml_da_connection::read(const std::vector<std::string>& items, std::vector<opc_item_value>& values) {
   std::string body = std::string("<Read xmlns=\"") + xml_da_namespace +
                      "\"><Options ReturnItemTime=\"true\" ReturnItemName=\"true\"/><ItemList>";
-  for (const auto& item : items) body += "<Items ItemName=\"" + escaped(item) + "\"/>";
+  for (const auto& item : items) body += "<Items ItemName=\"" + xml_escaped(item) + "\"/>";
   body += "</ItemList></Read>";
   std::string response;
   if (!call("Read", body, response)) return false;
@@ -143,8 +129,8 @@ bool opc_xml_da_connection::read(const std::vector<std::string>& items, std::vec
 
 bool opc_xml_da_connection::write(const std::string& item, const std::string& value, const std::string& type) {
   const std::string body = std::string("<Write xmlns=\"") + xml_da_namespace +
-                           "\" ReturnValuesOnReply=\"false\"><Options/><ItemList><Items ItemName=\"" + escaped(item) +
-                           "\"><Value xsi:type=\"" + type + "\">" + escaped(value) + "</Value></Items></ItemList></Write>";
+                           "\" ReturnValuesOnReply=\"false\"><Options/><ItemList><Items ItemName=\"" + xml_escaped(item) +
+                           "\"><Value xsi:type=\"" + type + "\">" + xml_escaped(value) + "</Value></Items></ItemList></Write>";
   std::string response;
   if (!call("Write", body, response)) return false;
   if (response.find("WriteResponse") == std::string::npos) {

@@ -11,6 +11,7 @@
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
+#include "core/xml_text.h"
 #include "core/user_interaction.h"
 #include "layers/foil_wizzard_unit.h"
 #include "layers/glass_coating_wizzard_unit.h"
@@ -59,22 +60,6 @@ const one_layer_texts& texts_of(Tlayer_controller::database_kind kind) {
     case Tlayer_controller::database_kind::foil: return foil;
     default: return print;
   }
-}
-
-// XML text of a user's entry.
-std::string xml_escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // 3 significant digits in exponent form with the shortest exponent: 3.80E-7.

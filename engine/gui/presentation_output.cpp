@@ -22,50 +22,6 @@ namespace {
 
 constexpr int pdf_resolution = 2500;
 
-QPageLayout layout_of(QSize units) {
-  const QSizeF mm(units.width() * 25.4 / pdf_resolution, units.height() * 25.4 / pdf_resolution);
-  return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
-                     QMarginsF(0, 0, 0, 0));
-}
-
-// Writes a document of pages, each of its own size, drawn by `draw` (page
-// index, painter, width, height); through a temporary file renamed when
-// complete. Nothing is written without pages.
-bool write_document(const std::string& file_name, const std::vector<QSize>& sizes,
-                    const std::function<void(std::size_t, QPainter&, int, int)>& draw, std::string* error) {
-  if (sizes.empty()) {
-    if (error) *error = "There is no page to write.";
-    return false;
-  }
-  const std::string temporary = file_name + ".part";
-  bool ok = false;
-  {
-    QPdfWriter writer(QString::fromStdString(temporary));
-    writer.setResolution(pdf_resolution);
-    writer.setCreator(QStringLiteral("optics designer"));
-    writer.setPageLayout(layout_of(sizes[0]));
-    QPainter painter;
-    if (painter.begin(&writer)) {
-      for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (i > 0) {
-          writer.setPageLayout(layout_of(sizes[i]));
-          writer.newPage();
-        }
-        draw(i, painter, painter.device()->width(), painter.device()->height());
-      }
-      ok = painter.end();
-    }
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, file_name, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporary, ec);
-    if (error) *error = "The PDF document " + file_name + " could not be written.";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void draw_report_page(Treport_list& report, int index, QPainter& painter, int width, int height) {
@@ -102,10 +58,10 @@ bool generate_pdf_report(TPallax_designer& d, const std::string& file_name, std:
   const QSize units = pdf_page_units(d.views->page(0)->aspect_ratio);
   Treport_list& report = *d.the_report;
   std::vector<QSize> sizes(static_cast<std::size_t>(report.element_count()), units);
-  return write_document(
+  return write_pdf_document(
       file_name, sizes,
       [&](std::size_t i, QPainter& p, int w, int h) { draw_report_page(report, static_cast<int>(i), p, w, h); },
-      error);
+      QStringLiteral("optics designer"), error);
 }
 
 bool generate_pdf_presentation(TPallax_designer& d, const std::string& file_name, bool all_view_pages,
@@ -132,7 +88,7 @@ bool generate_pdf_presentation(TPallax_designer& d, const std::string& file_name
       for (int v = 0; v < n && ok; ++v) {
         TView_list* page = d.views->page(v);
         const double a = all_view_pages || page->scaling_mode == 1 ? page->aspect_ratio : screen_aspect;
-        writer.setPageLayout(layout_of(pdf_page_units(a)));
+        writer.setPageLayout(pdf_page_layout(pdf_page_units(a)));
         if (written == 0)
           ok = painter.begin(&writer);
         else

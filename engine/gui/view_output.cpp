@@ -35,29 +35,36 @@ bool encode_to_file(const QImage& image, const char* format, const std::string& 
   return save_file_atomically(file_name, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// A PDF writer of pages of `units` (1/2500 inch), without margins.
-void set_up_pdf(QPdfWriter& writer, QSize units) {
-  writer.setResolution(pdf_resolution);
+}  // namespace
+
+QPageLayout pdf_page_layout(QSize units) {
   const QSizeF mm(units.width() * 25.4 / pdf_resolution, units.height() * 25.4 / pdf_resolution);
-  writer.setPageLayout(QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                   QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-  writer.setCreator(QStringLiteral("optics engine"));
+  return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0));
 }
 
-// Writes the pages into a PDF at the path (through a temporary file beside
-// it, renamed when complete).
-bool write_pdf(const std::vector<TView_list*>& pages, QSize units, const std::string& file_name,
-               std::string* error) {
+bool write_pdf_document(const std::string& file_name, const std::vector<QSize>& sizes,
+                        const std::function<void(std::size_t, QPainter&, int, int)>& draw, const QString& creator,
+                        std::string* error) {
+  if (sizes.empty()) {
+    if (error) *error = "There is no page to write.";
+    return false;
+  }
   const std::string temporary = file_name + ".part";
   bool ok = false;
   {
     QPdfWriter writer(QString::fromStdString(temporary));
-    set_up_pdf(writer, units);
+    writer.setResolution(pdf_resolution);
+    writer.setCreator(creator);
+    writer.setPageLayout(pdf_page_layout(sizes[0]));
     QPainter painter;
     if (painter.begin(&writer)) {
-      for (std::size_t i = 0; i < pages.size(); ++i) {
-        if (i > 0) writer.newPage();
-        draw_view_page(*pages[i], painter, painter.device()->width(), painter.device()->height());
+      for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0) {
+          writer.setPageLayout(pdf_page_layout(sizes[i]));
+          writer.newPage();
+        }
+        draw(i, painter, painter.device()->width(), painter.device()->height());
       }
       ok = painter.end();
     }
@@ -71,8 +78,6 @@ bool write_pdf(const std::vector<TView_list*>& pages, QSize units, const std::st
   }
   return true;
 }
-
-}  // namespace
 
 void draw_view_page(TView_list& page, QPainter& painter, int width, int height) {
   painter.fillRect(0, 0, width, height, Qt::white);
@@ -106,7 +111,10 @@ bool output_view_to_pdf(TVEXOR_98_main& m, int page_number, const std::string& f
   const double a = page->scaling_mode == 1 ? page->aspect_ratio : screen_aspect;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (attempt > 0) QThread::msleep(500);
-    if (write_pdf({page}, pdf_page_units(a), file_name, nullptr)) return true;
+    if (write_pdf_document(file_name, {pdf_page_units(a)},
+                           [page](std::size_t, QPainter& p, int w, int h) { draw_view_page(*page, p, w, h); },
+                           QStringLiteral("optics engine"), nullptr))
+      return true;
   }
   return false;
 }
@@ -115,7 +123,10 @@ bool output_all_views_to_pdf(TVEXOR_98_main& m, const std::string& file_name, st
   if (m.views->page_count() == 0) return false;
   std::vector<TView_list*> pages;
   for (int i = 0; i < m.views->page_count(); ++i) pages.push_back(m.views->page(i));
-  return write_pdf(pages, pdf_page_units(pages.front()->aspect_ratio), file_name, error);
+  const std::vector<QSize> sizes(pages.size(), pdf_page_units(pages.front()->aspect_ratio));
+  return write_pdf_document(
+      file_name, sizes, [&pages](std::size_t i, QPainter& p, int w, int h) { draw_view_page(*pages[i], p, w, h); },
+      QStringLiteral("optics engine"), error);
 }
 
 bool save_view_to_picture(TVEXOR_98_main& m, const std::string& file_name, QSize size, std::string* message) {

@@ -7,10 +7,14 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPageLayout>
 #include <QSize>
+#include <functional>
 #include <string>
+#include <vector>
 
 class QPainter;
+class QString;
 class QPrinter;
 class TVEXOR_98_main;
 class TView_list;
@@ -23,6 +27,17 @@ QImage render_view_image(TView_list& page, QSize size);
 // (width / height): A4 width, 210 mm (20669) for a <= 1 and 297 mm (29232)
 // above; the height is width / a, rounded.
 QSize pdf_page_units(double aspect_ratio);
+
+// The page layout of a PDF page of `units` (1/2500 inch) without margins.
+QPageLayout pdf_page_layout(QSize units);
+
+// Writes a PDF of pages, page i of sizes[i] units (1/2500 inch) without
+// margins, drawn by `draw` (page index, painter, width, height), through a
+// temporary file beside it renamed when complete. Nothing is written
+// without pages.
+bool write_pdf_document(const std::string& file_name, const std::vector<QSize>& sizes,
+                        const std::function<void(std::size_t, QPainter&, int, int)>& draw, const QString& creator,
+                        std::string* error);
 
 // One page (1-based) as a one-page PDF; the page's own aspect ratio when its
 // scaling mode is 1, otherwise `screen_aspect`. A page number outside the
