@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/program_settings.h"
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
 #include "core/generations.h"
@@ -255,6 +256,12 @@ void basic_dielectric_function<Field>::do_plot(drawing_surface& /*canvas*/) {
   update_extra_fields();
   xy_plotparameter_object& re = *this->plotpara_real;
   xy_plotparameter_object& im = *this->plotpara_imag;
+  if (const program_settings& settings = program_wide_settings(); settings.always_use_default_pens) {
+    re.pen_data = static_cast<std::int16_t>(settings.default_pen_optical_constants_real_part);
+    re.line_mode = static_cast<std::int16_t>(settings.default_line_mode_optical_constants_real_part);
+    im.pen_data = static_cast<std::int16_t>(settings.default_pen_optical_constants_imaginary_part);
+    im.line_mode = static_cast<std::int16_t>(settings.default_line_mode_optical_constants_imaginary_part);
+  }
   if (use_translations && translations) {
     const auto t = [](const std::string& w) { return translations->translation_nickname_as_default(w, language); };
     re.translate(t);

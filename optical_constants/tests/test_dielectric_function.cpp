@@ -9,6 +9,9 @@
 
 #include "core/generations.h"
 #include "core/object_stream.h"
+#include "core/plot_parameters.h"
+#include "core/program_settings.h"
+#include "core/recording_surface.h"
 #include "core/stream_strings.h"
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
@@ -384,4 +387,29 @@ TEST(KMScatterer, PlotsKAndSOverTheWavelength) {
   EXPECT_EQ(s.plotpara_imag->y_axis->text, "K, S");
   EXPECT_EQ(s.plotpara_real_bu->x_axis->name, "Wavelength");
   EXPECT_EQ(s.plotpara_imag_bu->pen_data, 2);
+}
+
+TEST(DielectricFunction, DefaultPensReplaceTheMaterialsOwnWhenTheSettingAsks) {
+  nv_dielectric_function a("a");
+  a.set_range(300, 900, 7, spec_unit_type::nanometer);
+  for (int i = 0; i < 7; ++i) a.set_point(i, 2.0f + i, 0.1f * i);
+  a.plotpara_real->pen_data = 9;
+  a.plotpara_imag->pen_data = 10;
+  a.plotpara_imag->line_mode = 4;
+  recording_surface canvas;
+  program_settings& s = program_wide_settings();
+  const program_settings saved = s;
+  s.default_pen_optical_constants_real_part = 5;
+  s.default_pen_optical_constants_imaginary_part = 6;
+  s.default_line_mode_optical_constants_imaginary_part = 2;
+  s.always_use_default_pens = false;
+  a.do_plot(canvas);
+  EXPECT_EQ(a.plotpara_real->pen_data, 9);
+  EXPECT_EQ(a.plotpara_imag->pen_data, 10);
+  s.always_use_default_pens = true;
+  a.do_plot(canvas);
+  EXPECT_EQ(a.plotpara_real->pen_data, 5);
+  EXPECT_EQ(a.plotpara_imag->pen_data, 6);
+  EXPECT_EQ(a.plotpara_imag->line_mode, 2);
+  s = saved;
 }
