@@ -312,13 +312,19 @@ void basic_dielectric_function<Field>::do_plot(drawing_surface& /*canvas*/) {
 
 template <class Field>
 void basic_dielectric_function<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) {
+  xy_plotparameter_object& re = *this->plotpara_real;
+  xy_plotparameter_object& im = *this->plotpara_imag;
+  // With its own y axis the imaginary part's frame takes its curve's pen,
+  // and the real curve the pen of its frame, so each axis reads like its curve.
+  if (im.frame_mode == 10) {
+    re.pen_data = re.pen_frame;
+    im.pen_frame = im.pen_data;
+  }
   if (display_quantity == 0) {
     base_field::auto_scale_graphics(scale_x_axis, scale_y_axis);
     return;
   }
   update_extra_fields();
-  xy_plotparameter_object& re = *this->plotpara_real;
-  xy_plotparameter_object& im = *this->plotpara_imag;
   const std::vector<float>& first = display_quantity == 1 ? ri_n : display_quantity == 2 ? alpha : loss;
   const std::vector<float>* second = display_quantity == 1 ? &ri_k : nullptr;
   if (scale_x_axis) autoscale_axis(*re.x_axis, this->min, this->max);

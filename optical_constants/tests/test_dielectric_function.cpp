@@ -412,4 +412,13 @@ TEST(DielectricFunction, DefaultPensReplaceTheMaterialsOwnWhenTheSettingAsks) {
   EXPECT_EQ(a.plotpara_imag->pen_data, 6);
   EXPECT_EQ(a.plotpara_imag->line_mode, 2);
   s = saved;
+  // Scaling with the imaginary part on its own axis: the real curve takes its
+  // frame's pen, the imaginary frame its curve's pen.
+  a.plotpara_real->pen_frame = 7;
+  a.plotpara_imag->frame_mode = 10;
+  a.plotpara_imag->pen_data = 3;
+  a.auto_scale_graphics(true, true);
+  EXPECT_EQ(a.plotpara_real->pen_data, 7);
+  EXPECT_EQ(a.plotpara_imag->pen_frame, 3);
+  EXPECT_EQ(a.plotpara_imag->frame_mode, 10);
 }
