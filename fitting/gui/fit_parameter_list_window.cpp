@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 
 #include "core/user_interaction.h"
 #include "fitting/gui/batch_report.h"
+#include "fitting/fit_parameter_record.h"
 
 bool process_fp_selector_dialog(Tfit_parameter_list& list, Tfit_parameter_selector& selector, fit_parameter* item) {
   const std::vector<Tfit_parameter_list::selector_line> lines = list.fp_selector_lines();
@@ -42,6 +45,8 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
       if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
   disconnect(New_button, &QAction::triggered, nullptr, nullptr);
   connect(New_button, &QAction::triggered, this, [this] { new_fit_parameters(); });
+  grid->viewport()->setAcceptDrops(true);
+  grid->viewport()->installEventFilter(this);
   Parameters1 = new QMenu(QStringLiteral("Parameters"), this);
   Setlevel1parameters1 = Parameters1->addAction(QStringLiteral("Set level 1 parameters"));
   Getlevel1parameters1 = Parameters1->addAction(QStringLiteral("Get level 1 parameters"));
@@ -155,4 +160,35 @@ void Tbatch_window::sync() {
   sample_ID->setText(QString::fromStdString(batch.sample_ID));
   if (batch.timer_enabled && !thetimer.isActive()) thetimer.start();
   if (!batch.timer_enabled && thetimer.isActive()) thetimer.stop();
+}
+
+bool Tv_fit_parameter_list::drop_layer_parameters(const QByteArray& data) {
+  const QList<QByteArray> items = data.split(' ');
+  if (items.size() < 2) return false;
+  bool ok_index = false, ok_count = false;
+  const int index = items[0].toInt(&ok_index), count = items[1].toInt(&ok_count);
+  if (!ok_index || !ok_count || index < 0 || count <= 0) return false;
+  for (int k = 1; k <= count; ++k) fit_list.new_fit_parameter(fit_source_layer, index, -1, -1, k);
+  set_grid();
+  return true;
+}
+
+bool Tv_fit_parameter_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* e = static_cast<QDragMoveEvent*>(event);
+      if (e->mimeData()->hasFormat(layer_parameters_mime_type)) {
+        e->acceptProposedAction();
+        return true;
+      }
+    } else if (event->type() == QEvent::Drop) {
+      auto* e = static_cast<QDropEvent*>(event);
+      if (e->mimeData()->hasFormat(layer_parameters_mime_type)) {
+        drop_layer_parameters(e->mimeData()->data(layer_parameters_mime_type));
+        e->acceptProposedAction();
+        return true;
+      }
+    }
+  }
+  return Tv_generic_list::eventFilter(watched, event);
 }

@@ -36,7 +36,16 @@ class Tv_fit_parameter_list : public Tv_generic_list {
   void new_fit_parameters();
   // Test hook: called with the selector before it is shown.
   std::function<void(Tfit_parameter_selector&)> before_selector_shown;
+  // A layer row dragged from a stack window ("running index, count" as
+  // layer_parameters_mime_type): one fit parameter per parameter of the layer.
+  bool drop_layer_parameters(const QByteArray& data);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// The drag of a layer row of the stack windows.
+inline constexpr const char* layer_parameters_mime_type = "application/x-layer-parameters";
 
 // The batch window: the buttons of the sample columns, the label of the
 // sample being fitted, the 200 ms loop and the evaluation commands.

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -265,6 +267,20 @@ TEST(FittingWindows, FitParameterListNewThroughTheSelector) {
   w.before_selector_shown = [&](Tfit_parameter_selector& s) { QTimer::singleShot(0, &s, [&] { s.reject(); }); };
   w.New_button->trigger();
   EXPECT_EQ(e.list.no_fit_parameters(), 2);
+  // A layer row dragged from a stack window: one fit parameter per parameter of the layer.
+  auto* mime = new QMimeData;
+  mime->setData(layer_parameters_mime_type, "0 2");
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.grid->viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.grid->viewport(), &drop);
+  delete mime;
+  ASSERT_EQ(e.list.no_fit_parameters(), 4);
+  EXPECT_EQ(e.list.item(2)->mode, fit_source_layer);
+  EXPECT_EQ(e.list.item(2)->parameter, 1);
+  EXPECT_EQ(e.list.item(3)->parameter, 2);
+  EXPECT_EQ(w.grid->rowCount(), 4);
   screenshot(w, "fitting_fit_parameter_list");
   w.hide();
 }
