@@ -22,6 +22,7 @@
 #include "engine/engine_automation.h"
 #include "engine/script_interpreter.h"
 #include "engine/vexor_98_unit.h"
+#include "engine/workbook_exports.h"
 #include "views/script_views.h"
 #include "views/views_list_unit.h"
 
@@ -393,8 +394,10 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                         }
                       }));
   in.add_line_command("save workbook", plain([&o](L) { o.save_workbook_as(); }));
-  missing_line("export fit results to workbook", "Exporting the fit results to the workbook");
-  missing_line("export data acquisition results to workbook", "Exporting acquisition results to the workbook");
+  in.add_line_command("export fit results to workbook", plain([&m](L) { export_fit_results_to_workbook(m); }));
+  // Mode 2: a sheet header that does not fit is replaced without a question.
+  in.add_line_command("export data acquisition results to workbook",
+                      plain([&m](L) { export_data_acquisition_results_to_workbook(m, 2); }));
   in.add_item_command("rename worksheet", plain([&m](L l) {
                         if (workbook_service* b = m.workbook()) b->rename_active_sheet(l.lower(2));
                       }));

@@ -21,6 +21,7 @@
 #include "core/program_settings.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
+#include "core/workbook_service.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
 #include "engine/automation_timer.h"
@@ -195,7 +196,7 @@ TEST_F(automation_commands, logging_commands_write_the_log_file) {
 
 TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing) {
   for (const char* line : {"start batch fit", "prepare new batch fit", "start clock", "didavevadev connect",
-                           "import all spectra from a ostrand exsitu file", "export fit results to workbook",
+                           "import all spectra from a ostrand exsitu file",
                            "select database", "show workbook as modal dialog, hint",
                            "load configuration from sql database, 3",
                            "select spectra from a zeiss didavevadev database, abc"}) {
@@ -204,6 +205,26 @@ TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing)
     EXPECT_TRUE(run(line));
     EXPECT_TRUE(board_has("is not available in this engine.")) << line;
   }
+}
+
+TEST_F(automation_commands, result_exports_fill_one_workbook_column_per_sample) {
+  workbook_service& wb = *m.workbook();
+  // The acquisition export replaces a foreign header without asking.
+  for (const char* sample : {"A", "B"}) {
+    m.engine_settings::sample_description = sample;
+    EXPECT_TRUE(run("export data acquisition results to workbook"));
+  }
+  EXPECT_EQ(wb.read_cell_text("Data acquisition results", 2, 2), "A");
+  EXPECT_EQ(wb.read_cell_text("Data acquisition results", 2, 3), "B");
+  // The fit export asks before it replaces one: refused, nothing is written; accepted, the column.
+  m.engine_settings::sample_description = "S1";
+  headless().queue_answer("no");
+  EXPECT_TRUE(run("export fit results to workbook"));
+  EXPECT_TRUE(wb.cell_is_empty("Fit results", 2, 2));
+  headless().queue_answer("yes");
+  EXPECT_TRUE(run("export fit results to workbook"));
+  EXPECT_EQ(wb.read_cell_text("Fit results", 4, 1), "Deviation");
+  EXPECT_EQ(wb.read_cell_text("Fit results", 2, 2), "S1");
 }
 
 TEST_F(automation_commands, copy_file_copies_the_nth_file_and_never_replaces_one) {
