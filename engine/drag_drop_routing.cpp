@@ -224,9 +224,8 @@ bool process_dragdrop(TVEXOR_98_main& m, const drag_source& d, const drop_target
     auto* page = dynamic_cast<TView_list*>(owner);
     if (!page || !m.int_quants || (t.kind != control::grid && t.kind != control::page_image)) return false;
     const bool on_image = t.kind == control::page_image;
-    page->create_view_element("Integral quantity view", nullptr, on_image ? x : 30, on_image ? y : 30);
-    auto* view = page->element_count() > 0 ? dynamic_cast<int_quant_view*>(page->element(page->element_count() - 1))
-                                           : nullptr;
+    auto* view = dynamic_cast<int_quant_view*>(
+        page->create_view_element("Integral quantity view", nullptr, on_image ? x : 30, on_image ? y : 30));
     if (view && d.quantity)
       view->take_quantity(d.quantity);
     else

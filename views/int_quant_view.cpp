@@ -53,8 +53,6 @@ std::string number_text(float v) { return trim(single_to_string(v, 7, 2)); }
 
 colorref swatch(int r, int g, int b) { return make_rgb(r & 0xFF, g & 0xFF, b & 0xFF); }
 
-int rounded(double v) { return round_to_int(v); }
-
 }  // namespace
 
 colorref convert_star_to_rgb(float l_star, float a_star, float b_star, int illuminant, int observer) {
@@ -385,7 +383,7 @@ void int_quant_view::draw_color_view_object(drawing_surface& canvas) {
   const colorref normal = swatch(q.r_normal, q.g_normal, q.b_normal);
   const colorref bright = swatch(q.r_bright, q.g_bright, q.b_bright);
   const int hp = py(h);
-  const auto font = [&](double divisor) { set_page_font(canvas, rounded(hp / divisor), the_color); };
+  const auto font = [&](double divisor) { set_page_font(canvas, round_to_int(hp / divisor), the_color); };
   const auto centred = [&](double x, double y, const std::string& text) {
     text_top_left(canvas, px(x) - canvas.text_extent(text).width / 2, py(y), text);
   };
@@ -604,9 +602,9 @@ void int_quant_view::draw_cylinder(drawing_surface& canvas, color_variation& q) 
   };
   const colorref top_colour = colour_of((2 * n) / 3);
   const int cx = page_px(left + r), cy = page_py(top + r * c);
-  const int depth = rounded((height - 2.0 * r * c) * pixel_factor_y);
-  const auto dx = [&](double a) { return rounded(std::sin(a * M_PI / 180.0) * pixel_factor_x * r); };
-  const auto dy = [&](double a) { return rounded(std::cos(a * M_PI / 180.0) * pixel_factor_y * r * c); };
+  const int depth = round_to_int((height - 2.0 * r * c) * pixel_factor_y);
+  const auto dx = [&](double a) { return round_to_int(std::sin(a * M_PI / 180.0) * pixel_factor_x * r); };
+  const auto dy = [&](double a) { return round_to_int(std::cos(a * M_PI / 180.0) * pixel_factor_y * r * c); };
   const auto fill = [&](colorref colour, std::vector<pixel_point> points) {
     set_pen_and_brush(canvas, colour, colour, 1);
     canvas.polygon(points);
