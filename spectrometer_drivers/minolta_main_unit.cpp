@@ -1,5 +1,6 @@
 #include "spectrometer_drivers/minolta_main_unit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -24,8 +25,21 @@ Tminolta_main::Tminolta_main(bool initialize) : Tmain("Minolta spectrometer") {
   serial_port.boolShowErrors = true;
   dev_min = 360.0f, dev_max = 740.0f, dev_nop = 39, dev_spec = spec_unit_type::nanometer;
   initialize_subobjects();
-  if (initialize) Parameters1Click();
+  if (initialize) probe_at_creation();
   log_transfer_data = false;
+}
+
+// A new window initialises the instrument on the port the picker leaves,
+// before anyone may have chosen one. An instrument that is there answers at
+// once, so this first probe waits no longer than the response time (1000 ms)
+// for an answer rather than the 8 s of a measurement's read: an engine that
+// loads a configuration with a Minolta device on a port with nothing behind
+// it is not held up.
+void Tminolta_main::probe_at_creation() {
+  const std::int32_t limit = serial_port.timeouttime;
+  serial_port.timeouttime = std::min(limit, serial_port.response_time);
+  Parameters1Click();
+  serial_port.timeouttime = limit;
 }
 
 void Tminolta_main::Parameters1Click() {
@@ -176,7 +190,7 @@ Tminolta_main_2::Tminolta_main_2() : Tminolta_main(true) {
   object_name = "Minolta XXX";
   dev_min = 400.0f, dev_max = 700.0f, dev_nop = 31;
   initialize_subobjects();
-  Parameters1Click();
+  probe_at_creation();
   log_transfer_data = false;
 }
 

@@ -251,6 +251,11 @@ void Tocean_main::set_wavelengths_from(const ocean_coefficients& c, int table) {
 bool Tocean_main::read_wavelength_file(const std::string& path, int table) {
   std::ifstream in(path);
   if (!in) return false;
+  read_wavelengths(in, table);
+  return true;
+}
+
+void Tocean_main::read_wavelengths(std::istream& in, int table) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(strip_carriage_returns(line));
   std::size_t start = 0;
@@ -265,7 +270,6 @@ bool Tocean_main::read_wavelength_file(const std::string& path, int table) {
     double v = 0.0;
     if (line < lines.size() && double_from_string(trim(lines[line]), v)) w[static_cast<std::size_t>(p)] = v;
   }
-  return true;
 }
 
 void Tocean_main::compute_wl_array() {

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,10 @@ class Tocean_main : public Tmain {
   // Reads a wavelength file ("OO_adc2000usb_master.txt" ...) into a channel
   // table; false when it does not exist.
   bool read_wavelength_file(const std::string& path, int table);
+  // The same from a text: after a line beginning ">>>>>" (or from the first
+  // line without one) one wavelength a line for pixels 0 .. N-1; a line that
+  // is no number leaves that pixel's wavelength as it was.
+  void read_wavelengths(std::istream& in, int table);
 
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;

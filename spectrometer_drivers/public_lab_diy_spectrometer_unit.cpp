@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "core/folders.h"
 #include "core/stream_strings.h"
@@ -15,6 +16,27 @@ void webcam_message(const std::string& text) {
   user_interaction_service().show_message("Information", text, message_kind::information);
 }
 }  // namespace
+
+double simulated_camera::lamp(double l) {
+  struct line {
+    double centre, height;
+  };
+  static constexpr line lines[] = {{404.7, 0.25}, {435.8, 0.75}, {487.7, 0.35}, {546.1, 0.92},
+                                   {577.0, 0.20}, {587.6, 0.30}, {611.6, 0.85}, {631.0, 0.18}};
+  const double band = (l - 560.0) / 100.0;
+  double v = 0.08 * std::exp(-band * band);
+  for (const line& li : lines) {
+    const double d = (l - li.centre) / 3.0;
+    v += li.height * std::exp(-d * d);
+  }
+  return v;
+}
+
+bool simulated_camera::write_calibration(const std::string& path) {
+  std::ofstream out(path);
+  for (std::int32_t x = 0; x < 640; ++x) out << wavelength(x) << ',' << x << '\n';
+  return static_cast<bool>(out);
+}
 
 bool simulated_camera::grab(video_frame& frame) {
   if (unplugged) return false;
@@ -64,26 +86,35 @@ Tpublic_lab_diy_spectrometer::Tpublic_lab_diy_spectrometer()
 Tpublic_lab_diy_spectrometer::~Tpublic_lab_diy_spectrometer() = default;
 
 void Tpublic_lab_diy_spectrometer::wavelength_calibration() {
+  std::ifstream in(file_in_application_directory("public lab DIY spectrometer.csv"));
+  calibrate_from(in ? &in : nullptr);
+}
+
+void Tpublic_lab_diy_spectrometer::calibrate_from(std::istream* in) {
   const auto n = static_cast<std::size_t>(std::max(no_pixels, 1));
-  wavelength.assign(n, 0.0f);
+  wavelength.assign(n, std::numeric_limits<float>::quiet_NaN());
   pixel_data.assign(n, 0.0f);
   pixel_weight.assign(static_cast<std::size_t>(std::max(dev_nop, 1)), 1.0f);
   pixel_index_low_side.assign(static_cast<std::size_t>(std::max(dev_nop, 1)), 0);
-  std::ifstream in(file_in_application_directory("public lab DIY spectrometer.csv"));
+  std::size_t lines = 0;
   if (in) {
     std::string line;
-    for (std::size_t i = 0; i < n && std::getline(in, line); ++i)
-      wavelength[i] = single_from_string_nan(trim(item_from_string_comma(strip_carriage_returns(line), 1)));
+    for (; lines < n && std::getline(*in, line); ++lines)
+      wavelength[lines] = single_from_string_nan(trim(item_from_string_comma(strip_carriage_returns(line), 1)));
   } else {
     webcam_message("No wavelength calibration data found. Using phantasy wavelengths ...");
     for (std::size_t i = 0; i < n; ++i) wavelength[i] = static_cast<float>(i + 1);
+    lines = n;
   }
+  // A file with fewer lines than pixels calibrates the pixels of its lines.
+  calibrated_pixels = static_cast<std::int32_t>(std::max<std::size_t>(lines, 1));
+  const auto calibrated = wavelength.begin() + calibrated_pixels;
   pixel_reversed = false;
-  if (wavelength.front() > wavelength.back()) {
+  if (wavelength.front() > *(calibrated - 1)) {
     pixel_reversed = true;
-    std::reverse(wavelength.begin(), wavelength.end());
+    std::reverse(wavelength.begin(), calibrated);
   }
-  const std::int32_t last = static_cast<std::int32_t>(n) - 1;
+  const std::int32_t last = calibrated_pixels - 1;
   std::int32_t m = 0;
   for (std::int32_t j = 0; j < dev_nop; ++j) {
     const float L = dev_nop > 1 ? dev_min + static_cast<float>(j) * (dev_max - dev_min) / static_cast<float>(dev_nop - 1) : dev_min;
@@ -157,7 +188,7 @@ void Tpublic_lab_diy_spectrometer::raw_spectrum() {
     for (std::int32_t x = 0; x < no_pixels; ++x) sum[static_cast<std::size_t>(x)] += signal(video_image, x, y_offset);
   }
   for (std::size_t i = 0; i < sum.size(); ++i) pixel_data[i] = static_cast<float>(sum[i] / scans);
-  const std::int32_t last = no_pixels - 1;
+  const std::int32_t last = calibrated_pixels - 1;
   const auto P = [&](std::int32_t i) {
     return static_cast<double>(pixel_data[static_cast<std::size_t>(pixel_reversed ? last - i : i)]);
   };

@@ -16,8 +16,11 @@
 // Stored after the window base: y_offset, no_scans (int32), the camera's
 // name (stream string).
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,13 +43,23 @@ class frame_source {
 };
 
 // The simulated camera: 640 x 480, rows band_centre - 15 .. band_centre + 15
-// hold per column x the grey level grey(x) (0 .. 255), the rest black.
+// hold per column x the grey level grey(x) (0 .. 255), the rest black. Its
+// grating puts wavelength(x) = 330 nm + 0.625 nm x on column x (330 ..
+// 729.4 nm), and by default it looks at a compact fluorescent lamp:
+//   grey(x) = 240 min(1, lamp(wavelength(x)))
+//   lamp(l) = 0.08 exp(-((l - 560) / 100)^2) + sum_i a_i exp(-((l - l_i) / 3 nm)^2)
+// with the mercury lines 404.7, 435.8, 546.1, 577.0 nm and the phosphor
+// lines 487.7, 587.6, 611.6, 631.0 nm (relative heights a_i below).
 class simulated_camera : public frame_source {
  public:
   static constexpr const char* camera_name = "Simulated spectrum camera";
+  static double wavelength(std::int32_t x) { return 330.0 + 0.625 * x; }
+  static double lamp(double lambda_nm);
+  // The calibration file of this camera: one line "wavelength,pixel" per column.
+  static bool write_calibration(const std::string& path);
   std::int32_t band_centre = 240;
   std::function<std::uint8_t(std::int32_t)> grey = [](std::int32_t x) {
-    return static_cast<std::uint8_t>(x * 255 / 639);
+    return static_cast<std::uint8_t>(std::lround(240.0 * std::min(1.0, lamp(wavelength(x)))));
   };
   bool unplugged = false;
   std::vector<std::string> cameras() override { return unplugged ? std::vector<std::string>{} : std::vector<std::string>{camera_name}; }
@@ -81,12 +94,17 @@ class Tpublic_lab_diy_spectrometer : public Tmain {
   std::vector<float> pixel_data, wavelength, pixel_weight;
   std::vector<std::int32_t> pixel_index_low_side;
   bool pixel_reversed = false;
+  std::int32_t calibrated_pixels = 640;  // pixels with a calibration line
   std::string name_of_camera;
   std::string y_offset_label;
   video_frame video_image;
 
   void start_camera(const std::string& name);
   void wavelength_calibration();
+  // The calibration from the file's text (none: the phantasy wavelengths
+  // 1 .. no_pixels). A file of fewer lines than pixels calibrates the pixels
+  // of its lines; an item that is no number is not-a-number.
+  void calibrate_from(std::istream* in);
   void increase_y_offset() { ++y_offset, update_y_offset(); }
   void decrease_y_offset() { --y_offset, update_y_offset(); }
   void edit_y_offset();

@@ -166,7 +166,45 @@ TEST_F(WindowFamilies, WebcamSignalAndCalibration) {
   EXPECT_EQ(spectra[0], spectra[1]);
   fs::remove(file_in_application_directory("public lab DIY spectrometer.csv"));
 
+  // The simulated camera through its own calibration: its mercury line at
+  // 546.1 nm is the brightest point, within one raw point (1 nm) of the line.
+  ASSERT_TRUE(simulated_camera::write_calibration(file_in_application_directory("public lab DIY spectrometer.csv")));
+  {
+    public_lab_diy_spectrometer lamp;
+    Tpublic_lab_diy_spectrometer& w = lamp.window();
+    EXPECT_FALSE(w.pixel_reversed);
+    w.start_camera(simulated_camera::camera_name);
+    w.y_offset = 240;
+    w.raw_spectrum();
+    const auto& v = w.raw->y_data;
+    const auto peak = std::max_element(v.begin(), v.end()) - v.begin();
+    EXPECT_NEAR(380.0 + static_cast<double>(peak), 546.1, 1.0);
+  }
+  // A file of 100 lines in falling order (499 .. 400 nm) calibrates pixels
+  // 0 .. 99 only: 448 nm is pixel 51 exactly, 380 nm lies beyond them.
+  {
+    std::ofstream f(file_in_application_directory("public lab DIY spectrometer.csv"));
+    for (int p = 0; p < 100; ++p) f << 499 - p << "\n";
+  }
+  {
+    public_lab_diy_spectrometer short_file;
+    Tpublic_lab_diy_spectrometer& w = short_file.window();
+    EXPECT_TRUE(w.pixel_reversed);
+    EXPECT_EQ(w.calibrated_pixels, 100);
+    auto* camera = dynamic_cast<simulated_camera*>(w.the_camera->source.get());
+    ASSERT_NE(camera, nullptr);
+    camera->grey = [](std::int32_t x) { return static_cast<std::uint8_t>(x < 100 ? 2 * (x / 8) : 255); };
+    w.start_camera(simulated_camera::camera_name);
+    w.y_offset = 240;
+    w.no_scans = 1;
+    w.raw_spectrum();
+    EXPECT_NEAR(w.raw->y_data[68], 61.0 * std::sqrt(3.0) * 2.0 * (51 / 8), 1e-2);
+    EXPECT_TRUE(std::all_of(w.raw->y_data.begin(), w.raw->y_data.end(), [](float v) { return std::isfinite(v); }));
+  }
+  fs::remove(file_in_application_directory("public lab DIY spectrometer.csv"));
+
   // A stored camera that is not there.
+  ui().clear_log();
   public_lab_diy_spectrometer device;
   EXPECT_TRUE(told("No wavelength calibration data found. Using phantasy wavelengths ..."));
   device.window().start_camera("USB camera 7");

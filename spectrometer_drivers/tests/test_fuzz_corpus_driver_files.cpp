@@ -1,0 +1,20 @@
+// The fuzz corpora of the driver files (Ocean wavelength files, the webcam
+// calibration) replayed as regression tests.
+#include <gtest/gtest.h>
+
+#include "core/tests/fuzz_corpus_replay.h"
+
+#define LLVMFuzzerTestOneInput ocean_wavelength_file_entry
+#include "spectrometer_drivers/fuzz/fuzz_ocean_wavelength_file.cpp"
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput webcam_calibration_entry
+#include "spectrometer_drivers/fuzz/fuzz_webcam_calibration.cpp"
+#undef LLVMFuzzerTestOneInput
+
+TEST(DriverFileCorpus, OceanWavelengthFilesKeepTheReadersInvariants) {
+  fuzz_replay::replay("spectrometer_drivers", "ocean_wavelength_file", ocean_wavelength_file_entry, 7);
+}
+
+TEST(DriverFileCorpus, WebcamCalibrationsKeepTheReadersInvariants) {
+  fuzz_replay::replay("spectrometer_drivers", "webcam_calibration", webcam_calibration_entry, 7);
+}
