@@ -1,5 +1,7 @@
 #include "spectrometer_drivers/miniscan_vexor.h"
 
+#include "core/plot_engine.h"
+
 #include <cmath>
 
 #include "core/type_registry.h"
@@ -23,11 +25,15 @@ void set_miniscan_plot(Tgeneric_y_field& f, const std::string& title, const std:
     f.plotpara->x_axis->unit_str = "nm";
     f.plotpara->x_axis->data_min = 400.0f;
     f.plotpara->x_axis->data_max = 700.0f;
+    f.plotpara->x_axis->tick_length = 50.0f;
+    f.plotpara->x_axis->decimals = 0;
   }
   if (f.plotpara->y_axis) {
     f.plotpara->y_axis->text = y_text;
     f.plotpara->y_axis->data_min = 0.0f;
     f.plotpara->y_axis->data_max = 1.0f;
+    f.plotpara->y_axis->tick_length = 0.2f;
+    f.plotpara->y_axis->decimals = 1;
   }
 }
 
@@ -103,6 +109,19 @@ void Tminiscan_data::load_config(object_stream& s) {
 
 Tminiscan_special1::Tminiscan_special1() : rs(std::make_unique<Tgeneric_y_field>("MiniScan reference mirror")) {
   set_miniscan_plot(*rs, "MiniScan mirror spectrum", "Reflectance");
+}
+
+void Tminiscan_special1::do_plot(drawing_surface& /*canvas*/) {
+  if (!plotpara) return;
+  xy_plotparameter_object& p = *plotpara;
+  const std::int16_t pen = p.pen_data;
+  p.pen_data = 2;
+  bare_plot({}, rf, true, min, max, static_cast<std::int32_t>(rf.size()), p);
+  p.pen_data = 3;
+  draw_plot_data({}, t, true, min, max, static_cast<std::int32_t>(t.size()), p);
+  p.pen_data = 4;
+  draw_plot_data({}, rg, true, min, max, static_cast<std::int32_t>(rg.size()), p);
+  p.pen_data = pen;
 }
 
 void Tminiscan_special1::acquire_data() {

@@ -55,6 +55,8 @@ class Tminiscan_special1 : public Tminiscan_data {
   void acquire_data() override;
   void save_spectra();
   void Mirrorreflectance1Click() { rs->show(); }
+  // Rf with data pen 2, then T (pen 3) and Rg (pen 4) into the same frame.
+  void do_plot(drawing_surface& canvas) override;
 
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;

@@ -25,8 +25,18 @@ Tminolta_main::Tminolta_main(bool initialize) : Tmain("Minolta spectrometer") {
   serial_port.boolShowErrors = true;
   dev_min = 360.0f, dev_max = 740.0f, dev_nop = 39, dev_spec = spec_unit_type::nanometer;
   initialize_subobjects();
+  axis_follows_range();
   if (initialize) probe_at_creation();
   log_transfer_data = false;
+}
+
+// The plot's wavelength axis spans the instrument's range, ticks every 50 nm.
+void Tminolta_main::axis_follows_range() {
+  if (!plotpara || !plotpara->x_axis) return;
+  plotpara->x_axis->data_min = dev_min;
+  plotpara->x_axis->data_max = dev_max;
+  plotpara->x_axis->tick_length = 50.0f;
+  plotpara->x_axis->decimals = 0;
 }
 
 // A new window initialises the instrument on the port the picker leaves,
@@ -190,6 +200,7 @@ Tminolta_main_2::Tminolta_main_2() : Tminolta_main(true) {
   object_name = "Minolta XXX";
   dev_min = 400.0f, dev_max = 700.0f, dev_nop = 31;
   initialize_subobjects();
+  axis_follows_range();
   probe_at_creation();
   log_transfer_data = false;
 }

@@ -32,6 +32,7 @@ class Tminolta_main : public Tmain {
   std::vector<float> parse_cm2600d_reply(const std::string& reply, bool& accepted, bool& bad);
 
  protected:
+  void axis_follows_range();
   // The initialisation of a new window, with a short answer limit.
   void probe_at_creation();
   // Runs the entries of a command file; false when it does not exist.

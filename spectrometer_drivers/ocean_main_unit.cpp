@@ -10,6 +10,7 @@
 #include "core/stream_strings.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
+#include "core/workbook_service.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace {
@@ -511,11 +512,56 @@ std::string Tocean_main::apply_parameter_entries(const parameter_entries& e) {
   return {};
 }
 
+Tocean_main::parameter_dialog_handler& Tocean_main::parameter_dialog() {
+  static parameter_dialog_handler handler;
+  return handler;
+}
+
+Tocean_main::parameter_request Tocean_main::parameter_dialog_request() const {
+  parameter_request r;
+  r.caption = object_name;
+  r.entries = parameter_texts();
+  r.adc_type = adc_type;
+  // USB2000 and USB4000: channels; ADC1000USB: channels too, nothing else;
+  // NIR512: its options, one channel. The port is edited on none.
+  r.channel_enabled = adc_type != 11;
+  r.options_enabled = adc_type == 11;
+  if (adc_type == 11) r.entries.channel_a = true;
+  return r;
+}
+
 void Tocean_main::edit_parameters() {
-  // The dialog itself is the window's; without a person the entries stay as
-  // they are and the driver is initialised again.
   if (adc_type == 11) channel = 1;
+  const parameter_dialog_handler& dialog = parameter_dialog();
+  // Without the dialog (no person) the entries stay and the driver is
+  // initialised again.
+  if (dialog) {
+    parameter_request request = parameter_dialog_request();
+    for (;;) {
+      const std::optional<parameter_entries> answer = dialog(request);
+      if (!answer) return;
+      const std::string fault = apply_parameter_entries(*answer);
+      if (fault.empty()) break;
+      ocean_message(fault);
+      request.entries = *answer;
+    }
+  }
   Initialize_spectrometer();
+}
+
+bool Tocean_main::Exportoriginalwavelength1Click() {
+  workbook_service* book = report_window();
+  if (!book) {
+    ocean_message("The workbook is not available.");
+    return false;
+  }
+  const std::string sheet = book->active_sheet_name();
+  const int row = book->row() + 1, col = book->col() + 1;
+  const auto& w = wavelengths[0];
+  for (std::int32_t p = 0; p < std::min(dev_nop, ocean_table_size); ++p)
+    book->write_cell_number(sheet, row + p, col, w[static_cast<std::size_t>(p)]);
+  book->grid_update();
+  return true;
 }
 
 void Tocean_main::store_config(object_stream& s) {

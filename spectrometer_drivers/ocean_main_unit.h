@@ -20,7 +20,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +140,25 @@ class Tocean_main : public Tmain {
   };
   parameter_entries parameter_texts() const;
   std::string apply_parameter_entries(const parameter_entries& entries);
+  // The parameter dialog "Tocean_parameter_dialog" (the windows library
+  // installs it): the entries to show and which controls the ADC code
+  // enables; the entries after OK, nothing after Cancel. edit_parameters
+  // shows it again after a fault's message until the entries are valid or
+  // it is cancelled; then the driver is initialised again.
+  struct parameter_request {
+    std::string caption;
+    parameter_entries entries;
+    std::int32_t adc_type = 4;
+    bool channel_enabled = true, options_enabled = false;
+  };
+  using parameter_dialog_handler = std::function<std::optional<parameter_entries>(const parameter_request&)>;
+  static parameter_dialog_handler& parameter_dialog();
+  parameter_request parameter_dialog_request() const;
+
+  // "Export original wavelength": the pixel wavelengths of channel 1
+  // (pixels 0 .. N-1) into the workbook's active sheet, one a row from the
+  // current cell down; false (with a message) without a workbook.
+  bool Exportoriginalwavelength1Click();
 
   // Number of device points N (= dev_nop) and the resampling positions.
   void compute_wl_array();

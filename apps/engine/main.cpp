@@ -55,6 +55,10 @@
 #ifdef HAVE_LAYER_WINDOWS
 #include "layers/gui/layer_windows.h"
 #endif
+#ifdef HAVE_DEVICE_WINDOWS
+#include "acquisition/gui/spectrometer_window.h"
+#include "spectrometer_drivers/gui/driver_windows.h"
+#endif
 #include "fitting/gui/slider_window.h"
 #include "simulation/gui/spectrum_simulation_window.h"
 #include "core/message_board.h"
@@ -153,6 +157,10 @@ int main(int argc, char** argv) {
 #endif
 #ifdef HAVE_LAYER_WINDOWS
     install_layer_windows();
+#endif
+#ifdef HAVE_DEVICE_WINDOWS
+    install_acquisition_windows();
+    install_driver_windows();
 #endif
     install_fitting_windows();
     install_simulation_windows();

@@ -25,6 +25,7 @@
 #include "spectrometer_drivers/QCCom32.h"
 #include "spectrometer_drivers/double_spectrometer_unit.h"
 #include "spectrometer_drivers/driver_adapters.h"
+#include "spectrometer_drivers/gui/driver_windows.h"
 #include "spectrometer_drivers/file_import_raw_data_unit.h"
 #include "spectrometer_drivers/miniscan_vexor.h"
 #include "spectrometer_drivers/minolta_main_unit.h"
@@ -44,8 +45,12 @@ namespace {
                                             install_object_windows();
                                             install_spectra_windows();
                                             install_acquisition_windows();
+                                            install_driver_windows();
                                           },
-                                          [] { set_object_window_factory(nullptr); }));
+                                          [] {
+                                            Tocean_main::parameter_dialog() = nullptr;
+                                            set_object_window_factory(nullptr);
+                                          }));
 
 std::string file_stem(std::string type) {
   for (char& c : type)
@@ -156,7 +161,11 @@ TEST(DriverWindowsGui, EveryDeviceWindowOpensWithItsMeasurement) {
     device->accept_value(1, type);
     auto* measuring = dynamic_cast<Tmain*>(device->get_subobject());
     bool measured = false;
-    if (auto* ocean = dynamic_cast<window_adapter<Tocean_main>*>(device)) ocean->window().Initialize_spectrometer();
+    if (auto* ocean = dynamic_cast<window_adapter<Tocean_main>*>(device)) {
+      // Each its own simulated instrument (named by the serial number).
+      if (ocean->window().serial_number.empty()) ocean->window().serial_number = file_stem(type);
+      ocean->window().Initialize_spectrometer();
+    }
     if (auto* webcam = dynamic_cast<public_lab_diy_spectrometer*>(device))
     {
       webcam->window().start_camera(simulated_camera::camera_name);

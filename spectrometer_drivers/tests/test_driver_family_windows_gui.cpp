@@ -1,0 +1,335 @@
+// The family windows of the drivers, driven through their own controls on
+// the simulated instruments: the Ocean parameter dialog and the export of
+// the pixel wavelengths, the OmniDriver list, the tec5 controller's channel
+// buttons, the Minolta and MiniScan menus and the webcam's video row and
+// camera window. Each is photographed into screenshots/.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "acquisition/gui/spectrometer_window.h"
+#include "acquisition/tests/pty_pair.h"
+#include "core/folders.h"
+#include "core/gui/object_window.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/tests/stream_test_support.h"
+#include "spectra/gui/field_windows.h"
+#include "spectrometer_drivers/QCCom32.h"
+#include "spectrometer_drivers/gui/driver_windows.h"
+#include "spectrometer_drivers/miniscan_vexor.h"
+#include "spectrometer_drivers/minolta_main_unit.h"
+#include "spectrometer_drivers/ocean_main_unit.h"
+#include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
+#include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
+#include "spectrometer_drivers/tec5_main_unit.h"
+#include "spectrometer_drivers/tec5_unit.h"
+#include "spectrometer_drivers/vendor_library.h"
+#include "views/report_window.h"
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
+    new qt_test_environment<QApplication>("test_driver_family_windows_gui",
+                                          [] {
+                                            install_object_windows();
+                                            install_spectra_windows();
+                                            install_acquisition_windows();
+                                            install_driver_windows();
+                                          },
+                                          [] {
+                                            Tocean_main::parameter_dialog() = nullptr;
+                                            set_object_window_factory(nullptr);
+                                          }));
+
+struct DriverFamilyWindows : ::testing::Test {
+  void SetUp() override {
+    ::setenv("XDG_CONFIG_HOME", std::getenv("TMPDIR"), 1);
+    std::filesystem::create_directories(application_directory());
+    use_vendor_libraries(vendor_library_choice::simulated);
+    reset_simulated_instruments();
+    ui().clear_log();
+  }
+  void TearDown() override {
+    T_QCCom32::device_of_port_number() = nullptr;
+    use_vendor_libraries(vendor_library_choice::installed);
+    reset_simulated_instruments();
+  }
+  static bool told(const std::string& piece) {
+    const auto log = ui().log();
+    return std::any_of(log.begin(), log.end(), [&](const auto& q) { return q.text.find(piece) != std::string::npos; });
+  }
+  template <class W>
+  static W& window_of(vexor_object& o) {
+    o.show();
+    auto* w = dynamic_cast<W*>(o.window());
+    if (!w) throw std::runtime_error("window of the wrong class");
+    w->resize(1000, 600);
+    return *w;
+  }
+};
+
+TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePixelWavelengths) {
+  // A USB2000 whose pixels lie at 400 + 0.5 p nm.
+  simulated_detector& d = simulated_instrument("ocean");
+  d.configured = true;
+  d.pixels = 2048;
+  d.a0 = 400.0, d.a1 = 0.5, d.a2 = d.a3 = 0.0;
+  d.lamp_peak = 20.0, d.offset = 90.0, d.dark_rate = 0.2, d.saturation = 4095.0;
+  ocean_usb2000 device;
+  Tocean_main& m = device.window();
+  m.Initialize_spectrometer();
+  auto& w = window_of<Tv_ocean_window>(m);
+  EXPECT_EQ(w.adc_label->text(), QStringLiteral("USB2000"));
+  EXPECT_EQ(w.spectrometer_label->text(), QStringLiteral("S2000"));
+
+  // Letters as integration time: the message, the dialog again with the
+  // entries as typed; then valid entries are taken and the driver set up again.
+  when_dialog<Tocean_parameter_dialog>(
+      [](Tocean_parameter_dialog& dialog) {
+        EXPECT_FALSE(dialog.fan_edit->isEnabled());  // a USB2000 has no fan
+        EXPECT_TRUE(dialog.channel_b->isEnabled());
+        dialog.int_time_editor->setText(QStringLiteral("ab"));
+        dialog.averaging_editor->setText(QStringLiteral("3"));
+        when_dialog<Tocean_parameter_dialog>([](Tocean_parameter_dialog& again) {
+          EXPECT_EQ(again.int_time_editor->text(), QStringLiteral("ab"));
+          again.int_time_editor->setText(QStringLiteral("250"));
+          again.pixel_editor->setText(QStringLiteral("2"));
+          again.accept();
+        });
+        dialog.accept();
+      },
+      "driver_ocean_parameter_dialog");
+  w.conf_button->trigger();
+  EXPECT_TRUE(told("Error: Check integration time input!"));
+  EXPECT_EQ(m.integration_time, 250);
+  EXPECT_EQ(m.spectrum_averaging, 3);
+  EXPECT_EQ(m.average_pixels, 2);
+  EXPECT_TRUE(m.spectrometer_ready);
+
+  // Cancel changes nothing.
+  when_dialog<Tocean_parameter_dialog>([](Tocean_parameter_dialog& dialog) {
+    dialog.int_time_editor->setText(QStringLiteral("10"));
+    dialog.reject();
+  });
+  w.conf_button->trigger();
+  EXPECT_EQ(m.integration_time, 250);
+
+  // The pixel wavelengths from the current cell (C5) down.
+  Treport_window book;
+  set_report_window(&book);
+  book.set_selection(3, 5, 3, 5);
+  w.Exportoriginalwavelength1->trigger();
+  set_report_window(nullptr);
+  EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 5, 3), 400.0);
+  EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 5 + 1000, 3), 900.0);
+  EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 5 + 2047, 3), 1423.5);
+  EXPECT_TRUE(book.cell_is_empty(book.active_sheet_name(), 5 + 2048, 3));
+  EXPECT_TRUE(book.cell_is_empty(book.active_sheet_name(), 4, 3));
+
+  // Without a workbook: a message, nothing else.
+  EXPECT_FALSE(m.Exportoriginalwavelength1Click());
+  EXPECT_TRUE(told("The workbook is not available."));
+
+  // A saturating lamp shows the overexposure on the panel.
+  d.lamp_peak = 400.0;
+  w.emission_button->trigger();
+  w.refresh();
+  EXPECT_EQ(w.overexposed_label->text(), QStringLiteral("Raw spectrum overexposed!"));
+  screenshot(&w, "driver_ocean_overexposed");
+  m.hide();
+}
+
+TEST_F(DriverFamilyWindows, OmniListsTheSpectrometersFoundAndTakesTheSelectedOne) {
+  simulated_omni_serials() = {"USB2+H01234", "QE65000"};
+  ocean_omni device;
+  Tocean_omni_spectrometer& m = device.omni_window();
+  auto& w = window_of<Tv_ocean_omni_window>(m);
+  w.search_spectrometers_Button->trigger();
+  ASSERT_EQ(w.spectrometer_ids->count(), 2);
+  EXPECT_EQ(w.spectrometer_ids->item(1)->text(), QStringLiteral("QE65000"));
+  w.spectrometer_ids->setCurrentRow(1);
+  EXPECT_EQ(m.selected_id, 1);
+  // The parameter button selects that spectrometer (no dialog without its answer: cancel).
+  when_dialog<Tocean_parameter_dialog>([](Tocean_parameter_dialog& dialog) { dialog.reject(); });
+  w.conf_button->trigger();
+  EXPECT_EQ(m.my_index, 1);
+  EXPECT_EQ(m.serial_number, "QE65000");
+  screenshot(&w, "driver_omni_device_list");
+  m.hide();
+  simulated_omni_serials() = {"USB2+H01234"};
+}
+
+TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
+  unload_tec5_library();
+  tec5_USB_triple device;
+  Ttec5_spectrometer_controller& c = *device.the_controller();
+  device.slave(2).my_channel = 3;
+  auto& w = window_of<Tv_tec5_controller_window>(c);
+  ASSERT_EQ(w.channel_assignment.size(), 3u);
+  EXPECT_EQ(w.channel_assignment[0]->text(), QStringLiteral("Set channel assignment 1 "));
+  EXPECT_EQ(w.channel_button(3, 4)->text(), QStringLiteral("Int. time"));
+
+  // "Int. time" of channel 2: stored in the second slave, sent to its tec5 channel 3.
+  ui().queue_answer("25");
+  QTest::mouseClick(w.channel_button(2, 4), Qt::LeftButton);
+  EXPECT_EQ(device.slave(2).int_time, 25);
+  ASSERT_FALSE(simulated_tec5()->inttime_calls.empty());
+  EXPECT_EQ(simulated_tec5()->inttime_calls.back(), std::make_pair(3, 25.0));
+  const std::int32_t averaging = device.slave(1).averaging;
+  ui().queue_answer("abc");
+  QTest::mouseClick(w.channel_button(1, 5), Qt::LeftButton);
+  EXPECT_EQ(device.slave(1).averaging, averaging);
+
+  // Dark with the shutter closed, reference and sample with a coated glass in front.
+  for (int ch = 1; ch <= 3; ++ch) simulated_tec5_library::detector(ch).shutter_closed = true;
+  for (int ch = 1; ch <= 3; ++ch) QTest::mouseClick(w.channel_button(ch, 2), Qt::LeftButton);
+  for (int ch = 1; ch <= 3; ++ch) simulated_tec5_library::detector(ch).shutter_closed = false;
+  for (int ch = 1; ch <= 3; ++ch) QTest::mouseClick(w.channel_button(ch, 1), Qt::LeftButton);
+  const auto glass = [](double nm) { return 0.08 + 0.3 * std::exp(-std::pow((nm - 1100.0) / 500.0, 2)); };
+  for (int ch = 1; ch <= 3; ++ch) simulated_tec5_library::detector(ch).sample = glass;
+  for (int ch = 1; ch <= 3; ++ch) QTest::mouseClick(w.channel_button(ch, 0), Qt::LeftButton);
+  const Ttec5_slave& first = device.slave(1);
+  const float nm = first.min + 0.5f * (first.max - first.min);
+  EXPECT_NEAR(first.interpol(1e7f / nm), glass(nm), 0.01);
+  screenshot(&w, "driver_tec5_controller_buttons");
+
+  // Channel assignment 1 through the menu.
+  ui().queue_answer("4");
+  w.channel_assignment[0]->trigger();
+  EXPECT_EQ(device.slave(1).my_channel, 4);
+  c.hide();
+  unload_tec5_library();
+}
+
+TEST_F(DriverFamilyWindows, MinoltaAndMiniScanMenus) {
+  // The instrument answers "CPR" and "MES" (39 values of a rising reflectance in percent).
+  pty_pair pty("family_minolta");
+  ASSERT_TRUE(pty.ready());
+  bool silent = false;
+  pty.start_simulator([&silent](const std::string& chunk) -> std::string {
+    if (silent) return {};
+    if (chunk.find("CPR") != std::string::npos) return "OK00,0,0\r\n";
+    if (chunk.find("MES") == std::string::npos) return {};
+    std::string r = "OK00";
+    for (int k = 0; k < 39; ++k) r += "," + std::to_string(5 + k) + ".00";
+    return r + "\r\n";
+  });
+  const std::string path = pty.device_end;
+  T_QCCom32::default_timeouttime() = 400;
+  T_QCCom32::default_poll_ms() = 50;
+  T_QCCom32::device_of_port_number() = [path](std::int32_t) { return path; };
+  minolta_spectrometer cm;
+  auto& w = window_of<Tv_minolta_window>(cm.window());
+  EXPECT_FALSE(w.transmittance_button->isVisible());
+  EXPECT_FALSE(w.dark_button->isVisible());
+  EXPECT_TRUE(w.reflectance_button->isVisible());
+  EXPECT_EQ(w.conf_button->text(), QStringLiteral("Communication"));
+  w.logtransferdata1->trigger();
+  EXPECT_TRUE(cm.window().log_transfer_data);
+  EXPECT_TRUE(w.logtransferdata1->isChecked());
+  w.reflectance_button->trigger();
+  EXPECT_NEAR(cm.window().y_data[38], 0.43, 1e-5);  // 740 nm: 43 %
+  ui().clear_log();
+  silent = true;
+  w.SpeedButton3->trigger();  // "Initialize" with the instrument silent
+  EXPECT_TRUE(told("No response from spectrometer"));
+  cm.window().auto_scale_graphics(false, true);
+  screenshot(&w, "driver_minolta_window");
+  cm.window().hide();
+  T_QCCom32::default_timeouttime() = 8000;
+  T_QCCom32::default_poll_ms() = 500;
+
+  // The customer-1 MiniScan measures a coated glass three times: film side,
+  // film side before a mirror of reflectance Rs (Rf + T^2 Rs / (1 - Rs Rg)),
+  // glass side.
+  const double Rs = 0.9;
+  const auto Rf = [](int i) { return 0.05 + 0.002 * i; };
+  const auto Rg = [](int i) { return 0.04 + 0.001 * i; };
+  const auto T = [](int i) { return 0.6 + 0.005 * i; };
+  pty_pair miniscan_pty("family_miniscan");
+  ASSERT_TRUE(miniscan_pty.ready());
+  int measurement = 0;
+  miniscan_pty.start_simulator([&](const std::string& chunk) -> std::string {
+    if (chunk.find('\xAA') != std::string::npos) return std::string(1, '\xAA');
+    if (chunk.find("\x01\x40\x45\x86") == std::string::npos) return {};
+    std::string reply = "OK";
+    char field[16];
+    for (int i = 0; i < 31; ++i) {
+      const double r = measurement == 0 ? Rf(i) : measurement == 1 ? Rf(i) + T(i) * T(i) * Rs / (1.0 - Rs * Rg(i)) : Rg(i);
+      std::snprintf(field, sizeof field, "%7.3f", 100.0 * r);
+      reply += field;
+    }
+    ++measurement;
+    return reply;
+  });
+  const std::string miniscan_path = miniscan_pty.device_end;
+  T_QCCom32::device_of_port_number() = [miniscan_path](std::int32_t) { return miniscan_path; };
+  miniscan_spectrometer_c1 scan;
+  scan.window().rs->y_data.assign(31, static_cast<float>(Rs));
+  scan.acquire();
+  ASSERT_EQ(measurement, 3);
+  for (int i = 0; i < 31; i += 6) EXPECT_NEAR(scan.window().t[static_cast<std::size_t>(i)], T(i), 1e-3) << i;
+  auto& s = window_of<Tv_miniscan_window>(scan.window());
+  ASSERT_NE(s.Mirrorreflectance1, nullptr);
+  EXPECT_FALSE(s.Import1->menuAction()->isVisible());
+  ui().queue_answer("2");  // the third item, "Com3"
+  s.Connectionparameters1->trigger();
+  EXPECT_EQ(scan.window().serial_port.nPort, 3);
+  s.Mirrorreflectance1->trigger();
+  EXPECT_TRUE(scan.window().rs->window() && scan.window().rs->window()->visible());
+  scan.window().rs->hide();
+  screenshot(&s, "driver_miniscan_customer_1_window");
+  scan.window().hide();
+}
+
+TEST_F(DriverFamilyWindows, WebcamVideoRowAndCameraWindow) {
+  ASSERT_TRUE(simulated_camera::write_calibration(file_in_application_directory("public lab DIY spectrometer.csv")));
+  public_lab_diy_spectrometer device;
+  Tpublic_lab_diy_spectrometer& m = device.window();
+  auto& w = window_of<Tv_public_lab_window>(m);
+  ui().queue_answer("241");
+  w.set_button->trigger();
+  EXPECT_EQ(m.y_offset, 241);
+  w.up_button->trigger();
+  EXPECT_EQ(m.y_offset, 240);
+  EXPECT_EQ(w.y_offset_label->text(), QStringLiteral("Y offset: 240"));
+  ui().queue_answer("0");
+  w.set_button->trigger();
+  EXPECT_TRUE(told("Selected Y offset: 0.  This value is not accepted. Please try again!"));
+  EXPECT_EQ(m.y_offset, 240);
+
+  // The camera window: the simulated camera chosen and started, a spectrum read.
+  w.Camera1->trigger();
+  Tcamera_control_window* camera = w.camera_window();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->ComboBox_Cams->count(), 1);
+  camera->ComboBox_Cams->setCurrentIndex(0);
+  QTest::mouseClick(camera->SpeedButton_RunVideo, Qt::LeftButton);
+  EXPECT_TRUE(m.the_camera->running);
+  EXPECT_EQ(m.name_of_camera, simulated_camera::camera_name);
+  w.emission_button->trigger();
+  camera->refresh();
+  EXPECT_FALSE(camera->frame_video1->pixmap().isNull());
+  // The row read is marked white in the frame.
+  EXPECT_EQ(m.video_image.at(100, 240), 0xFFFFFFu);
+  screenshot(camera, "driver_webcam_camera_window");
+  screenshot(&w, "driver_webcam_window");
+  m.hide();
+  std::filesystem::remove(file_in_application_directory("public lab DIY spectrometer.csv"));
+}
+
+}  // namespace
