@@ -176,7 +176,9 @@ void Tv_ocean_window::refresh() {
 }
 
 Tv_ocean_omni_window::Tv_ocean_omni_window(Tocean_omni_spectrometer& model) : Tv_ocean_window(model), omni_(model) {
-  panel->addSeparator();
+  // The controller labels belong to the driver library's controllers, not to OmniDriver.
+  show_on_bar(panel, adc_label, false);
+  show_on_bar(panel, spectrometer_label, false);
   search_spectrometers_Button = panel->addAction(QStringLiteral("Search spectrometers"), this, [this] {
     omni_.search_spectrometers();
     refresh();

@@ -163,11 +163,15 @@ TEST_F(DriverFamilyWindows, OmniListsTheSpectrometersFoundAndTakesTheSelectedOne
   EXPECT_EQ(w.spectrometer_ids->item(1)->text(), QStringLiteral("QE65000"));
   w.spectrometer_ids->setCurrentRow(1);
   EXPECT_EQ(m.selected_id, 1);
-  // The parameter button selects that spectrometer (no dialog without its answer: cancel).
-  when_dialog<Tocean_parameter_dialog>([](Tocean_parameter_dialog& dialog) { dialog.reject(); });
+  // The parameter button selects that spectrometer; OK sets it up again.
+  when_dialog<Tocean_parameter_dialog>([](Tocean_parameter_dialog& dialog) { dialog.accept(); });
   w.conf_button->trigger();
   EXPECT_EQ(m.my_index, 1);
   EXPECT_EQ(m.serial_number, "QE65000");
+  EXPECT_FALSE(w.adc_label->isVisible());  // no controller labels for the OmniDriver
+  w.emission_button->trigger();
+  EXPECT_GT(*std::max_element(m.y_data.begin(), m.y_data.end()), 100.0f);
+  m.auto_scale_graphics(true, true);
   screenshot(&w, "driver_omni_device_list");
   m.hide();
   simulated_omni_serials() = {"USB2+H01234"};
