@@ -16,6 +16,10 @@
 #include "acquisition/file_devices_unit.h"
 #include "acquisition/mint_unit.h"
 #include "acquisition/opc_client_unit.h"
+#include "acquisition/trinamic_unit.h"
+#include "acquisition/camera_unit.h"
+#include "acquisition/speech_reader_unit.h"
+#include "acquisition/zamp_devices.h"
 #include "acquisition/zamp_trigger_unit.h"
 #include "simulation/rtatr_spectrum.h"
 
@@ -336,6 +340,10 @@ void register_device_types() {
   register_trigger_device_type();
   register_file_device_types();
   register_corvus_device_type();
+  register_trinamic_device_type();
+  register_zamp_device_types();
+  register_speech_device_type();
+  register_camera_device_type();
   register_mint_device_type();
   register_opc_device_type();
 }

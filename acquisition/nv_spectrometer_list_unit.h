@@ -69,6 +69,10 @@ class nv_spectrometer_list : public nv_generic_list {
   // Runs a script element by name (the engine main window's
   // execute_script_by_name); triggers reach the scripts through it.
   std::function<void(const std::string&)> run_script_by_name;
+  // The value of a number, master parameter, fit parameter or optical
+  // function named in a text (the engine main window's value_from_name);
+  // devices that speak or move to such values use it.
+  std::function<float(const std::string&)> value_from_name;
   void opc_send_integer(const std::string& device_name, const std::string& item, std::int32_t value);
   void opc_send_boolean(const std::string& device_name, const std::string& item, bool value);
   void load_angle_dependent_reference(const std::string& device_name, int index, float a, float b, float c);

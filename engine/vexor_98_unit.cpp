@@ -545,6 +545,7 @@ void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bo
   the_spectrometers->run_script_by_name = [&owner](const std::string& script) {
     if (owner.views) owner.views->execute_script_by_name(script);
   };
+  the_spectrometers->value_from_name = [&owner](const std::string& text) { return owner.value_from_name(text); };
   the_functions = std::make_unique<nv_function_list>("Optical functions");
   the_functions->owner = &owner;
   final_numbers = std::make_unique<nv_final_number_list>("Final numbers");

@@ -18,6 +18,7 @@ packages=(
   clang libclang-rt-14-dev
   libreoffice-calc-nogui
   mariadb-server odbc-mariadb unixodbc libqt6sql6-mysql libqt6sql6-odbc
+  espeak-ng
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "acquisition/gui/peripheral_window.h"
 #include "acquisition/spectrometer_window_base.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -247,6 +248,7 @@ void Tv_spectrometer_window::show_sub(int which) {
 }
 
 void install_acquisition_windows() {
+  install_peripheral_windows();
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* m = dynamic_cast<Tmain*>(&o)) return std::make_unique<Tv_spectrometer_window>(*m);
     return nullptr;

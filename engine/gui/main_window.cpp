@@ -463,10 +463,24 @@ void Tv_vexor_98_main::build_menus() {
                        [this] { m_.merge_sample_name_and_index = !m_.merge_sample_name_and_index; });
   merge->setCheckable(true);
   merge->setChecked(m_.merge_sample_name_and_index);
-  QMenu* tec5 = options->addMenu(QStringLiteral("tec5 initialization"));
-  add(tec5, QStringLiteral("Initialization mode"), [] { set_tec5_ini_mode(); });
-  add(tec5, QStringLiteral("Default ini file"), [] { set_tec5_default_ini_file(); });
-  add(tec5, QStringLiteral("Ini file of this configuration"), [this] {
+  QMenu* acquisition = options->addMenu(QStringLiteral("Data acquisition"));
+  QAction* save_acquired = add(acquisition, QStringLiteral("Save acquired spectra"),
+                               [this] { m_.save_acquired_spectra = !m_.save_acquired_spectra; });
+  QAction* acquire_at_steps = add(acquisition, QStringLiteral("Acquire spectra at automation steps"),
+                                  [this] { m_.automation_acquire = !m_.automation_acquire; });
+  QAction* fit_after_acquire = add(acquisition, QStringLiteral("Start fit after acquiring new spectra"),
+                                   [this] { m_.start_fit_after_acquire = !m_.start_fit_after_acquire; });
+  for (QAction* a : {save_acquired, acquire_at_steps, fit_after_acquire}) a->setCheckable(true);
+  // The check marks follow the configuration (a loaded one sets them anew).
+  connect(acquisition, &QMenu::aboutToShow, this, [this, save_acquired, acquire_at_steps, fit_after_acquire] {
+    save_acquired->setChecked(m_.save_acquired_spectra);
+    acquire_at_steps->setChecked(m_.automation_acquire);
+    fit_after_acquire->setChecked(m_.start_fit_after_acquire);
+  });
+  QMenu* tec5 = acquisition->addMenu(QStringLiteral("Tec5"));
+  add(tec5, QStringLiteral("Set initialization mode"), [] { set_tec5_ini_mode(); });
+  add(tec5, QStringLiteral("Set default ini file"), [] { set_tec5_default_ini_file(); });
+  add(tec5, QStringLiteral("Set ini file specific for this configuration"), [this] {
     if (set_tec5_specific_ini_file()) m_.data_changed = true;
   });
   QMenu* fit_options = options->addMenu(QStringLiteral("Fit"));

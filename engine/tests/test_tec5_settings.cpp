@@ -22,19 +22,32 @@ TEST(Tec5Settings, MenuActionsSetTheModeAndTheIniFiles) {
   const auto saved_specific = tec5_specific_ini_file;
 
   s.tec5_default_initialize_mode = 1;
+  // An answer that is no mode is asked again (without a message); the second
+  // answer then decides. An unanswered box keeps the preset.
   struct row {
     const char* answer;
+    const char* again;
     bool changed;
     int mode;
+    std::size_t questions;
   };
-  for (const row r : {row{"3", true, 3}, row{"4", false, 3}, row{"-1", false, 3}, row{"two", false, 3},
-                      row{" 0 ", true, 0}, row{"<cancel>", false, 0}}) {
+  for (const row r : {row{"3", nullptr, true, 3, 1}, row{"4", "2", true, 2, 2}, row{"-1", nullptr, false, 2, 2},
+                      row{"two", "1", true, 1, 2}, row{" 0 ", nullptr, true, 0, 1},
+                      row{"<cancel>", nullptr, false, 0, 1}}) {
+    const std::size_t asked = answers->log().size();
     answers->queue_answer(r.answer);
+    if (r.again) answers->queue_answer(r.again);
     EXPECT_EQ(set_tec5_ini_mode(), r.changed) << r.answer;
     EXPECT_EQ(s.tec5_default_initialize_mode, r.mode) << r.answer;
+    EXPECT_EQ(answers->log().size() - asked, r.questions) << r.answer;
   }
   ASSERT_FALSE(answers->log().empty());
   EXPECT_EQ(answers->log().front().caption, "Tec5 initialization");
+  // A stored mode outside 0..3 as preset: the unattended answer (the preset)
+  // ends the question instead of asking forever.
+  s.tec5_default_initialize_mode = 7;
+  EXPECT_FALSE(set_tec5_ini_mode());
+  EXPECT_EQ(s.tec5_default_initialize_mode, 7);
 
   answers->queue_answer("/opt/tec5/default.ini");
   EXPECT_TRUE(set_tec5_default_ini_file());
