@@ -100,10 +100,10 @@ TEST(Corvus, MovesPositionsAndFailuresAgainstTheSimulator) {
 TEST(Corvus, AnAnswerInTwoChunksIsKeptWhole) {
   pty_pair pty("corvus2");
   ASSERT_TRUE(pty.ready());
-  std::mutex m;
+  std::atomic<bool> answered{false};
   pty.start_simulator([&](const std::string& c) -> std::string {
     if (c.find("p\r\n") == std::string::npos) return {};
-    std::lock_guard lock(m);
+    answered = true;
     return "12.";  // the rest follows below
   });
   micos_corvus_x_y_table table;
@@ -111,7 +111,10 @@ TEST(Corvus, AnAnswerInTwoChunksIsKeptWhole) {
   w.port_name = pty.device_end;
   ASSERT_TRUE(w.initialize());
   std::thread rest([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The rest only after the first chunk went out (a busy machine may be
+    // slow to send the command).
+    for (int i = 0; i < 400 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     int fd = open(pty.simulator_end.c_str(), O_RDWR | O_NOCTTY);
     (void)!write(fd, "5 4\r\n", 5);
     close(fd);
