@@ -1,6 +1,13 @@
 #include "acquisition/gui/peripheral_window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <cmath>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -14,6 +21,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "acquisition/camera_unit.h"
 #include "acquisition/peripheral_panel.h"
 #include "core/gui/object_window.h"
 #include "core/text_routines.h"
@@ -108,7 +116,8 @@ Tperipheral_window::Tperipheral_window(vexor_object& /*object*/, peripheral_pane
   for (const panel_button& b : panel.panel_buttons()) {
     auto* button = new QPushButton(q(b.caption));
     button->setAutoDefault(false);
-    button->setMinimumWidth(button->sizeHint().width());
+    button->ensurePolished();
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
     const auto action = b.action;
     connect(button, &QPushButton::clicked, this, [this, action] { run(action); });
     buttons_.emplace_back(button, b.enabled);
@@ -182,8 +191,56 @@ void Tperipheral_window::show_modal() {
 void Tperipheral_window::hide() { QDialog::hide(); }
 bool Tperipheral_window::visible() const { return isVisible(); }
 
+namespace {
+
+QImage image_of(const zamp_video::video_frame& f) {
+  return QImage(f.bgr.data(), f.width, f.height, f.width * 3, QImage::Format_BGR888).copy();
+}
+
+// A surveillance picture: the frame with the date and time and a small
+// analogue clock, saved as JPEG (the Spy folder is made when missing).
+bool write_spy_picture(const zamp_video::video_frame& f, const std::string& file_name) {
+  QImage image = image_of(f);
+  if (image.isNull()) return false;
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QDateTime now = QDateTime::currentDateTime();
+  p.setFont(QFont(QStringLiteral("Arial"), 10));
+  p.setPen(Qt::yellow);
+  p.drawText(QPoint(6, 16), now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+  const QPointF centre(image.width() - 30.0, 30.0);
+  const double radius = 22.0;
+  p.drawEllipse(centre, radius, radius);
+  for (int mark = 0; mark < 12; ++mark) {
+    const double a = mark * 30.0 * M_PI / 180.0;
+    p.drawLine(centre + QPointF(std::sin(a), -std::cos(a)) * (radius - 4),
+               centre + QPointF(std::sin(a), -std::cos(a)) * radius);
+  }
+  const QTime t = now.time();
+  const auto hand = [&](double turns, double length) {
+    const double a = turns * 2.0 * M_PI;
+    p.drawLine(centre, centre + QPointF(std::sin(a), -std::cos(a)) * length);
+  };
+  hand((t.hour() % 12 + t.minute() / 60.0) / 12.0, radius * 0.5);
+  hand((t.minute() + t.second() / 60.0) / 60.0, radius * 0.8);
+  hand(t.second() / 60.0, radius * 0.9);
+  p.end();
+  const QString name = QString::fromStdString(file_name);
+  QDir().mkpath(QFileInfo(name).absolutePath());
+  return image.save(name, "JPG");
+}
+
+}  // namespace
+
 void install_peripheral_windows() {
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    // The camera's pictures go to JPEG files and the clipboard through Qt.
+    if (auto* camera = dynamic_cast<zamp_camera*>(&o)) {
+      camera->the_camera->frame_video1->picture_writer = write_spy_picture;
+      camera->the_camera->clipboard_writer = [](const zamp_video::video_frame& f) {
+        QGuiApplication::clipboard()->setImage(image_of(f));
+      };
+    }
     if (auto* p = dynamic_cast<has_peripheral_panel*>(&o)) return std::make_unique<Tperipheral_window>(o, p->panel());
     return nullptr;
   });

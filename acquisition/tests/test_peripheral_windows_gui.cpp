@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,7 +175,31 @@ TEST(PeripheralWindows, SpeechReaderAndCameraWindows) {
   EXPECT_EQ(cw->state_labels[0]->text(), "Video size 160 x 120");
   ASSERT_FALSE(cw->picture_label->pixmap().isNull());
   screenshot(cw, "zamp_camera");
+  // "Copy" puts the frame on the clipboard.
+  QTest::mouseClick(cw->button("Copy"), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(160, 120));
+  // Surveillance pictures are JPEG files in the Spy folder: a change from a
+  // black frame to the gradient writes the first one.
+  const std::filesystem::path spy_root = std::filesystem::path(SCREENSHOT_DIR) / "spy_test";
+  f.AppPath = spy_root.string() + "/";
+  f.stop_video();
+  zamp_video::video_frame black = gradient;
+  std::fill(black.bgr.begin(), black.bgr.end(), 0);
+  const std::string black_file = std::string(SCREENSHOT_DIR) + "/camera_black.ppm";
+  ASSERT_TRUE(save_file_atomically(black_file, zamp_video::ppm_from_frame(black)));
+  auto two = std::make_unique<zamp_video::image_file_frame_source>(std::vector<std::string>{black_file, file});
+  zamp_video::image_file_frame_source* frames = two.get();
+  f.VideoImage = std::move(two);
+  f.update_camera_list();
+  f.mode = zamp_video::TFrame1::display_mode::surveillance;
+  f.start_resume_video();
+  ASSERT_TRUE(frames->next_frame());
+  const std::filesystem::path jpeg = spy_root / "Spy" / "Spy_0001.jpg";
+  EXPECT_TRUE(std::filesystem::exists(jpeg));
+  EXPECT_EQ(QImage(QString::fromStdString(jpeg.string())).size(), QSize(160, 120));
+  std::filesystem::remove_all(spy_root);
   std::filesystem::remove(file);
+  std::filesystem::remove(black_file);
 
   // Without any camera the list says so and the start button stays off.
   zamp_camera none;

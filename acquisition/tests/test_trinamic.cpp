@@ -86,10 +86,32 @@ class test_colour_sensor : public generic_spectrometer, public colour_sensor_sou
   }
 };
 
+// An OPC client that keeps what it is asked to write.
+class test_opc_client : public generic_spectrometer, public opc_client_role {
+ public:
+  test_opc_client() {
+    type_spec = "Test OPC client";
+    name = "opc1";
+  }
+  std::vector<std::string> writes;
+  void send_integer(const std::string& item, std::int32_t value) override {
+    writes.push_back(item + "=" + std::to_string(value));
+  }
+  void send_boolean(const std::string& item, bool value) override {
+    writes.push_back(item + "=" + (value ? "true" : "false"));
+  }
+};
+test_opc_client* the_opc = nullptr;
+
 void register_test_sensor() {
   static bool done = false;
   if (done) return;
   done = true;
+  object_types().add(device_family, "Test OPC client", [](const std::string&) -> std::unique_ptr<vexor_object> {
+    auto c = std::make_unique<test_opc_client>();
+    the_opc = c.get();
+    return c;
+  });
   object_types().add(device_family, "Test colour sensor",
                      [](const std::string&) -> std::unique_ptr<vexor_object> {
                        return std::make_unique<test_colour_sensor>();
@@ -124,10 +146,12 @@ TEST(Trinamic, CommandsOriginSearchAndFailuresAgainstTheModule) {
   auto* t = dynamic_cast<trinamic_traverse*>(list.new_item("Trinamic traverse"));
   ASSERT_NE(t, nullptr);
   ASSERT_NE(list.new_item("Test colour sensor"), nullptr);
+  ASSERT_NE(list.new_item("Test OPC client"), nullptr);
   Ttrinamic_control_form& w = *t->trinamic_traverse_control_form;
   EXPECT_EQ(w.my_spectrometer_list, &list);
   w.port_name = pty.device_end;
   w.reply_timeout_ms = 500;
+  w.opc_client_object = "opc1";
   ASSERT_TRUE(w.initialize());
   EXPECT_EQ(w.state, Ttrinamic_control_form::connection_state::active);
   {
@@ -173,6 +197,13 @@ TEST(Trinamic, CommandsOriginSearchAndFailuresAgainstTheModule) {
   EXPECT_TRUE(t->evaluate_request("position_mm", v));
   EXPECT_NEAR(v, 1013.0f, 1e-3);
   EXPECT_EQ(w.reply_labels[4], std::to_string(module.where()));
+
+  // The OPC forwards write through the client named in the window.
+  EXPECT_TRUE(list.object_command("Trinamic traverse", "opc send position, Line.Position"));
+  EXPECT_TRUE(list.object_command("Trinamic traverse", "opc send error code, Line.Error"));
+  EXPECT_TRUE(list.object_command("Trinamic traverse", "opc send status, Line.Ready"));
+  ASSERT_NE(the_opc, nullptr);
+  EXPECT_EQ(the_opc->writes, (std::vector<std::string>{"Line.Position=1013", "Line.Error=0", "Line.Ready=true"}));
 
   // A module that stops answering, answers short or garbled: no position,
   // the labels show "---", the request answers 0 and nothing hangs.
