@@ -235,6 +235,7 @@ void TEllipsometry::amplitude_mode() {
     layers::coherent_refl_trans(comp, part.layer_index_top, part.layer_index_bottom, true, pol, x, r, t);
     manipulate(i, x, static_cast<float>(r.real()), static_cast<float>(r.imag()));
   }
+  set_display_axis_texts();
 }
 
 void TEllipsometry::recalc() {
@@ -265,6 +266,7 @@ void TEllipsometry::recalc() {
   const float sum = smoothed_deviation_sum();
   fit_deviation = no_points > 0 ? sum / static_cast<float>(no_points) : 0.0f;
   data_changed = true;
+  set_display_axis_texts();
 }
 
 std::string TEllipsometry::spectrum_name_for_equations(int index) {

@@ -13,13 +13,29 @@
 // weight formulas are compiled).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "optical_constants/nk_file_imports.h"
 #include "simulation/ellipsometry_files.h"
 #include "simulation/rtatr_spectrum.h"
 
 class workbook_service;
+
+// Measured tan Psi and cos Delta on an equidistant grid with the angle of
+// incidence (degrees): what the ellipsometry spectrum hands on for the
+// pseudo optical constants.
+struct tanpsi_cosdelta_exchange {
+  float min = 0.0f, max = 0.0f;
+  std::int32_t no_points = 0;
+  spec_unit_type spectral_unit = spec_unit_type::wavenumber;
+  float angle_of_incidence = 0.0f;
+  std::vector<float> tanpsi, cosdelta;
+};
+// Pseudo n, k of every point (pseudo_optical_constants with sin Delta
+// = +sqrt(1 - cos^2 Delta), its sign flipped when Im eps comes out negative).
+nk_exchange_data pseudo_nk_exchange_data(const tanpsi_cosdelta_exchange& data);
 
 inline constexpr const char* type_name_ellipsometry = "Ellipsometry spectrum";
 inline constexpr long double gate_ellipsometry_delta_index = 2.18L;  // from
@@ -55,6 +71,48 @@ class TEllipsometry : public TSpectrum_simulation {
   bool lock_graphics = true;
 
   bool is_ellipsometry() const override { return true; }
+
+  // ----- the two graphs (ellipsometry_graphs.cpp) -----
+  // Psi graph (plotpara) and Delta graph (plotpara_delta): simulated and
+  // measured curve of each channel; with frame mode 0 of the Delta graph
+  // its curves fall into the Psi graph's frame. Navigation acts on the Psi
+  // graph; with lock_graphics the Delta graph takes over its ranges.
+  void do_plot(drawing_surface& canvas) override;
+  void auto_scale_graphics(bool x_axis, bool y_axis) override;
+  void move_graphic_view_up() override;
+  void move_graphic_view_down() override;
+  void move_graphic_view_left() override;
+  void move_graphic_view_right() override;
+  void move_graphic_view_left_up() override;
+  void move_graphic_view_left_down() override;
+  void move_graphic_view_right_up() override;
+  void move_graphic_view_right_down() override;
+  void key_zoom() override;
+  void key_dezoom() override;
+  void mouse_zoom(int x, int y, unsigned shift) override;
+  void mouse_dezoom(int x, int y, unsigned shift) override;
+  void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
+  void restore_graphics_parameters() override;
+  void set_spectrum_axis() override;
+  // "x,y" of the Psi graph, else of the Delta graph, else empty.
+  std::string cursor_position(float x, float y) override;
+  // The Delta graph's plot parameter dialog (until valid), backup refreshed.
+  void edit_delta_plotparameters();
+  // The Delta graph takes over the ranges of the Psi graph's axes.
+  void lock_delta_ranges(bool x_axis, bool y_axis);
+  // Axis texts of the display type (none for types 6 to 9).
+  void set_display_axis_texts();
+  // The range dialog of the measured data: shows the grid, changes nothing;
+  // warns when another unit than the simulation's is chosen.
+  void exp_range_dialog();
+  // Measured tan Psi and cos Delta on the simulation's grid (display types
+  // 0 and 1 only; otherwise the message and nothing).
+  std::optional<tanpsi_cosdelta_exchange> generate_vav_object();
+  // "Compute 'Pseudo' optical constants and generate new material" (and
+  // "... assign to bottom halfspace"): the pseudo n, k of the measured data
+  // become a new material of the stack's material list under the name asked
+  // for. The new material, or none.
+  vexor_object* generate_pseudo_material(bool assign_to_bottom_halfspace);
   void recalc() override;
   void change_no_points(std::int32_t n) override;
   void change_no_exp_points(std::int32_t n);

@@ -1,5 +1,7 @@
 #include "simulation/gui/spectrum_simulation_window.h"
 
+#include "simulation/gui/ellipsometry_windows.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
@@ -182,7 +184,9 @@ void Tv_spectrum_simulation::build_controls() {
 
   int c = 0;
   auto labelled = [&](const char* text, QWidget* w, int row, int span = 1) {
-    g->addWidget(new QLabel(QString::fromUtf8(text), panel), row, c);
+    auto* caption = new QLabel(QString::fromUtf8(text), panel);
+    caption->setBuddy(w);
+    g->addWidget(caption, row, c);
     g->addWidget(w, row, c + 1, 1, span);
     c += 1 + span;
   };
@@ -227,6 +231,12 @@ void Tv_spectrum_simulation::build_controls() {
   upper(penalty_editor);
   for (QLineEdit* e : {angle_editor, atr_editor, manipulation_editor, weight_formula_editor, penalty_editor})
     connect(e, &QLineEdit::returnPressed, this, [this] { recalc_click(); });
+}
+
+QLabel* Tv_spectrum_simulation::caption_of(QWidget* control) const {
+  for (QLabel* l : findChildren<QLabel*>())
+    if (l->buddy() == control) return l;
+  return nullptr;
 }
 
 void Tv_spectrum_simulation::curve_menu(QMenu* parent, const char* title, const char* what, bool& flag,
@@ -784,4 +794,5 @@ void install_simulation_windows() {
     if (auto* a = dynamic_cast<Tangle_list*>(&o)) return std::make_unique<Tv_angle_list>(*a);
     return nullptr;
   });
+  install_ellipsometry_windows();
 }

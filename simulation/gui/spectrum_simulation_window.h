@@ -43,8 +43,8 @@ class Tv_spectrum_simulation : public y_field_window<Tgeneric_y_field> {
   TSpectrum_simulation& spectrum() const { return s_; }
 
   // The controls into the fields (reporting wrong entries) and back.
-  void controls_to_parameters();
-  void parameters_to_controls();
+  virtual void controls_to_parameters();
+  virtual void parameters_to_controls();
   // "Recalc": the controls, the stack label, the recalculation and a redraw.
   void recalc_click();
   void angle_up_click();
@@ -68,6 +68,8 @@ class Tv_spectrum_simulation : public y_field_window<Tgeneric_y_field> {
   QToolButton *angle_up = nullptr, *angle_down = nullptr;
   QPushButton* param_button = nullptr;
   QLabel *angle_label = nullptr, *layer_stack_label = nullptr, *deviation_label = nullptr;
+  // The captions beside the controls, by the control they name.
+  QLabel* caption_of(QWidget* control) const;
   QAction *Recalc1 = nullptr, *Show_difference = nullptr, *Show_weight = nullptr, *Show_target = nullptr,
           *Import_measured_data = nullptr, *Automatic_export = nullptr, *Divide_after_import = nullptr,
           *Smooth_after_import = nullptr, *Export_power_spectrum = nullptr, *Peak_search_after_fft = nullptr,

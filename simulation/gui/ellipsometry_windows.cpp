@@ -1,0 +1,400 @@
+#include "simulation/gui/ellipsometry_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+
+#include "core/drawing_surface.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "core/workbook_service.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "simulation/angle_list.h"
+#include "simulation/ellipsometry_unit.h"
+#include "simulation/layer_average_unit.h"
+#include "simulation/layer_mix_unit.h"
+#include "simulation/other_spectrum_types.h"
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string ellipsometry_filter(const std::vector<ellipsometry_format_entry>& table) {
+  std::string filter;
+  for (const ellipsometry_format_entry& e : table) {
+    if (!filter.empty()) filter += ";;";
+    filter += std::string(e.filter_text) + " (" + e.pattern + ")";
+  }
+  return filter;
+}
+
+void hide_with_caption(Tv_spectrum_simulation& w, QWidget* control) {
+  if (!control) return;
+  control->setVisible(false);
+  if (QLabel* l = w.caption_of(control)) l->setVisible(false);
+}
+
+// A menu entry of the window's menus by its text.
+QAction* entry_of(QWidget* w, const char* text) {
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == QString::fromUtf8(text)) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Ellipsometry
+// ---------------------------------------------------------------------------
+
+Tv_ellipsometry::Tv_ellipsometry(TEllipsometry& e) : Tv_spectrum_simulation(e), e_(e) {
+  {
+    const QSignalBlocker block(spectrum_type_selector);
+    spectrum_type_selector->clear();
+    spectrum_type_selector->addItems({"tan(Psi), cos(Delta)", "Psi, Delta",
+                                      "sin(2 Psi) cos(Delta), sin(2 Psi) sin(Delta)",
+                                      "-cos(2 Psi), sin(2 Psi) cos(Delta)", "tan(Psi), sin(Delta)", "Pseudo n and k",
+                                      "", "", "", "", "amplitude reflection coefficient (s-pol)",
+                                      "amplitude reflection coefficient (p-pol)"});
+  }
+  hide_with_caption(*this, polarization_selector);
+  hide_with_caption(*this, atr_editor);
+  hide_with_caption(*this, penalty_editor);
+  if (QLabel* l = caption_of(manipulation_editor)) l->setText(QStringLiteral("Psi:    Y(X,Y,Z)="));
+  if (QLabel* l = caption_of(weight_formula_editor)) l->setText(QStringLiteral("Weight Psi:"));
+
+  // The Delta channel's formula and weight, and the lock of the two graphs.
+  auto* bar = new QToolBar(QStringLiteral("Delta channel"), this);
+  bar->setMovable(false);
+  auto* panel = new QWidget(bar);
+  auto* g = new QGridLayout(panel);
+  g->setContentsMargins(4, 2, 4, 2);
+  formula_editor2 = new QLineEdit(panel);
+  formula_editor2->setMinimumWidth(200);
+  weight_editor2 = new QLineEdit(panel);
+  weight_editor2->setMinimumWidth(160);
+  weight_editor2->setToolTip(QStringLiteral("Edit the point weight of the Delta channel"));
+  lock_graphics = new QCheckBox(QStringLiteral("Lock graphics"), panel);
+  auto* delta_caption = new QLabel(QStringLiteral("Delta: Z(X,Y,Z)="), panel);
+  delta_caption->setBuddy(formula_editor2);
+  auto* weight_caption = new QLabel(QStringLiteral("Delta:"), panel);
+  weight_caption->setBuddy(weight_editor2);
+  g->addWidget(delta_caption, 0, 0);
+  g->addWidget(formula_editor2, 0, 1);
+  g->addWidget(weight_caption, 0, 2);
+  g->addWidget(weight_editor2, 0, 3);
+  g->addWidget(lock_graphics, 0, 4);
+  g->setColumnStretch(1, 2);
+  g->setColumnStretch(3, 1);
+  bar->addWidget(panel);
+  addToolBarBreak();
+  addToolBar(bar);
+  // The manipulation formulas are upper case as they are typed.
+  connect(formula_editor2, &QLineEdit::textEdited, formula_editor2, [this](const QString& t) {
+    if (t == t.toUpper()) return;
+    const int pos = formula_editor2->cursorPosition();
+    formula_editor2->setText(t.toUpper());
+    formula_editor2->setCursorPosition(pos);
+  });
+  for (QLineEdit* edit : {formula_editor2, weight_editor2})
+    connect(edit, &QLineEdit::returnPressed, this, [this] { recalc_click(); });
+  connect(lock_graphics, &QCheckBox::toggled, this, [this](bool on) { e_.lock_graphics = on; });
+  connect(spectrum_type_selector, &QComboBox::activated, this, [this] { recalc_click(); });
+
+  // Import: the ellipsometer formats and the SpectraRay file.
+  fromclipboard1->setVisible(false);
+  toclipboard2->setVisible(false);
+  fromspectraray1 = Import1->addAction(QStringLiteral("from SpectraRay file"), this, [this] { import_spectraray(); });
+
+  // Workbook: the three columns x, Psi, Delta.
+  for (QAction* a : {Import2, Export2, Importxyfromlefttoright1, Exportxyfromlefttoright1}) a->setVisible(false);
+  Ellipsometry_workbook = Workbook1;
+  auto book_action = [this](const char* text, std::function<void(workbook_service&)> action) {
+    Workbook1->addAction(QString::fromUtf8(text), this, [this, action] {
+      workbook_service* book = report_window();
+      if (!book) return field_window_not_available("The workbook window");
+      action(*book);
+      after_change();
+    });
+  };
+  book_action("Import measured data (x, psi, delta)", [this](workbook_service& b) {
+    if (e_.import_workbook(b)) e_.update_data();
+  });
+  book_action("Import measured data Psi and Delta and convert to tan(Psi), cos(Delta)", [this](workbook_service& b) {
+    if (e_.import_workbook(b, true)) e_.update_data();
+  });
+  book_action("Export measured data (x, psi, delta)", [this](workbook_service& b) {
+    e_.export_measured_data_to_workbook(b);
+    b.grid_update();
+  });
+  book_action("Export simulated data (x, psi, delta)", [this](workbook_service& b) {
+    e_.export_workbook(b);
+    b.grid_update();
+  });
+
+  // Actions on the measured channels.
+  for (const char* inherited : {"Set experimental values to zero", "Set experimental values to -10",
+                                "Delete experimental data", "Smooth experimental data", "Repeat data smooting",
+                                "Subtract average", "Divide experimental spectra by 100",
+                                "Save simulated spectrum as measured spectrum",
+                                "Save simulated spectrum as target spectrum", "Flip measured and target spectrum",
+                                "FFT thickness analysis", "FFT thickness analysis 2", "Repeat FFT thickness analysis"})
+    if (QAction* a = entry_of(Actions1, inherited)) a->setVisible(false);
+  Ellipsometry_actions = Actions1;
+  auto act = [this](const char* text, std::function<void()> action) {
+    Actions1->addAction(QString::fromUtf8(text), this, [this, action] {
+      action();
+      after_change();
+    });
+  };
+  Actions1->addSeparator();
+  act("Angles", [this] { e_.angle_distribution->show(); });
+  act("Use simulated data as measured data", [this] { e_.use_simulated_data_as_measured_data(); });
+  act("Compute 'Pseudo' optical constants and generate new material", [this] { e_.generate_pseudo_material(false); });
+  act("Compute 'Pseudo' optical constants and assign to bottom halfspace", [this] {
+    if (e_.generate_pseudo_material(true)) e_.update_data();
+  });
+  Actions1->addSeparator();
+  act("Convert experimental data from Psi, Delta to tan(Psi), cos(Delta)", [this] { e_.convert_measured_to_tan_cos(); });
+  act("Convert experimental data from Psi, Delta to tan(Psi), sin(Delta)", [this] { e_.convert_measured_to_tan_sin(); });
+  act("Convert experimental data from Psi, Delta to -cos(2 Psi), sin(2 Psi) cos(Delta)",
+      [this] { e_.convert_measured_to_cos2psi(); });
+  act("Force experimental Delta values to the range 0 ... 360 deg", [this] { e_.force_delta_range_0_360(); });
+  act("Delete experimental data", [this] {
+    e_.delete_measurement();
+    e_.recalc();
+  });
+  Actions1->addSeparator();
+  Measured_range = Actions1->addAction(QStringLiteral("Range of measured data"), this, [this] { e_.exp_range_dialog(); });
+
+  // Graphics: the plot parameters of each graph.
+  Graphics1->addSeparator();
+  Psi_graph = Graphics1->addAction(QStringLiteral("Psi"), this, [this] { e_.edit_plotparameters(); });
+  Delta_graph = Graphics1->addAction(QStringLiteral("Delta"), this, [this] { e_.edit_delta_plotparameters(); });
+  parameters_to_controls();
+}
+
+void Tv_ellipsometry::controls_to_parameters() {
+  Tv_spectrum_simulation::controls_to_parameters();
+  e_.formula_editor2 = upper_case(formula_editor2->text().toStdString());
+  e_.weight_editor2 = weight_editor2->text().toStdString();
+  e_.lock_graphics = lock_graphics->isChecked();
+}
+
+void Tv_ellipsometry::parameters_to_controls() {
+  Tv_spectrum_simulation::parameters_to_controls();
+  if (!formula_editor2) return;  // the base constructor runs before the controls exist
+  formula_editor2->setText(q(e_.formula_editor2));
+  weight_editor2->setText(q(e_.weight_editor2));
+  const QSignalBlocker block(lock_graphics);
+  lock_graphics->setChecked(e_.lock_graphics);
+}
+
+void Tv_ellipsometry::after_change() {
+  parameters_to_controls();
+  drawing().paint_mode = 10;
+  e_.update_plot();
+}
+
+void Tv_ellipsometry::import_from_file() {
+  const std::string suggested = e_.last_import_file.empty() ? "*.std" : e_.last_import_file;
+  const int index = e_.last_import_filter_index > 0 ? e_.last_import_filter_index : 1;
+  if (auto choice = user_interaction_service().open_file_of_type(
+          e_.object_name + " data import", ellipsometry_filter(ellipsometry_import_formats()), suggested, index)) {
+    e_.last_import_file = choice->path;
+    e_.last_import_filter_index = choice->filter_index;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = e_.import_by_filter_index(choice->path, choice->filter_index);
+    QApplication::restoreOverrideCursor();
+    if (ok) e_.recalc();
+  }
+  after_change();
+}
+
+void Tv_ellipsometry::import_spectraray() {
+  if (auto path = user_interaction_service().open_file(e_.object_name + " data import", "SpectraRay file (*.spc)",
+                                                       e_.last_import_file.empty() ? "*.spc" : e_.last_import_file)) {
+    e_.last_import_file = *path;
+    if (e_.import_from_spectraray_spc_file(*path)) e_.recalc();
+  }
+  after_change();
+}
+
+void Tv_ellipsometry::export_to_file() {
+  const std::string suggested = e_.last_export_file.empty() ? "*.std" : e_.last_export_file;
+  const int index = e_.last_export_filter_index > 0 ? e_.last_export_filter_index : 1;
+  if (auto choice = user_interaction_service().save_file_of_type(
+          e_.object_name + ": Save spectrum", ellipsometry_filter(ellipsometry_export_formats()), suggested, index)) {
+    if (e_.export_by_filter_index(choice->path, choice->filter_index)) {
+      e_.last_export_file = choice->path;
+      e_.last_export_filter_index = choice->filter_index;
+    }
+  }
+}
+
+void Tv_ellipsometry::workbook_import(bool /*rows*/) {
+  if (workbook_service* book = report_window()) {
+    if (e_.import_workbook(*book)) e_.update_data();
+  } else {
+    field_window_not_available("The workbook window");
+  }
+  after_change();
+}
+
+void Tv_ellipsometry::workbook_export(bool /*rows*/) {
+  workbook_service* book = report_window();
+  if (!book) return field_window_not_available("The workbook window");
+  e_.export_workbook(*book);
+  book->grid_update();
+}
+
+bool Tv_ellipsometry::process_key_input(int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == formula_editor2 || focus == weight_editor2) return false;
+  return Tv_spectrum_simulation::process_key_input(key, modifiers);
+}
+
+// ---------------------------------------------------------------------------
+// Layer mixes
+// ---------------------------------------------------------------------------
+
+QPushButton* replace_stack_label_by_stack_list_button(Tv_spectrum_simulation& w, const char* caption) {
+  QLabel* label = w.caption_of(w.layer_stack_label);
+  auto* button = new QPushButton(QStringLiteral("Stack list"), w.layer_stack_label->parentWidget());
+  if (auto* grid = qobject_cast<QGridLayout*>(w.layer_stack_label->parentWidget()->layout())) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(w.layer_stack_label), &row, &column, &rows, &columns);
+    grid->addWidget(button, row, column, rows, columns);
+  }
+  w.layer_stack_label->setVisible(false);
+  if (label) {
+    if (caption) label->setText(QString::fromUtf8(caption));
+    else label->setVisible(false);
+  }
+  return button;
+}
+
+Tv_layer_average::Tv_layer_average(Tlayer_average& mix) : Tv_spectrum_simulation(mix), mix_(mix) {
+  show_layer_list = replace_stack_label_by_stack_list_button(*this, "Layer stacks");
+  hide_with_caption(*this, penalty_editor);
+  connect(show_layer_list, &QPushButton::clicked, this, [this] { show_layer_listClick(); });
+}
+
+void Tv_layer_average::show_layer_listClick() {
+  mix_.the_layer_list->the_layer_stack_list = mix_.layer_stacks;
+  mix_.the_layer_list->change_name(mix_.object_name + ": Layer stack list");
+  mix_.the_layer_list->show();
+}
+
+Tv_ellipsometry_layer_average::Tv_ellipsometry_layer_average(TEllipsometry_layer_average& average)
+    : Tv_ellipsometry(average), average_(average) {
+  Button2 = replace_stack_label_by_stack_list_button(*this, nullptr);
+  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void Tv_ellipsometry_layer_average::Button2Click() {
+  average_.the_layer_list->the_layer_stack_list = average_.layer_stacks;
+  average_.the_layer_list->change_name(average_.object_name + ": layer stacks");
+  average_.the_layer_list->show();
+}
+
+Tv_layer_list::Tv_layer_list(Tlayer_list& list) : Tv_generic_list(list, list), layers_(list) {
+  for (QAction* a : {New_button, edit_button, New2, Edit1})
+    if (a) a->setVisible(false);
+  for (auto* bar : findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
+  grid->viewport()->setAcceptDrops(true);
+  grid->viewport()->installEventFilter(this);
+  grid->setAcceptDrops(true);
+  // Typed weights go to the list, which keeps the old weight for a text
+  // that is not a number; the grid then shows the list's text again.
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+    if (cell->column() != 2 || !(cell->flags() & Qt::ItemIsEditable)) return;
+    const int row = cell->row() + 1;
+    const std::string text = cell->text().toStdString();
+    if (trim(text) == trim(layers_.cell_name(row, 2))) return;
+    layers_.gridSetEditText(2, row, text);
+    QMetaObject::invokeMethod(this, [this] { set_grid(); }, Qt::QueuedConnection);
+  });
+  set_grid();
+}
+
+void Tv_layer_list::set_grid() {
+  Tv_generic_list::set_grid();
+  const QSignalBlocker block(grid);
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 0; c < grid->columnCount(); ++c)
+      if (QTableWidgetItem* cell = grid->item(r, c)) {
+        const bool editable = c == 2 && r + 1 <= layers_.item_count();
+        cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
+      }
+}
+
+bool Tv_layer_list::drop_stack(int position) {
+  Tlayer_stack_list* stacks = layers_.the_layer_stack_list;
+  Tlayer_controller* stack = stacks ? stacks->stack(position) : nullptr;
+  if (!stack) return false;
+  layers_.add_stack(stack, 1.0f);
+  set_grid();
+  return true;
+}
+
+bool Tv_layer_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      static_cast<QDragMoveEvent*>(event)->acceptProposedAction();  // every drag is accepted
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* e = static_cast<QDropEvent*>(event);
+      if (e->mimeData()->hasFormat(stack_drag_mime_type)) {
+        bool ok = false;
+        const int position = QString::fromUtf8(e->mimeData()->data(stack_drag_mime_type)).toInt(&ok);
+        if (ok) drop_stack(position);
+      }
+      e->acceptProposedAction();
+      return true;
+    }
+  }
+  return Tv_generic_list::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Pure peak fit
+// ---------------------------------------------------------------------------
+
+Tv_pure_peak_fit::Tv_pure_peak_fit(TPure_peak_fit& fit) : Tv_spectrum_simulation(fit), fit_(fit) {
+  for (QWidget* w : std::initializer_list<QWidget*>{spectrum_type_selector, polarization_selector, atr_editor,
+                                                    layer_stack_label, angle_editor})
+    hide_with_caption(*this, w);
+  for (QWidget* w : std::initializer_list<QWidget*>{angle_label, angle_up, angle_down}) w->setVisible(false);
+  if (QAction* a = entry_of(Actions1, "Open assigned layer stack")) a->setVisible(false);
+  if (QAction* a = entry_of(Objects1, "Angle of incidence distribution")) a->setVisible(false);
+  Objects1->addAction(QStringLiteral("Peaks"), this, [this] { fit_.peaks->show(); });
+}
+
+void install_ellipsometry_windows() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* a = dynamic_cast<TEllipsometry_layer_average*>(&o)) return std::make_unique<Tv_ellipsometry_layer_average>(*a);
+    if (auto* e = dynamic_cast<TEllipsometry*>(&o)) return std::make_unique<Tv_ellipsometry>(*e);
+    if (auto* m = dynamic_cast<Tlayer_average*>(&o)) return std::make_unique<Tv_layer_average>(*m);
+    if (auto* p = dynamic_cast<TPure_peak_fit*>(&o)) return std::make_unique<Tv_pure_peak_fit>(*p);
+    if (auto* l = dynamic_cast<Tlayer_list*>(&o)) return std::make_unique<Tv_layer_list>(*l);
+    return nullptr;
+  });
+}
