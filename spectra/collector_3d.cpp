@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,9 @@
 #include "core/graphic_primitives.h"
 #include "core/plot_engine.h"
 #include "core/plot_parameters.h"
+#include "core/user_interaction.h"
+#include "spectra/field_graph.h"
+#include "spectra/plot_3d_files.h"
 #include "core/text_routines.h"
 #include "spectra/collector_main.h"
 
@@ -151,6 +155,20 @@ std::string unit_line(const axis_object& a) {
 void Tcollector_main::set_2d_mode() {
   plotpara->frame_mode = static_cast<std::int16_t>(f_mode_bu < 31 ? f_mode_bu : 1);
   update_plot();
+}
+
+void Tcollector_main::edit_plotparameters() {
+  const plot_3d_dialog_handler& dialog = current_plot_3d_dialog_handler();
+  if (!dialog) return;
+  for (;;) {
+    const std::optional<bool> valid = dialog(*plotpara, *p_axis);
+    if (!valid || *valid) break;
+    user_interaction_service().show_message(object_name, "Error in graphics parameters - please correct!",
+                                            message_kind::error);
+    if (!user_interaction_service().interactive()) break;
+  }
+  backup_plotparas();
+  if (!direct_plot_on_paint) redraw_field(*this);
 }
 
 void Tcollector_main::set_3d_mode(std::int16_t mode) {

@@ -180,6 +180,10 @@ class Tcollector_main : public Ty_field {
   void do_plot(drawing_surface& /*canvas*/) override { do_plot(); }
   // Ranges from the grid (x) and the active entries (y), 5 % margins.
   void auto_scale_graphics(bool x, bool y) override;
+  // The "3D plot parameters" dialog (plot parameters and parameter axis),
+  // again after invalid entries ("Error in graphics parameters - please
+  // correct!"); then the backup, and a redraw unless drawing on paint.
+  void edit_plotparameters() override;
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;

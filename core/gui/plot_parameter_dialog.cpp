@@ -73,41 +73,10 @@ Tplotparameter_dialog::Tplotparameter_dialog(QWidget* parent) : QDialog(parent) 
   g->addWidget(pen_grid, 2, 5);
   top->addWidget(general);
 
-  auto* axes = new QHBoxLayout;
-  const auto make_axis = [&](axis_controls& a, const QString& caption) {
-    auto* box = new QGroupBox(caption, this);
-    auto* f = new QFormLayout(box);
-    a.text = edit(16);
-    a.height = edit(5);
-    a.unit = edit(8);
-    a.factor = edit(10);
-    a.minimum = edit(10);
-    a.maximum = edit(10);
-    a.ticks = edit(10);
-    a.decimals = edit(3);
-    a.offset = edit(8);
-    a.length = edit(8);
-    a.log = new QCheckBox(QStringLiteral("logarithmic scale"), this);
-    a.factor_label = new QLabel(QStringLiteral("Unit factor:"));
-    a.ticks_label = new QLabel(QStringLiteral("Tick spacing:"));
-    a.decimals_label = new QLabel(QStringLiteral("Decimals:"));
-    f->addRow(QStringLiteral("Text:"), a.text);
-    f->addRow(QStringLiteral("Height:"), a.height);
-    f->addRow(QStringLiteral("Unit:"), a.unit);
-    f->addRow(a.factor_label, a.factor);
-    f->addRow(QStringLiteral("Minimum:"), a.minimum);
-    f->addRow(QStringLiteral("Maximum:"), a.maximum);
-    f->addRow(a.ticks_label, a.ticks);
-    f->addRow(a.decimals_label, a.decimals);
-    f->addRow(QStringLiteral("Offset:"), a.offset);
-    f->addRow(QStringLiteral("Length:"), a.length);
-    f->addRow(a.log);
-    connect(a.log, &QCheckBox::clicked, this, [this] { check_status(); });
-    axes->addWidget(box);
-  };
-  make_axis(x, QStringLiteral("x-axis"));
-  make_axis(y, QStringLiteral("y-axis"));
-  top->addLayout(axes);
+  axes_row = new QHBoxLayout;
+  add_axis_panel(x, QStringLiteral("x-axis"));
+  add_axis_panel(y, QStringLiteral("y-axis"));
+  top->addLayout(axes_row);
 
   QHBoxLayout* buttons = ok_cancel_row(this, this, OKBtn, CancelBtn);
   load_button = new QPushButton(QStringLiteral("Load"), this);
@@ -119,6 +88,44 @@ Tplotparameter_dialog::Tplotparameter_dialog(QWidget* parent) : QDialog(parent) 
   connect(Save_button, &QPushButton::clicked, this, [this] { Save_buttonClick(); });
 }
 
+QGroupBox* Tplotparameter_dialog::add_axis_panel(axis_controls& a, const QString& caption) {
+  const auto edit = [this](int chars) {
+    auto* e = new QLineEdit(this);
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12);
+    return e;
+  };
+  auto* box = new QGroupBox(caption, this);
+  auto* f = new QFormLayout(box);
+  a.text = edit(16);
+  a.height = edit(5);
+  a.unit = edit(8);
+  a.factor = edit(10);
+  a.minimum = edit(10);
+  a.maximum = edit(10);
+  a.ticks = edit(10);
+  a.decimals = edit(3);
+  a.offset = edit(8);
+  a.length = edit(8);
+  a.log = new QCheckBox(QStringLiteral("logarithmic scale"), this);
+  a.factor_label = new QLabel(QStringLiteral("Unit factor:"));
+  a.ticks_label = new QLabel(QStringLiteral("Tick spacing:"));
+  a.decimals_label = new QLabel(QStringLiteral("Decimals:"));
+  f->addRow(QStringLiteral("Text:"), a.text);
+  f->addRow(QStringLiteral("Height:"), a.height);
+  f->addRow(QStringLiteral("Unit:"), a.unit);
+  f->addRow(a.factor_label, a.factor);
+  f->addRow(QStringLiteral("Minimum:"), a.minimum);
+  f->addRow(QStringLiteral("Maximum:"), a.maximum);
+  f->addRow(a.ticks_label, a.ticks);
+  f->addRow(a.decimals_label, a.decimals);
+  f->addRow(QStringLiteral("Offset:"), a.offset);
+  f->addRow(QStringLiteral("Length:"), a.length);
+  f->addRow(a.log);
+  connect(a.log, &QCheckBox::clicked, this, [this] { check_status(); });
+  axes_row->addWidget(box);
+  return box;
+}
+
 void Tplotparameter_dialog::copy_parameters(const xy_plotparameter_object& p) {
   title->setText(qs(p.title));
   title_height->setText(qs(single_to_string(p.title_height, 4, 1)));
@@ -128,24 +135,45 @@ void Tplotparameter_dialog::copy_parameters(const xy_plotparameter_object& p) {
   pen_data->setText(qs(integer_to_string(p.pen_data, 2)));
   pen_frame->setText(qs(integer_to_string(p.pen_frame, 2)));
   pen_grid->setText(qs(integer_to_string(p.pen_grid, 2)));
-  const auto fill = [](axis_controls& c, const axis_object& a) {
-    c.text->setText(qs(a.text));
-    c.unit->setText(qs(a.unit_str));
-    c.height->setText(qs(single_to_string(a.letter_height, 4, 1)));
-    c.factor->setText(qs(single_to_string(a.factor, 10, -1)));
-    c.decimals->setText(qs(integer_to_string(a.decimals, 2)));
-    const int d = a.decimals >= 0 ? a.decimals + 2 : -1;
-    const float f = a.factor != 0.0f ? a.factor : 1.0f;
-    c.minimum->setText(qs(single_to_string(a.data_min / f, 10, d)));
-    c.maximum->setText(qs(single_to_string(a.data_max / f, 10, d)));
-    c.ticks->setText(qs(single_to_string(a.tick_length / f, 10, d)));
-    c.offset->setText(qs(single_to_string(a.offset, 8, 2)));
-    c.length->setText(qs(single_to_string(a.len, 8, 2)));
-    c.log->setChecked(a.decimals < 0);
-  };
-  fill(x, *p.x_axis);
-  fill(y, *p.y_axis);
+  fill_axis_controls(x, *p.x_axis);
+  fill_axis_controls(y, *p.y_axis);
   check_status();
+}
+
+void Tplotparameter_dialog::fill_axis_controls(axis_controls& c, const axis_object& a) {
+  c.text->setText(qs(a.text));
+  c.unit->setText(qs(a.unit_str));
+  c.height->setText(qs(single_to_string(a.letter_height, 4, 1)));
+  c.factor->setText(qs(single_to_string(a.factor, 10, -1)));
+  c.decimals->setText(qs(integer_to_string(a.decimals, 2)));
+  const int d = a.decimals >= 0 ? a.decimals + 2 : -1;
+  const float f = a.factor != 0.0f ? a.factor : 1.0f;
+  c.minimum->setText(qs(single_to_string(a.data_min / f, 10, d)));
+  c.maximum->setText(qs(single_to_string(a.data_max / f, 10, d)));
+  c.ticks->setText(qs(single_to_string(a.tick_length / f, 10, d)));
+  c.offset->setText(qs(single_to_string(a.offset, 8, 2)));
+  c.length->setText(qs(single_to_string(a.len, 8, 2)));
+  c.log->setChecked(a.decimals < 0);
+}
+
+bool Tplotparameter_dialog::take_axis_controls(const axis_controls& c, axis_object& a) {
+  bool ok = true;
+  a.text = ss(c.text);
+  a.unit_str = ss(c.unit);
+  ok &= read_number(c.factor, a.factor);
+  ok &= read_number(c.height, a.letter_height);
+  ok &= read_int16(c.decimals, a.decimals);
+  float v = 0.0f;
+  ok &= read_number(c.minimum, v);
+  a.data_min = v * a.factor;
+  ok &= read_number(c.maximum, v);
+  a.data_max = v * a.factor;
+  ok &= read_number(c.ticks, v);
+  a.tick_length = v * a.factor;
+  ok &= read_number(c.offset, a.offset);
+  ok &= read_number(c.length, a.len);
+  if (a.data_min == a.data_max) ok = false;
+  return ok;
 }
 
 bool Tplotparameter_dialog::set_new_parameters(xy_plotparameter_object& p) {
@@ -158,43 +186,29 @@ bool Tplotparameter_dialog::set_new_parameters(xy_plotparameter_object& p) {
   ok &= read_int16(pen_frame, p.pen_frame);
   ok &= read_int16(pen_data, p.pen_data);
   ok &= read_int16(pen_grid, p.pen_grid);
-  const auto take = [&](const axis_controls& c, axis_object& a) {
-    a.text = ss(c.text);
-    a.unit_str = ss(c.unit);
-    ok &= read_number(c.factor, a.factor);
-    ok &= read_number(c.height, a.letter_height);
-    ok &= read_int16(c.decimals, a.decimals);
-    float v = 0.0f;
-    ok &= read_number(c.minimum, v);
-    a.data_min = v * a.factor;
-    ok &= read_number(c.maximum, v);
-    a.data_max = v * a.factor;
-    ok &= read_number(c.ticks, v);
-    a.tick_length = v * a.factor;
-    ok &= read_number(c.offset, a.offset);
-    ok &= read_number(c.length, a.len);
-    if (a.data_min == a.data_max) ok = false;
-  };
-  take(x, *p.x_axis);
-  take(y, *p.y_axis);
+  ok &= take_axis_controls(x, *p.x_axis);
+  ok &= take_axis_controls(y, *p.y_axis);
   return ok;
 }
 
 void Tplotparameter_dialog::check_status() {
-  for (axis_controls* c : {&x, &y}) {
-    std::int32_t d = 0;
-    const bool log = c->log->isChecked();
-    if (!integer_from_string(ss(c->decimals), d)) d = log ? -1 : 0;
-    if (log && d >= 0) d = -d - 1;
-    if (!log && d < 0) d = -d - 1;
-    c->decimals->setText(qs(integer_to_string(d, 2)));
-    c->decimals->setVisible(!log);
-    c->decimals_label->setVisible(!log);
-    c->factor->setVisible(!log);
-    c->factor_label->setVisible(!log);
-    c->ticks->setVisible(!log);
-    c->ticks_label->setVisible(!log);
-  }
+  check_axis_status(x);
+  check_axis_status(y);
+}
+
+void Tplotparameter_dialog::check_axis_status(axis_controls& c) {
+  std::int32_t d = 0;
+  const bool log = c.log->isChecked();
+  if (!integer_from_string(ss(c.decimals), d)) d = log ? -1 : 0;
+  if (log && d >= 0) d = -d - 1;
+  if (!log && d < 0) d = -d - 1;
+  c.decimals->setText(qs(integer_to_string(d, 2)));
+  c.decimals->setVisible(!log);
+  c.decimals_label->setVisible(!log);
+  c.factor->setVisible(!log);
+  c.factor_label->setVisible(!log);
+  c.ticks->setVisible(!log);
+  c.ticks_label->setVisible(!log);
 }
 
 void Tplotparameter_dialog::load_buttonClick() {

@@ -10,6 +10,9 @@
 #include <array>
 
 class QCheckBox;
+class QGroupBox;
+class QHBoxLayout;
+class axis_object;
 class QLineEdit;
 class QPushButton;
 class QLabel;
@@ -36,6 +39,17 @@ class Tplotparameter_dialog : public QDialog {
   };
   axis_controls x, y;
   QPushButton *load_button = nullptr, *Save_button = nullptr, *OKBtn = nullptr, *CancelBtn = nullptr;
+
+ protected:
+  // One axis panel beside the others, its controls, and the exchange of
+  // an axis with them (false for an entry that is not a number or an empty
+  // range; the entries that parse are taken even then).
+  QGroupBox* add_axis_panel(axis_controls& a, const QString& caption);
+  static void fill_axis_controls(axis_controls& c, const axis_object& a);
+  static bool take_axis_controls(const axis_controls& c, axis_object& a);
+  // The "logarithmic scale" box of one axis: decimals d <-> -d-1.
+  static void check_axis_status(axis_controls& c);
+  QHBoxLayout* axes_row = nullptr;
 };
 
 // Installs the dialog as the plot parameter dialog of the model

@@ -45,6 +45,7 @@
 #include "core/program_settings.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
+#include "optical_constants/data_factory.h"
 #include "simulation/rtatr_spectrum.h"
 #include "core/word_table.h"
 #include "engine/drag_drop_routing.h"
@@ -656,7 +657,13 @@ void Tv_vexor_98_main::build_menus() {
 
   QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
   tools->setToolTipsVisible(true);
-  unbuilt(tools, QStringLiteral("Data Factory"));
+  add(tools, QStringLiteral("Data Factory"), [this] {
+    if (!y_field1_) {
+      y_field1_ = std::make_unique<Ty_field1>();
+      y_field1_->owner = &m_;
+    }
+    y_field1_->show();
+  });
 
   QMenu* snapshots = bar->addMenu(QStringLiteral("Snapshot"));
   add(snapshots, QStringLiteral("Snapshot"), [this] { m_.history_snapshot(); });

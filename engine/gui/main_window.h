@@ -84,6 +84,7 @@ class object_tree_nodes {
 // The main view: the current view page fitted into the widget (scaling mode
 // above 0: the page's aspect ratio, centred) and the mouse editing of it.
 class Tv_vexor_98_main;
+class Ty_field1;
 class page_canvas : public QWidget {
   Q_OBJECT
  public:
@@ -222,6 +223,8 @@ class Tv_vexor_98_main : public QMainWindow {
   vexor_object* last_object_ = nullptr;
   QPointer<QWidget> embedded_;
   std::unique_ptr<Tmessage_board> message_board_window_;
+  // The program's one data factory ("Tools", "Data Factory"), created on first use.
+  std::unique_ptr<Ty_field1> y_field1_;
   QPointer<Tv_report_window> workbook_window_;
   bool following_model_ = false;
   QPersistentModelIndex drag_index_;

@@ -270,6 +270,24 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   ASSERT_NE(km, nullptr);
   EXPECT_TRUE(km->isEnabled());
 
+  // "Data Factory" opens the program's one data factory; using it again
+  // shows that same window.
+  QAction* factory = menu_action(&w, "Data Factory");
+  ASSERT_NE(factory, nullptr);
+  EXPECT_TRUE(factory->isEnabled());
+  auto factory_windows = [] {
+    int n = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() && t->windowTitle().contains(QStringLiteral("Data factory"))) ++n;
+    return n;
+  };
+  factory->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(factory_windows(), 1);
+  factory->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(factory_windows(), 1);
+
   // The sample description through the options menu.
   auto& person = install_headless();
   person.queue_answer("sample 17");

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -274,11 +275,20 @@ bool Tv_ellipsometry::process_key_input(int key, Qt::KeyboardModifiers modifiers
 
 QPushButton* replace_stack_label_by_stack_list_button(Tv_spectrum_simulation& w, const char* caption) {
   QLabel* label = w.caption_of(w.layer_stack_label);
-  auto* button = new QPushButton(QStringLiteral("Stack list"), w.layer_stack_label->parentWidget());
-  if (auto* grid = qobject_cast<QGridLayout*>(w.layer_stack_label->parentWidget()->layout())) {
+  // The button sits where the label was, in a cell of the label's width, so
+  // that the panel keeps the layout of the plain spectrum window.
+  QWidget* panel = w.layer_stack_label->parentWidget();
+  auto* cell = new QWidget(panel);
+  cell->setMinimumWidth(w.layer_stack_label->minimumWidth());
+  auto* row_layout = new QHBoxLayout(cell);
+  row_layout->setContentsMargins(0, 0, 0, 0);
+  auto* button = new QPushButton(QStringLiteral("Stack list"), cell);
+  row_layout->addWidget(button);
+  row_layout->addStretch(1);
+  if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
     int row = 0, column = 0, rows = 0, columns = 0;
     grid->getItemPosition(grid->indexOf(w.layer_stack_label), &row, &column, &rows, &columns);
-    grid->addWidget(button, row, column, rows, columns);
+    grid->addWidget(cell, row, column, rows, columns);
   }
   w.layer_stack_label->setVisible(false);
   if (label) {

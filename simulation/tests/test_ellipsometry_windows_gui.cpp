@@ -418,6 +418,13 @@ TEST_F(EllipsometryWindows, StackAverageAndPurePeakFitWindows) {
   const double rp = (n * std::cos(phi) - ct) / (n * std::cos(phi) + ct);
   EXPECT_NEAR(average.y_data[30], std::abs(rp / rs), 1e-4);
   EXPECT_NEAR(std::abs(average.delta_sim[30]), 1.0f, 1e-4f);
+  // Measured: the same glass with 5 % more weight.
+  average.the_layer_list->set_weight(1, 1.05f);
+  w->Recalc1->trigger();
+  average.use_simulated_data_as_measured_data();
+  average.the_layer_list->set_weight(1, 1.0f);
+  w->Recalc1->trigger();
+  EXPECT_GT(average.fit_deviation, 0.0f);
   average.auto_scale_graphics(true, true);
   screenshot(w, "ellipsometry_stack_average_window");
   average.the_layer_list->hide();

@@ -1,4 +1,6 @@
 #include "spectra/gui/field_windows.h"
+
+#include "spectra/gui/collector_windows.h"
 #include "spectra/gui/complex_field_window.h"
 
 #include <QAction>
@@ -387,5 +389,6 @@ void install_spectra_windows() {
   add_window_creator(creator_for<formula_field_window<nv_y_field, nv_generic_y_field>, nv_y_field>());
   install_plot_parameter_dialog();
   install_spectra_dialogs();
+  install_collector_windows();
   set_clipboard_service(std::make_unique<system_clipboard>());
 }

@@ -78,4 +78,58 @@ TEST(CollectorPictures, FamilyWireFrameMeshAndGreyMap) {
   }
 }
 
+// A front entry at the top of the value range hides the low entries behind
+// it: bumps in those entries far from the viewer leave the picture all but
+// unchanged, while the same bumps behind a low front entry show.
+TEST(CollectorPictures, FloatingHorizonHidesTheBackOfTheSurface) {
+  std::filesystem::create_directories("../screenshots");
+  auto picture = [](float front, bool wiggles, int mode, const std::string& name) {
+    Tcollector_main c;
+    c.set_data(400, 1000, std::vector<float>(121, 0.0f));
+    c.spectral_unit = spec_unit_type::nanometer;
+    c.plotpara->y_axis->data_min = 0;
+    c.plotpara->y_axis->data_max = 1;
+    c.plotpara->y_axis->tick_length = 0.25f;
+    c.plotpara->y_axis->decimals = 2;
+    c.p_axis->data_min = 0;
+    c.p_axis->data_max = 6;
+    c.p_axis->tick_length = 1;
+    for (int k = 0; k < 7; ++k) {
+      std::vector<float> y(121, 0.0f);
+      for (int i = 0; i < 121; ++i) {
+        if (k == 0) y[static_cast<std::size_t>(i)] = front;
+        else if (k >= 2 && wiggles && i >= 10 && i <= 50)  // 450 .. 650 nm, far from the viewer
+          y[static_cast<std::size_t>(i)] = static_cast<float>(0.3 * std::pow(std::sin(M_PI * (i - 10) / 40.0), 2));
+      }
+      c.set_values(y);
+      c.copy_to_new_object_3("entry " + std::to_string(k), std::to_string(k));
+    }
+    c.sort();
+    c.plotpara->frame_mode = static_cast<std::int16_t>(mode);
+    const std::string file = "../screenshots/" + name + ".png";
+    EXPECT_TRUE(export_png_to_file(file, [&] { c.do_plot(); }, 1300, 920));
+    return QImage(QString::fromStdString(file));
+  };
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+  };
+  for (int mode : {31, 32}) {
+    SCOPED_TRACE(mode);
+    const QImage hidden = picture(1.0f, true, mode, "collector_hidden_back_" + std::to_string(mode));
+    const QImage flat = picture(1.0f, false, mode, "collector_flat_back_" + std::to_string(mode));
+    ASSERT_EQ(hidden.size(), flat.size());
+    const QImage open = picture(0.0f, true, mode, "collector_open_back_" + std::to_string(mode));
+    const QImage open_flat = picture(0.0f, false, mode, "collector_open_flat_back_" + std::to_string(mode));
+    // In view the bumps change thousands of pixels; behind the wall at most
+    // a sliver along its silhouette.
+    const int in_view = differing(open, open_flat);
+    EXPECT_GT(in_view, 3000);
+    EXPECT_LT(differing(hidden, flat), in_view / 20);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,239 @@
+// The collector window, its list window "List of spectra" and the "3D plot
+// parameters" dialog, offscreen, on a family of film reflectances: buttons,
+// menus, mouse clicks and dialogs act on the model through QTest; ".3d"
+// files written by the dialog read back; every window leaves its screenshot.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "core/drawing_surface.h"
+#include "core/gui/object_window.h"
+#include "core/plot_parameters.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/tests/test_folder.h"
+#include "core/user_interaction.h"
+#include "spectra/collector_main.h"
+#include "spectra/gui/collector_windows.h"
+#include "spectra/gui/field_windows.h"
+#include "spectra/plot_3d_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
+        "test_collector_windows_gui",
+        [] {
+          install_object_windows();
+          install_spectra_windows();
+        },
+        [] { set_object_window_factory(nullptr); }));
+
+class scripted_person : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+};
+
+QAction* action_named(QWidget* w, const QString& text) {
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+// Normal-incidence reflectance of a film (n = 2.0) of thickness d on glass
+// (n = 1.5) in air, for d = 100 .. 400 nm, on 400 .. 1000 nm; the entries
+// are added in descending thickness so that sorting has work to do.
+void fill_family(Tcollector_main& c) {
+  c.set_range(400.0f, 1000.0f, 121, spec_unit_type::nanometer);
+  c.plotpara->title = "Film on glass";
+  c.plotpara->y_axis->text = "Reflectance";
+  c.p_axis->text = "Thickness [nm]";
+  const double n1 = 2.0, r01 = (1.0 - n1) / (1.0 + n1), r12 = (n1 - 1.5) / (n1 + 1.5);
+  for (int k = 6; k >= 0; --k) {
+    const double d = 100.0 + 50.0 * k;
+    std::vector<float> y(121);
+    for (int i = 0; i < 121; ++i) {
+      const double delta = 4.0 * std::numbers::pi * n1 * d / (400.0 + 5.0 * i);
+      const double num = r01 * r01 + r12 * r12 + 2 * r01 * r12 * std::cos(delta);
+      y[static_cast<std::size_t>(i)] = static_cast<float>(num / (1 + r01 * r01 * r12 * r12 + 2 * r01 * r12 * std::cos(delta)));
+    }
+    c.set_values(y);
+    c.copy_to_new_object_3("d = " + std::to_string(static_cast<int>(d)) + " nm", std::to_string(d));
+  }
+}
+
+TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
+  Tcollector_main c;
+  fill_family(c);
+  c.show();
+  QApplication::processEvents();
+  auto* w = dynamic_cast<Tv_collector_main*>(c.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 720);
+  c.auto_scale_graphics(true, true);
+  // The family's extremes: quarter-wave films reach ((1 - 4/1.5)/(1 + 4/1.5))^2.
+  const double r_max = std::pow((1.0 - 4.0 / 1.5) / (1.0 + 4.0 / 1.5), 2);
+  EXPECT_GE(c.plotpara->y_axis->data_max, r_max);
+  screenshot(w, "collector_window_family");
+
+  // The list window: eight columns, one row per entry.
+  w->Show_list->trigger();
+  auto* lw = dynamic_cast<Tv_collector_list*>(c.list->window());
+  ASSERT_NE(lw, nullptr);
+  ASSERT_EQ(c.list->count(), 7);
+  EXPECT_EQ(lw->grid->columnCount(), 8);
+  c.list->item(0).parameter = 450.0f;  // out of order
+  action_named(lw, "&Sort")->trigger();
+  EXPECT_FLOAT_EQ(c.list->item(0).parameter, 150.0f);
+  EXPECT_FLOAT_EQ(c.list->item(6).parameter, 450.0f);
+  action_named(lw, "&Autocolor")->trigger();
+  EXPECT_EQ(c.list->item(4).color, 6);  // pen 5 is skipped
+  EXPECT_EQ(c.list->item(6).line_type, 3);
+  // A right click on the "Active" cell of the first entry switches it off.
+  const QRect cell = lw->grid->visualItemRect(lw->grid->item(0, 4));
+  QTest::mouseClick(lw->grid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+  EXPECT_FALSE(c.list->active(0));
+  EXPECT_EQ(lw->grid->item(0, 4)->text().trimmed(), QStringLiteral("inactive"));
+  action_named(lw, "Activate all")->trigger();
+  EXPECT_TRUE(c.list->active(0));
+  headless_interaction& h = dynamic_cast<headless_interaction&>(user_interaction_service());
+  h.queue_answer("0.001");
+  action_named(lw, "Multiply by constant factor")->trigger();
+  EXPECT_NEAR(c.list->item(6).parameter, 0.45f, 1e-6f);
+  lw->resize(760, 300);
+  screenshot(lw, "collector_list_window");
+
+  // Plot modes and the observer.
+  w->Mode_wire->trigger();
+  EXPECT_EQ(c.plotpara->frame_mode, 32);
+  const float z = c.beobachter.z;
+  w->Up->trigger();
+  EXPECT_FLOAT_EQ(c.beobachter.z, z + 0.5f);
+  c.p_axis->data_min = 0.1f;
+  c.p_axis->data_max = 0.45f;
+  screenshot(w, "collector_window_wire_frame");
+  w->Mode_grey->trigger();
+  EXPECT_EQ(c.plotpara->frame_mode, 33);
+  screenshot(w, "collector_window_grey_map");
+  w->Mode_2d->trigger();
+  EXPECT_EQ(c.plotpara->frame_mode, 1);
+
+  // The legend dialog takes integers only.
+  auto previous = set_user_interaction_service(std::make_unique<scripted_person>());
+  when_dialog<QDialog>([](QDialog& d) {
+    auto edits = d.findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 5);
+    edits[0]->setText("180");
+    edits[3]->setText("2");
+    d.accept();
+  });
+  EXPECT_TRUE(w->edit_legend_parameters());
+  EXPECT_EQ(c.parameter.top, 180);
+  EXPECT_EQ(c.parameter.mode, 2);
+  when_dialog<QDialog>([](QDialog& d) {
+    d.findChildren<QLineEdit*>()[1]->setText("left");
+    d.accept();
+  });
+  EXPECT_FALSE(w->edit_legend_parameters());
+  EXPECT_EQ(c.parameter.left, 205);
+  set_user_interaction_service(std::move(previous));
+
+  action_named(w, "Clear list")->trigger();
+  EXPECT_EQ(c.list->count(), 0);
+  c.list->hide();
+  c.hide();
+}
+
+TEST(CollectorWindows, ThreeDimensionalPlotParametersAndTheirFiles) {
+  Tcollector_main c;
+  fill_family(c);
+  c.p_axis->factor = 1000.0f;
+  c.p_axis->data_min = 0.0f;
+  c.p_axis->data_max = 5000.0f;
+  c.p_axis->tick_length = 1000.0f;
+  const fs::path dir = make_test_folder("collector_3d");
+  const std::string file = (dir / "view.3d").string();
+  auto previous = set_user_interaction_service(std::make_unique<scripted_person>());
+  auto& person = dynamic_cast<headless_interaction&>(user_interaction_service());
+
+  int shown = 0;
+  std::function<void(Tplotparameter_dialog&)> act = [&](Tplotparameter_dialog& base) {
+    auto& d = dynamic_cast<Tplotpara_dialog_3d&>(base);
+    ++shown;
+    if (shown == 1) {
+      EXPECT_EQ(d.windowTitle(), QStringLiteral("3D plot parameters"));
+      // With the factor 1000 the maximum 5000 shows as 5.
+      EXPECT_FLOAT_EQ(d.p.maximum->text().toFloat(), 5.0f);
+      screenshot(&d, "collector_3d_plot_parameters_dialog");
+      // Saved as it stands, then changed and loaded back.
+      person.queue_answer(file);
+      d.Save_button->click();
+      d.title->setText("Changed");
+      d.p.text->setText("Changed axis");
+      person.queue_answer(file);
+      d.load_button->click();
+      EXPECT_EQ(d.title->text(), QStringLiteral("Film on glass"));
+      EXPECT_EQ(d.p.text->text(), QStringLiteral("Thickness [nm]"));
+      // An empty parameter range is refused: the dialog comes again.
+      d.p.minimum->setText("2");
+      d.p.maximum->setText("2");
+      when_dialog<Tplotparameter_dialog>(act);
+      d.accept();
+      return;
+    }
+    // Swapped limits are accepted.
+    d.p.minimum->setText("4");
+    d.p.maximum->setText("1");
+    d.p.text->setText("d [micron]");
+    d.accept();
+  };
+  when_dialog<Tplotparameter_dialog>(act);
+  c.edit_plotparameters();
+  EXPECT_EQ(shown, 2);
+  const auto log = person.log();
+  bool refused = false;
+  for (const auto& q : log) refused |= q.text == "Error in graphics parameters - please correct!";
+  EXPECT_TRUE(refused);
+  set_user_interaction_service(std::move(previous));
+  EXPECT_FLOAT_EQ(c.p_axis->data_min, 4000.0f);
+  EXPECT_FLOAT_EQ(c.p_axis->data_max, 1000.0f);
+  EXPECT_EQ(c.p_axis->text, "d [micron]");
+  EXPECT_EQ(c.plotpara_bu->title, c.plotpara->title);  // the backup follows
+
+  // The file holds the graph and the parameter axis as they were saved.
+  xy_plotparameter_object p;
+  axis_object a;
+  ASSERT_TRUE(load_3d_plot_parameters(file, p, a));
+  EXPECT_EQ(p.title, "Film on glass");
+  EXPECT_EQ(a.text, "Thickness [nm]");
+  EXPECT_FLOAT_EQ(a.data_max, 5000.0f);
+  EXPECT_FLOAT_EQ(a.factor, 1000.0f);
+  EXPECT_EQ(p.x_axis->unit_str, c.plotpara->x_axis->unit_str);
+  // A damaged file changes nothing.
+  std::vector<std::uint8_t> half = [&] {
+    object_stream s;
+    p.store_config(s);
+    return s.bytes();
+  }();
+  EXPECT_FALSE(read_3d_plot_parameters(half, p, a));
+  EXPECT_EQ(a.text, "Thickness [nm]");
+  fs::remove_all(dir);
+}
+
+}  // namespace
