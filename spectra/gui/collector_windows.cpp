@@ -334,7 +334,17 @@ Tv_collector_list::Tv_collector_list(Tcollector_list& list, Tcollector_main* col
   item(actions, "Activate all", [this] { spectra_.set_all_active(true); });
   item(actions, "De-activate all", [this] { spectra_.set_all_active(false); });
   grid->viewport()->installEventFilter(this);
-  set_grid();
+  Tv_collector_list::set_grid();
+}
+
+void Tv_collector_list::set_grid() {
+  Tv_generic_list::set_grid();
+  grid->setWordWrap(false);
+  for (int c = 1; c < grid->columnCount(); ++c) {
+    const int stored = grid->columnWidth(c);
+    grid->resizeColumnToContents(c);
+    if (grid->columnWidth(c) < stored) grid->setColumnWidth(c, stored);
+  }
 }
 
 void Tv_collector_list::after_change() {

@@ -53,6 +53,8 @@ class Tv_collector_list : public Tv_generic_list {
   Tv_collector_list(Tcollector_list& list, Tcollector_main* collector);
   // "Import": one file into the selected entry.
   void import_into_selected();
+  // The list's widths, widened where a column's texts would be cut.
+  void set_grid() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
