@@ -50,6 +50,7 @@ struct surface_font {
   std::string face = "Times New Roman";
   int cell_height = 15;  // pixels, ascent plus descent
   int escapement = 0;    // tenths of a degree, counter-clockwise
+  bool bold = false;
   bool operator==(const surface_font&) const = default;
 };
 

@@ -63,6 +63,11 @@ class user_interaction {
   virtual std::optional<std::uint32_t> choose_color(const std::string& /*caption*/, std::uint32_t /*initial*/) {
     return std::nullopt;
   }
+  // A multi-line text editor on a text; the edited text, empty when
+  // cancelled. Without an override the input box with the text as default.
+  virtual std::optional<std::string> edit_text(const std::string& caption, const std::string& text) {
+    return input_box(caption, "", text);
+  }
   // True when a person can answer (the Qt implementation with a display).
   virtual bool interactive() const = 0;
 };

@@ -605,6 +605,18 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void view_send_fit_parameter_value(int index, double value) override;
   void view_show_fit_parameter_list() override;
   bool view_list_table(vexor_object* list, list_view_table& table) override;
+  // The device list and the measurement series of the spectrometer and
+  // series views (engine/view_devices.cpp).
+  int view_device_count() override;
+  vexor_object* view_device_at(int index) override;
+  int view_device_position(const vexor_object* device) override;
+  device_state view_device_state(vexor_object* device) override;
+  void view_device_dark_spectrum(vexor_object* device) override;
+  void view_device_reference_spectrum(vexor_object* device) override;
+  void view_device_edit(vexor_object* device) override;
+  series_panel_state view_measurement_series() override;
+  void set_view_measurement_series(const series_panel_state& series) override;
+  void view_save_workbook_as() override;
   // view_button_engine: the command a click on a page leaves for the engine
   // to carry out, the automation timer and the pages.
   std::string view_command;

@@ -156,28 +156,32 @@ void jump_to_configuration::store_config(object_stream& stream) {
   }
 }
 
-void jump_to_configuration::click(int, int, bool) {
-  view_button_engine* e = button_engine_of(the_boss);
+void resolve_configuration_jump(vexor_object* boss, const std::string& name, bool website, bool database) {
+  view_button_engine* e = button_engine_of(boss);
   if (!e) return;
-  if (ftp_check) {
-    const std::string work = work_file("___configuration_download.oqd", the_external_file, true);
-    if (fetch_template(*e, the_external_file, work)) {
-      e->set_presentation_source(folder_part(the_external_file), false, true);
-      command(the_boss, "Load " + work);
+  if (website) {
+    const std::string work = work_file("___configuration_download.oqd", name, true);
+    if (fetch_template(*e, name, work)) {
+      e->set_presentation_source(folder_part(name), false, true);
+      command(boss, "Load " + work);
     } else {
-      command(the_boss, "");
+      command(boss, "");
     }
-  } else if (database_check) {
-    e->set_presentation_source(folder_part(the_external_file), true, false);
-    command(the_boss, "Load " + database_template(the_external_file));
+  } else if (database) {
+    e->set_presentation_source(folder_part(name), true, false);
+    command(boss, "Load " + database_template(name));
   } else {
     // A path: the presentation source becomes a folder; its path stays.
     e->set_presentation_source(e->presentation_folder(), false, false);
-    if (absolute_name(the_external_file))
-      command(the_boss, "Load " + the_external_file);
+    if (absolute_name(name))
+      command(boss, "Load " + name);
     else
-      command(the_boss, "Load " + file_in_executable_directory(the_external_file));
+      command(boss, "Load " + file_in_executable_directory(name));
   }
+}
+
+void jump_to_configuration::click(int, int, bool) {
+  resolve_configuration_jump(the_boss, the_external_file, ftp_check, database_check);
 }
 
 launch_external_file::launch_external_file() {

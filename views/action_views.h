@@ -21,6 +21,12 @@
 inline constexpr long double gate_jump_flags = 3.43L;
 inline constexpr long double gate_database_jump_flags = 3.44L;
 
+// Resolves a configuration target into the engine's view command: downloaded
+// from the template website into the per-user work file, taken from the
+// database folder's templates, or a path (relative ones to the program's
+// folder); sets the presentation source accordingly.
+void resolve_configuration_jump(vexor_object* boss, const std::string& name, bool website, bool database);
+
 class external_action_view : public lines_view {
  public:
   external_action_view();

@@ -46,6 +46,7 @@ struct gdi_object {
   surface_brush b;
   double font_height = 0;
   int escapement = 0;
+  bool bold = false;
   std::string face;
 };
 
@@ -56,7 +57,7 @@ struct dc_state {
   double vp_org_x = 0, vp_org_y = 0, vp_ext_x = 1, vp_ext_y = 1;
   surface_pen pen{pen_style::solid, 1, 0};
   surface_brush brush{true, make_rgb(255, 255, 255)};
-  gdi_object font{gdi_object::font, {}, {}, 12, 0, "Arial"};
+  gdi_object font{gdi_object::font, {}, {}, 12, 0, false, "Arial"};
   colorref text_color = 0;
   std::uint32_t text_align = 0;
   double cur_x = 0, cur_y = 0;
@@ -266,6 +267,7 @@ class player {
         o.kind = gdi_object::font;
         o.font_height = std::fabs(static_cast<double>(i32_at(b_, d + 4)));
         o.escapement = i32_at(b_, d + 12);
+        o.bold = i32_at(b_, d + 20) >= 600;
         std::u16string face;
         for (std::size_t i = 0; i < 32 && d + 32 + 2 * i + 2 <= end; ++i) {
           const char16_t ch = static_cast<char16_t>(b_[d + 32 + 2 * i] | (b_[d + 33 + 2 * i] << 8));
@@ -352,6 +354,7 @@ class player {
     f.face = s_.font.face.empty() ? "Arial" : s_.font.face;
     f.cell_height = std::max(1, static_cast<int>(std::lround(s_.font.font_height * scale_y())));
     f.escapement = s_.font.escapement;
+    f.bold = s_.font.bold;
     c_.set_font(f);
     c_.set_text_color(s_.text_color);
     const text_size size = c_.text_extent(text);

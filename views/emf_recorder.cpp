@@ -105,7 +105,7 @@ void emf_recording_surface::select_font() {
     puti(d, 0);                                // width
     puti(d, font_.escapement);
     puti(d, font_.escapement);  // orientation
-    puti(d, 400);               // weight
+    puti(d, font_.bold ? 700 : 400);  // weight
     put32(d, 0);                // italic, underline, strike-out, charset
     put32(d, 0);                // precisions, quality, pitch and family
     const std::u16string face = utf8_to_utf16(font_.face);

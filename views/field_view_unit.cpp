@@ -7,6 +7,9 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "views/parameter_views.h"
+#include "views/active_grids.h"
+#include "views/device_views.h"
+#include "views/jump_list_views.h"
 #include "spectra/collector_main.h"
 #include "views/action_views.h"
 #include "views/button_views.h"
@@ -239,5 +242,8 @@ void register_view_element_types() {
     register_glazing_view_types();
     register_layer_view_types();
     register_int_quant_view_type();
+    register_active_grid_types();
+    register_jump_list_view_types();
+    register_device_view_types();
   });
 }

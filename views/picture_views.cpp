@@ -272,6 +272,20 @@ void bitmap_view::paste_from_stream_action(int, int, object_stream& stream) {
   source_file = "Memory stream";
 }
 
+void bitmap_view::paste_action(int, int) {
+  std::vector<std::uint8_t> bytes = picture_clipboard_service().bitmap();
+  bmp_picture p;
+  if (bytes.empty() || !p.assign(std::move(bytes))) return;
+  the_bitmap = std::move(p);
+  const int w = the_bitmap.width();
+  image_ratio = w < 1 ? 1.0f : static_cast<float>(the_bitmap.height()) / static_cast<float>(w);
+  source_file = "Clipboard";
+}
+
+void bitmap_view::copy_action() {
+  if (!the_bitmap.empty()) picture_clipboard_service().set_bitmap(the_bitmap.bytes());
+}
+
 void bitmap_view::export_action() {
   if (auto file = user_interaction_service().save_file("Save", "Bitmaps (*.bmp)", pictures_folder() + "*.bmp"))
     the_bitmap.save_file(*file);
@@ -419,6 +433,39 @@ metafile_view::metafile_view() {
 }
 
 namespace {
+// The clipboard without a window system: the last picture put there.
+class memory_picture_clipboard : public picture_clipboard {
+ public:
+  std::vector<std::uint8_t> metafile() override { return emf_; }
+  std::vector<std::uint8_t> bitmap() override { return bmp_; }
+  void set_metafile(const std::vector<std::uint8_t>& bytes) override {
+    emf_ = bytes;
+    bmp_.clear();
+  }
+  void set_bitmap(const std::vector<std::uint8_t>& bytes) override {
+    bmp_ = bytes;
+    emf_.clear();
+  }
+
+ private:
+  std::vector<std::uint8_t> emf_, bmp_;
+};
+
+std::unique_ptr<picture_clipboard>& clipboard_slot() {
+  static std::unique_ptr<picture_clipboard> clipboard = std::make_unique<memory_picture_clipboard>();
+  return clipboard;
+}
+}  // namespace
+
+picture_clipboard& picture_clipboard_service() { return *clipboard_slot(); }
+
+std::unique_ptr<picture_clipboard> set_picture_clipboard_service(std::unique_ptr<picture_clipboard> clipboard) {
+  std::unique_ptr<picture_clipboard> previous = std::move(clipboard_slot());
+  clipboard_slot() = clipboard ? std::move(clipboard) : std::make_unique<memory_picture_clipboard>();
+  return previous;
+}
+
+namespace {
 // An empty picture (header and end record) for files older than the empty flag.
 std::vector<std::uint8_t> blank_emf() {
   std::vector<std::uint8_t> b;
@@ -447,31 +494,51 @@ std::vector<std::uint8_t> blank_emf() {
 }
 }  // namespace
 
-void metafile_view::save_metafile(object_stream& stream) {
+void save_metafile_block(object_stream& stream, const emf_picture& picture, bool empty) {
   if (generation_from(program_object_version, gate_metafile_empty_flag)) {
-    const bool none = empty || the_metafile.empty();
+    const bool none = empty || picture.empty();
     stream.write_bool(none);
-    if (!none) the_metafile.write(stream);
-  } else if (the_metafile.empty()) {
+    if (!none) picture.write(stream);
+  } else if (picture.empty()) {
     stream.write_bytes(blank_emf());
   } else {
-    the_metafile.write(stream);
+    picture.write(stream);
   }
 }
 
-void metafile_view::load_metafile(object_stream& stream) {
+bool load_metafile_block(object_stream& stream, emf_picture& picture) {
   if (generation_from(file_object_version, gate_metafile_empty_flag)) {
-    empty = stream.read_bool();
-    if (empty) {
-      the_metafile.clear();
-      return;
+    if (stream.read_bool()) {
+      picture.clear();
+      return true;
     }
   }
-  the_metafile.read(stream);
+  picture.read(stream);
   // Before the empty flag an empty picture was written as one without a frame.
-  empty = the_metafile.empty() ||
-          (!generation_from(file_object_version, gate_metafile_empty_flag) && the_metafile.frame_width() == 0 &&
-           the_metafile.frame_height() == 0);
+  return picture.empty() || (!generation_from(file_object_version, gate_metafile_empty_flag) &&
+                             picture.frame_width() == 0 && picture.frame_height() == 0);
+}
+
+void metafile_view::save_metafile(object_stream& stream) { save_metafile_block(stream, the_metafile, empty); }
+
+void metafile_view::load_metafile(object_stream& stream) { empty = load_metafile_block(stream, the_metafile); }
+
+void metafile_view::paste_action(int, int) {
+  emf_picture p;
+  if (!p.assign(picture_clipboard_service().metafile()) || p.empty()) return;
+  the_metafile = std::move(p);
+  image_ratio = the_metafile.aspect_ratio();
+  source_file = "Clipboard";
+  empty = false;
+}
+
+void metafile_view::copy_action() {
+  if (!empty && !the_metafile.empty()) picture_clipboard_service().set_metafile(the_metafile.bytes());
+}
+
+void metafile_view::repair() {
+  copy_action();
+  paste_action(0, 0);
 }
 
 void metafile_view::load_config(object_stream& stream) {

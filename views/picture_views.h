@@ -13,6 +13,7 @@
 // Picture bytes are kept exactly as read.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,28 @@ class bmp_picture {
 void write_file_name_field(object_stream& stream, const std::string& name);
 std::string read_file_name_field(object_stream& stream);
 
+// The clipboard's pictures: an enhanced metafile or a BMP file, each as its
+// file bytes. The windowed programs install the system clipboard; without
+// one (tests, hidden engines) the last picture put there is kept in memory.
+// Putting a picture on the clipboard replaces whatever it held.
+class picture_clipboard {
+ public:
+  virtual ~picture_clipboard() = default;
+  // The picture in that format; empty when the clipboard holds none.
+  virtual std::vector<std::uint8_t> metafile() = 0;
+  virtual std::vector<std::uint8_t> bitmap() = 0;
+  virtual void set_metafile(const std::vector<std::uint8_t>& bytes) = 0;
+  virtual void set_bitmap(const std::vector<std::uint8_t>& bytes) = 0;
+};
+picture_clipboard& picture_clipboard_service();
+std::unique_ptr<picture_clipboard> set_picture_clipboard_service(std::unique_ptr<picture_clipboard> clipboard);
+
+// The picture block of the elements that keep a metafile: from 2.72 on the
+// empty flag and, when not empty, the picture; before, the picture alone (an
+// empty one written as a picture without a frame). load answers `empty`.
+void save_metafile_block(object_stream& stream, const emf_picture& picture, bool empty);
+bool load_metafile_block(object_stream& stream, emf_picture& picture);
+
 // Fits a picture of the ratio (height / width) into the pixel rectangle,
 // centred; unchanged for a ratio that is not above 0.
 void aspect_fit(int& x1, int& y1, int& x2, int& y2, double image_ratio);
@@ -70,6 +93,9 @@ class bitmap_view : public generic_view, public picture_element_role {
   void store_config(object_stream& stream) override;
   void edit() override;
   void paste_from_stream_action(int x, int y, object_stream& stream) override;
+  // The clipboard's bitmap, when it holds one, becomes the picture.
+  void paste_action(int x, int y) override;
+  void copy_action() override;
   void export_action() override;
   void draw(drawing_surface& canvas) override;
   std::string column_name(int column) override;
@@ -120,6 +146,11 @@ class metafile_view : public generic_view, public picture_element_role {
   void store_config(object_stream& stream) override;
   void edit() override;
   void paste_from_stream_action(int x, int y, object_stream& stream) override;
+  // The clipboard's metafile, when it holds one, becomes the picture.
+  void paste_action(int x, int y) override;
+  void copy_action() override;
+  // Rebuilds the picture through the clipboard (copy, then paste).
+  void repair() override;
   void export_action() override;
   void draw(drawing_surface& canvas) override;
   void draw_with_comment(drawing_surface& canvas) override;

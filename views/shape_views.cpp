@@ -42,13 +42,34 @@ void from_formula(const std::string& text, float& field, double factor, float fa
 
 std::uint8_t low_byte(double v) { return static_cast<std::uint8_t>(round_to_int(v) & 0xFF); }
 
+// An input box preset with a formula; the answer (the preset when cancelled)
+// becomes the formula.
+void ask_formula(const std::string& caption, const std::string& prompt, std::string& formula) {
+  if (auto answer = user_interaction_service().input_box(caption, prompt, formula)) formula = *answer;
+}
+
+view_grid_dialog_handler& grid_dialog_handler() {
+  static view_grid_dialog_handler handler;
+  return handler;
+}
+
 }  // namespace
+
+void set_view_grid_dialog_handler(view_grid_dialog_handler handler) { grid_dialog_handler() = std::move(handler); }
 
 // ---------------------------------------------------------------------------
 // rectangle
 
 rectangle::rectangle() {
   type_spec = "Rectangle";
+}
+
+void rectangle::edit() {
+  auto& ui = user_interaction_service();
+  if (auto fill = ui.choose_color("Fill color", brush_color)) {
+    brush_color = *fill;
+    if (auto outline = ui.choose_color("Outline color", pen_color)) pen_color = *outline;
+  }
 }
 
 void rectangle::load_config(object_stream& stream) {
@@ -228,24 +249,18 @@ void view_grid::draw(drawing_surface& canvas) {
   }
 }
 
+void view_grid::edit() {
+  if (grid_dialog_handler()) grid_dialog_handler()(*this);
+}
+
 void view_grid::paste_action(int x, int y) {
   if (use_functions || !(pixel_factor_x > 0.0f) || !(pixel_factor_y > 0.0f) || width == 0 || height == 0) return;
   const int c = static_cast<int>(std::trunc((x / static_cast<double>(pixel_factor_x) - left) / width * sectors_x_));
   const int r = static_cast<int>(std::trunc((y / static_cast<double>(pixel_factor_y) - top) / height * sectors_y_));
   if (c < 0 || r < 0 || c >= sectors_x_ || r >= sectors_y_) return;
   set_fill_color_array(false);
-  // The colour is asked as a hexadecimal RGB value (red lowest) in an input box.
   colorref& cell = fill_color[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%06X", static_cast<unsigned>(cell));
-  if (auto answer = user_interaction_service().input_box("Cell color", "Color (hexadecimal BBGGRR):", buffer)) {
-    try {
-      std::size_t used = 0;
-      const unsigned long v = std::stoul(trim(*answer), &used, 16);
-      if (used == trim(*answer).size() && v <= 0xFFFFFF) cell = static_cast<colorref>(v);
-    } catch (...) {
-    }
-  }
+  if (auto chosen = user_interaction_service().choose_color("Cell color", cell)) cell = *chosen & 0xFFFFFF;
 }
 
 bool view_grid::take_dialog_values(const std::string& sx, const std::string& sy, const std::string& fr,
@@ -254,6 +269,7 @@ bool view_grid::take_dialog_values(const std::string& sx, const std::string& sy,
                                    colorref line, int scheme, bool apply_scheme) {
   std::int32_t nx = 0, ny = 0;
   bool ok = true;
+  const std::int32_t old_x = sectors_x_, old_y = sectors_y_;
   // Counts below 1 are refused like texts that are no integer.
   if (integer_from_string(trim(sx), nx) && nx >= 1 && nx <= 10000)
     sectors_x_ = nx;
@@ -263,7 +279,14 @@ bool view_grid::take_dialog_values(const std::string& sx, const std::string& sy,
     sectors_y_ = ny;
   else
     ok = false;
-  if (ok) adapt_arrays();
+  // More cells than a page has pixels are refused as well.
+  if (static_cast<std::int64_t>(sectors_x_) * sectors_y_ > 4000000) {
+    sectors_x_ = old_x;
+    sectors_y_ = old_y;
+    ok = false;
+  }
+  // The per-cell arrays always follow the counts in force.
+  adapt_arrays();
   fill_r = fr;
   fill_g = fg;
   fill_b = fb;
@@ -284,6 +307,10 @@ bool view_grid::take_dialog_values(const std::string& sx, const std::string& sy,
 plateau::plateau() {
   type_spec = "Plateau";
   brush_color = make_rgb(0, 0, 255);
+}
+
+void plateau::edit() {
+  if (auto c = user_interaction_service().choose_color("Plateau color", brush_color)) brush_color = *c;
 }
 
 void plateau::draw(drawing_surface& canvas) {
@@ -404,6 +431,13 @@ void goniometer::store_config(object_stream& stream) {
   save_string_to_stream(setup_definition, stream);
 }
 
+void goniometer::edit() {
+  rectangle::edit();
+  ask_formula("Goniometer angle", "Enter formula for detector angle: ", detector_angle_formula);
+  ask_formula("Goniometer angle", "Enter formula for light source angle: ", light_source_angle_formula);
+  ask_formula("Goniometer setup", "Enter the setup definition:", setup_definition);
+}
+
 void goniometer::set_string(const std::string& key, const std::string& value) {
   const std::string k = lower_case(key);
   if (k == "goniometer setup") setup_definition = value;
@@ -490,6 +524,18 @@ void beam::store_config(object_stream& stream) {
   save_string_to_stream(beam_length_formula, stream);
 }
 
+void beam::edit() {
+  rectangle::edit();
+  edit_formulas();
+}
+
+void beam::edit_formulas() {
+  ask_formula("Size", "Enter formula for size: ", size_formula);
+  ask_formula("Angle", "Enter formula for angle: ", angle_formula);
+  ask_formula("Beam length", "Enter formula for beam length: ", beam_length_formula);
+  ask_formula("Wavelength", "Enter formula for wavelength: ", wavelength_formula);
+}
+
 void beam::set_string(const std::string& key, const std::string& value) {
   const std::string k = lower_case(key);
   if (k == "size") size_formula = value;
@@ -541,6 +587,11 @@ void light_source::store_config(object_stream& stream) {
   beam::store_config(stream);
   stream.write_f32(housing_size);
   save_string_to_stream(housing_size_formula, stream);
+}
+
+void light_source::edit_formulas() {
+  beam::edit_formulas();
+  ask_formula("Housing size", "Enter formula for housing size: ", housing_size_formula);
 }
 
 void light_source::set_string(const std::string& key, const std::string& value) {
@@ -639,8 +690,9 @@ void polygon::read_points_from_workbook() {
 }
 
 void polygon::edit() {
-  if (user_interaction_service().confirm("Polygon", "Read points from workbook position ?", false))
-    read_points_from_workbook();
+  if (!user_interaction_service().confirm("Polygon", "Read points from workbook position ?", false)) return;
+  read_points_from_workbook();
+  rectangle::edit();
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 // Colours are RGB values with red in the lowest byte.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class rectangle : public generic_view {
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
   void draw(drawing_surface& canvas) override;
+  // A colour dialog for the fill colour and, when that is confirmed, one for
+  // the outline colour.
+  void edit() override;
 };
 
 class view_grid : public rectangle, public grid_element_role {
@@ -52,6 +56,8 @@ class view_grid : public rectangle, public grid_element_role {
   void store_config(object_stream& stream) override;
   void draw(drawing_surface& canvas) override;
   void paste_action(int x, int y) override;
+  // The view grid dialog (every grid kind).
+  void edit() override;
   // Sizes the per-cell arrays of derived grids (a plain grid has none).
   virtual void adapt_arrays() {}
   // Sizes the colour array, keeping surviving cells (new ones black); with
@@ -69,10 +75,17 @@ class view_grid : public rectangle, public grid_element_role {
                           bool lines, bool functions, colorref line, int scheme, bool apply_scheme);
 };
 
+// The window of the view grid dialog: shows it on the grid and takes the
+// values back through take_dialog_values. Without a handler (tests, hidden
+// engines) editing a grid does nothing.
+using view_grid_dialog_handler = std::function<void(view_grid& grid)>;
+void set_view_grid_dialog_handler(view_grid_dialog_handler handler);
+
 class plateau : public rectangle {
  public:
   plateau();
   void draw(drawing_surface& canvas) override;
+  void edit() override;
 };
 
 class background : public rectangle {
@@ -113,6 +126,7 @@ class goniometer : public rectangle {
   void store_config(object_stream& stream) override;
   void draw(drawing_surface& canvas) override;
   void set_string(const std::string& key, const std::string& value) override;
+  void edit() override;
 };
 
 class beam : public rectangle {
@@ -124,8 +138,11 @@ class beam : public rectangle {
   void store_config(object_stream& stream) override;
   void draw(drawing_surface& canvas) override;
   void set_string(const std::string& key, const std::string& value) override;
+  void edit() override;
 
  protected:
+  // The input boxes of the formulas, each preset with the formula.
+  virtual void edit_formulas();
   virtual void evaluate_formulas();
   // The wave fronts with d = (k + phase_sign * phase) * lambda + offset * beam length.
   void draw_fronts(drawing_surface& canvas, double phase_sign, double offset);
@@ -142,6 +159,7 @@ class light_source : public beam {
   void set_string(const std::string& key, const std::string& value) override;
 
  protected:
+  void edit_formulas() override;
   void evaluate_formulas() override;
   void draw_housing(drawing_surface& canvas, const std::vector<std::pair<double, double>>& uv);
 };

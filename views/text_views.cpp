@@ -305,6 +305,13 @@ void lines_view::draw_lines(drawing_surface& canvas) {
   no_lines = 0;
   transparent_brush_scope brush_scope(canvas);
   set_page_font(canvas, page_py(height), the_color);
+  // The first line is written in bold; the style goes after it.
+  const auto set_bold = [&canvas](bool bold) {
+    surface_font f = canvas.font();
+    f.bold = bold;
+    canvas.set_font(f);
+  };
+  set_bold(first_line_bold);
   const int fh = canvas.font().cell_height;
   const int x = page_px(left), y0 = page_py(top);
   const double pfx = pixel_factor_x, pfy = pixel_factor_y;
@@ -353,6 +360,7 @@ void lines_view::draw_lines(drawing_surface& canvas) {
     y = y0;
     for (const auto& line : out) {
       text_top_left(canvas, x, y, line);
+      set_bold(false);
       y += fh;
       ++no_lines;
       if (pfx > 0 && select_width < round_to_int(W / pfx)) select_width = round_to_int(W / pfx);
@@ -376,6 +384,7 @@ void lines_view::draw_lines(drawing_surface& canvas) {
       const int w = round_to_int(canvas.text_extent(lines[i]).width / pfx);
       if (select_width < w) select_width = w;
     }
+    set_bold(false);
   }
   no_lines = static_cast<std::int32_t>(lines.size());
   if (pfy > 0) select_height = round_to_int(no_lines * fh / pfy);

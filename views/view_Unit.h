@@ -177,6 +177,37 @@ class view_engine {
     int item_count = 0;
   };
   virtual bool view_list_table(vexor_object* /*list*/, list_view_table& /*table*/) { return false; }
+
+  // ----- the device list (spectrometer views) -----
+  // Devices by 0-based position; the position of a device, -1 when it is
+  // not in the list.
+  virtual int view_device_count() { return 0; }
+  virtual vexor_object* view_device_at(int /*index*/) { return nullptr; }
+  virtual int view_device_position(const vexor_object* /*device*/) { return -1; }
+  // What a spectrometer view shows of a device: a spectrometer (picture and
+  // the dark and background clicks), a trigger (its name in the colour of
+  // its state), the speech reader (the number it speaks) or another
+  // peripheral (its name).
+  enum class device_kind { spectrometer, trigger, speech_reader, peripheral };
+  struct device_state {
+    device_kind kind = device_kind::spectrometer;
+    bool trigger_active = false;
+    std::string spoken_number;
+  };
+  virtual device_state view_device_state(vexor_object* /*device*/) { return {}; }
+  virtual void view_device_dark_spectrum(vexor_object* /*device*/) {}
+  virtual void view_device_reference_spectrum(vexor_object* /*device*/) {}
+  virtual void view_device_edit(vexor_object* /*device*/) {}
+
+  // ----- the measurement series (kept by the engine, not by the element) -----
+  struct series_panel_state {
+    std::string product, sample;
+    int n = 0, count = 0;
+  };
+  virtual series_panel_state view_measurement_series() { return {}; }
+  virtual void set_view_measurement_series(const series_panel_state& /*series*/) {}
+  // The workbook window's "save as" dialog.
+  virtual void view_save_workbook_as() {}
 };
 
 // The engine behind an owner reference, or none.

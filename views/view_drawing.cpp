@@ -12,6 +12,7 @@ void set_page_font(drawing_surface& canvas, int pixel_height, colorref colour, i
   f.face = drawing().font_string;
   f.cell_height = pixel_height;
   f.escapement = angle * 10;
+  f.bold = false;
   canvas.set_font(f);
   canvas.set_text_color(colour);
 }

@@ -116,6 +116,7 @@ QFont qt_drawing_surface::qt_font() {
   q.setStyleHint(QFont::Serif, QFont::PreferAntialias);
   const int px = static_cast<int>(std::lround(std::max(1, f.cell_height) * pixel_size_ratio(f.face)));
   q.setPixelSize(std::max(1, px));
+  q.setBold(f.bold);
   return q;
 }
 

@@ -117,6 +117,15 @@ std::optional<std::string> qt_user_interaction::choose_folder(const std::string&
   });
 }
 
+std::optional<std::string> qt_user_interaction::edit_text(const std::string& caption, const std::string& text) {
+  return on_gui_thread([&]() -> std::optional<std::string> {
+    bool ok = false;
+    const QString answer = QInputDialog::getMultiLineText(parent_, q(caption), QString(), q(text), &ok);
+    if (!ok) return std::nullopt;
+    return s(answer);
+  });
+}
+
 std::optional<std::uint32_t> qt_user_interaction::choose_color(const std::string& caption, std::uint32_t initial) {
   return on_gui_thread([&]() -> std::optional<std::uint32_t> {
     const QColor start(static_cast<int>(initial & 0xFF), static_cast<int>((initial >> 8) & 0xFF),

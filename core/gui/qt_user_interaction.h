@@ -25,6 +25,7 @@ class qt_user_interaction : public user_interaction {
                                        const std::string& suggested) override;
   std::optional<std::string> choose_folder(const std::string& caption, const std::string& suggested) override;
   std::optional<std::uint32_t> choose_color(const std::string& caption, std::uint32_t initial) override;
+  std::optional<std::string> edit_text(const std::string& caption, const std::string& text) override;
   std::optional<file_choice> open_file_of_type(const std::string& caption, const std::string& filter,
                                                const std::string& suggested, int filter_index) override;
   std::optional<file_choice> save_file_of_type(const std::string& caption, const std::string& filter,

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -49,6 +50,8 @@
 #include "simulation/rtatr_spectrum.h"
 #include "core/word_table.h"
 #include "engine/drag_drop_routing.h"
+#include "engine/engine_automation.h"
+#include "engine/parameter_fluctuation.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "engine/gui/view_output.h"
 #include "views/gui/workbook_window.h"
@@ -931,8 +934,23 @@ void Tv_vexor_98_main::process_view_command() {
           message_kind::error);
     }
   } else if (c.rfind("Shellexecute ", 0) == 0) {
-    user_interaction_service().show_message("VEXOR", "Error processing the command below:\n\r" + c,
-                                            message_kind::error);
+    // The file (or web address) opens in the desktop's program for it; no
+    // shell ever sees the text.
+    const std::string target = c.substr(13);
+    const QString t = qs(target);
+    const bool address = t.startsWith("http://", Qt::CaseInsensitive) || t.startsWith("https://", Qt::CaseInsensitive);
+    if (target.empty() || !QDesktopServices::openUrl(address ? QUrl(t) : QUrl::fromLocalFile(t)))
+      user_interaction_service().show_message("VEXOR", "Error processing the command below:\n\r" + c,
+                                              message_kind::error);
+  } else if (c == "Variation") {
+    m_.run_parameter_variation();
+    view_update();
+  } else if (c == "Fluctuation") {
+    Repeatparameterfluctuation1Click(m_);
+    view_update();
+  } else if (c == "Acquire") {
+    m_.automation_target().acquire_spectra();
+    view_update();
   } else if (auto* d = dynamic_cast<TPallax_designer*>(&m_);
              d && d->the_presentation && (c.rfind("Next presentation", 0) == 0 ||
                                           c.rfind("Previous presentation", 0) == 0 || c == "Presentation start")) {
@@ -943,8 +961,7 @@ void Tv_vexor_98_main::process_view_command() {
       d->update_presentation();
       after_configuration_change();
     }
-  } else if (c == "Animation" || c == "Variation" || c == "Fluctuation" || c == "Acquire" ||
-             c.rfind("Next presentation", 0) == 0 || c.rfind("Previous presentation", 0) == 0 ||
+  } else if (c == "Animation" || c.rfind("Next presentation", 0) == 0 || c.rfind("Previous presentation", 0) == 0 ||
              c == "Presentation start" || c.rfind("SQL_load", 0) == 0) {
     message_board_message("The view command \"" + c + "\" is not available in this program.");
   }

@@ -21,6 +21,10 @@
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
+#include "core/gui/language_editor.h"
+#include "views/gui/picture_clipboard_qt.h"
+#include "views/gui/view_grid_dialog.h"
+#include "views/jump_list_views.h"
 #include "views/view_list_unit.h"
 
 namespace {
@@ -308,6 +312,12 @@ void Tv_view_list::mode_option() {
 }
 
 void install_view_windows() {
+  install_view_grid_dialog();
+  install_system_picture_clipboard();
+  set_word_table_editor([](sprachen& table) {
+    Tlanguage_editor_form editor;
+    editor.edit(table);
+  });
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* page = dynamic_cast<TView_list*>(&o)) return std::make_unique<Tv_view_list>(*page);
     return nullptr;

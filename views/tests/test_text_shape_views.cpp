@@ -6,6 +6,7 @@
 #include "core/numeric_routines.h"
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
+#include "core/user_interaction.h"
 #include "core/word_table.h"
 #include "views/shape_views.h"
 #include "views/tests/view_test_support.h"
@@ -363,3 +364,95 @@ TEST_F(TextShapeViews, PlateauAndPolygonGeometry) {
 }
 
 }  // namespace
+
+namespace {
+// The headless interaction with scripted answers for one test.
+struct scripted_answers {
+  scripted_answers() {
+    auto h = std::make_unique<headless_interaction>();
+    h->set_log_to_board(false);
+    ui = h.get();
+    previous = set_user_interaction_service(std::move(h));
+  }
+  ~scripted_answers() { set_user_interaction_service(std::move(previous)); }
+  headless_interaction* ui = nullptr;
+  std::unique_ptr<user_interaction> previous;
+};
+}  // namespace
+
+TEST_F(TextShapeViews, OnlyTheFirstWrittenLineIsBold) {
+  lines_view l;
+  l.left = 0;
+  l.top = 0;
+  l.width = 1000;  // W = 100 px
+  l.height = 200;  // 20 px lines
+  l.first_line_bold = true;
+  for (bool wrap : {true, false}) {
+    canvas.clear();
+    l.auto_word_wrap = wrap;
+    // Wrapped, the first source line gives two output lines; only the first is bold.
+    l.the_text = {"abc def ghi", "x"};
+    l.draw(canvas);
+    const auto t = canvas.of_kind(primitive_kind::text);
+    ASSERT_EQ(t.size(), wrap ? 3u : 2u);
+    EXPECT_TRUE(t[0].font.bold) << wrap;
+    for (std::size_t i = 1; i < t.size(); ++i) EXPECT_FALSE(t[i].font.bold) << wrap << " line " << i;
+  }
+  // Without the flag nothing is bold, also after a bold drawing on the same surface.
+  canvas.clear();
+  l.first_line_bold = false;
+  l.draw(canvas);
+  for (const auto& t : canvas.of_kind(primitive_kind::text)) EXPECT_FALSE(t.font.bold);
+}
+
+TEST_F(TextShapeViews, ColourDialogsOfRectanglesShapesAndGridCells) {
+  scripted_answers a;
+  // Fill, then outline; a cancelled fill asks nothing more.
+  rectangle r;
+  a.ui->queue_answer("255");
+  a.ui->queue_answer("65280");
+  r.edit();
+  EXPECT_EQ(r.brush_color, make_rgb(255, 0, 0));
+  EXPECT_EQ(r.pen_color, make_rgb(0, 255, 0));
+  a.ui->clear_log();
+  a.ui->queue_answer("<cancel>");
+  r.edit();
+  EXPECT_EQ(r.brush_color, make_rgb(255, 0, 0));
+  EXPECT_EQ(r.pen_color, make_rgb(0, 255, 0));
+  EXPECT_EQ(a.ui->log().size(), 1u);  // the outline is not asked
+  a.ui->clear_log();
+  // The plateau asks one colour only.
+  plateau p;
+  a.ui->queue_answer("16711680");
+  p.edit();
+  EXPECT_EQ(p.brush_color, make_rgb(0, 0, 255));
+  EXPECT_EQ(a.ui->log().size(), 1u);
+  // A beam asks both colours, then its four formulas in order.
+  beam b;
+  for (const char* answer : {"1", "2", "3*2", "30", "<cancel>", "5"}) a.ui->queue_answer(answer);
+  b.edit();
+  EXPECT_EQ(b.brush_color, 1u);
+  EXPECT_EQ(b.pen_color, 2u);
+  EXPECT_EQ(b.size_formula, "3*2");
+  EXPECT_EQ(b.angle_formula, "30");
+  EXPECT_EQ(b.beam_length_formula, "50");  // cancelled: the formula stays
+  EXPECT_EQ(b.wavelength_formula, "5");
+  // A grid cell takes its colour from the colour dialog at the pasted point.
+  view_grid g;
+  g.use_functions = false;
+  g.left = 0;
+  g.top = 0;
+  g.width = 2000;  // 200 px, two columns of 100 px
+  g.height = 1000;
+  g.sectors_x_ = 2;
+  g.sectors_y_ = 1;
+  a.ui->queue_answer("123456");
+  g.paste_action(150, 50);
+  ASSERT_EQ(g.fill_color.size(), 2u);
+  EXPECT_EQ(g.fill_color[1][0], 123456u);
+  EXPECT_EQ(g.fill_color[0][0], 0u);
+  // Outside the grid nothing is asked.
+  a.ui->clear_log();
+  g.paste_action(250, 50);
+  EXPECT_TRUE(a.ui->log().empty());
+}

@@ -22,7 +22,10 @@
 #include "integral_quantities/int_quant_unit.h"
 #include "views/int_quant_view.h"
 #include "views/parameter_views.h"
+#include "views/active_grids.h"
+#include "views/device_views.h"
 #include "views/glazing_view.h"
+#include "views/jump_list_views.h"
 #include "views/list_view.h"
 #include "views/picture_views.h"
 #include "views/report_window.h"
@@ -53,7 +56,8 @@ const std::vector<std::string> element_types = {
     "Previous configuration button", "Next view button", "Previous view button", "Acquire button", "Start button",
     "Video view", "Layer stack view", "Script", "External file action", "Project page link", "Jump to view",
     "Jump to configuration", "Launch external file", "Jump to database configuration", "Download configuration",
-    "Start/Stop action text", "List view", "Glazing view", "Layer view"};
+    "Start/Stop action text", "List view", "Glazing view", "Layer view", "Spectrometer view", "Measurement series",
+    "Jump to configuration list", "Script collection", "Active Grid", "Script grid"};
 
 // The spectra as a list of three rows: name and type.
 class spectra_rows : public nv_generic_list {
@@ -86,6 +90,11 @@ class page_engine : public fake_engine {
   double result_value(result_list, int) override { return 0.8123; }
   int result_decimals(result_list, int) override { return 3; }
   std::string view_sample_description() override { return "Sample 17"; }
+  nv_generic_vexor_object device{"MCS 1"};
+  int view_device_count() override { return 1; }
+  vexor_object* view_device_at(int) override { return &device; }
+  int view_device_position(const vexor_object* d) override { return d == &device ? 0 : -1; }
+  series_panel_state view_measurement_series() override { return {"Float", "S7", 5, 2}; }
   std::string view_rating() override { return "good"; }
   double view_fit_deviation() override { return 0.0012345; }
   std::string view_device_status_text() override { return "Spectrometer 1: ready\nShutter: closed"; }
@@ -130,12 +139,12 @@ class ElementsPage : public ::testing::Test {
       generic_view* e = static_cast<generic_view*>(page.new_item(type));
       ASSERT_NE(e, nullptr) << type;
       EXPECT_EQ(e->type_name(), type);
-      // Seven columns of ten rows of cells.
-      const int col = k % 7, row = k / 7;
+      // Eight columns of ten rows of cells.
+      const int col = k % 8, row = k / 8;
       ++k;
-      e->left = 100 + col * 1410;
+      e->left = 80 + col * 1235;
       e->top = 150 + row * 980;
-      e->width = 1300;
+      e->width = 1150;
       e->height = 900;
       if (auto* t = dynamic_cast<text_view*>(e); t && !dynamic_cast<fit_parameter_list_view*>(e) &&
                                                  !dynamic_cast<workbook_text_view*>(e)) {
@@ -150,7 +159,16 @@ class ElementsPage : public ::testing::Test {
         g->height = 800;
         g->set_component_string("Float 4 (R) / G:Argon 90% / Laminate 1 / F:PVB 0.76 / Laminate 2");
       }
-      if (auto* l = dynamic_cast<list_view*>(e)) {
+      if (auto* j = dynamic_cast<jump_to_configuration_list*>(e)) {
+        j->name = j->type_name() == "Script collection" ? "Scripts" : "Configurations";
+        j->display_mode = 1;
+        j->back_color = make_rgb(200, 230, 200);
+        j->height = 140;
+        j->targets.anzahl_vokabeln_plus();
+        j->targets.anzahl_vokabeln_plus();
+        j->targets.set_wort(1, 1, "Float 4 mm");
+        j->targets.set_wort(2, 1, "Low-E");
+      } else if (auto* l = dynamic_cast<list_view*>(e)) {
         l->the_boss = &masters_;
         l->take_source(&masters_.spectra_list);
         l->display_mode = 2;
@@ -195,6 +213,19 @@ class ElementsPage : public ::testing::Test {
         t->end_col = 2;
         t->make_name();
       }
+      if (auto* g = dynamic_cast<active_view_grid*>(e)) {
+        g->sectors_x_ = 3;
+        g->sectors_y_ = 3;
+      }
+      if (auto* g = dynamic_cast<script_grid*>(e)) {
+        g->sectors_x_ = 2;
+        g->sectors_y_ = 3;
+        g->adapt_arrays();
+        g->set_fill_color_array(true);
+        g->caption_array[0][0] = "Fit";
+        g->caption_array[1][0] = "Stop";
+      }
+      if (auto* s = dynamic_cast<spectrometer_view*>(e)) s->take_source(&masters_.device);
       if (auto* b = dynamic_cast<background*>(e)) b->brush_color = make_rgb(40, 60, 160);
       if (auto* g = dynamic_cast<goniometer*>(e)) g->setup_definition = "shiny";
       if (auto* b = dynamic_cast<beam*>(e)) {
@@ -282,7 +313,8 @@ TEST_F(ElementsPage, OneOfEachIsDrawnAndPhotographed) {
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
   };
   for (const std::string expected : {"A label", "Sample 17", "good", " 0.0012345", "ready", "EMF", "Temperature",
-                                     "420.00", "0.812", "Layer 1 thickness", "Tvis", "R glass side"})
+                                     "420.00", "0.812", "Layer 1 thickness", "Tvis", "R glass side", "MCS 1", "2 / 5",
+                                     "Float 4 mm", "3, 2", "Stop"})
     EXPECT_TRUE(shown(expected)) << "missing: " << expected;
 
   QImage image(1200, 1000, QImage::Format_ARGB32);
