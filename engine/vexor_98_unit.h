@@ -617,6 +617,22 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   series_panel_state view_measurement_series() override;
   void set_view_measurement_series(const series_panel_state& series) override;
   void view_save_workbook_as() override;
+  // The stacks and materials of the active stack and material list views
+  // (engine/view_active_stacks.cpp).
+  vexor_object* view_layer_stack_at(int index) override;
+  int view_layer_stack_position(const vexor_object* object) override;
+  int view_layer_stack_item_count(vexor_object* stack) override;
+  std::string view_layer_stack_cell(vexor_object* stack, int row, int column) override;
+  void view_layer_stack_set_cell(vexor_object* stack, int row, int column, const std::string& text) override;
+  bool view_layer_stack_choose_material(vexor_object* stack, int row) override;
+  bool view_layer_stack_insert(vexor_object* stack, int row) override;
+  bool view_layer_stack_delete(vexor_object* stack, int row) override;
+  void view_layer_stack_cycle_material(vexor_object* stack, int row, bool f4) override;
+  std::optional<std::string> view_edit_fit_option(const std::string& option) override;
+  int view_material_count() override;
+  std::string view_material_name(int index) override;
+  bool view_delete_material(int index) override;
+  void view_generate_material_fit_parameters(int index) override;
   // view_button_engine: the command a click on a page leaves for the engine
   // to carry out, the automation timer and the pages.
   std::string view_command;

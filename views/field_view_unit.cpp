@@ -8,6 +8,7 @@
 #include "core/user_interaction.h"
 #include "views/parameter_views.h"
 #include "views/active_grids.h"
+#include "views/active_stack_views.h"
 #include "views/device_views.h"
 #include "views/jump_list_views.h"
 #include "spectra/collector_main.h"
@@ -245,5 +246,6 @@ void register_view_element_types() {
     register_active_grid_types();
     register_jump_list_view_types();
     register_device_view_types();
+    register_active_stack_view_types();
   });
 }

@@ -138,6 +138,13 @@ void list_view::draw(drawing_surface& canvas) {
 
   transparent_brush_scope brush_scope(canvas);
   set_page_font(canvas, F, the_color);
+  // The title and the header line are bold when the first line is; rows never.
+  const auto set_bold = [&canvas](bool bold) {
+    surface_font f = canvas.font();
+    f.bold = bold;
+    canvas.set_font(f);
+  };
+  set_bold(first_line_bold);
   const int x_title = px(left + 0.02 * W);
   text_top_left(canvas, x_title, T + y_offset - y_step, name);
 
@@ -148,6 +155,7 @@ void list_view::draw(drawing_surface& canvas) {
     text_top_left(canvas, x_title, y_header, "Integral quantity");
     text_top_left(canvas, x_value, y_header, "Current value");
     text_top_left(canvas, x_target, y_header, "Target value");
+    set_bold(false);
     int r = 0;
     for (const auto& q : table.quantities) {
       if (!q.numerical) continue;
@@ -162,6 +170,7 @@ void list_view::draw(drawing_surface& canvas) {
     };
     for (const auto& c : table.columns)
       text_top_left(canvas, centre(c) - canvas.text_extent(c.header).width / 2, y_header, c.header);
+    set_bold(false);
     for (int r = 1; r <= R; ++r) {
       const auto& cells = table.rows[static_cast<std::size_t>(r - 1)];
       for (std::size_t c = 0; c < table.columns.size() && c < cells.size(); ++c) {

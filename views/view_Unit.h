@@ -19,6 +19,7 @@
 // types there.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,35 @@ class view_engine {
   virtual void set_view_measurement_series(const series_panel_state& /*series*/) {}
   // The workbook window's "save as" dialog.
   virtual void view_save_workbook_as() {}
+
+  // ----- the active layer stack and material list views -----
+  // Layer stacks by 0-based position of the stack list; the position of an
+  // object, -1 when it is no stack of the list.
+  virtual vexor_object* view_layer_stack_at(int /*index*/) { return nullptr; }
+  virtual int view_layer_stack_position(const vexor_object* /*object*/) { return -1; }
+  virtual int view_layer_stack_item_count(vexor_object* /*stack*/) { return 0; }
+  // A cell of the stack's grid (row 1 the first item; column 2 the material,
+  // 3 the thickness); writing one acts as if it was typed into the grid.
+  virtual std::string view_layer_stack_cell(vexor_object* /*stack*/, int /*row*/, int /*column*/) { return {}; }
+  virtual void view_layer_stack_set_cell(vexor_object* /*stack*/, int /*row*/, int /*column*/,
+                                         const std::string& /*text*/) {}
+  // The stack's own actions on a grid row: a material picked from the
+  // material database, a new item before the row, deleting the row's item
+  // (with its checks and question), F4 / F5 on its material. Each answers
+  // whether it changed the stack.
+  virtual bool view_layer_stack_choose_material(vexor_object* /*stack*/, int /*row*/) { return false; }
+  virtual bool view_layer_stack_insert(vexor_object* /*stack*/, int /*row*/) { return false; }
+  virtual bool view_layer_stack_delete(vexor_object* /*stack*/, int /*row*/) { return false; }
+  virtual void view_layer_stack_cycle_material(vexor_object* /*stack*/, int /*row*/, bool /*f4*/) {}
+  // The fit-parameter option of a layer edited; its short text on pages.
+  virtual std::optional<std::string> view_edit_fit_option(const std::string& /*option*/) { return std::nullopt; }
+  virtual std::string view_fit_option_short_text(const std::string& option) { return option; }
+  // The materials by 0-based position; deleting one (with the material
+  // list's checks and question); its level-1 fit parameters.
+  virtual int view_material_count() { return 0; }
+  virtual std::string view_material_name(int /*index*/) { return {}; }
+  virtual bool view_delete_material(int /*index*/) { return false; }
+  virtual void view_generate_material_fit_parameters(int /*index*/) {}
 };
 
 // The engine behind an owner reference, or none.

@@ -50,8 +50,6 @@
 #include "simulation/rtatr_spectrum.h"
 #include "core/word_table.h"
 #include "engine/drag_drop_routing.h"
-#include "engine/engine_automation.h"
-#include "engine/parameter_fluctuation.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "engine/gui/view_output.h"
 #include "views/gui/workbook_window.h"
@@ -75,6 +73,8 @@
 #include "views/view_Unit.h"
 #include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
+#include "engine/engine_automation.h"
+#include "engine/parameter_fluctuation.h"
 
 namespace {
 

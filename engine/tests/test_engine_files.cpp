@@ -19,6 +19,10 @@
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
 #include "views/script_views.h"
+#include "views/active_stack_views.h"
+#include "views/device_views.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/text_routines.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fp_set_unit.h"
@@ -650,4 +654,58 @@ TEST(EngineFitParameterSets, SetRunLoadsEachSetAndStops) {
   EXPECT_FALSE(m.global_fitting);
   EXPECT_FALSE(m.fp_set_timer_enabled);
   EXPECT_EQ(m.fp_sets->grid_row, 2);
+}
+
+// Elements that show objects of other lists find them again after loading,
+// and their keys act on the engine's objects.
+TEST(EngineConfiguration, ActiveStackMaterialAndSpectrometerViewsFindTheirObjects) {
+  TVEXOR_98_main m;
+  build_configuration(m);
+  ASSERT_NE(m.the_spectrometers->new_item("Dummy spectrometer"), nullptr);
+  TView_list* page = m.views->page(0);
+  auto* a = static_cast<active_layer_stack_view*>(page->new_item("Active layer stack view"));
+  auto* mat = static_cast<active_material_list_view*>(page->new_item("Active material list view"));
+  auto* sv = static_cast<spectrometer_view*>(page->new_item("Spectrometer view"));
+  ASSERT_TRUE(a && mat && sv);
+  a->take_source(m.stacks->stack(0));
+  EXPECT_EQ(a->name, m.stacks->stack(0)->object_name);
+  a->fit_option[1] = "x";
+  sv->take_source(m.the_spectrometers->device(0));
+  const std::string f = file("active_views.vx2");
+  ASSERT_TRUE(m.save_configuration_file(f));
+
+  TVEXOR_98_main r;
+  ASSERT_TRUE(r.load_configuration_file(f));
+  TView_list* back = r.views->page(0);
+  active_layer_stack_view* a2 = nullptr;
+  active_material_list_view* m2 = nullptr;
+  spectrometer_view* s2 = nullptr;
+  for (int i = 0; i < back->element_count(); ++i) {
+    if (!a2) a2 = dynamic_cast<active_layer_stack_view*>(back->element(i));
+    if (!m2) m2 = dynamic_cast<active_material_list_view*>(back->element(i));
+    if (!s2) s2 = dynamic_cast<spectrometer_view*>(back->element(i));
+  }
+  ASSERT_TRUE(a2 && m2 && s2);
+  Tlayer_controller* stack = r.stacks->stack(0);
+  EXPECT_EQ(a2->the_object, stack);
+  EXPECT_EQ(a2->fit_option[1], "x");
+  EXPECT_EQ(s2->the_spectrometer, r.the_spectrometers->device(0));
+  // The material list view has one column per material (at least ten).
+  EXPECT_EQ(m2->sectors_x(), std::max(10, r.the_df_list->item_count() + 1));
+  EXPECT_EQ(m2->text(2, 2), r.the_df_list->the_list[0]->object_name);
+  // The film (item 1) shows its material and thickness; F4 adds 1 to the thickness.
+  a2->adjust_no_columns();
+  const std::string before = a2->text(3, 3);
+  ASSERT_GT(before.size(), 3u);
+  float t0 = 0.0f;
+  ASSERT_TRUE(number_from_string(trim(before.substr(0, before.size() - 3)), t0)) << before;
+  a2->selected_sector_x = 3;
+  a2->selected_sector_y = 3;
+  a2->execute_command("f4");
+  const std::string after = a2->text(3, 3);
+  float t1 = 0.0f;
+  ASSERT_TRUE(number_from_string(trim(after.substr(0, after.size() - 3)), t1)) << after;
+  EXPECT_FLOAT_EQ(t1, t0 + 1.0f);
+  // The device cannot be deleted while the view shows it.
+  EXPECT_FALSE(r.views->delete_ok(*r.the_spectrometers->device(0)));
 }

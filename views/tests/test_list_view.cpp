@@ -155,6 +155,15 @@ TEST_F(ListView, ListTablePlacesTitleHeaderAndCellsByColumnFractionsAndAlignment
   EXPECT_EQ(thirty->x1 + width_of(*thirty), 508);
   EXPECT_EQ(top_of(*thirty), 130 + 66);
   EXPECT_EQ(thirty->text_color, make_rgb(0, 0, 0));
+  // Title and header are bold with the first line; rows never are.
+  EXPECT_TRUE(text(canvas, "Title")->font.bold);
+  EXPECT_TRUE(text(canvas, "Name")->font.bold);
+  EXPECT_FALSE(text(canvas, "beta")->font.bold);
+  view.first_line_bold = false;
+  canvas.clear();
+  view.draw(canvas);
+  ASSERT_TRUE(text(canvas, "Title"));
+  EXPECT_FALSE(text(canvas, "Title")->font.bold);
   EXPECT_EQ(view.no_lines, 5);
   EXPECT_EQ(view.select_height, 1100);  // 5 line steps in page units
   EXPECT_TRUE(view.selected(150, 205));

@@ -23,6 +23,7 @@
 #include "views/int_quant_view.h"
 #include "views/parameter_views.h"
 #include "views/active_grids.h"
+#include "views/active_stack_views.h"
 #include "views/device_views.h"
 #include "views/glazing_view.h"
 #include "views/jump_list_views.h"
@@ -57,7 +58,8 @@ const std::vector<std::string> element_types = {
     "Video view", "Layer stack view", "Script", "External file action", "Project page link", "Jump to view",
     "Jump to configuration", "Launch external file", "Jump to database configuration", "Download configuration",
     "Start/Stop action text", "List view", "Glazing view", "Layer view", "Spectrometer view", "Measurement series",
-    "Jump to configuration list", "Script collection", "Active Grid", "Script grid"};
+    "Jump to configuration list", "Script collection", "Active Grid", "Script grid", "Active layer stack view",
+    "Active material list view"};
 
 // The spectra as a list of three rows: name and type.
 class spectra_rows : public nv_generic_list {
@@ -95,6 +97,8 @@ class page_engine : public fake_engine {
   vexor_object* view_device_at(int) override { return &device; }
   int view_device_position(const vexor_object* d) override { return d == &device ? 0 : -1; }
   series_panel_state view_measurement_series() override { return {"Float", "S7", 5, 2}; }
+  int view_material_count() override { return 2; }
+  std::string view_material_name(int i) override { return i == 0 ? "Glass" : "ITO"; }
   std::string view_rating() override { return "good"; }
   double view_fit_deviation() override { return 0.0012345; }
   std::string view_device_status_text() override { return "Spectrometer 1: ready\nShutter: closed"; }
@@ -217,6 +221,19 @@ class ElementsPage : public ::testing::Test {
         g->sectors_x_ = 3;
         g->sectors_y_ = 3;
       }
+      if (dynamic_cast<active_layer_stack_view*>(e) || dynamic_cast<active_material_list_view*>(e)) {
+        auto* g = static_cast<active_view_grid*>(e);
+        g->sectors_x_ = 4;
+        g->sectors_y_ = 4;
+        g->use_functions = false;
+        g->set_fill_color_array(true);
+        g->adapt_arrays();
+        // The material list view takes its columns from the material list.
+        if (auto* m = dynamic_cast<active_material_list_view*>(e)) {
+          m->the_boss = &masters_;
+          m->adjust_no_columns();
+        }
+      }
       if (auto* g = dynamic_cast<script_grid*>(e)) {
         g->sectors_x_ = 2;
         g->sectors_y_ = 3;
@@ -314,7 +331,7 @@ TEST_F(ElementsPage, OneOfEachIsDrawnAndPhotographed) {
   };
   for (const std::string expected : {"A label", "Sample 17", "good", " 0.0012345", "ready", "EMF", "Temperature",
                                      "420.00", "0.812", "Layer 1 thickness", "Tvis", "R glass side", "MCS 1", "2 / 5",
-                                     "Float 4 mm", "3, 2", "Stop"})
+                                     "Float 4 mm", "3, 2", "Stop", "Not assigned", "ITO"})
     EXPECT_TRUE(shown(expected)) << "missing: " << expected;
 
   QImage image(1200, 1000, QImage::Format_ARGB32);
