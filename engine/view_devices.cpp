@@ -5,6 +5,7 @@
 
 #include "acquisition/generic_spectrometer_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/speech_reader_unit.h"
 #include "acquisition/zamp_trigger_unit.h"
 #include "core/file_name_helpers.h"
 #include "core/message_board.h"
@@ -43,8 +44,9 @@ view_engine::device_state TVEXOR_98_main::view_device_state(vexor_object* device
   if (auto* trigger = dynamic_cast<zamp_trigger*>(device)) {
     state.kind = device_kind::trigger;
     state.trigger_active = trigger->active;
-  } else if (device->type_spec == "Speech reader") {
+  } else if (auto* speech = dynamic_cast<speech_reader*>(device)) {
     state.kind = device_kind::speech_reader;
+    if (speech->main_form) state.spoken_number = speech->main_form->number_label;
   } else if (peripheral_type(device->type_spec)) {
     state.kind = device_kind::peripheral;
   }

@@ -22,6 +22,7 @@
 #include "views/active_stack_views.h"
 #include "views/device_views.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/speech_reader_unit.h"
 #include "core/text_routines.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
@@ -708,4 +709,11 @@ TEST(EngineConfiguration, ActiveStackMaterialAndSpectrometerViewsFindTheirObject
   EXPECT_FLOAT_EQ(t1, t0 + 1.0f);
   // The device cannot be deleted while the view shows it.
   EXPECT_FALSE(r.views->delete_ok(*r.the_spectrometers->device(0)));
+  // A speech reader is shown by the number it speaks.
+  auto* voice = dynamic_cast<speech_reader*>(r.the_spectrometers->new_item("Speech reader"));
+  ASSERT_NE(voice, nullptr);
+  voice->main_form->number_label = "17";
+  const auto state = r.view_device_state(voice);
+  EXPECT_EQ(state.kind, view_engine::device_kind::speech_reader);
+  EXPECT_EQ(state.spoken_number, "17");
 }
