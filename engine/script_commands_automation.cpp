@@ -19,11 +19,13 @@
 #include "engine/bulk_analysis.h"
 #include "engine/config_db_engine.h"
 #include "engine/config_db_select_unit.h"
+#include "engine/customer_imports.h"
 #include "engine/engine_automation.h"
 #include "engine/script_interpreter.h"
 #include "engine/vexor_98_unit.h"
 #include "engine/workbook_exports.h"
 #include "views/script_views.h"
+#include "views/text_views.h"
 #include "views/views_list_unit.h"
 
 namespace fs = std::filesystem;
@@ -124,7 +126,6 @@ void engine_script_operations::data_acquisition_do_it() {
   };
   const std::string saved = m_.engine_settings::sample_description;
   const int n = m_.data_acquisition_series_no_points;
-  bool told = false;
   for (int i = 1; i <= n && !application_terminating(); ++i) {
     const std::uint64_t t0 = my_gettickcount();
     m_.engine_settings::sample_description = saved + "." + std::to_string(i);
@@ -132,10 +133,7 @@ void engine_script_operations::data_acquisition_do_it() {
     m_.automation_target().acquire_spectra();
     m_.update_data();
     m_.update_plot();
-    if (!told) {
-      not_available("Writing the results of an acquisition series into the workbook");
-      told = true;
-    }
+    export_data_acquisition_results_to_workbook(m_, 2);
     if (i < n) {
       const std::int64_t wait =
           static_cast<std::int64_t>(m_.data_acquisition_series_delay_ms) - static_cast<std::int64_t>(my_gettickcount() - t0);
@@ -339,8 +337,8 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
   in.add_item_command("delay since last time marker", plain([integer](L l) {
                         Delay_since_last_time_marker(static_cast<std::uint32_t>(std::max(0, integer(l, 2))));
                       }));
-  missing_line("start clock", "The stopwatch window");
-  missing_line("stop clock", "The stopwatch window");
+  in.add_line_command("start clock", plain([](L) { program_stopwatch().start(); }));
+  in.add_line_command("stop clock", plain([](L) { program_stopwatch().stop(); }));
 
   // ----- automatic export and import of measured spectra -----
   using k = automatic_file_kind;
@@ -366,12 +364,17 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
     missing_line(c, "The batch control");
 
   // ----- customer data -----
-  for (const char* c : {"search path containing quenta csv files", "do not search path containing quenta csv files",
-                        "extract single spectra from quenta csv files",
-                        "extract single spectra from single quenta csv file"})
-    missing_line(c, "The Quenta csv files");
-  missing_line("import all spectra from an quenta ngq exsitu file", "The Quenta NGQ ex-situ import");
-  missing_line("import all spectra from a ostrand exsitu file", "The Ostrand ex-situ import");
+  in.add_line_command("search path containing quenta csv files",
+                      plain([&m](L) { m.quenta_51_path_search = true; }));
+  in.add_line_command("do not search path containing quenta csv files",
+                      plain([&m](L) { m.quenta_51_path_search = false; }));
+  in.add_line_command("extract single spectra from quenta csv files",
+                      plain([&m](L) { extract_single_spectra_from_quenta_csv_files(m); }));
+  in.add_line_command("extract single spectra from single quenta csv file",
+                      plain([&m](L) { extract_single_spectra_from_single_quenta_csv_file(m); }));
+  in.add_line_command("import all spectra from an quenta ngq exsitu file", plain([&m](L) { quenta_ngq_import(m); }));
+  in.add_line_command("import all spectra from a ostrand exsitu file",
+                      plain([&m](L) { import_all_spectra_from_ostrand_exsitu_file(m, false); }));
   missing_line("import all spectra from a zeiss didavevadev database", "The Zeiss DidaVevadev database");
   missing_item("select spectra from a zeiss didavevadev database", "The Zeiss DidaVevadev database");
   missing_line("didavevadev connect", "The Zeiss DidaVevadev database");

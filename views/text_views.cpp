@@ -513,7 +513,10 @@ void view_stopwatch::start() {
   start_ms = now_ms();
   running = true;
 }
+// Only a running stopwatch takes the stop time: stopping again keeps the
+// time shown, and a stopwatch that never ran shows 0.
 void view_stopwatch::stop() {
+  if (!running) return;
   stop_ms = now_ms();
   running = false;
 }

@@ -36,6 +36,7 @@
 #include "core/generations.h"
 #include "core/gui/message_board_window.h"
 #include "core/gui/qt_drawing_surface.h"
+#include "engine/script_commands_automation.h"
 #include "engine/cloud_access_dialog_unit.h"
 #include "engine/gui/presentation_output.h"
 #include "engine/gui/cloud_access_window.h"
@@ -467,6 +468,9 @@ void Tv_vexor_98_main::build_menus() {
                        [this] { m_.merge_sample_name_and_index = !m_.merge_sample_name_and_index; });
   merge->setCheckable(true);
   merge->setChecked(m_.merge_sample_name_and_index);
+  QMenu* automation = options->addMenu(QStringLiteral("Automation"));
+  add(automation, QStringLiteral("Set script to be executed after loading"),
+      [this] { m_.script_operations().set_after_loading_script(); });
   QMenu* acquisition = options->addMenu(QStringLiteral("Data acquisition"));
   QAction* save_acquired = add(acquisition, QStringLiteral("Save acquired spectra"),
                                [this] { m_.save_acquired_spectra = !m_.save_acquired_spectra; });
@@ -653,6 +657,7 @@ void Tv_vexor_98_main::build_menus() {
                         });
   unbuilt(Actions1, QStringLiteral("Show batch control"));
   add(Actions1, QStringLiteral("Clear error messages"), [] { error_messages_clear(); });
+  add(Actions1, QStringLiteral("Recover script execution"), [this] { m_.script_operations().recover_script_execution(); });
   add(Actions1, QStringLiteral("Update"), [this, redraw] {
     m_.update_data();
     redraw();

@@ -50,6 +50,7 @@
 #include "spectra/gui/field_windows.h"
 #include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
+#include "views/script_views.h"
 #include "views/int_quant_view.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "integral_quantities/int_quant_unit.h"
@@ -296,6 +297,18 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   sample->trigger();
   EXPECT_EQ(m.engine_settings::sample_description, "sample 17");
   EXPECT_EQ(w.sample_label->text(), "sample 17");
+
+  // Script recovery: the script run after loading, and the busy flag of script views cleared.
+  person.queue_answer("after load");
+  QAction* after_loading = menu_action(&w, "Set script to be executed after loading");
+  ASSERT_NE(after_loading, nullptr);
+  after_loading->trigger();
+  EXPECT_EQ(m.after_loading_script, "after load");
+  doing_something = true;
+  QAction* recover = menu_action(&w, "Recover script execution");
+  ASSERT_NE(recover, nullptr);
+  recover->trigger();
+  EXPECT_FALSE(doing_something);
 }
 
 TEST(main_window, closing_asks_through_the_user_interaction_service) {

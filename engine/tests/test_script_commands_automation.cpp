@@ -36,6 +36,7 @@
 #include "simulation/spectra_list_unit.h"
 #include "views/report_window.h"
 #include "views/script_views.h"
+#include "views/text_views.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +183,62 @@ TEST_F(automation_commands, acquisition_series_acquires_each_measurement_and_res
   EXPECT_TRUE(run("data acquisition: do it"));
   EXPECT_EQ(d->acquisitions, 4);
   EXPECT_EQ(m.engine_settings::sample_description, "plate");
+  // Each measurement writes its own workbook column, named after the measurement.
+  workbook_service& wb = *m.workbook();
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(wb.read_cell_text("Data acquisition results", 2, 1 + i), "plate." + std::to_string(i));
+  EXPECT_TRUE(wb.cell_is_empty("Data acquisition results", 2, 5));
+}
+
+TEST_F(automation_commands, customer_data_commands_set_the_search_flag_and_run_the_imports) {
+  m.quenta_51_path_search = true;
+  EXPECT_TRUE(run("do not search path containing quenta csv files"));
+  EXPECT_FALSE(m.quenta_51_path_search);
+  EXPECT_TRUE(run("search path containing quenta csv files"));
+  EXPECT_TRUE(m.quenta_51_path_search);
+  // Each import asks for its file; cancelled, it reads nothing (the NGQ import says so).
+  const bool popups = show_error_message_popups;
+  show_error_message_popups = true;
+  auto asked_for_file = [] {
+    for (const auto& q : headless().log())
+      if (q.kind == "open file") return true;
+    return false;
+  };
+  for (const char* line : {"import all spectra from an quenta ngq exsitu file",
+                           "import all spectra from a ostrand exsitu file"}) {
+    SCOPED_TRACE(line);
+    message_board().clear();
+    headless().clear_log();
+    EXPECT_TRUE(run(line));
+    EXPECT_FALSE(board_has("is not available in this engine."));
+    EXPECT_TRUE(asked_for_file());
+  }
+  headless().clear_log();
+  EXPECT_TRUE(run("import all spectra from an quenta ngq exsitu file"));
+  EXPECT_TRUE(asked("No file selected - no import action!"));
+  show_error_message_popups = popups;
+}
+
+TEST_F(automation_commands, clock_commands_start_and_stop_the_program_stopwatch) {
+  view_stopwatch& clock = program_stopwatch();
+  clock = view_stopwatch{};
+  // Stopping a stopwatch that never ran keeps it at zero.
+  EXPECT_TRUE(run("stop clock"));
+  EXPECT_FALSE(clock.running);
+  EXPECT_EQ(clock.stop_ms - clock.start_ms, 0);
+
+  EXPECT_TRUE(run("start clock"));
+  EXPECT_TRUE(clock.running);
+  EXPECT_TRUE(run("delay, 30"));
+  EXPECT_TRUE(run("stop clock"));
+  EXPECT_FALSE(clock.running);
+  const std::int64_t stopped = clock.stop_ms - clock.start_ms;
+  EXPECT_GE(stopped, 29);
+  // A second stop shows the same stopped time.
+  EXPECT_TRUE(run("delay, 20"));
+  EXPECT_TRUE(run("stop clock"));
+  EXPECT_EQ(clock.stop_ms - clock.start_ms, stopped);
+  clock = view_stopwatch{};
 }
 
 TEST_F(automation_commands, logging_commands_write_the_log_file) {
@@ -195,8 +252,7 @@ TEST_F(automation_commands, logging_commands_write_the_log_file) {
 }
 
 TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing) {
-  for (const char* line : {"start batch fit", "prepare new batch fit", "start clock", "didavevadev connect",
-                           "import all spectra from a ostrand exsitu file",
+  for (const char* line : {"start batch fit", "prepare new batch fit", "didavevadev connect",
                            "select database", "show workbook as modal dialog, hint",
                            "load configuration from sql database, 3",
                            "select spectra from a zeiss didavevadev database, abc"}) {
