@@ -22,7 +22,7 @@ std::map<std::string, std::vector<device_creation_step>>& creation_steps() {
 // first 30 characters of both names.
 const char* const thirty_character_names[] = {
     "Avantes Ethernet (int. sphere)", "Avantes Avaspec USB (int. sphere)", "Avantes USB (int. sphere R only)",
-    "Avantes Ethernet (R, int. sphere", "Avantes Ethernet (integrating sphere"};
+    "Avantes Ethernet (R, int. sphere)", "Avantes Ethernet (integrating sphere"};
 
 std::string setting_text(float value) { return general_number_text(static_cast<double>(value)); }
 

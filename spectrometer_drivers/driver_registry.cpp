@@ -1,6 +1,7 @@
 // The device types of the spectrometer drivers in the device registry.
 #include <mutex>
 
+#include "spectrometer_drivers/avantes_multichannel_devices.h"
 #include "spectrometer_drivers/double_spectrometer_unit.h"
 #include "spectrometer_drivers/driver_adapters.h"
 #include "spectrometer_drivers/file_import_raw_data_unit.h"
@@ -29,5 +30,6 @@ void register_driver_device_types() {
     register_double_device_type();
     register_file_scan_device_type();
     register_webcam_device_type();
+    register_avantes_multichannel_device_types();
   });
 }
