@@ -89,7 +89,25 @@ avaspec_form_base::avaspec_form_base(avaspec_device_table& t, std::string c) : t
   allowed_avg_signal_deviation = 0.01f;
 }
 
-avaspec_form_base::~avaspec_form_base() = default;
+avaspec_form_base::~avaspec_form_base() {
+  if (visible && avaspec_form_window_opener()) avaspec_form_window_opener()(*this, false);
+}
+
+std::function<void(avaspec_form_base&, bool)>& avaspec_form_window_opener() {
+  static std::function<void(avaspec_form_base&, bool)> opener;
+  return opener;
+}
+
+void avaspec_form_base::show() {
+  visible = true;
+  if (avaspec_form_window_opener()) avaspec_form_window_opener()(*this, true);
+  notify();
+}
+
+void avaspec_form_base::hide() {
+  visible = false;
+  if (avaspec_form_window_opener()) avaspec_form_window_opener()(*this, false);
+}
 
 void avaspec_form_base::btnCommunicationClick() {
   avaspec_library* lib = avaspec_entry_points();
@@ -779,10 +797,10 @@ void Tavantes_avaspec_multichannel_form::report(const std::string& text) {
 
 void Tavantes_avaspec_multichannel_form::after_glass_step(int k, const double* counts, std::uint32_t delta) {
   update_statistics(k, delta);
-  if (!chkDisableGraph) {
-    update_chart(k, counts);
-    retrieve_measured_data(k, counts);
-  }
+  if (!chkDisableGraph) update_chart(k, counts);
+  // The stored spectrum follows every scan, also with the graph switched
+  // off: a measurement after a glass search must not hand on an old scan.
+  retrieve_measured_data(k, counts);
   check_scan_limit();
   message_board_message("device " + std::to_string(k) + "       scans: " +
                         std::to_string(table.m_Device[static_cast<std::size_t>(k)].NrMeas));

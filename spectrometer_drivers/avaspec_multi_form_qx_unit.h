@@ -79,6 +79,11 @@ std::string avaspec_status_text(std::uint8_t status);
 std::string avaspec_detector_name(std::uint8_t sensor_type);
 std::string avaspec_reset_text(std::uint8_t reasons);
 
+class avaspec_form_base;
+// Opens (true) or closes (false) the window of a form; set by the programs
+// with windows, empty otherwise.
+std::function<void(avaspec_form_base&, bool)>& avaspec_form_window_opener();
+
 class avaspec_form_base : public message_window {
  public:
   avaspec_form_base(avaspec_device_table& table, std::string caption);
@@ -139,8 +144,9 @@ class avaspec_form_base : public message_window {
   std::uint32_t wait_limit_ms = 60000;
 
   // ----- operations -----
-  void show() { visible = true; notify(); }
-  void hide() { visible = false; notify(); }
+  // Shows or hides the form's window (when the program has windows).
+  void show();
+  void hide();
   void btnCommunicationClick();
   void UpdateList();
   void btnActivateClick();

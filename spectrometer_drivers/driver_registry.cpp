@@ -1,6 +1,7 @@
 // The device types of the spectrometer drivers in the device registry.
 #include <mutex>
 
+#include "spectrometer_drivers/avantes_main_usb2_unit.h"
 #include "spectrometer_drivers/avantes_multichannel_devices.h"
 #include "spectrometer_drivers/double_spectrometer_unit.h"
 #include "spectrometer_drivers/driver_adapters.h"
@@ -31,5 +32,6 @@ void register_driver_device_types() {
     register_file_scan_device_type();
     register_webcam_device_type();
     register_avantes_multichannel_device_types();
+    register_avantes_usb2_device_types();
   });
 }
