@@ -13,6 +13,7 @@
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
+#include "spectrometer_drivers/avsmain_qx_usb2_multi.h"
 
 namespace {
 
@@ -61,12 +62,13 @@ std::vector<float> avantes_resample(const std::vector<double>& lambda, const std
 
 // ----- the family base -----
 
-avantes_multichannel_device::avantes_multichannel_device(int n, bool triple_behaviour, void* parent_window)
+avantes_multichannel_device::avantes_multichannel_device(int n, bool triple_behaviour, void* parent_window,
+                                                         std::unique_ptr<avaspec_form_base> form)
     : generic_spectrometer(parent_window), triple_behaviour_(triple_behaviour) {
   name = "Avantes";
   no_spectra = n;
   ellipsometry = false;
-  the_avantes_spectrometers = std::make_unique<Tavaspec_multi_form_qx>(name);
+  the_avantes_spectrometers = form ? std::move(form) : std::make_unique<Tavaspec_multi_form_qx>(name);
   integration_time.assign(static_cast<std::size_t>(n), 0.0f);
   averaging.assign(static_cast<std::size_t>(n), 0);
   smooth_pixels.assign(static_cast<std::size_t>(n), 0);
@@ -80,7 +82,7 @@ avantes_multichannel_device::~avantes_multichannel_device() {
 }
 
 void avantes_multichannel_device::connect_to_spectrometer_hardware() {
-  Tavaspec_multi_form_qx& f = form();
+  avaspec_form_base& f = form();
   if (!triple_behaviour_) f.caption = name;
   f.ConnectRGrp = port_item;
   f.btnCommunicationClick();
@@ -134,7 +136,8 @@ bool avantes_multichannel_device::avantes_to_raw() {
 }
 
 void avantes_multichannel_device::acquire_raw_data() {
-  form().do_a_measurement();
+  form().measurement_in_progress_flag = true;
+  form().btnStartMeasurementClick();
   avantes_to_raw();
 }
 
@@ -143,26 +146,29 @@ void avantes_multichannel_device::acquire() { acquire_raw_data(); }
 void avantes_multichannel_device::copy_avantes_channel_to_raw_field(int k, Tavantes_slave& w) {
   k = std::min(k, form().table.m_NrOfDevices);
   if (k < 1) return;
-  if (triple_behaviour_) {
+  if (triple_behaviour_ && fixed_grid_) {
     w.set_range(avantes_grid_min, avantes_grid_max, avantes_grid_points, spec_unit_type::nanometer);
     w.dev_min = w.min;
     w.dev_max = w.max;
     w.dev_nop = w.no_points;
     w.dev_spec = w.spectral_unit;
   }
-  w.raw->set_range(avantes_grid_min, avantes_grid_max, avantes_grid_points, spec_unit_type::nanometer);
+  if (fixed_grid_)
+    w.raw->set_range(avantes_grid_min, avantes_grid_max, avantes_grid_points, spec_unit_type::nanometer);
+  else
+    w.raw->set_range(w.min, w.max, w.no_points, w.spectral_unit);
   const std::size_t e = static_cast<std::size_t>(k - 1);
   const std::int32_t np = std::max(form().my_np[e], 0);
   std::vector<double> lambda(form().my_wavelengths[e]), counts(form().my_spectral_data[e]);
   lambda.resize(std::min<std::size_t>(lambda.size(), static_cast<std::size_t>(np)));
   counts.resize(std::min<std::size_t>(counts.size(), static_cast<std::size_t>(np)));
-  std::vector<float> values = avantes_resample(lambda, counts, avantes_grid_min, avantes_grid_max, avantes_grid_points);
+  std::vector<float> values = avantes_resample(lambda, counts, w.raw->min, w.raw->max, w.raw->no_points);
   w.raw->y_data = values;
   if (!values.empty()) {
     w.min_signal = static_cast<std::int32_t>(std::lround(*std::min_element(values.begin(), values.end())));
     w.max_signal = static_cast<std::int32_t>(std::lround(*std::max_element(values.begin(), values.end())));
   }
-  if (triple_behaviour_ && debug_info_in_message_board) {
+  if (triple_behaviour_ && fixed_grid_ && debug_info_in_message_board) {
     const float maximum = values.empty() ? 0.0f : *std::max_element(values.begin(), values.end());
     message_board_message(w.object_name + "\n\rMax counts\n\r" + single_to_string(maximum, 10, 1) + "\n\r");
   }
@@ -273,6 +279,12 @@ void avantes_multichannel_device::check_spectrometer_sequence() {
     const std::string& stored = serial_number[static_cast<std::size_t>(k - 1)];
     const std::string& present = form().sgMeasData.cell(1, k);
     if (stored == present) continue;
+    if (sequence_warning_in_error_list_) {
+      error_messages_add(2, -1,
+                         "Warning: Current Avantes configuration contains a different spectrometer!  Now it is " +
+                             present + ".    When the configuration was made it was " + stored + ".");
+      continue;
+    }
     user_interaction_service().show_message(
         "Warning",
         "Warning: Current Avantes configuration contains a different spectrometer!\n\r\n\rNow it is " + present +
@@ -757,6 +769,20 @@ avantes_avaspec_usb_integrating_sphere_r_only::avantes_avaspec_usb_integrating_s
     : avantes_ethernet_integrating_sphere_R_only(parent_window, "Avantes USB (int. sphere R only)", 0,
                                                  "No spectrometers found - check hardware!") {}
 
+avantes_USB2_triple::avantes_USB2_triple(void* parent_window)
+    : avantes_multichannel_device(3, true, parent_window, std::make_unique<Tavsmain_qx_5216_multi>("Avantes")) {
+  type_spec = "Avantes USB2 triple";
+  fixed_grid_ = false;
+  sequence_warning_in_error_list_ = true;
+  static_cast<Tavsmain_qx_5216_multi&>(form()).my_boss = this;
+  form().caption = name;
+  // Connected by the form's buttons or by loading, not here.
+  for (int k = 0; k < 3; ++k) slaves.push_back(std::make_unique<Tavantes_slave>());
+  time_out_check_ms = 100;
+  time_out_check_repetitions = 30;
+  required_object_generation = 4.22f;
+}
+
 // ----- registration -----
 
 namespace {
@@ -777,4 +803,5 @@ void register_avantes_multichannel_device_types() {
   add_device<avantes_ethernet_integrating_sphere_R_only>("Avantes Ethernet (R, int. sphere)");
   add_device<avantes_ethernet_integrating_sphere_R_only>("Avantes Ethernet (integrating sphere");
   add_device<avantes_avaspec_usb_integrating_sphere_r_only>("Avantes USB (int. sphere R only)");
+  add_device<avantes_USB2_triple>("Avantes USB2 triple");
 }

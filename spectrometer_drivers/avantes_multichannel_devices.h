@@ -54,10 +54,12 @@ std::vector<float> avantes_resample(const std::vector<double>& lambda, const std
 
 class avantes_multichannel_device : public generic_spectrometer {
  public:
-  avantes_multichannel_device(int channels, bool triple_behaviour, void* parent_window);
+  avantes_multichannel_device(int channels, bool triple_behaviour, void* parent_window,
+                              std::unique_ptr<avaspec_form_base> form = nullptr);
   ~avantes_multichannel_device() override;
 
-  std::unique_ptr<Tavaspec_multi_form_qx> the_avantes_spectrometers;
+  // A Tavaspec_multi_form_qx (the AS5216 triple: a Tavsmain_qx_5216_multi).
+  std::unique_ptr<avaspec_form_base> the_avantes_spectrometers;
   std::vector<std::unique_ptr<Tavantes_slave>> slaves;  // channel windows 1 .. n
   std::int32_t time_out_check_ms = 100, time_out_check_repetitions = 30;
   std::vector<float> integration_time;  // per channel, ms
@@ -66,7 +68,7 @@ class avantes_multichannel_device : public generic_spectrometer {
 
   int channels() const { return static_cast<int>(slaves.size()); }
   Tavantes_slave& slave(int k) { return *slaves.at(static_cast<std::size_t>(k - 1)); }
-  Tavaspec_multi_form_qx& form() { return *the_avantes_spectrometers; }
+  avaspec_form_base& form() { return *the_avantes_spectrometers; }
 
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;
@@ -132,6 +134,11 @@ class avantes_multichannel_device : public generic_spectrometer {
   std::int32_t port_item = 1;
   std::string missing_message;
   bool triple_behaviour_ = true;
+  // The raw spectra on 2048 points from 300 to 1100 nm; else on the channel
+  // window's own grid.
+  bool fixed_grid_ = true;
+  // A changed spectrometer goes into the driver error list instead of a message box.
+  bool sequence_warning_in_error_list_ = false;
   // The channel window of logical channel c (1 .. n); null outside.
   virtual Tmain* logical(int channel);
   Tmain* logical(const std::string& channel);
@@ -214,6 +221,14 @@ class avantes_ethernet_integrating_sphere_R_only : public avantes_ethernet_doubl
 class avantes_avaspec_usb_integrating_sphere_r_only : public avantes_ethernet_integrating_sphere_R_only {
  public:
   explicit avantes_avaspec_usb_integrating_sphere_r_only(void* parent_window = nullptr);
+};
+
+// Three AS5216 spectrometers ("Avantes USB2 triple"): connected by the
+// form's buttons or by loading, each channel resampled onto its window's own
+// grid.
+class avantes_USB2_triple : public avantes_multichannel_device {
+ public:
+  explicit avantes_USB2_triple(void* parent_window = nullptr);
 };
 
 void register_avantes_multichannel_device_types();

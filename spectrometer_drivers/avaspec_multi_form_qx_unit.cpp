@@ -110,7 +110,7 @@ void avaspec_form_base::hide() {
 }
 
 void avaspec_form_base::btnCommunicationClick() {
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   busy_cursor = true;
   status_panels[0] = "Open Communication Busy";
   if (!lib) {
@@ -141,7 +141,7 @@ void avaspec_form_base::btnCommunicationClick() {
 }
 
 void avaspec_form_base::UpdateList() {
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   sgShowList.clear_rows_from(1);
   table.m_NrOfDevices = lib ? lib->AVS_GetNrOfDevices() : 0;
   if (table.m_NrOfDevices <= 0) {
@@ -159,8 +159,8 @@ void avaspec_form_base::UpdateList() {
     avaspec_device_record& d = table.m_Device[static_cast<std::size_t>(k)];
     d.avsID = list[static_cast<std::size_t>(k)];
     sgShowList.set_cell(0, k + 1, d.avsID.SerialNumber.substr(0, 10));
-    sgShowList.set_cell(1, k + 1, avaspec_status_text(d.avsID.Status));
-    if (d.avsID.Status == 1 || d.avsID.Status == 4) btnActivate_enabled = true;
+    sgShowList.set_cell(1, k + 1, status_text(d.avsID.Status));
+    if (status_available(d.avsID.Status)) btnActivate_enabled = true;
     if (d.avsID.Status == 5 && ConnectRGrp != 0) {
       lib->AVS_GetIpConfig(d.avsDeviceHandle, d.E_Settings);
       const std::uint32_t a = d.E_Settings.m_IpAddr;
@@ -173,7 +173,7 @@ void avaspec_form_base::UpdateList() {
 }
 
 void avaspec_form_base::btnActivateClick() {
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   if (!lib) return;
   for (int k = 0; k < table.m_NrOfDevices; ++k) {
     avaspec_device_record& d = table.m_Device[static_cast<std::size_t>(k)];
@@ -191,7 +191,7 @@ void avaspec_form_base::btnActivateClick() {
 }
 
 void avaspec_form_base::GetDeviceData() {
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   static const char* const meas_headings[] = {"Serialnr", "Det.Type", "TotalPixels", "Startpixel",
                                               "StopPixel", "Inttime", "Average", "NrSmoothpix"};
   static const char* const time_headings[] = {"Serialnr", "NrOfScans", "Avg.Time [ms]", "Last Scan [ms]"};
@@ -210,7 +210,7 @@ void avaspec_form_base::GetDeviceData() {
     const int row = k + 1;
     sgMeasData.set_cell(0, row, d.avsID.SerialNumber);
     chkPreScan_visible = false;
-    const std::string name = avaspec_detector_name(d.avsparam.m_SensorType);
+    const std::string name = detector_name(d.avsparam.m_SensorType);
     if (!name.empty()) sgMeasData.set_cell(1, row, name);
     if (d.avsparam.m_SensorType == 5) {
       chkPreScan_visible = true;
@@ -245,7 +245,7 @@ void avaspec_form_base::GetDeviceData() {
   axis_min = lo;
   axis_max = hi;
   const std::string status = sgShowList.cell(1, sgShowList.row);
-  const bool in_use = status == "USB_IN_USE_BY_APPLICATION" || status == "ETH_IN_USE_BY_APPLICATION";
+  const bool in_use = status_in_use(status);
   btnStartMeasurement_enabled = btnStopMeasurement_enabled = in_use;
   chkSync_enabled = in_use && table.m_NrOfDevices > 1;
   legend_visible = table.m_NrOfDevices > 1;
@@ -253,7 +253,7 @@ void avaspec_form_base::GetDeviceData() {
 }
 
 void avaspec_form_base::chkSyncClick() {
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   if (chkSync_checked) {
     cbMaster_items.clear();
     for (int k = 0; k < table.m_NrOfDevices; ++k)
@@ -272,7 +272,7 @@ void avaspec_form_base::chkSyncClick() {
 }
 
 void avaspec_form_base::chkPreScanClick() {
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   if (!lib) return;
   for (int k = 0; k < table.m_NrOfDevices; ++k) {
     const avaspec_device_record& d = table.m_Device[static_cast<std::size_t>(k)];
@@ -285,7 +285,7 @@ void avaspec_form_base::chkPreScanClick() {
 std::int32_t avaspec_form_base::scans_requested() const { return grid_integer(edtNrOfScans, 0); }
 
 void avaspec_form_base::btnStartMeasurementClick() {
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   table.m_TotalFailures = 0;
   btnStartMeasurement_enabled = false;
   chkSync_enabled = false;
@@ -339,7 +339,10 @@ void avaspec_form_base::btnStartMeasurementClick() {
     }
     if (cbMaster_index >= 0 && cbMaster_index < table.m_NrOfDevices) {
       const auto& d = table.m_Device[static_cast<std::size_t>(cbMaster_index)];
-      if (d.avsDeviceHandle != avs_invalid_handle) lib->AVS_Measure(d.avsDeviceHandle, this, scans);
+      if (d.avsDeviceHandle != avs_invalid_handle) {
+        before_master_start();
+        lib->AVS_Measure(d.avsDeviceHandle, this, scans);
+      }
     }
   } else {
     for (int k = 0; k < table.m_NrOfDevices; ++k) {
@@ -353,7 +356,7 @@ void avaspec_form_base::btnStartMeasurementClick() {
 }
 
 void avaspec_form_base::btnStopMeasurementClick() {
-  if (avaspec_library* lib = avaspec_entry_points())
+  if (avaspec_library* lib = library())
     for (int k = 0; k < table.m_NrOfDevices; ++k) {
       const auto& d = table.m_Device[static_cast<std::size_t>(k)];
       if (d.avsDeviceHandle == avs_invalid_handle) continue;
@@ -388,7 +391,7 @@ void avaspec_form_base::AVSDataIsHere(std::uint64_t wparam, std::intptr_t lparam
     if (k < 0) return;
     avaspec_device_record& d = table.m_Device[static_cast<std::size_t>(k)];
     d.NrMeas += 1;
-    avaspec_library* lib = avaspec_entry_points();
+    avaspec_library* lib = library();
     std::vector<double> counts(std::max<std::size_t>(d.avsparam.m_NrPixels, 1), 0.0);
     std::uint32_t stamp = 0;
     if (lib && lib->AVS_GetScopeData(d.avsDeviceHandle, stamp, counts.data()) == 0) {
@@ -426,7 +429,7 @@ void avaspec_form_base::retrieve_measured_data(int k, const double* counts) {
   // The spectrum a glass search has just taken stays the first device's.
   if (k == 0 && result_taken_) return;
   avaspec_device_record& d = table.m_Device[static_cast<std::size_t>(k)];
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   std::vector<double> lambda(std::max<std::size_t>(d.avsparam.m_NrPixels, 1), 0.0);
   if (lib) lib->AVS_GetLambda(d.avsDeviceHandle, lambda.data());
   const int s = d.PrepareMeasParam.m_StartPixel, e = d.PrepareMeasParam.m_StopPixel;
@@ -456,7 +459,7 @@ void avaspec_form_base::update_statistics(int k, std::uint32_t delta) {
 
 void avaspec_form_base::update_chart(int k, const double* counts) {
   const avaspec_device_record& d = table.m_Device[static_cast<std::size_t>(k)];
-  avaspec_library* lib = avaspec_entry_points();
+  avaspec_library* lib = library();
   std::vector<double> lambda(std::max<std::size_t>(d.avsparam.m_NrPixels, 1), 0.0);
   if (lib) lib->AVS_GetLambda(d.avsDeviceHandle, lambda.data());
   chart_series& s = series[static_cast<std::size_t>(k)];
@@ -489,7 +492,7 @@ void avaspec_form_base::OnDeviceChange(std::uint64_t wparam, std::intptr_t lpara
   if (!header || header->device_type != dbt_devtyp_deviceinterface) return;
   if (wparam != dbt_devicearrival && wparam != dbt_deviceremovecomplete) return;
   status_panels[1] = wparam == dbt_devicearrival ? "Device arrival" : "Device removed";
-  if (avaspec_library* lib = avaspec_entry_points())
+  if (avaspec_library* lib = library())
     for (int k = 0; k < table.m_NrOfDevices; ++k) {
       auto& d = table.m_Device[static_cast<std::size_t>(k)];
       lib->AVS_Deactivate(d.avsDeviceHandle);
@@ -518,7 +521,7 @@ void avaspec_form_base::store_first(const double* counts, bool with_wavelengths)
   if (counts) my_spectral_data[0].assign(counts, counts + np);
   if (with_wavelengths) {
     std::vector<double> lambda(std::max<std::size_t>(table.m_Device[0].avsparam.m_NrPixels, 1), 0.0);
-    if (avaspec_library* lib = avaspec_entry_points()) lib->AVS_GetLambda(table.m_Device[0].avsDeviceHandle, lambda.data());
+    if (avaspec_library* lib = library()) lib->AVS_GetLambda(table.m_Device[0].avsDeviceHandle, lambda.data());
     my_wavelengths[0].assign(static_cast<std::size_t>(np), 0.0);
     for (int i = 0; i < np && s + i < static_cast<int>(lambda.size()); ++i)
       my_wavelengths[0][static_cast<std::size_t>(i)] = lambda[static_cast<std::size_t>(s + i)];

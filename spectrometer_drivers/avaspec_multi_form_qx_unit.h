@@ -109,6 +109,7 @@ class avaspec_form_base : public message_window {
   string_grid sgTimeInfo{4, 30};
   std::array<chart_series, 16> series;
   double axis_min = 300.0, axis_max = 1100.0;
+  double axis_counts_max = 70000.0;  // the chart's count axis runs from -100 (0) to here
   bool legend_visible = false;
   bool visible = false;
   bool busy_cursor = false;
@@ -147,13 +148,13 @@ class avaspec_form_base : public message_window {
   // Shows or hides the form's window (when the program has windows).
   void show();
   void hide();
-  void btnCommunicationClick();
+  virtual void btnCommunicationClick();
   void UpdateList();
-  void btnActivateClick();
+  virtual void btnActivateClick();
   void GetDeviceData();
-  void chkSyncClick();
+  virtual void chkSyncClick();
   void chkPreScanClick();
-  void btnStartMeasurementClick();
+  virtual void btnStartMeasurementClick();
   void btnStopMeasurementClick();
   void AVSDataIsHere(std::uint64_t wparam, std::intptr_t lparam);
   void HandleDeviceReset(std::uint64_t wparam);
@@ -185,6 +186,16 @@ class avaspec_form_base : public message_window {
   bool wait_for_measurement(std::uint32_t step_ms);
 
  protected:
+  // The vendor library of the form.
+  virtual avaspec_library* library() const { return avaspec_entry_points(); }
+  virtual std::string status_text(std::uint8_t status) const { return avaspec_status_text(status); }
+  virtual std::string detector_name(std::uint8_t sensor_type) const { return avaspec_detector_name(sensor_type); }
+  virtual bool status_in_use(const std::string& text) const {
+    return text == "USB_IN_USE_BY_APPLICATION" || text == "ETH_IN_USE_BY_APPLICATION";
+  }
+  virtual bool status_available(std::uint8_t status) const { return status == 1 || status == 4; }
+  // Runs before the master of a synchronised start is started.
+  virtual void before_master_start() {}
   // How the form reports a device fault.
   virtual void report(const std::string& text) = 0;
   // After the glass step: the per-channel copy, statistics, display and

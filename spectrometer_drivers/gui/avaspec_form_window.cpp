@@ -45,12 +45,12 @@ void avaspec_chart::paintEvent(QPaintEvent*) {
   const QRect plot(left, top, width() - left - right, height() - top - bottom);
   p.setPen(Qt::black);
   p.drawRect(plot);
-  // Left axis fixed from -100 to 70000 counts; bottom axis the devices' range.
-  const double y0 = -100.0, y1 = 70000.0;
+  // Left axis fixed (-100 to 70000 counts, 0 to 40000 for AS5216); bottom axis the devices' range.
+  const double y1 = form_.axis_counts_max, y0 = y1 > 50000.0 ? -100.0 : 0.0;
   const double x0 = form_.axis_min, x1 = form_.axis_max > form_.axis_min ? form_.axis_max : form_.axis_min + 1.0;
   const auto px = [&](double x) { return plot.left() + (x - x0) / (x1 - x0) * plot.width(); };
   const auto py = [&](double y) { return plot.bottom() - (y - y0) / (y1 - y0) * plot.height(); };
-  for (double y : {0.0, 10000.0, 20000.0, 30000.0, 40000.0, 50000.0, 60000.0, 70000.0}) {
+  for (double y = 0.0; y <= y1; y += 10000.0) {
     p.drawLine(QPointF(plot.left() - 4, py(y)), QPointF(plot.left(), py(y)));
     p.drawText(QRectF(0, py(y) - fm.height() / 2.0, left - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                QString::number(y, 'f', 0));

@@ -1,0 +1,173 @@
+#include "spectrometer_drivers/avsmain_qx_usb2_multi.h"
+
+#include <random>
+
+#include "core/timing.h"
+#include "core/user_interaction.h"
+#include "spectrometer_drivers/vendor_library.h"
+
+namespace {
+
+std::unique_ptr<avaspec_library>& loaded() {
+  static std::unique_ptr<avaspec_library> l;
+  return l;
+}
+
+}  // namespace
+
+// The installed as5216 library is not bound in this program (its record
+// layouts are the vendor's); without the simulation the forms find no
+// library and say so.
+avaspec_library* as5216_entry_points() {
+  if (vendor_libraries() != vendor_library_choice::simulated) return nullptr;
+  if (!dynamic_cast<simulated_as5216_library*>(loaded().get())) loaded() = std::make_unique<simulated_as5216_library>();
+  return loaded().get();
+}
+
+void unload_as5216_library() { loaded().reset(); }
+
+simulated_as5216_library* simulated_as5216() { return dynamic_cast<simulated_as5216_library*>(loaded().get()); }
+
+std::string as5216_status_text(std::uint8_t status) {
+  static const char* const texts[] = {"UNKNOWN", "AVAILABLE", "IN_USE_BY_APPLICATION", "IN_USE_BY_OTHER"};
+  return status < 4 ? texts[status] : "??????";
+}
+
+simulated_as5216_library::simulated_as5216_library() {
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    devices[i].identity.SerialNumber = "080600" + std::to_string(i + 1) + "U1";
+    devices[i].identity.UserFriendlyName = "AvaSpec-2048USB2 " + std::to_string(i + 1);
+    devices[i].ethernet = false;
+    configure_from_detector(i);
+  }
+}
+
+std::int32_t simulated_as5216_library::AVS_Init(std::int16_t port) {
+  // USB only.
+  return port == avs_port_usb ? simulated_avaspec_library::AVS_Init(port) : 0;
+}
+
+std::int32_t simulated_as5216_library::AVS_GetList(std::uint32_t size, std::uint32_t& required,
+                                                   std::vector<AvsIdentityType>& list) {
+  const std::int32_t n = simulated_avaspec_library::AVS_GetList(size, required, list);
+  // The AS5216 codes: 1 available, 2 in use by this program.
+  for (AvsIdentityType& id : list)
+    if (id.Status == 1 || id.Status == 2) continue;
+    else if (id.Status == 4) id.Status = 1;
+    else if (id.Status == 5) id.Status = 2;
+  return n;
+}
+
+// ----- the form -----
+
+Tavsmain_qx_5216_multi::Tavsmain_qx_5216_multi(std::string c) : avaspec_form_base(module_table(), std::move(c)) {
+  hardware_present = false;
+  shutter_io = 2;
+  shutter_on_value = 1;
+  shutter_off_value = 0;
+  measurement_in_progress_flag = false;
+  chkDisableGraph = true;
+  axis_counts_max = 40000.0;
+  sgShowList = string_grid(2, 30);
+}
+
+Tavsmain_qx_5216_multi::~Tavsmain_qx_5216_multi() {
+  // Destruction stops every listed device and releases the library.
+  if (avaspec_library* lib = library()) {
+    for (int k = 0; k < table.m_NrOfDevices; ++k) {
+      const std::int32_t r = lib->AVS_StopMeasure(table.m_Device[static_cast<std::size_t>(k)].avsDeviceHandle);
+      if (r != 0 && table.m_Device[static_cast<std::size_t>(k)].avsDeviceHandle != avs_invalid_handle)
+        report("error in AVS_StopMeasure, code " + std::to_string(r));
+    }
+    lib->AVS_Done();
+  }
+}
+
+avaspec_device_table& Tavsmain_qx_5216_multi::module_table() {
+  static avaspec_device_table t;
+  return t;
+}
+
+void Tavsmain_qx_5216_multi::do_a_measurement() {
+  measurement_in_progress_flag = true;
+  btnStartMeasurementClick();
+}
+
+void Tavsmain_qx_5216_multi::btnCommunicationClick() {
+  busy_cursor = true;
+  status_panels[0] = "Open communication busy";
+  avaspec_library* lib = library();
+  const std::int32_t result = lib ? lib->AVS_Init(avs_port_usb) : 0;
+  if (lib) lib->AVS_Register(this);
+  if (result > 0) {
+    status_panels[0] = "Connected: USB";
+    sgShowList.set_cell(0, 0, "SerialNr");
+    sgShowList.set_cell(1, 0, "Status");
+    UpdateList();
+    hardware_present = true;
+  } else {
+    if (lib) lib->AVS_Done();
+    status_panels[0] = "Open USB communication failed";
+    hardware_present = false;
+    table.m_NrOfDevices = 5;  // the simulation
+  }
+  busy_cursor = false;
+  notify();
+}
+
+void Tavsmain_qx_5216_multi::btnActivateClick() {
+  if (hardware_present) avaspec_form_base::btnActivateClick();
+}
+
+void Tavsmain_qx_5216_multi::chkSyncClick() {
+  avaspec_form_base::chkSyncClick();
+  if (chkSync_checked) master_channel_buttonClick();
+}
+
+void Tavsmain_qx_5216_multi::master_channel_buttonClick() {
+  const bool exists = shutter_io >= 0 && shutter_io < static_cast<std::int32_t>(cbMaster_items.size());
+  cbMaster_index = exists ? shutter_io : -1;
+  cbMaster_text = exists ? cbMaster_items[static_cast<std::size_t>(shutter_io)] : std::string();
+}
+
+void Tavsmain_qx_5216_multi::btnStartMeasurementClick() {
+  if (!hardware_present) {
+    get_simulated_spectra();
+    return;
+  }
+  avaspec_form_base::btnStartMeasurementClick();
+}
+
+void Tavsmain_qx_5216_multi::before_master_start() {
+  user_interaction_service().show_message("Information", "call measure", message_kind::information);
+}
+
+void Tavsmain_qx_5216_multi::report(const std::string& text) {
+  user_interaction_service().show_message("Information", text, message_kind::information);
+}
+
+void Tavsmain_qx_5216_multi::after_glass_step(int k, const double* counts, std::uint32_t delta) {
+  update_statistics(k, delta);
+  retrieve_measured_data(k, counts);
+  series[static_cast<std::size_t>(k)].x.clear();
+  series[static_cast<std::size_t>(k)].y.clear();
+  if (!chkDisableGraph) update_chart(k, counts);
+}
+
+void Tavsmain_qx_5216_multi::get_simulated_spectra() {
+  static std::mt19937_64 random{5216};
+  std::uniform_real_distribution<double> r(0.0, 1.0);
+  const std::int64_t s = static_cast<std::int64_t>(my_gettickcount() / 1000);
+  for (int device = 0; device < 5; ++device) {
+    double level = 0.05;
+    if (shutter_is_on) level = (3 * device + s) % 40 < 4 ? 1.0 : 0.6 + (r(random) - 0.5) * 0.04;
+    auto& w = my_wavelengths[static_cast<std::size_t>(device)];
+    auto& y = my_spectral_data[static_cast<std::size_t>(device)];
+    w.assign(1024, 0.0);
+    y.assign(1024, 0.0);
+    for (int k = 0; k < 1024; ++k) {
+      w[static_cast<std::size_t>(k)] = 300.0 + k;
+      y[static_cast<std::size_t>(k)] = level + (r(random) - 0.5) * 0.03;
+    }
+  }
+}

@@ -1,0 +1,193 @@
+// The AS5216 form, its three-channel device and the Vis/NIR pair on the
+// simulated as5216 library: USB-only listing with the AS5216 status texts,
+// the synchronised start with "call measure" before the master, the
+// simulation without hardware, the triple's resampling onto each channel
+// window's own grid against the simulator's closed-form counts, and the
+// Vis/NIR join at 1050 nm.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/generations.h"
+#include "core/numeric_routines.h"
+#include "core/tests/stream_test_support.h"
+#include "spectrometer_drivers/avantes_main_usb2_vis_nir_unit.h"
+#include "spectrometer_drivers/avantes_multichannel_devices.h"
+#include "spectrometer_drivers/driver_adapters.h"
+#include "spectrometer_drivers/vendor_library.h"
+
+namespace {
+
+struct As5216 : ::testing::Test {
+  void SetUp() override {
+    use_vendor_libraries(vendor_library_choice::simulated);
+    reset_simulated_instruments();
+    unload_as5216_library();
+    as5216_entry_points();
+    lib = simulated_as5216();
+    ui().clear_log();
+    error_messages_clear();
+    program_object_version = current_object_generation;
+  }
+  void TearDown() override {
+    unload_as5216_library();
+    use_vendor_libraries(vendor_library_choice::installed);
+    reset_simulated_instruments();
+    error_messages_clear();
+  }
+  // Flat lamp and counts linear in the wavelength: offset + dark t + t peak lambda / 1000.
+  void linear(std::size_t device, double a0, double a1, double peak) {
+    simulated_detector& d = lib->detector_of(device);
+    d.a0 = a0;
+    d.a1 = a1;
+    d.a2 = 0.0;
+    d.lamp_width = 1.0e12;
+    d.lamp_peak = peak;
+    d.sample = [](double l) { return l / 1000.0; };
+    lib->configure_from_detector(device);
+  }
+  simulated_as5216_library* lib = nullptr;
+};
+
+TEST_F(As5216, FormListsOverUsbAndStartsTheMasterLast) {
+  Tavsmain_qx_5216_multi form;
+  form.btnCommunicationClick();
+  EXPECT_TRUE(form.hardware_present);
+  EXPECT_EQ(form.status_panels[0], "Connected: USB");
+  EXPECT_EQ(form.sgShowList.cell(1, 1), "AVAILABLE");
+  form.btnActivateClick();
+  EXPECT_EQ(form.sgShowList.cell(1, 2), "IN_USE_BY_APPLICATION");
+  EXPECT_TRUE(form.btnStartMeasurement_enabled);
+  form.chkSync_checked = true;
+  form.chkSyncClick();
+  EXPECT_EQ(form.cbMaster_index, 2);  // the shutter channel
+  ui().clear_log();
+  form.do_a_measurement();
+  ASSERT_EQ(lib->measure_order.size(), 3u);
+  EXPECT_EQ(lib->measure_order.back(), form.table.m_Device[2].avsDeviceHandle);
+  EXPECT_TRUE(logged("call measure"));
+  process_window_messages();
+  EXPECT_FALSE(form.measurement_in_progress_flag);
+  EXPECT_EQ(form.my_np[1], 2048);
+  EXPECT_EQ(as5216_status_text(3), "IN_USE_BY_OTHER");
+  EXPECT_EQ(as5216_status_text(4), "??????");
+}
+
+TEST_F(As5216, WithoutHardwareFiveSimulatedSpectraAndNoCompletion) {
+  for (auto& d : lib->devices) lib->detector(d.identity.SerialNumber).present = false;
+  Tavsmain_qx_5216_multi form;
+  form.btnCommunicationClick();
+  EXPECT_EQ(form.status_panels[0], "Open USB communication failed");
+  EXPECT_FALSE(form.hardware_present);
+  EXPECT_EQ(form.table.m_NrOfDevices, 5);
+  form.do_a_measurement();
+  EXPECT_TRUE(form.measurement_in_progress_flag);
+  for (std::size_t k = 0; k < 5; ++k) {
+    ASSERT_EQ(form.my_wavelengths[k].size(), 1024u);
+    EXPECT_DOUBLE_EQ(form.my_wavelengths[k].back(), 1323.0);
+    const double v = form.my_spectral_data[k][10];
+    EXPECT_TRUE(std::fabs(v - 1.0) < 0.02 || std::fabs(v - 0.6) < 0.04) << v;
+  }
+  // The triple on it answers "No response".
+  avantes_USB2_triple triple;
+  triple.time_out_check_ms = 1;
+  triple.time_out_check_repetitions = 5;
+  triple.form().btnCommunicationClick();
+  ui().clear_log();
+  triple.acquire();
+  EXPECT_TRUE(logged("No response from spectrometer hardware!"));
+}
+
+TEST_F(As5216, TripleResamplesOntoEachWindowsOwnGrid) {
+  linear(0, 480.0, 0.25, 300.0);  // 480 .. 991.75 nm
+  linear(1, 300.0, 0.4, 200.0);
+  lib->devices.pop_back();        // two spectrometers for three channels
+  avantes_USB2_triple device;
+  EXPECT_EQ(device.type_spec, "Avantes USB2 triple");
+  device.form().btnCommunicationClick();
+  device.form().btnActivateClick();
+  device.time_out_check_ms = 2;
+  device.time_out_check_repetitions = 500;
+  device.slave(1).set_range(500.0f, 900.0f, 401, spec_unit_type::nanometer);
+  device.slave(2).set_range(400.0f, 800.0f, 201, spec_unit_type::nanometer);
+  device.slave(3).set_range(250.0f, 1000.0f, 76, spec_unit_type::nanometer);
+  device.acquire();
+  // Device integration time 5 ms: counts = 800 + 10 + 5 peak lambda / 1000.
+  const auto truth = [](double peak, double l) { return 810.0 + 5.0 * peak * l / 1000.0; };
+  const Tgeneric_y_field& r1 = *device.slave(1).raw;
+  ASSERT_EQ(r1.no_points, 401);
+  for (int i : {0, 100, 400}) EXPECT_NEAR(r1.y_data[static_cast<std::size_t>(i)], truth(300.0, r1.xval(i)), 0.02);
+  // Channel 3 shows the last listed device; below its first pixel the first count.
+  const Tgeneric_y_field& r3 = *device.slave(3).raw;
+  ASSERT_EQ(r3.no_points, 76);
+  EXPECT_NEAR(r3.y_data[0], truth(200.0, 300.0), 0.02);
+  EXPECT_NEAR(r3.y_data[75], truth(200.0, 1000.0), 0.02);
+  float v = 0.0f;
+  EXPECT_TRUE(device.evaluate_request("count maximum 3", v));
+  EXPECT_NEAR(v, truth(200.0, 1000.0), 0.02);
+  EXPECT_TRUE(device.object_command("AVANTES", "SET INTEGRATION TIME,2,12.5"));
+  EXPECT_EQ(device.form().sgMeasData.cell(5, 2), "12.5");
+}
+
+TEST_F(As5216, TripleStoresAndWarnsAboutChangedSpectrometersInTheErrorList) {
+  avantes_USB2_triple device;
+  device.form().btnCommunicationClick();
+  device.form().btnActivateClick();
+  device.time_out_check_ms = 500;
+  device.time_out_check_repetitions = 10;
+  device.set_averaging_using_strings("3", "9");
+  const auto bytes = stored(device);
+  lib->devices[1].config.m_SensorType = 3;
+  lib->devices[2].config.m_SensorType = 5;
+  avantes_USB2_triple back;
+  load_at(back, bytes);
+  EXPECT_EQ(back.time_out_check_ms, 100);
+  EXPECT_EQ(back.time_out_check_repetitions, 30);
+  EXPECT_EQ(back.get_averaging_using_strings("3"), 9);
+  EXPECT_EQ(error_messages_number_of, 2);
+  EXPECT_EQ(error_messages_text[0],
+            "Warning: Current Avantes configuration contains a different spectrometer!  Now it is Sony-ILX554.    "
+            "When the configuration was made it was Sony-ILX511.");
+}
+
+TEST_F(As5216, VisNirJoinAtTheTransition) {
+  // The NIR spectrometer listed first (900 .. 1718.8 nm), the Vis one second:
+  // the Vis channel is the one with the smaller first wavelength.
+  linear(0, 900.0, 0.4, 50.0);
+  linear(1, 300.0, 0.4, 300.0);
+  avantes_usb2_vis_nir device;
+  Tavantes_main_usb2_vis_nir& w = *device.the_avantes_spectrometers();
+  ASSERT_TRUE(w.spectrometer_ready);
+  w.time_out_check_ms = 2;
+  w.time_out_check_repetitions = 500;
+  w.set_range(350.0f, 1700.0f, 1351, spec_unit_type::nanometer);
+  w.typ = measure_raw;
+  w.record_data();
+  ASSERT_TRUE(w.data_ready);
+  // Row 1 (the first listed device) gets the Vis settings all the same.
+  EXPECT_EQ(w.the_parameters->sgMeasData.cell(5, 1), "1.00");
+  // The settings go by list position: the NIR device (row 1) measures with
+  // the Vis time of 1 ms, the Vis device (row 2) with the NIR time of 20 ms.
+  const auto vis = [](double l) { return 800.0 + 2.0 * 20.0 + 20.0 * 300.0 * l / 1000.0; };
+  const auto nir = [](double l) { return 800.0 + 2.0 * 1.0 + 1.0 * 50.0 * l / 1000.0; };
+  const Tgeneric_y_field& r = *w.raw;
+  ASSERT_EQ(r.no_points, 1351);
+  EXPECT_NEAR(r.y_data[0], vis(350.0), 0.01);
+  EXPECT_NEAR(r.y_data[700], vis(1050.0), 0.01);  // 1050 nm still Vis
+  EXPECT_NEAR(r.y_data[701], nir(1051.0), 0.01);  // 1051 nm NIR
+  EXPECT_NEAR(r.y_data[1350], nir(1700.0), 0.01);
+  // Settings round trip from generation 3.38 on; older files keep the defaults.
+  w.threshold_wavelength = 1000.0f;
+  w.avg_nir = 7;
+  Tavantes_main_usb2_vis_nir back;
+  load_at(back, stored(w));
+  EXPECT_FLOAT_EQ(back.threshold_wavelength, 1000.0f);
+  EXPECT_EQ(back.avg_nir, 7);
+  Tavantes_main_usb2_vis_nir old;
+  load_at(old, stored(w, 3.30f), 3.30f);
+  EXPECT_FLOAT_EQ(old.threshold_wavelength, 1050.0f);
+  EXPECT_EQ(old.the_parameters->sgMeasData.cell(6, 2), "1");
+}
+
+}  // namespace
