@@ -106,6 +106,10 @@ class avaspec_library {
   virtual std::int32_t AVS_GetLambda(std::int32_t handle, double* wavelengths) = 0;
   virtual std::int32_t AVS_StopMeasure(std::int32_t handle) = 0;
   virtual std::int32_t AVS_Deactivate(std::int32_t handle) = 0;
+  // The as5216 library's digital output (port, value); avaspec has none.
+  virtual std::int32_t AVS_SetDigOut(std::int32_t /*handle*/, std::uint8_t /*port*/, std::uint8_t /*value*/) {
+    return -1;
+  }
 };
 
 // The exported names the installed library is looked up by.

@@ -1,5 +1,6 @@
 #include "spectrometer_drivers/avsmain_qx_usb2_multi.h"
 
+#include <algorithm>
 #include <random>
 
 #include "core/timing.h"
@@ -47,6 +48,11 @@ std::int32_t simulated_as5216_library::AVS_Init(std::int16_t port) {
   return port == avs_port_usb ? simulated_avaspec_library::AVS_Init(port) : 0;
 }
 
+std::int32_t simulated_as5216_library::AVS_SetDigOut(std::int32_t handle, std::uint8_t port, std::uint8_t value) {
+  digital_outputs.push_back({handle, port, value});
+  return digital_output_answer;
+}
+
 std::int32_t simulated_as5216_library::AVS_GetList(std::uint32_t size, std::uint32_t& required,
                                                    std::vector<AvsIdentityType>& list) {
   const std::int32_t n = simulated_avaspec_library::AVS_GetList(size, required, list);
@@ -69,6 +75,10 @@ Tavsmain_qx_5216_multi::Tavsmain_qx_5216_multi(std::string c) : avaspec_form_bas
   chkDisableGraph = true;
   axis_counts_max = 40000.0;
   sgShowList = string_grid(2, 30);
+  for (std::size_t k = 0; k < 16; ++k) {
+    owned_ring_buffers[k] = std::make_unique<vav_spectrum_ring_buffer>();
+    ring_buffer[k] = owned_ring_buffers[k].get();
+  }
 }
 
 Tavsmain_qx_5216_multi::~Tavsmain_qx_5216_multi() {
@@ -110,13 +120,21 @@ void Tavsmain_qx_5216_multi::btnCommunicationClick() {
     status_panels[0] = "Open USB communication failed";
     hardware_present = false;
     table.m_NrOfDevices = 5;  // the simulation
+    for (int k = 0; k < 16; ++k)
+      if (channel_active[static_cast<std::size_t>(k)] == 1) set_up_ring_buffer(k, 1024, 300.0f, 1000.0f);
   }
   busy_cursor = false;
   notify();
 }
 
 void Tavsmain_qx_5216_multi::btnActivateClick() {
-  if (hardware_present) avaspec_form_base::btnActivateClick();
+  if (!hardware_present) return;
+  avaspec_form_base::btnActivateClick();
+  // Every activated device's ring buffer: 0 .. 1000 nm with the detector's pixels.
+  for (int k = 0; k < table.m_NrOfDevices; ++k) {
+    const avaspec_device_record& d = table.m_Device[static_cast<std::size_t>(k)];
+    if (d.avsDeviceHandle != avs_invalid_handle) set_up_ring_buffer(k, std::max<std::int32_t>(d.avsparam.m_NrPixels, 1), 0.0f, 1000.0f);
+  }
 }
 
 void Tavsmain_qx_5216_multi::chkSyncClick() {
@@ -170,4 +188,85 @@ void Tavsmain_qx_5216_multi::get_simulated_spectra() {
       y[static_cast<std::size_t>(k)] = level + (r(random) - 0.5) * 0.03;
     }
   }
+}
+
+// ----- glass tracking and light shutter -----
+
+void Tavsmain_qx_5216_multi::set_up_ring_buffer(int i, std::int32_t pixels, float lo, float hi) {
+  auto& rb = owned_ring_buffers[static_cast<std::size_t>(i)];
+  rb->set_buffer_size(3);
+  rb->set_spectral_range(pixels, spec_unit_type::nanometer, lo, hi);
+  rb->automatic_pixel_range_selection();
+  rb->compute_average_vector();
+}
+
+float Tavsmain_qx_5216_multi::distance_from_glass_edge(int i, std::int64_t now) const {
+  const std::size_t k = static_cast<std::size_t>(i);
+  return static_cast<float>(now - last_background_time_ms[k]) / 60000.0f * static_cast<float>(line_speed[k]);
+}
+
+float Tavsmain_qx_5216_multi::distance_during_dark(int i) const {
+  return static_cast<float>(duration_dark_measurement_ms) / 60000.0f *
+         static_cast<float>(line_speed[static_cast<std::size_t>(i)]);
+}
+
+bool Tavsmain_qx_5216_multi::start_dark_during_scan_ok(std::int64_t now) {
+  for (int i = 0; i < 5; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (export_results[k] != 1) continue;
+    const float reach = distance_from_glass_edge(i, now) + distance_during_dark(i);
+    const bool pass = owned_ring_buffers[k]->measure_sample ? static_cast<float>(acquisition_distance[k]) > reach
+                                                            : reach < static_cast<float>(glass_length);
+    if (!pass) return false;
+  }
+  return true;
+}
+
+bool Tavsmain_qx_5216_multi::start_dark_during_scan_ok() {
+  return start_dark_during_scan_ok(static_cast<std::int64_t>(my_gettickcount()));
+}
+
+void Tavsmain_qx_5216_multi::shutter_on() {
+  shutter_is_on = true;
+  if (!hardware_present) return;
+  avaspec_library* lib = library();
+  const std::int32_t handle = table.m_Device[static_cast<std::size_t>(std::clamp(shutter_io, 0, 15))].avsDeviceHandle;
+  const std::int32_t r = lib ? lib->AVS_SetDigOut(handle, 3, static_cast<std::uint8_t>(shutter_on_value)) : -1;
+  if (r != 0) report("Error switching light on. Error code: " + std::to_string(r));
+}
+
+void Tavsmain_qx_5216_multi::shutter_off() {
+  shutter_is_on = false;
+  if (!hardware_present) return;
+  avaspec_library* lib = library();
+  const std::int32_t handle = table.m_Device[static_cast<std::size_t>(std::clamp(shutter_io, 0, 15))].avsDeviceHandle;
+  const std::int32_t r = lib ? lib->AVS_SetDigOut(handle, 3, static_cast<std::uint8_t>(shutter_off_value)) : -1;
+  if (r != 0) report("Error switching light off. Error code: " + std::to_string(r));
+}
+
+namespace {
+template <class F>
+void each_active(Tavsmain_qx_5216_multi& f, F action) {
+  for (int k = 0; k < f.table.m_NrOfDevices && k < 16; ++k)
+    if (f.channel_active[static_cast<std::size_t>(k)] == 1) action(*f.owned_ring_buffers[static_cast<std::size_t>(k)]);
+}
+}  // namespace
+
+void Tavsmain_qx_5216_multi::reset_ring_buffer_status() {
+  each_active(*this, [](vav_spectrum_ring_buffer& rb) { rb.status = -1; });
+}
+void Tavsmain_qx_5216_multi::set_learning() {
+  each_active(*this, [](vav_spectrum_ring_buffer& rb) { rb.learning = true; });
+}
+void Tavsmain_qx_5216_multi::set_learning_false() {
+  each_active(*this, [](vav_spectrum_ring_buffer& rb) { rb.learning = false; });
+}
+void Tavsmain_qx_5216_multi::set_learning_first_round() {
+  each_active(*this, [](vav_spectrum_ring_buffer& rb) { rb.learning_first_round = true; });
+}
+void Tavsmain_qx_5216_multi::measure_sample_false() {
+  each_active(*this, [](vav_spectrum_ring_buffer& rb) {
+    rb.measure_sample = false;
+    rb.display_sample_spectrum = false;
+  });
 }

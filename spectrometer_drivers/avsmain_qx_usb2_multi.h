@@ -7,7 +7,21 @@
 // spectrometer the form simulates five: a start then fills 1024 points from
 // 300 nm per device (a gap level 1.0 for 4 s every 40 s, the devices 3 s
 // apart, else 0.6; 0.05 with the light off), and no measurement completes.
+//
+// Glass tracking per active device (ring buffer of 3 spectra): a stable
+// spectrum like the dark is dark (status 1), like the background a gap
+// (status 2, the sample is armed and the time noted), else glass (status 0;
+// the armed sample is taken once the line moved past the acquisition
+// distance). Distances: d_edge = (now - gap time) / 60000 x line speed,
+// d_dark = dark duration / 60000 x line speed (speed per minute). A dark
+// measurement may start when for every exporting device 0 .. 4 either the
+// pending sample point lies beyond d_edge + d_dark, or, the sample taken,
+// d_edge + d_dark stays within the glass length of 600.
 
+#include <array>
+#include <memory>
+
+#include "acquisition/spectrum_ring_buffer.h"
 #include "spectrometer_drivers/avaspec_multi_form_qx_unit.h"
 
 // The as5216 library: the calls of avaspec plus AVS_GetNumPixels.
@@ -20,6 +34,10 @@ class simulated_as5216_library : public simulated_avaspec_library {
   std::int32_t AVS_GetList(std::uint32_t size, std::uint32_t& required_size,
                            std::vector<AvsIdentityType>& list) override;
   std::int32_t AVS_Init(std::int16_t port) override;
+  std::int32_t AVS_SetDigOut(std::int32_t handle, std::uint8_t port, std::uint8_t value) override;
+  // Every AVS_SetDigOut call (handle, port, value); the answer of the next ones.
+  std::vector<std::array<std::int32_t, 3>> digital_outputs;
+  std::int32_t digital_output_answer = 0;
 };
 simulated_as5216_library* simulated_as5216();
 
@@ -47,6 +65,28 @@ class Tavsmain_qx_5216_multi : public avaspec_form_base {
   void btnStartMeasurementClick() override;
   void master_channel_buttonClick();
   void get_simulated_spectra();
+
+  // ----- glass tracking and light shutter -----
+  std::array<std::unique_ptr<vav_spectrum_ring_buffer>, 16> owned_ring_buffers;
+  std::array<std::int32_t, 16> export_results{};
+  static constexpr double glass_length = 600.0;
+  // Sets up device i's ring buffer: 3 spectra, 0 .. 1000 nm with the
+  // detector's pixels (simulation: 300 .. 1000 nm, 1024 points).
+  void set_up_ring_buffer(int device, std::int32_t pixels, float lo, float hi);
+  // d_edge = (now - last background) / 60000 x line speed;
+  // d_dark = dark duration / 60000 x line speed.
+  float distance_from_glass_edge(int device, std::int64_t now) const;
+  float distance_during_dark(int device) const;
+  // May a dark measurement start now (devices 0 .. 4 with export_results 1)?
+  bool start_dark_during_scan_ok(std::int64_t now);
+  bool start_dark_during_scan_ok();
+  void shutter_on();
+  void shutter_off();
+  void reset_ring_buffer_status();
+  void set_learning();
+  void set_learning_false();
+  void set_learning_first_round();
+  void measure_sample_false();
 
  protected:
   avaspec_library* library() const override { return as5216_entry_points(); }

@@ -11,6 +11,7 @@
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/generations.h"
 #include "core/numeric_routines.h"
+#include "core/timing.h"
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/avantes_main_usb2_vis_nir_unit.h"
 #include "spectrometer_drivers/avantes_multichannel_devices.h"
@@ -188,6 +189,96 @@ TEST_F(As5216, VisNirJoinAtTheTransition) {
   load_at(old, stored(w, 3.30f), 3.30f);
   EXPECT_FLOAT_EQ(old.threshold_wavelength, 1050.0f);
   EXPECT_EQ(old.the_parameters->sgMeasData.cell(6, 2), "1");
+}
+
+TEST_F(As5216, GlassTrackingClassifiesTheLine) {
+  Tavsmain_qx_5216_multi form;
+  form.channel_active[0] = 1;
+  form.btnCommunicationClick();
+  form.btnActivateClick();
+  vav_spectrum_ring_buffer& rb = *form.owned_ring_buffers[0];
+  ASSERT_EQ(rb.buffer_size, 3);
+  ASSERT_EQ(rb.no_points, 2048);
+  // Frames of a flat level: each level three times, so the buffer is stable
+  // at the third.
+  const auto feed = [&](double level) {
+    form.my_wavelengths[0].assign(2048, 0.0);
+    form.my_spectral_data[0].assign(2048, level);
+    for (int p = 0; p < 2048; ++p) form.my_wavelengths[0][static_cast<std::size_t>(p)] = 300.0 + 0.3 * p;
+    for (int i = 0; i < 3; ++i) form.handle_ring_buffer_data();
+    return rb.status;
+  };
+  form.set_learning();
+  form.set_learning_first_round();
+  EXPECT_EQ(feed(1000.0), 3);   // first round: dark and background references
+  EXPECT_EQ(feed(100.0), 11);   // darker: new dark
+  EXPECT_EQ(feed(30000.0), 12); // brighter: new background
+  form.set_learning_false();
+  struct row {
+    double level;
+    std::int32_t status;
+    bool measure_sample, display_sample;
+  };
+  form.line_speed[0] = 6000;
+  form.acquisition_distance[0] = 150;
+  const row line[] = {{100.0, 1, false, false}, {30000.0, 2, true, false}, {18000.0, 0, true, false}};
+  for (const row& r : line) {
+    EXPECT_EQ(feed(r.level), r.status) << r.level;
+    EXPECT_EQ(rb.measure_sample, r.measure_sample) << r.level;
+    EXPECT_EQ(rb.display_sample_spectrum, r.display_sample) << r.level;
+  }
+  // 2 s after the gap at 6000 per minute the line moved 200 > 150: the sample is taken.
+  form.last_background_time_ms[0] = static_cast<std::int64_t>(my_gettickcount()) - 2000;
+  feed(18000.0);
+  EXPECT_FALSE(rb.measure_sample);
+  EXPECT_TRUE(rb.display_sample_spectrum);
+  form.reset_ring_buffer_status();
+  EXPECT_EQ(rb.status, -1);
+}
+
+TEST_F(As5216, DarkMeasurementTimingAndShutter) {
+  Tavsmain_qx_5216_multi form;
+  form.btnCommunicationClick();
+  form.btnActivateClick();
+  form.export_results[0] = 1;
+  form.line_speed[0] = 6000;
+  form.duration_dark_measurement_ms = 500;  // d_dark 50
+  form.acquisition_distance[0] = 150;
+  EXPECT_FLOAT_EQ(form.distance_during_dark(0), 50.0f);
+  struct row {
+    bool sample_pending;
+    std::int64_t since_gap_ms;
+    bool allowed;
+  };
+  // d_edge = ms / 10 at 6000 per minute.
+  const row rows[] = {{true, 900, true}, {true, 1000, false}, {false, 5400, true}, {false, 5600, false}};
+  for (const row& r : rows) {
+    form.owned_ring_buffers[0]->measure_sample = r.sample_pending;
+    form.last_background_time_ms[0] = 100000 - r.since_gap_ms;
+    EXPECT_EQ(form.start_dark_during_scan_ok(100000), r.allowed) << r.since_gap_ms;
+  }
+  // Devices 5 .. 15 never block.
+  form.export_results[0] = 0;
+  form.export_results[7] = 1;
+  form.line_speed[7] = 1000000;
+  EXPECT_TRUE(form.start_dark_during_scan_ok(100000));
+  // The light through the digital output of device shutter_io (port 3).
+  form.shutter_off();
+  ASSERT_EQ(lib->digital_outputs.size(), 1u);
+  EXPECT_EQ(lib->digital_outputs[0][0], form.table.m_Device[2].avsDeviceHandle);
+  EXPECT_EQ(lib->digital_outputs[0][1], 3);
+  EXPECT_EQ(lib->digital_outputs[0][2], 0);
+  lib->digital_output_answer = -4;
+  form.shutter_on();
+  EXPECT_TRUE(form.shutter_is_on);
+  EXPECT_TRUE(logged("Error switching light on. Error code: -4"));
+  // Without hardware only the flag changes.
+  for (auto& d : lib->devices) lib->detector(d.identity.SerialNumber).present = false;
+  Tavsmain_qx_5216_multi none;
+  none.btnCommunicationClick();
+  none.shutter_off();
+  EXPECT_FALSE(none.shutter_is_on);
+  EXPECT_EQ(lib->digital_outputs.size(), 2u);
 }
 
 }  // namespace

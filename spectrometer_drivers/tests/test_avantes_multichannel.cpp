@@ -138,7 +138,10 @@ TEST_F(AvantesMultichannel, ActivationReadsTheSettingsAndTheDetectorRows) {
   EXPECT_TRUE(form.legend_visible);
   EXPECT_TRUE(form.series[2].active);
   EXPECT_FALSE(form.series[3].active);
-  // The axis spans the stand-alone pixels: lambda(0) = 280, lambda(2047) by the polynomial.
+  // With every device readable the axis spans the stand-alone pixels:
+  // lambda(0) = 280, lambda(2047) by the polynomial.
+  lib->devices[2].can_activate = true;
+  form.btnActivateClick();
   EXPECT_NEAR(form.axis_min, 280.0, 1e-3);
   EXPECT_NEAR(form.axis_max, 280.0 + 0.43 * 2047 - 1e-5 * 2047.0 * 2047.0, 1e-2);
   // The prescan option follows the last device only.
