@@ -24,6 +24,8 @@
 #include "engine/script_interpreter.h"
 #include "engine/vexor_98_unit.h"
 #include "engine/workbook_exports.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
 #include "views/script_views.h"
 #include "views/text_views.h"
 #include "views/views_list_unit.h"
@@ -225,6 +227,24 @@ void engine_script_operations::exit_program() {
   if (end_program) end_program();
 }
 
+bool engine_script_operations::select_database() {
+  std::string& path = program_wide_settings().database_path;
+  auto folder = user_interaction_service().choose_folder("Select database", path);
+  if (!folder || folder->empty()) return false;
+  for (const char* sub : {"materials", "coatings"}) {
+    const std::string needed = with_slash(*folder) + sub;
+    std::error_code ec;
+    if (!fs::is_directory(needed, ec)) {
+      report("Incorrect database structure\n\rSubfolder " + needed + " not found.");
+      return false;
+    }
+  }
+  path = *folder;
+  if (m_.the_df_list) m_.the_df_list->update_database_path();
+  if (m_.stacks) m_.stacks->update_database_path();
+  return true;
+}
+
 void engine_script_operations::save_workbook_as() {
   workbook_service* book = m_.workbook();
   if (!book) return;
@@ -421,7 +441,7 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
   in.add_line_command("connect to second mysql database", redraw([&m](L) {
                         if (m.MySQL_database_window) m.MySQL_database_window->mysql_connect_2();
                       }));
-  missing_line("select database", "Choosing the database folder by script");
+  in.add_line_command("select database", plain([&o](L) { o.select_database(); }));
   missing_item("load configuration from sql database", "Loading a configuration from the SQL database by index");
   in.add_line_command("generate sql table for fit results",
                       plain([&m](L) { generate_sql_table_for_fit_results(m); }));

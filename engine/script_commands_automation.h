@@ -68,6 +68,12 @@ class engine_script_operations {
   void exit_program();
   // How the program ends (default: the event loop of the application quits).
   std::function<void()> end_program;
+  // Folder picker for the database folder; the folder must hold the
+  // subfolders "materials" and "coatings". A valid choice becomes the
+  // database path of the program and of the material and stack lists; an
+  // invalid one is reported and the path in use stays. False when nothing
+  // changed.
+  bool select_database();
   void save_workbook_as();
   void save_configuration_as();
 

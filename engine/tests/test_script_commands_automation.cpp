@@ -219,6 +219,30 @@ TEST_F(automation_commands, customer_data_commands_set_the_search_flag_and_run_t
   show_error_message_popups = popups;
 }
 
+TEST_F(automation_commands, select_database_takes_only_a_folder_with_the_database_subfolders) {
+  const std::string saved = program_wide_settings().database_path;
+  const bool popups = show_error_message_popups;
+  show_error_message_popups = true;
+  fs::create_directories(dir / "good" / "materials");
+  fs::create_directories(dir / "good" / "coatings");
+  fs::create_directories(dir / "half" / "materials");
+  program_wide_settings().database_path = (dir / "good").string();
+  // A folder without "coatings" is refused with the missing subfolder named; the path in use stays.
+  headless().queue_answer((dir / "half").string());
+  EXPECT_TRUE(run("select database"));
+  EXPECT_TRUE(asked("Subfolder " + (dir / "half" / "coatings").string() + " not found."));
+  EXPECT_EQ(program_wide_settings().database_path, (dir / "good").string());
+  // Cancel changes nothing.
+  EXPECT_TRUE(run("select database"));
+  EXPECT_EQ(program_wide_settings().database_path, (dir / "good").string());
+  fs::create_directories(dir / "half" / "coatings");
+  headless().queue_answer((dir / "half").string());
+  EXPECT_TRUE(run("select database"));
+  EXPECT_EQ(program_wide_settings().database_path, (dir / "half").string());
+  program_wide_settings().database_path = saved;
+  show_error_message_popups = popups;
+}
+
 TEST_F(automation_commands, clock_commands_start_and_stop_the_program_stopwatch) {
   view_stopwatch& clock = program_stopwatch();
   clock = view_stopwatch{};
@@ -253,7 +277,7 @@ TEST_F(automation_commands, logging_commands_write_the_log_file) {
 
 TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing) {
   for (const char* line : {"start batch fit", "prepare new batch fit", "didavevadev connect",
-                           "select database", "show workbook as modal dialog, hint",
+                           "show workbook as modal dialog, hint",
                            "load configuration from sql database, 3",
                            "select spectra from a zeiss didavevadev database, abc"}) {
     SCOPED_TRACE(line);
