@@ -16,6 +16,7 @@
 #include "core/timing.h"
 #include "core/user_interaction.h"
 #include "engine/automation_timer.h"
+#include "engine/batch_fit_engine.h"
 #include "engine/bulk_analysis.h"
 #include "engine/config_db_engine.h"
 #include "engine/config_db_select_unit.h"
@@ -378,8 +379,11 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                       plain([&m](L l) { m.path_for_automatic_spectrum_export = l.as_written(2); }));
 
   // ----- batch fits -----
-  for (const char* c : {"prepare new batch fit", "start batch fit", "stop batch fit", "loop through batch results",
-                        "prepare batch fit using quenta csv files", "prepare quenta ngq batch fit",
+  in.add_line_command("prepare new batch fit", plain([&m](L) { batch_control_of(m).new_batch(); }));
+  in.add_line_command("start batch fit", plain([&m](L) { batch_control_of(m).batch_fit(); }));
+  in.add_line_command("stop batch fit", plain([&m](L) { batch_control_of(m).stop(); }));
+  in.add_line_command("loop through batch results", plain([&m](L) { batch_control_of(m).loop_through_results(); }));
+  for (const char* c : {"prepare batch fit using quenta csv files", "prepare quenta ngq batch fit",
                         "prepare ostrand exsitu batch fit"})
     missing_line(c, "The batch control");
 

@@ -2,6 +2,8 @@
 // fit control and rating, and the formula function server.
 
 #include "engine/vexor_98_unit.h"
+
+#include "engine/batch_fit_engine.h"
 #include "engine/substrate_wizard.h"
 
 #include "engine/config_db_select_unit.h"
@@ -647,6 +649,8 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
   fit.smallest_deviation = -1.0f;
   initialize_km_fit_parameters();
   automation_adapter_ = std::make_unique<engine_automation_adapter>(*this);
+  the_fit_parameters->json_export_fit_parameters = [this] { ::json_export_fit_parameters(automation_target()); };
+  the_fit_parameters->json_import_fit_parameters = [this] { ::json_import_fit_parameters(automation_target()); };
   interpreter_ = std::make_unique<script_interpreter>();
   add_model_commands(*interpreter_, *automation_adapter_);
   add_verification_commands(*interpreter_);
@@ -918,6 +922,12 @@ void TVEXOR_98_main::update_fit_para_list() { the_fit_parameters->get_values_fro
 float TVEXOR_98_main::fit_deviation() { return the_spectra->deviation(); }
 float TVEXOR_98_main::violation_of_experimental_limits() { return the_spectra->violation_of_experimental_limits(); }
 float TVEXOR_98_main::violation_of_confidence_limits() { return the_spectra->violation_of_confidence_limits(); }
+bool TVEXOR_98_main::set_experimental_limits_for_all_spectra() {
+  if (!the_spectra) return false;
+  the_spectra->set_experimental_error_limits_for_all_spectra_dialog();
+  return true;
+}
+
 void TVEXOR_98_main::set_model_errors() { the_spectra->set_model_errors(); }
 
 // ---------------------------------------------------------------------------

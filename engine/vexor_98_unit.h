@@ -44,6 +44,7 @@ class Tviews_list;
 class Tlayer_stack_list;
 class Tlayer_controller;
 class nv_fp_set_list;
+class vexor_batch_fit;
 class nv_distribution_list;
 class nv_spectrometer_list;
 class nv_function_list;
@@ -335,6 +336,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   std::unique_ptr<Treport_window> program_workbook;
   std::unique_ptr<Treport_window> the_book;
   std::unique_ptr<Treport_window> the_batch_control;
+  // The batch fit on the batch control workbook (engine/batch_fit_engine.h),
+  // made on first use.
+  std::unique_ptr<vexor_batch_fit> batch_fit;
 
   // The configuration database ("SQL database connection"), made with the
   // window; the material list takes its missing materials from it when
@@ -563,6 +567,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   bool fit_parameter_sets_empty() override;
   bool start_fit() override { return start(); }
   void set_model_errors() override;
+  bool set_experimental_limits_for_all_spectra() override;
   workbook_service* workbook() override { return program_workbook.get(); }
   object_tree_node* object_tree_root() override { return object_tree; }
   spectra_list_services* spectra_list() override;

@@ -445,3 +445,13 @@ std::string Tbatch_control::find_worst_fit() {
   user_interaction_service().show_message("Batch fit", text);
   return text;
 }
+
+void Tbatch_control::loop_through_results() {
+  if (!engine_ok()) return;
+  for (int c = 2; !trim(cell(R, 2, c)).empty(); ++c) {
+    loadspectra_at(c);
+    Loadfitparameters_from(c);
+    engine->update_plot();
+    if (!user_interaction_service().confirm(trim(cell(R, 2, c)), "Next sample?", false)) break;
+  }
+}

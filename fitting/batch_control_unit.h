@@ -142,6 +142,9 @@ class Tbatch_control {
   // One sample column per file of the folder whose extension matches input
   // spectrum 1's (names without extension), in name order; returns the count.
   int scan_directory(const std::string& folder);
+  // Restores sample after sample (spectra and parameters) and asks "Next
+  // sample?" (captioned with the sample's name) after each; a no ends it.
+  void loop_through_results();
 
   // ----- evaluation -----
   void statistics();

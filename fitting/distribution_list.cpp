@@ -18,6 +18,19 @@ vexor_object* nv_distribution_list::new_item(const std::string& type_name) {
     show_error_message(text);
     return nullptr;
   }
+  // A new distribution is named after its type, numbered so that the list
+  // tells its rows apart (a loaded one reads its own name afterwards).
+  if (!loading_items_) {
+    for (int k = 1;; ++k) {
+      const std::string name = type_name + " " + std::to_string(k);
+      bool taken = false;
+      for (const auto& other : the_list) taken = taken || other->object_name == name;
+      if (!taken) {
+        item->change_name(name);
+        break;
+      }
+    }
+  }
   if (auto* d = dynamic_cast<depth_distribution*>(item.get())) {
     d->set_layer_stacks(layer_stacks);
     if (layer_stacks && layer_stacks->item_count() > 0) d->set_layer_stack(layer_stacks->stack(0));

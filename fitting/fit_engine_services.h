@@ -183,6 +183,9 @@ class fit_engine_services {
   // Confidence limits of the spectra.
   virtual void set_model_errors() {}
   virtual float violation_of_confidence_limits() { return 0.0f; }
+  // "Set experimental limits for all spectra": the spectra list's dialog;
+  // false when there is no spectra list.
+  virtual bool set_experimental_limits_for_all_spectra() { return false; }
 
   // The workbook window, when there is one.
   virtual workbook_service* workbook() { return nullptr; }

@@ -20,6 +20,7 @@
 // Positions of the value accessors count from 0; grid rows from 1.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,23 @@ class Tfit_parameter_list : public Tgeneric_list, public fit_parameter_list_serv
   std::string oscillator_name(float position, spec_unit_type unit);
   // Script commands to "fit parameter list"; true for that object name.
   bool object_command(const std::string& object_name, const std::string& command) override;
+
+  // ----- value files (fit_parameter_list_files.cpp) -----
+  // "Export values to fpv file" and "Import values from fpv file": the file
+  // dialogs, then the file; a file that cannot be written or read says so
+  // and changes nothing. After an import the list runs update.
+  void fpv_export_dialog();
+  void fpv_import_dialog();
+  bool fpv_export_to(const std::string& file_name);
+  bool fpv_import_from(const std::string& file_name);
+  // The owner's JSON exchange (set by the engine main window; it throws
+  // std::runtime_error with the reason when the file cannot be used).
+  std::function<void()> json_export_fit_parameters, json_import_fit_parameters;
+  // "Export to JSON file" and "Import values from JSON file"; without an
+  // owner that offers them they say that they are not available. After an
+  // import the list runs update.
+  void json_export();
+  void json_import();
 
   // ----- persistence -----
   void store_config(object_stream& stream) override;

@@ -7,18 +7,74 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
 #include "layers/gradient_definition_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
+#include "layers/stack_kernel.h"
 #include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_table.h"
+#include "optical_constants/nv_dielectric_function_unit.h"
+#include "spectra/spectrum_exchange.h"
+#include "spectra/spectrum_formats.h"
 
 // ---------------------------------------------------------------------------
 // Internal efficiency
 // ---------------------------------------------------------------------------
 
+TPL_internal_efficiency::TPL_internal_efficiency(internal_efficiency_record& r)
+    : Tgeneric_y_field("Internal efficiency"), record(r) {
+  if (plotpara) {
+    plotpara->title = "Internal efficiency";
+    if (plotpara->y_axis) {
+      plotpara->y_axis->text = "Internal efficiency";
+      plotpara->y_axis->unit_str = "a.u.";
+    }
+  }
+}
+
 internal_efficiency_record::internal_efficiency_record()
-    : field(std::make_unique<Tgeneric_y_field>("Internal efficiency")),
+    : field(std::make_unique<TPL_internal_efficiency>(*this)),
       my_PL_transitions(std::make_unique<Tsusceptibility_controller>("PL transitions")) {}
+
+bool internal_efficiency_record::list_has_unique_import_spectrum_object() const {
+  int n = 0;
+  for (const susceptibility* t : my_PL_transitions->term_pointers())
+    if (t->type_spec == "Imported data") ++n;
+  return n == 1;
+}
+
+void internal_efficiency_record::copy_spectrum() {
+  for (susceptibility* t : my_PL_transitions->term_pointers()) {
+    auto* term = dynamic_cast<imported*>(t);
+    if (!term || !term->the_df) continue;
+    term->the_df->set_range(field->min, field->max, field->no_points, field->spectral_unit);
+    for (std::int32_t i = 0; i < field->no_points && i < static_cast<std::int32_t>(field->y_data.size()); ++i)
+      term->the_df->set_point(i, field->y_data[static_cast<std::size_t>(i)], field->y_data[static_cast<std::size_t>(i)]);
+    term->the_df->data_changed = true;
+  }
+}
+
+bool internal_efficiency_record::import_data_from_file(const std::string& file, int format_index) {
+  if (!list_has_unique_import_spectrum_object()) {
+    show_error_message(no_unique_import_target_message);
+    return false;
+  }
+  if (!import_spectrum_into(*field, file, format_index, 0, spectrum_family::form_based)) return false;
+  copy_spectrum();
+  return true;
+}
+
+bool internal_efficiency_record::import_data_from_clipboard() {
+  if (!list_has_unique_import_spectrum_object()) {
+    show_error_message(no_unique_import_target_message);
+    return false;
+  }
+  if (!data_from_clipboard(*field)) return false;
+  copy_spectrum();
+  return true;
+}
 
 internal_efficiency_record::~internal_efficiency_record() = default;
 
@@ -383,6 +439,118 @@ void TPL_Spectrum_Simulation::compute_photoluminescence() {
   calc_absorption(p, z_first, z_last, z_near, z_far, d);
 }
 
+int TPL_Spectrum_Simulation::transition_parameter_count() const {
+  const Tsusceptibility_controller* t = ie ? ie->my_PL_transitions.get() : nullptr;
+  int n = 0;
+  for (int i = 0; t && i < t->term_count(); ++i) n += t->term(i)->no_of_fit_parameters();
+  return n;
+}
+
+int TPL_Spectrum_Simulation::no_of_fit_parameters() { return transition_parameter_count() + own_parameter_count(); }
+
+namespace {
+// The transition term and its parameter number of fit parameter n; none
+// beyond the transitions (n then counts the spectrum's own parameters).
+susceptibility* transition_parameter(const internal_efficiency_record* ie, int& n) {
+  const Tsusceptibility_controller* t = ie ? ie->my_PL_transitions.get() : nullptr;
+  for (int i = 0; t && i < t->term_count(); ++i) {
+    susceptibility* term = t->term(i);
+    const int count = term->no_of_fit_parameters();
+    if (n <= count) return term;
+    n -= count;
+  }
+  return nullptr;
+}
+}  // namespace
+
+std::string TPL_Spectrum_Simulation::name_of_fit_parameter(int n) {
+  if (n < 1) return "Noname";
+  if (susceptibility* term = transition_parameter(ie.get(), n)) return object_name + ": " + term->name_of_fit_parameter(n);
+  if (n == 1) return "Angle of incidence";
+  if (n == 2) return "Observation angle";
+  if (n >= 3 && n <= 8) return names[static_cast<std::size_t>(n - 3)];
+  return "Noname";
+}
+
+void TPL_Spectrum_Simulation::get_fit_parameter(int n, int& decimals, float& value) {
+  decimals = 2;
+  value = 0.0f;
+  if (n < 1) return;
+  if (susceptibility* term = transition_parameter(ie.get(), n)) {
+    term->get_fit_parameter(n, decimals, value);
+    return;
+  }
+  if (n == 1) value = incidence_angle;
+  else if (n == 2) value = out_angle;
+  else if (n >= 3 && n <= 8) {
+    decimals = 6;
+    value = d[static_cast<std::size_t>(n - 3)];
+  }
+}
+
+void TPL_Spectrum_Simulation::set_fit_parameter(int n, float value) {
+  if (n < 1) return;
+  if (susceptibility* term = transition_parameter(ie.get(), n)) term->set_fit_parameter(n, value);
+  else if (n == 1) incidence_angle = value;
+  else if (n == 2) out_angle = value;
+  else if (n >= 3 && n <= 8) d[static_cast<std::size_t>(n - 3)] = value;
+  data_changed = true;
+}
+
+bool TPL_Spectrum_Simulation::evaluate_request(const std::string& the_argument, float& the_number) {
+  if (lower_case(the_argument).rfind("observation angle", 0) == 0) {
+    the_number = out_angle;
+    return true;
+  }
+  return TSpectrum_simulation::evaluate_request(the_argument, the_number);
+}
+
+bool TPL_Spectrum_Simulation::object_command(const std::string& the_object, const std::string& the_command) {
+  if (upper_case(the_object) != upper_case(object_name)) return false;
+  const std::string c = lower_case(trim(the_command));
+  if (c == "import measured spectrum" || c == "acquire") return TSpectrum_simulation::object_command(the_object, c);
+  Tgeneric_y_field& field = *ie->field;
+  if (c == "import internal emission spectrum") {
+    const auto file = user_interaction_service().open_file(object_name + ": internal emission spectrum",
+                                                           "All files (*)", field.last_import_file);
+    if (file && !file->empty() && ie->import_data_from_file(*file, field.last_import_filter_index))
+      field.data_changed = true;
+  } else if (c == "copy internal emission spectrum to clipboard") {
+    data_to_clipboard(field);
+  } else if (c == "paste internal emission spectrum from clipboard") {
+    if (ie->import_data_from_clipboard()) field.data_changed = true;
+  } else if (c == "show internal emission spectrum") {
+    field.show_in_new_window();
+  }
+  return true;
+}
+
+std::string TEL_Spectrum_Simulation::name_of_fit_parameter(int n) {
+  const int own = n - transition_parameter_count();
+  if (own >= 9 && own <= 14) return spatial_distribution->names[static_cast<std::size_t>(own - 9)];
+  return TPL_Spectrum_Simulation::name_of_fit_parameter(n);
+}
+
+void TEL_Spectrum_Simulation::get_fit_parameter(int n, int& decimals, float& value) {
+  const int own = n - transition_parameter_count();
+  if (own >= 9 && own <= 14) {
+    decimals = 6;
+    value = spatial_distribution->d[static_cast<std::size_t>(own - 9)];
+    return;
+  }
+  TPL_Spectrum_Simulation::get_fit_parameter(n, decimals, value);
+}
+
+void TEL_Spectrum_Simulation::set_fit_parameter(int n, float value) {
+  const int own = n - transition_parameter_count();
+  if (own >= 9 && own <= 14) {
+    spatial_distribution->d[static_cast<std::size_t>(own - 9)] = value;
+    data_changed = true;
+    return;
+  }
+  TPL_Spectrum_Simulation::set_fit_parameter(n, value);
+}
+
 TEL_Spectrum_Simulation::TEL_Spectrum_Simulation(std::string name, const char* type_name)
     : TPL_Spectrum_Simulation(std::move(name), type_name),
       spatial_distribution(std::make_unique<Tgradient_definition>(object_name + ": Emitter distribution")) {}
@@ -394,6 +562,221 @@ void TEL_Spectrum_Simulation::store_tail(object_stream& s) { spatial_distributio
 
 TEL_Spectrum_Simulation2::TEL_Spectrum_Simulation2(std::string name)
     : TEL_Spectrum_Simulation(std::move(name), "EL spectrum 2") {}
+
+namespace {
+
+// Power flow ratio (behind / inside) of a tangential field amplitude carried
+// from entry `inside` into entry `out`: s Re q_out / Re q_in, p
+// Re(eps/q)_out / Re(eps/q)_in; 0 when the inside flow vanishes.
+double flow_ratio(const layers::computational_list& L, int inside, int out, int pol) {
+  const auto& in = L.simple_layer_list[static_cast<std::size_t>(inside)];
+  const auto& ex = L.simple_layer_list[static_cast<std::size_t>(out)];
+  auto flow = [pol](const layers::computational_layer& e) {
+    if (pol == 0) return e.n_gen_c.real();
+    return std::abs(e.n_gen_c) > 0.0 ? (e.epsilon_c / e.n_gen_c).real() : 0.0;
+  };
+  const double f_in = flow(in);
+  return f_in > 1e-12 ? std::max(0.0, flow(ex)) / f_in : 0.0;
+}
+
+}  // namespace
+
+double TEL_Spectrum_Simulation::el_intensity(int o, float x, double theta, bool front, int p, int part_case,
+                                             int space) {
+  layers::computational_list& L = layer_stack->comp;
+  const int count = static_cast<int>(L.simple_layer_list.size());
+  const int a = active_layer_in_simple_layer_list;
+  const int N = std::max(sources, 1);
+  const auto pol = static_cast<std::uint8_t>(o);
+  const double d = L.simple_layer_list[static_cast<std::size_t>(a)].thickness;
+  auto rho = [this](double u) { return static_cast<double>(spatial_distribution->interpol(static_cast<float>(u))); };
+  // R and T of the stretch from part i to part j; stretches on the incidence
+  // side of a thick layer at theta, on its exit side at 180 - theta.
+  auto PR = [&](int i, int j, double phi, double& R, double& T) {
+    float r = 0, t = 0;
+    layers::compute_partial_r_t(L, i, j, x, static_cast<float>(phi), pol, r, t);
+    R = r;
+    T = t;
+  };
+  auto decay = [&](int k, double z) {
+    return static_cast<double>(
+        layers::intensity_decay(L, L.space_list[static_cast<std::size_t>(k)], x, static_cast<float>(z), static_cast<float>(theta)));
+  };
+  auto D_full = [&](int k) {
+    const int idx = L.space_list[static_cast<std::size_t>(k)].layer_index;
+    return decay(k, L.simple_layer_list[static_cast<std::size_t>(idx)].thickness);
+  };
+  const int last = static_cast<int>(L.interface_list.size()) - 1;
+
+  if (space >= 0) {  // thick emitting layer: intensities only
+    double Ru = 0, Tu = 0, Rd = 0, Td = 0;
+    PR(space + 1, last, theta, Ru, Tu);
+    PR(0, space, 180.0 - theta, Rd, Td);
+    const double denominator = 1.0 - decay(space, 2 * d) * Ru * Rd;
+    if (!(std::fabs(denominator) > 1e-30)) return 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < N; ++i) {
+      const double u = (i + 0.5) / N;
+      const double z = front ? d * u : d * (1.0 - u);
+      sum += (front ? Tu : Td) * rho(u) * (decay(space, z) + (front ? Rd : Ru) * decay(space, 2 * d - z));
+    }
+    return sum / N / denominator;
+  }
+
+  // Coherent emission out of the emitting part, towards both ends.
+  const layers::an_interface& part = L.interface_list[static_cast<std::size_t>(p)];
+  const int u_end = p == last ? count - 1 : part.layer_index_bottom;
+  const int l_end = p == 0 ? 0 : part.layer_index_top;
+  layers::complex r_u, t_u, r_l, t_l;
+  layers::coherent_refl_trans(L, a, u_end, false, pol, x, r_u, t_u);  // from the layer up
+  layers::coherent_refl_trans(L, l_end, a, true, pol, x, r_l, t_l);   // from the layer down
+  const layers::complex q = L.simple_layer_list[static_cast<std::size_t>(a)].n_gen_c;
+  const layers::complex i_unit(0.0, 1.0);
+  const double k = 2.0 * M_PI * static_cast<double>(x);
+  const layers::complex C = std::exp(2.0 * i_unit * k * q * d);
+  const layers::complex denominator = 1.0 - r_l * r_u * C;
+  double e_up = 0.0, e_down = 0.0;
+  if (std::abs(denominator) > 1e-30) {
+    for (int i = 0; i < N; ++i) {
+      const double uu = (i + 0.5) / N, z = d * uu;
+      const layers::complex up = t_u * (std::exp(i_unit * k * q * z) + r_l * std::exp(i_unit * k * q * (2 * d - z))) / denominator;
+      const layers::complex down =
+          t_l * (std::exp(i_unit * k * q * (d - z)) + r_u * std::exp(i_unit * k * q * (d + z))) / denominator;
+      e_up += rho(uu) * std::norm(up);
+      e_down += rho(uu) * std::norm(down);
+    }
+    e_up *= flow_ratio(L, a, u_end, o) / N;
+    e_down *= flow_ratio(L, a, l_end, o) / N;
+  }
+
+  double Ru = 0, Tu = 0, Rd = 0, Td = 0, D = 0;
+  switch (part_case) {
+    case 0:
+      return front ? e_up : e_down;
+    case 1:  // the part next to the incidence medium
+      PR(p, p, theta, Ru, Tu);
+      PR(0, p - 1, 180.0 - theta, Rd, Td);
+      D = D_full(p - 1);
+      if (front) return D * D > 1e-10 ? e_up + e_down * D * D * Tu * Rd / (1.0 - Ru * Rd * D * D) : e_up;
+      return D > 1e-20 ? e_down * D * Td / (1.0 - D * D * Ru * Rd) : 0.0;
+    case 2:  // the part next to the exit medium
+      PR(0, 0, 180.0 - theta, Rd, Td);
+      PR(1, last, theta, Ru, Tu);
+      D = D_full(0);
+      if (front) return D > 1e-20 ? e_up * D * Tu / (1.0 - D * D * Ru * Rd) : 0.0;
+      return D * D > 1e-10 ? e_down + e_up * D * D * Td * Ru / (1.0 - Ru * Rd * D * D) : e_down;
+    default: {  // a part between two thick layers
+      double I = 0.0;
+      if (front) {
+        PR(0, p, 180.0 - theta, Rd, Td);
+        PR(p + 1, last, theta, Ru, Tu);
+        D = D_full(p);
+        if (D > 1e-20) I += e_up * D * Tu / (1.0 - D * D * Ru * Rd);
+        PR(0, p - 1, 180.0 - theta, Rd, Td);
+        PR(p, last, theta, Ru, Tu);
+        D = D_full(p - 1);
+        if (D * D > 1e-20) I += e_down * D * D * Rd * Tu / (1.0 - Ru * Rd * D * D);
+      } else {
+        PR(0, p - 1, 180.0 - theta, Rd, Td);
+        PR(p, last, theta, Ru, Tu);
+        D = D_full(p - 1);
+        if (D > 1e-20) I += e_down * D * Td / (1.0 - D * D * Ru * Rd);
+        PR(0, p, 180.0 - theta, Rd, Td);
+        PR(p + 1, last, theta, Ru, Tu);
+        D = D_full(p);
+        if (D * D > 1e-20) I += e_up * D * D * Ru * Td / (1.0 - Ru * Rd * D * D);
+      }
+      return I;
+    }
+  }
+}
+
+void TEL_Spectrum_Simulation::compute_electroluminescence(bool variant_2) {
+  if (!spatial_distribution) return;
+  compile_manipulation_formulas();
+  spatial_distribution->recalc();
+  absorption->set_layer_stacks(layer_stacks);
+  absorption->set_layer_stack(layer_stack);
+  const bool front = spectrum_type == 0;
+  if (!check()) {
+    show_error_message("Check parameters !");
+    return;
+  }
+  ie->recalc();
+  if (variant_2 || configuration_still_ok) layer_stack->prepare_layer_list_new();
+  layers::computational_list& L = layer_stack->comp;
+  const int count = static_cast<int>(L.simple_layer_list.size());
+  y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
+  // Locating the emitter: its coherent part and that part's place, or its
+  // thick layer. A layer not found gives a spectrum of zeros.
+  const int a = count - 1 - active_layer;
+  active_layer_in_simple_layer_list = a;
+  int part = -1, part_case = 0, space = -1;
+  bool located = a >= 1 && a <= count - 2;
+  if (located && L.simple_layer_list[static_cast<std::size_t>(a)].coherent) {
+    const int parts = static_cast<int>(L.interface_list.size());
+    for (int k = 0; k < parts && part < 0; ++k)
+      if (L.interface_list[static_cast<std::size_t>(k)].layer_index_top <= a &&
+          a <= L.interface_list[static_cast<std::size_t>(k)].layer_index_bottom)
+        part = k;
+    if (part < 0) {
+      show_error_message("Warning: Emitting coherent layer has not been localized in the current stack!");
+      located = false;
+    } else {
+      part_case = parts == 1 ? 0 : part == parts - 1 ? 1 : part == 0 ? 2 : 3;
+    }
+  } else if (located) {
+    for (int k = 0; k < static_cast<int>(L.space_list.size()) && space < 0; ++k)
+      if (L.space_list[static_cast<std::size_t>(k)].layer_index == a) space = k;
+    if (space < 0) {
+      show_error_message("Warning: Emitting incoherent layer has not been localized in the current stack!");
+      located = false;
+    }
+  }
+  int failed_points = 0;
+  for (std::int32_t i = 0; located && i < no_points; ++i) {
+    const float x = wavenumber_from_point(i);
+    // Observation geometry: light leaves through the observation halfspace at
+    // out_angle (the kernel's angles above 90 mean the exit medium).
+    const float view_angle = front ? out_angle : 180.0f - out_angle;
+    layer_stack->prepare_wavenumber(x, view_angle);
+    layers::compute_generalized_refractive_index_values(L, x, view_angle);
+    const auto& obs = L.simple_layer_list[static_cast<std::size_t>(front ? count - 1 : 0)];
+    const double n_o = layers::imag_sqrt(obs.epsilon_c).real();
+    const double n_e = layers::imag_sqrt(L.simple_layer_list[static_cast<std::size_t>(a)].epsilon_c).real();
+    const double sn = n_e > 0.0 ? std::sin(out_angle * M_PI / 180.0) * n_o / n_e : 2.0;
+    const double theta = std::fabs(sn) < 1.0 ? std::atan(sn / std::sqrt(1.0 - sn * sn)) * 180.0 / M_PI : 90.0;
+    auto intensity = [&](int o) {
+      double I = el_intensity(o, x, theta, front, part, part_case, space);
+      if (variant_2)
+        I *= layers::q_correction_transmittance_2(L, a, front ? count - 1 : 0, static_cast<std::uint8_t>(o),
+                                                  front ? 180.0f - incidence_angle : incidence_angle);
+      return I;
+    };
+    const double I = polarization_out_type < 2 ? intensity(polarization_out_type) : (intensity(0) + intensity(1)) / 2.0;
+    y_data[static_cast<std::size_t>(i)] = static_cast<float>(I * ie->field->interpol(x));
+  }
+  if (func) {
+    for (std::int32_t i = 0; i < no_points; ++i) {
+      const float x = wavenumber_from_point(i);
+      const equation::formula_result r = equation::function_call_complete(
+          func.get(), x, y_data[static_cast<std::size_t>(i)], 0, 0, 0, reference_field->interpol(x), measured_at(x),
+          this->d[0], this->d[1], this->d[2], this->d[3], this->d[4], this->d[5]);
+      if (r.ok() && std::isfinite(static_cast<float>(r.value))) y_data[static_cast<std::size_t>(i)] = static_cast<float>(r.value);
+      else ++failed_points;
+    }
+  }
+  if (failed_points > 0)
+    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
+                          " points");
+  do_resolution_smoothing();
+  const bool penalty = penalty_shape_flag;
+  penalty_shape_flag = false;
+  compute_deviation();
+  penalty_shape_flag = penalty;
+  plotpara->y_axis->text = func ? "Modified EL intensity" : "EL intensity";
+  data_changed = true;
+}
 
 // ---------------------------------------------------------------------------
 // Pure peak fit

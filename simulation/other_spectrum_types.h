@@ -34,6 +34,18 @@ class Tgradient_definition;
 
 
 // The internal efficiency spectrum with its transition list.
+class internal_efficiency_record;
+
+// The window's object of the internal emission spectrum ("Internal
+// efficiency"): a spectrum whose values the transition list computes.
+class TPL_internal_efficiency : public Tgeneric_y_field {
+ public:
+  explicit TPL_internal_efficiency(internal_efficiency_record& record);
+  internal_efficiency_record& record;
+};
+
+inline constexpr const char* no_unique_import_target_message = "Error importing data - no unique target object found.";
+
 class internal_efficiency_record {
  public:
   internal_efficiency_record();
@@ -45,6 +57,17 @@ class internal_efficiency_record {
   void recalc();
   void load(object_stream& s);
   void store(object_stream& s);
+  // Exactly one term of the list is of type "Imported data".
+  bool list_has_unique_import_spectrum_object() const;
+  // Every "Imported data" term takes the spectrum's grid, and the value of
+  // each point as both its real and its imaginary part, so that the list
+  // reproduces the spectrum.
+  void copy_spectrum();
+  // The spectrum read from a file (format index) or from the clipboard text,
+  // then copy_spectrum. Without a unique imported-data term: the message
+  // above, nothing changes. False when nothing was taken.
+  bool import_data_from_file(const std::string& file, int format_index);
+  bool import_data_from_clipboard();
 };
 
 // Base of the load-only emission and absorption spectra.
@@ -129,32 +152,90 @@ class TPL_Spectrum_Simulation : public Tactive_layer_spectrum {
   bool check();
   void calc_boundaries_active_layer(float& z_first, float& z_last, float& z_near, float& z_far, float& d);
 
+  // Fit parameters: first every parameter of the internal emission
+  // spectrum's transition terms ("<caption>: <parameter>"), then 1 "Angle of
+  // incidence", 2 "Observation angle" (2 decimals), 3 .. 8 C1 .. C6 under
+  // their names (6 decimals); beyond them "Noname", 0.
+  int no_of_fit_parameters() override;
+  std::string name_of_fit_parameter(int n) override;
+  void get_fit_parameter(int n, int& decimals, float& value) override;
+  void set_fit_parameter(int n, float value) override;
+  // Handled when the object name is this spectrum's (case ignored):
+  // "import measured spectrum", "import internal emission spectrum",
+  // "copy internal emission spectrum to clipboard", "paste internal
+  // emission spectrum from clipboard", "show internal emission spectrum",
+  // "acquire"; other commands are not accepted.
+  bool object_command(const std::string& the_object, const std::string& the_command) override;
+  // "observation angle" gives out_angle; the rest as the base spectrum.
+  bool evaluate_request(const std::string& the_argument, float& the_number) override;
+
  protected:
   // The computation of TPL_Spectrum_Simulation; the electroluminescence
   // spectra keep theirs not computed.
   void compute_photoluminescence();
+  // The spectrum's own fit parameters after the transition terms.
+  virtual int own_parameter_count() const { return 8; }
+  int transition_parameter_count() const;
   // Slice weights of the excitation; false when nothing could be computed.
   bool calc_absorption(std::vector<double>& p, float& z_first, float& z_last, float& z_near, float& z_far, float& d);
 };
 
 
 
+// Electroluminescence of emitters in the active layer, spread over its depth
+// by the density rho(u) of the emitter distribution (u = relative depth, 0
+// at the boundary towards the incidence medium), observed at out_angle in
+// the incidence medium (spectrum_type 0) or the exit medium (1), times the
+// internal emission spectrum. Emitter i sits at u_i = (i + 1/2)/N.
+//
+// Coherent emitting layer (thickness d, q = sqrt(eps - (n_o sin out)^2),
+// k = 2 pi nu): inside its coherent part the emission of emitter i towards
+// the incidence side is the tangential amplitude
+//   A_i = t_u (e^{ikq z_i} + r_l e^{ikq(2d - z_i)}) / (1 - r_l r_u e^{2ikqd}),
+// z_i = d u_i, r_u, t_u the amplitudes of the part from the layer to its
+// upper end, r_l the reflection at its lower end (towards the exit side the
+// same with the roles of the two ends exchanged and z_i := d - z_i). The
+// power leaving the part is E = F sum_i rho(u_i) |A_i|^2 / N with F the
+// ratio of the normal power flows behind and inside (s: Re q_out /
+// Re q_layer, p: Re(eps/q)_out / Re(eps/q)_layer), so that the sources'
+// power is carried with energy conservation. Stretches beyond thick
+// (incoherent) layers add their intensities with the layer's decay D and the
+// stretches' R and T by the incoherent multiple reflections
+// I = E_1 D T / (1 - D^2 R_u R_d) (+ the other direction's share). A thick
+// emitting layer is handled with intensities throughout:
+//   I = (1/N) sum_i T rho(u_i) (D(z_i) + R D(2d - z_i)) / (1 - D(2d) R_u R_d).
+// Mixed output polarisation averages s and p.
 class TEL_Spectrum_Simulation : public TPL_Spectrum_Simulation {
  public:
-  void recalc() override { Tactive_layer_spectrum::recalc(); }
+  void recalc() override { compute_electroluminescence(false); }
   explicit TEL_Spectrum_Simulation(std::string name = "Dummy name",
                                    const char* type_name = "Electroluminescence spectrum");
   ~TEL_Spectrum_Simulation() override;
   std::unique_ptr<Tgradient_definition> spatial_distribution;
+  std::int32_t active_layer_in_simple_layer_list = -1;
+
+  // Fit parameters as the photoluminescence's, plus 9 .. 14 the emitter
+  // distribution's D1 .. D6 under their names (6 decimals).
+  std::string name_of_fit_parameter(int n) override;
+  void get_fit_parameter(int n, int& decimals, float& value) override;
+  void set_fit_parameter(int n, float value) override;
 
  protected:
   void load_tail(object_stream& s) override;
   void store_tail(object_stream& s) override;
+  // variant_2: the "EL spectrum 2" (rebuilds the list always and multiplies
+  // by the transmittance correction of the observation side).
+  void compute_electroluminescence(bool variant_2);
+  // Intensity of one output polarisation at wavenumber x (after the
+  // computational list was prepared for x); theta the internal angle.
+  double el_intensity(int o, float x, double theta, bool front, int part, int part_case, int space);
+  int own_parameter_count() const override { return 14; }
 };
 
 class TEL_Spectrum_Simulation2 : public TEL_Spectrum_Simulation {
  public:
   explicit TEL_Spectrum_Simulation2(std::string name = "Dummy name");
+  void recalc() override { compute_electroluminescence(true); }
 };
 
 // The pure peak fit: y_i = Im(sum of the peak terms at x_i), then the

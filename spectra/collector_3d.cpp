@@ -422,6 +422,12 @@ void Tcollector_main::draw_3d() {
   }
   label({0.5f, y_first - 0.3f, -0.3f}, xa.text + " " + unit_line(xa), xa.letter_height, 0);
   automatic_ticks(*p_axis, false);
+  // A stored tick far below the parameter range would stack hundreds of
+  // labels into one black block: such a tick is chosen anew.
+  if (p_axis->tick_length != 0.0f && pmax > pmin && (pmax - pmin) / std::fabs(p_axis->tick_length) > 25.0f) {
+    p_axis->tick_length = 0.0f;
+    automatic_ticks(*p_axis, false);
+  }
   const float p_tick = std::fabs(p_axis->tick_length);
   if (p_tick > 0.0f && pmax > pmin) {
     float tick = find_first_tick(pmin, pmax, p_tick);
@@ -432,7 +438,10 @@ void Tcollector_main::draw_3d() {
             0.7f * p_axis->letter_height, -1);
     }
   }
-  label({1.35f, 0.5f, -0.1f}, p_axis->text, p_axis->letter_height, -1);
+  // The parameter axis text below its tick labels, centred on the axis, so
+  // that a long text stays on the page.
+  label({1.0f + 1.3f / 15.0f, 0.5f, -0.3f},
+        p_axis->unit_str.empty() ? p_axis->text : p_axis->text + " " + unit_line(*p_axis), p_axis->letter_height, 0);
   cube_line({0.0f, y_first, 0.0f}, {0.0f, y_first, 1.0f}, true);
   if (ya.tick_length > 0.0f && ya.data_max > ya.data_min) {
     float tick = find_first_tick(ya.data_min, ya.data_max, ya.tick_length);

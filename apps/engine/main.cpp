@@ -65,6 +65,7 @@
 #include "core/program_settings.h"
 #include "engine/automation_server.h"
 #include "engine/automation_timer.h"
+#include "engine/batch_fit_engine.h"
 #include "engine/engine_automation.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
@@ -190,6 +191,11 @@ int main(int argc, char** argv) {
       fp_set_timer.stop();
     }
   };
+
+  // The batch fit's 200 ms loop (it does nothing while no batch runs).
+  QTimer batch_tick;
+  QObject::connect(&batch_tick, &QTimer::timeout, [&engine] { batch_timer_tick(engine); });
+  batch_tick.start(200);
 
   // The automation timer: an event-loop timer ticks it while it runs.
   QTimer automation_tick;

@@ -1,4 +1,6 @@
 #include "engine/gui/main_window.h"
+
+#include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/tool_dialogs.h"
 
 #include <QAction>
@@ -493,7 +495,7 @@ void Tv_vexor_98_main::build_menus() {
   });
   QMenu* fit_options = options->addMenu(QStringLiteral("Fit"));
   fit_options->setToolTipsVisible(true);
-  unbuilt(fit_options, QStringLiteral("Parameters"));
+  add_fit_menu_entries(m_, this, fit_options, options, nullptr);
   unbuilt(options, QStringLiteral("Rating"));
   QMenu* appearance = options->addMenu(QStringLiteral("Appearance"));
   appearance->setToolTipsVisible(true);
@@ -647,7 +649,7 @@ void Tv_vexor_98_main::build_menus() {
   add(View1, QStringLiteral("Previous view"), [this] { show_previous_view(); });
   QMenu* fit_settings = Actions1->addMenu(QStringLiteral("Fit settings"));
   add(fit_settings, QStringLiteral("Freeze all fit parameters"), [this] { m_.the_fit_parameters->freeze_all(); });
-  unbuilt(Actions1, QStringLiteral("Parameter variation"));
+  add_fit_menu_entries(m_, this, nullptr, nullptr, Actions1);
   unbuilt(Actions1, QStringLiteral("Parameter animation"));
   QMenu* spectra_menu = Actions1->addMenu(QStringLiteral("Spectra"));
   add_tool_menu_entries(m_, Actions1, spectra_menu->addMenu(QStringLiteral("Import")),
@@ -655,7 +657,6 @@ void Tv_vexor_98_main::build_menus() {
                           refresh_labels();
                           view_update();
                         });
-  unbuilt(Actions1, QStringLiteral("Show batch control"));
   add(Actions1, QStringLiteral("Clear error messages"), [] { error_messages_clear(); });
   add(Actions1, QStringLiteral("Recover script execution"), [this] { m_.script_operations().recover_script_execution(); });
   add(Actions1, QStringLiteral("Update"), [this, redraw] {

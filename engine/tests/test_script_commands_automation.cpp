@@ -276,7 +276,7 @@ TEST_F(automation_commands, logging_commands_write_the_log_file) {
 }
 
 TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing) {
-  for (const char* line : {"start batch fit", "prepare new batch fit", "didavevadev connect",
+  for (const char* line : {"prepare quenta ngq batch fit", "didavevadev connect",
                            "show workbook as modal dialog, hint",
                            "load configuration from sql database, 3",
                            "select spectra from a zeiss didavevadev database, abc"}) {

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <optional>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +19,8 @@
 
 #include "core/user_interaction.h"
 #include "fitting/gui/batch_report.h"
+#include "fitting/gui/parameter_list_windows.h"
+#include "fitting/fit_engine_services.h"
 #include "fitting/fit_parameter_record.h"
 
 bool process_fp_selector_dialog(Tfit_parameter_list& list, Tfit_parameter_selector& selector, fit_parameter* item) {
@@ -81,11 +86,95 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
   on(Selectoscillatorstrengths1, [this] { fit_list.active_material_select_oscillator_strengths(); });
   on(Setdefaultnames1, [this] { fit_list.active_material_set_default_names(); });
   on(Sortsusceptibilities1, [this] { fit_list.active_material_sort(); });
+
+  // The commands that work on the selected row take it first.
+  auto on_row = [this, on](QAction* a, auto&& fn) {
+    on(a, [this, fn] {
+      fit_list.grid_row = grid->currentRow() + 1;
+      fn();
+    });
+  };
+  Fit1 = new QMenu(QStringLiteral("Fit"), this);
+  QMenu* grid_fit = Fit1->addMenu(QStringLiteral("Grid fit"));
+  Grid10 = grid_fit->addAction(QStringLiteral("with 10 points"));
+  Grid20 = grid_fit->addAction(QStringLiteral("with 20 points"));
+  Grid50 = grid_fit->addAction(QStringLiteral("with 50 points"));
+  Grid100 = grid_fit->addAction(QStringLiteral("with 100 points"));
+  Doallgridfits1 = grid_fit->addAction(QStringLiteral("Do all grid fits"));
+  Fit1->addSeparator();
+  Limitsfromsliders1 = Fit1->addAction(QStringLiteral("Limits from sliders"));
+  Honeymodemobility1 = Fit1->addAction(QStringLiteral("Honey mode mobility"));
+  Setalltofrozen1 = Fit1->addAction(QStringLiteral("Set all to 'Frozen'"));
+  Setalltodownhillsimplex1 = Fit1->addAction(QStringLiteral("Set all to 'Downhill simplex'"));
+  Setalltohoneymode1 = Fit1->addAction(QStringLiteral("Set all to 'Honey mode'"));
+  Showoriginalparametername1 = Fit1->addAction(QStringLiteral("Show original parameter name"));
+  Fit1->addSeparator();
+  Setexperimentallimits1 = Fit1->addAction(QStringLiteral("Set experimental limits for all spectra"));
+  Findconfidencelimits1 = Fit1->addAction(QStringLiteral("Find confidence limits of selected fit parameter"));
+  menuBar()->insertMenu(menus_insert_point(), Fit1);
+  for (int n : {10, 20, 50, 100}) {
+    QAction* a = n == 10 ? Grid10 : n == 20 ? Grid20 : n == 50 ? Grid50 : Grid100;
+    on_row(a, [this, n] { fit_list.fit_the_grid(n); });
+  }
+  on(Doallgridfits1, [this] { fit_list.do_all_grid_fits(); });
+  on(Limitsfromsliders1, [this] { fit_list.limits_from_sliders(); });
+  on_row(Honeymodemobility1, [this] { fit_list.honey_mode_mobility_of_selected_row(); });
+  on(Setalltofrozen1, [this] { fit_list.freeze_all(); });
+  on(Setalltodownhillsimplex1, [this] { fit_list.set_all_to_downhill_simplex(); });
+  on(Setalltohoneymode1, [this] { fit_list.set_all_to_honey_mode(); });
+  on_row(Showoriginalparametername1, [this] { fit_list.show_original_parameter_name(); });
+  on(Setexperimentallimits1, [this] {
+    if (!fit_list.the_boss || !fit_list.the_boss->set_experimental_limits_for_all_spectra())
+      user_interaction_service().show_message("Fit parameters", "There are no spectra to set limits for.",
+                                              message_kind::warning);
+  });
+  on_row(Findconfidencelimits1, [this] {
+    if (fit_list.grid_row >= 1 && fit_list.grid_row <= fit_list.no_fit_parameters())
+      fit_list.find_confidence_interval(fit_list.grid_row);
+  });
+
+  // File: the value files and the JSON exchange.
+  QAction* before = Print1;
+  Exportfpv1 = new QAction(QStringLiteral("Export values to fpv file"), this);
+  Importfpv1 = new QAction(QStringLiteral("Import values from fpv file"), this);
+  Exportjson1 = new QAction(QStringLiteral("Export to JSON file"), this);
+  Importjson1 = new QAction(QStringLiteral("Import values from JSON file"), this);
+  for (QAction* a : {Exportfpv1, Importfpv1, Exportjson1, Importjson1}) File1->insertAction(before, a);
+  File1->insertSeparator(before);
+  on(Exportfpv1, [this] { fit_list.fpv_export_dialog(); });
+  on(Importfpv1, [this] { fit_list.fpv_import_dialog(); });
+  on(Exportjson1, [this] { fit_list.json_export(); });
+  on(Importjson1, [this] { fit_list.json_import(); });
+
+  // "All" deletes every fit parameter; the pre-fit sets have their own bar.
+  All_button = Panel2->addAction(QStringLiteral("All"));
+  All_button->setToolTip(QStringLiteral("Delete all fit parameters"));
+  on(All_button, [this] { fit_list.delete_all(); });
+  QToolBar* prefit_bar = addToolBar(QStringLiteral("Pre-fit sets"));
+  prefit_bar->setMovable(false);
+  prefit_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  prefit_caption = new QLabel(this);
+  prefit_bar->addWidget(prefit_caption);
+  prefit_new_button = prefit_bar->addAction(QStringLiteral("New"));
+  prefit_delete_button = prefit_bar->addAction(QStringLiteral("Delete"));
+  prefit_previous_button = prefit_bar->addAction(QStringLiteral("Previous"));
+  prefit_next_button = prefit_bar->addAction(QStringLiteral("Next"));
+  on(prefit_new_button, [this] { fit_list.prefit_set_new(); });
+  on(prefit_delete_button, [this] { fit_list.prefit_set_delete(); });
+  on(prefit_previous_button, [this] { fit_list.prefit_set_previous(); });
+  on(prefit_next_button, [this] { fit_list.prefit_set_next(); });
+
+  // Keys of the "Variation" column; a right click opens the row's slider.
+  grid->installEventFilter(this);
   set_grid();
 }
 
 void Tv_fit_parameter_list::set_grid() {
   Tv_generic_list::set_grid();
+  if (prefit_caption) {
+    fit_list.update_prefit_text();
+    prefit_caption->setText(QString::fromStdString(fit_list.prefit_caption) + QStringLiteral(":"));
+  }
   // Numbers stay readable: the columns are at least as wide as their texts.
   for (int c = 0; c < grid->columnCount(); ++c) {
     const int shown = grid->columnWidth(c);
@@ -119,6 +208,7 @@ Tbatch_window::Tbatch_window(Tbatch_control& b, QWidget* parent) : QWidget(paren
     grid->addWidget(into, n / 4, n % 4);
     ++n;
     connect(into, &QPushButton::clicked, this, [this, fn] {
+      if (column_source) current_column = column_source();
       fn();
       sync();
     });
@@ -158,8 +248,8 @@ Tbatch_window::Tbatch_window(Tbatch_control& b, QWidget* parent) : QWidget(paren
 
 void Tbatch_window::sync() {
   sample_ID->setText(QString::fromStdString(batch.sample_ID));
-  if (batch.timer_enabled && !thetimer.isActive()) thetimer.start();
-  if (!batch.timer_enabled && thetimer.isActive()) thetimer.stop();
+  if (drive_loop && batch.timer_enabled && !thetimer.isActive()) thetimer.start();
+  if ((!drive_loop || !batch.timer_enabled) && thetimer.isActive()) thetimer.stop();
 }
 
 bool Tv_fit_parameter_list::drop_layer_parameters(const QByteArray& data) {
@@ -173,11 +263,57 @@ bool Tv_fit_parameter_list::drop_layer_parameters(const QByteArray& data) {
   return true;
 }
 
+bool Tv_fit_parameter_list::drop_master_parameter(const QByteArray& data) {
+  bool ok = false;
+  const int index = data.trimmed().toInt(&ok);
+  if (!ok || index < 0) return false;
+  fit_list.new_fit_parameter(fit_source_master, index, -1, -1, 1);
+  set_grid();
+  return true;
+}
+
 bool Tv_fit_parameter_list::eventFilter(QObject* watched, QEvent* event) {
+  // The variation keys belong to the grid, not to a menu shortcut.
+  if (watched == grid && event->type() == QEvent::ShortcutOverride) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool ctrl = (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier;
+    if ((ctrl && (k->key() == Qt::Key_H || k->key() == Qt::Key_D)) || k->key() == Qt::Key_F4 || k->key() == Qt::Key_F5) {
+      event->accept();
+      return true;
+    }
+  }
+  if (watched == grid && event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    std::optional<fit_grid_key> key;
+    if (mods == Qt::ControlModifier && k->key() == Qt::Key_H) key = fit_grid_key::ctrl_h;
+    if (mods == Qt::ControlModifier && k->key() == Qt::Key_D) key = fit_grid_key::ctrl_d;
+    if (mods != Qt::AltModifier && k->key() == Qt::Key_F4) key = fit_grid_key::f4;
+    if (mods != Qt::AltModifier && k->key() == Qt::Key_F5) key = fit_grid_key::f5;
+    // Keys typed into an open cell editor go to the editor, not the grid.
+    if (key && fit_list.grid_key(*key, grid->currentColumn(), grid->currentRow() + 1, false)) {
+      fit_list.grid_row = grid->currentRow() + 1;
+      fit_list.grid_col = grid->currentColumn();
+      set_grid();
+      return true;
+    }
+  }
+  if (watched == grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() == Qt::RightButton) {
+      const int row = grid->rowAt(e->position().toPoint().y());
+      if (row >= 0 && row < fit_list.no_fit_parameters()) {
+        grid->setCurrentCell(row, grid->currentColumn() < 0 ? 0 : grid->currentColumn());
+        fit_list.grid_row = row + 1;
+        fit_list.slider_of_selected_row();
+        return true;
+      }
+    }
+  }
   if (watched == grid->viewport()) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* e = static_cast<QDragMoveEvent*>(event);
-      if (e->mimeData()->hasFormat(layer_parameters_mime_type)) {
+      if (e->mimeData()->hasFormat(layer_parameters_mime_type) || e->mimeData()->hasFormat(master_parameter_mime_type)) {
         e->acceptProposedAction();
         return true;
       }
@@ -185,6 +321,11 @@ bool Tv_fit_parameter_list::eventFilter(QObject* watched, QEvent* event) {
       auto* e = static_cast<QDropEvent*>(event);
       if (e->mimeData()->hasFormat(layer_parameters_mime_type)) {
         drop_layer_parameters(e->mimeData()->data(layer_parameters_mime_type));
+        e->acceptProposedAction();
+        return true;
+      }
+      if (e->mimeData()->hasFormat(master_parameter_mime_type)) {
+        drop_master_parameter(e->mimeData()->data(master_parameter_mime_type));
         e->acceptProposedAction();
         return true;
       }

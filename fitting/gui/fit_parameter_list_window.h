@@ -5,6 +5,7 @@
 // window of a batch fit.
 
 #include <QTimer>
+#include <functional>
 #include <QWidget>
 
 #include "core/gui/list_window.h"
@@ -31,6 +32,18 @@ class Tv_fit_parameter_list : public Tv_generic_list {
           *Freezeall1 = nullptr, *SetActiveMaterial1 = nullptr, *Selectallparameters1 = nullptr,
           *Selectoscillators1 = nullptr, *Selectoscillatorstrengths1 = nullptr, *Setdefaultnames1 = nullptr,
           *Sortsusceptibilities1 = nullptr;
+  // "Fit" menu (grid fits, limits, variation modes, confidence limits),
+  // the value-file entries of "File", the "All" button and the pre-fit
+  // buttons with their caption.
+  QMenu* Fit1 = nullptr;
+  QAction *Grid10 = nullptr, *Grid20 = nullptr, *Grid50 = nullptr, *Grid100 = nullptr, *Doallgridfits1 = nullptr,
+          *Limitsfromsliders1 = nullptr, *Honeymodemobility1 = nullptr, *Setalltofrozen1 = nullptr,
+          *Setalltodownhillsimplex1 = nullptr, *Setalltohoneymode1 = nullptr, *Showoriginalparametername1 = nullptr,
+          *Setexperimentallimits1 = nullptr, *Findconfidencelimits1 = nullptr, *Exportfpv1 = nullptr,
+          *Importfpv1 = nullptr, *Exportjson1 = nullptr, *Importjson1 = nullptr, *All_button = nullptr,
+          *prefit_new_button = nullptr, *prefit_delete_button = nullptr, *prefit_previous_button = nullptr,
+          *prefit_next_button = nullptr;
+  QLabel* prefit_caption = nullptr;
   void set_grid() override;
   // New: the selector in creation mode, then the grid repainted.
   void new_fit_parameters();
@@ -39,6 +52,9 @@ class Tv_fit_parameter_list : public Tv_generic_list {
   // A layer row dragged from a stack window ("running index, count" as
   // layer_parameters_mime_type): one fit parameter per parameter of the layer.
   bool drop_layer_parameters(const QByteArray& data);
+  // A master parameter row dragged from the master parameter window (its
+  // 0-based position): a fit parameter of that master's value.
+  bool drop_master_parameter(const QByteArray& data);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,5 +76,9 @@ class Tbatch_window : public QWidget {
               *load_fp_button = nullptr, *load_sp_button = nullptr, *statistics_button = nullptr,
               *best_button = nullptr, *worst_button = nullptr, *pdf_button = nullptr;
   int current_column = 2;  // the workbook's current column (from 1)
+  // Where the buttons take the current column from (none: current_column).
+  std::function<int()> column_source;
+  // The window's 200 ms timer ticks the batch; off when the program does.
+  bool drive_loop = true;
   void sync();
 };

@@ -1,5 +1,7 @@
 #include "fitting/gui/slider_window.h"
 
+#include "fitting/gui/parameter_list_windows.h"
+
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -189,4 +191,5 @@ void install_fitting_windows() {
   set_fit_parameter_slider_factory(
       [](fit_parameter& p) -> std::unique_ptr<fit_parameter_slider> { return std::make_unique<Tslider>(p); });
   install_special_computation_windows();
+  install_parameter_list_windows();
 }

@@ -304,6 +304,13 @@ void install_special_computation_windows() {
       dialog.take_values();
       return true;
     }
+    if (auto* v = dynamic_cast<special_computation_2_parameter_variation*>(&box)) {
+      special_computation_engine* engine = special_computation_engine_of(v->main_window);
+      Ttwo_parameter_variation_dialog dialog(*v, engine ? engine->variation_fit_parameter_list() : nullptr);
+      if (!dialog.user_interaction()) return false;
+      dialog.take_values();
+      return true;
+    }
     Tcolor_box_dial dialog(box);
     if (!dialog.user_interaction()) return false;
     dialog.take_values();

@@ -197,3 +197,127 @@ void Tparameter_variation_dialog::take_values() {
   integer(b_edit, variation.targetbox_b);
   variation.show_data = data_box->isChecked();
 }
+
+// ---------------------------------------------------------------------------
+// two parameters
+
+namespace {
+std::string bound_name_of(fit_parameter_record& record, const fit_parameter_binding& b, Tfit_parameter_list* list) {
+  if (!list) return record.short_name;
+  fit_parameter p;
+  static_cast<fit_parameter_record&>(p) = record;
+  list->set_dialog_fit_parameter(p, b.kind, b.object_index, b.sub_index, b.third_index, b.parameter);
+  return p.mode >= 0 ? p.name() : std::string("(none)");
+}
+}  // namespace
+
+Ttwo_parameter_variation_dialog::Ttwo_parameter_variation_dialog(special_computation_2_parameter_variation& v,
+                                                                 Tfit_parameter_list* l, QWidget* parent)
+    : TBasic_dialog(parent), variation(v), list(l) {
+  my_caption = QStringLiteral("Parameter variation");
+  auto group = [this](parameter_controls& c, const QString& title, const QString& count_label, int which) {
+    auto* box = new QGroupBox(title, this);
+    auto* f = new QFormLayout(box);
+    c.name = new QLabel(box);
+    c.select = new QPushButton(QStringLiteral("Select"), box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(c.name, 1);
+    row->addWidget(c.select);
+    f->addRow(QStringLiteral("Parameter:"), row);
+    c.min = new QLineEdit(box);
+    c.max = new QLineEdit(box);
+    auto* range = new QHBoxLayout;
+    range->addWidget(c.min);
+    range->addWidget(new QLabel(QStringLiteral("..."), box));
+    range->addWidget(c.max);
+    f->addRow(QStringLiteral("Range:"), range);
+    c.np = new QLineEdit(box);
+    f->addRow(count_label, c.np);
+    c.range = new QButtonGroup(this);
+    int id = 0;
+    for (const char* text : {"Absolute", "Range relative to current value", "Range relative to current value in percent"}) {
+      auto* r = new QRadioButton(QString::fromUtf8(text), box);
+      c.range->addButton(r, id++);
+      f->addRow(r);
+    }
+    content_layout()->addWidget(box);
+    connect(c.select, &QPushButton::clicked, this, [this, which] { select_parameter(which); });
+  };
+  group(p1, QStringLiteral("Parameter 1"), QStringLiteral("Number of values:"), 1);
+  group(p2, QStringLiteral("Parameter 2"), QStringLiteral("Number of parameter values:"), 2);
+  auto* f = new QFormLayout;
+  z_edit = new QLineEdit(this);
+  f->addRow(QStringLiteral("Function to be evaluated:"), z_edit);
+  content_layout()->addLayout(f);
+  export_box = new QCheckBox(QStringLiteral("Automatic export to workbook after computation"), this);
+  content_layout()->addWidget(export_box);
+}
+
+void Ttwo_parameter_variation_dialog::copy_original_values_to_dialog() {
+  TBasic_dialog::copy_original_values_to_dialog();
+  auto fill = [this](parameter_controls& c, fit_parameter_record& record, const fit_parameter_binding& b, float mn,
+                     float mx, std::int32_t np, std::int32_t mode) {
+    c.name->setText(q(bound_name_of(record, b, list)));
+    c.min->setText(q(general_number_text(mn)));
+    c.max->setText(q(general_number_text(mx)));
+    c.np->setText(QString::number(np));
+    if (QAbstractButton* r = c.range->button(mode)) r->setChecked(true);
+  };
+  auto& v = variation;
+  fill(p1, v.sc_parameter_variation_the_parameter_1, v.the_parameter_1_binding, v.sc_parameter_variation_1_min,
+       v.sc_parameter_variation_1_max, v.sc_parameter_variation_1_np, v.range_mode_1);
+  fill(p2, v.sc_parameter_variation_the_parameter_2, v.the_parameter_2_binding, v.sc_parameter_variation_2_min,
+       v.sc_parameter_variation_2_max, v.sc_parameter_variation_2_np, v.range_mode_2);
+  z_edit->setText(q(v.z_function));
+  export_box->setChecked(v.automatic_export_to_workbook);
+}
+
+void Ttwo_parameter_variation_dialog::select_parameter(int which) {
+  if (!list) return;
+  fit_parameter_record& record =
+      which == 1 ? variation.sc_parameter_variation_the_parameter_1 : variation.sc_parameter_variation_the_parameter_2;
+  fit_parameter_binding& binding = which == 1 ? variation.the_parameter_1_binding : variation.the_parameter_2_binding;
+  Tfit_parameter_selector selector(this);
+  selector.variation_flag = true;
+  selector.re_scale();
+  selector.setWindowTitle(QStringLiteral("Parameter variation"));
+  fit_parameter p;
+  static_cast<fit_parameter_record&>(p) = record;
+  list->set_dialog_fit_parameter(p, binding.kind, binding.object_index, binding.sub_index, binding.third_index,
+                                 binding.parameter);
+  if (before_selector_shown) before_selector_shown(selector);
+  if (!process_fp_selector_dialog(*list, selector, &p) || p.mode < 0) return;
+  binding = list->stored_binding(p);
+  record = static_cast<const fit_parameter_record&>(p);
+  (which == 1 ? p1 : p2).name->setText(q(p.name()));
+}
+
+void Ttwo_parameter_variation_dialog::take_values() {
+  auto complain = [](const QString& text) {
+    user_interaction_service().show_message(
+        "Parameter variation", "Error! " + text.toStdString() + " could not be converted to a number! Try again.",
+        message_kind::error);
+  };
+  auto integer = [&](QLineEdit* e, std::int32_t& into) {
+    std::int32_t v = 0;
+    if (integer_from_string(e->text().trimmed().toStdString(), v)) into = v;
+    else complain(e->text());
+  };
+  auto single = [&](QLineEdit* e, float& into) {
+    float v = 0;
+    if (number_from_string(e->text().trimmed().toStdString(), v)) into = v;
+    else complain(e->text());
+  };
+  auto& v = variation;
+  integer(p1.np, v.sc_parameter_variation_1_np);
+  integer(p2.np, v.sc_parameter_variation_2_np);
+  single(p1.min, v.sc_parameter_variation_1_min);
+  single(p1.max, v.sc_parameter_variation_1_max);
+  single(p2.min, v.sc_parameter_variation_2_min);
+  single(p2.max, v.sc_parameter_variation_2_max);
+  const std::string z = z_edit->text().trimmed().toStdString();
+  v.z_function = z.empty() ? "0" : z;
+  v.range_mode_1 = std::max(0, p1.range->checkedId());
+  v.range_mode_2 = std::max(0, p2.range->checkedId());
+  v.automatic_export_to_workbook = export_box->isChecked();
+}

@@ -45,3 +45,33 @@ class Tparameter_variation_dialog : public TBasic_dialog {
   QLineEdit *amin = nullptr, *amax = nullptr, *bmin = nullptr, *bmax = nullptr, *r_edit = nullptr, *g_edit = nullptr,
             *b_edit = nullptr;
 };
+
+// The dialog of the two-parameter variation: per parameter its name with
+// "Select" (the selector in binding mode), its range, range mode and number
+// of values; the formula z and the automatic export to the workbook.
+class Ttwo_parameter_variation_dialog : public TBasic_dialog {
+  Q_OBJECT
+ public:
+  Ttwo_parameter_variation_dialog(special_computation_2_parameter_variation& variation, Tfit_parameter_list* list,
+                                  QWidget* parent = nullptr);
+  void copy_original_values_to_dialog() override;
+  // Takes every field ("Error! <text> could not be converted to a number!
+  // Try again." for a count or range that does not convert; that field keeps
+  // its value); an empty formula is stored as "0".
+  void take_values();
+  // "Select" of parameter 1 or 2: a confirmed choice binds it at once.
+  void select_parameter(int which);
+  std::function<void(class Tfit_parameter_selector&)> before_selector_shown;  // test hook
+
+  special_computation_2_parameter_variation& variation;
+  Tfit_parameter_list* list = nullptr;
+  struct parameter_controls {
+    QLabel* name = nullptr;
+    QPushButton* select = nullptr;
+    QLineEdit *min = nullptr, *max = nullptr, *np = nullptr;
+    QButtonGroup* range = nullptr;
+  };
+  parameter_controls p1, p2;
+  QLineEdit* z_edit = nullptr;
+  QCheckBox* export_box = nullptr;
+};

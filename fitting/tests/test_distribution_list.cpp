@@ -40,7 +40,8 @@ TEST(DistributionList, NewDistributionsAttachToTheFirstStack) {
   auto* d0 = dynamic_cast<test_distribution*>(list.new_item("Electric field distribution"));
   ASSERT_NE(d0, nullptr);
   EXPECT_EQ(d0->stack, nullptr);
-  EXPECT_EQ(d0->object_name, "Dummy name");
+  // New distributions are named after their type, numbered apart.
+  EXPECT_EQ(d0->object_name, "Electric field distribution 1");
   EXPECT_EQ(d0->owner_object, &list);
 
   Tlayer_stack_list stacks;
@@ -50,6 +51,7 @@ TEST(DistributionList, NewDistributionsAttachToTheFirstStack) {
   auto* d1 = dynamic_cast<test_distribution*>(list.new_item("Electric field distribution"));
   EXPECT_EQ(d1->stacks, &stacks);
   EXPECT_EQ(d1->stack, stacks.stack(0));
+  EXPECT_EQ(d1->object_name, "Electric field distribution 2");
 
   EXPECT_EQ(list.new_item("Electric field distributio"), nullptr);
   EXPECT_EQ(list.item_count(), 2);

@@ -12,6 +12,7 @@
 #include "core/drawing_surface.h"
 #include "fitting/distribution_list.h"
 #include "simulation/electric_field_unit.h"
+#include "simulation/gui/internal_efficiency_window.h"
 #include "simulation/local_absorption_unit.h"
 #include "simulation/opgromon_unit.h"
 #include "spectra/nv_generic_y_field_unit.h"
@@ -231,4 +232,5 @@ void install_distribution_windows() {
     if (auto* l = dynamic_cast<nv_distribution_list*>(&o)) return std::make_unique<Tv_distribution_list>(*l);
     return nullptr;
   });
+  install_internal_efficiency_window();
 }

@@ -28,6 +28,12 @@
 #include "layers/layers_unit.h"
 #include "simulation/electric_field_unit.h"
 #include "simulation/gui/distribution_windows.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "simulation/gui/internal_efficiency_window.h"
+#include "simulation/other_spectrum_types.h"
+#include "spectra/spectrum_exchange.h"
+#include "spectra/generic_y_field_unit.h"
+#include <cmath>
 #include "simulation/local_absorption_unit.h"
 #include "simulation/opgromon_unit.h"
 #include "simulation/tests/constant_material_stack.h"
@@ -156,6 +162,9 @@ TEST(DistributionWindows, ListWindowOffersItsTypesAndOpensARowOnARightClick) {
   auto* monitor = dynamic_cast<TOpgromon*>(list.the_list[0].get());
   ASSERT_NE(monitor, nullptr);
   EXPECT_EQ(monitor->layer_stack, f.stack);
+  // The rows tell new distributions apart by their names.
+  EXPECT_EQ(w->grid->item(0, 1)->text(), "Optical growth monitor 1");
+  EXPECT_EQ(w->grid->item(1, 1)->text(), "Local field 1");
   w->resize(700, 300);
   screenshot(w, "distribution_list_window");
   // a right click on the title row or below the last row opens nothing
@@ -166,4 +175,37 @@ TEST(DistributionWindows, ListWindowOffersItsTypesAndOpensARowOnARightClick) {
   EXPECT_NE(monitor->window(), nullptr);
   monitor->hide();
   list.hide();
+}
+
+TEST(DistributionWindows, InternalEfficiencyWindowPastesIntoItsImportedTerm) {
+  TPL_Spectrum_Simulation pl;
+  internal_efficiency_record& ie = *pl.ie;
+  ie.field->set_range(400.0f, 900.0f, 11, spec_unit_type::nanometer);
+  for (std::size_t i = 0; i < ie.field->y_data.size(); ++i)
+    ie.field->y_data[i] = 1.0f + std::sin(0.6f * static_cast<float>(i));
+  ie.field->auto_scale_graphics(true, true);
+  ie.field->show_in_new_window();
+  auto* w = dynamic_cast<Tv_internal_efficiency*>(ie.field->window());
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->Transitions1, nullptr);
+  // The clipboard holds the curve; without an imported-data term the paste
+  // is refused and the values stay.
+  data_to_clipboard(*ie.field);
+  const std::vector<float> curve = ie.field->y_data;
+  for (float& y : ie.field->y_data) y = 0.5f;
+  w->data_from_clipboard();
+  EXPECT_FLOAT_EQ(ie.field->y_data[3], 0.5f);
+  ASSERT_NE(ie.my_PL_transitions->new_term("Imported data"), nullptr);
+  w->data_from_clipboard();
+  EXPECT_NEAR(ie.field->y_data[3], curve[3], 5e-4f);  // the clipboard text holds 4 decimals
+  // Update recomputes from the list: the pasted curve again.
+  for (float& y : ie.field->y_data) y = 0.0f;
+  w->Update1->trigger();
+  EXPECT_NEAR(ie.field->y_data[3], curve[3], 5e-4f);
+  w->resize(640, 420);
+  drawing().paint_mode = 10;
+  w->refresh();
+  EXPECT_GT(coloured_pixels(w), 50);
+  screenshot(w, "simulation_internal_efficiency_window");
+  ie.field->hide();
 }

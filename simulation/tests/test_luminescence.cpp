@@ -8,9 +8,12 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <vector>
 
+#include "layers/gradient_definition_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
 #include "simulation/PL_absorption_distribution_unit.h"
 #include "simulation/electric_field_unit.h"
 #include "simulation/other_spectrum_types.h"
@@ -141,6 +144,152 @@ TEST_F(Photoluminescence, SingleEmittingFilmIsTheSliceSumOfExcitationTimesTransf
   for (float& v : pl.ie->field->y_data) v = 0.0f;
   pl.recalc();
   for (float v : pl.y_data) EXPECT_EQ(v, 0.0f);
+}
+
+
+// Electroluminescence: emitters spread evenly over the emitting layer, an
+// internal spectrum of 1.
+struct el_fixture : film_fixture {
+  void setup(TEL_Spectrum_Simulation& el, int type) {
+    el.layer_stack = &stack;
+    el.active_layer = 1;
+    el.sources = 40;
+    el.incidence_angle = 0.0f;
+    el.out_angle = 0.0f;
+    el.spectrum_type = static_cast<std::uint8_t>(type);
+    el.polarization_out_type = 0;
+    el.set_range(500.0f, 800.0f, 4, spec_unit_type::nanometer);
+    el.ie->field->set_range(400.0f, 900.0f, 6, spec_unit_type::nanometer);
+    for (float& v : el.ie->field->y_data) v = 1.0f;
+    el.spatial_distribution->formula_editor = "1";
+  }
+};
+
+using Electroluminescence = el_fixture;
+
+TEST_F(Photoluminescence, CommandsAndFitParametersReachTheSpectrumAndItsInternalSpectrum) {
+  TPL_Spectrum_Simulation pl;
+  pl.change_name("PL");
+  EXPECT_EQ(pl.no_of_fit_parameters(), 8);
+  EXPECT_EQ(pl.name_of_fit_parameter(1), "Angle of incidence");
+  EXPECT_EQ(pl.name_of_fit_parameter(2), "Observation angle");
+  EXPECT_EQ(pl.name_of_fit_parameter(9), "Noname");
+  pl.set_fit_parameter(2, 33.5f);
+  float v = 0;
+  EXPECT_TRUE(pl.evaluate_request("Observation angle", v));
+  EXPECT_FLOAT_EQ(v, 33.5f);
+  int decimals = 0;
+  pl.get_fit_parameter(4, decimals, v);
+  EXPECT_EQ(decimals, 6);
+  // The internal emission spectrum travels through the clipboard.
+  pl.ie->field->set_range(400.0f, 900.0f, 6, spec_unit_type::nanometer);
+  for (std::size_t i = 0; i < pl.ie->field->y_data.size(); ++i) pl.ie->field->y_data[i] = 0.5f * static_cast<float>(i);
+  EXPECT_FALSE(pl.object_command("Other spectrum", "copy internal emission spectrum to clipboard"));
+  EXPECT_TRUE(pl.object_command("pl", "Copy internal emission spectrum to clipboard"));
+  for (float& y : pl.ie->field->y_data) y = 0.0f;
+  // Pasting needs one imported-data term of the transition list to hold it.
+  EXPECT_TRUE(pl.object_command("PL", "paste internal emission spectrum from clipboard"));
+  EXPECT_FLOAT_EQ(pl.ie->field->y_data[4], 0.0f);
+  ASSERT_NE(pl.ie->my_PL_transitions->new_term("Imported data"), nullptr);
+  EXPECT_TRUE(pl.object_command("PL", "paste internal emission spectrum from clipboard"));
+  ASSERT_EQ(pl.ie->field->y_data.size(), 6u);
+  EXPECT_NEAR(pl.ie->field->y_data[4], 2.0f, 1e-4f);
+  // The list now reproduces the pasted curve at its grid points.
+  for (float& y : pl.ie->field->y_data) y = -1.0f;
+  pl.ie->recalc();
+  EXPECT_NEAR(pl.ie->field->y_data[4], 2.0f, 1e-4f);
+  EXPECT_NEAR(pl.ie->field->y_data[1], 0.5f, 1e-4f);
+  // A second imported-data term makes the target ambiguous: refused.
+  ASSERT_NE(pl.ie->my_PL_transitions->new_term("Imported data"), nullptr);
+  EXPECT_FALSE(pl.ie->import_data_from_clipboard());
+  // Electroluminescence adds the emitter distribution's six parameters.
+  TEL_Spectrum_Simulation el;
+  EXPECT_EQ(el.no_of_fit_parameters(), 14);
+  el.spatial_distribution->set_name(1, "Peak depth");
+  EXPECT_EQ(el.name_of_fit_parameter(9), "Peak depth");
+  el.set_fit_parameter(9, 0.25f);
+  EXPECT_FLOAT_EQ(el.spatial_distribution->d[0], 0.25f);
+  el.get_fit_parameter(14, decimals, v);
+  EXPECT_EQ(decimals, 6);
+}
+
+
+TEST_F(Electroluminescence, CoherentEmitterFollowsTheAirySumsOfItsSources) {
+  // A single coherent part: what leaves on each side is the mean over the
+  // emitters of the source power written above (distance to that side's face).
+  const cplx N(2.0, 0.05);
+  constant_material film{"Emitter", N * N};
+  build(film, 150e-7f);
+  const double d = 150e-7;
+  for (int type : {0, 1}) {
+    TEL_Spectrum_Simulation el;
+    setup(el, type);
+    el.recalc();
+    for (int p = 0; p < 4; ++p) {
+      const double nu = el.wavenumber_from_point(p);
+      double sum = 0;
+      for (int i = 0; i < 40; ++i) {
+        const double from_front = (i + 0.5) * d / 40;
+        sum += type == 0 ? source_power(N, 1.0, 1.5, d, from_front, nu) : source_power(N, 1.5, 1.0, d, d - from_front, nu);
+      }
+      EXPECT_NEAR(el.y_data[static_cast<std::size_t>(p)], sum / 40, 1e-5 * sum / 40) << type << " " << p;
+    }
+  }
+  // Mixed output polarisation at normal observation equals either one.
+  TEL_Spectrum_Simulation s, mixed;
+  setup(s, 0);
+  setup(mixed, 0);
+  mixed.polarization_out_type = 2;
+  s.recalc();
+  mixed.recalc();
+  for (int p = 0; p < 4; ++p) EXPECT_NEAR(mixed.y_data[static_cast<std::size_t>(p)], s.y_data[static_cast<std::size_t>(p)], 1e-6);
+}
+
+TEST_F(Electroluminescence, ThickLosslessEmitterSendsEverythingOutOnOneSideOrTheOther) {
+  // air / thick layer n = 1.5 / glass n = 1.5: upwards 1 - R leaves into
+  // air (R = 0.04 at the air face), R comes back down; downwards all of it
+  // enters the index-matched glass: front 0.96, back 1.04, together the 2
+  // units the emitters send.
+  constant_material layer{"Emitter", {2.25, 0.0}};
+  add_layer<halfspace>(stack, air, 0.0f);
+  add_layer<thick_layer>(stack, layer, 0.1f);
+  add_layer<halfspace>(stack, glass, 0.0f);
+  ASSERT_TRUE(stack.prepare_layer_list_new());
+  const double R = std::pow((1.5 - 1.0) / (1.5 + 1.0), 2);
+  for (int type : {0, 1}) {
+    TEL_Spectrum_Simulation el;
+    setup(el, type);
+    el.recalc();
+    for (float y : el.y_data) EXPECT_NEAR(y, type == 0 ? 1.0 - R : 1.0 + R, 1e-5) << type;
+  }
+}
+
+TEST_F(Electroluminescence, CoherentFilmOnAThickSubstrateKeepsTheEmittedPower) {
+  // Lossless film on a lossless thick substrate: what the film part sends
+  // up and down (the same as for a film on a glass halfspace) leaves the
+  // stack on one side or the other; the substrate's back face sends part of
+  // the downward light back out of the front.
+  constant_material film{"Emitter", {4.0, 0.0}};
+  auto spectrum_of = [&](int type) {
+    TEL_Spectrum_Simulation el;
+    setup(el, type);
+    el.recalc();
+    return el.y_data;
+  };
+  build(film, 150e-7f);  // air / film / glass halfspace
+  const std::vector<float> up = spectrum_of(0), down = spectrum_of(1);
+  stack.clear();
+  add_layer<halfspace>(stack, air, 0.0f);
+  add_layer<thin_film>(stack, film, 150e-7f);
+  add_layer<thick_layer>(stack, glass, 0.1f);
+  add_layer<halfspace>(stack, air, 0.0f);
+  ASSERT_TRUE(stack.prepare_layer_list_new());
+  const std::vector<float> front = spectrum_of(0), back = spectrum_of(1);
+  for (int p = 0; p < 4; ++p) {
+    const auto k = static_cast<std::size_t>(p);
+    EXPECT_NEAR(front[k] + back[k], up[k] + down[k], 1e-4 * (up[k] + down[k])) << p;
+    EXPECT_GT(front[k], up[k]) << p;
+  }
 }
 
 }  // namespace

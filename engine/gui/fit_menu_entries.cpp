@@ -1,0 +1,172 @@
+#include "engine/gui/fit_menu_entries.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "core/program_settings.h"
+#include "core/user_interaction.h"
+#include "engine/batch_fit_engine.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/gui/fit_dialog.h"
+#include "fitting/gui/fit_parameter_list_window.h"
+#include "views/gui/workbook_window.h"
+#include "views/report_window.h"
+
+bool edit_fit_parameters(TVEXOR_98_main& m, QWidget* parent) {
+  Tfit_dialog d(parent);
+  Tfit_parameter_list& l = *m.the_fit_parameters;
+  d.time_interval = m.fp_set_timer_interval;
+  d.time_threshold = m.time_threshold;
+  d.max_fit_iterations = m.max_fit_iterations;
+  d.tolerance = m.tolerance;
+  d.honey_mode_global_mobility = ::honey_mode_global_mobility;
+  d.honey_mode_use_global_mobility = ::honey_mode_use_global_mobility;
+  d.multi = l.gridfit_multidimensional;
+  d.export_ = l.gridfit_export_to_file;
+  d.user_grid_n = l.user_defined_number_of_grid_points;
+  d.use_prefit = l.prefit_use_in_fit;
+  d.include_current_parameters_in_prefit = l.prefit_include_current_parameters;
+  d.restarts = m.no_fit_restarts;
+  d.combine = m.combine_intquant_spectra_deviation;
+  d.fit_spectra = m.fit_spectra_ignoring_int_quant_optimization;
+  d.slider_range = program_wide_settings().thickness_slider_range;
+  d.skip_window_update = m.skip_window_update_during_fit;
+  d.my_automatic_substrate_update_no_files_to_keep = m.automatic_substrate_update_no_files_to_keep;
+  d.copy_original_values_to_dialog();
+  d.exclude_opt_func_check->setChecked(m.exclude_optical_functions_from_fit);
+  d.exclude_int_quant_check->setChecked(m.exclude_int_quants_from_fit);
+  d.Export_rounded_check->setChecked(m.export_rounded_values_in_ole);
+  d.apply_factor_in_transfers->setChecked(program_wide_settings().apply_factor_in_fit_parameter_transfers);
+  d.automatic_substrate_update_option->setChecked(m.automatic_substrate_update);
+  d.automatic_substrate_update_material_editor->setText(QString::fromStdString(m.automatic_substrate_update_material));
+  d.automatic_substrate_update_delete_option->setChecked(m.automatic_substrate_file_delete);
+  d.script_editor->setPlainText(QString::fromStdString(m.pre_fit_script));
+  if (!d.user_interaction()) return false;
+  m.pre_fit_script = d.script_editor->toPlainText().trimmed().toStdString();
+  m.fp_set_timer_interval = d.time_interval;
+  m.time_threshold = d.time_threshold;
+  m.max_fit_iterations = d.max_fit_iterations;
+  m.tolerance = d.tolerance;
+  ::honey_mode_global_mobility = d.honey_mode_global_mobility;
+  ::honey_mode_use_global_mobility = d.honey_mode_use_global_mobility;
+  l.gridfit_multidimensional = d.multi;
+  l.gridfit_export_to_file = d.export_;
+  l.user_defined_number_of_grid_points = d.user_grid_n;
+  l.prefit_use_in_fit = d.use_prefit;
+  l.prefit_include_current_parameters = d.include_current_parameters_in_prefit;
+  m.no_fit_restarts = d.restarts;
+  m.combine_intquant_spectra_deviation = d.combine;
+  m.fit_spectra_ignoring_int_quant_optimization = d.fit_spectra;
+  m.exclude_optical_functions_from_fit = d.exclude_opt_func_check->isChecked();
+  m.exclude_int_quants_from_fit = d.exclude_int_quant_check->isChecked();
+  m.export_rounded_values_in_ole = d.Export_rounded_check->isChecked();
+  program_wide_settings().apply_factor_in_fit_parameter_transfers = d.apply_factor_in_transfers->isChecked();
+  program_wide_settings().thickness_slider_range = d.slider_range;
+  m.skip_window_update_during_fit = d.skip_window_update;
+  m.automatic_substrate_update = d.automatic_substrate_update_option->isChecked();
+  m.automatic_substrate_update_material = d.automatic_substrate_update_material_editor->text().toStdString();
+  m.automatic_substrate_file_delete = d.automatic_substrate_update_delete_option->isChecked();
+  m.automatic_substrate_update_no_files_to_keep = d.my_automatic_substrate_update_no_files_to_keep;
+  m.data_changed = true;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWidget(parent, Qt::Window), m(main) {
+  setWindowTitle(QStringLiteral("Batch control"));
+  auto* top = new QVBoxLayout(this);
+  buttons = new Tbatch_window(batch_control_of(m), this);
+  buttons->drive_loop = false;  // the program ticks the batch
+  // The workbook's cursor column counts from 0; sample columns from 2.
+  buttons->column_source = [this] { return std::max(2, m.the_batch_control->col() + 1); };
+  book = new Tv_report_window(*m.the_batch_control, this);
+  book->setWindowFlags(Qt::Widget);
+  top->addWidget(buttons);
+  top->addWidget(book, 1);
+  // The label follows the batch while it runs.
+  label_timer_ = new QTimer(this);
+  label_timer_->setInterval(200);
+  connect(label_timer_, &QTimer::timeout, this, [this] { buttons->sync(); });
+  label_timer_->start();
+  resize(900, 600);
+  refresh();
+}
+
+void Tv_batch_control::refresh() {
+  buttons->sync();
+  book->grid_update();
+}
+
+Tv_batch_control* show_batch_control(TVEXOR_98_main& m, QWidget* parent) {
+  auto* w = parent->findChild<Tv_batch_control*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!w) w = new Tv_batch_control(m, parent);
+  w->setWindowFlag(Qt::WindowStaysOnTopHint, m.batch_control_always_on_top);
+  w->refresh();
+  w->show();
+  w->raise();
+  return w;
+}
+
+void add_fit_menu_entries(TVEXOR_98_main& m, QWidget* parent, QMenu* fit_options, QMenu* options, QMenu* actions) {
+  TVEXOR_98_main* p = &m;
+  auto add = [parent](QMenu* menu, const char* text, auto&& fn) {
+    QAction* a = menu->addAction(QString::fromUtf8(text));
+    QObject::connect(a, &QAction::triggered, parent, fn);
+    return a;
+  };
+  if (fit_options) add(fit_options, "Parameters", [p, parent] { edit_fit_parameters(*p, parent); });
+  if (options) {
+    QMenu* batch = options->addMenu(QStringLiteral("Batch control"));
+    QAction* right = batch->addAction(QStringLiteral("Synchronize batch control window: Right side"));
+    QAction* bottom = batch->addAction(QStringLiteral("Synchronize batch control window: Bottom"));
+    QAction* on_top = batch->addAction(QStringLiteral("Batch control always on top"));
+    for (QAction* a : {right, bottom, on_top}) a->setCheckable(true);
+    auto show_flags = [p, right, bottom, on_top] {
+      right->setChecked(p->synchronize_batch_right);
+      bottom->setChecked(p->synchronize_batch_bottom);
+      on_top->setChecked(p->batch_control_always_on_top);
+    };
+    show_flags();
+    QObject::connect(batch, &QMenu::aboutToShow, parent, show_flags);
+    QObject::connect(right, &QAction::triggered, parent, [p, show_flags] {
+      p->synchronize_batch_right = !p->synchronize_batch_right;
+      if (p->synchronize_batch_right) p->synchronize_batch_bottom = false;
+      show_flags();
+    });
+    QObject::connect(bottom, &QAction::triggered, parent, [p, show_flags] {
+      p->synchronize_batch_bottom = !p->synchronize_batch_bottom;
+      if (p->synchronize_batch_bottom) p->synchronize_batch_right = false;
+      show_flags();
+    });
+    QObject::connect(on_top, &QAction::triggered, parent, [p, parent, show_flags] {
+      p->batch_control_always_on_top = !p->batch_control_always_on_top;
+      show_flags();
+      if (auto* w = parent->findChild<Tv_batch_control*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const bool visible = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, p->batch_control_always_on_top);
+        if (visible) w->show();
+      }
+    });
+  }
+  if (actions) {
+    add(actions, "Parameter variation", [p] { p->parameter_variation_dialog(); });
+    add(actions, "Repeat parameter variation", [p] { p->run_parameter_variation(); });
+    add(actions, "Show batch control", [p, parent] { show_batch_control(*p, parent); });
+    add(actions, "Start batch fit", [p, parent] {
+      batch_control_of(*p).batch_fit();
+      if (auto* w = parent->findChild<Tv_batch_control*>(QString(), Qt::FindDirectChildrenOnly)) w->refresh();
+    });
+    add(actions, "Stop batch fit", [p] { batch_control_of(*p).stop(); });
+  }
+}

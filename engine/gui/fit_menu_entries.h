@@ -1,0 +1,40 @@
+#pragma once
+// The engine window's fit entries: the fit settings dialog ("Options",
+// "Fit", "Parameters"), the batch control window and its options, the
+// batch fit started and stopped from the "Actions" menu, and the parameter
+// variation entries.
+
+#include <QWidget>
+
+class QMenu;
+class QTimer;
+class TVEXOR_98_main;
+class Tbatch_window;
+class Tv_report_window;
+
+// The settings of the fit dialog copied in, the dialog run, and on OK the
+// values copied back; false when cancelled.
+bool edit_fit_parameters(TVEXOR_98_main& m, QWidget* parent);
+
+// The batch control window: the batch's buttons above its workbook. The
+// program ticks the batch loop; the buttons act on the workbook's current
+// column.
+class Tv_batch_control : public QWidget {
+  Q_OBJECT
+ public:
+  Tv_batch_control(TVEXOR_98_main& main, QWidget* parent = nullptr);
+  TVEXOR_98_main& m;
+  Tbatch_window* buttons = nullptr;
+  Tv_report_window* book = nullptr;
+  // Caption label and workbook from the model.
+  void refresh();
+
+ private:
+  QTimer* label_timer_ = nullptr;
+};
+
+// Adds the entries to the engine window's menus; show_batch opens (or
+// raises) the batch control window.
+void add_fit_menu_entries(TVEXOR_98_main& m, QWidget* parent, QMenu* fit_options, QMenu* options, QMenu* actions);
+// The batch control window of an engine window (made on first use).
+Tv_batch_control* show_batch_control(TVEXOR_98_main& m, QWidget* parent);

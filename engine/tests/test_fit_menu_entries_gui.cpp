@@ -1,0 +1,131 @@
+// The engine window's fit entries: the fit settings dialog takes the
+// engine's settings in and gives the edited ones back (a field that does not
+// parse keeps its value), the batch control window shows the batch's
+// buttons above its workbook and runs the batch of its current column, and
+// the main menus offer the batch and fit entries.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTableView>
+#include <QTest>
+
+#include "core/program_settings.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/qt_test_environment.h"
+#include "engine/batch_fit_engine.h"
+#include "engine/gui/fit_menu_entries.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/gui/fit_dialog.h"
+#include "fitting/gui/fit_parameter_list_window.h"
+#include "views/gui/workbook_window.h"
+#include "views/report_window.h"
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
+    "test_fit_menu_entries_gui", [] { QApplication::setStyle(QStringLiteral("Fusion")); }, [] {}));
+
+QAction* find_action(QWidget& w, const QString& text) {
+  for (QAction* a : w.findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(FitMenuEntries, FitSettingsDialogEditsTheEngineSettings) {
+  show_error_message_popups = false;
+  TVEXOR_98_main m;
+  m.tolerance = 1e-5f;
+  m.time_threshold = 12.0f;
+  m.the_fit_parameters->user_defined_number_of_grid_points = 33;
+  m.pre_fit_script = "prepare";
+  QWidget parent;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = parent.findChild<Tfit_dialog*>();
+    ASSERT_NE(d, nullptr);
+    seen = true;
+    EXPECT_EQ(d->user_defined_grid_n_editor->text().trimmed(), "33");
+    EXPECT_EQ(d->tolerance_edit->text().trimmed(), "0.00001000");
+    d->tolerance_edit->setText("0.001");
+    d->time_threshold_edit->setText("not a number");
+    d->prefit_check->setChecked(true);
+    d->exclude_opt_func_check->setChecked(true);
+    d->resize(d->sizeHint());
+    screenshot(d, "engine_fit_settings_dialog");
+    d->accept();
+  });
+  ASSERT_TRUE(edit_fit_parameters(m, &parent));
+  EXPECT_TRUE(seen);
+  EXPECT_FLOAT_EQ(m.tolerance, 0.001f);
+  EXPECT_FLOAT_EQ(m.time_threshold, 12.0f);  // did not parse: kept
+  EXPECT_TRUE(m.the_fit_parameters->prefit_use_in_fit);
+  EXPECT_TRUE(m.exclude_optical_functions_from_fit);
+  EXPECT_EQ(m.pre_fit_script, "prepare");
+  // Cancel changes nothing.
+  QTimer::singleShot(0, [&] {
+    auto* d = parent.findChild<Tfit_dialog*>();
+    d->tolerance_edit->setText("0.5");
+    d->reject();
+  });
+  EXPECT_FALSE(edit_fit_parameters(m, &parent));
+  EXPECT_FLOAT_EQ(m.tolerance, 0.001f);
+}
+
+TEST(FitMenuEntries, BatchControlWindowShowsTheBatchAndItsWorkbook) {
+  show_error_message_popups = false;
+  TVEXOR_98_main m;
+  QWidget parent;
+  Tbatch_control& batch = batch_control_of(m);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+  for (int c = 2; c <= 4; ++c) wb.write_cell_text("Results", 2, c, "Sample " + std::to_string(c - 1));
+  Tv_batch_control* w = show_batch_control(m, &parent);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(show_batch_control(m, &parent), w);  // one window
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  EXPECT_EQ(w->windowTitle(), "Batch control");
+  EXPECT_EQ(w->buttons->go_button->text(), "Go!");
+  EXPECT_FALSE(w->buttons->drive_loop);
+  screenshot(w, "engine_batch_control_window");
+  // "VX2 --> WB" writes the fit deviation into the workbook's current column.
+  w->book->xls_grid->setCurrentIndex(w->book->grid_model->index(1, 2));  // a cell of column 3
+  QTest::mouseClick(w->buttons->enter_button, Qt::LeftButton);
+  EXPECT_FALSE(wb.read_cell_text("Results", batch.fit_deviation_row(), 3).empty());
+  EXPECT_TRUE(wb.read_cell_text("Results", batch.fit_deviation_row(), 2).empty());
+}
+
+TEST(FitMenuEntries, MenusOfferTheFitAndBatchEntries) {
+  show_error_message_popups = false;
+  TVEXOR_98_main m;
+  QMainWindow window;
+  QMenu* options = window.menuBar()->addMenu("Options");
+  QMenu* fit = options->addMenu("Fit");
+  QMenu* actions = window.menuBar()->addMenu("Actions");
+  add_fit_menu_entries(m, &window, fit, options, actions);
+  for (const char* text : {"Parameters", "Synchronize batch control window: Right side",
+                           "Synchronize batch control window: Bottom", "Batch control always on top",
+                           "Parameter variation", "Repeat parameter variation", "Show batch control",
+                           "Start batch fit", "Stop batch fit"})
+    EXPECT_NE(find_action(window, text), nullptr) << text;
+  // The two synchronisations exclude each other.
+  find_action(window, "Synchronize batch control window: Right side")->trigger();
+  EXPECT_TRUE(m.synchronize_batch_right);
+  find_action(window, "Synchronize batch control window: Bottom")->trigger();
+  EXPECT_TRUE(m.synchronize_batch_bottom);
+  EXPECT_FALSE(m.synchronize_batch_right);
+  // "Start batch fit" on an empty batch ends at once; "Stop batch fit" stops.
+  find_action(window, "Start batch fit")->trigger();
+  EXPECT_FALSE(batch_control_of(m).batch_operation);
+}

@@ -1,0 +1,186 @@
+#include "fitting/gui/parameter_list_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QToolBar>
+#include <filesystem>
+#include <map>
+
+#include "core/gui/fluctuation_dialog.h"
+#include "core/master_unit.h"
+#include "core/user_interaction.h"
+
+Tv_parameter_list_window::Tv_parameter_list_window(vexor_object& object, object_list& l,
+                                                   std::vector<int> editable_columns)
+    : Tv_generic_list(object, l), editable_(std::move(editable_columns)) {
+  // These lists hold one kind of item: no type to choose.
+  for (QToolBar* bar : findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
+  // Cell edits go to the list (in place of the generic rename).
+  disconnect(grid, &QTableWidget::itemChanged, nullptr, nullptr);
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+    const int row = cell->row() + 1;
+    const std::string text = cell->text().toStdString();
+    if (!edit || row > list().item_count() || list().cell_name(row, cell->column()) == text) return;
+    edit(cell->column(), row, text);
+    QMetaObject::invokeMethod(this, [this] { set_grid(); }, Qt::QueuedConnection);
+  });
+}
+
+void Tv_parameter_list_window::set_grid() {
+  const QSignalBlocker block(grid);
+  Tv_generic_list::set_grid();
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 0; c < grid->columnCount(); ++c)
+      if (QTableWidgetItem* cell = grid->item(r, c)) {
+        const bool editable =
+            r < list().item_count() && std::find(editable_.begin(), editable_.end(), c) != editable_.end();
+        cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
+      }
+}
+
+void Tv_parameter_list_window::add_template_menu(bool function_list,
+                                                 std::function<void(const std::string& text)> add) {
+  QMenu* templates = new QMenu(QStringLiteral("Templates"), this);
+  std::map<std::string, QMenu*> groups;
+  for (const formula_template& t : formula_templates()) {
+    if (t.function_list_only && !function_list) continue;
+    QMenu*& group = groups[t.group];
+    if (!group) group = templates->addMenu(QString::fromUtf8(t.group));
+    const std::string caption = t.caption;
+    if (caption.rfind("FFT thickness 5000", 0) == 0 || caption == "L* D65 2\xC2\xB0") group->addSeparator();
+    QAction* a = group->addAction(QString::fromUtf8(t.caption));
+    connect(a, &QAction::triggered, this, [this, add, text = std::string(t.text)] {
+      add(text);
+      set_grid();
+    });
+  }
+  menuBar()->insertMenu(menus_insert_point(), templates);
+}
+
+// ---------------------------------------------------------------------------
+
+Tv_fp_set_list::Tv_fp_set_list(nv_fp_set_list& l) : Tv_parameter_list_window(l, l, {1, 2, 3, 4, 5}), sets(l) {
+  edit = [this](int col, int row, const std::string& text) { sets.gridSetEditText(col, row, text); };
+  Pickfile1 = new QAction(QStringLiteral("Pick file"), this);
+  Edit_menu->addAction(Pickfile1);
+  connect(Pickfile1, &QAction::triggered, this, [this] { pick_file(); });
+  set_grid();
+}
+
+void Tv_fp_set_list::pick_file() {
+  if (!sets.owner) {
+    user_interaction_service().show_message("Fit parameter sets", "Error: VEXOR not found as owner of this list!",
+                                            message_kind::error);
+    return;
+  }
+  fp_set* s = sets.set(grid->currentRow() + 1);
+  if (!s) return;
+  const std::optional<std::string> file =
+      user_interaction_service().open_file("Fit parameter set", "Fit parameter sets (*.fps);;All files (*)", "*.fps");
+  s->filename = file && !file->empty() ? std::filesystem::path(*file).filename().string() : std::string();
+  sets.data_changed = true;
+  set_grid();
+}
+
+// ---------------------------------------------------------------------------
+
+Tv_master_parameters::Tv_master_parameters(Tmaster_parameters& l)
+    : Tv_parameter_list_window(l, l, {1, 2, 3}), masters(l) {
+  edit = [this](int col, int row, const std::string& text) { masters.gridSetEditText(col, row, text); };
+  // New makes a master parameter ("noname", 0, 2 decimals).
+  disconnect(New_button, &QAction::triggered, nullptr, nullptr);
+  connect(New_button, &QAction::triggered, this, [this] {
+    masters.new_master_parameter();
+    set_grid();
+  });
+  Fluctuation1 = new QAction(QStringLiteral("Fluctuation"), this);
+  Edit_menu->addAction(Fluctuation1);
+  connect(Fluctuation1, &QAction::triggered, this, [this] { fluctuation(); });
+  grid->viewport()->installEventFilter(this);
+  set_grid();
+}
+
+void Tv_master_parameters::fluctuation() {
+  master_parameter* m = masters.master(grid->currentRow());
+  if (!m) return;
+  Tfluctuation_dial dialog(this);
+  m->edit_fluctuation(dialog);
+  masters.data_changed = true;
+  set_grid();
+}
+
+bool Tv_master_parameters::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      press_ = e->position().toPoint();
+      press_row_ = e->button() == Qt::LeftButton ? grid->rowAt(press_.y()) : -1;
+    } else if (event->type() == QEvent::MouseMove && press_row_ >= 0 && press_row_ < masters.no_masters()) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if ((e->buttons() & Qt::LeftButton) && (e->position().toPoint() - press_).manhattanLength() >= 5) {
+        auto* mime = new QMimeData;
+        mime->setData(master_parameter_mime_type, QByteArray::number(press_row_));
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime);
+        press_row_ = -1;
+        drag->exec(Qt::CopyAction);
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      press_row_ = -1;
+    }
+  }
+  return Tv_parameter_list_window::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+
+Tv_final_number_list::Tv_final_number_list(nv_final_number_list& l)
+    : Tv_parameter_list_window(l, l, {2, 3, 4}), numbers(l) {
+  edit = [this](int col, int row, const std::string& text) { numbers.gridSetEditText(col, row, text); };
+  add_template_menu(false, [this](const std::string& text) {
+    numbers.add_template(text);
+    numbers.evaluate_functions();
+    numbers.update_my_tree_node();
+  });
+  if (Update1)
+    connect(Update1, &QAction::triggered, this, [this] {
+      numbers.update_data();
+      set_grid();
+    });
+  set_grid();
+}
+
+Tv_function_list::Tv_function_list(nv_function_list& l) : Tv_parameter_list_window(l, l, {2, 3}), functions(l) {
+  edit = [this](int col, int row, const std::string& text) { functions.gridSetEditText(col, row, text); };
+  add_template_menu(true, [this](const std::string& text) {
+    functions.add_template(text);
+    functions.evaluate_functions();
+    functions.update_my_tree_node();
+  });
+  if (Update1)
+    connect(Update1, &QAction::triggered, this, [this] {
+      functions.update_data();
+      set_grid();
+    });
+  set_grid();
+}
+
+void install_parameter_list_windows() {
+  add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
+    if (auto* l = dynamic_cast<nv_fp_set_list*>(&o)) return std::make_unique<Tv_fp_set_list>(*l);
+    if (auto* l = dynamic_cast<Tmaster_parameters*>(&o)) return std::make_unique<Tv_master_parameters>(*l);
+    if (auto* l = dynamic_cast<nv_final_number_list*>(&o)) return std::make_unique<Tv_final_number_list>(*l);
+    if (auto* l = dynamic_cast<nv_function_list*>(&o)) return std::make_unique<Tv_function_list>(*l);
+    return nullptr;
+  });
+}
