@@ -164,13 +164,36 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
   on(prefit_previous_button, [this] { fit_list.prefit_set_previous(); });
   on(prefit_next_button, [this] { fit_list.prefit_set_next(); });
 
+  // Cell edits reach the fit parameters (in place of the generic rename),
+  // after the grid's signal has returned.
+  disconnect(grid, &QTableWidget::itemChanged, nullptr, nullptr);
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+    const int row = cell->row() + 1, col = cell->column();
+    const std::string text = cell->text().toStdString();
+    if (row > fit_list.no_fit_parameters() || col < 1 || fit_list.cell_name(row, col) == text) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, col, text] {
+          fit_list.gridSetEditText(col, row, text);
+          set_grid();
+        },
+        Qt::QueuedConnection);
+  });
+
   // Keys of the "Variation" column; a right click opens the row's slider.
   grid->installEventFilter(this);
   set_grid();
 }
 
 void Tv_fit_parameter_list::set_grid() {
+  const QSignalBlocker block(grid);
   Tv_generic_list::set_grid();
+  // Every column of a parameter's row is edited in place.
+  for (int r = 0; r < grid->rowCount(); ++r)
+    for (int c = 1; c < grid->columnCount(); ++c)
+      if (QTableWidgetItem* cell = grid->item(r, c))
+        cell->setFlags(r < fit_list.no_fit_parameters() ? cell->flags() | Qt::ItemIsEditable
+                                                        : cell->flags() & ~Qt::ItemIsEditable);
   if (prefit_caption) {
     fit_list.update_prefit_text();
     prefit_caption->setText(QString::fromStdString(fit_list.prefit_caption) + QStringLiteral(":"));

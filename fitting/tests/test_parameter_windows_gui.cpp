@@ -151,6 +151,15 @@ TEST(ParameterWindows, FitParameterListMenusKeysAndButtonsActOnTheList) {
   w.Exportjson1->trigger();
   EXPECT_TRUE(logged("not available"));
 
+  // Cells are edited in place: the value, then the high limit.
+  w.grid->item(0, 1)->setText("4.25");
+  QApplication::processEvents();
+  EXPECT_FLOAT_EQ(t.e.m(0), 4.25f);
+  w.grid->item(0, 5)->setText("8.5");
+  QApplication::processEvents();
+  EXPECT_FLOAT_EQ(list.item(0)->range_max, 8.5f);
+  EXPECT_EQ(w.grid->item(0, 5)->text().trimmed(), "8.5000");
+
   // "All" deletes every fit parameter.
   w.All_button->trigger();
   EXPECT_EQ(list.no_fit_parameters(), 0);
