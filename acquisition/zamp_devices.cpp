@@ -1,5 +1,6 @@
 #include "acquisition/zamp_devices.h"
 
+#include <QTimer>
 #include <cmath>
 #include <mutex>
 
@@ -375,11 +376,24 @@ std::vector<panel_button> Tdual_relay_control::panel_buttons() {
 
 // ===== Ttraverse_control =====
 
-Ttraverse_control::Ttraverse_control() {
+Ttraverse_control::Ttraverse_control() : poll_timer(std::make_unique<QTimer>()) {
   // Upward and downward step counts live in the shutter's position fields.
   shutter_open_position = 1000;
   shutter_closed_position = -1000;
+  poll_timer->setInterval(100);
+  QObject::connect(poll_timer.get(), &QTimer::timeout, [this] {
+    try {
+      wait_for_stepper_to_finish();
+    } catch (const brick_error& e) {
+      // A stepper that cannot be asked ends the poll; the board says why.
+      wait_timer = false;
+      poll_timer->stop();
+      message_board_message(std::string("ZAMP traverse: ") + e.what());
+    }
+  });
 }
+
+Ttraverse_control::~Ttraverse_control() = default;
 
 void Ttraverse_control::initialize() {
   ipcon = create_brick_bus();
@@ -412,6 +426,7 @@ void Ttraverse_control::go_to(std::int32_t p) {
     call(stepper::set_steps, brick_payload().i32(p - current_position()));
   }
   wait_timer = true;
+  poll_timer->start();
   update_position_label();
 }
 
@@ -422,6 +437,7 @@ void Ttraverse_control::set_home() { call(stepper::set_current_position, brick_p
 void Ttraverse_control::wait_for_stepper_to_finish() {
   if (remaining_steps() == 0) {
     wait_timer = false;
+    poll_timer->stop();
     call(stepper::disable, brick_payload());
   }
   update_position_label();

@@ -49,6 +49,7 @@
 #include "acquisition/peripheral_panel.h"
 
 class nv_spectrometer_list;
+class QTimer;
 
 inline constexpr const char* brick_default_host = "localhost";
 
@@ -184,9 +185,12 @@ class Ttraverse_control : public Tshutter_control {
   void set_home();
   // The 100 ms poll: at rest the driver is switched off and the timer stops.
   void wait_for_stepper_to_finish();
+  ~Ttraverse_control() override;
   void update_position_label();
 
   std::string panel_caption() const override { return "ZAMP traverse control"; }
+  // The poll runs on the event loop while wait_timer is set.
+  std::unique_ptr<QTimer> poll_timer;
   std::string panel_title() const override { return {}; }
   std::vector<panel_field> panel_fields() override;
   std::vector<std::string> panel_labels() override { return {position_label}; }

@@ -211,8 +211,13 @@ TEST(ZampDevices, ColourSensorReadingsAndTheTraverse) {
   EXPECT_TRUE(list.object_command("ZAMP traverse", "move to position 2500"));
   EXPECT_EQ(d.calls("st1", 11).back(), brick_payload().i32(2000).bytes);
   EXPECT_EQ(tw.position_label, " ... moving ...(2000 steps to go)");
-  tw.wait_for_stepper_to_finish();
+  // The 100 ms poll on the event loop finds the stepper at rest and
+  // switches its driver off.
+  QElapsedTimer clock;
+  clock.start();
+  while (tw.wait_timer && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(tw.wait_timer);
+  EXPECT_FALSE(d.calls("st1", 25).empty());  // sent before the label's reading, so already there
   EXPECT_EQ(tw.position_label, "2500   (25)");
   EXPECT_TRUE(t->evaluate_request("position_mm", v));
   EXPECT_FLOAT_EQ(v, 25.0f);
