@@ -3,6 +3,7 @@
 
 #include "spectrometer_drivers/avantes_main_usb2_unit.h"
 #include "spectrometer_drivers/avantes_main_usb2_vis_nir_unit.h"
+#include "spectrometer_drivers/avantes_nir.h"
 #include "spectrometer_drivers/avantes_multichannel_devices.h"
 #include "spectrometer_drivers/double_spectrometer_unit.h"
 #include "spectrometer_drivers/driver_adapters.h"
@@ -35,5 +36,6 @@ void register_driver_device_types() {
     register_avantes_multichannel_device_types();
     register_avantes_usb2_device_types();
     register_avantes_vis_nir_device_type();
+    register_avantes_nir_device_type();
   });
 }
