@@ -53,14 +53,34 @@ std::string axisstring_from_unit(spec_unit_type unit) {
   }
 }
 
+namespace {
+// The conversion of one unit, applied to every position of a list (one
+// branch per list, so the loop vectorises).
+template <class F>
+void convert_positions(const float* x, float* out, std::size_t n, F f) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = f(static_cast<double>(x[i]));
+}
+}  // namespace
+
 float wavenumber_from_spectral_position(float freq, spec_unit_type the_unit) {
-  const double x = freq;
+  float k = freq;
+  wavenumbers_from_spectral_positions(&freq, &k, 1, the_unit);
+  return k;
+}
+
+void wavenumbers_from_spectral_positions(const float* x, float* out, std::size_t n, spec_unit_type the_unit) {
   switch (the_unit) {
-    case spec_unit_type::nanometer: return static_cast<float>(10000000.0 / x);
-    case spec_unit_type::electronvolt: return static_cast<float>(x * 8065.0);
-    case spec_unit_type::micron: return static_cast<float>(10000.0 / x);
-    case spec_unit_type::terahertz: return static_cast<float>(x / 0.02998);
-    default: return freq;
+    case spec_unit_type::nanometer:
+      return convert_positions(x, out, n, [](double v) { return static_cast<float>(10000000.0 / v); });
+    case spec_unit_type::electronvolt:
+      return convert_positions(x, out, n, [](double v) { return static_cast<float>(v * 8065.0); });
+    case spec_unit_type::micron:
+      return convert_positions(x, out, n, [](double v) { return static_cast<float>(10000.0 / v); });
+    case spec_unit_type::terahertz:
+      return convert_positions(x, out, n, [](double v) { return static_cast<float>(v / 0.02998); });
+    default:
+      if (out != x) std::copy_n(x, n, out);
+      return;
   }
 }
 

@@ -2,6 +2,7 @@
 // Spectral units of data sets and the conversions of a spectral position to
 // a wavenumber (1/cm), the unit every request to a field is made in.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ std::string axisstring_from_unit(spec_unit_type unit);
 // wavenumber and none unchanged. (The field conversion back to a unit uses
 // 8065.452 and 0.02997925, so a round trip is not exact.)
 float wavenumber_from_spectral_position(float freq, spec_unit_type the_unit);
+// The same for n positions: out[i] = wavenumber of x[i] (out may be x).
+void wavenumbers_from_spectral_positions(const float* x, float* out, std::size_t n, spec_unit_type the_unit);
 
 // "n at <position> <unit>" arguments of formulas and scripts: parses the
 // position and the unit and gives the wavenumber. On a bad number or unit a

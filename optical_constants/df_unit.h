@@ -114,7 +114,7 @@ class basic_dielectric_function : public basic_complex_field<Field>, public diel
   // ----- link -----
   void df_interpol(float wavenumber, float& re, float& im) const final { this->interpol(wavenumber, re, im); }
   void df_interpol_grid(std::span<const float> wavenumbers, float* re, float* im) const final {
-    for (std::size_t p = 0; p < wavenumbers.size(); ++p) this->interpol(wavenumbers[p], re[p], im[p]);
+    this->interpol_grid(wavenumbers, re, im);
   }
   vexor_object& df_object() final { return *this; }
 

@@ -365,8 +365,8 @@ bool TSpectrum_simulation::compute_stack_grid(int n_angles) {
   const layers::batch_polarizations pols = polarization_type == 0   ? layers::batch_polarizations::s_only
                                            : polarization_type == 1 ? layers::batch_polarizations::p_only
                                                                     : layers::batch_polarizations::both;
-  grid_wavenumbers_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) grid_wavenumbers_[i] = wavenumber_from_point(static_cast<std::int32_t>(i));
+  grid_wavenumbers(grid_wavenumbers_);
+  if (grid_wavenumbers_.size() != n) return false;
   // The stack writes nothing for a list it does not compute: a NaN left in
   // the first entry tells (a NaN it computes itself only costs the
   // point-by-point pass).
@@ -474,7 +474,7 @@ void TSpectrum_simulation::recalc() {
   // point-by-point results; the values are then formed point by point below.
   const bool from_grid = stack_grid_applies(type, pol, n_angles) && compute_stack_grid(n_angles);
   for (std::int32_t i = 0; i < no_points; ++i) {
-    const float x = wavenumber_from_point(i);
+    const float x = from_grid ? grid_wavenumbers_[static_cast<std::size_t>(i)] : wavenumber_from_point(i);
     float value = 0.0f;
     if (from_grid) {
       const layers::sp_results& sum = grid_sums_[static_cast<std::size_t>(i)];
@@ -631,10 +631,12 @@ void TSpectrum_simulation::compute_deviation() {
     message_board_message(object_name + ": Error in penalty formula - the deviation is not valid");
   float sum = 0.0f;
   int failed = 0;
+  grid_wavenumbers(deviation_wavenumbers_);
+  deviation_measured_.resize(deviation_wavenumbers_.size());
+  experiment->interpol_grid(deviation_wavenumbers_, deviation_measured_.data());
   for (std::int32_t i = 0; i < no_points; ++i) {
-    const float x = wavenumber_from_point(i);
     const float y = y_data[static_cast<std::size_t>(i)];
-    const float dd = y - measured_at(x);
+    const float dd = y - deviation_measured_[static_cast<std::size_t>(i)];
     difference_data[static_cast<std::size_t>(i)] = dd;
     const float X = xval(i);
     float t = dd * dd;

@@ -371,6 +371,8 @@ class TSpectrum_simulation : public Ty_field {
   std::vector<float> grid_wavenumbers_;
   std::vector<layers::sp_results> grid_results_;  // one angle: s and p per point
   std::vector<layers::sp_results> grid_sums_;     // the angle list's weighted sums
+  // The deviation's wavenumbers of the points and measured values there.
+  std::vector<float> deviation_wavenumbers_, deviation_measured_;
   // True when the whole-grid pass gives the point-by-point results for this
   // spectrum type, polarisation and angle list.
   bool stack_grid_applies(int type, int polarization, int n_angles) const;

@@ -77,6 +77,11 @@ class basic_complex_field : public Field {
     re = real_data[k];
     im = imag_data[k];
   }
+  // interpol at every wavenumber of a list: re[p], im[p] for wavenumbers[p].
+  void interpol_grid(std::span<const float> wavenumbers, float* re, float* im) const {
+    interpolate_equidistant_grid<2>({real_data.data(), imag_data.data()}, static_cast<std::int32_t>(real_data.size()),
+                                    min, max, this->spectral_unit, wavenumbers, {re, im});
+  }
   // Values of a model at a wavenumber; here simply interpol.
   virtual void calculate_explicitly(float wavenumber, float& re, float& im) { interpol(wavenumber, re, im); }
   float xval(std::int32_t i) const { return equidistant_position(min, max, this->no_points, i); }

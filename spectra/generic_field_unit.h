@@ -27,11 +27,14 @@
 // stream, a negative point count or one whose data cannot follow in the
 // stream fails with stream_error and leaves the field as it was.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,65 @@ inline float interpolate_equidistant(const float* y, std::int32_t n, float min, 
     case grid_place::first: return y[0];
     case grid_place::between: return interpolate_between(y[g.i], y[g.i + 1], g.f);
     default: return y[n - 1];
+  }
+}
+
+// Positions in `unit` of n wavenumbers: out[p] = x_from_wavenumber_in(unit,
+// k[p]), the unit chosen once for the list (out may be k).
+inline void x_from_wavenumbers_in(spec_unit_type unit, const float* k, float* out, std::size_t n) {
+  auto each = [&](auto u) {
+    for (std::size_t p = 0; p < n; ++p) out[p] = x_from_wavenumber_in(u(), k[p]);
+  };
+  using enum spec_unit_type;
+  switch (unit) {
+    case nanometer: return each([] { return nanometer; });
+    case electronvolt: return each([] { return electronvolt; });
+    case micron: return each([] { return micron; });
+    case terahertz: return each([] { return terahertz; });
+    default: return each([] { return wavenumber; });
+  }
+}
+
+// Values of M fields on one equidistant grid (n points, min .. max in
+// `unit`) at every wavenumber of a list: out[m][p] = the interpolation of
+// y[m] at wavenumbers[p] by the rule of locate_on_grid, 0 for an empty grid.
+// Position and grid coordinate come first for the whole list (loops without
+// branches), the neighbours after; the results are those of the point-wise
+// reading bit for bit. out[0] serves as scratch for the coordinates.
+template <std::size_t M>
+inline void interpolate_equidistant_grid(const std::array<const float*, M>& y, std::int32_t n, float min, float max,
+                                         spec_unit_type unit, std::span<const float> wavenumbers,
+                                         const std::array<float*, M>& out) {
+  const std::size_t count = wavenumbers.size();
+  if (n <= 0) {
+    for (float* o : out) std::fill(o, o + count, 0.0f);
+    return;
+  }
+  float* r = out[0];
+  x_from_wavenumbers_in(unit, wavenumbers.data(), r, count);
+  if (n < 2 || min == max) {
+    for (std::size_t p = 0; p < count; ++p) {
+      const grid_location g = locate_on_grid(r[p], min, max, n);
+      const std::size_t k = g.place == grid_place::first ? 0 : static_cast<std::size_t>(n - 1);
+      for (std::size_t m = 0; m < M; ++m) out[m][p] = y[m][k];
+    }
+    return;
+  }
+  const double lo = min, width = static_cast<double>(max) - min, steps = static_cast<double>(n - 1);
+  for (std::size_t p = 0; p < count; ++p) r[p] = static_cast<float>((static_cast<double>(r[p]) - lo) / width * steps);
+  const float last = static_cast<float>(n - 1);
+  for (std::size_t p = 0; p < count; ++p) {
+    const float rp = r[p];
+    if (!(rp > -1.0f)) {
+      for (std::size_t m = 0; m < M; ++m) out[m][p] = y[m][0];
+    } else if (rp >= last) {
+      for (std::size_t m = 0; m < M; ++m) out[m][p] = y[m][static_cast<std::size_t>(n - 1)];
+    } else {
+      const auto i = static_cast<std::int32_t>(rp);
+      const float f = static_cast<float>(rp - static_cast<float>(i));
+      const auto k = static_cast<std::size_t>(i);
+      for (std::size_t m = 0; m < M; ++m) out[m][p] = interpolate_between(y[m][k], y[m][k + 1], f);
+    }
   }
 }
 

@@ -96,6 +96,18 @@ class basic_y_field : public Field {
     return interpolate_equidistant(y_data.data(), static_cast<std::int32_t>(y_data.size()), min, max,
                                    x_from_wavenumber_in(this->spectral_unit, wavenumber));
   }
+  // interpol at every wavenumber of a list: out[p] for wavenumbers[p].
+  void interpol_grid(std::span<const float> wavenumbers, float* out) const {
+    interpolate_equidistant_grid<1>({y_data.data()}, static_cast<std::int32_t>(y_data.size()), min, max,
+                                    this->spectral_unit, wavenumbers, {out});
+  }
+  // wavenumber_from_point of every point: out[i] for i in 0 .. no_points-1.
+  void grid_wavenumbers(std::vector<float>& out) const {
+    out.resize(static_cast<std::size_t>(std::max<std::int32_t>(this->no_points, 0)));
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = equidistant_position(min, max, this->no_points, static_cast<std::int32_t>(i));
+    wavenumbers_from_spectral_positions(out.data(), out.data(), out.size(), this->spectral_unit);
+  }
   // Position of point i in the field's unit (min for fewer than 2 points).
   float xval(std::int32_t i) const { return equidistant_position(min, max, this->no_points, i); }
   // Value of point i; the caller keeps i in 0 .. no_points-1.

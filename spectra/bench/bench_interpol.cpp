@@ -68,6 +68,29 @@ void BM_interpol_complex(benchmark::State& state) {
 }
 BENCHMARK(BM_interpol_complex);
 
+// A material's column for a stack: the 1024 wavenumbers read one by one
+// (Arg 0) and as one list (Arg 1); items are points.
+void BM_interpol_complex_column(benchmark::State& state) {
+  nv_generic_complex_field c("bench");
+  c.set_data(300, 2500, std::vector<float>(1000, 1.5f), std::vector<float>(1000, 0.01f));
+  c.spectral_unit = spec_unit_type::nanometer;
+  const auto k = request_wavenumbers();
+  std::vector<float> re(k.size()), im(k.size());
+  const bool whole_list = state.range(0) == 1;
+  for (auto _ : state) {
+    if (whole_list) {
+      c.interpol_grid(k, re.data(), im.data());
+    } else {
+      for (std::size_t p = 0; p < k.size(); ++p) c.interpol(k[p], re[p], im[p]);
+    }
+    benchmark::DoNotOptimize(re.data());
+    benchmark::DoNotOptimize(im.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(k.size()));
+}
+BENCHMARK(BM_interpol_complex_column)->Arg(0)->Arg(1);
+
 void BM_interpol_xy(benchmark::State& state) {
   nv_generic_xy_field f("bench");
   std::vector<float> x(1000), y(1000);

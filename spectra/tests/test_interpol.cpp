@@ -170,6 +170,52 @@ TEST(Interpol, ComplexFieldFollowsTheSameRule) {
   EXPECT_EQ(im, 0);
 }
 
+// The reading of a whole list of wavenumbers at once gives the point-wise
+// reading bit for bit: every unit, both grid directions, the degenerate grids
+// and requests inside, at and beyond the ends (NaN, 0, negative, infinite).
+TEST(Interpol, WholeListReadingEqualsThePointWiseReading) {
+  struct grid {
+    float min, max;
+    int n;
+  };
+  const grid grids[] = {{1, 5, 5}, {5, 1, 5}, {0.3f, 7.9f, 37}, {2, 2, 3}, {2, 6, 1}, {1, 5, 0}};
+  std::vector<float> wavenumbers{std::numeric_limits<float>::quiet_NaN(), 0.0f, -3.0f,
+                                 std::numeric_limits<float>::infinity(), 1e-3f, 1e9f};
+  for (int i = 0; i < 400; ++i) wavenumbers.push_back(0.05f * static_cast<float>(i) * (1.0f + 1e-3f * i));
+  for (const auto& u : unit_cases)
+    for (double x = -1.0; x < 10.0; x += 0.37) wavenumbers.push_back(static_cast<float>(u.wavenumber_of(x)));
+  for (const auto& u : unit_cases)
+    for (const grid& g : grids) {
+      nv_generic_y_field f("f");
+      f.set_range(g.min, g.max, g.n, u.unit);
+      std::vector<float> values, imag;
+      for (int i = 0; i < g.n; ++i) {
+        values.push_back(std::sin(1.3f * i) + 0.1f * i);
+        imag.push_back(std::cos(0.7f * i));
+      }
+      f.set_values(values);
+      nv_generic_complex_field c("c");
+      ASSERT_TRUE(c.set_data(g.min, g.max, values, imag));
+      c.spectral_unit = u.unit;
+      std::vector<float> y(wavenumbers.size()), re(wavenumbers.size()), im(wavenumbers.size());
+      f.interpol_grid(wavenumbers, y.data());
+      c.interpol_grid(wavenumbers, re.data(), im.data());
+      for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+        float r = 0, i = 0;
+        c.interpol(wavenumbers[p], r, i);
+        const auto where = ::testing::Message() << "unit " << static_cast<int>(u.unit) << " grid " << g.min << ".."
+                                                << g.max << "/" << g.n << " at " << wavenumbers[p];
+        ASSERT_EQ(y[p], f.interpol(wavenumbers[p])) << where;
+        ASSERT_EQ(re[p], r) << where;
+        ASSERT_EQ(im[p], i) << where;
+      }
+      std::vector<float> k;
+      f.grid_wavenumbers(k);
+      ASSERT_EQ(k.size(), static_cast<std::size_t>(f.no_points));
+      for (int i = 0; i < f.no_points; ++i) EXPECT_EQ(k[static_cast<std::size_t>(i)], f.wavenumber_from_point(i));
+    }
+}
+
 TEST(Grid, PositionsAndClosestPoints) {
   const auto p = five_point_field<nv_generic_y_field>();
   nv_generic_y_field& f = *p;
