@@ -81,6 +81,21 @@ void basic_complex_field<Field>::change_no_points(std::int32_t n) {
 }
 
 template <class Field>
+bool basic_complex_field<Field>::do_range_dialog(int mode) {
+  const auto r = run_range_dialog(mode, min, max, this->no_points, this->spectral_unit,
+                                  plotpara_real->x_axis->decimals + 2);
+  if (!r) return false;
+  this->spectral_unit = r->unit;
+  if (mode == 0) {
+    min = r->minimum;
+    max = r->maximum;
+    if (r->points != this->no_points) change_no_points(r->points);
+  }
+  set_spectrum_axis();
+  return true;
+}
+
+template <class Field>
 void basic_complex_field<Field>::set_range(float new_min, float new_max, std::int32_t n, spec_unit_type unit) {
   min = new_min;
   max = new_max;

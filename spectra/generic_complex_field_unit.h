@@ -101,6 +101,11 @@ class basic_complex_field : public Field {
   }
 
   // ----- grid changes -----
+  // The range dialog on the real part's x decimals; by mode, see
+  // run_range_dialog. After OK the unit is taken; mode 0 also takes minimum,
+  // maximum and the point count (values stay index by index, added points
+  // are 0); then the axis texts follow the unit. False after Cancel.
+  bool do_range_dialog(int mode) override;
   void change_no_points(std::int32_t n) override;
   void set_range(float new_min, float new_max, std::int32_t n, spec_unit_type unit) override;
   // The real part's x axis texts from the unit, unless automatic titles are

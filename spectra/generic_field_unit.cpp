@@ -98,6 +98,25 @@ std::optional<range_dialog_result> check_range_entries(int mode, const range_dia
   return r;
 }
 
+std::optional<range_dialog_result> run_range_dialog(int mode, float minimum, float maximum, std::int32_t points,
+                                                    spec_unit_type unit, int decimals) {
+  const range_dialog_handler& handler = current_range_dialog_handler();
+  if (!handler) return std::nullopt;
+  range_dialog_request q;
+  q.mode = mode;
+  q.caption = mode == 2 ? "Angle range" : mode == 3 ? "Spectral point" : "Spectral range";
+  q.minimum = single_to_string(minimum, 10, decimals);
+  q.maximum = single_to_string(maximum, 10, decimals);
+  q.points = std::to_string(points);
+  q.unit = unit;
+  q.editors_enabled = mode != 1;
+  q.show_unit = mode != 2;
+  q.show_maximum = q.show_points = mode != 3;
+  const auto entries = handler(q);
+  if (!entries) return std::nullopt;
+  return check_range_entries(mode, *entries);
+}
+
 // ---------------------------------------------------------------------------
 // field_base
 // ---------------------------------------------------------------------------

@@ -241,6 +241,13 @@ struct range_dialog_result {
 // needs the minimum; mode 1 always passes. A refusal shows "Error in dialog
 // parameters" and gives nothing.
 std::optional<range_dialog_result> check_range_entries(int mode, const range_dialog_entries& entries);
+// The range dialog of an equidistant field: shows its minimum and maximum
+// with `decimals` decimals, its point count and unit, by mode (0 all, 1 the
+// unit only, 2 an angle range without unit, 3 one spectral point), and gives
+// the checked entries after OK; nothing after Cancel, a refusal or without
+// an installed dialog.
+std::optional<range_dialog_result> run_range_dialog(int mode, float minimum, float maximum, std::int32_t points,
+                                                    spec_unit_type unit, int decimals);
 
 // ---------------------------------------------------------------------------
 // The field protocol, shared by both roots.

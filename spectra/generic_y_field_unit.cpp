@@ -109,22 +109,8 @@ void basic_y_field<Field>::set_spectrum_axis() {
 template <class Field>
 bool basic_y_field<Field>::plain_range_dialog(int mode, float& test_min, float& test_max, std::int32_t& test_np,
                                               spec_unit_type& test_unit) {
-  const range_dialog_handler& handler = current_range_dialog_handler();
-  if (!handler) return false;
-  range_dialog_request q;
-  q.mode = mode;
-  q.caption = mode == 2 ? "Angle range" : mode == 3 ? "Spectral point" : "Spectral range";
-  const int decimals = plotpara->x_axis->decimals + 2;
-  q.minimum = single_to_string(min, 10, decimals);
-  q.maximum = single_to_string(max, 10, decimals);
-  q.points = std::to_string(this->no_points);
-  q.unit = this->spectral_unit;
-  q.editors_enabled = mode != 1;
-  q.show_unit = mode != 2;
-  q.show_maximum = q.show_points = mode != 3;
-  const auto entries = handler(q);
-  if (!entries) return false;
-  const auto result = check_range_entries(mode, *entries);
+  const auto result = run_range_dialog(mode, min, max, this->no_points, this->spectral_unit,
+                                       plotpara->x_axis->decimals + 2);
   if (!result) return false;
   test_min = result->minimum;
   test_max = result->maximum;

@@ -3,6 +3,9 @@
 // whole, in chunks, garbled and missing, and a reconnect.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+
 #include "acquisition/corvus_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "acquisition/tests/pty_pair.h"
@@ -100,24 +103,28 @@ TEST(Corvus, MovesPositionsAndFailuresAgainstTheSimulator) {
 TEST(Corvus, AnAnswerInTwoChunksIsKeptWhole) {
   pty_pair pty("corvus2");
   ASSERT_TRUE(pty.ready());
-  std::atomic<bool> answered{false};
+  // The first chunk is written before the flag is raised, so the second
+  // one can never overtake it however loaded the machine is.
+  std::atomic<bool> first_chunk_sent{false};
+  const auto write_to_device = [&](const char* text) {
+    int fd = open(pty.simulator_end.c_str(), O_RDWR | O_NOCTTY);
+    (void)!write(fd, text, std::strlen(text));
+    close(fd);
+  };
   pty.start_simulator([&](const std::string& c) -> std::string {
     if (c.find("p\r\n") == std::string::npos) return {};
-    answered = true;
-    return "12.";  // the rest follows below
+    write_to_device("12.");  // the rest follows below
+    first_chunk_sent = true;
+    return {};
   });
   micos_corvus_x_y_table table;
   Tcorvus_control_form& w = *table.corvus_control;
   w.port_name = pty.device_end;
   ASSERT_TRUE(w.initialize());
   std::thread rest([&] {
-    // The rest only after the first chunk went out (a busy machine may be
-    // slow to send the command).
-    for (int i = 0; i < 400 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    int fd = open(pty.simulator_end.c_str(), O_RDWR | O_NOCTTY);
-    (void)!write(fd, "5 4\r\n", 5);
-    close(fd);
+    for (int i = 0; i < 300 && !first_chunk_sent; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    write_to_device("5 4\r\n");
   });
   w.get_current_position();
   rest.join();

@@ -39,6 +39,7 @@ class station_fixture : public ::testing::Test {
     fs::remove_all(root);
     fs::create_directories(root);
     kalda = root.string() + "/";
+    message_board().clear();  // what the board says belongs to this test alone
     write_text(root / "database/current_product/P1", "");
     fs::create_directories(root / "archive");
     options.executable_path = (root / "lumexa_inline").string();

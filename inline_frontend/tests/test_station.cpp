@@ -261,9 +261,8 @@ TEST_F(Station, ShutdownDuringFitsLosesNoFile) {
   drop_sample("S2", 20);
   drop_sample("S3", 30);
   start(2);
-  station->tick();
-  ASSERT_TRUE(station->instance_busy(0));
-  ASSERT_TRUE(station->instance_busy(1));
+  // A loaded machine may need more than one tick before both samples are taken.
+  ASSERT_TRUE(tick_until([&] { return station->instance_busy(0) && station->instance_busy(1); }));
   station->close();
   EXPECT_EQ(names_in(head_folder("new")).size(), 6u);
   EXPECT_TRUE(names_in(head_folder("in progress")).empty());
@@ -287,9 +286,8 @@ TEST_F(Station, EnginesThatEndDuringTheCloseAreNotStartedAgain) {
   drop_sample("S1", 10);
   drop_sample("S2", 20);
   start(2);
-  station->tick();
-  ASSERT_TRUE(station->instance_busy(0));
-  ASSERT_TRUE(station->instance_busy(1));
+  // A loaded machine may need more than one tick before both samples are taken.
+  ASSERT_TRUE(tick_until([&] { return station->instance_busy(0) && station->instance_busy(1); }));
   for (const auto& s : factory.created) s->dead = true;
   const std::size_t engines_before = factory.created.size();
   station->close();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/generations.h"
@@ -137,6 +138,40 @@ TEST(ComplexField, GridChangesAndAxis) {
   EXPECT_NEAR(im, 0.4f, 1e-5);
   EXPECT_FALSE(c.set_data(0, 1, {1, 2}, {1}));
   EXPECT_EQ(c.no_points, 7);
+}
+
+// The range dialog states the unit of imported data (mode 1: nothing else
+// changes) or sets the grid (mode 0: values stay index by index); Cancel and
+// a missing dialog leave the field as it was.
+TEST(ComplexField, RangeDialogTakesTheUnitAndTheGrid) {
+  nv_generic_complex_field c("c");
+  fill_sample(c);
+  EXPECT_FALSE(c.do_range_dialog(1));  // no dialog installed
+  std::optional<range_dialog_entries> answer;
+  range_dialog_request seen;
+  set_range_dialog_handler([&](const range_dialog_request& q) {
+    seen = q;
+    return answer;
+  });
+  EXPECT_FALSE(c.do_range_dialog(1));  // Cancel
+  EXPECT_EQ(c.spectral_unit, spec_unit_type::nanometer);
+  answer = range_dialog_entries{"ignored", "ignored", "ignored", "micron"};
+  ASSERT_TRUE(c.do_range_dialog(1));
+  EXPECT_FALSE(seen.editors_enabled);
+  EXPECT_EQ(seen.caption, "Spectral range");
+  EXPECT_EQ(c.spectral_unit, spec_unit_type::micron);
+  EXPECT_EQ(c.min, 400.0f);
+  EXPECT_EQ(c.no_points, 5);
+  EXPECT_EQ(c.plotpara_real->x_axis->unit_str, unitstring_from_unit(spec_unit_type::micron));
+  answer = range_dialog_entries{"1", "2", "6", "eV"};
+  ASSERT_TRUE(c.do_range_dialog(0));
+  EXPECT_EQ(c.min, 1.0f);
+  EXPECT_EQ(c.max, 2.0f);
+  EXPECT_EQ(c.spectral_unit, spec_unit_type::electronvolt);
+  ASSERT_EQ(c.real_data.size(), 6u);
+  EXPECT_EQ(c.real_data[4], 1.9f);
+  EXPECT_EQ(c.imag_data[5], 0.0f);
+  set_range_dialog_handler(nullptr);
 }
 
 }  // namespace
