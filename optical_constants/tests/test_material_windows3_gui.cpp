@@ -23,6 +23,7 @@
 
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
+#include "spectra/gui/spectra_dialogs.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/tests/null_workbook.h"
 #include "core/text_routines.h"
@@ -462,6 +463,8 @@ TEST(complex_field_window, file_and_workbook_imports_fill_the_field) {
   auto* w = dynamic_cast<complex_import_window<nv_generic_complex_field>*>(f.window());
   ASSERT_NE(w, nullptr);
   person->queue_answer(std_file);
+  // After the import the range dialog asks for the unit of the data read.
+  when_dialog<Trange_dialog>([](Trange_dialog& d) { d.accept(); });
   w->fromfile1->trigger();
   ASSERT_EQ(f.no_points, 5);
   EXPECT_FLOAT_EQ(f.min, 400.0f);
@@ -479,6 +482,7 @@ TEST(complex_field_window, file_and_workbook_imports_fill_the_field) {
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 3; ++c) book.cells[{r + 1, c + 1}] = rows[r][c];
   set_report_window(&book);
+  when_dialog<Trange_dialog>([](Trange_dialog& d) { d.accept(); });
   w->Importxrealimag1->trigger();
   set_report_window(nullptr);
   ASSERT_EQ(f.no_points, 4);
