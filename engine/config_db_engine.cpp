@@ -12,6 +12,9 @@
 #include "core/user_interaction.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
 #include "spectra/generic_y_field_unit.h"
@@ -90,6 +93,17 @@ bool load_from_record(TVEXOR_98_main& m, long long idx) {
     remove_quietly(file);
     return false;
   }
+  if (db.connection() == &db.Ado_Connection) {
+    // SQL Server: the load is handed to the main window's view command,
+    // which this button carries out at once.
+    db.sql_load_row = *row;
+    m.view_command = "SQL_load " + file;
+    const bool ok = process_sql_load_command(m, m.view_command);
+    m.view_command.clear();
+    if (ok) m.caption = m.view_command_info;
+    m.view_command_info.clear();
+    return ok;
+  }
   m.history_snapshot();
   const bool ok = m.load_configuration_file(file);
   remove_quietly(file);
@@ -101,6 +115,62 @@ bool load_from_record(TVEXOR_98_main& m, long long idx) {
   m.sql_database_materials = row->material;
   db.database_configuration_idx = idx;
   return true;
+}
+
+bool process_sql_load_command(TVEXOR_98_main& m, const std::string& command) {
+  if (command.size() <= 9 || command.rfind("SQL_load", 0) != 0) return false;
+  const std::string file = command.substr(9);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  Tconfig_db_access& db = *m.MySQL_database_window;
+  const bool ok = m.load_configuration_file(file);
+  remove_quietly(file);
+  if (!ok) return false;
+  m.history_snapshot();
+  const quor_row row = db.sql_load_row.value_or(quor_row{});
+  m.view_command_info = application_name() + "   SQL import: " + row.filename;
+  m.sql_database_name = row.filename;
+  m.sql_database_description = row.description;
+  m.sql_database_tags = row.tag;
+  m.sql_database_materials = row.material;
+  db.database_configuration_idx = db.sql_load_row ? row.idx : -1;
+  db.sql_load_row.reset();
+  return true;
+}
+
+bool take_database_material(TVEXOR_98_main& m, const std::string& name) {
+  if (!m.the_df_list || name.empty()) return false;
+  return m.the_df_list->database_import_sql(name);
+}
+
+bool take_database_layer_stack(TVEXOR_98_main& m, long long idx, Tlayer_controller* replace) {
+  Tconfig_db_access& db = *m.MySQL_database_window;
+  if (!db.connection() || !m.stacks) return false;
+  std::string description;
+  for (const auto& r : db.show_all_layer_stacks())
+    if (r.idx == idx) description = r.description;
+  const auto data = db.layer_stack_data(idx);
+  if (!data) return false;
+  const std::string file = temporary_filename_in_user_folder();
+  if (file.empty() || !save_file_atomically(file, *data)) {
+    remove_quietly(file);
+    return false;
+  }
+  // Materials named by the stack come from the SQL tables for the duration.
+  struct sql_switch {
+    bool before = use_sql_database;
+    sql_switch() { use_sql_database = true; }
+    ~sql_switch() { use_sql_database = before; }
+  } switch_on;
+  bool ok = false;
+  if (replace) {
+    ok = replace->import_binary_as_stack(file, false, true, false);
+    if (ok) replace->update_after_loading();
+  } else {
+    ok = m.stacks->append_new_layer_stack_from_file(file, description) != nullptr;
+  }
+  remove_quietly(file);
+  return ok;
 }
 
 std::optional<long long> save_sample_and_spectra_to_database(TVEXOR_98_main& m) {

@@ -11,6 +11,7 @@
 #include "engine/config_db_select_unit.h"
 
 class TVEXOR_98_main;
+class Tlayer_controller;
 
 // Stores the engine's configuration into row idx. With `ask` the question
 // "Save configuration to database record, eventually overwriting an
@@ -47,3 +48,21 @@ bool write_fit_results_to_sql_table(TVEXOR_98_main& m);
 bool read_fit_results_from_sql_table(TVEXOR_98_main& m, const fit_result_row& row);
 // The result column names: "fp" i, "of" i, "fn" i.
 std::vector<std::string> result_column_names(TVEXOR_98_main& m);
+
+// "Take this!" and a material row dropped on the object tree: the material
+// into the configuration's material list through the SQL tables (nothing
+// happens when the list already holds one of that name).
+bool take_database_material(TVEXOR_98_main& m, const std::string& name);
+// A stored layer stack dropped on the object tree: a new stack named after
+// the row's description (`replace` none), or the stack `replace` loads the
+// stored layers in place of its own and keeps its name. The materials the
+// stack names come from the SQL tables; `use_sql_database` has its former
+// value afterwards.
+bool take_database_layer_stack(TVEXOR_98_main& m, long long idx, Tlayer_controller* replace);
+
+// The main window's view command "SQL_load <file>" (the file name starts at
+// the tenth character): when the file exists the configuration is loaded
+// from it, a history snapshot taken, the texts and idx of the row the file
+// came from recorded and the file deleted; `view_command_info` names the
+// row. False (nothing loaded) for a shorter command or a missing file.
+bool process_sql_load_command(TVEXOR_98_main& m, const std::string& command);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/sql_connection.h"
+#include "layers/layer_stack_list_unit.h"
 #include "optical_constants/DF_Database_unit.h"
 
 class secret_store;
@@ -95,7 +96,7 @@ struct layer_stack_row {
   std::string description, tag;
 };
 
-class Tconfig_db_access : public material_sql_store {
+class Tconfig_db_access : public material_sql_store, public layer_stack_sql_store {
  public:
   Tconfig_db_access();
   ~Tconfig_db_access() override;
@@ -138,6 +139,8 @@ class Tconfig_db_access : public material_sql_store {
   bool generate_tables(std::string* error = nullptr);
   // Told after every connection change (the window rereads its pages).
   std::function<void()> connection_changed;
+  // Told after rows were added from outside the window (drops onto its grids).
+  std::function<void()> contents_changed;
 
   // ----- materials (the material database of the material list) -----
   bool sql_connected() override { return connection() != nullptr; }
@@ -155,7 +158,7 @@ class Tconfig_db_access : public material_sql_store {
   // ----- layer stacks -----
   // Appends a stack (its binary stack file) as a new row; the row's idx.
   std::optional<long long> store_layer_stack(const std::string& description, const std::string& tag,
-                                             const std::string& data, std::string* error = nullptr);
+                                             const std::string& data, std::string* error = nullptr) override;
   std::vector<layer_stack_row> show_all_layer_stacks();
   std::optional<std::string> layer_stack_data(long long idx, std::string* error = nullptr);
 
@@ -217,6 +220,8 @@ class Tconfig_db_access : public material_sql_store {
   // ----- the engine's link to the database -----
   // idx of the row the configuration came from (-1: none).
   long long database_configuration_idx = -1;
+  // The row whose configuration waits in the main window's "SQL_load" command.
+  std::optional<quor_row> sql_load_row;
   int sample_state_index = 1;
   long long sample_position_idx = 0;
   std::string tag_editor;                  // "Spectrum tags:"

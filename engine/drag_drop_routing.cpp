@@ -5,6 +5,7 @@
 #include "core/message_board.h"
 #include "core/nv_generic_list.h"
 #include "core/type_registry.h"
+#include "engine/config_db_select_unit.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
@@ -264,6 +265,25 @@ bool process_dragdrop(TVEXOR_98_main& m, const drag_source& d, const drop_target
     if (auto* spectrum = dynamic_cast<TSpectrum_simulation*>(owner))
       if (auto* stack = dynamic_cast<Tlayer_controller*>(d.source)) assign_stack(*spectrum, *stack);
   }
-  // D: the database grids are not built.
+  // D: the grids of the configuration database window: a material is
+  // exported into the database's material tables, a layer stack into its
+  // layer stack table.
+  if (t.kind == control::data_grid && t.name == "material_selection" && material_object(d.source)) {
+    Tdf_list* list = m.the_df_list.get();
+    const int index = list ? list->object_index(d.source->object_name) : -1;
+    if (index < 0) return false;
+    list->grid_row = index + 1;
+    list->database_export_action_sql(false);
+    if (m.MySQL_database_window && m.MySQL_database_window->contents_changed) m.MySQL_database_window->contents_changed();
+    return true;
+  }
+  if (t.kind == control::data_grid && t.name == "layer_stack_selection") {
+    if (auto* stack = dynamic_cast<Tlayer_controller*>(d.source)) {
+      stack->export_stack_to_sql(false);
+      if (m.MySQL_database_window && m.MySQL_database_window->contents_changed)
+        m.MySQL_database_window->contents_changed();
+      return true;
+    }
+  }
   return false;
 }

@@ -12,7 +12,10 @@
 //      stack);
 //   C  a spectrum window itself (a device becomes its spectrometer, a stack
 //      its stack);
-//   D  database grids (not built: never taken).
+//   D  the grids of the configuration database window: a material onto
+//      "material_selection" is exported into the database's material
+//      tables, a layer stack onto "layer_stack_selection" into its layer
+//      stack table.
 // A row of the integral quantity list goes to a page: onto the grid of its
 // elements (a new integral quantity view showing the quantity) or onto the
 // page image of the main window (the same, at the drop position).

@@ -293,7 +293,14 @@ void TPallax_designer::update_presentation() {
       file = work;
     else
       show_error_message("Download failed - sorry!");
-  } else if (!presentation_path_refers_to_database) {
+  } else if (presentation_path_refers_to_database) {
+    // Pages in the database lie where the database link found the
+    // presentation: below the database's configuration templates.
+    std::string relative = presentation_path + page;
+    for (char& c : relative)
+      if (c == '\\') c = '/';
+    file = program_wide_settings().database_path + "/config_templates/" + relative;
+  } else {
     file = presentation_path + page;
   }
   std::error_code ec;

@@ -257,6 +257,10 @@ bool Tquenta_sql_access_form::search_loadid(std::string* error) {
   return grid_query("Select * from Spectra where LoadId = ? order by Timestamp desc", {text_value(loadId_editor)},
                     "LoadId search", error);
 }
+bool Tquenta_sql_access_form::search_loadid_containing(const std::string& text, std::string* error) {
+  return grid_query("Select * from Spectra where LoadId like ? order by Timestamp", {text_value("%" + text + "%")},
+                    "LoadId search", error);
+}
 bool Tquenta_sql_access_form::execute_sql_command(std::string* error) {
   if (!connected()) return false;
   auto rows = run_typed_sql(Quenta_sql_connection.settings(), sql_command_editor, error);

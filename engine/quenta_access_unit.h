@@ -123,6 +123,8 @@ class Tquenta_sql_access_form {
   bool show_top100(std::string* error = nullptr);
   bool show_top100_loadids(std::string* error = nullptr);
   bool search_loadid(std::string* error = nullptr);
+  // The rows whose LoadId contains the text (bound LIKE pattern), by timestamp.
+  bool search_loadid_containing(const std::string& text, std::string* error = nullptr);
   bool execute_sql_command(std::string* error = nullptr);
 
   bool fill_field(const std::string& load_id, int position_x, int position_y, int run_id,

@@ -23,6 +23,7 @@
 #include "engine/customer_imports.h"
 #include "engine/engine_automation.h"
 #include "engine/script_interpreter.h"
+#include "engine/quenta_engine_forms.h"
 #include "engine/vexor_98_unit.h"
 #include "engine/workbook_exports.h"
 #include "layers/layer_stack_list_unit.h"
@@ -399,12 +400,28 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
   in.add_line_command("import all spectra from an quenta ngq exsitu file", plain([&m](L) { quenta_ngq_import(m); }));
   in.add_line_command("import all spectra from a ostrand exsitu file",
                       plain([&m](L) { import_all_spectra_from_ostrand_exsitu_file(m, false); }));
-  missing_line("import all spectra from a zeiss didavevadev database", "The Zeiss DidaVevadev database");
-  missing_item("select spectra from a zeiss didavevadev database", "The Zeiss DidaVevadev database");
-  missing_line("didavevadev connect", "The Zeiss DidaVevadev database");
-  missing_line("didavevadev database select sample", "The Zeiss DidaVevadev database");
-  missing_item("thin process database get spectra from position", "The Zeiss DidaVevadev database");
-  missing_item("set didavevadev spectrum nickname", "The Zeiss DidaVevadev database");
+  in.add_line_command("import all spectra from a zeiss didavevadev database",
+                      plain([&m](L) { import_all_spectra_from_zeiss_database(m); }));
+  // The search text is the current sample description, not the item.
+  in.add_item_command("select spectra from a zeiss didavevadev database", plain([&m](L) {
+                        select_spectra_from_zeiss_database(m, m.engine_settings::sample_description);
+                      }));
+  in.add_line_command("didavevadev connect", plain([&m](L) {
+                        std::string error;
+                        if (!thin_process_connect(m, &error) && !error.empty()) message_board_message(error);
+                      }));
+  in.add_line_command("didavevadev database select sample",
+                      plain([&m](L) { thin_process_database_select_sample(m); }));
+  // The positions are not used: the database is only connected.
+  in.add_item_command("thin process database get spectra from position", plain([&m](L) {
+                        std::string error;
+                        if (!thin_process_connect(m, &error) && !error.empty()) message_board_message(error);
+                      }));
+  in.add_item_command("set didavevadev spectrum nickname", plain([&m](L l) {
+                        set_thin_process_spectrum_nickname(m, l.as_written(2), l.as_written(3));
+                        m.update_data();
+                        m.update_plot();
+                      }));
 
   // ----- bulk analysis -----
   in.add_item_command("bulk analysis command",

@@ -517,9 +517,13 @@ void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bo
   the_df_list->owner = &owner;
   the_df_list->set_sql_store(owner.MySQL_database_window.get());
   the_df_list->author_name = [&owner] { return owner.username; };
+  the_df_list->material_picture = [&owner](vexor_object& material) {
+    return owner.material_picture ? owner.material_picture(material) : std::string();
+  };
   stacks = std::make_unique<Tlayer_stack_list>();
   stacks->owner = &owner;
   stacks->the_df_list = the_df_list.get();
+  stacks->sql_store = owner.MySQL_database_window.get();
   // The level commands of the stacks make layer fit parameters in the fit
   // parameter list of the window whose lists these are at the time.
   stacks->fit_parameter_sink = [&owner](int layer_index, int parameter, const std::string& option) {

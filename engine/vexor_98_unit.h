@@ -661,6 +661,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   std::string ftp_last_website, ftp_last_user, ftp_last_password, ftp_last_filename;
   // Told on the model's thread when a background upload changed the caption.
   std::function<void()> cloud_caption_changed;
+  // Draws a material's picture as PNG bytes for the database's material
+  // tables (programs with windows install it; without it no picture is stored).
+  std::function<std::string(vexor_object&)> material_picture;
   void set_view_command(const std::string& command) override { view_command = command; }
   std::int64_t automation_time_ms() const override;
   void show_next_view() override;

@@ -20,6 +20,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/secret_store.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
@@ -214,6 +215,7 @@ kalda_settings read_kalda_settings(const std::string& kalda_path) {
   if (!s.external_archive_directory.empty()) s.external_archive_directory = with_slash(s.external_archive_directory);
   s.save_scan_files_to_archive = get_integer(lines, "Save scan files to archive", 1);
   s.save_result_files_to_archive = get_integer(lines, "Save result files to archive", 1);
+  s.use_production_table = get_integer(lines, "Use production table", 0) == 1;
   return s;
 }
 
@@ -357,6 +359,17 @@ bool Tlumexa_inline_analysis::start() {
     return false;
   }
   settings_ = read_kalda_settings(kalda_path_);
+  if (settings_.use_production_table && !halvar_access_form_) {
+    // The connection string may hold a password: it lives in the secret store only.
+    auto form = std::make_unique<Tquenta_sql_access_form>();
+    form->form_create(secret_store());
+    if (form->connection_string_editor.empty())
+      show("The production table is switched on in kalda.ini, but no connection string of the process database "
+           "is stored: the station watches the measurement folders.",
+           message_kind::warning);
+    else
+      use_production_table(std::move(form));
+  }
   const bool ok = start_ole_servers();
   if (!ok)
     show("An OLE server of type " + settings_.kalda_ole_server + " could not be created properly. Close the program!",

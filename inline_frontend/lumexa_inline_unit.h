@@ -129,6 +129,10 @@ struct kalda_settings {
   std::string external_archive_directory;
   std::int32_t save_scan_files_to_archive = 1;
   std::int32_t save_result_files_to_archive = 1;
+  // "Use production table" 1: the samples come from the customer's
+  // production table, reached with the process-database connection string
+  // of the station's secret store.
+  bool use_production_table = false;
 };
 kalda_settings read_kalda_settings(const std::string& kalda_path);
 

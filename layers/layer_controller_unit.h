@@ -241,9 +241,11 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   bool export_layer_list_as_text(const std::vector<generic_layer*>& the_list, const std::string& fn,
                                  bool with_halfspaces, bool check_materials_in_database);
   // `generation`: the object generation to write (0: the program's).
+  // `check_folder_materials`: every named material must be in the material
+  // folder of the database (the SQL export checks the SQL tables instead).
   bool export_stack_as_binary(const std::string& fn, bool with_halfspaces, const std::string& program_name,
                               bool save_protected, float the_magic_number, const std::string& the_password,
-                              float generation = 0.0f);
+                              float generation = 0.0f, bool check_folder_materials = true);
   std::string write_infoline(generic_layer* layer, bool* supported = nullptr);
   bool read_infoline(const std::string& line, bool silent);
   std::string name_of_df(generic_layer* layer);
@@ -272,6 +274,15 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // in 5 degree steps and 380 .. 780 nm in 5 nm steps (after preparation).
   std::string ocean_xml(const std::string& material_name);
   bool ocean_export();
+  // The stack as a new row of the configuration database's table
+  // `layer_stack`: the generation and the row's name and tags are asked,
+  // every named material must be in the database's material table, and
+  // the row's `data` is the unprotected binary stack file. Only for stacks
+  // of an engine's stack list; false when nothing was stored.
+  bool export_stack_to_sql(bool with_halfspaces);
+  // The names of the layers' materials that the SQL material table lacks
+  // (measured coatings and layers without material need none).
+  std::vector<std::string> materials_missing_in_sql(const std::vector<generic_layer*>& layers);
   // Called after a database folder got a new entry (the window rebuilds its trees).
   std::function<void()> database_changed;
 

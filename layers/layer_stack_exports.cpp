@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/folders.h"
+#include "core/generations.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
@@ -16,6 +18,7 @@
 #include "layers/foil_wizzard_unit.h"
 #include "layers/glass_coating_wizzard_unit.h"
 #include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
 #include "layers/layers_unit.h"
 #include "layers/measured_coating_data_unit.h"
 #include "layers/pane_wizzard_unit.h"
@@ -155,6 +158,54 @@ bool Tlayer_controller::export_layer_as_coating(const std::string& /*name*/) {
       show_error_message("The emissivity file could not be written!\n\r" + error);
   }
   if (database_changed) database_changed();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The configuration database
+// ---------------------------------------------------------------------------
+
+bool Tlayer_controller::export_stack_to_sql(bool with_halfspaces) {
+  layer_stack_sql_store* store = the_stacks ? the_stacks->sql_store : nullptr;
+  if (!store) return false;
+  auto& ui = user_interaction_service();
+  // The generation to write (the binary writer adds 0.00001 itself).
+  float generation = 0.0f;
+  for (;;) {
+    const auto answer = ui.input_box("Object generation",
+                                     "Enter object generation for saving the layer stack (use 2 digits): ",
+                                     trim(single_to_string(program_object_version, 10, 2)));
+    if (!answer) return false;
+    if (number_from_string(trim(*answer), generation) && generation > 0.0f) break;
+  }
+  std::vector<generic_layer*> layers;
+  const int n = item_count();
+  for (int i = with_halfspaces ? 0 : 1; i <= (with_halfspaces ? n - 1 : n - 2); ++i)
+    layers.push_back(the_list[static_cast<std::size_t>(i)].get());
+  const std::vector<std::string> missing = materials_missing_in_sql(layers);
+  for (const std::string& name : missing)
+    show_error_message("Error: " + name + " not in database!\n\r\n\rLayer stack will not be saved.");
+  if (!missing.empty()) return false;
+  const auto description =
+      ui.input_box("Save layer stack to database", "Enter name of layer stack in database: ", object_name);
+  if (!description) return false;
+  const auto tag = ui.input_box("Save layer stack to database", "Enter tags for layer stack search: ", "");
+  if (!tag) return false;
+  // The unprotected binary stack file, written through a temporary file
+  // of the per-user folder.
+  const std::string file = temporary_filename_in_user_folder();
+  if (file.empty()) return false;
+  const bool written = export_stack_as_binary(file, with_halfspaces, "Dummy", false, 1.0f, "", generation, false);
+  std::string error;
+  const auto bytes = written ? read_file_bytes(file, &error) : std::nullopt;
+  std::error_code ec;
+  fs::remove(file, ec);
+  if (!bytes) return false;
+  const std::string data(bytes->begin(), bytes->end());
+  if (!store->store_layer_stack(*description, *tag, data, &error)) {
+    show_error_message("Error: The layer stack could not be stored in the database!\n\r" + error);
+    return false;
+  }
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "core/user_interaction.h"
 #include "layers/gradient_definition_unit.h"
 #include "layers/layer_controller_unit.h"
+#include "optical_constants/df_list_Unit.h"
 #include "optical_constants/nv_KM_scatterer_unit.h"
 
 layer_stack_file_settings& layer_stack_files_settings() {
@@ -391,6 +392,29 @@ bool Tlayer_controller::materials_in_database(const std::vector<generic_layer*>&
   return all;
 }
 
+std::vector<std::string> Tlayer_controller::materials_missing_in_sql(const std::vector<generic_layer*>& layers) {
+  std::vector<std::string> missing;
+  auto* list = dynamic_cast<Tdf_list*>(the_df_list);
+  auto check = [&](const std::string& name) {
+    if (list ? list->df_in_database_sql(name) : lower_case(trim(name)) == "vacuum") return;
+    missing.push_back(name);
+  };
+  for (generic_layer* l : layers) {
+    if (!l) continue;
+    if (is_measured_type(l->type_spec)) continue;
+    const int t = l->type_id;
+    if (t == begin_superlattice_id || t == end_superlattice_id || t == roughness_layer_id || t == sub_layer_stack_id)
+      continue;
+    if (auto* a = dynamic_cast<anisotropic_layer*>(l)) {
+      check(a->matrix_name());
+      check(a->particle_name());
+      continue;
+    }
+    check(name_of_df(l));
+  }
+  return missing;
+}
+
 // ===================================================================
 // writing
 // ===================================================================
@@ -445,12 +469,12 @@ bool Tlayer_controller::export_simple_layer_list_as_text(const std::string& fn, 
 bool Tlayer_controller::export_stack_as_binary(const std::string& fn, bool with_halfspaces,
                                                const std::string& program_name, bool save_protected,
                                                float the_magic_number, const std::string& the_password,
-                                               float generation) {
+                                               float generation, bool check_folder_materials) {
   std::vector<generic_layer*> layers;
   const int n = item_count();
   const int first = with_halfspaces ? 0 : 1, last = with_halfspaces ? n - 1 : n - 2;
   for (int i = first; i <= last; ++i) layers.push_back(the_list[static_cast<std::size_t>(i)].get());
-  if (!materials_in_database(layers)) return false;
+  if (check_folder_materials && !materials_in_database(layers)) return false;
   if (!(generation > 0.0f)) {
     for (;;) {
       auto answer = user_interaction_service().input_box(

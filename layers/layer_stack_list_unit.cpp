@@ -264,7 +264,7 @@ bool Tlayer_stack_list::object_command(const std::string& command, const std::st
 
 Tlayer_controller* Tlayer_stack_list::append_new_layer_stack_from_file(const std::string& fn, const std::string& name) {
   Tlayer_controller* s = new_layer_stack();
-  s->import_binary_as_stack(fn, true, true, false);
+  s->import_binary_as_stack(fn, false, true, false);
   s->change_name(name);
   s->update_after_loading();
   update_my_tree_node();

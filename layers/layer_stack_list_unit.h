@@ -10,6 +10,7 @@
 // of included stacks are resolved only when all stacks exist).
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/generic_list.h"
@@ -19,12 +20,28 @@ class generic_layer;
 
 inline constexpr const char* type_name_layer_stack_list = "Layer stack list";
 
+// What a stack's SQL export uses of the configuration database (table
+// `layer_stack`): the engine's database access implements it and hands it
+// to the engine's stack list; stacks of other lists have none and are not
+// exported. Texts travel as bound values.
+class layer_stack_sql_store {
+ public:
+  virtual ~layer_stack_sql_store() = default;
+  // Appends a row (description, tag, binary stack file); its idx, or none
+  // with *error when nothing was stored.
+  virtual std::optional<long long> store_layer_stack(const std::string& description, const std::string& tag,
+                                                     const std::string& data, std::string* error) = 0;
+};
+
 class Tlayer_stack_list : public Tgeneric_list {
  public:
   explicit Tlayer_stack_list(std::string name = "Layer stacks");
   ~Tlayer_stack_list() override;
 
   object_list* the_df_list = nullptr;  // the configuration's material list (not owned)
+  // The configuration database of the engine owning the list (not owned;
+  // none outside an engine).
+  layer_stack_sql_store* sql_store = nullptr;
   // Receives the fit parameters the level commands of every stack of the list
   // generate (running layer index, parameter number, option text); the engine
   // main window installs it. A stack's own receiver, when set, goes first.
@@ -67,7 +84,9 @@ class Tlayer_stack_list : public Tgeneric_list {
   // ----- commands and requests -----
   bool evaluate_string(const std::string& stack_name, const std::string& request, float& value) override;
   bool object_command(const std::string& command, const std::string& argument) override;
-  // A new stack loaded from a binary stack file (with clearing, inverted) under `name`.
+  // A new stack loaded from a binary stack file (with clearing) under
+  // `name`. The layers keep the order of the file: read inverted, a stack
+  // stored into the configuration database would come back upside down.
   Tlayer_controller* append_new_layer_stack_from_file(const std::string& fn, const std::string& name);
   bool save_dns(int stack_number, const std::string& fn);
   // The pane wizard on a grid row of the stack with 1-based number stack_number.

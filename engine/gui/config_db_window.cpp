@@ -1,6 +1,14 @@
 #include "engine/gui/config_db_window.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
+#include <QCursor>
+#include <QDrag>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,8 +24,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/drawing_surface.h"
+#include "core/gui/picture_export.h"
+#include "core/nv_generic_vexor_object.h"
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
+#include "engine/gui/main_window.h"
+#include "layers/layer_controller_unit.h"
 #include "engine/config_db_select_unit.h"
 #include "engine/vexor_98_unit.h"
 #include "optical_constants/df_list_Unit.h"
@@ -52,7 +65,43 @@ QPushButton* button(const QString& text, QWidget* parent, const std::function<vo
   return b;
 }
 
+// The tree level of an index (the root "Objects" is level 0).
+int tree_level(QModelIndex index) {
+  int level = -1;
+  for (; index.isValid(); index = index.parent()) ++level;
+  return level;
+}
+
+// The engine's object tree under a widget (the tree or its viewport), or none.
+QTreeView* object_tree_at(QWidget* target) {
+  for (QWidget* w = target; w; w = w->parentWidget())
+    if (auto* tree = qobject_cast<QTreeView*>(w)) return tree->objectName() == "object_treeview" ? tree : nullptr;
+  return nullptr;
+}
+
 }  // namespace
+
+std::string material_png_picture(vexor_object& material) {
+  auto* plot = dynamic_cast<plot_on_surface*>(&material);
+  if (!plot) return {};
+  // The material's own page proportions while it draws, as its window does.
+  const float w = drawing().pagewidth, h = drawing().pageheight;
+  drawing().pagewidth = material.reasonable_field_width();
+  drawing().pageheight = material.reasonable_field_height();
+  const QImage image =
+      render_plot_image([plot] { plot->do_plot(*drawing().current_dc); }, png_export_width, png_export_height);
+  drawing().pagewidth = w;
+  drawing().pageheight = h;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (image.isNull() || !image.save(&buffer, "PNG")) return {};
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void install_material_pictures(TVEXOR_98_main& engine) {
+  engine.material_picture = [](vexor_object& m) { return material_png_picture(m); };
+}
 
 config_db_window::config_db_window(TVEXOR_98_main& engine, QWidget* parent)
     : QWidget(parent), engine_(engine), db_(*engine.MySQL_database_window) {
@@ -73,6 +122,7 @@ config_db_window::config_db_window(TVEXOR_98_main& engine, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_);
   resize(900, 560);
+  db_.contents_changed = [this] { refresh(); };
   refresh();
 }
 
@@ -124,6 +174,9 @@ QWidget* config_db_window::make_material_page() {
   auto* layout = new QHBoxLayout(page);
   auto* left = new QVBoxLayout;
   material_selection = make_grid({"idx", "name", "type", "tag"});
+  material_selection->setObjectName(QStringLiteral("material_selection"));
+  material_selection->setProperty("data_aware", true);
+  material_selection->viewport()->installEventFilter(this);
   connect(material_selection, &QTableWidget::currentCellChanged, this, [this] { update_material_form(); });
   left->addWidget(material_selection, 1);
   auto* search = new QGridLayout;
@@ -191,6 +244,9 @@ QWidget* config_db_window::make_configuration_page() {
 
 QWidget* config_db_window::make_layer_stack_page() {
   auto* page = make_table_page(layer_stack_selection, {"idx", "description", "tag"});
+  layer_stack_selection->setObjectName(QStringLiteral("layer_stack_selection"));
+  layer_stack_selection->setProperty("data_aware", true);
+  layer_stack_selection->viewport()->installEventFilter(this);
   return page;
 }
 
@@ -311,7 +367,7 @@ bool config_db_window::copy_this_material_to_material_list() {
   const int r = material_selection->currentRow();
   if (r < 0 || !material_selection->item(r, 1) || !engine_.the_df_list) return false;
   const std::string name = material_selection->item(r, 1)->text().toStdString();
-  const bool ok = engine_.the_df_list->database_import_sql(name);
+  const bool ok = take_database_material(engine_, name);
   if (!ok) show_error_message("Database import of " + name + " failed!");
   return ok;
 }
@@ -355,4 +411,81 @@ void config_db_window::duplicate_selected() {
   const long long idx = selected_idx(the_grid);
   if (idx >= 0) db_.duplicate_record(idx);
   show_all_configurations();
+}
+
+// ----- drags -----
+
+bool config_db_window::eventFilter(QObject* watched, QEvent* event) {
+  QTableWidget* grid = watched == material_selection->viewport()      ? material_selection
+                       : watched == layer_stack_selection->viewport() ? layer_stack_selection
+                                                                      : nullptr;
+  if (grid) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      drag_grid_ = e->button() == Qt::LeftButton ? grid : nullptr;
+      drag_start_ = e->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove && drag_grid_ == grid) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      // A material drag begins after the system's drag distance, a stack drag at once.
+      const bool far = (e->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance();
+      if ((e->buttons() & Qt::LeftButton) && (grid == layer_stack_selection || far)) {
+        drag_grid_ = nullptr;
+        start_drag(grid);
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      drag_grid_ = nullptr;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void config_db_window::start_drag(QTableWidget* grid) {
+  if (grid->currentRow() < 0) return;
+  auto* drag = new QDrag(grid);
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("application/x-optics-database-row"), QByteArray());
+  drag->setMimeData(data);
+  drag->exec(Qt::CopyAction);
+  // The drop goes to whatever lies under the mouse where the drag ended.
+  const QPoint at = QCursor::pos();
+  if (grid == material_selection)
+    material_drag_ended_at(QApplication::widgetAt(at), at);
+  else
+    layer_stack_drag_ended_at(QApplication::widgetAt(at), at);
+}
+
+namespace {
+// The main window of the object tree shows the configuration anew.
+void tree_changed(QTreeView* tree) {
+  if (auto* main = dynamic_cast<Tv_vexor_98_main*>(tree->window())) main->update_object_tree();
+}
+}  // namespace
+
+bool config_db_window::material_drag_ended_at(QWidget* target, const QPoint& /*global*/) {
+  QTreeView* tree = object_tree_at(target);
+  if (!tree) return false;
+  const bool ok = copy_this_material_to_material_list();
+  if (ok) tree_changed(tree);
+  return ok;
+}
+
+bool config_db_window::layer_stack_drag_ended_at(QWidget* target, const QPoint& global) {
+  QTreeView* tree = object_tree_at(target);
+  const long long idx = selected_idx(layer_stack_selection);
+  if (!tree || idx < 0) return false;
+  const QModelIndex node = tree->indexAt(tree->viewport()->mapFromGlobal(global));
+  if (!node.isValid()) return false;
+  tree->setCurrentIndex(node);
+  const int level = tree_level(node);
+  bool ok = false;
+  if (level == 1) {
+    ok = take_database_layer_stack(engine_, idx, nullptr);
+  } else if (level == 2) {
+    auto* stack = dynamic_cast<Tlayer_controller*>(object_tree_nodes::object_of(node));
+    if (!stack) return false;
+    ok = take_database_layer_stack(engine_, idx, stack);
+  }
+  if (ok) tree_changed(tree);
+  return ok;
 }

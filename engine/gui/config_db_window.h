@@ -5,6 +5,7 @@
 // Tconfig_db_access. Buttons call the model's operations; the password
 // fields show stars and are never written anywhere but the secret store.
 
+#include <QPoint>
 #include <QWidget>
 #include <string>
 
@@ -17,6 +18,15 @@ class QTabWidget;
 class QTableWidget;
 class TVEXOR_98_main;
 class Tconfig_db_access;
+class vexor_object;
+
+// The picture of a material as the database keeps it: the material's own
+// plot drawn at 650 x 420 pixels, as PNG bytes (empty for an object that
+// draws no plot).
+std::string material_png_picture(vexor_object& material);
+// Makes the engine's material list store such a picture with every
+// material it writes into the database (programs with windows call it).
+void install_material_pictures(TVEXOR_98_main& engine);
 
 class config_db_window : public QWidget {
   Q_OBJECT
@@ -59,6 +69,15 @@ class config_db_window : public QWidget {
   void read_selected();
   void duplicate_selected();
 
+  // ----- drags onto the engine's object tree ("object_treeview") -----
+  // A drag from the material grid ended at `global` over `target`: on the
+  // object tree the current row's material is taken ("Take this!").
+  bool material_drag_ended_at(QWidget* target, const QPoint& global);
+  // A drag from the layer stack grid ended there: on a list node of the
+  // object tree the row becomes a new stack, on a layer stack node it
+  // replaces that stack's layers; anything else does nothing.
+  bool layer_stack_drag_ended_at(QWidget* target, const QPoint& global);
+
   // ----- other pages -----
   QTableWidget *layer_stack_selection = nullptr, *sample_grid = nullptr, *position_grid = nullptr,
                *spectrum_grid = nullptr, *state_grid = nullptr, *results_grid = nullptr;
@@ -72,8 +91,12 @@ class config_db_window : public QWidget {
   QWidget* make_table_page(QTableWidget*& grid, const QStringList& buttons);
   long long selected_idx(QTableWidget* grid) const;
   void update_logbook();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void start_drag(QTableWidget* grid);
 
   TVEXOR_98_main& engine_;
   Tconfig_db_access& db_;
   QTabWidget* pages_ = nullptr;
+  QTableWidget* drag_grid_ = nullptr;  // the grid a left press may start a drag from
+  QPoint drag_start_;
 };

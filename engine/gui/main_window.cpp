@@ -42,6 +42,8 @@
 #include "engine/cloud_access_dialog_unit.h"
 #include "engine/gui/presentation_output.h"
 #include "engine/gui/cloud_access_window.h"
+#include "engine/gui/config_db_window.h"
+#include "engine/gui/customer_form_windows.h"
 #include "engine/gui/report_list_window.h"
 #include "views/report_list_unit.h"
 #include "core/message_board.h"
@@ -52,6 +54,7 @@
 #include "optical_constants/data_factory.h"
 #include "simulation/rtatr_spectrum.h"
 #include "core/word_table.h"
+#include "engine/config_db_engine.h"
 #include "engine/drag_drop_routing.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "engine/gui/view_output.h"
@@ -298,6 +301,8 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
     QMetaObject::invokeMethod(qApp, [] { cloud_uploads().poll(); }, Qt::QueuedConnection);
   });
   m_.cloud_caption_changed = [this] { setWindowTitle(qs(m_.caption)); };
+  install_material_pictures(m_);
+  install_customer_form_windows(m_, this);
 
   client_ = new QStackedWidget(this);
   Image1 = new page_canvas(*this, m_);
@@ -311,6 +316,7 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   auto* left_layout = new QVBoxLayout(left);
   left_layout->setContentsMargins(0, 0, 0, 0);
   object_treeview = new QTreeView(left);
+  object_treeview->setObjectName(QStringLiteral("object_treeview"));
   object_treeview->setHeaderHidden(true);
   object_treeview->setEditTriggers(QAbstractItemView::NoEditTriggers);
   object_treeview->viewport()->installEventFilter(this);
@@ -443,7 +449,16 @@ void Tv_vexor_98_main::build_menus() {
     after_configuration_change();
     setWindowTitle(qs(m_.caption));
   });
-  unbuilt(File1, QStringLiteral("MySQL database"));
+  add(File1, QStringLiteral("MySQL database"), [this] {
+    // One configuration database window, kept while the main window lives.
+    auto* w = findChild<config_db_window*>();
+    if (!w) {
+      w = new config_db_window(m_, this);
+      w->setWindowFlag(Qt::Window);
+    }
+    w->show();
+    w->raise();
+  });
   QMenu* options = File1->addMenu(QStringLiteral("Options"));
   options->setToolTipsVisible(true);
   add(options, QStringLiteral("Password"), [this] {
@@ -652,11 +667,16 @@ void Tv_vexor_98_main::build_menus() {
   add_fit_menu_entries(m_, this, nullptr, nullptr, Actions1);
   unbuilt(Actions1, QStringLiteral("Parameter animation"));
   QMenu* spectra_menu = Actions1->addMenu(QStringLiteral("Spectra"));
-  add_tool_menu_entries(m_, Actions1, spectra_menu->addMenu(QStringLiteral("Import")),
-                        spectra_menu->addMenu(QStringLiteral("Export")), [this] {
-                          refresh_labels();
-                          view_update();
-                        });
+  QMenu* spectra_import = spectra_menu->addMenu(QStringLiteral("Import"));
+  QMenu* spectra_export = spectra_menu->addMenu(QStringLiteral("Export"));
+  add_tool_menu_entries(m_, Actions1, spectra_import, spectra_export, [this] {
+    refresh_labels();
+    view_update();
+  });
+  add_customer_database_menu_entries(m_, this, spectra_import, spectra_export, options, [this] {
+    refresh_labels();
+    view_update();
+  });
   add(Actions1, QStringLiteral("Clear error messages"), [] { error_messages_clear(); });
   add(Actions1, QStringLiteral("Recover script execution"), [this] { m_.script_operations().recover_script_execution(); });
   add(Actions1, QStringLiteral("Update"), [this, redraw] {
@@ -835,6 +855,11 @@ bool Tv_vexor_98_main::route_drop_at(const drag_source& source, QWidget* target,
       t.kind = drop_target::control::grid;
       const QModelIndex at = view->indexAt(view->viewport()->mapFromGlobal(global_pos));
       t.row = at.isValid() ? at.row() + 1 : -1;
+      // The grids over database tables go by their names.
+      if (view->property("data_aware").toBool()) {
+        t.kind = drop_target::control::data_grid;
+        t.name = view->objectName().toStdString();
+      }
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
       t.kind = drop_target::control::label;
       t.name = label->objectName().toStdString();
@@ -939,6 +964,13 @@ void Tv_vexor_98_main::process_view_command() {
           "VEXOR", "Error: the wanted configuration file \n\r" + file + "\n\rcould not be found.",
           message_kind::error);
     }
+  } else if (c.rfind("SQL_load", 0) == 0) {
+    // A configuration from the configuration database, left in a file.
+    if (process_sql_load_command(m_, c)) {
+      view_command_info = m_.view_command_info;
+      m_.view_command_info.clear();
+      after_configuration_change();
+    }
   } else if (c.rfind("Shellexecute ", 0) == 0) {
     // The file (or web address) opens in the desktop's program for it; no
     // shell ever sees the text.
@@ -968,7 +1000,7 @@ void Tv_vexor_98_main::process_view_command() {
       after_configuration_change();
     }
   } else if (c == "Animation" || c.rfind("Next presentation", 0) == 0 || c.rfind("Previous presentation", 0) == 0 ||
-             c == "Presentation start" || c.rfind("SQL_load", 0) == 0) {
+             c == "Presentation start") {
     message_board_message("The view command \"" + c + "\" is not available in this program.");
   }
   if (!view_command_info.empty()) {

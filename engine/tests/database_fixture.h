@@ -6,11 +6,13 @@
 // temporary folder of the test's TMPDIR (mariadb-install-db, then mariadbd
 // on a private socket without networking), and stopped and removed when the
 // program ends. As root it runs with --user=root, as CI does. Each test
-// gets a database of its own on it.
+// gets a database of its own on it. The server is told to die with the test
+// program (parent-death signal), so a crashed or killed test never leaves
+// a server running.
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,9 +161,19 @@ class mariadb_test_server {
     argv.push_back(nullptr);
     std::string program = "/usr/sbin/mariadbd";
     if (!std::filesystem::exists(program)) program = "/usr/bin/mariadbd";
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ < 0) {
       pid_ = -1;
       return fail(why, "mariadbd could not be started");
+    }
+    if (pid_ == 0) {
+      // The child: only async-signal-safe calls until exec. SIGKILL when
+      // the test program ends for whatever reason; when it already ended
+      // between fork and prctl, leave at once.
+      if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+      ::execve(program.c_str(), argv.data(), environ);
+      ::_exit(127);
     }
     // Ready when a connection opens.
     for (int i = 0; i < 600; ++i) {

@@ -4,7 +4,10 @@
 // settings page with its hidden password. Screenshots of every page.
 #define DATABASE_TEST_GUI 1
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -16,6 +19,10 @@
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
 #include "engine/gui/config_db_window.h"
+#include "engine/gui/main_window.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/tests/stack_fixtures.h"
 #include "engine/tests/database_support.h"
 #include "engine/vexor_98_unit.h"
 #include "optical_constants/df_list_Unit.h"
@@ -106,6 +113,120 @@ TEST_P(ConfigDbWindow, PagesShowTheDatabaseAndTakeAMaterial) {
   w.pages()->setCurrentIndex(7);
   EXPECT_EQ(w.password_editor->echoMode(), QLineEdit::Password);
   screenshot(w, "config_db_settings");
+}
+
+TEST_P(ConfigDbWindow, MaterialPictureIsTheMaterialsOwnPlot) {
+  install_material_pictures(m_);
+  auto* glass = stack_testing::constant_material(*m_.the_df_list, "Dense flint", 1.75);
+  glass->set_range(8000.0f, 25000.0f, 50, spec_unit_type::wavenumber);
+  glass->real_data.assign(50, 3.0f);
+  glass->imag_data.assign(50, 0.0f);
+  for (int i = 0; i < 50; ++i) glass->imag_data[static_cast<std::size_t>(i)] = 0.02f * static_cast<float>(i);
+  glass->auto_scale_graphics(true, true);  // as an imported material is shown
+  ASSERT_TRUE(m_.the_df_list->database_export_single_sql(m_.the_df_list->object_index("Dense flint"), "DF of", true));
+  long long idx = -1;
+  for (const auto& r : m_.MySQL_database_window->show_all_materials())
+    if (r.name == "Dense flint") idx = r.idx;
+  const std::string png = m_.MySQL_database_window->material_picture(idx);
+  QImage picture;
+  ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+  EXPECT_EQ(picture.width(), 650);
+  EXPECT_EQ(picture.height(), 420);
+  // A drawn graph: white paper, black frame and texts, and the curves in
+  // the colours of their pens (frame and texts alone have none).
+  int drawn = 0, coloured = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      drawn += c != QColor(Qt::white);
+      coloured += c.hsvSaturation() > 100 && c.value() > 60;
+    }
+  EXPECT_GT(drawn, 2000);
+  EXPECT_LT(drawn, 650 * 420 / 2);
+  EXPECT_GT(coloured, 300);
+  // The material page shows it.
+  config_db_window w(m_);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.pages()->setCurrentIndex(1);
+  for (int r = 0; r < w.material_selection->rowCount(); ++r)
+    if (w.material_selection->item(r, 1)->text() == "Dense flint") w.material_selection->selectRow(r);
+  EXPECT_FALSE(w.material_picture->pixmap().isNull());
+  screenshot(w, "config_db_material_picture");
+}
+
+TEST_P(ConfigDbWindow, RowsDraggedOntoTheObjectTreeComeIntoTheConfiguration) {
+  config_db_window w(m_);
+  Tv_vexor_98_main main_window(m_);
+  main_window.show();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main_window));
+  main_window.show_object_tree();
+  main_window.object_treeview->expandAll();
+  QApplication::processEvents();
+  QTreeView* tree = main_window.object_treeview;
+  auto at = [&](const QString& text) {
+    const auto found = main_window.tree->model().findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_FALSE(found.isEmpty()) << text.toStdString();
+    return found.isEmpty() ? QPoint() : tree->viewport()->mapToGlobal(tree->visualRect(found.front()->index()).center());
+  };
+
+  // A material row onto the tree: imported once; onto anything else: nothing.
+  w.pages()->setCurrentIndex(1);
+  w.material_selection->selectRow(0);
+  const std::string name = w.material_selection->item(0, 1)->text().toStdString();
+  EXPECT_FALSE(w.material_drag_ended_at(&w, QPoint()));
+  EXPECT_FALSE(m_.the_df_list->object_exists(name));
+  ASSERT_TRUE(w.material_drag_ended_at(tree->viewport(), at("Objects")));
+  EXPECT_TRUE(m_.the_df_list->object_exists(name));
+  const int materials = m_.the_df_list->item_count();
+  w.material_drag_ended_at(tree->viewport(), at("Objects"));
+  EXPECT_EQ(m_.the_df_list->item_count(), materials);
+
+  // A real stack in the database: a layer of that material.
+  Tlayer_controller& standard = *m_.stacks->stack(0);
+  standard.grid_row = standard.item_count();
+  auto* layer = dynamic_cast<simple_layer*>(standard.new_item("Simple layer"));
+  layer->df_ptr = dynamic_cast<dielectric_function_link*>(m_.the_df_list->object_from_name(name));
+  layer->thickness = 1e-5f;
+  auto& person = dynamic_cast<headless_interaction&>(user_interaction_service());
+  person.queue_answer("4.98");
+  person.queue_answer("Dragged stack");
+  person.queue_answer("");
+  ASSERT_TRUE(standard.export_stack_to_sql(false));
+  w.refresh();
+  w.pages()->setCurrentIndex(2);
+  ASSERT_EQ(w.layer_stack_selection->rowCount(), 2);
+  w.layer_stack_selection->selectRow(1);
+  main_window.update_object_tree();
+  main_window.object_treeview->expandAll();
+  QApplication::processEvents();
+
+  // Onto the list node: a new stack named after the row.
+  const int stacks = m_.stacks->item_count();
+  ASSERT_TRUE(w.layer_stack_drag_ended_at(tree->viewport(), at(QString::fromStdString(m_.stacks->object_name))));
+  ASSERT_EQ(m_.stacks->item_count(), stacks + 1);
+  EXPECT_EQ(m_.stacks->stack(stacks)->object_name, "Dragged stack");
+  EXPECT_FALSE(use_sql_database);
+  // Onto a stack node: that stack's layers are replaced, its name kept.
+  main_window.update_object_tree();
+  main_window.object_treeview->expandAll();
+  QApplication::processEvents();
+  Tlayer_controller& second = *m_.stacks->new_layer_stack();
+  second.change_name("Second");
+  main_window.update_object_tree();
+  main_window.object_treeview->expandAll();
+  QApplication::processEvents();
+  ASSERT_TRUE(w.layer_stack_drag_ended_at(tree->viewport(), at("Second")));
+  EXPECT_EQ(second.object_name, "Second");
+  EXPECT_EQ(second.item_count(), 3);
+  // Onto the root "Objects": nothing.
+  EXPECT_FALSE(w.layer_stack_drag_ended_at(tree->viewport(), at("Objects")));
+  main_window.object_treeview->expandAll();
+  QApplication::processEvents();
+  // The tree shows the replaced layers.
+  EXPECT_EQ(main_window.tree->model().findItems("Second", Qt::MatchExactly | Qt::MatchRecursive).front()->rowCount(), 3);
+  screenshot(main_window, "config_db_stack_dropped_on_tree");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConfigDbWindow, ::testing::Values(test_backend::sqlite, test_backend::mariadb),

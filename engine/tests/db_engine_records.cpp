@@ -50,7 +50,9 @@ TEST_P(EngineRecords, ConfigurationGoesInAndComesBack) {
   m_.the_spectra->spectrum(0)->change_name("changed");
   ASSERT_TRUE(load_from_record(m_, *idx));
   EXPECT_EQ(m_.the_spectra->spectrum(0)->object_name, "R");
-  EXPECT_NE(m_.caption.find("   MySQL import: Low-e"), std::string::npos) << m_.caption;
+  // SQL Server hands the load to the view command "SQL_load", which names it so.
+  const std::string how = GetParam() == test_backend::odbc ? "   SQL import: " : "   MySQL import: ";
+  EXPECT_NE(m_.caption.find(how + "Low-e"), std::string::npos) << m_.caption;
   EXPECT_EQ(m_.MySQL_database_window->database_configuration_idx, *idx);
 
   // A duplicate has no stored file: nothing is loaded.

@@ -30,6 +30,7 @@
 #include "engine/engine_automation.h"
 #include "engine/excel_command.h"
 #include "engine/script_commands_automation.h"
+#include "engine/quenta_engine_forms.h"
 #include "engine/vexor_98_unit.h"
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/rtatr_spectrum.h"
@@ -276,14 +277,41 @@ TEST_F(automation_commands, logging_commands_write_the_log_file) {
 }
 
 TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing) {
-  for (const char* line : {"prepare quenta ngq batch fit", "didavevadev connect",
+  for (const char* line : {"prepare quenta ngq batch fit",
                            "show workbook as modal dialog, hint",
-                           "load configuration from sql database, 3",
-                           "select spectra from a zeiss didavevadev database, abc"}) {
+                           "load configuration from sql database, 3"}) {
     SCOPED_TRACE(line);
     message_board().clear();
     EXPECT_TRUE(run(line));
     EXPECT_TRUE(board_has("is not available in this engine.")) << line;
+  }
+}
+
+TEST_F(automation_commands, process_database_commands_keep_the_translation_and_search_the_sample) {
+  // The per-user folder of this test.
+  const char* keep[2] = {std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_DATA_HOME")};
+  const std::string before[2] = {keep[0] ? keep[0] : "", keep[1] ? keep[1] : ""};
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  EXPECT_TRUE(run("set didavevadev spectrum nickname, Transmission 50%, T"));
+  EXPECT_EQ(didavevadev_name_of(m, "T"), "Transmission 50%");
+  EXPECT_TRUE(fs::exists(didavevadev_translation_file()));
+  // The search proposes the current sample description, not the item.
+  m.engine_settings::sample_description = "LOAD-7";
+  headless().clear_log();
+  EXPECT_TRUE(run("select spectra from a zeiss didavevadev database, abc"));
+  bool asked = false;
+  for (const auto& q : headless().log())
+    asked = asked || (q.caption == "SQL database search" && q.text == "Enter search string for LoadId: ");
+  EXPECT_TRUE(asked);
+  // Headless, the answer is the proposed text: the description, so it stays.
+  EXPECT_EQ(m.engine_settings::sample_description, "LOAD-7");
+  // Without a connection string the connection says so on the board, nothing else.
+  message_board().clear();
+  EXPECT_TRUE(run("didavevadev connect"));
+  for (int i = 0; i < 2; ++i) {
+    const char* name = i == 0 ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME";
+    if (keep[i]) ::setenv(name, before[i].c_str(), 1); else ::unsetenv(name);
   }
 }
 

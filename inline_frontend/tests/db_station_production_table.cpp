@@ -93,10 +93,14 @@ TEST_F(ProductionTableRoad, RowsAreAnalysedFiledAndDeletedAndSurviveAServerCrash
       "secrets", application_name_of(OPTICS_ENGINE_PATH)));
   ASSERT_TRUE(engine_secrets.store("Quenta Halvar connection string", db_.settings.odbc_connection_string));
 
+  // The station itself switches the road on: "Use production table" in
+  // kalda.ini, the connection string in its own secret store.
+  ASSERT_TRUE(secret_store().store("DidaVevadev connection string", db_.settings.odbc_connection_string));
+  {
+    std::ofstream ini(root / "kalda.ini", std::ios::app | std::ios::binary);
+    ini << "Use production table\r\n1\r\n";
+  }
   start_station(1);
-  auto form = std::make_unique<Tquenta_sql_access_form>();
-  form->connection_string_editor = db_.settings.odbc_connection_string;
-  station->use_production_table(std::move(form));
   ASSERT_TRUE(station->use_halvar_database());
 
   // The first result: then the server dies.
