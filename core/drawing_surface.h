@@ -161,7 +161,11 @@ struct drawing_state {
   bool ignore_control_char_file_setting = false;
   bool always_use_control_chars = false;
   bool skip_automatic_graphics_title_generation = false;
+  // The latched modifiers of the tablet key panel (at most one is set):
+  // Ctrl, Shift and Shift+Alt for the mouse editing of a page.
   bool tablet_ctrl_down = false;
+  bool tablet_shift_down = false;
+  bool tablet_shift_alt_down = false;
   // Whether the word table translates interface texts; while it is off the
   // plot engine draws the untranslated texts of the plot parameters.
   bool translations_in_use = false;

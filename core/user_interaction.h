@@ -15,6 +15,8 @@
 #include <vector>
 
 enum class message_kind { information, warning, error };
+// How an input box shows what is typed: as it is, or hidden (passwords).
+enum class input_echo { normal, password };
 
 class user_interaction {
  public:
@@ -29,6 +31,13 @@ class user_interaction {
   // Input box; empty when cancelled. Headless answers the default value.
   virtual std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
                                                const std::string& default_value) = 0;
+  // The same with the typing shown as `echo` says; a password box never
+  // shows what is typed. Without an override the plain input box (the
+  // headless service answers it in the same way).
+  virtual std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
+                                               const std::string& default_value, input_echo /*echo*/) {
+    return input_box(caption, prompt, default_value);
+  }
   // Choice from a list; index or empty when cancelled.
   virtual std::optional<int> choose(const std::string& caption, const std::string& prompt,
                                     const std::vector<std::string>& items, int default_index) = 0;
@@ -76,6 +85,7 @@ class user_interaction {
 // first (in order, one per question), then from the caller's default.
 class headless_interaction : public user_interaction {
  public:
+  using user_interaction::input_box;
   struct logged_question {
     std::string kind, caption, text;
   };

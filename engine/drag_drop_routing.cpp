@@ -6,6 +6,7 @@
 #include "core/nv_generic_list.h"
 #include "core/type_registry.h"
 #include "engine/config_db_select_unit.h"
+#include "core/user_interaction.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
@@ -15,6 +16,7 @@
 #include "integral_quantities/int_quant_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
+#include "optical_constants/df_database_browser.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/df_unit.h"
@@ -24,6 +26,8 @@
 #include "optical_constants/suscept_controller_unit.h"
 #include "optical_constants/susceptibility_unit.h"
 #include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "layers/layer_stack_list_unit.h"
 #include "views/int_quant_view.h"
 #include "views/field_view_unit.h"
 #include "views/layer_view.h"
@@ -186,7 +190,62 @@ void assign_stack(TSpectrum_simulation& spectrum, Tlayer_controller& stack) {
   refresh(&spectrum);
 }
 
+// A device's channel dragged from the device list window.
+bool drop_channel(TVEXOR_98_main& m, generic_spectrometer& device, int channel, const drop_target& t) {
+  using control = drop_target::control;
+  if (channel < 1 || channel > device.no_spectra) return false;
+  vexor_object* owner = t.window_object;
+  if (t.kind == control::grid && owner && owner == static_cast<vexor_object*>(m.the_spectra.get())) {
+    TSpectrum_simulation* spectrum = t.row >= 1 ? m.the_spectra->spectrum(t.row - 1) : nullptr;
+    if (!spectrum) return false;
+    assign_spectrometer(m, *spectrum, device, channel);
+    return true;
+  }
+  if (t.kind == control::grid && owner) {
+    if (auto* page = dynamic_cast<TView_list*>(owner)) {
+      generic_view* element = t.row >= 1 && t.row <= page->element_count() ? page->element(t.row - 1) : nullptr;
+      if (!element || element->type_spec != "Spectrometer view") return false;
+      element->take_source(&device);
+      refresh(page);
+      return true;
+    }
+  }
+  if (auto* spectrum = dynamic_cast<TSpectrum_simulation*>(owner)) {
+    assign_spectrometer(m, *spectrum, device, channel);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+drag_source layer_row_source(TVEXOR_98_main& m, int running_index) {
+  drag_source d;
+  for (int i = 0; m.stacks && i < m.stacks->item_count(); ++i) {
+    Tlayer_controller* stack = m.stacks->stack(i);
+    if (!stack) continue;
+    const int k = running_index - stack->my_offset();
+    if (k >= 0 && k < stack->item_count()) {
+      d.source = stack;
+      d.sub_item_index = k;
+      return d;
+    }
+  }
+  return d;
+}
+
+void assign_spectrometer(TVEXOR_98_main& m, TSpectrum_simulation& spectrum, generic_spectrometer& device,
+                         int channel) {
+  spectrum.my_spectrometer = device.spectrum_link();
+  spectrum.spectrometer_index = m.spectrometer_position(spectrum.my_spectrometer);
+  spectrum.spectrometer_spectrum_index = channel;
+  refresh(&spectrum);
+  user_interaction_service().show_message(
+      "Spectrometer",
+      "Spectrometer " + device.object_name + " (recording " + device.name_of_spectrum(channel) +
+          ") assigned to spectrum " + spectrum.object_name + "!",
+      message_kind::information);
+}
 
 drag_source drag_source_of(TVEXOR_98_main& m, vexor_object* node_object, vexor_object* parent_object,
                            const std::string& caption, int row_in_parent) {
@@ -234,10 +293,24 @@ bool process_dragdrop(TVEXOR_98_main& m, const drag_source& d, const drop_target
     refresh(page);
     return true;
   }
-  // The page image: the integral quantity list becomes a list view.
+  // A channel of the device list window.
+  if (d.channel > 0) {
+    auto* device = dynamic_cast<generic_spectrometer*>(d.source);
+    return device && drop_channel(m, *device, d.channel, t);
+  }
+  // The page image: the integral quantity list becomes a list view, a
+  // layer of a stack a layer view at the mouse.
   if (t.kind == control::page_image) {
     auto* page = dynamic_cast<TView_list*>(owner);
-    if (!page || !m.int_quants || d.source != m.int_quants.get()) return false;
+    if (!page) return false;
+    if (auto* stack = dynamic_cast<Tlayer_controller*>(d.source); stack && d.sub_item_index >= 0) {
+      generic_view* created = page->create_view_element("Layer view", stack, x, y);
+      if (auto* layer = dynamic_cast<layer_view*>(created))
+        layer->take_layer(m.the_layer_controller_index(stack), d.sub_item_index);
+      refresh(page);
+      return created != nullptr;
+    }
+    if (!m.int_quants || d.source != m.int_quants.get()) return false;
     page->create_view_element("List view", d.source, 30, 20);
     refresh(page);
     return true;
@@ -262,10 +335,33 @@ bool process_dragdrop(TVEXOR_98_main& m, const drag_source& d, const drop_target
   }
   // C: the spectrum window itself.
   if (t.kind == control::window && owner) {
-    if (auto* spectrum = dynamic_cast<TSpectrum_simulation*>(owner))
+    if (auto* spectrum = dynamic_cast<TSpectrum_simulation*>(owner)) {
+      if (auto* device = dynamic_cast<generic_spectrometer*>(d.source)) {
+        // The recording whose name is the dragged sub-item's (the last
+        // that matches; the first when none does).
+        int index = 1;
+        for (int i = 1; i <= device->no_spectra; ++i)
+          if (device->name_of_spectrum(i) == d.sub_item_name) index = i;
+        assign_spectrometer(m, *spectrum, *device, index);
+        return true;
+      }
       if (auto* stack = dynamic_cast<Tlayer_controller*>(d.source)) assign_stack(*spectrum, *stack);
+    }
   }
-  // D: the grids of the configuration database window: a material is
+  // D1: the material database window exports the material into its folder.
+  if (material_object(d.source)) {
+    auto* list = dynamic_cast<Tdf_list*>(d.source->owner);
+    const int index = list ? list->index_of(d.source) : -1;
+    if (auto* browser = dynamic_cast<TDF_Database*>(owner);
+        browser && index >= 0 && (t.kind == control::grid || t.kind == control::string_grid)) {
+      list->grid_row = index + 1;
+      list->database_export_action(false);
+      browser->update_all();
+      refresh(browser);
+      return true;
+    }
+  }
+  // D2, D3: the grids of the configuration database window: a material is
   // exported into the database's material tables, a layer stack into its
   // layer stack table.
   if (t.kind == control::data_grid && t.name == "material_selection" && material_object(d.source)) {

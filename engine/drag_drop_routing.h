@@ -12,10 +12,15 @@
 //      stack);
 //   C  a spectrum window itself (a device becomes its spectrometer, a stack
 //      its stack);
-//   D  the grids of the configuration database window: a material onto
-//      "material_selection" is exported into the database's material
-//      tables, a layer stack onto "layer_stack_selection" into its layer
-//      stack table.
+//   D  the database grids: a material onto the material database window's
+//      grid is exported into its folder; onto the configuration database
+//      window's "material_selection" into the database's material tables; a
+//      layer stack onto its "layer_stack_selection" into its layer stack
+//      table.
+// A channel of a device dragged from the device list window goes to a
+// spectrum (the spectra list's grid row, or a spectrum window: the device
+// and channel become the spectrum's spectrometer and recording) or to the
+// spectrometer view element in a page's grid row (it takes the device).
 // A row of the integral quantity list goes to a page: onto the grid of its
 // elements (a new integral quantity view showing the quantity) or onto the
 // page image of the main window (the same, at the drop position).
@@ -34,6 +39,7 @@ struct drag_source {
   integral_quantity* quantity = nullptr;
   std::string sub_item_name;  // caption of a device's sub-item, else empty
   int sub_item_index = -1;    // layer or term inside its parent; -1 whole object; 0 node without parent object
+  int channel = 0;            // a device's channel dragged from the device list window (from 1), else 0
 };
 
 // From the dragged node's object, its parent node's object and the node's
@@ -50,6 +56,18 @@ struct drop_target {
   std::string name;                       // the control's name (labels, data grids)
   int row = -1;                           // grid row under the mouse, 0 = header row
 };
+
+// The drag of a layer row of a stack window ("running index, count" of
+// the layer in the global layer numbering): the stack and the layer's
+// position in it (source none when no stack holds that layer).
+drag_source layer_row_source(TVEXOR_98_main& m, int running_index);
+
+// The device and channel become the spectrum's spectrometer and recording;
+// the user is told "Spectrometer <device> (recording <name>) assigned to
+// spectrum <spectrum>!".
+class TSpectrum_simulation;
+class generic_spectrometer;
+void assign_spectrometer(TVEXOR_98_main& m, TSpectrum_simulation& spectrum, generic_spectrometer& device, int channel);
 
 // Routes one drop; true when a rule took it. x, y: the mouse position in
 // the target's pixels (a new page element is placed at (30, 30)).

@@ -61,9 +61,8 @@ class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
   // the presentation commands and by opening a ".qpj" project).
   std::unique_ptr<Treport_list> the_report;
   std::unique_ptr<Tpresentation_list> the_presentation;
-  // The page selector: page names and the selected entry.
-  std::vector<std::string> presentation_page_names;
-  int presentation_page_selected = 0;
+  // The page selector is the engine window's (presentation_page_names,
+  // presentation_page_selected).
   std::vector<std::string>& presentation_pages() override { return presentation_page_names; }
   int& presentation_page_index() override { return presentation_page_selected; }
   void presentation_file_loaded(const std::string& folder) override;

@@ -80,7 +80,7 @@ std::optional<std::string> read_password_from_file(const std::string& file_name,
 }
 
 bool verify_password_dialog(const std::string& lock, const std::string& label) {
-  auto typed = user_interaction_service().input_box("Password Dialog", label, "");
+  auto typed = user_interaction_service().input_box("Password Dialog", label, "", input_echo::password);
   return typed && password_hash_matches(lock, *typed);
 }
 
@@ -93,9 +93,9 @@ bool change_password(std::string& lock) {
     return false;
   };
   if (!verify_password_dialog(lock, "Enter old password:")) return refuse();
-  auto first = ui.input_box("Password Dialog", "Enter new password:", "");
+  auto first = ui.input_box("Password Dialog", "Enter new password:", "", input_echo::password);
   if (!first) return refuse();
-  auto second = ui.input_box("Password Dialog", "Enter new password again:", "");
+  auto second = ui.input_box("Password Dialog", "Enter new password again:", "", input_echo::password);
   if (!second) return refuse();
   if (*first != *second) {
     ui.show_message("Password Dialog", "No agreement! Password is not changed!", message_kind::warning);

@@ -76,7 +76,7 @@ void protect_stacks_menu_itemClick(TVEXOR_98_main&) {
     if (number_from_string(trim(*text), magic) && magic > 0.0f) break;
     if (!ui.interactive() && attempt >= 2) return;
   }
-  const auto password = ui.input_box("Import protection", "Enter password: ", "");
+  const auto password = ui.input_box("Import protection", "Enter password: ", "", input_echo::password);
   if (!password) return;
   std::mt19937 random(std::random_device{}());
   do {

@@ -458,6 +458,78 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // Step i's value in row 1 and the simulated values below it, column i + 2.
   virtual void write_variation_results(int step, float value);
 
+  // ----- presentation, parameter animation and window arrangement -----
+  // The pages of the open presentation (the page selector of the toolbar)
+  // and the selected entry; the selector and its step buttons are shown
+  // once a presentation was opened.
+  std::vector<std::string> presentation_page_names;
+  int presentation_page_selected = 0;
+  bool presentation_controls_visible = false;
+  // Told when the pages, the selection or the controls' visibility changed.
+  std::function<void()> presentation_changed;
+  // "Show presentation" with the chosen folder: it becomes presentation_path;
+  // when it exists the controls are shown, the pages are read from its
+  // "the_show.txt" (one page per line), the first is selected and shown.
+  // False when the folder does not exist (only the path changed).
+  bool open_presentation(const std::string& folder);
+  // The steps; each ends with update_presentation, also when the selection
+  // did not move (previous on the first page, next on the last).
+  void presentation_start();
+  void presentation_previous();
+  void presentation_next();
+  // The user picked entry `index` in the selector.
+  void presentation_select(int index);
+  // Shows the selected page: its configuration file in the presentation
+  // folder is loaded (the designer saves the page it leaves first).
+  virtual void update_presentation();
+
+  // Parameter animation: parameter_animation_the_parameter (bound by the
+  // selector) is swept from parameter_animation_min to _max in
+  // parameter_animation_np steps, one step per timer tick, and gets its
+  // value back at the end. The window runs the timer while it is told so.
+  bool parameter_animation_running = false;
+  std::int32_t parameter_animation_count = 0;
+  float parameter_animation_backup = 0.0f;
+  std::function<void(bool running, int interval_ms)> parameter_animation_switched;
+  // The range texts of the selector (its parameter bound already): "Error in
+  // animation parameters!" for a text that does not read or fewer than 2
+  // points, "Animation cannot be started while fitting!" during a fit;
+  // otherwise the sweep starts. True when it started.
+  bool start_parameter_animation(const std::string& minimum, const std::string& maximum, const std::string& points);
+  // One step: min + (max - min) x count / (np - 1) to the parameter's
+  // source, recalculated and redrawn; the tick after the last step stops
+  // the timer and puts the value from before back.
+  void parameter_animation_tick();
+  // "Repeat parameter animation": starts the last sweep again, or stops a
+  // running one (the parameter restored); nothing without a parameter.
+  void repeat_parameter_animation();
+  // "Parameter animation interval": a whole number of at least 1 ms.
+  bool edit_parameter_animation_interval();
+  // Whether the animation's parameter is bound to an object of the model.
+  bool parameter_animation_has_parameter() const;
+
+  // Window arrangement: every spectrum window side by side below the main
+  // window, the layer stack windows below them (screen size in pixels).
+  struct window_place {
+    vexor_object* object = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  std::vector<window_place> spectra_and_stack_places(int screen_width, int screen_height) const;
+  void arrange_spectra_windows_and_layer_stacks(int screen_width, int screen_height);
+  void show_spectra();
+  void hide_spectra();
+  void show_first_layer_stack();
+
+  // The material and stack database folder (program-wide database_path):
+  // update_database_path puts the program folder's "database" in for an
+  // empty path, empties a path without "materials" and "coatings" below it
+  // and hands the path to the material and layer stack lists.
+  void update_database_path();
+  // "Select database" with the chosen folder (empty: cancelled): a folder
+  // without both subfolders is refused ("Incorrect database structure ...")
+  // and leaves the path empty; a valid one becomes the path. True when valid.
+  bool select_database(const std::string& folder);
+
   // ----- configuration files -----
   // The window caption.
   std::string caption = "VEXOR";

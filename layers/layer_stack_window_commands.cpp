@@ -394,7 +394,7 @@ bool Tlayer_controller::save_as_text_click() {
         if (!m) return false;
         if (number_from_string(trim(*m), magic) && magic > 0.0f) break;
       }
-      const auto password = ui.input_box("Import protection", "Enter password: ", "");
+      const auto password = ui.input_box("Import protection", "Enter password: ", "", input_echo::password);
       if (!password) return false;
       ok = export_stack_as_binary(fn, false, "protected", true, magic, *password);
       break;

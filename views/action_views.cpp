@@ -300,7 +300,8 @@ void jump_to_ftp_configuration::edit() {
   auto& ui = user_interaction_service();
   if (auto v = ui.input_box("Define jump to FTP configuration", "Website: ", website)) website = *v;
   if (auto v = ui.input_box("Define jump to FTP configuration", "User: ", user)) user = *v;
-  if (auto v = ui.input_box("Define jump to FTP configuration", "Password (empty keeps the stored one): ", ""))
+  if (auto v = ui.input_box("Define jump to FTP configuration", "Password (empty keeps the stored one): ", "",
+                             input_echo::password))
     if (!v->empty()) password = *v;
   if (auto v = ui.input_box("Define jump to FTP configuration", "File name: ", filename)) filename = *v;
 }

@@ -1,5 +1,6 @@
 #include "views/emf_picture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -294,8 +295,51 @@ class player {
         break;
       }
       case 84: text(d, end); break;
+      case 81: stretch_dib(d, end); break;
       default: break;
     }
+  }
+
+  // EMR_STRETCHDIBITS of an uncompressed 24- or 32-bit bitmap: the source
+  // rectangle stretched into the destination (other bitmaps are passed over).
+  void stretch_dib(std::size_t d, std::size_t end) {
+    if (d + 72 > end) return;
+    const std::int32_t x_dest = i32_at(b_, d + 16), y_dest = i32_at(b_, d + 20);
+    const std::int32_t x_src = i32_at(b_, d + 24), y_src = i32_at(b_, d + 28);
+    const std::int32_t cx_src = i32_at(b_, d + 32), cy_src = i32_at(b_, d + 36);
+    const std::uint32_t off_bmi = u32_at(b_, d + 40), cb_bmi = u32_at(b_, d + 44);
+    const std::uint32_t off_bits = u32_at(b_, d + 48), cb_bits = u32_at(b_, d + 52);
+    const std::int32_t cx_dest = i32_at(b_, d + 64), cy_dest = i32_at(b_, d + 68);
+    const std::size_t record_start = d - 8, bmi = record_start + off_bmi, bits = record_start + off_bits;
+    if (cb_bmi < 40 || off_bmi < 80 || bmi + 40 > end || bits > end || cb_bits > end - bits) return;
+    const std::int32_t w = i32_at(b_, bmi + 4), h_signed = i32_at(b_, bmi + 8);
+    const int bit_count = static_cast<std::uint16_t>(i16_at(b_, bmi + 14));
+    const std::uint32_t compression = u32_at(b_, bmi + 16);
+    const std::int64_t h = h_signed < 0 ? -static_cast<std::int64_t>(h_signed) : h_signed;
+    if (w <= 0 || h <= 0 || w > 20000 || h > 20000 || compression != 0 || (bit_count != 24 && bit_count != 32)) return;
+    const std::size_t stride = ((static_cast<std::size_t>(w) * static_cast<std::size_t>(bit_count) + 31) / 32) * 4;
+    if (stride * static_cast<std::size_t>(h) > cb_bits) return;
+    // The source rectangle, clipped to the bitmap (rows counted from the top).
+    const std::int32_t sx0 = std::clamp(x_src, 0, w), sy0 = std::clamp(y_src, 0, static_cast<std::int32_t>(h));
+    const std::int32_t sx1 = std::clamp(x_src + cx_src, 0, w),
+                       sy1 = std::clamp(y_src + cy_src, 0, static_cast<std::int32_t>(h));
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    surface_picture picture;
+    picture.width = sx1 - sx0;
+    picture.height = sy1 - sy0;
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    for (std::int32_t y = sy0; y < sy1; ++y) {
+      const std::size_t row = h_signed < 0 ? static_cast<std::size_t>(y) : static_cast<std::size_t>(h - 1 - y);
+      for (std::int32_t x = sx0; x < sx1; ++x) {
+        const std::size_t p = bits + row * stride + static_cast<std::size_t>(x) * static_cast<std::size_t>(bit_count / 8);
+        const std::uint32_t bgr = static_cast<std::uint32_t>(b_[p]) | (static_cast<std::uint32_t>(b_[p + 1]) << 8) |
+                                  (static_cast<std::uint32_t>(b_[p + 2]) << 16);
+        // BI_RGB has no alpha: every pixel is opaque.
+        picture.pixels.push_back(0xFF000000u | bgr);
+      }
+    }
+    const pixel_point a = to_pixel(x_dest, y_dest), e = to_pixel(x_dest + cx_dest, y_dest + cy_dest);
+    c_.draw_picture(std::min(a.x, e.x), std::min(a.y, e.y), std::max(a.x, e.x), std::max(a.y, e.y), picture);
   }
 
   xform read_xform(std::size_t d) const {

@@ -12,7 +12,8 @@ namespace {
 constexpr std::uint32_t emr_header = 1, emr_polygon = 3, emr_polyline = 4, emr_eof = 14, emr_settextalign = 22,
                         emr_setbkmode = 18, emr_settextcolor = 24, emr_selectobject = 37, emr_createpen = 38,
                         emr_createbrushindirect = 39, emr_deleteobject = 40, emr_ellipse = 42, emr_rectangle = 43,
-                        emr_extcreatefontindirectw = 82, emr_exttextoutw = 84;
+                        emr_extcreatefontindirectw = 82, emr_exttextoutw = 84,
+                        emr_stretchdibits = 81;
 constexpr std::uint32_t pen_handle = 1, brush_handle = 2, font_handle = 3;
 
 void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
@@ -204,6 +205,49 @@ void emf_recording_surface::text_out(int x, int y, const std::string& text) {
   const std::uint32_t advance = n ? static_cast<std::uint32_t>(size.width) / n : 0;
   for (std::uint32_t i = 0; i < n; ++i) put32(d, advance);
   record(emr_exttextoutw, d);
+}
+
+void emf_recording_surface::draw_picture(int left, int top, int right, int bottom, const surface_picture& picture) {
+  const int w = picture.width, h = picture.height;
+  if (w <= 0 || h <= 0 || picture.pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
+  const int l = std::min(left, right), t = std::min(top, bottom);
+  const int cx = std::max(1, std::abs(right - left)), cy = std::max(1, std::abs(bottom - top));
+  // EMR_STRETCHDIBITS: bounds, destination, source rectangle, offsets and
+  // sizes of the bitmap header and bits (after the 80-byte fixed part),
+  // colour usage, raster operation SRCCOPY, destination size; then a
+  // BITMAPINFOHEADER of a bottom-up 32-bit BI_RGB bitmap and its rows.
+  const std::uint32_t header_bytes = 40, bits_bytes = 4u * static_cast<std::uint32_t>(w) * static_cast<std::uint32_t>(h);
+  std::vector<std::uint8_t> d;
+  puti(d, l);
+  puti(d, t);
+  puti(d, l + cx - 1);
+  puti(d, t + cy - 1);
+  puti(d, l);
+  puti(d, t);
+  puti(d, 0);
+  puti(d, 0);
+  puti(d, w);
+  puti(d, h);
+  put32(d, 80);
+  put32(d, header_bytes);
+  put32(d, 80 + header_bytes);
+  put32(d, bits_bytes);
+  put32(d, 0);           // DIB_RGB_COLORS
+  put32(d, 0x00CC0020);  // SRCCOPY
+  puti(d, cx);
+  puti(d, cy);
+  put32(d, header_bytes);
+  puti(d, w);
+  puti(d, h);  // positive: the bottom row first
+  put16(d, 1);
+  put16(d, 32);
+  put32(d, 0);  // BI_RGB
+  put32(d, bits_bytes);
+  for (int i = 0; i < 4; ++i) put32(d, 0);
+  // 0xAARRGGBB little-endian is the B, G, R, A byte order of the bitmap.
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x) put32(d, picture.pixels[static_cast<std::size_t>(y) * w + x]);
+  record(emr_stretchdibits, d);
 }
 
 text_size emf_recording_surface::text_extent(const std::string& text) {

@@ -4,7 +4,8 @@
 // (a copy of the main view "as a metafile"). Lines, polylines, rectangles,
 // ellipses, polygons and texts with their pens, brushes and fonts are
 // recorded in device pixels (mapping mode MM_TEXT) on a frame of the
-// surface's size; pictures placed on the surface are not recorded.
+// surface's size; pictures placed on the surface are recorded as 32-bit
+// device-independent bitmaps stretched into their rectangle.
 // Texts are measured on the measuring surface given (the screen's), or
 // estimated from the font height without one.
 
@@ -24,7 +25,7 @@ class emf_recording_surface : public drawing_surface {
   void polygon(const std::vector<pixel_point>& points) override;
   void text_out(int x, int y, const std::string& text) override;
   text_size text_extent(const std::string& text) override;
-  void draw_picture(int, int, int, int, const surface_picture&) override {}
+  void draw_picture(int left, int top, int right, int bottom, const surface_picture& picture) override;
 
   // The bytes of the finished picture (header, records, end record).
   std::vector<std::uint8_t> finish();

@@ -284,13 +284,14 @@ void TView_list::update_command() {
 
 bool TView_list::verify_password() {
   auto answer = user_interaction_service().input_box("Password protection",
-                                                     "This view is password protected. Enter password: ", "");
+                                                     "This view is password protected. Enter password: ", "",
+                                                     input_echo::password);
   if (!answer) return false;
   return page_password_matches(password, *answer);
 }
 
 void TView_list::edit_password() {
-  auto answer = user_interaction_service().input_box("Password protection", "Enter password: ", "");
+  auto answer = user_interaction_service().input_box("Password protection", "Enter password: ", "", input_echo::password);
   if (!answer) return;
   password = page_password_form(*answer);
 }

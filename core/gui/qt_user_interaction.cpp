@@ -65,10 +65,16 @@ int qt_user_interaction::confirm_cancel(const std::string& caption, const std::s
 
 std::optional<std::string> qt_user_interaction::input_box(const std::string& caption, const std::string& prompt,
                                                           const std::string& default_value) {
+  return input_box(caption, prompt, default_value, input_echo::normal);
+}
+
+std::optional<std::string> qt_user_interaction::input_box(const std::string& caption, const std::string& prompt,
+                                                          const std::string& default_value, input_echo echo) {
   return on_gui_thread([&]() -> std::optional<std::string> {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent_, title_or_application(caption), q(prompt), QLineEdit::Normal, q(default_value), &ok);
+    const QString text = QInputDialog::getText(parent_, title_or_application(caption), q(prompt),
+                                               echo == input_echo::password ? QLineEdit::Password : QLineEdit::Normal,
+                                               q(default_value), &ok);
     if (!ok) return std::nullopt;
     return s(text);
   });

@@ -17,6 +17,8 @@ class qt_user_interaction : public user_interaction {
   int confirm_cancel(const std::string& caption, const std::string& question, int default_answer) override;
   std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
                                        const std::string& default_value) override;
+  std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
+                                       const std::string& default_value, input_echo echo) override;
   std::optional<int> choose(const std::string& caption, const std::string& prompt,
                             const std::vector<std::string>& items, int default_index) override;
   std::optional<std::string> open_file(const std::string& caption, const std::string& filter,

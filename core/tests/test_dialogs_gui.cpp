@@ -212,6 +212,24 @@ TEST(QtUserInteraction, QuestionsAndInputBoxesAreAnsweredThroughDialogs) {
   });
   EXPECT_EQ(ui.input_box("Object version", "Enter version", "2.0").value_or(""), "3.0");
 
+  // A password box hides the typing; the plain box shows it.
+  for (const input_echo echo : {input_echo::password, input_echo::normal}) {
+    QLineEdit::EchoMode shown_as = QLineEdit::NoEcho;
+    answer_when_shown<QInputDialog>([&](QInputDialog& input) {
+      shown_as = input.textEchoMode();
+      input.setTextValue("open sesame");
+      input.accept();
+    });
+    EXPECT_EQ(ui.input_box("Password Dialog", "Enter password:", "", echo).value_or(""), "open sesame");
+    EXPECT_EQ(shown_as, echo == input_echo::password ? QLineEdit::Password : QLineEdit::Normal);
+  }
+  // Headless, a password box is answered like any input box.
+  headless_interaction person;
+  person.set_log_to_board(false);
+  person.queue_answer("secret");
+  EXPECT_EQ(person.input_box("Password Dialog", "Enter password:", "", input_echo::password).value_or(""), "secret");
+  EXPECT_EQ(person.input_box("Password Dialog", "Enter password:", "x", input_echo::password).value_or(""), "x");
+
   // From a worker thread the question is carried to the main thread (the
   // box runs inside process_until's event handling; a timer answers it).
   std::atomic<int> answer{-2};

@@ -1,6 +1,11 @@
 #include "engine/gui/device_list_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -9,6 +14,8 @@
 #include "acquisition/generic_spectrometer_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/type_registry.h"
+#include "engine/drag_drop_routing.h"
+#include "engine/gui/main_window.h"
 
 namespace {
 
@@ -64,6 +71,7 @@ Tv_spectrometer_list::Tv_spectrometer_list(nv_spectrometer_list& devices)
     set_grid();
   });
 
+  grid->viewport()->installEventFilter(this);
   Exportspectrumbuffer1 = Edit_menu->addAction(QStringLiteral("Export spectrum buffer data to workbook"), this,
                                                &Tv_spectrometer_list::export_spectrum_buffer);
   set_grid();
@@ -95,6 +103,54 @@ void Tv_spectrometer_list::toggle_acquisition() {
 void Tv_spectrometer_list::export_spectrum_buffer() {
   take_grid_selection();
   if (generic_spectrometer* d = devices_.device(devices_.grid_row - 1)) d->export_spectrum_buffer_data_to_workbook();
+}
+
+bool Tv_spectrometer_list::drop_channel(int row, int column, QWidget* target, const QPoint& global_pos) {
+  generic_spectrometer* device = devices_.device(row - 1);
+  if (!device || column <= 2 || column - 2 > device->no_spectra) return false;
+  drag_source source;
+  source.source = device;
+  source.channel = column - 2;
+  source.sub_item_name = device->name_of_spectrum(column - 2);
+  return route_object_drop(source, target, global_pos);
+}
+
+bool Tv_spectrometer_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QModelIndex at = grid->indexAt(e->position().toPoint());
+      drag_row_ = drag_column_ = -1;
+      if (e->button() == Qt::LeftButton && at.isValid()) {
+        generic_spectrometer* d = devices_.device(at.row());
+        // Only channel cells start a drag.
+        if (d && at.column() > 2 && at.column() - 2 <= d->no_spectra) {
+          drag_row_ = at.row() + 1;
+          drag_column_ = at.column();
+          press_ = e->position().toPoint();
+        }
+      }
+    } else if (event->type() == QEvent::MouseMove && drag_row_ > 0) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if ((e->buttons() & Qt::LeftButton) &&
+          (e->position().toPoint() - press_).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = drag_row_, column = drag_column_;
+        drag_row_ = drag_column_ = -1;
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("application/x-device-channel"), QByteArray::number(column - 2));
+        drag->setMimeData(data);
+        drag->exec(Qt::LinkAction | Qt::CopyAction);
+        // The drop goes to whatever lies under the mouse where the drag ended.
+        const QPoint at = QCursor::pos();
+        drop_channel(row, column, QApplication::widgetAt(at), at);
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      drag_row_ = drag_column_ = -1;
+    }
+  }
+  return Tv_generic_list::eventFilter(watched, event);
 }
 
 void install_device_list_window() {

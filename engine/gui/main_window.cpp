@@ -2,8 +2,11 @@
 
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/tool_dialogs.h"
+#include "engine/gui/engine_dialogs.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QScreen>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QDragEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -24,6 +28,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -58,6 +63,8 @@
 #include "engine/drag_drop_routing.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "engine/gui/view_output.h"
+#include "engine/gui/config_db_window.h"
+#include "views/gui/view_page_window.h"
 #include "views/gui/workbook_window.h"
 #include "core/gui/object_window.h"
 #include "engine/pallax_unit.h"
@@ -89,6 +96,20 @@ const char* const not_built_tip = "Not available: this command is not built yet.
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 bool designer(const TVEXOR_98_main& m) { return dynamic_cast<const TPallax_designer*>(&m) != nullptr; }
+
+// The main window that routes drops of other windows, while one is open.
+Tv_vexor_98_main* drop_router = nullptr;
+
+// The stack and layer of a layer row dragged from a stack window ("running
+// index, count"); source none for other data.
+drag_source layer_row_of(TVEXOR_98_main& m, const QMimeData* data) {
+  if (!data || !data->hasFormat(QStringLiteral("application/x-layer-parameters"))) return {};
+  const QList<QByteArray> items = data->data(QStringLiteral("application/x-layer-parameters")).split(' ');
+  bool ok = false;
+  const int index = items.isEmpty() ? -1 : items[0].toInt(&ok);
+  if (!ok || index < 0) return {};
+  return layer_row_source(m, index);
+}
 
 std::string open_filter(const TVEXOR_98_main& m) {
   if (designer(m))
@@ -241,9 +262,9 @@ void page_canvas::mousePressEvent(QMouseEvent* e) {
   } else if ((k & Qt::AltModifier) && !(k & Qt::ShiftModifier)) {
     if (pages && window_.lock_allows()) m_.views->paste_object_at(p.x(), p.y());
     window_.view_update();
-  } else if (k & Qt::ShiftModifier) {
+  } else if ((k & Qt::ShiftModifier) || drawing().tablet_shift_down || drawing().tablet_shift_alt_down) {
     shift_action = m_.vexor_password.empty();
-    shift_sector = (k & Qt::AltModifier) != 0;
+    shift_sector = (k & Qt::AltModifier) != 0 || drawing().tablet_shift_alt_down;
     shift_start_x = p.x();
     shift_start_y = p.y();
   } else if (e->button() == Qt::RightButton) {
@@ -286,8 +307,24 @@ void page_canvas::mouseReleaseEvent(QMouseEvent* e) {
   slider_action = false;
 }
 
-void page_canvas::mouseDoubleClickEvent(QMouseEvent*) {
-  // The tablet key panel is not built: nothing to show or hide.
+void page_canvas::mouseDoubleClickEvent(QMouseEvent*) { window_.flip_tablet_panel_state(); }
+
+void page_canvas::dragEnterEvent(QDragEnterEvent* event) {
+  // Tree drags end in the tree's own routing; stack windows' layer rows land here.
+  if (layer_row_of(m_, event->mimeData()).source || event->mimeData()->hasFormat("application/x-optics-object"))
+    event->acceptProposedAction();
+}
+
+void page_canvas::dragMoveEvent(QDragMoveEvent* event) {
+  if (layer_row_of(m_, event->mimeData()).source || event->mimeData()->hasFormat("application/x-optics-object"))
+    event->acceptProposedAction();
+}
+
+void page_canvas::dropEvent(QDropEvent* event) {
+  const drag_source source = layer_row_of(m_, event->mimeData());
+  if (!source.source) return;
+  event->acceptProposedAction();
+  window_.route_drop_at(source, this, mapToGlobal(event->position().toPoint()));
 }
 
 // ---------------------------------------------------------------------------
@@ -342,7 +379,12 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   splitter_ = splitter;
   tree_layout->addWidget(splitter);
   client_->addWidget(tree_page_);
-  setCentralWidget(client_);
+  client_host_ = new QWidget(this);
+  auto* host_layout = new QHBoxLayout(client_host_);
+  host_layout->setContentsMargins(0, 0, 0, 0);
+  host_layout->setSpacing(0);
+  host_layout->addWidget(client_, 1);
+  setCentralWidget(client_host_);
 
   tree = std::make_unique<object_tree_nodes>(object_treeview);
   object_treeview->setModel(&tree->model());
@@ -366,6 +408,26 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   message_board_window_ = std::make_unique<Tmessage_board>();
   build_menus();
   build_toolbar();
+  build_tablet_panel();
+
+  // The parameter animation steps on this timer while the model says so.
+  parameter_animation_timer = new QTimer(this);
+  parameter_animation_timer->setInterval(m_.parameter_animation_interval);
+  connect(parameter_animation_timer, &QTimer::timeout, this, [this] {
+    m_.parameter_animation_tick();
+    view_update();
+  });
+  m_.parameter_animation_switched = [this](bool running, int interval) {
+    parameter_animation_timer->setInterval(std::max(1, interval));
+    if (running)
+      parameter_animation_timer->start();
+    else
+      parameter_animation_timer->stop();
+  };
+  m_.presentation_changed = [this] {
+    update_presentation_controls();
+    after_configuration_change();
+  };
 
   // What automation, scripts and the fit change shows on the next tick.
   auto* redraw = new QTimer(this);
@@ -386,6 +448,20 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
     setGeometry(m_.window_left, m_.window_top, m_.window_width, m_.window_height);
   else
     resize(1100, 760);
+  drop_router = this;
+  // Layer rows of stack windows dropped onto the grid of a page window.
+  set_page_drop_handler(QStringLiteral("application/x-layer-parameters"),
+                        [this](TView_list& page, int row, const QMimeData& data) {
+                          drag_source source = layer_row_of(m_, &data);
+                          if (!source.source) return false;
+                          drop_target t;
+                          t.kind = drop_target::control::grid;
+                          t.window_object = &page;
+                          t.row = row;
+                          const bool taken = process_dragdrop(m_, source, t, 30, 30);
+                          if (taken) view_update();
+                          return taken;
+                        });
   // Rows of the integral quantity list dragged onto pages.
   set_iq_row_drop_router([this](integral_quantity* quantity, QWidget* target, const QPoint& global) {
     drag_source source;
@@ -396,6 +472,12 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
 }
 
 Tv_vexor_98_main::~Tv_vexor_98_main() {
+  m_.parameter_animation_switched = nullptr;
+  m_.presentation_changed = nullptr;
+  if (drop_router == this) {
+    drop_router = nullptr;
+    set_page_drop_handler({}, nullptr);
+  }
   set_iq_row_drop_router(nullptr);
   release_last_object();
   m_.configuration_replaced = nullptr;
@@ -428,7 +510,7 @@ void Tv_vexor_98_main::build_menus() {
   new_menu->setToolTipsVisible(true);
   add(new_menu, QStringLiteral("Start configuration"), [this] { start_configuration(); });
   add(new_menu, QStringLiteral("Empty configuration"), [this] { empty_configuration(); });
-  unbuilt(new_menu, QStringLiteral("From database template"));
+  add(new_menu, QStringLiteral("From database template"), [this] { from_database_template(); });
   if (auto* d = dynamic_cast<TPallax_designer*>(&m_))
     add(new_menu, QStringLiteral("From Orvane website template"), [this, d] {
       release_last_object();
@@ -508,12 +590,14 @@ void Tv_vexor_98_main::build_menus() {
   add(tec5, QStringLiteral("Set ini file specific for this configuration"), [this] {
     if (set_tec5_specific_ini_file()) m_.data_changed = true;
   });
+  add(options, QStringLiteral("Toolbar"), [this] { edit_toolbar(); });
   QMenu* fit_options = options->addMenu(QStringLiteral("Fit"));
   fit_options->setToolTipsVisible(true);
   add_fit_menu_entries(m_, this, fit_options, options, nullptr);
-  unbuilt(options, QStringLiteral("Rating"));
+  add(options, QStringLiteral("Rating"), [this] { edit_rating(); });
   QMenu* appearance = options->addMenu(QStringLiteral("Appearance"));
   appearance->setToolTipsVisible(true);
+  build_option_menus(options, appearance);
   Statusbar1 = add(appearance, QStringLiteral("Statusbar"), [this] {
     statusBar()->setVisible(Statusbar1->isChecked());
     m_.statusbar_visible = Statusbar1->isChecked();
@@ -533,6 +617,9 @@ void Tv_vexor_98_main::build_menus() {
   });
   ask->setCheckable(true);
   ask->setChecked(program_wide_settings().do_not_ask_if_exit);
+  QMenu* debug = options->addMenu(QStringLiteral("Debug info"));
+  add(debug, QStringLiteral("On"), [] { debug_info_in_message_board = read_debug_info = true; });
+  add(debug, QStringLiteral("Off"), [] { debug_info_in_message_board = read_debug_info = false; });
   QMenu* report = File1->addMenu(QStringLiteral("report"));
   report->setToolTipsVisible(true);
   add(report, QStringLiteral("views to PDF file"), [this] { save_all_views_as_pdf(); });
@@ -660,13 +747,19 @@ void Tv_vexor_98_main::build_menus() {
     m_.views->repair();
     view_update();
   });
+  add(View1, QStringLiteral("Show presentation"), [this] { show_presentation(); });
   add(View1, QStringLiteral("Next view"), [this] { show_next_view(); });
   add(View1, QStringLiteral("Previous view"), [this] { show_previous_view(); });
   QMenu* fit_settings = Actions1->addMenu(QStringLiteral("Fit settings"));
   add(fit_settings, QStringLiteral("Freeze all fit parameters"), [this] { m_.the_fit_parameters->freeze_all(); });
   add_fit_menu_entries(m_, this, nullptr, nullptr, Actions1);
-  unbuilt(Actions1, QStringLiteral("Parameter animation"));
+  add(Actions1, QStringLiteral("Parameter animation"), [this] { parameter_animation(); });
+  add(Actions1, QStringLiteral("Repeat parameter animation"), [this] { m_.repeat_parameter_animation(); });
+  add(Actions1, QStringLiteral("Arrange spectra windows and layer stacks"),
+      [this] { arrange_spectra_windows_and_layer_stacks(); });
   QMenu* spectra_menu = Actions1->addMenu(QStringLiteral("Spectra"));
+  add(spectra_menu, QStringLiteral("Show spectra windows"), [this] { m_.show_spectra(); });
+  add(spectra_menu, QStringLiteral("Hide spectra windows"), [this] { m_.hide_spectra(); });
   QMenu* spectra_import = spectra_menu->addMenu(QStringLiteral("Import"));
   QMenu* spectra_export = spectra_menu->addMenu(QStringLiteral("Export"));
   add_tool_menu_entries(m_, Actions1, spectra_import, spectra_export, [this] {
@@ -697,20 +790,20 @@ void Tv_vexor_98_main::build_menus() {
   QMenu* snapshots = bar->addMenu(QStringLiteral("Snapshot"));
   add(snapshots, QStringLiteral("Snapshot"), [this] { m_.history_snapshot(); });
   add(snapshots, QStringLiteral("Last snapshot"), [this] { m_.back_to_last_snapshot(); });
+  add(snapshots, QStringLiteral("Snapshot history"), [this] { show_configuration_history(); });
 
   QMenu* help = bar->addMenu(QStringLiteral("?"));
-  add(help, QStringLiteral("&About VEXOR"), [this] {
-    user_interaction_service().show_message(
-        "About", application_name() + ", object generation " + generation_text(program_object_version) +
-                     "\nFile object generation " + generation_text(m_.last_file_object_version),
-        message_kind::information);
-  });
+  add(help, QStringLiteral("&About VEXOR"), [this] { show_about_box(); });
   add(help, QStringLiteral("Show error messages"), [] { error_messages_show_messages(); });
 }
 
 void Tv_vexor_98_main::build_toolbar() {
   Panel2 = addToolBar(QStringLiteral("Toolbar"));
   Panel2->setMovable(false);
+  method_button_ = Panel2->addAction(QStringLiteral("Method"));
+  acquire_button = Panel2->addAction(QStringLiteral("Acquire"));
+  acquire_button->setEnabled(false);
+  acquire_button->setToolTip(QString::fromUtf8(not_built_tip));
   import_button = Panel2->addAction(QStringLiteral("Import"), this, [this] { import_button_click(); });
   import_button->setToolTip(QStringLiteral("Import measured spectra"));
   start_button = Panel2->addAction(QStringLiteral("Start"), this, [this] { start_button_click(); });
@@ -728,9 +821,23 @@ void Tv_vexor_98_main::build_toolbar() {
     view_update();
   });
   autoscale_button->setToolTip(QStringLiteral("Autoscale all graphs in the current view"));
+  // The presentation's page selector and step buttons sit in the middle.
   auto* spacer = new QWidget(Panel2);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   Panel2->addWidget(spacer);
+  presentation_previous = Panel2->addAction(QStringLiteral("<"), this, [this] { m_.presentation_previous(); });
+  presentation_previous->setToolTip(QStringLiteral("Previous presentation page"));
+  presentation_pages = new QComboBox(Panel2);
+  presentation_pages->setObjectName(QStringLiteral("presentation_pages"));
+  presentation_pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  presentation_pages->setMinimumContentsLength(16);
+  presentation_pages_action_ = Panel2->addWidget(presentation_pages);
+  connect(presentation_pages, &QComboBox::activated, this, [this](int index) { m_.presentation_select(index); });
+  presentation_next = Panel2->addAction(QStringLiteral(">"), this, [this] { m_.presentation_next(); });
+  presentation_next->setToolTip(QStringLiteral("Next presentation page"));
+  auto* spacer2 = new QWidget(Panel2);
+  spacer2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  Panel2->addWidget(spacer2);
   menu_button = Panel2->addAction(QStringLiteral("Menu"), this, [this] {
     if (menuBar()->isVisible()) {
       menuBar()->setVisible(false);
@@ -738,6 +845,13 @@ void Tv_vexor_98_main::build_toolbar() {
       menuBar()->setVisible(true);
     }
   });
+  arrange_toolbar_buttons();
+  update_presentation_controls();
+}
+
+void Tv_vexor_98_main::arrange_toolbar_buttons() {
+  method_button_->setVisible(m_.toolbar_method);
+  acquire_button->setVisible(m_.toolbar_acquire);
   import_button->setVisible(m_.toolbar_import);
   start_button->setVisible(m_.toolbar_start);
   the_export_button->setVisible(m_.toolbar_export);
@@ -838,11 +952,15 @@ bool Tv_vexor_98_main::route_drop_at(const drag_source& source, QWidget* target,
     while (w && !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QHeaderView*>(w) && !qobject_cast<QLabel*>(w) &&
            !dynamic_cast<Tv_generic_vexor_object*>(w) && !dynamic_cast<page_canvas*>(w))
       w = w->parentWidget();
-    if (dynamic_cast<page_canvas*>(w)) {
-      // The page image: the drop lands on the current page at the mouse.
+    if (auto* canvas = dynamic_cast<page_canvas*>(w)) {
+      // The page image: the drop lands on the current page at the mouse
+      // (in page pixels).
       t.kind = drop_target::control::page_image;
       t.window_object = m_.views ? m_.views->current_page() : nullptr;
-      const QPoint local = w->mapFromGlobal(global_pos);
+      const QRect r = canvas->page_rect();
+      pixel_factor_x = 0.0001f * static_cast<float>(r.width());
+      pixel_factor_y = 0.0001f * static_cast<float>(r.height());
+      const QPoint local = w->mapFromGlobal(global_pos) - r.topLeft();
       const bool taken = process_dragdrop(m_, source, t, local.x(), local.y());
       if (taken) view_update();
       return taken;
@@ -989,19 +1107,14 @@ void Tv_vexor_98_main::process_view_command() {
   } else if (c == "Acquire") {
     m_.automation_target().acquire_spectra();
     view_update();
-  } else if (auto* d = dynamic_cast<TPallax_designer*>(&m_);
-             d && d->the_presentation && (c.rfind("Next presentation", 0) == 0 ||
-                                          c.rfind("Previous presentation", 0) == 0 || c == "Presentation start")) {
-    const int n = static_cast<int>(d->presentation_page_names.size());
-    int i = c == "Presentation start" ? 0 : d->presentation_page_selected + (c[0] == 'N' ? 1 : -1);
-    if (n > 0 && i >= 0 && i < n) {
-      d->presentation_page_selected = i;
-      d->update_presentation();
-      after_configuration_change();
-    }
-  } else if (c == "Animation" || c.rfind("Next presentation", 0) == 0 || c.rfind("Previous presentation", 0) == 0 ||
-             c == "Presentation start") {
-    message_board_message("The view command \"" + c + "\" is not available in this program.");
+  } else if (c == "Animation") {
+    m_.repeat_parameter_animation();
+  } else if (c == "Next presentation page") {
+    m_.presentation_next();
+  } else if (c == "Previous presentation page") {
+    m_.presentation_previous();
+  } else if (c == "Presentation start") {
+    m_.presentation_start();
   }
   if (!view_command_info.empty()) {
     m_.caption = view_command_info;
@@ -1035,6 +1148,13 @@ bool Tv_vexor_98_main::process_key_input(int key, Qt::KeyboardModifiers modifier
   switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: element_command("return"); return true;
+    case Qt::Key_Space:
+    case Qt::Key_PageUp: m_.presentation_next(); return true;
+    case Qt::Key_PageDown: m_.presentation_previous(); return true;
+    case Qt::Key_A: m_.repeat_parameter_animation(); return true;
+    case Qt::Key_P:
+      if (lock_allows()) flip_presentation_state();
+      return true;
     case Qt::Key_Left:
       if (element)
         element_command("cursor left");
@@ -1208,6 +1328,7 @@ void Tv_vexor_98_main::after_configuration_change() {
   last_object_ = nullptr;
   update_object_tree();
   update_recent_menu();
+  update_presentation_controls();
   setWindowTitle(qs(m_.caption));
   view_update();
 }
@@ -1369,6 +1490,10 @@ void Tv_vexor_98_main::closeEvent(QCloseEvent* event) {
   release_last_object();
   message_board_window_->hide();
   event->accept();
+}
+
+bool route_object_drop(const drag_source& source, QWidget* target, const QPoint& global_pos) {
+  return drop_router && drop_router->route_drop_at(source, target, global_pos);
 }
 
 std::unique_ptr<Tv_vexor_98_main> open_engine_window(TVEXOR_98_main& model) {

@@ -22,11 +22,13 @@
 #include "views/gui/workbook_window.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
+class QTimer;
 class QToolBar;
 class QTreeView;
 class QVBoxLayout;
@@ -102,6 +104,10 @@ class page_canvas : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // Layer rows dragged from a stack window become layer views at the mouse.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Pixel position in page pixels (the page's top-left corner is 0, 0); sets
@@ -171,6 +177,49 @@ class Tv_vexor_98_main : public QMainWindow {
   void copy_bitmap();
   void print_view();
 
+  // ----- presentation, animation and window arrangement -----
+  // "Show presentation": the folder picker, then the model opens it.
+  void show_presentation();
+  // The page selector and its step buttons follow the model.
+  void update_presentation_controls();
+  // The borderless look without menu and toolbar, and back (key P).
+  void flip_presentation_state();
+  void presentation_style();
+  void laptop_presentation_style();
+  // "Parameter animation": the fit parameter selector in its range mode.
+  void parameter_animation();
+  void arrange_spectra_windows_and_layer_stacks();
+  QComboBox* presentation_pages = nullptr;
+  QAction *presentation_previous = nullptr, *presentation_next = nullptr;
+  QTimer* parameter_animation_timer = nullptr;
+
+  // ----- tablet key panel -----
+  // Shown or hidden by a double click on the main view.
+  void flip_tablet_panel_state();
+  // The button of that caption ("Shift", "Page up", ...) as if clicked.
+  void tablet_button_click(const QString& caption);
+  QWidget* tablet_panel = nullptr;
+  QPushButton* tablet_button(const QString& caption) const;
+
+  // ----- option dialogs and small commands -----
+  void edit_fit_parameters();
+  void edit_rating();
+  void edit_toolbar();
+  void set_timer_parameters();
+  void select_database();
+  void main_window_dimensions();
+  void laptop_dimensions();
+  void edit_language();
+  void flip_automatic_graphics_title_generation();
+  void show_configuration_history();
+  void show_about_box();
+  // "From database template": the database's template overview, loaded
+  // after the user agreed to lose the current configuration.
+  void from_database_template();
+  // Shows and places the toolbar buttons after their flags.
+  void arrange_toolbar_buttons();
+  QAction *Menuvisibleatstart1 = nullptr, *Automaticgraphicstitlegeneration1 = nullptr;
+
   // ----- other commands -----
   void start_button_click();
   void import_button_click();
@@ -189,7 +238,7 @@ class Tv_vexor_98_main : public QMainWindow {
   QLabel *view_object_name = nullptr, *deviation_label = nullptr, *rating_label = nullptr,
          *sample_label = nullptr;
   QMenu *File1 = nullptr, *Objects1 = nullptr, *Actions1 = nullptr, *View1 = nullptr, *Recent1 = nullptr;
-  QAction *start_button = nullptr, *import_button = nullptr, *the_export_button = nullptr,
+  QAction *acquire_button = nullptr, *start_button = nullptr, *import_button = nullptr, *the_export_button = nullptr,
           *workbook_button = nullptr, *view_button = nullptr, *autoscale_button = nullptr,
           *menu_button = nullptr, *Statusbar1 = nullptr;
   std::vector<QAction*> recent_entries;
@@ -209,6 +258,15 @@ class Tv_vexor_98_main : public QMainWindow {
   // The main view as a metafile of the page's size on the screen.
   std::vector<std::uint8_t> main_view_metafile();
   void build_toolbar();
+  void build_tablet_panel();
+  // The presentation, animation, arrangement, option and help entries.
+  void build_option_menus(QMenu* options, QMenu* appearance);
+  // The key of a tablet button, with the Shift state it is sent with.
+  void send_key(int key);
+  void update_tablet_captions();
+  QWidget* client_host_ = nullptr;
+  QAction* method_button_ = nullptr;
+  QAction* presentation_pages_action_ = nullptr;
   QAction* add(QMenu* menu, const QString& text, std::function<void()> action);
   // A menu entry whose command is not built: greyed out, its tool tip says so.
   QAction* unbuilt(QMenu* menu, const QString& text);
@@ -234,3 +292,8 @@ class Tv_vexor_98_main : public QMainWindow {
 // installed by the program. Opens the window for the model (shown unless
 // the model is hidden).
 std::unique_ptr<Tv_vexor_98_main> open_engine_window(TVEXOR_98_main& model);
+
+// Drops that other windows start (a device's channel from the device list
+// window) are routed by the main window while one is open: true when a
+// rule took the drop of `source` onto the widget under the global position.
+bool route_object_drop(const drag_source& source, QWidget* target, const QPoint& global_pos);

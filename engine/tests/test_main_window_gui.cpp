@@ -263,10 +263,13 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   w.workbook_window()->close();
 
   // Entries whose command is not built are greyed out and say so.
-  QAction* animation = menu_action(&w, "Parameter animation");
-  ASSERT_NE(animation, nullptr);
-  EXPECT_FALSE(animation->isEnabled());
-  EXPECT_NE(animation->toolTip().indexOf("not built"), -1);
+  QAction* range = nullptr;  // the entry inside the menu "&Range"
+  for (QMenu* menu : w.findChildren<QMenu*>())
+    for (QAction* a : menu->actions())
+      if (a->text() == "&Range" && !a->menu()) range = a;
+  ASSERT_NE(range, nullptr);
+  EXPECT_FALSE(range->isEnabled());
+  EXPECT_NE(range->toolTip().indexOf("not built"), -1);
   QAction* km = menu_action(&w, "KM fit");
   ASSERT_NE(km, nullptr);
   EXPECT_TRUE(km->isEnabled());

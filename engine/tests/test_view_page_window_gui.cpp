@@ -226,8 +226,14 @@ TEST(view_page_window, mode_dialog_repeats_until_its_entries_are_numbers) {
   }
   EXPECT_EQ(page.scaling_mode, 2);
   EXPECT_EQ(page.aspect_ratio, 0.0f);
-  dialog.show();
-  screenshot(&dialog, "view_page_mode_dialog");
+  // The picture shows the dialog as a user meets it: an A4 landscape page
+  // kept in its aspect ratio.
+  TView_list a4("Overview");
+  a4.scaling_mode = 1;
+  view_mode_dialog shown(a4);
+  EXPECT_EQ(shown.y_edit->text(), "210");
+  shown.show();
+  screenshot(&shown, "view_page_mode_dialog");
 }
 
 TEST(view_page_window, protected_page_opens_only_with_its_password) {

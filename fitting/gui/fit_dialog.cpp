@@ -42,6 +42,7 @@ Tfit_dialog::Tfit_dialog(QWidget* parent) : TBasic_dialog(parent) {
   restart_editor = edit_in(routine, 60);
   add_row(rf, "Number of re-starts after fit has finished:  ", restart_editor);
   honey_mode_mobility_edit = edit_in(routine);
+  honey_mode_mobility_edit->setMinimumWidth(110);  // beside the check box it would be squeezed
   honey_mode_global_mobility_checkbox = new QCheckBox(QStringLiteral("Use this value for all parameters"), routine);
   {
     auto* row = new QHBoxLayout;

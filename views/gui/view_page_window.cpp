@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -33,6 +35,9 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const items_filter = "View items (*.vwi);;All files (*)";
 
+QString drop_format;
+page_drop_handler drop_handler;
+
 QDialogButtonBox* ok_cancel(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -41,6 +46,11 @@ QDialogButtonBox* ok_cancel(QDialog* dialog) {
 }
 
 }  // namespace
+
+void set_page_drop_handler(const QString& format, page_drop_handler handler) {
+  drop_format = format;
+  drop_handler = std::move(handler);
+}
 
 // ----- dialogs -----
 
@@ -115,6 +125,8 @@ view_comment_dialog::view_comment_dialog(const std::string& comment, QWidget* pa
 
 Tv_view_list::Tv_view_list(TView_list& page) : Tv_generic_list(page, page), page_(page) {
   setWindowTitle(qs(page.object_name));
+  grid->viewport()->setAcceptDrops(true);
+  grid->viewport()->installEventFilter(this);
   // The New button offers the page's element types with their separators.
   Type_selection->clear();
   // Types whose elements this program cannot make yet are shown disabled.
@@ -322,4 +334,27 @@ void install_view_windows() {
     if (auto* page = dynamic_cast<TView_list*>(&o)) return std::make_unique<Tv_view_list>(*page);
     return nullptr;
   });
+}
+
+bool Tv_view_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport() && drop_handler && !drop_format.isEmpty()) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* e = static_cast<QDragMoveEvent*>(event);
+      if (e->mimeData()->hasFormat(drop_format)) {
+        e->acceptProposedAction();
+        return true;
+      }
+    } else if (event->type() == QEvent::Drop) {
+      auto* e = static_cast<QDropEvent*>(event);
+      if (e->mimeData()->hasFormat(drop_format)) {
+        const QModelIndex at = grid->indexAt(e->position().toPoint());
+        if (drop_handler(page_, at.isValid() ? at.row() + 1 : -1, *e->mimeData())) {
+          e->acceptProposedAction();
+          set_grid();
+        }
+        return true;
+      }
+    }
+  }
+  return Tv_generic_list::eventFilter(watched, event);
 }

@@ -13,12 +13,15 @@
 // shows only that the page is protected and offers none of its commands.
 
 #include <QDialog>
+#include <QString>
+#include <functional>
 
 #include "core/gui/list_window.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QPlainTextEdit;
 class QRadioButton;
 class TView_list;
@@ -85,6 +88,9 @@ class Tv_view_list : public Tv_generic_list {
   QMenu* Page_menu = nullptr;
   QLabel* protected_label = nullptr;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void take_grid_selection();
   void after_page_change();
@@ -93,6 +99,13 @@ class Tv_view_list : public Tv_generic_list {
   bool filling_grid_ = false;
   int first_enabled_type_ = -1;
 };
+
+// Data of that format dragged from other windows onto a page window's grid
+// goes to the handler with the page and the grid row under the mouse (row 0
+// is the header, -1 below the rows); true when it was taken. The engine
+// window installs it while it is open; an empty format removes it.
+using page_drop_handler = std::function<bool(TView_list& page, int row, const QMimeData& data)>;
+void set_page_drop_handler(const QString& format, page_drop_handler handler);
 
 // Adds the page window to the window factory (after install_object_windows).
 void install_view_windows();

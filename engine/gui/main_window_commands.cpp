@@ -1,0 +1,536 @@
+// The engine main window's presentation look and page selector, the
+// parameter animation, the window arrangement, the tablet key panel and the
+// option dialogs and small commands of its menus.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+
+#include "core/drawing_surface.h"
+#include "core/folders.h"
+#include "core/generations.h"
+#include "core/gui/small_dialogs.h"
+#include "core/message_board.h"
+#include "core/program_settings.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "engine/gui/engine_dialogs.h"
+#include "engine/gui/main_window.h"
+#include "engine/pallax_unit.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "fitting/gui/fit_dialog.h"
+#include "fitting/gui/fit_parameter_list_window.h"
+#include "views/views_list_unit.h"
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string tr_text(const std::string& text) {
+  if (translations) return translations->translation_nickname_as_default(text, language);
+  return text;
+}
+
+// The buttons of the tablet key panel, top to bottom.
+const char* const tablet_captions[] = {"F7",           "Shift",       "Shift-alt",      "Ctrl",         "Menu",
+                                       "Button panel", "Presentation", "Fit start/stop", "Time",         "Statusbar",
+                                       "Page down",    "Page up",     "Auto scale",     "Restore graph", "Snap to grid",
+                                       "F4",           "F5"};
+
+}  // namespace
+
+// ----- presentation -----
+
+void Tv_vexor_98_main::show_presentation() {
+  auto folder = user_interaction_service().choose_folder("Select presentation folder", m_.presentation_path);
+  if (!folder) return;
+  m_.open_presentation(*folder);
+  update_presentation_controls();
+}
+
+void Tv_vexor_98_main::update_presentation_controls() {
+  if (!presentation_pages) return;
+  const auto* d = dynamic_cast<const TPallax_designer*>(&m_);
+  const bool visible =
+      m_.presentation_controls_visible || (d && d->the_presentation && !m_.presentation_page_names.empty());
+  presentation_previous->setVisible(visible);
+  presentation_pages_action_->setVisible(visible);
+  presentation_next->setVisible(visible);
+  const QSignalBlocker block(presentation_pages);
+  presentation_pages->clear();
+  for (const std::string& page : m_.presentation_page_names) presentation_pages->addItem(qs(page));
+  if (m_.presentation_page_selected >= 0 && m_.presentation_page_selected < presentation_pages->count())
+    presentation_pages->setCurrentIndex(m_.presentation_page_selected);
+}
+
+void Tv_vexor_98_main::flip_presentation_state() {
+  const bool shown = isVisible();
+  if (!(windowFlags() & Qt::FramelessWindowHint)) {
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    Panel2->setVisible(false);
+    m_.menu_visible = false;
+    menuBar()->setVisible(false);
+    if (Menuvisibleatstart1) Menuvisibleatstart1->setChecked(false);
+  } else {
+    // Only the border comes back; toolbar and menu are switched on apart.
+    setWindowFlag(Qt::FramelessWindowHint, false);
+  }
+  if (shown) show();
+}
+
+void Tv_vexor_98_main::presentation_style() {
+  Statusbar1->setChecked(false);
+  m_.statusbar_visible = false;
+  statusBar()->setVisible(false);
+  m_.menu_visible = false;
+  if (Menuvisibleatstart1) Menuvisibleatstart1->setChecked(false);
+  Panel2->setVisible(false);
+  const bool shown = isVisible();
+  setWindowFlag(Qt::FramelessWindowHint, true);
+  if (shown) show();
+  view_update();
+}
+
+void Tv_vexor_98_main::laptop_presentation_style() {
+  presentation_style();
+  setGeometry(1, 1, 1024, 768);
+}
+
+// ----- animation and arrangement -----
+
+void Tv_vexor_98_main::parameter_animation() {
+  if (!m_.the_fit_parameters || !m_.parameter_animation_the_parameter) return;
+  Tfit_parameter_selector selector(this);
+  selector.setWindowTitle(QStringLiteral("Parameter variation: Animation"));
+  selector.variation_flag = true;
+  selector.re_scale();
+  selector.min_editor->setText(qs(general_number_text(m_.parameter_animation_min, 7)));
+  selector.max_editor->setText(qs(general_number_text(m_.parameter_animation_max, 7)));
+  selector.no_points_editor->setText(QString::number(m_.parameter_animation_np));
+  if (!process_fp_selector_dialog(*m_.the_fit_parameters, selector, m_.parameter_animation_the_parameter.get()))
+    return;
+  m_.start_parameter_animation(selector.min_editor->text().toStdString(), selector.max_editor->text().toStdString(),
+                               selector.no_points_editor->text().toStdString());
+}
+
+void Tv_vexor_98_main::arrange_spectra_windows_and_layer_stacks() {
+  QScreen* s = screen() ? screen() : QApplication::primaryScreen();
+  const QRect r = s ? s->geometry() : QRect(0, 0, 1920, 1080);
+  write_geometry_to_model();
+  m_.arrange_spectra_windows_and_layer_stacks(r.width(), r.height());
+}
+
+// ----- tablet key panel -----
+
+void Tv_vexor_98_main::build_tablet_panel() {
+  tablet_panel = new QWidget(client_host_);
+  tablet_panel->setObjectName(QStringLiteral("tablet_panel"));
+  tablet_panel->setAutoFillBackground(true);
+  QPalette p = tablet_panel->palette();
+  p.setColor(QPalette::Window, QColor(50, 50, 50));
+  tablet_panel->setPalette(p);
+  auto* layout = new QVBoxLayout(tablet_panel);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(2);
+  for (const char* caption : tablet_captions) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), tablet_panel);
+    b->setObjectName(QStringLiteral("tablet_") + QString::fromUtf8(caption));
+    b->setFlat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    layout->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, c = QString::fromUtf8(caption)] { tablet_button_click(c); });
+  }
+  static_cast<QHBoxLayout*>(client_host_->layout())->addWidget(tablet_panel);
+  tablet_panel->hide();
+  update_tablet_captions();
+}
+
+QPushButton* Tv_vexor_98_main::tablet_button(const QString& caption) const {
+  return tablet_panel ? tablet_panel->findChild<QPushButton*>(QStringLiteral("tablet_") + caption) : nullptr;
+}
+
+void Tv_vexor_98_main::flip_tablet_panel_state() { tablet_panel->setVisible(!tablet_panel->isVisible()); }
+
+void Tv_vexor_98_main::update_tablet_captions() {
+  const drawing_state& d = drawing();
+  for (const char* caption : tablet_captions) {
+    QPushButton* b = tablet_button(QString::fromUtf8(caption));
+    const QString c = QString::fromUtf8(caption);
+    const bool latched = (c == "Shift" && d.tablet_shift_down) || (c == "Shift-alt" && d.tablet_shift_alt_down) ||
+                         (c == "Ctrl" && d.tablet_ctrl_down);
+    b->setStyleSheet(latched ? QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;")
+                             : QStringLiteral("color: white;"));
+  }
+}
+
+void Tv_vexor_98_main::send_key(int key) { process_key_input(key, Qt::NoModifier); }
+
+void Tv_vexor_98_main::tablet_button_click(const QString& c) {
+  drawing_state& d = drawing();
+  // A latch switched on releases the other two.
+  auto latch = [&](bool& flag) {
+    flag = !flag;
+    if (flag) {
+      d.tablet_shift_down = &flag == &d.tablet_shift_down;
+      d.tablet_shift_alt_down = &flag == &d.tablet_shift_alt_down;
+      d.tablet_ctrl_down = &flag == &d.tablet_ctrl_down;
+    }
+    update_tablet_captions();
+  };
+  if (c == "F7") {
+    send_key(Qt::Key_F7);
+  } else if (c == "Shift") {
+    latch(d.tablet_shift_down);
+  } else if (c == "Shift-alt") {
+    latch(d.tablet_shift_alt_down);
+  } else if (c == "Ctrl") {
+    latch(d.tablet_ctrl_down);
+    if (tree_shown() && last_object_ && embedded_) process_treeview_click(last_object_);
+  } else if (c == "Menu") {
+    send_key(Qt::Key_M);
+  } else if (c == "Button panel") {
+    send_key(Qt::Key_B);
+  } else if (c == "Presentation") {
+    send_key(Qt::Key_P);
+  } else if (c == "Fit start/stop") {
+    send_key(Qt::Key_F);
+  } else if (c == "Time") {
+    send_key(Qt::Key_T);
+  } else if (c == "Statusbar") {
+    send_key(Qt::Key_S);
+  } else if (c == "Page down") {
+    send_key(Qt::Key_PageDown);
+  } else if (c == "Page up") {
+    send_key(Qt::Key_PageUp);
+  } else if (c == "Snap to grid") {
+    send_key(Qt::Key_G);
+  } else if (c == "Auto scale" || c == "Restore graph") {
+    const bool restore = c == "Restore graph";
+    if (!tree_shown()) {
+      if (restore)
+        m_.views->repair();
+      else
+        m_.views->modify_selected_field(m_.view_object_name, 1);
+      view_update();
+    } else if (last_object_ && embedded_) {
+      if (restore)
+        last_object_->restore_graphics_parameters();
+      else
+        last_object_->auto_scale_graphics(true, true);
+      last_object_->show();
+      if (object_window* w = last_object_->window()) w->refresh();
+    }
+  } else if (c == "F4" || c == "F5") {
+    const int key = c == "F4" ? Qt::Key_F4 : Qt::Key_F5;
+    if (!tree_shown()) {
+      send_key(key);
+    } else if (embedded_) {
+      // The embedded editor takes the key as if typed into it.
+      QWidget* target = embedded_->focusWidget() ? embedded_->focusWidget() : embedded_.data();
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+      if (last_object_) last_object_->show();
+    }
+  }
+}
+
+// ----- option dialogs -----
+
+void Tv_vexor_98_main::edit_fit_parameters() {
+  Tfit_dialog dialog(this);
+  dialog.my_description = QStringLiteral("Settings of the fit, the fit parameter sets and the grid fit");
+  Tfit_parameter_list& fp = *m_.the_fit_parameters;
+  program_settings& ps = program_wide_settings();
+  dialog.script_editor->setPlainText(qs(m_.pre_fit_script));
+  dialog.time_interval = m_.fp_set_timer_interval;
+  dialog.time_threshold = m_.time_threshold;
+  dialog.max_fit_iterations = m_.max_fit_iterations;
+  dialog.tolerance = m_.tolerance;
+  dialog.honey_mode_global_mobility = ::honey_mode_global_mobility;
+  dialog.honey_mode_use_global_mobility = ::honey_mode_use_global_mobility;
+  dialog.multi = fp.gridfit_multidimensional;
+  dialog.export_ = fp.gridfit_export_to_file;
+  dialog.user_grid_n = fp.user_defined_number_of_grid_points;
+  dialog.use_prefit = fp.prefit_use_in_fit;
+  dialog.include_current_parameters_in_prefit = fp.prefit_include_current_parameters;
+  dialog.restarts = m_.no_fit_restarts;
+  dialog.combine = m_.combine_intquant_spectra_deviation;
+  dialog.fit_spectra = m_.fit_spectra_ignoring_int_quant_optimization;
+  dialog.exclude_opt_func_check->setChecked(m_.exclude_optical_functions_from_fit);
+  dialog.exclude_int_quant_check->setChecked(m_.exclude_int_quants_from_fit);
+  dialog.Export_rounded_check->setChecked(m_.export_rounded_values_in_ole);
+  dialog.apply_factor_in_transfers->setChecked(ps.apply_factor_in_fit_parameter_transfers);
+  dialog.slider_range = ps.thickness_slider_range;
+  dialog.skip_window_update = m_.skip_window_update_during_fit;
+  dialog.automatic_substrate_update_option->setChecked(m_.automatic_substrate_update);
+  dialog.automatic_substrate_update_material_editor->setText(qs(m_.automatic_substrate_update_material));
+  dialog.automatic_substrate_update_delete_option->setChecked(m_.automatic_substrate_file_delete);
+  dialog.my_automatic_substrate_update_no_files_to_keep = m_.automatic_substrate_update_no_files_to_keep;
+  if (!dialog.user_interaction()) return;
+  m_.pre_fit_script = dialog.script_editor->toPlainText().toStdString();
+  m_.fp_set_timer_interval = dialog.time_interval;
+  m_.time_threshold = dialog.time_threshold;
+  m_.max_fit_iterations = dialog.max_fit_iterations;
+  m_.tolerance = dialog.tolerance;
+  ::honey_mode_global_mobility = dialog.honey_mode_global_mobility;
+  ::honey_mode_use_global_mobility = dialog.honey_mode_use_global_mobility;
+  fp.gridfit_multidimensional = dialog.multi;
+  fp.gridfit_export_to_file = dialog.export_;
+  fp.user_defined_number_of_grid_points = dialog.user_grid_n;
+  fp.prefit_use_in_fit = dialog.use_prefit;
+  fp.prefit_include_current_parameters = dialog.include_current_parameters_in_prefit;
+  m_.no_fit_restarts = dialog.restarts;
+  m_.combine_intquant_spectra_deviation = dialog.combine;
+  m_.fit_spectra_ignoring_int_quant_optimization = dialog.fit_spectra;
+  m_.exclude_optical_functions_from_fit = dialog.exclude_opt_func_check->isChecked();
+  m_.exclude_int_quants_from_fit = dialog.exclude_int_quant_check->isChecked();
+  m_.export_rounded_values_in_ole = dialog.Export_rounded_check->isChecked();
+  ps.apply_factor_in_fit_parameter_transfers = dialog.apply_factor_in_transfers->isChecked();
+  ps.thickness_slider_range = dialog.slider_range;
+  m_.skip_window_update_during_fit = dialog.skip_window_update;
+  m_.automatic_substrate_update = dialog.automatic_substrate_update_option->isChecked();
+  m_.automatic_substrate_update_material = dialog.automatic_substrate_update_material_editor->text().toStdString();
+  m_.automatic_substrate_file_delete = dialog.automatic_substrate_update_delete_option->isChecked();
+  m_.automatic_substrate_update_no_files_to_keep = dialog.my_automatic_substrate_update_no_files_to_keep;
+  if (m_.timers_changed) m_.timers_changed();
+  m_.data_changed = true;
+}
+
+void Tv_vexor_98_main::edit_rating() {
+  TRATING_DIALOG dialog(this);
+  dialog.threshold = m_.rating_threshold;
+  dialog.description = m_.rating_description;
+  dialog.show_rating = m_.show_rating_flag;
+  if (!dialog.user_interaction()) return;
+  m_.rating_threshold = dialog.threshold;
+  m_.rating_description = dialog.description;
+  m_.show_rating_flag = dialog.show_rating;
+  m_.compute_rating();
+  m_.data_changed = true;
+  refresh_labels();
+}
+
+void Tv_vexor_98_main::edit_toolbar() {
+  TToolbar_dialog dialog(this);
+  dialog.method = m_.toolbar_method;
+  dialog.import_ = m_.toolbar_import;
+  dialog.start = m_.toolbar_start;
+  dialog.export_ = m_.toolbar_export;
+  dialog.workbook = m_.toolbar_workbook;
+  dialog.view = m_.toolbar_view;
+  dialog.autoscale = m_.toolbar_autoscale;
+  dialog.menu = m_.toolbar_menu;
+  dialog.acquire = m_.toolbar_acquire;
+  dialog.toolbarvisible = !Panel2->isHidden();
+  if (!dialog.user_interaction()) return;
+  m_.toolbar_method = dialog.method;
+  m_.toolbar_import = dialog.import_;
+  m_.toolbar_start = dialog.start;
+  m_.toolbar_export = dialog.export_;
+  m_.toolbar_workbook = dialog.workbook;
+  m_.toolbar_view = dialog.view;
+  m_.toolbar_autoscale = dialog.autoscale;
+  m_.toolbar_menu = dialog.menu;
+  m_.toolbar_acquire = dialog.acquire;
+  Panel2->setVisible(dialog.toolbarvisible);
+  arrange_toolbar_buttons();
+}
+
+void Tv_vexor_98_main::set_timer_parameters() {
+  Tautomation_dialog dialog(this);
+  dialog.my_caption = QStringLiteral("Automation");
+  dialog.my_description = QStringLiteral("Automation parameters");
+  dialog.interval = m_.automation_time_interval;
+  dialog.time_maximum = m_.automation_maximum_time;
+  dialog.autostart = m_.automation_autostart;
+  dialog.cycle = m_.automation_cycle;
+  dialog.logging = m_.automation_logging;
+  dialog.log_file = m_.automation_log_file;
+  dialog.clear_log_file = m_.automation_clear_log_file;
+  if (!dialog.user_interaction()) return;
+  m_.automation_time_interval = dialog.interval;
+  m_.automation_maximum_time = dialog.time_maximum;
+  m_.automation_autostart = dialog.autostart;
+  m_.automation_cycle = dialog.cycle;
+  m_.automation_logging = dialog.logging;
+  m_.automation_log_file = dialog.log_file;
+  m_.automation_clear_log_file = dialog.clear_log_file;
+  m_.data_changed = true;
+}
+
+void Tv_vexor_98_main::select_database() {
+  auto folder = user_interaction_service().choose_folder("Select database", program_wide_settings().database_path);
+  m_.select_database(folder.value_or(""));
+}
+
+void Tv_vexor_98_main::main_window_dimensions() {
+  auto& ui = user_interaction_service();
+  QRect g = geometry();
+  const char* prompts[4] = {"Left", "Top", "Width", "Height"};
+  for (int i = 0; i < 4; ++i) {
+    const int current = i == 0 ? g.left() : i == 1 ? g.top() : i == 2 ? g.width() : g.height();
+    auto answer = ui.input_box("Main window dimensions", prompts[i], std::to_string(current));
+    std::int32_t v = 0;
+    if (!answer || !integer_from_string(trim(*answer), v) || v < 1) continue;
+    // Each accepted value takes effect at once.
+    if (i == 0) g.moveLeft(v);
+    if (i == 1) g.moveTop(v);
+    if (i == 2) g.setWidth(v);
+    if (i == 3) g.setHeight(v);
+    setGeometry(g);
+    g = geometry();
+  }
+}
+
+void Tv_vexor_98_main::laptop_dimensions() { setGeometry(1, 1, 1024, 768); }
+
+void Tv_vexor_98_main::edit_language() {
+  auto& ui = user_interaction_service();
+  auto answer = ui.input_box("Appearance", "Language: ", std::to_string(language));
+  if (!answer) return;
+  std::int32_t v = 0;
+  if (!integer_from_string(trim(*answer), v) || v < 1 || v > 255) {
+    ui.show_message("Appearance", "Language: " + *answer + ".  This value is not accepted. Please try again!",
+                    message_kind::error);
+    return;
+  }
+  language = v;
+  update_object_tree();
+}
+
+void Tv_vexor_98_main::flip_automatic_graphics_title_generation() {
+  bool& skip = program_wide_settings().skip_automatic_graphics_title_generation;
+  skip = !skip;
+  drawing().skip_automatic_graphics_title_generation = skip;
+  if (Automaticgraphicstitlegeneration1) Automaticgraphicstitlegeneration1->setChecked(!skip);
+  user_interaction_service().show_message("Appearance",
+                                          tr_text(skip ? "Automatic graphics title generation switched off!"
+                                                       : "Automatic graphics title generation switched on!"),
+                                          message_kind::information);
+}
+
+void Tv_vexor_98_main::show_configuration_history() {
+  Tsnapshot_history_window history(m_.configuration_history_list, [this](const std::string& line) {
+    release_last_object();
+    m_.load_history_file(line);
+  }, this);
+  history.exec();
+}
+
+void Tv_vexor_98_main::from_database_template() {
+  auto& ui = user_interaction_service();
+  const std::string file = program_wide_settings().database_path + "/config_templates/template_overview.vx2";
+  std::error_code ec;
+  if (program_wide_settings().database_path.empty() || !std::filesystem::is_regular_file(file, ec)) {
+    ui.show_message("VEXOR", "No templates found in database!", message_kind::error);
+    return;
+  }
+  if (ui.confirm("VEXOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)",
+                 false))
+    load_configuration(file);
+}
+
+void Tv_vexor_98_main::show_about_box() {
+  auto* box = new TAboutBox(application_name() + "\nObject generation " + generation_text(program_object_version) +
+                                "\nFile object generation " + generation_text(m_.last_file_object_version),
+                            this);
+  box->setObjectName(QStringLiteral("about_box"));
+  box->show();
+}
+
+void Tv_vexor_98_main::build_option_menus(QMenu* options, QMenu* appearance) {
+  auto& settings = program_wide_settings();
+  QMenu* database = options->addMenu(QStringLiteral("Database"));
+  add(database, QStringLiteral("Select database"), [this] { select_database(); });
+  QAction* keep_database = add(database, QStringLiteral("Do not change database when loading a new configuration"),
+                               [&settings] {
+                                 bool& keep = settings.do_not_change_database_when_loading_configuration;
+                                 keep = !keep;
+                                 user_interaction_service().show_message(
+                                     "Database",
+                                     tr_text(keep ? "Database is not changed when a new configuration is loaded"
+                                                  : "Database is eventually changed when a new configuration is loaded"),
+                                     message_kind::information);
+                               });
+  keep_database->setCheckable(true);
+  connect(database, &QMenu::aboutToShow, this, [keep_database, &settings] {
+    keep_database->setChecked(settings.do_not_change_database_when_loading_configuration);
+  });
+
+  QMenu* batch = options->addMenu(QStringLiteral("Batch control"));
+  QAction* right = batch->addAction(QStringLiteral("Synchronize batch control window: Right side"));
+  QAction* bottom = batch->addAction(QStringLiteral("Synchronize batch control window: Bottom"));
+  QAction* on_top = batch->addAction(QStringLiteral("Batch control always on top"));
+  for (QAction* a : {right, bottom, on_top}) a->setCheckable(true);
+  connect(right, &QAction::triggered, this, [this] {
+    m_.synchronize_batch_right = !m_.synchronize_batch_right;
+    if (m_.synchronize_batch_right) m_.synchronize_batch_bottom = false;
+    view_update();
+  });
+  connect(bottom, &QAction::triggered, this, [this] {
+    m_.synchronize_batch_bottom = !m_.synchronize_batch_bottom;
+    if (m_.synchronize_batch_bottom) m_.synchronize_batch_right = false;
+    view_update();
+  });
+  connect(on_top, &QAction::triggered, this,
+          [this] { m_.batch_control_always_on_top = !m_.batch_control_always_on_top; });
+  connect(batch, &QMenu::aboutToShow, this, [this, right, bottom, on_top] {
+    right->setChecked(m_.synchronize_batch_right);
+    bottom->setChecked(m_.synchronize_batch_bottom);
+    on_top->setChecked(m_.batch_control_always_on_top);
+  });
+
+  add(appearance, QStringLiteral("Main window dimensions"), [this] { main_window_dimensions(); });
+  add(appearance, QStringLiteral("Laptop dimensions"), [this] { laptop_dimensions(); });
+  Menuvisibleatstart1 = add(appearance, QStringLiteral("Menu visible at start"),
+                            [this] { m_.menu_visible = Menuvisibleatstart1->isChecked(); });
+  Menuvisibleatstart1->setCheckable(true);
+  Menuvisibleatstart1->setChecked(m_.menu_visible);
+  add(appearance, QStringLiteral("Presentation style"), [this] { presentation_style(); });
+  add(appearance, QStringLiteral("Laptop presentation style"), [this] { laptop_presentation_style(); });
+  QAction* thickness = add(appearance, QStringLiteral("Suppress thickness information in layer stack views"), [this] {
+    ::suppress_thickness_information_flag = !::suppress_thickness_information_flag;
+    view_update();
+  });
+  QAction* materials = add(appearance, QStringLiteral("Suppress material names in layer stack views"), [this] {
+    ::suppress_material_information_flag = !::suppress_material_information_flag;
+    view_update();
+  });
+  for (QAction* a : {thickness, materials}) a->setCheckable(true);
+  connect(appearance, &QMenu::aboutToShow, this, [this, thickness, materials] {
+    thickness->setChecked(::suppress_thickness_information_flag);
+    materials->setChecked(::suppress_material_information_flag);
+    Menuvisibleatstart1->setChecked(m_.menu_visible);
+    Automaticgraphicstitlegeneration1->setChecked(!program_wide_settings().skip_automatic_graphics_title_generation);
+  });
+  add(appearance, QStringLiteral("Language"), [this] { edit_language(); });
+  Automaticgraphicstitlegeneration1 = add(appearance, QStringLiteral("Automatic graphics title generation"),
+                                          [this] { flip_automatic_graphics_title_generation(); });
+  Automaticgraphicstitlegeneration1->setCheckable(true);
+  Automaticgraphicstitlegeneration1->setChecked(!settings.skip_automatic_graphics_title_generation);
+
+  QMenu* animation = options->addMenu(QStringLiteral("Animation"));
+  add(animation, QStringLiteral("Parameter animation interval"), [this] { m_.edit_parameter_animation_interval(); });
+  QMenu* automation = options->addMenu(QStringLiteral("Automation"));
+  add(automation, QStringLiteral("Timer parameters"), [this] { set_timer_parameters(); });
+}

@@ -1,0 +1,510 @@
+// The engine main window's presentation controls, presentation look,
+// tablet key panel, parameter animation, option dialogs, snapshot history
+// and the drops of layer rows and device channels, driven through menus,
+// keys and buttons as a user drives them.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <cmath>
+#include <string>
+
+#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/drawing_surface.h"
+#include "core/gui/object_window.h"
+#include "core/gui/small_dialogs.h"
+#include "core/program_settings.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/tests/test_folder.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "engine/gui/device_list_window.h"
+#include "engine/gui/engine_dialogs.h"
+#include "engine/gui/main_window.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "fitting/gui/fit_dialog.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/susceptibility_background.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/gui/field_windows.h"
+#include "views/gui/view_page_window.h"
+#include "views/layer_view.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_main_window_commands_gui",
+    [] {
+      QApplication::setStyle(QStringLiteral("Fusion"));
+      install_object_windows();
+      install_spectra_windows();
+      install_view_windows();
+      install_device_list_window();
+    },
+    [] { set_object_window_factory(nullptr); }));
+
+headless_interaction& install_headless() {
+  auto p = std::make_unique<headless_interaction>();
+  p->set_log_to_board(false);
+  headless_interaction& ref = *p;
+  set_user_interaction_service(std::move(p));
+  return ref;
+}
+
+bool logged(headless_interaction& person, const std::string& text) {
+  for (const auto& q : person.log())
+    if (q.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The menu entry of that caption (not the toolbar's own actions).
+QAction* menu_action(QWidget* w, const QString& text) {
+  for (QMenu* menu : w->findChildren<QMenu*>())
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+  return nullptr;
+}
+
+// An engine window on a fresh configuration with a thin film in its stack.
+struct engine_window {
+  engine_window() {
+    Tlayer_controller* stack = m.stacks->stack(0);
+    stack->grid_row = 2;
+    film = dynamic_cast<simple_layer*>(stack->new_item("Thin film"));
+    // A film of refractive index 2.3: the spectra page shows its fringes.
+    auto* model = dynamic_cast<nv_df_model*>(m.the_df_list->new_item(type_name_df_model));
+    if (model && film) {
+      model->change_name("titania");
+      model->set_range(3000.0f, 27000.0f, 241, spec_unit_type::wavenumber);
+      auto* terms = model->suscept_list.get();
+      terms->grid_row = terms->term_count();
+      if (auto* n = dynamic_cast<const_refr_index*>(terms->new_term("Constant refractive index"))) n->the_value = 2.3f;
+      terms->data_changed = true;
+      model->update_data();
+      film->df_ptr = dynamic_cast<dielectric_function_link*>(static_cast<vexor_object*>(model));
+    }
+    if (film) film->thickness = 150.0f * 1e-7f;
+    m.the_spectra->spectrum(0)->layer_stack = stack;
+    m.the_spectra->spectrum(0)->set_range(400.0f, 2500.0f, 200, spec_unit_type::nanometer);
+    m.update_data();
+    m.views->create_view_of_spectra();
+    w = std::make_unique<Tv_vexor_98_main>(m);
+    w->resize(1100, 760);
+    w->show();
+    QApplication::processEvents();
+  }
+  ~engine_window() { w.reset(); }
+  TVEXOR_98_main m;
+  simple_layer* film = nullptr;
+  std::unique_ptr<Tv_vexor_98_main> w;
+};
+
+}  // namespace
+
+TEST(main_window_commands, the_toolbar_page_selector_and_keys_step_through_a_presentation) {
+  auto& person = install_headless();
+  const fs::path folder = make_test_folder("toolbar_presentation");
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  {
+    // Three pages: the window's configuration under three sample names.
+    std::ofstream show(folder / "the_show.txt");
+    for (const char* page : {"coating A.vx2", "coating B.vx2", "coating C.vx2"}) {
+      e.m.engine_settings::sample_description = page;
+      ASSERT_TRUE(e.m.save_configuration_file((folder / page).string(), 1));
+      show << page << "\n";
+    }
+  }
+  // Hidden until a presentation is opened.
+  EXPECT_FALSE(w.presentation_pages->isVisibleTo(&w));
+
+  person.queue_answer(folder.string());
+  QAction* open = menu_action(&w, "Show presentation");
+  ASSERT_NE(open, nullptr);
+  open->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(w.presentation_pages->isVisibleTo(&w));
+  ASSERT_EQ(w.presentation_pages->count(), 3);
+  EXPECT_EQ(w.presentation_pages->currentText(), "coating A.vx2");
+  EXPECT_EQ(e.m.engine_settings::sample_description, "coating A.vx2");
+
+  // Page Up and Space forward, Page Down back; the selector follows.
+  QTest::keyClick(&w, Qt::Key_PageUp);
+  EXPECT_EQ(w.presentation_pages->currentIndex(), 1);
+  EXPECT_EQ(e.m.engine_settings::sample_description, "coating B.vx2");
+  QTest::keyClick(&w, Qt::Key_Space);
+  QTest::keyClick(&w, Qt::Key_Space);
+  EXPECT_EQ(w.presentation_pages->currentIndex(), 2);
+  QTest::keyClick(&w, Qt::Key_PageDown);
+  EXPECT_EQ(w.presentation_pages->currentText(), "coating B.vx2");
+  // The step buttons and a choice in the selector.
+  w.presentation_previous->trigger();
+  EXPECT_EQ(w.presentation_pages->currentIndex(), 0);
+  w.presentation_next->trigger();
+  EXPECT_EQ(e.m.engine_settings::sample_description, "coating B.vx2");
+  w.presentation_pages->activated(2);
+  EXPECT_EQ(e.m.engine_settings::sample_description, "coating C.vx2");
+  // A page's button leaves its command: the first page again.
+  w.view_command = "Presentation start";
+  w.process_view_command();
+  EXPECT_EQ(w.presentation_pages->currentIndex(), 0);
+  screenshot(&w, "engine_main_window_presentation_toolbar");
+
+  // P enters the presentation look: no border, no menu, no toolbar; P again
+  // brings only the border back.
+  QTest::keyClick(&w, Qt::Key_P);
+  EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(w.menuBar()->isVisible());
+  EXPECT_FALSE(w.Panel2->isVisible());
+  EXPECT_FALSE(e.m.menu_visible);
+  QTest::keyClick(&w, Qt::Key_P);
+  EXPECT_FALSE(w.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(w.Panel2->isVisible());
+  w.laptop_presentation_style();
+  EXPECT_EQ(w.geometry(), QRect(1, 1, 1024, 768));
+  EXPECT_FALSE(w.statusBar()->isVisible());
+  e.w.reset();
+  fs::remove_all(folder);
+}
+
+TEST(main_window_commands, the_tablet_panel_sends_keys_and_latches_one_modifier) {
+  install_headless();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  ASSERT_FALSE(w.tablet_panel->isVisible());
+  QTest::mouseDClick(w.Image1, Qt::LeftButton, Qt::NoModifier, w.Image1->rect().center());
+  ASSERT_TRUE(w.tablet_panel->isVisible());
+
+  drawing_state& d = drawing();
+  auto click = [&](const char* caption) {
+    QPushButton* b = w.tablet_button(QString::fromUtf8(caption));
+    ASSERT_NE(b, nullptr) << caption;
+    QTest::mouseClick(b, Qt::LeftButton);
+  };
+  click("Shift");
+  EXPECT_TRUE(d.tablet_shift_down);
+  EXPECT_NE(w.tablet_button("Shift")->styleSheet().indexOf("255, 0, 0"), -1);
+  click("Ctrl");  // releases Shift
+  EXPECT_TRUE(d.tablet_ctrl_down);
+  EXPECT_FALSE(d.tablet_shift_down);
+  EXPECT_EQ(w.tablet_button("Shift")->styleSheet().indexOf("255, 0, 0"), -1);
+  screenshot(&w, "engine_main_window_tablet_panel");
+  click("Shift-alt");
+  EXPECT_TRUE(d.tablet_shift_alt_down);
+  EXPECT_FALSE(d.tablet_ctrl_down);
+  click("Shift-alt");
+  EXPECT_FALSE(d.tablet_shift_alt_down || d.tablet_shift_down || d.tablet_ctrl_down);
+
+  // Buttons that stand for keys.
+  click("Button panel");
+  EXPECT_FALSE(w.Panel2->isVisible());
+  click("Button panel");
+  EXPECT_TRUE(w.Panel2->isVisible());
+  click("Statusbar");
+  EXPECT_FALSE(w.statusBar()->isVisible());
+  click("Statusbar");
+  EXPECT_TRUE(w.statusBar()->isVisible());
+  click("F7");
+  EXPECT_TRUE(w.tree_shown());
+  click("F7");
+  EXPECT_FALSE(w.tree_shown());
+  QTest::mouseDClick(w.Image1, Qt::LeftButton, Qt::NoModifier, w.Image1->rect().center());
+  EXPECT_FALSE(w.tablet_panel->isVisible());
+}
+
+TEST(main_window_commands, parameter_animation_sweeps_on_the_timer_and_restores_the_parameter) {
+  install_headless();
+  engine_window e;
+  ASSERT_NE(e.film, nullptr);
+  Tv_vexor_98_main& w = *e.w;
+  e.m.parameter_animation_interval = 5;
+  // The film's thickness (its first parameter), chosen in the selector.
+  const auto lines = e.m.the_fit_parameters->fp_selector_lines();
+  int thickness_line = -1;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+    if (lines[i].is_parameter && lines[i].kind == 2 && lines[i].object_index == e.m.stacks->layer_index(e.film) &&
+        lines[i].parameter == 1)
+      thickness_line = i;
+  ASSERT_GE(thickness_line, 0);
+  std::vector<double> seen;
+  when_dialog<Tfit_parameter_selector>(
+      [&](Tfit_parameter_selector& s) {
+        EXPECT_EQ(s.windowTitle(), "Parameter variation: Animation");
+        EXPECT_TRUE(s.min_editor->isVisible());
+        ASSERT_GT(s.the_list->count(), thickness_line);
+        s.the_list->item(thickness_line)->setSelected(true);
+        s.min_editor->setText("20");
+        s.max_editor->setText("40");
+        s.no_points_editor->setText("3");
+        s.accept();
+      },
+      "fit_parameter_selector_animation");
+  QAction* animation = menu_action(&w, "Parameter animation");
+  ASSERT_NE(animation, nullptr);
+  ASSERT_TRUE(animation->isEnabled());
+  // The value after each tick (the window's own handler runs first).
+  QObject::connect(w.parameter_animation_timer, &QTimer::timeout, &w,
+                   [&] { seen.push_back(e.film->thickness * 1e7); });
+  animation->trigger();
+  ASSERT_TRUE(e.m.parameter_animation_has_parameter());
+  ASSERT_TRUE(w.parameter_animation_timer->isActive());
+  for (int i = 0; i < 5000 && w.parameter_animation_timer->isActive(); ++i) QTest::qWait(1);
+  EXPECT_FALSE(w.parameter_animation_timer->isActive());
+  // Minimum, middle and maximum were shown in turn, then the old value.
+  ASSERT_EQ(seen.size(), 4u) << ::testing::PrintToString(seen);
+  EXPECT_NEAR(seen[0], 20.0, 1e-3);
+  EXPECT_NEAR(seen[1], 30.0, 1e-3);
+  EXPECT_NEAR(seen[2], 40.0, 1e-3);
+  EXPECT_NEAR(seen[3], 150.0, 1e-3);
+  EXPECT_NEAR(e.film->thickness * 1e7, 150.0, 1e-3);
+  // The key A runs the sweep again, and stops it while it runs.
+  e.m.parameter_animation_interval = 100000;
+  QTest::keyClick(&w, Qt::Key_A);
+  EXPECT_TRUE(w.parameter_animation_timer->isActive());
+  QTest::keyClick(&w, Qt::Key_A);
+  EXPECT_FALSE(w.parameter_animation_timer->isActive());
+  EXPECT_NEAR(e.film->thickness * 1e7, 150.0, 1e-3);
+}
+
+TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_after_cancel) {
+  auto& person = install_headless();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  TVEXOR_98_main& m = e.m;
+
+  // Toolbar: "All off" leaves "Toolbar visible"; Cancel changes nothing.
+  when_dialog<TToolbar_dialog>([](TToolbar_dialog& d) {
+    d.alloff_buttonClick();
+    EXPECT_TRUE(d.toolbarvisible_box->isChecked());
+    d.reject();
+  });
+  menu_action(&w, "Toolbar")->trigger();
+  EXPECT_TRUE(m.toolbar_start);
+  when_dialog<TToolbar_dialog>(
+      [](TToolbar_dialog& d) {
+        d.start_box->setChecked(false);
+        d.accept();
+      },
+      "engine_toolbar_dialog");
+  menu_action(&w, "Toolbar")->trigger();
+  EXPECT_FALSE(m.toolbar_start);
+  EXPECT_FALSE(w.start_button->isVisible());
+  EXPECT_TRUE(w.workbook_button->isVisible());
+
+  // Rating: a decimal comma is refused and the dialog comes back.
+  when_dialog<TRATING_DIALOG>(
+      [&](TRATING_DIALOG& d) {
+        d.threshold_edit[1]->setText("0,5");
+        d.description_edit[1]->setText("Fine");
+        when_dialog<TRATING_DIALOG>([](TRATING_DIALOG& again) {
+          EXPECT_EQ(again.threshold_edit[1]->text(), "0,5");
+          again.threshold_edit[1]->setText("0.0005");
+          again.accept();
+        });
+        d.accept();
+      },
+      "engine_rating_dialog");
+  menu_action(&w, "Rating")->trigger();
+  EXPECT_TRUE(logged(person, "Warning: 0,5 could not be converted to a number."));
+  EXPECT_FLOAT_EQ(m.rating_threshold[1], 0.0005f);
+  EXPECT_EQ(m.rating_description[1], "Fine");
+
+  // Fit settings: the entries go to the window's settings after OK only.
+  when_dialog<Tfit_dialog>([](Tfit_dialog& d) {
+    d.tolerance_edit->setText("0.003");
+    d.reject();
+  });
+  menu_action(&w, "Parameters")->trigger();
+  EXPECT_FLOAT_EQ(m.tolerance, 1e-5f);
+  when_dialog<Tfit_dialog>(
+      [](Tfit_dialog& d) {
+        d.tolerance_edit->setText("0.003");
+        d.time_interval_edit->setText("750");
+        d.exclude_opt_func_check->setChecked(true);
+        d.script_editor->setPlainText("update");
+        d.accept();
+      },
+      "engine_fit_settings_dialog");
+  menu_action(&w, "Parameters")->trigger();
+  EXPECT_FLOAT_EQ(m.tolerance, 0.003f);
+  EXPECT_EQ(m.fp_set_timer_interval, 750);
+  EXPECT_TRUE(m.exclude_optical_functions_from_fit);
+  EXPECT_EQ(m.pre_fit_script, "update");
+
+  // Automation timer parameters.
+  when_dialog<Tautomation_dialog>(
+      [](Tautomation_dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Automation");
+        d.interval_edit->setText("250");
+        d.logging_box->setChecked(true);
+        d.clear_log_file_buttonClick();
+        d.accept();
+      },
+      "engine_automation_dialog");
+  m.automation_log_file = "old.log";
+  menu_action(&w, "Timer parameters")->trigger();
+  EXPECT_EQ(m.automation_time_interval, 250);
+  EXPECT_TRUE(m.automation_logging);
+  EXPECT_EQ(m.automation_log_file, "");
+
+  // Window dimensions: 0 for Left keeps the left edge.
+  const QRect before = w.geometry();
+  for (const char* a : {"0", "40", "900", "700"}) person.queue_answer(a);
+  menu_action(&w, "Main window dimensions")->trigger();
+  EXPECT_EQ(w.geometry().left(), before.left());
+  EXPECT_EQ(w.geometry().top(), 40);
+  EXPECT_EQ(w.geometry().width(), 900);
+  EXPECT_EQ(w.geometry().height(), 700);
+
+  // Language: 0 and 256 are refused.
+  const int language_before = language;
+  for (const char* a : {"0", "256"}) {
+    person.clear_log();
+    person.queue_answer(a);
+    menu_action(&w, "Language")->trigger();
+    EXPECT_TRUE(logged(person, std::string("Language: ") + a + ".  This value is not accepted. Please try again!"));
+    EXPECT_EQ(language, language_before);
+  }
+}
+
+TEST(main_window_commands, the_snapshot_history_goes_back_to_a_chosen_snapshot_and_about_shows_the_generation) {
+  install_headless();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  e.m.engine_settings::sample_description = "first state";
+  e.m.history_snapshot();
+  e.m.engine_settings::sample_description = "second state";
+  e.m.history_snapshot();
+  ASSERT_EQ(e.m.configuration_history_list.size(), 2u);
+  when_dialog<Tsnapshot_history_window>(
+      [](Tsnapshot_history_window& h) {
+        ASSERT_EQ(h.history_list->count(), 2);
+        EXPECT_EQ(h.history_list->currentRow(), 1);  // the last one selected
+        QListWidgetItem* first = h.history_list->item(0);
+        emit h.history_list->itemDoubleClicked(first);
+      },
+      "engine_snapshot_history");
+  menu_action(&w, "Snapshot history")->trigger();
+  EXPECT_EQ(e.m.engine_settings::sample_description, "first state");
+
+  menu_action(&w, "&About VEXOR")->trigger();
+  auto* about = w.findChild<TAboutBox*>();
+  ASSERT_NE(about, nullptr);
+  EXPECT_NE(about->text_area->toPlainText().indexOf("Object generation"), -1);
+  screenshot(about, "engine_about_box");
+  QTest::mouseClick(about->ok_button, Qt::LeftButton);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w.findChild<TAboutBox*>(), nullptr);
+}
+
+TEST(main_window_commands, layer_rows_dropped_on_pages_become_layer_views) {
+  install_headless();
+  engine_window e;
+  ASSERT_NE(e.film, nullptr);
+  Tv_vexor_98_main& w = *e.w;
+  TView_list* page = e.m.views->current_page();
+  ASSERT_NE(page, nullptr);
+  const int elements = page->element_count();
+  const int running = e.m.stacks->layer_index(e.film);
+
+  // Onto the main view: a layer view of that layer at the mouse.
+  QMimeData data;
+  data.setData(QStringLiteral("application/x-layer-parameters"), QByteArray::number(running) + " 3");
+  const QPoint at = w.Image1->page_rect().topLeft() + QPoint(60, 80);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Image1, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Image1, &drop);
+  ASSERT_EQ(page->element_count(), elements + 1);
+  auto* view = dynamic_cast<layer_view*>(page->element(elements));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->type_spec, "Layer view");
+
+  // Onto the page window's grid.
+  page->show_in_new_window();
+  auto* page_window = dynamic_cast<Tv_view_list*>(page->window());
+  ASSERT_NE(page_window, nullptr);
+  QWidget* viewport = page_window->grid->viewport();
+  // Below the element rows: a new element.
+  const QPoint below(10, viewport->height() - 5);
+  QDragEnterEvent grid_enter(below, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &grid_enter);
+  EXPECT_TRUE(grid_enter.isAccepted());
+  QDropEvent grid_drop(QPointF(below), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &grid_drop);
+  EXPECT_EQ(page->element_count(), elements + 2);
+  EXPECT_EQ(page_window->grid->rowCount(), elements + 2);
+  page->hide();
+
+  // Other data and unknown layers make nothing.
+  QMimeData wrong;
+  wrong.setData(QStringLiteral("application/x-layer-parameters"), "999 1");
+  QDropEvent nothing(QPointF(at), Qt::CopyAction, &wrong, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.Image1, &nothing);
+  EXPECT_EQ(page->element_count(), elements + 2);
+}
+
+TEST(main_window_commands, a_device_channel_dragged_from_the_device_list_goes_to_a_spectrum) {
+  auto& person = install_headless();
+  engine_window e;
+  TVEXOR_98_main& m = e.m;
+  auto* device = dynamic_cast<generic_spectrometer*>(m.the_spectrometers->new_item("Dummy spectrometer"));
+  ASSERT_NE(device, nullptr);
+  device->change_name("probe");
+  TSpectrum_simulation* spectrum = m.the_spectra->spectrum(0);
+  spectrum->change_name("R");
+
+  m.the_spectrometers->show_in_new_window();
+  auto* devices = dynamic_cast<Tv_spectrometer_list*>(m.the_spectrometers->window());
+  ASSERT_NE(devices, nullptr);
+  spectrum->show_in_new_window();
+  auto* spectrum_window = dynamic_cast<QWidget*>(spectrum->window());
+  ASSERT_NE(spectrum_window, nullptr);
+  QWidget* canvas = spectrum_window->findChild<graph_canvas*>();
+  ASSERT_NE(canvas, nullptr);
+  QApplication::processEvents();
+  const QPoint global = canvas->mapToGlobal(canvas->rect().center());
+
+  // Column 4 is the device's second channel; column 1 (its name) is none.
+  EXPECT_FALSE(devices->drop_channel(1, 1, canvas, global));
+  EXPECT_TRUE(devices->drop_channel(1, 4, canvas, global));
+  EXPECT_EQ(spectrum->my_spectrometer, device->spectrum_link());
+  EXPECT_EQ(spectrum->spectrometer_spectrum_index, 2);
+  EXPECT_TRUE(logged(person, "Spectrometer probe (recording Second) assigned to spectrum R!"));
+  screenshot(devices, "engine_device_list_channels");
+  spectrum->hide();
+  m.the_spectrometers->hide();
+}
