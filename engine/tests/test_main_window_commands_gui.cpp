@@ -179,6 +179,9 @@ TEST(main_window_commands, the_toolbar_page_selector_and_keys_step_through_a_pre
   w.view_command = "Presentation start";
   w.process_view_command();
   EXPECT_EQ(w.presentation_pages->currentIndex(), 0);
+  // (A loaded page file selects no view page; the picture shows its first.)
+  if (!e.m.views->current_page() && e.m.views->page_count() > 0) e.m.views->grid_row = 1;
+  w.view_update();
   screenshot(&w, "engine_main_window_presentation_toolbar");
 
   // P enters the presentation look: no border, no menu, no toolbar; P again
