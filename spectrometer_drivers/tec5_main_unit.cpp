@@ -206,6 +206,24 @@ void Tspectrometer_controller::do_plot(drawing_surface& canvas) {
   }
 }
 
+void Tspectrometer_controller::edit_graphics_options() {
+  std::string text;
+  for (const std::string& line : graphics_options) text += line + "\n";
+  const auto edited = user_interaction_service().edit_text("Graphics options", text);
+  if (!edited) return;
+  graphics_options.clear();
+  std::string line;
+  for (char c : *edited) {
+    if (c == '\n') {
+      graphics_options.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) graphics_options.push_back(line);
+}
+
 void Tspectrometer_controller::store_config(object_stream& s) {
   Tgeneric_y_field::store_config(s);
   if (generation_above(program_object_version, gate_controller_graphics_options)) {

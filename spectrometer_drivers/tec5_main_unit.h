@@ -70,6 +70,9 @@ class Tspectrometer_controller : public Tgeneric_y_field {
 
   virtual void set_spectrometers_ready();
   virtual void set_spectrometers_not_ready();
+  // "Graphics options": the options text in the program's text editor; the
+  // edited text replaces the options, Cancel keeps them.
+  void edit_graphics_options();
   // Empty options: the standard layout, a row per channel window with its
   // spectrum, reference and dark spectrum side by side; "raw signals": the
   // raw signals of the first two windows in the controller's frame.

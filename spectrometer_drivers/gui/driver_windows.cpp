@@ -245,6 +245,10 @@ Tv_tec5_controller_window::Tv_tec5_controller_window(Ttec5_spectrometer_controll
     const QString text = c == 1 ? QStringLiteral("Set channel assignment 1 ") : QStringLiteral("Set channel assignment %1").arg(c);
     channel_assignment.push_back(Options->addAction(text, this, [this, c] { controller_.set_channel_assignment(c); }));
   }
+  graphics_options_action = Options->addAction(QStringLiteral("Graphics options"), this, [this] {
+    controller_.edit_graphics_options();
+    redraw();
+  });
   Options->menuAction()->setVisible(true);
 }
 

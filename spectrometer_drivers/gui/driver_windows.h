@@ -91,6 +91,7 @@ class Tv_tec5_controller_window : public y_field_window<Tgeneric_y_field> {
   QPushButton* channel_button(int channel, int which) const;
   QPushButton* setup_button = nullptr;
   std::vector<QAction*> channel_assignment;
+  QAction* graphics_options_action = nullptr;
 
  private:
   void after(const std::function<void()>& action);

@@ -215,6 +215,15 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
   ui().queue_answer("4");
   w.channel_assignment[0]->trigger();
   EXPECT_EQ(device.slave(1).my_channel, 4);
+
+  // "Graphics options": the edited text replaces the options line by line,
+  // Cancel keeps them.
+  ui().queue_answer("raw signals\r\nsecond line");
+  w.graphics_options_action->trigger();
+  EXPECT_EQ(c.graphics_options, (std::vector<std::string>{"raw signals", "second line"}));
+  ui().queue_answer("<cancel>");
+  w.graphics_options_action->trigger();
+  EXPECT_EQ(c.graphics_options.size(), 2u);
   c.hide();
   unload_tec5_library();
 }
