@@ -77,6 +77,7 @@ bool edit_fit_parameters(TVEXOR_98_main& m, QWidget* parent) {
   m.automatic_substrate_update_material = d.automatic_substrate_update_material_editor->text().toStdString();
   m.automatic_substrate_file_delete = d.automatic_substrate_update_delete_option->isChecked();
   m.automatic_substrate_update_no_files_to_keep = d.my_automatic_substrate_update_no_files_to_keep;
+  if (m.timers_changed) m.timers_changed();  // a new timer interval takes effect now
   m.data_changed = true;
   return true;
 }

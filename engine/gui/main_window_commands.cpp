@@ -31,6 +31,7 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
+#include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/engine_dialogs.h"
 #include "engine/gui/main_window.h"
 #include "engine/pallax_unit.h"
@@ -256,65 +257,7 @@ void Tv_vexor_98_main::tablet_button_click(const QString& c) {
 
 // ----- option dialogs -----
 
-void Tv_vexor_98_main::edit_fit_parameters() {
-  Tfit_dialog dialog(this);
-  dialog.my_description = QStringLiteral("Settings of the fit, the fit parameter sets and the grid fit");
-  Tfit_parameter_list& fp = *m_.the_fit_parameters;
-  program_settings& ps = program_wide_settings();
-  dialog.script_editor->setPlainText(qs(m_.pre_fit_script));
-  dialog.time_interval = m_.fp_set_timer_interval;
-  dialog.time_threshold = m_.time_threshold;
-  dialog.max_fit_iterations = m_.max_fit_iterations;
-  dialog.tolerance = m_.tolerance;
-  dialog.honey_mode_global_mobility = ::honey_mode_global_mobility;
-  dialog.honey_mode_use_global_mobility = ::honey_mode_use_global_mobility;
-  dialog.multi = fp.gridfit_multidimensional;
-  dialog.export_ = fp.gridfit_export_to_file;
-  dialog.user_grid_n = fp.user_defined_number_of_grid_points;
-  dialog.use_prefit = fp.prefit_use_in_fit;
-  dialog.include_current_parameters_in_prefit = fp.prefit_include_current_parameters;
-  dialog.restarts = m_.no_fit_restarts;
-  dialog.combine = m_.combine_intquant_spectra_deviation;
-  dialog.fit_spectra = m_.fit_spectra_ignoring_int_quant_optimization;
-  dialog.exclude_opt_func_check->setChecked(m_.exclude_optical_functions_from_fit);
-  dialog.exclude_int_quant_check->setChecked(m_.exclude_int_quants_from_fit);
-  dialog.Export_rounded_check->setChecked(m_.export_rounded_values_in_ole);
-  dialog.apply_factor_in_transfers->setChecked(ps.apply_factor_in_fit_parameter_transfers);
-  dialog.slider_range = ps.thickness_slider_range;
-  dialog.skip_window_update = m_.skip_window_update_during_fit;
-  dialog.automatic_substrate_update_option->setChecked(m_.automatic_substrate_update);
-  dialog.automatic_substrate_update_material_editor->setText(qs(m_.automatic_substrate_update_material));
-  dialog.automatic_substrate_update_delete_option->setChecked(m_.automatic_substrate_file_delete);
-  dialog.my_automatic_substrate_update_no_files_to_keep = m_.automatic_substrate_update_no_files_to_keep;
-  if (!dialog.user_interaction()) return;
-  m_.pre_fit_script = dialog.script_editor->toPlainText().toStdString();
-  m_.fp_set_timer_interval = dialog.time_interval;
-  m_.time_threshold = dialog.time_threshold;
-  m_.max_fit_iterations = dialog.max_fit_iterations;
-  m_.tolerance = dialog.tolerance;
-  ::honey_mode_global_mobility = dialog.honey_mode_global_mobility;
-  ::honey_mode_use_global_mobility = dialog.honey_mode_use_global_mobility;
-  fp.gridfit_multidimensional = dialog.multi;
-  fp.gridfit_export_to_file = dialog.export_;
-  fp.user_defined_number_of_grid_points = dialog.user_grid_n;
-  fp.prefit_use_in_fit = dialog.use_prefit;
-  fp.prefit_include_current_parameters = dialog.include_current_parameters_in_prefit;
-  m_.no_fit_restarts = dialog.restarts;
-  m_.combine_intquant_spectra_deviation = dialog.combine;
-  m_.fit_spectra_ignoring_int_quant_optimization = dialog.fit_spectra;
-  m_.exclude_optical_functions_from_fit = dialog.exclude_opt_func_check->isChecked();
-  m_.exclude_int_quants_from_fit = dialog.exclude_int_quant_check->isChecked();
-  m_.export_rounded_values_in_ole = dialog.Export_rounded_check->isChecked();
-  ps.apply_factor_in_fit_parameter_transfers = dialog.apply_factor_in_transfers->isChecked();
-  ps.thickness_slider_range = dialog.slider_range;
-  m_.skip_window_update_during_fit = dialog.skip_window_update;
-  m_.automatic_substrate_update = dialog.automatic_substrate_update_option->isChecked();
-  m_.automatic_substrate_update_material = dialog.automatic_substrate_update_material_editor->text().toStdString();
-  m_.automatic_substrate_file_delete = dialog.automatic_substrate_update_delete_option->isChecked();
-  m_.automatic_substrate_update_no_files_to_keep = dialog.my_automatic_substrate_update_no_files_to_keep;
-  if (m_.timers_changed) m_.timers_changed();
-  m_.data_changed = true;
-}
+void Tv_vexor_98_main::edit_fit_parameters() { ::edit_fit_parameters(m_, this); }
 
 void Tv_vexor_98_main::edit_rating() {
   TRATING_DIALOG dialog(this);
