@@ -692,7 +692,8 @@ void Tv_vexor_98_main::build_menus() {
 
   Actions1 = bar->addMenu(QStringLiteral("Actions"));
   Actions1->setToolTipsVisible(true);
-  unbuilt(Actions1, QStringLiteral("&Acquire"));
+  // "&Acquire" is kept hidden, as the toolbar's button does the same.
+  add(Actions1, QStringLiteral("&Acquire"), [this] { acquire_new_spectra(); })->setVisible(false);
   add(Actions1, QStringLiteral("&Copy to clipboard"), [this] { copy_to_clipboard(); });
   add(Actions1, QStringLiteral("Copy bitmap"), [this] { copy_bitmap(); });
   add(Actions1, QStringLiteral("Save bitmap"), [this] { save_bitmap(); });
@@ -797,13 +798,17 @@ void Tv_vexor_98_main::build_menus() {
   add(help, QStringLiteral("Show error messages"), [] { error_messages_show_messages(); });
 }
 
+void Tv_vexor_98_main::acquire_new_spectra() {
+  m_.automation_target().acquire_spectra();
+  view_update();
+}
+
 void Tv_vexor_98_main::build_toolbar() {
   Panel2 = addToolBar(QStringLiteral("Toolbar"));
   Panel2->setMovable(false);
   method_button_ = Panel2->addAction(QStringLiteral("Method"));
-  acquire_button = Panel2->addAction(QStringLiteral("Acquire"));
-  acquire_button->setEnabled(false);
-  acquire_button->setToolTip(QString::fromUtf8(not_built_tip));
+  acquire_button = Panel2->addAction(QStringLiteral("Acquire"), this, [this] { acquire_new_spectra(); });
+  acquire_button->setToolTip(QStringLiteral("Acquire new spectra"));
   import_button = Panel2->addAction(QStringLiteral("Import"), this, [this] { import_button_click(); });
   import_button->setToolTip(QStringLiteral("Import measured spectra"));
   start_button = Panel2->addAction(QStringLiteral("Start"), this, [this] { start_button_click(); });

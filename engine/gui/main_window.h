@@ -258,6 +258,8 @@ class Tv_vexor_98_main : public QMainWindow {
   // The main view as a metafile of the page's size on the screen.
   std::vector<std::uint8_t> main_view_metafile();
   void build_toolbar();
+  // Acquires new spectra with every device set to acquire, then redraws.
+  void acquire_new_spectra();
   void build_tablet_panel();
   // The presentation, animation, arrangement, option and help entries.
   void build_option_menus(QMenu* options, QMenu* appearance);
