@@ -155,6 +155,14 @@ Tv_ellipsometry::Tv_ellipsometry(TEllipsometry& e) : Tv_spectrum_simulation(e), 
                                 "Save simulated spectrum as target spectrum", "Flip measured and target spectrum",
                                 "FFT thickness analysis", "FFT thickness analysis 2", "Repeat FFT thickness analysis"})
     if (QAction* a = entry_of(Actions1, inherited)) a->setVisible(false);
+  // Objects and options of reflectance and transmittance spectra that an
+  // ellipsometry spectrum never uses.
+  for (const char* unused : {"Polarization", "Reference", "Power spectrum"})
+    if (QAction* a = entry_of(Objects1, unused)) a->setVisible(false);
+  for (const char* unused : {"Divide measured data by 100 after import", "Interval amplitude",
+                             "Global peak search after FFT thickness determination", "Export power spectrum",
+                             "Parameters U-value computation"})
+    if (QAction* a = entry_of(Options, unused)) a->setVisible(false);
   Ellipsometry_actions = Actions1;
   auto act = [this](const char* text, std::function<void()> action) {
     Actions1->addAction(QString::fromUtf8(text), this, [this, action] {

@@ -156,6 +156,14 @@ TEST_F(EllipsometryWindows, DualGraphWindowDrivesTheEllipsometrySpectrum) {
   ASSERT_EQ(w->spectrum_type_selector->count(), 12);
   EXPECT_EQ(w->spectrum_type_selector->currentText(), QStringLiteral("Psi, Delta"));
   EXPECT_FALSE(w->polarization_selector->isVisibleTo(w));
+  // Entries that only reflectance and transmittance spectra use are not offered.
+  for (const auto& [menu, entry] : {std::pair{"Objects", "Power spectrum"}, std::pair{"Objects", "Reference"},
+                                    std::pair{"&Options", "Divide measured data by 100 after import"},
+                                    std::pair{"&Options", "Parameters U-value computation"}}) {
+    QAction* a = menu_action(w, QString::fromUtf8(menu), QString::fromUtf8(entry));
+    ASSERT_NE(a, nullptr) << entry;
+    EXPECT_FALSE(a->isVisible()) << entry;
+  }
   EXPECT_EQ(w->caption_of(w->manipulation_editor)->text(), QStringLiteral("Psi:    Y(X,Y,Z)="));
   EXPECT_TRUE(w->lock_graphics->isChecked());
   EXPECT_GT(e.fit_deviation, 0.0f);
