@@ -1,6 +1,9 @@
 #include "engine/automation_timer.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 #include <fstream>
 
 #include "core/equation.h"
@@ -73,6 +76,10 @@ void automation_timer::process_step() {
 }
 
 void automation_timer::write_logging_header() {
+  if (designer_log) {
+    write_designer_logging_header();
+    return;
+  }
   if (workbook_service* book = target_.workbook()) {
     book->make_sure_sheet_exists(logging_sheet);
     book->select_sheet(logging_sheet);
@@ -97,6 +104,10 @@ void automation_timer::write_logging_header() {
 }
 
 void automation_timer::write_logging_line() {
+  if (designer_log) {
+    write_designer_logging_line();
+    return;
+  }
   const float deviation = target_.fit_deviation();
   workbook_service* book = target_.workbook();
   if (book && book->select_sheet(logging_sheet)) {
@@ -115,13 +126,7 @@ void automation_timer::write_logging_line() {
     for (int i = 1; i <= target_.no_final_numbers(); ++i)
       book->write_cell_number_and_format(logging_sheet, r, c++, final_number_value(target_, i),
                                          final_number_decimals(target_, i));
-    std::string memory;
-    try {
-      memory = memory_info();
-    } catch (const std::exception&) {
-      memory = "---";
-    }
-    book->write_cell_text(logging_sheet, r, c, memory);
+    book->write_cell_text(logging_sheet, r, c, memory_text());
   }
   if (write_to_log_file_is_wanted()) {
     std::string line = now_text() + "," + std::to_string(automation_time) + "," + std::to_string(automation_step) +
@@ -130,6 +135,81 @@ void automation_timer::write_logging_line() {
     for (int i = 1; i <= target_.no_optical_functions(); ++i) line += "," + number_text(optical_function(target_, i));
     // A missing log file is created by its first line.
     std::ofstream(settings.log_file, std::ios::app) << line << "\n";
+  }
+}
+
+std::string automation_timer::memory_text() const {
+  try {
+    return memory_info();
+  } catch (const std::exception&) {
+    return "---";
+  }
+}
+
+// The designer's log: columns Time, Time since start, Step, Deviation, the
+// fit parameters, the integral quantities, the optical functions, the final
+// numbers and the memory.
+void automation_timer::write_designer_logging_header() {
+  std::vector<std::string> names;
+  for (int i = 1; i <= target_.no_fit_parameters(); ++i) names.push_back(fitparameter_name(target_, i));
+  for (int i = 1; i <= target_.no_integral_quantities(); ++i) names.push_back(target_.integral_quantity_name(i));
+  for (int i = 1; i <= target_.no_optical_functions(); ++i) names.push_back(optical_function_name(target_, i));
+  for (int i = 1; i <= target_.no_final_numbers(); ++i) names.push_back(final_number_name(target_, i));
+  if (workbook_service* book = target_.workbook()) {
+    book->make_sure_sheet_exists(logging_sheet);
+    book->select_sheet(logging_sheet);
+    book->clear_sheet();
+    int c = 1;
+    for (const char* head : {"Time", "Time since start", "Step", "Deviation"})
+      book->write_cell_text(logging_sheet, 1, c++, head);
+    for (const std::string& name : names) book->write_cell_text(logging_sheet, 1, c++, name);
+    book->write_cell_text(logging_sheet, 1, c, "Memory usage");
+  }
+  std::error_code ec;
+  if (write_to_log_file_is_wanted() &&
+      (settings.clear_log_file || !std::filesystem::exists(settings.log_file, ec))) {
+    std::string line = "Time,Time since start,Step,Deviation";
+    for (const std::string& name : names) line += "," + name;
+    save_file_atomically(settings.log_file, line + ", Memory used\n");
+  }
+}
+
+void automation_timer::write_designer_logging_line() {
+  const float deviation = target_.fit_deviation();
+  const std::string memory = memory_text();
+  workbook_service* book = target_.workbook();
+  if (book && book->select_sheet(logging_sheet)) {
+    const int r = automation_step + 1;
+    int c = 1;
+    book->write_cell_text(logging_sheet, r, c++, now_text());
+    book->write_cell_number_and_format(logging_sheet, r, c++, automation_time / 1000.0, 1);
+    book->write_cell_number_and_format(logging_sheet, r, c++, automation_step, 0);
+    book->write_cell_number_and_format(logging_sheet, r, c++, deviation, 7);
+    for (int i = 1; i <= target_.no_fit_parameters(); ++i)
+      book->write_cell_number_and_format(logging_sheet, r, c++, fitparameter(target_, i),
+                                         fitparameter_decimals(target_, i));
+    for (int i = 1; i <= target_.no_integral_quantities(); ++i)
+      book->write_cell_text(logging_sheet, r, c++, target_.integral_quantity_text(i));
+    for (int i = 1; i <= target_.no_optical_functions(); ++i)
+      book->write_cell_number_and_format(logging_sheet, r, c++, optical_function(target_, i),
+                                         optical_function_decimals(target_, i));
+    for (int i = 1; i <= target_.no_final_numbers(); ++i)
+      book->write_cell_number_and_format(logging_sheet, r, c++, final_number_value(target_, i),
+                                         final_number_decimals(target_, i));
+    book->write_cell_text(logging_sheet, r, c, memory);
+  }
+  if (write_to_log_file_is_wanted()) {
+    std::string line = now_text() + "," + std::to_string(automation_time) + "," + std::to_string(automation_step) +
+                       "," + number_text(deviation);
+    for (int i = 1; i <= target_.no_fit_parameters(); ++i) line += "," + number_text(fitparameter(target_, i));
+    for (int i = 1; i <= target_.no_integral_quantities(); ++i)
+      line += "," + number_text(target_.integral_quantity_value(i));
+    for (int i = 1; i <= target_.no_optical_functions(); ++i) line += "," + number_text(optical_function(target_, i));
+    for (int i = 1; i <= target_.no_final_numbers(); ++i) line += "," + number_text(final_number_value(target_, i));
+    // A log file that does not exist yet is started by the header, not by a line.
+    std::error_code ec;
+    if (std::filesystem::exists(settings.log_file, ec))
+      std::ofstream(settings.log_file, std::ios::app) << line << ", " << memory << "\n";
   }
 }
 

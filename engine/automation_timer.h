@@ -27,6 +27,12 @@ class automation_step_target : public virtual engine_operations {
   virtual void execute_triggers() = 0;
   // The program workbook; none when there is no workbook.
   virtual workbook_service* workbook() = 0;
+  // The integral quantities of the designer's log (from 1): the name, the
+  // value text without unit and the value. The engine has none.
+  virtual int no_integral_quantities() { return 0; }
+  virtual std::string integral_quantity_name(int /*i*/) { return {}; }
+  virtual std::string integral_quantity_text(int /*i*/) { return {}; }
+  virtual float integral_quantity_value(int /*i*/) { return 0.0f; }
 };
 
 struct automation_settings {
@@ -47,6 +53,10 @@ class automation_timer {
   std::function<void(bool running, std::int32_t interval_ms)> on_switch;
   // The time text of the log (current time by default; tests fix it).
   std::function<std::string()> time_text;
+  // The designer's log: integral-quantity columns after the fit parameters,
+  // the final numbers and the memory also in the log file, and the file's
+  // header also written when the file does not exist yet.
+  bool designer_log = false;
 
   void start();
   void stop();  // then recalculation and redraw
@@ -65,6 +75,9 @@ class automation_timer {
 
  private:
   std::string now_text() const;
+  void write_designer_logging_header();
+  void write_designer_logging_line();
+  std::string memory_text() const;
   void set_running(bool on);
   automation_step_target& target_;
   bool on_ = false;

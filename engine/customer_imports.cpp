@@ -17,7 +17,12 @@
 #include "spectra/scan_data.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
+#include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
+#include "layers/pane_wizzard_unit.h"
+#include "optical_constants/DF_Database_unit.h"
+#include "optical_constants/df_direct_unit1.h"
+#include "optical_constants/df_list_Unit.h"
 #include "views/views_list_unit.h"
 #include <algorithm>
 
@@ -29,11 +34,6 @@ exsitu_import_dialog_handler& dialog_handler() {
   static exsitu_import_dialog_handler h;
   return h;
 }
-pane_wizard_handler& wizard_handler() {
-  static pane_wizard_handler h;
-  return h;
-}
-
 constexpr const char* all_files_filter = "All file types (*.*)";
 
 std::string folder_of(const std::string& path) { return fs::path(path).parent_path().string(); }
@@ -101,7 +101,29 @@ std::optional<exsitu_import_answer> run_exsitu_import_dialog(const exsitu_import
   return exsitu_import_answer{request.sample, request.selected, request.merge, request.yt_text, request.yr_text};
 }
 
-void set_pane_wizard_handler(pane_wizard_handler handler) { wizard_handler() = std::move(handler); }
+namespace {
+
+// The stack's pane wizard, created when the stack has none yet (kept by the
+// stack); a new wizard makes the material list's database the current
+// material database, so that its result goes where the materials come from.
+Tpane_wizard& pane_wizard_of(TVEXOR_98_main& m, Tlayer_controller& stack) {
+  if (!stack.the_pane_wizard) {
+    stack.the_pane_wizard = std::make_unique<Tpane_wizard>();
+    if (m.the_df_list && !m.the_df_list->filepath_database().empty()) {
+      // The list's folder is "<database>/materials/".
+      const fs::path materials = fs::path(m.the_df_list->filepath_database()).parent_path();
+      program_wide_settings().database_path = materials.parent_path().string();
+    }
+  }
+  return *stack.the_pane_wizard;
+}
+
+// A spectrum read for the wizard's inversion window, then both axes scaled.
+void scaled_after_reading(Tgeneric_y_field& field, bool read) {
+  if (read) field.auto_scale_graphics(true, true);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Ostrand
@@ -161,15 +183,16 @@ void ostrand_import(TVEXOR_98_main& m, bool insitu, bool pane_wizard) {
           if (number_from_string(trim(answer->yr_text), v)) settings.ostrand_exsitu_YR_minimum = v;
         } else if (!m.stacks || m.stacks->item_count() == 0) {
           show_error_message(no_stack_for_pane_wizard_message);
-        } else if (!wizard_handler()) {
-          show_error_message("The pane wizard is not available.");
         } else {
+          // The two spectra of the chosen position go to the first stack's wizard.
+          Tpane_wizard& wizard = pane_wizard_of(m, *m.stacks->stack(0));
+          TMainWindow& w = *wizard.nk_inversion_window;
           const int column = m.ostrand_first_position_column;
-          wizard_handler()(m, 0, -1, [&](Tgeneric_y_field& r, Tgeneric_y_field& t) {
-            const bool a = ostrand_exsitu_import(r, *file, "Reflectance coating", p, column);
-            const bool b = ostrand_exsitu_import(t, *file, "Transmittance", p, column);
-            return a && b;
-          });
+          scaled_after_reading(*w.refl, ostrand_exsitu_import(*w.refl, *file, "Reflectance coating", p, column));
+          scaled_after_reading(*w.trans, ostrand_exsitu_import(*w.trans, *file, "Transmittance", p, column));
+          wizard.current_step = 1;
+          wizard.show();
+          wizard.update();
         }
       }
     }
@@ -526,15 +549,18 @@ void import_pane_wizard_spectra_from_window_text_file(TVEXOR_98_main& m, int sta
     m.sentech_import_path = folder_of(*file);
     if (!m.stacks || m.stacks->item_count() == 0) {
       show_error_message(no_stack_for_pane_wizard_message);
-    } else if (!wizard_handler()) {
-      show_error_message("The pane wizard is not available.");
-    } else {
-      const int stack = stack_number >= 1 && stack_number <= m.stacks->item_count() ? stack_number - 1 : 0;
-      wizard_handler()(m, stack, layer_row, [&](Tgeneric_y_field& r, Tgeneric_y_field& t) {
-        const bool a = import_spectrum_into(r, *file, 22, 0, spectrum_family::form_based);
-        const bool b = import_spectrum_into(t, *file, 21, 0, spectrum_family::form_based);
-        return a && b;
-      });
+    } else if (stack_number <= m.stacks->item_count()) {
+      // Stacks count from 1; 0 or less means the first one.
+      Tlayer_controller& stack = *m.stacks->stack(stack_number >= 1 ? stack_number - 1 : 0);
+      Tpane_wizard& wizard = pane_wizard_of(m, stack);
+      TMainWindow& w = *wizard.nk_inversion_window;
+      // Column choice 2 is the front reflectance, 1 the transmission.
+      scaled_after_reading(*w.refl, import_spectrum_into(*w.refl, *file, 22, 0, spectrum_family::form_based));
+      scaled_after_reading(*w.trans, import_spectrum_into(*w.trans, *file, 21, 0, spectrum_family::form_based));
+      wizard.current_step = 1;
+      if (layer_row >= 0) stack.grid_row = layer_row;
+      wizard.update();
+      stack.start_pane_wizard();
     }
   }
   update_command(m);

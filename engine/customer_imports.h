@@ -51,7 +51,9 @@ inline constexpr const char* no_stack_for_pane_wizard_message =
     "Error: No layer stack found. Pane wizard could not be started.";
 
 // Ostrand files. The pane-wizard variant hands the two spectra of the chosen
-// position to the first stack's pane wizard.
+// position ("Reflectance coating" and "Transmittance") to the inversion
+// window of the first stack's pane wizard (created when the stack has none)
+// and shows the wizard at its first step.
 void import_all_spectra_from_ostrand_exsitu_file(TVEXOR_98_main& m, bool pane_wizard);
 void import_all_spectra_from_ostrand_insitu_file(TVEXOR_98_main& m);
 void export_simulated_spectra_to_ostrand_exsitu_file(TVEXOR_98_main& m);
@@ -75,17 +77,12 @@ void import_all_spectra_from_sentech_spectraray_files(TVEXOR_98_main& m);
 
 // Window text files, the workbook and OPUS.
 void import_all_spectra_from_window_text_file(TVEXOR_98_main& m);
+// The pane-wizard variant: the front reflectance and the transmission go to
+// the wizard of stack `stack_number` (from 1; 0 or less the first, beyond the
+// list nothing), the layer row (0 or more) is selected and the stack runs
+// its pane wizard on that layer.
 void import_pane_wizard_spectra_from_window_text_file(TVEXOR_98_main& m, int stack_number, int layer_row);
 void import_all_spectra_from_workbook_block(TVEXOR_98_main& m);
 void import_all_spectra_from_workbook_column(TVEXOR_98_main& m);
 void import_opus_partial(TVEXOR_98_main& m, const std::string& spectrum_name, const std::string& file_name,
                          float wanted_min, float wanted_max);
-
-// The pane wizard of a layer stack, where the layer subsystem offers one:
-// receives the reflectance and transmittance read for it (measured data
-// fields of the inversion) and the stack (0-based) and layer row. Without it
-// the pane-wizard imports say the wizard is not available.
-using pane_wizard_handler = std::function<bool(TVEXOR_98_main&, int stack, int layer_row,
-                                               const std::function<bool(class Tgeneric_y_field& reflectance,
-                                                                        class Tgeneric_y_field& transmittance)>& fill)>;
-void set_pane_wizard_handler(pane_wizard_handler handler);

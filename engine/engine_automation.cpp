@@ -23,6 +23,7 @@
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
 #include "engine/config_db_select_unit.h"
+#include "engine/customer_imports.h"
 #include "engine/bulk_analysis.h"
 #include "engine/script_commands_automation.h"
 #include "engine/fps_files.h"
@@ -33,10 +34,9 @@
 #include "fitting/function_list_unit.h"
 #include "fitting/master_list.h"
 #include "fitting/special_computation_unit.h"
+#include "integral_quantities/int_quant_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
-#include "layers/pane_wizzard_unit.h"
-#include "optical_constants/df_direct_unit1.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/generic_mix_df_unit.h"
@@ -502,30 +502,7 @@ void engine_automation_adapter::show_pane_wizard(int stack_number, int layer_row
   m_.stacks->show_pane_wizard(stack_number, layer_row);
 }
 void engine_automation_adapter::import_pane_wizard_spectra_from_window_text_file(int stack_number, int layer_row) {
-  const auto file = user_interaction_service().open_file("Import pane wizard spectra from Window text file",
-                                                         "All files (*)", m_.sentech_import_path);
-  if (file && !file->empty()) {
-    m_.sentech_import_path = std::filesystem::path(*file).parent_path().string();
-    if (m_.stacks->item_count() == 0) {
-      show_error_message("Error: No layer stack found. Pane wizard could not be started.");
-    } else {
-      Tlayer_controller* s = m_.stacks->stack(stack_number >= 1 ? stack_number - 1 : 0);
-      if (s) {
-        if (!s->the_pane_wizard) s->the_pane_wizard = std::make_unique<Tpane_wizard>();
-        TMainWindow& w = *s->the_pane_wizard->nk_inversion_window;
-        // Window text files: choice 2 the front reflectance, choice 1 the transmission.
-        if (import_spectrum_into(*w.refl, *file, 22, 0, spectrum_family::form_based))
-          w.refl->auto_scale_graphics(true, true);
-        if (import_spectrum_into(*w.trans, *file, 21, 0, spectrum_family::form_based))
-          w.trans->auto_scale_graphics(true, true);
-        s->the_pane_wizard->current_step = 1;
-        if (layer_row >= 0) s->grid_row = layer_row;
-        s->the_pane_wizard->update();
-        s->start_pane_wizard();
-      }
-    }
-  }
-  m_.update_data();
+  ::import_pane_wizard_spectra_from_window_text_file(m_, stack_number, layer_row);
 }
 void engine_automation_adapter::generate_new_substrate(const std::string& reflectance,
                                                        const std::string& transmittance, const std::string& thickness,
@@ -611,6 +588,16 @@ void engine_automation_adapter::views_automation_step(std::int32_t time_ms, std:
 }
 
 void engine_automation_adapter::execute_triggers() { m_.the_spectrometers->execute_triggers(); }
+int engine_automation_adapter::no_integral_quantities() { return m_.int_quants ? m_.int_quants->item_count() : 0; }
+std::string engine_automation_adapter::integral_quantity_name(int i) {
+  return i >= 1 && i <= no_integral_quantities() ? m_.int_quants->cell_name(i, 2) : std::string();
+}
+std::string engine_automation_adapter::integral_quantity_text(int i) {
+  const integral_quantity* q = i >= 1 && i <= no_integral_quantities() ? m_.int_quants->item(i - 1) : nullptr;
+  return q ? q->value_string_no_unit() : std::string();
+}
+float engine_automation_adapter::integral_quantity_value(int i) { return m_.int_value(i); }
+
 workbook_service* engine_automation_adapter::workbook() { return m_.program_workbook.get(); }
 
 // ---------------------------------------------------------------------------

@@ -158,6 +158,11 @@ class engine_automation_adapter : public model_script_target,
   void views_automation_step(std::int32_t time_ms, std::int32_t step, const std::string& date_time) override;
   void execute_triggers() override;
   workbook_service* workbook() override;
+  // The integral quantity list (the designer's).
+  int no_integral_quantities() override;
+  std::string integral_quantity_name(int i) override;
+  std::string integral_quantity_text(int i) override;
+  float integral_quantity_value(int i) override;
 
   // ----- fit_parameter_sources -----
   int no_materials() override;

@@ -29,6 +29,8 @@
 #include "fitting/distribution_list.h"
 #include "simulation/spectra_list_unit.h"
 #include "views/views_list_unit.h"
+// After the fitting headers: its accessor optical_function() would hide their class.
+#include "engine/automation_timer.h"
 
 namespace {
 std::string lower(std::string s) {
@@ -50,6 +52,8 @@ TPallax_designer::TPallax_designer() : TVEXOR_98_main(1) {
   the_report->the_boss = this;
   the_report->owner = this;
   the_report->new_report();
+  // The designer's log has its integral quantities as columns.
+  the_automation_timer().designer_log = true;
 }
 
 TPallax_designer::~TPallax_designer() = default;

@@ -48,6 +48,12 @@ class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
   void load_config(object_stream& stream) override;
   void read_tail(object_stream& stream, configuration_lists& lists, engine_settings& settings) override;
   void write_tail(object_stream& stream) override;
+  // Parameter variation: after the engine's sheets, "Colors" with every
+  // numerical integral quantity per step, and for each colour angle
+  // variation quantity three sheets ("<nickname> L*", " a*", " b*") with the
+  // colour over the observation angle per step.
+  void prepare_writing_variation_results(const std::string& parameter_name) override;
+  void write_variation_results(int step, float value) override;
   bool edit_window_tilt_angle();
   // The climate dialog of the integral quantity list.
   void edit_climate();
