@@ -22,6 +22,7 @@
 #include "core/workbook_service.h"
 #include "engine/customer_files.h"
 #include "engine/pallax_unit.h"
+#include "engine/parameter_fluctuation.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fit_parameter_unit.h"
 #include "integral_quantities/color_tables_data.h"
@@ -303,6 +304,42 @@ TEST_F(DesignerFilm, FitLogHasQuantityColumnsInSheetAndFile) {
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(l[0].rfind("Time,", 0), 0u);
   fs::remove_all(dir);
+}
+
+// "Colors fluctuation": one row per numerical quantity; the extremes are
+// kept in the sheet's own cells, so an edit between runs counts.
+TEST_F(DesignerFilm, FluctuationColoursSheetEdgeCases) {
+  add_quantity("Color view");  // no number: no row
+  add_quantity("Color coordinate L*", "L");
+  d.update_data();
+  const lab typed{95.05, 100.0, 108.9};
+  const double L40 = film_colour(40.0, 0.0, typed).L;
+  workbook_service& wb = *d.workbook();
+  const std::string c = "Colors fluctuation";
+  prepare_writing_fluctuation_results(d);
+  const std::vector<std::string> titles = {"Parameter fluctuation", "Minimum", "Maximum", "Difference"};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(wb.read_cell_text(c, 1, k + 1), titles[static_cast<std::size_t>(k)]);
+  EXPECT_EQ(wb.read_cell_text(c, 2, 1), "L");
+  EXPECT_TRUE(wb.cell_is_empty(c, 3, 1));
+  // One run: minimum and maximum are the value, the spread 0; column 5 stays empty.
+  write_fluctuation_results(d, 1);
+  EXPECT_NEAR(wb.read_cell_number(c, 1, 6), 1.0, 1e-12);
+  EXPECT_NEAR(wb.read_cell_number(c, 2, 6), L40, 0.02);
+  EXPECT_NEAR(wb.read_cell_number(c, 2, 2), L40, 0.02);
+  EXPECT_NEAR(wb.read_cell_number(c, 2, 3), L40, 0.02);
+  EXPECT_EQ(wb.read_cell_number(c, 2, 4), 0.0);
+  EXPECT_TRUE(wb.cell_is_empty(c, 2, 5));
+  // A thinner film, after the minimum cell was edited below both values.
+  wb.write_cell_number(c, 2, 2, 1.0);
+  film->thickness = 20e-7f;
+  d.update_data();
+  const double L20 = film_colour(20.0, 0.0, typed).L;
+  ASSERT_GT(std::fabs(L20 - L40), 0.5);
+  write_fluctuation_results(d, 2);
+  EXPECT_NEAR(wb.read_cell_number(c, 2, 7), L20, 0.02);
+  EXPECT_EQ(wb.read_cell_number(c, 2, 2), 1.0);
+  EXPECT_NEAR(wb.read_cell_number(c, 2, 3), std::max(L20, L40), 0.02);
+  EXPECT_NEAR(wb.read_cell_number(c, 2, 4), wb.read_cell_number(c, 2, 3) - 1.0, 1e-9);
 }
 
 }  // namespace
