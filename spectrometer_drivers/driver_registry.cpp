@@ -7,6 +7,7 @@
 #include "spectrometer_drivers/avantes_multichannel_devices.h"
 #include "spectrometer_drivers/double_spectrometer_unit.h"
 #include "spectrometer_drivers/driver_adapters.h"
+#include "spectrometer_drivers/eta_2005_unit.h"
 #include "spectrometer_drivers/file_import_raw_data_unit.h"
 #include "spectrometer_drivers/miniscan_vexor.h"
 #include "spectrometer_drivers/minolta_main_unit.h"
@@ -37,5 +38,6 @@ void register_driver_device_types() {
     register_avantes_usb2_device_types();
     register_avantes_vis_nir_device_type();
     register_avantes_nir_device_type();
+    register_eta_device_types();
   });
 }
