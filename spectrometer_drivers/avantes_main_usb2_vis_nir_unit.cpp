@@ -121,6 +121,47 @@ void Tavantes_main_usb2_vis_nir::take_avantes_data() {
   export_data();
 }
 
+Tavantes_main_usb2_vis_nir::parameter_dialog_handler& Tavantes_main_usb2_vis_nir::parameter_dialog() {
+  static parameter_dialog_handler handler;
+  return handler;
+}
+
+Tavantes_main_usb2_vis_nir::parameter_values Tavantes_main_usb2_vis_nir::parameter_dialog_values() const {
+  parameter_values v;
+  v.wl_min = min;
+  v.wl_max = max;
+  v.np = no_points;
+  v.it_vis = it_vis;
+  v.avg_vis = avg_vis;
+  v.it_nir = it_nir;
+  v.avg_nir = avg_nir;
+  v.scans = scans;
+  v.transition_wl = threshold_wavelength;
+  v.time_out_ms = time_out_check_ms;
+  v.time_out_repetitions = time_out_check_repetitions;
+  return v;
+}
+
+void Tavantes_main_usb2_vis_nir::apply_parameter_values(const parameter_values& v) {
+  threshold_wavelength = v.transition_wl;
+  for (Tgeneric_y_field* f : {static_cast<Tgeneric_y_field*>(this), raw.get(), ref.get(), dark.get()})
+    f->set_range(v.wl_min, v.wl_max, v.np, spec_unit_type::nanometer);
+  it_vis = v.it_vis;
+  avg_vis = v.avg_vis;
+  it_nir = v.it_nir;
+  avg_nir = v.avg_nir;
+  scans = v.scans;
+  time_out_check_ms = v.time_out_ms;
+  time_out_check_repetitions = v.time_out_repetitions;
+  send_acq_parameters();
+}
+
+void Tavantes_main_usb2_vis_nir::edit_parameters() {
+  const parameter_dialog_handler& dialog = parameter_dialog();
+  if (!dialog) return;
+  if (const std::optional<parameter_values> v = dialog(parameter_dialog_values())) apply_parameter_values(*v);
+}
+
 void Tavantes_main_usb2_vis_nir::store_config(object_stream& s) {
   Tmain::store_config(s);
   if (!generation_from(program_object_version, gate_vis_nir_settings)) return;

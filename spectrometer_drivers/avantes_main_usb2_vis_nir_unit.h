@@ -12,7 +12,9 @@
 // Vis integration time Single, Vis averaging int32, NIR integration time
 // Single, NIR averaging int32, scans int32.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "spectrometer_drivers/avsmain_qx_usb2_multi.h"
@@ -34,6 +36,25 @@ class Tavantes_main_usb2_vis_nir : public Tmain {
   void store_config(object_stream& stream) override;
   void record_data() override;
   void raw_spectrum() override;
+  // The dialog "Avantes Vis/Nir parameters" (the windows library installs
+  // it): output grid, both spectrometers' integration time and averaging,
+  // scans, transition and the time-out check. After OK the window, raw,
+  // background and dark spectra take the grid and the settings go to the form.
+  void edit_parameters() override;
+  struct parameter_values {
+    float wl_min = 0.0f, wl_max = 0.0f;
+    std::int32_t np = 0;
+    float it_vis = 0.0f;
+    std::int32_t avg_vis = 1;
+    float it_nir = 0.0f;
+    std::int32_t avg_nir = 1, scans = 1;
+    float transition_wl = 0.0f;
+    std::int32_t time_out_ms = 100, time_out_repetitions = 50;
+  };
+  using parameter_dialog_handler = std::function<std::optional<parameter_values>(const parameter_values&)>;
+  static parameter_dialog_handler& parameter_dialog();
+  parameter_values parameter_dialog_values() const;
+  void apply_parameter_values(const parameter_values& values);
   virtual bool Initialize_spectrometer();
   virtual void take_avantes_data();
   virtual void send_acq_parameters();

@@ -1,6 +1,7 @@
 // The device types of the spectrometer drivers in the device registry.
 #include <mutex>
 
+#include "spectrometer_drivers/avantes_main.h"
 #include "spectrometer_drivers/avantes_main_usb2_unit.h"
 #include "spectrometer_drivers/avantes_main_usb2_vis_nir_unit.h"
 #include "spectrometer_drivers/avantes_nir.h"
@@ -39,5 +40,6 @@ void register_driver_device_types() {
     register_avantes_vis_nir_device_type();
     register_avantes_nir_device_type();
     register_eta_device_types();
+    register_avantes_vis_device_type();
   });
 }

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/text_routines.h"
+#include "spectrometer_drivers/gui/eta_avantes_windows.h"
 #include "spectrometer_drivers/miniscan_vexor.h"
 #include "spectrometer_drivers/minolta_main_unit.h"
 #include "spectrometer_drivers/ocean_main_unit.h"
@@ -404,4 +405,5 @@ void install_driver_windows() {
     return nullptr;
   });
   Tocean_main::parameter_dialog() = run_ocean_parameter_dialog;
+  install_eta_avantes_windows();
 }
