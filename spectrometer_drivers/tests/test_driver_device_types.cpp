@@ -29,7 +29,7 @@ const char* const driver_types[] = {
     "Minolta CM-2600d", "Minolta CM-2002", "omt USB (single)", "Public Lab DIY spectrometer", "tec5 USB (single)",
     "tec5 USB (double)", "tec5 USB (triple)", "tec5 (integrating sphere)", "tec5 (integrating sphere, R)", "zezez",
     "Double spectrometer", "File scan", "Virtual array spectrometer", "Get simulated spectrum",
-    "Eta-Optik reflectance", "Eta-Optik transmittance", "Eta-Optik 2005"};
+    "Eta-Optik reflectance", "Eta-Optik transmittance", "Eta-Optik 2005", "Avantes Vis"};
 
 struct DriverTypes : ::testing::Test {
   void SetUp() override {
@@ -166,7 +166,7 @@ TEST_F(DriverTypes, AveragingWordAndOldGenerations) {
 TEST_F(DriverTypes, DevicesWithoutTheirLibrarySayItAndGiveNoSpectrum) {
   nv_spectrometer_list list;
   for (const char* type : {"OceanOptics USB2000", "OceanOptics Omnidriver", "tec5 USB (single)", "omt USB (single)",
-                           "tec5 USB (triple)", "Public Lab DIY spectrometer", "Eta-Optik reflectance", "Eta-Optik 2005"}) {
+                           "tec5 USB (triple)", "Public Lab DIY spectrometer", "Eta-Optik reflectance", "Eta-Optik 2005", "Avantes Vis"}) {
     list.grid_row = 0;
     list.new_item(type);
   }
