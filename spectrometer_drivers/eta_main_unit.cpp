@@ -68,17 +68,9 @@ bool Teta_main::Initialize_spectrometer() {
   }
   if (library->eta_getwavelengths(eta_handle, wavelengths) != 0) message("Error getting wavelengths information!");
   if (!import_wavelengths_file.empty()) {
-    // The first number of each line is the wavelength of the next pixel;
-    // pixels the file does not reach keep the library's wavelengths.
+    // Pixels the file does not reach keep the library's wavelengths.
     std::ifstream in(import_wavelengths_file);
-    std::string line;
-    for (std::int32_t p = 0; p < dev_nop && std::getline(in, line); ++p) {
-      std::istringstream fields(line);
-      std::string first;
-      fields >> first;
-      double v = 0.0;
-      if (double_from_string(first, v)) wavelengths[static_cast<std::size_t>(p)] = v;
-    }
+    read_wavelengths(in);
   }
   dev_spec = spec_unit_type::nanometer;
   dev_min = static_cast<float>(wavelengths[0]);
@@ -86,6 +78,17 @@ bool Teta_main::Initialize_spectrometer() {
   wavelength_handling();
   take_device_grid();
   return true;
+}
+
+void Teta_main::read_wavelengths(std::istream& in) {
+  std::string line;
+  for (std::int32_t p = 0; p < std::min(dev_nop, eta_array_size) && std::getline(in, line); ++p) {
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    double v = 0.0;
+    if (double_from_string(first, v) && std::isfinite(v)) wavelengths[static_cast<std::size_t>(p)] = v;
+  }
 }
 
 void Teta_main::wavelength_handling() {
@@ -102,8 +105,11 @@ void Teta_main::wavelength_handling() {
       continue;
     }
     const double lo = wavelengths[static_cast<std::size_t>(k - 1)], hi = wavelengths[static_cast<std::size_t>(k)];
-    // A table that does not increase gives the lower pixel.
-    const double f = hi > lo ? std::clamp((static_cast<double>(x) - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+    // A table that does not increase (or a grid beyond single precision)
+    // gives the lower pixel.
+    double f = hi > lo ? (static_cast<double>(x) - lo) / (hi - lo) : 0.0;
+    if (!(f >= 0.0)) f = 0.0;
+    if (f > 1.0) f = 1.0;
     wl_array[static_cast<std::size_t>(j)] = static_cast<float>(f + (k - 1));
   }
 }

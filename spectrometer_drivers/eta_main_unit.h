@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ class Teta_main : public Tmain {
   void edit_parameters() override;
   // The pixel map (wl_array) of the current wavelengths and grid.
   void wavelength_handling();
+  // A wavelength file: the first number of each line is the wavelength of
+  // the next pixel, for at most dev_nop pixels; a line without a finite
+  // number leaves its pixel's wavelength as it was.
+  void read_wavelengths(std::istream& in);
   // "Export last raw data": pixel wavelength and counts of the last
   // spectrum, one pixel a row from the workbook's current cell; false (with
   // a message) without a workbook.

@@ -1,4 +1,4 @@
-// The fuzz corpora of the driver files (Ocean wavelength files, the webcam
+// The fuzz corpora of the driver files (Ocean and ETA wavelength files, the webcam
 // calibration) replayed as regression tests.
 #include <gtest/gtest.h>
 
@@ -7,12 +7,19 @@
 #define LLVMFuzzerTestOneInput ocean_wavelength_file_entry
 #include "spectrometer_drivers/fuzz/fuzz_ocean_wavelength_file.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput eta_wavelength_file_entry
+#include "spectrometer_drivers/fuzz/fuzz_eta_wavelength_file.cpp"
+#undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput webcam_calibration_entry
 #include "spectrometer_drivers/fuzz/fuzz_webcam_calibration.cpp"
 #undef LLVMFuzzerTestOneInput
 
 TEST(DriverFileCorpus, OceanWavelengthFilesKeepTheReadersInvariants) {
   fuzz_replay::replay("spectrometer_drivers", "ocean_wavelength_file", ocean_wavelength_file_entry, 7);
+}
+
+TEST(DriverFileCorpus, EtaWavelengthFilesKeepTheReadersInvariants) {
+  fuzz_replay::replay("spectrometer_drivers", "eta_wavelength_file", eta_wavelength_file_entry, 7);
 }
 
 TEST(DriverFileCorpus, WebcamCalibrationsKeepTheReadersInvariants) {
