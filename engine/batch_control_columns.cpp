@@ -26,6 +26,15 @@ void skip_to_empty_row(workbook_service& book, int& r) {
   while (r <= last && !book.cell_is_empty(input_spectra_sheet, r, 1)) ++r;
 }
 
+// True when every row of the block from r (to the first empty column-1
+// cell) has a value in the sample's column.
+bool column_complete(workbook_service& book, int r, int column) {
+  const int last = book.last_row() + 1;
+  for (; r <= last && !book.cell_is_empty(input_spectra_sheet, r, 1); ++r)
+    if (book.cell_is_empty(input_spectra_sheet, r, column)) return false;
+  return true;
+}
+
 // The smoothing triples of "Input options" row k + 2 from column 6 on, each
 // applied to the spectrum in turn.
 void smooth_from_options(workbook_service& book, TSpectrum_simulation& s, int k) {
@@ -43,7 +52,8 @@ void smooth_from_options(workbook_service& book, TSpectrum_simulation& s, int k)
 
 }  // namespace
 
-bool import_all_spectra_from_batch_control_column(TVEXOR_98_main& m, int column) {
+bool import_all_spectra_from_batch_control_column(TVEXOR_98_main& m, int column, int* unread) {
+  if (unread) *unread = 0;
   workbook_service* book = m.the_batch_control.get();
   if (!book || !book->select_sheet(input_spectra_sheet)) {
     show_error_message(no_input_spectra_message);
@@ -59,7 +69,13 @@ bool import_all_spectra_from_batch_control_column(TVEXOR_98_main& m, int column)
     for (int k = 0; k < m.the_spectra->count(); ++k) {
       TSpectrum_simulation* s = m.the_spectra->spectrum(k);
       r += 2;
-      if (s && s->import_measured_data) {
+      if (s && s->import_measured_data && !column_complete(*book, r, column)) {
+        // A sample without values for this spectrum: its data would read as
+        // zeros; the spectrum keeps what it had.
+        message_board_message("Error: " + s->object_name + " has no values in column " + std::to_string(column) +
+                              " of the \"" + input_spectra_sheet + "\" sheet!");
+        if (unread) ++*unread;
+      } else if (s && s->import_measured_data) {
         spectrum_import_result result =
             import_from_arbitrary_workbook_with_offset(*book, input_spectra_sheet, r, 1, column - 2);
         if (result.data) apply_spectrum_import(*s->experiment, *result.data);
@@ -67,6 +83,8 @@ bool import_all_spectra_from_batch_control_column(TVEXOR_98_main& m, int column)
         if (result.ok()) {
           s->after_import_action();
           smooth_from_options(*book, *s, k);
+        } else if (unread) {
+          ++*unread;
         }
       }
       skip_to_empty_row(*book, r);
@@ -80,15 +98,16 @@ bool import_all_spectra_from_batch_control_column(TVEXOR_98_main& m, int column)
         auto* plate = dynamic_cast<Plate_measured*>(layer.get());
         if (!plate || dynamic_cast<Glass_coating*>(plate) || !plate->my_data) continue;
         Tmeasured_coating_data& d = *plate->my_data;
-        r += 2;
-        d.import_t_from_arbitrary_workbook_with_offset(*book, input_spectra_sheet, r, 1, column - 2);
-        skip_to_empty_row(*book, r);
-        r += 2;
-        d.import_r_top_from_arbitrary_workbook_with_offset(*book, input_spectra_sheet, r, 1, column - 2);
-        skip_to_empty_row(*book, r);
-        r += 2;
-        d.import_r_bottom_from_arbitrary_workbook_with_offset(*book, input_spectra_sheet, r, 1, column - 2);
-        skip_to_empty_row(*book, r);
+        using reader = bool (Tmeasured_coating_data::*)(workbook_service&, const std::string&, int, int, int);
+        for (reader read : {&Tmeasured_coating_data::import_t_from_arbitrary_workbook_with_offset,
+                            &Tmeasured_coating_data::import_r_top_from_arbitrary_workbook_with_offset,
+                            &Tmeasured_coating_data::import_r_bottom_from_arbitrary_workbook_with_offset}) {
+          r += 2;
+          const bool read_ok =
+              column_complete(*book, r, column) && (d.*read)(*book, input_spectra_sheet, r, 1, column - 2);
+          if (!read_ok && unread) ++*unread;
+          skip_to_empty_row(*book, r);
+        }
         m.update_data();
         m.update_plot();
       }

@@ -25,9 +25,10 @@ inline constexpr const char* no_input_spectra_message = "Error: No input spectra
 // (x from column 1), each followed by its smoothing passes, then the
 // transmittance and both reflectances of every measured plate (not glass
 // coatings) in the blocks after the spectra. A block that does not read
-// leaves that spectrum as it was; the row bookkeeping goes on. False when the
-// workbook has no "Input spectra" sheet (reported).
-bool import_all_spectra_from_batch_control_column(TVEXOR_98_main& m, int column);
+// leaves that spectrum as it was; the row bookkeeping goes on, and `unread`
+// (when given) counts such blocks. False when the workbook has no "Input
+// spectra" sheet (reported).
+bool import_all_spectra_from_batch_control_column(TVEXOR_98_main& m, int column, int* unread = nullptr);
 // Writes the measured data of every spectrum of the list into column c.
 void export_all_spectra_to_batch_control_column(TVEXOR_98_main& m, int column);
 

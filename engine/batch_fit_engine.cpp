@@ -1,8 +1,20 @@
 #include "engine/batch_fit_engine.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "core/bulk_analysis_folders.h"
+#include "engine/batch_control_columns.h"
+#include "engine/customer_files.h"
+#include "engine/customer_imports.h"
 #include "engine/vexor_98_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layers_unit.h"
+#include "layers/measured_coating_data_unit.h"
+#include "simulation/ellipsometry_unit.h"
+#include "spectra/instrument_text_formats.h"
+#include "spectra/spectrum_exchange.h"
+#include "views/report_window.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fp_set_unit.h"
 #include "fitting/function_list_unit.h"
@@ -38,6 +50,31 @@ float vexor_batch_engine::optical_function_value(int i) {
   return m.the_functions ? m.the_functions->function_evaluation_by_number(static_cast<float>(i)) : 0.0f;
 }
 
+namespace {
+
+// The measured plates of the stacks in list order (glass coatings are not
+// inputs of a batch).
+std::vector<Plate_measured*> measured_plates(TVEXOR_98_main& m) {
+  std::vector<Plate_measured*> plates;
+  if (!m.stacks) return plates;
+  for (int i = 0; i < m.stacks->item_count(); ++i) {
+    Tlayer_controller* stack = m.stacks->stack(i);
+    if (!stack) continue;
+    for (const auto& layer : stack->the_list) {
+      auto* plate = dynamic_cast<Plate_measured*>(layer.get());
+      if (plate && !dynamic_cast<Glass_coating*>(plate) && plate->my_data) plates.push_back(plate);
+    }
+  }
+  return plates;
+}
+
+bool is_file(const std::string& file) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec);
+}
+
+}  // namespace
+
 vexor_batch_engine::input vexor_batch_engine::input_at(int k) {
   input in;
   int counted = 0;
@@ -54,10 +91,11 @@ vexor_batch_engine::input vexor_batch_engine::input_at(int k) {
       counted += n;
     }
   }
-  const int plates = m.stacks ? m.stacks->number_of_measured_plates() : 0;
-  if (k > counted && k <= counted + 3 * plates) {
+  const std::vector<Plate_measured*> plates = measured_plates(m);
+  if (k > counted && k <= counted + 3 * static_cast<int>(plates.size())) {
     in.plate = (k - counted - 1) / 3 + 1;
     in.part = (k - counted - 1) % 3;
+    in.plate_layer = plates[static_cast<std::size_t>(in.plate - 1)];
   }
   return in;
 }
@@ -68,7 +106,25 @@ int vexor_batch_engine::input_spectrum_count() {
     for (int i = 0; i < m.the_spectra->count(); ++i)
       if (TSpectrum_simulation* s = m.the_spectra->spectrum(i); s && s->import_measured_data)
         n += s->is_ellipsometry() ? 2 : 1;
-  return n + 3 * (m.stacks ? m.stacks->number_of_measured_plates() : 0);
+  return n + 3 * static_cast<int>(measured_plates(m).size());
+}
+
+batch_engine::input_kind vexor_batch_engine::input_spectrum_kind(int k) {
+  const input in = input_at(k);
+  if (in.spectrum)
+    return !in.spectrum->is_ellipsometry() ? input_kind::spectrum
+           : in.part == 0                  ? input_kind::ellipsometry_psi
+                                           : input_kind::ellipsometry_delta;
+  if (in.plate_layer)
+    return in.part == 0 ? input_kind::plate_t : in.part == 1 ? input_kind::plate_r_top : input_kind::plate_r_bottom;
+  return input_kind::spectrum;
+}
+
+std::string vexor_batch_engine::input_spectrum_name(int k) {
+  const input in = input_at(k);
+  if (in.spectrum) return in.spectrum->object_name;
+  if (in.plate_layer) return in.plate_layer->my_coating_name;
+  return {};
 }
 
 std::string vexor_batch_engine::input_spectrum_label(int k) {
@@ -77,35 +133,183 @@ std::string vexor_batch_engine::input_spectrum_label(int k) {
     if (!in.spectrum->is_ellipsometry()) return in.spectrum->object_name;
     return in.spectrum->object_name + (in.part == 0 ? ": Psi" : ": Delta");
   }
-  if (in.plate > 0) {
+  if (in.plate_layer) {
     static const char* const parts[] = {": T", ": R top", ": R bottom"};
-    return "Measured plate " + std::to_string(in.plate) + parts[in.part];
+    return in.plate_layer->my_coating_name + parts[in.part];
   }
   return {};
 }
 
-bool vexor_batch_engine::import_input_spectrum(int k, const std::string& file, int format, int /*option*/,
+int vexor_batch_engine::spectrum_list_count() { return m.the_spectra ? m.the_spectra->count() : 0; }
+
+bool vexor_batch_engine::import_input_spectrum(int k, const std::string& file, int format, int option,
                                                std::string& why) {
   const input in = input_at(k);
-  if (!in.spectrum) {
-    why = in.plate > 0 ? "reading measured plates in a batch fit is not available in this engine"
-                       : "there is no input spectrum " + std::to_string(k);
+  if (!in.spectrum && !in.plate_layer) {
+    why = "there is no input spectrum " + std::to_string(k);
     return false;
   }
-  if (in.spectrum->is_ellipsometry()) {
-    why = "reading ellipsometry spectra in a batch fit is not available in this engine";
-    return false;
-  }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
+  if (!is_file(file)) {
     why = "File " + file + " could not be found. No valid data!";
     return false;
   }
+  if (in.plate_layer) {
+    Tmeasured_coating_data& d = *in.plate_layer->my_data;
+    const bool ok = in.part == 0   ? d.import_t(file, format, option)
+                    : in.part == 1 ? d.import_r_top(file, format, option)
+                                   : d.import_r_bottom(file, format, option);
+    if (!ok) why = "File " + file + " could not be read.";
+    return ok;
+  }
+  if (auto* e = dynamic_cast<TEllipsometry*>(in.spectrum)) {
+    // Both rows of an ellipsometry spectrum name files that carry Psi and
+    // Delta together.
+    bool ok = false;
+    switch (format) {
+      case 1: ok = e->import_standard(file); break;
+      case 2: ok = e->import_xy(file, 1); break;
+      case 3: ok = e->import_sopra_ascii(file); break;
+      default:
+        why = "the ellipsometry input format " + std::to_string(format) +
+              " is none of 1 (standard), 2 (x-y), 3 (SOPRA ASCII)";
+        return false;
+    }
+    if (!ok) why = "File " + file + " could not be read.";
+    return ok;
+  }
+  if (format == 17) in.spectrum->prepare_wvase32_import();
   if (!in.spectrum->import_measured_file(file, format)) {
     why = "File " + file + " could not be read.";
     return false;
   }
   return true;
+}
+
+bool vexor_batch_engine::import_input_spectra_page(int column, std::string& why) {
+  int unread = 0;
+  if (!import_all_spectra_from_batch_control_column(m, column, &unread)) {
+    why = no_input_spectra_message;
+    return false;
+  }
+  if (unread > 0) {
+    why = std::to_string(unread) + " of its spectra could not be read from column " + std::to_string(column);
+    return false;
+  }
+  return true;
+}
+
+bool vexor_batch_engine::import_workbook_reference(int k, const std::string& sheet, int row, int col, int n,
+                                                   std::string& why) {
+  const input in = input_at(k);
+  workbook_service* book = m.workbook();
+  if (!in.spectrum || !book) {
+    why = !book ? "there is no workbook" : "input " + std::to_string(k) + " is no spectrum";
+    return false;
+  }
+  if (!book->select_sheet(sheet)) {
+    why = "the workbook has no sheet \"" + sheet + "\"";
+    return false;
+  }
+  if (auto* e = dynamic_cast<TEllipsometry*>(in.spectrum)) {
+    book->set_selection(col, row, col, row);
+    if (!e->import_workbook(*book, n == 2)) {
+      why = "no x, Psi and Delta columns at row " + std::to_string(row) + ", column " + std::to_string(col);
+      return false;
+    }
+    return true;
+  }
+  spectrum_import_result result = import_workbook_columns(*book, sheet, row, col, col + std::max(1, n));
+  result.messages.show();
+  if (!result.ok() || !result.data) {
+    why = "no x-y columns at row " + std::to_string(row) + ", column " + std::to_string(col);
+    return false;
+  }
+  apply_spectrum_import(*in.spectrum->experiment, *result.data);
+  in.spectrum->after_import_action();
+  return true;
+}
+
+bool vexor_batch_engine::import_customer_file(int format, const std::string& file, int position, std::string& why) {
+  if (!is_file(file)) {
+    why = "could not be found. No valid data!";
+    return false;
+  }
+  int first_column = 0;
+  if (format == -2) {
+    int row = -1;
+    ostrand_exsitu_find_first_position(file, row, first_column);
+    if (row < 0) {
+      why = ostrand_position_row_missing;
+      return false;
+    }
+  }
+  std::vector<std::string> unread;
+  if (m.the_spectra)
+    for (int i = 0; i < m.the_spectra->count(); ++i) {
+      TSpectrum_simulation* s = m.the_spectra->spectrum(i);
+      if (!s || !s->import_measured_data || s->is_ellipsometry()) continue;
+      const bool ok = format == -1
+                          ? quenta_exsitu_import(*s->experiment, file, s->object_name, position)
+                          : ostrand_exsitu_import(*s->experiment, file, s->object_name, position, first_column);
+      if (ok) {
+        s->experiment->configuration_filename = file;
+        s->after_import_action();
+      } else {
+        unread.push_back(s->object_name);
+      }
+    }
+  if (unread.empty()) return true;
+  why = "no data of position " + std::to_string(position + 1) + " for";
+  for (const std::string& name : unread) why += " \"" + name + "\"";
+  return false;
+}
+
+bool vexor_batch_engine::import_customer_positions(int format, std::string& file, std::vector<int>& positions,
+                                                   std::string& why) {
+  // The import leaves the file it read and its positions; a file that gave
+  // none leaves these as they were before.
+  const std::string last_file = m.ostrand_last_file;
+  const std::int32_t last_count = m.ostrand_no_positions;
+  const std::vector<std::int32_t> last_positions = m.ostrand_positions;
+  m.ostrand_last_file.clear();
+  m.ostrand_no_positions = 0;
+  m.ostrand_positions.clear();
+  if (format == -1)
+    quenta_ngq_import(m);
+  else
+    import_all_spectra_from_ostrand_exsitu_file(m, false);
+  file = m.ostrand_last_file;
+  if (file.empty() || m.ostrand_no_positions <= 0) {
+    why = file.empty() ? "no file was read" : "it holds no measurement positions";
+    m.ostrand_last_file = last_file;
+    m.ostrand_no_positions = last_count;
+    m.ostrand_positions = last_positions;
+    return false;
+  }
+  positions.assign(m.ostrand_positions.begin(), m.ostrand_positions.end());
+  return true;
+}
+
+int vexor_batch_engine::quenta_51_pane_id() { return m.quenta_51_pane_id; }
+
+void vexor_batch_engine::set_quenta_51_pane_id(int id) {
+  m.quenta_51_pane_id = id;
+  if (m.views) m.views->set_label("quenta 51 pane id", std::to_string(id));
+}
+
+std::string vexor_batch_engine::extract_quenta_51_single_spectra(int pane_id, std::string& why) {
+  extract_single_spectra_from_quenta_csv_files_by_pane_id(m, pane_id);
+  if (m.quenta_51_path.empty()) {
+    why = "no folder of Quenta csv files was chosen";
+    return {};
+  }
+  const std::filesystem::path folder = std::filesystem::path(m.quenta_51_path) / std::to_string(pane_id);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec) || std::filesystem::is_empty(folder, ec)) {
+    why = "the folder " + m.quenta_51_path + " holds no csv files with spectra of this pane";
+    return {};
+  }
+  return folder.string() + "/";
 }
 
 void vexor_batch_engine::smooth_input_spectrum(int k, float wn_min, float wn_max, int times) {

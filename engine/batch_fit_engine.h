@@ -8,13 +8,15 @@
 // Input spectra, in order: every spectrum whose measured data are imported
 // (an ellipsometry spectrum as "<name>: Psi" and "<name>: Delta"), then for
 // every measured plate "<name>: T", "<name>: R top", "<name>: R bottom".
-// Plain spectra are read from their files; ellipsometry spectra and measured
-// plates cannot be read by the batch in this engine: such an input reports
-// that it is not available, and the batch skips the sample rather than
-// filing the previous sample's data under its name.
+// Sources: files (plain spectra in their import format, ellipsometry files
+// with formats 1 standard, 2 x-y, 3 SOPRA ASCII, plates into their measured
+// coating data), the batch control's "Input spectra" page, references into
+// the program workbook, and the customer position files (Quenta NGQ,
+// Ostrand ex-situ).
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fitting/batch_control_unit.h"
 
@@ -44,6 +46,18 @@ class vexor_batch_engine : public batch_engine {
   std::string input_spectrum_label(int k) override;
   bool import_input_spectrum(int k, const std::string& file, int format, int option, std::string& why) override;
   void smooth_input_spectrum(int k, float wn_min, float wn_max, int times) override;
+  input_kind input_spectrum_kind(int k) override;
+  std::string input_spectrum_name(int k) override;
+  int spectrum_list_count() override;
+  bool import_input_spectra_page(int column, std::string& why) override;
+  bool import_workbook_reference(int k, const std::string& sheet, int row, int col, int n,
+                                 std::string& why) override;
+  bool import_customer_file(int format, const std::string& file, int position, std::string& why) override;
+  bool import_customer_positions(int format, std::string& file, std::vector<int>& positions,
+                                 std::string& why) override;
+  int quenta_51_pane_id() override;
+  void set_quenta_51_pane_id(int id) override;
+  std::string extract_quenta_51_single_spectra(int pane_id, std::string& why) override;
   std::string configuration_folder() override;
   std::string pre_fit_script() override;
   void execute_script_by_name(const std::string& name) override;
@@ -55,6 +69,7 @@ class vexor_batch_engine : public batch_engine {
     TSpectrum_simulation* spectrum = nullptr;
     int part = 0;  // ellipsometry: 0 Psi, 1 Delta; plates: 0 T, 1 R top, 2 R bottom
     int plate = 0;  // measured plate number from 1, 0 for a spectrum
+    class Plate_measured* plate_layer = nullptr;
   };
   input input_at(int k);
 };

@@ -298,12 +298,6 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
       return true;
     };
   };
-  auto missing_line = [&in](const std::string& text, const std::string& what) {
-    in.add_line_command(text, [what](L) {
-      not_available(what);
-      return true;
-    });
-  };
   auto missing_item = [&in](const std::string& text, const std::string& what) {
     in.add_item_command(text, [what](L) {
       not_available(what);
@@ -384,9 +378,12 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
   in.add_line_command("start batch fit", plain([&m](L) { batch_control_of(m).batch_fit(); }));
   in.add_line_command("stop batch fit", plain([&m](L) { batch_control_of(m).stop(); }));
   in.add_line_command("loop through batch results", plain([&m](L) { batch_control_of(m).loop_through_results(); }));
-  for (const char* c : {"prepare batch fit using quenta csv files", "prepare quenta ngq batch fit",
-                        "prepare ostrand exsitu batch fit"})
-    missing_line(c, "The batch control");
+  in.add_line_command("prepare batch fit using quenta csv files",
+                      plain([&m](L) { batch_control_of(m).new_batch_fit_for_quenta_51_files(); }));
+  in.add_line_command("prepare quenta ngq batch fit",
+                      plain([&m](L) { batch_control_of(m).prepare_quenta_ngq_batch_fit(); }));
+  in.add_line_command("prepare ostrand exsitu batch fit",
+                      plain([&m](L) { batch_control_of(m).prepare_ostrand_exsitu_batch_fit(); }));
 
   // ----- customer data -----
   in.add_line_command("search path containing quenta csv files",

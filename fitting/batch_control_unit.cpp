@@ -1,6 +1,7 @@
 #include "fitting/batch_control_unit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -191,7 +192,7 @@ void Tbatch_control::load_start_values() {
   engine->update_plot();
 }
 
-std::string Tbatch_control::input_file(int k, int column, bool) {
+std::string Tbatch_control::input_file(int k, int column) {
   std::string path = cell(IO, k + 1, 2);
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += "/";
   if (path.empty() || (path.front() != '/' && path.find(':') == std::string::npos)) {
@@ -205,6 +206,67 @@ std::string Tbatch_control::input_file(int k, int column, bool) {
   return file;
 }
 
+bool Tbatch_control::load_from_files(int column, bool plates_only) {
+  bool ok = true;
+  std::string why;
+  for (int k = 1; k <= N(); ++k) {
+    const batch_engine::input_kind kind = engine->input_spectrum_kind(k);
+    const bool plate = kind == batch_engine::input_kind::plate_t || kind == batch_engine::input_kind::plate_r_top ||
+                       kind == batch_engine::input_kind::plate_r_bottom;
+    if (plates_only && !plate) continue;
+    const std::string file = input_file(k, column);
+    double f = 0, o = 0;
+    double_from_string(trim(cell(IO, k + 1, 3)), f);
+    double_from_string(trim(cell(IO, k + 1, 4)), o);
+    if (!std::filesystem::exists(file)) {
+      message_board_message("File " + file + " could not be found. No valid data!");
+      ok = false;
+      continue;
+    }
+    if (!engine->import_input_spectrum(k, file, rounded(f), rounded(o), why)) {
+      message_board_message("File " + file + " could not be read: " + why);
+      ok = false;
+      continue;
+    }
+    if (kind != batch_engine::input_kind::spectrum) continue;
+    for (int c = 6; !trim(cell(IO, k + 1, c)).empty(); c += 3) {
+      double lo = 0, hi = 0, times = 0;
+      double_from_string(trim(cell(IO, k + 1, c)), lo);
+      double_from_string(trim(cell(IO, k + 1, c + 1)), hi);
+      double_from_string(trim(cell(IO, k + 1, c + 2)), times);
+      engine->smooth_input_spectrum(k, static_cast<float>(lo), static_cast<float>(hi), rounded(times));
+    }
+  }
+  return ok;
+}
+
+bool Tbatch_control::load_from_workbook_references(int column) {
+  bool ok = true;
+  std::string why;
+  for (int k = 1; k <= N(); ++k) {
+    const batch_engine::input_kind kind = engine->input_spectrum_kind(k);
+    // An ellipsometry spectrum reads both channels through its Psi row.
+    if (kind != batch_engine::input_kind::spectrum && kind != batch_engine::input_kind::ellipsometry_psi) continue;
+    const std::string reference = cell(R, k + 5, column);
+    std::vector<std::string> items;
+    for (int i = 1; i <= 4; ++i) items.push_back(item_from_string_comma(reference, i));
+    double row = 0, col = 0, n = 0;
+    if (number_of_commas(reference) != 3 || trim(items[0]).empty() || !double_from_string(trim(items[1]), row) ||
+        !double_from_string(trim(items[2]), col) || !double_from_string(trim(items[3]), n) || rounded(row) < 1 ||
+        rounded(col) < 1 || rounded(n) < 0) {
+      message_board_message("Batch fit: \"" + reference + "\" of " + engine->input_spectrum_label(k) +
+                            " is no workbook reference (sheet, row, column, count).");
+      ok = false;
+      continue;
+    }
+    if (!engine->import_workbook_reference(k, trim(items[0]), rounded(row), rounded(col), rounded(n), why)) {
+      message_board_message("Batch fit: workbook reference \"" + reference + "\" could not be read: " + why);
+      ok = false;
+    }
+  }
+  return load_from_files(column, true) && ok;
+}
+
 bool Tbatch_control::loadspectra_at(int column) {
   if (!engine_ok()) return false;
   current_sample = cell(R, 2, column);
@@ -213,40 +275,22 @@ bool Tbatch_control::loadspectra_at(int column) {
   const std::string format_all = trim(cell(IO, 2, 3));
   bool ok = true;
   std::string why;
-  if (source.empty() || source == "workbook") {
-    message_board_message(std::string("Batch fit: reading the input spectra from ") +
-                          (source.empty() ? "the \"Input spectra\" page" : "workbook references") +
-                          " is not available.");
-    ok = false;
+  if (source.empty()) {
+    if (!engine->import_input_spectra_page(column, why)) {
+      message_board_message("Batch fit: the \"Input spectra\" page of sample " + current_sample +
+                            " could not be read: " + why);
+      ok = false;
+    }
+  } else if (source == "workbook") {
+    ok = load_from_workbook_references(column);
   } else if (format_all == "-1" || format_all == "-2") {
     if (!engine->import_customer_file(format_all == "-1" ? -1 : -2, source, column - 2, why)) {
       message_board_message("File " + source + ": " + why);
       ok = false;
     }
+    ok = load_from_files(column, true) && ok;
   } else {
-    for (int k = 1; k <= N(); ++k) {
-      const std::string file = input_file(k, column);
-      double f = 0, o = 0;
-      double_from_string(trim(cell(IO, k + 1, 3)), f);
-      double_from_string(trim(cell(IO, k + 1, 4)), o);
-      if (!std::filesystem::exists(file)) {
-        message_board_message("File " + file + " could not be found. No valid data!");
-        ok = false;
-        continue;
-      }
-      if (!engine->import_input_spectrum(k, file, rounded(f), rounded(o), why)) {
-        message_board_message("File " + file + " could not be read: " + why);
-        ok = false;
-        continue;
-      }
-      for (int c = 6; !trim(cell(IO, k + 1, c)).empty(); c += 3) {
-        double lo = 0, hi = 0, times = 0;
-        double_from_string(trim(cell(IO, k + 1, c)), lo);
-        double_from_string(trim(cell(IO, k + 1, c + 1)), hi);
-        double_from_string(trim(cell(IO, k + 1, c + 2)), times);
-        engine->smooth_input_spectrum(k, static_cast<float>(lo), static_cast<float>(hi), rounded(times));
-      }
-    }
+    ok = load_from_files(column, false);
   }
   if (ok && !engine->pre_fit_script().empty()) engine->execute_script_by_name(engine->pre_fit_script());
   wb->select_sheet(R);
@@ -299,13 +343,7 @@ void Tbatch_control::Enterfitparameters_in(int column) {
 // ---------------------------------------------------------------------------
 // preparation
 
-void Tbatch_control::new_batch() {
-  if (!engine_ok()) return;
-  for (const char* sheet : {R, IO, PF}) {
-    wb->make_sure_sheet_exists(sheet);
-    wb->select_sheet(sheet);
-    wb->clear_sheet();
-  }
+void Tbatch_control::write_results_labels() {
   const int n = N(), s = S(), p = P();
   wb->write_cell_text(R, 1, 1, "Sample");
   wb->write_cell_text(R, 2, 1, "Name");
@@ -321,12 +359,199 @@ void Tbatch_control::new_batch() {
   Tfit_parameter_list* l = engine->batch_fit_parameters();
   for (int j = 1; j <= p; ++j) wb->write_cell_text(R, n + 13 + s + j, 1, l->item(j - 1)->name());
   wb->write_cell_text(R, n + 15 + s + p, 1, "Functions");
+}
+
+void Tbatch_control::new_batch() {
+  if (!engine_ok()) return;
+  for (const char* sheet : {R, IO, PF}) {
+    wb->make_sure_sheet_exists(sheet);
+    wb->select_sheet(sheet);
+    wb->clear_sheet();
+  }
+  const int n = N(), p = P();
+  write_results_labels();
+  Tfit_parameter_list* l = engine->batch_fit_parameters();
   const char* titles[] = {"Spectrum", "Path", "Input format", "Input option", "Extension", "Data smoothing"};
   for (int c = 0; c < 6; ++c) wb->write_cell_text(IO, 1, c + 1, titles[c]);
-  for (int k = 1; k <= n; ++k) wb->write_cell_text(IO, k + 1, 1, engine->input_spectrum_label(k));
+  for (int k = 1; k <= n; ++k) {
+    wb->write_cell_text(IO, k + 1, 1, engine->input_spectrum_label(k));
+    // Formats and options: ellipsometry files in the standard format, other
+    // spectra as x-y files; the plates' rows are left to the user.
+    switch (engine->input_spectrum_kind(k)) {
+      case batch_engine::input_kind::spectrum:
+        wb->write_cell_number(IO, k + 1, 3, 2);
+        wb->write_cell_number(IO, k + 1, 4, 1);
+        break;
+      case batch_engine::input_kind::ellipsometry_psi:
+      case batch_engine::input_kind::ellipsometry_delta:
+        wb->write_cell_number(IO, k + 1, 3, 1);
+        wb->write_cell_number(IO, k + 1, 4, engine->input_spectrum_kind(k) == batch_engine::input_kind::ellipsometry_psi ? 1 : 2);
+        wb->write_cell_text(IO, k + 1, 5, "std");
+        break;
+      default: break;
+    }
+  }
   wb->write_cell_text(PF, 1, 1, "Parameter set name");
   for (int j = 1; j <= p; ++j) wb->write_cell_text(PF, j + 2, 1, l->item(j - 1)->name());
   wb->select_sheet(R);
+}
+
+void Tbatch_control::prepare_results_page() {
+  if (!engine_ok()) return;
+  wb->make_sure_sheet_exists(R);
+  wb->select_sheet(R);
+  wb->clear_sheet();
+  write_results_labels();
+  wb->grid_update();
+}
+
+bool Tbatch_control::prepare_customer_batch_fit(int format) {
+  if (!engine_ok()) return false;
+  std::string file, why;
+  std::vector<int> positions;
+  if (!engine->import_customer_positions(format, file, positions, why) || positions.empty()) {
+    message_board_message(std::string("Batch fit: no batch prepared from the ") +
+                          (format == -1 ? "Quenta NGQ" : "Ostrand ex-situ") + " file" +
+                          (file.empty() ? std::string() : " " + file) + ": " +
+                          (why.empty() ? std::string("it holds no measurement positions") : why));
+    return false;
+  }
+  prepare_results_page();
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    int c = 2;
+    while (!cell(R, 2, c).empty()) ++c;
+    wb->write_cell_text(R, 2, c, std::to_string(i + 1));
+    wb->write_cell_number(R, 3, c, positions[i]);
+  }
+  wb->make_sure_sheet_exists(IO);
+  for (int m = 1; m <= engine->spectrum_list_count(); ++m) {
+    wb->write_cell_text(IO, m + 1, 2, file);
+    wb->write_cell_text(IO, m + 1, 3, std::to_string(format));
+  }
+  wb->select_sheet(R);
+  wb->grid_update();
+  return true;
+}
+
+bool Tbatch_control::new_batch_fit_for_quenta_51_files() {
+  if (!engine_ok()) return false;
+  prepare_results_page();
+  std::int32_t id = engine->quenta_51_pane_id();
+  for (;;) {
+    const std::optional<std::string> answer =
+        user_interaction_service().input_box("Quenta pane ID", "Enter pane ID: ", std::to_string(id));
+    std::int32_t v = 0;
+    if (answer && integer_from_string(trim(*answer), v)) {
+      id = v;
+      break;
+    }
+    // Cancel answers the preset, which is a whole number.
+    if (!answer) break;
+  }
+  engine->set_quenta_51_pane_id(id);
+  std::string why;
+  const std::string folder = engine->extract_quenta_51_single_spectra(id, why);
+  if (folder.empty()) {
+    message_board_message("Batch fit: no Quenta 5.1 spectra of pane " + std::to_string(id) + ": " + why);
+    return false;
+  }
+  last_scan_folder = folder;
+  scan_directory_by_names(folder, true);
+  return true;
+}
+
+namespace {
+
+// Whole-name wildcard match with "*" (any run) and "?" (one character),
+// letters compared without case as a folder listing does on the maker's
+// systems.
+bool wildcard_match(const std::string& mask, const std::string& name) {
+  std::size_t m = 0, n = 0, star = std::string::npos, mark = 0;
+  auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || same(mask[m], name[n]))) {
+      ++m;
+      ++n;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      m = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+}  // namespace
+
+int Tbatch_control::scan_directory_by_names(const std::string& folder, bool with_positions) {
+  if (!engine_ok()) return 0;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    message_board_message("Batch fit: the folder " + folder + " could not be searched for spectra.");
+    return 0;
+  }
+  last_scan_folder = folder;
+  std::vector<std::string> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file(ec)) files.push_back(e.path().filename().string());
+  // The listing in name order, so that a scan gives the same columns everywhere.
+  std::sort(files.begin(), files.end());
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += "/";
+  int samples = 0;
+  for (int k = 1; k <= N(); ++k) {
+    using kind = batch_engine::input_kind;
+    const kind what = engine->input_spectrum_kind(k);
+    const std::string name = engine->input_spectrum_name(k);
+    std::string mask;
+    switch (what) {
+      case kind::spectrum: mask = "*" + name + "*.*"; break;
+      case kind::ellipsometry_psi: mask = "*" + name + "_psi_*.*"; break;
+      case kind::ellipsometry_delta: mask = "*" + name + "_delta_*.*"; break;
+      case kind::plate_t: mask = "*" + name + "_T_*.*"; break;
+      case kind::plate_r_top: mask = "*" + name + "_R_top_*.*"; break;
+      case kind::plate_r_bottom: mask = "*" + name + "_R_bottom_*.*"; break;
+    }
+    int i = 0;
+    for (const std::string& f : files) {
+      if (!wildcard_match(mask, f)) continue;
+      const int c = i + 2;
+      wb->write_cell_text(R, 5 + k, c, f);
+      if (k == 1) {
+        wb->write_cell_text(R, 2, c, std::to_string(i + 1));
+        if (with_positions && what == kind::spectrum) {
+          // The fourth item of the name split at "___".
+          std::string rest = f;
+          std::string item;
+          for (int j = 1; j <= 4; ++j) {
+            const std::size_t at = rest.find("___");
+            item = rest.substr(0, at);
+            rest = at == std::string::npos ? std::string() : rest.substr(at + 3);
+            if (at == std::string::npos && j < 4) item.clear();
+          }
+          std::int32_t v = 0;
+          if (!item.empty() && integer_from_string(trim(item), v)) wb->write_cell_number(R, 3, c, v);
+        }
+        ++samples;
+      }
+      ++i;
+    }
+    if (what != kind::plate_t && what != kind::plate_r_top && what != kind::plate_r_bottom) {
+      wb->write_cell_text(IO, k + 1, 2, path);
+      wb->write_cell_text(IO, k + 1, 5, "");
+    }
+  }
+  wb->select_sheet(R);
+  wb->grid_update();
+  return samples;
 }
 
 int Tbatch_control::scan_directory(const std::string& folder) {

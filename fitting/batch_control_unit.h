@@ -75,12 +75,53 @@ class batch_engine {
                                      std::string& why) = 0;
   // Smoothing of input spectrum k after its import.
   virtual void smooth_input_spectrum(int /*k*/, float /*wn_min*/, float /*wn_max*/, int /*times*/) {}
+  // What input k (from 1) is.
+  enum class input_kind { spectrum, ellipsometry_psi, ellipsometry_delta, plate_t, plate_r_top, plate_r_bottom };
+  virtual input_kind input_spectrum_kind(int /*k*/) { return input_kind::spectrum; }
+  // The name of the spectrum or plate of input k (the label without ": Psi",
+  // ": T", ...).
+  virtual std::string input_spectrum_name(int k) { return input_spectrum_label(k); }
+  // The number of spectra of the configuration's spectrum list.
+  virtual int spectrum_list_count() { return input_spectrum_count(); }
+  // All inputs of one sample from its column of the "Input spectra" page;
+  // false with the reason when the page is missing or a flagged spectrum's
+  // block does not read (that spectrum keeps its data).
+  virtual bool import_input_spectra_page(int /*column*/, std::string& why) {
+    why = "reading the \"Input spectra\" page is not available";
+    return false;
+  }
+  // Input k from a workbook reference of the main workbook: the block whose
+  // x column starts at (row, col) of the sheet; n is the column offset of the
+  // y values (ellipsometry: 1 x, Psi, Delta as they stand, 2 converted to
+  // tan Psi and cos Delta).
+  virtual bool import_workbook_reference(int /*k*/, const std::string& /*sheet*/, int /*row*/, int /*col*/,
+                                         int /*n*/, std::string& why) {
+    why = "workbook references are not available";
+    return false;
+  }
   // Customer files of all inputs for one measurement position (format -1
   // the Quenta NGQ file, -2 the Ostrand ex-situ file).
   virtual bool import_customer_file(int /*format*/, const std::string& /*file*/, int /*position*/,
                                     std::string& why) {
     why = "customer files are not available";
     return false;
+  }
+  // Imports a customer position file (format -1 or -2) chosen by the user:
+  // the file and its measurement positions (whole numbers, 0 for rejected or
+  // unnamed ones); false with the reason when no positions were read.
+  virtual bool import_customer_positions(int /*format*/, std::string& /*file*/, std::vector<int>& /*positions*/,
+                                         std::string& why) {
+    why = "customer files are not available";
+    return false;
+  }
+  // The Quenta 5.1 pane id, and the split of the customer csv files into
+  // single spectra of one pane: the folder of the single files, or empty
+  // with the reason when none were written.
+  virtual int quenta_51_pane_id() { return 0; }
+  virtual void set_quenta_51_pane_id(int /*id*/) {}
+  virtual std::string extract_quenta_51_single_spectra(int /*pane_id*/, std::string& why) {
+    why = "the Quenta 5.1 extraction is not available";
+    return {};
   }
   // Folder of the configuration last opened (base of relative paths).
   virtual std::string configuration_folder() { return {}; }
@@ -139,6 +180,26 @@ class Tbatch_control {
   // New batch: "Results" with its labels for the configuration, "Input
   // options" with one row per input spectrum, "Pre-fit" with its header.
   void new_batch();
+  // "Results" (made when missing) cleared and labelled; nothing else changes.
+  void prepare_results_page();
+  // Samples of a customer position file (format -1 Quenta NGQ, -2 Ostrand
+  // ex-situ): one sample per position, named 1, 2, ... with the position as
+  // its parameter, every input read from that file. A file that gives no
+  // positions is reported and leaves the pages as they were; false then.
+  bool prepare_customer_batch_fit(int format);
+  bool prepare_quenta_ngq_batch_fit() { return prepare_customer_batch_fit(-1); }
+  bool prepare_ostrand_exsitu_batch_fit() { return prepare_customer_batch_fit(-2); }
+  // Quenta 5.1 single spectra of one pane (its id asked for), scanned with
+  // their positions; false when nothing was extracted (reported).
+  bool new_batch_fit_for_quenta_51_files();
+  // The scan of the batch's own naming: input k's files in the folder whose
+  // names hold its spectrum name ("<name>_psi_", "<name>_delta_" for
+  // ellipsometry, "<name>_T_", "<name>_R_top_", "<name>_R_bottom_" for
+  // plates), the i-th into sample column i + 2, samples named 1, 2, ...;
+  // with positions a sample's parameter is the fourth "___" item of its
+  // first input's file name when that is a whole number. Returns the number
+  // of samples.
+  int scan_directory_by_names(const std::string& folder, bool with_positions);
   // One sample column per file of the folder whose extension matches input
   // spectrum 1's (names without extension), in name order; returns the count.
   int scan_directory(const std::string& folder);
@@ -163,5 +224,10 @@ class Tbatch_control {
   // Starts the sample of a column: spectra, pre-fit, fit; false (and the
   // sample skipped) when its input is not readable.
   bool start_sample(int column);
-  std::string input_file(int k, int column, bool ellipsometry_delta = false);
+  std::string input_file(int k, int column);
+  void write_results_labels();
+  // The inputs of a sample from files, from workbook references, from the
+  // plates' files only (after the other sources).
+  bool load_from_files(int column, bool plates_only);
+  bool load_from_workbook_references(int column);
 };

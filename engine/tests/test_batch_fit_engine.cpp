@@ -25,6 +25,15 @@
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
 #include "views/report_window.h"
+#include "engine/batch_control_columns.h"
+#include "engine/customer_imports.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_record.h"
+#include "layers/measured_coating_data_unit.h"
+#include "simulation/ellipsometry_unit.h"
+
+#include <fstream>
+#include <random>
 
 namespace {
 
@@ -64,7 +73,22 @@ class BatchFitEngine : public ::testing::Test {
     spectrum->assign_layer_stack_position(0);
     spectrum->set_range(400.0f, 900.0f, 26, spec_unit_type::nanometer);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override {
+    set_exsitu_import_dialog_handler(nullptr);
+    fs::remove_all(dir);
+  }
+  headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
+  void write(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+  }
+  // Runs the batch to its end, letting each fit finish before the tick.
+  void run_batch(Tbatch_control& batch) {
+    for (int tick = 0; tick < 100 && batch.batch_operation; ++tick) {
+      m.wait_for_fit();
+      batch_timer_tick(m);
+    }
+  }
 
   // Measures the model at a film thickness (nm) into a standard file.
   void measure(const std::string& name, float thickness_nm) {
@@ -142,4 +166,304 @@ TEST_F(BatchFitEngine, ScriptCommandsPrepareStartAndStopTheBatch) {
   EXPECT_FALSE(batch_control_of(m).batch_operation);
 }
 
+// Samples held on the "Input spectra" page (path of the first input empty):
+// five reflectance spectra simulated at known film thicknesses with noise of
+// 0.001, fitted from the best of three pre-fit thicknesses; the thicknesses
+// come back within a nanometre. A sample whose column holds no spectrum is
+// reported and skipped.
+TEST_F(BatchFitEngine, SamplesOnTheInputSpectraPageRecoverTheirThicknesses) {
+  fit_parameter* p =
+      m.the_fit_parameters->new_fit_parameter(fit_source_layer, m.stacks->layer_index(film), -1, -1, 1);
+  ASSERT_TRUE(p && p->mode >= 0);
+  p->factor = 1.0f;
+  p->decimals = 3;
+  p->range_min = 10.0f;
+  p->range_max = 400.0f;
+  m.tolerance = 1e-8f;
+  m.time_threshold = 30.0f;
+  m.max_fit_iterations = 2000;
+  // The parameter's value per nanometre of film (read, not assumed).
+  film->thickness = 100e-7f;
+  p->get_initial_value();
+  const double per_nm = p->best_value_applying_factor() / 100.0;
+  ASSERT_GT(per_nm, 0.0);
+
+  Tbatch_control& batch = batch_control_of(m);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+  ASSERT_TRUE(trim(wb.read_cell_text("Input options", 2, 2)).empty());  // the page is the source
+  const std::vector<float> thicknesses{85.0f, 105.0f, 130.0f, 150.0f, 175.0f};
+  std::mt19937 rng(11);
+  std::normal_distribution<float> noise(0.0f, 0.001f);
+  for (std::size_t i = 0; i < thicknesses.size(); ++i) {
+    const int c = static_cast<int>(i) + 2;
+    wb.write_cell_number("Results", 1, c, static_cast<double>(i + 1));
+    wb.write_cell_text("Results", 2, c, "film " + std::to_string(i + 1));
+    film->thickness = thicknesses[i] * 1e-7f;
+    m.update_data();
+    spectrum->save_simulated_spectrum_as_measured_spectrum();
+    for (float& y : spectrum->experiment->y_data) y += noise(rng);
+    export_all_spectra_to_batch_control_column(m, c);
+  }
+  // A sample named but without a spectrum on the page.
+  wb.write_cell_text("Results", 2, 7, "empty");
+  // Candidates 60, 120 and 180 nm; each sample starts from the best.
+  wb.write_cell_text("Pre-fit", 1, 1, "Parameter set name");
+  for (int set = 0; set < 3; ++set) {
+    wb.write_cell_text("Pre-fit", 1, set + 2, "Set " + std::to_string(set + 1));
+    wb.write_cell_number("Pre-fit", 3, set + 2, per_nm * (60.0 + 60.0 * set));
+  }
+  film->thickness = 120e-7f;
+  m.update_data();
+
+  message_board().clear();
+  batch.go();
+  run_batch(batch);
+  EXPECT_FALSE(batch.batch_operation);
+  EXPECT_EQ(batch.fitted_samples.size(), thicknesses.size());
+  ASSERT_EQ(batch.skipped_samples, std::vector<std::string>{"empty"});
+  for (std::size_t i = 0; i < thicknesses.size(); ++i) {
+    const int c = static_cast<int>(i) + 2;
+    SCOPED_TRACE(wb.read_cell_text("Results", 2, c));
+    double value = 0;
+    ASSERT_TRUE(double_from_string(trim(wb.read_cell_text("Results", batch.parameter_row(1), c)), value));
+    EXPECT_NEAR(value / per_nm, thicknesses[i], 1.0);
+  }
+  EXPECT_EQ(wb.read_cell_text("Results", batch.fit_deviation_row() - 1, 7), "Input not readable");
+  EXPECT_TRUE(trim(wb.read_cell_text("Results", batch.parameter_row(1), 7)).empty());
+}
+
+// An ellipsometry spectrum and a measured plate in the configuration: the
+// labels follow the input order, the ellipsometry file fills Psi and Delta
+// of that spectrum and the plate's three files fill its transmittance and
+// both reflectances.
+TEST_F(BatchFitEngine, EllipsometryAndMeasuredPlateInputsReachTheirObjects) {
+  m.the_spectra->grid_row = m.the_spectra->count() + 1;
+  auto* e = dynamic_cast<TEllipsometry*>(m.the_spectra->new_item("Ellipsometry spectrum"));
+  ASSERT_NE(e, nullptr);
+  e->change_name("E");
+  Tlayer_controller* stack = m.stacks->stack(0);
+  stack->grid_row = 1;
+  auto* plate = dynamic_cast<Plate_measured*>(stack->new_item("Plate (measured spectra)"));
+  ASSERT_NE(plate, nullptr);
+  plate->set_coating_name("Pane");
+  ASSERT_NE(plate->my_data, nullptr);
+
+  Tbatch_control& batch = batch_control_of(m);
+  ASSERT_EQ(batch.N(), 1 + 2 + 3);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+  const std::vector<std::string> labels{"R", "E: Psi", "E: Delta", "Pane: T", "Pane: R top", "Pane: R bottom"};
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    EXPECT_EQ(wb.read_cell_text("Results", 6 + static_cast<int>(k), 1), labels[k]);
+  EXPECT_EQ(wb.read_cell_text("Results", batch.fit_deviation_row(), 1), "Fit deviation");
+  EXPECT_EQ(batch.fit_deviation_row(), 15);
+
+  // The sample's files: R as x-y, E in the standard format (400 .. 800 nm,
+  // three points of Psi and Delta), the plate's spectra as x-y files of
+  // distinct constant values.
+  measure("r1", 100.0f);
+  write(dir / "e1.std", "400\n800\n3 2\ncomment\n10 100\n20 110\n30 120\n");
+  const std::vector<std::pair<std::string, double>> plate_files{{"t1", 0.8}, {"rt1", 0.1}, {"rb1", 0.12}};
+  for (const auto& [name, value] : plate_files) {
+    std::string text;
+    for (int nm = 300; nm <= 2600; nm += 100) text += std::to_string(nm) + " " + std::to_string(value) + "\n";
+    write(dir / (name + ".txt"), text);
+  }
+  const std::vector<std::string> cells{"r1", "e1", "e1", "t1", "rt1", "rb1"};
+  const std::vector<std::string> exts{"std", "std", "std", "txt", "txt", "txt"};
+  const std::vector<int> formats{1, 1, 1, 2, 2, 2};
+  wb.write_cell_text("Results", 2, 2, "sample");
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const int row = static_cast<int>(k) + 2;
+    wb.write_cell_text("Results", row + 4, 2, cells[k]);
+    wb.write_cell_text("Input options", row, 2, dir.string());
+    wb.write_cell_number("Input options", row, 3, formats[k]);
+    wb.write_cell_text("Input options", row, 5, exts[k]);
+  }
+  message_board().clear();
+  ASSERT_TRUE(batch.loadspectra_at(2));
+  EXPECT_EQ(e->psi_exp, (std::vector<float>{10, 20, 30}));
+  EXPECT_EQ(e->delta_exp, (std::vector<float>{100, 110, 120}));
+  const Tmeasured_coating_data& d = *plate->my_data;
+  ASSERT_FALSE(d.transmittance.empty());
+  for (std::size_t i = 0; i < d.transmittance.size(); i += 50) {
+    EXPECT_NEAR(d.transmittance[i], 0.8f, 1e-6);
+    EXPECT_NEAR(d.reflectance_top[i], 0.1f, 1e-6);
+    EXPECT_NEAR(d.reflectance_bottom[i], 0.12f, 1e-6);
+  }
+  // A missing plate file: reported by name, the sample not readable.
+  fs::remove(dir / "rb1.txt");
+  EXPECT_FALSE(batch.loadspectra_at(2));
+  bool reported = false;
+  for (const std::string& line : message_board().lines()) reported = reported || line.find("rb1.txt") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+// Workbook references ("sheet, row, column, count") into the program
+// workbook; a reference that is not one, or names no sheet, is reported.
+TEST_F(BatchFitEngine, WorkbookReferencesReadTheProgramWorkbook) {
+  spectrum->experiment->spectral_unit = spec_unit_type::nanometer;
+  workbook_service& book = *m.workbook();
+  book.select_or_create_sheet("Data");
+  for (int i = 0; i < 5; ++i) {
+    book.write_cell_number("Data", 3 + i, 2, 400.0 + 100.0 * i);
+    book.write_cell_number("Data", 3 + i, 4, 0.1 * (i + 1));  // two columns right of x
+  }
+  Tbatch_control& batch = batch_control_of(m);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+  wb.write_cell_text("Input options", 2, 2, "workbook");
+  wb.write_cell_text("Results", 2, 2, "a");
+  wb.write_cell_text("Results", 6, 2, "Data, 3, 2, 2");
+  wb.write_cell_text("Results", 2, 3, "b");
+  wb.write_cell_text("Results", 6, 3, "Data, 3");
+  wb.write_cell_text("Results", 2, 4, "c");
+  wb.write_cell_text("Results", 6, 4, "Nowhere, 3, 2, 2");
+  ASSERT_TRUE(batch.loadspectra_at(2));
+  const std::vector<float>& y = spectrum->experiment->y_data;
+  ASSERT_GE(y.size(), 5u);
+  EXPECT_NEAR(y.front(), 0.1f, 1e-6);
+  EXPECT_NEAR(y.back(), 0.5f, 1e-6);
+  message_board().clear();
+  EXPECT_FALSE(batch.loadspectra_at(3));
+  EXPECT_FALSE(batch.loadspectra_at(4));
+  EXPECT_NEAR(spectrum->experiment->y_data.back(), 0.5f, 1e-6);  // unchanged
+  int reports = 0;
+  for (const std::string& line : message_board().lines())
+    if (line.find("Data, 3\"") != std::string::npos || line.find("Nowhere") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 2);
+}
+
+// Customer position files prepared by script commands: the Quenta NGQ file
+// gives one sample per position (named 1, 2, ..., the position as
+// parameter) read from that file; a damaged Ostrand file is refused with
+// its message and the next command of the script still runs.
+TEST_F(BatchFitEngine, CustomerFilesPrepareTheBatchAndADamagedOneIsRefused) {
+  spectrum->experiment->spectral_unit = spec_unit_type::nanometer;
+  const fs::path ngq = dir / "Line3_Plate0815.csv";
+  write(ngq,
+        "Quenta NGQ export\n"
+        "STAMP;head;x;Position\n"
+        "2024;a;1;12\n"
+        "2024;a;2;13\n"
+        "end\n"
+        ";;R coating\n"
+        "Spectrum\n"
+        "wavelengths\n"
+        "400;500;600\n"
+        "values\n"
+        "0.11;0.12;0.13\n"
+        "0.21;0.22;0.23\n");
+  const fs::path damaged = dir / "damaged.csv";
+  write(damaged, "Recipe name,R1,,\nY,,,1\n");
+  Tbatch_control& batch = batch_control_of(m);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+
+  message_board().clear();
+  ui().queue_answer(damaged.string());
+  ui().queue_answer(ngq.string());
+  EXPECT_TRUE(m.execute_script({"prepare ostrand exsitu batch fit", "prepare quenta ngq batch fit"}));
+  bool refused = false;
+  for (const std::string& line : message_board().lines())
+    refused = refused || line.find("Ostrand ex-situ") != std::string::npos;
+  EXPECT_TRUE(refused);
+
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 1), "Name");
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 2), "1");
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 3), "2");
+  EXPECT_TRUE(wb.read_cell_text("Results", 2, 4).empty());
+  EXPECT_EQ(wb.read_cell_number("Results", 3, 2), 12.0);
+  EXPECT_EQ(wb.read_cell_number("Results", 3, 3), 13.0);
+  EXPECT_EQ(wb.read_cell_text("Input options", 2, 2), ngq.string());
+  EXPECT_EQ(trim(wb.read_cell_text("Input options", 2, 3)), "-1");
+
+  // Each sample reads its own position.
+  ASSERT_TRUE(batch.loadspectra_at(3));
+  EXPECT_EQ(spectrum->experiment->y_data.front(), 0.21f);
+  EXPECT_EQ(spectrum->experiment->y_data.back(), 0.23f);
+  ASSERT_TRUE(batch.loadspectra_at(2));
+  EXPECT_EQ(spectrum->experiment->y_data.front(), 0.11f);
+
+  // A damaged NGQ file (no position head) leaves the prepared pages alone.
+  write(damaged, "Quenta NGQ export\nno head\n");
+  ui().queue_answer(damaged.string());
+  EXPECT_TRUE(m.execute_script({"prepare quenta ngq batch fit"}));
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 3), "2");
+  EXPECT_EQ(wb.read_cell_text("Input options", 2, 2), ngq.string());
+}
+
+// The Ostrand ex-situ file: every position a sample, read from the position
+// of its column.
+TEST_F(BatchFitEngine, OstrandExsituFilePreparesOneSamplePerPosition) {
+  spectrum->change_name("Reflectance coating");
+  spectrum->experiment->spectral_unit = spec_unit_type::nanometer;
+  const fs::path file = dir / "pane.csv";
+  write(file,
+        "Recipe name,R1,,\n"
+        "Measurement position x [mm],,,100,200,300\n"
+        "Sub-ID,,,0,0,0\n"
+        "\n"
+        "Reflectance coating\n"
+        "Y,,,6,6,6\n"
+        "\n"
+        "Transmittance\n"
+        "Y,,,80,80,80\n"
+        "\n"
+        "Reflectance coating\n"
+        "Wave length [nm]\n"
+        "400,,,0.11,0.12,0.13\n"
+        "500,,,0.21,0.22,0.23\n"
+        "600,,,0.31,0.32,0.33\n");
+  Tbatch_control& batch = batch_control_of(m);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+  ui().queue_answer(file.string());
+  EXPECT_TRUE(m.execute_script({"prepare ostrand exsitu batch fit"}));
+  for (int c = 2; c <= 4; ++c) {
+    EXPECT_EQ(wb.read_cell_text("Results", 2, c), std::to_string(c - 1));
+    EXPECT_EQ(wb.read_cell_number("Results", 3, c), 100.0 * (c - 1));
+  }
+  EXPECT_EQ(trim(wb.read_cell_text("Input options", 2, 3)), "-2");
+  ASSERT_TRUE(batch.loadspectra_at(4));
+  EXPECT_NEAR(spectrum->experiment->y_data.front(), 0.13f, 1e-6);
+  EXPECT_NEAR(spectrum->experiment->y_data.back(), 0.33f, 1e-6);
+}
+
+// Quenta 5.1 csv files: the pane's single spectra are extracted and scanned
+// with their positions (the fourth "___" item of the file name).
+TEST_F(BatchFitEngine, QuentaCsvFilesPrepareTheSamplesOfOnePane) {
+  spectrum->change_name("Rf");
+  spectrum->experiment->spectral_unit = spec_unit_type::nanometer;
+  const fs::path root = dir / "quenta";
+  fs::create_directories(root / "line1");
+  write(root / "line1" / "run.csv",
+        "Result Channel;first line is not looked at\n"
+        "header\n"
+        "Result Channel;Rf\n"
+        "a;Plate Id;c;d;x;y;400;500;600\n"
+        "r;7;c;d;2;31;0.1;0.2;0.3\n"
+        "r;7;c;d;5;46;0.4;0.5;0.6\n"
+        "r;8;c;d;1;1;0.7;0.8;0.9\n");
+  m.quenta_51_path = root.string();
+  m.quenta_51_path_search = false;
+  EXPECT_TRUE(m.execute_script({"prepare new batch fit"}));
+  ui().queue_answer("7");
+  EXPECT_TRUE(m.execute_script({"prepare batch fit using quenta csv files"}));
+  EXPECT_EQ(m.quenta_51_pane_id, 7);
+  workbook_service& wb = *m.the_batch_control;
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 2), "1");
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 3), "2");
+  EXPECT_TRUE(wb.read_cell_text("Results", 2, 4).empty());
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 2), "7___Rf___2___31___0.xy");
+  EXPECT_EQ(wb.read_cell_number("Results", 3, 2), 31.0);
+  EXPECT_EQ(wb.read_cell_number("Results", 3, 3), 46.0);
+  Tbatch_control& batch = batch_control_of(m);
+  ASSERT_TRUE(batch.loadspectra_at(3));
+  EXPECT_NEAR(spectrum->experiment->y_data.front(), 0.4f, 1e-6);
+  EXPECT_NEAR(spectrum->experiment->y_data.back(), 0.6f, 1e-6);
+}
+
 }  // namespace
+
