@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -93,6 +94,22 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
   buttons->column_source = [this] { return std::max(2, m.the_batch_control->col() + 1); };
   book = new Tv_report_window(*m.the_batch_control, this);
   book->setWindowFlags(Qt::Widget);
+  // The "Prepare" menu: new pages, and samples from customer files.
+  auto* bar = new QMenuBar(this);
+  QMenu* prepare = bar->addMenu(QStringLiteral("Prepare"));
+  Tbatch_control* batch = &batch_control_of(m);
+  auto entry = [this, prepare](const char* text, auto&& fn) {
+    connect(prepare->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, fn] {
+      fn();
+      refresh();
+    });
+  };
+  entry("New batch fit", [batch] { batch->new_batch(); });
+  entry("New results page", [batch] { batch->prepare_results_page(); });
+  entry("New results page for Quenta NGQ file", [batch] { batch->prepare_quenta_ngq_batch_fit(); });
+  entry("New results page for Ostrand exsitu file", [batch] { batch->prepare_ostrand_exsitu_batch_fit(); });
+  entry("New results page for Quenta 5.1 spectra", [batch] { batch->new_batch_fit_for_quenta_51_files(); });
+  top->setMenuBar(bar);
   top->addWidget(buttons);
   top->addWidget(book, 1);
   // The label follows the batch while it runs.

@@ -17,10 +17,14 @@
 #include <QTimer>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
+#include "core/tests/test_folder.h"
+#include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/vexor_98_unit.h"
@@ -104,6 +108,41 @@ TEST(FitMenuEntries, BatchControlWindowShowsTheBatchAndItsWorkbook) {
   QTest::mouseClick(w->buttons->enter_button, Qt::LeftButton);
   EXPECT_FALSE(wb.read_cell_text("Results", batch.fit_deviation_row(), 3).empty());
   EXPECT_TRUE(wb.read_cell_text("Results", batch.fit_deviation_row(), 2).empty());
+}
+
+// The batch window's "Prepare" menu builds the samples of a Quenta NGQ
+// file: one column per position, shown in the window's workbook.
+TEST(FitMenuEntries, PrepareMenuBuildsTheSamplesOfACustomerFile) {
+  show_error_message_popups = false;
+  const std::filesystem::path dir = make_test_folder("batch_prepare_menu");
+  const std::filesystem::path file = dir / "Line1_Plate12.csv";
+  {
+    std::ofstream out(file);
+    out << "Quenta NGQ export\nSTAMP;head;x;Position\n";
+    for (int p = 1; p <= 6; ++p) out << "2024;a;" << p << ";" << 10 * p << "\n";
+    out << "end\n;;R\nSpectrum\nwavelengths\n400;500;600\nvalues\n";
+    for (int p = 1; p <= 6; ++p) out << 0.1 * p << ";" << 0.1 * p + 0.01 << ";" << 0.1 * p + 0.02 << "\n";
+  }
+  TVEXOR_98_main m;
+  QWidget parent;
+  Tv_batch_control* w = show_batch_control(m, &parent);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QAction* entry = find_action(*w, "New results page for Quenta NGQ file");
+  ASSERT_NE(entry, nullptr);
+  for (const char* text : {"New batch fit", "New results page", "New results page for Ostrand exsitu file",
+                           "New results page for Quenta 5.1 spectra"})
+    EXPECT_NE(find_action(*w, text), nullptr) << text;
+  dynamic_cast<headless_interaction&>(user_interaction_service()).queue_answer(file.string());
+  entry->trigger();
+  workbook_service& wb = *m.the_batch_control;
+  for (int c = 2; c <= 7; ++c) {
+    EXPECT_EQ(wb.read_cell_text("Results", 2, c), std::to_string(c - 1));
+    EXPECT_EQ(wb.read_cell_number("Results", 3, c), 10.0 * (c - 1));
+  }
+  // The grid shows the new names.
+  EXPECT_EQ(w->book->grid_model->index(1, 6).data().toString(), "6");
+  screenshot(w, "engine_batch_control_prepared_from_ngq_file");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(FitMenuEntries, MenusOfferTheFitAndBatchEntries) {
