@@ -335,6 +335,36 @@ TEST_F(BatchFitEngine, WorkbookReferencesReadTheProgramWorkbook) {
   EXPECT_EQ(reports, 2);
 }
 
+// An ellipsometry spectrum's reference names the cell of its x column, with
+// Psi and Delta in the two columns to the right; its Delta row is not read.
+TEST_F(BatchFitEngine, AnEllipsometryWorkbookReferenceReadsPsiAndDelta) {
+  m.the_spectra->grid_row = m.the_spectra->count() + 1;
+  auto* e = dynamic_cast<TEllipsometry*>(m.the_spectra->new_item("Ellipsometry spectrum"));
+  ASSERT_NE(e, nullptr);
+  e->change_name("E");
+  spectrum->import_measured_data = false;
+  workbook_service& book = *m.workbook();
+  book.select_or_create_sheet("Elli");
+  for (int i = 0; i < 4; ++i) {
+    book.write_cell_number("Elli", 2 + i, 5, 400.0 + 100.0 * i);
+    book.write_cell_number("Elli", 2 + i, 6, 10.0 + i);
+    book.write_cell_number("Elli", 2 + i, 7, 100.0 + i);
+  }
+  Tbatch_control& batch = batch_control_of(m);
+  ASSERT_EQ(batch.N(), 2);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+  wb.write_cell_text("Input options", 2, 2, "workbook");
+  wb.write_cell_text("Results", 2, 2, "a");
+  wb.write_cell_text("Results", 6, 2, "Elli,2,5,1");
+  ASSERT_TRUE(batch.loadspectra_at(2));
+  ASSERT_EQ(e->psi_exp.size(), 4u);
+  EXPECT_NEAR(e->psi_exp.front(), 10.0f, 1e-5);
+  EXPECT_NEAR(e->psi_exp.back(), 13.0f, 1e-5);
+  EXPECT_NEAR(e->delta_exp.front(), 100.0f, 1e-5);
+  EXPECT_NEAR(e->delta_exp.back(), 103.0f, 1e-5);
+}
+
 // Customer position files prepared by script commands: the Quenta NGQ file
 // gives one sample per position (named 1, 2, ..., the position as
 // parameter) read from that file; a damaged Ostrand file is refused with

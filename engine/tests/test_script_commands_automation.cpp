@@ -277,8 +277,7 @@ TEST_F(automation_commands, logging_commands_write_the_log_file) {
 }
 
 TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing) {
-  for (const char* line : {"prepare quenta ngq batch fit",
-                           "show workbook as modal dialog, hint",
+  for (const char* line : {"show workbook as modal dialog, hint",
                            "load configuration from sql database, 3"}) {
     SCOPED_TRACE(line);
     message_board().clear();
