@@ -87,6 +87,13 @@ struct EtaAvantesWindows : ::testing::Test {
     QTest::keyClicks(e, text);
     QTest::keyClick(e, Qt::Key_Return);
   }
+  // Types the text and leaves the field as focus moving on would (in a
+  // dialog Return would press the default button).
+  static void type_and_leave(QLineEdit* e, const QString& text) {
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    emit e->editingFinished();
+  }
 };
 
 TEST_F(EtaAvantesWindows, EtaDialogRefusesBadEntriesThenTheWindowMeasuresAndExportsRawData) {
@@ -203,7 +210,8 @@ TEST_F(EtaAvantesWindows, AvantesVisFormMeasuresAndTheHardwareDialogWritesTheEep
     dialog.PageControlHardWare->setCurrentIndex(1);
     dialog.RadioGroupWLChan[1]->click();
     EXPECT_EQ(dialog.EditG->text(), QStringLiteral("1.250"));
-    type_into(dialog.EditG, QStringLiteral("2,5"));
+    type_and_leave(dialog.EditG, QStringLiteral("2,5"));
+    EXPECT_TRUE(dialog.isVisible());
     screenshot(&dialog, "driver_as161_hardware_dialog");
     dialog.OKBtn->click();
   });
