@@ -1,5 +1,7 @@
 #include "spectrometer_drivers/gui/avaspec_form_window.h"
 
+#include <QPointer>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -266,16 +268,20 @@ void Tv_avaspec_form_window::refresh() {
 }
 
 void install_avaspec_form_windows() {
-  // Windows live as long as the form they show; one per form.
-  static std::map<avaspec_form_base*, std::unique_ptr<Tv_avaspec_form_window>> windows;
+  // One window per form, shown while its model is shown. Guarded pointers:
+  // a window still open when the program ends is left to the window system
+  // rather than deleted after the application object has gone.
+  static std::map<avaspec_form_base*, QPointer<Tv_avaspec_form_window>> windows;
   avaspec_form_window_opener() = [](avaspec_form_base& form, bool show) {
-    auto& w = windows[&form];
     if (!show) {
-      w.reset();
-      windows.erase(&form);
+      if (auto it = windows.find(&form); it != windows.end()) {
+        delete it->second.data();
+        windows.erase(it);
+      }
       return;
     }
-    if (!w) w = std::make_unique<Tv_avaspec_form_window>(form);
+    QPointer<Tv_avaspec_form_window>& w = windows[&form];
+    if (!w) w = new Tv_avaspec_form_window(form);
     w->show();
     w->raise();
   };

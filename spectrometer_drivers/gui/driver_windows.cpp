@@ -1,5 +1,7 @@
 #include "spectrometer_drivers/gui/driver_windows.h"
 
+#include "spectrometer_drivers/gui/avaspec_form_window.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -406,4 +408,5 @@ void install_driver_windows() {
   });
   Tocean_main::parameter_dialog() = run_ocean_parameter_dialog;
   install_eta_avantes_windows();
+  install_avaspec_form_windows();
 }

@@ -23,8 +23,10 @@
 #include "core/tests/stream_test_support.h"
 #include "spectra/gui/field_windows.h"
 #include "spectrometer_drivers/QCCom32.h"
+#include "spectrometer_drivers/avaspec_multi_form_qx_unit.h"
 #include "spectrometer_drivers/double_spectrometer_unit.h"
 #include "spectrometer_drivers/driver_adapters.h"
+#include "spectrometer_drivers/gui/avaspec_form_window.h"
 #include "spectrometer_drivers/gui/driver_windows.h"
 #include "spectrometer_drivers/file_import_raw_data_unit.h"
 #include "spectrometer_drivers/miniscan_vexor.h"
@@ -49,6 +51,7 @@ namespace {
                                           },
                                           [] {
                                             Tocean_main::parameter_dialog() = nullptr;
+                                            avaspec_form_window_opener() = nullptr;
                                             set_object_window_factory(nullptr);
                                           }));
 
@@ -306,4 +309,27 @@ TEST(DriverWindowsGui, EveryDeviceWindowOpensWithItsMeasurement) {
   fs::remove_all(scan_folder);
   unload_tec5_library();
   use_vendor_libraries(vendor_library_choice::installed);
+}
+
+// The programs install the driver windows once; the multichannel forms that
+// devices show (their "Parameters" entries) must then appear as windows.
+TEST(DriverWindows, MultichannelFormsShowTheirWindowInTheProgram) {
+  auto open_form_windows = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<Tv_avaspec_form_window*>(w) && w->isVisible()) ++n;
+    return n;
+  };
+  {
+    Tavaspec_multi_form_qx form("Avantes line 1");
+    form.show();
+    EXPECT_EQ(open_form_windows(), 1);
+    form.show();  // showing again raises the same window
+    EXPECT_EQ(open_form_windows(), 1);
+    form.hide();
+    EXPECT_EQ(open_form_windows(), 0);
+    form.show();
+    EXPECT_EQ(open_form_windows(), 1);
+  }  // a form that ends takes its window along
+  EXPECT_EQ(open_form_windows(), 0);
 }
