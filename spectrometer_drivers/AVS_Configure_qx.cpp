@@ -127,12 +127,13 @@ bool TAVS_HardwareF::OKBtnClick() {
   }
   as161_library* lib = p.library;
   if (!lib || !p.hardware_check) return true;
-  lib->AVS_SetNumChannels(p.TotalChannels, as161_password);
+  const std::u16string key = as161_write_access_key();
+  lib->AVS_SetNumChannels(p.TotalChannels, key.c_str());
   for (std::uint8_t c = 0; c < p.TotalChannels; ++c) {
-    lib->AVS_SetGain(c, p.gain[c], as161_password);
-    lib->AVS_SetOffset(c, p.offset[c], as161_password);
-    lib->AVS_SetStartStopPixel(c, p.startpix[c], p.stoppix[c], as161_password);
-    lib->AVS_SetWLCoef(c, p.XFit[c].data(), as161_password);
+    lib->AVS_SetGain(c, p.gain[c], key.c_str());
+    lib->AVS_SetOffset(c, p.offset[c], key.c_str());
+    lib->AVS_SetStartStopPixel(c, p.startpix[c], p.stoppix[c], key.c_str());
+    lib->AVS_SetWLCoef(c, p.XFit[c].data(), key.c_str());
   }
   p.size_arrays();
   for (std::uint8_t c = 0; c < p.TotalChannels; ++c) lib->AVS_GetLambda(c, p.wlarray[c].data());

@@ -6,6 +6,11 @@
 
 #include "spectrometer_drivers/vendor_library.h"
 
+#include <QString>
+
+#include "core/message_board.h"
+#include "core/secret_store.h"
+
 namespace {
 
 std::u16string from_ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -165,7 +170,7 @@ void simulated_as161_library::configure_from_detectors() {
 
 bool simulated_as161_library::password_ok(const char16_t* p) {
   last_password = p ? std::u16string(p) : std::u16string();
-  return last_password == as161_password;
+  return last_password == as161_default_write_access_key;
 }
 
 namespace {
@@ -360,4 +365,13 @@ std::int32_t simulated_as161_library::AVS_SetWLCoef(std::uint8_t c, const float*
   if (!password_ok(p) || !channel_ok(c, as161_max_channels) || !k) return -1;
   std::copy(k, k + 5, eeprom[c].coefficients.begin());
   return 0;
+}
+
+std::u16string as161_write_access_key() {
+  std::string error;
+  if (const auto key = secret_store().load(as161_write_access_secret, &error))
+    return QString::fromStdString(*key).toStdU16String();
+  if (!error.empty())
+    message_board_message("The as161 write-access key could not be read (" + error + "); the default key is used.");
+  return as161_default_write_access_key;
 }

@@ -6,7 +6,7 @@
 // AVS_Init: 0 or more when a spectrometer was found (0 on USB, n on serial
 // port n). After AVS_Measure the library posts message 1025 to the given
 // window with wParam 0 when the data are ready, else an error number.
-// Every setting call takes the write-access password (as161_password).
+// Every setting call takes the write-access key (as161_write_access_key()).
 //
 // The installed library ("as161") is looked up by the exported names; its
 // scan notification cannot reach a window of this program, so AVS_Measure
@@ -25,8 +25,12 @@
 
 inline constexpr std::uint32_t as161_data_message = wm_user + 1;  // 1025
 inline constexpr int as161_max_channels = 8;
-// The write-access key of the instrument's settings (15 characters).
-inline constexpr char16_t as161_password[] = u"AvsWriteAccess!";
+// The write-access key of the instrument's settings (15 characters). The key
+// is a setting: the secret "as161 write-access key" of the per-user secret
+// store replaces this default, which the simulated library accepts.
+inline constexpr char16_t as161_default_write_access_key[] = u"AvsWriteAccess!";
+inline constexpr char as161_write_access_secret[] = "as161 write-access key";
+std::u16string as161_write_access_key();
 
 class as161_library {
  public:

@@ -117,11 +117,12 @@ void Tavantes_parameters::library_start() {
   library->AVS_GetNumChannels(TotalChannels);
   TotalChannels = static_cast<std::uint8_t>(std::clamp<int>(TotalChannels, 1, as161_max_channels));
   size_arrays();
+  const std::u16string key = as161_write_access_key();
   for (std::uint8_t c = 0; c < TotalChannels; ++c) {
     library->AVS_GetGain(c, gain[c]);
-    library->AVS_SetGain(c, gain[c], as161_password);
+    library->AVS_SetGain(c, gain[c], key.c_str());
     library->AVS_GetOffset(c, offset[c]);
-    library->AVS_SetOffset(c, offset[c], as161_password);
+    library->AVS_SetOffset(c, offset[c], key.c_str());
     library->AVS_GetStartStopPixel(c, startpix[c], stoppix[c]);
     if (stoppix[c] + 1u > wlarray[c].size()) size_arrays();
     library->AVS_GetLambda(c, wlarray[c].data());

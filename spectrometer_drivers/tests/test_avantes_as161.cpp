@@ -18,6 +18,7 @@
 #include "spectrometer_drivers/AVS_Configure_qx.h"
 #include "spectrometer_drivers/avantes_main.h"
 #include "spectrometer_drivers/vendor_library.h"
+#include "core/secret_store.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,21 @@ struct As161 : ::testing::Test {
   static double lambda(const simulated_detector& d, double p) { return d.a0 + p * (d.a1 + p * d.a2); }
   simulated_as161_library* lib = nullptr;
 };
+
+// The write-access key is a setting: a key in the user's secret store is
+// what the instrument receives; without one the default is sent.
+TEST_F(As161, TheWriteAccessKeyComesFromTheSecretStore) {
+  ASSERT_NE(lib, nullptr);
+  secret_store secrets;
+  ASSERT_TRUE(secrets.store(as161_write_access_secret, "Line3Key-\u00e9xyz"));
+  {
+    Tavantes_spectrometer w;
+    EXPECT_EQ(lib->last_password, u"Line3Key-\u00e9xyz");
+  }
+  ASSERT_TRUE(secrets.remove(as161_write_access_secret));
+  Tavantes_spectrometer w;
+  EXPECT_EQ(lib->last_password, std::u16string(as161_default_write_access_key));
+}
 
 TEST_F(As161, LibraryStartReadsEveryChannelAndGivesTheDeviceRange) {
   ASSERT_NE(lib, nullptr);
