@@ -267,6 +267,9 @@ TEST_F(EtaAvantesWindows, VisNirDialogSetsTheOutputGridAndTheSettings) {
   m.record_data();
   ASSERT_TRUE(m.data_ready);
   EXPECT_EQ(m.raw->no_points, 1351);
+  // The window's own emission measurement draws the joined spectrum.
+  w.emission_button->trigger();
+  EXPECT_EQ(m.no_points, 1351);
   w.refresh();
   screenshot(&w, "driver_vis_nir_window");
   m.hide();
