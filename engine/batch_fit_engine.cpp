@@ -198,6 +198,10 @@ bool vexor_batch_engine::import_input_spectra_page(int column, std::string& why)
   return true;
 }
 
+void vexor_batch_engine::export_input_spectra_page(int column) {
+  export_all_spectra_to_batch_control_column(m, column);
+}
+
 bool vexor_batch_engine::import_workbook_reference(int k, const std::string& sheet, int row, int col, int n,
                                                    std::string& why) {
   const input in = input_at(k);

@@ -50,6 +50,7 @@ class vexor_batch_engine : public batch_engine {
   std::string input_spectrum_name(int k) override;
   int spectrum_list_count() override;
   bool import_input_spectra_page(int column, std::string& why) override;
+  void export_input_spectra_page(int column) override;
   bool import_workbook_reference(int k, const std::string& sheet, int row, int col, int n,
                                  std::string& why) override;
   bool import_customer_file(int format, const std::string& file, int position, std::string& why) override;

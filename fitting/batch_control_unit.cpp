@@ -433,6 +433,37 @@ bool Tbatch_control::prepare_customer_batch_fit(int format) {
   return true;
 }
 
+void Tbatch_control::create_input_spectra_page() {
+  if (!engine_ok()) return;
+  wb->make_sure_sheet_exists(batch_input_spectra_sheet);
+  for (int c = 2; !cell(R, 2, c).empty(); ++c) wb->write_cell_text(batch_input_spectra_sheet, 1, c, cell(R, 2, c));
+  wb->select_sheet(batch_input_spectra_sheet);
+  wb->grid_update();
+}
+
+void Tbatch_control::store_spectra_to_input_spectra_page_column(int column) {
+  if (!engine_ok() || column < 2) return;
+  wb->make_sure_sheet_exists(batch_input_spectra_sheet);
+  wb->select_sheet(batch_input_spectra_sheet);
+  engine->export_input_spectra_page(column);
+}
+
+void Tbatch_control::store_spectra_to_input_spectra_page() {
+  if (!engine_ok()) return;
+  for (int c = 2; !cell(R, 2, c).empty(); ++c) {
+    engine->set_sample_description(cell(R, 2, c));
+    // A sample whose spectra could not be read would store the previous
+    // sample's spectra under its name: its column stays as it was.
+    if (!loadspectra_at(c)) {
+      message_board_message("Batch fit: the spectra of sample " + cell(R, 2, c) +
+                            " were not stored on the \"Input spectra\" page.");
+      continue;
+    }
+    store_spectra_to_input_spectra_page_column(c);
+  }
+  wb->select_sheet(batch_input_spectra_sheet);
+}
+
 bool Tbatch_control::new_batch_fit_for_quenta_51_files() {
   if (!engine_ok()) return false;
   prepare_results_page();

@@ -40,6 +40,7 @@ inline constexpr const char* batch_input_options_sheet = "Input options";
 inline constexpr const char* batch_prefit_sheet = "Pre-fit";
 inline constexpr const char* batch_start_values_sheet = "Start values";
 inline constexpr const char* batch_statistics_sheet = "Statistics";
+inline constexpr const char* batch_input_spectra_sheet = "Input spectra";
 inline constexpr const char* batch_active_message = "Batch fit active! Please wait until it is finished.";
 inline constexpr const char* batch_input_not_readable = "Input not readable";
 
@@ -106,6 +107,9 @@ class batch_engine {
     why = "customer files are not available";
     return false;
   }
+  // All measured spectra of the configuration into one sample column of the
+  // "Input spectra" page (its sample heading from "Results" row 1).
+  virtual void export_input_spectra_page(int /*column*/) {}
   // Imports a customer position file (format -1 or -2) chosen by the user:
   // the file and its measurement positions (whole numbers, 0 for rejected or
   // unnamed ones); false with the reason when no positions were read.
@@ -189,6 +193,13 @@ class Tbatch_control {
   bool prepare_customer_batch_fit(int format);
   bool prepare_quenta_ngq_batch_fit() { return prepare_customer_batch_fit(-1); }
   bool prepare_ostrand_exsitu_batch_fit() { return prepare_customer_batch_fit(-2); }
+  // The "Input spectra" page: made when missing, the sample names of
+  // "Results" row 2 copied into its row 1, and selected.
+  void create_input_spectra_page();
+  // The measured spectra now in the configuration into a sample's column.
+  void store_spectra_to_input_spectra_page_column(int column);
+  // Every sample's spectra read from its source and stored into its column.
+  void store_spectra_to_input_spectra_page();
   // Quenta 5.1 single spectra of one pane (its id asked for), scanned with
   // their positions; false when nothing was extracted (reported).
   bool new_batch_fit_for_quenta_51_files();

@@ -109,6 +109,19 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
   entry("New results page for Quenta NGQ file", [batch] { batch->prepare_quenta_ngq_batch_fit(); });
   entry("New results page for Ostrand exsitu file", [batch] { batch->prepare_ostrand_exsitu_batch_fit(); });
   entry("New results page for Quenta 5.1 spectra", [batch] { batch->new_batch_fit_for_quenta_51_files(); });
+  // The "Actions" that fill the "Input spectra" page.
+  QMenu* actions = bar->addMenu(QStringLiteral("Actions"));
+  auto action = [this, actions](const char* text, auto&& fn) {
+    connect(actions->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, fn] {
+      fn();
+      refresh();
+    });
+  };
+  action("Store spectra to 'input spectra' page", [batch] { batch->store_spectra_to_input_spectra_page(); });
+  action("Create page for input spectra", [batch] { batch->create_input_spectra_page(); });
+  action("Write all spectra to page of input spectra", [this, batch] {
+    batch->store_spectra_to_input_spectra_page_column(std::max(2, m.the_batch_control->col() + 1));
+  });
   top->setMenuBar(bar);
   top->addWidget(buttons);
   top->addWidget(book, 1);

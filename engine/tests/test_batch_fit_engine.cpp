@@ -335,6 +335,43 @@ TEST_F(BatchFitEngine, WorkbookReferencesReadTheProgramWorkbook) {
   EXPECT_EQ(reports, 2);
 }
 
+// "Store spectra to 'input spectra' page": each sample's files are read and
+// written into its column; with the page as source the samples then read
+// the same spectra back (to the page's four decimals). A sample whose file
+// is missing leaves its column empty rather than holding another sample.
+TEST_F(BatchFitEngine, StoredInputSpectraPageServesAsTheSource) {
+  std::vector<std::vector<float>> measured;
+  for (const auto& [name, nm] : std::vector<std::pair<std::string, float>>{{"s1", 80.0f}, {"s2", 140.0f}}) {
+    measure(name, nm);
+    measured.push_back(spectrum->experiment->y_data);
+  }
+  Tbatch_control& batch = batch_control_of(m);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+  const std::vector<std::string> names{"s1", "s2", "gone"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    wb.write_cell_text("Results", 2, static_cast<int>(i) + 2, names[i]);
+    wb.write_cell_text("Results", 6, static_cast<int>(i) + 2, names[i]);
+  }
+  wb.write_cell_text("Input options", 2, 2, dir.string());
+  wb.write_cell_number("Input options", 2, 3, 1);
+  wb.write_cell_text("Input options", 2, 5, "std");
+  batch.store_spectra_to_input_spectra_page();
+  EXPECT_EQ(wb.active_sheet_name(), "Input spectra");
+  EXPECT_EQ(wb.read_cell_text("Input spectra", 3, 1), "R");
+  EXPECT_TRUE(wb.cell_is_empty("Input spectra", 4, 4));  // "gone"
+
+  wb.write_cell_text("Input options", 2, 2, "");
+  for (int c : {3, 2}) {
+    ASSERT_TRUE(batch.loadspectra_at(c));
+    const std::vector<float>& y = spectrum->experiment->y_data;
+    const std::vector<float>& want = measured[static_cast<std::size_t>(c - 2)];
+    ASSERT_EQ(y.size(), want.size());
+    for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], want[i], 5e-5) << c << " " << i;
+  }
+  EXPECT_FALSE(batch.loadspectra_at(4));
+}
+
 // An ellipsometry spectrum's reference names the cell of its x column, with
 // Psi and Delta in the two columns to the right; its Delta row is not read.
 TEST_F(BatchFitEngine, AnEllipsometryWorkbookReferenceReadsPsiAndDelta) {

@@ -142,6 +142,14 @@ TEST(FitMenuEntries, PrepareMenuBuildsTheSamplesOfACustomerFile) {
   // The grid shows the new names.
   EXPECT_EQ(w->book->grid_model->index(1, 6).data().toString(), "6");
   screenshot(w, "engine_batch_control_prepared_from_ngq_file");
+  // "Create page for input spectra" heads the page with the sample names.
+  QAction* create = find_action(*w, "Create page for input spectra");
+  ASSERT_NE(create, nullptr);
+  EXPECT_NE(find_action(*w, "Store spectra to 'input spectra' page"), nullptr);
+  EXPECT_NE(find_action(*w, "Write all spectra to page of input spectra"), nullptr);
+  create->trigger();
+  EXPECT_EQ(wb.active_sheet_name(), "Input spectra");
+  EXPECT_EQ(wb.read_cell_text("Input spectra", 1, 4), "3");
   std::filesystem::remove_all(dir);
 }
 
