@@ -117,6 +117,15 @@ bool load_from_record(TVEXOR_98_main& m, long long idx) {
   return true;
 }
 
+bool load_sql_database_configuration_by_index(TVEXOR_98_main& m, long long idx) {
+  if (!m.MySQL_database_window->connection()) {
+    show_error_message("The configuration of database row " + std::to_string(idx) +
+                       " was not loaded: no configuration database is connected.");
+    return false;
+  }
+  return load_from_record(m, idx);
+}
+
 bool process_sql_load_command(TVEXOR_98_main& m, const std::string& command) {
   if (command.size() <= 9 || command.rfind("SQL_load", 0) != 0) return false;
   const std::string file = command.substr(9);

@@ -25,6 +25,11 @@ std::optional<long long> generate_new_record_and_save(TVEXOR_98_main& m);
 // in database." when it holds no file (the engine keeps its configuration).
 bool load_from_record(TVEXOR_98_main& m, long long idx);
 
+// The main window's read by index (the script command "load configuration
+// from sql database"): row idx of the connected database read as
+// load_from_record reads it. False (reported) with no database connected.
+bool load_sql_database_configuration_by_index(TVEXOR_98_main& m, long long idx);
+
 // The engine's sample (description, positions, state) with the measured
 // data of every spectrum as SPC files; the position's idx.
 std::optional<long long> save_sample_and_spectra_to_database(TVEXOR_98_main& m);

@@ -452,6 +452,43 @@ void TPallax_designer::edit_climate() {
   if (int_quants) int_quants->edit_climate();
 }
 
+void TPallax_designer::temperature_settings(const climate_settings& c) {
+  if (int_quants)
+    int_quants->temperature_settings(c.ti, c.ta, c.hi, c.he, c.power, c.iso_ti, c.iso_ta, c.iso_hi, c.iso_he,
+                                     c.iso_power, c.celsius);
+}
+
+climate_settings TPallax_designer::get_temperature_settings() const {
+  climate_settings c;
+  if (int_quants)
+    int_quants->get_temperature_settings(c.ti, c.ta, c.hi, c.he, c.power, c.iso_ti, c.iso_ta, c.iso_hi, c.iso_he,
+                                         c.iso_power, c.celsius);
+  return c;
+}
+
+bool TPallax_designer::view_contains_temperature_object() const {
+  return views && views->view_contains_temperature_object();
+}
+
+void TPallax_designer::object_data_to_workbook() {
+  TVEXOR_98_main::object_data_to_workbook();
+  if (int_quants) int_quants->write_report(workbook(), 1);
+}
+
+void TPallax_designer::update_objects_depending_on_spectrum(iq_spectrum& spectrum, const integral_quantity* except) {
+  TVEXOR_98_main::update_objects_depending_on_spectrum(spectrum, except);
+  // A quantity computed here that asks again (a second angle variation on
+  // the same spectrum) gets the engine's part only: the two would otherwise
+  // compute each other without end.
+  if (!int_quants || updating_dependent_quantities_) return;
+  struct guard {
+    bool& flag;
+    explicit guard(bool& f) : flag(f) { flag = true; }
+    ~guard() { flag = false; }
+  } updating(updating_dependent_quantities_);
+  int_quants->update_functions_depending_on_spectrum(&spectrum, except);
+}
+
 void TPallax_designer::set_window_tilt_angle(int angle) {
   if (int_quants) int_quants->set_window_tilt_angle(angle);
   views->set_label("window tilt angle", std::to_string(angle));

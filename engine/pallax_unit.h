@@ -17,6 +17,17 @@
 
 inline constexpr const char* designer_progid = "quor.colors";
 
+// The eleven climate settings of the pane-temperature quantities: the
+// switch (temperatures in degrees Celsius when set, else in kelvin), then
+// inside and outside temperature, inside and outside heat transfer
+// coefficient (W/(m^2 K)) and the absorbed power (W/m^2), first of the
+// basic climate, then of the ISO 52022-3 climate.
+struct climate_settings {
+  bool celsius = false;
+  float ti = 0.0f, ta = 0.0f, hi = 0.0f, he = 0.0f, power = 0.0f;
+  float iso_ti = 0.0f, iso_ta = 0.0f, iso_hi = 0.0f, iso_he = 0.0f, iso_power = 0.0f;
+};
+
 class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
  public:
   TPallax_designer();
@@ -58,6 +69,16 @@ class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
   // The climate dialog of the integral quantity list.
   void edit_climate();
   void set_window_tilt_angle(int angle);
+  // The climate settings to and from the integral quantity list, unchanged.
+  void temperature_settings(const climate_settings& c);
+  climate_settings get_temperature_settings() const;
+  // Whether the page shown holds an element with a pane temperature.
+  bool view_contains_temperature_object() const;
+  // The engine's export, then the integral quantity list's report.
+  void object_data_to_workbook() override;
+  // The engine's update, then every integral quantity on that spectrum
+  // except `except` is computed again.
+  void update_objects_depending_on_spectrum(iq_spectrum& spectrum, const integral_quantity* except) override;
   // Two further designer instances, shown (nothing in the designer calls it).
   void create_ghosts();
   std::unique_ptr<automation_client> ghost1, ghost2;
@@ -109,4 +130,6 @@ class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
   // does not load.
   bool load_confirmed_start_file(const char* name);
   std::vector<std::uint8_t> pending_illuminants_;
+  // Set while quantities depending on a spectrum are computed again.
+  bool updating_dependent_quantities_ = false;
 };

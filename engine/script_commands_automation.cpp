@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "core/file_io.h"
 #include "core/file_name_helpers.h"
 #include "core/folders.h"
 #include "core/message_board.h"
@@ -36,8 +39,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void not_available(const std::string& what) { message_board_message(what + " is not available in this engine."); }
-
 // A failure of a command: on the message board and as an error message.
 void report(const std::string& text) {
   message_board_message(text);
@@ -51,7 +52,7 @@ std::string with_slash(const std::string& folder) {
 }  // namespace
 
 engine_script_operations::engine_script_operations(TVEXOR_98_main& main)
-    : m_(main), bulk_(std::make_unique<bulk_analysis_engine>(main)) {
+    : m_(main), bulk_(std::make_unique<bulk_analysis_engine>(main)), event_context_(std::make_unique<QObject>()) {
   end_program = [] {
     program_wide_settings().do_not_ask_if_exit = true;
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -59,7 +60,10 @@ engine_script_operations::engine_script_operations(TVEXOR_98_main& main)
   };
 }
 
-engine_script_operations::~engine_script_operations() = default;
+engine_script_operations::~engine_script_operations() {
+  std::error_code ec;
+  if (!pending_load_file_.empty()) fs::remove(pending_load_file_, ec);
+}
 
 // ---------------------------------------------------------------------------
 // automatic export and import of measured spectra
@@ -262,6 +266,85 @@ void engine_script_operations::save_configuration_as() {
   if (file) m_.save_configuration_file(*file);
 }
 
+void engine_script_operations::show_workbook_as_modal_dialog(const std::string& hint) {
+  if (!m_.program_workbook) return;
+  if (!m_.show_workbook_as_model_dialog || !user_interaction_service().interactive()) {
+    message_board_message("The workbook was not shown as a modal dialog (\"" + hint +
+                          "\"): nobody can close it in this engine. The script goes on.");
+    return;
+  }
+  m_.show_workbook_as_model_dialog(hint);
+}
+
+bool engine_script_operations::load_configuration_from_sql_database(long long idx) {
+  const std::string what = "The configuration of database row " + std::to_string(idx);
+  if (m_.fit.fitting) {
+    report(what + " was not loaded: a configuration cannot be loaded while a fit runs. Stop the fit first!");
+    return true;
+  }
+  if (configuration_load_pending()) return false;
+  Tconfig_db_access& db = *m_.MySQL_database_window;
+  if (!db.connection()) {
+    report(what + " was not loaded: no configuration database is connected.");
+    return true;
+  }
+  if (m_.configuration_scripts_running == 0) {
+    load_sql_database_configuration_by_index(m_, idx);
+    return true;
+  }
+  // The running script belongs to the configuration the load replaces.
+  const auto row = db.configuration_row(idx);
+  const auto data = row ? db.configuration_data(idx) : std::nullopt;
+  if (!row || !data) {
+    report("Problem: No configuration content found in database.");
+    return true;
+  }
+  const std::string file = temporary_filename_in_user_folder();
+  if (file.empty() || !save_file_atomically(file, *data)) {
+    std::error_code ec;
+    if (!file.empty()) fs::remove(file, ec);
+    report(what + " was not loaded: its file could not be written to " + file + ".");
+    return true;
+  }
+  pending_load_file_ = file;
+  pending_load_row_ = std::make_unique<quor_row>(*row);
+  message_board_message(what + " is loaded when the running script has ended; the script stops here.");
+  schedule_pending_configuration_load(0);
+  return false;
+}
+
+void engine_script_operations::schedule_pending_configuration_load(int delay_ms) {
+  if (!QCoreApplication::instance()) return;
+  QTimer::singleShot(delay_ms, event_context_.get(), [this] {
+    if (!configuration_load_pending()) return;
+    if (m_.configuration_scripts_running > 0) {
+      schedule_pending_configuration_load(50);
+      return;
+    }
+    run_pending_configuration_load();
+  });
+}
+
+bool engine_script_operations::run_pending_configuration_load() {
+  if (!configuration_load_pending() || m_.configuration_scripts_running > 0) return false;
+  const std::string file = std::exchange(pending_load_file_, std::string());
+  const std::unique_ptr<quor_row> row = std::move(pending_load_row_);
+  Tconfig_db_access& db = *m_.MySQL_database_window;
+  db.sql_load_row = *row;
+  const bool ok = process_sql_load_command(m_, "SQL_load " + file);
+  db.sql_load_row.reset();
+  std::error_code ec;
+  fs::remove(file, ec);
+  if (ok) {
+    m_.caption = m_.view_command_info;
+  } else {
+    report("The configuration of database row " + std::to_string(row->idx) + " could not be loaded" +
+           (m_.last_load_error.empty() ? std::string(".") : ": " + m_.last_load_error + "."));
+  }
+  m_.view_command_info.clear();
+  return ok;
+}
+
 std::string engine_script_operations::sample_position_x_as_string() const {
   return single_to_string(m_.sample_position_x, 8, 2);
 }
@@ -297,12 +380,6 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
       m.update_plot();
       return true;
     };
-  };
-  auto missing_item = [&in](const std::string& text, const std::string& what) {
-    in.add_item_command(text, [what](L) {
-      not_available(what);
-      return true;
-    });
   };
   auto integer = [](L l, int n) { return script_line::to_integer(l.lower(n)); };
 
@@ -442,7 +519,8 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
   in.add_item_command("rename worksheet", plain([&m](L l) {
                         if (workbook_service* b = m.workbook()) b->rename_active_sheet(l.lower(2));
                       }));
-  missing_item("show workbook as modal dialog", "The workbook as a modal dialog");
+  in.add_item_command("show workbook as modal dialog",
+                      plain([&o](L l) { o.show_workbook_as_modal_dialog(l.lower(2)); }));
   in.add_item_command("workbook command", plain([&m](L l) {
                         if (workbook_service* b = m.workbook()) b->execute_command(l.command_line());
                       }));
@@ -460,7 +538,9 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                         if (m.MySQL_database_window) m.MySQL_database_window->mysql_connect_2();
                       }));
   in.add_line_command("select database", plain([&o](L) { o.select_database(); }));
-  missing_item("load configuration from sql database", "Loading a configuration from the SQL database by index");
+  in.add_item_command("load configuration from sql database", [&o](L l) {
+    return o.load_configuration_from_sql_database(script_line::to_integer(l.as_written(2)));
+  });
   in.add_line_command("generate sql table for fit results",
                       plain([&m](L) { generate_sql_table_for_fit_results(m); }));
   in.add_line_command("export results to sql database", redraw([&m](L) { write_fit_results_to_sql_table(m); }));

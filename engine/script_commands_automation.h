@@ -5,9 +5,8 @@
 // spreadsheet file, the configuration database, view pages, files and the
 // program. The model, fit and sample commands are in script_commands.h.
 //
-// Every command returns "go on". A command whose operation this engine does
-// not offer writes "... is not available in this engine." on the message
-// board and changes nothing.
+// Every command returns "go on", except the configuration load from the
+// database that a script of the configuration itself asks for (below).
 //
 // File commands take paths as given; a copy never replaces an existing file
 // and every failure is reported (message board and error message). No
@@ -23,6 +22,8 @@
 class TVEXOR_98_main;
 class script_interpreter;
 class bulk_analysis_engine;
+class QObject;
+struct quor_row;
 
 class engine_script_operations {
  public:
@@ -76,6 +77,26 @@ class engine_script_operations {
   bool select_database();
   void save_workbook_as();
   void save_configuration_as();
+  // The workbook window shown modally with the hint; waits until it is
+  // closed. Where nobody can close it (no window, or no person to answer)
+  // nothing is shown, the message board says so and the script goes on.
+  void show_workbook_as_modal_dialog(const std::string& hint);
+
+  // ----- configurations from the configuration database -----
+  // Reads the configuration stored in database row idx into the engine.
+  // Refused (reported) while a fit runs or with no database connected.
+  // A line from outside (automation, the command line of a client) loads at
+  // once and the script goes on with the new configuration. A script of the
+  // configuration's own elements cannot outlive its configuration: the row's
+  // file is fetched now, the load follows as soon as every such script has
+  // ended, and until then no further script line runs (the command answers
+  // "stop"). Returns whether the script goes on.
+  bool load_configuration_from_sql_database(long long idx);
+  bool configuration_load_pending() const { return !pending_load_file_.empty(); }
+  // Carries out a waiting load when no script of the configuration runs;
+  // true when a configuration was loaded. With an event loop this happens
+  // by itself as soon as the scripts have ended.
+  bool run_pending_configuration_load();
 
   // The sample positions in fixed notation, width 8 and 2 decimals.
   std::string sample_position_x_as_string() const;
@@ -83,9 +104,17 @@ class engine_script_operations {
   std::string sample_position_z_as_string() const;
 
  private:
+  // Asks the event loop (when there is one) to carry out the waiting load.
+  void schedule_pending_configuration_load(int delay_ms);
+
   TVEXOR_98_main& m_;
   std::unique_ptr<bulk_analysis_engine> bulk_;
   excel_session excel_;
+  // The waiting load: the row's configuration file and the row.
+  std::string pending_load_file_;
+  std::unique_ptr<quor_row> pending_load_row_;
+  // Receiver of the event loop's calls; they end with it.
+  std::unique_ptr<QObject> event_context_;
 };
 
 // Registers the commands; main and operations must outlive the interpreter's use.

@@ -61,6 +61,7 @@
 #include "engine/engine_automation.h"
 #include "engine/external_instances.h"
 #include "engine/script_interpreter.h"
+#include "core/generations.h"
 #include "engine/script_commands_automation.h"
 #include "engine/bulk_analysis.h"
 
@@ -384,8 +385,8 @@ class engine_iq_sources : public integral_quantity_sources {
           if (auto* v = dynamic_cast<int_quant_view*>(page->element(e)); v && !v->quantity_delete_ok(q)) ok = false;
     return ok;
   }
-  void update_objects_depending_on_spectrum(iq_spectrum& s) override {
-    if (l_->the_functions) l_->the_functions->update_functions_depending_on_spectrum(s.name());
+  void update_objects_depending_on_spectrum(iq_spectrum& s, const integral_quantity* except) override {
+    main_.update_objects_depending_on_spectrum(s, except);
   }
 
   // Fluctuating quantities: the stacks' layers first, then the master
@@ -624,13 +625,23 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
   customer_forms = std::make_unique<engine_customer_forms>();
   the_engine_window = this;
   // Script elements of the pages run their scripts through the engine that owns them.
+  // They count as the configuration's scripts while they run.
+  struct configuration_script {
+    TVEXOR_98_main& m;
+    explicit configuration_script(TVEXOR_98_main& e) : m(e) { ++m.configuration_scripts_running; }
+    ~configuration_script() { --m.configuration_scripts_running; }
+  };
   script_runner().execute_script = [](vexor_object* boss, const std::vector<std::string>& lines) {
     auto* engine = dynamic_cast<TVEXOR_98_main*>(boss);
-    return engine && engine->execute_script(lines);
+    if (!engine) return false;
+    configuration_script running(*engine);
+    return engine->execute_script(lines);
   };
   script_runner().process_script_line = [](vexor_object* boss, const std::string& line) {
     auto* engine = dynamic_cast<TVEXOR_98_main*>(boss);
-    return engine && engine->process_script_line(line);
+    if (!engine) return false;
+    configuration_script running(*engine);
+    return engine->process_script_line(line);
   };
   type_spec = "VEXOR main window";
   formula_server_ = std::make_unique<formula_server>(*this);
@@ -1092,6 +1103,18 @@ std::string TVEXOR_98_main::rating_settings_text() const {
   return s;
 }
 
+void TVEXOR_98_main::update_objects_depending_on_spectrum(iq_spectrum& spectrum, const integral_quantity*) {
+  if (the_functions) the_functions->update_functions_depending_on_spectrum(spectrum.name());
+}
+
+void TVEXOR_98_main::object_data_to_workbook() {
+  the_df_list->export_data_to_workbook();
+  if (program_object_version > 4.94f)
+    for (int i = 0; i < stacks->item_count(); ++i)
+      if (vexor_object* s = stacks->stack(i)) s->export_data_to_workbook();
+  the_spectra->export_data_to_workbook();
+}
+
 void TVEXOR_98_main::start_ole_update() {
   if (fit.fitting || ole_update_in_progress) return;
   ole_update_in_progress = true;
@@ -1265,10 +1288,17 @@ void TVEXOR_98_main::prepare_shutdown() {
 // ---------------------------------------------------------------------------
 // scripts and the automation timer
 
-bool TVEXOR_98_main::process_script_line(const std::string& line) { return interpreter_->process_script_line(line); }
+// No line runs while a configuration load waits for the scripts to end:
+// the lines were written for the configuration that is about to go.
+bool TVEXOR_98_main::process_script_line(const std::string& line) {
+  if (script_operations_->configuration_load_pending()) return false;
+  return interpreter_->process_script_line(line);
+}
 
 bool TVEXOR_98_main::execute_script(const std::vector<std::string>& lines) {
-  return interpreter_->execute_script(lines);
+  for (const auto& line : lines)
+    if (!process_script_line(line)) return false;
+  return true;
 }
 
 void TVEXOR_98_main::start_automation_timer() {

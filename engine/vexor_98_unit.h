@@ -51,6 +51,8 @@ class nv_function_list;
 class nv_final_number_list;
 class nv_special_computations_list;
 class Tint_quant_list;
+class iq_spectrum;
+class integral_quantity;
 class fit_parameter;
 class fit_controller;
 class generic_layer;
@@ -413,6 +415,14 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   virtual void write_results() {}
   void compute_rating();
   virtual void start_ole_update();
+  // A spectrum changed outside the pipeline (a quantity turned its angle):
+  // the optical functions that use it are computed again. `except` is the
+  // quantity that asks (the designer recomputes its other quantities).
+  virtual void update_objects_depending_on_spectrum(iq_spectrum& spectrum, const integral_quantity* except);
+  // "Object data to workbook": the material list's data, every layer stack
+  // (object generations above 4.94) and the spectra list's data go to the
+  // workbook, each into its sheet.
+  virtual void object_data_to_workbook();
   int number_of_fp_sets() const;
   void reason_to_stop_fp_set(bool& stop, int& index);
   bool fitting() const override { return fit.fitting; }
@@ -588,6 +598,10 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   bool process_script_line(const std::string& line);
   // Runs the lines until one ends the script; false when one did.
   bool execute_script(const std::vector<std::string>& lines);
+  // How many scripts of the configuration's own elements (script views,
+  // script collections and grids) run now. While one runs, a script command
+  // that replaces the configuration leaves the load until the script ended.
+  int configuration_scripts_running = 0;
   script_interpreter& interpreter() { return *interpreter_; }
   // The operations of the acquisition, automation, bulk-analysis, workbook,
   // file and program commands.
@@ -619,6 +633,10 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // when automation shows, hides or places the main window.
   std::function<void()> configuration_replaced;
   std::function<void()> window_state_changed;
+  // The workbook window shown modally with a hint text, returned to normal
+  // when it was closed (installed by a program with windows; the call waits
+  // until the window is closed).
+  std::function<void(const std::string& hint)> show_workbook_as_model_dialog;
 
   // ----- close policy -----
   // owner_caption / owner_name: the hosting form, empty when there is none.

@@ -611,7 +611,7 @@ angle_variation::angle_variation() {
 void angle_variation::compute() {
   run(
       [this](std::size_t i) {
-        if (spec_list && spec_list->owned_by_engine()) spec_list->update_objects_depending_on_spectrum(*the_spectrum_object);
+        if (spec_list && spec_list->owned_by_engine()) spec_list->update_objects_depending_on_spectrum(*the_spectrum_object, this);
         float v = 0.0f;
         if (auto tree = equation::FunktionsAnalyse(the_formula)) {
           const auto r = equation::FunktionsBerechnung(tree.get(), 0.0);

@@ -593,6 +593,8 @@ bool Tint_quant_list::edit_window_tilt_angle() {
     if (auto angle = tilt_angle_from_text(*answer, message)) {
       global_window_tilt_angle = *angle;
       set_window_tilt_angle(*angle);
+      // The pages show the angle in their labels of that name.
+      if (the_spectra) the_spectra->set_view_label("window tilt angle", std::to_string(*angle));
       return true;
     }
     user_interaction_service().show_message("Window tilt angle", message, message_kind::warning);

@@ -177,7 +177,10 @@ class integral_quantity_sources {
   virtual void set_view_label(const std::string& /*label*/, const std::string& /*text*/) {}
   // A formula call "name(argument)" answered by the engine's lists.
   virtual bool function_evaluation(const std::string& /*request*/, float& /*value*/) { return false; }
-  virtual void update_objects_depending_on_spectrum(iq_spectrum& /*spectrum*/) {}
+  // The spectrum changed outside the pipeline (a quantity turned its angle):
+  // what depends on it is computed again, except the quantity that asks.
+  virtual void update_objects_depending_on_spectrum(iq_spectrum& /*spectrum*/,
+                                                    const class integral_quantity* /*except*/) {}
   // Whether an object that refers to the quantity lets it be deleted.
   virtual bool can_delete_quantity(const class integral_quantity& /*q*/) { return true; }
 };

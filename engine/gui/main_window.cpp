@@ -440,6 +440,7 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
 
   m_.configuration_replaced = [this] { after_configuration_change(); };
   m_.window_state_changed = [this] { follow_model_window_state(); };
+  m_.show_workbook_as_model_dialog = [this](const std::string& hint) { show_workbook_as_model_dialog(hint); };
   update_object_tree();
   m_.update_menu();
   update_recent_menu();
@@ -482,6 +483,7 @@ Tv_vexor_98_main::~Tv_vexor_98_main() {
   release_last_object();
   m_.configuration_replaced = nullptr;
   m_.window_state_changed = nullptr;
+  m_.show_workbook_as_model_dialog = nullptr;
   m_.cloud_caption_changed = nullptr;
   m_.object_tree = nullptr;
 }
@@ -623,12 +625,7 @@ void Tv_vexor_98_main::build_menus() {
   QMenu* report = File1->addMenu(QStringLiteral("report"));
   report->setToolTipsVisible(true);
   add(report, QStringLiteral("views to PDF file"), [this] { save_all_views_as_pdf(); });
-  add(report, QStringLiteral("Object data to workbook"), [this] {
-    m_.the_df_list->export_data_to_workbook();
-    for (int i = 0; i < m_.stacks->item_count(); ++i)
-      if (vexor_object* s = m_.stacks->stack(i)) s->export_data_to_workbook();
-    m_.the_spectra->export_data_to_workbook();
-  });
+  add(report, QStringLiteral("Object data to workbook"), [this] { m_.object_data_to_workbook(); });
   add(File1, QStringLiteral("Exit"), [this] { close(); });
   if (auto* d = dynamic_cast<TPallax_designer*>(&m_)) build_presentation_menu(*d);
   File1->addSeparator();
@@ -1427,15 +1424,24 @@ void Tv_vexor_98_main::import_button_click() {
   view_update();
 }
 
-void Tv_vexor_98_main::show_workbook() {
-  if (!m_.program_workbook) return;
+Tv_report_window* Tv_vexor_98_main::workbook_window_created() {
+  if (!m_.program_workbook) return nullptr;
   if (!workbook_window_) {
     workbook_window_ = new Tv_report_window(*m_.program_workbook, this);
     workbook_window_->setAttribute(Qt::WA_DeleteOnClose);
   }
+  return workbook_window_;
+}
+
+void Tv_vexor_98_main::show_workbook() {
+  if (!workbook_window_created()) return;
   workbook_window_->grid_update();
   workbook_window_->show();
   workbook_window_->raise();
+}
+
+void Tv_vexor_98_main::show_workbook_as_model_dialog(const std::string& hint) {
+  if (Tv_report_window* w = workbook_window_created()) w->show_as_modal_dialog(qs(hint));
 }
 
 void Tv_vexor_98_main::show_message_board(bool show) {

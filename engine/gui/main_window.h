@@ -224,6 +224,9 @@ class Tv_vexor_98_main : public QMainWindow {
   void start_button_click();
   void import_button_click();
   void show_workbook();
+  // The workbook window shown modally with the hint; returns when it was
+  // closed, the window back to normal (the scripts' modal workbook).
+  void show_workbook_as_model_dialog(const std::string& hint);
   Tv_report_window* workbook_window() const { return workbook_window_; }
   void show_message_board(bool show);
   void refresh_labels();
@@ -286,6 +289,8 @@ class Tv_vexor_98_main : public QMainWindow {
   // The program's one data factory ("Tools", "Data Factory"), created on first use.
   std::unique_ptr<Ty_field1> y_field1_;
   QPointer<Tv_report_window> workbook_window_;
+  // The workbook window, made when there is none (none without a workbook).
+  Tv_report_window* workbook_window_created();
   bool following_model_ = false;
   QPersistentModelIndex drag_index_;
 };

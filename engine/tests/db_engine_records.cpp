@@ -3,14 +3,20 @@
 // ODBC.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "core/message_board.h"
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
+#include "engine/script_commands_automation.h"
 #include "engine/tests/database_support.h"
 #include "engine/vexor_98_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
 #include "spectra/generic_y_field_unit.h"
+#include "views/script_views.h"
+#include "views/views_list_unit.h"
+#include "views/view_list_unit.h"
 
 namespace {
 
@@ -102,6 +108,64 @@ TEST_P(EngineRecords, SampleSpectraAndFitResults) {
   m_.sample_description = "unchanged";
   EXPECT_FALSE(read_fit_results_from_sql_table(m_, rows[0]));
   EXPECT_EQ(m_.sample_description, "unchanged");
+}
+
+// The script command reads a row by its index. A line from outside loads at
+// once and the script goes on with the new configuration; a script element
+// of the configuration cannot outlive it, so its load waits until the
+// script has ended and no further line of it runs.
+TEST_P(EngineRecords, ScriptLoadsAConfigurationByIndex) {
+  m_.sql_database_name = "Stored";
+  const auto idx = generate_new_record_and_save(m_);
+  ASSERT_TRUE(idx) << m_.MySQL_database_window->last_error;
+  const std::string load = "load configuration from sql database, " + std::to_string(*idx);
+  auto& ops = m_.script_operations();
+
+  m_.the_spectra->spectrum(0)->change_name("changed");
+  m_.sample_description = "before";
+  EXPECT_TRUE(m_.execute_script({load, "set sample description, after"}));
+  EXPECT_EQ(m_.the_spectra->spectrum(0)->object_name, "R");
+  EXPECT_EQ(m_.sample_description, "after");
+  EXPECT_EQ(m_.MySQL_database_window->database_configuration_idx, *idx);
+  EXPECT_EQ(m_.sql_database_name, "Stored");
+
+  // The same from a script element on a page of the configuration.
+  m_.the_spectra->spectrum(0)->change_name("changed");
+  m_.MySQL_database_window->database_configuration_idx = -1;
+  if (m_.views->page_count() == 0) m_.views->new_item("View list");
+  auto* script = static_cast<script_view*>(m_.views->page(0)->new_item("Script"));
+  ASSERT_NE(script, nullptr);
+  script->name = "Reload";
+  script->the_script = {load, "set sample description, not run"};
+  m_.sample_description = "before";
+  m_.views->execute_script_by_name("reload");
+  EXPECT_EQ(m_.the_spectra->spectrum(0)->object_name, "changed");  // not yet
+  EXPECT_TRUE(ops.configuration_load_pending());
+  EXPECT_TRUE(board_has("is loaded when the running script has ended"));
+  EXPECT_FALSE(m_.process_script_line("set sample description, also not run"));
+  EXPECT_EQ(m_.sample_description, "before");  // neither line ran
+  // Nothing is loaded while a script of the configuration still runs.
+  ++m_.configuration_scripts_running;
+  EXPECT_FALSE(ops.run_pending_configuration_load());
+  --m_.configuration_scripts_running;
+  if (QCoreApplication::instance())
+    QCoreApplication::processEvents();  // the event loop carries it out
+  else
+    EXPECT_TRUE(ops.run_pending_configuration_load());
+  EXPECT_FALSE(ops.configuration_load_pending());
+  EXPECT_EQ(m_.the_spectra->spectrum(0)->object_name, "R");
+  EXPECT_EQ(m_.MySQL_database_window->database_configuration_idx, *idx);
+  EXPECT_TRUE(m_.process_script_line("set sample description, runs again"));
+  EXPECT_EQ(m_.sample_description, "runs again");
+
+  // A row without a stored file loads nothing, from either source.
+  const auto copy = m_.MySQL_database_window->duplicate_record(*idx);
+  ASSERT_TRUE(copy);
+  m_.the_spectra->spectrum(0)->change_name("kept");
+  message_board().clear();
+  EXPECT_TRUE(m_.process_script_line("load configuration from sql database, " + std::to_string(*copy)));
+  EXPECT_TRUE(board_has("Problem: No configuration content found in database."));
+  EXPECT_EQ(m_.the_spectra->spectrum(0)->object_name, "kept");
 }
 
 INSTANTIATE_DATABASE_TESTS(EngineRecords);

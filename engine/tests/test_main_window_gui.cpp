@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <cmath>
 #include <cstdlib>
@@ -328,6 +329,47 @@ TEST(main_window, closing_asks_through_the_user_interaction_service) {
   EXPECT_EQ(person.log()[0].text, "Are you sure to close the program? (All changes will be lost!)");
   person.queue_answer("yes");
   EXPECT_TRUE(w.close());
+}
+
+// The script command shows the workbook modally with its hint and waits
+// until the person closes it; then the window is back to normal.
+TEST(main_window, the_script_workbook_dialog_is_modal_with_its_hint_until_closed) {
+  struct attended : headless_interaction {
+    bool interactive() const override { return true; }
+  };
+  set_user_interaction_service(std::make_unique<attended>());
+  TVEXOR_98_main m;
+  m.program_workbook->write_cell_text(m.program_workbook->active_sheet_name(), 1, 1, "thickness");
+  m.program_workbook->write_cell_number(m.program_workbook->active_sheet_name(), 2, 1, 112.5);
+  Tv_vexor_98_main w(m);
+  w.resize(900, 600);
+  w.show();
+  QApplication::processEvents();
+  bool modal = false, hint_shown = false;
+  QString hint;
+  QTimer::singleShot(100, [&] {
+    Tv_report_window* book = w.workbook_window();
+    ASSERT_NE(book, nullptr);
+    modal = book->isVisible() && book->windowModality() == Qt::ApplicationModal;
+    hint_shown = book->hints->isVisible();
+    hint = book->hints->text();
+    screenshot(book, "engine_workbook_modal_dialog");
+    book->close();
+  });
+  m.sample_description = "before";
+  EXPECT_TRUE(m.execute_script({"show workbook as modal dialog, Insert Sample B", "set sample description, after"}));
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(hint_shown);
+  EXPECT_EQ(hint, QStringLiteral("insert sample b"));
+  EXPECT_EQ(m.sample_description, "after");
+  // The window went on closing; the ordinary workbook window is not modal.
+  QApplication::processEvents();
+  w.show_workbook();
+  ASSERT_NE(w.workbook_window(), nullptr);
+  EXPECT_EQ(w.workbook_window()->windowModality(), Qt::NonModal);
+  EXPECT_FALSE(w.workbook_window()->hints->isVisible());
+  w.workbook_window()->close();
+  install_headless();
 }
 
 TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {

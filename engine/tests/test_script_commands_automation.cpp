@@ -276,14 +276,46 @@ TEST_F(automation_commands, logging_commands_write_the_log_file) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
 }
 
-TEST_F(automation_commands, commands_of_missing_parts_say_so_and_change_nothing) {
-  for (const char* line : {"show workbook as modal dialog, hint",
-                           "load configuration from sql database, 3"}) {
-    SCOPED_TRACE(line);
-    message_board().clear();
-    EXPECT_TRUE(run(line));
-    EXPECT_TRUE(board_has("is not available in this engine.")) << line;
-  }
+// Nobody can close a modal window in a hidden engine: the script goes on and
+// the board says why. A window that can show it gets the lower-case hint and
+// the script waits for it.
+TEST_F(automation_commands, the_modal_workbook_never_stops_an_unattended_script) {
+  EXPECT_TRUE(run("show workbook as modal dialog, Check The Values"));
+  EXPECT_TRUE(board_has("The workbook was not shown as a modal dialog (\"check the values\")"));
+  EXPECT_TRUE(board_has("The script goes on."));
+
+  // Installed by a window, but nobody to answer: still not shown.
+  std::vector<std::string> shown;
+  m.show_workbook_as_model_dialog = [&shown](const std::string& hint) { shown.push_back(hint); };
+  message_board().clear();
+  EXPECT_TRUE(run("show workbook as modal dialog, Insert Sample B"));
+  EXPECT_TRUE(shown.empty());
+  EXPECT_TRUE(board_has("nobody can close it"));
+
+  struct attended : headless_interaction {
+    bool interactive() const override { return true; }
+  };
+  auto before = set_user_interaction_service(std::make_unique<attended>());
+  const bool went_on = run("show workbook as modal dialog, Insert Sample B") && run("rename worksheet, After");
+  set_user_interaction_service(std::move(before));
+  EXPECT_TRUE(went_on);
+  EXPECT_EQ(shown, std::vector<std::string>{"insert sample b"});
+}
+
+// Loading a configuration from the database is refused while a fit runs
+// and without a database; the script goes on with the configuration it had.
+TEST_F(automation_commands, database_configuration_load_is_refused_without_database_or_during_a_fit) {
+  ASSERT_GT(m.the_spectra->count(), 0);
+  m.the_spectra->spectrum(0)->change_name("kept");
+  EXPECT_TRUE(run("load configuration from sql database, 3"));
+  EXPECT_TRUE(board_has("The configuration of database row 3 was not loaded: no configuration database is connected."));
+  message_board().clear();
+  m.fit.fitting = true;
+  EXPECT_TRUE(run("load configuration from sql database, 3"));
+  m.fit.fitting = false;
+  EXPECT_TRUE(board_has("a configuration cannot be loaded while a fit runs"));
+  EXPECT_EQ(m.the_spectra->spectrum(0)->object_name, "kept");
+  EXPECT_FALSE(m.script_operations().configuration_load_pending());
 }
 
 TEST_F(automation_commands, process_database_commands_keep_the_translation_and_search_the_sample) {

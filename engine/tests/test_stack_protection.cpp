@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "core/file_io.h"
+#include "core/folders.h"
+#include "core/program_settings.h"
+#include "core/secret_store.h"
+#include "core/settings_pairs.h"
 #include "core/message_board.h"
 #include "core/tests/test_folder.h"
 #include "engine/stack_protection.h"
@@ -76,6 +82,52 @@ TEST(StackProtection, ProtectedStackOpensWithItsMagicNumberAndPassword) {
   ASSERT_TRUE(g.stack->import_binary_as_stack(lsp, false, true, true));
   EXPECT_EQ(thicknesses(), (std::vector<float>{80e-7f, 0.1f}));
   s = before;
+  fs::remove_all(dir);
+}
+
+// Start-up takes the magic number from the per-user settings file and the
+// password from the secret store, so the user's protected stacks open.
+TEST(StackProtection, StartUpTakesTheUsersMagicNumberAndPassword) {
+  show_error_message_popups = false;
+  const fs::path dir = make_test_folder("stack_start_up");
+  const char* kept = std::getenv("XDG_CONFIG_HOME");
+  const std::string before_home = kept ? kept : "";
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  layer_stack_file_settings& s = layer_stack_files_settings();
+  const layer_stack_file_settings before = s;
+
+  stack_testing::stack_fixture f;
+  f.add("Thin film", nullptr, 55e-7);
+  const std::string lsb = (dir / "mine.lsb").string();
+  ASSERT_TRUE(f.stack->export_stack_as_binary(lsb, true, "test", false, 0.0f, ""));
+  std::mt19937 random(11);
+  ASSERT_TRUE(protect_stack_file(lsb, 4.75f, "mine", true, random));
+
+  ASSERT_TRUE(create_user_folders());
+  settings_lines list;
+  write_single_to_strings(key_layer_controller_magic_number, list, 4.75f);
+  std::string text;
+  for (const auto& l : list) text += l + "\r\n";
+  ASSERT_TRUE(save_file_atomically(file_in_application_directory(default_values_file_name), text));
+  ASSERT_TRUE(secret_store().store(secret_layer_controller_password, "mine"));
+  s.magic_number = 0.0f;
+  s.password.clear();
+  load_stack_file_settings_at_start_up();
+  EXPECT_FLOAT_EQ(s.magic_number, 4.75f);
+  EXPECT_EQ(s.password, "mine");
+  stack_testing::stack_fixture g;
+  ASSERT_TRUE(g.stack->import_binary_as_stack((dir / "mine.lsp").string(), false, true, true));
+  bool found = false;
+  for (int i = 0; i < g.stack->item_count(); ++i)
+    if (auto* l = dynamic_cast<simple_layer*>(g.stack->item(i)); l && l->type_spec != "Halfspace")
+      found = std::fabs(l->thickness - 55e-7f) < 1e-12f;
+  EXPECT_TRUE(found);
+
+  s = before;
+  if (kept)
+    ::setenv("XDG_CONFIG_HOME", before_home.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
   fs::remove_all(dir);
 }
 

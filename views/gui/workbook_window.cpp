@@ -3,11 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -96,6 +100,11 @@ Tv_report_window::Tv_report_window(Treport_window& book, QWidget* parent)
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(2, 2, 2, 2);
+  hints = new QLabel(central);
+  hints->setWordWrap(true);
+  hints->setStyleSheet(QStringLiteral("QLabel { background: #fff8c0; padding: 4px; }"));
+  hints->hide();
+  layout->addWidget(hints);
   cell_editor = new QLineEdit(central);
   layout->addWidget(cell_editor);
   grid_model = new workbook_grid_model(book, this);
@@ -126,6 +135,35 @@ Tv_report_window::Tv_report_window(Treport_window& book, QWidget* parent)
   build_menus();
   resize(820, 560);
   grid_update();
+}
+
+void Tv_report_window::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (event->isAccepted()) emit closed();
+}
+
+void Tv_report_window::show_as_modal_dialog(const QString& hint) {
+  const bool was_visible = isVisible();
+  // Modality is taken over when the window is shown.
+  if (was_visible) hide();
+  hints->setText(hint);
+  hints->setVisible(!hint.isEmpty());
+  setWindowModality(Qt::ApplicationModal);
+  grid_update();
+  QEventLoop loop;
+  connect(this, &Tv_report_window::closed, &loop, &QEventLoop::quit);
+  connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+  QPointer<Tv_report_window> self(this);
+  show();
+  raise();
+  activateWindow();
+  loop.exec();
+  if (!self) return;
+  hide();
+  setWindowModality(Qt::NonModal);
+  hints->clear();
+  hints->hide();
+  if (was_visible) show();
 }
 
 void Tv_report_window::build_menus() {

@@ -13,6 +13,7 @@
 #include <QAbstractTableModel>
 #include <QMainWindow>
 
+class QLabel;
 class QLineEdit;
 class QTabBar;
 class QTableView;
@@ -59,6 +60,13 @@ class Tv_report_window : public QMainWindow {
   void select_right();
   void select_left();
 
+  // Shown modally with the hint text above the grid; returns when the
+  // window was closed, and then the window is back to normal (not modal, no
+  // hint, visible as before). The window may be gone afterwards when it
+  // deletes itself on closing.
+  void show_as_modal_dialog(const QString& hint);
+
+  QLabel* hints = nullptr;
   QTableView* xls_grid = nullptr;
   QTabBar* xls_tabs = nullptr;
   QLineEdit* cell_editor = nullptr;
@@ -66,6 +74,12 @@ class Tv_report_window : public QMainWindow {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ signals:
+  void closed();
+
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
