@@ -57,12 +57,6 @@ std::string not_available_text(const std::string& what) { return what + " is not
 // line is noted on the message board and the script goes on.
 void not_available(const std::string& what) { message_board_message(not_available_text(what)); }
 
-// What the engine program does not offer, asked by an automation client:
-// the call fails with the same text, so the client knows nothing happened.
-[[noreturn]] void refuse_not_available(const std::string& what) {
-  throw automation_error(not_available_text(what));
-}
-
 std::string messages_text(const import_messages& m) {
   std::string text;
   for (const auto& l : m.boxes) text += (text.empty() ? "" : " ") + l;
