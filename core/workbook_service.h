@@ -8,8 +8,9 @@
 //
 // Conventions of every cell operation: worksheet names compare without regard
 // to the case of A to Z and the first match wins; a write to a missing
-// worksheet goes to the active worksheet, a text read of one gives empty
-// text, a number read reads the active worksheet. The cursor and selection
+// worksheet appends it (and makes it active) rather than touching another
+// one, an empty name writes to the active worksheet; a text read of a
+// missing worksheet gives empty text, a number read reads the active one. The cursor and selection
 // queries (row, col, selection_rect_*) and last_row/last_col are 0-based.
 
 #include <functional>

@@ -136,8 +136,14 @@ void Treport_window::Clear1Click() { clear_sheet(); }
 // ---------------------------------------------------------------------------
 // Cells
 
+// A write names its worksheet; a missing one is appended and becomes active,
+// so the cells land where the writer asked and never in another worksheet.
+// An empty name names no worksheet and means the active one.
 worksheet& Treport_window::sheet_for_writing(const std::string& name) {
-  select_sheet(name);
+  if (!name.empty() && !select_sheet(name)) {
+    create_sheet(name);
+    select_sheet_index(no_sheets() - 1);
+  }
   return active_sheet();
 }
 
@@ -156,9 +162,9 @@ void Treport_window::write_cell_text(const std::string& sheet, int row, int col,
 }
 
 void Treport_window::write_cell_number(const std::string& sheet, int row, int col, double value) {
-  select_sheet(sheet);
+  worksheet& ws = sheet_for_writing(sheet);
   if (std::isnan(value) || !inside_sheet(row, col)) return;
-  workbook_cell* c = active_sheet().cell_for_writing(row - 1, col - 1);
+  workbook_cell* c = ws.cell_for_writing(row - 1, col - 1);
   c->kind = cell_kind::number;
   c->number = value;
   c->text.clear();
@@ -167,7 +173,7 @@ void Treport_window::write_cell_number(const std::string& sheet, int row, int co
 
 void Treport_window::write_cell_number_and_format(const std::string& sheet, int row, int col, double value,
                                                   int decimals) {
-  select_sheet(sheet);
+  sheet_for_writing(sheet);
   if (std::isnan(value) || !inside_sheet(row, col)) return;
   write_cell_number(sheet, row, col, value);
   set_decimals(col, row, decimals);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "core/message_board.h"
@@ -61,14 +62,44 @@ TEST(WorkbookSheets, DeleteCurrentWorksheetSelectsTheFirst) {
   EXPECT_EQ(w.no_sheets(), 1) << "the last worksheet is never deleted";
 }
 
-TEST(WorkbookCells, MissingWorksheetGoesToActiveSheet) {
+TEST(WorkbookCells, WritesToAMissingWorksheetCreateItAndLeaveOthersAlone) {
+  // Every writing road: text, number, number with format, number-or-text,
+  // formula. None may touch the worksheet that happened to be active.
+  struct {
+    const char* what;
+    std::function<void(Treport_window&, const std::string&)> write;
+    const char* expected;
+  } cases[] = {
+      {"text", [](Treport_window& w, const std::string& s) { w.write_cell_text(s, 3, 2, "x"); }, "x"},
+      {"number", [](Treport_window& w, const std::string& s) { w.write_cell_number(s, 3, 2, 7.5); }, "7.5"},
+      {"number and format",
+       [](Treport_window& w, const std::string& s) { w.write_cell_number_and_format(s, 3, 2, 1.23456, 3); }, "1.235"},
+      {"number if possible",
+       [](Treport_window& w, const std::string& s) { w.write_cell_number_if_possible(s, 3, 2, "12"); }, "12"},
+      {"formula", [](Treport_window& w, const std::string& s) { w.write_cell_formula(s, 3, 2, "=1+1"); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    Treport_window w;
+    w.rename_active_sheet("Other");
+    w.write_cell_text("Other", 3, 2, "keep me");
+    c.write(w, "Results");
+    ASSERT_EQ(w.no_sheets(), 2) << c.what;
+    EXPECT_EQ(w.sheet_name(1), "Results") << c.what;
+    EXPECT_EQ(w.active_sheet_name(), "Results") << c.what << ": a write selects its worksheet";
+    EXPECT_FALSE(w.express_book().sheets[1].empty()) << c.what;
+    EXPECT_EQ(w.read_cell_text("Other", 3, 2), "keep me") << c.what;
+    if (c.expected) EXPECT_EQ(w.read_cell_text_with_format("Results", 3, 2), c.expected) << c.what;
+    c.write(w, "RESULTS");
+    EXPECT_EQ(w.no_sheets(), 2) << c.what << ": names compare without regard to case";
+  }
+
   Treport_window w;
   w.rename_active_sheet("Other");
-  w.write_cell_text("Results", 3, 2, "x");
-  EXPECT_EQ(w.read_cell_text("Other", 3, 2), "x");
+  w.write_cell_text("", 1, 1, "here");
+  EXPECT_EQ(w.no_sheets(), 1) << "an empty name means the active worksheet";
+  EXPECT_EQ(w.read_cell_text("Other", 1, 1), "here");
   EXPECT_EQ(w.read_cell_text("Results", 3, 2), "") << "a text read of a missing worksheet is empty";
-  w.write_cell_number("Results", 4, 2, 7.5);
-  EXPECT_DOUBLE_EQ(w.read_cell_number("Results", 4, 2), 7.5) << "number reads fall back to the active worksheet";
+  EXPECT_EQ(w.no_sheets(), 1) << "reads create nothing";
 }
 
 TEST(WorkbookCells, NumbersNanInfinityAndConversions) {
