@@ -1,5 +1,7 @@
 #include "core/nv_generic_list.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <exception>
 
@@ -126,16 +128,32 @@ void object_list::delete_item_not_in_use() {
   refresh_window();
 }
 
+// Other objects keep plain pointers to the items (a spectrum to its stack,
+// a layer to its material, a quantity to its spectrum): freeing an item one
+// of them still uses would leave that pointer dangling, so even the deletes
+// that ask the user nothing let the owner chain refuse.
 void object_list::delete_item_no_question() {
-  if (!item_of_row(grid_row)) return;
+  vexor_object* item = item_of_row(grid_row);
+  if (!item || !list_object().can_this_object_be_deleted(*item)) return;
   the_list.erase(the_list.begin() + (grid_row - 1));
   if (row_count > 2) --row_count;
 }
 
-void object_list::delete_last_item_no_question() {
-  if (the_list.empty()) return;
+bool object_list::delete_last_item_no_question() {
+  if (the_list.empty() || !list_object().can_this_object_be_deleted(*the_list.back())) return false;
   the_list.pop_back();
   if (row_count > 2) --row_count;
+  return true;
+}
+
+void object_list::delete_all_items_not_in_use() {
+  for (int r = item_count(); r >= 1; --r) {
+    vexor_object* item = item_of_row(r);
+    if (!list_object().can_this_object_be_deleted(*item)) continue;
+    the_list.erase(the_list.begin() + (r - 1));
+    if (row_count > 2) --row_count;
+  }
+  if (grid_row >= row_count) grid_row = std::max(1, row_count - 1);
 }
 
 void object_list::clear() {

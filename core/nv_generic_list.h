@@ -61,8 +61,14 @@ class object_list {
   // Deletes the selected item when the owner chain lets it go, else shows
   // "Object could not be deleted!".
   virtual void delete_item();
+  // Delete without asking the user; an item that another object still uses
+  // (the owner chain refuses) stays, with the refusing object's message.
   virtual void delete_item_no_question();
-  virtual void delete_last_item_no_question();
+  // True when the last item was deleted.
+  virtual bool delete_last_item_no_question();
+  // "Delete all": from the last item to the first, every item no other
+  // object uses; the rest stay, with their users' messages.
+  void delete_all_items_not_in_use();
   virtual std::string item_name(int /*i*/) { return {}; }
   virtual void clear();
   virtual void load_action(int i, object_stream& stream);

@@ -811,9 +811,26 @@ void TVEXOR_98_main::broadcast(const std::string& message) {
   views->broadcast(message);
 }
 
+namespace {
+// An integral quantity computed from the spectrum keeps it.
+bool spectrum_free_of_quantities(const Tint_quant_list* quantities, const vexor_object& object) {
+  if (!quantities) return true;
+  for (int i = 0; i < quantities->item_count(); ++i) {
+    const integral_quantity* q = quantities->item(i);
+    auto* a = q ? dynamic_cast<iq_spectrum_adapter*>(q->the_spectrum_object) : nullptr;
+    if (a && static_cast<const vexor_object*>(&a->spectrum()) == &object) {
+      show_error_message("Object cannot be deleted. It is used by the integral quantity " + q->full_name() + ".");
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 bool TVEXOR_98_main::delete_ok(vexor_object& object) {
   return the_df_list->delete_ok(object) && stacks->delete_ok(object) && the_spectra->delete_ok(object) &&
-         the_fit_parameters->delete_ok(object) && views->delete_ok(object);
+         the_fit_parameters->delete_ok(object) && views->delete_ok(object) &&
+         (!distributions || distributions->delete_ok(object)) && spectrum_free_of_quantities(int_quants.get(), object);
 }
 
 bool TVEXOR_98_main::object_command(const std::string& command, const std::string& argument) {

@@ -982,6 +982,14 @@ sub_layer_stack::sub_layer_stack() {
   type_spec = "Include layer stack";
 }
 
+bool sub_layer_stack::delete_ok(const void* object) const {
+  if (the_pointer && object == static_cast<const vexor_object*>(the_pointer)) {
+    show_error_message("Object cannot be deleted. It is included as a layer in another stack.");
+    return false;
+  }
+  return true;
+}
+
 void sub_layer_stack::load_config(object_stream& stream) {
   generic_layer::load_config(stream);
   the_index = stream.read_i32();

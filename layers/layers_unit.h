@@ -378,6 +378,8 @@ class sub_layer_stack : public generic_layer {
   Tlayer_stack_list* the_list = nullptr;     // the configuration's stacks
   std::int32_t the_index = -1;
   bool inverted = false;
+  // The included stack stays while this layer includes it.
+  bool delete_ok(const void* object) const override;
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;

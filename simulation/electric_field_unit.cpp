@@ -67,6 +67,14 @@ void TElectric_field_distribution::set_layer_stack(Tlayer_controller* stack) {
   stack_name = stack ? stack->object_name : std::string();
 }
 
+bool TElectric_field_distribution::delete_ok(vexor_object& object) {
+  if (layer_stack && static_cast<vexor_object*>(layer_stack) == &object) {
+    show_error_message("Object cannot be deleted. It is used by the distribution " + object_name + ".");
+    return false;
+  }
+  return Tcollector_main::delete_ok(object);
+}
+
 // ---------------------------------------------------------------------------
 // Controls
 // ---------------------------------------------------------------------------

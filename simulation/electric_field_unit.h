@@ -63,6 +63,8 @@ class TElectric_field_distribution : public Tcollector_main, public depth_distri
   // ----- depth_distribution -----
   void set_layer_stacks(Tlayer_stack_list* stacks) override { layer_stacks = stacks; }
   void set_layer_stack(Tlayer_controller* stack) override;
+  // The stack the distribution is computed in stays while it is attached.
+  bool delete_ok(vexor_object& object) override;
   bool automatic_update_checked() const override { return automatic_update; }
 
   // ----- the family's operations -----

@@ -185,7 +185,8 @@ void Tv_generic_list::delete_object() {
 }
 
 void Tv_generic_list::delete_all() {
-  list_.clear();
+  // Items other objects still use stay (their users say why).
+  list_.delete_all_items_not_in_use();
   after_action();
 }
 

@@ -53,7 +53,7 @@ class BatchFitEngine : public ::testing::Test {
     show_error_message_popups = false;
     dir = fs::temp_directory_path() / "batch_engine";
     fs::create_directories(dir);
-    while (m.the_spectra->item_count() > 0) m.the_spectra->delete_last_item_no_question();
+    while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     Tlayer_controller* stack = m.stacks->stack(0);
     ASSERT_NE(stack, nullptr);
     auto* air = table_material(m, "air", 1.0);

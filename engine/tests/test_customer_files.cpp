@@ -121,7 +121,7 @@ class CustomerImport : public ::testing::Test {
     popups_before = show_error_message_popups;
     show_error_message_popups = true;  // messages reach the (headless) service's log
     dir = make_test_folder("customer_import");
-    while (m.the_spectra->item_count() > 0) m.the_spectra->delete_last_item_no_question();
+    while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     ui().clear_log();
     settings_before = program_wide_settings();
   }
@@ -218,7 +218,7 @@ TEST_F(CustomerImport, OstrandExportReadsBackThroughTheImport) {
 TEST_F(CustomerImport, OstrandPaneWizardWithoutStackSaysSoAndKeepsTheSample) {
   const fs::path file = dir / "p.csv";
   write(file, ostrand_exsitu);
-  while (m.stacks->item_count() > 0) m.stacks->delete_last_item_no_question();
+  while (m.stacks->item_count() > 0 && m.stacks->delete_last_item_no_question()) {}
   m.engine_settings::sample_description = "before";
   ui().queue_answer(file.string());
   import_all_spectra_from_ostrand_exsitu_file(m, true);

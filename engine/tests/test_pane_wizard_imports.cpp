@@ -212,8 +212,8 @@ TEST_F(PaneWizardImport, WindowTextStackChoices) {
   EXPECT_FALSE(m.stacks->stack(1)->the_pane_wizard);
   // No stack at all: the message after the file was chosen (the spectra,
   // which point at the stacks, go first).
-  while (m.the_spectra->item_count() > 0) m.the_spectra->delete_last_item_no_question();
-  while (m.stacks->item_count() > 0) m.stacks->delete_last_item_no_question();
+  while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
+  while (m.stacks->item_count() > 0 && m.stacks->delete_last_item_no_question()) {}
   ui().clear_log();
   ui().queue_answer(file.string());
   import_pane_wizard_spectra_from_window_text_file(m, 1, 1);

@@ -39,7 +39,7 @@ class Fluctuation : public ::testing::Test {
  protected:
   void SetUp() override {
     show_error_message_popups = false;
-    while (m.the_spectra->item_count() > 0) m.the_spectra->delete_last_item_no_question();
+    while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     Tlayer_controller* stack = m.stacks->stack(0);
     static_cast<simple_layer*>(stack->item(0))->df_ptr = constant(m, "air", 1.0);
     static_cast<simple_layer*>(stack->item(stack->item_count() - 1))->df_ptr = constant(m, "glass", 1.5);

@@ -79,7 +79,7 @@ class PointFit : public ::testing::Test {
  protected:
   void SetUp() override {
     show_error_message_popups = false;
-    while (m.the_spectra->item_count() > 0) m.the_spectra->delete_last_item_no_question();
+    while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     stack = m.stacks->stack(0);
     ASSERT_NE(stack, nullptr);
   }

@@ -76,7 +76,7 @@ TEST(StackEditing, OverviewAndSmoothingFromTheBatchControl) {
   write_report(m, wb, 1);
   EXPECT_EQ(wb.active_sheet_name(), "Object info");
 
-  while (m.the_spectra->item_count() > 0) m.the_spectra->delete_last_item_no_question();
+  while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
   std::vector<TSpectrum_simulation*> s;
   for (int i = 0; i < 3; ++i) {
     m.the_spectra->grid_row = m.the_spectra->count() + 1;

@@ -32,7 +32,7 @@ class SubstrateWizard : public ::testing::Test {
     show_error_message_popups = false;
     dir = make_test_folder("substrate");
     m.path_for_automatic_substrate_update = dir.string();
-    while (m.the_spectra->item_count() > 0) m.the_spectra->delete_last_item_no_question();
+    while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     // R and T of a 2 mm plate with n = 1.52 and k rising from 1e-6 to 3e-6
     // over 400 .. 800 nm (thick slab, incoherent multiple reflections).
     for (const char* name : {"Reflectance", "Transmittance"}) {

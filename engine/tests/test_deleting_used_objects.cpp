@@ -1,0 +1,187 @@
+// Objects that others still use (a stack computed by a spectrum, a
+// distribution or another stack; a material of a layer; a spectrum of an
+// integral quantity) survive every deletion road, and the user is told why.
+// Before, the roads that ask no question freed them and the next
+// recalculation ran through a dangling pointer.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/message_board.h"
+#include "engine/pallax_unit.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/distribution_list.h"
+#include "integral_quantities/int_quant_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/nv_dielectric_function_unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+
+namespace {
+
+struct quiet_messages {
+  quiet_messages() { show_error_message_popups = false; }
+  ~quiet_messages() { show_error_message_popups = true; }
+};
+
+// Every way a list deletes its last item without asking the user which
+// item: the "no question" deletes (scripts, automation, list code), the
+// grid's delete of the selected row, and the window's "Delete all".
+struct road {
+  const char* name;
+  std::function<void(object_list&)> run;
+};
+const road roads[] = {
+    {"delete_last_item_no_question", [](object_list& l) { l.delete_last_item_no_question(); }},
+    {"delete_item_no_question",
+     [](object_list& l) {
+       l.grid_row = l.item_count();
+       l.delete_item_no_question();
+     }},
+    {"delete_item",
+     [](object_list& l) {
+       l.grid_row = l.item_count();
+       l.delete_item();
+     }},
+    {"Delete all", [](object_list& l) { l.delete_all_items_not_in_use(); }},
+};
+
+void delete_all_spectra(TVEXOR_98_main& m) {
+  while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
+  ASSERT_EQ(m.the_spectra->item_count(), 0);
+}
+
+// Whether one of the last few board lines holds the text (a refused grid
+// delete adds its own line after the user's reason).
+bool recent_message_says(const std::string& part) {
+  const std::vector<std::string> lines = message_board().lines();
+  for (std::size_t k = 0; k < lines.size() && k < 3; ++k)
+    if (lines[lines.size() - 1 - k].find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST(DeletingUsedObjects, AStackUsedByASpectrumStaysOnEveryRoad) {
+  quiet_messages quiet;
+  for (const road& r : roads) {
+    TVEXOR_98_main m;
+    ASSERT_EQ(m.stacks->item_count(), 1);
+    ASSERT_EQ(m.the_spectra->item_count(), 1);
+    TSpectrum_simulation* s = m.the_spectra->spectrum(0);
+    ASSERT_EQ(s->layer_stack, m.stacks->stack(0));
+    message_board().clear();
+    r.run(*m.stacks);
+    ASSERT_EQ(m.stacks->item_count(), 1) << r.name;
+    EXPECT_EQ(s->layer_stack, m.stacks->stack(0)) << r.name;
+    EXPECT_TRUE(recent_message_says("It is used by the spectrum")) << r.name << ": " << message_board().last_line();
+    m.update_data();  // ran through the freed stack before
+
+    // Without its user the stack goes.
+    delete_all_spectra(m);
+    r.run(*m.stacks);
+    EXPECT_EQ(m.stacks->item_count(), 0) << r.name;
+  }
+}
+
+TEST(DeletingUsedObjects, DeleteAllKeepsOnlyTheStacksInUse) {
+  quiet_messages quiet;
+  TVEXOR_98_main m;
+  Tlayer_controller* used = m.stacks->stack(0);
+  m.stacks->new_layer_stack();
+  m.stacks->new_layer_stack();
+  ASSERT_EQ(m.stacks->item_count(), 3);
+  m.stacks->delete_all_items_not_in_use();
+  ASSERT_EQ(m.stacks->item_count(), 1);
+  EXPECT_EQ(m.stacks->stack(0), used);
+  m.update_data();
+}
+
+TEST(DeletingUsedObjects, AStackUsedByADistributionStays) {
+  quiet_messages quiet;
+  TVEXOR_98_main m;
+  delete_all_spectra(m);
+  ASSERT_NE(m.distributions->new_item("Electric field distribution"), nullptr);
+  for (const road& r : roads) {
+    message_board().clear();
+    r.run(*m.stacks);
+    ASSERT_EQ(m.stacks->item_count(), 1) << r.name;
+    EXPECT_TRUE(recent_message_says("It is used by the distribution")) << r.name << ": " << message_board().last_line();
+  }
+  m.update_data();
+  ASSERT_TRUE(m.distributions->delete_last_item_no_question());
+  EXPECT_TRUE(m.stacks->delete_last_item_no_question());
+}
+
+TEST(DeletingUsedObjects, AnIncludedStackStays) {
+  quiet_messages quiet;
+  TVEXOR_98_main m;
+  Tlayer_controller* host = m.stacks->stack(0);
+  Tlayer_controller* included = m.stacks->new_layer_stack();
+  ASSERT_NE(included, nullptr);
+  ASSERT_TRUE(host->add_sublayer(2, included));
+  ASSERT_TRUE(host->includes_stack(included));
+  for (const road& r : roads) {
+    message_board().clear();
+    r.run(*m.stacks);
+    ASSERT_EQ(m.stacks->item_count(), 2) << r.name;
+    EXPECT_EQ(m.stacks->stack(1), included) << r.name;
+    EXPECT_TRUE(recent_message_says("included as a layer")) << r.name << ": " << message_board().last_line();
+  }
+  m.update_data();
+}
+
+TEST(DeletingUsedObjects, AMaterialUsedByALayerSurvivesDeleteAll) {
+  quiet_messages quiet;
+  TVEXOR_98_main m;
+  auto* glass = dynamic_cast<nv_dielectric_function*>(m.the_df_list->new_item("Imported dielectric function"));
+  ASSERT_NE(glass, nullptr);
+  glass->object_name = "glass";
+  auto* unused = m.the_df_list->new_item("Imported dielectric function");
+  ASSERT_NE(unused, nullptr);
+  unused->object_name = "unused";
+  Tlayer_controller* s = m.stacks->stack(0);
+  s->grid_row = 2;
+  auto* layer = dynamic_cast<simple_layer*>(s->new_item("Simple layer"));
+  ASSERT_NE(layer, nullptr);
+  int index = 0;
+  while (s->item(index) != layer) ++index;
+  s->assign_material_to_layer("glass", index);
+  ASSERT_NE(layer->df_ptr, nullptr);
+  ASSERT_EQ(&layer->df_ptr->df_object(), static_cast<vexor_object*>(glass));
+
+  message_board().clear();
+  m.the_df_list->clear_except_vacuum();
+  EXPECT_EQ(m.the_df_list->object_by_name("unused"), nullptr) << "materials nobody uses go";
+  EXPECT_EQ(m.the_df_list->object_by_name("glass"), glass) << "the layer's material stays";
+  EXPECT_TRUE(recent_message_says("still used by a layer")) << message_board().last_line();
+  m.update_data();
+}
+
+TEST(DeletingUsedObjects, ASpectrumUsedByAnIntegralQuantityStays) {
+  quiet_messages quiet;
+  TPallax_designer d;
+  ASSERT_NE(d.int_quants, nullptr);
+  ASSERT_GE(d.the_spectra->item_count(), 1);
+  integral_quantity* q = d.int_quants->new_item("Light transmittance");
+  ASSERT_NE(q, nullptr);
+  ASSERT_NE(q->the_spectrum_object, nullptr);
+  const int before = d.the_spectra->item_count();
+  for (const road& r : roads) {
+    message_board().clear();
+    r.run(*d.the_spectra);
+    ASSERT_EQ(d.the_spectra->item_count(), before) << r.name;
+    EXPECT_TRUE(recent_message_says("It is used by the integral quantity")) << r.name << ": " << message_board().last_line();
+  }
+  d.update_data();
+  d.int_quants->grid_row = 1;
+  d.int_quants->delete_item();
+  ASSERT_EQ(d.int_quants->item_count(), 0);
+  EXPECT_TRUE(d.the_spectra->delete_last_item_no_question());
+}
+
+}  // namespace
