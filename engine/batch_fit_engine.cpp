@@ -22,6 +22,8 @@
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
 #include "views/views_list_unit.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "engine/engine_automation.h"
 
 bool vexor_batch_engine::global_fitting() { return m.global_fitting; }
 void vexor_batch_engine::global_start() { m.global_start(); }
@@ -43,7 +45,7 @@ std::string vexor_batch_engine::fit_parameter_set_stop_reason(int s) {
 }
 int vexor_batch_engine::optical_function_count() { return m.the_functions ? m.the_functions->no_functions() : 0; }
 std::string vexor_batch_engine::optical_function_name(int i) {
-  const optical_function* f = m.the_functions ? m.the_functions->function(i) : nullptr;
+  const auto* f = m.the_functions ? m.the_functions->function(i) : nullptr;
   return f ? f->output_name() : "";
 }
 float vexor_batch_engine::optical_function_value(int i) {
@@ -328,6 +330,37 @@ std::string vexor_batch_engine::configuration_folder() {
 std::string vexor_batch_engine::pre_fit_script() { return m.pre_fit_script; }
 void vexor_batch_engine::execute_script_by_name(const std::string& name) {
   if (m.views) m.views->execute_script_by_name(name);
+}
+
+bool vexor_batch_engine::acquire_spectra(std::string& why) {
+  if (!m.the_spectrometers || m.the_spectrometers->device_count() == 0) {
+    why = "there is no spectrometer";
+    return false;
+  }
+  if (m.global_fitting) {
+    why = "a fit is running";
+    return false;
+  }
+  m.automation_target().acquire_spectra();
+  return true;
+}
+
+bool vexor_batch_engine::export_measured_spectrum(int i, const std::string& file, int format, std::string& why) {
+  TSpectrum_simulation* s = m.the_spectra ? m.the_spectra->spectrum(i - 1) : nullptr;
+  if (!s) {
+    why = "there is no spectrum " + std::to_string(i);
+    return false;
+  }
+  if (!s->export_original_experiment(file, format)) {
+    why = "the file could not be written";
+    return false;
+  }
+  return true;
+}
+
+void vexor_batch_engine::smooth_spectrum(int i, float wn_min, float wn_max, int times) {
+  if (TSpectrum_simulation* s = m.the_spectra ? m.the_spectra->spectrum(i - 1) : nullptr)
+    s->smooth_measured_data(wn_min, wn_max, times);
 }
 
 vexor_batch_fit::vexor_batch_fit(TVEXOR_98_main& main) : engine(main), control(&engine, main.the_batch_control.get()) {}

@@ -62,6 +62,9 @@ class vexor_batch_engine : public batch_engine {
   std::string configuration_folder() override;
   std::string pre_fit_script() override;
   void execute_script_by_name(const std::string& name) override;
+  bool acquire_spectra(std::string& why) override;
+  bool export_measured_spectrum(int m, const std::string& file, int format, std::string& why) override;
+  void smooth_spectrum(int m, float wn_min, float wn_max, int times) override;
 
  private:
   // Input k (from 1): the spectrum and, for ellipsometry, which half; none

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
 
 namespace {
 constexpr const char* R = batch_results_sheet;
@@ -343,13 +349,15 @@ void Tbatch_control::Enterfitparameters_in(int column) {
 // ---------------------------------------------------------------------------
 // preparation
 
-void Tbatch_control::write_results_labels() {
+void Tbatch_control::write_results_labels(int from_row) {
   const int n = N(), s = S(), p = P();
-  wb->write_cell_text(R, 1, 1, "Sample");
-  wb->write_cell_text(R, 2, 1, "Name");
-  wb->write_cell_text(R, 3, 1, "Parameter");
-  wb->write_cell_text(R, 5, 1, "Spectra");
-  for (int k = 1; k <= n; ++k) wb->write_cell_text(R, 5 + k, 1, engine->input_spectrum_label(k));
+  if (from_row <= 1) {
+    wb->write_cell_text(R, 1, 1, "Sample");
+    wb->write_cell_text(R, 2, 1, "Name");
+    wb->write_cell_text(R, 3, 1, "Parameter");
+    wb->write_cell_text(R, 5, 1, "Spectra");
+    for (int k = 1; k <= n; ++k) wb->write_cell_text(R, 5 + k, 1, engine->input_spectrum_label(k));
+  }
   wb->write_cell_text(R, n + 7, 1, "Fit");
   wb->write_cell_text(R, n + 8, 1, "Pre-fit set");
   wb->write_cell_text(R, n + 9, 1, "Fit deviation");
@@ -368,9 +376,8 @@ void Tbatch_control::new_batch() {
     wb->select_sheet(sheet);
     wb->clear_sheet();
   }
-  const int n = N(), p = P();
+  const int n = N();
   write_results_labels();
-  Tfit_parameter_list* l = engine->batch_fit_parameters();
   const char* titles[] = {"Spectrum", "Path", "Input format", "Input option", "Extension", "Data smoothing"};
   for (int c = 0; c < 6; ++c) wb->write_cell_text(IO, 1, c + 1, titles[c]);
   for (int k = 1; k <= n; ++k) {
@@ -391,9 +398,345 @@ void Tbatch_control::new_batch() {
       default: break;
     }
   }
-  wb->write_cell_text(PF, 1, 1, "Parameter set name");
-  for (int j = 1; j <= p; ++j) wb->write_cell_text(PF, j + 2, 1, l->item(j - 1)->name());
+  write_prefit_page();
   wb->select_sheet(R);
+}
+
+void Tbatch_control::write_prefit_page() {
+  wb->make_sure_sheet_exists(PF);
+  wb->select_sheet(PF);
+  wb->clear_sheet();
+  wb->write_cell_text(PF, 1, 1, "Parameter set name");
+  wb->write_cell_text(PF, 1, 2, "Set 1");
+  Tfit_parameter_list* l = engine->batch_fit_parameters();
+  for (int j = 1; j <= P(); ++j) {
+    const fit_parameter& fp = *l->item(j - 1);
+    wb->write_cell_text(PF, j + 2, 1, fp.name());
+    wb->write_cell_number(PF, j + 2, 2, fp.best_value_applying_factor());
+  }
+}
+
+void Tbatch_control::prepare_new_batch_fit_keeping_spectra() {
+  if (!engine_ok()) return;
+  write_prefit_page();
+  wb->make_sure_sheet_exists(R);
+  wb->select_sheet(R);
+  // Everything from row N + 7 on goes; the names and files above stay.
+  // (last_row and last_col may count from 0: one more is looked at.)
+  for (int r = N() + 7, last = wb->last_row() + 1, cols = wb->last_col() + 1; r <= last; ++r)
+    for (int c = 1; c <= cols; ++c)
+      if (!wb->cell_is_empty(R, r, c)) wb->write_cell_text(R, r, c, "");
+  write_results_labels(N() + 7);
+  wb->grid_update();
+}
+
+namespace {
+
+// Asks until the answer is a whole number of at least `least`; a cancelled
+// box answers the default.
+std::int32_t ask_whole_number(const std::string& caption, const std::string& prompt, std::int32_t preset,
+                              std::int32_t least) {
+  for (;;) {
+    const std::optional<std::string> answer =
+        user_interaction_service().input_box(caption, prompt, std::to_string(preset));
+    if (!answer) return preset;
+    std::int32_t v = 0;
+    if (integer_from_string(trim(*answer), v) && v >= least) return v;
+  }
+}
+
+std::string five_digits(int i) {
+  std::string s = std::to_string(i);
+  return s.size() < 5 ? std::string(5 - s.size(), '0') + s : s;
+}
+
+}  // namespace
+
+int Tbatch_control::prepare_sample_series() {
+  if (!engine_ok()) return 0;
+  const int n = ask_whole_number("Acquire a series of spectra", "Enter number of samples: ", 1, 1);
+  prepare_results_page();
+  const std::string base =
+      user_interaction_service().input_box("Acquire a series of spectra", "Basic sample name: ", "Sample").value_or("Sample");
+  for (int i = 1; i <= n; ++i) wb->write_cell_text(R, 2, i + 1, base + five_digits(i));
+  wb->grid_update();
+  return n;
+}
+
+void Tbatch_control::Acquireaseriesofspectra1Click() {
+  if (!engine_ok()) return;
+  if (prepare_sample_series() < 1) return;
+  user_interaction& ui = user_interaction_service();
+  user_prompt = !ui.confirm("Batch control", "Acquire spectra without user prompts?", false);
+  delay = 0;
+  if (!user_prompt) {
+    delay = ask_whole_number("Data acquisition", "Enter delay between measurements [ms]: ", 0, 0);
+    ui.show_message("Batch control",
+                    "Press OK when ready for automatic data acquisition!\n\n"
+                    "This message will disappear when all measurements have been preformed.");
+  }
+  for (int c = 2; !cell(R, 2, c).empty(); ++c) {
+    const std::string name = cell(R, 2, c);
+    for (int k = 1; !cell(R, 5 + k, 1).empty(); ++k) wb->write_cell_text(R, 5 + k, c, cell(R, 5 + k, 1) + "_" + name);
+    wb->write_cell_number(R, 3, c, c - 1);
+    if (user_prompt)
+      ui.show_message("Batch control", "Prepare sample " + name + " for data acquisition. Press OK when ready!");
+    acquire_spectra_at(c);
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  }
+  ui.show_message("Batch control", "All spectra have been measured!");
+}
+
+bool Tbatch_control::acquire_spectra_at(int column) {
+  if (!engine_ok() || column < 2) return false;
+  std::string why;
+  if (!engine->acquire_spectra(why)) {
+    message_board_message("Batch fit: the spectra of " + cell(R, 2, column) + " were not acquired: " + why);
+    return false;
+  }
+  for (int m = 1; m <= engine->spectrum_list_count(); ++m) {
+    const std::string file = input_file(m, column);
+    double f = 0;
+    double_from_string(trim(cell(IO, m + 1, 3)), f);
+    if (!engine->export_measured_spectrum(m, file, rounded(f), why))
+      message_board_message("Batch fit: the measured spectrum could not be saved to " + file + ": " + why);
+    for (int c = 6; !trim(cell(IO, m + 1, c)).empty(); c += 3) {
+      double lo = 0, hi = 0, times = 0;
+      double_from_string(trim(cell(IO, m + 1, c)), lo);
+      double_from_string(trim(cell(IO, m + 1, c + 1)), hi);
+      double_from_string(trim(cell(IO, m + 1, c + 2)), times);
+      engine->smooth_spectrum(m, static_cast<float>(lo), static_cast<float>(hi), rounded(times));
+    }
+  }
+  wb->select_sheet(R);
+  engine->recompute_and_redraw();
+  return true;
+}
+
+void Tbatch_control::Addmultiplefiles1Click(int r) {
+  if (!engine_ok() || r < 6) return;
+  // The dialog answers the chosen files one a line.
+  const std::optional<std::string> answer =
+      user_interaction_service().open_file("Add multiple files", "All files (*)", "");
+  if (!answer) return;
+  std::vector<std::string> chosen;
+  for (std::size_t start = 0; start <= answer->size();) {
+    std::size_t end = answer->find('\n', start);
+    if (end == std::string::npos) end = answer->size();
+    const std::string f = trim(answer->substr(start, end - start));
+    if (!f.empty()) chosen.push_back(f);
+    start = end + 1;
+  }
+  if (chosen.empty()) return;
+  const std::vector<std::string>* files = &chosen;
+  int c = 1;
+  while (!cell(R, r, c).empty()) ++c;
+  std::string folder = std::filesystem::path(files->front()).parent_path().string();
+  if (!folder.empty() && folder.back() != '/') folder += "/";
+  if (folder != cell(IO, r - 4, 2)) {
+    user_interaction_service().show_message("Batch control", "Warning! File path is replaced!",
+                                            message_kind::warning);
+    wb->write_cell_text(IO, r - 4, 2, folder);
+    wb->write_cell_text(IO, r - 4, 5, "");
+  }
+  for (std::size_t i = 0; i < files->size(); ++i, ++c) {
+    if (cell(R, 2, c).empty()) wb->write_cell_number(R, 2, c, static_cast<double>(i + 1));
+    wb->write_cell_text(R, r, c, std::filesystem::path((*files)[i]).filename().string());
+  }
+  wb->select_sheet(R);
+  wb->grid_update();
+}
+
+int Tbatch_control::scan_directory(bool ask_for_folder, bool with_positions) {
+  if (!engine_ok()) return 0;
+  if (ask_for_folder) {
+    const std::optional<std::string> folder =
+        user_interaction_service().choose_folder("Select folder to be searched for spectra", last_scan_folder);
+    if (!folder || folder->empty()) return 0;
+    last_scan_folder = *folder;
+  }
+  return scan_directory_by_names(last_scan_folder, with_positions);
+}
+
+namespace {
+
+bool zeiss_number(std::string text, double& v) {
+  text = trim(text);
+  std::replace(text.begin(), text.end(), ',', '.');
+  return !text.empty() && double_from_string(text, v) && std::isfinite(v);
+}
+
+std::vector<std::string> semicolon_items(std::string_view line) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = line.find(';', start);
+    items.emplace_back(line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return items;
+}
+
+}  // namespace
+
+bool read_cumulative_zeiss_csv(std::string_view text, cumulative_zeiss_csv& out, std::string& why) {
+  cumulative_zeiss_csv z;
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  std::size_t h = 0;
+  while (h < lines.size() && trim(semicolon_items(lines[h]).front()).rfind("Timestamp", 0) != 0) ++h;
+  if (h == lines.size()) {
+    why = "it has no header line beginning with \"Timestamp\"";
+    return false;
+  }
+  z.header_line = static_cast<int>(h) + 1;
+  const std::vector<std::string> header = semicolon_items(lines[h]);
+  for (std::size_t i = 6; i < header.size(); ++i) {
+    double v = 0;
+    if (trim(header[i]).empty() && i + 1 == header.size()) break;  // a closing semicolon
+    if (!zeiss_number(header[i], v)) {
+      why = "item " + std::to_string(i + 1) + " of the header line (line " + std::to_string(h + 1) +
+            ") is no wavelength";
+      return false;
+    }
+    z.wavelengths.push_back(v);
+  }
+  if (z.wavelengths.empty()) {
+    why = "the header line holds no wavelengths";
+    return false;
+  }
+  for (std::size_t l = h + 1; l < lines.size(); ++l) {
+    if (trim(lines[l]).empty()) continue;
+    const std::vector<std::string> items = semicolon_items(lines[l]);
+    cumulative_zeiss_csv::sample s;
+    if (items.size() < 6 + z.wavelengths.size()) {
+      why = "line " + std::to_string(l + 1) + " holds fewer values than the header has wavelengths";
+      return false;
+    }
+    s.name = trim(items[1]);
+    s.item5 = trim(items[4]);
+    s.item6 = trim(items[5]);
+    for (std::size_t i = 0; i < z.wavelengths.size(); ++i) {
+      double v = 0;
+      if (!zeiss_number(items[6 + i], v)) {
+        why = "item " + std::to_string(7 + i) + " of line " + std::to_string(l + 1) + " is no number";
+        return false;
+      }
+      s.values.push_back(v);
+    }
+    z.samples.push_back(std::move(s));
+  }
+  if (z.samples.empty()) {
+    why = "it holds no measurement after its header line";
+    return false;
+  }
+  out = std::move(z);
+  return true;
+}
+
+bool Tbatch_control::prepare_batch_fit_for_cumulative_Zeiss_csv_file() {
+  if (!engine_ok() || engine->spectrum_list_count() != 1) return false;
+  const std::optional<std::string> file =
+      user_interaction_service().open_file("Cumulative Zeiss csv file", "Zeiss csv files (*.csv);;All files (*)", "");
+  if (!file || file->empty()) return false;
+  return prepare_batch_fit_for_cumulative_Zeiss_csv_file(*file);
+}
+
+bool Tbatch_control::prepare_batch_fit_for_cumulative_Zeiss_csv_file(const std::string& file) {
+  if (!engine_ok() || engine->spectrum_list_count() != 1) return false;
+  std::ifstream in(file, std::ios::binary);
+  std::string text, why;
+  cumulative_zeiss_csv z;
+  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in && text.empty()) why = "it could not be opened";
+  // The whole file is read before a page changes: a refused file leaves the batch as it was.
+  if (!why.empty() || !read_cumulative_zeiss_csv(text, z, why)) {
+    message_board_message("Batch fit: the Zeiss csv file " + file + " was not read: " + why);
+    user_interaction_service().show_message("Batch control",
+                                            "The Zeiss csv file " + file + " was not read: " + why,
+                                            message_kind::error);
+    return false;
+  }
+  new_batch();
+  const std::string IS = batch_input_spectra_sheet;
+  wb->make_sure_sheet_exists(IS);
+  wb->select_sheet(IS);
+  wb->clear_sheet();
+  // The page's reader takes the first point from row 4 (row 3 is the
+  // block's name row): item i goes into row i - 3, so no point is lost.
+  for (std::size_t i = 0; i < z.wavelengths.size(); ++i)
+    wb->write_cell_number(IS, static_cast<int>(i) + 4, 1, z.wavelengths[i]);
+  for (std::size_t j = 0; j < z.samples.size(); ++j) {
+    const int c = static_cast<int>(j) + 2;
+    const cumulative_zeiss_csv::sample& s = z.samples[j];
+    for (std::size_t i = 0; i < s.values.size(); ++i) wb->write_cell_number(IS, static_cast<int>(i) + 4, c, s.values[i]);
+    wb->write_cell_number(R, 1, c, static_cast<double>(j + 1));
+    wb->write_cell_text(R, 2, c, s.name);
+    wb->write_cell_number_if_possible(R, 3, c, s.item5);
+    wb->write_cell_number_if_possible(R, 4, c, s.item6);
+  }
+  wb->write_cell_text(IO, 2, 2, "");
+  wb->select_sheet(IS);
+  wb->grid_update();
+  return true;
+}
+
+bool Tbatch_control::create_start_value_page() {
+  if (!wb) return false;
+  for (int i = 0; i < wb->no_sheets(); ++i)
+    if (wb->sheet_name(i) == SV) {
+      wb->select_sheet(SV);
+      wb->grid_update();
+      return true;
+    }
+  return false;
+}
+
+bool Tbatch_control::save_template() {
+  if (!wb) return false;
+  const std::string file = application_directory() + batch_template_file_name;
+  if (!wb->savetofile(file, "2007")) {
+    message_board_message("Batch fit: the template " + file + " could not be saved: " + wb->last_error());
+    return false;
+  }
+  return true;
+}
+
+bool Tbatch_control::load_template() {
+  if (!wb) return false;
+  const std::string file = application_directory() + batch_template_file_name;
+  if (!std::filesystem::exists(file) || !wb->loadfromfile(file, "2007")) {
+    message_board_message("Batch fit: the template " + file + " could not be loaded" +
+                          (std::filesystem::exists(file) ? ": " + wb->last_error() : std::string(" (no such file).")));
+    return false;
+  }
+  wb->grid_update();
+  return true;
+}
+
+void Tbatch_control::restore_sample(int column) {
+  if (!engine_ok()) return;
+  engine->set_sample_description(cell(R, 2, column));
+  loadspectra_at(column);
+  Loadfitparameters_from(column);
+}
+
+void Tbatch_control::recompute_functions() {
+  if (!engine_ok()) return;
+  for (int c = 2; !cell(R, 2, c).empty(); ++c) {
+    loadspectra_at(c);
+    Loadfitparameters_from(c);
+    Enterfitparameters_in(c);
+  }
+  wb->grid_update();
 }
 
 void Tbatch_control::prepare_results_page() {
@@ -583,35 +926,6 @@ int Tbatch_control::scan_directory_by_names(const std::string& folder, bool with
   wb->select_sheet(R);
   wb->grid_update();
   return samples;
-}
-
-int Tbatch_control::scan_directory(const std::string& folder) {
-  if (!engine_ok() || N() < 1) return 0;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return 0;
-  last_scan_folder = folder;
-  std::string ext = trim(cell(IO, 2, 5));
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-    if (!e.is_regular_file(ec)) continue;
-    const fs::path p = e.path();
-    std::string x = p.extension().string();
-    if (!x.empty()) x.erase(0, 1);
-    if (!ext.empty() && x != ext) continue;
-    names.push_back(ext.empty() ? p.filename().string() : p.stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  std::string path = folder;
-  if (!path.empty() && path.back() != '/') path += "/";
-  for (int k = 1; k <= N(); ++k) wb->write_cell_text(IO, k + 1, 2, path);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const int c = static_cast<int>(i) + 2;
-    wb->write_cell_number(R, 1, c, static_cast<double>(i + 1));
-    wb->write_cell_text(R, 2, c, names[i]);
-    for (int k = 1; k <= N(); ++k) wb->write_cell_text(R, 5 + k, c, names[i]);
-  }
-  return static_cast<int>(names.size());
 }
 
 // ---------------------------------------------------------------------------

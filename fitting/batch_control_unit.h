@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Tfit_parameter_list;
@@ -132,7 +133,45 @@ class batch_engine {
   // The script run after loading the spectra of a sample (empty: none).
   virtual std::string pre_fit_script() { return {}; }
   virtual void execute_script_by_name(const std::string& /*name*/) {}
+  // The main window acquires all spectra of its spectrometers; false with
+  // the reason when it cannot.
+  virtual bool acquire_spectra(std::string& why) {
+    why = "data acquisition is not available";
+    return false;
+  }
+  // Spectrum m (from 1) of the spectrum list saves its measured data to a
+  // file in an export format; false with the reason.
+  virtual bool export_measured_spectrum(int /*m*/, const std::string& /*file*/, int /*format*/, std::string& why) {
+    why = "saving measured spectra is not available";
+    return false;
+  }
+  // Smoothing of spectrum m (from 1) of the spectrum list.
+  virtual void smooth_spectrum(int /*m*/, float /*wn_min*/, float /*wn_max*/, int /*times*/) {}
+  // Recompute and redraw after an acquisition.
+  virtual void recompute_and_redraw() {
+    update_data();
+    update_plot();
+  }
 };
+
+// A cumulative Zeiss csv file: semicolon-separated lines; the header is the
+// first line whose first item begins with "Timestamp", its items 7, 8, ...
+// are the wavelengths; every later non-blank line is one measurement with
+// the sample name as item 2, two describing items 5 and 6 and the spectrum
+// values from item 7 on (a decimal comma is read as a point).
+struct cumulative_zeiss_csv {
+  struct sample {
+    std::string name, item5, item6;
+    std::vector<double> values;
+  };
+  int header_line = 0;  // from 1
+  std::vector<double> wavelengths;
+  std::vector<sample> samples;
+};
+// False with the reason when there is no header, no wavelength, or a
+// measurement line whose values are not as many numbers as the header's.
+bool read_cumulative_zeiss_csv(std::string_view text, cumulative_zeiss_csv& out, std::string& why);
+inline constexpr const char* batch_template_file_name = "batch_control_template.xlsx";
 
 class Tbatch_control {
  public:
@@ -182,8 +221,45 @@ class Tbatch_control {
 
   // ----- preparation -----
   // New batch: "Results" with its labels for the configuration, "Input
-  // options" with one row per input spectrum, "Pre-fit" with its header.
+  // options" with one row per input spectrum, "Pre-fit" with the current
+  // values as "Set 1".
   void new_batch();
+  void prepare_new_batch() { new_batch(); }
+  // "Pre-fit" rebuilt; "Results" kept up to row N + 6 (names and spectrum
+  // files), cleared and labelled again from row N + 7 on.
+  void prepare_new_batch_fit_keeping_spectra();
+  // Asks for the number of samples and a basic name; names the samples
+  // basic name + five-digit number on a fresh "Results" page. Returns the
+  // number of samples.
+  int prepare_sample_series();
+  // A series of samples acquired one after the other, each into its column.
+  void Acquireaseriesofspectra1Click();
+  // Acquires all spectra and saves each spectrum's measured data into the
+  // sample's files (the names of its column); false when nothing was acquired.
+  bool acquire_spectra_at(int column);
+  // The files chosen in a multiple-selection dialog into the input row
+  // `row` of "Results", from its first empty column on.
+  void Addmultiplefiles1Click(int row);
+  // scan_directory_by_names in a folder asked for ("Select folder to be
+  // searched for spectra") when ask_for_folder, else in last_scan_folder.
+  // Returns the number of samples (0 when cancelled).
+  int scan_directory(bool ask_for_folder, bool with_positions);
+  // One measurement of a cumulative Zeiss csv file per sample on the
+  // "Input spectra" page; false (pages unchanged) when the file is refused.
+  bool prepare_batch_fit_for_cumulative_Zeiss_csv_file();
+  bool prepare_batch_fit_for_cumulative_Zeiss_csv_file(const std::string& file);
+  // Selects the "Start values" page; false when there is none.
+  bool create_start_value_page();
+  // The whole workbook as template in the per-user folder, and back.
+  bool save_template();
+  bool load_template();
+  // Every sample restored from its stored parameters and its results written again.
+  void recompute_functions();
+  // Restores the spectra and parameters of one column.
+  void restore_sample(int column);
+  // Pause between acquisitions (ms) and whether each sample is prompted.
+  std::int32_t delay = 0;
+  bool user_prompt = true;
   // "Results" (made when missing) cleared and labelled; nothing else changes.
   void prepare_results_page();
   // Samples of a customer position file (format -1 Quenta NGQ, -2 Ostrand
@@ -211,9 +287,6 @@ class Tbatch_control {
   // first input's file name when that is a whole number. Returns the number
   // of samples.
   int scan_directory_by_names(const std::string& folder, bool with_positions);
-  // One sample column per file of the folder whose extension matches input
-  // spectrum 1's (names without extension), in name order; returns the count.
-  int scan_directory(const std::string& folder);
   // Restores sample after sample (spectra and parameters) and asks "Next
   // sample?" (captioned with the sample's name) after each; a no ends it.
   void loop_through_results();
@@ -236,7 +309,9 @@ class Tbatch_control {
   // sample skipped) when its input is not readable.
   bool start_sample(int column);
   std::string input_file(int k, int column);
-  void write_results_labels();
+  // The labels of "Results"; from row N + 7 on only with from_row > 1.
+  void write_results_labels(int from_row = 1);
+  void write_prefit_page();
   // The inputs of a sample from files, from workbook references, from the
   // plates' files only (after the other sources).
   bool load_from_files(int column, bool plates_only);

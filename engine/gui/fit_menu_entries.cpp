@@ -104,12 +104,18 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
       refresh();
     });
   };
+  // The workbook's cursor counts from 0; the batch's rows and columns from 1.
+  auto column = [this] { return std::max(2, m.the_batch_control->col() + 1); };
   entry("New batch fit", [batch] { batch->new_batch(); });
+  entry("New batch fit, keeping measured spectra", [batch] { batch->prepare_new_batch_fit_keeping_spectra(); });
   entry("New results page", [batch] { batch->prepare_results_page(); });
+  entry("Series of acquired spectra", [batch] { batch->prepare_sample_series(); });
   entry("New results page for Quenta NGQ file", [batch] { batch->prepare_quenta_ngq_batch_fit(); });
   entry("New results page for Ostrand exsitu file", [batch] { batch->prepare_ostrand_exsitu_batch_fit(); });
   entry("New results page for Quenta 5.1 spectra", [batch] { batch->new_batch_fit_for_quenta_51_files(); });
-  // The "Actions" that fill the "Input spectra" page.
+  entry("New batch fit for cumulative Zeiss *-csv file (single spectrum analysis)",
+        [batch] { batch->prepare_batch_fit_for_cumulative_Zeiss_csv_file(); });
+  // The "Actions": the loop, the pages, the templates and the evaluation.
   QMenu* actions = bar->addMenu(QStringLiteral("Actions"));
   auto action = [this, actions](const char* text, auto&& fn) {
     connect(actions->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, fn] {
@@ -117,11 +123,40 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
       refresh();
     });
   };
+  auto press = [](QPushButton* b) { return [b] { b->click(); }; };
+  action("Go!", press(buttons->go_button));
+  action("Fit all missing samples", press(buttons->missing_button));
+  action("Fit current sample", [batch, column] { batch->fit_current_sample(column()); });
+  action("Stop", press(buttons->stop_button));
+  action("Enter fit parameters into table", press(buttons->enter_button));
+  action("Load spectra into VEXOR", press(buttons->load_sp_button));
+  action("Load fit parameters into VEXOR", press(buttons->load_fp_button));
+  action("Restore VEXOR (spectra and parameters)", press(buttons->restore_button));
+  action("Re-compute functions", [batch] { batch->recompute_functions(); });
+  actions->addSeparator();
   action("Store spectra to 'input spectra' page", [batch] { batch->store_spectra_to_input_spectra_page(); });
-  action("Create page for input spectra", [batch] { batch->create_input_spectra_page(); });
-  action("Write all spectra to page of input spectra", [this, batch] {
-    batch->store_spectra_to_input_spectra_page_column(std::max(2, m.the_batch_control->col() + 1));
+  action("Add multiple files", [this, batch] { batch->Addmultiplefiles1Click(m.the_batch_control->row() + 1); });
+  action("Scan directory", [batch] { batch->scan_directory(true, false); });
+  action("Acquire a series of spectra", [this, batch] {
+    show();
+    batch->Acquireaseriesofspectra1Click();
   });
+  action("Create start value page", [batch] { batch->create_start_value_page(); });
+  action("Create page for input spectra", [batch] { batch->create_input_spectra_page(); });
+  action("Write all spectra to page of input spectra",
+         [batch, column] { batch->store_spectra_to_input_spectra_page_column(column()); });
+  action("Save current content as template", [batch] { batch->save_template(); });
+  action("Load template", [batch] { batch->load_template(); });
+  actions->addSeparator();
+  action("Statistics", press(buttons->statistics_button));
+  action("Find best fit", press(buttons->best_button));
+  action("Find worst fit", press(buttons->worst_button));
+  action("Loop through results", [this, batch] {
+    hide();
+    batch->loop_through_results();
+    show();
+  });
+  action("Generate PDF report", press(buttons->pdf_button));
   top->setMenuBar(bar);
   top->addWidget(buttons);
   top->addWidget(book, 1);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -534,3 +535,329 @@ TEST_F(BatchFitEngine, QuentaCsvFilesPrepareTheSamplesOfOnePane) {
 
 }  // namespace
 
+
+// ---------------------------------------------------------------------------
+// Preparations of the batch's pages.
+
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "spectrometer_drivers/virtual_r_t_unit.h"
+
+namespace {
+
+// The cells of rows 1..rows, columns 1..cols of a sheet.
+std::vector<std::string> snapshot(workbook_service& wb, const std::string& sheet, int rows, int cols) {
+  std::vector<std::string> cells;
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) cells.push_back(wb.read_cell_text(sheet, r, c));
+  return cells;
+}
+
+}  // namespace
+
+TEST_F(BatchFitEngine, NewBatchKeepingSpectraAndSampleSeriesBuildTheirPages) {
+  fit_parameter* p =
+      m.the_fit_parameters->new_fit_parameter(fit_source_layer, m.stacks->layer_index(film), -1, -1, 1);
+  ASSERT_TRUE(p && p->mode >= 0);
+  p->factor = 1.0f;
+  m.the_fit_parameters->set_fit_parameter_value_by_index(0, 95.0f);
+  m.update_data();
+  Tbatch_control& batch = batch_control_of(m);
+  workbook_service& wb = *m.the_batch_control;
+  batch.new_batch();
+  // "Pre-fit": the current values as "Set 1".
+  EXPECT_EQ(wb.read_cell_text("Pre-fit", 1, 1), "Parameter set name");
+  EXPECT_EQ(wb.read_cell_text("Pre-fit", 1, 2), "Set 1");
+  EXPECT_EQ(wb.read_cell_text("Pre-fit", 3, 1), p->name());
+  EXPECT_NEAR(wb.read_cell_number("Pre-fit", 3, 2), 95.0, 0.01);
+
+  // Samples with their files, and old results below.
+  wb.write_cell_text("Results", 2, 2, "a");
+  wb.write_cell_text("Results", 6, 2, "a.std");
+  wb.write_cell_text("Results", 2, 3, "b");
+  wb.write_cell_text("Results", 6, 3, "b.std");
+  const int n = batch.N();
+  wb.write_cell_text("Results", n + 8, 2, "old set");
+  wb.write_cell_number("Results", n + 9, 2, 0.5);
+  wb.write_cell_text("Results", n + 30, 4, "stray");
+  wb.write_cell_text("Pre-fit", 1, 3, "Set 2");
+  m.the_fit_parameters->set_fit_parameter_value_by_index(0, 60.0f);
+  m.update_data();
+  batch.prepare_new_batch_fit_keeping_spectra();
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 2), "a");
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 3), "b.std");
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 1), "R");
+  EXPECT_TRUE(wb.read_cell_text("Results", n + 8, 2).empty());
+  EXPECT_TRUE(wb.read_cell_text("Results", n + 9, 2).empty());
+  EXPECT_TRUE(wb.read_cell_text("Results", n + 30, 4).empty());
+  EXPECT_EQ(wb.read_cell_text("Results", n + 7, 1), "Fit");
+  EXPECT_EQ(wb.read_cell_text("Results", n + 9, 1), "Fit deviation");
+  EXPECT_EQ(wb.read_cell_text("Results", batch.parameter_row(1), 1), p->name());
+  EXPECT_EQ(wb.read_cell_text("Results", batch.functions_row(), 1), "Functions");
+  EXPECT_TRUE(wb.read_cell_text("Pre-fit", 1, 3).empty());
+  EXPECT_NEAR(wb.read_cell_number("Pre-fit", 3, 2), 60.0, 0.01);
+
+  // A series: a count that is no whole number above 0 is asked again.
+  for (const char* a : {"0", "twelve", "12", "Sample"}) ui().queue_answer(a);
+  EXPECT_EQ(batch.prepare_sample_series(), 12);
+  for (int i = 1; i <= 12; ++i)
+    EXPECT_EQ(wb.read_cell_text("Results", 2, i + 1), "Sample" + std::string(i < 10 ? "0000" : "000") + std::to_string(i));
+  EXPECT_TRUE(wb.read_cell_text("Results", 2, 14).empty());
+  // The fresh "Results" page: the old samples are gone.
+  EXPECT_TRUE(wb.read_cell_text("Results", 6, 2).empty());
+}
+
+TEST_F(BatchFitEngine, AddedFilesFillTheRowFromItsFirstEmptyColumn) {
+  Tbatch_control& batch = batch_control_of(m);
+  workbook_service& wb = *m.the_batch_control;
+  batch.new_batch();
+  wb.write_cell_text("Input options", 2, 2, "/elsewhere/");
+  wb.write_cell_text("Input options", 2, 5, "std");
+  wb.write_cell_text("Results", 6, 2, "x1");
+  wb.write_cell_text("Results", 6, 3, "x2");
+  wb.write_cell_text("Results", 2, 5, "kept");
+  const std::string folder = dir.string() + "/";
+  ui().clear_log();
+  ui().queue_answer(folder + "f1.dat\n" + folder + "f2.dat\n" + folder + "f3.dat");
+  batch.Addmultiplefiles1Click(6);
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 4), "f1.dat");
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 5), "f2.dat");
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 6), "f3.dat");
+  // Empty names get the file's number in the selection; a name stays.
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 4), "1");
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 5), "kept");
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 6), "3");
+  // Another folder: warned, the path replaced, the extension emptied.
+  auto warned = [this] {
+    for (const auto& q : ui().log())
+      if (q.text == "Warning! File path is replaced!") return true;
+    return false;
+  };
+  EXPECT_TRUE(warned());
+  EXPECT_EQ(wb.read_cell_text("Input options", 2, 2), folder);
+  EXPECT_TRUE(wb.read_cell_text("Input options", 2, 5).empty());
+  // The same folder again: no warning; cancelled: nothing.
+  ui().clear_log();
+  ui().queue_answer(folder + "f4.dat");
+  batch.Addmultiplefiles1Click(6);
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 7), "f4.dat");
+  EXPECT_FALSE(warned());
+  ui().queue_answer("<cancel>");
+  batch.Addmultiplefiles1Click(6);
+  EXPECT_TRUE(wb.read_cell_text("Results", 6, 8).empty());
+}
+
+TEST_F(BatchFitEngine, DirectoryScanUsesTheMasksAndReadsPositions) {
+  Tbatch_control& batch = batch_control_of(m);
+  workbook_service& wb = *m.the_batch_control;
+  // Spectrum "R": files whose names hold "R"; the fourth "___" item is the position.
+  for (const char* f : {"run___R___a___35___x.dat", "run___R___b___3x5___y.dat", "zzz.dat"}) write(dir / f, "1 2\n");
+  m.the_spectra->grid_row = m.the_spectra->count() + 1;
+  auto* e = dynamic_cast<TEllipsometry*>(m.the_spectra->new_item("Ellipsometry spectrum"));
+  ASSERT_NE(e, nullptr);
+  spectrum->import_measured_data = false;  // only the ellipsometry spectrum is an input
+  e->change_name("E");
+  e->import_measured_data = true;
+  for (const char* f : {"E_psi_1.txt", "E_psi_2.txt", "E_delta_1.txt", "E_delta_2.txt"}) write(dir / f, "1 2\n");
+  batch.new_batch();
+  ASSERT_EQ(batch.N(), 2);
+  // Asked for the folder; cancelled, nothing happens.
+  ui().queue_answer("<cancel>");
+  EXPECT_EQ(batch.scan_directory(true, false), 0);
+  ui().queue_answer(dir.string());
+  EXPECT_EQ(batch.scan_directory(true, true), 2);
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 2), "1");
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 3), "2");
+  EXPECT_TRUE(wb.read_cell_text("Results", 2, 4).empty());
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 2), "E_psi_1.txt");
+  EXPECT_EQ(wb.read_cell_text("Results", 7, 3), "E_delta_2.txt");
+  // Ellipsometry samples take no position.
+  EXPECT_TRUE(wb.read_cell_text("Results", 3, 2).empty());
+  EXPECT_EQ(wb.read_cell_text("Input options", 2, 2), dir.string() + "/");
+
+  // The plain spectrum with positions: 35 read, "3x5" none.
+  e->import_measured_data = false;
+  spectrum->import_measured_data = true;
+  batch.new_batch();
+  ASSERT_EQ(batch.N(), 1);
+  EXPECT_EQ(batch.scan_directory(false, true), 2);
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 2), "run___R___a___35___x.dat");
+  EXPECT_EQ(wb.read_cell_text("Results", 3, 2), "35");
+  EXPECT_TRUE(wb.read_cell_text("Results", 3, 3).empty());
+}
+
+TEST_F(BatchFitEngine, CumulativeZeissFileGivesOneSamplePerLineAndADamagedOneIsRefused) {
+  // Four lines before the header on line 5, then 15 measurements (20 lines).
+  std::string text = "Zeiss export\nInstrument;X\n\nOperator;me\n";
+  text += "Timestamp;Sample;Operator;Recipe;Position;Angle;400;500;600;700\n";
+  for (int j = 1; j <= 15; ++j) {
+    text += "2026-01-01 10:" + std::to_string(j) + ";P" + std::to_string(j) + ";me;r;" + std::to_string(10 * j) +
+            ";8";
+    for (int w = 0; w < 4; ++w) text += ";" + std::to_string(j) + "," + std::to_string(w);  // decimal commas
+    text += "\n";
+  }
+  write(dir / "cumulative.csv", text);
+  Tbatch_control& batch = batch_control_of(m);
+  workbook_service& wb = *m.the_batch_control;
+  ui().queue_answer((dir / "cumulative.csv").string());
+  ASSERT_TRUE(batch.prepare_batch_fit_for_cumulative_Zeiss_csv_file());
+  const std::string IS = "Input spectra";
+  for (int w = 0; w < 4; ++w) EXPECT_DOUBLE_EQ(wb.read_cell_number(IS, 4 + w, 1), 400.0 + 100 * w);
+  for (int j = 1; j <= 15; ++j) {
+    SCOPED_TRACE(j);
+    const int c = j + 1;
+    EXPECT_EQ(wb.read_cell_text("Results", 1, c), std::to_string(j));
+    EXPECT_EQ(wb.read_cell_text("Results", 2, c), "P" + std::to_string(j));
+    EXPECT_DOUBLE_EQ(wb.read_cell_number("Results", 3, c), 10.0 * j);
+    EXPECT_DOUBLE_EQ(wb.read_cell_number("Results", 4, c), 8.0);
+    for (int w = 0; w < 4; ++w) EXPECT_NEAR(wb.read_cell_number(IS, 4 + w, c), j + 0.1 * w, 1e-5);
+  }
+  EXPECT_TRUE(wb.read_cell_text("Results", 2, 17).empty());
+  EXPECT_TRUE(wb.read_cell_text("Input options", 2, 2).empty());
+  // The page is the batch's source: sample 3 reads all four points.
+  ASSERT_TRUE(batch.loadspectra_at(4));
+  EXPECT_EQ(spectrum->experiment->no_points, 4);
+
+  // Damaged files change nothing.
+  const auto results = snapshot(wb, "Results", 8, 17);
+  const auto spectra = snapshot(wb, IS, 8, 17);
+  std::string damaged = text;
+  damaged.replace(damaged.find(";7,2;"), 5, ";7,x;");
+  write(dir / "damaged.csv", damaged);
+  write(dir / "no_header.csv", "Time;a;b\n1;2;3\n");
+  write(dir / "short.csv", "Timestamp;a;b;c;d;e;400;500\nt;S;o;r;1;2;0.5\n");
+  for (const char* f : {"damaged.csv", "no_header.csv", "short.csv", "missing.csv"}) {
+    SCOPED_TRACE(f);
+    message_board().clear();
+    EXPECT_FALSE(batch.prepare_batch_fit_for_cumulative_Zeiss_csv_file((dir / f).string()));
+    EXPECT_EQ(snapshot(wb, "Results", 8, 17), results);
+    EXPECT_EQ(snapshot(wb, IS, 8, 17), spectra);
+    bool reported = false;
+    for (const std::string& l : message_board().lines()) reported = reported || l.find(f) != std::string::npos;
+    EXPECT_TRUE(reported);
+  }
+  // Only for configurations with exactly one spectrum.
+  m.the_spectra->grid_row = m.the_spectra->count() + 1;
+  ASSERT_NE(m.the_spectra->new_item("R,T,ATR"), nullptr);
+  EXPECT_FALSE(batch.prepare_batch_fit_for_cumulative_Zeiss_csv_file((dir / "cumulative.csv").string()));
+}
+
+TEST_F(BatchFitEngine, TemplateSaveAndLoadRoundTripAndStartValuePageIsSelected) {
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  fs::create_directories(fs::path(application_directory()));
+  Tbatch_control& batch = batch_control_of(m);
+  workbook_service& wb = *m.the_batch_control;
+  batch.new_batch();
+  wb.write_cell_text("Results", 2, 2, "first");
+  wb.write_cell_text("Input options", 2, 2, "/data/");
+  wb.write_cell_number("Pre-fit", 3, 3, 1.25);
+  EXPECT_FALSE(batch.create_start_value_page());
+  wb.make_sure_sheet_exists("Start values");
+  EXPECT_TRUE(batch.create_start_value_page());
+  EXPECT_EQ(wb.active_sheet_name(), "Start values");
+  EXPECT_TRUE(batch.save_template());
+  EXPECT_TRUE(fs::exists(application_directory() + "batch_control_template.xlsx"));
+  // Changed, then the template back.
+  wb.write_cell_text("Results", 2, 2, "changed");
+  wb.write_cell_text("Results", 2, 3, "extra");
+  wb.write_cell_text("Input options", 2, 2, "");
+  EXPECT_TRUE(batch.load_template());
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 2), "first");
+  EXPECT_TRUE(wb.read_cell_text("Results", 2, 3).empty());
+  EXPECT_EQ(wb.read_cell_text("Input options", 2, 2), "/data/");
+  EXPECT_DOUBLE_EQ(wb.read_cell_number("Pre-fit", 3, 3), 1.25);
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 1), "R");
+  // Without a template file: reported, the workbook kept.
+  fs::remove(application_directory() + "batch_control_template.xlsx");
+  wb.write_cell_text("Results", 2, 2, "mine");
+  message_board().clear();
+  EXPECT_FALSE(batch.load_template());
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 2), "mine");
+  EXPECT_FALSE(message_board().lines().empty());
+  if (old)
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(BatchFitEngine, AcquiredSeriesFillsOneColumnPerSampleFromTheSimulatedSpectrometer) {
+  // The simulated spectrometer hands the spectrum's simulation back as measured.
+  auto* device = dynamic_cast<get_simulated_spectrum*>(m.the_spectrometers->new_item("Get simulated spectrum"));
+  ASSERT_NE(device, nullptr);
+  device->acquire_at_automation_steps = true;
+  Tvirtual_r_t& w = *device->the_virtual_spectrometer;
+  w.dev_min = 400.0f;
+  w.dev_max = 900.0f;
+  w.dev_nop = 26;
+  // No random factors: the device measures the simulation as it stands.
+  w.dark_parameter_sigma = w.light_source_parameter_sigma = 0.0f;
+  w.detector_parameter_sigma = w.alignment_parameter_sigma = 0.0f;
+  w.initialize_subobjects();
+  spectrum->spectrometer_index = m.the_spectrometers->device_count();
+  spectrum->spectrometer_spectrum_index = 1;
+  m.update_spectrometer_pointers();
+  ASSERT_EQ(spectrum->my_spectrometer, device->spectrum_link());
+
+  Tbatch_control& batch = batch_control_of(m);
+  workbook_service& wb = *m.the_batch_control;
+  batch.new_batch();
+  wb.write_cell_text("Input options", 2, 2, dir.string());
+  wb.write_cell_number("Input options", 2, 3, 1);
+  wb.write_cell_text("Input options", 2, 5, "std");
+  // 3 samples named "Disc", without prompts, no delay.
+  for (const char* a : {"3", "Disc", "yes", "-5", "0"}) ui().queue_answer(a);
+  ui().clear_log();
+  film->thickness = 100.0f * 1e-7f;
+  m.update_data();
+  batch.Acquireaseriesofspectra1Click();
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    const int c = i + 1;
+    const std::string name = "Disc0000" + std::to_string(i);
+    EXPECT_EQ(wb.read_cell_text("Results", 2, c), name);
+    EXPECT_EQ(wb.read_cell_text("Results", 3, c), std::to_string(i));
+    EXPECT_EQ(wb.read_cell_text("Results", 6, c), "R_" + name);
+    EXPECT_TRUE(fs::exists(dir / ("R_" + name + ".std")));
+  }
+  EXPECT_TRUE(wb.read_cell_text("Results", 2, 5).empty());
+  bool done = false, prompted = false;
+  for (const auto& q : ui().log()) {
+    done = done || q.text == "All spectra have been measured!";
+    prompted = prompted || q.text.rfind("Prepare sample ", 0) == 0;
+  }
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(prompted);
+
+  // One sample at a time ("Acquire"): each file holds the spectrum of its
+  // own film. Thin films of 80 and 160 nm differ; each file reads back as
+  // the simulation it was measured from.
+  std::vector<std::vector<float>> simulated;
+  for (int c : {2, 3}) {
+    film->thickness = (c == 2 ? 80.0f : 160.0f) * 1e-7f;
+    m.update_data();
+    std::vector<float> sim;
+    for (std::int32_t i = 0; i < spectrum->no_points; ++i) sim.push_back(spectrum->interpol(spectrum->wavenumber_from_point(i)));
+    simulated.push_back(sim);
+    ASSERT_TRUE(batch.acquire_spectra_at(c));
+  }
+  for (int c : {2, 3}) {
+    SCOPED_TRACE(c);
+    ASSERT_TRUE(batch.loadspectra_at(c));
+    float largest = 0.0f, apart = 0.0f;
+    const std::vector<float>& own = simulated[static_cast<std::size_t>(c - 2)];
+    const std::vector<float>& other = simulated[static_cast<std::size_t>(3 - c)];
+    for (std::int32_t i = 0; i < spectrum->no_points; ++i) {
+      const float v = spectrum->experiment->interpol(spectrum->wavenumber_from_point(i));
+      largest = std::max(largest, std::fabs(v - own[static_cast<std::size_t>(i)]));
+      apart = std::max(apart, std::fabs(v - other[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_LT(largest, 0.005f);
+    EXPECT_GT(apart, 0.03f);
+  }
+  // Without a spectrometer nothing is acquired, and that is reported.
+  m.the_spectrometers->the_list.clear();
+  m.update_spectrometer_pointers();
+  message_board().clear();
+  EXPECT_FALSE(batch.acquire_spectra_at(2));
+}

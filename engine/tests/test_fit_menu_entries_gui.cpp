@@ -33,6 +33,8 @@
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "views/gui/workbook_window.h"
 #include "views/report_window.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
 
 namespace {
 
@@ -175,4 +177,70 @@ TEST(FitMenuEntries, MenusOfferTheFitAndBatchEntries) {
   // "Start batch fit" on an empty batch ends at once; "Stop batch fit" stops.
   find_action(window, "Start batch fit")->trigger();
   EXPECT_FALSE(batch_control_of(m).batch_operation);
+}
+
+// The batch window offers the preparations, the loop, the pages, the
+// templates and the evaluation; a sample series, added files and a Zeiss
+// file reach the workbook through the menus.
+TEST(FitMenuEntries, BatchWindowMenusPrepareSeriesFilesAndZeissSamples) {
+  show_error_message_popups = false;
+  const std::filesystem::path dir = make_test_folder("batch_prepare_entries");
+  TVEXOR_98_main m;
+  while (m.the_spectra->item_count() > 1) m.the_spectra->delete_last_item_no_question();
+  ASSERT_EQ(m.the_spectra->count(), 1);
+  m.the_spectra->spectrum(0)->import_measured_data = true;
+  QWidget parent;
+  Tv_batch_control* w = show_batch_control(m, &parent);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  for (const char* text :
+       {"New batch fit", "New batch fit, keeping measured spectra", "New results page", "Series of acquired spectra",
+        "New results page for Quenta NGQ file", "New results page for Ostrand exsitu file",
+        "New results page for Quenta 5.1 spectra",
+        "New batch fit for cumulative Zeiss *-csv file (single spectrum analysis)", "Go!", "Fit all missing samples",
+        "Fit current sample", "Stop", "Enter fit parameters into table", "Load spectra into VEXOR",
+        "Load fit parameters into VEXOR", "Restore VEXOR (spectra and parameters)", "Re-compute functions",
+        "Store spectra to 'input spectra' page", "Add multiple files", "Scan directory", "Acquire a series of spectra",
+        "Create start value page", "Create page for input spectra", "Write all spectra to page of input spectra",
+        "Save current content as template", "Load template", "Statistics", "Find best fit", "Find worst fit",
+        "Loop through results", "Generate PDF report"})
+    EXPECT_NE(find_action(*w, text), nullptr) << text;
+  EXPECT_EQ(w->buttons->acquire_button->text(), "Acquire");
+  EXPECT_EQ(w->buttons->restore_button->text(), "FP+SP --> VX2");
+  auto& ui = dynamic_cast<headless_interaction&>(user_interaction_service());
+  workbook_service& wb = *m.the_batch_control;
+
+  find_action(*w, "New batch fit")->trigger();
+  for (const char* a : {"4", "Plate"}) ui.queue_answer(a);
+  find_action(*w, "Series of acquired spectra")->trigger();
+  for (int c = 2; c <= 5; ++c) EXPECT_EQ(wb.read_cell_text("Results", 2, c), "Plate0000" + std::to_string(c - 1));
+  EXPECT_EQ(w->book->grid_model->index(1, 4).data().toString(), "Plate00004");
+
+  // Files added into the row of the current cell (the first input row, 6).
+  w->book->xls_grid->setCurrentIndex(w->book->grid_model->index(5, 1));
+  const std::string folder = dir.string() + "/";
+  ui.queue_answer(folder + "a.dat\n" + folder + "b.dat");
+  find_action(*w, "Add multiple files")->trigger();
+  // The window shows the "Results" page with the new files (reading a cell
+  // of another page would select that page).
+  EXPECT_EQ(wb.active_sheet_name(), "Results");
+  EXPECT_EQ(w->book->grid_model->index(5, 2).data().toString(), "b.dat");
+  screenshot(w, "engine_batch_control_sample_series");
+  EXPECT_EQ(wb.read_cell_text("Results", 6, 2), "a.dat");
+  EXPECT_EQ(wb.read_cell_text("Input options", 2, 2), folder);
+
+  // A cumulative Zeiss file: one sample per measurement on the "Input spectra" page.
+  {
+    std::ofstream out(dir / "zeiss.csv");
+    out << "Zeiss\nTimestamp;Sample;Operator;Recipe;Position;Angle;400;500;600;700\n";
+    for (int j = 1; j <= 5; ++j)
+      out << "t" << j << ";Disc " << j << ";me;r;" << 5 * j << ";8;0.1" << j << ";0.2" << j << ";0.3" << j << ";0.4"
+          << j << "\n";
+  }
+  ui.queue_answer((dir / "zeiss.csv").string());
+  find_action(*w, "New batch fit for cumulative Zeiss *-csv file (single spectrum analysis)")->trigger();
+  EXPECT_EQ(wb.active_sheet_name(), "Input spectra");
+  screenshot(w, "engine_batch_control_zeiss_samples");
+  EXPECT_EQ(wb.read_cell_text("Results", 2, 6), "Disc 5");
+  EXPECT_NEAR(wb.read_cell_number("Input spectra", 7, 6), 0.45, 1e-6);
+  std::filesystem::remove_all(dir);
 }

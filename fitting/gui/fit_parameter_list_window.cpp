@@ -248,6 +248,11 @@ Tbatch_window::Tbatch_window(Tbatch_control& b, QWidget* parent) : QWidget(paren
       batch.engine->update_plot();
     }
   });
+  button(restore_button, "FP+SP --> VX2", [this] {
+    batch.loadspectra_at(current_column);
+    batch.Loadfitparameters_from(current_column);
+  });
+  button(acquire_button, "Acquire", [this] { batch.acquire_spectra_at(current_column); });
   button(statistics_button, "Statistics", [this] { batch.statistics(); });
   button(best_button, "Find best fit", [this] { batch.find_best_fit(); });
   button(worst_button, "Find worst fit", [this] { batch.find_worst_fit(); });

@@ -74,7 +74,8 @@ class Tbatch_window : public QWidget {
   QLabel* sample_ID = nullptr;
   QPushButton *go_button = nullptr, *stop_button = nullptr, *missing_button = nullptr, *enter_button = nullptr,
               *load_fp_button = nullptr, *load_sp_button = nullptr, *statistics_button = nullptr,
-              *best_button = nullptr, *worst_button = nullptr, *pdf_button = nullptr;
+              *best_button = nullptr, *worst_button = nullptr, *pdf_button = nullptr, *restore_button = nullptr,
+              *acquire_button = nullptr;
   int current_column = 2;  // the workbook's current column (from 1)
   // Where the buttons take the current column from (none: current_column).
   std::function<int()> column_source;

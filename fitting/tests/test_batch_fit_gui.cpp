@@ -147,13 +147,15 @@ TEST(BatchFit, TwentySamplesRecoveredDamagedFileSkippedAndReported) {
   std::mt19937 rng(7);
   std::normal_distribution<double> noise(0.0, 0.002);
   for (int i = 1; i <= 20; ++i) {
-    std::ofstream out(dir / ("s" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".dat"));
+    std::ofstream out(dir / ("Decay_s" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".dat"));
     for (int k = 0; k <= 40; ++k) {
       const double xv = 0.25 * k;
       out << xv << " " << (1 + 0.05 * i) * std::exp(-xv / (2 + 0.1 * i)) + noise(rng) << "\n";
     }
   }
-  std::ofstream(dir / "s21.dat") << "0 1\n0.25 x\x01\x02 garbage\n";
+  std::ofstream(dir / "Decay_s21.dat") << "0 1\n0.25 x\x01\x02 garbage\n";
+  // Files of other spectra in the folder are not samples of this batch.
+  std::ofstream(dir / "Growth_s01.dat") << "0 1\n";
 
   decay_engine e;
   batch_workbook wb;
@@ -161,7 +163,16 @@ TEST(BatchFit, TwentySamplesRecoveredDamagedFileSkippedAndReported) {
   b.new_batch();
   wb.write_cell_text(batch_input_options_sheet, 2, 3, "1");
   wb.write_cell_text(batch_input_options_sheet, 2, 5, "dat");
-  ASSERT_EQ(b.scan_directory(dir.string()), 21);
+  // The folder asked for; the scan names the samples 1, 2, ... and takes the
+  // full file names, so the extension cell is emptied.
+  ui().queue_answer(dir.string());
+  ASSERT_EQ(b.scan_directory(true, false), 21);
+  EXPECT_EQ(b.last_scan_folder, dir.string());
+  EXPECT_EQ(wb.read_cell_text(batch_results_sheet, 2, 2), "1");
+  EXPECT_EQ(wb.read_cell_text(batch_results_sheet, 6, 2), "Decay_s01.dat");
+  EXPECT_EQ(wb.read_cell_text(batch_results_sheet, 2, 22), "21");
+  EXPECT_TRUE(wb.read_cell_text(batch_results_sheet, 2, 23).empty());
+  EXPECT_TRUE(wb.read_cell_text(batch_input_options_sheet, 2, 5).empty());
   // The "Functions" block: one formula row.
   wb.write_cell_text(batch_results_sheet, b.functions_row() + 1, 1, "A/B");
   // Two pre-fit candidates; the better one starts each fit.
@@ -176,7 +187,7 @@ TEST(BatchFit, TwentySamplesRecoveredDamagedFileSkippedAndReported) {
   for (int ticks = 0; b.batch_operation && ticks < 100; ++ticks) b.timer_tick();
   EXPECT_FALSE(b.batch_operation);
   EXPECT_EQ(b.fitted_samples.size(), 20u);
-  ASSERT_EQ(b.skipped_samples, std::vector<std::string>{"s21"});
+  ASSERT_EQ(b.skipped_samples, std::vector<std::string>{"21"});
   // Every sample's parameters within the noise of the known ones.
   const std::string R = batch_results_sheet;
   for (int i = 1; i <= 20; ++i) {
@@ -194,7 +205,7 @@ TEST(BatchFit, TwentySamplesRecoveredDamagedFileSkippedAndReported) {
   EXPECT_TRUE(wb.read_cell_text(R, b.fit_deviation_row(), 22).empty());
   EXPECT_TRUE(wb.read_cell_text(R, b.parameter_row(1), 22).empty());
   bool reported = false;
-  for (const std::string& l : message_board().lines()) reported = reported || l.find("s21") != std::string::npos;
+  for (const std::string& l : message_board().lines()) reported = reported || l.find("Decay_s21") != std::string::npos;
   EXPECT_TRUE(reported);
 
   // "Fit all missing samples" tries only the damaged one again.
@@ -234,9 +245,9 @@ TEST(BatchFit, TwentySamplesRecoveredDamagedFileSkippedAndReported) {
   window.current_column = 3;
   QTest::mouseClick(window.load_fp_button, Qt::LeftButton);
   EXPECT_NEAR(e.fit.m(0), 1.10f, 0.01f);  // sample 2's A back in the model
-  b.sample_ID = "Fitting s02";
+  b.sample_ID = "Fitting 2";
   window.sync();
-  EXPECT_EQ(window.sample_ID->text(), "Fitting s02");
+  EXPECT_EQ(window.sample_ID->text(), "Fitting 2");
   fs::create_directories(SCREENSHOT_DIR);
   window.grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/fitting_batch_window.png"));
   window.hide();
