@@ -21,6 +21,8 @@ class slave_parameter_host {
   virtual fit_object* slave_host_term(int position) = 0;
   // Position of a term in the list, -1 when it is not there.
   virtual int slave_host_term_position(const fit_object* term) const = 0;
+  // Name of the term at a 0-based position (empty outside the list).
+  virtual std::string slave_host_term_name(int /*position*/) const { return {}; }
 };
 
 // A depth distribution as the distribution list handles it. The objects

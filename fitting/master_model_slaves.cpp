@@ -20,6 +20,11 @@ int master_model_slave_list::slave_host_term_position(const fit_object* term) co
   return model_.suscept_list->index_of_object(dynamic_cast<const susceptibility*>(term));
 }
 
+std::string master_model_slave_list::slave_host_term_name(int position) const {
+  const susceptibility* t = model_.suscept_list->term(position);
+  return t ? t->name : std::string();
+}
+
 void register_master_model_slaves() {
   set_master_slave_list_maker(
       [](nv_master_model& model) -> std::unique_ptr<master_slave_list> {

@@ -31,6 +31,7 @@ class master_model_slave_list : public nv_slave_parameter_list,
   int slave_host_term_count() const override;
   fit_object* slave_host_term(int position) override;
   int slave_host_term_position(const fit_object* term) const override;
+  std::string slave_host_term_name(int position) const override;
 
  private:
   nv_master_model& model_;

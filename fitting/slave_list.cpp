@@ -5,7 +5,10 @@
 #include "core/fit_object.h"
 #include "core/object_stream.h"
 #include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "core/workbook_service.h"
 #include "fitting/fitting_services.h"
+#include "fitting/lookup_table_exchange.h"
 
 
 slave_parameter_item::slave_parameter_item() : nv_generic_vexor_object("Slave parameter") {
@@ -56,6 +59,37 @@ bool slave_parameter_item::compute(const std::array<float, 6>& m) {
   }
   send_best_value();
   return true;
+}
+
+namespace {
+lookup_table_cells column_cells(const workbook_service& book) {
+  const int r = book.row(), c = book.col();
+  return {r + 1, c + 1, r + 1, c + 2, false};
+}
+lookup_table_cells row_cells(const workbook_service& book, int k) {
+  const int r = book.row(), c = book.col();
+  return {r + 1, c + 2, r + 1 + k, c + 2, true};
+}
+}  // namespace
+
+bool slave_parameter_item::import_workbook(workbook_service& book) {
+  return read_lookup_table(book, column_cells(book), record.lut_x, record.lut_y);
+}
+
+bool slave_parameter_item::import_workbook_row(workbook_service& book, int k) {
+  return read_lookup_table(book, row_cells(book, k), record.lut_x, record.lut_y);
+}
+
+void slave_parameter_item::export_workbook(workbook_service& book) const {
+  write_lookup_table(book, column_cells(book), record.lut_x, record.lut_y);
+}
+
+void slave_parameter_item::export_workbook_row(workbook_service& book, int k) const {
+  const std::string sheet = book.active_sheet_name();
+  const int r = book.row(), c = book.col();
+  book.write_cell_text(sheet, r + 1, c + 1, "Slave parameter lookup table");
+  book.write_cell_text(sheet, r + 1 + k, c + 1, name());
+  write_lookup_table(book, row_cells(book, k), record.lut_x, record.lut_y);
 }
 
 void slave_parameter_item::load_config(object_stream& stream) {
@@ -121,6 +155,47 @@ bool nv_slave_parameter_list::x_grid_ok() const {
     for (std::size_t k = 0; k < first.lut_x.size(); ++k)
       if (r.lut_x[k] != first.lut_x[k]) return false;
   }
+  return true;
+}
+
+std::vector<nv_slave_parameter_list::selector_line> nv_slave_parameter_list::selector_lines() const {
+  std::vector<selector_line> lines;
+  if (!the_df_model) return lines;
+  for (int t = 0; t < the_df_model->slave_host_term_count(); ++t) {
+    const fit_object* term = the_df_model->slave_host_term(t);
+    if (!term) continue;
+    lines.push_back({the_df_model->slave_host_term_name(t), t, 0});
+    for (int p = 1; p <= term->no_of_fit_parameters(); ++p)
+      lines.push_back({"> " + term->name_of_fit_parameter(p), t, p});
+  }
+  return lines;
+}
+
+void nv_slave_parameter_list::apply_selector_selection(const std::vector<selector_line>& lines,
+                                                       const std::vector<int>& selected) {
+  for (int i : selected)
+    if (i >= 0 && i < static_cast<int>(lines.size()) && lines[static_cast<std::size_t>(i)].parameter > 0) {
+      const selector_line& l = lines[static_cast<std::size_t>(i)];
+      new_slave_parameter(l.term_position, l.parameter);
+      data_changed = true;
+    }
+}
+
+void nv_slave_parameter_list::import_all_rows(workbook_service& book) {
+  for (int i = 1; i <= item_count(); ++i)
+    if (slave(i)->import_workbook_row(book, i)) data_changed = true;
+}
+
+bool nv_slave_parameter_list::export_all_rows(workbook_service& book) {
+  if (!x_grid_ok()) {
+    user_interaction_service().show_message(
+        "Slave parameters",
+        "Warning: For this action all slave parameters must have the same range and number of x-values\n\r"
+        "in their lookup table. This is not the case - output of table interrupted!",
+        message_kind::warning);
+    return false;
+  }
+  for (int i = 1; i <= item_count(); ++i) slave(i)->export_workbook_row(book, i);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/equation.h"
 #include "core/nv_generic_list.h"
@@ -19,6 +20,7 @@
 
 class fit_object;
 class slave_parameter_host;
+class workbook_service;
 
 class slave_parameter_item : public nv_generic_vexor_object {
  public:
@@ -43,6 +45,21 @@ class slave_parameter_item : public nv_generic_vexor_object {
   void get_initial_value();
   // Writes best_value into the term.
   void send_best_value();
+
+  // Lookup-table exchange with the workbook's active sheet, from its cursor
+  // (0-based row r, column c; the cursor cell is (r+1, c+1)):
+  //   import_workbook      x in column c+1, y in column c+2, rows r+1, ...
+  //   import_workbook_row  x in row r+1, y in row r+1+k, columns c+2, ...
+  //   export_workbook      x to column c+1, y to column c+2 from row r+1
+  //   export_workbook_row  "Slave parameter lookup table" at (r+1, c+1), the
+  //                        name at (r+1+k, c+1), x in row r+1 and y in row
+  //                        r+1+k from column c+2
+  // Imports read while the x cell holds text, need two points (else a
+  // warning and the table stays) and sort by x.
+  bool import_workbook(workbook_service& book);
+  bool import_workbook_row(workbook_service& book, int k);
+  void export_workbook(workbook_service& book) const;
+  void export_workbook_row(workbook_service& book, int k) const;
   // The slave's value for the masters: the formula with X = 0 and
   // C1..C6 = masters, or without a formula the lookup table at C1. A formula
   // that fails to evaluate leaves best_value and the term unchanged and the
@@ -72,6 +89,22 @@ class nv_slave_parameter_list : public nv_generic_list {
   bool parameter_is_slave(int term_position, int parameter_number) const;
   // All slaves have the same lookup-table x values (true for fewer than two).
   bool x_grid_ok() const;
+
+  // The lines of the "New" selection: per term of the material its name,
+  // then "> " and the name of each of its parameters.
+  struct selector_line {
+    std::string text;
+    int term_position = -1;
+    int parameter = 0;  // 0 for the term's own line
+  };
+  std::vector<selector_line> selector_lines() const;
+  // A slave for every selected parameter line (term lines make none).
+  void apply_selector_selection(const std::vector<selector_line>& lines, const std::vector<int>& selected);
+  // "Read all from workbook rows": one shared x row, slave i's y in row r+1+i.
+  void import_all_rows(workbook_service& book);
+  // "Write all to workbook rows": only when x_grid_ok, else the warning and
+  // nothing is written. False when refused.
+  bool export_all_rows(workbook_service& book);
 
   std::string column_name(int c) override;
   std::string row_name(int r) override;

@@ -8,6 +8,7 @@
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 #include "fitting/fit_parameter_record.h"
+#include "fitting/user_function_display.h"
 
 user_function::user_function() : display_parameters(std::make_unique<xy_plotparameter_object>()) {
   xy_plotparameter_object& p = *display_parameters;
@@ -98,6 +99,17 @@ float user_function::a_value() const {
     show_error_message(general_number_text(p) + "  " + general_number_text(f) + "  " + std::to_string(i) + "  " +
                        general_number_text(ladder[i + 1]) + "  " + general_number_text(ladder[i]));
   return result;
+}
+
+void user_function::edit() {
+  {
+    Tuser_function_display display(*this);
+    display.recalc();
+    display.showmodal();
+    display.recalc();
+    display.take_back();
+  }
+  compute_ladder();
 }
 
 void user_function::store_config(object_stream& stream) const {

@@ -61,6 +61,10 @@ class user_function {
   float a_value() const;
   // Parses the_function into the_func.
   void parse_formula();
+  // The edit window ("User function", fitting/user_function_display.h),
+  // modal; afterwards the ladder is rebuilt. Without a window library the
+  // function stays as it was.
+  void edit();
 
   virtual void load_config(object_stream& stream);
   virtual void store_config(object_stream& stream) const;

@@ -154,8 +154,20 @@ void photocurrent::edit() {
 
 // ---------------------------------------------------------------------------
 
+// The plot settings of a new angle distribution: Theta 0 to 90 deg against
+// a probability of 0 to 1.1.
 el_angle_distribution::el_angle_distribution() : display_parameters(std::make_unique<xy_plotparameter_object>()) {
-  display_parameters->title = "Angle distribution";
+  xy_plotparameter_object& p = *display_parameters;
+  p.title = "Angle distribution";
+  p.title_height = 7.0f;
+  p.frame_mode = 3;
+  p.line_mode = 1;
+  p.grid_line_mode = 1;
+  p.pen_data = 4;
+  p.pen_frame = 1;
+  p.pen_grid = 7;
+  p.x_axis->set_layout("Theta", "Theta", "deg", 1, 0.0f, 90.0f, 10.0f, 50.0f, 200.0f);
+  p.y_axis->set_layout("Probability", "Probability", "", 1, 0.0f, 1.1f, 0.1f, 35.0f, 150.0f);
 }
 el_angle_distribution::~el_angle_distribution() = default;
 
@@ -278,9 +290,22 @@ void el_emission::load_config(object_stream& stream) {
   the_window->load_config(stream);
 }
 
+namespace {
+el_angle_distribution_editor& angle_editor_slot() {
+  static el_angle_distribution_editor editor;
+  return editor;
+}
+}  // namespace
+
+void set_el_angle_distribution_editor(el_angle_distribution_editor editor) { angle_editor_slot() = std::move(editor); }
+
+void edit_el_angle_distribution(el_angle_distribution& distribution) {
+  if (angle_editor_slot()) angle_editor_slot()(distribution);
+}
+
 void el_emission::edit() {
   integral_quantity::edit();
   if (edit_cancelled) return;
-  show_iq_window(*this, "Angle distribution");
+  edit_el_angle_distribution(*the_angle_distribution);
   show_iq_window(*this, "Input spectrum");
 }

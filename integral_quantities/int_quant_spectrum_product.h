@@ -5,6 +5,7 @@
 // range of angles. Each owns its input object and stores its record after
 // the common record.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,13 @@ struct el_angle_distribution {
   void store_config(object_stream& stream) const;
   void load_config(object_stream& stream);
 };
+
+// The editor of an emission's angle distribution (the edit window of the
+// user-defined functions, installed by the fitting windows); without one
+// nothing is shown and the distribution stays.
+using el_angle_distribution_editor = std::function<void(el_angle_distribution&)>;
+void set_el_angle_distribution_editor(el_angle_distribution_editor editor);
+void edit_el_angle_distribution(el_angle_distribution& distribution);
 
 // "EL emission": 2 pi sum_{i=1}^{n-1} (c_i - c_{i-1}) sum_j S(nu_j) / IE(nu_j) y_j,
 // c_i = sin(theta_min + i step), S the simulation at the mid angle

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QDrag>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,8 @@
 #include <map>
 
 #include "core/gui/fluctuation_dialog.h"
+#include "core/gui/small_dialogs.h"
+#include "core/workbook_service.h"
 #include "core/master_unit.h"
 #include "core/user_interaction.h"
 
@@ -144,6 +147,88 @@ bool Tv_master_parameters::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------------------
 
+Tv_slave_parameter_list::Tv_slave_parameter_list(nv_slave_parameter_list& l)
+    : Tv_parameter_list_window(l, l, {3}), slaves(l) {
+  grid->setColumnCount(4);
+  edit = [this](int col, int row, const std::string& text) { slaves.gridSetEditText(col, row, text); };
+  disconnect(New_button, &QAction::triggered, nullptr, nullptr);
+  connect(New_button, &QAction::triggered, this, [this] { new_slaves(); });
+  Lookuptable1 = new QMenu(QStringLiteral("Lookup table"), this);
+  auto entry = [this](const char* text, std::function<void(workbook_service&)> action) {
+    QAction* a = Lookuptable1->addAction(QString::fromUtf8(text));
+    connect(a, &QAction::triggered, this, [this, action] { lookup_table_action(action); });
+    return a;
+  };
+  auto current = [this](auto&& fn) {
+    return [this, fn](workbook_service& book) {
+      if (slave_parameter_item* s = current_slave()) fn(*s, book);
+    };
+  };
+  Readfromworkbookcolumns1 = entry("Read from workboook columns", current([this](slave_parameter_item& s, workbook_service& b) {
+    if (s.import_workbook(b)) slaves.data_changed = true;
+  }));
+  Readfromworkbookrows1 = entry("Read from workbook rows", current([this](slave_parameter_item& s, workbook_service& b) {
+    if (s.import_workbook_row(b, 1)) slaves.data_changed = true;
+  }));
+  Writetoworkbookcolumns1 = entry("Write to workbook columns",
+                                  current([](slave_parameter_item& s, workbook_service& b) { s.export_workbook(b); }));
+  Writetoworkbookrows1 = entry("Write to workbook rows",
+                               current([](slave_parameter_item& s, workbook_service& b) { s.export_workbook_row(b, 1); }));
+  Readallfromworkbookrows1 =
+      entry("Read all from workbook rows", [this](workbook_service& b) { slaves.import_all_rows(b); });
+  Writealltoworkbookrows1 =
+      entry("Write all to workbook rows", [this](workbook_service& b) { slaves.export_all_rows(b); });
+  menuBar()->insertMenu(menus_insert_point(), Lookuptable1);
+  set_grid();
+}
+
+void Tv_slave_parameter_list::set_grid() {
+  Tv_parameter_list_window::set_grid();
+  grid->setWordWrap(false);
+  for (int c : {2, 3}) {
+    const int given = grid->columnWidth(c);
+    grid->resizeColumnToContents(c);
+    if (grid->columnWidth(c) < given) grid->setColumnWidth(c, given);
+  }
+}
+
+slave_parameter_item* Tv_slave_parameter_list::current_slave() const { return slaves.slave(grid->currentRow() + 1); }
+
+void Tv_slave_parameter_list::lookup_table_action(const std::function<void(workbook_service&)>& action) {
+  workbook_service* book = report_window();
+  if (!book) {
+    user_interaction_service().show_message("Slave parameters", "The workbook is not available.", message_kind::warning);
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  action(*book);
+  QApplication::restoreOverrideCursor();
+  set_grid();
+}
+
+void Tv_slave_parameter_list::new_slaves() {
+  const std::vector<nv_slave_parameter_list::selector_line> lines = slaves.selector_lines();
+  Tfit_parameter_selector selector(this);
+  selector.the_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const auto& l : lines) {
+    auto* row = new QListWidgetItem(QString::fromStdString(l.text), selector.the_list);
+    if (l.parameter == 0) {
+      QFont f = row->font();
+      f.setBold(true);
+      row->setFont(f);
+    }
+  }
+  if (before_selector_shown) before_selector_shown(selector);
+  if (selector.exec() != QDialog::Accepted) return;
+  std::vector<int> selected;
+  for (int i = 0; i < selector.the_list->count(); ++i)
+    if (selector.the_list->item(i)->isSelected()) selected.push_back(i);
+  slaves.apply_selector_selection(lines, selected);
+  set_grid();
+}
+
+// ---------------------------------------------------------------------------
+
 Tv_final_number_list::Tv_final_number_list(nv_final_number_list& l)
     : Tv_parameter_list_window(l, l, {2, 3, 4}), numbers(l) {
   edit = [this](int col, int row, const std::string& text) { numbers.gridSetEditText(col, row, text); };
@@ -179,6 +264,7 @@ void install_parameter_list_windows() {
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* l = dynamic_cast<nv_fp_set_list*>(&o)) return std::make_unique<Tv_fp_set_list>(*l);
     if (auto* l = dynamic_cast<Tmaster_parameters*>(&o)) return std::make_unique<Tv_master_parameters>(*l);
+    if (auto* l = dynamic_cast<nv_slave_parameter_list*>(&o)) return std::make_unique<Tv_slave_parameter_list>(*l);
     if (auto* l = dynamic_cast<nv_final_number_list*>(&o)) return std::make_unique<Tv_final_number_list>(*l);
     if (auto* l = dynamic_cast<nv_function_list*>(&o)) return std::make_unique<Tv_function_list>(*l);
     return nullptr;

@@ -13,8 +13,11 @@
 #include "fitting/fp_set_unit.h"
 #include "fitting/function_list_unit.h"
 #include "fitting/master_list.h"
+#include "fitting/slave_list.h"
 
 class QMenu;
+class Tfit_parameter_selector;
+class workbook_service;
 
 // The drag of a master parameter row: its 0-based position as text.
 inline constexpr const char* master_parameter_mime_type = "application/x-master-parameter";
@@ -63,6 +66,30 @@ class Tv_master_parameters : public Tv_parameter_list_window {
  private:
   QPoint press_;
   int press_row_ = -1;
+};
+
+// The slave parameters of a master-model material: New through the fit
+// parameter selector (the material's terms and their parameters), the
+// formula column edited in place and the "Lookup table" menu exchanging
+// the slaves' tables with the workbook.
+class Tv_slave_parameter_list : public Tv_parameter_list_window {
+  Q_OBJECT
+ public:
+  explicit Tv_slave_parameter_list(nv_slave_parameter_list& list);
+  nv_slave_parameter_list& slaves;
+  QMenu* Lookuptable1 = nullptr;
+  QAction *Readfromworkbookcolumns1 = nullptr, *Readfromworkbookrows1 = nullptr, *Writetoworkbookcolumns1 = nullptr,
+          *Writetoworkbookrows1 = nullptr, *Readallfromworkbookrows1 = nullptr, *Writealltoworkbookrows1 = nullptr;
+  // New: the selector of the material's term parameters.
+  void new_slaves();
+  // The grid, its name and formula columns widened to their texts.
+  void set_grid() override;
+  // Test hook: called with the selector before it is shown.
+  std::function<void(Tfit_parameter_selector&)> before_selector_shown;
+
+ private:
+  slave_parameter_item* current_slave() const;
+  void lookup_table_action(const std::function<void(workbook_service&)>& action);
 };
 
 class Tv_final_number_list : public Tv_parameter_list_window {

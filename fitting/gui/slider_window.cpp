@@ -17,6 +17,7 @@
 #include "core/gui/object_window.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/gui/fit_parameter_list_window.h"
+#include "fitting/gui/user_function_window.h"
 #include "fitting/gui/special_computation_windows.h"
 
 namespace {
@@ -192,4 +193,5 @@ void install_fitting_windows() {
       [](fit_parameter& p) -> std::unique_ptr<fit_parameter_slider> { return std::make_unique<Tslider>(p); });
   install_special_computation_windows();
   install_parameter_list_windows();
+  install_user_function_windows();
 }

@@ -11,6 +11,7 @@
 #include "optical_constants/kkr_df_unit.h"
 #include "optical_constants/susceptibility_free_carrier.h"
 #include "optical_constants/susceptibility_harmonic.h"
+#include "test_support.h"
 
 namespace {
 
@@ -206,4 +207,89 @@ TEST_F(MasterModel, StreamRestoresMastersNamesAndSlaves) {
   EXPECT_EQ(c.suscept_list->term_count(), 0);
   EXPECT_EQ(c.slave_parameters().slave_count(), 0);
   EXPECT_EQ(c.object_name, "C");
+}
+
+// The lookup tables of the slaves go to and come from the workbook at its
+// cursor: columns (x, y), rows (x row, one y row per slave), sorted by x.
+TEST_F(MasterModel, SlaveLookupTablesExchangeWithTheWorkbook) {
+  ui();
+  nv_master_model m("M");
+  auto* drude = dynamic_cast<drude_model*>(add(m, "Drude model"));
+  drude->name = "D";
+  master_model_slave_list& list = slaves(m);
+  slave_parameter_item* a = list.new_slave_parameter(0, 1);
+  slave_parameter_item* b = list.new_slave_parameter(0, 2);
+  cursor_workbook book;
+  book.r = 2;  // cursor on C3
+  book.c = 2;
+  // Columns: x in C, y in D from row 3, unsorted; reading stops at the empty x.
+  const double xs[] = {3, 1, 2}, ys[] = {30, 10, 20};
+  for (int i = 0; i < 3; ++i) {
+    book.put(3 + i, 3, xs[i]);
+    book.put(3 + i, 4, ys[i]);
+  }
+  ASSERT_TRUE(a->import_workbook(book));
+  EXPECT_EQ(a->record.lut_x, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(a->record.lut_y, (std::vector<float>{10, 20, 30}));
+  EXPECT_FLOAT_EQ(a->record.lut(2.5f), 25.0f);  // linear between the points
+
+  // One point only: a warning and the old table.
+  cursor_workbook one;
+  one.put(1, 1, 5);
+  one.put(1, 2, 7);
+  ui().clear_log();
+  EXPECT_FALSE(a->import_workbook(one));
+  EXPECT_EQ(a->record.lut_x.size(), 3u);
+  ASSERT_FALSE(ui().log().empty());
+  EXPECT_EQ(ui().log().back().text, "Warning: not enough data points to create lookup table!");
+
+  // Written in rows: caption, x row and the name in front of each y row.
+  b->record.lut_x = {1, 2, 3};
+  b->record.lut_y = {-1, -2, -3};
+  cursor_workbook rows;
+  ASSERT_TRUE(list.export_all_rows(rows));
+  EXPECT_EQ(rows.at("Sheet1", 1, 1).text, "Slave parameter lookup table");
+  EXPECT_EQ(rows.at("Sheet1", 2, 1).text, a->name());
+  EXPECT_EQ(rows.at("Sheet1", 3, 1).text, b->name());
+  EXPECT_EQ(rows.at("Sheet1", 1, 4).number, 3.0);
+  EXPECT_EQ(rows.at("Sheet1", 3, 3).number, -2.0);
+  // ... and read back into fresh tables in the same layout.
+  a->record.lut_x.clear();
+  b->record.lut_x.clear();
+  list.import_all_rows(rows);
+  EXPECT_EQ(a->record.lut_y, (std::vector<float>{10, 20, 30}));
+  EXPECT_EQ(b->record.lut_y, (std::vector<float>{-1, -2, -3}));
+  EXPECT_TRUE(list.x_grid_ok());
+
+  // Differing x grids: the warning, nothing written.
+  b->record.lut_x = {1, 2, 4};
+  cursor_workbook refused;
+  ui().clear_log();
+  EXPECT_FALSE(list.export_all_rows(refused));
+  EXPECT_TRUE(refused.cells.empty());
+  ASSERT_FALSE(ui().log().empty());
+  EXPECT_EQ(ui().log().back().text,
+            "Warning: For this action all slave parameters must have the same range and number of x-values\n\r"
+            "in their lookup table. This is not the case - output of table interrupted!");
+}
+
+TEST_F(MasterModel, SlaveSelectorLinesNameTermsAndTheirParameters) {
+  nv_master_model m("M");
+  add(m, "Drude model")->name = "Free";
+  add(m, "Harmonic oscillator")->name = "Osc";
+  master_model_slave_list& list = slaves(m);
+  const auto lines = list.selector_lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0].text, "Free");
+  EXPECT_EQ(lines[0].parameter, 0);
+  EXPECT_EQ(lines[1].text, "> " + m.suscept_list->term(0)->name_of_fit_parameter(1));
+  // Term lines make nothing; each parameter line one slave of its term.
+  std::vector<int> picked;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+    if (lines[static_cast<std::size_t>(i)].term_position == 1) picked.push_back(i);
+  list.apply_selector_selection(lines, picked);
+  ASSERT_EQ(list.item_count(), m.suscept_list->term(1)->no_of_fit_parameters());
+  EXPECT_EQ(list.slave(1)->suscept, m.suscept_list->term(1));
+  EXPECT_EQ(list.slave(1)->parameter, 1);
+  EXPECT_TRUE(m.parameter_is_slave(1, 2));
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -76,6 +77,25 @@ class recording_workbook : public null_workbook {
   }
   void write_cell_number_and_format(const std::string& s, int r, int c, double v, int d) override {
     cells[{s, r, c}] = cell{{}, v, d, true};
+  }
+};
+
+// A recording workbook with a cursor whose numbers are also cell texts, as
+// a user's worksheet holds them: reading a number parses the text.
+class cursor_workbook : public recording_workbook {
+ public:
+  int r = 0, c = 0;  // the cursor, 0-based
+  int row() const override { return r; }
+  int col() const override { return c; }
+  void put(int row, int col, double v) { write_cell_number(active, row, col, v); }
+  double read_cell_number(const std::string& s, int row, int col) override {
+    const std::string& t = cells[{s, row, col}].text;
+    return t.empty() ? 0.0 : static_cast<float>(std::stod(t));
+  }
+  void write_cell_number(const std::string& s, int row, int col, double v) override {
+    std::ostringstream text;
+    text << v;
+    cells[{s, row, col}] = cell{text.str(), v, -1, true};
   }
 };
 
