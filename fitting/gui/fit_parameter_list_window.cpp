@@ -1,7 +1,10 @@
 #include "fitting/gui/fit_parameter_list_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +23,8 @@
 #include "core/user_interaction.h"
 #include "fitting/gui/batch_report.h"
 #include "fitting/gui/parameter_list_windows.h"
+#include "fitting/gui/slider_window.h"
+#include "spectra/generic_y_field_unit.h"
 #include "fitting/fit_engine_services.h"
 #include "fitting/fit_parameter_record.h"
 
@@ -300,6 +305,30 @@ bool Tv_fit_parameter_list::drop_master_parameter(const QByteArray& data) {
   return true;
 }
 
+bool Tv_fit_parameter_list::drop_fit_parameter_row(int row, QWidget* target, const QPoint& global_pos) {
+  fit_parameter* fp = fit_list.item(row - 1);
+  if (!fp || !target) return false;
+  QWidget* window = target->window();
+  auto* onto_slider = qobject_cast<Tslider*>(window);
+  bool onto_spectrum = false;
+  if (auto* w = dynamic_cast<Tv_generic_vexor_object*>(window))
+    onto_spectrum = dynamic_cast<Tgeneric_y_field*>(w->my_nv_object) != nullptr;
+  if (!onto_slider && !onto_spectrum) return false;
+  fit_list.grid_row = row;
+  grid->setCurrentCell(row - 1, std::max(grid->currentColumn(), 0));
+  fit_list.slider_of_selected_row();
+  auto* slider = dynamic_cast<Tslider*>(fp->the_slider.get());
+  if (!slider || slider == onto_slider) return false;
+  if (onto_slider) {
+    const QRect there = onto_slider->frameGeometry();
+    const bool left_half = onto_slider->mapFromGlobal(global_pos).x() < onto_slider->width() / 2;
+    slider->move(left_half ? QPoint(there.left(), there.bottom() + 1) : QPoint(there.right() + 1, there.top()));
+  } else {
+    slider->move(global_pos - QPoint(3, 4));
+  }
+  return true;
+}
+
 bool Tv_fit_parameter_list::eventFilter(QObject* watched, QEvent* event) {
   // The variation keys belong to the grid, not to a menu shortcut.
   if (watched == grid && event->type() == QEvent::ShortcutOverride) {
@@ -328,6 +357,9 @@ bool Tv_fit_parameter_list::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == grid->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* e = static_cast<QMouseEvent*>(event);
+    const int at = grid->rowAt(e->position().toPoint().y());
+    press_row_ = e->button() == Qt::LeftButton && at >= 0 && at < fit_list.no_fit_parameters() ? at + 1 : -1;
+    press_ = e->position().toPoint();
     if (e->button() == Qt::RightButton) {
       const int row = grid->rowAt(e->position().toPoint().y());
       if (row >= 0 && row < fit_list.no_fit_parameters()) {
@@ -338,6 +370,24 @@ bool Tv_fit_parameter_list::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
+  if (watched == grid->viewport() && event->type() == QEvent::MouseMove && press_row_ > 0) {
+    auto* e = static_cast<QMouseEvent*>(event);
+    if ((e->buttons() & Qt::LeftButton) &&
+        (e->position().toPoint() - press_).manhattanLength() >= QApplication::startDragDistance()) {
+      const int row = press_row_;
+      press_row_ = -1;
+      auto* drag = new QDrag(this);
+      auto* data = new QMimeData;
+      data->setData(fit_parameter_row_mime_type, QByteArray::number(row));
+      drag->setMimeData(data);
+      drag->exec(Qt::CopyAction | Qt::LinkAction);
+      // The row goes to whatever lies under the mouse where the drag ended.
+      const QPoint at = QCursor::pos();
+      drop_fit_parameter_row(row, QApplication::widgetAt(at), at);
+      return true;
+    }
+  }
+  if (watched == grid->viewport() && event->type() == QEvent::MouseButtonRelease) press_row_ = -1;
   if (watched == grid->viewport()) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* e = static_cast<QDragMoveEvent*>(event);

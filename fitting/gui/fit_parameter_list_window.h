@@ -55,10 +55,23 @@ class Tv_fit_parameter_list : public Tv_generic_list {
   // A master parameter row dragged from the master parameter window (its
   // 0-based position): a fit parameter of that master's value.
   bool drop_master_parameter(const QByteArray& data);
+  // The drag of a fit parameter row ended on `target` at a global position:
+  // on a spectrum window the row's slider opens with its top left corner at
+  // the drop point (less 3 and 4 pixels); on a slider window it opens docked
+  // to that slider, below it when the drop point lies in its left half,
+  // else to its right. False when neither took the row.
+  bool drop_fit_parameter_row(int row, QWidget* target, const QPoint& global_pos);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPoint press_;
+  int press_row_ = -1;  // row (from 1) a left press may drag
 };
+
+// The drag of a fit parameter row: its row number (from 1) as text.
+inline constexpr const char* fit_parameter_row_mime_type = "application/x-fit-parameter-row";
 
 // The drag of a layer row of the stack windows.
 inline constexpr const char* layer_parameters_mime_type = "application/x-layer-parameters";

@@ -25,7 +25,12 @@
 #include "integral_quantities/int_quant_spectrum_product.h"
 #include "fitting/master_model_slaves.h"
 #include "optical_constants/susceptibility_unit.h"
+#include "fitting/gui/fit_parameter_list_window.h"
+#include "spectra/gui/y_field_window.h"
 #include "test_support.h"
+#define test_engine fit_test_engine
+#include "simplex_test_engine.h"
+#undef test_engine
 
 namespace fs = std::filesystem;
 
@@ -220,4 +225,58 @@ TEST(UserFunctionWindow, EmissionAngleDistributionKeepsItsRecord) {
   EXPECT_EQ(r.max, 70.0f);
   EXPECT_EQ(r.imported_data, (std::vector<float>{1, 2, 3}));
   EXPECT_EQ(r.display_parameters->title, "Emission cone");
+}
+
+// A fit parameter row dragged onto a spectrum window opens its slider at the
+// drop point; onto a slider it docks below it (left half) or to its right
+// (right half); anywhere else nothing opens.
+TEST(FitParameterDrag, RowsOpenSlidersOnSpectraAndDockToSliders) {
+  ui();
+  fit_test_engine e;
+  e.add_master("Thickness", 120.0f);
+  e.add_master("Roughness", 4.0f);
+  e.fit_master(0, var_mode_downhill, 100.0f, 140.0f);
+  e.fit_master(1, var_mode_downhill, 0.0f, 10.0f);
+  e.model = [&e] { return e.m(0) * 0.0f; };
+  Tv_fit_parameter_list list_window(e.list);
+  list_window.move(0, 0);
+  list_window.resize(600, 240);
+  list_window.show();
+
+  Tgeneric_y_field spectrum("Measured reflectance");
+  spectrum.set_data(400, 800, std::vector<float>(41, 0.3f));
+  y_field_window<Tgeneric_y_field> spectrum_window(spectrum);
+  spectrum_window.move(620, 0);
+  spectrum_window.resize(500, 400);
+  spectrum_window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&spectrum_window));
+
+  // Not a spectrum, not a slider: nothing.
+  EXPECT_FALSE(list_window.drop_fit_parameter_row(1, list_window.grid, list_window.mapToGlobal(QPoint(50, 50))));
+  EXPECT_EQ(e.list.item(0)->the_slider, nullptr);
+
+  const QPoint drop = spectrum_window.mapToGlobal(QPoint(200, 150));
+  ASSERT_TRUE(list_window.drop_fit_parameter_row(1, spectrum_window.centralWidget(), drop));
+  auto* first = dynamic_cast<Tslider*>(e.list.item(0)->the_slider.get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->pos(), drop - QPoint(3, 4));
+  EXPECT_EQ(list_window.grid->currentRow(), 0);
+
+  // Onto the left half of that slider: the second slider below it.
+  ASSERT_TRUE(list_window.drop_fit_parameter_row(2, first, first->mapToGlobal(QPoint(5, 10))));
+  auto* second = dynamic_cast<Tslider*>(e.list.item(1)->the_slider.get());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->pos(), QPoint(first->frameGeometry().left(), first->frameGeometry().bottom() + 1));
+  // Onto its right half: to its right.
+  ASSERT_TRUE(list_window.drop_fit_parameter_row(2, first, first->mapToGlobal(QPoint(first->width() - 5, 10))));
+  EXPECT_EQ(second->pos(), QPoint(first->frameGeometry().right() + 1, first->frameGeometry().top()));
+  // A slider dropped onto itself stays where it is.
+  const QPoint kept = second->pos();
+  EXPECT_FALSE(list_window.drop_fit_parameter_row(2, second, second->mapToGlobal(QPoint(5, 5))));
+  EXPECT_EQ(second->pos(), kept);
+  // The slider moves its own parameter.
+  second->model.set_bar_position(slider_model::bar_maximum);
+  EXPECT_FLOAT_EQ(e.m(1), second->model.t_max);
+  screenshot(*first, "fit_parameter_row_dropped_slider");
 }
