@@ -235,18 +235,7 @@ int main(int argc, char** argv) {
 
   // A client may show the hidden window: it is made on the first show.
   std::unique_ptr<Tv_vexor_98_main> window;
-  if (widgets) {
-    QApplication::setQuitOnLastWindowClosed(false);
-    engine.window_state_changed = [&engine, &window] {
-      if (window || engine.hidden) return;
-      // The window takes this hook over (this function object goes): only
-      // locals are used after it is made.
-      TVEXOR_98_main* e = &engine;
-      std::unique_ptr<Tv_vexor_98_main>* w = &window;
-      *w = std::make_unique<Tv_vexor_98_main>(*e);
-      (*w)->follow_model_window_state();
-    };
-  }
+  if (widgets) make_engine_window_on_first_show(engine, window);
 
   automation_server server;
   register_engine_automation_members(server, engine);

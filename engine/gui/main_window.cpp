@@ -1514,6 +1514,21 @@ std::unique_ptr<Tv_vexor_98_main> open_engine_window(TVEXOR_98_main& model) {
   return window;
 }
 
+void make_engine_window_on_first_show(TVEXOR_98_main& model, std::unique_ptr<Tv_vexor_98_main>& window) {
+  QApplication::setQuitOnLastWindowClosed(false);
+  TVEXOR_98_main* m = &model;
+  std::unique_ptr<Tv_vexor_98_main>* w = &window;
+  model.window_state_changed = [m, w] {
+    if (*w || m->hidden) return;
+    // The new window takes the hook over, which ends this function object:
+    // from here on only the locals are used.
+    TVEXOR_98_main* model = m;
+    std::unique_ptr<Tv_vexor_98_main>* window = w;
+    *window = std::make_unique<Tv_vexor_98_main>(*model);
+    (*window)->follow_model_window_state();
+  };
+}
+
 // ----- the designer's presentation and report -----
 
 std::vector<std::uint8_t> Tv_vexor_98_main::main_view_metafile() {

@@ -300,6 +300,13 @@ class Tv_vexor_98_main : public QMainWindow {
 // the model is hidden).
 std::unique_ptr<Tv_vexor_98_main> open_engine_window(TVEXOR_98_main& model);
 
+// An engine serving automation starts without a window: it is made in
+// `window` on the first `show` of a client (the model no longer hidden) and
+// from then on follows the client's show, hide and placement puts; closing
+// it only hides it. The caller keeps `window` and destroys it before the
+// model. Needs a QApplication.
+void make_engine_window_on_first_show(TVEXOR_98_main& model, std::unique_ptr<Tv_vexor_98_main>& window);
+
 // Drops that other windows start (a device's channel from the device list
 // window) are routed by the main window while one is open: true when a
 // rule took the drop of `source` onto the widget under the global position.
