@@ -124,6 +124,9 @@ class engine_main_window {
   virtual object_tree_node* object_tree_root() = 0;
   virtual spectra_list_services* spectra_list() = 0;
   virtual fit_parameter_list_services* fit_parameter_list() = 0;
+  // Opens the U-value parameters of the first spectrum of the list that is
+  // computed from this layer stack; false when no spectrum uses it.
+  virtual bool edit_u_value_parameters_of_stack(vexor_object& /*stack*/) { return false; }
 };
 
 // Walks the owner chain of an object (the object itself first) and returns

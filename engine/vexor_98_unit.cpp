@@ -344,6 +344,11 @@ class iq_spectrum_adapter : public iq_spectrum {
   // computed in this version: the quantities built on them are not available.
   bool is_el_simulation() const override { return dynamic_cast<const TEL_Spectrum_Simulation*>(&s_) != nullptr; }
   bool emission_computed() const override { return !is_el_simulation(); }
+  bool own_emissivity_settings(std::array<float, 103>& eps, std::array<bool, 103>& computed) const override {
+    eps = s_.my_u_value.eps;
+    computed = s_.my_u_value.compute_eps;
+    return true;
+  }
   TSpectrum_simulation& spectrum() { return s_; }
 
  private:
@@ -864,6 +869,25 @@ int TVEXOR_98_main::spectrometer_position(const spectrum_device* device) const {
   for (int i = 0; i < the_spectrometers->device_count(); ++i)
     if (the_spectrometers->device(i)->spectrum_link() == device) return i + 1;
   return 0;
+}
+
+iq_spectrum* TVEXOR_98_main::integral_quantity_spectrum(TSpectrum_simulation& spectrum) {
+  if (!the_spectra || !iq_sources) return nullptr;
+  for (int i = 0; i < the_spectra->count(); ++i)
+    if (the_spectra->spectrum(i) == &spectrum) return iq_sources->spectrum(i);
+  return nullptr;
+}
+
+bool TVEXOR_98_main::edit_u_value_parameters_of_stack(vexor_object& stack) {
+  if (!the_spectra) return false;
+  for (int i = 0; i < the_spectra->count(); ++i) {
+    TSpectrum_simulation* s = the_spectra->spectrum(i);
+    if (s && s->layer_stack && static_cast<vexor_object*>(s->layer_stack) == &stack) {
+      s->edit_u_value_parameters();
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -789,6 +789,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
 
   // spectrum_engine_context
   int spectrometer_position(const spectrum_device* device) const override;
+  iq_spectrum* integral_quantity_spectrum(TSpectrum_simulation& spectrum) override;
+  bool edit_u_value_parameters_of_stack(vexor_object& stack) override;
 
   // Errors of recalculations and fits: the message board in an unattended
   // engine, a message box otherwise.

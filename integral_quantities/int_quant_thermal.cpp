@@ -215,9 +215,17 @@ float u::get_eps(int surface) {
 
 void u::compute_emissivities(iq_layer_stack& stack) {
   (void)stack;
-  // The spectrum's own emissivity settings are not held by the spectra of
-  // this system; take_emissivity_settings_from_spectrum then keeps these.
   const int surfaces = 2 * gas_count + 2;
+  // Surfaces 1 .. 2N+2 may take the fixed values and compute marks of the
+  // U-value settings the assigned spectrum carries itself.
+  std::array<float, eps_count> own_eps{};
+  std::array<bool, eps_count> own_computed{};
+  if (take_emissivity_settings_from_spectrum && the_spectrum_object &&
+      the_spectrum_object->own_emissivity_settings(own_eps, own_computed))
+    for (int s = 0; s < surfaces && s < eps_count; ++s) {
+      eps[static_cast<std::size_t>(s)] = own_eps[static_cast<std::size_t>(s)];
+      compute_eps[static_cast<std::size_t>(s)] = own_computed[static_cast<std::size_t>(s)];
+    }
   for (int s = 0; s < surfaces && s < eps_count; ++s)
     if (compute_eps[static_cast<std::size_t>(s)]) eps[static_cast<std::size_t>(s)] = get_eps(s);
 }

@@ -24,6 +24,7 @@
 // glazing word tables | above 3.22: gas word table. Loading is all or nothing:
 // an unknown type name or a short stream leaves the list as it was.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -142,6 +143,12 @@ class iq_spectrum {
   virtual float internal_efficiency(float /*wavenumber*/) const { return 1.0f; }
   // False for an emission simulation this program keeps but does not compute.
   virtual bool emission_computed() const { return true; }
+  // The emissivity settings of the U-value object the spectrum carries
+  // itself: surface i at index i-1, `computed` true where the surface takes
+  // its emissivity from the stack. False when the spectrum carries none.
+  virtual bool own_emissivity_settings(std::array<float, 103>& /*eps*/, std::array<bool, 103>& /*computed*/) const {
+    return false;
+  }
 };
 
 // The spectra list, in list order, and what the quantities ask of the engine

@@ -20,6 +20,7 @@
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "integral_quantities/color.h"
+#include "integral_quantities/int_quant_thermal.h"
 #include "integral_quantities/spectrum_color.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
@@ -93,6 +94,36 @@ void u_value_parameters::set_emissivity(int position, float value) {
   if (position < 1 || position > static_cast<int>(eps.size())) return;
   eps[static_cast<std::size_t>(position - 1)] = value;
   compute_eps[static_cast<std::size_t>(position - 1)] = false;
+}
+
+void u_value_parameters::copy_to(u& q) const {
+  q.ti = ti;
+  q.ta = ta;
+  q.hi = hi;
+  q.he = he;
+  q.flag_kelvin = flag_kelvin;
+  q.tilt_angle = tilt_angle;
+  q.tilt_angle_formula = tilt_angle_formula;
+  q.eps = eps;
+  q.compute_eps = compute_eps;
+  q.take_emissivity_settings_from_spectrum = take_emissivity_settings_from_spectrum;
+  q.use_inside_emissivity = use_inside_emissivity;
+  q.hi_he_2011 = hi_he_2011;
+}
+
+void u_value_parameters::take_from(const u& q) {
+  ti = q.ti;
+  ta = q.ta;
+  hi = q.hi;
+  he = q.he;
+  flag_kelvin = q.flag_kelvin;
+  tilt_angle = q.tilt_angle;
+  tilt_angle_formula = q.tilt_angle_formula;
+  eps = q.eps;
+  compute_eps = q.compute_eps;
+  take_emissivity_settings_from_spectrum = q.take_emissivity_settings_from_spectrum;
+  use_inside_emissivity = q.use_inside_emissivity;
+  hi_he_2011 = q.hi_he_2011;
 }
 
 void u_value_parameters::store(object_stream& s) const {
@@ -341,6 +372,26 @@ void TSpectrum_simulation::set_stack_entrance_medium(float re, float im) {
 
 void TSpectrum_simulation::set_stack_flip(bool flip) {
   if (layer_stack) layer_stack->flip_stack = flip;
+}
+
+// The dialog edits a glazing quantity made from the settings and attached to
+// this spectrum, so that it pictures the panes and gaps of the stack. Only
+// the emissivities of the surfaces matter to the quantities that take them
+// from here: the copy option, the temperatures and the tilt are not offered
+// (taking from itself would lock the picture), and the stored copy option
+// stays as it was.
+void TSpectrum_simulation::edit_u_value_parameters() {
+  u quantity;
+  my_u_value.copy_to(quantity);
+  quantity.take_emissivity_settings_from_spectrum = false;
+  quantity.show_take_emi_button = false;
+  quantity.skip_inherited_edit_actions = true;
+  if (spectrum_engine_context* engine = find_spectrum_engine_context(this))
+    quantity.the_spectrum_object = engine->integral_quantity_spectrum(*this);
+  quantity.edit();
+  const bool take = my_u_value.take_emissivity_settings_from_spectrum;
+  my_u_value.take_from(quantity);
+  my_u_value.take_emissivity_settings_from_spectrum = take;
 }
 
 // The whole-grid pass prepares every point at the angle it computes with.

@@ -33,6 +33,9 @@
 
 class Tlayer_controller;
 class Tlayer_stack_list;
+class TSpectrum_simulation;
+class iq_spectrum;
+class u;
 namespace layers {
 struct sp_results;
 }
@@ -101,6 +104,9 @@ class spectrum_engine_context {
   virtual int measurement_series_count() const = 0;
   // 1-based position of a device in the spectrometer list, 0 when absent.
   virtual int spectrometer_position(const spectrum_device* device) const = 0;
+  // The spectrum as the integral quantities see it, its layer stack
+  // included; none when the engine offers no such view of it.
+  virtual iq_spectrum* integral_quantity_spectrum(TSpectrum_simulation& /*spectrum*/) { return nullptr; }
 };
 spectrum_engine_context* find_spectrum_engine_context(vexor_object* object);
 
@@ -131,6 +137,10 @@ struct u_value_parameters {
   void load(object_stream& stream);
   // Surface `position` (from 1) gets a fixed emissivity.
   void set_emissivity(int position, float value);
+  // The settings to and from a U-value quantity of the glazing model (its
+  // results and the quantity's common record stay out).
+  void copy_to(u& quantity) const;
+  void take_from(const u& quantity);
 };
 
 // ---------------------------------------------------------------------------
@@ -306,6 +316,9 @@ class TSpectrum_simulation : public Ty_field {
   void show_the_target_spectrum() { show_target_spectrum = true; }
   void hide_the_target_spectrum() { show_target_spectrum = false; }
   void set_emissivity(int position, float value) { my_u_value.set_emissivity(position, value); }
+  // "Parameters U-value computation": the options dialog of the glazing
+  // model on my_u_value, picturing the glazing of the assigned stack.
+  void edit_u_value_parameters();
   void process_automation_step(double time, int automation_time, int automation_step) override;
 
   // ----- editing -----

@@ -569,7 +569,9 @@ Tu_parameter_window::Tu_parameter_window(Tu_parameter_dialog& m, QWidget* parent
     take_emissivity_values->hide();
     toutside->hide();
     tinside->hide();
-    tilt_angle_editor->setEnabled(false);
+    // The tilt row: its label and the editor.
+    for (int i = 0; i < tilt_row->count(); ++i)
+      if (QWidget* w = tilt_row->itemAt(i)->widget()) w->hide();
   }
   Image1->setEnabled(!model.take_emissivity_values);
   connect(take_emissivity_values, &QCheckBox::toggled, this, [this](bool on) {

@@ -6,6 +6,7 @@
 // formulas, step by step, not taken from the code.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -264,6 +265,61 @@ TEST_F(Glazing, SurfaceEmissivityComesFromThe30InfraredReflectances) {
   s.section_r = nullptr;
   q.compute();
   EXPECT_EQ(q.eps[2], 0.04f);
+}
+
+// A spectrum that carries U-value settings of its own.
+struct spectrum_with_own_settings : one_spectrum {
+  std::array<float, 103> eps{};
+  std::array<bool, 103> computed{};
+  bool own_emissivity_settings(std::array<float, 103>& e, std::array<bool, 103>& c) const override {
+    e = eps;
+    c = computed;
+    return true;
+  }
+};
+
+TEST_F(Glazing, UValueTakesTheEmissivitySettingsOfTheSpectrumsOwnUObject) {
+  // Double glazing, bare faces (R = 0.0426 over the infrared). The
+  // spectrum's own settings: surface 1 computed, surfaces 2 and 4 fixed at
+  // 0.837, surface 3 a low-e face fixed at 0.04; the quantity's own: all
+  // fixed at 0.6 (which must not be used while it takes the spectrum's).
+  glazing_stack s = double_glazing();
+  spectrum_with_own_settings sp;
+  sp.stack = &s;
+  sp.eps.fill(0.837f);
+  sp.computed.fill(false);
+  sp.computed[0] = true;
+  sp.eps[2] = 0.04f;
+  u q;
+  fix_emissivities(q, 0.6f);
+  q.the_spectrum_object = &sp;
+  q.take_emissivity_settings_from_spectrum = true;
+  q.compute();
+  ASSERT_TRUE(q.valid_result) << q.failure;
+  EXPECT_NEAR(q.eps[0], u::effective_emissivity(1 - 0.0426f), 1e-6f);
+  EXPECT_TRUE(q.compute_eps[0]);
+  EXPECT_EQ(q.eps[1], 0.837f);
+  EXPECT_EQ(q.eps[2], 0.04f);
+  EXPECT_FALSE(q.compute_eps[2]);
+  // EN 673, one gap of 12.7 mm air with 15 K (Nu = 1), Tm = 283 K.
+  const double hr = radiative_h(283.0, 0.837, 0.04), hg = 2.496e-2 / 0.0127;
+  const double expected = 1.0 / (1 / 7.7 + 1 / 25.0 + 1 / (hr + hg) + 0.006);
+  EXPECT_NEAR(q.thevalue, expected, 1e-5 * expected);
+  // Not asked to: the quantity keeps its own settings.
+  u own;
+  fix_emissivities(own, 0.6f);
+  own.the_spectrum_object = &sp;
+  own.compute();
+  EXPECT_EQ(own.eps[2], 0.6f);
+  const double hr_own = radiative_h(283.0, 0.6, 0.6);
+  EXPECT_NEAR(own.thevalue, 1.0 / (1 / 7.7 + 1 / 25.0 + 1 / (hr_own + hg) + 0.006), 1e-5 * expected);
+  // A spectrum that carries none leaves the quantity's own settings.
+  one_spectrum plain;
+  plain.stack = &s;
+  q.the_spectrum_object = &plain;
+  fix_emissivities(q, 0.6f);
+  q.compute();
+  EXPECT_EQ(q.eps[2], 0.6f);
 }
 
 TEST_F(Glazing, ClearDoubleAndTripleGlazingUValuesStepByStep) {

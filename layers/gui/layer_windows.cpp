@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/engine_services.h"
 #include "core/gui/fluctuation_dialog.h"
 #include "core/folders.h"
 #include "core/gui/qt_drawing_surface.h"
@@ -207,8 +208,14 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   ExportDNS1 = File1->addAction(QStringLiteral("Export DNS"), this, [this] { stack.export_dns_click(); });
 
   Options->addSeparator();
-  UValue1 = Options->addAction(QStringLiteral("Parameters U-value computation"), this, [] {
-    user_interaction_service().show_message("Layer stack", "The U-value parameters are set in the integral quantity windows.");
+  // The U-value parameters belong to a spectrum: those of the spectrum
+  // computed from this stack.
+  UValue1 = Options->addAction(QStringLiteral("Parameters U-value computation"), this, [this] {
+    engine_main_window* engine = find_engine_main_window(&stack);
+    if (!engine || !engine->edit_u_value_parameters_of_stack(stack))
+      user_interaction_service().show_message(
+          "Layer stack", "No spectrum of the configuration is computed from this layer stack. The parameters of the "
+                         "U-value computation belong to a spectrum: assign the stack to a spectrum first.");
   });
   UseLoss1 = Options->addAction(QStringLiteral("Use scattering loss formula at all interfaces"), this, [this] {
     stack.use_scattering_loss_formula_click();

@@ -455,8 +455,7 @@ void Tv_spectrum_simulation::build_menus() {
       s_.automation_export_file = choice->path;
     }
   });
-  Options->addAction(QStringLiteral("Parameters U-value computation"), this,
-                     [] { field_window_not_available("The U-value parameter dialog"); });
+  Options->addAction(QStringLiteral("Parameters U-value computation"), this, [this] { s_.edit_u_value_parameters(); });
 
   // The spectrum window's automatic scaling includes the measured data.
   connect(Automaticscaling1, &QAction::triggered, this, [this] { s_.auto_scale_graphics(true, true); });
