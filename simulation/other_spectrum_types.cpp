@@ -34,6 +34,11 @@ TPL_internal_efficiency::TPL_internal_efficiency(internal_efficiency_record& r)
   }
 }
 
+void TPL_internal_efficiency::create_treeview_item(object_tree_node*& parent) {
+  Tgeneric_y_field::create_treeview_item(parent);
+  if (my_tree_node) record.my_PL_transitions->create_treeview_item(my_tree_node);
+}
+
 internal_efficiency_record::internal_efficiency_record()
     : field(std::make_unique<TPL_internal_efficiency>(*this)),
       my_PL_transitions(std::make_unique<Tsusceptibility_controller>("PL transitions")) {}
@@ -297,9 +302,34 @@ void Tlayer_absorption::recalc() {
   plotpara->y_axis->text = func ? "Modified layer absorption" : "Layer absorption";
 }
 
+void Tlayer_absorption::create_treeview_item(object_tree_node*& parent) {
+  vexor_object::create_treeview_item(parent);
+  if (!my_tree_node) return;
+  experiment->create_treeview_item(my_tree_node);
+  absorption->create_treeview_item(my_tree_node);
+}
+
+void Tlayer_absorption::change_name(const std::string& name) {
+  TSpectrum_simulation::change_name(name);
+  absorption->change_name(object_name + ": Local absorption");
+}
+
 Tcharge_carrier_generation::Tcharge_carrier_generation(std::string name)
     : Tlayer_absorption(std::move(name), "Charge carrier generation") {
   multiply_by_ie = true;
+  ie->field->set_object_name("Charge carrier generation efficiency");
+  ie->transitions_caption = "Definition";
+  ie->my_PL_transitions->set_object_name("Definition");
+}
+
+void Tcharge_carrier_generation::create_treeview_item(object_tree_node*& parent) {
+  Tlayer_absorption::create_treeview_item(parent);
+  if (my_tree_node) ie->field->create_treeview_item(my_tree_node);
+}
+
+void Tcharge_carrier_generation::change_name(const std::string& name) {
+  Tlayer_absorption::change_name(name);
+  ie->field->change_name(object_name + ": Generation efficiency");
 }
 
 TPL_Spectrum_Simulation::TPL_Spectrum_Simulation(std::string name, const char* type_name)
@@ -788,6 +818,15 @@ TPure_peak_fit::TPure_peak_fit(std::string name)
 }
 
 TPure_peak_fit::~TPure_peak_fit() = default;
+
+void TPure_peak_fit::create_treeview_item(object_tree_node*& parent) {
+  vexor_object::create_treeview_item(parent);
+  if (!my_tree_node) return;
+  experiment->create_treeview_item(my_tree_node);
+  reference_field->create_treeview_item(my_tree_node);
+  target_spectrum->create_treeview_item(my_tree_node);
+  peaks->create_treeview_item(my_tree_node);
+}
 
 void TPure_peak_fit::recalc() {
   compile_manipulation_formulas();

@@ -42,6 +42,8 @@ class TPL_internal_efficiency : public Tgeneric_y_field {
  public:
   explicit TPL_internal_efficiency(internal_efficiency_record& record);
   internal_efficiency_record& record;
+  // In the object tree: its node with the transition list below it.
+  void create_treeview_item(object_tree_node*& parent) override;
 };
 
 inline constexpr const char* no_unique_import_target_message = "Error importing data - no unique target object found.";
@@ -52,6 +54,8 @@ class internal_efficiency_record {
   ~internal_efficiency_record();
   std::unique_ptr<Tgeneric_y_field> field;
   std::unique_ptr<Tsusceptibility_controller> my_PL_transitions;
+  // Caption of the efficiency window's menu entry that shows the list.
+  std::string transitions_caption = "Transitions";
   // Im of the summed transition terms at every point of the field's grid;
   // an empty list leaves the values as they are.
   void recalc();
@@ -122,15 +126,26 @@ class Tlayer_absorption : public Tactive_layer_spectrum {
   // The local absorption takes the spectrum's stack, angle, polarisation
   // and depth points.
   void update_dependencies();
+  // In the object tree: the spectrum's node with the measured data and the
+  // local absorption below it.
+  void create_treeview_item(object_tree_node*& parent) override;
+  // Renames the owned objects too (the local absorption "<name>: Local absorption").
+  void change_name(const std::string& name) override;
 
  private:
   // Absorbed fraction in the active layer at wavenumber x, polarisation p.
   float layer_absorptance(float x, int p, float z_first, float z_last, float d);
 };
 
+// Its generation efficiency is the internal efficiency spectrum, whose
+// transition list is the "Definition".
 class Tcharge_carrier_generation : public Tlayer_absorption {
  public:
   explicit Tcharge_carrier_generation(std::string name = "Dummy name");
+  // The layer absorption's nodes and the generation efficiency's.
+  void create_treeview_item(object_tree_node*& parent) override;
+  // Also the efficiency "<name>: Generation efficiency".
+  void change_name(const std::string& name) override;
 };
 
 // Photoluminescence of the active layer (the position active_layer of the
@@ -259,6 +274,9 @@ class TPure_peak_fit : public TSpectrum_simulation {
   void get_fit_parameter(int n, int& decimals, float& value) override;
   void set_fit_parameter(int n, float value) override;
   colour_value parameter_color(int i, int j) override;
+  // In the object tree: the spectrum's node with the measured data, the
+  // reference, the target spectrum and the peak list below it.
+  void create_treeview_item(object_tree_node*& parent) override;
 
  private:
   // The term and its parameter number of fit parameter n; none beyond the peaks.

@@ -6,7 +6,7 @@
 Tv_internal_efficiency::Tv_internal_efficiency(TPL_internal_efficiency& e)
     : y_field_window<Tgeneric_y_field>(e), efficiency(e) {
   setWindowTitle(QStringLiteral("Internal efficiency"));
-  Transitions1 = menuBar()->addAction(QStringLiteral("Transitions"));
+  Transitions1 = menuBar()->addAction(QString::fromStdString(e.record.transitions_caption));
   menuBar()->insertAction(menus_insert_point(), Transitions1);
   connect(Transitions1, &QAction::triggered, this, [this] { show_transitions(); });
   if (Update1) {
