@@ -49,11 +49,9 @@ void hide_with_caption(Tv_spectrum_simulation& w, QWidget* control) {
   if (QLabel* l = w.caption_of(control)) l->setVisible(false);
 }
 
-// A menu entry of the window's menus by its text.
-QAction* entry_of(QWidget* w, const char* text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == QString::fromUtf8(text)) return a;
-  return nullptr;
+// Hides an inherited menu entry, found by its stable name.
+void hide_entry(const QMenu* menu, const char* name) {
+  if (QAction* a = Tv_spectrum_simulation::menu_entry(menu, QString::fromUtf8(name))) a->setVisible(false);
 }
 
 }  // namespace
@@ -154,15 +152,15 @@ Tv_ellipsometry::Tv_ellipsometry(TEllipsometry& e) : Tv_spectrum_simulation(e), 
                                 "Save simulated spectrum as measured spectrum",
                                 "Save simulated spectrum as target spectrum", "Flip measured and target spectrum",
                                 "FFT thickness analysis", "FFT thickness analysis 2", "Repeat FFT thickness analysis"})
-    if (QAction* a = entry_of(Actions1, inherited)) a->setVisible(false);
+    hide_entry(Actions1, inherited);
   // Objects and options of reflectance and transmittance spectra that an
   // ellipsometry spectrum never uses.
   for (const char* unused : {"Polarization", "Reference", "Power spectrum"})
-    if (QAction* a = entry_of(Objects1, unused)) a->setVisible(false);
+    hide_entry(Objects1, unused);
   for (const char* unused : {"Divide measured data by 100 after import", "Interval amplitude",
                              "Global peak search after FFT thickness determination", "Export power spectrum",
                              "Parameters U-value computation"})
-    if (QAction* a = entry_of(Options, unused)) a->setVisible(false);
+    hide_entry(Options, unused);
   Ellipsometry_actions = Actions1;
   auto act = [this](const char* text, std::function<void()> action) {
     Actions1->addAction(QString::fromUtf8(text), this, [this, action] {
@@ -401,8 +399,8 @@ Tv_pure_peak_fit::Tv_pure_peak_fit(TPure_peak_fit& fit) : Tv_spectrum_simulation
                                                     layer_stack_label, angle_editor})
     hide_with_caption(*this, w);
   for (QWidget* w : std::initializer_list<QWidget*>{angle_label, angle_up, angle_down}) w->setVisible(false);
-  if (QAction* a = entry_of(Actions1, "Open assigned layer stack")) a->setVisible(false);
-  if (QAction* a = entry_of(Objects1, "Angle of incidence distribution")) a->setVisible(false);
+  hide_entry(Actions1, "Open assigned layer stack");
+  hide_entry(Objects1, "Angle of incidence distribution");
   Objects1->addAction(QStringLiteral("Peaks"), this, [this] { fit_.peaks->show(); });
 }
 

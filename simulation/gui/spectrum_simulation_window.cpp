@@ -459,6 +459,26 @@ void Tv_spectrum_simulation::build_menus() {
 
   // The spectrum window's automatic scaling includes the measured data.
   connect(Automaticscaling1, &QAction::triggered, this, [this] { s_.auto_scale_graphics(true, true); });
+
+  // Stable names, so that windows of special spectra find the entries whatever their text reads.
+  std::function<void(QMenu*)> name_entries = [&name_entries](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      if (a->objectName().isEmpty()) a->setObjectName(a->text());
+      if (a->menu()) name_entries(a->menu());
+    }
+  };
+  for (QMenu* menu : {Objects1, Actions1, Options}) name_entries(menu);
+}
+
+QAction* Tv_spectrum_simulation::menu_entry(const QMenu* menu, const QString& name) {
+  if (!menu) return nullptr;
+  for (QAction* a : menu->actions()) {
+    if (!a->isSeparator() && a->objectName() == name) return a;
+    if (a->menu())
+      if (QAction* inner = menu_entry(a->menu(), name)) return inner;
+  }
+  return nullptr;
 }
 
 void Tv_spectrum_simulation::fft_dialog(int variant) {

@@ -75,6 +75,9 @@ class Tv_spectrum_simulation : public y_field_window<Tgeneric_y_field> {
           *Smooth_after_import = nullptr, *Export_power_spectrum = nullptr, *Peak_search_after_fft = nullptr,
           *Interval_fit = nullptr;
   QMenu *Objects1 = nullptr, *Actions1 = nullptr, *Resolution_menu = nullptr;
+  // An entry of one of the window's menus (or its submenus) by its stable name:
+  // the untranslated caption it was made with. Translating its text keeps the name.
+  static QAction* menu_entry(const QMenu* menu, const QString& name);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -164,6 +164,20 @@ TEST_F(EllipsometryWindows, DualGraphWindowDrivesTheEllipsometrySpectrum) {
     ASSERT_NE(a, nullptr) << entry;
     EXPECT_FALSE(a->isVisible()) << entry;
   }
+  // Inherited entries are found by their stable names, which a translated caption leaves alone.
+  for (const auto& [menu, name] : {std::pair{w->Actions1, "Delete experimental data"},
+                                   std::pair{w->Actions1, "FFT thickness analysis 2"},
+                                   std::pair{w->Objects1, "Polarization"}, std::pair{w->Options, "Interval amplitude"},
+                                   std::pair{w->Options, "Global peak search after FFT thickness determination"}}) {
+    QAction* a = Tv_spectrum_simulation::menu_entry(menu, QString::fromUtf8(name));
+    ASSERT_NE(a, nullptr) << name;
+    EXPECT_FALSE(a->isVisible()) << name;
+    const QString caption = a->text();
+    a->setText(QStringLiteral("(translated)"));
+    EXPECT_EQ(Tv_spectrum_simulation::menu_entry(menu, QString::fromUtf8(name)), a) << name;
+    a->setText(caption);
+  }
+  EXPECT_EQ(Tv_spectrum_simulation::menu_entry(w->Objects1, QStringLiteral("Experiment"))->isVisible(), true);
   EXPECT_EQ(w->caption_of(w->manipulation_editor)->text(), QStringLiteral("Psi:    Y(X,Y,Z)="));
   EXPECT_TRUE(w->lock_graphics->isChecked());
   EXPECT_GT(e.fit_deviation, 0.0f);
