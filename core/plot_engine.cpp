@@ -405,17 +405,23 @@ float find_first_tick(float min, float max, float t) {
 int find_decimals(float min, float max, float tick, float factor) {
   if (!(tick > 0.0f) || !std::isfinite(tick) || !std::isfinite(min) || !std::isfinite(max)) return 0;
   const long double f = effective_factor(factor);
+  const long double step = std::fabs(tick / f);
   const long double first = find_first_tick(min, max, tick);
+  // A label shows its tick exactly when the value, scaled by 10^d, is a whole number
+  // (to well within the float precision of the tick step).
+  auto exact = [step](long double value, int d) {
+    const long double scale = std::pow(10.0L, d);
+    return std::fabs(value * scale - std::round(value * scale)) <= 1e-3L * step * scale;
+  };
   for (int d = 0; d < decimals_limit; ++d) {
-    bool sufficient = true;
+    bool sufficient = exact(step, d);
     int count = 0;
-    for (long double v = first; v <= static_cast<long double>(max) - tick && count < tick_limit; v += tick, ++count) {
+    for (long double v = first; sufficient && v <= static_cast<long double>(max) - tick && count < tick_limit;
+         v += tick, ++count) {
       const std::string a = plot_number_text(v / f, d + 3, d);
       const std::string b = plot_number_text((v + tick) / f, d + 3, d);
-      if (a == b || (string_zero(a) && string_zero(b))) {
+      if (a == b || (string_zero(a) && string_zero(b)) || !exact(v / f, d) || !exact((v + tick) / f, d))
         sufficient = false;
-        break;
-      }
     }
     if (sufficient) return d;
   }

@@ -33,7 +33,7 @@ void draw_plot_data(std::span<const float> datax, std::span<const float> datay, 
 float find_tick_length(float min, float max, float factor, float offset, float len, float letter_height,
                        bool vertical, std::int16_t& decimals);
 float find_first_tick(float min, float max, float tick_length);
-// Fewest decimals for which neighbouring tick labels differ (at most 15).
+// Fewest decimals at which every tick label shows its tick value exactly (at most 15).
 int find_decimals(float min, float max, float tick, float factor);
 // True when the text holds none of the digits 1 to 9.
 bool string_zero(const std::string& text);

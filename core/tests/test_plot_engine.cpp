@@ -404,6 +404,30 @@ TEST(TickChoice, StepsAndDecimals) {
   EXPECT_EQ(find_decimals(0, 1, 1e-30f, 1), 15);  // limit when labels can never differ
 }
 
+TEST(PlotEngine, TickLabelsShowTheTickValuesExactly) {
+  // Neighbouring labels that merely differ are not enough: 0.10, 0.15, 0.20 at one decimal
+  // would read "0.1", "0.2", "0.2"; ticks of 2.5 at 0 decimals "3", "5", "8".
+  struct decimals_case {
+    float min, max, tick, factor;
+    int decimals;
+  };
+  const decimals_case cases[] = {
+      {0.1f, 0.3f, 0.05f, 1, 2},  {0, 10, 2.5f, 1, 1},     {0.12f, 0.18f, 0.05f, 1, 2},  // one label only
+      {5, 0, 0.25f, 1, 2},        {0, 5000, 500, 1000, 1}, {-1, 1, 0.2f, 1, 1},
+      {0, 100, 20, 1, 0},         {0.2f, 0.3f, 0.025f, 1, 3},
+  };
+  for (const auto& c : cases) {
+    const int d = find_decimals(c.min, c.max, c.tick, c.factor);
+    EXPECT_EQ(d, c.decimals) << c.min << ".." << c.max << " step " << c.tick;
+    // Every printed label reads back as its tick value.
+    for (long double v = find_first_tick(c.min, c.max, c.tick); v <= std::max(c.min, c.max); v += c.tick) {
+      const long double shown = std::stold(plot_number_text(v / c.factor, 0, d));
+      EXPECT_NEAR(static_cast<double>(shown), static_cast<double>(v / c.factor), 1e-4 * c.tick / c.factor)
+          << "label of " << static_cast<double>(v);
+    }
+  }
+}
+
 TEST(NumberText, FixedAndExponentForms) {
   struct text_case {
     long double v;
