@@ -53,6 +53,11 @@ void Tviews_list::load_action(int i, object_stream& stream) {
   data_changed = true;
 }
 
+void Tviews_list::load_config(object_stream& stream) {
+  Tgeneric_list::load_config(stream);  // a failed load throws and keeps pages and selection
+  grid_row = item_count() > 0 ? 1 : 0;
+}
+
 void Tviews_list::edit_current_view() {
   if (TView_list* p = current_page()) p->show();
 }

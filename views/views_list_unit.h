@@ -86,6 +86,8 @@ class Tviews_list : public Tgeneric_list {
   // Creates a page in front of the current page (or at the end).
   vexor_object* new_item(const std::string& type_name) override;
   void load_action(int i, object_stream& stream) override;
+  // A loaded configuration shows its first page (the selection is not stored).
+  void load_config(object_stream& stream) override;
   void update_command();
 
   // The standard pages (menu "Actions").

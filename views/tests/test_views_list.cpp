@@ -119,6 +119,11 @@ TEST_F(ViewsList, ThreePagesRoundTrip) {
   EXPECT_EQ(back.page(1)->x_size, 100.0f);
   EXPECT_EQ(back.page(2)->scaling_mode, 1);
   EXPECT_EQ(back.page(2)->the_boss, &engine);
+  // The loaded configuration shows its first page, not none.
+  EXPECT_EQ(back.current_page(), back.page(0));
+  EXPECT_EQ(back.current_view(), "One");
+  back.process_object_command("view object command, One element, hide");
+  EXPECT_FALSE(back.page(0)->element(0)->visible);
 
   // A damaged copy leaves the list as it was.
   std::vector<std::uint8_t> part(bytes.begin(), bytes.end() - 3);
@@ -126,6 +131,7 @@ TEST_F(ViewsList, ThreePagesRoundTrip) {
   EXPECT_THROW(back.load_config(bad), stream_error);
   EXPECT_EQ(back.page_count(), 3);
   EXPECT_EQ(back.page(2)->object_name, "Three");
+  EXPECT_EQ(back.current_page(), back.page(0));
 }
 
 struct layout_case {
