@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+
+#include <unistd.h>
 
 #include "core/engine_services.h"
 #include "core/file_io.h"
@@ -224,10 +227,39 @@ video_frame TFrame1::difference_image(const video_frame& p, const video_frame& c
   return o;
 }
 
-std::string TFrame1::spy_file_name(int index) const {
+namespace {
+// Whether files can be made in a folder: it, or the nearest folder above it
+// that exists, is a folder this process may write to.
+bool folder_writable(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p = fs::path(folder).lexically_normal();
+  while (!p.empty() && !fs::exists(p, ec)) {
+    if (p == p.parent_path()) return false;
+    p = p.parent_path();
+  }
+  return !p.empty() && fs::is_directory(p, ec) && ::access(p.c_str(), W_OK) == 0;
+}
+}  // namespace
+
+std::string TFrame1::spy_folder() {
+  const std::string own = AppPath + "Spy/";
+  if (folder_writable(own)) return own;
+  const std::string data = application_data_directory();
+  if (data.empty()) return own;
+  const std::string fallback = data + "Spy/";
+  if (reported_spy_folder_ != fallback) {
+    reported_spy_folder_ = fallback;
+    message_board().append("The program folder " + AppPath + " is not writable: surveillance pictures go to " +
+                           fallback);
+  }
+  return fallback;
+}
+
+std::string TFrame1::spy_file_name(int index) {
   char number[32];
   std::snprintf(number, sizeof number, "%04d", index);
-  return AppPath + "Spy/Spy_" + number + ".jpg";
+  return spy_folder() + "Spy_" + number + ".jpg";
 }
 
 void TFrame1::OnNewFrame() {

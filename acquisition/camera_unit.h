@@ -137,8 +137,11 @@ class TFrame1 {
   void OnNewFrame();
   // The picture the window shows: the frame or the mode picture.
   const video_frame& shown_frame() const;
-  // The spy picture's file name for an index.
-  std::string spy_file_name(int index) const;
+  // The spy picture's file name for an index, in spy_folder().
+  std::string spy_file_name(int index);
+  // "Spy/" in the program folder (AppPath); the per-user data folder's "Spy/"
+  // when the program folder cannot take it, which the board is told once.
+  std::string spy_folder();
 
   static std::uint8_t diff_col(int d);
   static video_frame inverted(const video_frame& f);
@@ -148,6 +151,7 @@ class TFrame1 {
 
  private:
   bool showing_mode_ = false;
+  std::string reported_spy_folder_;  // the fallback folder the board was told of
 };
 
 class Tcamera_control : public peripheral_panel {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "acquisition/speech_reader_unit.h"
 #include "core/file_io.h"
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
@@ -38,6 +40,48 @@ video_frame uniform(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r
 }
 
 }  // namespace
+
+TEST(Camera, SurveillancePicturesFallBackToTheUserDataFolder) {
+  const fs::path dir = fs::temp_directory_path() / ("camera_spy_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "program");
+  const char* old_data = std::getenv("XDG_DATA_HOME");
+  const std::string saved_data = old_data ? old_data : "";
+  struct cleanup {
+    fs::path p;
+    bool had;
+    std::string value;
+    ~cleanup() {
+      std::error_code ec;
+      fs::remove_all(p, ec);
+      if (had)
+        ::setenv("XDG_DATA_HOME", value.c_str(), 1);
+      else
+        ::unsetenv("XDG_DATA_HOME");
+    }
+  } restore_at_end{dir, old_data != nullptr, saved_data};
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  ASSERT_TRUE(save_file_atomically((dir / "plain_file").string(), std::string("x")));
+
+  zamp_camera cam;
+  TFrame1& f = *cam.the_camera->frame_video1;
+  // A writable program folder keeps the pictures, even before its Spy folder exists.
+  f.AppPath = (dir / "program").string() + "/";
+  message_board().clear();
+  EXPECT_EQ(f.spy_file_name(7), f.AppPath + "Spy/Spy_0007.jpg");
+  EXPECT_TRUE(message_board().lines().empty());
+  EXPECT_FALSE(fs::exists(dir / "program" / "Spy"));  // asking makes no folder
+
+  // A program folder that cannot hold a folder (here: a file) sends them to the user's data folder, once said.
+  f.AppPath = (dir / "plain_file").string() + "/";
+  const std::string expected = application_data_directory() + "Spy/Spy_0001.jpg";
+  EXPECT_EQ(expected.rfind((dir / "data").string(), 0), 0u);
+  EXPECT_EQ(f.spy_file_name(1), expected);
+  ASSERT_EQ(message_board().lines().size(), 1u);
+  EXPECT_NE(message_board().last_line().find("not writable"), std::string::npos);
+  EXPECT_NE(message_board().last_line().find(application_data_directory() + "Spy/"), std::string::npos);
+  EXPECT_EQ(f.spy_file_name(2), application_data_directory() + "Spy/Spy_0002.jpg");
+  EXPECT_EQ(message_board().lines().size(), 1u);
+}
 
 TEST(SpeechReader, CommandsNumbersAndStorage) {
   nv_spectrometer_list list;
