@@ -6,6 +6,8 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QComboBox>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -80,6 +82,33 @@ Tv_spectrometer_list::Tv_spectrometer_list(nv_spectrometer_list& devices)
 void Tv_spectrometer_list::set_grid() {
   filling_grid_ = true;
   Tv_generic_list::set_grid();
+  // A device that acquires at automation steps: a light red tint with dark text
+  // and a red marker before its name; the other devices as plain rows.
+  QPixmap dot(10, 10);
+  dot.fill(Qt::transparent);
+  {
+    QPainter p(&dot);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(120, 0, 0));
+    p.setBrush(QColor(220, 30, 30));
+    p.drawEllipse(QRectF(0.5, 0.5, 9, 9));
+  }
+  const QIcon marker(dot);
+  for (int i = 0; i < devices_.device_count() && i < grid->rowCount(); ++i) {
+    const generic_spectrometer* d = devices_.device(i);
+    const bool acquiring = d && d->acquire_at_automation_steps;
+    for (int c = 1; c < grid->columnCount(); ++c) {
+      QTableWidgetItem* cell = grid->item(i, c);
+      if (!cell) continue;
+      cell->setBackground(acquiring ? QColor(255, 222, 222) : palette().color(QPalette::Base));
+      cell->setForeground(acquiring ? QColor(Qt::black) : palette().color(QPalette::Text));
+      if (c == 1) {
+        cell->setIcon(acquiring ? marker : QIcon());
+        cell->setToolTip(acquiring ? QStringLiteral("Acquires at automation steps (F4/F5 to switch)")
+                                   : QStringLiteral("Does not acquire at automation steps (F4/F5 to switch)"));
+      }
+    }
+  }
   if (auto* types = qobject_cast<QStandardItemModel*>(Type_selection->model()); types && first_enabled_type_ >= 0) {
     const QStandardItem* current = types->item(Type_selection->currentIndex());
     if (!current || !current->isEnabled()) Type_selection->setCurrentIndex(first_enabled_type_);

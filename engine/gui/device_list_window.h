@@ -3,7 +3,8 @@
 // grid with one row per device (name, type and the names of its channels),
 // the type selector of the New button with the device types in the order
 // users know them (types this program cannot make yet are disabled), F4 and
-// F5 to switch a device's acquisition at automation steps, name entries in
+// F5 to switch a device's acquisition at automation steps (such devices'
+// rows are tinted light red and marked before the name), name entries in
 // the grid through the device, and "Export spectrum buffer data to workbook".
 // A channel cell dragged with the left button goes, where the drag ends, to
 // a spectrum (row of the spectra list's grid, or a spectrum window) or to a

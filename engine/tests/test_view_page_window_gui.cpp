@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -314,6 +317,39 @@ TEST(device_list_window, opens_from_the_tree_and_edits_the_devices) {
   const bool acquire = second->acquire_at_automation_steps;
   QTest::keyClick(window, Qt::Key_F4);
   EXPECT_EQ(second->acquire_at_automation_steps, !acquire);
+  {
+    // Rows stay readable (WCAG contrast ratio of text and background at least 4.5),
+    // and a device that acquires is told apart by its tint and a marker.
+    const auto luminance = [](const QColor& c) {
+      const auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+      const double la = luminance(a), lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const QColor page = grid->palette().color(QPalette::Base), ink = grid->palette().color(QPalette::Text);
+    for (int i = 0; i < n; ++i)
+      for (int c = 1; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* cell = grid->item(i, c);
+        const QColor bg = cell->background().style() == Qt::NoBrush ? page : cell->background().color();
+        const QColor fg = cell->foreground().style() == Qt::NoBrush ? ink : cell->foreground().color();
+        EXPECT_GE(contrast(fg, bg), 4.5) << "row " << i << " column " << c;
+      }
+    ASSERT_TRUE(first->acquire_at_automation_steps);
+    ASSERT_NE(first->acquire_at_automation_steps, second->acquire_at_automation_steps);
+    int row_of_first = -1, row_of_second = -1;
+    for (int i = 0; i < n; ++i) {
+      if (devices.device(i) == first) row_of_first = i;
+      if (devices.device(i) == second) row_of_second = i;
+    }
+    ASSERT_GE(row_of_first, 0);
+    ASSERT_GE(row_of_second, 0);
+    EXPECT_NE(grid->item(row_of_first, 2)->background(), grid->item(row_of_second, 2)->background());
+    EXPECT_FALSE(grid->item(row_of_first, 1)->icon().isNull());
+    EXPECT_TRUE(grid->item(row_of_second, 1)->icon().isNull());
+    screenshot(window, "device_list_window_states");
+  }
   QTest::keyClick(window, Qt::Key_F5);
   EXPECT_EQ(second->acquire_at_automation_steps, acquire);
   EXPECT_EQ(first->acquire_at_automation_steps, true);
