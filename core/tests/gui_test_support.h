@@ -13,10 +13,17 @@
 #include <functional>
 #include <string>
 
-inline void screenshot(QWidget* w, const std::string& name) {
+// The PNG file of a picture in the build folder's screenshots/ (made when
+// missing), whatever the working folder of the test program.
+inline std::string screenshot_file(const std::string& name) {
   std::filesystem::create_directories(SCREENSHOT_DIR);
+  return std::string(SCREENSHOT_DIR) + "/" + name + ".png";
+}
+
+inline void screenshot(QWidget* w, const std::string& name) {
+  const std::string file = screenshot_file(name);
   QApplication::processEvents();
-  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png"));
+  w->grab().save(QString::fromStdString(file));
 }
 
 template <class D>

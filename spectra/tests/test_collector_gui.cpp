@@ -12,6 +12,8 @@
 #include "core/gui/picture_export.h"
 #include "core/plot_parameters.h"
 #include "spectra/collector_main.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/test_folder.h"
 #include "core/tests/qt_test_environment.h"
 
 namespace {
@@ -57,13 +59,26 @@ void fill_family(Tcollector_main& c) {
 }
 
 TEST(CollectorPictures, FamilyWireFrameMeshAndGreyMap) {
-  std::filesystem::create_directories("../screenshots");
+  // Run from some other folder, as by hand: the pictures still go to the build
+  // folder's screenshots/ and nothing lands beside the working folder.
+  namespace fs = std::filesystem;
+  struct working_folder {
+    fs::path before = fs::current_path(), root = make_test_folder("collector_pictures");
+    working_folder() {
+      fs::create_directories(root / "run");
+      fs::current_path(root / "run");
+    }
+    ~working_folder() {
+      fs::current_path(before);
+      fs::remove_all(root);
+    }
+  } elsewhere;
   for (int mode : {1, 32, 31, 33}) {
     SCOPED_TRACE(mode);
     Tcollector_main c;
     fill_family(c);
     c.plotpara->frame_mode = static_cast<std::int16_t>(mode);
-    const std::string file = "../screenshots/collector_frame_mode_" + std::to_string(mode) + ".png";
+    const std::string file = screenshot_file("collector_frame_mode_" + std::to_string(mode));
     ASSERT_TRUE(export_png_to_file(file, [&] { c.do_plot(); }, 1300, 920));
     QImage image(QString::fromStdString(file));
     ASSERT_FALSE(image.isNull());
@@ -76,13 +91,15 @@ TEST(CollectorPictures, FamilyWireFrameMeshAndGreyMap) {
       }
     EXPECT_GT(coloured, 200);
   }
+  EXPECT_TRUE(fs::exists(fs::path(SCREENSHOT_DIR) / "collector_frame_mode_33.png"));
+  EXPECT_FALSE(fs::exists(elsewhere.root / "screenshots"));
+  EXPECT_TRUE(fs::is_empty(elsewhere.root / "run"));
 }
 
 // A front entry at the top of the value range hides the low entries behind
 // it: bumps in those entries far from the viewer leave the picture all but
 // unchanged, while the same bumps behind a low front entry show.
 TEST(CollectorPictures, FloatingHorizonHidesTheBackOfTheSurface) {
-  std::filesystem::create_directories("../screenshots");
   auto picture = [](float front, bool wiggles, int mode, const std::string& name) {
     Tcollector_main c;
     c.set_data(400, 1000, std::vector<float>(121, 0.0f));
@@ -106,7 +123,7 @@ TEST(CollectorPictures, FloatingHorizonHidesTheBackOfTheSurface) {
     }
     c.sort();
     c.plotpara->frame_mode = static_cast<std::int16_t>(mode);
-    const std::string file = "../screenshots/" + name + ".png";
+    const std::string file = screenshot_file(name);
     EXPECT_TRUE(export_png_to_file(file, [&] { c.do_plot(); }, 1300, 920));
     return QImage(QString::fromStdString(file));
   };
