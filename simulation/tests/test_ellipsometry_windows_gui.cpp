@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -352,17 +354,25 @@ TEST_F(EllipsometryWindows, PseudoOpticalConstantsOfABareSubstrateBecomeItsMater
 }
 
 TEST_F(EllipsometryWindows, LayerMixWindowTakesDroppedStacksAndTypedWeights) {
-  // Two bare substrates of n 1.5 and 2.0; the mix at normal incidence is
-  // the weighted sum of their Fresnel reflectances.
+  // A 500 nm film of n 2.1 on glass (n 1.5) and a bare substrate of n 2.0;
+  // the mix at normal incidence is the weighted sum of their reflectances:
+  // the film's by the Airy sum, the substrate's by Fresnel.
   constant_material dense{"Dense", {4.0, 0.0}};
   Tlayer_stack_list stacks;
   for (constant_material* m : {&glass, &dense}) {
     auto s = std::make_unique<Tlayer_controller>();
     add_layer<halfspace>(*s, air, 0.0f);
+    if (m == &glass) add_layer<thin_film>(*s, film, 500e-7f);
     add_layer<halfspace>(*s, *m, 0.0f);
     s->object_name = m->object_name + " substrate";
     stacks.the_list.push_back(std::move(s));
   }
+  // R = |(r01 + r12 e^(2i delta)) / (1 + r01 r12 e^(2i delta))|^2, delta = 2 pi n1 d / lambda.
+  const auto film_r = [](double n1, double n2, double d_nm, double lambda_nm) {
+    const double r01 = (1.0 - n1) / (1.0 + n1), r12 = (n1 - n2) / (n1 + n2);
+    const std::complex<double> phase = std::polar(1.0, 4.0 * std::numbers::pi * n1 * d_nm / lambda_nm);
+    return std::norm((r01 + r12 * phase) / (1.0 + r01 * r12 * phase));
+  };
   Tlayer_average mix{"Mix"};
   mix.layer_stacks = &stacks;
   mix.set_range(400.0f, 800.0f, 41, spec_unit_type::nanometer);
@@ -405,9 +415,17 @@ TEST_F(EllipsometryWindows, LayerMixWindowTakesDroppedStacksAndTypedWeights) {
   screenshot(lw, "layer_mix_stack_list");
 
   w->Recalc1->trigger();
-  const double expected = 0.25 * fresnel_r(1.5) + 0.75 * fresnel_r(2.0);
-  EXPECT_NEAR(mix.y_data[20], expected, 1e-5);
+  for (int i : {0, 7, 20, 33, 40}) {
+    const double lambda = 400.0 + 10.0 * i;
+    EXPECT_NEAR(mix.y_data[static_cast<std::size_t>(i)], 0.25 * film_r(2.1, 1.5, 500.0, lambda) + 0.75 * fresnel_r(2.0), 1e-4)
+        << lambda << " nm";
+  }
   mix.auto_scale_graphics(true, true);
+  // The fringes fill the graph's height.
+  const auto [lowest, highest] = std::minmax_element(mix.y_data.begin(), mix.y_data.end());
+  EXPECT_LE(mix.plotpara->y_axis->data_min, *lowest);
+  EXPECT_GE(mix.plotpara->y_axis->data_max, *highest);
+  EXPECT_GT((*highest - *lowest) / (mix.plotpara->y_axis->data_max - mix.plotpara->y_axis->data_min), 0.8f);
   screenshot(w, "layer_mix_window");
   mix.the_layer_list->hide();
   mix.hide();
