@@ -583,6 +583,7 @@ std::optional<spectrum_import> ostrand_table(const std::vector<std::string>& lin
   if (!g) return std::nullopt;
   spectrum_import data;
   data.grid = std::move(*g);
+  data.unit = spec_unit_type::nanometer;  // item 1 of a data line is the wavelength in nm
   return data;
 }
 

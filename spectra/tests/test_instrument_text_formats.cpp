@@ -365,6 +365,7 @@ TEST(ExsituFiles, OstrandTables) {
   EXPECT_EQ(r->grid.min, 400.0f);
   EXPECT_EQ(r->grid.max, 600.0f);
   EXPECT_EQ(r->grid.values, (std::vector<float>{2, 5, 8}));
+  EXPECT_EQ(r->unit, spec_unit_type::nanometer);  // the files give wavelengths in nm
   EXPECT_FALSE(ostrand_exsitu_text("R\r\nR\r\nx\r\n400,1\r\n500,2\r\n", "R", 1, 1, m).has_value());
   EXPECT_EQ(m.boxes.back(), not_enough_points_message);
   EXPECT_FALSE(ostrand_exsitu_text("R\r\n" + table, "R", 1, 1, m).has_value());
@@ -375,16 +376,19 @@ TEST(ExsituFiles, OstrandTables) {
   const auto v = ostrand_exsitu_text_nv(nv, "T", 1, m);
   ASSERT_TRUE(v.has_value());
   EXPECT_EQ(v->grid.values, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(v->unit, spec_unit_type::nanometer);
   // Through the field hooks.
   const fs::path dir = fs::temp_directory_path() / "ostrand_exsitu_test";
   fs::create_directories(dir);
   std::ofstream(dir / "o.csv", std::ios::binary) << f;
   nv_generic_y_field field("x");
   field.set_data(1, 2, {7, 8});
+  field.spectral_unit = spec_unit_type::wavenumber;
   EXPECT_FALSE(ostrand_exsitu_import(field, (dir / "o.csv").string(), "missing", 1, 2));
   EXPECT_EQ(field.y_data, (std::vector<float>{7, 8}));
   EXPECT_TRUE(ostrand_exsitu_import(field, (dir / "o.csv").string(), "R", 1, 2));
   EXPECT_EQ(field.y_data, (std::vector<float>{2, 5, 8}));
+  EXPECT_EQ(field.spectral_unit, spec_unit_type::nanometer);
   fs::remove_all(dir);
 }
 
