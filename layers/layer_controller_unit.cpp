@@ -1023,7 +1023,6 @@ bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumber
   std::copy(wavenumbers.begin(), wavenumbers.end(), in.wavenumbers.begin());
   for (std::size_t i = 0; i < N; ++i) {
     const simple_layer* s = simple_layer_list[i];
-    const layers::computational_layer& record = comp.simple_layer_list[i];
     float* re = in.re_epsilon.data() + i * n;
     float* im = in.im_epsilon.data() + i * n;
     float* rho = in.rho_correction.data() + i * n;
@@ -1052,10 +1051,7 @@ bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumber
         rho[p] = r->rho_correction;
         tau[p] = r->tau_correction;
       }
-    } else {  // never read; the record's values, as the point-by-point filling leaves them
-      std::fill(rho, rho + n, record.rho_correction);
-      std::fill(tau, tau + n, record.tau_correction);
-    }
+    }  // else: the column is never read (the kernels and the memo below read it only for a rough interface)
   }
   return true;
 }
@@ -1093,12 +1089,25 @@ void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, flo
     auto same_bits = [](const auto& a, const auto& b) {
       return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
     };
+    // the correction columns of rough interfaces only (the structure holds which they are)
+    auto same_corrections = [&] {
+      if (last.inputs.rho_correction.size() != in.rho_correction.size() ||
+          last.inputs.tau_correction.size() != in.tau_correction.size())
+        return false;
+      for (std::size_t i = 0; i < comp.simple_layer_list.size(); ++i) {
+        if (!comp.simple_layer_list[i].has_rough_interface) continue;
+        const std::size_t at = i * n, bytes = n * sizeof(float);
+        if (std::memcmp(last.inputs.rho_correction.data() + at, in.rho_correction.data() + at, bytes) != 0 ||
+            std::memcmp(last.inputs.tau_correction.data() + at, in.tau_correction.data() + at, bytes) != 0)
+          return false;
+      }
+      return true;
+    };
     const bool covers = last.pols == layers::batch_polarizations::both || last.pols == pols;
     if (last.valid && covers && std::bit_cast<std::uint32_t>(last.angle) == std::bit_cast<std::uint32_t>(incidence_angle) &&
         same_bits(last.structure, structure) && same_bits(last.inputs.wavenumbers, in.wavenumbers) &&
         same_bits(last.inputs.re_epsilon, in.re_epsilon) && same_bits(last.inputs.im_epsilon, in.im_epsilon) &&
-        same_bits(last.inputs.rho_correction, in.rho_correction) &&
-        same_bits(last.inputs.tau_correction, in.tau_correction)) {
+        same_corrections()) {
       std::copy(last.results.begin(), last.results.end(), out.begin());
       return;
     }
@@ -1106,7 +1115,7 @@ void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, flo
     if (layers::compute_r_t_batch(comp, in, incidence_angle, out, grid_workspace_, layers::batch_width::best, pols)) {
       last.angle = incidence_angle;
       last.pols = pols;
-      last.inputs = in;
+      std::swap(last.inputs, in);  // every call fills what it reads of `in` again
       last.structure = std::move(structure);
       last.results.assign(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
       last.valid = true;

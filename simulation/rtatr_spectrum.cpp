@@ -689,9 +689,9 @@ void TSpectrum_simulation::compute_deviation() {
     const float y = y_data[static_cast<std::size_t>(i)];
     const float dd = y - deviation_measured_[static_cast<std::size_t>(i)];
     difference_data[static_cast<std::size_t>(i)] = dd;
-    const float X = xval(i);
     float t = dd * dd;
     double W = 1.0, P = static_cast<double>(dd) * dd;
+    const float X = weight_func || penalty_shape_func ? xval(i) : 0.0f;  // only the formulas read the position
     if (weight_func) {
       const auto r = equation::FunktionsBerechnung(weight_func.get(), X, y);
       if (!r.ok()) ++failed;

@@ -317,7 +317,7 @@ void BM_fit_engine_coated_pane_6_parameters(benchmark::State& state) {
   }
   program_wide_settings().thickness_slider_range = 5.0f;
 }
-BENCHMARK(BM_fit_engine_coated_pane_6_parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_fit_engine_coated_pane_6_parameters)->Unit(benchmark::kMillisecond)->Iterations(25);
 
 // The same fit machinery on a model that costs next to nothing: six master
 // parameters, deviation sum (m_i - t_i)^2 (with one cross term so the

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <numbers>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "layers/batch_kernel.h"
@@ -663,6 +666,46 @@ TEST(KernelReference, StackGridGivesThePointByPointResults) {
           }
         }
     }
+  }
+}
+
+// Materials the grid path read before are copied while unchanged: a change
+// of any of them (a film's value, the substrate, the list of wavenumbers)
+// must reach the next grid, which stays equal to the point-by-point results.
+TEST(KernelReference, StackGridSeesEveryChangedMaterialAndGrid) {
+  stack_testing::stack_fixture f;
+  nv_dielectric_function* glass = stack_testing::constant_material(*f.materials, "glass", 1.52);
+  f.set_halfspaces(f.material("air", 1.0), glass);
+  nv_dielectric_function* oxide = ramp_material(*f.materials, "oxide", {2.3, 0.001}, {1.9, 0.05});
+  f.add("Thin film", oxide, 8e-6);
+  f.add("Thin film", ramp_material(*f.materials, "metal", {0.2, 3.0}, {1.2, 1.5}), 1.2e-6);
+  std::vector<float> wavenumbers;
+  for (int i = 0; i < 17; ++i) wavenumbers.push_back(3000.0f + 1900.0f * static_cast<float>(i));
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"first", [] {}},
+      {"film value", [&] { oxide->real_data[0] = 6.5f; }},
+      {"film absorption", [&] { oxide->imag_data[1] = 0.4f; }},
+      {"substrate", [&] { glass->real_data[0] = glass->real_data[1] = 3.1f; }},
+      {"one wavenumber", [&] { wavenumbers[5] = 12345.0f; }},
+      {"unchanged", [] {}},
+  };
+  std::vector<sp_results> before;
+  for (const auto& [what, change] : steps) {
+    change();
+    configuration_still_ok = true;
+    ASSERT_TRUE(f.stack->prepare_layer_list_new());
+    std::vector<sp_results> grid(wavenumbers.size());
+    f.stack->compute_r_t_grid(wavenumbers, 40.0f, grid);
+    bool differs = false;
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p)
+      for (int pol = 0; pol < 2; ++pol) {
+        const stack_testing::rt one = stack_testing::compute(*f.stack, wavenumbers[p], 40.0f, pol);
+        EXPECT_EQ(grid[p].refl[pol], one.R) << what << ", point " << p << " pol " << pol;
+        EXPECT_EQ(grid[p].trans[pol], one.T) << what << ", point " << p << " pol " << pol;
+        if (!before.empty() && grid[p].refl[pol] != before[p].refl[pol]) differs = true;
+      }
+    if (!before.empty()) EXPECT_EQ(differs, std::string(what) != "unchanged") << what;
+    before = grid;
   }
 }
 
