@@ -1020,6 +1020,7 @@ bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumber
   for (const simple_layer* s : simple_layer_list)
     if (s->df_source_layer) return false;
   in.resize(N, n);
+  column_memos_.resize(N);
   std::copy(wavenumbers.begin(), wavenumbers.end(), in.wavenumbers.begin());
   for (std::size_t i = 0; i < N; ++i) {
     const simple_layer* s = simple_layer_list[i];
@@ -1039,7 +1040,7 @@ bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumber
         std::copy_n(in.re_epsilon.data() + same * n, n, re);
         std::copy_n(in.im_epsilon.data() + same * n, n, im);
       } else {
-        s->df_ptr->df_interpol_grid(wavenumbers, re, im);
+        s->df_ptr->df_interpol_grid_memo(wavenumbers, re, im, column_memos_[i]);
       }
     } else {  // no material: the layer keeps its values
       std::fill(re, re + n, s->re_epsilon);

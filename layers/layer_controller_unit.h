@@ -36,6 +36,7 @@
 #include "layers/coherent_kernel.h"
 #include "layers/computational_layer.h"
 #include "layers/layers_unit.h"
+#include "spectra/generic_field_unit.h"
 
 class Tdf_list;
 class Tpane_wizard;
@@ -358,6 +359,9 @@ class Tlayer_controller : public Tgeneric_vexor_object {
     std::vector<layers::sp_results> results;
   };
   grid_call last_grid_;
+  // Per entry of the list, its material's last reading over a grid (the
+  // copy of unchanged materials: glass, air, the films a step leaves alone).
+  std::vector<grid_reading_memo<2>> column_memos_;
   // Everything of the computational list the batch kernel reads besides the
   // per-point values, as numbers.
   void grid_structure(std::vector<double>& out) const;

@@ -48,6 +48,14 @@ class dielectric_function_link {
   virtual void df_interpol_grid(std::span<const float> wavenumbers, float* re, float* im) const {
     for (std::size_t p = 0; p < wavenumbers.size(); ++p) df_interpol(wavenumbers[p], re[p], im[p]);
   }
+  // df_interpol_grid through the caller's memo of its last reading (a
+  // material read like a table copies it while its values and the
+  // wavenumbers are unchanged; any other reads again).
+  virtual void df_interpol_grid_memo(std::span<const float> wavenumbers, float* re, float* im,
+                                     grid_reading_memo<2>& memo) const {
+    memo.valid = false;
+    df_interpol_grid(wavenumbers, re, im);
+  }
   virtual vexor_object& df_object() = 0;
 };
 
@@ -115,6 +123,10 @@ class basic_dielectric_function : public basic_complex_field<Field>, public diel
   void df_interpol(float wavenumber, float& re, float& im) const final { this->interpol(wavenumber, re, im); }
   void df_interpol_grid(std::span<const float> wavenumbers, float* re, float* im) const final {
     this->interpol_grid(wavenumbers, re, im);
+  }
+  void df_interpol_grid_memo(std::span<const float> wavenumbers, float* re, float* im,
+                             grid_reading_memo<2>& memo) const final {
+    this->interpol_grid(wavenumbers, re, im, memo);
   }
   vexor_object& df_object() final { return *this; }
 

@@ -684,7 +684,7 @@ void TSpectrum_simulation::compute_deviation() {
   int failed = 0;
   grid_wavenumbers(deviation_wavenumbers_);
   deviation_measured_.resize(deviation_wavenumbers_.size());
-  experiment->interpol_grid(deviation_wavenumbers_, deviation_measured_.data());
+  experiment->interpol_grid(deviation_wavenumbers_, deviation_measured_.data(), deviation_memo_);
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float y = y_data[static_cast<std::size_t>(i)];
     const float dd = y - deviation_measured_[static_cast<std::size_t>(i)];

@@ -386,6 +386,7 @@ class TSpectrum_simulation : public Ty_field {
   std::vector<layers::sp_results> grid_sums_;     // the angle list's weighted sums
   // The deviation's wavenumbers of the points and measured values there.
   std::vector<float> deviation_wavenumbers_, deviation_measured_;
+  grid_reading_memo<1> deviation_memo_;  // the measured spectrum's last reading there
   // True when the whole-grid pass gives the point-by-point results for this
   // spectrum type, polarisation and angle list.
   bool stack_grid_applies(int type, int polarization, int n_angles) const;

@@ -82,6 +82,11 @@ class basic_complex_field : public Field {
     interpolate_equidistant_grid<2>({real_data.data(), imag_data.data()}, static_cast<std::int32_t>(real_data.size()),
                                     min, max, this->spectral_unit, wavenumbers, {re, im});
   }
+  // The same, copied from the caller's memo while values, range and wavenumbers are those of its reading.
+  void interpol_grid(std::span<const float> wavenumbers, float* re, float* im, grid_reading_memo<2>& memo) const {
+    interpolate_equidistant_grid<2>({real_data.data(), imag_data.data()}, static_cast<std::int32_t>(real_data.size()),
+                                    min, max, this->spectral_unit, wavenumbers, {re, im}, memo);
+  }
   // Values of a model at a wavenumber; here simply interpol.
   virtual void calculate_explicitly(float wavenumber, float& re, float& im) { interpol(wavenumber, re, im); }
   float xval(std::int32_t i) const { return equidistant_position(min, max, this->no_points, i); }

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -170,6 +171,55 @@ inline void interpolate_equidistant_grid(const std::array<const float*, M>& y, s
       for (std::size_t m = 0; m < M; ++m) out[m][p] = interpolate_between(y[m][k], y[m][k + 1], f);
     }
   }
+}
+
+// The last reading of interpolate_equidistant_grid by one caller, so that a
+// field read again unchanged at the same wavenumbers is copied, not read
+// again. Whether the reading still holds is decided by content, never by a
+// version count: the field's values, its ends and unit and the wavenumber
+// list, bit for bit (a value changed by a fit parameter, an import or a new
+// range is therefore always seen). A memo belongs to one caller and serves
+// one reading at a time.
+template <std::size_t M>
+struct grid_reading_memo {
+  std::array<std::vector<float>, M> values;  // the field's values the reading was made from
+  std::vector<float> wavenumbers;
+  std::array<std::vector<float>, M> results;
+  float min = 0.0f, max = 0.0f;
+  spec_unit_type unit = spec_unit_type::none;
+  bool valid = false;
+};
+
+// interpolate_equidistant_grid, its results taken from `memo` when the
+// memo's reading was made from the same values, ends, unit and wavenumbers.
+template <std::size_t M>
+inline void interpolate_equidistant_grid(const std::array<const float*, M>& y, std::int32_t n, float min, float max,
+                                         spec_unit_type unit, std::span<const float> wavenumbers,
+                                         const std::array<float*, M>& out, grid_reading_memo<M>& memo) {
+  const std::size_t count = wavenumbers.size();
+  const std::size_t values = n > 0 ? static_cast<std::size_t>(n) : 0;
+  auto same = [](const std::vector<float>& kept, const float* now, std::size_t k) {
+    return kept.size() == k && (k == 0 || std::memcmp(kept.data(), now, k * sizeof(float)) == 0);
+  };
+  bool hit = memo.valid && std::memcmp(&memo.min, &min, sizeof min) == 0 &&
+             std::memcmp(&memo.max, &max, sizeof max) == 0 && memo.unit == unit &&
+             same(memo.wavenumbers, wavenumbers.data(), count);
+  for (std::size_t m = 0; hit && m < M; ++m) hit = same(memo.values[m], y[m], values);
+  if (hit) {
+    for (std::size_t m = 0; m < M; ++m) std::copy_n(memo.results[m].data(), count, out[m]);
+    return;
+  }
+  memo.valid = false;
+  interpolate_equidistant_grid<M>(y, n, min, max, unit, wavenumbers, out);
+  for (std::size_t m = 0; m < M; ++m) {
+    memo.values[m].assign(y[m], y[m] + values);
+    memo.results[m].assign(out[m], out[m] + count);
+  }
+  memo.wavenumbers.assign(wavenumbers.begin(), wavenumbers.end());
+  memo.min = min;
+  memo.max = max;
+  memo.unit = unit;
+  memo.valid = true;
 }
 
 // Position of point i: (max - min)/(n - 1) i + min, rounded to Single;

@@ -101,6 +101,11 @@ class basic_y_field : public Field {
     interpolate_equidistant_grid<1>({y_data.data()}, static_cast<std::int32_t>(y_data.size()), min, max,
                                     this->spectral_unit, wavenumbers, {out});
   }
+  // The same, copied from the caller's memo while values, range and wavenumbers are those of its reading.
+  void interpol_grid(std::span<const float> wavenumbers, float* out, grid_reading_memo<1>& memo) const {
+    interpolate_equidistant_grid<1>({y_data.data()}, static_cast<std::int32_t>(y_data.size()), min, max,
+                                    this->spectral_unit, wavenumbers, {out}, memo);
+  }
   // wavenumber_from_point of every point: out[i] for i in 0 .. no_points-1.
   void grid_wavenumbers(std::vector<float>& out) const {
     out.resize(static_cast<std::size_t>(std::max<std::int32_t>(this->no_points, 0)));

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "spectra/generic_complex_field_unit.h"
@@ -214,6 +216,56 @@ TEST(Interpol, WholeListReadingEqualsThePointWiseReading) {
       ASSERT_EQ(k.size(), static_cast<std::size_t>(f.no_points));
       for (int i = 0; i < f.no_points; ++i) EXPECT_EQ(k[static_cast<std::size_t>(i)], f.wavenumber_from_point(i));
     }
+}
+
+// A reading through a memo follows every change of what it depends on:
+// after each step (one value of either part, an end, the unit, the point
+// count, one wavenumber of the list) the memoised reading is the point-wise
+// reading of the field as it is now, and a repeated reading is unchanged.
+TEST(Interpol, MemoisedReadingFollowsEveryChange) {
+  nv_generic_complex_field c("c");
+  ASSERT_TRUE(c.set_data(400, 800, {2, 3, 7, 15, 31}, {-2, -3, -7, -15, -31}));
+  c.spectral_unit = spec_unit_type::nanometer;
+  nv_generic_y_field f("f");
+  f.set_range(400, 800, 5, spec_unit_type::nanometer);
+  f.set_values(five_values);
+  std::vector<float> wavenumbers;
+  for (int i = 0; i < 40; ++i) wavenumbers.push_back(static_cast<float>(nm(390.0 + 11.0 * i)));
+  grid_reading_memo<2> complex_memo;
+  grid_reading_memo<1> memo;
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"first reading", [] {}},
+      {"again, unchanged", [] {}},
+      {"one real value", [&] { c.real_data[2] = 8.0f; }},
+      {"one imaginary value", [&] { c.imag_data[3] = -16.0f; }},
+      {"one measured value", [&] { f.y_data[1] = 4.0f; }},
+      {"lower end", [&] { c.min = f.min = 410.0f; }},
+      {"upper end", [&] { c.max = f.max = 790.0f; }},
+      {"unit", [&] { c.spectral_unit = f.spectral_unit = spec_unit_type::micron; }},
+      {"unit back", [&] { c.spectral_unit = f.spectral_unit = spec_unit_type::nanometer; }},
+      {"point count", [&] {
+         c.real_data.push_back(40.0f);
+         c.imag_data.push_back(-40.0f);
+         f.y_data.push_back(40.0f);
+         f.no_points = 6;
+       }},
+      {"one wavenumber", [&] { wavenumbers[7] = static_cast<float>(nm(455.0)); }},
+      {"a longer list", [&] { wavenumbers.push_back(static_cast<float>(nm(600.0))); }},
+      {"again, unchanged", [] {}},
+  };
+  for (const auto& [what, change] : steps) {
+    change();
+    std::vector<float> y(wavenumbers.size()), re(wavenumbers.size()), im(wavenumbers.size());
+    f.interpol_grid(wavenumbers, y.data(), memo);
+    c.interpol_grid(wavenumbers, re.data(), im.data(), complex_memo);
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+      float r = 0, i = 0;
+      c.interpol(wavenumbers[p], r, i);
+      ASSERT_EQ(re[p], r) << what << " at " << wavenumbers[p];
+      ASSERT_EQ(im[p], i) << what << " at " << wavenumbers[p];
+      ASSERT_EQ(y[p], f.interpol(wavenumbers[p])) << what << " at " << wavenumbers[p];
+    }
+  }
 }
 
 TEST(Grid, PositionsAndClosestPoints) {
