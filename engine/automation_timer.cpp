@@ -109,25 +109,7 @@ void automation_timer::write_logging_line() {
     return;
   }
   const float deviation = target_.fit_deviation();
-  workbook_service* book = target_.workbook();
-  if (book && book->select_sheet(logging_sheet)) {
-    const int r = automation_step + 1;
-    int c = 1;
-    book->write_cell_text(logging_sheet, r, c++, now_text());
-    book->write_cell_number_and_format(logging_sheet, r, c++, automation_time / 1000.0, 1);
-    book->write_cell_number_and_format(logging_sheet, r, c++, automation_step, 0);
-    book->write_cell_number_and_format(logging_sheet, r, c++, deviation, 7);
-    for (int i = 1; i <= target_.no_fit_parameters(); ++i)
-      book->write_cell_number_and_format(logging_sheet, r, c++, fitparameter(target_, i),
-                                         fitparameter_decimals(target_, i));
-    for (int i = 1; i <= target_.no_optical_functions(); ++i)
-      book->write_cell_number_and_format(logging_sheet, r, c++, optical_function(target_, i),
-                                         optical_function_decimals(target_, i));
-    for (int i = 1; i <= target_.no_final_numbers(); ++i)
-      book->write_cell_number_and_format(logging_sheet, r, c++, final_number_value(target_, i),
-                                         final_number_decimals(target_, i));
-    book->write_cell_text(logging_sheet, r, c, memory_text());
-  }
+  write_logging_row(deviation, false, memory_text());
   if (write_to_log_file_is_wanted()) {
     std::string line = now_text() + "," + std::to_string(automation_time) + "," + std::to_string(automation_step) +
                        "," + number_text(deviation);
@@ -136,6 +118,33 @@ void automation_timer::write_logging_line() {
     // A missing log file is created by its first line.
     std::ofstream(settings.log_file, std::ios::app) << line << "\n";
   }
+}
+
+// One row of the logging sheet: time, time since start, step, deviation, the
+// fit parameters, (for the designer) the integral quantities, the optical
+// functions, the final numbers and the memory.
+void automation_timer::write_logging_row(float deviation, bool with_integral_quantities, const std::string& memory) {
+  workbook_service* book = target_.workbook();
+  if (!book || !book->select_sheet(logging_sheet)) return;
+  const int r = automation_step + 1;
+  int c = 1;
+  book->write_cell_text(logging_sheet, r, c++, now_text());
+  book->write_cell_number_and_format(logging_sheet, r, c++, automation_time / 1000.0, 1);
+  book->write_cell_number_and_format(logging_sheet, r, c++, automation_step, 0);
+  book->write_cell_number_and_format(logging_sheet, r, c++, deviation, 7);
+  for (int i = 1; i <= target_.no_fit_parameters(); ++i)
+    book->write_cell_number_and_format(logging_sheet, r, c++, fitparameter(target_, i),
+                                       fitparameter_decimals(target_, i));
+  if (with_integral_quantities)
+    for (int i = 1; i <= target_.no_integral_quantities(); ++i)
+      book->write_cell_text(logging_sheet, r, c++, target_.integral_quantity_text(i));
+  for (int i = 1; i <= target_.no_optical_functions(); ++i)
+    book->write_cell_number_and_format(logging_sheet, r, c++, optical_function(target_, i),
+                                       optical_function_decimals(target_, i));
+  for (int i = 1; i <= target_.no_final_numbers(); ++i)
+    book->write_cell_number_and_format(logging_sheet, r, c++, final_number_value(target_, i),
+                                       final_number_decimals(target_, i));
+  book->write_cell_text(logging_sheet, r, c, memory);
 }
 
 std::string automation_timer::memory_text() const {
@@ -177,27 +186,7 @@ void automation_timer::write_designer_logging_header() {
 void automation_timer::write_designer_logging_line() {
   const float deviation = target_.fit_deviation();
   const std::string memory = memory_text();
-  workbook_service* book = target_.workbook();
-  if (book && book->select_sheet(logging_sheet)) {
-    const int r = automation_step + 1;
-    int c = 1;
-    book->write_cell_text(logging_sheet, r, c++, now_text());
-    book->write_cell_number_and_format(logging_sheet, r, c++, automation_time / 1000.0, 1);
-    book->write_cell_number_and_format(logging_sheet, r, c++, automation_step, 0);
-    book->write_cell_number_and_format(logging_sheet, r, c++, deviation, 7);
-    for (int i = 1; i <= target_.no_fit_parameters(); ++i)
-      book->write_cell_number_and_format(logging_sheet, r, c++, fitparameter(target_, i),
-                                         fitparameter_decimals(target_, i));
-    for (int i = 1; i <= target_.no_integral_quantities(); ++i)
-      book->write_cell_text(logging_sheet, r, c++, target_.integral_quantity_text(i));
-    for (int i = 1; i <= target_.no_optical_functions(); ++i)
-      book->write_cell_number_and_format(logging_sheet, r, c++, optical_function(target_, i),
-                                         optical_function_decimals(target_, i));
-    for (int i = 1; i <= target_.no_final_numbers(); ++i)
-      book->write_cell_number_and_format(logging_sheet, r, c++, final_number_value(target_, i),
-                                         final_number_decimals(target_, i));
-    book->write_cell_text(logging_sheet, r, c, memory);
-  }
+  write_logging_row(deviation, true, memory);
   if (write_to_log_file_is_wanted()) {
     std::string line = now_text() + "," + std::to_string(automation_time) + "," + std::to_string(automation_step) +
                        "," + number_text(deviation);

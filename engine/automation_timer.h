@@ -77,6 +77,7 @@ class automation_timer {
   std::string now_text() const;
   void write_designer_logging_header();
   void write_designer_logging_line();
+  void write_logging_row(float deviation, bool with_integral_quantities, const std::string& memory);
   std::string memory_text() const;
   void set_running(bool on);
   automation_step_target& target_;
