@@ -1,5 +1,7 @@
 #include "spectrometer_drivers/avantes_main_usb2_unit.h"
 
+#include "spectrometer_drivers/device_type_registration.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -495,14 +497,6 @@ avantes_ethernet::avantes_ethernet(void* parent_window) : generic_spectrometer(p
   no_spectra = 1;
 }
 
-namespace {
-template <class T>
-void add_device(const char* type) {
-  object_types().add(device_family, type, [](const std::string&) -> std::unique_ptr<vexor_object> {
-    return std::make_unique<T>();
-  });
-}
-}  // namespace
 
 void register_avantes_usb2_device_types() {
   add_device<avantes_usb2>("Avantes USB2");

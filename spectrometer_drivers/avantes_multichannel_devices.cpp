@@ -1,5 +1,7 @@
 #include "spectrometer_drivers/avantes_multichannel_devices.h"
 
+#include "spectrometer_drivers/device_type_registration.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -785,14 +787,6 @@ avantes_USB2_triple::avantes_USB2_triple(void* parent_window)
 
 // ----- registration -----
 
-namespace {
-template <class T>
-void add_device(const char* type) {
-  object_types().add(device_family, type, [](const std::string&) -> std::unique_ptr<vexor_object> {
-    return std::make_unique<T>();
-  });
-}
-}  // namespace
 
 void register_avantes_multichannel_device_types() {
   add_device<avantes_ethernet_triple>("Avantes Ethernet triple");

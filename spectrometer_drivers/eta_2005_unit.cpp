@@ -1,5 +1,7 @@
 #include "spectrometer_drivers/eta_2005_unit.h"
 
+#include "spectrometer_drivers/device_type_registration.h"
+
 #include <algorithm>
 
 #include "core/stream_strings.h"
@@ -127,14 +129,6 @@ eta_2005_spectrometer::eta_2005_spectrometer(void* parent_window)
   channel_names = {"Corrected spectrum"};
 }
 
-namespace {
-template <class T>
-void add_device(const char* type) {
-  object_types().add(device_family, type, [](const std::string&) -> std::unique_ptr<vexor_object> {
-    return std::make_unique<T>();
-  });
-}
-}  // namespace
 
 void register_eta_device_types() {
   add_device<eta_spectrometer>("Eta-Optik reflectance");

@@ -1,5 +1,7 @@
 #include "spectrometer_drivers/ocean_main_unit.h"
 
+#include "spectrometer_drivers/device_type_registration.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -643,14 +645,6 @@ ocean_usb4000::ocean_usb4000(void* p)
 ocean_adc1000usb::ocean_adc1000usb(void* p)
     : ocean_controller_spectrometer("OceanOptics ADC1000USB", "ADC1000USB", "S1000", 7, 0, p) {}
 
-namespace {
-template <class T>
-void add_device(const char* type) {
-  object_types().add(device_family, type, [](const std::string&) -> std::unique_ptr<vexor_object> {
-    return std::make_unique<T>();
-  });
-}
-}  // namespace
 
 void register_ocean_device_types() {
   add_device<ocean_spectrometer>("Ocean Optics reflectance");

@@ -1,5 +1,7 @@
 #include "spectrometer_drivers/tec5_main_unit.h"
 
+#include "spectrometer_drivers/device_type_registration.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -826,14 +828,6 @@ void tec5_integrating_sphere_R_only::compute_integrating_sphere_reflectance_subt
   slave(2).y_data = std::move(v);
 }
 
-namespace {
-template <class T>
-void add_device(const char* type) {
-  object_types().add(device_family, type, [](const std::string&) -> std::unique_ptr<vexor_object> {
-    return std::make_unique<T>();
-  });
-}
-}  // namespace
 
 void register_tec5_device_types() {
   add_device<tec5_USB_single>("tec5 USB (single)");
