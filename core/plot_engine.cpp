@@ -270,19 +270,26 @@ void draw_x_axis(const xy_plotparameter_object& p) {
   const axis_object& ya = *p.y_axis;
   const float lh = xa.letter_height;
   if (!(lh > 0)) return;
-  // A label that would run into the one written before it (a fixed tick
-  // distance on a narrow graph) is left out; its tick stays.
-  float last_left = 0, last_right = 0;
-  bool any = false;
-  for (const tick& t : axis_ticks(xa, false)) {
+  // Labels that would run into each other (a fixed tick distance on a
+  // narrow graph) are thinned evenly: every k-th tick is labelled, with the
+  // smallest k for which no two written labels touch; all ticks stay.
+  const std::vector<tick> ticks = axis_ticks(xa, false);
+  const float gap = 0.3f * lh;
+  auto fits = [&](std::size_t k) {
+    for (std::size_t i = k; i < ticks.size(); i += k) {
+      const tick& a = ticks[i - k];
+      const tick& b = ticks[i];
+      const float ha = 0.5f * text_width_mm(a.label, lh), hb = 0.5f * text_width_mm(b.label, lh);
+      if (std::fabs(b.pos - a.pos) < ha + hb + gap) return false;
+    }
+    return true;
+  };
+  std::size_t stride = 1;
+  while (stride < ticks.size() && !fits(stride)) ++stride;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const tick& t = ticks[i];
     draw_line(t.pos, ya.offset, t.pos, ya.offset - 0.02f * ya.len, p.pen_frame, 1);
-    const float half = 0.5f * text_width_mm(t.label, lh), gap = 0.3f * lh;
-    const float left = t.pos - half, right = t.pos + half;
-    if (any && left < last_right + gap && right > last_left - gap) continue;
-    draw_text(t.pos, ya.offset - 0.04f * ya.len, p.pen_frame, t.label, lh, 0, 0, 1);
-    last_left = left;
-    last_right = right;
-    any = true;
+    if (i % stride == 0) draw_text(t.pos, ya.offset - 0.04f * ya.len, p.pen_frame, t.label, lh, 0, 0, 1);
   }
   draw_text(xa.offset + 0.7f * xa.len, ya.offset - 0.04f * ya.len - 1.8f * lh, p.pen_frame, axis_caption(xa), lh, 0,
             0, 1);

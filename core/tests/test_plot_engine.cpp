@@ -561,6 +561,43 @@ TEST_F(plot_test, FixedTicksTooDenseForTheirLabelsSkipLabelsNotTicks) {
     const int previous_end = prev.x1 + static_cast<int>(0.5 * prev.font.cell_height * prev.text.size());
     EXPECT_GT(labels[k].x1, previous_end) << labels[k].text;
   }
+  // Thinned evenly: every k-th tick keeps its label ("500" is narrower than
+  // "1000", which must not leave a crowded pair at the start).
+  const std::vector<std::string> every_third{"500", "1250", "2000"};
+  std::vector<std::string> texts;
+  for (const auto& l : labels) texts.push_back(l.text);
+  const std::vector<std::string> every_second{"500", "1000", "1500", "2000", "2500"};
+  EXPECT_TRUE(texts == every_second || texts == every_third || texts.size() == 2u) << texts.size();
+  auto centre = [](const recorded_primitive& l) { return l.x1 + 0.25 * l.font.cell_height * l.text.size(); };
+  for (std::size_t k = 2; k < labels.size(); ++k)
+    EXPECT_NEAR(centre(labels[k]) - centre(labels[k - 1]), centre(labels[1]) - centre(labels[0]), 2)
+        << labels[k].text;
+}
+
+// Labels of different widths ("0.0" next to "10.0") are thinned evenly for
+// every letter height: the labelled ticks are equally many ticks apart.
+TEST_F(plot_test, ThinnedLabelsAreEvenlySpacedForEveryLetterHeight) {
+  for (int tenth = 20; tenth <= 120; ++tenth) {
+    xy_plotparameter_object p;
+    standard_axes(p);
+    p.x_axis->data_min = 0;
+    p.x_axis->data_max = 90;
+    p.x_axis->tick_length = 10;
+    p.x_axis->decimals = 1;
+    p.x_axis->letter_height = tenth / 10.0f;
+    p.y_axis->letter_height = 0;
+    drawing().use_subscript_superscript_control_chars = false;
+    rec_.clear();
+    bare_plot({}, {}, true, 0, 1, 0, p);
+    std::vector<int> labelled;
+    for (const auto& t : rec_.of_kind(primitive_kind::text))
+      if (!t.text.empty() && std::isdigit(static_cast<unsigned char>(t.text.front())))
+        labelled.push_back(static_cast<int>(std::lround(std::stod(t.text) / 10.0)));
+    ASSERT_FALSE(labelled.empty()) << tenth;
+    EXPECT_EQ(labelled.front(), 0) << tenth;
+    for (std::size_t k = 2; k < labelled.size(); ++k)
+      EXPECT_EQ(labelled[k] - labelled[k - 1], labelled[1] - labelled[0]) << "letter height " << tenth / 10.0;
+  }
 }
 
 TEST_F(plot_test, LogarithmicAxisFromNegativeDecimals) {
