@@ -340,16 +340,29 @@ class iq_spectrum_adapter : public iq_spectrum {
   float incidence_angle() const override { return s_.incidence_angle; }
   void set_incidence_angle(float a) override { s_.incidence_angle = a; }
   void recalc() override { s_.recalc(); }
-  // Electroluminescence spectra are kept with the configuration but not
-  // computed in this version: the quantities built on them are not available.
-  bool is_el_simulation() const override { return dynamic_cast<const TEL_Spectrum_Simulation*>(&s_) != nullptr; }
-  bool emission_computed() const override { return !is_el_simulation(); }
+  // Electroluminescence spectra: the observation angle as the window's
+  // text (width 6, 3 decimals) and the internal efficiency spectrum.
+  bool is_el_simulation() const override { return el() != nullptr; }
+  std::string output_angle_text() const override {
+    const TEL_Spectrum_Simulation* e = el();
+    return e ? single_to_string(e->out_angle, 6, 3) : std::string();
+  }
+  void set_output_angle_text(const std::string& text) override {
+    TEL_Spectrum_Simulation* e = el();
+    float v = 0.0f;
+    if (e && number_from_string(trim(text), v)) e->out_angle = v;
+  }
+  float internal_efficiency(float wavenumber) const override {
+    const TEL_Spectrum_Simulation* e = el();
+    return e && e->ie && e->ie->field ? e->ie->field->interpol(wavenumber) : 1.0f;
+  }
   bool own_emissivity_settings(std::array<float, 103>& eps, std::array<bool, 103>& computed) const override {
     eps = s_.my_u_value.eps;
     computed = s_.my_u_value.compute_eps;
     return true;
   }
   TSpectrum_simulation& spectrum() { return s_; }
+  TEL_Spectrum_Simulation* el() const { return dynamic_cast<TEL_Spectrum_Simulation*>(&s_); }
 
  private:
   TSpectrum_simulation& s_;

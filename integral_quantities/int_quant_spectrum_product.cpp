@@ -268,7 +268,11 @@ void el_emission::compute() {
     sim.recalc();
     for (std::int32_t j = 0; j < static_cast<std::int32_t>(in.y_data.size()); ++j) {
       const float wn = in.wavenumber_from_point(j);
-      sum += static_cast<float>(sim.interpol(wn) / sim.internal_efficiency(wn) * in.y_data[static_cast<std::size_t>(j)] *
+      // Where the internal efficiency is zero nothing is emitted (S is zero
+      // there too): the point adds nothing rather than 0/0.
+      const float ie = sim.internal_efficiency(wn);
+      if (ie == 0.0f) continue;
+      sum += static_cast<float>(sim.interpol(wn) / ie * in.y_data[static_cast<std::size_t>(j)] *
                                 (c[static_cast<std::size_t>(i)] - c[static_cast<std::size_t>(i - 1)]));
     }
   }

@@ -2,7 +2,7 @@
 // 4 mm panes of different absorption around a 16 mm gas gap): the front
 // pane's absorptance against the net-radiation sum of two incoherent slabs
 // computed here, the sound insulation from the stack's glazing key, and the
-// EL emission of a spectrum this version keeps but does not compute.
+// EL emission driving an electroluminescence spectrum through its angles.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/text_routines.h"
 #include "core/word_table.h"
 #include "engine/pallax_unit.h"
 #include "integral_quantities/color.h"
@@ -167,22 +168,29 @@ TEST(DesignerGlazing, SoundInsulationReadsTheGlazingKeyOfTheStack) {
   EXPECT_EQ(rw->thevalue, 31.0f);
 }
 
-TEST(DesignerGlazing, EmissionOfASpectrumThatIsNotComputedHasNoValue) {
+TEST(DesignerGlazing, EmissionDrivesTheElSpectrumThroughItsObservationAngles) {
   TPallax_designer designer;
-  auto* el = designer.the_spectra->new_item("Electroluminescence spectrum");
+  auto* el = dynamic_cast<TEL_Spectrum_Simulation*>(designer.the_spectra->new_item("Electroluminescence spectrum"));
   ASSERT_NE(el, nullptr);
+  el->out_angle = 37.5f;
   integral_quantity* q = designer.int_quants->new_item("EL emission");
   ASSERT_NE(q, nullptr);
   q->the_spectrum_object = designer.int_quants->the_spectra->spectrum(designer.the_spectra->count() - 1);
   ASSERT_NE(q->the_spectrum_object, nullptr);
-  ASSERT_EQ(q->the_spectrum_object->name(), static_cast<TSpectrum_simulation*>(el)->object_name);
+  ASSERT_TRUE(q->the_spectrum_object->is_el_simulation());
+  // The observation angle travels as the window's text and back.
+  EXPECT_EQ(trim(q->the_spectrum_object->output_angle_text()), "37.500");
+  q->the_spectrum_object->set_output_angle_text("  5.000");
+  EXPECT_FLOAT_EQ(el->out_angle, 5.0f);
+  q->the_spectrum_object->set_output_angle_text("abc");  // not a number: unchanged
+  EXPECT_FLOAT_EQ(el->out_angle, 5.0f);
+  el->out_angle = 37.5f;
   message_board().clear();
   q->compute();
-  EXPECT_FALSE(q->valid_result);
-  EXPECT_EQ(q->thevalue, 0.0f);
-  bool told = false;
-  for (const std::string& l : message_board().lines()) told |= l.find("EL emission is not available") != std::string::npos;
-  EXPECT_TRUE(told);
+  EXPECT_TRUE(q->valid_result);
+  EXPECT_TRUE(std::isfinite(q->thevalue));  // a zero internal efficiency adds nothing, not 0/0
+  EXPECT_FLOAT_EQ(el->out_angle, 37.5f);  // restored after the angle sweep
+  for (const std::string& l : message_board().lines()) EXPECT_EQ(l.find("not available"), std::string::npos) << l;
 }
 
 namespace {
