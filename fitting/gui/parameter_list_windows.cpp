@@ -48,6 +48,14 @@ void Tv_parameter_list_window::set_grid() {
             r < list().item_count() && std::find(editable_.begin(), editable_.end(), c) != editable_.end();
         cell->setFlags(editable ? cell->flags() | Qt::ItemIsEditable : cell->flags() & ~Qt::ItemIsEditable);
       }
+  // Names and formulas are read whole: a column widens to its text, never
+  // narrower than the width it was given.
+  grid->setWordWrap(false);
+  for (int c = 1; c < grid->columnCount(); ++c) {
+    const int given = grid->columnWidth(c);
+    grid->resizeColumnToContents(c);
+    if (grid->columnWidth(c) < given) grid->setColumnWidth(c, given);
+  }
 }
 
 void Tv_parameter_list_window::add_template_menu(bool function_list,
@@ -180,16 +188,6 @@ Tv_slave_parameter_list::Tv_slave_parameter_list(nv_slave_parameter_list& l)
       entry("Write all to workbook rows", [this](workbook_service& b) { slaves.export_all_rows(b); });
   menuBar()->insertMenu(menus_insert_point(), Lookuptable1);
   set_grid();
-}
-
-void Tv_slave_parameter_list::set_grid() {
-  Tv_parameter_list_window::set_grid();
-  grid->setWordWrap(false);
-  for (int c : {2, 3}) {
-    const int given = grid->columnWidth(c);
-    grid->resizeColumnToContents(c);
-    if (grid->columnWidth(c) < given) grid->setColumnWidth(c, given);
-  }
 }
 
 slave_parameter_item* Tv_slave_parameter_list::current_slave() const { return slaves.slave(grid->currentRow() + 1); }

@@ -82,8 +82,6 @@ class Tv_slave_parameter_list : public Tv_parameter_list_window {
           *Writetoworkbookrows1 = nullptr, *Readallfromworkbookrows1 = nullptr, *Writealltoworkbookrows1 = nullptr;
   // New: the selector of the material's term parameters.
   void new_slaves();
-  // The grid, its name and formula columns widened to their texts.
-  void set_grid() override;
   // Test hook: called with the selector before it is shown.
   std::function<void(Tfit_parameter_selector&)> before_selector_shown;
 

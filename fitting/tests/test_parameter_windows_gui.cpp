@@ -184,6 +184,7 @@ TEST(ParameterWindows, MasterParametersAreMadeEditedAndDroppedOntoTheFitParamete
   w.grid->item(1, 2)->setText("Thickness");
   QApplication::processEvents();
   EXPECT_EQ(std::string(masters.master(1)->name), "Thickness");
+  w.set_geometry(0, 0, 640, 480);  // the size the program gives a list window at least
   screenshot(w, "fitting_master_parameters");
 
   // A master row dropped onto the fit parameter list: a fit parameter of
@@ -255,6 +256,7 @@ TEST(ParameterWindows, TemplatesAppendFinalNumbersAndOpticalFunctions) {
   wn.grid->item(0, 3)->setText("1+2");
   QApplication::processEvents();
   EXPECT_EQ(numbers.number(1)->formula, "1+2");
+  wn.set_geometry(0, 0, 640, 480);  // the size the program gives a list window at least
   screenshot(wn, "fitting_final_numbers");
   wn.hide();
 
@@ -268,6 +270,7 @@ TEST(ParameterWindows, TemplatesAppendFinalNumbersAndOpticalFunctions) {
   ASSERT_EQ(functions.no_functions(), 1);
   EXPECT_EQ(functions.function(1)->name, "Material name (alpha1E4)");
   EXPECT_EQ(wf.grid->item(0, 2)->text(), "Material name (alpha1E4)");
+  wf.set_geometry(0, 0, 640, 480);  // the size the program gives a list window at least
   screenshot(wf, "fitting_optical_functions");
   wf.hide();
 }
