@@ -1,5 +1,7 @@
 #include "fitting/gui/special_computation_windows.h"
 
+#include "fitting/gui/edit_values.h"
+
 #include <algorithm>
 
 #include <QAction>
@@ -243,21 +245,9 @@ void Tcolor_box_dial::copy_original_values_to_dialog() {
 }
 
 void Tcolor_box_dial::take_values() {
-  auto complain = [](const QString& text) {
-    user_interaction_service().show_message(
-        "Special computation", "Error! " + text.toStdString() + " could not be converted to a number! Try again.",
-        message_kind::error);
-  };
-  auto integer = [&](QLineEdit* e, std::int32_t& into) {
-    std::int32_t v = 0;
-    if (integer_from_string(e->text().trimmed().toStdString(), v)) into = v;
-    else complain(e->text());
-  };
-  auto single = [&](QLineEdit* e, float& into) {
-    float v = 0;
-    if (number_from_string(e->text().trimmed().toStdString(), v)) into = v;
-    else complain(e->text());
-  };
+  const edit_values read("Special computation");
+  auto integer = [&read](QLineEdit* e, std::int32_t& into) { read.integer(e, into); };
+  auto single = [&read](QLineEdit* e, float& into) { read.single(e, into); };
   box.the_spectrum = spectrum_selector->currentText().toStdString();
   if (!box.systematic_variation || fluctuation_variant) integer(count_edit, box.number_of_fluctuations);
   box.automatic_update = automatic_box->isChecked();

@@ -1,5 +1,7 @@
 #include "fitting/gui/variation_dialog.h"
 
+#include "fitting/gui/edit_values.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,21 +164,9 @@ void Tparameter_variation_dialog::select_parameter() {
 }
 
 void Tparameter_variation_dialog::take_values() {
-  auto complain = [](const QString& text) {
-    user_interaction_service().show_message(
-        "Parameter variation", "Error! " + text.toStdString() + " could not be converted to a number! Try again.",
-        message_kind::error);
-  };
-  auto integer = [&](QLineEdit* e, std::int32_t& into) {
-    std::int32_t v = 0;
-    if (integer_from_string(e->text().trimmed().toStdString(), v)) into = v;
-    else complain(e->text());
-  };
-  auto single = [&](QLineEdit* e, float& into) {
-    float v = 0;
-    if (number_from_string(e->text().trimmed().toStdString(), v)) into = v;
-    else complain(e->text());
-  };
+  const edit_values read("Parameter variation");
+  auto integer = [&read](QLineEdit* e, std::int32_t& into) { read.integer(e, into); };
+  auto single = [&read](QLineEdit* e, float& into) { read.single(e, into); };
   single(min_edit, variation.sc_parameter_variation_min);
   single(max_edit, variation.sc_parameter_variation_max);
   variation.range_mode = std::max(0, range_group->checkedId());
@@ -293,21 +283,9 @@ void Ttwo_parameter_variation_dialog::select_parameter(int which) {
 }
 
 void Ttwo_parameter_variation_dialog::take_values() {
-  auto complain = [](const QString& text) {
-    user_interaction_service().show_message(
-        "Parameter variation", "Error! " + text.toStdString() + " could not be converted to a number! Try again.",
-        message_kind::error);
-  };
-  auto integer = [&](QLineEdit* e, std::int32_t& into) {
-    std::int32_t v = 0;
-    if (integer_from_string(e->text().trimmed().toStdString(), v)) into = v;
-    else complain(e->text());
-  };
-  auto single = [&](QLineEdit* e, float& into) {
-    float v = 0;
-    if (number_from_string(e->text().trimmed().toStdString(), v)) into = v;
-    else complain(e->text());
-  };
+  const edit_values read("Parameter variation");
+  auto integer = [&read](QLineEdit* e, std::int32_t& into) { read.integer(e, into); };
+  auto single = [&read](QLineEdit* e, float& into) { read.single(e, into); };
   auto& v = variation;
   integer(p1.np, v.sc_parameter_variation_1_np);
   integer(p2.np, v.sc_parameter_variation_2_np);
