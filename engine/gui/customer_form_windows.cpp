@@ -389,29 +389,28 @@ void delete_translation_table(TVEXOR_98_main& engine) { delete_didavevadev_trans
 // The engine's hooks and menus
 // ---------------------------------------------------------------------------
 
+namespace {
+// A modal form window ends with its dialog; a modeless one when it is closed.
+void open_form_window(QDialog* w, bool modal) {
+  if (modal) {
+    w->exec();
+    delete w;
+  } else {
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+  }
+}
+}  // namespace
+
 void install_customer_form_windows(TVEXOR_98_main& engine, QWidget* parent) {
   if (!engine.customer_forms) return;
   QPointer<QWidget> owner(parent);
   TVEXOR_98_main* m = &engine;
   engine.customer_forms->show_process_form = [m, owner](Tquenta_sql_access_form& form, bool modal) {
-    auto* w = new quenta_sql_window(*m, form, owner.data());
-    if (modal) {
-      w->exec();
-      delete w;
-    } else {
-      w->setAttribute(Qt::WA_DeleteOnClose);
-      w->show();
-    }
+    open_form_window(new quenta_sql_window(*m, form, owner.data()), modal);
   };
   engine.customer_forms->show_halvar_form = [m, owner](Tquenta_halvar_access_form& form, bool modal) {
-    auto* w = new quenta_halvar_window(*m, form, owner.data());
-    if (modal) {
-      w->exec();
-      delete w;
-    } else {
-      w->setAttribute(Qt::WA_DeleteOnClose);
-      w->show();
-    }
+    open_form_window(new quenta_halvar_window(*m, form, owner.data()), modal);
   };
 }
 
