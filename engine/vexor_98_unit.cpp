@@ -322,7 +322,9 @@ class iq_stack_adapter : public iq_layer_stack {
 
 class iq_spectrum_adapter : public iq_spectrum {
  public:
-  explicit iq_spectrum_adapter(TSpectrum_simulation& s) : s_(s) {}
+  explicit iq_spectrum_adapter(TSpectrum_simulation& s) : s_(s), lifetime_(s.lifetime()) {}
+  // The spectrum this view was made for has been freed.
+  bool orphaned() const { return lifetime_.expired(); }
   std::string name() const override { return s_.object_name; }
   float interpol(float wavenumber) const override { return s_.interpol(wavenumber); }
   float experiment_interpol(float wavenumber) const override {
@@ -366,6 +368,7 @@ class iq_spectrum_adapter : public iq_spectrum {
 
  private:
   TSpectrum_simulation& s_;
+  std::weak_ptr<const void> lifetime_;  // of s_
   std::unique_ptr<iq_stack_adapter> stack_;
   Tlayer_controller* stack_for_ = nullptr;
 };
@@ -377,13 +380,18 @@ class engine_iq_sources : public integral_quantity_sources {
   engine_iq_sources(configuration_lists& l, TVEXOR_98_main& main) : l_(&l), main_(main) {}
   void rebind(configuration_lists& l) { l_ = &l; }
   int spectrum_count() const override { return l_->the_spectra ? l_->the_spectra->count() : 0; }
+  // One view per spectrum, kept while the spectrum lives so that a quantity
+  // holds the same view from call to call. Views of freed spectra are dropped
+  // here; a spectrum made later at a freed one's address gets a view of its own.
   iq_spectrum* spectrum(int i) override {
     TSpectrum_simulation* s = l_->the_spectra ? l_->the_spectra->spectrum(i) : nullptr;
     if (!s) return nullptr;
+    std::erase_if(adapters_, [](const auto& entry) { return entry.second->orphaned(); });
     auto& slot = adapters_[s];
     if (!slot) slot = std::make_unique<iq_spectrum_adapter>(*s);
     return slot.get();
   }
+  std::size_t views_kept() const { return adapters_.size(); }
   bool owned_by_engine() const override { return true; }
   bool configuration_still_ok() const override { return ::configuration_still_ok; }
   void set_configuration_still_ok(bool ok) override { ::configuration_still_ok = ok; }
@@ -522,6 +530,10 @@ configuration_lists::~configuration_lists() {
   stacks.reset();
   the_df_list.reset();
   the_fit_parameters.reset();
+}
+
+std::size_t configuration_lists::integral_quantity_spectrum_views() const {
+  return iq_sources ? iq_sources->views_kept() : 0;
 }
 
 void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bool with_first_items) {

@@ -239,6 +239,9 @@ struct configuration_lists {
   void create(TVEXOR_98_main& owner, bool with_int_quants, bool with_first_items);
   // Empties the lists in the clean-up order (master parameters are kept).
   void clean_up();
+  // Views of spectra the integral quantities hold: at most one per spectrum
+  // of the list, none of a freed one.
+  std::size_t integral_quantity_spectrum_views() const;
 };
 
 // ---------------------------------------------------------------------------

@@ -347,6 +347,11 @@ class TSpectrum_simulation : public Ty_field {
   int layer_stack_position() const;
   void assign_layer_stack_position(int position);
 
+  // Expires when the spectrum is freed: whoever keeps the spectrum's address
+  // (a view of it, a cache) holds a copy and tells a freed spectrum from a
+  // new one made later at the same address.
+  std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
  protected:
   // The base record with the given formula texts (subclasses pack several
   // texts into them).
@@ -394,6 +399,9 @@ class TSpectrum_simulation : public Ty_field {
   // point; false when the stack wrote nothing, the point-by-point path then
   // computes the spectrum.
   bool compute_stack_grid(int n_angles);
+
+ private:
+  std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 };
 
 // Value of a spectrum type from the intensities.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -182,6 +183,52 @@ TEST(DeletingUsedObjects, ASpectrumUsedByAnIntegralQuantityStays) {
   d.int_quants->delete_item();
   ASSERT_EQ(d.int_quants->item_count(), 0);
   EXPECT_TRUE(d.the_spectra->delete_last_item_no_question());
+}
+
+// The integral quantities read spectra through views the engine keeps per
+// spectrum. A deleted spectrum's view goes with it, and a spectrum made
+// afterwards, perhaps at the freed one's address, is read through its own.
+TEST(DeletingUsedObjects, AQuantityReadsTheSpectrumMadeAfterADeletion) {
+  quiet_messages quiet;
+  TPallax_designer d;
+  ASSERT_NE(d.int_quants, nullptr);
+  integral_quantity_sources* sources = d.int_quants->the_spectra;
+  ASSERT_NE(sources, nullptr);
+  for (int k = 0; k < 3; ++k) ASSERT_NE(d.the_spectra->new_item("R,T,ATR"), nullptr);
+  const int n = d.the_spectra->count();
+  for (int i = 0; i < n; ++i) ASSERT_NE(sources->spectrum(i), nullptr);
+  EXPECT_EQ(d.integral_quantity_spectrum_views(), static_cast<std::size_t>(n));
+
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(d.the_spectra->delete_last_item_no_question());
+  ASSERT_NE(sources->spectrum(0), nullptr);
+  EXPECT_EQ(d.integral_quantity_spectrum_views(), static_cast<std::size_t>(n - 3)) << "views of deleted spectra";
+
+  for (int round = 0; round < 4; ++round) {
+    auto* fresh = dynamic_cast<TSpectrum_simulation*>(d.the_spectra->new_item("R,T,ATR"));
+    ASSERT_NE(fresh, nullptr);
+    const std::string name = "fresh " + std::to_string(round);
+    fresh->object_name = name;
+    const float level = 0.1f * static_cast<float>(round + 1);
+    std::fill(fresh->y_data.begin(), fresh->y_data.end(), level);
+    const float middle = 0.5f * (fresh->min + fresh->max);
+
+    // A quantity stepped to the new spectrum reads it.
+    integral_quantity* q = d.int_quants->new_item("Light transmittance");
+    ASSERT_NE(q, nullptr);
+    const int last = d.the_spectra->count() - 1;
+    while (q->spec_list->index_of(q->the_spectrum_object) != last) ASSERT_TRUE(q->step_choice(3, true));
+    ASSERT_NE(q->the_spectrum_object, nullptr);
+    EXPECT_EQ(q->the_spectrum_object->name(), name);
+    EXPECT_FLOAT_EQ(q->the_spectrum_object->interpol(middle), level);
+
+    // Without the quantity the spectrum goes, and its view with it.
+    d.int_quants->grid_row = d.int_quants->item_count();
+    d.int_quants->delete_item();
+    ASSERT_TRUE(d.the_spectra->delete_last_item_no_question());
+    ASSERT_NE(sources->spectrum(0), nullptr);
+    EXPECT_EQ(d.integral_quantity_spectrum_views(), static_cast<std::size_t>(n - 3));
+  }
+  d.update_data();
 }
 
 }  // namespace
