@@ -20,6 +20,7 @@
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layers_unit.h"
 #include "optical_constants/df_list_Unit.h"
+#include "optical_constants/generic_mix_df_unit.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
@@ -183,6 +184,122 @@ TEST(DeletingUsedObjects, ASpectrumUsedByAnIntegralQuantityStays) {
   d.int_quants->delete_item();
   ASSERT_EQ(d.int_quants->item_count(), 0);
   EXPECT_TRUE(d.the_spectra->delete_last_item_no_question());
+}
+
+// Every road by which the engine deletes a material: the list's roads
+// above, the material list's "clear all but vacuum" and the material view's
+// delete of a row. Each aims at the material in the list's last row.
+struct material_road {
+  const char* name;
+  std::function<void(TVEXOR_98_main&)> run;
+};
+std::vector<material_road> material_roads() {
+  std::vector<material_road> all;
+  for (const road& r : roads) {
+    std::function<void(object_list&)> run = r.run;
+    all.push_back({r.name, [run](TVEXOR_98_main& m) { run(*m.the_df_list); }});
+  }
+  all.push_back({"clear_except_vacuum", [](TVEXOR_98_main& m) { m.the_df_list->clear_except_vacuum(); }});
+  all.push_back({"view_delete_material",
+                 [](TVEXOR_98_main& m) { m.view_delete_material(m.the_df_list->item_count() - 1); }});
+  return all;
+}
+
+dielectric_function_link* new_material(TVEXOR_98_main& m, const std::string& type, const std::string& name) {
+  vexor_object* o = m.the_df_list->new_item(type);
+  if (!o) return nullptr;
+  o->object_name = name;
+  return dynamic_cast<dielectric_function_link*>(o);
+}
+
+// A layer of that kind in the first stack, below the top halfspace.
+simple_layer* new_layer(TVEXOR_98_main& m, const std::string& kind) {
+  Tlayer_controller* s = m.stacks->stack(0);
+  s->grid_row = 2;
+  return dynamic_cast<simple_layer*>(s->new_item(kind));
+}
+
+bool in_list(TVEXOR_98_main& m, const dielectric_function_link* material) {
+  const vexor_object* o = &const_cast<dielectric_function_link*>(material)->df_object();
+  for (int i = 0; i < m.the_df_list->item_count(); ++i)
+    if (m.the_df_list->item_of_row(i + 1) == o) return true;
+  return false;
+}
+
+TEST(DeletingUsedObjects, EveryLayerKindKeepsItsMaterialOnEveryRoad) {
+  quiet_messages quiet;
+  // kind, and for the uniaxial layer which of its two materials is last in the list
+  struct kind_case {
+    const char* kind;
+    bool z_material = false;
+  };
+  const kind_case kinds[] = {{"Simple layer"},         {"Thin film"},
+                             {"Thick layer"},          {"Screen print"},
+                             {"Variable thickness"},   {"Thickness averaging"},
+                             {"Scattering layer"},     {"Concentration gradient"},
+                             {"Anisotropic layer"},    {"Anisotropic layer", true}};
+  for (const kind_case& k : kinds) {
+    for (const material_road& r : material_roads()) {
+      const std::string what = std::string(k.kind) + (k.z_material ? " [z]" : "") + " / " + r.name;
+      TVEXOR_98_main m;
+      simple_layer* layer = new_layer(m, k.kind);
+      ASSERT_NE(layer, nullptr) << what;
+      dielectric_function_link* held = nullptr;
+      if (auto* a = dynamic_cast<anisotropic_layer*>(layer)) {
+        dielectric_function_link* first = new_material(m, "Imported dielectric function", "first");
+        held = new_material(m, "Imported dielectric function", "held");
+        a->df_ptr = k.z_material ? first : held;
+        a->df_ptr_z = k.z_material ? held : first;
+      } else {
+        held = new_material(m, "Imported dielectric function", "held");
+        layer->df_ptr = held;
+      }
+      ASSERT_NE(held, nullptr) << what;
+      message_board().clear();
+      r.run(m);
+      EXPECT_TRUE(in_list(m, held)) << what;
+      EXPECT_TRUE(recent_message_says("still used by a layer")) << what << ": " << message_board().last_line();
+      m.update_data();  // would run through the freed material
+    }
+  }
+}
+
+// A concentration gradient mixes two materials through an effective-medium
+// material; the mixture and both of its partners stay while it is used.
+TEST(DeletingUsedObjects, AGradientKeepsItsMixtureAndBothPartners) {
+  quiet_messages quiet;
+  for (const char* last : {"host", "particle", "mixture"}) {
+    for (const material_road& r : material_roads()) {
+      const std::string what = std::string(last) + " / " + r.name;
+      TVEXOR_98_main m;
+      std::vector<std::pair<std::string, std::string>> order = {
+          {"Imported dielectric function", "host"},
+          {"Imported dielectric function", "particle"},
+          {"Bruggeman model", "mixture"}};
+      std::stable_partition(order.begin(), order.end(), [&](const auto& e) { return e.second != last; });
+      dielectric_function_link *host = nullptr, *particle = nullptr, *mixture = nullptr;
+      for (const auto& [type, name] : order) {
+        dielectric_function_link* d = new_material(m, type, name);
+        (name == "host" ? host : name == "particle" ? particle : mixture) = d;
+      }
+      ASSERT_TRUE(host && particle && mixture) << what;
+      auto* parts = dynamic_cast<mixture_material_parts*>(&mixture->df_object());
+      ASSERT_NE(parts, nullptr) << what;
+      parts->mix_para().assign_matrix(host);
+      parts->mix_para().assign_particle(particle);
+      auto* gradient = dynamic_cast<concentration_gradient*>(new_layer(m, "Concentration gradient"));
+      ASSERT_NE(gradient, nullptr) << what;
+      gradient->df_ptr = mixture;
+
+      r.run(m);
+      EXPECT_TRUE(in_list(m, host)) << what;
+      EXPECT_TRUE(in_list(m, particle)) << what;
+      EXPECT_TRUE(in_list(m, mixture)) << what;
+      EXPECT_EQ(parts->mix_para().matrix_df, host) << what;
+      EXPECT_EQ(parts->mix_para().particle_df, particle) << what;
+      m.update_data();
+    }
+  }
 }
 
 // The integral quantities read spectra through views the engine keeps per
