@@ -3,10 +3,92 @@
 #include <cmath>
 #include <numbers>
 
+#include "layers/ellipsometric_batch_detail.h"
+#include "layers/lane_pair.h"
 #include "layers/optics_math.h"
 #include "layers/plate_kernel_common.h"
 
 namespace layers {
+
+namespace ellipse_detail {
+
+namespace {
+
+// Orders sum: 1/(1 - x) (all orders; 1e10 when |1 - x| <= 1e-10) or sum_j f_j x^(j-1) in Singles.
+inline double orders_sum(bool all_reflections, const float* factors, double x) {
+  if (all_reflections) {
+    const double d = 1.0 - x;
+    return std::fabs(d) <= 1e-10 ? 1e10 : 1.0 / d;
+  }
+  const float xs = static_cast<float>(x);
+  float power = 1.0f;
+  double S = 0.0;
+  for (int j = 1; j <= 6; ++j) {
+    S += static_cast<double>(factors[j]) * power;
+    power *= xs;
+  }
+  return S;
+}
+
+inline complex_single single_of(complex z) { return {static_cast<float>(z.real()), static_cast<float>(z.imag())}; }
+inline complex_single conj_times(complex a, complex b) { return single_of(cmul(conj_of(a), b)); }
+inline complex_single scale_s(complex_single a, float f) { return {a.re * f, a.im * f}; }
+
+inline complex complex_of(scalar_pair z) { return {z.re, z.im}; }
+
+}  // namespace
+
+// One compiled copy for the per-point kernel and the batch bodies.
+void combine(plate_system& sys, const package pk[2], bool all_reflections, const float* factors, double A) {
+  const double A2 = A * A;
+  for (int k = 0; k < 2; ++k) {
+    const double p1 = norm2(complex_of(pk[k].R_AB)), p2 = norm2(complex_of(pk[k].R_BA)),
+                 p3 = norm2(complex_of(pk[k].T_AB)), p4 = norm2(complex_of(pk[k].T_BA));
+    const double I = sys.I[k];
+    const double S = orders_sum(all_reflections, factors, p2 * I * A2);
+    const double first = all_reflections ? p1 : factors[0] * p1;
+    sys.I[k] = static_cast<float>(first + p3 * p4 * I * A2 * S);
+  }
+  // cross term in Single complex arithmetic
+  const float As = static_cast<float>(A);
+  const complex_single X{sys.X_re, sys.X_im};
+  const complex_single r_ab = conj_times(complex_of(pk[1].R_AB), complex_of(pk[0].R_AB));
+  const complex_single r_ba = conj_times(complex_of(pk[1].R_BA), complex_of(pk[0].R_BA));
+  const complex_single t_ab = conj_times(complex_of(pk[1].T_AB), complex_of(pk[0].T_AB));
+  const complex_single t_ba = conj_times(complex_of(pk[1].T_BA), complex_of(pk[0].T_BA));
+  const complex_single y = c_mult(scale_s(X, As), scale_s(r_ba, As));
+  const complex_single through = c_mult(c_mult(scale_s(t_ab, As), scale_s(t_ba, As)), X);
+  complex_single X_new;
+  if (all_reflections) {
+    X_new = c_add(r_ab, c_div(through, {1.0f - y.re, -y.im}));
+  } else {
+    complex_single sum{0.0f, 0.0f}, power{1.0f, 0.0f};
+    for (int j = 1; j <= 6; ++j) {
+      sum = c_add(sum, scale_s(power, factors[j]));
+      power = c_mult(power, y);
+    }
+    X_new = c_add(scale_s(r_ab, factors[0]), c_mult(through, sum));
+  }
+  sys.X_re = X_new.re;
+  sys.X_im = X_new.im;
+}
+
+point_values result_of(const plate_system& sys) {
+  point_values result{0.0f, 1.0f, 0.0f};
+  const float I0 = sys.I[1], I90 = sys.I[0];
+  if (I0 + I90 < 1e-10f) return result;
+  if (I0 <= 0.0f || I90 <= 0.0f) {
+    // one polarisation not reflected at all: Delta is undefined
+    result.tan_psi = I90 <= 0.0f ? 1e10f : 0.0f;
+    return result;
+  }
+  result.tan_psi = std::sqrt(I0 / I90);
+  result.cos_delta = sys.X_re / result.tan_psi / I90;
+  result.sin_delta = sys.X_im / result.tan_psi / I90;
+  return result;
+}
+
+}  // namespace ellipse_detail
 
 namespace {
 
@@ -43,6 +125,8 @@ inline void add_interface(package& pk, complex rho, complex Phi, complex Phi2) {
   pk = {R_AB, R_BA, T_AB, T_BA};
 }
 
+// Phi = exp(-a)(cos b + i sin b) with a = 2 pi nu d Im q, b = 2 pi nu d Re q
+// (0 when a >= 100), by the polynomials the batch kernels share; Phi2 = Phi^2.
 inline void phase_of(double two_pi_nu_d, complex q, complex& Phi, complex& Phi2) {
   const double a = two_pi_nu_d * q.imag();
   if (a >= 100.0) {
@@ -50,64 +134,9 @@ inline void phase_of(double two_pi_nu_d, complex q, complex& Phi, complex& Phi2)
     return;
   }
   const double b = two_pi_nu_d * q.real();
-  const double e = std::exp(-a);
-  Phi = {e * std::cos(b), e * std::sin(b)};
+  const zd P = lanes::damped_phase(a, b);
+  Phi = {P.re, P.im};
   Phi2 = cmul(Phi, Phi);
-}
-
-// Orders sum: 1/(1 - x) (all orders; 1e10 when |1 - x| <= 1e-10) or sum_j f_j x^(j-1) in Singles.
-inline double orders_sum(const computational_layer& plate, double x) {
-  if (plate.incoherent_all_reflections) {
-    const double d = 1.0 - x;
-    return std::fabs(d) <= 1e-10 ? 1e10 : 1.0 / d;
-  }
-  const float xs = static_cast<float>(x);
-  float power = 1.0f;
-  double S = 0.0;
-  for (int j = 1; j <= 6; ++j) {
-    S += static_cast<double>(plate.incoherent_reflection_factors[static_cast<std::size_t>(j)]) * power;
-    power *= xs;
-  }
-  return S;
-}
-
-inline complex_single single_of(complex z) { return {static_cast<float>(z.real()), static_cast<float>(z.imag())}; }
-inline complex_single conj_times(complex a, complex b) { return single_of(cmul(conj_of(a), b)); }
-inline complex_single scale_s(complex_single a, float f) { return {a.re * f, a.im * f}; }
-
-struct incoherent_system {
-  float I[2] = {0.0f, 0.0f};  // index 0 s (I90), 1 p (I0)
-  complex_single X;           // conj(r_p) r_s summed over the paths through the plates
-};
-
-void combination(incoherent_system& sys, const package pk[2], const computational_layer& plate, double A) {
-  const double A2 = A * A;
-  for (int k = 0; k < 2; ++k) {
-    const double p1 = norm2(pk[k].R_AB), p2 = norm2(pk[k].R_BA), p3 = norm2(pk[k].T_AB), p4 = norm2(pk[k].T_BA);
-    const double I = sys.I[k];
-    const double S = orders_sum(plate, p2 * I * A2);
-    const double first = plate.incoherent_all_reflections ? p1 : plate.incoherent_reflection_factors[0] * p1;
-    sys.I[k] = static_cast<float>(first + p3 * p4 * I * A2 * S);
-  }
-  // cross term in Single complex arithmetic
-  const float As = static_cast<float>(A);
-  const complex_single r_ab = conj_times(pk[1].R_AB, pk[0].R_AB);
-  const complex_single r_ba = conj_times(pk[1].R_BA, pk[0].R_BA);
-  const complex_single t_ab = conj_times(pk[1].T_AB, pk[0].T_AB);
-  const complex_single t_ba = conj_times(pk[1].T_BA, pk[0].T_BA);
-  const complex_single y = c_mult(scale_s(sys.X, As), scale_s(r_ba, As));
-  const complex_single through = c_mult(c_mult(scale_s(t_ab, As), scale_s(t_ba, As)), sys.X);
-  if (plate.incoherent_all_reflections) {
-    sys.X = c_add(r_ab, c_div(through, {1.0f - y.re, -y.im}));
-  } else {
-    const auto& f = plate.incoherent_reflection_factors;
-    complex_single sum{0.0f, 0.0f}, power{1.0f, 0.0f};
-    for (int j = 1; j <= 6; ++j) {
-      sum = c_add(sum, scale_s(power, f[static_cast<std::size_t>(j)]));
-      power = c_mult(power, y);
-    }
-    sys.X = c_add(scale_s(r_ab, f[0]), c_mult(through, sum));
-  }
 }
 
 }  // namespace
@@ -130,7 +159,7 @@ ellipsometric_values basic_ellipse_calculation(std::span<const computational_lay
   const double eps_a_s2 = eps_a * Sinus_Quadrad;
   const double two_pi_nu = 2.0 * pi * nu;
 
-  incoherent_system sys;
+  ellipse_detail::plate_system sys{};
   double Absorption = 1.0;
   int last_incoherent_layer = 0;
   admittance a = eta_berechnung(layers[0], eps_a_s2, 1e-9, 1e-10);
@@ -159,7 +188,17 @@ ellipsometric_values basic_ellipse_calculation(std::span<const computational_lay
       eta_H[k] = complex_of(a.eta[k]);
     }
     corrections_of(plate, rho_corr, tau_corr);
-    combination(sys, pk, layers[static_cast<std::size_t>(last_incoherent_layer)], Absorption);
+    {
+      const computational_layer& last = layers[static_cast<std::size_t>(last_incoherent_layer)];
+      ellipse_detail::package both[2];
+      for (int k = 0; k < 2; ++k)
+        both[k] = {{pk[k].R_AB.real(), pk[k].R_AB.imag()},
+                   {pk[k].R_BA.real(), pk[k].R_BA.imag()},
+                   {pk[k].T_AB.real(), pk[k].T_AB.imag()},
+                   {pk[k].T_BA.real(), pk[k].T_BA.imag()}};
+      ellipse_detail::combine(sys, both, last.incoherent_all_reflections, last.incoherent_reflection_factors.data(),
+                              Absorption);
+    }
     if (p + 1 < P) {
       // plate attenuation: c = 4 pi nu d Im q, A = exp(-c), 0 when c >= 10
       const double c = 2.0 * two_pi_nu * plate.thickness * a.q.im;
@@ -168,16 +207,10 @@ ellipsometric_values basic_ellipse_calculation(std::span<const computational_lay
     }
   }
 
-  const float I0 = sys.I[1], I90 = sys.I[0];
-  if (I0 + I90 < 1e-10f) return result;
-  if (I0 <= 0.0f || I90 <= 0.0f) {
-    // one polarisation not reflected at all: Delta is undefined
-    result.tan_psi = I90 <= 0.0f ? 1e10f : 0.0f;
-    return result;
-  }
-  result.tan_psi = std::sqrt(I0 / I90);
-  result.cos_delta = sys.X.re / result.tan_psi / I90;
-  result.sin_delta = sys.X.im / result.tan_psi / I90;
+  const ellipse_detail::point_values v = ellipse_detail::result_of(sys);
+  result.tan_psi = v.tan_psi;
+  result.cos_delta = v.cos_delta;
+  result.sin_delta = v.sin_delta;
   return result;
 }
 

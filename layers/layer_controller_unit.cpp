@@ -24,6 +24,7 @@
 #include "core/word_table.h"
 #include "layers/anisotropic_kernel.h"
 #include "layers/coherent_kernel.h"
+#include "layers/ellipsometric_batch.h"
 #include "layers/ellipsometric_kernel.h"
 #include "layers/foil_wizzard_unit.h"
 #include "layers/glass_coating_wizzard_unit.h"
@@ -1006,6 +1007,14 @@ void Tlayer_controller::grid_structure(std::vector<double>& out) const {
 
 bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumbers, float incidence_angle,
                                                const float* entrance_eps, layers::spectral_inputs& in) {
+  return inputs_by_columns(simple_layer_list, comp.simple_layer_list.size(), column_memos_, wavenumbers,
+                           incidence_angle, entrance_eps, in);
+}
+
+bool Tlayer_controller::inputs_by_columns(const std::vector<simple_layer*>& list, std::size_t records,
+                                          std::vector<grid_reading_memo<2>>& memos,
+                                          std::span<const float> wavenumbers, float incidence_angle,
+                                          const float* entrance_eps, layers::spectral_inputs& in) {
   // Exact types whose preparation at a point is a material reading (and,
   // for a rough interface, its formula at the point and angle).
   auto plain = [](const generic_layer& l) {
@@ -1015,15 +1024,15 @@ bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumber
   };
   for (const auto& l : the_list)
     if (!plain(*l)) return false;
-  const std::size_t N = simple_layer_list.size(), n = wavenumbers.size();
-  if (comp.simple_layer_list.size() != N || N == 0) return false;
-  for (const simple_layer* s : simple_layer_list)
+  const std::size_t N = list.size(), n = wavenumbers.size();
+  if (records != N || N == 0) return false;
+  for (const simple_layer* s : list)
     if (s->df_source_layer) return false;
   in.resize(N, n);
-  column_memos_.resize(N);
+  memos.resize(N);
   std::copy(wavenumbers.begin(), wavenumbers.end(), in.wavenumbers.begin());
   for (std::size_t i = 0; i < N; ++i) {
-    const simple_layer* s = simple_layer_list[i];
+    const simple_layer* s = list[i];
     float* re = in.re_epsilon.data() + i * n;
     float* im = in.im_epsilon.data() + i * n;
     float* rho = in.rho_correction.data() + i * n;
@@ -1035,12 +1044,12 @@ bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumber
       // a material read before for an earlier entry gives the same column
       std::size_t same = i;
       for (std::size_t k = 0; k < i; ++k)
-        if (simple_layer_list[k]->df_ptr == s->df_ptr) same = k;
+        if (list[k]->df_ptr == s->df_ptr) same = k;
       if (same < i) {
         std::copy_n(in.re_epsilon.data() + same * n, n, re);
         std::copy_n(in.im_epsilon.data() + same * n, n, im);
       } else {
-        s->df_ptr->df_interpol_grid_memo(wavenumbers, re, im, column_memos_[i]);
+        s->df_ptr->df_interpol_grid_memo(wavenumbers, re, im, memos[i]);
       }
     } else {  // no material: the layer keeps its values
       std::fill(re, re + n, s->re_epsilon);
@@ -1173,6 +1182,41 @@ void Tlayer_controller::calculate_ellipse(float wavenumber, float incidence_angl
     sync_record(old_records[i], refreshed(old_sources_[i], old_layer_list[i]), wavenumber);
   comp.workspace.reserve(old_records.size());
   layers::calculate_ellipse(old_records, comp.workspace, wavenumber, incidence_angle, tan_psi, cos_delta, sin_delta);
+}
+
+void Tlayer_controller::calculate_ellipse_grid(std::span<const float> wavenumbers, float incidence_angle,
+                                               std::span<layers::ellipsometric_values> out,
+                                               std::optional<float> preparation_angle) {
+  const std::size_t n = wavenumbers.size();
+  if (out.size() < n || n == 0) return;
+  const float angle = preparation_angle.value_or(incidence_angle);
+  // the older flattening's records at a point, as calculate_ellipse takes them
+  auto records_at = [&](float wavenumber) {
+    old_sources_.resize(old_layer_list.size());
+    for (std::size_t i = 0; i < old_layer_list.size(); ++i)
+      sync_record(old_records[i], refreshed(old_sources_[i], old_layer_list[i]), wavenumber);
+    layers::prepare_wavenumber(old_records, wavenumber);
+  };
+  const bool valid = old_records.size() == old_layer_list.size() && old_records.size() >= 2;
+  layers::spectral_inputs& in = ellipse_inputs_;
+  if (!valid || !inputs_by_columns(old_layer_list, old_records.size(), old_column_memos_, wavenumbers, angle,
+                                   nullptr, in)) {
+    if (!valid) {  // nothing to compute: the layers as the point-by-point loop leaves them
+      prepare_wavenumber(wavenumbers[n - 1], angle);
+      return;
+    }
+    in.resize(old_records.size(), n);
+    for (std::size_t p = 0; p < n; ++p) {
+      prepare_wavenumber(wavenumbers[p], angle);
+      records_at(wavenumbers[p]);
+      in.take(old_records, p, wavenumbers[p]);
+    }
+  } else {
+    prepare_wavenumber(wavenumbers[n - 1], angle);
+    records_at(wavenumbers[n - 1]);
+  }
+  comp.workspace.reserve(old_records.size());
+  layers::basic_ellipse_calculation_batch(old_records, comp.workspace, in, incidence_angle, out);
 }
 
 // ===================================================================

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "layers/batch_kernel.h"
 #include "layers/coherent_kernel.h"
 #include "layers/computational_layer.h"
+#include "layers/ellipsometric_kernel.h"
 #include "layers/layers_unit.h"
 #include "spectra/generic_field_unit.h"
 
@@ -221,6 +223,19 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   void basic_multilayer_calculation(float wavenumber, float incidence_angle, std::uint8_t polarization, float& refl,
                                     float& trans);
   void calculate_ellipse(float wavenumber, float incidence_angle, float& tan_psi, float& cos_delta, float& sin_delta);
+  // tan Psi, cos Delta and sin Delta over a grid of wavenumbers at one angle,
+  // as prepare_wavenumber(x, preparation_angle) followed by
+  // calculate_ellipse(x, incidence_angle) at every point (same results);
+  // after prepare_layer_list. The preparation angle (default: the incidence
+  // angle) is the one rough interfaces evaluate their formulas at. The grid
+  // runs through the ellipsometric batch kernel (layers/ellipsometric_batch.h);
+  // the materials are read column by column where every item is a plain layer
+  // or a rough interface, otherwise point by point. The layers and records
+  // are left at the last point. out needs one entry per wavenumber; nothing
+  // is written otherwise or when the older flattening has fewer than two entries.
+  void calculate_ellipse_grid(std::span<const float> wavenumbers, float incidence_angle,
+                              std::span<layers::ellipsometric_values> out,
+                              std::optional<float> preparation_angle = std::nullopt);
 
   // ----- requests, commands, text formats -----
   bool evaluate_request(const std::string& the_argument, float& the_number);
@@ -372,6 +387,15 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // `in` unusable) otherwise. The layers and records are left as they were.
   bool grid_inputs_by_columns(std::span<const float> wavenumbers, float incidence_angle, const float* entrance_eps,
                               layers::spectral_inputs& in);
+  // The same for the entries `list` (the records of either flattening) with
+  // one memo per entry in `memos`.
+  bool inputs_by_columns(const std::vector<simple_layer*>& list, std::size_t records,
+                         std::vector<grid_reading_memo<2>>& memos, std::span<const float> wavenumbers,
+                         float incidence_angle, const float* entrance_eps, layers::spectral_inputs& in);
+  // Grid buffers of calculate_ellipse_grid: the inputs and, per entry of the
+  // older flattening, its material's last reading.
+  layers::spectral_inputs ellipse_inputs_;
+  std::vector<grid_reading_memo<2>> old_column_memos_;
 
   void build_records();
   void sync_records(float wavenumber);

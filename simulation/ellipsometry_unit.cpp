@@ -1,9 +1,13 @@
 #include "simulation/ellipsometry_unit.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -165,21 +169,48 @@ void TEllipsometry::manipulate(std::int32_t i, float x, float a, float b) {
   delta_sim[static_cast<std::size_t>(i)] = apply(func2, b);
 }
 
-void TEllipsometry::ellipse_at(float x, int n_angles, float& t, float& c, float& s) {
-  t = c = s = 0;
+void TEllipsometry::ellipse_over_grid(int n_angles, std::vector<float>& t, std::vector<float>& c,
+                                      std::vector<float>& s) {
+  const std::size_t n = no_points > 0 ? static_cast<std::size_t>(no_points) : 0;
+  t.assign(n, 0.0f);
+  c.assign(n, 0.0f);
+  s.assign(n, 0.0f);
+  if (n == 0) return;
+  std::vector<float> x(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = wavenumber_from_point(static_cast<std::int32_t>(i));
+  std::vector<layers::ellipsometric_values> v(n);
+  const std::span<const float> all(x);
+  const std::span<layers::ellipsometric_values> out(v);
   if (n_angles == 0) {
-    layer_stack->calculate_ellipse(x, incidence_angle, t, c, s);
+    v.assign(n, {0.0f, 0.0f, 0.0f});  // a stack that computes nothing gives zeros
+    layer_stack->calculate_ellipse_grid(all, incidence_angle, out);
+    for (std::size_t i = 0; i < n; ++i) {
+      t[i] = v[i].tan_psi;
+      c[i] = v[i].cos_delta;
+      s[i] = v[i].sin_delta;
+    }
     return;
   }
+  // the first point is prepared at the angle found here, the others at the
+  // distribution's last angle
+  const float first = incidence_angle, last = angle_distribution->get_angle(n_angles);
+  const bool same = std::bit_cast<std::uint32_t>(first) == std::bit_cast<std::uint32_t>(last);
   for (int k = 1; k <= n_angles; ++k) {
     incidence_angle = angle_distribution->get_angle(k);
     layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
     const float w = angle_distribution->get_weight(k);
-    float tk = 0, ck = 0, sk = 0;
-    layer_stack->calculate_ellipse(x, incidence_angle, tk, ck, sk);
-    t += w * tk;
-    c += w * ck;
-    s += w * sk;
+    v.assign(n, {0.0f, 0.0f, 0.0f});
+    if (same) {
+      layer_stack->calculate_ellipse_grid(all, incidence_angle, out, last);
+    } else {
+      layer_stack->calculate_ellipse_grid(all.first(1), incidence_angle, out.first(1), first);
+      if (n > 1) layer_stack->calculate_ellipse_grid(all.subspan(1), incidence_angle, out.subspan(1), last);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      t[i] += w * v[i].tan_psi;
+      c[i] += w * v[i].cos_delta;
+      s[i] += w * v[i].sin_delta;
+    }
   }
 }
 
@@ -255,13 +286,12 @@ void TEllipsometry::recalc() {
   delta_sim.resize(static_cast<std::size_t>(no_points), 0.0f);
   const int n_angles = angle_distribution->get_no_points();
   const int type = spectrum_type;
+  std::vector<float> t, c, s;
+  ellipse_over_grid(n_angles, t, c, s);
   for (std::int32_t i = 0; i < no_points; ++i) {
-    const float x = wavenumber_from_point(i);
-    layer_stack->prepare_wavenumber(x, incidence_angle);
-    float t = 0, c = 0, s = 0;
-    ellipse_at(x, n_angles, t, c, s);
-    const ellipsometry_channels v = ellipsometry_display_values(type, t, c, s, incidence_angle);
-    manipulate(i, x, v.a, v.b);
+    const std::size_t p = static_cast<std::size_t>(i);
+    const ellipsometry_channels v = ellipsometry_display_values(type, t[p], c[p], s[p], incidence_angle);
+    manipulate(i, wavenumber_from_point(i), v.a, v.b);
   }
   const float sum = smoothed_deviation_sum();
   fit_deviation = no_points > 0 ? sum / static_cast<float>(no_points) : 0.0f;

@@ -185,11 +185,15 @@ class TEllipsometry : public TSpectrum_simulation {
   void amplitude_mode();
   void compile_formulas();
   void manipulate(std::int32_t i, float x, float a, float b);
-  // tan Psi, cos Delta and sin Delta of layer_stack at wavenumber x (the
-  // stack prepared for it): at incidence_angle without an angle
-  // distribution (n_angles 0), else the weighted sum over the distribution's
-  // angles, which leaves incidence_angle and flip_stack at the last one.
-  void ellipse_at(float x, int n_angles, float& t, float& c, float& s);
+  // tan Psi, cos Delta and sin Delta of layer_stack (its list prepared) at
+  // every point of the simulation's grid, one stack grid per angle: at
+  // incidence_angle without an angle distribution (n_angles 0), else the
+  // weighted sum over the distribution's angles, which leaves incidence_angle
+  // and the stack's flip_stack at the last one. Rough interfaces are
+  // evaluated at incidence_angle as found for the first point and at the
+  // distribution's last angle for the others (the angle each later point
+  // finds set). t, c and s get one value per point.
+  void ellipse_over_grid(int n_angles, std::vector<float>& t, std::vector<float>& c, std::vector<float>& s);
   // Smooths both channels by the resolution, then sums over the points the
   // squared differences to the measured psi and delta (weighted by the
   // weight formulas when both are there).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "core/equation.h"
 #include "core/message_board.h"
@@ -56,11 +57,12 @@ void TEllipsometry_layer_average::recalc() {
       continue;
     }
     compile_formulas();
+    std::vector<float> ts, cs, ss;
+    ellipse_over_grid(n_angles, ts, cs, ss);
     for (std::int32_t i = 0; i < no_points; ++i) {
       const float x = wavenumber_from_point(i);
-      layer_stack->prepare_wavenumber(x, incidence_angle);
-      float t = 0, c = 0, s = 0;
-      ellipse_at(x, n_angles, t, c, s);
+      const std::size_t p = static_cast<std::size_t>(i);
+      const float t = ts[p], c = cs[p], s = ss[p];
       float A = t, B = c;
       if (type == 1 || type == 2) {
         const double psi = std::atan(static_cast<double>(t)) * deg;

@@ -56,6 +56,8 @@
 #include "layers/batch_kernel.h"
 #include "layers/coherent_kernel.h"
 #include "layers/computational_layer.h"
+#include "layers/ellipsometric_batch.h"
+#include "layers/ellipsometric_kernel.h"
 #include "layers/stack_kernel.h"
 
 namespace {
@@ -219,5 +221,45 @@ void BM_compute_r_t_batch_films_on_substrate(benchmark::State& state) {
       benchmark::Counter(points * 2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_compute_r_t_batch_films_on_substrate)->ArgsProduct({{0, 10}, {0, 1, 2}})->ArgNames({"films", "width"});
+
+// Ellipsometric kernel (tan Psi, cos Delta, sin Delta: s, p and the cross
+// term in one pass) on the glazing at 70 degrees, point by point and the
+// whole grid in one call; "ns_per_layer_point" counts the 11 layers.
+// Measured on the shared 8-core machine with AVX-512 (one core with taskset,
+// the machine otherwise busy, best of 5): per point 73.5 ns per layer and
+// point; batch SSE2 / AVX2 / AVX-512 46.2 / 24.6 / 15.9 ns (the compact
+// kernel's batch in the same run: 22.6 / 12.5 / 6.6 ns per layer, point and
+// polarisation).
+void set_ellipse_counter(benchmark::State& state) {
+  state.counters["ns_per_layer_point"] = benchmark::Counter(
+      layer_count * points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ellipse(benchmark::State& state) {
+  const auto layers = glazing();
+  optics_workspace ws;
+  for (auto _ : state) {
+    for (int i = 0; i < points; ++i) {
+      const ellipsometric_values v = basic_ellipse_calculation(layers, ws, wavenumber_at(i), 70.0f);
+      benchmark::DoNotOptimize(v);
+    }
+  }
+  set_ellipse_counter(state);
+}
+BENCHMARK(BM_ellipse);
+
+void BM_ellipse_batch(benchmark::State& state) {
+  const auto layers = glazing();
+  const spectral_inputs in = grid_inputs(layers);
+  std::vector<ellipsometric_values> out(points);
+  optics_workspace ws;
+  const batch_width width = width_of(state.range(0));
+  for (auto _ : state) {
+    basic_ellipse_calculation_batch(layers, ws, in, 70.0f, out, width);
+    benchmark::DoNotOptimize(out.data());
+  }
+  set_ellipse_counter(state);
+}
+BENCHMARK(BM_ellipse_batch)->Arg(0)->Arg(1)->Arg(2)->ArgName("width");
 
 }  // namespace

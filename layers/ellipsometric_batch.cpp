@@ -1,0 +1,92 @@
+#include "layers/ellipsometric_batch.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "layers/ellipsometric_batch_detail.h"
+#include "layers/ellipsometric_batch_impl.h"
+#include "layers/plate_kernel_common.h"
+
+namespace layers {
+
+namespace ellipse_detail {
+
+void ellipse_batch_sse2(const plain_plan& plan, const columns& in, point_values* out) {
+  typedef double v2 __attribute__((vector_size(16)));
+  ellipse_batch<v2>(plan, in, out);
+}
+
+}  // namespace ellipse_detail
+
+namespace {
+
+using namespace ellipse_detail;
+
+enum class vector_unit { sse2, avx2, avx512 };
+
+// The widest unit the processor has, at most `width`.
+vector_unit unit_for(batch_width width) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (width == batch_width::sse2) return vector_unit::sse2;
+  if (width == batch_width::best && __builtin_cpu_supports("avx512f")) return vector_unit::avx512;
+  if (__builtin_cpu_supports("avx2")) return vector_unit::avx2;
+#else
+  (void)width;
+#endif
+  return vector_unit::sse2;
+}
+
+}  // namespace
+
+bool basic_ellipse_calculation_batch(std::span<const computational_layer> layers, optics_workspace& ws,
+                                     const spectral_inputs& in, float incidence_angle,
+                                     std::span<ellipsometric_values> out, batch_width width) {
+  const std::size_t N = layers.size(), n = in.points();
+  if (N < 2 || out.size() < n) return false;
+  for (const auto* column : {&in.re_epsilon, &in.im_epsilon, &in.rho_correction, &in.tau_correction})
+    if (column->size() != N * n) return false;
+  const int P = plate_kernel::vorbereitung(layers, ws.number_array);
+  if (n == 0) return true;
+
+  std::vector<double> thickness(N);
+  std::vector<std::uint8_t> rough(N), all_reflections(N);
+  std::vector<float> factors(7 * N);
+  for (std::size_t i = 0; i < N; ++i) {
+    thickness[i] = layers[i].thickness;
+    rough[i] = layers[i].has_rough_interface;
+    all_reflections[i] = layers[i].incoherent_all_reflections;
+    for (std::size_t j = 0; j < 7; ++j) factors[7 * i + j] = layers[i].incoherent_reflection_factors[j];
+  }
+  plain_plan plan;
+  plan.N = static_cast<int>(N);
+  plan.thickness = thickness.data();
+  plan.rough = rough.data();
+  plan.number_array = ws.number_array.data();
+  plan.P = P;
+  plan.all_reflections = all_reflections.data();
+  plan.factors = factors.data();
+  // angles of 90 degrees or more count as 89.9, as in the per-point kernel
+  const float angle = incidence_angle >= 90.0f ? 89.9f : incidence_angle;
+  const double sn = std::sin(static_cast<double>(angle) * std::numbers::pi / 180.0);
+  plan.s2 = sn * sn;
+
+  columns c;
+  c.points = n;
+  c.wavenumber = in.wavenumbers.data();
+  c.re = in.re_epsilon.data();
+  c.im = in.im_epsilon.data();
+  c.rho_correction = in.rho_correction.data();
+  c.tau_correction = in.tau_correction.data();
+  std::vector<point_values> results(n);
+  switch (unit_for(width)) {
+    case vector_unit::avx512: ellipse_batch_avx512(plan, c, results.data()); break;
+    case vector_unit::avx2: ellipse_batch_avx2(plan, c, results.data()); break;
+    default: ellipse_batch_sse2(plan, c, results.data()); break;
+  }
+  for (std::size_t p = 0; p < n; ++p) out[p] = {results[p].tan_psi, results[p].cos_delta, results[p].sin_delta};
+  return true;
+}
+
+}  // namespace layers

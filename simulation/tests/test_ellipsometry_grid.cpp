@@ -1,0 +1,243 @@
+// Ellipsometric spectra and their stack average compute the whole grid per
+// angle through the stack's ellipsometric grid; every value must be the one
+// the point-by-point path gives (the stack prepared at the point, then its
+// ellipsometric kernel per angle).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "layers/layer_controller_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_unit.h"
+#include "simulation/ellipsometry_unit.h"
+#include "simulation/layer_average_unit.h"
+#include "simulation/layer_mix_unit.h"
+
+namespace {
+
+// eps = a + b (x / 10000)^2 + i c: dispersive, so every point differs.
+class dispersive_material : public nv_generic_vexor_object, public dielectric_function_link {
+ public:
+  dispersive_material(std::string name, float a, float b, float c)
+      : nv_generic_vexor_object(std::move(name)), a_(a), b_(b), c_(c) {}
+  void df_interpol(float x, float& re, float& im) const override {
+    const float u = x / 10000.0f;
+    re = a_ + b_ * u * u;
+    im = c_;
+  }
+  vexor_object& df_object() override { return *this; }
+
+ private:
+  float a_, b_, c_;
+};
+
+struct sample {
+  dispersive_material air{"Air", 1.0f, 0.0f, 0.0f};
+  dispersive_material high{"High", 5.8f, 0.4f, 0.02f};
+  dispersive_material metal{"Metal", -12.0f, -3.0f, 0.8f};
+  dispersive_material low{"Low", 2.1f, 0.05f, 0.0f};
+  dispersive_material glass{"Glass", 2.3f, 0.02f, 1e-6f};
+  dispersive_material silicon{"Silicon", 15.0f, 1.5f, 0.3f};
+
+  template <class L>
+  static L* add(Tlayer_controller& stack, dielectric_function_link& m, float thickness_cm) {
+    auto layer = std::make_unique<L>();
+    L* raw = layer.get();
+    layer->df_ptr = &m;
+    layer->thickness = thickness_cm;
+    stack.the_list.push_back(std::move(layer));
+    return raw;
+  }
+  // A rough interface whose correction depends on wavenumber and angle.
+  static void add_roughness(Tlayer_controller& stack) {
+    auto r = std::make_unique<roughness_layer>();
+    ASSERT_TRUE(r->set_formula("0.97-X/2E6-Y/3000"));
+    stack.the_list.push_back(std::move(r));
+  }
+  // air / high 25 nm / metal 8 nm / rough / high 30 nm / low 80 nm /
+  // 1 mm glass (incoherent) / rough / silicon
+  void build_coated(Tlayer_controller& stack) {
+    add<halfspace>(stack, air, 0.0f);
+    add<thin_film>(stack, high, 25e-7f);
+    add<thin_film>(stack, metal, 8e-7f);
+    add_roughness(stack);
+    add<thin_film>(stack, high, 30e-7f);
+    add<thin_film>(stack, low, 80e-7f);
+    add<thick_layer>(stack, glass, 0.1f);
+    add_roughness(stack);
+    add<halfspace>(stack, silicon, 0.0f);
+  }
+  // air / low 120 nm / silicon
+  void build_oxide(Tlayer_controller& stack) {
+    add<halfspace>(stack, air, 0.0f);
+    add<thin_film>(stack, low, 120e-7f);
+    add<halfspace>(stack, silicon, 0.0f);
+  }
+};
+
+struct ellipse_point {
+  float t = 0, c = 0, s = 0;
+};
+
+// One point the point-by-point way: the stack prepared at the point at
+// `preparation`, then the kernel at each angle, weighted.
+ellipse_point per_point(Tlayer_controller& stack, float x, float preparation, const std::vector<float>& angles,
+                        const std::vector<float>& weights) {
+  stack.prepare_wavenumber(x, preparation);
+  ellipse_point sum;
+  for (std::size_t k = 0; k < angles.size(); ++k) {
+    float t = 0, c = 0, s = 0;
+    stack.calculate_ellipse(x, angles[k], t, c, s);
+    if (weights.empty()) return {t, c, s};
+    sum.t += weights[k] * t;
+    sum.c += weights[k] * c;
+    sum.s += weights[k] * s;
+  }
+  return sum;
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+class EllipsometryGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    configuration_still_ok = true;
+    show_error_message_popups = false;
+  }
+  void TearDown() override { configuration_still_ok = true; }
+  sample m;
+};
+
+// A table of display types and angles, with and without an angle list: bit
+// for bit the point-by-point values, and the angle and stack flip end as the
+// point-by-point loop leaves them.
+TEST_F(EllipsometryGrid, SpectraEqualThePointByPointValues) {
+  Tlayer_controller stack{"Coated"};
+  m.build_coated(stack);
+  TEllipsometry e{"E"};
+  e.layer_stack = &stack;
+  e.set_range(300.0f, 1700.0f, 61, spec_unit_type::nanometer);
+  struct angle_case {
+    float start;
+    std::vector<float> angles, weights;
+  };
+  const std::vector<angle_case> cases = {
+      {0.0f, {}, {}},
+      {45.0f, {}, {}},
+      {70.0f, {}, {}},
+      {70.0f, {65.0f, 70.0f, 75.0f}, {0.25f, 0.5f, 0.25f}},  // starts at a different angle than it ends
+      {75.0f, {65.0f, 70.0f, 75.0f}, {0.25f, 0.5f, 0.25f}},
+  };
+  for (int type : {0, 1, 2, 5})
+    for (const angle_case& ac : cases) {
+      const std::string label = "type " + std::to_string(type) + ", angle " + std::to_string(ac.start) + ", " +
+                                std::to_string(ac.angles.size()) + " list angles";
+      e.spectrum_type = static_cast<std::uint8_t>(type);
+      e.incidence_angle = ac.start;
+      e.angle_distribution->set_no_points(static_cast<int>(ac.angles.size()));
+      for (std::size_t k = 0; k < ac.angles.size(); ++k) {
+        e.angle_distribution->set_angle(static_cast<int>(k + 1), ac.angles[k]);
+        e.angle_distribution->set_weight(static_cast<int>(k + 1), ac.weights[k]);
+      }
+      stack.flip_stack = true;  // the spectrum sets it
+      e.recalc();
+      ASSERT_EQ(e.y_data.size(), 61u) << label;
+      const float end_angle = ac.angles.empty() ? ac.start : ac.angles.back();
+      EXPECT_EQ(e.incidence_angle, end_angle) << label;
+      EXPECT_FALSE(stack.flip_stack) << label;
+
+      ASSERT_TRUE(stack.prepare_layer_list(true));
+      const std::vector<float> angles = ac.angles.empty() ? std::vector<float>{ac.start} : ac.angles;
+      for (std::int32_t i = 0; i < e.no_points; ++i) {
+        const float x = e.wavenumber_from_point(i);
+        // the first point is prepared at the starting angle, the others at the angle the previous one left
+        const ellipse_point v = per_point(stack, x, i == 0 ? ac.start : end_angle, angles, ac.weights);
+        const ellipsometry_channels expected = ellipsometry_display_values(type, v.t, v.c, v.s, end_angle);
+        const std::size_t p = static_cast<std::size_t>(i);
+        ASSERT_TRUE(same_bits(e.y_data[p], expected.a) && same_bits(e.delta_sim[p], expected.b))
+            << label << ", point " << i << ": " << e.y_data[p] << " " << e.delta_sim[p] << " instead of "
+            << expected.a << " " << expected.b;
+      }
+    }
+}
+
+// A stack whose items are not all plain layers (a superlattice) reads its
+// materials point by point; the values are the same as point by point.
+TEST_F(EllipsometryGrid, SuperlatticeStackEqualsThePointByPointValues) {
+  Tlayer_controller stack{"Superlattice"};
+  sample::add<halfspace>(stack, m.air, 0.0f);
+  stack.the_list.push_back(std::make_unique<begin_superlattice>());
+  static_cast<begin_superlattice*>(stack.the_list.back().get())->no_of_repetitions = 3;
+  sample::add<thin_film>(stack, m.high, 20e-7f);
+  sample::add<thin_film>(stack, m.low, 35e-7f);
+  stack.the_list.push_back(std::make_unique<end_superlattice>());
+  sample::add<halfspace>(stack, m.silicon, 0.0f);
+  TEllipsometry e{"E"};
+  e.layer_stack = &stack;
+  e.spectrum_type = 0;
+  e.incidence_angle = 70.0f;
+  e.set_range(400.0f, 900.0f, 21, spec_unit_type::nanometer);
+  e.recalc();
+  ASSERT_TRUE(stack.prepare_layer_list(true));
+  for (std::int32_t i = 0; i < e.no_points; ++i) {
+    const ellipse_point v = per_point(stack, e.wavenumber_from_point(i), 70.0f, {70.0f}, {});
+    EXPECT_TRUE(same_bits(e.y_data[static_cast<std::size_t>(i)], v.t)) << i;
+    EXPECT_TRUE(same_bits(e.delta_sim[static_cast<std::size_t>(i)], v.c)) << i;
+  }
+}
+
+// The stack average: weights times each stack's point-by-point values, with
+// and without an angle list.
+TEST_F(EllipsometryGrid, StackAverageEqualsThePointByPointValues) {
+  Tlayer_controller coated{"Coated"}, oxide{"Oxide"};
+  m.build_coated(coated);
+  m.build_oxide(oxide);
+  for (int n_angles : {0, 2}) {
+    TEllipsometry_layer_average avg{"Average"};
+    avg.spectrum_type = 1;  // Psi and Delta in degrees
+    avg.incidence_angle = 70.0f;
+    std::vector<float> angles{70.0f}, weights;
+    if (n_angles) {
+      avg.angle_distribution->set_no_points(2);
+      avg.angle_distribution->set_angle(1, 60.0f);
+      avg.angle_distribution->set_angle(2, 75.0f);
+      avg.angle_distribution->set_weight(1, 0.4f);
+      avg.angle_distribution->set_weight(2, 0.6f);
+      angles = {60.0f, 75.0f};
+      weights = {0.4f, 0.6f};
+    }
+    avg.the_layer_list->add_stack(&coated, 0.3f);
+    avg.the_layer_list->add_stack(&oxide, 0.7f);
+    avg.set_range(400.0f, 1200.0f, 29, spec_unit_type::nanometer);  // recalculates
+    avg.incidence_angle = 70.0f;  // as set before a list angle was computed
+    avg.recalc();
+    std::vector<float> psi(29, 0.0f), delta(29, 0.0f);
+    Tlayer_controller* stacks[2] = {&coated, &oxide};
+    const float stack_weights[2] = {0.3f, 0.7f};
+    float start = 70.0f;  // the angle the first point of each stack is prepared at
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_TRUE(stacks[k]->prepare_layer_list(true));
+      for (std::size_t i = 0; i < 29; ++i) {
+        const float x = avg.wavenumber_from_point(static_cast<std::int32_t>(i));
+        const ellipse_point v = per_point(*stacks[k], x, i == 0 ? start : angles.back(), angles, weights);
+        constexpr double deg = 180.0 / std::numbers::pi;
+        psi[i] += stack_weights[k] * static_cast<float>(std::atan(static_cast<double>(v.t)) * deg);
+        delta[i] += stack_weights[k] * static_cast<float>(delta_degrees(v.c, v.s));
+      }
+      start = angles.back();
+    }
+    for (std::size_t i = 0; i < 29; ++i) {
+      EXPECT_TRUE(same_bits(avg.y_data[i], psi[i])) << n_angles << " angles, point " << i;
+      EXPECT_TRUE(same_bits(avg.delta_sim[i], delta[i])) << n_angles << " angles, point " << i;
+    }
+    EXPECT_EQ(avg.incidence_angle, angles.back());
+  }
+}
+
+}  // namespace
