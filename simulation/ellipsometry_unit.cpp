@@ -178,12 +178,10 @@ void TEllipsometry::ellipse_over_grid(int n_angles, std::vector<float>& t, std::
   if (n == 0) return;
   std::vector<float> x(n);
   for (std::size_t i = 0; i < n; ++i) x[i] = wavenumber_from_point(static_cast<std::int32_t>(i));
-  std::vector<layers::ellipsometric_values> v(n);
+  std::vector<layers::ellipsometric_values> v(n, {0.0f, 0.0f, 0.0f});  // a stack that computes nothing gives zeros
   const std::span<const float> all(x);
-  const std::span<layers::ellipsometric_values> out(v);
   if (n_angles == 0) {
-    v.assign(n, {0.0f, 0.0f, 0.0f});  // a stack that computes nothing gives zeros
-    layer_stack->calculate_ellipse_grid(all, incidence_angle, out);
+    layer_stack->calculate_ellipse_grid(all, incidence_angle, v);
     for (std::size_t i = 0; i < n; ++i) {
       t[i] = v[i].tan_psi;
       c[i] = v[i].cos_delta;
@@ -193,25 +191,33 @@ void TEllipsometry::ellipse_over_grid(int n_angles, std::vector<float>& t, std::
   }
   // the first point is prepared at the angle found here, the others at the
   // distribution's last angle
-  const float first = incidence_angle, last = angle_distribution->get_angle(n_angles);
-  const bool same = std::bit_cast<std::uint32_t>(first) == std::bit_cast<std::uint32_t>(last);
+  std::vector<float> angles(static_cast<std::size_t>(n_angles)), weights(angles.size());
   for (int k = 1; k <= n_angles; ++k) {
-    incidence_angle = angle_distribution->get_angle(k);
-    layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
-    const float w = angle_distribution->get_weight(k);
-    v.assign(n, {0.0f, 0.0f, 0.0f});
-    if (same) {
-      layer_stack->calculate_ellipse_grid(all, incidence_angle, out, last);
-    } else {
-      layer_stack->calculate_ellipse_grid(all.first(1), incidence_angle, out.first(1), first);
-      if (n > 1) layer_stack->calculate_ellipse_grid(all.subspan(1), incidence_angle, out.subspan(1), last);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      t[i] += w * v[i].tan_psi;
-      c[i] += w * v[i].cos_delta;
-      s[i] += w * v[i].sin_delta;
-    }
+    angles[static_cast<std::size_t>(k - 1)] = angle_distribution->get_angle(k);
+    weights[static_cast<std::size_t>(k - 1)] = angle_distribution->get_weight(k);
   }
+  const float first = incidence_angle, last = angles.back();
+  // the weighted sum over the angles, in their order, of the points from `from` on
+  auto add_up = [&](std::span<const float> points, std::size_t from, float preparation) {
+    const std::size_t m = points.size();
+    v.assign(m * angles.size(), {0.0f, 0.0f, 0.0f});
+    layer_stack->calculate_ellipse_grid(points, angles, v, preparation);
+    for (std::size_t k = 0; k < angles.size(); ++k)
+      for (std::size_t i = 0; i < m; ++i) {
+        const layers::ellipsometric_values& r = v[k * m + i];
+        t[from + i] += weights[k] * r.tan_psi;
+        c[from + i] += weights[k] * r.cos_delta;
+        s[from + i] += weights[k] * r.sin_delta;
+      }
+  };
+  if (std::bit_cast<std::uint32_t>(first) == std::bit_cast<std::uint32_t>(last)) {
+    add_up(all, 0, last);
+  } else {
+    add_up(all.first(1), 0, first);
+    if (n > 1) add_up(all.subspan(1), 1, last);
+  }
+  incidence_angle = last;
+  layer_stack->flip_stack = last > 90.0f && last <= 180.0f;
 }
 
 float TEllipsometry::smoothed_deviation_sum() {
