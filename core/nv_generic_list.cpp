@@ -7,6 +7,7 @@
 
 #include "core/file_io.h"
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
 #include "core/timing.h"
@@ -144,6 +145,14 @@ bool object_list::delete_last_item_no_question() {
   the_list.pop_back();
   if (row_count > 2) --row_count;
   return true;
+}
+
+void refuse_reading_over_items_in_use(object_list& list) {
+  auto* self = dynamic_cast<vexor_object*>(&list);
+  if (!self) return;
+  for (const auto& item : list.the_list)
+    if (item && !self->can_this_object_be_deleted(*item))
+      throw load_refused("The list was not replaced: some of its objects are still in use.");
 }
 
 void object_list::delete_all_items_not_in_use() {

@@ -8,6 +8,7 @@
 
 #include "core/file_io.h"
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
 #include "core/timing.h"
@@ -249,6 +250,10 @@ bool vexor_object::read_object_file_bytes(const std::vector<std::uint8_t>& bytes
   try {
     load_config(s);
     return true;
+  } catch (const load_refused& e) {
+    if (error) *error = e.what();
+    file_object_version = file_generation;
+    return false;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     restore_snapshot(snapshot);

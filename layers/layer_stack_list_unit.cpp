@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/folders.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
@@ -80,6 +81,7 @@ void Tlayer_stack_list::store_action(int i, object_stream& stream) {
 }
 
 void Tlayer_stack_list::load_config(object_stream& stream) {
+  refuse_reading_over_items_in_use(*this);  // spectra and other stacks point at the stacks
   Tgeneric_list::load_config(stream);
   update_after_loading();
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/file_name_helpers.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
 #include "core/type_registry.h"
@@ -418,7 +419,8 @@ void Tdf_list::list_view_header(int column, std::string& text) {
 // ----- persistence -----
 
 void Tdf_list::load_config(object_stream& stream) {
-  Tgeneric_list::load_config(stream);  // all or nothing
+  refuse_reading_over_items_in_use(*this);  // layers and mixtures point at the materials
+  Tgeneric_list::load_config(stream);       // all or nothing
   object_name = material_list_caption;
   update_after_loading();
 }

@@ -5,6 +5,7 @@
 
 #include "core/equation.h"
 #include "core/folders.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
@@ -119,6 +120,11 @@ vexor_object* Tspectra_list::new_item(const std::string& new_type) {
   if (row_count < item_count() + 1) row_count = item_count() + 1;
   if (use_treeview && my_tree_node) s->my_tree_node = my_tree_node->add_child(s->object_name, s);
   return s;
+}
+
+void Tspectra_list::load_config(object_stream& stream) {
+  refuse_reading_over_items_in_use(*this);  // quantities, fit parameters and views point at the spectra
+  Tgeneric_list::load_config(stream);
 }
 
 void Tspectra_list::load_action(int i, object_stream& stream) {

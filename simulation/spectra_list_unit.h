@@ -75,6 +75,8 @@ class Tspectra_list : public Tgeneric_list, public spectra_list_services {
 
   // ----- factory and persistence -----
   vexor_object* new_item(const std::string& new_type) override;
+  // Refused (load_refused) while another object uses one of the spectra.
+  void load_config(object_stream& stream) override;
   void load_action(int i, object_stream& stream) override;
   void store_action(int i, object_stream& stream) override;
   void duplicate_item() override;

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/test_folder.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/distribution_list.h"
@@ -346,6 +348,67 @@ TEST(DeletingUsedObjects, AQuantityReadsTheSpectrumMadeAfterADeletion) {
     EXPECT_EQ(d.integral_quantity_spectrum_views(), static_cast<std::size_t>(n - 3));
   }
   d.update_data();
+}
+
+// A list window's Open reads a list file over the list in place. While
+// other objects use its items, the list stays as it was and the load says
+// it failed; a list nobody uses is replaced.
+TEST(DeletingUsedObjects, OpeningAListFileOverItemsInUseKeepsThem) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("open_list_in_use");
+  {
+    TVEXOR_98_main m;
+    simple_layer* layer = new_layer(m, "Simple layer");
+    ASSERT_NE(layer, nullptr);
+    dielectric_function_link* held = new_material(m, "Imported dielectric function", "held");
+    ASSERT_NE(held, nullptr);
+    layer->df_ptr = held;
+    const int materials = m.the_df_list->item_count();
+    const std::string material_file = (dir / "materials.lst").string();
+    ASSERT_TRUE(m.the_df_list->savetofile(material_file));
+    message_board().clear();
+    EXPECT_FALSE(m.the_df_list->loadfromfile(material_file));
+    EXPECT_TRUE(in_list(m, held));
+    EXPECT_EQ(m.the_df_list->item_count(), materials);
+    EXPECT_TRUE(recent_message_says("still used by a layer")) << message_board().last_line();
+    EXPECT_TRUE(recent_message_says("still in use")) << message_board().last_line();
+    m.update_data();
+
+    Tlayer_controller* stack = m.stacks->stack(0);
+    const std::string stack_file = (dir / "stacks.lst").string();
+    ASSERT_TRUE(m.stacks->savetofile(stack_file));
+    EXPECT_FALSE(m.stacks->loadfromfile(stack_file));
+    ASSERT_EQ(m.stacks->item_count(), 1);
+    EXPECT_EQ(m.stacks->stack(0), stack);
+    EXPECT_EQ(m.the_spectra->spectrum(0)->layer_stack, stack);
+    m.update_data();
+
+    // Nothing uses the spectra of this configuration: their list is read anew.
+    TSpectrum_simulation* before = m.the_spectra->spectrum(0);
+    before->object_name = "stored";
+    const std::string spectra_file = (dir / "spectra.lst").string();
+    ASSERT_TRUE(m.the_spectra->savetofile(spectra_file));
+    before->object_name = "changed";
+    EXPECT_TRUE(m.the_spectra->loadfromfile(spectra_file));
+    ASSERT_EQ(m.the_spectra->count(), 1);
+    EXPECT_EQ(m.the_spectra->spectrum(0)->object_name, "stored");
+  }
+  {
+    // A quantity of the designer uses the first spectrum.
+    TPallax_designer d;
+    ASSERT_NE(d.int_quants->new_item("Light transmittance"), nullptr);
+    TSpectrum_simulation* used = d.the_spectra->spectrum(0);
+    const int spectra = d.the_spectra->count();
+    const std::string spectra_file = (dir / "designer spectra.lst").string();
+    ASSERT_TRUE(d.the_spectra->savetofile(spectra_file));
+    message_board().clear();
+    EXPECT_FALSE(d.the_spectra->loadfromfile(spectra_file));
+    EXPECT_EQ(d.the_spectra->count(), spectra);
+    EXPECT_EQ(d.the_spectra->spectrum(0), used);
+    EXPECT_TRUE(recent_message_says("It is used by the integral quantity")) << message_board().last_line();
+    d.update_data();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
