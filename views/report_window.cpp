@@ -198,32 +198,22 @@ void Treport_window::write_cell_formula(const std::string& sheet, int row, int c
   c->result_is_number = false;
 }
 
-// Reads leave the active worksheet as the user (or the last write) left it:
-// the active worksheet when its name is the one asked for, else the first
-// worksheet of that name without regard to case; none when there is none.
-const worksheet* Treport_window::sheet_for_reading(const std::string& name) const {
-  if (active_sheet_name() == name) return &active_sheet();
-  const int i = find_sheet(name);
-  return i < 0 ? nullptr : &model_.sheets[static_cast<std::size_t>(i)];
-}
-
 std::string Treport_window::read_cell_text(const std::string& sheet, int row, int col) {
-  const worksheet* ws = sheet_for_reading(sheet);
-  if (!ws || !inside_sheet(row, col)) return {};
-  return ws->value_text(row - 1, col - 1);
+  if (active_sheet_name() != sheet && !select_sheet(sheet)) return {};
+  if (!inside_sheet(row, col)) return {};
+  return active_sheet().value_text(row - 1, col - 1);
 }
 
 std::string Treport_window::read_cell_text_with_format(const std::string& sheet, int row, int col) {
-  const worksheet* ws = sheet_for_reading(sheet);
-  if (!ws || !inside_sheet(row, col)) return {};
-  return ws->formatted_text(row - 1, col - 1);
+  if (active_sheet_name() != sheet && !select_sheet(sheet)) return {};
+  if (!inside_sheet(row, col)) return {};
+  return active_sheet().formatted_text(row - 1, col - 1);
 }
 
 double Treport_window::read_cell_number(const std::string& sheet, int row, int col) {
-  const worksheet* ws = sheet_for_reading(sheet);
-  if (!ws) ws = &active_sheet();  // a number read of a missing worksheet reads the active one
+  select_sheet(sheet);
   if (!inside_sheet(row, col)) return 0.0;
-  std::string text = ws->value_text(row - 1, col - 1);
+  std::string text = active_sheet().value_text(row - 1, col - 1);
   if (text.empty()) return 0.0;
   double v = 0;
   if (workbook_parse_number(text, v)) return static_cast<double>(static_cast<float>(v));

@@ -198,8 +198,6 @@ class Treport_window : public workbook_service {
   int find_sheet(const std::string& name) const;
   // The worksheet writes go to: the named one when it exists, else the active one.
   worksheet& sheet_for_writing(const std::string& name);
-  // The worksheet reads look at, without making it active; none when missing.
-  const worksheet* sheet_for_reading(const std::string& name) const;
   workbook_cell* writable_cell(const std::string& sheet, int row, int col);
   double formula_value(const std::string& text) const;
   int formula_integer(const std::string& text) const;

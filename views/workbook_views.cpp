@@ -16,17 +16,6 @@
 #include "spectra/collector_list.h"
 #include "views/view_drawing.h"
 
-
-namespace {
-// Whether the workbook has a worksheet of that name (without regard to case);
-// unlike select_sheet it leaves the active worksheet as it is.
-bool has_sheet(const workbook_service& book, const std::string& name) {
-  for (int i = 0; i < book.no_sheets(); ++i)
-    if (equal_ignoring_case(book.sheet_name(i), name)) return true;
-  return false;
-}
-}  // namespace
-
 namespace {
 
 void write_legend(object_stream& s, const legend_plotparameter& p) {
@@ -253,7 +242,7 @@ void workbook_graph::draw(drawing_surface& canvas) {
   }
   const int n = std::max(0, along1 - along0 + 1 - (labels_in_first_row ? 1 : 0));
   const int first = along0 + (labels_in_first_row ? 1 : 0);
-  const bool readable = !by_rows_ || has_sheet(*b, worksheet);
+  const bool readable = !by_rows_ || b->select_sheet(worksheet);
   x_data.resize(static_cast<std::size_t>(n), 0.0f);
   y_data.resize(static_cast<std::size_t>(n), 0.0f);
   for (int i = 0; i < list->count() && multiple; ++i) list->item(i).change_no_points(n);
@@ -332,7 +321,7 @@ bool workbook_text_view::take_name() {
     parse_range(trim(inside), start_row, start_col, end_row, end_col);
   }
   workbook_service* b = book();
-  if (!b || !has_sheet(*b, worksheet)) {
+  if (!b || !b->select_sheet(worksheet)) {
     show_error_message("Warning: " + name + " is not a valid workbook range!");
     return false;
   }

@@ -1,8 +1,7 @@
 // The workbook window, offscreen: cells edited in the grid and in the cell
 // editor, the clipboard as tab-separated text with carriage-return rows (both
-// ways), the Select menu and the worksheet tabs; reads of another worksheet
-// (scripts, formula functions, workbook views) leave the tab the user chose.
-// It leaves its screenshots in the build folder's screenshots/.
+// ways), the Select menu and the worksheet tabs. It leaves its screenshot in
+// the build folder's screenshots/.
 
 #include <gtest/gtest.h>
 
@@ -17,13 +16,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "views/gui/workbook_window.h"
 #include "views/report_window.h"
-#include "views/workbook_views.h"
 
 namespace {
 
@@ -144,88 +141,4 @@ TEST(workbook_window, the_clipboard_carries_tab_separated_rows_ended_by_carriage
   EXPECT_EQ(w.book.read_cell_text(s, 6, 5), "");
   EXPECT_EQ(w.book.read_cell_text(s, 7, 6), "");
   EXPECT_DOUBLE_EQ(w.book.read_cell_number(s, 2, 2), 1.5);
-}
-
-TEST(workbook_window, reading_another_worksheet_leaves_the_active_one) {
-  book_window w;
-  const std::string results = w.sheet();
-  w.book.write_cell_text(results, 1, 1, "shown");
-  w.book.create_sheet("Data");
-  w.book.write_cell_text("Data", 1, 1, "Energy");
-  w.book.write_cell_text("Data", 1, 2, "R");
-  for (int r = 2; r <= 6; ++r) {
-    w.book.write_cell_number("Data", r, 1, r);
-    w.book.write_cell_number_and_format("Data", r, 2, 0.1 * r, 2);
-  }
-  // The user looks at the first worksheet (the writes went to "Data").
-  w.window->grid_update();
-  w.window->xls_tabs->setCurrentIndex(0);
-  QApplication::processEvents();
-  ASSERT_EQ(w.book.active_sheet_index(), 0);
-  w.click(2, 2);
-  w.click(1, 1);
-  ASSERT_EQ(w.window->cell_editor->text(), "shown");
-
-  const auto stays_on_first_sheet = [&](const char* what) {
-    w.window->grid_update();
-    QApplication::processEvents();
-    EXPECT_EQ(w.book.active_sheet_index(), 0) << what;
-    EXPECT_EQ(w.window->xls_tabs->currentIndex(), 0) << what;
-    EXPECT_EQ(w.window->grid_model->data(w.window->grid_model->index(0, 0), Qt::DisplayRole).toString(), "shown") << what;
-  };
-
-  // Every cell read of the workbook service, also with the name in another case.
-  EXPECT_EQ(w.book.read_cell_text("Data", 1, 1), "Energy");
-  stays_on_first_sheet("read_cell_text");
-  EXPECT_EQ(w.book.read_cell_text("DATA", 1, 2), "R");
-  stays_on_first_sheet("read_cell_text, other case");
-  EXPECT_EQ(w.book.read_cell_text_with_format("Data", 3, 2), "0.30");
-  stays_on_first_sheet("read_cell_text_with_format");
-  EXPECT_DOUBLE_EQ(w.book.read_cell_number("data", 4, 1), 4.0);
-  stays_on_first_sheet("read_cell_number");
-  EXPECT_FALSE(w.book.cell_is_empty("Data", 6, 1));
-  EXPECT_TRUE(w.book.cell_contains_number("Data", 6, 2));
-  stays_on_first_sheet("cell_is_empty, cell_contains_number");
-  // A formula function of a script over a block of "Data".
-  EXPECT_FLOAT_EQ(w.book.evaluate_function("average,Data,2,1,6,1"), 4.0f);
-  stays_on_first_sheet("evaluate_function");
-  // Reads of a missing worksheet change nothing either.
-  EXPECT_EQ(w.book.read_cell_text("Nothing", 1, 1), "");
-  stays_on_first_sheet("missing worksheet");
-
-  // Workbook views of a page drawing from "Data".
-  recording_surface canvas;
-  workbook_graph graph(false, false);
-  graph.my_book = &w.book;
-  graph.worksheet = "Data";
-  graph.x_end_row = 6;
-  graph.y_start_col = graph.y_end_col = 2;
-  graph.draw(canvas);
-  EXPECT_EQ(graph.x_data, (std::vector<float>{2, 3, 4, 5, 6}));
-  stays_on_first_sheet("workbook graph");
-  workbook_graph rows(true, false);
-  rows.my_book = &w.book;
-  rows.worksheet = "Data";
-  rows.x_end_col = 2;
-  rows.draw(canvas);
-  stays_on_first_sheet("workbook graph by rows");
-  workbook_text_view text;
-  text.my_book = &w.book;
-  text.name = "Data (A1:B3)";
-  EXPECT_TRUE(text.take_name());
-  text.left = text.top = 0;
-  text.width = 2000;
-  text.height = 1000;
-  text.draw(canvas);
-  EXPECT_FALSE(canvas.texts().empty());
-  stays_on_first_sheet("workbook text view");
-
-  // A write still goes to its worksheet and makes it active, as before.
-  w.book.write_cell_number("Data", 7, 1, 7);
-  w.window->grid_update();
-  EXPECT_EQ(w.book.active_sheet_name(), "Data");
-  EXPECT_EQ(w.window->xls_tabs->currentIndex(), 1);
-  w.window->xls_tabs->setCurrentIndex(0);
-  w.window->grid_update();
-  screenshot(w.window.get(), "workbook_window_read_keeps_sheet");
 }
