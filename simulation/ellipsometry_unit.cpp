@@ -189,32 +189,19 @@ void TEllipsometry::ellipse_over_grid(int n_angles, std::vector<float>& t, std::
     }
     return;
   }
-  // the first point is prepared at the angle found here, the others at the
-  // distribution's last angle
-  std::vector<float> angles(static_cast<std::size_t>(n_angles)), weights(angles.size());
+  // each angle's grid prepared at that angle (a rough interface's factor may
+  // follow the angle), summed with the weights in the list's order
+  float last = incidence_angle;
   for (int k = 1; k <= n_angles; ++k) {
-    angles[static_cast<std::size_t>(k - 1)] = angle_distribution->get_angle(k);
-    weights[static_cast<std::size_t>(k - 1)] = angle_distribution->get_weight(k);
-  }
-  const float first = incidence_angle, last = angles.back();
-  // the weighted sum over the angles, in their order, of the points from `from` on
-  auto add_up = [&](std::span<const float> points, std::size_t from, float preparation) {
-    const std::size_t m = points.size();
-    v.assign(m * angles.size(), {0.0f, 0.0f, 0.0f});
-    layer_stack->calculate_ellipse_grid(points, angles, v, preparation);
-    for (std::size_t k = 0; k < angles.size(); ++k)
-      for (std::size_t i = 0; i < m; ++i) {
-        const layers::ellipsometric_values& r = v[k * m + i];
-        t[from + i] += weights[k] * r.tan_psi;
-        c[from + i] += weights[k] * r.cos_delta;
-        s[from + i] += weights[k] * r.sin_delta;
-      }
-  };
-  if (std::bit_cast<std::uint32_t>(first) == std::bit_cast<std::uint32_t>(last)) {
-    add_up(all, 0, last);
-  } else {
-    add_up(all.first(1), 0, first);
-    if (n > 1) add_up(all.subspan(1), 1, last);
+    last = angle_distribution->get_angle(k);
+    const float w = angle_distribution->get_weight(k);
+    v.assign(n, {0.0f, 0.0f, 0.0f});
+    layer_stack->calculate_ellipse_grid(all, last, v);
+    for (std::size_t i = 0; i < n; ++i) {
+      t[i] += w * v[i].tan_psi;
+      c[i] += w * v[i].cos_delta;
+      s[i] += w * v[i].sin_delta;
+    }
   }
   incidence_angle = last;
   layer_stack->flip_stack = last > 90.0f && last <= 180.0f;

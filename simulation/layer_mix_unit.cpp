@@ -218,7 +218,7 @@ void Tlayer_average::recalc() {
     // The stack's whole grid in one pass where that gives the point-by-point
     // values (as for a single spectrum); the stack is then left as the
     // angle loop below leaves it.
-    const bool from_grid = stack_grid_applies(type, pol, n_angles) && compute_stack_grid(n_angles);
+    const bool from_grid = stack_grid_applies(pol) && compute_stack_grid(n_angles);
     if (from_grid && n_angles > 0) {
       const float last = angle_distribution->get_angle(n_angles);
       layer_stack->flip_stack = last > 90.0f && last <= 180.0f;
@@ -232,8 +232,11 @@ void Tlayer_average::recalc() {
         if (pol != 2) R = sum.refl[pol], T = sum.trans[pol];
       }
       if (!from_grid) {
-        layer_stack->prepare_wavenumber_new(x, incidence_angle);
-        if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
+        // prepared at the angle it computes with (a rough interface's factor may follow the angle)
+        auto prepare_at = [&](float angle) {
+          layer_stack->prepare_wavenumber_new(x, angle);
+          if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
+        };
         auto accumulate = [&](float angle, float w) {
           float r = 0, t = 0;
           if (pol == 2) {
@@ -247,11 +250,13 @@ void Tlayer_average::recalc() {
           }
         };
         if (n_angles == 0) {
+          prepare_at(incidence_angle);
           accumulate(incidence_angle, 1.0f);
         } else {
           for (int a = 1; a <= n_angles; ++a) {
             incidence_angle = angle_distribution->get_angle(a);
             layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
+            prepare_at(incidence_angle);
             accumulate(incidence_angle, angle_distribution->get_weight(a));
           }
         }

@@ -394,20 +394,12 @@ void TSpectrum_simulation::edit_u_value_parameters() {
   my_u_value.take_emissivity_settings_from_spectrum = take;
 }
 
-// The whole-grid pass prepares every point at the angle it computes with.
-// The point-by-point path does the same without an angle list; with one it
-// prepares every point once and computes all angles with that preparation,
-// which only a rough interface (its factor may follow the angle) tells
-// apart. ATR replaces the entrance medium after every preparation; the grid
-// pass does the same.
-bool TSpectrum_simulation::stack_grid_applies(int type, int polarization, int n_angles) const {
-  (void)type;
+// The whole-grid pass prepares every point at the angle it computes with, as
+// the point-by-point path does. ATR replaces the entrance medium after every
+// preparation; the grid pass does the same.
+bool TSpectrum_simulation::stack_grid_applies(int polarization) const {
   if (polarization < 0 || polarization > 2 || no_points <= 0) return false;
-  if (!layers::compute_r_t_batch_applies(layer_stack->comp)) return false;
-  if (n_angles > 0)
-    for (const simple_layer* layer : layer_stack->simple_layer_list)
-      if (layer->roughness_layer_ptr) return false;
-  return true;
+  return layers::compute_r_t_batch_applies(layer_stack->comp);
 }
 
 bool TSpectrum_simulation::compute_stack_grid(int n_angles) {
@@ -523,7 +515,7 @@ void TSpectrum_simulation::recalc() {
 
   // The stack's intensities for the whole grid at once where that gives the
   // point-by-point results; the values are then formed point by point below.
-  const bool from_grid = stack_grid_applies(type, pol, n_angles) && compute_stack_grid(n_angles);
+  const bool from_grid = stack_grid_applies(pol) && compute_stack_grid(n_angles);
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float x = from_grid ? grid_wavenumbers_[static_cast<std::size_t>(i)] : wavenumber_from_point(i);
     float value = 0.0f;
@@ -535,8 +527,13 @@ void TSpectrum_simulation::recalc() {
       else
         value = spectrum_value_of_type(type, sum.refl[pol], sum.trans[pol]);
     } else {
-      prepare_stack_wavenumber(x, incidence_angle);
-      if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
+      // The stack is prepared at the angle it computes with: a rough
+      // interface's factor may follow the angle.
+      auto prepare_at = [&](float angle) {
+        prepare_stack_wavenumber(x, angle);
+        if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
+      };
+      if (n_angles == 0) prepare_at(incidence_angle);
       if (pol == 2) {
         float Rs = 0, Ts = 0, Rp = 0, Tp = 0;
         if (n_angles == 0) {
@@ -546,6 +543,7 @@ void TSpectrum_simulation::recalc() {
           for (int k = 1; k <= n_angles; ++k) {
             incidence_angle = angle_distribution->get_angle(k);
             const float w = angle_distribution->get_weight(k);
+            prepare_at(incidence_angle);
             float r = 0, t = 0;
             stack_r_t(x, incidence_angle, 0, r, t);
             Rs += w * r;
@@ -565,6 +563,7 @@ void TSpectrum_simulation::recalc() {
           for (int k = 1; k <= n_angles; ++k) {
             incidence_angle = angle_distribution->get_angle(k);
             const float w = angle_distribution->get_weight(k);
+            prepare_at(incidence_angle);
             float r = 0, t = 0;
             stack_r_t(x, incidence_angle, pol, r, t);
             R += w * r;

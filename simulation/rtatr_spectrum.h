@@ -393,8 +393,8 @@ class TSpectrum_simulation : public Ty_field {
   std::vector<float> deviation_wavenumbers_, deviation_measured_;
   grid_reading_memo<1> deviation_memo_;  // the measured spectrum's last reading there
   // True when the whole-grid pass gives the point-by-point results for this
-  // spectrum type, polarisation and angle list.
-  bool stack_grid_applies(int type, int polarization, int n_angles) const;
+  // polarisation and the stack.
+  bool stack_grid_applies(int polarization) const;
   // Fills grid_sums_ (R, T of s in index 0 and of p in index 1) for every
   // point; false when the stack wrote nothing, the point-by-point path then
   // computes the spectrum.

@@ -279,4 +279,51 @@ TEST_F(BatchRecalculation, StacksTheBatchKernelRefusesStillWork) {
   expect_point_by_point(lossy.stack, "scattering loss");
 }
 
+// A rough interface whose factor follows the angle is evaluated at each
+// angle of the list: a list holding only 60 degrees (weight 1) gives the
+// spectrum at 60 degrees, on a stack the batch kernel computes and on one it
+// refuses, whatever angle the spectrum was set to before.
+TEST_F(BatchRecalculation, AngleListPreparesRoughInterfacesAtEachAngle) {
+  auto rough = [](Tlayer_controller& stack) {
+    auto r = std::make_unique<roughness_layer>();
+    ASSERT_TRUE(r->set_formula("0.97-X/2E6-Y/3000"));  // X wavenumber, Y angle
+    stack.the_list.push_back(std::move(r));
+  };
+  coated_glass batch, refused;
+  batch.add<halfspace>(batch.air, 0.0f);
+  batch.add<thin_film>(batch.high, 25e-7f);
+  rough(batch.stack);
+  batch.add<thin_film>(batch.low, 80e-7f);
+  batch.add<thick_layer>(batch.glass, 0.4f);
+  batch.add<halfspace>(batch.air, 0.0f);
+  refused.add<halfspace>(refused.air, 0.0f);
+  refused.add<thin_film>(refused.high, 25e-7f);
+  rough(refused.stack);
+  refused.add<var_thick_layer>(refused.low, 500e-7f)->thickness_variation = 20e-7f;
+  refused.add<thick_layer>(refused.glass, 0.4f);
+  refused.add<halfspace>(refused.air, 0.0f);
+  for (coated_glass* g2 : {&batch, &refused})
+    for (std::uint8_t pol : {0, 2}) {
+      const std::string label = std::string(g2 == &batch ? "batch" : "refused") + " pol " + std::to_string(pol);
+      TSpectrum_simulation at60{"at 60"}, listed{"listed"};
+      for (TSpectrum_simulation* t : {&at60, &listed}) {
+        t->layer_stack = &g2->stack;
+        t->polarization_type = pol;
+        t->set_range(400.0f, 2000.0f, 29, spec_unit_type::nanometer);
+      }
+      at60.incidence_angle = 60.0f;
+      at60.recalc();
+      listed.incidence_angle = 0.0f;
+      listed.angle_distribution->set_no_points(1);
+      listed.angle_distribution->set_angle(1, 60.0f);
+      listed.angle_distribution->set_weight(1, 1.0f);
+      listed.recalc();
+      ASSERT_TRUE(g2->stack.prepare_layer_list_new()) << label;
+      ASSERT_EQ(layers::compute_r_t_batch_applies(g2->stack.comp), g2 == &batch) << label;
+      ASSERT_EQ(listed.y_data.size(), at60.y_data.size()) << label;
+      for (std::size_t i = 0; i < at60.y_data.size(); ++i)
+        ASSERT_EQ(listed.y_data[i], at60.y_data[i]) << label << " point " << i;
+    }
+}
+
 }  // namespace

@@ -85,14 +85,14 @@ struct ellipse_point {
   float t = 0, c = 0, s = 0;
 };
 
-// One point the point-by-point way: the stack prepared at the point at
-// `preparation`, then the kernel at each angle, weighted.
-ellipse_point per_point(Tlayer_controller& stack, float x, float preparation, const std::vector<float>& angles,
+// One point the point-by-point way: at each angle the stack prepared at the
+// point and that angle, then the kernel, weighted.
+ellipse_point per_point(Tlayer_controller& stack, float x, const std::vector<float>& angles,
                         const std::vector<float>& weights) {
-  stack.prepare_wavenumber(x, preparation);
   ellipse_point sum;
   for (std::size_t k = 0; k < angles.size(); ++k) {
     float t = 0, c = 0, s = 0;
+    stack.prepare_wavenumber(x, angles[k]);
     stack.calculate_ellipse(x, angles[k], t, c, s);
     if (weights.empty()) return {t, c, s};
     sum.t += weights[k] * t;
@@ -156,8 +156,7 @@ TEST_F(EllipsometryGrid, SpectraEqualThePointByPointValues) {
       const std::vector<float> angles = ac.angles.empty() ? std::vector<float>{ac.start} : ac.angles;
       for (std::int32_t i = 0; i < e.no_points; ++i) {
         const float x = e.wavenumber_from_point(i);
-        // the first point is prepared at the starting angle, the others at the angle the previous one left
-        const ellipse_point v = per_point(stack, x, i == 0 ? ac.start : end_angle, angles, ac.weights);
+        const ellipse_point v = per_point(stack, x, angles, ac.weights);
         const ellipsometry_channels expected = ellipsometry_display_values(type, v.t, v.c, v.s, end_angle);
         const std::size_t p = static_cast<std::size_t>(i);
         ASSERT_TRUE(same_bits(e.y_data[p], expected.a) && same_bits(e.delta_sim[p], expected.b))
@@ -186,9 +185,35 @@ TEST_F(EllipsometryGrid, SuperlatticeStackEqualsThePointByPointValues) {
   e.recalc();
   ASSERT_TRUE(stack.prepare_layer_list(true));
   for (std::int32_t i = 0; i < e.no_points; ++i) {
-    const ellipse_point v = per_point(stack, e.wavenumber_from_point(i), 70.0f, {70.0f}, {});
+    const ellipse_point v = per_point(stack, e.wavenumber_from_point(i), {70.0f}, {});
     EXPECT_TRUE(same_bits(e.y_data[static_cast<std::size_t>(i)], v.t)) << i;
     EXPECT_TRUE(same_bits(e.delta_sim[static_cast<std::size_t>(i)], v.c)) << i;
+  }
+}
+
+// The rough interfaces (their factor follows the angle) are evaluated at the
+// list's angle: a list holding only 70 degrees (weight 1) gives the spectrum at
+// 70 degrees, whatever angle the spectrum was set to before.
+TEST_F(EllipsometryGrid, AngleListPreparesRoughInterfacesAtItsAngle) {
+  Tlayer_controller stack{"Coated"};
+  m.build_coated(stack);
+  TEllipsometry at70{"at 70"}, listed{"listed"};
+  for (TEllipsometry* e : {&at70, &listed}) {
+    e->layer_stack = &stack;
+    e->spectrum_type = 1;
+    e->set_range(400.0f, 900.0f, 21, spec_unit_type::nanometer);
+  }
+  at70.incidence_angle = 70.0f;
+  at70.recalc();
+  listed.incidence_angle = 0.0f;
+  listed.angle_distribution->set_no_points(1);
+  listed.angle_distribution->set_angle(1, 70.0f);
+  listed.angle_distribution->set_weight(1, 1.0f);
+  listed.recalc();
+  ASSERT_EQ(listed.y_data.size(), 21u);
+  for (std::size_t i = 0; i < 21; ++i) {
+    EXPECT_TRUE(same_bits(listed.y_data[i], at70.y_data[i])) << i;
+    EXPECT_TRUE(same_bits(listed.delta_sim[i], at70.delta_sim[i])) << i;
   }
 }
 
@@ -220,17 +245,15 @@ TEST_F(EllipsometryGrid, StackAverageEqualsThePointByPointValues) {
     std::vector<float> psi(29, 0.0f), delta(29, 0.0f);
     Tlayer_controller* stacks[2] = {&coated, &oxide};
     const float stack_weights[2] = {0.3f, 0.7f};
-    float start = 70.0f;  // the angle the first point of each stack is prepared at
     for (int k = 0; k < 2; ++k) {
       ASSERT_TRUE(stacks[k]->prepare_layer_list(true));
       for (std::size_t i = 0; i < 29; ++i) {
         const float x = avg.wavenumber_from_point(static_cast<std::int32_t>(i));
-        const ellipse_point v = per_point(*stacks[k], x, i == 0 ? start : angles.back(), angles, weights);
+        const ellipse_point v = per_point(*stacks[k], x, angles, weights);
         constexpr double deg = 180.0 / std::numbers::pi;
         psi[i] += stack_weights[k] * static_cast<float>(std::atan(static_cast<double>(v.t)) * deg);
         delta[i] += stack_weights[k] * static_cast<float>(delta_degrees(v.c, v.s));
       }
-      start = angles.back();
     }
     for (std::size_t i = 0; i < 29; ++i) {
       EXPECT_TRUE(same_bits(avg.y_data[i], psi[i])) << n_angles << " angles, point " << i;
