@@ -247,6 +247,20 @@ class iq_stack_adapter : public iq_layer_stack {
     s_.prepare_wavenumber_new(wavenumber, 0.0f);
     s_.compute_partial_r_t(first, last, wavenumber, angle, static_cast<std::uint8_t>(polarisation), r, t);
   }
+  // The stack's grid pass of the sections (the batch kernel where it applies), one polarisation.
+  void compute_partial_r_t_grid(int first, int last, std::span<const float> wavenumbers, float angle,
+                                int polarisation, float* r, float* t) override {
+    grid_.assign(wavenumbers.size(), layers::sp_results{});
+    if (polarisation == 0 || polarisation == 1)
+      s_.compute_partial_r_t_grid(first, last, wavenumbers, angle, grid_,
+                                  polarisation == 0 ? layers::batch_polarizations::s_only
+                                                    : layers::batch_polarizations::p_only);
+    const int k = polarisation == 1 ? 1 : 0;
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+      r[p] = grid_[p].refl[k];
+      t[p] = grid_[p].trans[k];
+    }
+  }
   float sheet_resistance() override { return s_.sheet_resistance(); }
   std::vector<std::string> sound_insulation_stack() override {
     std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "core/equation.h"
 #include "core/object_stream.h"
@@ -36,16 +37,16 @@ void front_pane_absorption::compute() {
   stack->clear_flip_stack();
   rebuild();
   const int last = stack->interface_count() - 1;
-  if (gaps == 0) stack->compute_r_t_grid({cf.s_wavenumber_67507.data(), 20}, 0.0f, 0, r.data(), t.data());
-  for (std::size_t i = 0; gaps != 0 && i < 20; ++i) {
-    const float wn = cf.s_wavenumber_67507[i];
-    stack->prepare_wavenumber(wn);
-    {
-      float discard = 0.0f;
-      stack->compute_r_t(wn, 0.0f, 0, r[i], discard);
-      stack->compute_partial_r_t(0, g, wn, 0.0f, 0, rbottom[i], discard);
-      stack->compute_partial_r_t(g + 1, last, wn, 180.0f, 0, rb[i], t[i]);
-    }
+  const std::span<const float> grid{cf.s_wavenumber_67507.data(), 20};
+  std::array<float, 20> discard{};
+  if (gaps == 0) {
+    stack->compute_r_t_grid(grid, 0.0f, 0, r.data(), t.data());
+  } else {
+    // the whole stack, the room-side panes up to the gap and the exterior
+    // panes seen from the gap
+    stack->compute_r_t_grid(grid, 0.0f, 0, r.data(), discard.data());
+    stack->compute_partial_r_t_grid(0, g, grid, 0.0f, 0, rbottom.data(), discard.data());
+    stack->compute_partial_r_t_grid(g + 1, last, grid, 180.0f, 0, rb.data(), t.data());
   }
   float a = 0.0f;
   for (std::size_t i = 0; i < 20; ++i)

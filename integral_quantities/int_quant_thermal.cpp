@@ -1,7 +1,11 @@
 #include "integral_quantities/int_quant_thermal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <span>
+#include <vector>
 
 #include "core/equation.h"
 #include "core/generations.h"
@@ -202,14 +206,11 @@ float u::get_eps(int surface) {
     section = gas_u[static_cast<std::size_t>(surface / 2)];
     angle = 0.0f;
   }
+  std::array<float, std::size(emissivity_wavelengths)> wn{}, r{}, t{};
+  for (std::size_t i = 0; i < wn.size(); ++i) wn[i] = 10000.0f / emissivity_wavelengths[i];
+  stack->compute_partial_r_t_grid(section, section, wn, angle, 0, r.data(), t.data());
   float sum = 0.0f;
-  for (float lambda : emissivity_wavelengths) {
-    const float wn = 10000.0f / lambda;
-    stack->prepare_wavenumber(wn);
-    float r = 0.0f, t = 0.0f;
-    stack->compute_partial_r_t(section, section, wn, angle, 0, r, t);
-    sum += r;
-  }
+  for (float ri : r) sum += ri;
   return effective_emissivity(1.0f - sum / 30.0f);
 }
 
@@ -770,21 +771,23 @@ void total_trans_iso13837::compute() {
       lambda_gap[K] = 1.0f / (1.0f / h_gas_u[K] + d_u[K] + d_u[K + 1]);
     }
     const int last = stack->interface_count() - 1;
+    // the panes between the gaps over the whole grid, from outside (0
+    // degrees) and from the room side (180 degrees)
+    const std::span<const float> grid{w.wavenumber + w.first, grid_r.size()};
+    const std::size_t points = grid.size();
+    std::vector<float> r1v(points), t1v(points), r1bv(points), r2v(points), t2v(points), r2bv(points),
+        r3v(points), t3v(points), txv(points);
+    stack->compute_partial_r_t_grid(gas_u[1] + 1, last, grid, 0.0f, 0, r1v.data(), t1v.data());
+    stack->compute_partial_r_t_grid(gas_u[1] + 1, last, grid, 180.0f, 0, r1bv.data(), txv.data());
+    stack->compute_partial_r_t_grid(gas_u[2] + 1, gas_u[1], grid, 0.0f, 0, r2v.data(), t2v.data());
+    stack->compute_partial_r_t_grid(gas_u[2] + 1, gas_u[1], grid, 180.0f, 0, r2bv.data(), txv.data());
+    if (n == 2) stack->compute_partial_r_t_grid(0, gas_u[2], grid, 0.0f, 0, r3v.data(), t3v.data());
     double a1 = 0, a2 = 0, a3 = 0;
     for (int i = w.first; i <= w.last; ++i) {
-      const float wn = w.wavenumber[i];
       const double wi = w.weight[i];
-      float r1 = 0, t1 = 0, r1b = 0, tx = 0, r2 = 0, t2 = 0, r2b = 0, r3 = 0, t3 = 0;
-      stack->prepare_wavenumber(wn);
-      stack->compute_partial_r_t(gas_u[1] + 1, last, wn, 0.0f, 0, r1, t1);
-      stack->compute_partial_r_t(gas_u[1] + 1, last, wn, 180.0f, 0, r1b, tx);
-      stack->prepare_wavenumber(wn);
-      stack->compute_partial_r_t(gas_u[2] + 1, gas_u[1], wn, 0.0f, 0, r2, t2);
-      stack->compute_partial_r_t(gas_u[2] + 1, gas_u[1], wn, 180.0f, 0, r2b, tx);
-      if (n == 2) {
-        stack->prepare_wavenumber(wn);
-        stack->compute_partial_r_t(0, gas_u[2], wn, 0.0f, 0, r3, t3);
-      }
+      const auto at = static_cast<std::size_t>(i - w.first);
+      const float r1 = r1v[at], t1 = t1v[at], r1b = r1bv[at], r2 = r2v[at], t2 = t2v[at], r2b = r2bv[at],
+                  r3 = r3v[at], t3 = t3v[at];
       const double pa1 = 1.0 - r1 - t1, pa1b = 1.0 - r1b - t1, pa2 = 1.0 - r2 - t2, pa2b = 1.0 - r2b - t2;
       if (n == 1) {
         const double D = 1.0 / (1.0 - static_cast<double>(r1b) * r2);
@@ -874,14 +877,18 @@ void g::compute() {
     return;
   }
   const int last = stack->interface_count() - 1;
+  // the exterior pane from outside and from the gap, the room pane from the gap, over the whole grid
+  const std::span<const float> grid{w.wavenumber + w.first, grid_r.size()};
+  std::vector<float> r1v(grid.size()), t1v(grid.size()), r1bv(grid.size()), txv(grid.size()), r2v(grid.size()),
+      t2v(grid.size());
+  stack->compute_partial_r_t_grid(gap + 1, last, grid, 0.0f, 0, r1v.data(), t1v.data());
+  stack->compute_partial_r_t_grid(gap + 1, last, grid, 180.0f, 0, r1bv.data(), txv.data());
+  stack->compute_partial_r_t_grid(0, gap, grid, 0.0f, 0, r2v.data(), t2v.data());
   float a1 = 0.0f, a2 = 0.0f;
   for (int i = w.first; i <= w.last; ++i) {
-    const float wn = w.wavenumber[i], wi = w.weight[i];
-    float r1 = 0, t1 = 0, r1b = 0, tx = 0, r2 = 0, t2 = 0;
-    stack->prepare_wavenumber(wn);
-    stack->compute_partial_r_t(gap + 1, last, wn, 0.0f, 0, r1, t1);
-    stack->compute_partial_r_t(gap + 1, last, wn, 180.0f, 0, r1b, tx);
-    stack->compute_partial_r_t(0, gap, wn, 0.0f, 0, r2, t2);
+    const float wi = w.weight[i];
+    const auto at = static_cast<std::size_t>(i - w.first);
+    const float r1 = r1v[at], t1 = t1v[at], r1b = r1bv[at], r2 = r2v[at], t2 = t2v[at];
     const float D = 1.0f / (1.0f - r1b * r2);
     a2 += (1.0f - r2 - t2) * wi * t1 * D;
     a1 += ((1.0f - r1 - t1) + (1.0f - r1b - t1) * t1 * r2 * D) * wi;

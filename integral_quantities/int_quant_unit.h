@@ -83,6 +83,17 @@ class iq_layer_stack {
   // Sections first..last with the thick layers between them.
   virtual void compute_partial_r_t(int first, int last, float wavenumber, float angle, int polarisation,
                                    float& r, float& t) = 0;
+  // prepare_wavenumber and compute_partial_r_t at every wavenumber of a grid:
+  // r[p], t[p] for wavenumbers[p] (0 where compute_partial_r_t writes
+  // nothing). A stack may compute the whole grid at once; the values are the same.
+  virtual void compute_partial_r_t_grid(int first, int last, std::span<const float> wavenumbers, float angle,
+                                        int polarisation, float* r, float* t) {
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+      r[p] = t[p] = 0.0f;
+      prepare_wavenumber(wavenumbers[p]);
+      compute_partial_r_t(first, last, wavenumbers[p], angle, polarisation, r[p], t[p]);
+    }
+  }
   // Parallel sheet resistance of the conducting layers; 1e20 when none.
   virtual float sheet_resistance() { return 1e20f; }
   // Material name and thickness in um (rounded) of every incoherent simple

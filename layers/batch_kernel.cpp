@@ -178,37 +178,43 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
   return compute_r_t_batch(list, in, incidence_angle, out, ws, width);
 }
 
-bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
-                       std::span<sp_results> out, batch_workspace& ws, batch_width width,
-                       batch_polarizations pols) {
-  const int N = list.size();
-  if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size())) return false;
-  if (in.points() == 0) return true;
+namespace {
+
+// The stack path over parts first..last of the list and entries top..bottom
+// (the whole list, or a partial stack between two incoherent layers): the
+// plan names those entries from 0, and the columns of `in` (every entry of
+// the list) are read from entry `top` on.
+void run_stack_path(const computational_list& list, int first, int last, int top, int bottom, bool partial,
+                    const spectral_inputs& in, float incidence_angle, std::span<sp_results> out, batch_workspace& ws,
+                    batch_width width, batch_polarizations pols) {
   const auto& L = list.simple_layer_list;
+  const int N = bottom - top + 1;
   batch_workspace::buffers& b = ws.get();
   auto& thickness = b.thickness;
   auto& rough = b.rough;
   thickness.resize(static_cast<std::size_t>(N));
   rough.resize(static_cast<std::size_t>(N));
   for (int i = 0; i < N; ++i) {
-    thickness[static_cast<std::size_t>(i)] = L[static_cast<std::size_t>(i)].thickness;
-    rough[static_cast<std::size_t>(i)] = L[static_cast<std::size_t>(i)].has_rough_interface;
+    thickness[static_cast<std::size_t>(i)] = L[static_cast<std::size_t>(top + i)].thickness;
+    rough[static_cast<std::size_t>(i)] = L[static_cast<std::size_t>(top + i)].has_rough_interface;
   }
-  auto& top = b.top;
-  auto& bottom = b.bottom;
+  auto& part_top = b.top;
+  auto& part_bottom = b.bottom;
   auto& space_layer = b.space_layer;
   auto& screen = b.screen;
   auto& area = b.area;
-  for (auto* v : {&top, &bottom, &space_layer}) v->clear();
+  for (auto* v : {&part_top, &part_bottom, &space_layer}) v->clear();
   screen.clear();
   area.clear();
-  for (const an_interface& part : list.interface_list) {
-    top.push_back(part.layer_index_top);
-    bottom.push_back(part.layer_index_bottom);
+  for (int m = first; m <= last; ++m) {
+    const an_interface& part = list.interface_list[static_cast<std::size_t>(m)];
+    part_top.push_back(part.layer_index_top - top);
+    part_bottom.push_back(part.layer_index_bottom - top);
   }
-  for (const a_space& space : list.space_list) {
+  for (int m = first; m < last; ++m) {  // the incoherent layers between the parts
+    const a_space& space = list.space_list[static_cast<std::size_t>(m)];
     const computational_layer& layer = L[static_cast<std::size_t>(space.layer_index)];
-    space_layer.push_back(space.layer_index);
+    space_layer.push_back(space.layer_index - top);
     screen.push_back(layer.type_id == screen_print_type);
     area.push_back(layer.area_fraction);
   }
@@ -216,9 +222,9 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
   plan.N = N;
   plan.thickness = thickness.data();
   plan.rough = rough.data();
-  plan.parts = static_cast<int>(top.size());
-  plan.part_top = top.data();
-  plan.part_bottom = bottom.data();
+  plan.parts = static_cast<int>(part_top.size());
+  plan.part_top = part_top.data();
+  plan.part_bottom = part_bottom.data();
   plan.spaces = static_cast<int>(space_layer.size());
   plan.space_layer = space_layer.data();
   plan.space_screen = screen.data();
@@ -230,16 +236,87 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
   plan.cos_front = plan.from_last ? std::cos(alpha) : -std::cos(alpha);
   plan.pol_first = pols == batch_polarizations::p_only ? 1 : 0;
   plan.pol_last = pols == batch_polarizations::s_only ? 0 : 1;
+  plan.partial = partial;
 
+  columns c = columns_of(in);
+  const std::size_t skip = static_cast<std::size_t>(top) * in.points();
+  c.re += skip;
+  c.im += skip;
+  c.rho_correction += skip;
+  c.tau_correction += skip;
   double* scratch = b.scratch(stack_scratch_doubles(N));
   std::vector<point_results>& results = b.results;
   results.assign(in.points(), point_results{});
   switch (unit_for(width)) {
-    case vector_unit::avx512: stack_batch_avx512(plan, columns_of(in), results.data(), scratch); break;
-    case vector_unit::avx2: stack_batch_avx2(plan, columns_of(in), results.data(), scratch); break;
-    default: stack_batch_sse2(plan, columns_of(in), results.data(), scratch); break;
+    case vector_unit::avx512: stack_batch_avx512(plan, c, results.data(), scratch); break;
+    case vector_unit::avx2: stack_batch_avx2(plan, c, results.data(), scratch); break;
+    default: stack_batch_sse2(plan, c, results.data(), scratch); break;
   }
   copy_results(results, out);
+}
+
+// Every part first..last a thin-film part.
+bool thin_film_parts(const computational_list& list, int first, int last) {
+  const auto& L = list.simple_layer_list;
+  for (int m = first; m <= last; ++m) {
+    const an_interface& part = list.interface_list[static_cast<std::size_t>(m)];
+    if (part.is_measured || part.contains_var_thick_layer) return false;
+    for (int j = part.layer_index_top + 1; j < part.layer_index_bottom; ++j)
+      if (L[static_cast<std::size_t>(j)].is_anisotropic()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
+                       std::span<sp_results> out, batch_workspace& ws, batch_width width,
+                       batch_polarizations pols) {
+  const int N = list.size();
+  if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size())) return false;
+  if (in.points() == 0) return true;
+  run_stack_path(list, 0, static_cast<int>(list.interface_list.size()) - 1, 0, N - 1, false, in, incidence_angle, out,
+                 ws, width, pols);
+  return true;
+}
+
+namespace {
+
+// Entries top..bottom of a partial stack, as compute_partial_r_t takes them:
+// the incoherent layers (or the halfspaces) around parts first..last.
+void partial_entries(const computational_list& list, int first, int last, int& top, int& bottom) {
+  const int last_part = static_cast<int>(list.interface_list.size()) - 1;
+  top = first == 0 ? 0 : list.space_list[static_cast<std::size_t>(first - 1)].layer_index;
+  bottom = last == last_part ? list.size() - 1 : list.space_list[static_cast<std::size_t>(last)].layer_index;
+}
+
+}  // namespace
+
+bool compute_partial_r_t_batch_applies(const computational_list& list, int interface_top, int interface_bottom) {
+  const int parts = static_cast<int>(list.interface_list.size());
+  if (list.size() < 2 || interface_top < 0 || interface_bottom >= parts || interface_top > interface_bottom)
+    return false;
+  if (list.number_of_channels() == 2 || list.scattering_loss_factor) return false;
+  if (list.space_list.size() + 1 != list.interface_list.size()) return false;
+  int top = 0, bottom = 0;
+  partial_entries(list, interface_top, interface_bottom, top, bottom);
+  if (!(0 <= top && top < bottom && bottom < list.size())) return false;
+  if (list.interface_list[static_cast<std::size_t>(interface_top)].layer_index_top != top ||
+      list.interface_list[static_cast<std::size_t>(interface_bottom)].layer_index_bottom != bottom)
+    return false;
+  return thin_film_parts(list, interface_top, interface_bottom);
+}
+
+bool compute_partial_r_t_batch(const computational_list& list, int interface_top, int interface_bottom,
+                               const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
+                               batch_workspace& ws, batch_width width, batch_polarizations pols) {
+  if (!compute_partial_r_t_batch_applies(list, interface_top, interface_bottom) ||
+      !sizes_fit(in, static_cast<std::size_t>(list.size()), out.size()))
+    return false;
+  if (in.points() == 0) return true;
+  int top = 0, bottom = 0;
+  partial_entries(list, interface_top, interface_bottom, top, bottom);
+  run_stack_path(list, interface_top, interface_bottom, top, bottom, true, in, incidence_angle, out, ws, width, pols);
   return true;
 }
 

@@ -6,6 +6,7 @@
 // AVX-512, chosen at run time). Every point gets bit for bit the result of the
 // per-point call:
 //   compute_r_t_batch                 = compute_r_t (pol 0 and 1) per point,
+//   compute_partial_r_t_batch         = compute_partial_r_t (pol 0 and 1) per point,
 //   plain_multilayer_calculation_batch = plain_multilayer_calculation_sp per point,
 // with the records holding that point's values.
 
@@ -74,6 +75,22 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
 bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
                        std::span<sp_results> out, batch_workspace& ws, batch_width width = batch_width::best,
                        batch_polarizations pols = batch_polarizations::both);
+
+// True when compute_partial_r_t_batch computes parts interface_top ..
+// interface_bottom: a valid range of a list of one channel without a
+// scattering-loss formula, whose parts in the range are thin-film parts.
+bool compute_partial_r_t_batch_applies(const computational_list& list, int interface_top, int interface_bottom);
+// compute_partial_r_t (stack_kernel.h) of parts interface_top .. interface_bottom
+// for every point of `in` (the values of every entry of the list, as for
+// compute_r_t_batch), for the polarisations `pols`; bit for bit the per-point
+// results. The per-point call reads the material function of an entry that
+// has one (dielectric_function): its column must hold that function's values.
+// Returns false and writes nothing when the batch does not apply or the
+// sizes do not fit.
+bool compute_partial_r_t_batch(const computational_list& list, int interface_top, int interface_bottom,
+                               const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
+                               batch_workspace& ws, batch_width width = batch_width::best,
+                               batch_polarizations pols = batch_polarizations::both);
 
 // plain_multilayer_calculation_sp for every point of `in` (at least two
 // entries); writes the plate table into ws.number_array. Returns false and

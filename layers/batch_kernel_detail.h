@@ -43,6 +43,11 @@ struct stack_plan {
   int entrance = 0;       // N-1 or 0
   double sin_alpha = 0.0, cos_front = 0.0;  // sin of the angle; cos (from N-1) or -cos (from 0)
   int pol_first = 0, pol_last = 1;          // the polarisations computed (0 s, 1 p)
+  // A partial stack (compute_partial_r_t): the entries are a stretch of a
+  // list, both sides of every part are computed, the intensity recursion
+  // carries the transmission of light from the exit side and the
+  // transmittance is T / correction (0 unless the correction is above 0).
+  bool partial = false;
 };
 
 // The structure of a list as the compact kernel reads it.

@@ -165,7 +165,8 @@ inline cv<V> damped_phase_v(V a, V b) {
 }
 
 // ---------------------------------------------------------------------------
-// Stack path (compute_r_t of a list whose parts are all thin-film parts).
+// Stack path (compute_r_t of a list whose parts are all thin-film parts, or
+// compute_partial_r_t of such parts between two incoherent layers).
 
 // Root with non-negative imaginary part as stack_kernel's generalized_root:
 // m = sqrt(x^2 + y^2); x >= 0: Re = sqrt((m + x)/2), Im = y / (2 Re), both
@@ -327,8 +328,8 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
       // side so that four independent recursions overlap. The part next to
       // the exit medium is only ever seen from the entrance side: there the
       // other side is left out (its intensities are never read).
-      const bool top_side = !(pl.from_last && part == 0);
-      const bool bottom_side = !(!pl.from_last && part == pl.parts - 1);
+      const bool top_side = pl.partial || !(pl.from_last && part == 0);
+      const bool bottom_side = pl.partial || !(!pl.from_last && part == pl.parts - 1);
       cv<V> Rt[2], Tt[2], Rb[2], Tb[2];
       for (int pol = pol_first; pol <= pol_last; ++pol) {
         const cv<V>* cn = coeff + 10 * n + 5 * pol;
@@ -380,8 +381,11 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
       internal[k] = t;
     }
     // intensity recursion over the incoherent layers (Singles between the
-    // steps) and the transmittance correction, point by point
+    // steps) and the transmittance correction, point by point; a partial
+    // stack carries the transmission of the other side (T_top from the
+    // last entry, T_bottom from entry 0)
     const int K = pl.spaces;
+    const int t_last = pl.partial ? 1 : 3, t_first = pl.partial ? 3 : 1;
     const int back = pl.from_last ? 0 : N - 1;
     const V eps_b_re = load<V>(in.re, in, static_cast<std::size_t>(back), p0);
     const V eps_b_im = load<V>(in.im, in, static_cast<std::size_t>(back), p0);
@@ -408,22 +412,22 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         float R, T;
         if (pl.from_last) {
           R = static_cast<float>(I(0, 2));
-          T = static_cast<float>(I(0, 3));
+          T = static_cast<float>(I(0, t_last));
           for (int k = 1; k <= K; ++k) {
             const double t = internal[k - 1][l];
             const double D = 1.0 - t * t * R * I(k, 0);
-            const double T_new = T * t * I(k, 3) / D;
+            const double T_new = T * t * I(k, t_last) / D;
             const double R_new = t * t * I(k, 1) * I(k, 3) * R / D + I(k, 2);
             T = static_cast<float>(T_new);
             R = static_cast<float>(R_new);
           }
         } else {
           R = static_cast<float>(I(K, 0));
-          T = static_cast<float>(I(K, 1));
+          T = static_cast<float>(I(K, t_first));
           for (int k = 1; k <= K; ++k) {
             const double t = internal[K - k][l];
             const double D = 1.0 - t * t * R * I(K - k, 2);
-            const double T_new = T * t * I(K - k, 1) / D;
+            const double T_new = T * t * I(K - k, t_first) / D;
             const double R_new = t * t * I(K - k, 1) * I(K - k, 3) * R / D + I(K - k, 0);
             T = static_cast<float>(T_new);
             R = static_cast<float>(R_new);
@@ -431,7 +435,10 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         }
         const double corr = corrections[pol][l];
         o.refl[pol] = R;
-        o.trans[pol] = static_cast<float>(T * corr);
+        if (pl.partial)
+          o.trans[pol] = corr > 0.0 ? static_cast<float>(T / corr) : 0.0f;
+        else
+          o.trans[pol] = static_cast<float>(T * corr);
       }
     }
   }

@@ -1148,6 +1148,47 @@ int Tlayer_controller::compute_partial_r_t(int interface_top, int interface_bott
                                      refl, trans);
 }
 
+void Tlayer_controller::compute_partial_r_t_grid(int interface_top, int interface_bottom,
+                                                 std::span<const float> wavenumbers, float incidence_angle,
+                                                 std::span<layers::sp_results> out, layers::batch_polarizations pols) {
+  const std::size_t n = wavenumbers.size();
+  const int parts = static_cast<int>(comp.interface_list.size());
+  if (out.size() < n || comp.size() < 2 || interface_top < 0 || interface_bottom >= parts ||
+      interface_top > interface_bottom)
+    return;
+  if (n > 0 && layers::compute_partial_r_t_batch_applies(comp, interface_top, interface_bottom)) {
+    layers::spectral_inputs& in = grid_inputs_;
+    if (grid_inputs_by_columns(wavenumbers, 0.0f, nullptr, in)) {
+      prepare_wavenumber_new(wavenumbers[n - 1], 0.0f);  // layers and records at the last point, as below
+    } else {
+      in.resize(comp.simple_layer_list.size(), n);
+      for (std::size_t p = 0; p < n; ++p) {
+        prepare_wavenumber_new(wavenumbers[p], 0.0f);
+        in.take(comp.simple_layer_list, p, wavenumbers[p]);
+        // the partial computation reads an entry's material itself where it has one
+        for (std::size_t i = 0; i < comp.simple_layer_list.size(); ++i)
+          if (const auto& f = comp.simple_layer_list[i].dielectric_function) {
+            const layers::complex eps = f(wavenumbers[p]);
+            in.re_epsilon[i * n + p] = static_cast<float>(eps.real());
+            in.im_epsilon[i * n + p] = static_cast<float>(eps.imag());
+          }
+      }
+    }
+    if (layers::compute_partial_r_t_batch(comp, interface_top, interface_bottom, in, incidence_angle, out,
+                                          grid_workspace_, layers::batch_width::best, pols))
+      return;
+  }
+  const bool s = pols != layers::batch_polarizations::p_only, p_pol = pols != layers::batch_polarizations::s_only;
+  for (std::size_t p = 0; p < n; ++p) {
+    out[p] = layers::sp_results{};
+    prepare_wavenumber_new(wavenumbers[p], 0.0f);
+    for (std::uint8_t pol = 0; pol < 2; ++pol)
+      if (pol == 0 ? s : p_pol)
+        layers::compute_partial_r_t(comp, interface_top, interface_bottom, wavenumbers[p], incidence_angle, pol,
+                                    out[p].refl[pol], out[p].trans[pol]);
+  }
+}
+
 void Tlayer_controller::basic_multilayer_calculation(float wavenumber, float incidence_angle,
                                                      std::uint8_t polarization, float& refl, float& trans) {
   if (sort_anisotropic == 2) {

@@ -218,6 +218,18 @@ class Tlayer_controller : public Tgeneric_vexor_object {
                         const float* entrance_eps = nullptr);
   int compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber, float incidence_angle,
                           std::uint8_t polarization, float& refl, float& trans);
+  // Parts interface_top..interface_bottom (with the incoherent layers
+  // between them) over a grid at one angle, as prepare_wavenumber_new at
+  // normal incidence followed by compute_partial_r_t for polarisation 0 and 1
+  // at every point (same results): the panes of a glazing are prepared at
+  // 0 degrees whichever side the light comes from. After
+  // prepare_layer_list_new. Thin-film parts run through the batch kernel,
+  // the others point by point; `pols` as for compute_r_t_grid. The layers
+  // and records are left at the last point. out needs one entry per
+  // wavenumber (otherwise, or for a range that is not one, nothing is written).
+  void compute_partial_r_t_grid(int interface_top, int interface_bottom, std::span<const float> wavenumbers,
+                                float incidence_angle, std::span<layers::sp_results> out,
+                                layers::batch_polarizations pols = layers::batch_polarizations::both);
   // The coherent kernels on the older flattening (normal incidence requests,
   // ellipsometry, angle scans).
   void basic_multilayer_calculation(float wavenumber, float incidence_angle, std::uint8_t polarization, float& refl,

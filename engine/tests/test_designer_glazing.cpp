@@ -20,6 +20,7 @@
 #include "integral_quantities/int_quant_color_variation.h"
 #include "integral_quantities/int_quant_stack.h"
 #include "integral_quantities/int_quant_unit.h"
+#include "layers/batch_kernel.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/tests/stack_fixtures.h"
@@ -263,4 +264,123 @@ TEST(DesignerGlazing, StackGridOfTheQuantitiesGivesThePointByPointValues) {
         EXPECT_GT(t1[p], 0.0f);
       }
     }
+}
+
+namespace {
+
+// A spectrum's stack with the grid calls of the plain interface (prepare and
+// compute point by point); every other call goes to the stack itself.
+struct point_by_point_stack : iq_layer_stack {
+  iq_layer_stack& s;
+  explicit point_by_point_stack(iq_layer_stack& stack) : s(stack) {}
+  void clear_flip_stack() override { s.clear_flip_stack(); }
+  bool prepare_layer_list_new() override { return s.prepare_layer_list_new(); }
+  int thick_layer_count() const override { return s.thick_layer_count(); }
+  bool thick_layer_is_gas(int j) const override { return s.thick_layer_is_gas(j); }
+  void prepare_wavenumber(float wavenumber) override { s.prepare_wavenumber(wavenumber); }
+  void compute_r_t(float wavenumber, float angle, int polarisation, float& r, float& t) override {
+    s.compute_r_t(wavenumber, angle, polarisation, r, t);
+  }
+  void compute_partial_r_t(int first, int last, float wavenumber, float angle, int polarisation, float& r,
+                           float& t) override {
+    s.compute_partial_r_t(first, last, wavenumber, angle, polarisation, r, t);
+  }
+  float sheet_resistance() override { return s.sheet_resistance(); }
+  int layer_count() const override { return s.layer_count(); }
+  layer_entry layer(int j) const override { return s.layer(j); }
+  gas_state gas_properties(int j, bool iso52022, float T) const override { return s.gas_properties(j, iso52022, T); }
+  void compute_intensity_flow(float angle, int polarisation) override { s.compute_intensity_flow(angle, polarisation); }
+  double net_flow(int k) const override { return s.net_flow(k); }
+};
+
+struct point_by_point_spectrum : iq_spectrum {
+  iq_spectrum& s;
+  point_by_point_stack stack;
+  explicit point_by_point_spectrum(iq_spectrum& spectrum) : s(spectrum), stack(*spectrum.layer_stack()) {}
+  std::string name() const override { return s.name(); }
+  float interpol(float wavenumber) const override { return s.interpol(wavenumber); }
+  float experiment_interpol(float wavenumber) const override { return s.experiment_interpol(wavenumber); }
+  iq_layer_stack* layer_stack() override { return &stack; }
+  float incidence_angle() const override { return s.incidence_angle(); }
+};
+
+}  // namespace
+
+// The glazing quantities that read the panes either side of the gas gap
+// (front pane absorption, the g-value with a gap, the U-value with its
+// emissivities computed from the stack) give the same value through the
+// stack's grid calls as prepared and computed point by point, on a double
+// glazing whose exterior pane carries a low-e coating under a rough
+// interface; and the grid of the panes is that of the point-by-point stack,
+// from outside and from the room side.
+TEST(DesignerGlazing, GasGapQuantitiesGiveTheSameValuesThroughTheGrid) {
+  double_glazing g;
+  Tdf_list& materials = *g.designer.the_df_list;
+  // the gap's gas with the thermal data of argon (the U-value reads them)
+  auto* gap = dynamic_cast<simple_layer*>(g.stack->item(2));
+  ASSERT_NE(gap, nullptr);
+  auto* argon = dynamic_cast<nv_dielectric_function*>(gap->df_ptr);
+  ASSERT_NE(argon, nullptr);
+  argon->thermal_conductivity = 0.01684f;
+  argon->dynamic_viscosity = 2.164e-5f;
+  argon->specific_heat = 519.0f;
+  auto add_coherent = [&](const std::string& type, dielectric_function_link* m, double cm) {
+    g.stack->grid_row = 2;  // inserted as item 1: under the exterior halfspace, above the front pane
+    auto* l = dynamic_cast<simple_layer*>(g.stack->new_item(type));
+    if (l) {
+      l->df_ptr = m;
+      l->thickness = static_cast<float>(cm);
+    }
+    return g.stack->item(1);
+  };
+  add_coherent("Thin film", stack_testing::constant_material(materials, "oxide", {2.0, 0.02}), 40e-7);
+  add_coherent("Thin film", stack_testing::constant_material(materials, "silver", {0.12, 3.5}), 1.2e-6);
+  auto* rough = dynamic_cast<roughness_layer*>(add_coherent("Rough interface", nullptr, 0.0));
+  ASSERT_NE(rough, nullptr);
+  ASSERT_TRUE(rough->set_formula("EXP(-C1*X*X)"));
+  rough->p[0] = 3e-10f;
+  add_coherent("Thin film", stack_testing::constant_material(materials, "top", {1.9, 0.001}), 30e-7);
+
+  Tint_quant_list& list = *g.designer.int_quants;
+  iq_spectrum* spectrum = list.the_spectra->spectrum(0);
+  ASSERT_NE(spectrum, nullptr);
+  iq_layer_stack* stack = spectrum->layer_stack();
+  ASSERT_NE(stack, nullptr);
+  point_by_point_spectrum slow(*spectrum);
+
+  // the panes' grids
+  ASSERT_TRUE(stack->prepare_layer_list_new());
+  const int last = stack->interface_count() - 1;
+  ASSERT_EQ(last, 3);  // exterior | front pane | gap | back pane | room
+  for (int m = 0; m <= last; ++m) ASSERT_TRUE(layers::compute_partial_r_t_batch_applies(g.stack->comp, m, last));
+  std::vector<float> wavenumbers;
+  for (int i = 0; i < 29; ++i) wavenumbers.push_back(1000.0f + 1211.0f * static_cast<float>(i));
+  const std::size_t n = wavenumbers.size();
+  for (const auto& [first, final_part] : {std::pair{0, 1}, std::pair{2, 3}, std::pair{1, 1}, std::pair{0, 3}})
+    for (const float angle : {0.0f, 180.0f, 45.0f})
+      for (int pol = 0; pol < 2; ++pol) {
+        std::vector<float> r(n, -1.0f), t(n, -1.0f), r1(n, -1.0f), t1(n, -1.0f);
+        stack->compute_partial_r_t_grid(first, final_part, wavenumbers, angle, pol, r.data(), t.data());
+        slow.stack.compute_partial_r_t_grid(first, final_part, wavenumbers, angle, pol, r1.data(), t1.data());
+        for (std::size_t p = 0; p < n; ++p) {
+          EXPECT_EQ(r[p], r1[p]) << first << ".." << final_part << " angle " << angle << " pol " << pol << " point " << p;
+          EXPECT_EQ(t[p], t1[p]) << first << ".." << final_part << " angle " << angle << " pol " << pol << " point " << p;
+          EXPECT_GT(r1[p], 0.0f);
+          EXPECT_GT(t1[p], 0.0f);
+        }
+      }
+
+  for (const char* type : {"Front pane absorption", "g", "U"}) {
+    integral_quantity* q = list.new_item(type);
+    ASSERT_NE(q, nullptr) << type;
+    q->compute();
+    ASSERT_TRUE(q->valid_result) << type;
+    const float fast = q->thevalue;
+    q->the_spectrum_object = &slow;
+    q->compute();
+    ASSERT_TRUE(q->valid_result) << type;
+    EXPECT_EQ(fast, q->thevalue) << type;
+    EXPECT_GT(fast, 0.0f) << type;
+    q->the_spectrum_object = spectrum;
+  }
 }

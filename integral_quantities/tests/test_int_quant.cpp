@@ -5,6 +5,7 @@
 // from the published tables and the formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -906,8 +907,10 @@ TEST_F(IntQuant, FrontPaneAbsorptionAndSheetResistance) {
   // Triple glazing: the split is at the later gap.
   stack.gaps = {false, true, false, true, false};
   a.compute();
-  EXPECT_EQ(stack.calls[0], "0-3@0");
-  EXPECT_EQ(stack.calls[1], "4-5@180");
+  // at each of the 20 points: the panes up to the gap from outside, those behind it from the gap
+  ASSERT_EQ(stack.calls.size(), 40u);
+  EXPECT_EQ(std::count(stack.calls.begin(), stack.calls.end(), "0-3@0"), 20);
+  EXPECT_EQ(std::count(stack.calls.begin(), stack.calls.end(), "4-5@180"), 20);
   // r 0.08 whole; rbottom 0.1; rb 0.2, t 0.7 behind
   EXPECT_NEAR(a.thevalue, (1 - 0.08) - (1 - 0.1) * 0.7 / (1 - 0.2 * 0.1), 1e-5);
   sheet_resistance sr;

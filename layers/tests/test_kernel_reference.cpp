@@ -597,6 +597,108 @@ TEST(KernelReference, BatchWorkspaceCarriesNothingFromCallToCall) {
   }
 }
 
+// Partial stacks (the coherent parts between two incoherent layers, as the
+// panes either side of a gas gap) through the batch against the per-point
+// compute_partial_r_t: every range of parts of stacks with plates, absorbing
+// and metal films and rough interfaces, from both sides and at 180 degrees,
+// one polarisation or both, on every vector width: the same Singles.
+TEST(KernelReference, PartialBatchGivesThePerPointResultsBitForBit) {
+  std::mt19937 rng(5150);
+  std::vector<std::vector<computational_layer>> stacks = special_stacks();
+  int with_plates = 0;
+  while (with_plates < 40) {
+    std::vector<computational_layer> L = random_stack(rng, true);
+    computational_list list;
+    list.simple_layer_list = L;
+    if (!cut_into_parts(list) || list.space_list.empty()) continue;
+    stacks.push_back(std::move(L));
+    ++with_plates;
+  }
+  const std::vector<double> wavenumbers = grid_wavenumbers();
+  batch_workspace shared;
+  int ranges = 0;
+  for (std::size_t stack = 0; stack < stacks.size(); ++stack) {
+    const spectral_inputs in = grid_of(stacks[stack], wavenumbers, rng);
+    computational_list list;
+    list.simple_layer_list = stacks[stack];
+    ASSERT_TRUE(cut_into_parts(list));
+    const int parts = static_cast<int>(list.interface_list.size());
+    for (int a = 0; a < parts; ++a)
+      for (int b = a; b < parts; ++b) {
+        ++ranges;
+        ASSERT_TRUE(compute_partial_r_t_batch_applies(list, a, b));
+        for (const batch_width width : {batch_width::best, batch_width::avx2, batch_width::sse2})
+          for (const float angle : {0.0f, 35.0f, 80.0f, 100.0f, 150.0f, 180.0f})
+            for (const batch_polarizations pols :
+                 {batch_polarizations::both, batch_polarizations::s_only, batch_polarizations::p_only}) {
+              std::vector<sp_results> batch(in.points());
+              ASSERT_TRUE(compute_partial_r_t_batch(list, a, b, in, angle, batch, shared, width, pols));
+              for (std::size_t p = 0; p < in.points(); ++p) {
+                set_point(list.simple_layer_list, in, p);
+                for (int k = 0; k < 2; ++k) {
+                  float r = 0, t = 0;  // a polarisation not asked for stays 0
+                  if ((k == 0 && pols != batch_polarizations::p_only) || (k == 1 && pols != batch_polarizations::s_only))
+                    compute_partial_r_t(list, a, b, in.wavenumbers[p], angle, static_cast<std::uint8_t>(k), r, t);
+                  EXPECT_EQ(batch[p].refl[k], r) << "stack " << stack << " parts " << a << ".." << b << " point "
+                                                 << p << " angle " << angle << " pol " << k;
+                  EXPECT_EQ(batch[p].trans[k], t) << "stack " << stack << " parts " << a << ".." << b << " point "
+                                                  << p << " angle " << angle << " pol " << k;
+                }
+              }
+            }
+      }
+  }
+  EXPECT_GT(ranges, 150);
+}
+
+// A partial stack of two uncoated absorbing panes around a gap, each pane
+// alone and both together, against the plate formula: interface reflectance
+// r = ((n - 1)/(n + 1))^2 (k << n), internal transmittance tau = exp(-4 pi k nu d),
+//   R = r + (1 - r)^2 tau^2 r / (1 - r^2 tau^2),  T = (1 - r)^2 tau / (1 - r^2 tau^2),
+// and two plates with (R1, T1), (R2, T2) in series: T = T1 T2 / (1 - R1 R2).
+TEST(KernelReference, PartialBatchOfUncoatedPanesFollowsThePlateFormula) {
+  auto layer = [](cd n, double d, int type) {
+    computational_layer l;
+    const cd eps = n * n;
+    l.re_epsilon = static_cast<float>(eps.real());
+    l.im_epsilon = static_cast<float>(eps.imag());
+    l.thickness = d;
+    l.type_id = type;
+    l.coherent = type != thick_layer_type;
+    return l;
+  };
+  const double n = 1.5, k = 3e-6, d = 0.4;
+  const computational_layer air = layer(1.0, 0.0, halfspace_type);
+  const computational_layer pane = layer({n, k}, d, thick_layer_type), gap = layer(1.0, 1.6, thick_layer_type);
+  computational_list list;
+  list.simple_layer_list = {air, pane, gap, pane, air};
+  ASSERT_TRUE(cut_into_parts(list));
+  ASSERT_EQ(list.interface_list.size(), 4u);  // air|pane|gap|pane|air
+  const std::vector<double> wavenumbers = {4000.0, 9000.0, 15000.0, 22000.0, 31000.0};
+  spectral_inputs in;
+  in.resize(list.simple_layer_list.size(), wavenumbers.size());
+  for (std::size_t p = 0; p < wavenumbers.size(); ++p)
+    in.take(list.simple_layer_list, p, static_cast<float>(wavenumbers[p]));
+  batch_workspace ws;
+  const double r = std::pow((n - 1.0) / (n + 1.0), 2.0);
+  for (const float angle : {0.0f, 180.0f}) {
+    std::vector<sp_results> one(wavenumbers.size()), both(wavenumbers.size());
+    ASSERT_TRUE(compute_partial_r_t_batch(list, 0, 1, in, angle, one, ws));
+    ASSERT_TRUE(compute_partial_r_t_batch(list, 0, 3, in, angle, both, ws));
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+      const double tau = std::exp(-4.0 * pi * k * wavenumbers[p] * d);
+      const double D = 1.0 - r * r * tau * tau;
+      const double R = r + (1.0 - r) * (1.0 - r) * tau * tau * r / D, T = (1.0 - r) * (1.0 - r) * tau / D;
+      for (int pol = 0; pol < 2; ++pol) {
+        EXPECT_NEAR(one[p].refl[pol], R, 2e-6) << "point " << p << " angle " << angle;
+        EXPECT_NEAR(one[p].trans[pol], T, 2e-6) << "point " << p << " angle " << angle;
+        EXPECT_NEAR(both[p].refl[pol], R + T * T * R / (1.0 - R * R), 2e-6) << "point " << p << " angle " << angle;
+        EXPECT_NEAR(both[p].trans[pol], T * T / (1.0 - R * R), 2e-6) << "point " << p << " angle " << angle;
+      }
+    }
+  }
+}
+
 TEST(KernelReference, BatchRefusesWhatItDoesNotComputeAndMismatchedSizes) {
   computational_list list;
   list.simple_layer_list = special_stacks()[0];
@@ -621,6 +723,24 @@ TEST(KernelReference, BatchRefusesWhatItDoesNotComputeAndMismatchedSizes) {
   computational_list scattering = list;
   scattering.simple_layer_list[1].type_id = scattering_layer_type;
   EXPECT_FALSE(compute_r_t_batch_applies(scattering));
+  // partial stacks: a range that is not one, and a measured part inside or
+  // outside the range (only the parts of the range count)
+  computational_list plates;
+  plates.simple_layer_list = special_stacks()[1];  // glass | plate | films | air: two parts
+  ASSERT_TRUE(cut_into_parts(plates));
+  ASSERT_EQ(plates.interface_list.size(), 2u);
+  const spectral_inputs plate_in = grid_of(plates.simple_layer_list, {1000.0, 2000.0, 3000.0}, rng);
+  batch_workspace ws2;
+  EXPECT_TRUE(compute_partial_r_t_batch(plates, 0, 1, plate_in, 0.0f, out, ws2));
+  for (const auto& [a, b] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, 2}})
+    EXPECT_FALSE(compute_partial_r_t_batch_applies(plates, a, b)) << a << ".." << b;
+  EXPECT_FALSE(compute_partial_r_t_batch(plates, 0, 1, plate_in, 0.0f, short_out, ws2));
+  EXPECT_FALSE(compute_partial_r_t_batch(plates, 0, 1, in, 0.0f, out, ws2));  // columns of another list
+  computational_list measured_plates = plates;
+  measured_plates.interface_list[1].is_measured = true;
+  EXPECT_FALSE(compute_partial_r_t_batch_applies(measured_plates, 0, 1));
+  EXPECT_FALSE(compute_partial_r_t_batch_applies(measured_plates, 1, 1));
+  EXPECT_TRUE(compute_partial_r_t_batch_applies(measured_plates, 0, 0));
 }
 
 // The stack's grid path against its point-by-point computation, with a

@@ -379,3 +379,96 @@ TEST(StackPhysics, GridPathsGiveThePointByPointResults) {
   shifted[7] += 1.0f;
   expect_grid_matches_points(*f.stack, shifted, 56.0f, bp::both, "grid changed");
 }
+
+// The panes of a double glazing either side of its gas gap over a grid
+// (compute_partial_r_t_grid) against the stack prepared at normal incidence
+// and computed point by point, for every range of parts: a coated pane with
+// an absorbing oxide, a rough interface and a metal film, the gap, a pane
+// under a concentration gradient, and a range holding a variable-thickness
+// layer (point by point inside the grid call), from outside, obliquely, from
+// the room side at 180 degrees; one polarisation or both. The same Singles.
+TEST(StackPhysics, PartialGridOfAGlazingGivesThePointByPointResults) {
+  stack_fixture f;
+  auto* air = f.material("air", 1.0);
+  f.materials->the_list.push_back(std::make_unique<linear_mixture>(cd(1.46, 0.0), cd(2.3, 0.05)));
+  auto* mix = dynamic_cast<linear_mixture*>(f.materials->the_list.back().get());
+  f.set_halfspaces(air, air);
+  f.add("Thin film", f.material("oxide", {2.1, 0.01}), 6e-6);
+  f.stack->grid_row = f.stack->item_count();
+  auto* rough = dynamic_cast<roughness_layer*>(f.stack->new_item("Rough interface"));
+  ASSERT_TRUE(rough);
+  ASSERT_TRUE(rough->set_formula("EXP(-C1*X*X)"));
+  rough->p[0] = 2e-10f;
+  nv_dielectric_function* metal = constant_material(*f.materials, "metal", {0.15, 3.2});
+  f.add("Thin film", metal, 1.1e-6);
+  f.add("Thick layer", f.material("front pane", {1.52, 3e-6}), 0.4);
+  f.add("Thick layer", f.material("gas", 1.0), 1.6);
+  auto* g = f.add<concentration_gradient>("Concentration gradient", mix, 120e-7);
+  g->no_sublayers = 5;
+  g->gradient_definition->formula_editor = "X";
+  g->gradient_definition->recalc();
+  f.add("Thick layer", f.material("back pane", {1.5, 1e-6}), 0.4);
+  f.add("Variable thickness", f.material("spacer", 1.38), 1e-5);
+  f.add("Thick layer", f.material("second gap", 1.0), 1.2);
+  std::vector<float> wavenumbers;
+  for (int i = 0; i < 23; ++i) wavenumbers.push_back(4000.0f + 1500.0f * static_cast<float>(i));
+  configuration_still_ok = true;
+  ASSERT_TRUE(f.stack->prepare_layer_list_new());
+  const int parts = static_cast<int>(f.stack->comp.interface_list.size());
+  ASSERT_EQ(parts, 5);
+  using bp = layers::batch_polarizations;
+  int batched = 0, per_point = 0;
+  for (int a = 0; a < parts; ++a)
+    for (int b = a; b < parts; ++b) {
+      (layers::compute_partial_r_t_batch_applies(f.stack->comp, a, b) ? batched : per_point)++;
+      for (const float angle : {0.0f, 40.0f, 130.0f, 180.0f})
+        for (const bp pols : {bp::both, bp::s_only, bp::p_only}) {
+          std::vector<layers::sp_results> grid(wavenumbers.size());
+          configuration_still_ok = true;
+          ASSERT_TRUE(f.stack->prepare_layer_list_new());
+          f.stack->compute_partial_r_t_grid(a, b, wavenumbers, angle, grid, pols);
+          for (std::size_t p = 0; p < wavenumbers.size(); ++p)
+            for (int pol = 0; pol < 2; ++pol) {
+              float R = 0.0f, T = 0.0f;  // a polarisation not asked for stays 0
+              if ((pol == 0 && pols != bp::p_only) || (pol == 1 && pols != bp::s_only)) {
+                f.stack->prepare_wavenumber_new(wavenumbers[p], 0.0f);
+                f.stack->compute_partial_r_t(a, b, wavenumbers[p], angle, static_cast<std::uint8_t>(pol), R, T);
+                expect_physical({R, T});
+              }
+              EXPECT_EQ(grid[p].refl[pol], R) << "parts " << a << ".." << b << " point " << p << " angle " << angle
+                                              << " pol " << pol;
+              EXPECT_EQ(grid[p].trans[pol], T) << "parts " << a << ".." << b << " point " << p << " angle " << angle
+                                               << " pol " << pol;
+            }
+        }
+    }
+  EXPECT_GT(per_point, 0);  // the ranges through the part with the variable-thickness layer
+  EXPECT_GT(batched, 0);
+  // a changed material reaches the next grid of every part
+  std::vector<std::vector<layers::sp_results>> before;
+  for (int m = 0; m < parts; ++m) {
+    before.emplace_back(wavenumbers.size());
+    f.stack->compute_partial_r_t_grid(m, m, wavenumbers, 0.0f, before.back());
+  }
+  metal->real_data[0] = metal->real_data[1] = -12.0f;
+  configuration_still_ok = true;
+  ASSERT_TRUE(f.stack->prepare_layer_list_new());
+  int changed = 0;
+  for (int m = 0; m < parts; ++m) {
+    std::vector<layers::sp_results> after(wavenumbers.size());
+    f.stack->compute_partial_r_t_grid(m, m, wavenumbers, 0.0f, after);
+    f.stack->prepare_wavenumber_new(wavenumbers[3], 0.0f);
+    float R = 0.0f, T = 0.0f;
+    f.stack->compute_partial_r_t(m, m, wavenumbers[3], 0.0f, 0, R, T);
+    EXPECT_EQ(after[3].refl[0], R) << "part " << m;
+    EXPECT_EQ(after[3].trans[0], T) << "part " << m;
+    if (after[3].refl[0] != before[static_cast<std::size_t>(m)][3].refl[0]) ++changed;
+  }
+  EXPECT_EQ(changed, 1);  // the coated part alone
+  // a range that is not one leaves the results as they were
+  std::vector<layers::sp_results> untouched(wavenumbers.size());
+  untouched[0].refl[0] = 7.0f;
+  f.stack->compute_partial_r_t_grid(3, 2, wavenumbers, 0.0f, untouched);
+  f.stack->compute_partial_r_t_grid(0, parts, wavenumbers, 0.0f, untouched);
+  EXPECT_EQ(untouched[0].refl[0], 7.0f);
+}
