@@ -93,19 +93,49 @@ std::int64_t ms_since_last_time_marker() { return static_cast<std::int64_t>(my_g
 // ---- processes and memory ----
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <system_error>
 
+// Resident pages (the second field of /proc/self/statm) times the page size.
+// The file stays open and is read again from its start, one system call per
+// query (the engine asks after every recalculation); a forked child opens
+// its own, since the inherited one describes the parent.
 std::uint64_t currentmemoryusage() {
-  std::ifstream in("/proc/self/statm");
+  static std::mutex guard;
+  static int fd = -1;
+  static pid_t owner = 0;
+  std::lock_guard<std::mutex> lock(guard);
+  const pid_t pid = ::getpid();
+  if (fd >= 0 && owner != pid) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "memory query");
+    owner = pid;
+  }
+  char text[256];
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) throw std::system_error(n < 0 ? errno : EIO, std::generic_category(), "memory query");
+  const char* const end = text + n;
   std::uint64_t total_pages = 0, resident_pages = 0;
-  if (!(in >> total_pages >> resident_pages)) throw std::system_error(EIO, std::generic_category(), "memory query");
-  const long page = ::sysconf(_SC_PAGESIZE);
-  if (page <= 0) throw std::system_error(errno, std::generic_category(), "memory query");
+  const char* at = text;
+  auto number = [&](std::uint64_t& value) {
+    while (at < end && *at == ' ') ++at;
+    const auto [next, ec] = std::from_chars(at, end, value);
+    at = next;
+    return ec == std::errc();
+  };
+  if (!number(total_pages) || !number(resident_pages)) throw std::system_error(EIO, std::generic_category(), "memory query");
+  static const long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0) throw std::system_error(EINVAL, std::generic_category(), "memory query");
   return resident_pages * static_cast<std::uint64_t>(page);
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "core/object_stream.h"
 #include "core/text_routines.h"
+#include "optical_constants/term_grid_loops.h"
 
 float ojl_model_minimum_gamma = 150.0f;
 
@@ -16,9 +18,8 @@ void ojl_model_set_default_values() { ojl_model_minimum_gamma = 150.0f; }
 
 namespace ojl_functions {
 
-namespace {
 // erfc(z) = t exp(-z^2 + P(t)), t = 1/(1 + |z|/2), for z >= 0.
-inline double chebyshev_exponent(double t) {
+double chebyshev_exponent(double t) {
   return -1.26551223 +
          t * (1.00002368 +
               t * (0.37409196 +
@@ -27,7 +28,6 @@ inline double chebyshev_exponent(double t) {
                              t * (0.27886807 +
                                   t * (-1.13520398 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277))))))));
 }
-}  // namespace
 
 double erfc(double z) {
   const double t = 1.0 / (1.0 + std::fabs(z) / 2.0);
@@ -96,9 +96,16 @@ void ojl::parameter_changed() {
 //   J = [e^(x/gc) gc^2/sqrt(2e) y(x/gc - 1/2) + x^2 t(gc/2x, gv/2x)
 //        + e^(x/gv) gv^2/sqrt(2e) y(x/gv - 1/2)] e^(-(x/lambda)^2)                                   (unequal)
 // Tails count as equal when |r - 1| < 1e-4. e^u y(u - 1/2) is formed as
-// sqrt(e) (e^v y(v)) with v = u - 1/2, so large x cannot overflow.
+// sqrt(e) (e^v y(v)) with v = u - 1/2, so large x cannot overflow, and
+// e^v y(v) = sqrt(v) + (sqrt(pi)/2) s e^P(s), s = 1/(1 + sqrt(v)/2), P the
+// exponent of the erfc approximation.
 // Per point with the parameters' constants taken once (gamma_c := r gamma_v
 // first); where the tails are exactly equal, e^(x/gv) is e^(x/gc).
+// A point is computed in two stages: the arguments of its exponentials
+// (`slots` of them, unused ones 0), then J from their values. calc runs both
+// on one point, the grid loop runs the first on every point, every
+// exponential at once (term_exp_on_grid) and then the second: the same
+// operations, so the same bits.
 namespace {
 struct ojl_point {
   double e0, gv, gc, lambda, T, strength, y_v_c, y_c_v;
@@ -107,39 +114,71 @@ struct ojl_point {
   bool equal;       // |r - 1| < 1e-4
   bool same;        // gc == gv
 
-  [[gnu::always_inline]] void operator()(double nu, float& real_part, float& imag_part) const {
-    using ojl_functions::exp_times_y;
+  std::size_t slots() const { return equal ? 2 : 4; }
+
+  // s = 1/(1 + sqrt(v)/2) of e^v y(v).
+  static double erfc_s(double v) { return 1.0 / (1.0 + std::sqrt(v) / 2.0); }
+  // e^v y(v) from s and e^P(s).
+  static double exp_times_y(double v, double s, double exp_p) {
+    return std::sqrt(v) + std::sqrt(std::numbers::pi) / 2.0 * s * exp_p;
+  }
+
+  void exp_arguments(double nu, double* a) const {
+    const double x = nu - e0;
+    if (equal) {
+      if (nu < T) {
+        a[0] = x / gc;
+        a[1] = same ? 0.0 : x / gv;
+      } else {
+        const double d = (x - gc / 2.0 - gv / 2.0) / lambda;
+        a[0] = ojl_functions::chebyshev_exponent(erfc_s(x / gc - 0.5));
+        a[1] = -d * d;
+      }
+    } else if (nu < T) {
+      a[0] = x / gc;
+      a[1] = (x - gc / 2.0) / gv;
+      a[2] = (x - gv / 2.0) / gc;
+      a[3] = x / gv;
+    } else {
+      const double d = x / lambda;
+      a[0] = ojl_functions::chebyshev_exponent(erfc_s(x / gc - 0.5));
+      a[1] = ojl_functions::chebyshev_exponent(erfc_s(x / gv - 0.5));
+      a[2] = -d * d;
+      a[3] = 0.0;
+    }
+  }
+
+  // ex: term_exp of the arguments.
+  float value(double nu, const double* ex) const {
     const double e = std::numbers::e;
     const double sqrt_e = std::sqrt(e);
     const double x = nu - e0;
     double J;
     if (equal) {
       if (nu < T) {
-        const double ex_c = std::exp(x / gc);
-        const double ex_v = same ? ex_c : std::exp(x / gv);
+        const double ex_c = ex[0];
+        const double ex_v = same ? ex_c : ex[1];
         J = ex_c * gc * gc / std::sqrt(e / 2.0) * y_v_c + ex_v * tail_v * (e0 - nu + gv);
       } else {
-        const double d = (x - gc / 2.0 - gv / 2.0) / lambda;
-        J = (sqrt_e * exp_times_y(x / gc - 0.5) * gc * gc / std::sqrt(e / 2.0) +
+        const double v = x / gc - 0.5;
+        J = (sqrt_e * exp_times_y(v, erfc_s(v), ex[0]) * gc * gc / std::sqrt(e / 2.0) +
              x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x)) *
-            std::exp(-d * d);
+            ex[1];
       }
     } else {
       const double s2e = std::sqrt(2.0 * e);
       if (nu < T) {
-        J = std::exp(x / gc) * gc * gc / s2e * y_v_c +
-            tail_mix * (std::exp((x - gc / 2.0) / gv) - std::exp((x - gv / 2.0) / gc)) +
-            std::exp(x / gv) * gv * gv / s2e * y_c_v;
+        J = ex[0] * gc * gc / s2e * y_v_c + tail_mix * (ex[1] - ex[2]) + ex[3] * gv * gv / s2e * y_c_v;
       } else {
-        const double d = x / lambda;
-        J = (sqrt_e * exp_times_y(x / gc - 0.5) * gc * gc / s2e +
-             x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x) + sqrt_e * exp_times_y(x / gv - 0.5) * gv * gv / s2e) *
-            std::exp(-d * d);
+        const double vc = x / gc - 0.5, vv = x / gv - 0.5;
+        J = (sqrt_e * exp_times_y(vc, erfc_s(vc), ex[0]) * gc * gc / s2e +
+             x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x) +
+             sqrt_e * exp_times_y(vv, erfc_s(vv), ex[1]) * gv * gv / s2e) *
+            ex[2];
       }
     }
     const float j = static_cast<float>(J);
-    real_part = 0.0f;
-    imag_part = static_cast<float>(strength * j / ((nu / 1e4) * (nu / 1e4) + 10.0));
+    return static_cast<float>(strength * j / ((nu / 1e4) * (nu / 1e4) + 10.0));
   }
 };
 
@@ -164,12 +203,25 @@ ojl_point point_of(const ojl& t) {
 
 void ojl::calc(float wavenumber, float& real_part, float& imag_part) {
   gamma_c = gamma_v * gc_div_gv;
-  point_of(*this)(wavenumber, real_part, imag_part);
+  const ojl_point p = point_of(*this);
+  double ex[4];
+  p.exp_arguments(wavenumber, ex);
+  for (std::size_t s = 0; s < p.slots(); ++s) ex[s] = term_exp(ex[s]);
+  real_part = 0.0f;
+  imag_part = p.value(wavenumber, ex);
 }
 
 void ojl::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
   gamma_c = gamma_v * gc_div_gv;
-  add_points_on_grid(point_of(*this), nu, re, im);
+  const ojl_point p = point_of(*this);
+  const std::size_t n = nu.size(), slots = p.slots();
+  std::vector<double> ex(n * slots);
+  for (std::size_t i = 0; i < n; ++i) p.exp_arguments(nu[i], &ex[i * slots]);
+  term_exp_on_grid(ex.data(), ex.data(), ex.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    re[i] += 0.0f;  // Re chi = 0
+    im[i] += p.value(nu[i], &ex[i * slots]);
+  }
 }
 
 void ojl::make_display() {

@@ -14,6 +14,8 @@ void ojl_model_set_default_values();
 
 // Auxiliary functions of the OJL joint density of states.
 namespace ojl_functions {
+// P(t) of erfc(z) = t exp(-z^2 + P(t)), t = 1/(1 + |z|/2), z >= 0.
+double chebyshev_exponent(double t);
 // Complementary error function by the rational Chebyshev approximation
 // (fractional error below 1.2e-7).
 double erfc(double z);

@@ -2,8 +2,10 @@
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define TERM_GRID_CLONES __attribute__((target_clones("avx2", "default")))
+#define TERM_EXP_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define TERM_GRID_CLONES
+#define TERM_EXP_CLONES
 #endif
 
 // The quotient (r1 + i1 i) / (r2 + i2 i) with i1 = 0 as single_complex_div
@@ -25,4 +27,9 @@ void add_lorentz_quotient_on_grid(float wp_2, double wto_2, double tau, const fl
     re[k] += zero ? 1.0f : qr;
     im[k] += zero ? 0.0f : qi;
   }
+}
+
+TERM_EXP_CLONES
+void term_exp_on_grid(const double* x, double* out, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) out[k] = term_exp(x[k]);
 }

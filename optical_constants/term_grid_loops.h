@@ -4,7 +4,9 @@
 // branch, the divisions as plain double divisions), and built for the widest
 // vector unit the processor has (chosen at run time).
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 // chi(nu) = omega_p^2 / ((omega_to^2 - nu^2) - i nu omega_tau), added to re and
 // im at every wavenumber nu (1/cm) of the grid: the harmonic oscillator, and
@@ -14,3 +16,36 @@
 // term's calc.
 void add_lorentz_quotient_on_grid(float wp_2, double wto_2, double tau, const float* nu, float* re, float* im,
                                   std::size_t n);
+
+// e^x for the terms whose formulas hold exponentials, one branch-free formula
+// for a point alone (calc) and for the grid loop (term_exp_on_grid), so both
+// give the same bits:
+//   k = nearest integer to x/ln2 (x limited to [-746, 710]),
+//   r = (x - k ln2_hi) - k ln2_lo, |r| <= ln2/2 (ln2_hi has trailing zero bits, so k ln2_hi is exact),
+//   e^x = (sum_{n=0..13} r^n/n!) 2^(k - floor(k/2)) 2^floor(k/2),
+// the series evaluated by Horner's rule (its remainder is below 1e-17
+// relative), each power of two built from its exponent bits, so that a
+// subnormal result is rounded once. Within 2 ulp of the exact value; 0 below
+// -745.2, +inf above 709.79, NaN for NaN.
+inline double term_exp(double x) {
+  constexpr double log2e = 1.4426950408889634074;
+  constexpr double ln2_hi = 6.93147180369123816490e-01, ln2_lo = 1.90821492927058770002e-10;
+  constexpr double shifter = 0x1.8p52;  // x + shifter holds round(x) in its low mantissa bits
+  constexpr double c[14] = {1.0,          1.0,           1.0 / 2,        1.0 / 6,         1.0 / 24,
+                            1.0 / 120,    1.0 / 720,     1.0 / 5040,     1.0 / 40320,     1.0 / 362880,
+                            1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800};
+  const double xc = x < -746.0 ? -746.0 : (x > 710.0 ? 710.0 : x);
+  const double shifted = xc * log2e + shifter;
+  const double kd = shifted - shifter;
+  const double r = (xc - kd * ln2_hi) - kd * ln2_lo;
+  double p = c[13];
+  for (int n = 12; n >= 0; --n) p = p * r + c[n];
+  const auto k = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(shifter));
+  const std::int64_t k1 = k >> 1, k2 = k - k1;
+  const double s1 = std::bit_cast<double>(static_cast<std::uint64_t>(k1 + 1023) << 52);
+  const double s2 = std::bit_cast<double>(static_cast<std::uint64_t>(k2 + 1023) << 52);
+  return p * s1 * s2;
+}
+
+// out[k] = term_exp(x[k]) for k < n, several points per instruction.
+void term_exp_on_grid(const double* x, double* out, std::size_t n);

@@ -684,25 +684,41 @@ void TSpectrum_simulation::compute_deviation() {
   grid_wavenumbers(deviation_wavenumbers_);
   deviation_measured_.resize(deviation_wavenumbers_.size());
   experiment->interpol_grid(deviation_wavenumbers_, deviation_measured_.data(), deviation_memo_);
-  for (std::int32_t i = 0; i < no_points; ++i) {
-    const float y = y_data[static_cast<std::size_t>(i)];
-    const float dd = y - deviation_measured_[static_cast<std::size_t>(i)];
-    difference_data[static_cast<std::size_t>(i)] = dd;
-    float t = dd * dd;
-    double W = 1.0, P = static_cast<double>(dd) * dd;
-    const float X = weight_func || penalty_shape_func ? xval(i) : 0.0f;  // only the formulas read the position
-    if (weight_func) {
-      const auto r = equation::FunktionsBerechnung(weight_func.get(), X, y);
-      if (!r.ok()) ++failed;
-      W = r.value;
+  // Without weight and penalty formulas the sum of squares alone, in a loop
+  // that keeps the running sum in a register (same order, same roundings).
+  const bool plain = !weight_func && !penalty_shape_flag;
+  if (plain && no_points > 0 && difference_data.size() >= static_cast<std::size_t>(no_points) &&
+      y_data.size() >= static_cast<std::size_t>(no_points) &&
+      deviation_measured_.size() >= static_cast<std::size_t>(no_points)) {
+    const float* y = y_data.data();
+    const float* m = deviation_measured_.data();
+    float* d = difference_data.data();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(no_points); ++i) {
+      const float dd = y[i] - m[i];
+      d[i] = dd;
+      sum += dd * dd;
     }
-    if (penalty_shape_flag && penalty_shape_func) {
-      const auto r = equation::FunktionsBerechnung(penalty_shape_func.get(), X, y, dd);
-      if (!r.ok()) ++failed;
-      P = r.value;
+  } else {
+    for (std::int32_t i = 0; i < no_points; ++i) {
+      const float y = y_data[static_cast<std::size_t>(i)];
+      const float dd = y - deviation_measured_[static_cast<std::size_t>(i)];
+      difference_data[static_cast<std::size_t>(i)] = dd;
+      float t = dd * dd;
+      double W = 1.0, P = static_cast<double>(dd) * dd;
+      const float X = weight_func || penalty_shape_func ? xval(i) : 0.0f;  // only the formulas read the position
+      if (weight_func) {
+        const auto r = equation::FunktionsBerechnung(weight_func.get(), X, y);
+        if (!r.ok()) ++failed;
+        W = r.value;
+      }
+      if (penalty_shape_flag && penalty_shape_func) {
+        const auto r = equation::FunktionsBerechnung(penalty_shape_func.get(), X, y, dd);
+        if (!r.ok()) ++failed;
+        P = r.value;
+      }
+      if (weight_func || penalty_shape_flag) t = static_cast<float>(W * P);
+      sum += t;
     }
-    if (weight_func || penalty_shape_flag) t = static_cast<float>(W * P);
-    sum += t;
   }
   if (failed > 0)
     message_board_message(object_name + ": weight or penalty formula failed at " + std::to_string(failed) + " points");

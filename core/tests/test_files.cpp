@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "core/file_io.h"
 #include "core/folders.h"
@@ -410,6 +412,26 @@ TEST(DelayWait, PumpsEventsAndEndsAtTermination) {
   time_marker = static_cast<std::int64_t>(my_gettickcount()) - 1000;
   EXPECT_GE(ms_since_last_time_marker(), 1000);
   Delay_since_last_time_marker(500);  // already passed: no wait
+}
+
+// The working set follows memory the process touches, also when asked
+// again and again, and in a forked child it is the child's own.
+TEST(Processes, MemoryUsageFollowsTouchedMemory) {
+  constexpr std::size_t size = 64u << 20;
+  auto touch_and_measure = [&] {
+    const std::uint64_t before = currentmemoryusage();
+    std::vector<char> block(size);
+    for (std::size_t k = 0; k < size; k += 4096) block[k] = 1;
+    const std::uint64_t during = currentmemoryusage();
+    return during > before && during - before >= size * 3 / 4;
+  };
+  EXPECT_TRUE(touch_and_measure());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(touch_and_measure() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child read its parent's working set";
 }
 
 TEST(Processes, MemoryAndProcessCount) {

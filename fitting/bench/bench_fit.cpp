@@ -11,12 +11,18 @@
 // the deviation).
 //
 // Counters:
-//   evaluations_per_s     model evaluations per second of wall time, from the
-//                         start of the fit to its end (thread start included)
-//   model_us_per_eval     time of one evaluation (recalculation + deviation)
-//   overhead_percent      everything else (simplex, lookup and clamping, the
-//                         hand-overs, thread start and end) relative to one evaluation
-//   evaluations           evaluations (updates) of one fit
+//   evaluations_per_s        model evaluations per second of wall time, from the
+//                            start of the fit to its end (thread start included)
+//   model_us_per_eval        time of one evaluation (recalculation + deviation)
+//   overhead_percent         the fit's own work between evaluations (simplex,
+//                            lookup and clamping, sending the values, the
+//                            hand-overs, the status), from the worker's first
+//                            evaluation to its last, relative to the time of
+//                            the evaluations in that stretch
+//   start_and_end_ms_per_fit the rest of the wall time of a fit: the start (its
+//                            recalculation and redraw, the thread start) and
+//                            the wait for the thread's end
+//   evaluations              evaluations (updates) of one fit
 //
 // BM_fit_coated_pane_6_parameters runs the same fit on the fit test model, a
 // private recalculation of the same stack point by point (the figure it gives
@@ -140,17 +146,31 @@ void BM_fit_coated_pane_6_parameters(benchmark::State& state) {
 }
 BENCHMARK(BM_fit_coated_pane_6_parameters)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The engine main window with every evaluation timed.
+// The engine main window with every evaluation timed, and the stretch from
+// the fit thread's first evaluation to the end of its last.
 class timed_main : public TVEXOR_98_main {
  public:
-  double model_seconds = 0.0;
+  double model_seconds = 0.0, worker_model_seconds = 0.0;
   long evaluations = 0;
+  std::chrono::steady_clock::time_point first, last;
+  bool in_worker = false;
   void update_data() override {
     const auto t0 = std::chrono::steady_clock::now();
+    const bool worker = std::this_thread::get_id() != main_thread;
+    if (worker && !in_worker) {
+      in_worker = true;
+      first = t0;
+    }
     TVEXOR_98_main::update_data();
-    model_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto t1 = std::chrono::steady_clock::now();
+    model_seconds += std::chrono::duration<double>(t1 - t0).count();
+    if (worker) {
+      worker_model_seconds += std::chrono::duration<double>(t1 - t0).count();
+      last = t1;
+    }
     ++evaluations;
   }
+  std::thread::id main_thread = std::this_thread::get_id();
 };
 
 // Materials, stack and spectra of the coated pane in an engine; the measured
@@ -281,7 +301,7 @@ void BM_fit_engine_coated_pane_6_parameters(benchmark::State& state) {
     m.time_threshold = 0.0f;
     m.deviation_threshold = 0.0f;
     m.max_fit_iterations = 400;
-    double wall_seconds = 0.0, model_seconds = 0.0;
+    double wall_seconds = 0.0, model_seconds = 0.0, span_seconds = 0.0, span_model_seconds = 0.0;
     long evaluations = 0;
     float final_deviation = 0.0f, start_deviation = 0.0f;
     for (auto _ : state) {
@@ -290,6 +310,8 @@ void BM_fit_engine_coated_pane_6_parameters(benchmark::State& state) {
       m.update_data();
       start_deviation = m.fit_deviation();
       pane.m.model_seconds = 0.0;
+      pane.m.worker_model_seconds = 0.0;
+      pane.m.in_worker = false;
       pane.m.evaluations = 0;
       state.ResumeTiming();
       const auto t0 = std::chrono::steady_clock::now();
@@ -301,15 +323,18 @@ void BM_fit_engine_coated_pane_6_parameters(benchmark::State& state) {
       m.wait_for_fit();
       wall_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       model_seconds += pane.m.model_seconds;
+      span_seconds += std::chrono::duration<double>(pane.m.last - pane.m.first).count();
+      span_model_seconds += pane.m.worker_model_seconds;
       evaluations += pane.m.evaluations;
       final_deviation = m.fit_deviation();
     }
     if (evaluations > 0) {
       const double per_eval = model_seconds / static_cast<double>(evaluations);
-      const double overhead = (wall_seconds - model_seconds) / static_cast<double>(evaluations);
       state.counters["evaluations_per_s"] = static_cast<double>(evaluations) / wall_seconds;
       state.counters["model_us_per_eval"] = per_eval * 1e6;
-      state.counters["overhead_percent"] = 100.0 * overhead / per_eval;
+      state.counters["overhead_percent"] = 100.0 * (span_seconds - span_model_seconds) / span_model_seconds;
+      state.counters["start_and_end_ms_per_fit"] =
+          1e3 * (wall_seconds - span_seconds) / static_cast<double>(state.iterations());
       state.counters["evaluations"] = static_cast<double>(evaluations) / static_cast<double>(state.iterations());
       state.counters["start_deviation"] = start_deviation;
       state.counters["final_deviation"] = final_deviation;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <complex>
 #include <functional>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "optical_constants/susceptibility_harmonic.h"
 #include "optical_constants/susceptibility_kkr.h"
 #include "optical_constants/susceptibility_relaxation.h"
+#include "optical_constants/term_grid_loops.h"
 
 namespace {
 
@@ -283,6 +287,68 @@ TEST(BandGapTerms, AuxiliaryFunctionsAgainstIndependentValues) {
     EXPECT_NEAR(ojl_functions::t(a, b), integral.real(), 1e-6) << a << " " << b;
   }
   EXPECT_NEAR(ojl_functions::t(0, 0), std::numbers::pi / 8, 1e-12);
+}
+
+// The terms' exponential against the C library's over the range the terms
+// use and beyond: within 2 ulp where the result is a normal number, within
+// the smallest subnormal below, and the limits at the ends.
+TEST(BandGapTerms, TermExponentialAgainstLibraryValues) {
+  auto ulps = [](double a, double b) {
+    const auto ia = std::bit_cast<std::int64_t>(a), ib = std::bit_cast<std::int64_t>(b);
+    return ia > ib ? ia - ib : ib - ia;
+  };
+  std::vector<double> x;
+  for (double v = -745.0; v < 709.78; v += 0.0173) x.push_back(v);
+  for (double v = -1e-6; v < 1e-6; v += 3.1e-9) x.push_back(v);
+  for (double v : {0.0, -0.0, 1.0, -1.0, 0.5 * std::numbers::ln2, -0.5 * std::numbers::ln2, 700.0 * std::numbers::ln2,
+                   -1000.0 * std::numbers::ln2, 709.78, -708.39, 1e-300, -1e-300})
+    x.push_back(v);
+  std::int64_t worst = 0;
+  double worst_at = 0.0;
+  for (double v : x) {
+    const double want = std::exp(v), got = term_exp(v);
+    if (want >= std::numeric_limits<double>::min()) {
+      if (ulps(got, want) > worst) {
+        worst = ulps(got, want);
+        worst_at = v;
+      }
+    } else {
+      ASSERT_NEAR(got, want, std::numeric_limits<double>::denorm_min()) << v;
+    }
+  }
+  EXPECT_LE(worst, 2) << "at " << worst_at;
+  EXPECT_EQ(term_exp(-745.2), 0.0);
+  EXPECT_EQ(term_exp(-1e300), 0.0);
+  EXPECT_EQ(term_exp(-std::numeric_limits<double>::infinity()), 0.0);
+  EXPECT_EQ(term_exp(709.79), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(term_exp(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(term_exp(std::numeric_limits<double>::quiet_NaN())));
+  // The grid loop gives every point the bits of the single call.
+  std::vector<double> grid(x.size());
+  term_exp_on_grid(x.data(), grid.data(), x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) ASSERT_EQ(std::bit_cast<std::uint64_t>(grid[i]), std::bit_cast<std::uint64_t>(term_exp(x[i]))) << x[i];
+}
+
+// The OJL grid loop gives every point the value of calc, below and above the
+// band edge, for exactly equal, nearly equal and unequal tails.
+TEST(BandGapTerms, OjlGridLoopEqualsPointwiseCalc) {
+  std::vector<float> nu;
+  for (double v = 0.0; v < 80000.0; v += 41.3) nu.push_back(static_cast<float>(v));
+  for (float ratio : {1.0f, 1.00005f, 2.5f, 0.4f}) {
+    ojl t;
+    t.set_parameter_value(2, 21000.0f);
+    t.set_parameter_value(3, 700.0f);
+    t.set_parameter_value(4, ratio);
+    t.set_parameter_value(5, 9000.0f);
+    std::vector<float> re(nu.size(), 1.0f), im(nu.size(), 0.5f);
+    t.add_on_grid(nu, re, im);
+    for (std::size_t i = 0; i < nu.size(); ++i) {
+      float r, m;
+      t.calc(nu[i], r, m);
+      ASSERT_EQ(re[i], 1.0f + r) << ratio << " at " << nu[i];
+      ASSERT_EQ(im[i], 0.5f + m) << ratio << " at " << nu[i];
+    }
+  }
 }
 
 TEST(BandGapTerms, OjlConstantsAndTailClamping) {
