@@ -94,6 +94,7 @@ std::int64_t ms_since_last_time_marker() { return static_cast<std::int64_t>(my_g
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -106,24 +107,43 @@ std::int64_t ms_since_last_time_marker() { return static_cast<std::int64_t>(my_g
 // The file stays open and is read again from its start, one system call per
 // query (the engine asks after every recalculation); a forked child opens
 // its own, since the inherited one describes the parent.
+namespace {
+struct statm_file {
+  std::mutex guard;
+  int fd = -1;
+};
+statm_file& statm() {
+  static statm_file f;
+  return f;
+}
+void statm_before_fork() { statm().guard.lock(); }
+void statm_after_fork_parent() { statm().guard.unlock(); }
+void statm_after_fork_child() {
+  statm_file& f = statm();
+  if (f.fd >= 0) ::close(f.fd);
+  f.fd = -1;
+  f.guard.unlock();
+}
+}  // namespace
+
 std::uint64_t currentmemoryusage() {
-  static std::mutex guard;
-  static int fd = -1;
-  static pid_t owner = 0;
-  std::lock_guard<std::mutex> lock(guard);
-  const pid_t pid = ::getpid();
-  if (fd >= 0 && owner != pid) {
-    ::close(fd);
-    fd = -1;
-  }
+  static const bool fork_handlers =
+      ::pthread_atfork(statm_before_fork, statm_after_fork_parent, statm_after_fork_child) == 0;
+  statm_file& f = statm();
+  std::lock_guard<std::mutex> lock(f.guard);
+  int& fd = f.fd;
   if (fd < 0) {
     fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "memory query");
-    owner = pid;
   }
   char text[256];
   const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-  if (n <= 0) throw std::system_error(n < 0 ? errno : EIO, std::generic_category(), "memory query");
+  const int read_error = errno;
+  if (!fork_handlers) {  // without them a child could read its parent's file
+    ::close(fd);
+    fd = -1;
+  }
+  if (n <= 0) throw std::system_error(n < 0 ? read_error : EIO, std::generic_category(), "memory query");
   const char* const end = text + n;
   std::uint64_t total_pages = 0, resident_pages = 0;
   const char* at = text;

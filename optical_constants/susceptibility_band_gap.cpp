@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -104,17 +105,15 @@ void ojl::parameter_changed() {
 // A point is computed in two stages: the arguments of its exponentials
 // (`slots` of them, unused ones 0), then J from their values. calc runs both
 // on one point, the grid loop runs the first on every point, every
-// exponential at once (term_exp_on_grid) and then the second: the same
-// operations, so the same bits.
+// exponential at once (term_exp_on_grid), the tail formula at once
+// (ojl_tail_on_grid, kept below the band edge) and then the band formula
+// point by point: the same operations, so the same bits.
 namespace {
 struct ojl_point {
-  double e0, gv, gc, lambda, T, strength, y_v_c, y_c_v;
-  double tail_v;    // gv/(2e)
-  double tail_mix;  // sqrt(gv gc) (0.5/sqrt e) gc gv/(gv - gc)
-  bool equal;       // |r - 1| < 1e-4
-  bool same;        // gc == gv
+  ojl_tail tail;  // the constants below the band edge
+  double lambda, T;
 
-  std::size_t slots() const { return equal ? 2 : 4; }
+  std::size_t slots() const { return tail.slots(); }
 
   // s = 1/(1 + sqrt(v)/2) of e^v y(v).
   static double erfc_s(double v) { return 1.0 / (1.0 + std::sqrt(v) / 2.0); }
@@ -124,11 +123,12 @@ struct ojl_point {
   }
 
   void exp_arguments(double nu, double* a) const {
+    const double e0 = tail.e0, gv = tail.gv, gc = tail.gc;
     const double x = nu - e0;
-    if (equal) {
+    if (tail.equal) {
       if (nu < T) {
         a[0] = x / gc;
-        a[1] = same ? 0.0 : x / gv;
+        a[1] = tail.same ? 0.0 : x / gv;
       } else {
         const double d = (x - gc / 2.0 - gv / 2.0) / lambda;
         a[0] = ojl_functions::chebyshev_exponent(erfc_s(x / gc - 0.5));
@@ -148,55 +148,48 @@ struct ojl_point {
     }
   }
 
-  // ex: term_exp of the arguments.
-  float value(double nu, const double* ex) const {
+  // From T on; ex: term_exp of the arguments.
+  float band_value(double nu, const double* ex) const {
     const double e = std::numbers::e;
     const double sqrt_e = std::sqrt(e);
+    const double e0 = tail.e0, gv = tail.gv, gc = tail.gc;
     const double x = nu - e0;
     double J;
-    if (equal) {
-      if (nu < T) {
-        const double ex_c = ex[0];
-        const double ex_v = same ? ex_c : ex[1];
-        J = ex_c * gc * gc / std::sqrt(e / 2.0) * y_v_c + ex_v * tail_v * (e0 - nu + gv);
-      } else {
-        const double v = x / gc - 0.5;
-        J = (sqrt_e * exp_times_y(v, erfc_s(v), ex[0]) * gc * gc / std::sqrt(e / 2.0) +
-             x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x)) *
-            ex[1];
-      }
+    if (tail.equal) {
+      const double v = x / gc - 0.5;
+      J = (sqrt_e * exp_times_y(v, erfc_s(v), ex[0]) * gc * gc / std::sqrt(e / 2.0) +
+           x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x)) *
+          ex[1];
     } else {
       const double s2e = std::sqrt(2.0 * e);
-      if (nu < T) {
-        J = ex[0] * gc * gc / s2e * y_v_c + tail_mix * (ex[1] - ex[2]) + ex[3] * gv * gv / s2e * y_c_v;
-      } else {
-        const double vc = x / gc - 0.5, vv = x / gv - 0.5;
-        J = (sqrt_e * exp_times_y(vc, erfc_s(vc), ex[0]) * gc * gc / s2e +
-             x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x) +
-             sqrt_e * exp_times_y(vv, erfc_s(vv), ex[1]) * gv * gv / s2e) *
-            ex[2];
-      }
+      const double vc = x / gc - 0.5, vv = x / gv - 0.5;
+      J = (sqrt_e * exp_times_y(vc, erfc_s(vc), ex[0]) * gc * gc / s2e +
+           x * x * ojl_functions::t(0.5 * gc / x, 0.5 * gv / x) +
+           sqrt_e * exp_times_y(vv, erfc_s(vv), ex[1]) * gv * gv / s2e) *
+          ex[2];
     }
-    const float j = static_cast<float>(J);
-    return static_cast<float>(strength * j / ((nu / 1e4) * (nu / 1e4) + 10.0));
+    return ojl_tail::im_chi(tail.strength, J, nu);
   }
+
+  float value(double nu, const double* ex) const { return nu < T ? tail.value(nu, ex) : band_value(nu, ex); }
 };
 
 ojl_point point_of(const ojl& t) {
   const double e = std::numbers::e;
   ojl_point p;
-  p.e0 = t.e0;
-  p.gv = t.gamma_v;
-  p.gc = t.gamma_c;
+  ojl_tail& c = p.tail;
+  c.e0 = t.e0;
+  c.gv = t.gamma_v;
+  c.gc = t.gamma_c;
   p.lambda = t.decay_const;
-  p.T = p.gc / 2.0 + p.e0 + p.gv / 2.0;
-  p.strength = double(t.m) / 1e6;
-  p.y_v_c = t.y_const_v_c;
-  p.y_c_v = t.y_const_c_v;
-  p.tail_v = 0.5 * p.gv / e;
-  p.tail_mix = std::sqrt(p.gv * p.gc) * (0.5 / std::sqrt(e)) * p.gc * p.gv / (p.gv - p.gc);
-  p.equal = std::fabs(double(t.gc_div_gv) - 1.0) < 1e-4;
-  p.same = p.gc == p.gv;
+  p.T = c.gc / 2.0 + c.e0 + c.gv / 2.0;
+  c.strength = double(t.m) / 1e6;
+  c.y_v_c = t.y_const_v_c;
+  c.y_c_v = t.y_const_c_v;
+  c.tail_v = 0.5 * c.gv / e;
+  c.tail_mix = std::sqrt(c.gv * c.gc) * (0.5 / std::sqrt(e)) * c.gc * c.gv / (c.gv - c.gc);
+  c.equal = std::fabs(double(t.gc_div_gv) - 1.0) < 1e-4;
+  c.same = c.gc == c.gv;
   return p;
 }
 }  // namespace
@@ -215,12 +208,15 @@ void ojl::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<
   gamma_c = gamma_v * gc_div_gv;
   const ojl_point p = point_of(*this);
   const std::size_t n = nu.size(), slots = p.slots();
-  std::vector<double> ex(n * slots);
+  // scratch, every element written before it is read
+  const auto ex = std::make_unique_for_overwrite<double[]>(n * slots);
+  const auto tail = std::make_unique_for_overwrite<float[]>(n);
   for (std::size_t i = 0; i < n; ++i) p.exp_arguments(nu[i], &ex[i * slots]);
-  term_exp_on_grid(ex.data(), ex.data(), ex.size());
+  term_exp_on_grid(ex.get(), ex.get(), n * slots);
+  ojl_tail_on_grid(p.tail, nu.data(), ex.get(), tail.get(), n);
   for (std::size_t i = 0; i < n; ++i) {
     re[i] += 0.0f;  // Re chi = 0
-    im[i] += p.value(nu[i], &ex[i * slots]);
+    im[i] += nu[i] < p.T ? tail[i] : p.band_value(nu[i], &ex[i * slots]);
   }
 }
 

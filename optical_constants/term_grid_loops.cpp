@@ -33,3 +33,16 @@ TERM_EXP_CLONES
 void term_exp_on_grid(const double* x, double* out, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) out[k] = term_exp(x[k]);
 }
+
+TERM_GRID_CLONES
+void ojl_tail_on_grid(const ojl_tail& t, const float* nu, const double* ex, float* out, std::size_t n) {
+  const ojl_tail c = t;
+  if (c.equal && c.same) {
+    for (std::size_t k = 0; k < n; ++k) out[k] = ojl_tail::im_chi(c.strength, c.equal_j(nu[k], ex[2 * k], ex[2 * k]), nu[k]);
+  } else if (c.equal) {
+    for (std::size_t k = 0; k < n; ++k)
+      out[k] = ojl_tail::im_chi(c.strength, c.equal_j(nu[k], ex[2 * k], ex[2 * k + 1]), nu[k]);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) out[k] = ojl_tail::im_chi(c.strength, c.unequal_j(ex + 4 * k), nu[k]);
+  }
+}

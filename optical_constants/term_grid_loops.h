@@ -5,8 +5,10 @@
 // vector unit the processor has (chosen at run time).
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numbers>
 
 // chi(nu) = omega_p^2 / ((omega_to^2 - nu^2) - i nu omega_tau), added to re and
 // im at every wavenumber nu (1/cm) of the grid: the harmonic oscillator, and
@@ -49,3 +51,44 @@ inline double term_exp(double x) {
 
 // out[k] = term_exp(x[k]) for k < n, several points per instruction.
 void term_exp_on_grid(const double* x, double* out, std::size_t n);
+
+// The OJL interband transition below its band edge (tail transitions), from
+// the values ex of its exponentials (the term's first stage: slots 2 for
+// equal tails, 4 for unequal ones), x = nu - E0:
+//   equal tails:   J = e^(x/gc) gc^2/sqrt(e/2) y(gv/2gc) + e^(x/gv) (gv/2e) (E0 - nu + gv),
+//                  e^(x/gv) = e^(x/gc) where gc = gv
+//   unequal tails: J = e^(x/gc) gc^2/sqrt(2e) y(gv/2gc) + tail_mix (e^((x - gc/2)/gv) - e^((x - gv/2)/gc))
+//                      + e^(x/gv) gv^2/sqrt(2e) y(gc/2gv)
+// and Im chi = strength J / ((nu/1e4)^2 + 10), J rounded to Single first.
+struct ojl_tail {
+  double e0, gv, gc, strength, y_v_c, y_c_v;
+  double tail_v;    // gv/(2e)
+  double tail_mix;  // sqrt(gv gc) (0.5/sqrt e) gc gv/(gv - gc)
+  bool equal;       // |gc/gv - 1| < 1e-4
+  bool same;        // gc == gv
+
+  std::size_t slots() const { return equal ? 2 : 4; }
+
+  static float im_chi(double strength, double J, double nu) {
+    const float j = static_cast<float>(J);
+    return static_cast<float>(strength * j / ((nu / 1e4) * (nu / 1e4) + 10.0));
+  }
+  // Equal tails; ex_v is ex_c where gc = gv.
+  double equal_j(double nu, double ex_c, double ex_v) const {
+    const double sqrt_half_e = std::sqrt(std::numbers::e / 2.0);
+    return ex_c * gc * gc / sqrt_half_e * y_v_c + ex_v * tail_v * (e0 - nu + gv);
+  }
+  double unequal_j(const double* ex) const {
+    const double s2e = std::sqrt(2.0 * std::numbers::e);
+    return ex[0] * gc * gc / s2e * y_v_c + tail_mix * (ex[1] - ex[2]) + ex[3] * gv * gv / s2e * y_c_v;
+  }
+  float value(double nu, const double* ex) const {
+    const double J = equal ? equal_j(nu, ex[0], same ? ex[0] : ex[1]) : unequal_j(ex);
+    return im_chi(strength, J, nu);
+  }
+};
+
+// out[k] = t.value(nu[k], ex + k t.slots()) for k < n, several points per
+// instruction (also where nu[k] is not below the band edge: the caller
+// takes those from the band formula).
+void ojl_tail_on_grid(const ojl_tail& t, const float* nu, const double* ex, float* out, std::size_t n);

@@ -693,11 +693,13 @@ void TSpectrum_simulation::compute_deviation() {
     const float* y = y_data.data();
     const float* m = deviation_measured_.data();
     float* d = difference_data.data();
+    float s = 0.0f;
     for (std::size_t i = 0; i < static_cast<std::size_t>(no_points); ++i) {
       const float dd = y[i] - m[i];
       d[i] = dd;
-      sum += dd * dd;
+      s += dd * dd;
     }
+    sum = s;
   } else {
     for (std::int32_t i = 0; i < no_points; ++i) {
       const float y = y_data[static_cast<std::size_t>(i)];

@@ -43,6 +43,7 @@
 #include "core/generic_vexor_object.h"
 #include "core/nv_generic_vexor_object.h"
 #include "core/spectral_units.h"
+#include "spectra/grid_reading_loops.h"
 
 class type_registry;
 
@@ -155,22 +156,14 @@ inline void interpolate_equidistant_grid(const std::array<const float*, M>& y, s
     }
     return;
   }
-  const double lo = min, width = static_cast<double>(max) - min, steps = static_cast<double>(n - 1);
-  for (std::size_t p = 0; p < count; ++p) r[p] = static_cast<float>((static_cast<double>(r[p]) - lo) / width * steps);
-  const float last = static_cast<float>(n - 1);
-  for (std::size_t p = 0; p < count; ++p) {
-    const float rp = r[p];
-    if (!(rp > -1.0f)) {
-      for (std::size_t m = 0; m < M; ++m) out[m][p] = y[m][0];
-    } else if (rp >= last) {
-      for (std::size_t m = 0; m < M; ++m) out[m][p] = y[m][static_cast<std::size_t>(n - 1)];
-    } else {
-      const auto i = static_cast<std::int32_t>(rp);
-      const float f = static_cast<float>(rp - static_cast<float>(i));
-      const auto k = static_cast<std::size_t>(i);
-      for (std::size_t m = 0; m < M; ++m) out[m][p] = interpolate_between(y[m][k], y[m][k + 1], f);
-    }
+  grid_coordinates(r, count, min, static_cast<double>(max) - min, static_cast<double>(n - 1));
+  // Fields in pairs, the pair holding out[0] (the coordinates) last.
+  std::size_t m = M;
+  while (m >= 2) {
+    m -= 2;
+    read_at_grid_coordinates(y[m], y[m + 1], n, r, out[m], out[m + 1], count);
   }
+  if (m == 1) read_at_grid_coordinates(y[0], nullptr, n, r, out[0], nullptr, count);
 }
 
 // The last reading of interpolate_equidistant_grid by one caller, so that a
