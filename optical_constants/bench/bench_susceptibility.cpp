@@ -1,10 +1,13 @@
 // Cost of summing a model of five terms (background, Drude, harmonic and
 // Brendel oscillator, Tauc-Lorentz) on a 1000-point grid, and of single
-// term types per grid point; items are term-points.
+// term types per grid point; items are term-points. The terms' exponential
+// against the C library's over the arguments of the OJL tails; items are
+// exponentials.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "optical_constants/susceptibility_brendel.h"
 #include "optical_constants/susceptibility_free_carrier.h"
 #include "optical_constants/susceptibility_harmonic.h"
+#include "optical_constants/term_grid_loops.h"
 
 namespace {
 
@@ -83,5 +87,34 @@ BENCHMARK(BM_susceptibility_term_1000_points<brendel_osc>);
 BENCHMARK(BM_susceptibility_term_1000_points<kim_osc>);
 BENCHMARK(BM_susceptibility_term_1000_points<ojl>);
 BENCHMARK(BM_susceptibility_term_1000_points<tauc_lorentz>);
+
+// Arguments x/gamma of the OJL tails below a gap at 20000/cm, tail width 150.
+std::vector<double> exp_arguments() {
+  std::vector<double> a(1000);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = (400.0 + 20.0 * static_cast<double>(i) - 20000.0) / 150.0;
+  return a;
+}
+
+void BM_term_exp_1000_points(benchmark::State& state) {
+  const std::vector<double> a = exp_arguments();
+  std::vector<double> e(a.size());
+  for (auto _ : state) {
+    term_exp_on_grid(a.data(), e.data(), a.size());
+    benchmark::DoNotOptimize(e.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(a.size()));
+}
+BENCHMARK(BM_term_exp_1000_points);
+
+void BM_library_exp_1000_points(benchmark::State& state) {
+  const std::vector<double> a = exp_arguments();
+  std::vector<double> e(a.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < a.size(); ++i) e[i] = std::exp(a[i]);
+    benchmark::DoNotOptimize(e.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(a.size()));
+}
+BENCHMARK(BM_library_exp_1000_points);
 
 }  // namespace
