@@ -76,19 +76,6 @@ namespace {
 using namespace batch_detail;
 constexpr double pi = std::numbers::pi;
 
-enum class vector_unit { sse2, avx2, avx512 };
-
-// The widest unit the processor has, at most `width`.
-vector_unit unit_for(batch_width width) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (width == batch_width::sse2) return vector_unit::sse2;
-  if (width == batch_width::best && __builtin_cpu_supports("avx512f")) return vector_unit::avx512;
-  if (__builtin_cpu_supports("avx2")) return vector_unit::avx2;
-#else
-  (void)width;
-#endif
-  return vector_unit::sse2;
-}
 
 columns columns_of(const spectral_inputs& in) {
   columns c;
@@ -247,7 +234,7 @@ void run_stack_path(const computational_list& list, int first, int last, int top
   double* scratch = b.scratch(stack_scratch_doubles(N));
   std::vector<point_results>& results = b.results;
   results.assign(in.points(), point_results{});
-  switch (unit_for(width)) {
+  switch (vector_unit_for(width)) {
     case vector_unit::avx512: stack_batch_avx512(plan, c, results.data(), scratch); break;
     case vector_unit::avx2: stack_batch_avx2(plan, c, results.data(), scratch); break;
     default: stack_batch_sse2(plan, c, results.data(), scratch); break;
@@ -363,13 +350,24 @@ bool plain_multilayer_calculation_batch(std::span<const computational_layer> lay
   double* scratch = b.scratch(plain_scratch_doubles(N));
   std::vector<point_results>& results = b.results;
   results.assign(in.points(), point_results{});
-  switch (unit_for(width)) {
+  switch (vector_unit_for(width)) {
     case vector_unit::avx512: plain_batch_avx512(plan, columns_of(in), results.data(), scratch); break;
     case vector_unit::avx2: plain_batch_avx2(plan, columns_of(in), results.data(), scratch); break;
     default: plain_batch_sse2(plan, columns_of(in), results.data(), scratch); break;
   }
   copy_results(results, out);
   return true;
+}
+
+vector_unit vector_unit_for(batch_width width) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (width == batch_width::sse2) return vector_unit::sse2;
+  if (width == batch_width::best && __builtin_cpu_supports("avx512f")) return vector_unit::avx512;
+  if (__builtin_cpu_supports("avx2")) return vector_unit::avx2;
+#else
+  (void)width;
+#endif
+  return vector_unit::sse2;
 }
 
 }  // namespace layers

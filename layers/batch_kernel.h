@@ -55,6 +55,10 @@ class batch_workspace {
 // AVX2 or SSE2), at most AVX2, or SSE2.
 enum class batch_width { best, sse2, avx2 };
 
+// The vector unit a batch runs on: the widest the processor has, at most `width`.
+enum class vector_unit { sse2, avx2, avx512 };
+vector_unit vector_unit_for(batch_width width);
+
 // The polarisations a batch computes; the results of the other stay 0.
 enum class batch_polarizations { s_only, p_only, both };
 

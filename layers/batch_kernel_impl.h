@@ -463,13 +463,16 @@ struct admittance_v {
   cv<V> eta[2];
 };
 
-// Admittances as coherent_kernel's admittances(), both branches of every
-// test computed and selected lane by lane.
+// Admittances as coherent_kernel's admittances() (im below 1e-8 counts as
+// transparent, a root above 0 divides) or the plate kernel's eta_berechnung
+// with its two limits, both branches of every test computed and selected lane
+// by lane (m - P for P < 0 is m + |P|).
 template <class V>
-inline admittance_v<V> admittances_v(V re, V im, V eps_a_s2) {
+inline admittance_v<V> admittances_v(V re, V im, V eps_a_s2, double transparent_below = 1e-8,
+                                     double root_above = 0.0) {
   const V P = re - eps_a_s2;
   const auto pos = P >= 0.0;
-  const auto transparent = im < 1e-8;
+  const auto transparent = im < transparent_below;
   const V absP = sel<V>(pos, P, -P);
   const V root_t = vsqrt(absP);
   const V m = vsqrt(P * P + im * im);
@@ -480,7 +483,8 @@ inline admittance_v<V> admittances_v(V re, V im, V eps_a_s2) {
   const V f = 1.0 / M;
   const V zero = splat<V>(0.0);
   const V qr = sel<V>(transparent, sel<V>(pos, root_t, zero), sel<V>(pos, root, other));
-  const V qi = sel<V>(transparent, sel<V>(pos, zero, root_t), sel<V>(pos, sel<V>(root > 0.0, other, splat<V>(1e10)), root));
+  const V qi =
+      sel<V>(transparent, sel<V>(pos, zero, root_t), sel<V>(pos, sel<V>(root > root_above, other, splat<V>(1e10)), root));
   admittance_v<V> a;
   a.q = {qr, qi};
   a.eta[0] = a.q;

@@ -24,20 +24,6 @@ namespace {
 
 using namespace ellipse_detail;
 
-enum class vector_unit { sse2, avx2, avx512 };
-
-// The widest unit the processor has, at most `width`.
-vector_unit unit_for(batch_width width) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (width == batch_width::sse2) return vector_unit::sse2;
-  if (width == batch_width::best && __builtin_cpu_supports("avx512f")) return vector_unit::avx512;
-  if (__builtin_cpu_supports("avx2")) return vector_unit::avx2;
-#else
-  (void)width;
-#endif
-  return vector_unit::sse2;
-}
-
 }  // namespace
 
 bool basic_ellipse_calculation_batch(std::span<const computational_layer> layers, optics_workspace& ws,
@@ -80,7 +66,7 @@ bool basic_ellipse_calculation_batch(std::span<const computational_layer> layers
   c.rho_correction = in.rho_correction.data();
   c.tau_correction = in.tau_correction.data();
   std::vector<point_values> results(n);
-  switch (unit_for(width)) {
+  switch (vector_unit_for(width)) {
     case vector_unit::avx512: ellipse_batch_avx512(plan, c, results.data()); break;
     case vector_unit::avx2: ellipse_batch_avx2(plan, c, results.data()); break;
     default: ellipse_batch_sse2(plan, c, results.data()); break;

@@ -31,38 +31,6 @@ inline V column(const float* c, const columns& in, int i, std::size_t p0) {
   return batch_detail::load<V>(c, in, static_cast<std::size_t>(i), p0);
 }
 
-template <class V>
-struct ellipse_admittance {
-  cv<V> q;
-  cv<V> eta[2];
-};
-
-// plate_kernel::eta_berechnung(L, eps_a_s2, 1e-9, 1e-10): both branches of
-// every test computed and selected lane by lane (m - P for P < 0 is m + |P|).
-template <class V>
-inline ellipse_admittance<V> admittance_v(V re, V im, V eps_a_s2) {
-  const V P = re - eps_a_s2;
-  const auto pos = P >= 0.0;
-  const auto transparent = im < 1e-9;
-  const V absP = sel<V>(pos, P, -P);
-  const V root_t = vsqrt(absP);
-  const V m = vsqrt(P * P + im * im);
-  const V root = vsqrt((m + absP) * 0.5);
-  V M = sel<V>(transparent, re * re, re * re + im * im);
-  M = sel<V>(M < 1e-10, splat<V>(1e-10), M);
-  const V other = im / (2.0 * root);
-  const V f = 1.0 / M;
-  const V zero = splat<V>(0.0);
-  const V qr = sel<V>(transparent, sel<V>(pos, root_t, zero), sel<V>(pos, root, other));
-  const V qi = sel<V>(transparent, sel<V>(pos, zero, root_t),
-                      sel<V>(pos, sel<V>(root > 1e-10, other, splat<V>(1e10)), root));
-  ellipse_admittance<V> a;
-  a.q = {qr, qi};
-  a.eta[0] = a.q;
-  a.eta[1] = {(qr * re + qi * im) * f, (qi * re - qr * im) * f};
-  return a;
-}
-
 // rho = (eta_i - eta_H) conj(eta_i + eta_H) / m, m = |eta_i + eta_H|^2 at least 1e-10; times rho_corr.
 template <class V>
 inline cv<V> fresnel_v(cv<V> eta_i, cv<V> eta_H, V rho_corr) {
@@ -118,7 +86,9 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
     const V eps_a_s2 = eps_a * pl.s2;
     const V two_pi_nu = 2.0 * pi * nu;
     auto admittance_at = [&](int i) {
-      return admittance_v<V>(column<V>(in.re, in, i, p0), column<V>(in.im, in, i, p0), eps_a_s2);
+      // plate_kernel::eta_berechnung(L, eps_a_s2, 1e-9, 1e-10)
+      return batch_detail::admittances_v<V>(column<V>(in.re, in, i, p0), column<V>(in.im, in, i, p0), eps_a_s2, 1e-9,
+                                            1e-10);
     };
     auto correction_at = [&](int i) {
       return pl.rough[i] ? column<V>(in.rho_correction, in, i, p0) : splat<V>(1.0);
@@ -127,7 +97,7 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
     plate_system sys[W] = {};
     V Absorption = splat<V>(1.0);
     int last_incoherent_layer = 0;
-    ellipse_admittance<V> a = admittance_at(0);
+    batch_detail::admittance_v<V> a = admittance_at(0);
     cv<V> eta_H[2] = {a.eta[0], a.eta[1]};
     V rho_corr = correction_at(0);
 
