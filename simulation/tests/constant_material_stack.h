@@ -1,6 +1,6 @@
 #pragma once
-// A material of constant eps and a builder that appends a layer of it to a
-// stack, for simulation tests that check spectra against closed forms.
+// Materials of constant and of dispersive eps and a builder that appends a
+// layer of a constant one to a stack, for simulation tests.
 
 #include <complex>
 #include <memory>
@@ -25,6 +25,22 @@ class constant_material : public nv_generic_vexor_object, public dielectric_func
 
  private:
   std::complex<double> eps_;
+};
+
+// eps = a + b (x / 10000)^2 + i c: dispersive, so every point differs.
+class dispersive_material : public nv_generic_vexor_object, public dielectric_function_link {
+ public:
+  dispersive_material(std::string name, float a, float b, float c)
+      : nv_generic_vexor_object(std::move(name)), a_(a), b_(b), c_(c) {}
+  void df_interpol(float x, float& re, float& im) const override {
+    const float u = x / 10000.0f;
+    re = a_ + b_ * u * u;
+    im = c_;
+  }
+  vexor_object& df_object() override { return *this; }
+
+ private:
+  float a_, b_, c_;
 };
 
 // Appends a layer of type L made of m, thickness in cm.

@@ -15,27 +15,12 @@
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
 #include "optical_constants/df_unit.h"
+#include "simulation/tests/constant_material_stack.h"
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/layer_average_unit.h"
 #include "simulation/layer_mix_unit.h"
 
 namespace {
-
-// eps = a + b (x / 10000)^2 + i c: dispersive, so every point differs.
-class dispersive_material : public nv_generic_vexor_object, public dielectric_function_link {
- public:
-  dispersive_material(std::string name, float a, float b, float c)
-      : nv_generic_vexor_object(std::move(name)), a_(a), b_(b), c_(c) {}
-  void df_interpol(float x, float& re, float& im) const override {
-    const float u = x / 10000.0f;
-    re = a_ + b_ * u * u;
-    im = c_;
-  }
-  vexor_object& df_object() override { return *this; }
-
- private:
-  float a_, b_, c_;
-};
 
 struct sample {
   dispersive_material air{"Air", 1.0f, 0.0f, 0.0f};
