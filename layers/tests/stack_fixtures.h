@@ -26,6 +26,27 @@ inline nv_dielectric_function* constant_material(Tdf_list& list, const std::stri
   return m;
 }
 
+// A two-component mixture whose fit parameter 1 is the volume fraction f of b:
+// eps = (1 - f) eps_a + f eps_b (a and b given as indices).
+class linear_mixture : public nv_dielectric_function {
+ public:
+  linear_mixture(std::complex<double> a, std::complex<double> b)
+      : nv_dielectric_function("mixture"), ea(a * a), eb(b * b) {}
+  std::complex<double> ea, eb;
+  float fraction = 0.5f;
+  int no_of_fit_parameters() override { return 1; }
+  void get_fit_parameter(int, int& decimals, float& value) override {
+    decimals = 4;
+    value = fraction;
+  }
+  void set_fit_parameter(int, float value) override { fraction = value; }
+  void calculate_explicitly(float, float& re, float& im) override {
+    const std::complex<double> e = (1.0 - double(fraction)) * ea + double(fraction) * eb;
+    re = static_cast<float>(e.real());
+    im = static_cast<float>(e.imag());
+  }
+};
+
 struct stack_fixture {
   std::unique_ptr<Tdf_list> materials = std::make_unique<Tdf_list>();
   std::unique_ptr<Tlayer_stack_list> stacks = std::make_unique<Tlayer_stack_list>();

@@ -19,6 +19,7 @@ namespace {
 
 using layers::ellipsometric_values;
 using cd = std::complex<double>;
+using stack_testing::linear_mixture;
 
 bool same_bits(const ellipsometric_values& a, const ellipsometric_values& b) {
   return std::bit_cast<std::uint32_t>(a.tan_psi) == std::bit_cast<std::uint32_t>(b.tan_psi) &&
@@ -26,25 +27,6 @@ bool same_bits(const ellipsometric_values& a, const ellipsometric_values& b) {
          std::bit_cast<std::uint32_t>(a.sin_delta) == std::bit_cast<std::uint32_t>(b.sin_delta);
 }
 
-// A two-component mixture whose fit parameter 1 is the volume fraction f of b:
-// eps = (1 - f) eps_a + f eps_b.
-class linear_mixture : public nv_dielectric_function {
- public:
-  linear_mixture(cd a, cd b) : nv_dielectric_function("mixture"), ea(a * a), eb(b * b) {}
-  cd ea, eb;
-  float fraction = 0.5f;
-  int no_of_fit_parameters() override { return 1; }
-  void get_fit_parameter(int, int& decimals, float& value) override {
-    decimals = 4;
-    value = fraction;
-  }
-  void set_fit_parameter(int, float value) override { fraction = value; }
-  void calculate_explicitly(float, float& re, float& im) override {
-    const cd e = (1.0 - double(fraction)) * ea + double(fraction) * eb;
-    re = static_cast<float>(e.real());
-    im = static_cast<float>(e.imag());
-  }
-};
 
 // The grid equals the stack prepared at every point (at the preparation
 // angle) and its ellipsometric kernel called there (at the incidence angle).

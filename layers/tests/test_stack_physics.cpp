@@ -12,6 +12,7 @@
 
 using namespace stack_testing;
 using cd = std::complex<double>;
+using stack_testing::linear_mixture;
 
 namespace {
 
@@ -217,27 +218,6 @@ TEST(StackPhysics, RoughInterfaceLimits) {
   EXPECT_GT(some.R, 0.0f);
 }
 
-namespace {
-// A two-component mixture whose fit parameter 1 is the volume fraction f of b:
-// eps = (1 - f) eps_a + f eps_b (computed directly from the model).
-class linear_mixture : public nv_dielectric_function {
- public:
-  linear_mixture(cd a, cd b) : nv_dielectric_function("mixture"), ea(a * a), eb(b * b) {}
-  cd ea, eb;
-  float fraction = 0.5f;
-  int no_of_fit_parameters() override { return 1; }
-  void get_fit_parameter(int, int& decimals, float& value) override {
-    decimals = 4;
-    value = fraction;
-  }
-  void set_fit_parameter(int, float value) override { fraction = value; }
-  void calculate_explicitly(float, float& re, float& im) override {
-    const cd e = (1.0 - double(fraction)) * ea + double(fraction) * eb;
-    re = static_cast<float>(e.real());
-    im = static_cast<float>(e.imag());
-  }
-};
-}  // namespace
 
 TEST(StackPhysics, GradientWithEqualEndsIsAHomogeneousLayer) {
   const cd a(1.46, 0.0), b(2.3, 0.02);
