@@ -1228,16 +1228,9 @@ void Tlayer_controller::calculate_ellipse(float wavenumber, float incidence_angl
 void Tlayer_controller::calculate_ellipse_grid(std::span<const float> wavenumbers, float incidence_angle,
                                                std::span<layers::ellipsometric_values> out,
                                                std::optional<float> preparation_angle) {
-  const float angles[1] = {incidence_angle};
-  calculate_ellipse_grid(wavenumbers, angles, out, preparation_angle.value_or(incidence_angle));
-}
-
-void Tlayer_controller::calculate_ellipse_grid(std::span<const float> wavenumbers,
-                                               std::span<const float> incidence_angles,
-                                               std::span<layers::ellipsometric_values> out, float preparation_angle) {
   const std::size_t n = wavenumbers.size();
-  if (n == 0 || incidence_angles.empty() || out.size() / incidence_angles.size() < n) return;
-  const float angle = preparation_angle;
+  if (n == 0 || out.size() < n) return;
+  const float angle = preparation_angle.value_or(incidence_angle);
   // the older flattening's records at a point, as calculate_ellipse takes them
   auto records_at = [&](float wavenumber) {
     old_sources_.resize(old_layer_list.size());
@@ -1264,9 +1257,7 @@ void Tlayer_controller::calculate_ellipse_grid(std::span<const float> wavenumber
     records_at(wavenumbers[n - 1]);
   }
   comp.workspace.reserve(old_records.size());
-  for (std::size_t a = 0; a < incidence_angles.size(); ++a)
-    layers::basic_ellipse_calculation_batch(old_records, comp.workspace, in, incidence_angles[a],
-                                            out.subspan(a * n, n));
+  layers::basic_ellipse_calculation_batch(old_records, comp.workspace, in, incidence_angle, out.first(n));
 }
 
 // ===================================================================

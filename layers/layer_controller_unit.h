@@ -248,10 +248,6 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   void calculate_ellipse_grid(std::span<const float> wavenumbers, float incidence_angle,
                               std::span<layers::ellipsometric_values> out,
                               std::optional<float> preparation_angle = std::nullopt);
-  // The same at several angles from one preparation of the grid: out holds
-  // one block of wavenumbers.size() values per angle, in the angles' order.
-  void calculate_ellipse_grid(std::span<const float> wavenumbers, std::span<const float> incidence_angles,
-                              std::span<layers::ellipsometric_values> out, float preparation_angle);
 
   // ----- requests, commands, text formats -----
   bool evaluate_request(const std::string& the_argument, float& the_number);

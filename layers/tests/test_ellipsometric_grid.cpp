@@ -87,17 +87,6 @@ TEST(EllipsometricGrid, GradedRoughIncoherentStackEqualsThePointByPointKernel) {
   expect_grid_matches_points(*f.stack, wavenumbers, 55.0f, 55.0f, "thickness changed");
   rough->p[0] = 5e-10f;
   expect_grid_matches_points(*f.stack, wavenumbers, 55.0f, 55.0f, "roughness changed");
-  // several angles from one preparation: each block is that angle's grid
-  {
-    const std::vector<float> angles = {20.0f, 65.0f, 95.0f};
-    const std::size_t n = wavenumbers.size();
-    std::vector<ellipsometric_values> blocks(3 * n), one(n);
-    f.stack->calculate_ellipse_grid(wavenumbers, angles, blocks, 50.0f);
-    for (std::size_t a = 0; a < 3; ++a) {
-      f.stack->calculate_ellipse_grid(wavenumbers, angles[a], one, 50.0f);
-      for (std::size_t p = 0; p < n; ++p) ASSERT_TRUE(same_bits(blocks[a * n + p], one[p])) << a << " " << p;
-    }
-  }
   // nothing to compute: nothing written
   Tlayer_controller* empty = f.stacks->new_layer_stack();
   std::vector<ellipsometric_values> out(wavenumbers.size(), {-7.0f, -7.0f, -7.0f});
