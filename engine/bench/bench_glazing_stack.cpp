@@ -26,6 +26,7 @@
 #include "engine/pallax_unit.h"
 #include "integral_quantities/int_quant_thermal.h"
 #include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/tests/point_by_point_spectrum.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "optical_constants/nv_gas_unit.h"
@@ -33,13 +34,22 @@
 
 namespace {
 
+// A per-run settings and data folder for the designer, removed at the end.
+struct bench_home {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("glazing_bench_" + std::to_string(::getpid()));
+  bench_home() {
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    show_error_message_popups = false;
+  }
+  ~bench_home() { std::filesystem::remove_all(dir); }
+};
+
 template <class Q>
 void run_real_triple_glazing(benchmark::State& state, const char* type_name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("glazing_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  show_error_message_popups = false;
+  const bench_home home;
   {
     TPallax_designer designer;
     constant_material glass("Float glass", std::complex<double>(1.52, 2e-6) * std::complex<double>(1.52, 2e-6));
@@ -67,7 +77,6 @@ void run_real_triple_glazing(benchmark::State& state, const char* type_name) {
     if (!q->valid_result) state.SkipWithError("no valid result");
     state.counters["passes_last_run"] = q->passes;
   }
-  std::filesystem::remove_all(dir);
 }
 
 void BM_iso15099_u_factor_real_triple_stack(benchmark::State& state) {
@@ -77,48 +86,8 @@ void BM_iso15099_shgc_real_triple_stack(benchmark::State& state) {
   run_real_triple_glazing<nfrc_shgc>(state, "NFRC SHGC");
 }
 
-// A spectrum's stack with the panes' grid call of the plain interface
-// (point by point); every other call goes to the stack itself.
-struct point_by_point_stack : iq_layer_stack {
-  iq_layer_stack& s;
-  explicit point_by_point_stack(iq_layer_stack& stack) : s(stack) {}
-  void clear_flip_stack() override { s.clear_flip_stack(); }
-  bool prepare_layer_list_new() override { return s.prepare_layer_list_new(); }
-  int thick_layer_count() const override { return s.thick_layer_count(); }
-  bool thick_layer_is_gas(int j) const override { return s.thick_layer_is_gas(j); }
-  void prepare_wavenumber(float wavenumber) override { s.prepare_wavenumber(wavenumber); }
-  void compute_r_t(float wavenumber, float angle, int polarisation, float& r, float& t) override {
-    s.compute_r_t(wavenumber, angle, polarisation, r, t);
-  }
-  void compute_r_t_grid(std::span<const float> wavenumbers, float angle, int polarisation, float* r,
-                        float* t) override {
-    s.compute_r_t_grid(wavenumbers, angle, polarisation, r, t);
-  }
-  void compute_partial_r_t(int first, int last, float wavenumber, float angle, int polarisation, float& r,
-                           float& t) override {
-    s.compute_partial_r_t(first, last, wavenumber, angle, polarisation, r, t);
-  }
-  int layer_count() const override { return s.layer_count(); }
-  layer_entry layer(int j) const override { return s.layer(j); }
-  gas_state gas_properties(int j, bool iso52022, float T) const override { return s.gas_properties(j, iso52022, T); }
-};
-
-struct point_by_point_spectrum : iq_spectrum {
-  iq_spectrum& s;
-  point_by_point_stack stack;
-  explicit point_by_point_spectrum(iq_spectrum& spectrum) : s(spectrum), stack(*spectrum.layer_stack()) {}
-  std::string name() const override { return s.name(); }
-  float interpol(float wavenumber) const override { return s.interpol(wavenumber); }
-  float experiment_interpol(float wavenumber) const override { return s.experiment_interpol(wavenumber); }
-  iq_layer_stack* layer_stack() override { return &stack; }
-};
-
 void run_coated_double_glazing(benchmark::State& state, const char* type_name, bool point_by_point) {
-  const auto dir = std::filesystem::temp_directory_path() / ("glazing_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  show_error_message_popups = false;
+  const bench_home home;
   {
     TPallax_designer designer;
     auto sq = [](std::complex<double> n) { return n * n; };
@@ -142,7 +111,7 @@ void run_coated_double_glazing(benchmark::State& state, const char* type_name, b
     stack.the_list.push_back(std::move(top));
     integral_quantity* q = designer.int_quants->new_item(type_name);
     iq_spectrum* spectrum = q->the_spectrum_object;
-    point_by_point_spectrum slow(*spectrum);
+    point_by_point_spectrum slow(*spectrum, true);  // the panes point by point, the whole stack on its grid
     if (point_by_point) q->the_spectrum_object = &slow;
     for (auto _ : state) {
       q->compute();
@@ -151,7 +120,6 @@ void run_coated_double_glazing(benchmark::State& state, const char* type_name, b
     if (!q->valid_result) state.SkipWithError("no valid result");
     q->the_spectrum_object = spectrum;
   }
-  std::filesystem::remove_all(dir);
 }
 
 void BM_gap_g_grid(benchmark::State& state) { run_coated_double_glazing(state, "g", false); }

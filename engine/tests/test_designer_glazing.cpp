@@ -20,6 +20,7 @@
 #include "integral_quantities/int_quant_color_variation.h"
 #include "integral_quantities/int_quant_stack.h"
 #include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/tests/point_by_point_spectrum.h"
 #include "layers/batch_kernel.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
@@ -265,46 +266,6 @@ TEST(DesignerGlazing, StackGridOfTheQuantitiesGivesThePointByPointValues) {
       }
     }
 }
-
-namespace {
-
-// A spectrum's stack with the grid calls of the plain interface (prepare and
-// compute point by point); every other call goes to the stack itself.
-struct point_by_point_stack : iq_layer_stack {
-  iq_layer_stack& s;
-  explicit point_by_point_stack(iq_layer_stack& stack) : s(stack) {}
-  void clear_flip_stack() override { s.clear_flip_stack(); }
-  bool prepare_layer_list_new() override { return s.prepare_layer_list_new(); }
-  int thick_layer_count() const override { return s.thick_layer_count(); }
-  bool thick_layer_is_gas(int j) const override { return s.thick_layer_is_gas(j); }
-  void prepare_wavenumber(float wavenumber) override { s.prepare_wavenumber(wavenumber); }
-  void compute_r_t(float wavenumber, float angle, int polarisation, float& r, float& t) override {
-    s.compute_r_t(wavenumber, angle, polarisation, r, t);
-  }
-  void compute_partial_r_t(int first, int last, float wavenumber, float angle, int polarisation, float& r,
-                           float& t) override {
-    s.compute_partial_r_t(first, last, wavenumber, angle, polarisation, r, t);
-  }
-  float sheet_resistance() override { return s.sheet_resistance(); }
-  int layer_count() const override { return s.layer_count(); }
-  layer_entry layer(int j) const override { return s.layer(j); }
-  gas_state gas_properties(int j, bool iso52022, float T) const override { return s.gas_properties(j, iso52022, T); }
-  void compute_intensity_flow(float angle, int polarisation) override { s.compute_intensity_flow(angle, polarisation); }
-  double net_flow(int k) const override { return s.net_flow(k); }
-};
-
-struct point_by_point_spectrum : iq_spectrum {
-  iq_spectrum& s;
-  point_by_point_stack stack;
-  explicit point_by_point_spectrum(iq_spectrum& spectrum) : s(spectrum), stack(*spectrum.layer_stack()) {}
-  std::string name() const override { return s.name(); }
-  float interpol(float wavenumber) const override { return s.interpol(wavenumber); }
-  float experiment_interpol(float wavenumber) const override { return s.experiment_interpol(wavenumber); }
-  iq_layer_stack* layer_stack() override { return &stack; }
-  float incidence_angle() const override { return s.incidence_angle(); }
-};
-
-}  // namespace
 
 // The glazing quantities that read the panes either side of the gas gap
 // (front pane absorption, the g-value with a gap, the U-value with its
