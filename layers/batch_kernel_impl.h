@@ -492,6 +492,31 @@ inline admittance_v<V> admittances_v(V re, V im, V eps_a_s2, double transparent_
   return a;
 }
 
+// Phase factor of a coherent layer in the compact kernels: Phi = exp(-a)(cos b
+// + i sin b) and Phi2 = Phi^2, both 0 when a >= 100; lanes outside the
+// polynomial range take the scalar routine.
+template <class V>
+inline void cut_phase_v(V pa, V pb, cv<V>& Phi, cv<V>& Phi2) {
+  constexpr int W = width<V>;
+  const auto cut = pa >= 100.0;
+  const auto special = ~cut & (~(vabs(pb) < 1.6e6) | ~((pa > -700.0) & (pa < 700.0)));
+  Phi = damped_phase_v(pa, pb);
+  if (bits_of(special)) {
+    for (int l = 0; l < W; ++l)
+      if (special[l]) {
+        const scalar_pair s = damped_phase(pa[l], pb[l]);
+        Phi.re[l] = s.re;
+        Phi.im[l] = s.im;
+      }
+  }
+  Phi2 = Phi * Phi;
+  if (bits_of(cut)) {
+    const V zero = splat<V>(0.0);
+    Phi = {sel<V>(cut, zero, Phi.re), sel<V>(cut, zero, Phi.im)};
+    Phi2 = {sel<V>(cut, zero, Phi2.re), sel<V>(cut, zero, Phi2.im)};
+  }
+}
+
 template <class V>
 struct package_v {
   cv<V> R_AB, R_BA, T_AB, T_BA;
@@ -626,24 +651,7 @@ void plain_batch(const plain_plan& pl, const columns& in, point_results* out, do
         corrected = corr(i, rho_corr, tau_corr);
         // phase: a = 2 pi nu d Im q, 0 when a >= 100, else exp(-a)(cos b + i sin b)
         const V w = two_pi_nu * pl.thickness[i];
-        const V pa = w * a.q.im, pb = w * a.q.re;
-        const auto cut = pa >= 100.0;
-        const auto special = ~cut & (~(vabs(pb) < 1.6e6) | ~((pa > -700.0) & (pa < 700.0)));
-        Phi = damped_phase_v(pa, pb);
-        if (bits_of(special)) {
-          for (int l = 0; l < W; ++l)
-            if (special[l]) {
-              const scalar_pair s = damped_phase(pa[l], pb[l]);
-              Phi.re[l] = s.re;
-              Phi.im[l] = s.im;
-            }
-        }
-        Phi2 = Phi * Phi;
-        if (bits_of(cut)) {
-          const V zero = splat<V>(0.0);
-          Phi = {sel<V>(cut, zero, Phi.re), sel<V>(cut, zero, Phi.im)};
-          Phi2 = {sel<V>(cut, zero, Phi2.re), sel<V>(cut, zero, Phi2.im)};
-        }
+        cut_phase_v(w * a.q.im, w * a.q.re, Phi, Phi2);
       }
       const admittance_v<V> a = admittances_v<V>(eps_re(j), eps_im(j), eps_a_s2);
       for (int k = 0; k < 2; ++k) {

@@ -117,24 +117,7 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
         rho_corr = correction_at(i);
         // phase: a = 2 pi nu d Im q, 0 when a >= 100, else exp(-a)(cos b + i sin b)
         const V w = two_pi_nu * pl.thickness[i];
-        const V pa = w * a.q.im, pb = w * a.q.re;
-        const auto cut = pa >= 100.0;
-        const auto special = ~cut & (~(vabs(pb) < 1.6e6) | ~((pa > -700.0) & (pa < 700.0)));
-        Phi = batch_detail::damped_phase_v(pa, pb);
-        if (bits_of(special)) {
-          for (int l = 0; l < W; ++l)
-            if (special[l]) {
-              const scalar_pair s = batch_detail::damped_phase(pa[l], pb[l]);
-              Phi.re[l] = s.re;
-              Phi.im[l] = s.im;
-            }
-        }
-        Phi2 = Phi * Phi;
-        if (bits_of(cut)) {
-          const V zero = splat<V>(0.0);
-          Phi = {sel<V>(cut, zero, Phi.re), sel<V>(cut, zero, Phi.im)};
-          Phi2 = {sel<V>(cut, zero, Phi2.re), sel<V>(cut, zero, Phi2.im)};
-        }
+        batch_detail::cut_phase_v(w * a.q.im, w * a.q.re, Phi, Phi2);
       }
       a = admittance_at(j);
       for (int k = 0; k < 2; ++k) {
