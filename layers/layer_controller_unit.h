@@ -216,6 +216,15 @@ class Tlayer_controller : public Tgeneric_vexor_object {
                         std::span<layers::sp_results> out,
                         layers::batch_polarizations pols = layers::batch_polarizations::both,
                         const float* entrance_eps = nullptr);
+  // The entries' values (eps, and the factors of rough interfaces) over a
+  // grid at one angle, read column by column as compute_r_t_grid reads them:
+  // the values prepare_wavenumber_new gives at each point. False (and `in`
+  // unusable) where the stack holds items whose values are not a reading of
+  // the point alone. After prepare_layer_list_new; the layers and records are
+  // left as they were.
+  bool read_grid_columns(std::span<const float> wavenumbers, float incidence_angle, layers::spectral_inputs& in) {
+    return grid_inputs_by_columns(wavenumbers, incidence_angle, nullptr, in);
+  }
   int compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber, float incidence_angle,
                           std::uint8_t polarization, float& refl, float& trans);
   // Parts interface_top..interface_bottom (with the incoherent layers

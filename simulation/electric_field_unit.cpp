@@ -298,8 +298,7 @@ void TElectric_field_distribution::recalc() {
         std::fill(y_data.begin(), y_data.end(), 0.0f);
       } else {
         for (int j = 0; j < no_points; ++j) {
-          const float z = no_points > 1 ? min + (max - min) * static_cast<float>(j) / static_cast<float>(no_points - 1)
-                                        : min;
+          const float z = depth_point(j);
           const float y = recompute(z / 10000.0f, nu, calc_alpha_beta(z / 10000.0f));
           y_data[static_cast<std::size_t>(j)] = y;
           report_cell(j + 2, 1, z);

@@ -93,6 +93,10 @@ class TElectric_field_distribution : public Tcollector_main, public depth_distri
 
   // The spectral position of profile k in spec_unit.
   float spectral_position(int k) const;
+  // Depth point j (micrometres) of the collector's grid min .. max.
+  float depth_point(int j) const {
+    return no_points > 1 ? min + (max - min) * static_cast<float>(j) / static_cast<float>(no_points - 1) : min;
+  }
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;

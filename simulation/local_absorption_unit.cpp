@@ -5,12 +5,14 @@
 #include <cmath>
 #include <ctime>
 #include <numbers>
+#include <typeinfo>
 
 #include "core/drawing_surface.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
 #include "core/spectral_units.h"
+#include "layers/batch_kernel.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/stack_kernel.h"
 #include "layers/wave_amplitudes.h"
@@ -74,6 +76,47 @@ int TLocal_absorption::calc_index_of_interface(float z) {
   return -1;
 }
 
+// The factor q_correction_transmittance_2(list, i1, i2, pol, angle) of the
+// list's current values; each pair of entries is computed once per
+// wavenumber and polarisation (the same value every time it is asked for).
+struct TLocal_absorption::power_factors {
+  const layers::computational_list& comp;
+  std::uint8_t pol;
+  float angle;
+  int n = 0;
+  int first[4] = {}, second[4] = {};
+  double value[4] = {};
+  power_factors(const layers::computational_list& c, std::uint8_t p, float a) : comp(c), pol(p), angle(a) {}
+  double operator()(int i1, int i2) {
+    for (int k = 0; k < n; ++k)
+      if (first[k] == i1 && second[k] == i2) return value[k];
+    const double v = layers::q_correction_transmittance_2(comp, i1, i2, pol, angle);
+    if (n < 4) {
+      first[n] = i1;
+      second[n] = i2;
+      value[n++] = v;
+    }
+    return v;
+  }
+};
+
+TLocal_absorption::depth_site TLocal_absorption::site_of(float z, int e) {
+  depth_site site;
+  site.entry = e;
+  const layers::computational_list& comp = layer_stack->comp;
+  const int N = comp.size();
+  if (e > 0 && e < N - 1) {
+    if (!comp.simple_layer_list[static_cast<std::size_t>(e)].coherent) site.space = calc_index_of_space(z);
+    else site.part = calc_index_of_interface(z);
+  }
+  return site;
+}
+
+float TLocal_absorption::local_value(float z, int e, float nu, bool& keep) {
+  power_factors Q(layer_stack->comp, static_cast<std::uint8_t>(polarization), angle);
+  return absorbed_power(z, site_of(z, e), nu, Q, keep);
+}
+
 // Wave amplitudes of a coherent entry refer to its boundary on the side away
 // from the light of their computation (the lower boundary b for light from
 // the last entry, b + d for light from entry 0), as the stack's wave routine
@@ -87,8 +130,9 @@ int TLocal_absorption::calc_index_of_interface(float z) {
 // reaches the part), Q = q_correction_transmittance_2 the ratio of normal
 // power flows for unit field; inside an incoherent layer the two intensities
 // decay exponentially from the faces they enter.
-float TLocal_absorption::local_value(float z, int e, float nu, bool& keep) {
+float TLocal_absorption::absorbed_power(float z, const depth_site& site, float nu, power_factors& Q, bool& keep) {
   keep = false;
+  const int e = site.entry;
   layers::computational_list& comp = layer_stack->comp;
   const auto& L = comp.simple_layer_list;
   const auto& W = comp.waves;
@@ -99,14 +143,12 @@ float TLocal_absorption::local_value(float z, int e, float nu, bool& keep) {
   const double d = layer.thickness;
   const double b = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(e)];
   const double alpha = 4.0 * pi * nu * q.imag();
-  const std::uint8_t pol = static_cast<std::uint8_t>(polarization);
-  const bool from_last = angle < 90.0f;
+  const bool from_last = Q.angle < 90.0f;
   auto F = [&](double s) { return std::exp(cd(0, 1) * 2.0 * pi * static_cast<double>(nu) * q * s); };
-  auto Q = [&](int i1, int i2) { return layers::q_correction_transmittance_2(comp, i1, i2, pol, angle); };
   auto wave = [&](const std::vector<cd>& v) { return static_cast<std::size_t>(e) < v.size() ? v[static_cast<std::size_t>(e)] : cd(0); };
   double y = 0.0;
   if (e > 0 && e < N - 1 && !layer.coherent) {
-    const int s = calc_index_of_space(z);
+    const int s = site.space;
     if (s < 0) {
       keep = true;
       return 0.0f;
@@ -119,7 +161,7 @@ float TLocal_absorption::local_value(float z, int e, float nu, bool& keep) {
     else
       y = alpha * Im * std::exp(-alpha * (P + d - z)) + alpha * Ip * std::exp(-alpha * (z - P));
   } else if (e > 0 && e < N - 1) {
-    const int f = calc_index_of_interface(z);
+    const int f = site.part;
     if (f < 0) {
       keep = true;
       return 0.0f;
@@ -201,8 +243,7 @@ void TLocal_absorption::recalc() {
       layers::compute_intensity_flow(layer_stack->comp, angle, pol);
       layers::compute_waves(layer_stack->comp, pol, nu, angle);
       for (int j = 0; j < no_points; ++j) {
-        const float zj = no_points > 1 ? min + (max - min) * static_cast<float>(j) / static_cast<float>(no_points - 1)
-                                       : min;
+        const float zj = depth_point(j);
         const float z = zj / 10000.0f;
         const int e = calc_index_of_layer(z);
         bool keep = false;
@@ -221,6 +262,63 @@ void TLocal_absorption::recalc() {
                                (L[k].type_id == layers::halfspace_type ? 0.0f : static_cast<float>(L[k].thickness) * 10000.0f);
   }
   if (automatic_update) update_plot();
+}
+
+// The loop of recalc for every point of the grid with the stack prepared
+// once: the entries' values at each point come from the columns read over
+// the whole grid (the values the stack's preparation at the point gives),
+// then the stack kernel, the intensity flow and the wave amplitudes of the
+// point and polarisation, and the depth values at sites looked up once.
+bool TLocal_absorption::depth_sums_grid(std::span<const float> wavenumbers, std::span<const std::uint8_t> pols,
+                                        std::span<double> sums) {
+  const std::size_t n = wavenumbers.size(), np = pols.size();
+  if (typeid(*this) != typeid(TLocal_absorption) || sums.size() != n * np || n == 0 || np == 0) return false;
+  if (!layer_stack || !layer_stack->prepare_layer_list_new() || layer_stack->comp.size() < 2) return false;
+  layers::spectral_inputs columns;
+  if (!layer_stack->read_grid_columns(wavenumbers, angle, columns)) return false;
+  for (std::uint8_t pol : pols)
+    if (pol > 1) return false;
+  layers::computational_list& comp = layer_stack->comp;
+  // the static fields of the records (rough interfaces, thicknesses)
+  layer_stack->prepare_wavenumber_new(wavenumbers[0], angle);
+  const std::size_t points = static_cast<std::size_t>(std::max(no_points, 0));
+  grid_depths_.resize(points);
+  grid_sites_.resize(points);
+  for (std::size_t j = 0; j < points; ++j) {
+    const float z = depth_point(static_cast<int>(j)) / 10000.0f;
+    grid_depths_[j] = z;
+    grid_sites_[j] = site_of(z, calc_index_of_layer(z));
+  }
+  auto& records = comp.simple_layer_list;
+  for (std::size_t p = 0; p < n; ++p) {
+    const float nu = wavenumbers[p];
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      layers::computational_layer& r = records[i];
+      r.re_epsilon = columns.re_epsilon[i * n + p];
+      r.im_epsilon = columns.im_epsilon[i * n + p];
+      if (r.has_rough_interface) {
+        r.rho_correction = columns.rho_correction[i * n + p];
+        r.tau_correction = columns.tau_correction[i * n + p];
+      }
+    }
+    for (std::size_t k = 0; k < np; ++k) {
+      const std::uint8_t pol = pols[k];
+      float R = 0.0f, T = 0.0f;
+      layer_stack->compute_r_t(nu, angle, pol, R, T);
+      layers::compute_intensity_flow(comp, angle, pol);
+      layers::compute_waves(comp, pol, nu, angle);
+      power_factors Q(comp, pol, angle);
+      double sum = 0.0;
+      for (std::size_t j = 0; j < points; ++j) {
+        bool keep = false;
+        const float y = absorbed_power(grid_depths_[j], grid_sites_[j], nu, Q, keep);
+        sum += keep ? 0.0f : y;  // a kept point holds the 0 recalc starts from
+      }
+      sums[p * np + k] = sum;
+    }
+  }
+  layer_stack->prepare_wavenumber_new(wavenumbers[n - 1], angle);  // layers and records at the last point
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -237,8 +237,10 @@ float Tlayer_absorption::z_position_source(int i, float z_first, float z_last) c
   return sources > 1 ? z_first + static_cast<float>(i) * (z_last - z_first) / static_cast<float>(sources - 1) : z_first;
 }
 
-float Tlayer_absorption::layer_absorptance(float x, int p, float z_first, float z_last, float d) {
-  TAbsorption_distribution& a = *absorption;
+namespace {
+// The local absorption at one spectral point: wavenumber x, polarisation p,
+// `sources` depth points from z_first to z_last (micrometres).
+void set_up_single_point(TAbsorption_distribution& a, float x, int p, float z_first, float z_last, int sources) {
   a.polarization = p;
   a.polarization_editor = p;
   a.spec_min = x;
@@ -249,11 +251,43 @@ float Tlayer_absorption::layer_absorptance(float x, int p, float z_first, float 
   a.max = z_last;
   a.change_no_points(sources);
   a.parameters_to_controls();
+}
+}  // namespace
+
+float Tlayer_absorption::layer_absorptance(float x, int p, float z_first, float z_last, float d) {
+  TAbsorption_distribution& a = *absorption;
+  set_up_single_point(a, x, p, z_first, z_last, sources);
   a.recalc();
   double sum = 0.0;
   for (float v : a.y_data) sum += v;
   // midpoint rule over the N slices of thickness d / N
   return static_cast<float>(d * sum / std::max<std::size_t>(a.y_data.size(), 1));
+}
+
+bool Tlayer_absorption::layer_absorptance_grid(std::span<const float> wavenumbers, float z_first, float z_last,
+                                               float d, std::vector<float>& A) {
+  auto* local = dynamic_cast<TLocal_absorption*>(absorption.get());
+  const std::size_t n = wavenumbers.size();
+  if (!local || n == 0) return false;
+  const bool mixed = polarization_type >= 2;
+  const std::uint8_t pols[2] = {static_cast<std::uint8_t>(mixed ? 0 : polarization_type), 1};
+  const std::span<const std::uint8_t> asked(pols, mixed ? 2 : 1);
+  set_up_single_point(*local, wavenumbers[0], pols[0], z_first, z_last, sources);
+  // the depth grid and angle as the local absorption's recalculation takes them from its texts
+  local->controls_to_parameters();
+  local->parameters_to_controls();
+  std::vector<double> sums(n * asked.size());
+  if (!local->depth_sums_grid(wavenumbers, asked, sums)) return false;
+  // midpoint rule over the N slices of thickness d / N, as layer_absorptance
+  const std::size_t slices = std::max<std::size_t>(static_cast<std::size_t>(std::max(local->no_points, 0)), 1);
+  auto fraction = [&](double sum) { return static_cast<float>(d * sum / slices); };
+  A.resize(n);
+  for (std::size_t p = 0; p < n; ++p)
+    A[p] = mixed ? 0.5f * (fraction(sums[2 * p]) + fraction(sums[2 * p + 1])) : fraction(sums[p]);
+  // the local absorption (its profile, fields and stack) as the last point leaves it
+  layer_stack->prepare_wavenumber(wavenumbers[n - 1], incidence_angle);
+  layer_absorptance(wavenumbers[n - 1], mixed ? 1 : polarization_type, z_first, z_last, d);
+  return true;
 }
 
 void Tlayer_absorption::recalc() {
@@ -274,13 +308,22 @@ void Tlayer_absorption::recalc() {
     ie->field->update_plot();
   }
   y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
+  std::vector<float> wavenumbers(static_cast<std::size_t>(no_points)), absorbed;
+  for (std::int32_t i = 0; i < no_points; ++i) wavenumbers[static_cast<std::size_t>(i)] = wavenumber_from_point(i);
+  if (!layer_absorptance_grid(wavenumbers, z_first, z_last, d, absorbed)) {
+    absorbed.resize(wavenumbers.size());
+    for (std::size_t i = 0; i < wavenumbers.size(); ++i) {
+      const float x = wavenumbers[i];
+      layer_stack->prepare_wavenumber(x, incidence_angle);
+      absorbed[i] = polarization_type < 2 ? layer_absorptance(x, polarization_type, z_first, z_last, d)
+                                          : 0.5f * (layer_absorptance(x, 0, z_first, z_last, d) +
+                                                    layer_absorptance(x, 1, z_first, z_last, d));
+    }
+  }
   int failed_points = 0;
   for (std::int32_t i = 0; i < no_points; ++i) {
-    const float x = wavenumber_from_point(i);
-    layer_stack->prepare_wavenumber(x, incidence_angle);
-    float y = polarization_type < 2 ? layer_absorptance(x, polarization_type, z_first, z_last, d)
-                                    : 0.5f * (layer_absorptance(x, 0, z_first, z_last, d) +
-                                              layer_absorptance(x, 1, z_first, z_last, d));
+    const float x = wavenumbers[static_cast<std::size_t>(i)];
+    float y = absorbed[static_cast<std::size_t>(i)];
     if (multiply_by_ie) y *= ie->field->interpol(x);
     if (func) {
       const equation::formula_result r = equation::function_call_complete(

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,13 @@ class Tlayer_absorption : public Tactive_layer_spectrum {
  private:
   // Absorbed fraction in the active layer at wavenumber x, polarisation p.
   float layer_absorptance(float x, int p, float z_first, float z_last, float d);
+  // The absorbed fractions of every point of the spectrum (s, p or their
+  // mean as polarization_type says) into A, the values of layer_absorptance
+  // at each point, computed over the whole grid by the local absorption;
+  // false where its grid path does not apply (A is then unusable). The
+  // local absorption is left as layer_absorptance leaves it at the last point.
+  bool layer_absorptance_grid(std::span<const float> wavenumbers, float z_first, float z_last, float d,
+                              std::vector<float>& A);
 };
 
 // Its generation efficiency is the internal efficiency spectrum, whose

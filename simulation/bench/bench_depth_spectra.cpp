@@ -1,0 +1,77 @@
+// One recalculation of a layer absorption spectrum and of a charge carrier
+// generation spectrum of the absorber of a thin-film solar cell: air / 3 mm
+// glass (incoherent) / 500 nm TCO / 50 nm buffer / 1.5 um absorber / 300 nm
+// back contact / air, 500 points from 300 to 1200 nm, 100 slices of the
+// absorber, at 20 degrees with the mean of s and p.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "layers/layer_controller_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_unit.h"
+#include "simulation/other_spectrum_types.h"
+
+namespace {
+
+// eps = a + b (x / 10000)^2 + i c (x in 1/cm): every point reads other values.
+class dispersive : public nv_generic_vexor_object, public dielectric_function_link {
+ public:
+  dispersive(std::string name, float a, float b, float c)
+      : nv_generic_vexor_object(std::move(name)), a_(a), b_(b), c_(c) {}
+  void df_interpol(float x, float& re, float& im) const override {
+    const float u = x / 10000.0f;
+    re = a_ + b_ * u * u;
+    im = c_;
+  }
+  vexor_object& df_object() override { return *this; }
+
+ private:
+  float a_, b_, c_;
+};
+
+struct solar_cell {
+  dispersive air{"Air", 1.0f, 0.0f, 0.0f}, glass{"Glass", 2.25f, 0.01f, 0.0f}, tco{"TCO", 3.6f, 0.05f, 0.02f},
+      buffer{"Buffer", 6.0f, 0.1f, 0.3f}, absorber{"Absorber", 9.0f, 0.3f, 1.2f}, back{"Back", -20.0f, 0.0f, 2.0f};
+  Tlayer_controller stack;
+  solar_cell() {
+    auto add = [&](std::unique_ptr<simple_layer> layer, dispersive& m, float thickness_cm) {
+      layer->df_ptr = &m;
+      layer->thickness = thickness_cm;
+      stack.the_list.push_back(std::move(layer));
+    };
+    add(std::make_unique<halfspace>(), air, 0.0f);
+    add(std::make_unique<thick_layer>(), glass, 0.3f);
+    add(std::make_unique<thin_film>(), tco, 500e-7f);
+    add(std::make_unique<thin_film>(), buffer, 50e-7f);
+    add(std::make_unique<thin_film>(), absorber, 1.5e-4f);  // position 3
+    add(std::make_unique<thin_film>(), back, 300e-7f);
+    add(std::make_unique<halfspace>(), air, 0.0f);
+  }
+};
+
+template <class Spectrum>
+void run(benchmark::State& state) {
+  configuration_still_ok = true;
+  solar_cell cell;
+  Spectrum spectrum("A");
+  spectrum.layer_stack = &cell.stack;
+  spectrum.set_range(300.0f, 1200.0f, 500, spec_unit_type::nanometer);
+  spectrum.active_layer = 3;
+  spectrum.sources = 100;
+  spectrum.polarization_type = 2;
+  for (auto _ : state) {
+    spectrum.recalc();
+    benchmark::DoNotOptimize(spectrum.y_data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+
+void BM_LayerAbsorptionOfASolarCell(benchmark::State& state) { run<Tlayer_absorption>(state); }
+BENCHMARK(BM_LayerAbsorptionOfASolarCell)->Unit(benchmark::kMicrosecond);
+
+void BM_ChargeCarrierGenerationOfASolarCell(benchmark::State& state) { run<Tcharge_carrier_generation>(state); }
+BENCHMARK(BM_ChargeCarrierGenerationOfASolarCell)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
