@@ -72,6 +72,7 @@ bool TPL_Absorption_distribution::build(float x) {
   x_ = x;
   built_pol_ = polarization;
   built_angle_ = angle;
+  terms_.valid = false;
   return true;
 }
 
@@ -127,6 +128,52 @@ void TPL_Absorption_distribution::coefficients() {
 //   p (tangential electric amplitudes, admittance eps / q as in the field
 //   distribution, so that s and p agree at normal incidence):
 //      |A|^2 Re(eps_o / q_o) / Re(eps_a / q_a).
+// The terms of calc_T that do not depend on the source depth, for the
+// matrices of the last build, one side, wavenumber x and the active layer's
+// thickness d.
+void TPL_Absorption_distribution::prepare_source_terms(bool front, double d, float x) {
+  source_terms& c = terms_;
+  const int N = static_cast<int>(R_.size());
+  coefficients();
+  const int a = PL_active_layer, o = front ? 0 : N - 1;
+  const cd eps_a = eps_[static_cast<std::size_t>(a)], eps_o = eps_[static_cast<std::size_t>(o)];
+  const double sin_t = std::sin(angle * pi / 180.0);
+  c.q = imag_sqrt(eps_a - eps_o.real() * sin_t * sin_t);
+  c.k = 2.0 * pi * x;
+  const cd i(0, 1);
+  c.phase_d = std::exp(i * c.k * d * c.q);
+  c.rho_back = front ? PL_rho2 : PL_rho1;
+  c.tau = front ? PL_tau1 : PL_tau2;
+  c.denominator = 1.0 - PL_rho1 * PL_rho2 * std::exp(2.0 * i * c.k * d * c.q);
+  c.blocked = true;
+  const cd n_o = std::sqrt(eps_o), n_a = std::sqrt(eps_a);
+  const double sin_a = n_a.real() != 0.0 ? sin_t * n_o.real() / n_a.real() : 2.0;
+  c.valid = true;
+  c.front = front;
+  c.active = PL_active_layer;
+  c.pol = polarization;
+  c.x = x;
+  c.angle = angle;
+  c.d = d;
+  if (sin_a >= 1.0) return;
+  const double cos_flux = n_a.real() * std::sqrt(1.0 - sin_a * sin_a);
+  const cd q_o = imag_sqrt(eps_o - n_a.real() * n_a.real() * sin_a * sin_a);
+  if (cos_flux <= 1e-10) return;
+  if (polarization == 0) {
+    c.flux_out = q_o.real();
+    c.flux_in = cos_flux;
+    c.blocked = false;
+    return;
+  }
+  // p: tangential electric amplitudes; flux of a unit tangential field Re(eps / q)
+  const cd q_a_obs = imag_sqrt(eps_a - n_a.real() * n_a.real() * sin_a * sin_a);
+  const double source_flux = std::abs(q_a_obs) > 0.0 ? (eps_a / q_a_obs).real() : 0.0;
+  if (!(source_flux > 1e-10) || std::abs(q_o) == 0.0) return;
+  c.flux_out = (eps_o / q_o).real();
+  c.flux_in = source_flux;
+  c.blocked = false;
+}
+
 float TPL_Absorption_distribution::calc_T(int pol, bool front, double t, float x) {
   polarization = pol;
   spec_min = x;
@@ -134,30 +181,19 @@ float TPL_Absorption_distribution::calc_T(int pol, bool front, double t, float x
   if (x != x_ || R_.empty() || built_pol_ != pol || built_angle_ != angle) build(x);
   const int N = static_cast<int>(R_.size());
   if (N < 2 || PL_active_layer < 0 || PL_active_layer >= N) return 0.0f;
-  coefficients();
-  const int a = PL_active_layer, o = front ? 0 : N - 1;
-  const double d = R_[static_cast<std::size_t>(a)]->thickness;
-  const cd eps_a = eps_[static_cast<std::size_t>(a)], eps_o = eps_[static_cast<std::size_t>(o)];
-  const double sin_t = std::sin(angle * pi / 180.0);
-  const cd q = imag_sqrt(eps_a - eps_o.real() * sin_t * sin_t);
-  const double k = 2.0 * pi * x;
+  const double d = R_[static_cast<std::size_t>(PL_active_layer)]->thickness;
+  const source_terms& c = terms_;
+  if (!c.valid || c.front != front || c.active != PL_active_layer || c.d != d || c.pol != pol || c.x != x ||
+      c.angle != angle)
+    prepare_source_terms(front, d, x);
+  if (c.blocked) return 0.0f;
+  // the source's two waves, the one sent to the observation side and the one
+  // sent back and reflected, summed over the multiple reflections
   const cd i(0, 1);
-  const cd E_t = std::exp(i * k * t * q);
-  const cd rho_back = front ? PL_rho2 : PL_rho1;
-  const cd E_b = rho_back * std::exp(i * k * (d - t) * q) * std::exp(i * k * d * q);
-  const cd A = (front ? PL_tau1 : PL_tau2) * (E_t + E_b) / (1.0 - PL_rho1 * PL_rho2 * std::exp(2.0 * i * k * d * q));
-  const cd n_o = std::sqrt(eps_o), n_a = std::sqrt(eps_a);
-  const double sin_a = n_a.real() != 0.0 ? sin_t * n_o.real() / n_a.real() : 2.0;
-  if (sin_a >= 1.0) return 0.0f;
-  const double c = n_a.real() * std::sqrt(1.0 - sin_a * sin_a);
-  const cd q_o = imag_sqrt(eps_o - n_a.real() * n_a.real() * sin_a * sin_a);
-  if (c <= 1e-10) return 0.0f;
-  if (pol == 0) return static_cast<float>(std::norm(A) * q_o.real() / c);
-  // p: tangential electric amplitudes; flux of a unit tangential field Re(eps / q)
-  const cd q_a_obs = imag_sqrt(eps_a - n_a.real() * n_a.real() * sin_a * sin_a);
-  const double source_flux = std::abs(q_a_obs) > 0.0 ? (eps_a / q_a_obs).real() : 0.0;
-  if (!(source_flux > 1e-10) || std::abs(q_o) == 0.0) return 0.0f;
-  return static_cast<float>(std::norm(A) * (eps_o / q_o).real() / source_flux);
+  const cd E_t = std::exp(i * c.k * t * c.q);
+  const cd E_b = c.rho_back * std::exp(i * c.k * (c.d - t) * c.q) * c.phase_d;
+  const cd A = c.tau * (E_t + E_b) / c.denominator;
+  return static_cast<float>(std::norm(A) * c.flux_out / c.flux_in);
 }
 
 float TPL_Absorption_distribution::calc_absorbance(float z) {

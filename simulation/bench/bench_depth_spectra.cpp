@@ -2,7 +2,9 @@
 // generation spectrum of the absorber of a thin-film solar cell: air / 3 mm
 // glass (incoherent) / 500 nm TCO / 50 nm buffer / 1.5 um absorber / 300 nm
 // back contact / air, 500 points from 300 to 1200 nm, 100 slices of the
-// absorber, at 20 degrees with the mean of s and p.
+// absorber, at 20 degrees with the mean of s and p; and the photoluminescence
+// spectrum of the absorber on the same grid (excitation at 633 nm, emission
+// observed at 45 degrees in the incidence medium, mean of s and p).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -61,6 +63,7 @@ void run(benchmark::State& state) {
   spectrum.active_layer = 3;
   spectrum.sources = 100;
   spectrum.polarization_type = 2;
+  spectrum.polarization_out_type = 2;
   for (auto _ : state) {
     spectrum.recalc();
     benchmark::DoNotOptimize(spectrum.y_data.data());
@@ -73,5 +76,8 @@ BENCHMARK(BM_LayerAbsorptionOfASolarCell)->Unit(benchmark::kMicrosecond);
 
 void BM_ChargeCarrierGenerationOfASolarCell(benchmark::State& state) { run<Tcharge_carrier_generation>(state); }
 BENCHMARK(BM_ChargeCarrierGenerationOfASolarCell)->Unit(benchmark::kMicrosecond);
+
+void BM_PhotoluminescenceOfASolarCell(benchmark::State& state) { run<TPL_Spectrum_Simulation>(state); }
+BENCHMARK(BM_PhotoluminescenceOfASolarCell)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

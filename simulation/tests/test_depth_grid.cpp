@@ -1,9 +1,10 @@
 // The layer absorption computed over the whole grid against the local
 // absorption recalculated point by point (the same values to 1e-12), on
 // stacks with absorbing films, incoherent layers and rough interfaces, at
-// normal and oblique incidence and from behind, s, p and their mean; and the
-// absorptances of all layers at oblique incidence (s) against 1 - R - T of
-// the characteristic matrices.
+// normal and oblique incidence and from behind, s, p and their mean; the
+// emission transfer's terms kept from source to source against a fresh
+// computation whenever an input changes; and the absorptances of all layers
+// at oblique incidence (s) against 1 - R - T of the characteristic matrices.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "layers/batch_kernel.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
+#include "simulation/PL_absorption_distribution_unit.h"
 #include "simulation/local_absorption_unit.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/tests/constant_material_stack.h"
@@ -189,6 +191,53 @@ TEST(DepthGrid, LayerAbsorptionSpectraEqualThePointByPointPath) {
         EXPECT_EQ(spectra[0]->absorption->list->count(), spectra[1]->absorption->list->count()) << where;
       }
   }
+}
+
+// The transfer of one source, computed by an object that has seen nothing before.
+float fresh_transfer(Tlayer_controller& stack, int active, int pol, float angle, bool front, double t, float x) {
+  TPL_Absorption_distribution a;
+  a.set_layer_stack(&stack);
+  a.PL_active_layer = active;
+  a.calc_lists(pol, angle, x);
+  return a.calc_T(pol, front, t, x);
+}
+
+TEST(DepthGrid, EmissionTransferFollowsEveryInputFromSourceToSource) {
+  configuration_still_ok = true;
+  materials m;
+  Tlayer_controller stack;
+  stack_cases[0].build(stack, m, false);
+  ASSERT_TRUE(stack.prepare_layer_list_new());
+  TPL_Absorption_distribution a;
+  a.set_layer_stack(&stack);
+  a.PL_active_layer = 1;  // the weak absorber, read from the incidence medium
+  a.calc_lists(0, 30.0f, 15000.0f);
+  struct call {
+    int active, pol;
+    float angle;
+    bool front;
+    double t;
+    float x;
+  };
+  // each row changes one input of the one before
+  const call calls[] = {{1, 0, 30.0f, true, 10e-7, 15000.0f}, {1, 0, 30.0f, true, 40e-7, 15000.0f},
+                        {1, 0, 30.0f, false, 40e-7, 15000.0f}, {1, 1, 30.0f, false, 40e-7, 15000.0f},
+                        {1, 1, 30.0f, false, 40e-7, 19000.0f}, {1, 1, 50.0f, false, 40e-7, 19000.0f},
+                        {3, 1, 50.0f, false, 40e-7, 19000.0f}, {3, 1, 50.0f, true, 5e-7, 19000.0f}};
+  for (const call& c : calls) {
+    a.PL_active_layer = c.active;
+    a.angle = c.angle;
+    const float got = a.calc_T(c.pol, c.front, c.t, c.x);
+    const float expected = fresh_transfer(stack, c.active, c.pol, c.angle, c.front, c.t, c.x);
+    EXPECT_GT(expected, 0.0f);
+    EXPECT_EQ(got, expected) << c.active << " " << c.pol << " " << c.angle << " " << c.front << " " << c.t << " " << c.x;
+  }
+  // a new thickness of the active layer at the same wavenumber
+  auto* absorber = dynamic_cast<simple_layer*>(stack.item(3));
+  ASSERT_TRUE(absorber);
+  absorber->thickness = 80e-7f;
+  const float got = a.calc_T(1, true, 5e-7, 19000.0f);
+  EXPECT_EQ(got, fresh_transfer(stack, 3, 1, 50.0f, true, 5e-7, 19000.0f));
 }
 
 // Oblique incidence on films (q, thickness cm; light side first) between a
