@@ -8,6 +8,7 @@
 #include "core/plot_parameters.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
+#include "simulation/propagation_factors.h"
 
 namespace {
 using cd = std::complex<double>;
@@ -140,11 +141,9 @@ void TPL_Absorption_distribution::prepare_source_terms(bool front, double d, flo
   const double sin_t = std::sin(angle * pi / 180.0);
   c.q = imag_sqrt(eps_a - eps_o.real() * sin_t * sin_t);
   c.k = 2.0 * pi * x;
-  const cd i(0, 1);
-  c.phase_d = std::exp(i * c.k * d * c.q);
-  c.rho_back = front ? PL_rho2 : PL_rho1;
-  c.tau = front ? PL_tau1 : PL_tau2;
-  c.denominator = 1.0 - PL_rho1 * PL_rho2 * std::exp(2.0 * i * c.k * d * c.q);
+  const cd phase_d = propagation_factor(c.k, c.q, d);
+  c.back = (front ? PL_rho2 : PL_rho1) * phase_d;
+  c.gain = (front ? PL_tau1 : PL_tau2) / (1.0 - PL_rho1 * PL_rho2 * propagation_factor(c.k, c.q, 2.0 * d));
   c.blocked = true;
   const cd n_o = std::sqrt(eps_o), n_a = std::sqrt(eps_a);
   const double sin_a = n_a.real() != 0.0 ? sin_t * n_o.real() / n_a.real() : 2.0;
@@ -189,10 +188,9 @@ float TPL_Absorption_distribution::calc_T(int pol, bool front, double t, float x
   if (c.blocked) return 0.0f;
   // the source's two waves, the one sent to the observation side and the one
   // sent back and reflected, summed over the multiple reflections
-  const cd i(0, 1);
-  const cd E_t = std::exp(i * c.k * t * c.q);
-  const cd E_b = c.rho_back * std::exp(i * c.k * (c.d - t) * c.q) * c.phase_d;
-  const cd A = c.tau * (E_t + E_b) / c.denominator;
+  const cd E_t = propagation_factor(c.k, c.q, t);
+  const cd E_b = c.back * propagation_factor(c.k, c.q, c.d - t);
+  const cd A = (E_t + E_b) * c.gain;
   return static_cast<float>(std::norm(A) * c.flux_out / c.flux_in);
 }
 

@@ -52,15 +52,15 @@ class TPL_Absorption_distribution : public TAbsorption_distribution {
   bool build(float x);
   // What calc_T computes once per build, side, polarisation, wavenumber x,
   // angle, active layer and its thickness d: the coefficients, k = 2 pi x,
-  // q of the active layer at the observation angle, exp(i k d q), the
-  // multiple-reflection denominator and the power-flow factors (blocked:
-  // calc_T gives 0).
+  // q of the active layer at the observation angle, back = rho_back
+  // exp(i k d q), gain = tau / (1 - rho1 rho2 exp(2 i k d q)) and the
+  // power-flow factors (blocked: calc_T gives 0).
   struct source_terms {
     bool valid = false, front = false, blocked = true;
     int active = -1, pol = -1;
     float x = 0.0f, angle = 0.0f;
     double d = 0.0, k = 0.0, flux_out = 0.0, flux_in = 1.0;
-    std::complex<double> q, phase_d, rho_back, tau, denominator;
+    std::complex<double> q, back, gain;
   };
   source_terms terms_;
   void prepare_source_terms(bool front, double d, float x);

@@ -16,30 +16,11 @@
 #include "layers/layer_controller_unit.h"
 #include "layers/stack_kernel.h"
 #include "layers/wave_amplitudes.h"
+#include "simulation/propagation_factors.h"
 
 namespace {
 using cd = std::complex<double>;
 constexpr double pi = std::numbers::pi;
-
-// Propagation factors inside an entry of generalised index q over s and -s
-// (cm): with 2 pi nu q s = w + i v (k = 2 pi nu),
-//   F(s) = exp(i 2 pi nu q s) = exp(-v) (cos w + i sin w),
-//   F(-s) = exp(v) (cos w - i sin w),
-// one sine and cosine for both.
-struct propagation {
-  cd forward, back;  // F(s), F(-s)
-};
-propagation propagation_pair(double k, cd q, double s) {
-  const double ks = k * s, w = ks * q.real(), v = ks * q.imag();
-  const double c = std::cos(w), sn = std::sin(w);
-  const double down = std::exp(-v), up = std::exp(v);
-  return {cd(down * c, down * sn), cd(up * c, -up * sn)};
-}
-cd propagation_one(double k, cd q, double s) {
-  const double ks = k * s, w = ks * q.real(), v = ks * q.imag();
-  const double down = std::exp(-v);
-  return {down * std::cos(w), down * std::sin(w)};
-}
 
 double clock_time_of_day() {
   const auto now = std::chrono::system_clock::now();
@@ -187,7 +168,7 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
       return 0.0f;
     }
     if (from_last) {
-      const propagation F = propagation_pair(k, q, b - z);  // F(b - z), F(z - b)
+      const propagation_factors F = propagation_pair(k, q, b - z);  // F(b - z), F(z - b)
       const cd A = wave(W.wave_inc) * F.forward, B = wave(W.wave_ainc) * F.back;
       if (f >= K) {
         y = std::norm(A + B) * alpha * Q(e, N - 1);
@@ -199,13 +180,13 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
         const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f) - 1];
         const double w = sp.s_ainc_q_correction * sp.internal_transmittance;
         if (w > 0.0) {
-          const propagation F2 = propagation_pair(k, q, b + d - z);  // F(b + d - z), F(z - b - d)
+          const propagation_factors F2 = propagation_pair(k, q, b + d - z);  // F(b + d - z), F(z - b - d)
           const cd A2 = wave(W.wave_inc_reverse) * F2.back, B2 = wave(W.wave_ainc_reverse) * F2.forward;
           y += std::norm(A2 + B2) * w * alpha * Q(e, sp.layer_index);
         }
       }
     } else {
-      const propagation F = propagation_pair(k, q, b + d - z);  // F(b + d - z), F(z - b - d)
+      const propagation_factors F = propagation_pair(k, q, b + d - z);  // F(b + d - z), F(z - b - d)
       const cd A = wave(W.wave_inc) * F.back, B = wave(W.wave_ainc) * F.forward;
       if (f == 0) {
         y = std::norm(A + B) * alpha * Q(0, e);
@@ -217,7 +198,7 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
         const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f)];
         const double w = sp.s_ainc_q_correction * sp.internal_transmittance;
         if (w > 0.0) {
-          const propagation F2 = propagation_pair(k, q, b - z);  // F(b - z), F(z - b)
+          const propagation_factors F2 = propagation_pair(k, q, b - z);  // F(b - z), F(z - b)
           const cd A2 = wave(W.wave_inc_reverse) * F2.forward, B2 = wave(W.wave_ainc_reverse) * F2.back;
           y += std::norm(A2 + B2) * w * alpha * Q(sp.layer_index, e);
         }
@@ -225,22 +206,22 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
     }
   } else if (e == 0) {
     if (from_last) {
-      const cd A = wave(W.wave_inc) * propagation_one(k, q, 0.0 - z);
+      const cd A = wave(W.wave_inc) * propagation_factor(k, q, 0.0 - z);
       const double w = K > 0 ? comp.space_list[0].s_inc_q_correction * comp.space_list[0].internal_transmittance : 1.0;
       y = std::norm(A) * w * alpha;
     } else {
-      const propagation F = propagation_pair(k, q, z);  // F(z), F(-z)
+      const propagation_factors F = propagation_pair(k, q, z);  // F(z), F(-z)
       const cd A = wave(W.wave_inc) * F.forward, B = wave(W.wave_ainc) * F.back;
       y = std::norm(A + B) * alpha;
     }
   } else {
     const double bl = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(N) - 1];
     if (from_last) {
-      const propagation F = propagation_pair(k, q, bl - z);  // F(bl - z), F(z - bl)
+      const propagation_factors F = propagation_pair(k, q, bl - z);  // F(bl - z), F(z - bl)
       const cd A = wave(W.wave_inc) * F.forward, B = wave(W.wave_ainc) * F.back;
       y = std::norm(A + B) * alpha;
     } else {
-      const cd A = wave(W.wave_inc) * propagation_one(k, q, z - bl);
+      const cd A = wave(W.wave_inc) * propagation_factor(k, q, z - bl);
       const double w = K > 0 ? comp.space_list[static_cast<std::size_t>(K) - 1].s_inc_q_correction *
                                    comp.space_list[static_cast<std::size_t>(K) - 1].internal_transmittance
                              : 1.0;

@@ -8,15 +8,16 @@
 // Measured on the shared 8-core AMD EPYC (one core with taskset, the machine
 // otherwise busy; best of 5 alternating runs, CPU time per recalculation):
 //                                 earlier code     this code
-//   layer absorption                   10.7 ms       3.9 ms
-//   charge carrier generation          10.6 ms       4.0 ms
-//   photoluminescence                  31.6 ms       6.7 ms
+//   layer absorption                   11.2 ms       3.8 ms
+//   charge carrier generation          11.0 ms       3.9 ms
+//   photoluminescence                  32.9 ms       5.6 ms
 // The point-by-point layer absorption prepared the stack and its local
 // absorption again for every point and polarisation (list, records, texts,
 // a collected profile); what is left is the stack kernel, the intensity flow
 // and the wave amplitudes per point and polarisation and one sine, cosine
 // and two exponentials per depth point. The photoluminescence computed the
-// terms of every source that do not depend on its depth again for each source.
+// terms of every source that do not depend on its depth again for each
+// source; what is left is two sines, cosines and exponentials per source.
 #include <benchmark/benchmark.h>
 
 #include <memory>
