@@ -15,10 +15,17 @@ void ellipse_batch_avx512(const plain_plan& plan, const columns& in, point_value
   typedef double v8 __attribute__((vector_size(64)));
   ellipse_batch<v8>(plan, in, out);
 }
+void amplitude_batch_avx512(const amplitude_plan& plan, const columns& in, scalar_pair* out) {
+  typedef double v8 __attribute__((vector_size(64)));
+  amplitude_batch<v8>(plan, in, out);
+}
 #else
 // Built without it (another processor family): the two-point body.
 void ellipse_batch_avx512(const plain_plan& plan, const columns& in, point_values* out) {
   ellipse_batch_sse2(plan, in, out);
+}
+void amplitude_batch_avx512(const amplitude_plan& plan, const columns& in, scalar_pair* out) {
+  amplitude_batch_sse2(plan, in, out);
 }
 #endif
 

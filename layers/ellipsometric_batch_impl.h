@@ -9,8 +9,10 @@
 // of basic_ellipse_calculation (ellipsometric_kernel.cpp) in the same order,
 // no fused multiply-add (-ffp-contract=off for these files), its branches as
 // lane selects; lanes whose phase leaves the polynomial range take the scalar
-// routine. The combination at a plate and the final values (Singles) run
-// point by point through the routines the per-point kernel calls itself.
+// routine. The combination at a plate and the final values run in the lanes
+// too, with the operations of combine and result_of (ellipsometric_kernel.cpp):
+// their double steps in the double lanes, their Single steps in float lanes
+// of the same count, their branches as lane selects.
 
 #include "layers/batch_kernel_impl.h"
 #include "layers/ellipsometric_batch_detail.h"
@@ -73,6 +75,159 @@ inline scalar_pair lane_of(cv<V> z, int l) {
   return {z.re[l], z.im[l]};
 }
 
+// Float lanes beside the double lanes V (the same count), for the Single steps.
+template <class V>
+struct single_lanes {
+  typedef float type __attribute__((vector_size(sizeof(V) / 2)));
+};
+template <class V>
+using single_of_t = typename single_lanes<V>::type;
+
+template <class V>
+inline single_of_t<V> to_single(V x) {
+  return __builtin_convertvector(x, single_of_t<V>);
+}
+template <class V>
+inline V to_double(single_of_t<V> x) {
+  return __builtin_convertvector(x, V);
+}
+template <class F>
+inline F fsplat(float x) {
+  F v;
+  for (std::size_t l = 0; l < sizeof(F) / sizeof(float); ++l) v[l] = x;
+  return v;
+}
+template <class F>
+inline F fsqrt(F x) {
+  if constexpr (sizeof(F) == 16)
+    return reinterpret_cast<F>(_mm_sqrt_ps(reinterpret_cast<__m128>(x)));
+#if defined(__AVX__)
+  else if constexpr (sizeof(F) == 32)
+    return reinterpret_cast<F>(_mm256_sqrt_ps(reinterpret_cast<__m256>(x)));
+#endif
+  else {
+    for (std::size_t l = 0; l < sizeof(F) / sizeof(float); ++l) x[l] = std::sqrt(x[l]);
+    return x;
+  }
+}
+
+template <class F>
+struct cf {  // Single complex numbers of the lanes (c_mult, c_add, scale_s of optics_math)
+  F re, im;
+};
+template <class F>
+inline cf<F> c_mult_v(cf<F> a, cf<F> b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+template <class F>
+inline cf<F> c_add_v(cf<F> a, cf<F> b) {
+  return {a.re + b.re, a.im + b.im};
+}
+template <class F>
+inline cf<F> scale_v(cf<F> a, F f) {
+  return {a.re * f, a.im * f};
+}
+// c_div: a / b, 1 + 0i where |b|^2 is 0 or the quotient is not finite.
+template <class F>
+inline cf<F> c_div_v(cf<F> a, cf<F> b) {
+  const F m = b.re * b.re + b.im * b.im;
+  cf<F> q{(a.re * b.re + a.im * b.im) / m, (a.im * b.re - a.re * b.im) / m};
+  constexpr float largest = 3.40282347e+38f;
+  const auto bad = (m == 0.0f) | ~((q.re >= -largest) & (q.re <= largest)) | ~((q.im >= -largest) & (q.im <= largest));
+  q.re = bad ? fsplat<F>(1.0f) : q.re;
+  q.im = bad ? fsplat<F>(0.0f) : q.im;
+  return q;
+}
+// single_of(cmul(conj_of(a), b)): the product in doubles, rounded to Singles.
+template <class V>
+inline cf<single_of_t<V>> conj_times_v(cv<V> a, cv<V> b) {
+  const cv<V> p = cv<V>{a.re, -a.im} * b;
+  return {to_single(p.re), to_single(p.im)};
+}
+
+// The plates' system of plate_system in the lanes.
+template <class V>
+struct plate_system_v {
+  single_of_t<V> I[2];
+  single_of_t<V> X_re, X_im;
+};
+
+// combine (ellipsometric_kernel.cpp) in the lanes: per polarisation, with
+// p1..p4 the squared moduli of R_AB, R_BA, T_AB, T_BA and x = p2 I A^2,
+//   S = 1/(1 - x) (1e10 when |1 - x| <= 1e-10; all orders) or sum_j f_j x^(j-1) (Singles),
+//   I = first + p3 p4 I A^2 S (first = p1, or f_0 p1), kept as a Single;
+// the cross term in Singles with a = A: y = (a X)(a r_ba),
+//   through = ((a t_ab)(a t_ba)) X, X = r_ab + through / (1 - y) (all orders)
+//   or f_0 r_ab + through sum_j f_j y^(j-1).
+template <class V>
+inline void combine_v(plate_system_v<V>& sys, const package_v<V> pk[2], bool all_reflections, const float* factors,
+                      V A) {
+  using F = single_of_t<V>;
+  const V A2 = A * A;
+  for (int k = 0; k < 2; ++k) {
+    const V p1 = batch_detail::norm2(pk[k].R_AB), p2 = batch_detail::norm2(pk[k].R_BA),
+            p3 = batch_detail::norm2(pk[k].T_AB), p4 = batch_detail::norm2(pk[k].T_BA);
+    const V I = to_double<V>(sys.I[k]);
+    const V x = p2 * I * A2;
+    V S, first;
+    if (all_reflections) {
+      const V d = 1.0 - x;
+      S = sel<V>(vabs(d) <= 1e-10, splat<V>(1e10), 1.0 / d);
+      first = p1;
+    } else {
+      const F xs = to_single(x);
+      F power = fsplat<F>(1.0f);
+      S = splat<V>(0.0);
+      for (int j = 1; j <= 6; ++j) {
+        S += static_cast<double>(factors[j]) * to_double<V>(power);
+        power *= xs;
+      }
+      first = static_cast<double>(factors[0]) * p1;
+    }
+    sys.I[k] = to_single(first + p3 * p4 * I * A2 * S);
+  }
+  const F As = to_single(A);
+  const cf<F> X{sys.X_re, sys.X_im};
+  const cf<F> r_ab = conj_times_v(pk[1].R_AB, pk[0].R_AB);
+  const cf<F> r_ba = conj_times_v(pk[1].R_BA, pk[0].R_BA);
+  const cf<F> t_ab = conj_times_v(pk[1].T_AB, pk[0].T_AB);
+  const cf<F> t_ba = conj_times_v(pk[1].T_BA, pk[0].T_BA);
+  const cf<F> y = c_mult_v(scale_v(X, As), scale_v(r_ba, As));
+  const cf<F> through = c_mult_v(c_mult_v(scale_v(t_ab, As), scale_v(t_ba, As)), X);
+  cf<F> X_new;
+  if (all_reflections) {
+    X_new = c_add_v(r_ab, c_div_v(through, cf<F>{1.0f - y.re, -y.im}));
+  } else {
+    cf<F> sum{fsplat<F>(0.0f), fsplat<F>(0.0f)}, power{fsplat<F>(1.0f), fsplat<F>(0.0f)};
+    for (int j = 1; j <= 6; ++j) {
+      sum = c_add_v(sum, scale_v(power, fsplat<F>(factors[j])));
+      power = c_mult_v(power, y);
+    }
+    X_new = c_add_v(scale_v(r_ab, fsplat<F>(factors[0])), c_mult_v(through, sum));
+  }
+  sys.X_re = X_new.re;
+  sys.X_im = X_new.im;
+}
+
+// result_of in the lanes: tan Psi = sqrt(I_p / I_s), cos Delta = Re X / tan Psi / I_s,
+// sin Delta = Im X / tan Psi / I_s in Singles; (0, 1, 0) when I_p + I_s < 1e-10,
+// (1e10 or 0, 1, 0) when one polarisation is not reflected (I_s or I_p <= 0).
+template <class V>
+inline void result_v(const plate_system_v<V>& sys, point_values* out, std::size_t count) {
+  using F = single_of_t<V>;
+  const F I0 = sys.I[1], I90 = sys.I[0];
+  const auto none = (I0 + I90) < 1e-10f;
+  const auto one_only = (I0 <= 0.0f) | (I90 <= 0.0f);
+  const F t = fsqrt(I0 / I90);
+  const F c = sys.X_re / t / I90, sn = sys.X_im / t / I90;
+  const F zero = fsplat<F>(0.0f), one = fsplat<F>(1.0f);
+  const F t_one_only = (I90 <= 0.0f) ? fsplat<F>(1e10f) : zero;
+  const F tan_psi = none ? zero : (one_only ? t_one_only : t);
+  const auto plain = ~(none | one_only);
+  const F cos_delta = plain ? c : one, sin_delta = plain ? sn : zero;
+  for (std::size_t l = 0; l < count; ++l) out[l] = {tan_psi[l], cos_delta[l], sin_delta[l]};
+}
+
 template <class V>
 void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
   constexpr int W = width<V>;
@@ -94,7 +249,7 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
       return pl.rough[i] ? column<V>(in.rho_correction, in, i, p0) : splat<V>(1.0);
     };
 
-    plate_system sys[W] = {};
+    plate_system_v<V> sys{};
     V Absorption = splat<V>(1.0);
     int last_incoherent_layer = 0;
     batch_detail::admittance_v<V> a = admittance_at(0);
@@ -125,14 +280,8 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
         eta_H[k] = a.eta[k];
       }
       rho_corr = correction_at(j);
-      const bool all = pl.all_reflections[last_incoherent_layer] != 0;
-      const float* factors = pl.factors + 7 * last_incoherent_layer;
-      for (int l = 0; l < W; ++l) {
-        package both[2];
-        for (int k = 0; k < 2; ++k)
-          both[k] = {lane_of(pk[k].R_AB, l), lane_of(pk[k].R_BA, l), lane_of(pk[k].T_AB, l), lane_of(pk[k].T_BA, l)};
-        combine(sys[l], both, all, factors, Absorption[l]);
-      }
+      combine_v(sys, pk, pl.all_reflections[last_incoherent_layer] != 0, pl.factors + 7 * last_incoherent_layer,
+                Absorption);
       if (p + 1 < pl.P) {
         // plate attenuation: c = 4 pi nu d Im q, A = exp(-c), 0 when c >= 10
         const V c = 2.0 * two_pi_nu * pl.thickness[j] * a.q.im;
@@ -140,8 +289,112 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
         last_incoherent_layer = j;
       }
     }
+    const std::size_t count = in.points - p0 < static_cast<std::size_t>(W) ? in.points - p0 : W;
+    result_v(sys, out + p0, count);
+  }
+}
+
+// Reflection amplitude of one coherent part for light from entry `bottom`,
+// with the operations of compute_generalized_refractive_index_values,
+// range_coefficients and recursion_from_bottom (stack_kernel.cpp):
+//   s^2 = (n_a sin theta)^2, n_a = Re sqrt(eps of the entrance), q_j = sqrt(eps_j - s^2) (Im q_j >= 0),
+//   Y_j = q_j (s) or eps_j / q_j (p); boundary k between entries j-1 and j (j = top + k):
+//   rho_k = (Y_(j-1) - Y_j)/(Y_(j-1) + Y_j), rho'_k = -rho_k, tau_k = 1 + rho_k, tau'_k = 1 + rho'_k,
+//   the rho times and the tau times the factors of a rough interface of entry j-1;
+//   P_j = exp_capped(2 pi i nu q_j d_j) (the library's exp, cos and sin, lane by lane);
+//   R = rho'_1, then for j = top+1 .. bottom-1 (k = j - top + 1): X = R P_j^2,
+//   D = 1 - rho_k X, R = rho'_k + tau_k tau'_k X / D (1e10 + 1e10 i where D = 0).
+// The boundaries and layers are met in the order the recursion needs them,
+// so nothing is stored between them.
+template <class V>
+void amplitude_batch(const amplitude_plan& pl, const columns& in, scalar_pair* out) {
+  constexpr int W = width<V>;
+  constexpr double pi = 3.14159265358979323846;
+  using batch_detail::div_v;
+  using batch_detail::generalized_root_v;
+  using batch_detail::library_imag_sqrt;
+  for (std::size_t p0 = 0; p0 < in.points; p0 += W) {
+    const V wn = column<V>(in.wavenumber, in, 0, p0);
+    V ss;
+    {
+      const V er = column<V>(in.re, in, pl.entrance, p0);
+      const V ei = column<V>(in.im, in, pl.entrance, p0);
+      if (bits_of((ei == 0.0) & (er > 0.0)) == (1 << W) - 1) {
+        // a lossless entrance in every lane: the library root is sqrt(Re eps)
+        const V s = vsqrt(er) * pl.sin_alpha;
+        ss = s * s;
+      } else {
+        for (int l = 0; l < W; ++l) {
+          const double s = library_imag_sqrt(er[l], ei[l]).re * pl.sin_alpha;
+          ss[l] = s * s;
+        }
+      }
+    }
+    // q and the admittance of entry j
+    auto entry = [&](int j, cv<V>& q) {
+      const cv<V> eps{column<V>(in.re, in, j, p0), column<V>(in.im, in, j, p0)};
+      q = generalized_root_v<V>(eps.re - ss, eps.im - 0.0);
+      return pl.pol == 0 ? q : div_v(eps, q);
+    };
+    struct boundary {
+      cv<V> rho, rho_r, tt;
+    };
+    // boundary between entries j-1 (admittance Y_prev) and j (Y)
+    auto boundary_at = [&](int j, cv<V> Y_prev, cv<V> Y) {
+      cv<V> rho = div_v(Y_prev - Y, Y_prev + Y);
+      cv<V> rho_r{-rho.re, -rho.im};
+      cv<V> tau{1.0 + rho.re, rho.im};
+      cv<V> tau_r{1.0 + rho_r.re, rho_r.im};
+      if (pl.rough[j - 1]) {
+        const V fr = column<V>(in.rho_correction, in, j - 1, p0);
+        const V ft = column<V>(in.tau_correction, in, j - 1, p0);
+        rho = rho * fr;
+        rho_r = rho_r * fr;
+        tau = tau * ft;
+        tau_r = tau_r * ft;
+      }
+      return boundary{rho, rho_r, tau * tau_r};
+    };
+    const V two_pi_nu = 2.0 * pi * wn;
+    cv<V> q;
+    cv<V> Y_prev = entry(pl.top, q);
+    cv<V> q_j;
+    cv<V> Y = entry(pl.top + 1, q_j);
+    cv<V> R = boundary_at(pl.top + 1, Y_prev, Y).rho_r;
+    for (int j = pl.top + 1; j < pl.bottom; ++j) {
+      // phase factor of layer j (q_j, Y of entry j in hand), then the boundary below it
+      const V w = two_pi_nu * pl.thickness[j];
+      const V a = (-w) * q_j.im, b = w * q_j.re;
+      double re[W], im[W];
+      for (int l = 0; l < W; ++l) {
+        const scalar_pair e = capped_exp(a[l], b[l]);
+        re[l] = e.re;
+        im[l] = e.im;
+      }
+      cv<V> P;
+      std::memcpy(&P.re, re, sizeof re);
+      std::memcpy(&P.im, im, sizeof im);
+      const cv<V> P2 = P * P;
+      Y_prev = Y;
+      Y = entry(j + 1, q_j);
+      const boundary c = boundary_at(j + 1, Y_prev, Y);
+      // recursion_step of the batch kernels without its transmission
+      const cv<V> X = R * P2;
+      const cv<V> rX = c.rho * X;
+      const cv<V> D{1.0 - rX.re, 0.0 - rX.im};
+      const V m = D.re * D.re + D.im * D.im;
+      const V f = 1.0 / m;
+      const cv<V> inv{D.re * f, -D.im * f};
+      cv<V> qR = (c.tt * X) * inv;
+      const auto zero = m == 0.0;
+      if (bits_of(zero)) {
+        const V big = splat<V>(1e10);
+        qR = {sel<V>(zero, big, qR.re), sel<V>(zero, big, qR.im)};
+      }
+      R = c.rho_r + qR;
+    }
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l)
-      out[p0 + static_cast<std::size_t>(l)] = result_of(sys[l]);
+      out[p0 + static_cast<std::size_t>(l)] = lane_of(R, l);
   }
 }
 

@@ -1260,6 +1260,35 @@ void Tlayer_controller::calculate_ellipse_grid(std::span<const float> wavenumber
   layers::basic_ellipse_calculation_batch(old_records, comp.workspace, in, incidence_angle, out.first(n));
 }
 
+void Tlayer_controller::coherent_reflection_grid(std::span<const float> wavenumbers, float incidence_angle,
+                                                 std::uint8_t pol, int index_1, int index_2,
+                                                 std::span<layers::complex> out) {
+  const std::size_t n = wavenumbers.size();
+  if (n == 0 || out.size() < n || pol > 1 || index_1 < 0 || index_2 <= index_1 || index_2 >= comp.size()) return;
+  auto point = [&](std::size_t p) {
+    prepare_wavenumber(wavenumbers[p], incidence_angle);
+    layers::compute_generalized_refractive_index_values(comp, wavenumbers[p], incidence_angle);
+  };
+  if (layers::coherent_reflection_batch_applies(comp, index_1, index_2)) {
+    layers::spectral_inputs& in = grid_inputs_;
+    if (grid_inputs_by_columns(wavenumbers, incidence_angle, nullptr, in)) {
+      point(n - 1);  // layers, records, eps and q at the last point, as below
+    } else {
+      in.resize(comp.simple_layer_list.size(), n);
+      for (std::size_t p = 0; p < n; ++p) {
+        point(p);
+        in.take(comp.simple_layer_list, p, wavenumbers[p]);
+      }
+    }
+    if (layers::coherent_reflection_batch(comp, index_1, index_2, pol, in, incidence_angle, out.first(n))) return;
+  }
+  for (std::size_t p = 0; p < n; ++p) {
+    point(p);
+    layers::complex t;
+    layers::coherent_refl_trans(comp, index_1, index_2, true, pol, wavenumbers[p], out[p], t);
+  }
+}
+
 // ===================================================================
 // requests and commands
 // ===================================================================

@@ -257,6 +257,19 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   void calculate_ellipse_grid(std::span<const float> wavenumbers, float incidence_angle,
                               std::span<layers::ellipsometric_values> out,
                               std::optional<float> preparation_angle = std::nullopt);
+  // The complex reflection amplitude (pol 0 s, 1 p) of the coherent layers
+  // strictly between entries index_1 and index_2 of the computational list,
+  // light from index_2, over a grid at one angle: as prepare_wavenumber(x,
+  // angle), compute_generalized_refractive_index_values and coherent_refl_trans
+  // (stack_kernel.h) at every point (same results); after prepare_layer_list_new.
+  // The grid runs through the ellipsometric batch kernel (materials read column
+  // by column where every item is a plain layer or a rough interface), point
+  // by point where the batch does not apply (a scattering-loss formula). The
+  // layers, records and their eps and q are left at the last point. out needs
+  // one entry per wavenumber; nothing is written otherwise or for a range
+  // that is not one.
+  void coherent_reflection_grid(std::span<const float> wavenumbers, float incidence_angle, std::uint8_t pol,
+                                int index_1, int index_2, std::span<layers::complex> out);
 
   // ----- requests, commands, text formats -----
   bool evaluate_request(const std::string& the_argument, float& the_number);

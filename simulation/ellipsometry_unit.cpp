@@ -15,7 +15,6 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "layers/layer_controller_unit.h"
-#include "layers/stack_kernel.h"
 
 namespace {
 constexpr float p_single = 0.017453292f;  // pi/180 as a Single
@@ -246,19 +245,17 @@ void TEllipsometry::amplitude_mode() {
   const std::uint8_t pol = spectrum_type == 10 ? 0 : 1;
   y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
   delta_sim.resize(static_cast<std::size_t>(no_points), 0.0f);
-  for (std::int32_t i = 0; i < no_points; ++i) {
-    const float x = wavenumber_from_point(i);
-    // (wavenumber, angle) in this order; the argument order of the
-    // older description is swapped. The amplitude recursion needs eps and
-    // the generalized index q of every entry at this point and angle, and
-    // nothing else of the intensity computation.
-    layer_stack->prepare_wavenumber(x, incidence_angle);
-    layers::compute_generalized_refractive_index_values(comp, x, incidence_angle);
-    const layers::an_interface& part = comp.interface_list.front();
-    layers::complex r, t;
-    layers::coherent_refl_trans(comp, part.layer_index_top, part.layer_index_bottom, true, pol, x, r, t);
-    manipulate(i, x, static_cast<float>(r.real()), static_cast<float>(r.imag()));
-  }
+  // The whole grid at once, prepared at (wavenumber, angle); the amplitude
+  // recursion needs eps and the generalized index q of every entry at each
+  // point and nothing else of the intensity computation.
+  const std::size_t n = no_points > 0 ? static_cast<std::size_t>(no_points) : 0;
+  std::vector<float> x(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = wavenumber_from_point(static_cast<std::int32_t>(i));
+  std::vector<layers::complex> r(n, {0.0, 0.0});
+  const layers::an_interface& part = comp.interface_list.front();
+  layer_stack->coherent_reflection_grid(x, incidence_angle, pol, part.layer_index_top, part.layer_index_bottom, r);
+  for (std::size_t i = 0; i < n; ++i)
+    manipulate(static_cast<std::int32_t>(i), x[i], static_cast<float>(r[i].real()), static_cast<float>(r[i].imag()));
   set_display_axis_texts();
 }
 

@@ -262,4 +262,80 @@ void BM_ellipse_batch(benchmark::State& state) {
 }
 BENCHMARK(BM_ellipse_batch)->Arg(0)->Arg(1)->Arg(2)->ArgName("width");
 
+// Films on a glass substrate (a halfspace: one coherent part, no plate) at 70
+// degrees, the ellipsometric batch: with 0 and 10 films the time per point
+// gives the fixed per-point cost (a boundary, the plate combination and the
+// final values) and, from the difference, the cost per film and point.
+// Measured on the shared 8-core machine (one core with taskset, busy, best of
+// 3, old and new binaries alternating), the plate combination and the final
+// values point by point -> in the lanes: SSE2 / AVX2 / AVX-512
+//   glazing (one plate, BM_ellipse_batch) 50.5 / 26.4 / 16.6 -> 50.7 / 22.5 / 12.4 ns per layer and point,
+//   substrate alone                       67.5 / 47.6 / 39.0 -> 56.8 / 30.9 / 14.9 ns per point,
+//   10 films on the substrate             462 / 227 / 140 -> 485 / 220 / 116 ns per point (SSE2 within the noise).
+std::vector<computational_layer> films_on_substrate(int films) {
+  const std::vector<computational_layer> L = glazing();
+  std::vector<computational_layer> out;
+  out.push_back(make(1.52, 0.0, halfspace_type));
+  for (int i = 0; i < films; ++i) out.push_back(L[static_cast<std::size_t>(2 + i)]);
+  out.push_back(make(1.0, 0.0, halfspace_type));
+  return out;
+}
+
+void BM_ellipse_batch_films_on_substrate(benchmark::State& state) {
+  const auto layers = films_on_substrate(static_cast<int>(state.range(0)));
+  const spectral_inputs in = grid_inputs(layers);
+  std::vector<ellipsometric_values> out(points);
+  optics_workspace ws;
+  const batch_width width = width_of(state.range(1));
+  for (auto _ : state) {
+    basic_ellipse_calculation_batch(layers, ws, in, 70.0f, out, width);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns_per_point"] =
+      benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ellipse_batch_films_on_substrate)->ArgsProduct({{0, 10}, {0, 1, 2}})->ArgNames({"films", "width"});
+
+// Reflection amplitude of one coherent part (the ellipsometric amplitude
+// display types: r_s or r_p per point), 10 films on a glass substrate at 70
+// degrees, p: point by point (the generalised indices, then the amplitude
+// recursion) and the whole grid in one call. "ns_per_point" per point.
+// The batch takes the phase factors from the library's exp, cos and sin lane
+// by lane (as the per-point recursion does, so that every value stays bit
+// for bit the same); they are most of its time. Measured as above: point by
+// point 488 ns per point; batch SSE2 / AVX2 / AVX-512 380 / 296 / 262 ns.
+void BM_part_amplitude(benchmark::State& state) {
+  computational_list list;
+  list.simple_layer_list = films_on_substrate(10);
+  cut_into_parts(list);
+  const int top = 0, bottom = list.size() - 1;
+  for (auto _ : state) {
+    for (int i = 0; i < points; ++i) {
+      compute_generalized_refractive_index_values(list, wavenumber_at(i), 70.0f);
+      complex r, t;
+      coherent_refl_trans(list, top, bottom, true, 1, wavenumber_at(i), r, t);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  state.counters["ns_per_point"] =
+      benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_part_amplitude);
+
+void BM_part_amplitude_batch(benchmark::State& state) {
+  computational_list list;
+  list.simple_layer_list = films_on_substrate(10);
+  cut_into_parts(list);
+  const spectral_inputs in = grid_inputs(list.simple_layer_list);
+  std::vector<complex> out(points);
+  const batch_width width = width_of(state.range(0));
+  for (auto _ : state) {
+    coherent_reflection_batch(list, 0, list.size() - 1, 1, in, 70.0f, out, width);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns_per_point"] =
+      benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_part_amplitude_batch)->Arg(0)->Arg(1)->Arg(2)->ArgName("width");
+
 }  // namespace

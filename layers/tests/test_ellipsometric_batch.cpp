@@ -13,6 +13,7 @@
 
 #include "layers/ellipsometric_batch.h"
 #include "layers/ellipsometric_kernel.h"
+#include "layers/stack_kernel.h"
 #include "layers/tests/optics_test_stacks.h"
 
 namespace {
@@ -34,6 +35,7 @@ void set_point(std::vector<computational_layer>& L, const std::vector<computatio
     L[i].re_epsilon = base[i].re_epsilon * f;
     L[i].im_epsilon = base[i].im_epsilon * f;
     L[i].rho_correction = 0.95f - 0.004f * static_cast<float>(p) - 0.01f * static_cast<float>(i);
+    L[i].tau_correction = 0.99f - 0.002f * static_cast<float>(p) - 0.005f * static_cast<float>(i);
   }
 }
 
@@ -143,6 +145,112 @@ TEST(EllipsometricBatch, RefusesListsAndSizesThatDoNotFit) {
   spectral_inputs empty;
   empty.resize(L.size(), 0);
   EXPECT_TRUE(basic_ellipse_calculation_batch(L, ws, empty, 45.0f, std::span<ellipsometric_values>{}));
+}
+
+// Points that reflect nothing (matched media) among points that do, in the
+// same vectors: the final values take their own branch lane by lane, bit for
+// bit as the per-point kernel, with and without a plate of partial orders.
+TEST(EllipsometricBatch, UnreflectedPointsAmongReflectedOnesEqualThePerPointKernel) {
+  std::vector<computational_layer> plate = {halfspace(1.0), thick({1.5, 1e-6}, 0.1), halfspace(1.0)};
+  plate[1].incoherent_all_reflections = false;
+  plate[1].incoherent_reflection_factors = {1.0f, 0.9f, 0.7f, 0.5f, 0.0f, 0.0f, 0.0f};
+  const std::vector<std::vector<computational_layer>> cases = {
+      {halfspace(1.5), halfspace(1.0)}, {halfspace(1.0), film(1.5, 40e-7), halfspace(1.0)}, plate};
+  for (const auto& base : cases) {
+    std::vector<computational_layer> L = base;
+    // every third point: every entry has the entrance's eps 1 (nothing reflected)
+    auto set = [&](int p) {
+      L = base;
+      if (p % 3 == 0)
+        for (computational_layer& e : L) {
+          e.re_epsilon = 1.0f;
+          e.im_epsilon = 0.0f;
+        }
+    };
+    spectral_inputs in;
+    in.resize(L.size(), points);
+    for (int p = 0; p < points; ++p) {
+      set(p);
+      in.take(L, static_cast<std::size_t>(p), wavenumber_at(p));
+    }
+    for (float angle : {0.0f, 60.0f})
+      for (batch_width width : {batch_width::sse2, batch_width::avx2, batch_width::best}) {
+        std::vector<ellipsometric_values> batch(points);
+        optics_workspace ws;
+        ASSERT_TRUE(basic_ellipse_calculation_batch(L, ws, in, angle, batch, width));
+        for (int p = 0; p < points; ++p) {
+          set(p);
+          optics_workspace single;
+          const ellipsometric_values expected = basic_ellipse_calculation(L, single, wavenumber_at(p), angle);
+          if (p % 3 == 0) {
+            ASSERT_EQ(expected.tan_psi, 0.0f) << "the point must reflect nothing";
+          }
+          ASSERT_TRUE(same_bits(batch[static_cast<std::size_t>(p)], expected))
+              << L.size() << " entries, angle " << angle << ", width " << static_cast<int>(width) << ", point " << p;
+        }
+      }
+  }
+}
+
+// The part amplitude of the amplitude display types: every point, lane
+// width, angle and polarisation gives bit for bit the per-point
+// coherent_refl_trans (light from the part's upper medium) after
+// compute_generalized_refractive_index_values, for each coherent part of the
+// lists, the whole list taken as one range and a bare boundary.
+TEST(EllipsometricBatch, PartAmplitudeEqualsThePerPointRecursion) {
+  for (const named_list& named : lists()) {
+    computational_list list = make_list(named.entries);
+    const int N = list.size();
+    std::vector<std::pair<int, int>> ranges = {{0, N - 1}, {N - 2, N - 1}};
+    for (const an_interface& part : list.interface_list) ranges.emplace_back(part.layer_index_top, part.layer_index_bottom);
+    spectral_inputs in;
+    in.resize(static_cast<std::size_t>(N), points);
+    for (int p = 0; p < points; ++p) {
+      set_point(list.simple_layer_list, named.entries, p);
+      in.take(list.simple_layer_list, static_cast<std::size_t>(p), wavenumber_at(p));
+    }
+    for (auto [i1, i2] : ranges)
+      for (float angle : {0.0f, 45.0f, 70.0f, 95.0f})
+        for (std::uint8_t pol : {0, 1})
+          for (batch_width width : {batch_width::sse2, batch_width::avx2, batch_width::best}) {
+            std::vector<cd> batch(points, {-7.0, -7.0});
+            ASSERT_TRUE(coherent_reflection_batch(list, i1, i2, pol, in, angle, batch, width));
+            for (int p = 0; p < points; ++p) {
+              set_point(list.simple_layer_list, named.entries, p);
+              const float x = wavenumber_at(p);
+              compute_generalized_refractive_index_values(list, x, angle);
+              cd r{-9.0, -9.0}, t;
+              coherent_refl_trans(list, i1, i2, true, pol, x, r, t);
+              const cd got = batch[static_cast<std::size_t>(p)];
+              ASSERT_TRUE(std::bit_cast<std::uint64_t>(got.real()) == std::bit_cast<std::uint64_t>(r.real()) &&
+                          std::bit_cast<std::uint64_t>(got.imag()) == std::bit_cast<std::uint64_t>(r.imag()))
+                  << named.name << ", entries " << i1 << ".." << i2 << ", angle " << angle << ", pol " << int(pol)
+                  << ", width " << static_cast<int>(width) << ", point " << p << ": " << got << " instead of " << r;
+            }
+          }
+  }
+}
+
+TEST(EllipsometricBatch, PartAmplitudeRefusesWhatItCannotCompute) {
+  computational_list list = make_list({halfspace(1.5), film(2.0, 50e-7), halfspace(1.0)});
+  spectral_inputs in;
+  in.resize(3, 4);
+  for (int p = 0; p < 4; ++p) in.take(list.simple_layer_list, static_cast<std::size_t>(p), 10000.0f);
+  const cd mark{-7.0, -7.0};
+  std::vector<cd> out(4, mark), short_out(3, mark);
+  EXPECT_FALSE(coherent_reflection_batch(list, 0, 2, 0, in, 45.0f, short_out));
+  EXPECT_FALSE(coherent_reflection_batch(list, 0, 2, 2, in, 45.0f, out));  // no such polarisation
+  for (auto [i1, i2] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{-1, 2}, std::pair{0, 3}})
+    EXPECT_FALSE(coherent_reflection_batch(list, i1, i2, 0, in, 45.0f, out)) << i1 << ".." << i2;
+  spectral_inputs short_columns = in;
+  short_columns.rho_correction.pop_back();
+  EXPECT_FALSE(coherent_reflection_batch(list, 0, 2, 0, short_columns, 45.0f, out));
+  // the per-point recursion takes a scattering-loss formula's factors at every boundary
+  list.scattering_loss_factor = [](double, double) { return 0.9; };
+  EXPECT_FALSE(coherent_reflection_batch_applies(list, 0, 2));
+  EXPECT_FALSE(coherent_reflection_batch(list, 0, 2, 0, in, 45.0f, out));
+  for (const cd& v : out) EXPECT_EQ(v, mark);
+  for (const cd& v : short_out) EXPECT_EQ(v, mark);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <complex>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
+#include "layers/stack_kernel.h"
 #include "optical_constants/df_unit.h"
 #include "simulation/tests/constant_material_stack.h"
 #include "simulation/ellipsometry_unit.h"
@@ -245,6 +247,124 @@ TEST_F(EllipsometryGrid, StackAverageEqualsThePointByPointValues) {
       EXPECT_TRUE(same_bits(avg.delta_sim[i], delta[i])) << n_angles << " angles, point " << i;
     }
     EXPECT_EQ(avg.incidence_angle, angles.back());
+  }
+}
+
+// The amplitude display types (10: r_s, 11: r_p of the one coherent part,
+// real part in the first channel, imaginary part in the second) compute the
+// grid at once; each value must be the one the point-by-point path gives:
+// the stack prepared at the point and angle, then the amplitude recursion.
+// A table of stacks (plain items read by columns; a superlattice read point
+// by point; a scattering-loss formula, which the batch leaves to the
+// point-by-point recursion) and angles.
+TEST_F(EllipsometryGrid, AmplitudeTypesEqualThePointByPointValues) {
+  struct stack_case {
+    std::string name;
+    std::unique_ptr<Tlayer_controller> stack;
+  };
+  std::vector<stack_case> stacks;
+  {
+    // air / high 25 nm / metal 8 nm / rough / high 30 nm / low 80 nm / silicon
+    auto s = std::make_unique<Tlayer_controller>("Coherent");
+    sample::add<halfspace>(*s, m.air, 0.0f);
+    sample::add<thin_film>(*s, m.high, 25e-7f);
+    sample::add<thin_film>(*s, m.metal, 8e-7f);
+    sample::add_roughness(*s);
+    sample::add<thin_film>(*s, m.high, 30e-7f);
+    sample::add<thin_film>(*s, m.low, 80e-7f);
+    sample::add<halfspace>(*s, m.silicon, 0.0f);
+    stacks.push_back({"coherent", std::move(s)});
+  }
+  {
+    auto s = std::make_unique<Tlayer_controller>("Superlattice");
+    sample::add<halfspace>(*s, m.air, 0.0f);
+    s->the_list.push_back(std::make_unique<begin_superlattice>());
+    static_cast<begin_superlattice*>(s->the_list.back().get())->no_of_repetitions = 3;
+    sample::add<thin_film>(*s, m.high, 20e-7f);
+    sample::add<thin_film>(*s, m.metal, 5e-7f);
+    s->the_list.push_back(std::make_unique<end_superlattice>());
+    sample::add<halfspace>(*s, m.silicon, 0.0f);
+    stacks.push_back({"superlattice", std::move(s)});
+  }
+  {
+    auto s = std::make_unique<Tlayer_controller>("Scattering loss");
+    m.build_oxide(*s);
+    s->use_scattering_loss_formula = true;
+    s->scattering_loss_formula = "0.98-X/4E6";
+    s->compute_scattering_loss_formula();
+    stacks.push_back({"scattering loss", std::move(s)});
+  }
+  for (stack_case& sc : stacks)
+    for (int type : {10, 11})
+      for (float angle : {0.0f, 70.0f, 95.0f}) {
+        const std::string label = sc.name + ", type " + std::to_string(type) + ", angle " + std::to_string(angle);
+        Tlayer_controller& stack = *sc.stack;
+        TEllipsometry e{"E"};
+        e.layer_stack = &stack;
+        e.spectrum_type = static_cast<std::uint8_t>(type);
+        e.incidence_angle = angle;
+        e.set_range(300.0f, 1700.0f, 23, spec_unit_type::nanometer);
+        std::fill(e.y_data.begin(), e.y_data.end(), -7.0f);
+        e.recalc();
+        ASSERT_EQ(e.y_data.size(), 23u) << label;
+        ASSERT_TRUE(stack.prepare_layer_list_new()) << label;
+        layers::computational_list& comp = stack.comp;
+        ASSERT_EQ(comp.interface_list.size(), 1u) << label;
+        ASSERT_EQ(static_cast<bool>(comp.scattering_loss_factor), sc.name == "scattering loss") << label;
+        const layers::an_interface part = comp.interface_list.front();
+        for (std::int32_t i = 0; i < e.no_points; ++i) {
+          const float x = e.wavenumber_from_point(i);
+          stack.prepare_wavenumber(x, angle);
+          layers::compute_generalized_refractive_index_values(comp, x, angle);
+          layers::complex r, t;
+          layers::coherent_refl_trans(comp, part.layer_index_top, part.layer_index_bottom, true, type == 10 ? 0 : 1,
+                                      x, r, t);
+          const std::size_t p = static_cast<std::size_t>(i);
+          ASSERT_TRUE(same_bits(e.y_data[p], static_cast<float>(r.real())) &&
+                      same_bits(e.delta_sim[p], static_cast<float>(r.imag())))
+              << label << ", point " << i << ": " << e.y_data[p] << " " << e.delta_sim[p] << " instead of " << r;
+        }
+      }
+}
+
+// Independent check of the amplitude types on a bare substrate at 70 degrees
+// (from air, n_a = 1): the Fresnel coefficients as ratios of the tangential
+// electric fields, with cos t = sqrt(1 - (sin 70 / N)^2) (Im N cos t >= 0),
+//   r_s = (cos 70 - N cos t) / (cos 70 + N cos t),
+//   r_p = (cos t - N cos 70) / (cos t + N cos 70)
+// (the textbook r_p with the opposite sign: the tangential field of the
+// reflected p wave is counted along the interface, not along its own
+// direction); both equal (1 - N)/(1 + N) at normal incidence.
+TEST_F(EllipsometryGrid, AmplitudeTypesOfABareSubstrateAreTheFresnelCoefficients) {
+  for (dielectric_function_link* substrate : {static_cast<dielectric_function_link*>(&m.glass),
+                                              static_cast<dielectric_function_link*>(&m.silicon)}) {
+    Tlayer_controller stack{"Bare"};
+    sample::add<halfspace>(stack, m.air, 0.0f);
+    sample::add<halfspace>(stack, *substrate, 0.0f);
+    for (int type : {10, 11}) {
+      TEllipsometry e{"E"};
+      e.layer_stack = &stack;
+      e.spectrum_type = static_cast<std::uint8_t>(type);
+      e.incidence_angle = 70.0f;
+      e.set_range(400.0f, 1000.0f, 7, spec_unit_type::nanometer);
+      e.recalc();
+      for (std::int32_t i = 0; i < e.no_points; ++i) {
+        const float x = e.wavenumber_from_point(i);
+        float re = 0, im = 0;
+        substrate->df_interpol(x, re, im);
+        const std::complex<double> N = std::sqrt(std::complex<double>(re, im));
+        const double th = 70.0 * std::numbers::pi / 180.0;
+        const std::complex<double> sin_t = std::sin(th) / N;
+        std::complex<double> cos_t = std::sqrt(1.0 - sin_t * sin_t);
+        if ((N * cos_t).imag() < 0.0) cos_t = -cos_t;
+        const double ci = std::cos(th);
+        const std::complex<double> r = type == 10 ? (ci - N * cos_t) / (ci + N * cos_t)
+                                                  : (cos_t - N * ci) / (cos_t + N * ci);
+        const std::size_t p = static_cast<std::size_t>(i);
+        EXPECT_NEAR(e.y_data[p], r.real(), 2e-6) << "type " << type << ", point " << i;
+        EXPECT_NEAR(e.delta_sim[p], r.imag(), 2e-6) << "type " << type << ", point " << i;
+      }
+    }
   }
 }
 
