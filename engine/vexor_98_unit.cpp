@@ -229,16 +229,40 @@ class iq_stack_adapter : public iq_layer_stack {
     s_.prepare_wavenumber_new(wavenumber, angle);
     s_.compute_r_t(wavenumber, angle, static_cast<std::uint8_t>(polarisation), r, t);
   }
-  // The stack's grid pass (the batch kernel where it applies), one polarisation.
+  // The stack's grid pass (the batch kernel where it applies), one
+  // polarisation; 0 for any other, where compute_r_t writes nothing.
   void compute_r_t_grid(std::span<const float> wavenumbers, float angle, int polarisation, float* r,
                         float* t) override {
+    std::fill_n(r, wavenumbers.size(), 0.0f);
+    std::fill_n(t, wavenumbers.size(), 0.0f);
+    if (polarisation != 0 && polarisation != 1) return;
     grid_.assign(wavenumbers.size(), layers::sp_results{});
     s_.compute_r_t_grid(wavenumbers, angle, grid_,
                         polarisation == 0 ? layers::batch_polarizations::s_only : layers::batch_polarizations::p_only);
-    const int k = polarisation == 0 ? 0 : 1;
     for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
-      r[p] = grid_[p].refl[k];
-      t[p] = grid_[p].trans[k];
+      r[p] = grid_[p].refl[polarisation];
+      t[p] = grid_[p].trans[polarisation];
+    }
+  }
+  // The stack's grid pass with the flows into its thick layers (the batch
+  // kernel where it applies), one polarisation; all 0 for any other, where
+  // compute_r_t writes nothing and the flows would be those of no point.
+  void compute_r_t_flow_grid(std::span<const float> wavenumbers, float angle, int polarisation, float* r, float* t,
+                             double* flows) override {
+    const std::size_t n = wavenumbers.size(), K = static_cast<std::size_t>(thick_layer_count());
+    std::fill_n(r, n, 0.0f);
+    std::fill_n(t, n, 0.0f);
+    std::fill_n(flows, n * K, 0.0);
+    if (polarisation != 0 && polarisation != 1) return;
+    grid_.assign(n, layers::sp_results{});
+    flows_.assign(2 * K * n, 0.0);
+    s_.compute_r_t_flow_grid(wavenumbers, angle, grid_, flows_,
+                             polarisation == 0 ? layers::batch_polarizations::s_only
+                                               : layers::batch_polarizations::p_only);
+    for (std::size_t p = 0; p < n; ++p) {
+      r[p] = grid_[p].refl[polarisation];
+      t[p] = grid_[p].trans[polarisation];
+      std::copy_n(flows_.data() + (2 * p + static_cast<std::size_t>(polarisation)) * K, K, flows + p * K);
     }
   }
   void compute_partial_r_t(int first, int last, float wavenumber, float angle, int polarisation, float& r,
@@ -332,6 +356,7 @@ class iq_stack_adapter : public iq_layer_stack {
  private:
   Tlayer_controller& s_;
   std::vector<layers::sp_results> grid_;
+  std::vector<double> flows_;
 };
 
 class iq_spectrum_adapter : public iq_spectrum {

@@ -168,30 +168,17 @@ void nfrc_ufactor::solar_absorption() {
   double prev_t = 0.0, sum_t = 0.0;
   std::array<double, max_gaps + 2> sum_a{};
   std::array<double, max_gaps + 1> flow{};
-  // without gaps no point needs the stack's state at that point: the whole grid at once
-  std::vector<float> grid_r, grid_t;
-  if (n == 0 && astm_last >= astm_first) {
-    grid_r.resize(static_cast<std::size_t>(astm_last - astm_first + 1));
-    grid_t.resize(grid_r.size());
-    stack_->compute_r_t_grid({cf.ASTM_E891_87_wavenumber.data() + astm_first, grid_r.size()}, 0.0f, 0,
-                             grid_r.data(), grid_t.data());
-  }
+  const solar_optics optics =
+      solar_optics_of(*stack_, {cf.ASTM_E891_87_wavenumber.data() + astm_first,
+                                static_cast<std::size_t>(std::max(astm_last - astm_first + 1, 0))});
   for (int j = astm_first; j <= astm_last; ++j) {
-    const float wn = cf.ASTM_E891_87_wavenumber[static_cast<std::size_t>(j)];
     const double e = cf.ASTM_E891_87[static_cast<std::size_t>(j)];
-    float r = 0.0f, t = 0.0f;
-    if (n == 0) {
-      r = grid_r[static_cast<std::size_t>(j - astm_first)];
-      t = grid_t[static_cast<std::size_t>(j - astm_first)];
-    } else {
-      stack_->prepare_wavenumber(wn);
-      stack_->compute_r_t(wn, 0.0f, 0, r, t);
-    }
+    const std::size_t point = static_cast<std::size_t>(j - astm_first);
+    const float r = optics.r[point], t = optics.t[point];
     if (n == 0) {
       a[1] = (1.0 - r - t) * e;
     } else {
-      stack_->compute_intensity_flow(0.0f, 0);
-      for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = stack_->net_flow(gas_u[static_cast<std::size_t>(k)]);
+      for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = optics.flow(point, k);
       a[1] = (1.0 - r - flow[1]) * e;
       for (int p = 2; p <= n; ++p)
         a[static_cast<std::size_t>(p)] = (flow[static_cast<std::size_t>(p - 1)] - flow[static_cast<std::size_t>(p)]) * e;
@@ -523,30 +510,18 @@ void g_tot_ISO52022_3::solar_absorption_iso9050() {
   qabs.clear();
   double sum_t = 0.0;
   std::array<double, max_gaps + 1> flow{};
-  std::vector<float> grid_r, grid_t;
-  if (n == 0 && sw.count() > 0) {
-    grid_r.resize(static_cast<std::size_t>(sw.count()));
-    grid_t.resize(grid_r.size());
-    stack_->compute_r_t_grid({sw.wavenumber + sw.first, grid_r.size()}, 0.0f, 0, grid_r.data(), grid_t.data());
-  }
+  const solar_optics optics =
+      solar_optics_of(*stack_, {sw.wavenumber + sw.first, static_cast<std::size_t>(std::max(sw.count(), 0))});
   for (int i = sw.first; i <= sw.last; ++i) {
-    const float wn = sw.wavenumber[i];
     const double wi = sw.weight[i];
-    float r = 0.0f, t = 0.0f;
-    if (n == 0) {
-      r = grid_r[static_cast<std::size_t>(i - sw.first)];
-      t = grid_t[static_cast<std::size_t>(i - sw.first)];
-    } else {
-      stack_->prepare_wavenumber(wn);
-      stack_->compute_r_t(wn, 0.0f, 0, r, t);
-    }
+    const std::size_t point = static_cast<std::size_t>(i - sw.first);
+    const float r = optics.r[point], t = optics.t[point];
     sum_t += t * wi;
     if (n == 0) {
       qabs(1) += (1.0 - r - t) * wi;
       continue;
     }
-    stack_->compute_intensity_flow(0.0f, 0);
-    for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = stack_->net_flow(gas_u[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = optics.flow(point, k);
     qabs(1) += (1.0 - r - flow[1]) * wi;
     for (int p = 2; p <= n; ++p) qabs(p) += (flow[static_cast<std::size_t>(p - 1)] - flow[static_cast<std::size_t>(p)]) * wi;
     qabs(n + 1) += (flow[static_cast<std::size_t>(n)] - t) * wi;

@@ -184,6 +184,29 @@ bool u::walk_stack(iq_layer_stack& stack, bool with_gas_data) {
   return true;
 }
 
+double u::solar_optics::flow(std::size_t point, int gap) const {
+  const int k = gap_layer[static_cast<std::size_t>(gap)];
+  if (k < 0 || static_cast<std::size_t>(k) >= thick_layers) return 0.0;  // as net_flow of no thick layer
+  return flows[point * thick_layers + static_cast<std::size_t>(k)];
+}
+
+u::solar_optics u::solar_optics_of(iq_layer_stack& stack, std::span<const float> wavenumbers) const {
+  solar_optics o;
+  const std::size_t n = wavenumbers.size();
+  o.r.resize(n);
+  o.t.resize(n);
+  o.gap_layer = gas_u;
+  if (n == 0) return o;
+  if (gas_count == 0) {  // no point needs more than R and T
+    stack.compute_r_t_grid(wavenumbers, 0.0f, 0, o.r.data(), o.t.data());
+    return o;
+  }
+  o.thick_layers = static_cast<std::size_t>(std::max(stack.thick_layer_count(), 0));
+  o.flows.resize(n * o.thick_layers);
+  stack.compute_r_t_flow_grid(wavenumbers, 0.0f, 0, o.r.data(), o.t.data(), o.flows.data());
+  return o;
+}
+
 float u::get_eps(int surface) {
   // eps_n = 1 - (1/30) sum_k R_k over the 30 wavelengths, R of the single
   // coherent section that forms the surface, seen from the gas or air in
@@ -482,31 +505,19 @@ void g_en410::final_computation() {
   const spectral_weights w = table();
   const int n = gas_count;
   std::array<double, max_gaps + 1> flow{};
-  // without gaps no point needs the stack's state at that point: the whole grid at once
-  std::vector<float> grid_r, grid_t;
-  if (n == 0 && w.count() > 0) {
-    grid_r.resize(static_cast<std::size_t>(w.count()));
-    grid_t.resize(grid_r.size());
-    stack->compute_r_t_grid({w.wavenumber + w.first, grid_r.size()}, 0.0f, 0, grid_r.data(), grid_t.data());
-  }
+  const solar_optics optics =
+      solar_optics_of(*stack, {w.wavenumber + w.first, static_cast<std::size_t>(std::max(w.count(), 0))});
   for (int i = w.first; i <= w.last; ++i) {
-    const float wn = w.wavenumber[i], wi = w.weight[i];
-    float r = 0.0f, t = 0.0f;
-    if (n == 0) {
-      r = grid_r[static_cast<std::size_t>(i - w.first)];
-      t = grid_t[static_cast<std::size_t>(i - w.first)];
-    } else {
-      stack->prepare_wavenumber(wn);
-      stack->compute_r_t(wn, 0.0f, 0, r, t);
-    }
+    const float wi = w.weight[i];
+    const std::size_t point = static_cast<std::size_t>(i - w.first);
+    const float r = optics.r[point], t = optics.t[point];
     t_e += t * wi;
     r_e += r * wi;
     if (n == 0) {
       ae_u[1] += (1.0f - r - t) * wi;
       continue;
     }
-    stack->compute_intensity_flow(0.0f, 0);
-    for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = stack->net_flow(gas_u[static_cast<std::size_t>(k)]);
+    for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = optics.flow(point, k);
     ae_u[1] += static_cast<float>((1.0 - r - flow[1]) * wi);
     for (int k = 2; k <= n; ++k)
       ae_u[static_cast<std::size_t>(k)] += static_cast<float>((flow[static_cast<std::size_t>(k - 1)] - flow[static_cast<std::size_t>(k)]) * wi);

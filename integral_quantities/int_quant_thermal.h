@@ -124,6 +124,18 @@ class u : public integral_quantity {
   void set_pane_labels(const char* prefix, const std::vector<float>& widths_m);
   void fail(const std::string& why);
   bool has_stack_layers(iq_layer_stack& stack) const;
+  // The stack's solar optics over a table of wavenumbers at normal
+  // incidence, s polarisation: r and t per point and, with gas gaps (after
+  // walk_stack), the flow through gap k = 1 .. gas_count (net_flow of its
+  // thick layer) at flow(point, k). One grid call of the stack.
+  struct solar_optics {
+    std::vector<float> r, t;
+    std::vector<double> flows;
+    std::size_t thick_layers = 0;
+    std::array<int, max_gaps + 1> gap_layer{};
+    double flow(std::size_t point, int gap) const;
+  };
+  solar_optics solar_optics_of(iq_layer_stack& stack, std::span<const float> wavenumbers) const;
 };
 
 class u_10deg : public u {

@@ -24,6 +24,7 @@
 // glazing word tables | above 3.22: gas word table. Loading is all or nothing:
 // an unknown type name or a short stream leaves the list as it was.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -129,6 +130,22 @@ class iq_layer_stack {
   // unit incident intensity: for a gas gap the solar flow through it.
   virtual void compute_intensity_flow(float /*angle*/, int /*polarisation*/) {}
   virtual double net_flow(int /*thick_index*/) const { return 0.0; }
+  // compute_r_t_grid together with the flows: at every wavenumber
+  // prepare_wavenumber, compute_r_t, compute_intensity_flow at the same angle
+  // and polarisation, then net_flow(k) of every thick layer into
+  // flows[p * thick_layer_count() + k]. A stack may compute the whole grid
+  // at once; the values are the same.
+  virtual void compute_r_t_flow_grid(std::span<const float> wavenumbers, float angle, int polarisation, float* r,
+                                     float* t, double* flows) {
+    const std::size_t K = static_cast<std::size_t>(std::max(thick_layer_count(), 0));
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+      r[p] = t[p] = 0.0f;
+      prepare_wavenumber(wavenumbers[p]);
+      compute_r_t(wavenumbers[p], angle, polarisation, r[p], t[p]);
+      compute_intensity_flow(angle, polarisation);
+      for (std::size_t k = 0; k < K; ++k) flows[p * K + k] = net_flow(static_cast<int>(k));
+    }
+  }
 };
 
 // One simulated spectrum of the configuration.

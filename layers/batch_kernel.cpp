@@ -1,6 +1,7 @@
 #include "layers/batch_kernel.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <numbers>
 #include <vector>
@@ -54,9 +55,10 @@ double partial_orders(const float* factors, double x) {
 }
 
 // q, eta_p, 10 boundary coefficients and 2 phase factors per entry, 8
-// intensities per part and one transmittance per incoherent layer, in
-// vectors of at most eight doubles.
-std::size_t stack_scratch_doubles(int N) { return 8 * 40 * (static_cast<std::size_t>(N) + 1); }
+// intensities per part, one transmittance and two flow corrections per
+// incoherent layer, in vectors of at most eight doubles, and one total
+// reflectance per incoherent layer.
+std::size_t stack_scratch_doubles(int N) { return 8 * 44 * (static_cast<std::size_t>(N) + 1); }
 std::size_t plain_scratch_doubles(int) { return 0; }
 
 void stack_batch_sse2(const stack_plan& plan, const columns& in, point_results* out, double* scratch) {
@@ -173,7 +175,7 @@ namespace {
 // the list) are read from entry `top` on.
 void run_stack_path(const computational_list& list, int first, int last, int top, int bottom, bool partial,
                     const spectral_inputs& in, float incidence_angle, std::span<sp_results> out, batch_workspace& ws,
-                    batch_width width, batch_polarizations pols) {
+                    batch_width width, batch_polarizations pols, double* flows = nullptr) {
   const auto& L = list.simple_layer_list;
   const int N = bottom - top + 1;
   batch_workspace::buffers& b = ws.get();
@@ -224,6 +226,7 @@ void run_stack_path(const computational_list& list, int first, int last, int top
   plan.pol_first = pols == batch_polarizations::p_only ? 1 : 0;
   plan.pol_last = pols == batch_polarizations::s_only ? 0 : 1;
   plan.partial = partial;
+  plan.flows = flows;
 
   columns c = columns_of(in);
   const std::size_t skip = static_cast<std::size_t>(top) * in.points();
@@ -264,6 +267,21 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
   if (in.points() == 0) return true;
   run_stack_path(list, 0, static_cast<int>(list.interface_list.size()) - 1, 0, N - 1, false, in, incidence_angle, out,
                  ws, width, pols);
+  return true;
+}
+
+bool compute_r_t_flow_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
+                            std::span<sp_results> out, std::span<double> net_flows, batch_workspace& ws,
+                            batch_width width, batch_polarizations pols) {
+  const int N = list.size();
+  const std::size_t flows_needed = 2 * list.space_list.size() * in.points();
+  if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size()) ||
+      net_flows.size() < flows_needed || list.space_list.size() + 1 != list.interface_list.size())
+    return false;
+  if (in.points() == 0) return true;
+  std::fill_n(net_flows.begin(), flows_needed, 0.0);  // the polarisation not asked for
+  run_stack_path(list, 0, static_cast<int>(list.interface_list.size()) - 1, 0, N - 1, false, in, incidence_angle, out,
+                 ws, width, pols, net_flows.data());
   return true;
 }
 

@@ -80,6 +80,20 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
                        std::span<sp_results> out, batch_workspace& ws, batch_width width = batch_width::best,
                        batch_polarizations pols = batch_polarizations::both);
 
+// compute_r_t_batch and, per point and polarisation, the net flow into
+// every incoherent layer (forward minus backward intensity, both corrected to
+// the entrance medium: s_inc_q_correction - s_ainc_q_correction) as
+// compute_intensity_flow (wave_amplitudes.h) leaves it after compute_r_t at
+// that point, angle and polarisation: incoherent layer k at point p for
+// polarisation pol (0 s, 1 p) at net_flows[(2 p + pol) K + k], K the number
+// of incoherent layers; a polarisation not asked for gives 0. net_flows needs
+// 2 K points() entries. Returns false and writes nothing where
+// compute_r_t_batch would, or when net_flows is too short.
+bool compute_r_t_flow_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
+                            std::span<sp_results> out, std::span<double> net_flows, batch_workspace& ws,
+                            batch_width width = batch_width::best,
+                            batch_polarizations pols = batch_polarizations::both);
+
 // True when compute_partial_r_t_batch computes parts interface_top ..
 // interface_bottom: a valid range of a list of one channel without a
 // scattering-loss formula, whose parts in the range are thin-film parts.

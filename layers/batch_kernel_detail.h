@@ -48,6 +48,10 @@ struct stack_plan {
   // carries the transmission of light from the exit side and the
   // transmittance is T / correction (0 unless the correction is above 0).
   bool partial = false;
+  // Optional output of a whole-list pass (not partial): per point p and
+  // polarisation pol, the net flow into incoherent layer k as
+  // compute_intensity_flow leaves it, at flows[(2 p + pol) spaces + k].
+  double* flows = nullptr;
 };
 
 // The structure of a list as the compact kernel reads it.

@@ -243,6 +243,9 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
   cv<V>* phase = coeff + 10 * (N + 1);                 // (N+1) * 2: P and P^2
   V* intensity = reinterpret_cast<V*>(phase + 2 * (N + 1));  // per part 8: per polarisation R_top, T_top, R_bottom, T_bottom
   V* internal = intensity + 8 * pl.parts;              // per incoherent layer
+  V* flow_corrections = internal + pl.spaces;          // per incoherent layer s and p (flows only)
+  double* r_total = reinterpret_cast<double*>(flow_corrections + 2 * pl.spaces);  // per incoherent layer, one lane
+  double* const flows = pl.partial ? nullptr : pl.flows;
 
   for (std::size_t p0 = 0; p0 < in.points; p0 += W) {
     const V wn = load<V>(in.wavenumber, in, 0, p0);
@@ -393,18 +396,25 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
     // lane with its operations): A = C n_f; s: Re q_b / A, 0 unless A > 1e-10;
     // p: Re(eps_b / q_b) A / n_f^2, 0 unless Re q_b > 1e-10 and A > 1e-10
     V corrections[2];
-    {
-      const cv<V> qb = q[back];
-      const V A = pl.cos_front * n_front;
+    const V A = pl.cos_front * n_front;
+    auto correction_of = [&](cv<V> qb, V eb_re, V eb_im, V* c) {
       const auto lit = A > 1e-10;
       const V zero = splat<V>(0.0);
-      if constexpr (pol_first == 0) corrections[0] = sel<V>(lit, qb.re / A, zero);
+      if constexpr (pol_first == 0) c[0] = sel<V>(lit, qb.re / A, zero);
       if constexpr (pol_last == 1) {
         const V f = 1.0 / norm2(qb);
-        const V re = (eps_b_re * qb.re + eps_b_im * qb.im) * f;
-        corrections[1] = sel<V>(lit & (qb.re > 1e-10), re * A / (n_front * n_front), zero);
+        const V re = (eb_re * qb.re + eb_im * qb.im) * f;
+        c[1] = sel<V>(lit & (qb.re > 1e-10), re * A / (n_front * n_front), zero);
       }
-    }
+    };
+    correction_of(q[back], eps_b_re, eps_b_im, corrections);
+    // the same correction between the entrance medium and every incoherent
+    // layer (compute_intensity_flow's q_correction_transmittance_2)
+    if (flows)
+      for (int k = 0; k < K; ++k) {
+        const std::size_t j = static_cast<std::size_t>(pl.space_layer[k]);
+        correction_of(q[j], load<V>(in.re, in, j, p0), load<V>(in.im, in, j, p0), flow_corrections + 2 * k);
+      }
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
       point_results& o = out[p0 + static_cast<std::size_t>(l)];
       for (int pol = pol_first; pol <= pol_last; ++pol) {
@@ -415,6 +425,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
           T = static_cast<float>(I(0, t_last));
           for (int k = 1; k <= K; ++k) {
             const double t = internal[k - 1][l];
+            if (flows) r_total[k - 1] = R;
             const double D = 1.0 - t * t * R * I(k, 0);
             const double T_new = T * t * I(k, t_last) / D;
             const double R_new = t * t * I(k, 1) * I(k, 3) * R / D + I(k, 2);
@@ -426,6 +437,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
           T = static_cast<float>(I(K, t_first));
           for (int k = 1; k <= K; ++k) {
             const double t = internal[K - k][l];
+            if (flows) r_total[K - k] = R;
             const double D = 1.0 - t * t * R * I(K - k, 2);
             const double T_new = T * t * I(K - k, t_first) / D;
             const double R_new = t * t * I(K - k, 1) * I(K - k, 3) * R / D + I(K - k, 0);
@@ -439,6 +451,27 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
           o.trans[pol] = corr > 0.0 ? static_cast<float>(T / corr) : 0.0f;
         else
           o.trans[pol] = static_cast<float>(T * corr);
+        if (flows) {
+          // compute_intensity_flow: from the light's side on, with I the
+          // intensity arriving at the part in front of layer k,
+          //   s_inc = I T_part / (1 - t^2 R'_part r_total), s_ainc = s_inc t r_total,
+          //   flow = s_inc c - s_ainc c (c: the layer's transmittance correction)
+          double* f = flows + (2 * (p0 + static_cast<std::size_t>(l)) + static_cast<std::size_t>(pol)) *
+                                  static_cast<std::size_t>(K);
+          double arriving = 1.0;
+          for (int m = 0; m < K; ++m) {
+            const int k = pl.from_last ? K - 1 - m : m;
+            const int part = pl.from_last ? k + 1 : k;
+            const double t = internal[k][l];
+            const double rt = r_total[k];
+            const double s_inc = pl.from_last ? arriving * I(part, 3) / (1.0 - t * t * I(part, 0) * rt)
+                                              : arriving * I(part, 1) / (1.0 - t * t * I(part, 2) * rt);
+            const double s_ainc = s_inc * t * rt;
+            arriving = s_inc * t;
+            const double c = flow_corrections[2 * k + pol][l];
+            f[k] = s_inc * c - s_ainc * c;
+          }
+        }
       }
     }
   }

@@ -33,6 +33,7 @@
 #include "layers/layer_stack_list_unit.h"
 #include "layers/measured_coating_data_unit.h"
 #include "layers/stack_kernel.h"
+#include "layers/wave_amplitudes.h"
 #include "optical_constants/df_unit.h"
 #include "optical_constants/nv_KM_scatterer_unit.h"
 
@@ -1136,6 +1137,42 @@ void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, flo
     prepare(wavenumbers[p]);
     for (std::uint8_t pol = 0; pol < 2; ++pol)
       layers::compute_r_t(comp, wavenumbers[p], incidence_angle, pol, out[p].refl[pol], out[p].trans[pol]);
+  }
+}
+
+void Tlayer_controller::compute_r_t_flow_grid(std::span<const float> wavenumbers, float incidence_angle,
+                                              std::span<layers::sp_results> out, std::span<double> net_flows,
+                                              layers::batch_polarizations pols) {
+  const std::size_t n = wavenumbers.size(), K = comp.space_list.size();
+  if (out.size() < n || net_flows.size() < 2 * K * n || comp.size() < 2 || comp.interface_list.empty()) return;
+  if (n > 0 && layers::compute_r_t_batch_applies(comp)) {
+    layers::spectral_inputs& in = grid_inputs_;
+    if (grid_inputs_by_columns(wavenumbers, incidence_angle, nullptr, in)) {
+      prepare_wavenumber_new(wavenumbers[n - 1], incidence_angle);  // layers and records at the last point, as below
+    } else {
+      in.resize(comp.simple_layer_list.size(), n);
+      for (std::size_t p = 0; p < n; ++p) {
+        prepare_wavenumber_new(wavenumbers[p], incidence_angle);
+        in.take(comp.simple_layer_list, p, wavenumbers[p]);
+      }
+    }
+    if (layers::compute_r_t_flow_batch(comp, in, incidence_angle, out, net_flows, grid_workspace_,
+                                       layers::batch_width::best, pols))
+      return;
+  }
+  const bool asked[2] = {pols != layers::batch_polarizations::p_only, pols != layers::batch_polarizations::s_only};
+  for (std::size_t p = 0; p < n; ++p) {
+    out[p] = layers::sp_results{};
+    prepare_wavenumber_new(wavenumbers[p], incidence_angle);
+    for (std::uint8_t pol = 0; pol < 2; ++pol) {
+      double* flows = net_flows.data() + (2 * p + pol) * K;
+      std::fill_n(flows, K, 0.0);
+      if (!asked[pol]) continue;
+      layers::compute_r_t(comp, wavenumbers[p], incidence_angle, pol, out[p].refl[pol], out[p].trans[pol]);
+      layers::compute_intensity_flow(comp, incidence_angle, pol);
+      for (std::size_t k = 0; k < K; ++k)
+        flows[k] = comp.space_list[k].s_inc_q_correction - comp.space_list[k].s_ainc_q_correction;
+    }
   }
 }
 

@@ -225,6 +225,18 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   bool read_grid_columns(std::span<const float> wavenumbers, float incidence_angle, layers::spectral_inputs& in) {
     return grid_inputs_by_columns(wavenumbers, incidence_angle, nullptr, in);
   }
+  // compute_r_t_grid (without an entrance medium of its own and without
+  // taking an earlier call's results) together with, per point and
+  // polarisation, the net flow into every incoherent layer as
+  // layers::compute_intensity_flow leaves it after compute_r_t at that point
+  // (s_inc_q_correction - s_ainc_q_correction): incoherent layer k of
+  // comp.space_list at point p for polarisation pol at net_flows[(2 p + pol) K + k].
+  // Polarisations not named by `pols` give 0. Stacks of thin-film parts run
+  // through the batch kernel, the others point by point. net_flows needs
+  // 2 K entries per wavenumber and out one (otherwise nothing is written).
+  void compute_r_t_flow_grid(std::span<const float> wavenumbers, float incidence_angle,
+                             std::span<layers::sp_results> out, std::span<double> net_flows,
+                             layers::batch_polarizations pols = layers::batch_polarizations::both);
   int compute_partial_r_t(int interface_top, int interface_bottom, float wavenumber, float incidence_angle,
                           std::uint8_t polarization, float& refl, float& trans);
   // Parts interface_top..interface_bottom (with the incoherent layers

@@ -13,6 +13,11 @@
 // stack and two pane grids over 20 points). `grid` runs them through the
 // stack's grid calls; `point_by_point` computes the panes point by point
 // through the plain interface (the whole stack still by its grid call).
+// The quantities that read the solar flow through the gap take the whole
+// stack with its flows: "g (EN 410)" (EN 410 table), "NFRC SHGC" (the
+// ASTM E891 points, on top of the ISO 15099 solution) and "g_tot
+// (ISO52022-3)" (ISO 9050 table, twice per solution); their
+// `point_by_point` computes that stack point by point as well.
 
 #include <benchmark/benchmark.h>
 
@@ -133,8 +138,29 @@ void BM_gap_front_pane_absorption_point_by_point(benchmark::State& state) {
   run_coated_double_glazing(state, "Front pane absorption", true);
 }
 
+void BM_gap_en410_g_grid(benchmark::State& state) { run_coated_double_glazing(state, "g (EN 410)", false); }
+void BM_gap_en410_g_point_by_point(benchmark::State& state) {
+  run_coated_double_glazing(state, "g (EN 410)", true);
+}
+void BM_gap_nfrc_shgc_grid(benchmark::State& state) { run_coated_double_glazing(state, "NFRC SHGC", false); }
+void BM_gap_nfrc_shgc_point_by_point(benchmark::State& state) {
+  run_coated_double_glazing(state, "NFRC SHGC", true);
+}
+void BM_gap_g_tot_iso52022_grid(benchmark::State& state) {
+  run_coated_double_glazing(state, "g_tot (ISO52022-3)", false);
+}
+void BM_gap_g_tot_iso52022_point_by_point(benchmark::State& state) {
+  run_coated_double_glazing(state, "g_tot (ISO52022-3)", true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_gap_en410_g_grid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_gap_en410_g_point_by_point)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_gap_nfrc_shgc_grid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_gap_nfrc_shgc_point_by_point)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_gap_g_tot_iso52022_grid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_gap_g_tot_iso52022_point_by_point)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_gap_g_grid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_gap_g_point_by_point)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_gap_u_grid)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 #include <array>
 #include <complex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "core/message_board.h"
@@ -25,6 +26,7 @@
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/tests/stack_fixtures.h"
+#include "optical_constants/nv_gas_unit.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
@@ -331,17 +333,79 @@ TEST(DesignerGlazing, GasGapQuantitiesGiveTheSameValuesThroughTheGrid) {
         }
       }
 
-  for (const char* type : {"Front pane absorption", "g", "U"}) {
+  // the whole stack with the flows into its thick layers (panes and gap),
+  // from outside and from the room side
+  const std::size_t K = static_cast<std::size_t>(stack->thick_layer_count());
+  ASSERT_EQ(K, 3u);
+  for (const float angle : {0.0f, 180.0f})
+    for (int pol = 0; pol < 2; ++pol) {
+      std::vector<float> r(n, -1.0f), t(n, -1.0f), r1(n, -1.0f), t1(n, -1.0f);
+      std::vector<double> flows(n * K, -1.0), flows1(n * K, -1.0);
+      stack->compute_r_t_flow_grid(wavenumbers, angle, pol, r.data(), t.data(), flows.data());
+      slow.stack.compute_r_t_flow_grid(wavenumbers, angle, pol, r1.data(), t1.data(), flows1.data());
+      for (std::size_t p = 0; p < n; ++p) {
+        EXPECT_EQ(r[p], r1[p]) << "angle " << angle << " pol " << pol << " point " << p;
+        EXPECT_EQ(t[p], t1[p]) << "angle " << angle << " pol " << pol << " point " << p;
+        for (std::size_t k = 0; k < K; ++k) {
+          EXPECT_EQ(flows[p * K + k], flows1[p * K + k]) << "angle " << angle << " pol " << pol << " point " << p;
+          EXPECT_GT(flows1[p * K + k], t1[p]) << "angle " << angle << " pol " << pol << " point " << p;
+        }
+      }
+    }
+
+  // the NFRC and ISO 52022-3 quantities read the gas laws of a gas material;
+  // each way starts from a new quantity (the ISO 52022-3 iteration starts
+  // from the fluxes the previous computation left)
+  nv_gas argon_gas("Argon gap");
+  argon_gas.c_air = 0.0f;
+  argon_gas.c_argon = 100.0f;
+  argon_gas.density = 1.699f;
+  for (const char* type : {"Front pane absorption", "g", "U", "g (EN 410)", "NFRC SHGC", "NFRC U-value",
+                           "g_tot (ISO52022-3)"}) {
+    if (std::string(type).rfind("NFRC", 0) == 0) gap->df_ptr = &argon_gas;
     integral_quantity* q = list.new_item(type);
+    integral_quantity* q_slow = list.new_item(type);
     ASSERT_NE(q, nullptr) << type;
+    ASSERT_NE(q_slow, nullptr) << type;
     q->compute();
     ASSERT_TRUE(q->valid_result) << type;
-    const float fast = q->thevalue;
-    q->the_spectrum_object = &slow;
-    q->compute();
-    ASSERT_TRUE(q->valid_result) << type;
-    EXPECT_EQ(fast, q->thevalue) << type;
-    EXPECT_GT(fast, 0.0f) << type;
-    q->the_spectrum_object = spectrum;
+    q_slow->the_spectrum_object = &slow;
+    q_slow->compute();
+    ASSERT_TRUE(q_slow->valid_result) << type;
+    EXPECT_EQ(q->thevalue, q_slow->thevalue) << type;
+    EXPECT_GT(q->thevalue, 0.0f) << type;
+    q_slow->the_spectrum_object = spectrum;
+  }
+  gap->df_ptr = argon;
+}
+
+// A polarisation other than s and p: compute_r_t writes nothing, so the
+// stack's grids give 0 as the point-by-point loop does, and no flows.
+TEST(DesignerGlazing, StackGridsOfNeitherPolarisationGiveNothing) {
+  double_glazing g;
+  iq_spectrum* spectrum = g.designer.int_quants->the_spectra->spectrum(0);
+  ASSERT_NE(spectrum, nullptr);
+  iq_layer_stack* stack = spectrum->layer_stack();
+  ASSERT_NE(stack, nullptr);
+  ASSERT_TRUE(stack->prepare_layer_list_new());
+  const std::vector<float> wavenumbers = {5000.0f, 12000.0f, 19000.0f};
+  const std::size_t n = wavenumbers.size(), K = static_cast<std::size_t>(stack->thick_layer_count());
+  ASSERT_EQ(K, 3u);
+  for (const int pol : {2, -1}) {
+    std::vector<float> r(n, -1.0f), t(n, -1.0f), r1(n, -1.0f), t1(n, -1.0f);
+    stack->compute_r_t_grid(wavenumbers, 0.0f, pol, r.data(), t.data());
+    stack->iq_layer_stack::compute_r_t_grid(wavenumbers, 0.0f, pol, r1.data(), t1.data());
+    std::vector<double> flows(n * K, -1.0);
+    std::vector<float> rf(n, -1.0f), tf(n, -1.0f);
+    stack->compute_r_t_flow_grid(wavenumbers, 0.0f, pol, rf.data(), tf.data(), flows.data());
+    for (std::size_t p = 0; p < n; ++p) {
+      EXPECT_EQ(r1[p], 0.0f) << "pol " << pol;
+      EXPECT_EQ(t1[p], 0.0f) << "pol " << pol;
+      EXPECT_EQ(r[p], r1[p]) << "pol " << pol;
+      EXPECT_EQ(t[p], t1[p]) << "pol " << pol;
+      EXPECT_EQ(rf[p], 0.0f) << "pol " << pol;
+      EXPECT_EQ(tf[p], 0.0f) << "pol " << pol;
+      for (std::size_t k = 0; k < K; ++k) EXPECT_EQ(flows[p * K + k], 0.0) << "pol " << pol;
+    }
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A spectrum whose stack answers the panes' grid calls (and, unless asked
-// otherwise, the whole stack's grid call too) with the plain interface's
-// point-by-point loops; every other call goes to the real stack. Tests and
+// otherwise, the whole stack's grid call too; the whole stack's grid with
+// flows always) with the plain interface's point-by-point loops; every other
+// call goes to the real stack. Tests and
 // benchmarks compare the stack's whole-grid paths with it.
 
 #include <span>
@@ -37,6 +38,12 @@ struct point_by_point_stack : iq_layer_stack {
   gas_state gas_properties(int j, bool iso52022, float T) const override { return s.gas_properties(j, iso52022, T); }
   void compute_intensity_flow(float angle, int polarisation) override { s.compute_intensity_flow(angle, polarisation); }
   double net_flow(int k) const override { return s.net_flow(k); }
+  // The whole stack with its flows, always point by point (as the glazing
+  // quantities with gas gaps computed it before the stack's flow grid).
+  void compute_r_t_flow_grid(std::span<const float> wavenumbers, float angle, int polarisation, float* r, float* t,
+                             double* flows) override {
+    iq_layer_stack::compute_r_t_flow_grid(wavenumbers, angle, polarisation, r, t, flows);
+  }
 };
 
 struct point_by_point_spectrum : iq_spectrum {

@@ -22,6 +22,7 @@
 #include "layers/lane_pair.h"
 #include "layers/stack_kernel.h"
 #include "layers/tests/stack_fixtures.h"
+#include "layers/wave_amplitudes.h"
 
 namespace {
 
@@ -827,6 +828,186 @@ TEST(KernelReference, StackGridSeesEveryChangedMaterialAndGrid) {
     if (!before.empty()) EXPECT_EQ(differs, std::string(what) != "unchanged") << what;
     before = grid;
   }
+}
+
+// The net flows into the incoherent layers (what compute_intensity_flow
+// leaves after compute_r_t at a point) from the batch against the per-point
+// routines: stacks with plates, absorbing and metal films and rough
+// interfaces, from both sides, one polarisation or both, on every vector
+// width: the same R, T and flows.
+double per_point_flow(const a_space& s) { return s.s_inc_q_correction - s.s_ainc_q_correction; }
+
+TEST(KernelReference, FlowBatchGivesThePerPointFlowsBitForBit) {
+  std::mt19937 rng(8086);
+  std::vector<std::vector<computational_layer>> stacks;
+  while (stacks.size() < 40) {
+    std::vector<computational_layer> L = random_stack(rng, true);
+    computational_list list;
+    list.simple_layer_list = L;
+    if (!cut_into_parts(list) || list.space_list.empty()) continue;
+    stacks.push_back(std::move(L));
+  }
+  // a screen print between two plates
+  std::vector<computational_layer> printed = special_stacks()[1];
+  printed.insert(printed.begin() + 2, printed[1]);
+  printed[2].type_id = screen_print_type;
+  printed[2].area_fraction = 0.3;
+  printed[2].im_epsilon = 0.5f;
+  stacks.push_back(printed);
+  const std::vector<double> wavenumbers = grid_wavenumbers();
+  batch_workspace shared;
+  for (std::size_t stack = 0; stack < stacks.size(); ++stack) {
+    const spectral_inputs in = grid_of(stacks[stack], wavenumbers, rng);
+    computational_list list;
+    list.simple_layer_list = stacks[stack];
+    ASSERT_TRUE(cut_into_parts(list));
+    const std::size_t K = list.space_list.size(), n = in.points();
+    for (const batch_width width : {batch_width::best, batch_width::avx2, batch_width::sse2})
+      for (const float angle : {0.0f, 35.0f, 80.0f, 100.0f, 180.0f})
+        for (const batch_polarizations pols :
+             {batch_polarizations::both, batch_polarizations::s_only, batch_polarizations::p_only}) {
+          std::vector<sp_results> batch(n);
+          std::vector<double> flows(2 * K * n, -7.0);
+          ASSERT_TRUE(compute_r_t_flow_batch(list, in, angle, batch, flows, shared, width, pols));
+          for (std::size_t p = 0; p < n; ++p) {
+            set_point(list.simple_layer_list, in, p);
+            for (int k = 0; k < 2; ++k) {
+              const bool asked = k == 0 ? pols != batch_polarizations::p_only : pols != batch_polarizations::s_only;
+              float r = 0, t = 0;
+              if (asked) {
+                compute_r_t(list, in.wavenumbers[p], angle, static_cast<std::uint8_t>(k), r, t);
+                compute_intensity_flow(list, angle, static_cast<std::uint8_t>(k));
+              }
+              EXPECT_EQ(batch[p].refl[k], r) << "stack " << stack << " point " << p << " angle " << angle;
+              EXPECT_EQ(batch[p].trans[k], t) << "stack " << stack << " point " << p << " angle " << angle;
+              for (std::size_t j = 0; j < K; ++j)
+                EXPECT_EQ(flows[(2 * p + static_cast<std::size_t>(k)) * K + j],
+                          asked ? per_point_flow(list.space_list[j]) : 0.0)
+                    << "stack " << stack << " point " << p << " angle " << angle << " pol " << k << " layer " << j;
+            }
+          }
+        }
+  }
+  // what the flow batch refuses
+  computational_list list;
+  list.simple_layer_list = special_stacks()[1];
+  ASSERT_TRUE(cut_into_parts(list));
+  const spectral_inputs in = grid_of(list.simple_layer_list, {1000.0, 2000.0, 3000.0}, rng);
+  std::vector<sp_results> out(3);
+  std::vector<double> flows(2 * list.space_list.size() * 3);
+  EXPECT_TRUE(compute_r_t_flow_batch(list, in, 0.0f, out, flows, shared));
+  EXPECT_FALSE(compute_r_t_flow_batch(list, in, 0.0f, out, std::span(flows).first(flows.size() - 1), shared));
+  computational_list measured = list;
+  measured.interface_list[0].is_measured = true;
+  EXPECT_FALSE(compute_r_t_flow_batch(measured, in, 0.0f, out, flows, shared));
+}
+
+// Uncoated panes around gas gaps, light at normal incidence, against the
+// plate formulas: a pane of index n, extinction k and thickness d has the
+// interface reflectance r = ((n - 1)/(n + 1))^2 (k << n), the internal
+// transmittance tau = exp(-4 pi k nu d) and
+//   R = r + (1 - r)^2 tau^2 r / (1 - r^2 tau^2),  T = (1 - r)^2 tau / (1 - r^2 tau^2);
+// the net flow through a lossless gap between a pane (R1, T1) on the light's
+// side and a pane (R2, T2) behind it is F = T1 (1 - R2) / (1 - R1 R2).
+// Lossless panes: every flow equals the transmittance of the whole glazing.
+TEST(KernelReference, FlowsThroughGapsFollowThePlateFormulas) {
+  auto layer = [](cd n, double d, int type) {
+    computational_layer l;
+    const cd eps = n * n;
+    l.re_epsilon = static_cast<float>(eps.real());
+    l.im_epsilon = static_cast<float>(eps.imag());
+    l.thickness = d;
+    l.type_id = type;
+    l.coherent = type != thick_layer_type;
+    return l;
+  };
+  const double n = 1.5, d = 0.4;
+  const computational_layer air = layer(1.0, 0.0, halfspace_type), gap = layer(1.0, 1.6, thick_layer_type);
+  const std::vector<double> wavenumbers = {4000.0, 9000.0, 15000.0, 22000.0, 31000.0};
+  const double r = std::pow((n - 1.0) / (n + 1.0), 2.0);
+  for (const double k : {0.0, 3e-6}) {
+    const computational_layer pane = layer({n, k}, d, thick_layer_type);
+    computational_list list;
+    list.simple_layer_list = {air, pane, gap, pane, gap, pane, air};  // triple glazing
+    ASSERT_TRUE(cut_into_parts(list));
+    ASSERT_EQ(list.space_list.size(), 5u);
+    spectral_inputs in;
+    in.resize(list.simple_layer_list.size(), wavenumbers.size());
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p)
+      in.take(list.simple_layer_list, p, static_cast<float>(wavenumbers[p]));
+    std::vector<sp_results> out(wavenumbers.size());
+    std::vector<double> flows(2 * 5 * wavenumbers.size());
+    batch_workspace ws;
+    ASSERT_TRUE(compute_r_t_flow_batch(list, in, 0.0f, out, flows, ws));
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) {
+      const double tau = std::exp(-4.0 * pi * k * wavenumbers[p] * d);
+      const double D = 1.0 - r * r * tau * tau;
+      const double R1 = r + (1.0 - r) * (1.0 - r) * tau * tau * r / D, T1 = (1.0 - r) * (1.0 - r) * tau / D;
+      // two panes as one plate (R12, T12), then the three together
+      const double T12 = T1 * T1 / (1.0 - R1 * R1), R12 = R1 + T1 * T1 * R1 / (1.0 - R1 * R1);
+      const double T123 = T12 * T1 / (1.0 - R12 * R1);
+      // light from the last entry: gap 1 (entry 4) lies behind the first pane
+      const double F_gap1 = T1 * (1.0 - R12) / (1.0 - R1 * R12);
+      const double F_gap2 = T12 * (1.0 - R1) / (1.0 - R12 * R1);
+      for (int pol = 0; pol < 2; ++pol) {
+        const double* f = flows.data() + (2 * p + static_cast<std::size_t>(pol)) * 5;
+        EXPECT_NEAR(out[p].trans[pol], T123, 2e-6) << "k " << k << " point " << p;
+        EXPECT_NEAR(f[3], F_gap1, 2e-6) << "k " << k << " point " << p;  // space 3 = entry 4
+        EXPECT_NEAR(f[1], F_gap2, 2e-6) << "k " << k << " point " << p;  // space 1 = entry 2
+        if (k == 0.0)
+          for (int j = 0; j < 5; ++j) EXPECT_NEAR(f[j], out[p].trans[pol], 2e-6) << "point " << p << " layer " << j;
+      }
+    }
+  }
+}
+
+// The stack's flow grid against its point-by-point computation: coated
+// double and triple glazing with argon gaps and an absorbing pane, through
+// the batch and (with a variable-thickness layer) point by point.
+TEST(KernelReference, StackFlowGridGivesThePointByPointFlows) {
+  for (const int panes : {2, 3})
+    for (const bool variable : {false, true}) {
+      stack_testing::stack_fixture f;
+      f.set_halfspaces(f.material("room", 1.0), f.material("outside", 1.0));
+      dielectric_function_link* clear = f.material("float glass", {1.52, 2e-7});
+      dielectric_function_link* tinted = f.material("tinted glass", {1.52, 6e-6});
+      dielectric_function_link* argon = f.material("argon", 1.000281);
+      f.add("Thin film", ramp_material(*f.materials, "oxide", {2.3, 0.001}, {1.9, 0.05}), 4e-6);
+      f.add("Thin film", ramp_material(*f.materials, "silver", {0.2, 3.0}, {0.05, 6.5}), 1.2e-6);
+      f.add("Thin film", f.material("zinc oxide", 2.0), 3.5e-6);
+      f.add("Thick layer", clear, 0.4);
+      f.add("Thick layer", argon, 1.6);
+      if (variable) f.add("Variable thickness", f.material("spacer", 1.38), 1e-5);
+      f.add("Thick layer", panes == 3 ? clear : tinted, 0.4);
+      if (panes == 3) {
+        f.add("Thick layer", argon, 1.2);
+        f.add("Thin film", f.material("titania", {2.4, 0.002}), 2e-6);
+        f.add("Thick layer", tinted, 0.6);
+      }
+      std::vector<float> wavenumbers;
+      for (int i = 0; i < 23; ++i) wavenumbers.push_back(4000.0f + 1500.0f * static_cast<float>(i));
+      for (const float angle : {0.0f, 180.0f}) {
+        configuration_still_ok = true;
+        ASSERT_TRUE(f.stack->prepare_layer_list_new());
+        EXPECT_EQ(compute_r_t_batch_applies(f.stack->comp), !variable);
+        const std::size_t K = f.stack->comp.space_list.size(), n = wavenumbers.size();
+        ASSERT_EQ(K, panes == 3 ? 5u : 3u);
+        std::vector<sp_results> grid(n);
+        std::vector<double> flows(2 * K * n, -7.0);
+        f.stack->compute_r_t_flow_grid(wavenumbers, angle, grid, flows);
+        for (std::size_t p = 0; p < n; ++p)
+          for (int pol = 0; pol < 2; ++pol) {
+            const stack_testing::rt one = stack_testing::compute(*f.stack, wavenumbers[p], angle, pol);
+            compute_intensity_flow(f.stack->comp, angle, static_cast<std::uint8_t>(pol));
+            EXPECT_EQ(grid[p].refl[pol], one.R) << "point " << p << " angle " << angle << " pol " << pol;
+            EXPECT_EQ(grid[p].trans[pol], one.T) << "point " << p << " angle " << angle << " pol " << pol;
+            for (std::size_t j = 0; j < K; ++j)
+              EXPECT_EQ(flows[(2 * p + static_cast<std::size_t>(pol)) * K + j],
+                        per_point_flow(f.stack->comp.space_list[j]))
+                  << "point " << p << " angle " << angle << " pol " << pol << " layer " << j;
+          }
+      }
+    }
 }
 
 }  // namespace
