@@ -6,6 +6,7 @@
 // AVX-512, chosen at run time). Every point gets bit for bit the result of the
 // per-point call:
 //   compute_r_t_batch                 = compute_r_t (pol 0 and 1) per point,
+//   compute_r_t_flow_batch            = the same, then compute_intensity_flow,
 //   compute_partial_r_t_batch         = compute_partial_r_t (pol 0 and 1) per point,
 //   plain_multilayer_calculation_batch = plain_multilayer_calculation_sp per point,
 // with the records holding that point's values.
