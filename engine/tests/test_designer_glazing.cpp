@@ -300,7 +300,7 @@ TEST(DesignerGlazing, GasGapQuantitiesGiveTheSameValuesThroughTheGrid) {
   add_coherent("Thin film", stack_testing::constant_material(materials, "silver", {0.12, 3.5}), 1.2e-6);
   auto* rough = dynamic_cast<roughness_layer*>(add_coherent("Rough interface", nullptr, 0.0));
   ASSERT_NE(rough, nullptr);
-  ASSERT_TRUE(rough->set_formula("EXP(-C1*X*X)"));
+  ASSERT_TRUE(rough->set_formula("EXP(-C1*X*X)-Y/2000"));  // and the angle each form prepares the stack for
   rough->p[0] = 3e-10f;
   add_coherent("Thin film", stack_testing::constant_material(materials, "top", {1.9, 0.001}), 30e-7);
 

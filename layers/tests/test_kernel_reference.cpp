@@ -973,6 +973,12 @@ TEST(KernelReference, StackFlowGridGivesThePointByPointFlows) {
       dielectric_function_link* tinted = f.material("tinted glass", {1.52, 6e-6});
       dielectric_function_link* argon = f.material("argon", 1.000281);
       f.add("Thin film", ramp_material(*f.materials, "oxide", {2.3, 0.001}, {1.9, 0.05}), 4e-6);
+      // a rough interface whose factor reads the angle the stack is prepared for
+      f.stack->grid_row = f.stack->item_count();
+      auto* rough = dynamic_cast<roughness_layer*>(f.stack->new_item("Rough interface"));
+      ASSERT_TRUE(rough);
+      ASSERT_TRUE(rough->set_formula("EXP(-C1*X*X)-Y/2000"));
+      rough->p[0] = 1e-10f;
       f.add("Thin film", ramp_material(*f.materials, "silver", {0.2, 3.0}, {0.05, 6.5}), 1.2e-6);
       f.add("Thin film", f.material("zinc oxide", 2.0), 3.5e-6);
       f.add("Thick layer", clear, 0.4);
