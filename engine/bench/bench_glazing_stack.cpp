@@ -3,7 +3,8 @@
 // k 2e-6), 12.7 mm argon gaps; the glazing model reads the optics through
 // the engine's stack adapter (106 whole-stack evaluations with intensity
 // flows per solver run, on top of the thermal iteration). Compare with
-// BM_iso15099_*_triple_glazing, the thermal model on closed-form optics.
+// BM_iso15099_*_triple_glazing, the thermal model on closed-form optics;
+// `point_by_point` computes that stack point by point.
 //
 // BM_gap_*: a double glazing of 4 mm panes around a 16 mm argon gap, one
 // pane coated on its gap side (oxide 30 nm, silver 12 nm, oxide 40 nm). Its
@@ -53,7 +54,7 @@ struct bench_home {
 };
 
 template <class Q>
-void run_real_triple_glazing(benchmark::State& state, const char* type_name) {
+void run_real_triple_glazing(benchmark::State& state, const char* type_name, bool point_by_point = false) {
   const bench_home home;
   {
     TPallax_designer designer;
@@ -75,12 +76,16 @@ void run_real_triple_glazing(benchmark::State& state, const char* type_name) {
     stack.the_list.push_back(std::move(top));
     auto* q = dynamic_cast<Q*>(designer.int_quants->new_item(type_name));
     for (int i = 1; i <= 103; ++i) q->set_emissivity(i, 0.84f);
+    iq_spectrum* spectrum = q->the_spectrum_object;
+    point_by_point_spectrum slow(*spectrum, true);  // the whole stack with its flows point by point
+    if (point_by_point) q->the_spectrum_object = &slow;
     for (auto _ : state) {
       q->compute();
       benchmark::DoNotOptimize(q->thevalue);
     }
     if (!q->valid_result) state.SkipWithError("no valid result");
     state.counters["passes_last_run"] = q->passes;
+    q->the_spectrum_object = spectrum;
   }
 }
 
@@ -89,6 +94,9 @@ void BM_iso15099_u_factor_real_triple_stack(benchmark::State& state) {
 }
 void BM_iso15099_shgc_real_triple_stack(benchmark::State& state) {
   run_real_triple_glazing<nfrc_shgc>(state, "NFRC SHGC");
+}
+void BM_iso15099_shgc_real_triple_stack_point_by_point(benchmark::State& state) {
+  run_real_triple_glazing<nfrc_shgc>(state, "NFRC SHGC", true);
 }
 
 void run_coated_double_glazing(benchmark::State& state, const char* type_name, bool point_by_point) {
@@ -169,3 +177,4 @@ BENCHMARK(BM_gap_front_pane_absorption_grid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_gap_front_pane_absorption_point_by_point)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_iso15099_u_factor_real_triple_stack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_iso15099_shgc_real_triple_stack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_iso15099_shgc_real_triple_stack_point_by_point)->Unit(benchmark::kMicrosecond);
