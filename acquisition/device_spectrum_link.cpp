@@ -22,6 +22,7 @@ class device_spectrum_link final : public spectrum_device {
                                const std::vector<float>& values) override {
     device_.take_simulated_spectrum(min, max, unit, values);
   }
+  bool links(const vexor_object& device) const override { return &device == &device_; }
 
  private:
   generic_spectrometer& device_;

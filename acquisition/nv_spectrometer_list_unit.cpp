@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "core/load_refusal.h"
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 
@@ -80,6 +81,7 @@ vexor_object* nv_spectrometer_list::new_item(const std::string& type_name) {
 }
 
 void nv_spectrometer_list::load_config(object_stream& stream) {
+  refuse_reading_over_items_in_use(*this);  // spectra and views point at the devices
   nv_generic_list::load_config(stream);
   grid_row = 1;
 }

@@ -104,6 +104,10 @@ class engine_main_window {
   // Asks the material, layer stack, spectra, fit parameter and views lists in
   // this order; true only when all answer true.
   virtual bool delete_ok(vexor_object& object) = 0;
+  // The same question for a part of an object that is no model object
+  // itself (a term of a material model): fit parameters and views point at
+  // such parts. The refusing user shows why. True here.
+  virtual bool part_delete_ok(const void* /*part*/) { return true; }
   // Shows the main window, its main view button and the object tree.
   virtual void show_view() = 0;
   // Offers a script command to the lists in order; true at the first taker.

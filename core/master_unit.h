@@ -33,6 +33,16 @@ class fluctuation_dialog {
   virtual bool for_all() const = 0;
 };
 
+// What the master parameter list's items are besides list items: fit
+// parameters and views point at the master itself, and know the item by it
+// when they are asked whether it may go.
+class master_parameter;
+class master_parameter_carrier {
+ public:
+  virtual ~master_parameter_carrier() = default;
+  virtual const master_parameter& carried_master() const = 0;
+};
+
 class master_parameter {
  public:
   // Longest name, in characters.

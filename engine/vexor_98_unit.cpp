@@ -902,6 +902,14 @@ bool TVEXOR_98_main::delete_ok(vexor_object& object) {
          (!distributions || distributions->delete_ok(object)) && spectrum_free_of_quantities(int_quants.get(), object);
 }
 
+generic_view* TVEXOR_98_main::active_view_object() const {
+  return views && views->holds_element(active_view_element_) ? active_view_element_ : nullptr;
+}
+
+bool TVEXOR_98_main::part_delete_ok(const void* part) {
+  return the_fit_parameters->delete_ok_pointer(part) && views->part_delete_ok(part);
+}
+
 bool TVEXOR_98_main::object_command(const std::string& command, const std::string& argument) {
   // Materials, devices, spectra, stacks, views, special computations, fit
   // parameters: the first list that takes the command ends the search.

@@ -379,6 +379,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
                   std::vector<float>& values) override;
   void broadcast(const std::string& message) override;
   bool delete_ok(vexor_object& object) override;
+  bool part_delete_ok(const void* part) override;
   bool object_command(const std::string& command, const std::string& argument) override;
   void show_view() override {}
   virtual void clean_up();
@@ -669,7 +670,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // view_engine
   void set_view_object_name(const std::string& text) override { view_object_name = text; }
   void set_cursor_position_text(const std::string& text) override { cursor_position_text = text; }
-  generic_view* active_view_object() const override { return active_view_element_; }
+  // The active element, or none once it left the views (deleted, or its page
+  // or the view list read over).
+  generic_view* active_view_object() const override;
   void set_active_view_object(generic_view* element) override { active_view_element_ = element; }
   int list_size(view_source_list list) override;
   vexor_object* list_item(view_source_list list, int index) override;

@@ -1,6 +1,7 @@
 #include "fitting/distribution_list.h"
 
 #include "core/generic_vexor_object.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/type_registry.h"
 #include "fitting/fitting_services.h"
@@ -45,6 +46,11 @@ vexor_object* nv_distribution_list::new_item(const std::string& type_name) {
   if (use_treeview && my_tree_node) raw->create_treeview_item(my_tree_node);
   raw->hide();
   return raw;
+}
+
+void nv_distribution_list::load_config(object_stream& stream) {
+  refuse_reading_over_items_in_use(*this);  // field views point at the distributions
+  nv_generic_list::load_config(stream);
 }
 
 void nv_distribution_list::update_data() {

@@ -25,4 +25,6 @@ class nv_distribution_list : public nv_generic_list {
   vexor_object* new_item(const std::string& type_name) override;
   // update_data of every item whose "Automatic update" is ticked.
   void update_data() override;
+  // Refused (load_refused) while a view shows one of the distributions.
+  void load_config(object_stream& stream) override;
 };

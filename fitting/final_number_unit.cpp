@@ -4,6 +4,7 @@
 
 #include "core/equation.h"
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
@@ -283,7 +284,10 @@ void nv_final_number_list::load_action(int i, object_stream& stream) {
 void nv_final_number_list::store_action(int i, object_stream& stream) { store_item_without_type_name(i, stream); }
 
 // A final number takes at least 12 bytes (value, empty name, decimals).
-void nv_final_number_list::load_config(object_stream& stream) { load_list_without_type_names(*this, stream, 12); }
+void nv_final_number_list::load_config(object_stream& stream) {
+  refuse_reading_over_items_in_use(*this);  // value views point at the final numbers
+  load_list_without_type_names(*this, stream, 12);
+}
 
 void nv_final_number_list::list_view_header(int c, std::string& text) {
   text = c == 1 ? "Name" : c == 2 ? "Value" : "";

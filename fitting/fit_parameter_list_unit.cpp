@@ -6,6 +6,7 @@
 #include "core/equation.h"
 #include "core/fit_object.h"
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/master_unit.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
@@ -298,7 +299,12 @@ bool Tfit_parameter_list::delete_ok_pointer(const void* object) const {
   return ok;
 }
 
-bool Tfit_parameter_list::delete_ok(vexor_object& object) { return delete_ok_pointer(&object); }
+bool Tfit_parameter_list::delete_ok(vexor_object& object) {
+  // A master parameter's item is not the master the parameters point at.
+  if (const auto* carrier = dynamic_cast<const master_parameter_carrier*>(&object))
+    if (!delete_ok_pointer(&carrier->carried_master())) return false;
+  return delete_ok_pointer(&object);
+}
 
 void Tfit_parameter_list::write_report(workbook_service* workbook, std::uint8_t mode) {
   Tgeneric_list::write_report(workbook, mode);
@@ -416,9 +422,15 @@ bool Tfit_parameter_list::grid_key(fit_grid_key key, int col, int row, bool cell
   return true;
 }
 
+bool Tfit_parameter_list::fit_runs() const { return the_boss && the_boss->fit_settings().fitting; }
+
 void Tfit_parameter_list::delete_item() {
   const int i = grid_row - 1;
   if (i < 0 || i >= no_fit_parameters()) return;
+  if (fit_runs()) {
+    show_error_message(fit_runs_message);
+    return;
+  }
   items.erase(items.begin() + i);
   if (row_count > 2) --row_count;
   sync_rows();
@@ -431,6 +443,10 @@ void Tfit_parameter_list::clear() {
 }
 
 void Tfit_parameter_list::delete_all() {
+  if (fit_runs()) {
+    show_error_message(fit_runs_message);
+    return;
+  }
   while (!items.empty()) items.erase(items.begin());
   sync_rows();
   update();
@@ -522,6 +538,8 @@ void Tfit_parameter_list::store_config(object_stream& stream) {
 }
 
 void Tfit_parameter_list::load_config(object_stream& stream) {
+  // The fit's worker reads and sets the parameters while it runs.
+  if (fit_runs()) throw load_refused(fit_runs_message);
   const root_part_record root = vexor_object::read_root_part(stream);
   std::vector<std::int32_t> widths;
   if (generation_from(file_object_version, gate_column_widths)) {

@@ -35,6 +35,11 @@ class fit_source_lists;
 inline constexpr long double gate_prefit_sets = 3.88L;
 inline constexpr long double gate_prefit_include_current = 4.85L;
 
+// While a fit runs its worker reads and sets the fit parameters: they are
+// neither deleted nor read over then.
+inline constexpr const char* fit_runs_message =
+    "The fit parameters cannot be changed while a fit runs. Stop the fit first!";
+
 inline constexpr const char* prefit_old_generation_message =
     "You are going to save the configuration in a format which does not suupport saving of pre-fit "
     "sets.\n\rThe configuration may not work properly if re-loaded.\n\r\n\rYou must save using version 3.88 or "
@@ -105,6 +110,7 @@ class Tfit_parameter_list : public Tgeneric_list, public fit_parameter_list_serv
   bool grid_key(fit_grid_key key, int col, int row, bool cell_editor_open = false);
   vexor_object* new_item(const std::string& /*type_name*/) override { return nullptr; }
   void edit_item() override {}
+  // Refused (fit_runs_message) while a fit runs, as are delete_all and load_config.
   void delete_item() override;
   void delete_item_no_question() override { delete_item(); }
   void clear() override;
@@ -184,6 +190,9 @@ class Tfit_parameter_list : public Tgeneric_list, public fit_parameter_list_serv
   // ----- persistence -----
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;
+
+  // Whether the owner's fit runs now.
+  bool fit_runs() const;
 
   // ----- grid fits (grid_fit.cpp) -----
   bool gridfit_multidimensional = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
@@ -215,4 +216,7 @@ void nv_function_list::load_action(int i, object_stream& stream) {
 void nv_function_list::store_action(int i, object_stream& stream) { store_item_without_type_name(i, stream); }
 
 // An entry takes at least 12 bytes (value, empty text, decimals).
-void nv_function_list::load_config(object_stream& stream) { load_list_without_type_names(*this, stream, 12); }
+void nv_function_list::load_config(object_stream& stream) {
+  refuse_reading_over_items_in_use(*this);  // value views point at the functions
+  load_list_without_type_names(*this, stream, 12);
+}

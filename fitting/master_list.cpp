@@ -1,5 +1,6 @@
 #include "fitting/master_list.h"
 
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/text_encoding.h"
 #include "core/text_routines.h"
@@ -97,6 +98,11 @@ void Tmaster_parameters::gridSetEditText(int col, int row, const std::string& te
 }
 
 void Tmaster_parameters::delete_item() { delete_item_not_in_use(); }
+
+void Tmaster_parameters::load_config(object_stream& stream) {
+  refuse_reading_over_items_in_use(*this);  // fit parameters and parameter views point at the masters
+  Tgeneric_list::load_config(stream);
+}
 
 void Tmaster_parameters::load_action(int i, object_stream& stream) {
   load_item_without_type_name(i, stream, [this] { new_master_parameter(); });

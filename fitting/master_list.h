@@ -15,10 +15,11 @@
 #include "core/master_unit.h"
 
 // A master parameter as an item of the list.
-class master_parameter_item : public nv_generic_vexor_object {
+class master_parameter_item : public nv_generic_vexor_object, public master_parameter_carrier {
  public:
   master_parameter_item();
   master_parameter value;
+  const master_parameter& carried_master() const override { return value; }
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
@@ -51,6 +52,8 @@ class Tmaster_parameters : public Tgeneric_list {
   // "Object could not be deleted - it is probably still in use by another
   // object." and nothing changes.
   void delete_item() override;
+  // Refused (load_refused) while a fit parameter or a view uses one of the masters.
+  void load_config(object_stream& stream) override;
   void load_action(int i, object_stream& stream) override;
   void store_action(int i, object_stream& stream) override;
 

@@ -1,6 +1,7 @@
 #include "fitting/special_computation_unit.h"
 
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
@@ -424,6 +425,11 @@ vexor_object* nv_special_computations_list::new_item(const std::string& type_nam
   if (row_count < item_count() + 1) row_count = item_count() + 1;
   if (use_treeview && my_tree_node) raw->create_treeview_item(my_tree_node);
   return raw;
+}
+
+void nv_special_computations_list::load_config(object_stream& stream) {
+  refuse_reading_over_items_in_use(*this);  // views point at the computations
+  nv_generic_list::load_config(stream);
 }
 
 void nv_special_computations_list::load_action(int i, object_stream& stream) {

@@ -294,6 +294,8 @@ class nv_special_computations_list : public nv_generic_list {
   vexor_object* new_item(const std::string& type_name) override;
   generic_special_computation* computation(int i) const;  // from 1; none outside
 
+  // Refused (load_refused) while a view shows one of the computations.
+  void load_config(object_stream& stream) override;
   void load_action(int i, object_stream& stream) override;
   void store_action(int i, object_stream& stream) override;
   // Recomputes the items with automatic update (update_data) or all of them.

@@ -281,6 +281,7 @@ bool basic_df_model<Material, List>::is_old_file_type(const std::string& leading
 // record in its oldest layout. Everything is read at generation 1.0.
 template <class Material, class List>
 void basic_df_model<Material, List>::read_old_file(object_stream& s) {
+  suscept_list->refuse_replacing_terms_in_use();  // fit parameters and views point at the terms
   const float saved = file_object_version;
   file_object_version = 1.0f;
   try {

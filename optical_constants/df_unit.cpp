@@ -8,6 +8,7 @@
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/plot_engine.h"
@@ -708,6 +709,11 @@ bool basic_dielectric_function<Field>::load_material_file_bytes(const std::vecto
       }
       this->load_config(s);
     }
+  } catch (const load_refused& e) {
+    // Refused before anything changed (its terms are in use): nothing to restore.
+    show_error_message(e.what());
+    file_object_version = saved_generation;
+    return false;
   } catch (const std::exception&) {
     this->restore_snapshot(snapshot);
     file_object_version = saved_generation;

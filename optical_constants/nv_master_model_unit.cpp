@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/nv_generic_list.h"
 #include "core/object_stream.h"
@@ -304,6 +305,8 @@ void nv_master_model::load_config(object_stream& s) {
     d = new_d;
     dig = new_dig;
     names = std::move(new_names);
+  } catch (const load_refused&) {
+    throw;  // refused before the model changed
   } catch (...) {
     restore_snapshot(snapshot);
     throw;

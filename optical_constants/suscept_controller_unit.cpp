@@ -5,7 +5,9 @@
 #include <mutex>
 #include <utility>
 
+#include "core/engine_services.h"
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
@@ -133,12 +135,33 @@ void nv_susceptibility_controller::append_term(std::unique_ptr<susceptibility> t
   sync();
 }
 
-void nv_susceptibility_controller::remove_term(int i) {
-  if (i < 0 || i >= term_count()) return;
+bool nv_susceptibility_controller::term_in_use(const susceptibility& t) {
+  // Fit parameters point at a term, and at a term inside the model of a
+  // Kramers-Kronig term; freeing the outer term frees the inner ones too.
+  engine_main_window* engine = find_engine_main_window(this);
+  if (!engine) return false;
+  if (!engine->part_delete_ok(&t)) return true;
+  if (auto* holder = dynamic_cast<const kkr_model_holder*>(&t)) {
+    nv_susceptibility_controller* inner = const_cast<kkr_model_holder*>(holder)->nested_model().suscept_list.get();
+    for (int k = 0; inner && k < inner->term_count(); ++k)
+      if (!engine->part_delete_ok(inner->term(k))) return true;
+  }
+  return false;
+}
+
+bool nv_susceptibility_controller::remove_term(int i) {
+  if (i < 0 || i >= term_count()) return false;
+  if (term_in_use(*terms_[static_cast<std::size_t>(i)])) return false;
   terms_.erase(terms_.begin() + i);
   if (row_count > 2) --row_count;
   sync();
   data_changed = true;
+  return true;
+}
+
+void nv_susceptibility_controller::refuse_replacing_terms_in_use() {
+  for (const auto& t : terms_)
+    if (term_in_use(*t)) throw load_refused("The material was not replaced: some of its terms are still in use.");
 }
 
 void nv_susceptibility_controller::clear() {
@@ -266,17 +289,10 @@ float nv_susceptibility_controller::gervais_condition() const {
 // ----- operations on the terms -----
 
 void nv_susceptibility_controller::remove_weak_oscillators(float threshold) {
-  for (;;) {
-    int found = -1;
-    for (int i = 0; i < term_count(); ++i) {
-      const float* strength = oscillator_strength(*terms_[static_cast<std::size_t>(i)]);
-      if (strength && *strength < threshold) {
-        found = i;
-        break;
-      }
-    }
-    if (found < 0) return;
-    remove_term(found);
+  // A weak oscillator a fit parameter uses stays.
+  for (int i = term_count() - 1; i >= 0; --i) {
+    const float* strength = oscillator_strength(*terms_[static_cast<std::size_t>(i)]);
+    if (strength && *strength < threshold) remove_term(i);
   }
 }
 
@@ -409,12 +425,9 @@ void nv_susceptibility_controller::edit_item() {
 
 void nv_susceptibility_controller::delete_item() {
   susceptibility* t = term(grid_row - 1);
-  // A term is no model object: the owner chain is asked about the list's
-  // model, whose lists refuse while a fit parameter uses one of its terms.
-  if (t && can_this_object_be_deleted(*this)) {
-    remove_term(grid_row - 1);
-    data_changed = true;
-  }
+  // A term is no model object: the configuration is asked about the term
+  // itself, which stays while a fit parameter or a view uses it.
+  if (t && can_this_object_be_deleted(*this) && remove_term(grid_row - 1)) data_changed = true;
   update_my_tree_node();
 }
 
@@ -514,6 +527,7 @@ std::vector<std::unique_ptr<susceptibility>> nv_susceptibility_controller::read_
 }
 
 void nv_susceptibility_controller::load_config(object_stream& s) {
+  refuse_replacing_terms_in_use();  // fit parameters and views point at the terms
   const root_part_record root = read_root_part(s);
   std::vector<std::int32_t> widths;
   if (generation_from(file_object_version, gate_column_widths)) {

@@ -57,8 +57,12 @@ class nv_susceptibility_controller : public nv_generic_list {
   // an unknown name.
   susceptibility* new_term(const std::string& type_name);
   vexor_object* new_item(const std::string& type_name) override;
-  // Removes and frees term i.
-  void remove_term(int i);
+  // Removes and frees term i; false, and the term stays, while a fit
+  // parameter or a view of the configuration uses it (or a term nested in it).
+  bool remove_term(int i);
+  // Whether a fit parameter or a view of the configuration uses the term or
+  // a term nested in it (the user is told so).
+  bool term_in_use(const susceptibility& term);
   void clear() override;
 
   // ----- sums at a wavenumber -----
@@ -107,12 +111,15 @@ class nv_susceptibility_controller : public nv_generic_list {
   void read_data_from_report(workbook_service* workbook, std::uint8_t mode);
 
   // ----- streams -----
+  // Refused (load_refused) while a term is in use; the terms stay.
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
   // Reads the term records of a list (count first) into new terms.
   std::vector<std::unique_ptr<susceptibility>> read_terms(object_stream& stream, int count);
   // Replaces the terms (the old 16-bit model reader and the loader).
   void replace_terms(std::vector<std::unique_ptr<susceptibility>> terms);
+  // Throws load_refused before a read would free a term in use.
+  void refuse_replacing_terms_in_use();
   void append_term(std::unique_ptr<susceptibility> term);
 
  protected:

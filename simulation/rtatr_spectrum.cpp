@@ -1675,7 +1675,8 @@ colour_value TSpectrum_simulation::parameter_color(int i, int /*j*/) { return i 
 
 bool TSpectrum_simulation::delete_ok(vexor_object& object) {
   const bool is_stack = layer_stack && static_cast<vexor_object*>(layer_stack) == &object;
-  const bool is_device = my_spectrometer && dynamic_cast<spectrum_device*>(&object) == my_spectrometer;
+  const bool is_device =
+      my_spectrometer && (my_spectrometer->links(object) || dynamic_cast<spectrum_device*>(&object) == my_spectrometer);
   if (is_stack || is_device) {
     show_error_message("Object cannot be deleted. It is used by the spectrum " + object_name + ".");
     return false;

@@ -86,6 +86,9 @@ class spectrum_device {
   virtual bool is_simulated_spectrum_source() const { return false; }
   virtual void take_simulated_spectrum(float /*min*/, float /*max*/, spec_unit_type /*unit*/,
                                        const std::vector<float>& /*values*/) {}
+  // True when this link speaks for `device` (the device-list item a spectrum
+  // refuses to let go while it takes its spectra from it).
+  virtual bool links(const vexor_object& /*device*/) const { return false; }
 };
 
 // What spectra read of the engine main window. The engine main window

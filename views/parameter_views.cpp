@@ -5,6 +5,7 @@
 
 #include "core/folders.h"
 #include "core/generations.h"
+#include "core/master_unit.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/text_routines.h"
@@ -187,11 +188,18 @@ void parameter_view::update_pointers() {
 }
 
 bool parameter_view::delete_ok(vexor_object& object) {
-  if (&object == df || &object == spectrum) {
+  const auto* carrier = dynamic_cast<const master_parameter_carrier*>(&object);
+  if (&object == df || &object == spectrum || (master && carrier && &carrier->carried_master() == master)) {
     show_error_message("Object used in view - delete operation not allowed!");
     return false;
   }
   return true;
+}
+
+bool parameter_view::part_delete_ok(const void* part) {
+  if (!part || part != static_cast<const void*>(suscept)) return true;
+  show_error_message("Object used in view - delete operation not allowed!");
+  return false;
 }
 
 std::string parameter_view::column_name(int column) {

@@ -47,6 +47,7 @@ class parameter_view : public generic_view {
   void store_config(object_stream& stream) override;
   void update_pointers() override;
   bool delete_ok(vexor_object& object) override;
+  bool part_delete_ok(const void* part) override;
   std::string column_name(int column) override;
   void draw(drawing_surface& canvas) override;
 

@@ -231,6 +231,13 @@ bool TView_list::view_contains_temperature_object() const {
   return false;
 }
 
+bool TView_list::part_delete_ok(const void* part) {
+  bool ok = true;
+  for (int i = 0; i < item_count(); ++i)
+    if (!element(i)->part_delete_ok(part)) ok = false;
+  return ok;
+}
+
 // ----- mouse routing -----
 
 generic_view* TView_list::element_at(int x, int y) const {

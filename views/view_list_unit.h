@@ -93,6 +93,7 @@ class TView_list : public Tgeneric_list {
   void update_positions();
   void translate();
   bool delete_ok(vexor_object& object) override;
+  bool part_delete_ok(const void* part);
   bool view_contains_temperature_object() const;
 
   // ----- mouse routing (pixel positions) -----

@@ -202,6 +202,20 @@ bool Tviews_list::delete_ok(vexor_object& object) {
   return ok;
 }
 
+bool Tviews_list::holds_element(const generic_view* element) const {
+  if (!element) return false;
+  for (int i = 0; i < item_count(); ++i)
+    if (page(i)->index_of(element) >= 0) return true;
+  return false;
+}
+
+bool Tviews_list::part_delete_ok(const void* part) {
+  bool ok = true;
+  for (int i = 0; i < item_count(); ++i)
+    if (!page(i)->part_delete_ok(part)) ok = false;
+  return ok;
+}
+
 bool Tviews_list::ok_to_show_view(int index) {
   TView_list* p = page(index);
   if (!p) return false;

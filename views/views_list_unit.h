@@ -24,6 +24,9 @@ class Tviews_list : public Tgeneric_list {
   std::string picture_folder;
 
   int page_count() const { return item_count(); }
+  // Whether the element is one of a page's elements now (compared by
+  // address only: an element that went is never reached through it).
+  bool holds_element(const generic_view* element) const;
   TView_list* page(int index) const;
   // The page of the grid's current row, or none.
   TView_list* current_page() const;
@@ -72,6 +75,8 @@ class Tviews_list : public Tgeneric_list {
   // Pages in order until one of them has an element that takes the command.
   bool object_command(const std::string& element_name, const std::string& command) override;
   bool delete_ok(vexor_object& object) override;
+  // Whether every element lets a part of an object (a material's term) go.
+  bool part_delete_ok(const void* part);
   // Selects the last page whose caption equals the name without regard to
   // case, when it may be shown.
   void select_view(const std::string& name);

@@ -16,16 +16,31 @@
 #include "core/tests/test_folder.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
+#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/nv_spectrometer_list_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/master_list.h"
 #include "fitting/distribution_list.h"
+#include "fitting/final_number_unit.h"
+#include "fitting/function_list_unit.h"
+#include "fitting/special_computation_unit.h"
 #include "integral_quantities/int_quant_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layers_unit.h"
 #include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/susceptibility_harmonic.h"
 #include "optical_constants/generic_mix_df_unit.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
+#include "views/parameter_views.h"
+#include "views/result_views.h"
+#include "views/field_view_unit.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
 
 namespace {
 
@@ -408,6 +423,342 @@ TEST(DeletingUsedObjects, OpeningAListFileOverItemsInUseKeepsThem) {
     EXPECT_TRUE(recent_message_says("It is used by the integral quantity")) << message_board().last_line();
     d.update_data();
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A spectrum that takes its measured spectra from a device keeps a link to
+// that device; the device is not the link, and before, every road let the
+// device go while the spectrum still acquired through it.
+TEST(DeletingUsedObjects, ADeviceASpectrumMeasuresWithStays) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("device_in_use");
+  const std::string file = (dir / "devices.lst").string();
+  for (const road& r : roads) {
+    TVEXOR_98_main m;
+    auto* device = dynamic_cast<generic_spectrometer*>(m.the_spectrometers->new_item("Dummy spectrometer"));
+    ASSERT_NE(device, nullptr);
+    TSpectrum_simulation* s = m.the_spectra->spectrum(0);
+    s->spectrometer_index = 1;
+    m.update_spectrometer_pointers();
+    ASSERT_EQ(s->my_spectrometer, device->spectrum_link());
+    message_board().clear();
+    r.run(*m.the_spectrometers);
+    ASSERT_EQ(m.the_spectrometers->device_count(), 1) << r.name;
+    EXPECT_EQ(m.the_spectrometers->device(0), device) << r.name;
+    EXPECT_TRUE(recent_message_says("It is used by the spectrum")) << r.name << ": " << message_board().last_line();
+
+    // The list window's Open of a device list file leaves the list as it was.
+    ASSERT_TRUE(m.the_spectrometers->savetofile(file));
+    EXPECT_FALSE(m.the_spectrometers->loadfromfile(file)) << r.name;
+    EXPECT_EQ(m.the_spectrometers->device(0), device) << r.name;
+    EXPECT_TRUE(recent_message_says("still in use")) << r.name << ": " << message_board().last_line();
+    EXPECT_EQ(s->my_spectrometer->name(), device->name);
+
+    // Without its user the device goes.
+    s->my_spectrometer = nullptr;
+    r.run(*m.the_spectrometers);
+    EXPECT_EQ(m.the_spectrometers->device_count(), 0) << r.name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Fit parameters and parameter views point at the master parameter an item
+// of the master list carries, not at the item: a delete asked the users
+// about the item and let the master go.
+TEST(DeletingUsedObjects, AMasterParameterUsedByAFitParameterOrAViewStays) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("masters_in_use");
+  const std::string file = (dir / "masters.lst").string();
+  TVEXOR_98_main m;
+  ASSERT_NE(m.masters->create_master_parameter("C1", 2.0f, 2), nullptr);
+  master_parameter* used = m.masters->master(0);
+  ASSERT_TRUE(m.masters->savetofile(file));
+
+  fit_parameter* fp = m.the_fit_parameters->new_fit_parameter(fit_source_master, 0, -1, -1, 1);
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(fp->master, used);
+  for (const road& r : roads) {
+    message_board().clear();
+    r.run(*m.masters);
+    ASSERT_EQ(m.masters->no_masters(), 1) << r.name;
+    EXPECT_EQ(m.masters->master(0), used) << r.name;
+    EXPECT_TRUE(recent_message_says("used by a fit parameter")) << r.name << ": " << message_board().last_line();
+  }
+  EXPECT_FALSE(m.masters->loadfromfile(file));
+  EXPECT_EQ(m.masters->master(0), used);
+  EXPECT_TRUE(recent_message_says("still in use")) << message_board().last_line();
+  m.update_data();
+  m.the_fit_parameters->delete_all();
+
+  ASSERT_NE(m.views->new_item("View list"), nullptr);
+  auto* view = dynamic_cast<parameter_view*>(m.views->page(0)->new_item("Parameter view"));
+  ASSERT_NE(view, nullptr);
+  view->set_master_parameter(0);
+  ASSERT_EQ(view->master, used);
+  for (const road& r : roads) {
+    message_board().clear();
+    r.run(*m.masters);
+    ASSERT_EQ(m.masters->no_masters(), 1) << r.name;
+    EXPECT_TRUE(recent_message_says("Object used in view")) << r.name << ": " << message_board().last_line();
+  }
+  EXPECT_FALSE(m.masters->loadfromfile(file));
+  EXPECT_EQ(m.masters->master(0), used);
+  EXPECT_EQ(view->column_name(6), "C1");
+
+  // Nobody uses the master any more: the file is read anew.
+  view->set_master_parameter(-1);
+  used->name = "changed";
+  EXPECT_TRUE(m.masters->loadfromfile(file));
+  ASSERT_EQ(m.masters->no_masters(), 1);
+  EXPECT_EQ(m.masters->master(0)->name, "C1");
+  std::filesystem::remove_all(dir);
+}
+
+// Fit parameters and parameter views point at the terms of a model
+// material, which are no model objects. Reading the material's own file
+// over it (its window's Open) freed every term, and the term grid's delete
+// and "remove weak oscillators" freed a term in use.
+TEST(DeletingUsedObjects, ATermUsedByAFitParameterOrAViewStays) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("terms_in_use");
+  const std::string file = (dir / "model.dfm").string();
+  TVEXOR_98_main m;
+  auto* model = dynamic_cast<nv_df_model*>(m.the_df_list->new_item(type_name_df_model));
+  ASSERT_NE(model, nullptr);
+  nv_susceptibility_controller& terms = *model->suscept_list;
+  terms.grid_row = 0;
+  auto* weak = dynamic_cast<damp_harm_osc*>(terms.new_term("Harmonic oscillator"));
+  ASSERT_NE(weak, nullptr);
+  weak->omega_p = 10.0f;
+  weak->name = "stored";
+  ASSERT_TRUE(model->savetofile(file));
+  const int position = m.the_df_list->index_of(model);
+
+  fit_parameter* fp = m.the_fit_parameters->new_fit_parameter(fit_source_susceptibility, position, 0, -1, 2);
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(fp->suscept, weak);
+  message_board().clear();
+  terms.grid_row = 1;
+  terms.delete_item();
+  ASSERT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(terms.term(0), weak);
+  EXPECT_TRUE(recent_message_says("used by a fit parameter")) << message_board().last_line();
+  terms.remove_weak_oscillators(100.0f);
+  ASSERT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(terms.term(0), weak);
+  EXPECT_FALSE(model->loadfromfile(file));
+  ASSERT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(terms.term(0), weak);
+  EXPECT_TRUE(recent_message_says("some of its terms are still in use")) << message_board().last_line();
+  fp->get_initial_value();
+  m.update_data();
+  m.the_fit_parameters->delete_all();
+
+  ASSERT_NE(m.views->new_item("View list"), nullptr);
+  auto* view = dynamic_cast<parameter_view*>(m.views->page(0)->new_item("Parameter view"));
+  ASSERT_NE(view, nullptr);
+  view->set_suscept_parameter(position, 0, 2);
+  ASSERT_EQ(view->suscept, weak);
+  message_board().clear();
+  EXPECT_FALSE(model->loadfromfile(file));
+  EXPECT_EQ(terms.term(0), weak);
+  EXPECT_TRUE(recent_message_says("Object used in view")) << message_board().last_line();
+
+  // Nobody uses the terms any more: the file is read anew, and a weak
+  // oscillator goes.
+  view->set_master_parameter(-1);
+  weak->name = "changed";
+  EXPECT_TRUE(model->loadfromfile(file));
+  ASSERT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(terms.term(0)->name, "stored");
+  terms.remove_weak_oscillators(100.0f);
+  EXPECT_EQ(terms.term_count(), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// A fit parameter of a Kramers-Kronig term reaches the terms of the term's
+// inner model by number, not by pointer: the inner model reads its own file
+// again while the fit parameter holds the outer term, which stays. A binding
+// that holds an inner term itself (as bindings through a master model do)
+// keeps the inner terms as well.
+TEST(DeletingUsedObjects, AKramersKronigTermInUseStaysAndItsInnerModelReadsItsFile) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("inner_terms_in_use");
+  const std::string outer_file = (dir / "outer.dfm").string();
+  const std::string inner_file = (dir / "inner.dfm").string();
+  TVEXOR_98_main m;
+  auto* model = dynamic_cast<nv_df_model*>(m.the_df_list->new_item(type_name_df_model));
+  ASSERT_NE(model, nullptr);
+  model->suscept_list->grid_row = 0;
+  auto* kkr = dynamic_cast<KKR_suscept*>(model->suscept_list->new_term(type_name_kkr_suscept));
+  ASSERT_NE(kkr, nullptr);
+  nv_susceptibility_controller& inner_terms = *kkr->kkr_df().suscept_list;
+  inner_terms.grid_row = 0;
+  ASSERT_NE(inner_terms.new_term("Harmonic oscillator"), nullptr);
+  ASSERT_TRUE(model->savetofile(outer_file));
+  ASSERT_TRUE(kkr->kkr_df().savetofile(inner_file));
+
+  fit_parameter* fp =
+      m.the_fit_parameters->new_fit_parameter(fit_source_susceptibility, m.the_df_list->index_of(model), 0, -1, 1);
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(fp->suscept, kkr);
+  message_board().clear();
+  EXPECT_FALSE(model->loadfromfile(outer_file));
+  EXPECT_EQ(model->suscept_list->term(0), kkr);
+  EXPECT_TRUE(recent_message_says("some of its terms are still in use")) << message_board().last_line();
+  EXPECT_TRUE(kkr->kkr_df().loadfromfile(inner_file));
+  ASSERT_EQ(inner_terms.term_count(), 1);
+  fp->get_initial_value();
+  m.update_data();
+
+  susceptibility* inner = inner_terms.term(0);
+  fp->my_kkr_suscept = inner;
+  EXPECT_FALSE(kkr->kkr_df().loadfromfile(inner_file));
+  EXPECT_EQ(inner_terms.term(0), inner);
+  fp->my_kkr_suscept = nullptr;
+
+  m.the_fit_parameters->delete_all();
+  EXPECT_TRUE(model->loadfromfile(outer_file));
+  EXPECT_EQ(model->suscept_list->term_count(), 1);
+  m.update_data();
+  std::filesystem::remove_all(dir);
+}
+
+// Keys of the main window go to the active view element, a plain pointer
+// into a page. It pointed at a freed element once the element went: deleted
+// from its page, or its page or the whole view list read over from a file.
+TEST(DeletingUsedObjects, TheActiveViewElementGoesWithItsElement) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("active_element");
+  const std::string page_file = (dir / "page.vie").string();
+  const std::string views_file = (dir / "views.lst").string();
+  struct element_road {
+    const char* name;
+    std::function<void(TVEXOR_98_main&)> run;
+  };
+  const element_road element_roads[] = {
+      {"delete from the page",
+       [](TVEXOR_98_main& m) {
+         TView_list& page = *m.views->page(0);
+         page.grid_row = page.item_count();
+         page.delete_item();
+       }},
+      {"page Open", [&](TVEXOR_98_main& m) { EXPECT_TRUE(m.views->page(0)->loadfromfile(page_file)); }},
+      {"view list Open", [&](TVEXOR_98_main& m) { EXPECT_TRUE(m.views->loadfromfile(views_file)); }},
+  };
+  for (const element_road& r : element_roads) {
+    TVEXOR_98_main m;
+    ASSERT_NE(m.views->new_item("View list"), nullptr);
+    auto* element = dynamic_cast<generic_view*>(m.views->page(0)->new_item("Parameter view"));
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(m.views->page(0)->savetofile(page_file));
+    ASSERT_TRUE(m.views->savetofile(views_file));
+    m.set_active_view_object(element);
+    ASSERT_EQ(m.active_view_object(), element) << r.name;
+    r.run(m);
+    EXPECT_EQ(m.active_view_object(), nullptr) << r.name;
+    // A live element of the pages stays active.
+    auto* other = dynamic_cast<generic_view*>(m.views->page(0)->new_item("Parameter view"));
+    ASSERT_NE(other, nullptr);
+    m.set_active_view_object(other);
+    EXPECT_EQ(m.active_view_object(), other) << r.name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// View elements point at distributions, special computations, optical
+// functions and final numbers; the list window's Open of any of these lists
+// freed the items they show.
+TEST(DeletingUsedObjects, OpeningAListFileOverItemsAViewShowsKeepsThem) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("open_shown_items");
+  struct shown_case {
+    const char* list;
+    const char* element_type;
+    std::function<object_list&(TVEXOR_98_main&)> of;
+    std::function<vexor_object*(TVEXOR_98_main&)> add_item;
+    // Points the element at the list's first item.
+    std::function<void(generic_view&, vexor_object&)> bind;
+  };
+  auto by_position = [](generic_view& e, vexor_object&) {
+    if (auto* c = dynamic_cast<special_computation_view*>(&e)) c->list_index = 0;
+    if (auto* r = dynamic_cast<result_value_view*>(&e)) r->list_index = 0;
+    e.update_pointers();
+  };
+  const shown_case cases[] = {
+      {"distributions", "Field view", [](TVEXOR_98_main& m) -> object_list& { return *m.distributions; },
+       [](TVEXOR_98_main& m) { return m.distributions->new_item("Electric field distribution"); },
+       [](generic_view& e, vexor_object& item) { e.take_source(&item); }},
+      {"special computations", "Special computation view",
+       [](TVEXOR_98_main& m) -> object_list& { return *m.the_special_computations; },
+       [](TVEXOR_98_main& m) { return m.the_special_computations->new_item("Color box"); }, by_position},
+      {"optical functions", "Optical function view",
+       [](TVEXOR_98_main& m) -> object_list& { return *m.the_functions; },
+       [](TVEXOR_98_main& m) { return m.the_functions->new_item(""); }, by_position},
+      {"final numbers", "Final number view", [](TVEXOR_98_main& m) -> object_list& { return *m.final_numbers; },
+       [](TVEXOR_98_main& m) { return m.final_numbers->new_item(""); }, by_position},
+  };
+  for (const shown_case& c : cases) {
+    TVEXOR_98_main m;
+    object_list& list = c.of(m);
+    vexor_object* item = c.add_item(m);
+    ASSERT_NE(item, nullptr) << c.list;
+    const std::string file = (dir / (std::string(c.list) + ".lst")).string();
+    auto& list_root = dynamic_cast<vexor_object&>(list);
+    ASSERT_TRUE(list_root.savetofile(file)) << c.list;
+    ASSERT_NE(m.views->new_item("View list"), nullptr);
+    TView_list& page = *m.views->page(0);
+    auto* element = dynamic_cast<generic_view*>(page.new_item(c.element_type));
+    ASSERT_NE(element, nullptr) << c.list;
+    c.bind(*element, *item);
+    ASSERT_FALSE(element->delete_ok(*item)) << c.list << ": the element shows the item";
+
+    message_board().clear();
+    EXPECT_FALSE(list_root.loadfromfile(file)) << c.list;
+    ASSERT_EQ(list.item_count(), 1) << c.list;
+    EXPECT_EQ(list.item_of_row(1), item) << c.list;
+    EXPECT_TRUE(recent_message_says("still in use")) << c.list << ": " << message_board().last_line();
+    m.update_data();
+
+    // Without the element the file is read anew.
+    page.grid_row = 1;
+    page.delete_item();
+    ASSERT_EQ(page.item_count(), 0) << c.list;
+    EXPECT_TRUE(list_root.loadfromfile(file)) << c.list;
+    EXPECT_EQ(list.item_count(), 1) << c.list;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The fit's worker thread reads and sets the fit parameters while the fit
+// runs; the fit parameter list window's Open and deletes freed them under it.
+TEST(DeletingUsedObjects, FitParametersStayWhileAFitRuns) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("fit_runs");
+  const std::string file = (dir / "fit parameters.lst").string();
+  TVEXOR_98_main m;
+  ASSERT_NE(m.masters->create_master_parameter("C1", 2.0f, 2), nullptr);
+  fit_parameter* fp = m.the_fit_parameters->new_fit_parameter(fit_source_master, 0, -1, -1, 1);
+  ASSERT_NE(fp, nullptr);
+  ASSERT_TRUE(m.the_fit_parameters->savetofile(file));
+
+  m.fit_settings().fitting = true;  // as a running fit holds it
+  message_board().clear();
+  EXPECT_FALSE(m.the_fit_parameters->loadfromfile(file));
+  EXPECT_EQ(m.the_fit_parameters->item(0), fp);
+  EXPECT_TRUE(recent_message_says("Stop the fit first")) << message_board().last_line();
+  m.the_fit_parameters->grid_row = 1;
+  m.the_fit_parameters->delete_item();
+  m.the_fit_parameters->delete_all();
+  ASSERT_EQ(m.the_fit_parameters->no_fit_parameters(), 1);
+  EXPECT_EQ(m.the_fit_parameters->item(0), fp);
+
+  m.fit_settings().fitting = false;
+  EXPECT_TRUE(m.the_fit_parameters->loadfromfile(file));
+  ASSERT_EQ(m.the_fit_parameters->no_fit_parameters(), 1);
+  EXPECT_EQ(m.the_fit_parameters->item(0)->master, m.masters->master(0));
+  m.the_fit_parameters->delete_all();
+  EXPECT_EQ(m.the_fit_parameters->no_fit_parameters(), 0);
   std::filesystem::remove_all(dir);
 }
 
