@@ -16,6 +16,7 @@
 #include "core/workbook_service.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/nv_master_model_unit.h"
 #include "optical_constants/susceptibility_brendel.h"
 #include "optical_constants/susceptibility_formula.h"
 #include "optical_constants/susceptibility_free_carrier.h"
@@ -149,9 +150,23 @@ bool nv_susceptibility_controller::term_in_use(const susceptibility& t) {
   return false;
 }
 
+bool nv_susceptibility_controller::driven_by_slave(int i) {
+  // A master model's slaves write into its own terms (and are read again
+  // with them when the model reads its file).
+  auto* model = dynamic_cast<nv_master_model*>(owner);
+  const susceptibility* t = term(i);
+  if (!model || !t) return false;
+  for (int j = 1; j <= t->no_of_fit_parameters(); ++j)
+    if (model->slave_parameters().parameter_is_slave(i, j)) {
+      show_error_message("Object cannot be deleted - it is driven by a slave parameter!");
+      return true;
+    }
+  return false;
+}
+
 bool nv_susceptibility_controller::remove_term(int i) {
   if (i < 0 || i >= term_count()) return false;
-  if (term_in_use(*terms_[static_cast<std::size_t>(i)])) return false;
+  if (term_in_use(*terms_[static_cast<std::size_t>(i)]) || driven_by_slave(i)) return false;
   terms_.erase(terms_.begin() + i);
   if (row_count > 2) --row_count;
   sync();

@@ -58,8 +58,10 @@ class nv_susceptibility_controller : public nv_generic_list {
   susceptibility* new_term(const std::string& type_name);
   vexor_object* new_item(const std::string& type_name) override;
   // Removes and frees term i; false, and the term stays, while a fit
-  // parameter or a view of the configuration uses it (or a term nested in it).
+  // parameter or a view of the configuration uses it (or a term nested in
+  // it) or, in a master model, a slave drives one of its parameters.
   bool remove_term(int i);
+  bool driven_by_slave(int i);
   // Whether a fit parameter or a view of the configuration uses the term or
   // a term nested in it (the user is told so).
   bool term_in_use(const susceptibility& term);

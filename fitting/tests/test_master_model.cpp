@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/generations.h"
+#include "core/message_board.h"
 #include "core/object_stream.h"
 #include "fitting/master_model_slaves.h"
 #include "optical_constants/df_list_Unit.h"
@@ -292,4 +293,45 @@ TEST_F(MasterModel, SlaveSelectorLinesNameTermsAndTheirParameters) {
   EXPECT_EQ(list.slave(1)->suscept, m.suscept_list->term(1));
   EXPECT_EQ(list.slave(1)->parameter, 1);
   EXPECT_TRUE(m.parameter_is_slave(1, 2));
+}
+
+// A slave writes into the term whose parameter it drives: the term grid's
+// delete and "remove weak oscillators" freed that term under the slave.
+// The model still reads its own file, slaves and all.
+TEST_F(MasterModel, ATermASlaveDrivesStays) {
+  show_error_message_popups = false;
+  nv_master_model m("M");
+  auto* weak = dynamic_cast<damp_harm_osc*>(add(m, "Harmonic oscillator"));
+  ASSERT_NE(weak, nullptr);
+  weak->omega_p = 1.0f;
+  slaves(m).new_slave_parameter(0, 1)->accept_value(3, "C1*2");
+  nv_susceptibility_controller& terms = *m.suscept_list;
+  message_board().clear();
+  terms.grid_row = 1;
+  terms.delete_item();
+  terms.remove_weak_oscillators(100.0f);
+  ASSERT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(terms.term(0), weak);
+  EXPECT_NE(message_board().last_line().find("driven by a slave parameter"), std::string::npos)
+      << message_board().last_line();
+  m.d[0] = 21.0f;
+  m.update_data();
+  int decimals = 0;
+  float value = 0.0f;
+  weak->get_fit_parameter(1, decimals, value);
+  EXPECT_EQ(value, 42.0f);
+
+  const std::vector<std::uint8_t> bytes = m.object_file_bytes();
+  ASSERT_TRUE(m.read_object_file_bytes(bytes));
+  ASSERT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(slaves(m).slave(1)->suscept, terms.term(0));
+
+  // A term no slave drives goes.
+  ASSERT_NE(add(m, "Drude model"), nullptr);
+  ASSERT_EQ(terms.term_count(), 2);
+  terms.grid_row = 2;
+  terms.delete_item();
+  EXPECT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(slaves(m).slave(1)->suscept, terms.term(0));
+  show_error_message_popups = true;
 }
