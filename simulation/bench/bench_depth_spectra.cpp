@@ -27,24 +27,11 @@
 #include "layers/layers_unit.h"
 #include "optical_constants/df_unit.h"
 #include "simulation/other_spectrum_types.h"
+#include "simulation/tests/constant_material_stack.h"
 
 namespace {
 
-// eps = a + b (x / 10000)^2 + i c (x in 1/cm): every point reads other values.
-class dispersive : public nv_generic_vexor_object, public dielectric_function_link {
- public:
-  dispersive(std::string name, float a, float b, float c)
-      : nv_generic_vexor_object(std::move(name)), a_(a), b_(b), c_(c) {}
-  void df_interpol(float x, float& re, float& im) const override {
-    const float u = x / 10000.0f;
-    re = a_ + b_ * u * u;
-    im = c_;
-  }
-  vexor_object& df_object() override { return *this; }
-
- private:
-  float a_, b_, c_;
-};
+using dispersive = dispersive_material;
 
 struct solar_cell {
   dispersive air{"Air", 1.0f, 0.0f, 0.0f}, glass{"Glass", 2.25f, 0.01f, 0.0f}, tco{"TCO", 3.6f, 0.05f, 0.02f},
