@@ -93,7 +93,23 @@ columns columns_of(const spectral_inputs& in) {
 bool sizes_fit(const spectral_inputs& in, std::size_t entries, std::size_t out_size) {
   const std::size_t n = entries * in.points();
   return in.re_epsilon.size() == n && in.im_epsilon.size() == n && in.rho_correction.size() == n &&
-         in.tau_correction.size() == n && out_size >= in.points();
+         in.tau_correction.size() == n && out_size >= in.points() &&
+         (in.angles.empty() || in.angles.size() == in.points());
+}
+
+// Light from the last entry (angle up to 90 degrees, NaN counting as at most
+// 90) at every point of `in`; false when an angle column holds angles on
+// both sides of 90.
+bool light_from_last(const spectral_inputs& in, float incidence_angle, bool& from_last) {
+  auto side = [](float angle) { return !(angle > 90.0f); };
+  if (in.angles.empty()) {
+    from_last = side(incidence_angle);
+    return true;
+  }
+  from_last = side(in.angles.front());
+  for (const float a : in.angles)
+    if (side(a) != from_last) return false;
+  return true;
 }
 
 void copy_results(const std::vector<point_results>& results, std::span<sp_results> out) {
@@ -113,6 +129,7 @@ struct batch_workspace::buffers {
   std::vector<float> factors;
   std::vector<point_results> results;
   std::vector<double> scratch_storage;
+  std::vector<double> sin_alpha, cos_front, s2;  // per point, for an angle column
 
   // n zeroed doubles, 64-byte aligned.
   double* scratch(std::size_t n) {
@@ -134,6 +151,7 @@ batch_workspace::buffers& batch_workspace::get() {
 
 void spectral_inputs::resize(std::size_t entries, std::size_t points) {
   wavenumbers.resize(points);
+  angles.clear();
   for (auto* v : {&re_epsilon, &im_epsilon, &rho_correction, &tau_correction}) v->resize(entries * points);
 }
 
@@ -218,7 +236,7 @@ void run_stack_path(const computational_list& list, int first, int last, int top
   plan.space_layer = space_layer.data();
   plan.space_screen = screen.data();
   plan.space_area = area.data();
-  plan.from_last = !(incidence_angle > 90.0f);  // NaN counts as at most 90
+  light_from_last(in, incidence_angle, plan.from_last);  // one side at every point (checked by the callers)
   plan.entrance = plan.from_last ? N - 1 : 0;
   const double alpha = static_cast<double>(incidence_angle) * pi / 180.0;
   plan.sin_alpha = std::sin(alpha);
@@ -234,6 +252,17 @@ void run_stack_path(const computational_list& list, int first, int last, int top
   c.im += skip;
   c.rho_correction += skip;
   c.tau_correction += skip;
+  if (!in.angles.empty()) {  // each point at its own angle, with the sin and cos the per-point kernel takes
+    b.sin_alpha.resize(in.points());
+    b.cos_front.resize(in.points());
+    for (std::size_t p = 0; p < in.points(); ++p) {
+      const double a = static_cast<double>(in.angles[p]) * pi / 180.0;
+      b.sin_alpha[p] = std::sin(a);
+      b.cos_front[p] = plan.from_last ? std::cos(a) : -std::cos(a);
+    }
+    c.sin_alpha = b.sin_alpha.data();
+    c.cos_front = b.cos_front.data();
+  }
   double* scratch = b.scratch(stack_scratch_doubles(N));
   std::vector<point_results>& results = b.results;
   results.assign(in.points(), point_results{});
@@ -263,7 +292,10 @@ bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in
                        std::span<sp_results> out, batch_workspace& ws, batch_width width,
                        batch_polarizations pols) {
   const int N = list.size();
-  if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size())) return false;
+  bool from_last = true;
+  if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size()) ||
+      !light_from_last(in, incidence_angle, from_last))
+    return false;
   if (in.points() == 0) return true;
   run_stack_path(list, 0, static_cast<int>(list.interface_list.size()) - 1, 0, N - 1, false, in, incidence_angle, out,
                  ws, width, pols);
@@ -275,8 +307,10 @@ bool compute_r_t_flow_batch(const computational_list& list, const spectral_input
                             batch_width width, batch_polarizations pols) {
   const int N = list.size();
   const std::size_t flows_needed = 2 * list.space_list.size() * in.points();
+  bool from_last = true;
   if (!compute_r_t_batch_applies(list) || !sizes_fit(in, static_cast<std::size_t>(N), out.size()) ||
-      net_flows.size() < flows_needed || list.space_list.size() + 1 != list.interface_list.size())
+      !light_from_last(in, incidence_angle, from_last) || net_flows.size() < flows_needed ||
+      list.space_list.size() + 1 != list.interface_list.size())
     return false;
   if (in.points() == 0) return true;
   std::fill_n(net_flows.begin(), flows_needed, 0.0);  // the polarisation not asked for
@@ -315,8 +349,10 @@ bool compute_partial_r_t_batch_applies(const computational_list& list, int inter
 bool compute_partial_r_t_batch(const computational_list& list, int interface_top, int interface_bottom,
                                const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
                                batch_workspace& ws, batch_width width, batch_polarizations pols) {
+  bool from_last = true;
   if (!compute_partial_r_t_batch_applies(list, interface_top, interface_bottom) ||
-      !sizes_fit(in, static_cast<std::size_t>(list.size()), out.size()))
+      !sizes_fit(in, static_cast<std::size_t>(list.size()), out.size()) ||
+      !light_from_last(in, incidence_angle, from_last))
     return false;
   if (in.points() == 0) return true;
   int top = 0, bottom = 0;
@@ -364,14 +400,23 @@ bool plain_multilayer_calculation_batch(std::span<const computational_layer> lay
   plan.factors = factors.data();
   const double sn = std::sin(static_cast<double>(incidence_angle) * pi / 180.0);
   plan.s2 = sn * sn;
+  columns c = columns_of(in);
+  if (!in.angles.empty()) {  // each point at its own angle, with the sin^2 the per-point kernel takes
+    b.s2.resize(in.points());
+    for (std::size_t p = 0; p < in.points(); ++p) {
+      const double sp = std::sin(static_cast<double>(in.angles[p]) * pi / 180.0);
+      b.s2[p] = sp * sp;
+    }
+    c.s2 = b.s2.data();
+  }
 
   double* scratch = b.scratch(plain_scratch_doubles(N));
   std::vector<point_results>& results = b.results;
   results.assign(in.points(), point_results{});
   switch (vector_unit_for(width)) {
-    case vector_unit::avx512: plain_batch_avx512(plan, columns_of(in), results.data(), scratch); break;
-    case vector_unit::avx2: plain_batch_avx2(plan, columns_of(in), results.data(), scratch); break;
-    default: plain_batch_sse2(plan, columns_of(in), results.data(), scratch); break;
+    case vector_unit::avx512: plain_batch_avx512(plan, c, results.data(), scratch); break;
+    case vector_unit::avx2: plain_batch_avx2(plan, c, results.data(), scratch); break;
+    default: plain_batch_sse2(plan, c, results.data(), scratch); break;
   }
   copy_results(results, out);
   return true;

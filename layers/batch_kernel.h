@@ -1,6 +1,7 @@
 #pragma once
 // Batch entries of the optics kernels: one call computes s and p at one angle
-// for a whole grid of wavenumbers. The materials' values at every point come
+// for a whole grid of wavenumbers (or at one angle per point, see
+// spectral_inputs::angles). The materials' values at every point come
 // in arrays (spectral_inputs), so neighbouring points run side by side in the
 // lanes of vector registers (two points with SSE2, four with AVX2, eight with
 // AVX-512, chosen at run time). Every point gets bit for bit the result of the
@@ -27,8 +28,14 @@ struct spectral_inputs {
   std::vector<float> wavenumbers;  // 1/cm
   std::vector<float> re_epsilon, im_epsilon;
   std::vector<float> rho_correction, tau_correction;  // read for entries with a rough interface
+  // Optional: the angle of incidence (degrees) of every point, in place of
+  // the angle a call of the entries below names (one wavenumber at many
+  // angles is a grid too). Empty: the call's angle at every point. The stack path takes light from
+  // one side per call: its angles must all be at most 90 or all above.
+  std::vector<float> angles;
 
   std::size_t points() const { return wavenumbers.size(); }
+  // Sizes the columns for `entries` entries and `points` points; the angle column is emptied.
   void resize(std::size_t entries, std::size_t points);
   // Stores the current values of the records (re/im_epsilon, rho/tau_correction) as point p.
   void take(std::span<const computational_layer> layers, std::size_t p, float wavenumber);
@@ -72,8 +79,8 @@ bool compute_r_t_batch_applies(const computational_list& list);
 // needs one entry per point. The list's structure (parts, incoherent layers,
 // thicknesses, rough-interface flags, screen-print fractions) is read, its
 // working values (eps, q, amplitudes, intensities) are not written. Returns
-// false and writes nothing when compute_r_t_batch_applies is false or the
-// sizes do not fit.
+// false and writes nothing when compute_r_t_batch_applies is false, the
+// sizes do not fit or an angle column has angles on both sides of 90.
 bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,
                        std::span<sp_results> out, batch_width width = batch_width::best);
 // The same with the buffers of `ws` instead of new ones, for the polarisations `pols`.
@@ -104,8 +111,8 @@ bool compute_partial_r_t_batch_applies(const computational_list& list, int inter
 // compute_r_t_batch), for the polarisations `pols`; bit for bit the per-point
 // results. The per-point call reads the material function of an entry that
 // has one (dielectric_function): its column must hold that function's values.
-// Returns false and writes nothing when the batch does not apply or the
-// sizes do not fit.
+// Returns false and writes nothing when the batch does not apply, the sizes
+// do not fit or an angle column has angles on both sides of 90.
 bool compute_partial_r_t_batch(const computational_list& list, int interface_top, int interface_bottom,
                                const spectral_inputs& in, float incidence_angle, std::span<sp_results> out,
                                batch_workspace& ws, batch_width width = batch_width::best,

@@ -19,6 +19,12 @@ struct columns {
   const float* im = nullptr;
   const float* rho_correction = nullptr;
   const float* tau_correction = nullptr;
+  // Per point values of the angle of incidence, or null where the plan's one
+  // angle serves every point: sin and cos_front as the stack plan's, sin^2
+  // as the compact plan's s2.
+  const double* sin_alpha = nullptr;
+  const double* cos_front = nullptr;
+  const double* s2 = nullptr;
 };
 
 // s and p results of one point (same layout as sp_results).

@@ -91,6 +91,20 @@ inline V load(const float* column, const columns& in, std::size_t i, std::size_t
   return v;
 }
 
+// A per point column of doubles at points p0 .. p0+W-1 (points past the end
+// repeat the last one), or `all` at every point when there is no column.
+template <class V>
+inline V load_or(const double* column, const columns& in, std::size_t p0, double all) {
+  if (!column) return splat<V>(all);
+  V v;
+  for (int l = 0; l < width<V>; ++l) {
+    std::size_t p = p0 + static_cast<std::size_t>(l);
+    if (p >= in.points) p = in.points - 1;
+    v[l] = column[p];
+  }
+  return v;
+}
+
 template <class V>
 struct cv {  // complex numbers of the lanes
   V re, im;
@@ -249,6 +263,9 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
 
   for (std::size_t p0 = 0; p0 < in.points; p0 += W) {
     const V wn = load<V>(in.wavenumber, in, 0, p0);
+    // the angle of every lane: the plan's, or the point's where the angle is a column
+    const V sin_alpha = load_or<V>(in.sin_alpha, in, p0, pl.sin_alpha);
+    const V cos_front = load_or<V>(in.cos_front, in, p0, pl.cos_front);
     // s^2 = (n_a sin theta)^2, n_a = Re sqrt(eps of the entrance medium); the
     // same root gives n_f of the transmittance correction
     V ss, n_front;
@@ -259,12 +276,12 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         // a lossless entrance medium in every lane: the root is sqrt(Re eps),
         // as the library root gives it (hypot(x, 0) = x, 0.5 (x + x) = x)
         n_front = vsqrt(er);
-        const V s = n_front * pl.sin_alpha;
+        const V s = n_front * sin_alpha;
         ss = s * s;
       } else {
         for (int l = 0; l < W; ++l) {
           const double n_a = library_imag_sqrt(er[l], ei[l]).re;
-          const double s = n_a * pl.sin_alpha;
+          const double s = n_a * sin_alpha[l];
           ss[l] = s * s;
           n_front[l] = n_a;
         }
@@ -396,7 +413,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
     // lane with its operations): A = C n_f; s: Re q_b / A, 0 unless A > 1e-10;
     // p: Re(eps_b / q_b) A / n_f^2, 0 unless Re q_b > 1e-10 and A > 1e-10
     V corrections[2];
-    const V A = pl.cos_front * n_front;
+    const V A = cos_front * n_front;
     auto correction_of = [&](cv<V> qb, V eb_re, V eb_im, V* c) {
       const auto lit = A > 1e-10;
       const V zero = splat<V>(0.0);
@@ -644,7 +661,8 @@ void plain_batch(const plain_plan& pl, const columns& in, point_results* out, do
     const V nu = sel<V>(wn == 0.0, splat<V>(0.00001), wn);
     V eps_a = load<V>(in.re, in, static_cast<std::size_t>(N - 1), p0);
     eps_a = sel<V>(eps_a == 0.0, splat<V>(1.0), eps_a);
-    const V eps_a_s2 = eps_a * pl.s2;
+    const V s2 = load_or<V>(in.s2, in, p0, pl.s2);  // the plan's angle, or the point's
+    const V eps_a_s2 = eps_a * s2;
     const V two_pi_nu = 2.0 * pi * nu;
     auto eps_re = [&](int i) { return load<V>(in.re, in, static_cast<std::size_t>(i), p0); };
     auto eps_im = [&](int i) { return load<V>(in.im, in, static_cast<std::size_t>(i), p0); };
@@ -703,7 +721,7 @@ void plain_batch(const plain_plan& pl, const columns& in, point_results* out, do
     }
     const V re0 = eps_re(0), im0 = eps_im(0), reN = eps_re(N - 1), imN = eps_im(N - 1);
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
-      const scalar_pair c = plain_exit_corrections(re0[l], im0[l], reN[l], imN[l], pl.s2);
+      const scalar_pair c = plain_exit_corrections(re0[l], im0[l], reN[l], imN[l], s2[l]);
       point_results& o = out[p0 + static_cast<std::size_t>(l)];
       o.refl[0] = static_cast<float>(sys[0].R_AB[l]);
       o.refl[1] = static_cast<float>(sys[1].R_AB[l]);

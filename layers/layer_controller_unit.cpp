@@ -1012,12 +1012,8 @@ bool Tlayer_controller::grid_inputs_by_columns(std::span<const float> wavenumber
                            incidence_angle, entrance_eps, in);
 }
 
-bool Tlayer_controller::inputs_by_columns(const std::vector<simple_layer*>& list, std::size_t records,
-                                          std::vector<grid_reading_memo<2>>& memos,
-                                          std::span<const float> wavenumbers, float incidence_angle,
-                                          const float* entrance_eps, layers::spectral_inputs& in) {
-  // Exact types whose preparation at a point is a material reading (and,
-  // for a rough interface, its formula at the point and angle).
+bool Tlayer_controller::prepared_by_readings(const std::vector<simple_layer*>& list) const {
+  // exact types: a subclass may prepare differently
   auto plain = [](const generic_layer& l) {
     const std::type_info& t = typeid(l);
     return t == typeid(simple_layer) || t == typeid(thin_film) || t == typeid(thick_layer) ||
@@ -1025,10 +1021,18 @@ bool Tlayer_controller::inputs_by_columns(const std::vector<simple_layer*>& list
   };
   for (const auto& l : the_list)
     if (!plain(*l)) return false;
-  const std::size_t N = list.size(), n = wavenumbers.size();
-  if (records != N || N == 0) return false;
   for (const simple_layer* s : list)
     if (s->df_source_layer) return false;
+  return true;
+}
+
+bool Tlayer_controller::inputs_by_columns(const std::vector<simple_layer*>& list, std::size_t records,
+                                          std::vector<grid_reading_memo<2>>& memos,
+                                          std::span<const float> wavenumbers, float incidence_angle,
+                                          const float* entrance_eps, layers::spectral_inputs& in) {
+  if (!prepared_by_readings(list)) return false;
+  const std::size_t N = list.size(), n = wavenumbers.size();
+  if (records != N || N == 0) return false;
   in.resize(N, n);
   memos.resize(N);
   std::copy(wavenumbers.begin(), wavenumbers.end(), in.wavenumbers.begin());
@@ -1250,6 +1254,59 @@ void Tlayer_controller::basic_multilayer_calculation(float wavenumber, float inc
   else if (no_var_thick_layers == 1)
     layers::var_thick_multilayer_calculation(old_records, no_var_thick_layers, wavenumber, incidence_angle,
                                              polarization, refl, trans);
+}
+
+bool Tlayer_controller::basic_multilayer_calculation_angles(float wavenumber, std::span<const float> preparation_angles,
+                                                            std::span<const float> kernel_angles,
+                                                            std::span<layers::sp_results> out,
+                                                            const float* entrance_eps) {
+  const std::size_t n = preparation_angles.size(), N = old_records.size();
+  if (kernel_angles.size() != n || out.size() < n) return false;
+  if (sort_anisotropic == 2 || no_var_thick_layers != 0 || N != old_layer_list.size() || N < 2) return false;
+  if (n == 0) return true;
+  auto prepare = [&](float angle) {
+    prepare_wavenumber(wavenumber, angle);
+    if (entrance_eps) {
+      old_layer_list.back()->re_epsilon = entrance_eps[0];
+      old_layer_list.back()->im_epsilon = entrance_eps[1];
+    }
+  };
+  // the records as basic_multilayer_calculation takes them
+  auto sync = [&] {
+    old_sources_.resize(N);
+    for (std::size_t i = 0; i < N; ++i) sync_record(old_records[i], refreshed(old_sources_[i], old_layer_list[i]), wavenumber);
+  };
+  layers::spectral_inputs& in = angle_inputs_;
+  in.resize(N, n);
+  if (prepared_by_readings(old_layer_list)) {
+    // The materials give the same values at every angle: one preparation
+    // (at the last angle, where the loop below leaves the layers); only the
+    // rough interfaces' factors follow the preparation angle.
+    prepare(preparation_angles[n - 1]);
+    sync();
+    for (std::size_t p = 0; p < n; ++p) in.take(old_records, p, wavenumber);
+    bool rough = false;
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!old_records[i].has_rough_interface) continue;
+      rough = true;
+      roughness_layer* r = old_layer_list[i]->roughness_layer_ptr;
+      for (std::size_t p = 0; p < n; ++p) {
+        r->update_dielectric_functions(wavenumber, preparation_angles[p]);
+        in.rho_correction[i * n + p] = r->rho_correction;
+        in.tau_correction[i * n + p] = r->tau_correction;
+      }
+    }
+    if (rough) prepare(preparation_angles[n - 1]);  // every layer (and formula constant) as the last point left it
+  } else {
+    for (std::size_t p = 0; p < n; ++p) {
+      prepare(preparation_angles[p]);
+      sync();
+      in.take(old_records, p, wavenumber);
+    }
+  }
+  in.angles.assign(kernel_angles.begin(), kernel_angles.end());
+  comp.workspace.reserve(N);
+  return layers::plain_multilayer_calculation_batch(old_records, comp.workspace, in, 0.0f, out.first(n), grid_workspace_);
 }
 
 void Tlayer_controller::calculate_ellipse(float wavenumber, float incidence_angle, float& tan_psi, float& cos_delta,

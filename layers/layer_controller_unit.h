@@ -255,6 +255,20 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // ellipsometry, angle scans).
   void basic_multilayer_calculation(float wavenumber, float incidence_angle, std::uint8_t polarization, float& refl,
                                     float& trans);
+  // s and p at one wavenumber over a list of angles (an angle scan), as
+  // prepare_wavenumber(wavenumber, preparation_angles[p]) (then, with
+  // `entrance_eps` (re, im), the older flattening's entrance medium taking
+  // that eps, as an ATR element replaces it) followed by
+  // basic_multilayer_calculation(wavenumber, kernel_angles[p], 0 and 1) at
+  // every point (same results); after prepare_layer_list. The preparation
+  // angle is the one rough interfaces evaluate their formulas at. Runs through
+  // the compact kernel's batch with one angle per lane; false, and nothing
+  // done, for a stack that kernel does not compute (anisotropic or
+  // variable-thickness layers) or spans of different sizes. The layers and
+  // records are left at the last point.
+  bool basic_multilayer_calculation_angles(float wavenumber, std::span<const float> preparation_angles,
+                                           std::span<const float> kernel_angles, std::span<layers::sp_results> out,
+                                           const float* entrance_eps = nullptr);
   void calculate_ellipse(float wavenumber, float incidence_angle, float& tan_psi, float& cos_delta, float& sin_delta);
   // tan Psi, cos Delta and sin Delta over a grid of wavenumbers at one angle,
   // as prepare_wavenumber(x, preparation_angle) followed by
@@ -441,6 +455,12 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // Grid buffers of calculate_ellipse_grid: the inputs and, per entry of the
   // older flattening, its material's last reading.
   layers::spectral_inputs ellipse_inputs_;
+  // Grid buffer of basic_multilayer_calculation_angles.
+  layers::spectral_inputs angle_inputs_;
+  // Every item of the stack is of a type whose preparation at a point is a
+  // material reading (and, for a rough interface, its formula at the point
+  // and angle), and no entry of `list` takes its values from another layer.
+  bool prepared_by_readings(const std::vector<simple_layer*>& list) const;
   std::vector<grid_reading_memo<2>> old_column_memos_;
 
   void build_records();

@@ -1,5 +1,6 @@
 #include "simulation/angle_scan_Unit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/equation.h"
@@ -55,6 +56,25 @@ void Tangle_scan::set_fit_parameter(int n, float value) {
   data_changed = true;
 }
 
+float Tangle_scan::point_value(float nu, float theta, float f) {
+  const int type = spectrum_type, pol = polarization_type;
+  layer_stack->prepare_wavenumber(nu, theta);
+  if (type == 2 && !layer_stack->old_layer_list.empty()) {
+    layer_stack->old_layer_list.back()->re_epsilon = atr_n;
+    layer_stack->old_layer_list.back()->im_epsilon = 0.0f;
+  }
+  const float angle = kernel_angle(theta);
+  if (pol == 2) {
+    float Rs = 0, Ts = 0, Rp = 0, Tp = 0;
+    layer_stack->basic_multilayer_calculation(nu, angle, 0, Rs, Ts);
+    layer_stack->basic_multilayer_calculation(nu, angle, 1, Rp, Tp);
+    return mixed_spectrum_value(type, f, Rs, Ts, Rp, Tp);
+  }
+  float R = 0, T = 0;
+  layer_stack->basic_multilayer_calculation(nu, angle, static_cast<std::uint8_t>(pol), R, T);
+  return spectrum_value_of_type(type, R, T);
+}
+
 void Tangle_scan::recalc() {
   static const char* type_text[] = {"Reflectance", "Transmittance", "ATR", "Absorbance", "Refl.-Absorb.", "1-R-T"};
   if (layer_stack) layer_stack->flip_stack = flip_stack;
@@ -67,26 +87,30 @@ void Tangle_scan::recalc() {
   const float nu = wavenumber_from_spectral_position(spectral_point, spectral_point_unit);
   const int type = spectrum_type, pol = polarization_type;
   const float f = polarization_field->interpol(nu);
-  y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
+  const auto n = static_cast<std::size_t>(std::max<std::int32_t>(no_points, 0));
+  y_data.resize(n, 0.0f);
+  // The whole scan in one pass where the stack's kernel takes one angle per
+  // point (same values as the point-by-point loop below).
+  scan_angles_.resize(n);
+  scan_kernel_angles_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    scan_angles_[i] = xval(static_cast<std::int32_t>(i));
+    scan_kernel_angles_[i] = kernel_angle(scan_angles_[i]);
+  }
+  scan_results_.resize(n);
+  const float atr_entrance[2] = {atr_n, 0.0f};
+  const bool from_batch = pol >= 0 && pol <= 2 && layer_stack->basic_multilayer_calculation_angles(
+      nu, scan_angles_, scan_kernel_angles_, scan_results_, type == 2 ? atr_entrance : nullptr);
   int failed_points = 0;
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float theta = xval(i);
-    layer_stack->prepare_wavenumber(nu, theta);
-    if (type == 2 && !layer_stack->old_layer_list.empty()) {
-      layer_stack->old_layer_list.back()->re_epsilon = atr_n;
-      layer_stack->old_layer_list.back()->im_epsilon = 0.0f;
-    }
-    const float angle = kernel_angle(theta);
     float v = 0.0f;
-    if (pol == 2) {
-      float Rs = 0, Ts = 0, Rp = 0, Tp = 0;
-      layer_stack->basic_multilayer_calculation(nu, angle, 0, Rs, Ts);
-      layer_stack->basic_multilayer_calculation(nu, angle, 1, Rp, Tp);
-      v = mixed_spectrum_value(type, f, Rs, Ts, Rp, Tp);
+    if (from_batch) {
+      const layers::sp_results& r = scan_results_[static_cast<std::size_t>(i)];
+      v = pol == 2 ? mixed_spectrum_value(type, f, r.refl[0], r.trans[0], r.refl[1], r.trans[1])
+                   : spectrum_value_of_type(type, r.refl[pol], r.trans[pol]);
     } else {
-      float R = 0, T = 0;
-      layer_stack->basic_multilayer_calculation(nu, angle, static_cast<std::uint8_t>(pol), R, T);
-      v = spectrum_value_of_type(type, R, T);
+      v = point_value(nu, theta, f);
     }
     if (func) {
       const float at = wavenumber_from_point(i);  // unit none: theta itself

@@ -12,6 +12,9 @@
 // Stored: the spectrum record, then spectral_point (Single) and
 // spectral_point_unit (1 byte).
 
+#include <vector>
+
+#include "layers/coherent_kernel.h"
 #include "simulation/rtatr_spectrum.h"
 
 inline constexpr const char* type_name_angle_scan = "Angle scan";
@@ -35,4 +38,13 @@ class Tangle_scan : public TSpectrum_simulation {
  protected:
   // The angle of incidence the kernel receives at grid position theta.
   virtual float kernel_angle(float theta) const { return theta; }
+
+ private:
+  // The value at grid position theta by the point-by-point path (the stack
+  // prepared at theta, the kernel at kernel_angle(theta)); f is the
+  // s-fraction of mixed polarisation.
+  float point_value(float nu, float theta, float f);
+  // Buffers of the whole-scan pass, kept between recalculations.
+  std::vector<float> scan_angles_, scan_kernel_angles_;
+  std::vector<layers::sp_results> scan_results_;
 };

@@ -744,6 +744,140 @@ TEST(KernelReference, BatchRefusesWhatItDoesNotComputeAndMismatchedSizes) {
   EXPECT_TRUE(compute_partial_r_t_batch_applies(measured_plates, 0, 0));
 }
 
+// ---------------------------------------------------------------------------
+// Lanes of angles (an angle scan): one wavenumber, the materials' values the
+// same at every point, the rough-interface factors changing with the angle
+// (as a formula of the angle gives them), one angle per point. Every point
+// must get the per-point kernel's Singles at its own angle, at every count
+// of points (every filling of the last vector) and every vector width.
+spectral_inputs angle_lanes_of(const std::vector<computational_layer>& L, double nu, const std::vector<float>& angles) {
+  spectral_inputs in;
+  in.resize(L.size(), angles.size());
+  for (std::size_t p = 0; p < angles.size(); ++p) {
+    std::vector<computational_layer> at = L;
+    for (computational_layer& l : at)
+      if (l.has_rough_interface) {  // factor 1 - (angle / 200)^2, a different Single per angle
+        const double u = angles[p] / 200.0;
+        l.rho_correction = static_cast<float>(l.rho_correction * (1.0 - u * u));
+        l.tau_correction = static_cast<float>(l.tau_correction * (1.0 - 0.5 * u * u));
+      }
+    in.take(at, p, static_cast<float>(nu));
+  }
+  in.angles = angles;
+  return in;
+}
+
+TEST(KernelReference, AngleLanesGiveThePerPointResultsBitForBit) {
+  std::mt19937 rng(271828);
+  std::vector<std::vector<computational_layer>> stacks = special_stacks();
+  for (int i = 0; i < 40; ++i) stacks.push_back(random_stack(rng, true));
+  // every stack gets a rough interface somewhere, so the factor columns matter
+  for (auto& L : stacks)
+    if (std::none_of(L.begin(), L.end(), [](const computational_layer& l) { return l.has_rough_interface; })) {
+      L[L.size() / 2].has_rough_interface = true;
+      L[L.size() / 2].rho_correction = 0.8f;
+      L[L.size() / 2].tau_correction = 0.95f;
+    }
+  // below and above 90 degrees (the stack path takes one side per call),
+  // with normal and grazing incidence, the Brewster angle of glass and the
+  // critical angles of the special stacks' media in between
+  const std::vector<float> below = {0.0f, 89.9f, 7.5f, 33.7f, 41.8f, 56.31f, 60.0f, 72.25f, 80.0f, 85.0f, 89.0f};
+  const std::vector<float> above = {90.1f, 180.0f, 95.0f, 100.0f, 123.69f, 138.2f, 150.0f, 170.0f, 179.9f};
+  batch_workspace shared;
+  int compared = 0;
+  for (std::size_t stack = 0; stack < stacks.size(); ++stack) {
+    const std::vector<computational_layer>& L = stacks[stack];
+    computational_list list;
+    list.simple_layer_list = L;
+    ASSERT_TRUE(cut_into_parts(list));
+    const int parts = static_cast<int>(list.interface_list.size());
+    for (const double nu : {0.0, 1500.0, 18000.0, 250000.0})
+      for (const std::vector<float>* side : {&below, &above})
+        for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, side->size()}) {
+          const std::vector<float> angles(side->begin(), side->begin() + static_cast<std::ptrdiff_t>(count));
+          const spectral_inputs in = angle_lanes_of(L, nu, angles);
+          for (const batch_width width : {batch_width::best, batch_width::avx2, batch_width::sse2}) {
+            std::string where = "stack " + std::to_string(stack) + " nu " + std::to_string(nu) + " points " +
+                                std::to_string(count) + " width " + std::to_string(static_cast<int>(width));
+            // compact kernel (the call's own angle is not used)
+            std::vector<sp_results> batch(count);
+            optics_workspace ws;
+            ASSERT_TRUE(plain_multilayer_calculation_batch(L, ws, in, 45.0f, batch, shared, width)) << where;
+            std::vector<computational_layer> at = L;
+            for (std::size_t p = 0; p < count; ++p) {
+              set_point(at, in, p);
+              const sp_results one = plain_multilayer_calculation_sp(at, ws, in.wavenumbers[p], angles[p]);
+              for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(batch[p].refl[k], one.refl[k]) << "compact " << where << " angle " << angles[p];
+                EXPECT_EQ(batch[p].trans[k], one.trans[k]) << "compact " << where << " angle " << angles[p];
+              }
+            }
+            // stack path, whole list and (with plates) every partial range
+            for (int a = 0; a < parts; ++a)
+              for (int b = a; b < parts; ++b) {
+                const bool whole = a == 0 && b == parts - 1;
+                if (!whole && count != side->size()) continue;
+                for (const batch_polarizations pols :
+                     {batch_polarizations::both, batch_polarizations::s_only, batch_polarizations::p_only}) {
+                  if (!whole && pols != batch_polarizations::both) continue;
+                  std::vector<sp_results> out(count);
+                  if (whole)
+                    ASSERT_TRUE(compute_r_t_batch(list, in, 45.0f, out, shared, width, pols)) << where;
+                  else
+                    ASSERT_TRUE(compute_partial_r_t_batch(list, a, b, in, 45.0f, out, shared, width, pols)) << where;
+                  for (std::size_t p = 0; p < count; ++p) {
+                    set_point(list.simple_layer_list, in, p);
+                    for (int k = 0; k < 2; ++k) {
+                      float r = 0, t = 0;  // a polarisation not asked for stays 0
+                      if ((k == 0 && pols != batch_polarizations::p_only) ||
+                          (k == 1 && pols != batch_polarizations::s_only)) {
+                        if (whole)
+                          compute_r_t(list, in.wavenumbers[p], angles[p], static_cast<std::uint8_t>(k), r, t);
+                        else
+                          compute_partial_r_t(list, a, b, in.wavenumbers[p], angles[p], static_cast<std::uint8_t>(k),
+                                              r, t);
+                      }
+                      EXPECT_EQ(out[p].refl[k], r) << "parts " << a << ".." << b << " " << where << " angle "
+                                                   << angles[p] << " pol " << k;
+                      EXPECT_EQ(out[p].trans[k], t) << "parts " << a << ".." << b << " " << where << " angle "
+                                                    << angles[p] << " pol " << k;
+                      ++compared;
+                    }
+                  }
+                }
+              }
+          }
+        }
+  }
+  EXPECT_GT(compared, 100000);
+}
+
+// The stack path refuses an angle column with angles on both sides of 90
+// degrees (and one whose length is not the number of points), writing
+// nothing; the compact kernel, the same on both sides, takes both.
+TEST(KernelReference, AngleLanesOnBothSidesOfNinetyAreRefusedByTheStackPath) {
+  computational_list list;
+  list.simple_layer_list = special_stacks()[1];  // with a plate: two parts
+  ASSERT_TRUE(cut_into_parts(list));
+  spectral_inputs in = angle_lanes_of(list.simple_layer_list, 9000.0, {10.0f, 89.9f, 90.0f, 90.1f});
+  batch_workspace ws;
+  std::vector<sp_results> out(4);
+  out[0].refl[0] = -1.0f;
+  EXPECT_FALSE(compute_r_t_batch(list, in, 0.0f, out, ws));
+  EXPECT_FALSE(compute_partial_r_t_batch(list, 0, 1, in, 0.0f, out, ws));
+  EXPECT_EQ(out[0].refl[0], -1.0f);
+  optics_workspace ows;
+  EXPECT_TRUE(plain_multilayer_calculation_batch(list.simple_layer_list, ows, in, 0.0f, out, ws));
+  in.angles[3] = 45.0f;  // 90 itself is light from the last entry, as in the per-point kernel
+  EXPECT_TRUE(compute_r_t_batch(list, in, 0.0f, out, ws));
+  in.angles.resize(3);  // a column of another length
+  EXPECT_FALSE(compute_r_t_batch(list, in, 0.0f, out, ws));
+  EXPECT_FALSE(plain_multilayer_calculation_batch(list.simple_layer_list, ows, in, 0.0f, out, ws));
+  in.resize(list.simple_layer_list.size(), 4);  // resizing drops the angle column
+  EXPECT_TRUE(in.angles.empty());
+  EXPECT_TRUE(compute_r_t_batch(list, in, 0.0f, out, ws));
+}
+
 // The stack's grid path against its point-by-point computation, with a
 // dispersive material and a rough interface whose factor changes with the
 // wavenumber; a stack with a variable-thickness layer takes the per-point path.
