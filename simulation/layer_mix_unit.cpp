@@ -232,11 +232,6 @@ void Tlayer_average::recalc() {
         if (pol != 2) R = sum.refl[pol], T = sum.trans[pol];
       }
       if (!from_grid) {
-        // prepared at the angle it computes with (a rough interface's factor may follow the angle)
-        auto prepare_at = [&](float angle) {
-          layer_stack->prepare_wavenumber_new(x, angle);
-          if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
-        };
         auto accumulate = [&](float angle, float w) {
           float r = 0, t = 0;
           if (pol == 2) {
@@ -250,13 +245,13 @@ void Tlayer_average::recalc() {
           }
         };
         if (n_angles == 0) {
-          prepare_at(incidence_angle);
+          prepare_stack_at(x, incidence_angle);
           accumulate(incidence_angle, 1.0f);
         } else {
           for (int a = 1; a <= n_angles; ++a) {
             incidence_angle = angle_distribution->get_angle(a);
             layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
-            prepare_at(incidence_angle);
+            prepare_stack_at(x, incidence_angle);
             accumulate(incidence_angle, angle_distribution->get_weight(a));
           }
         }

@@ -370,6 +370,11 @@ void TSpectrum_simulation::set_stack_entrance_medium(float re, float im) {
   }
 }
 
+void TSpectrum_simulation::prepare_stack_at(float wavenumber, float angle) {
+  prepare_stack_wavenumber(wavenumber, angle);
+  if (spectrum_type == 2) set_stack_entrance_medium(atr_n, 0.0f);
+}
+
 void TSpectrum_simulation::set_stack_flip(bool flip) {
   if (layer_stack) layer_stack->flip_stack = flip;
 }
@@ -527,13 +532,7 @@ void TSpectrum_simulation::recalc() {
       else
         value = spectrum_value_of_type(type, sum.refl[pol], sum.trans[pol]);
     } else {
-      // The stack is prepared at the angle it computes with: a rough
-      // interface's factor may follow the angle.
-      auto prepare_at = [&](float angle) {
-        prepare_stack_wavenumber(x, angle);
-        if (type == 2) set_stack_entrance_medium(atr_n, 0.0f);
-      };
-      if (n_angles == 0) prepare_at(incidence_angle);
+      if (n_angles == 0) prepare_stack_at(x, incidence_angle);
       if (pol == 2) {
         float Rs = 0, Ts = 0, Rp = 0, Tp = 0;
         if (n_angles == 0) {
@@ -543,7 +542,7 @@ void TSpectrum_simulation::recalc() {
           for (int k = 1; k <= n_angles; ++k) {
             incidence_angle = angle_distribution->get_angle(k);
             const float w = angle_distribution->get_weight(k);
-            prepare_at(incidence_angle);
+            prepare_stack_at(x, incidence_angle);
             float r = 0, t = 0;
             stack_r_t(x, incidence_angle, 0, r, t);
             Rs += w * r;
@@ -563,7 +562,7 @@ void TSpectrum_simulation::recalc() {
           for (int k = 1; k <= n_angles; ++k) {
             incidence_angle = angle_distribution->get_angle(k);
             const float w = angle_distribution->get_weight(k);
-            prepare_at(incidence_angle);
+            prepare_stack_at(x, incidence_angle);
             float r = 0, t = 0;
             stack_r_t(x, incidence_angle, pol, r, t);
             R += w * r;

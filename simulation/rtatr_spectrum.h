@@ -373,6 +373,10 @@ class TSpectrum_simulation : public Ty_field {
   void prepare_stack_wavenumber(float wavenumber, float angle);
   void stack_r_t(float wavenumber, float angle, int polarization, float& refl, float& trans);
   void set_stack_entrance_medium(float re, float im);
+  // The stack prepared at the point and angle the kernel computes with (a
+  // rough interface's factor may follow the angle); an ATR spectrum's
+  // entrance medium then takes the crystal's eps, atr_n + 0 i.
+  void prepare_stack_at(float wavenumber, float angle);
   void set_stack_flip(bool flip);
   // Reports recalculation failure ("Check layer parameters").
   void report_check_layer_parameters();
