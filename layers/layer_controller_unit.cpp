@@ -1284,7 +1284,12 @@ bool Tlayer_controller::basic_multilayer_calculation_angles(float wavenumber, st
     // rough interfaces' factors follow the preparation angle.
     prepare(preparation_angles[n - 1]);
     sync();
-    for (std::size_t p = 0; p < n; ++p) in.take(old_records, p, wavenumber);
+    std::fill(in.wavenumbers.begin(), in.wavenumbers.end(), wavenumber);
+    for (std::size_t i = 0; i < N; ++i) {
+      const layers::computational_layer& r = old_records[i];
+      std::fill_n(in.re_epsilon.begin() + static_cast<std::ptrdiff_t>(i * n), n, r.re_epsilon);
+      std::fill_n(in.im_epsilon.begin() + static_cast<std::ptrdiff_t>(i * n), n, r.im_epsilon);
+    }  // the factor columns are read for rough interfaces only, filled below
     bool rough = false;
     for (std::size_t i = 0; i < N; ++i) {
       if (!old_records[i].has_rough_interface) continue;
