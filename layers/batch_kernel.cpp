@@ -17,6 +17,17 @@ namespace layers {
 
 namespace batch_detail {
 
+columns columns_of(const spectral_inputs& in) {
+  columns c;
+  c.points = in.points();
+  c.wavenumber = in.wavenumbers.data();
+  c.re = in.re_epsilon.data();
+  c.im = in.im_epsilon.data();
+  c.rho_correction = in.rho_correction.data();
+  c.tau_correction = in.tau_correction.data();
+  return c;
+}
+
 scalar_pair library_imag_sqrt(double re, double im) {
   const complex r = imag_sqrt({re, im});
   return {r.real(), r.imag()};
@@ -78,17 +89,6 @@ namespace {
 using namespace batch_detail;
 constexpr double pi = std::numbers::pi;
 
-
-columns columns_of(const spectral_inputs& in) {
-  columns c;
-  c.points = in.points();
-  c.wavenumber = in.wavenumbers.data();
-  c.re = in.re_epsilon.data();
-  c.im = in.im_epsilon.data();
-  c.rho_correction = in.rho_correction.data();
-  c.tau_correction = in.tau_correction.data();
-  return c;
-}
 
 bool sizes_fit(const spectral_inputs& in, std::size_t entries, std::size_t out_size) {
   const std::size_t n = entries * in.points();

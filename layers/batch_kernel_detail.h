@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace layers {
+struct spectral_inputs;
+}
+
 namespace layers::batch_detail {
 
 // Values of every entry at every point, entry-major: entry i at point p is at
@@ -26,6 +30,9 @@ struct columns {
   const double* cos_front = nullptr;
   const double* s2 = nullptr;
 };
+
+// The material columns of `in` (no per-point angles).
+columns columns_of(const spectral_inputs& in);
 
 // s and p results of one point (same layout as sp_results).
 struct point_results {

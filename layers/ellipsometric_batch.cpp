@@ -69,13 +69,7 @@ bool basic_ellipse_calculation_batch(std::span<const computational_layer> layers
   const double sn = std::sin(static_cast<double>(angle) * std::numbers::pi / 180.0);
   plan.s2 = sn * sn;
 
-  columns c;
-  c.points = n;
-  c.wavenumber = in.wavenumbers.data();
-  c.re = in.re_epsilon.data();
-  c.im = in.im_epsilon.data();
-  c.rho_correction = in.rho_correction.data();
-  c.tau_correction = in.tau_correction.data();
+  const columns c = batch_detail::columns_of(in);
   std::vector<point_values> results(n);
   switch (vector_unit_for(width)) {
     case vector_unit::avx512: ellipse_batch_avx512(plan, c, results.data()); break;
@@ -112,13 +106,7 @@ bool coherent_reflection_batch(const computational_list& list, int index_1, int 
   plan.sin_alpha = std::sin(static_cast<double>(incidence_angle) * std::numbers::pi / 180.0);
   plan.thickness = thickness.data();
   plan.rough = rough.data();
-  columns c;
-  c.points = n;
-  c.wavenumber = in.wavenumbers.data();
-  c.re = in.re_epsilon.data();
-  c.im = in.im_epsilon.data();
-  c.rho_correction = in.rho_correction.data();
-  c.tau_correction = in.tau_correction.data();
+  const columns c = batch_detail::columns_of(in);
   std::vector<scalar_pair> results(n);
   switch (vector_unit_for(width)) {
     case vector_unit::avx512: amplitude_batch_avx512(plan, c, results.data()); break;
