@@ -26,13 +26,6 @@ namespace {
 
 std::string stack_folder() { return file_in_application_directory("layerstacks") + "/"; }
 
-bool has_ls_files(const fs::path& folder) {
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file(ec) && e.path().extension() == ".ls") return true;
-  return false;
-}
-
 // The ".ls" definitions of a folder (sorted), then its subfolders with theirs.
 void add_definitions(stack_tree_entry& root, const fs::path& folder, const std::string& folder_name,
                      const std::string& subfolder) {
