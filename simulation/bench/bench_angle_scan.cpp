@@ -17,21 +17,11 @@
 #include "layers/layers_unit.h"
 #include "optical_constants/df_unit.h"
 #include "simulation/angle_scan_Unit.h"
+#include "simulation/tests/constant_material_stack.h"
 
 namespace {
 
-class scan_material : public nv_generic_vexor_object, public dielectric_function_link {
- public:
-  scan_material(std::string name, float re, float im) : nv_generic_vexor_object(std::move(name)), re_(re), im_(im) {}
-  void df_interpol(float, float& re, float& im) const override {
-    re = re_;
-    im = im_;
-  }
-  vexor_object& df_object() override { return *this; }
-
- private:
-  float re_, im_;
-};
+using scan_material = constant_material;
 
 constexpr int scan_points = 900;
 

@@ -15,21 +15,11 @@
 #include "optical_constants/df_unit.h"
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/rtatr_spectrum.h"
+#include "simulation/tests/constant_material_stack.h"
 
 namespace {
 
-class bench_material : public nv_generic_vexor_object, public dielectric_function_link {
- public:
-  bench_material(std::string name, float re, float im) : nv_generic_vexor_object(std::move(name)), re_(re), im_(im) {}
-  void df_interpol(float, float& re, float& im) const override {
-    re = re_;
-    im = im_;
-  }
-  vexor_object& df_object() override { return *this; }
-
- private:
-  float re_, im_;
-};
+using bench_material = constant_material;
 
 void BM_RecalculateReflectanceOfCoatedGlass(benchmark::State& state) {
   configuration_still_ok = true;

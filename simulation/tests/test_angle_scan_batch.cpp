@@ -22,22 +22,12 @@
 
 namespace {
 
-struct scan_stack {
-  dispersive_material air{"Air", 1.0f, 0.0f, 0.0f};
-  dispersive_material high{"High", 5.8f, 0.4f, 0.02f};
-  dispersive_material metal{"Metal", -12.0f, -3.0f, 0.8f};
-  dispersive_material low{"Low", 2.1f, 0.05f, 0.0f};
-  dispersive_material glass{"Glass", 2.3f, 0.02f, 1e-6f};
+struct scan_stack : coating_materials {
   Tlayer_controller stack;
 
   template <class L>
   L* add(dielectric_function_link& m, float thickness_cm) {
-    auto layer = std::make_unique<L>();
-    L* raw = layer.get();
-    layer->df_ptr = &m;
-    layer->thickness = thickness_cm;
-    stack.the_list.push_back(std::move(layer));
-    return raw;
+    return append_layer<L>(stack, m, thickness_cm);
   }
   // a rough interface whose factor reads the wavenumber X and the angle Y
   void rough() {

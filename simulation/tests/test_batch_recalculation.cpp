@@ -19,23 +19,13 @@
 
 namespace {
 
-struct coated_glass {
-  dispersive_material air{"Air", 1.0f, 0.0f, 0.0f};
-  dispersive_material high{"High", 5.8f, 0.4f, 0.02f};
-  dispersive_material metal{"Metal", -12.0f, -3.0f, 0.8f};
-  dispersive_material low{"Low", 2.1f, 0.05f, 0.0f};
-  dispersive_material glass{"Glass", 2.3f, 0.02f, 1e-6f};
+struct coated_glass : coating_materials {
   dispersive_material prism{"Prism", 11.7f, 0.0f, 0.0f};
   Tlayer_controller stack;
 
   template <class L>
   L* add(dielectric_function_link& m, float thickness_cm) {
-    auto layer = std::make_unique<L>();
-    L* raw = layer.get();
-    layer->df_ptr = &m;
-    layer->thickness = thickness_cm;
-    stack.the_list.push_back(std::move(layer));
-    return raw;
+    return append_layer<L>(stack, m, thickness_cm);
   }
   // entrance / high 25 nm / metal 10 nm / high 30 nm / low 80 nm / 4 mm
   // glass (incoherent) / air

@@ -24,22 +24,12 @@
 
 namespace {
 
-struct sample {
-  dispersive_material air{"Air", 1.0f, 0.0f, 0.0f};
-  dispersive_material high{"High", 5.8f, 0.4f, 0.02f};
-  dispersive_material metal{"Metal", -12.0f, -3.0f, 0.8f};
-  dispersive_material low{"Low", 2.1f, 0.05f, 0.0f};
-  dispersive_material glass{"Glass", 2.3f, 0.02f, 1e-6f};
+struct sample : coating_materials {
   dispersive_material silicon{"Silicon", 15.0f, 1.5f, 0.3f};
 
   template <class L>
   static L* add(Tlayer_controller& stack, dielectric_function_link& m, float thickness_cm) {
-    auto layer = std::make_unique<L>();
-    L* raw = layer.get();
-    layer->df_ptr = &m;
-    layer->thickness = thickness_cm;
-    stack.the_list.push_back(std::move(layer));
-    return raw;
+    return append_layer<L>(stack, m, thickness_cm);
   }
   // A rough interface whose correction depends on wavenumber and angle.
   static void add_roughness(Tlayer_controller& stack) {
