@@ -245,7 +245,7 @@ inline void recursion_step(cv<V>& R, cv<V>& T, cv<V> r, cv<V> r0, cv<V> t, cv<V>
 
 // The polarisations pol_first..pol_last (0 s, 1 p) as constants, so that
 // the loops over them unroll.
-template <class V, int pol_first, int pol_last>
+template <class V, int pol_first, int pol_last, bool flowing>
 void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out, double* scratch) {
   constexpr int W = width<V>;
   constexpr double pi = 3.14159265358979323846;
@@ -259,7 +259,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
   V* internal = intensity + 8 * pl.parts;              // per incoherent layer
   V* flow_corrections = internal + pl.spaces;          // per incoherent layer s and p (flows only)
   double* r_total = reinterpret_cast<double*>(flow_corrections + 2 * pl.spaces);  // per incoherent layer, one lane
-  double* const flows = pl.partial ? nullptr : pl.flows;
+  double* const flows = flowing ? pl.flows : nullptr;
 
   for (std::size_t p0 = 0; p0 < in.points; p0 += W) {
     const V wn = load<V>(in.wavenumber, in, 0, p0);
@@ -427,7 +427,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
     correction_of(q[back], eps_b_re, eps_b_im, corrections);
     // the same correction between the entrance medium and every incoherent
     // layer (compute_intensity_flow's q_correction_transmittance_2)
-    if (flows)
+    if constexpr (flowing)
       for (int k = 0; k < K; ++k) {
         const std::size_t j = static_cast<std::size_t>(pl.space_layer[k]);
         correction_of(q[j], load<V>(in.re, in, j, p0), load<V>(in.im, in, j, p0), flow_corrections + 2 * k);
@@ -442,7 +442,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
           T = static_cast<float>(I(0, t_last));
           for (int k = 1; k <= K; ++k) {
             const double t = internal[k - 1][l];
-            if (flows) r_total[k - 1] = R;
+            if constexpr (flowing) r_total[k - 1] = R;
             const double D = 1.0 - t * t * R * I(k, 0);
             const double T_new = T * t * I(k, t_last) / D;
             const double R_new = t * t * I(k, 1) * I(k, 3) * R / D + I(k, 2);
@@ -454,7 +454,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
           T = static_cast<float>(I(K, t_first));
           for (int k = 1; k <= K; ++k) {
             const double t = internal[K - k][l];
-            if (flows) r_total[K - k] = R;
+            if constexpr (flowing) r_total[K - k] = R;
             const double D = 1.0 - t * t * R * I(K - k, 2);
             const double T_new = T * t * I(K - k, t_first) / D;
             const double R_new = t * t * I(K - k, 1) * I(K - k, 3) * R / D + I(K - k, 0);
@@ -468,7 +468,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
           o.trans[pol] = corr > 0.0 ? static_cast<float>(T / corr) : 0.0f;
         else
           o.trans[pol] = static_cast<float>(T * corr);
-        if (flows) {
+        if constexpr (flowing) {
           // compute_intensity_flow: from the light's side on, with I the
           // intensity arriving at the part in front of layer k,
           //   s_inc = I T_part / (1 - t^2 R'_part r_total), s_ainc = s_inc t r_total,
@@ -494,14 +494,24 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
   }
 }
 
+template <class V, bool flowing>
+void stack_batch_pols(const stack_plan& pl, const columns& in, point_results* out, double* scratch) {
+  if (pl.pol_first == 0 && pl.pol_last == 0)
+    stack_batch_for<V, 0, 0, flowing>(pl, in, out, scratch);
+  else if (pl.pol_first == 1)
+    stack_batch_for<V, 1, 1, flowing>(pl, in, out, scratch);
+  else
+    stack_batch_for<V, 0, 1, flowing>(pl, in, out, scratch);
+}
+
+// The flows are computed only where they are asked, by a body of their own,
+// so that R and T alone pay nothing for them.
 template <class V>
 void stack_batch(const stack_plan& pl, const columns& in, point_results* out, double* scratch) {
-  if (pl.pol_first == 0 && pl.pol_last == 0)
-    stack_batch_for<V, 0, 0>(pl, in, out, scratch);
-  else if (pl.pol_first == 1)
-    stack_batch_for<V, 1, 1>(pl, in, out, scratch);
+  if (pl.flows && !pl.partial)
+    stack_batch_pols<V, true>(pl, in, out, scratch);
   else
-    stack_batch_for<V, 0, 1>(pl, in, out, scratch);
+    stack_batch_pols<V, false>(pl, in, out, scratch);
 }
 
 // ---------------------------------------------------------------------------
