@@ -27,10 +27,11 @@ void clear_layer_stack(TVEXOR_98_main& m, int stack_number) {
   if (!s) return;
   for (int i = 0; i < s->item_count(); ++i) {
     const generic_layer* l = s->item(i);
-    const bool fitted = m.the_fit_parameters && !m.the_fit_parameters->delete_ok_pointer(l);
-    if (fitted || l == m.km_fit_layer) {
+    // Fit parameters and parameter views point at the layers.
+    const bool used = m.the_fit_parameters && m.views && !m.part_delete_ok(static_cast<const fit_object*>(l));
+    if (used || l == m.km_fit_layer) {
       show_error_message("Layer stack " + std::to_string(stack_number) +
-                         " was not cleared: its layers are still used by fit parameters or the KM fit.");
+                         " was not cleared: its layers are still used by fit parameters, views or the KM fit.");
       return;
     }
   }

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include "acquisition/generic_spectrometer_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/plot_parameters.h"
 #include "views/int_quant_view.h"
@@ -894,11 +895,24 @@ bool spectrum_free_of_quantities(const Tint_quant_list* quantities, const vexor_
   }
   return true;
 }
+
+// Views point at parts an object owns and frees with itself: a parameter
+// view at a layer of a stack, a field view at a device's own window.
+bool parts_free_of_views(Tviews_list& views, vexor_object& object) {
+  if (auto* stack = dynamic_cast<Tlayer_controller*>(&object)) {
+    for (int i = 0; i < stack->item_count(); ++i)
+      if (!views.part_delete_ok(static_cast<const fit_object*>(stack->item(i)))) return false;
+  } else if (auto* device = dynamic_cast<generic_spectrometer*>(&object)) {
+    vexor_object* field = device->default_field();
+    if (field && field != &object && !views.delete_ok(*field)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool TVEXOR_98_main::delete_ok(vexor_object& object) {
   return the_df_list->delete_ok(object) && stacks->delete_ok(object) && the_spectra->delete_ok(object) &&
-         the_fit_parameters->delete_ok(object) && views->delete_ok(object) &&
+         the_fit_parameters->delete_ok(object) && views->delete_ok(object) && parts_free_of_views(*views, object) &&
          (!distributions || distributions->delete_ok(object)) && spectrum_free_of_quantities(int_quants.get(), object);
 }
 

@@ -67,6 +67,7 @@ bool TVEXOR_98_main::view_layer_stack_delete(vexor_object* object, int row) {
   if (!s || row < 1 || row > s->item_count()) return false;
   s->grid_row = row;
   if (!s->layer_delete_ok(s->item(row - 1))) return false;
+  if (!part_delete_ok(static_cast<const fit_object*>(s->item(row - 1)))) return false;  // fitted or shown
   if (!user_interaction_service().confirm(s->object_name, "Delete the layer in row " + std::to_string(row) + "?", false))
     return false;
   const int before = s->item_count();

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <typeinfo>
 
+#include "core/engine_services.h"
 #include "core/generations.h"
+#include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/nv_generic_list.h"
 #include "core/object_stream.h"
@@ -205,6 +207,14 @@ bool Tlayer_controller::layer_delete_ok(const void* object) const {
 }
 
 bool Tlayer_controller::delete_ok(vexor_object& object) { return layer_delete_ok(&object); }
+
+bool Tlayer_controller::layers_in_use() {
+  engine_main_window* engine = find_engine_main_window(this);
+  if (!engine) return false;
+  for (const auto& l : the_list)
+    if (!engine->part_delete_ok(static_cast<const fit_object*>(l.get()))) return true;
+  return false;
+}
 
 void Tlayer_controller::create_treeview_item(object_tree_node*& parent) {
   Tgeneric_vexor_object::create_treeview_item(parent);
@@ -511,6 +521,8 @@ void Tlayer_controller::store_config(object_stream& stream) {
 }
 
 void Tlayer_controller::load_config(object_stream& stream) {
+  // Fit parameters and parameter views point at the layers.
+  if (layers_in_use()) throw load_refused("The layer stack was not replaced: some of its layers are still in use.");
   const float g = file_object_version;
   const root_part_record root = read_root_part(stream);
   std::vector<std::int32_t> widths;

@@ -123,6 +123,9 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // false for a halfspace object or when a layer refuses (materials in use).
   bool delete_ok(vexor_object& object) override;
   bool layer_delete_ok(const void* object) const;
+  // Whether a fit parameter or a view of the configuration uses one of the
+  // layers (the user is told so); such layers are not read over.
+  bool layers_in_use();
   void update_layer_index();
   // The stack's node in the object tree with one node per layer below it.
   void create_treeview_item(object_tree_node*& parent) override;

@@ -566,6 +566,10 @@ struct import_target {
   // Steps before reading: refusal at position 1, clearing; returns the
   // index at which the first new layer will stand, or -1 when refused.
   int position() {
+    if (clear_stack && stack.layers_in_use()) {
+      if (!silent) show_error_message("The layer stack was not replaced: some of its layers are still in use.");
+      return -1;
+    }
     if (!clear_stack && stack.grid_row == 1 && !stack.the_list.empty()) {
       if (!silent) show_error_message("Adding layer stack at position 1 is not allowed!");
       return -1;

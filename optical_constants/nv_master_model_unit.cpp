@@ -292,6 +292,12 @@ void nv_master_model::load_config(object_stream& s) {
   // The model part and the slave list take effect as they are read (the
   // slaves bind to the new terms); a failure later restores the model.
   const std::vector<std::uint8_t> snapshot = object_file_bytes();
+  struct reading_scope {
+    bool& flag;
+    bool before;
+    explicit reading_scope(bool& f) : flag(f), before(f) { flag = true; }
+    ~reading_scope() { flag = before; }
+  } reading(reading_);
   try {
     nv_df_model::load_config(s);
     std::array<float, master_count> new_d{};

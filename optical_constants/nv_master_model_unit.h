@@ -116,8 +116,12 @@ class nv_master_model : public nv_df_model {
   void create_treeview_item(object_tree_node*& parent) override;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+  // True while the model reads itself: its slaves are read anew with its
+  // terms then, and the term list may replace terms they drive.
+  bool reading_terms_with_slaves() const { return reading_; }
 
  private:
+  bool reading_ = false;
   // The free parameter numbers j of term i in order.
   int free_parameter(int i, int k);
   void compute_slaves(bool parse_anew);

@@ -177,6 +177,11 @@ bool nv_susceptibility_controller::remove_term(int i) {
 void nv_susceptibility_controller::refuse_replacing_terms_in_use() {
   for (const auto& t : terms_)
     if (term_in_use(*t)) throw load_refused("The material was not replaced: some of its terms are still in use.");
+  // A master model's slaves point at its terms and are read anew with them
+  // only when the model reads itself, not when its term list does.
+  if (auto* model = dynamic_cast<nv_master_model*>(owner); model && !model->reading_terms_with_slaves())
+    for (int i = 0; i < term_count(); ++i)
+      if (driven_by_slave(i)) throw load_refused("The list was not replaced: some of its objects are still in use.");
 }
 
 void nv_susceptibility_controller::clear() {

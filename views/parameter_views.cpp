@@ -197,7 +197,7 @@ bool parameter_view::delete_ok(vexor_object& object) {
 }
 
 bool parameter_view::part_delete_ok(const void* part) {
-  if (!part || part != static_cast<const void*>(suscept)) return true;
+  if (!part || (part != static_cast<const void*>(suscept) && part != static_cast<const void*>(layer))) return true;
   show_error_message("Object used in view - delete operation not allowed!");
   return false;
 }

@@ -334,7 +334,8 @@ class generic_view : public vexor_object {
   virtual std::string column_name(int column);
   virtual void autoscale_fields() {}
   bool delete_ok(vexor_object& /*object*/) override { return true; }
-  // Whether a part of an object (a term of a material model) may be freed.
+  // Whether a part of an object (a term of a material model, a layer of a
+  // stack) may be freed.
   virtual bool part_delete_ok(const void* /*part*/) { return true; }
   virtual bool selected(int x, int y);
   virtual int sector(int x, int y);

@@ -15,6 +15,7 @@
 #include "core/message_board.h"
 #include "core/tests/test_folder.h"
 #include "engine/pallax_unit.h"
+#include "engine/stack_editing.h"
 #include "engine/vexor_98_unit.h"
 #include "acquisition/generic_spectrometer_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
@@ -36,6 +37,7 @@
 #include "optical_constants/nv_dielectric_function_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
+#include "spectrometer_drivers/tec5_main_unit.h"
 #include "views/parameter_views.h"
 #include "views/result_views.h"
 #include "views/field_view_unit.h"
@@ -760,6 +762,118 @@ TEST(DeletingUsedObjects, FitParametersStayWhileAFitRuns) {
   m.the_fit_parameters->delete_all();
   EXPECT_EQ(m.the_fit_parameters->no_fit_parameters(), 0);
   std::filesystem::remove_all(dir);
+}
+
+// A parameter view of a layer points at the layer, which belongs to its
+// stack. Deleting the layer, clearing its stack, deleting the stack or
+// reading a stack file over it freed the layer under the view, which read
+// it when it was drawn or stored.
+TEST(DeletingUsedObjects, ALayerAParameterViewShowsStays) {
+  quiet_messages quiet;
+  const std::filesystem::path dir = make_test_folder("layer_in_view");
+  const std::string stack_file = (dir / "stack.stk").string();
+  const std::string stacks_file = (dir / "stacks.lst").string();
+  struct layer_road {
+    const char* name;
+    std::function<void(TVEXOR_98_main&, Tlayer_controller&, int row)> run;
+  };
+  const layer_road layer_roads[] = {
+      {"stack window Delete",
+       [](TVEXOR_98_main&, Tlayer_controller& s, int row) {
+         s.grid_row = row;
+         s.delete_item();
+       }},
+      {"active stack view delete",
+       [](TVEXOR_98_main& m, Tlayer_controller& s, int row) { m.view_layer_stack_delete(&s, row); }},
+      {"automation clear", [](TVEXOR_98_main& m, Tlayer_controller&, int) { clear_layer_stack(m, 2); }},
+      {"stack Open", [&](TVEXOR_98_main&, Tlayer_controller& s, int) { EXPECT_FALSE(s.loadfromfile(stack_file)); }},
+      {"stack list delete", [](TVEXOR_98_main& m, Tlayer_controller&, int) { m.stacks->delete_last_item_no_question(); }},
+      {"stack list Delete all", [](TVEXOR_98_main& m, Tlayer_controller&, int) { m.stacks->delete_all_items_not_in_use(); }},
+      {"stack list Open", [&](TVEXOR_98_main& m, Tlayer_controller&, int) { EXPECT_FALSE(m.stacks->loadfromfile(stacks_file)); }},
+  };
+  for (const layer_road& r : layer_roads) {
+    TVEXOR_98_main m;
+    // A second stack, which no spectrum computes.
+    Tlayer_controller* s = m.stacks->new_layer_stack();
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(m.stacks->stack(1), s);
+    s->grid_row = 2;
+    auto* film = dynamic_cast<simple_layer*>(s->new_item("Thin film"));
+    ASSERT_NE(film, nullptr) << r.name;
+    ASSERT_TRUE(s->savetofile(stack_file));
+    ASSERT_TRUE(m.stacks->savetofile(stacks_file));
+    int row = 1;
+    while (s->item(row - 1) != film) ++row;
+
+    ASSERT_NE(m.views->new_item("View list"), nullptr);
+    TView_list& page = *m.views->page(0);
+    auto* view = dynamic_cast<parameter_view*>(page.new_item("Parameter view"));
+    ASSERT_NE(view, nullptr);
+    view->set_layer_parameter(m.stacks->layer_index(film), 1);
+    ASSERT_EQ(view->layer, static_cast<fit_object*>(film)) << r.name;
+    film->thickness = 2.5e-5f;
+
+    message_board().clear();
+    r.run(m, *s, row);
+    ASSERT_EQ(m.stacks->item_count(), 2) << r.name;
+    ASSERT_EQ(m.stacks->stack(1), s) << r.name;
+    ASSERT_EQ(s->item(row - 1), film) << r.name;
+    EXPECT_TRUE(recent_message_says("Object used in view") || recent_message_says("still in use") ||
+                recent_message_says("views"))
+        << r.name << ": " << message_board().last_line();
+    // The view reads, draws and stores the layer it shows.
+    view->refresh_value();
+    EXPECT_EQ(view->column_name(6), film->name_of_fit_parameter(1)) << r.name;
+    int decimals = 0;
+    float thickness = 0.0f;
+    film->get_fit_parameter(1, decimals, thickness);
+    EXPECT_EQ(view->value, thickness) << r.name;
+    EXPECT_FALSE(page.object_file_bytes().empty()) << r.name;
+    m.update_data();
+
+    // Once the view lets go, the layer goes.
+    view->set_master_parameter(-1);
+    ASSERT_EQ(view->layer, nullptr);
+    s->grid_row = row;
+    s->delete_item();
+    EXPECT_EQ(s->item_count(), 2) << r.name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A tec5 device draws in a window of its own, which a field view shows;
+// the device frees that window with itself.
+TEST(DeletingUsedObjects, ADeviceWhoseWindowAFieldViewShowsStays) {
+  quiet_messages quiet;
+  for (const road& r : roads) {
+    TVEXOR_98_main m;
+    auto* device = dynamic_cast<tec5_USB_double*>(m.the_spectrometers->new_item("tec5 USB (double)"));
+    ASSERT_NE(device, nullptr);
+    vexor_object* window = device->default_field();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(m.views->new_item("View list"), nullptr);
+    TView_list& page = *m.views->page(0);
+    auto* view = dynamic_cast<field_view*>(page.new_item("Field view"));
+    ASSERT_NE(view, nullptr);
+    view->list_index = static_cast<std::int32_t>(view_source_list::devices);
+    view->object_index = 0;
+    view->update_pointers();
+    ASSERT_EQ(view->the_field, window) << r.name;
+
+    message_board().clear();
+    r.run(*m.the_spectrometers);
+    ASSERT_EQ(m.the_spectrometers->device_count(), 1) << r.name;
+    EXPECT_EQ(m.the_spectrometers->device(0), device) << r.name;
+    EXPECT_TRUE(recent_message_says("Object used in view")) << r.name << ": " << message_board().last_line();
+    EXPECT_EQ(view->column_name(6), window->object_name) << r.name;
+    EXPECT_FALSE(page.object_file_bytes().empty()) << r.name;
+
+    // Without the view the device goes.
+    page.grid_row = 1;
+    page.delete_item();
+    r.run(*m.the_spectrometers);
+    EXPECT_EQ(m.the_spectrometers->device_count(), 0) << r.name;
+  }
 }
 
 }  // namespace

@@ -335,3 +335,40 @@ TEST_F(MasterModel, ATermASlaveDrivesStays) {
   EXPECT_EQ(slaves(m).slave(1)->suscept, terms.term(0));
   show_error_message_popups = true;
 }
+
+// The term grid's window opens a term list file over the term list by
+// itself, outside the model's reading: the slaves, which only the model
+// reads anew, kept pointing at the freed terms.
+TEST_F(MasterModel, TheTermListReadByItselfKeepsTheTermsSlavesDrive) {
+  show_error_message_popups = false;
+  nv_master_model m("M");
+  auto* driven = dynamic_cast<damp_harm_osc*>(add(m, "Harmonic oscillator"));
+  ASSERT_NE(driven, nullptr);
+  nv_susceptibility_controller& terms = *m.suscept_list;
+  const std::vector<std::uint8_t> term_file = terms.object_file_bytes();
+  slaves(m).new_slave_parameter(0, 1)->accept_value(3, "C1*2");
+  ASSERT_EQ(slaves(m).slave(1)->suscept, driven);
+
+  message_board().clear();
+  std::string reason;
+  EXPECT_FALSE(terms.read_object_file_bytes(term_file, &reason));
+  EXPECT_NE(reason.find("still in use"), std::string::npos) << reason;
+  ASSERT_EQ(terms.term_count(), 1);
+  EXPECT_EQ(terms.term(0), driven);
+  m.d[0] = 21.0f;
+  m.update_data();
+  int decimals = 0;
+  float value = 0.0f;
+  driven->get_fit_parameter(1, decimals, value);
+  EXPECT_EQ(value, 42.0f);
+
+  // The model reads itself, slaves and all; without slaves the list reads anew.
+  ASSERT_TRUE(m.read_object_file_bytes(m.object_file_bytes()));
+  EXPECT_EQ(slaves(m).slave(1)->suscept, terms.term(0));
+  slaves(m).grid_row = 1;
+  slaves(m).delete_item();
+  ASSERT_EQ(slaves(m).slave_count(), 0);
+  EXPECT_TRUE(terms.read_object_file_bytes(term_file));
+  EXPECT_EQ(terms.term_count(), 1);
+  show_error_message_popups = true;
+}
