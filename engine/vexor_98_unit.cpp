@@ -921,6 +921,10 @@ generic_view* TVEXOR_98_main::active_view_object() const {
 }
 
 bool TVEXOR_98_main::part_delete_ok(const void* part) {
+  if (part && part == static_cast<const void*>(static_cast<const fit_object*>(km_fit_layer))) {
+    show_error_message("Object cannot be deleted - it is the layer of the KM fit.");
+    return false;
+  }
   return the_fit_parameters->delete_ok_pointer(part) && views->part_delete_ok(part);
 }
 

@@ -173,8 +173,11 @@ void Tlayer_controller::edit_item() {
 void Tlayer_controller::delete_item() {
   generic_layer* l = item(grid_row - 1);
   if (!l) return;
-  // Deleting a layer is asked of the materials and lists through the owner chain.
-  if (can_this_object_be_deleted(*this)) {
+  // The layer itself is asked, not its stack (a spectrum computing the stack
+  // does not hold its layers): a halfspace stays, and so does a layer a fit
+  // parameter, a view or the KM fit of the configuration points at.
+  engine_main_window* engine = find_engine_main_window(this);
+  if (layer_delete_ok(l) && (!engine || engine->part_delete_ok(static_cast<const fit_object*>(l)))) {
     if (last_layer == l) last_layer = nullptr;
     the_list.erase(the_list.begin() + (grid_row - 1));
     if (row_count > 2) --row_count;

@@ -14,6 +14,7 @@
 
 #include "core/message_board.h"
 #include "core/tests/test_folder.h"
+#include "core/user_interaction.h"
 #include "engine/pallax_unit.h"
 #include "engine/stack_editing.h"
 #include "engine/vexor_98_unit.h"
@@ -877,3 +878,52 @@ TEST(DeletingUsedObjects, ADeviceWhoseWindowAFieldViewShowsStays) {
 }
 
 }  // namespace
+
+// A spectrum computes a stack but holds none of its layers: the stack
+// window's Delete and the active stack view take a layer out of the stack a
+// spectrum computes, which then computes the stack without it. A halfspace
+// and the layer of the KM fit stay.
+TEST(DeletingUsedObjects, ALayerOfAStackASpectrumComputesGoes) {
+  quiet_messages quiet;
+  struct layer_road {
+    const char* name;
+    std::function<void(TVEXOR_98_main&, Tlayer_controller&, int row)> run;
+    bool asks = false;  // asks the person "Delete the layer in row ...?" before it deletes
+  };
+  const layer_road layer_roads[] = {
+      {"stack window Delete",
+       [](TVEXOR_98_main&, Tlayer_controller& s, int row) {
+         s.grid_row = row;
+         s.delete_item();
+       }},
+      {"active stack view delete",
+       [](TVEXOR_98_main& m, Tlayer_controller& s, int row) { m.view_layer_stack_delete(&s, row); }, true},
+  };
+  for (const layer_road& r : layer_roads) {
+    TVEXOR_98_main m;
+    Tlayer_controller* s = m.stacks->stack(0);
+    ASSERT_EQ(m.the_spectra->spectrum(0)->layer_stack, s);
+    s->grid_row = 2;
+    generic_layer* film = s->new_item("Thin film");
+    ASSERT_NE(film, nullptr);
+    const int layers = s->item_count();
+    int row = 1;
+    while (s->item(row - 1) != film) ++row;
+
+    m.km_fit_layer = film;
+    r.run(m, *s, row);
+    ASSERT_EQ(s->item_count(), layers) << r.name;
+    EXPECT_TRUE(recent_message_says("KM fit")) << r.name << ": " << message_board().last_line();
+
+    m.km_fit_layer = nullptr;
+    if (r.asks) dynamic_cast<headless_interaction&>(user_interaction_service()).queue_answer("yes");
+    r.run(m, *s, row);
+    EXPECT_EQ(s->item_count(), layers - 1) << r.name << ": " << message_board().last_line();
+    for (int i = 0; i < s->item_count(); ++i) EXPECT_NE(s->item(i), film) << r.name;
+    m.update_data();
+
+    // The first row is a halfspace.
+    r.run(m, *s, 1);
+    EXPECT_EQ(s->item_count(), layers - 1) << r.name;
+  }
+}
