@@ -1593,6 +1593,14 @@ void Tlayer_controller::delete_stack_keeping_halfspaces() {
 }
 
 bool Tlayer_controller::convert_superlattices_into_normal_layers() {
+  // Every layer between the halfspaces is replaced; fit parameters, views and
+  // the KM fit of the configuration may point at them.
+  if (engine_main_window* engine = find_engine_main_window(this))
+    for (int i = 1; i + 1 < item_count(); ++i)
+      if (!engine->part_delete_ok(static_cast<const fit_object*>(item(i)))) {
+        show_error_message("The superlattices were not converted: some of the layers are still in use.");
+        return false;
+      }
   if (!prepare_layer_list_new()) return false;
   // The plain layers between the halfspaces, top to bottom, written as layer
   // info lines and read back; the halfspaces stay.

@@ -927,3 +927,35 @@ TEST(DeletingUsedObjects, ALayerOfAStackASpectrumComputesGoes) {
     EXPECT_EQ(s->item_count(), layers - 1) << r.name;
   }
 }
+
+// Converting superlattices writes every layer between the halfspaces anew; a
+// layer a parameter view shows keeps the stack as it is.
+TEST(DeletingUsedObjects, ConvertingSuperlatticesKeepsALayerAViewShows) {
+  quiet_messages quiet;
+  TVEXOR_98_main m;
+  Tlayer_controller* s = m.stacks->stack(0);
+  s->grid_row = 2;
+  auto* film = dynamic_cast<simple_layer*>(s->new_item("Thin film"));
+  ASSERT_NE(film, nullptr);
+  film->thickness = 1e-5f;
+  ASSERT_NE(m.views->new_item("View list"), nullptr);
+  auto* view = dynamic_cast<parameter_view*>(m.views->page(0)->new_item("Parameter view"));
+  ASSERT_NE(view, nullptr);
+  view->set_layer_parameter(m.stacks->layer_index(film), 1);
+  ASSERT_EQ(view->layer, static_cast<fit_object*>(film));
+  const int layers = s->item_count();
+
+  message_board().clear();
+  EXPECT_FALSE(s->convert_superlattices_into_normal_layers());
+  ASSERT_EQ(s->item_count(), layers);
+  EXPECT_TRUE(std::any_of(s->the_list.begin(), s->the_list.end(), [&](const auto& l) { return l.get() == film; }));
+  EXPECT_TRUE(recent_message_says("still in use")) << message_board().last_line();
+  view->refresh_value();
+  EXPECT_FALSE(m.views->page(0)->object_file_bytes().empty());
+
+  // Once the view lets go, the stack is converted (its film written anew).
+  view->set_master_parameter(-1);
+  EXPECT_TRUE(s->convert_superlattices_into_normal_layers()) << message_board().last_line();
+  EXPECT_EQ(s->item_count(), layers);
+  EXPECT_TRUE(std::none_of(s->the_list.begin(), s->the_list.end(), [&](const auto& l) { return l.get() == film; }));
+}
