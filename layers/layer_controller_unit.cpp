@@ -1086,6 +1086,24 @@ bool Tlayer_controller::inputs_by_columns(const std::vector<simple_layer*>& list
   return true;
 }
 
+template <class Prepare, class Amend>
+layers::spectral_inputs& Tlayer_controller::fill_grid_inputs(std::span<const float> wavenumbers, float incidence_angle,
+                                                             const float* entrance_eps, Prepare prepare, Amend amend) {
+  layers::spectral_inputs& in = grid_inputs_;
+  const std::size_t n = wavenumbers.size();
+  if (n > 0 && grid_inputs_by_columns(wavenumbers, incidence_angle, entrance_eps, in)) {
+    prepare(n - 1);  // layers and records at the last point, as below
+    return in;
+  }
+  in.resize(comp.simple_layer_list.size(), n);
+  for (std::size_t p = 0; p < n; ++p) {
+    prepare(p);
+    in.take(comp.simple_layer_list, p, wavenumbers[p]);
+    amend(p);
+  }
+  return in;
+}
+
 void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, float incidence_angle,
                                          std::span<layers::sp_results> out, layers::batch_polarizations pols,
                                          const float* entrance_eps) {
@@ -1102,16 +1120,8 @@ void Tlayer_controller::compute_r_t_grid(std::span<const float> wavenumbers, flo
     }
   };
   if (layers::compute_r_t_batch_applies(comp)) {
-    layers::spectral_inputs& in = grid_inputs_;
-    if (n > 0 && grid_inputs_by_columns(wavenumbers, incidence_angle, entrance_eps, in)) {
-      prepare(wavenumbers[n - 1]);  // layers and records at the last point, as below
-    } else {
-      in.resize(comp.simple_layer_list.size(), n);
-      for (std::size_t p = 0; p < n; ++p) {
-        prepare(wavenumbers[p]);
-        in.take(comp.simple_layer_list, p, wavenumbers[p]);
-      }
-    }
+    layers::spectral_inputs& in = fill_grid_inputs(wavenumbers, incidence_angle, entrance_eps,
+                                                   [&](std::size_t p) { prepare(wavenumbers[p]); });
     // the previous call's results when nothing they depend on changed, bit for bit
     grid_call& last = last_grid_;
     std::vector<double> structure;
@@ -1165,16 +1175,8 @@ void Tlayer_controller::compute_r_t_flow_grid(std::span<const float> wavenumbers
   const std::size_t n = wavenumbers.size(), K = comp.space_list.size();
   if (out.size() < n || net_flows.size() < 2 * K * n || comp.size() < 2 || comp.interface_list.empty()) return;
   if (n > 0 && layers::compute_r_t_batch_applies(comp)) {
-    layers::spectral_inputs& in = grid_inputs_;
-    if (grid_inputs_by_columns(wavenumbers, incidence_angle, nullptr, in)) {
-      prepare_wavenumber_new(wavenumbers[n - 1], incidence_angle);  // layers and records at the last point, as below
-    } else {
-      in.resize(comp.simple_layer_list.size(), n);
-      for (std::size_t p = 0; p < n; ++p) {
-        prepare_wavenumber_new(wavenumbers[p], incidence_angle);
-        in.take(comp.simple_layer_list, p, wavenumbers[p]);
-      }
-    }
+    layers::spectral_inputs& in = fill_grid_inputs(
+        wavenumbers, incidence_angle, nullptr, [&](std::size_t p) { prepare_wavenumber_new(wavenumbers[p], incidence_angle); });
     if (layers::compute_r_t_flow_batch(comp, in, incidence_angle, out, net_flows, grid_workspace_,
                                        layers::batch_width::best, pols))
       return;
@@ -1213,23 +1215,17 @@ void Tlayer_controller::compute_partial_r_t_grid(int interface_top, int interfac
       interface_top > interface_bottom)
     return;
   if (n > 0 && layers::compute_partial_r_t_batch_applies(comp, interface_top, interface_bottom)) {
-    layers::spectral_inputs& in = grid_inputs_;
-    if (grid_inputs_by_columns(wavenumbers, 0.0f, nullptr, in)) {
-      prepare_wavenumber_new(wavenumbers[n - 1], 0.0f);  // layers and records at the last point, as below
-    } else {
-      in.resize(comp.simple_layer_list.size(), n);
-      for (std::size_t p = 0; p < n; ++p) {
-        prepare_wavenumber_new(wavenumbers[p], 0.0f);
-        in.take(comp.simple_layer_list, p, wavenumbers[p]);
-        // the partial computation reads an entry's material itself where it has one
-        for (std::size_t i = 0; i < comp.simple_layer_list.size(); ++i)
-          if (const auto& f = comp.simple_layer_list[i].dielectric_function) {
-            const layers::complex eps = f(wavenumbers[p]);
-            in.re_epsilon[i * n + p] = static_cast<float>(eps.real());
-            in.im_epsilon[i * n + p] = static_cast<float>(eps.imag());
-          }
-      }
-    }
+    layers::spectral_inputs& in = fill_grid_inputs(
+        wavenumbers, 0.0f, nullptr, [&](std::size_t p) { prepare_wavenumber_new(wavenumbers[p], 0.0f); },
+        [&](std::size_t p) {
+          // the partial computation reads an entry's material itself where it has one
+          for (std::size_t i = 0; i < comp.simple_layer_list.size(); ++i)
+            if (const auto& f = comp.simple_layer_list[i].dielectric_function) {
+              const layers::complex eps = f(wavenumbers[p]);
+              grid_inputs_.re_epsilon[i * n + p] = static_cast<float>(eps.real());
+              grid_inputs_.im_epsilon[i * n + p] = static_cast<float>(eps.imag());
+            }
+        });
     if (layers::compute_partial_r_t_batch(comp, interface_top, interface_bottom, in, incidence_angle, out,
                                           grid_workspace_, layers::batch_width::best, pols))
       return;
@@ -1384,16 +1380,8 @@ void Tlayer_controller::coherent_reflection_grid(std::span<const float> wavenumb
     layers::compute_generalized_refractive_index_values(comp, wavenumbers[p], incidence_angle);
   };
   if (layers::coherent_reflection_batch_applies(comp, index_1, index_2)) {
-    layers::spectral_inputs& in = grid_inputs_;
-    if (grid_inputs_by_columns(wavenumbers, incidence_angle, nullptr, in)) {
-      point(n - 1);  // layers, records, eps and q at the last point, as below
-    } else {
-      in.resize(comp.simple_layer_list.size(), n);
-      for (std::size_t p = 0; p < n; ++p) {
-        point(p);
-        in.take(comp.simple_layer_list, p, wavenumbers[p]);
-      }
-    }
+    // layers, records, eps and q at the last point, as below
+    layers::spectral_inputs& in = fill_grid_inputs(wavenumbers, incidence_angle, nullptr, point);
     if (layers::coherent_reflection_batch(comp, index_1, index_2, pol, in, incidence_angle, out.first(n))) return;
   }
   for (std::size_t p = 0; p < n; ++p) {

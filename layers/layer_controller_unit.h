@@ -450,6 +450,18 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // `in` unusable) otherwise. The layers and records are left as they were.
   bool grid_inputs_by_columns(std::span<const float> wavenumbers, float incidence_angle, const float* entrance_eps,
                               layers::spectral_inputs& in);
+  // grid_inputs_ filled for the grid: by columns where grid_inputs_by_columns
+  // serves (then prepare(n - 1) only), else prepare(p) and the records taken
+  // at every point p, amend(p) then adjusting that point's values. Either way
+  // prepare leaves the layers and records at the last point.
+  template <class Prepare, class Amend>
+  layers::spectral_inputs& fill_grid_inputs(std::span<const float> wavenumbers, float incidence_angle,
+                                            const float* entrance_eps, Prepare prepare, Amend amend);
+  template <class Prepare>
+  layers::spectral_inputs& fill_grid_inputs(std::span<const float> wavenumbers, float incidence_angle,
+                                            const float* entrance_eps, Prepare prepare) {
+    return fill_grid_inputs(wavenumbers, incidence_angle, entrance_eps, prepare, [](std::size_t) {});
+  }
   // The same for the entries `list` (the records of either flattening) with
   // one memo per entry in `memos`.
   bool inputs_by_columns(const std::vector<simple_layer*>& list, std::size_t records,
