@@ -222,26 +222,22 @@ bool nfrc_ufactor::prepare_glazing() {
   return true;
 }
 
-void nfrc_ufactor::set_surface_temperatures(bool final_state) {
-  // Each surface temperature is the resistance-weighted mean of its pane's
-  // centre (through rk) and what lies in front of it (through rh): the
-  // exterior and room temperatures, or the facing surface of the gap as it
-  // was in the previous pass (in the final state: as it is now).
+void nfrc_ufactor::set_surface_temperatures() {
+  // A face lies half its own pane's conduction resistance (d/2 with the
+  // glass conductivity 1 W/(m K)) from the pane's centre, where the pane's
+  // absorbed power enters. With q the heat flowing through a film or gap
+  // away from pane p (W/m^2):  T_face = theta_p - q w_p/2.
+  //   exterior face:  q = (theta_1 - theta_amb)/r0;
+  //   room face:      q = (theta_(N+1) - theta_room)/r_(N+1);
+  //   gap k:          q = (theta_k - theta_(k+1))/r_k (r_k = w_k/2 + rh_k + w_(k+1)/2),
+  //                   T_2k = theta_k - q w_k/2,  T_2k+1 = theta_(k+1) + q w_(k+1)/2.
   const int panes = gas_count + 1, n = 2 * gas_count + 2;
-  auto mean = [](double t1, double r1, double t2, double r2) {
-    return r1 > 0.0 ? (t1 / r1 + t2 / r2) / (1.0 / r1 + 1.0 / r2) : t1;
-  };
-  thetas(1) = mean(theta(1), rk0, theta_amb, rh0);
-  thetas(n) = mean(theta(panes), rk(panes), theta_room, rh(panes));
-  const vektor& facing = final_state ? thetas : thetas_last_iteration;
-  vektor next = thetas;
+  thetas(1) = theta(1) - (theta(1) - theta_amb) / r0 * 0.5 * w(1);
+  thetas(n) = theta(panes) - (theta(panes) - theta_room) / r(panes) * 0.5 * w(panes);
   for (int k = 1; k <= gas_count; ++k) {
-    next(2 * k) = mean(theta(k), rk(k), facing(2 * k + 1), rh(k));
-    next(2 * k + 1) = mean(theta(k + 1), rk(k), facing(2 * k), rh(k));
-  }
-  for (int k = 1; k <= gas_count; ++k) {
-    thetas(2 * k) = next(2 * k);
-    thetas(2 * k + 1) = next(2 * k + 1);
+    const double q = (theta(k) - theta(k + 1)) / r(k);
+    thetas(2 * k) = theta(k) - q * 0.5 * w(k);
+    thetas(2 * k + 1) = theta(k + 1) + q * 0.5 * w(k + 1);
   }
 }
 
@@ -319,7 +315,7 @@ bool nfrc_ufactor::run_solver() {
       for (int p = 2; p <= n_gap; ++p)
         delta(p) = (theta(p) - theta(p - 1)) / r(p - 1) + (theta(p) - theta(p + 1)) / r(p) - qabs(p);
     }
-    set_surface_temperatures(false);
+    set_surface_temperatures();
     thetas_last_iteration = thetas;
     stable = true;
     for (int p = 1; p <= panes; ++p) {
@@ -361,7 +357,7 @@ bool nfrc_ufactor::run_solver() {
       return false;
     }
     for (int p = 1; p <= panes; ++p) theta(p) = b(p);
-    set_surface_temperatures(true);
+    set_surface_temperatures();
     for (int p = 1; p <= panes; ++p)
       delta(p) = (theta(p) - (p == 1 ? theta_amb : theta(p - 1))) / (p == 1 ? r0 : r(p - 1)) +
                  (theta(p) - (p == panes ? theta_room : theta(p + 1))) / r(p) - qabs(p);

@@ -340,7 +340,8 @@ class nfrc_ufactor : public u {
   // Initialisation and iteration; false (with `failure`) when it does not
   // converge or a value becomes undefined.
   bool run_solver();
-  void set_surface_temperatures(bool final_state);
+  // Face temperatures from the pane temperatures and the current resistances.
+  void set_surface_temperatures();
   // Heat flow into the room through the room-side film, W/m^2.
   double heat_flow_to_room() const { return (static_cast<double>(hc_in) + hr_in) * (thetas(2 * gas_count + 2) - theta_room); }
 

@@ -787,6 +787,45 @@ TEST_F(Glazing, NfrcClearDoubleGlazingCoefficientsByTheStandardsFormulas) {
   EXPECT_EQ(sh.the_unit, "");
 }
 
+// A face lies half its own pane's conduction resistance from the pane's
+// centre, where the pane absorbs. Worked out from the converged heat flows:
+// the room-side film carries q_room = (hc_in + hr_in)(T_4 - T_room) out of
+// pane 2, the gap carries what pane 2 does not pass to the room, the
+// exterior film the rest; glass conducts 1 W/(m K). Panes of 3 and 12 mm
+// make the faces of the two panes differ visibly.
+TEST_F(Glazing, NfrcFaceTemperaturesFromTheConvergedFlows) {
+  constexpr double glass_k = 1.0;
+  const double d1 = 0.003, d2 = 0.012;
+  for (const char* name : {"NFRC U-value", "NFRC SHGC", "NFRC SHGC (winter)"})
+    for (float tilt : {90.0f, 45.0f, 20.0f}) {
+      glazing_stack s = double_glazing();
+      s.pane_mm = {3.0f, 12.0f};
+      auto quantity = create_integral_quantity(name);
+      auto& q = dynamic_cast<nfrc_ufactor&>(*quantity);
+      fix_emissivities(q, 0.84f);
+      q.tilt_angle = tilt;
+      attach(q, s);
+      q.compute();
+      ASSERT_TRUE(q.valid_result) << name << " " << q.failure;
+      const double to_room = (static_cast<double>(q.hc_in) + q.hr_in) * (q.thetas(4) - q.theta_room);
+      const double across_gap = to_room - q.qabs(2);     // from pane 1 to pane 2
+      const double to_exterior = q.qabs(1) - across_gap;  // out of pane 1 to the exterior
+      const double t1 = q.theta(1) - to_exterior * d1 / (2 * glass_k);
+      const double t2 = q.theta(1) - across_gap * d1 / (2 * glass_k);
+      const double t3 = q.theta(2) + across_gap * d2 / (2 * glass_k);
+      const double t4 = q.theta(2) - to_room * d2 / (2 * glass_k);
+      const std::string where = std::string(name) + " tilt " + std::to_string(tilt);
+      EXPECT_NEAR(q.thetas(1), t1, 2e-3) << where;
+      EXPECT_NEAR(q.thetas(2), t2, 2e-3) << where;
+      EXPECT_NEAR(q.thetas(3), t3, 2e-3) << where;
+      EXPECT_NEAR(q.thetas(4), t4, 2e-3) << where;
+      // The gap passes exactly that flow between its two faces.
+      EXPECT_NEAR((q.hc_gap(1) + q.hr_gap(1)) * (q.thetas(2) - q.thetas(3)), across_gap,
+                  1e-3 * std::fabs(across_gap) + 1e-3)
+          << where;
+    }
+}
+
 TEST_F(Glazing, NfrcFailuresGiveNoValidResult) {
   glazing_stack s = double_glazing();
   // No convergence within the pass limit.
