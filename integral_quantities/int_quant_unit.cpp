@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "core/equation.h"
 #include "core/generations.h"
@@ -427,17 +428,47 @@ bool Tint_quant_list::fit_target() const {
 
 float Tint_quant_list::fit_deviation() const {
   // sum over optimised quantities of weight * d, d the penalty formula of
-  // (X = 0, Y = value, Z = value - target) or the squared difference.
+  // (X = 0, Y = value, Z = value - target) or the squared difference. A
+  // quantity without a valid result (or whose penalty is not a finite number)
+  // has d = no_result_penalty, said once on the message board until it has a
+  // result again; a term or sum that still overflows is held at the largest
+  // Single.
+  constexpr float largest = std::numeric_limits<float>::max();
   float sum = 0.0f;
   for (const auto& q : the_list) {
     if (!q->optimization) continue;
     const float diff = q->thevalue - q->target_value;
-    float d;
-    if (q->penalty_shape_func)
-      d = static_cast<float>(equation::FunktionsBerechnung(q->penalty_shape_func.get(), 0.0, q->thevalue, diff, 0, 0).value);
-    else
-      d = diff * diff;
-    sum += q->weight * d;
+    float d = no_result_penalty;
+    bool defined = q->valid_result && std::isfinite(q->thevalue);
+    if (defined) {
+      if (q->penalty_shape_func) {
+        const equation::formula_result r =
+            equation::FunktionsBerechnung(q->penalty_shape_func.get(), 0.0, q->thevalue, diff, 0, 0);
+        d = static_cast<float>(r.value);
+        defined = r.ok() && std::isfinite(d);
+      } else {
+        d = diff * diff;
+      }
+    }
+    if (!defined) {
+      d = no_result_penalty;
+      if (!q->penalty_reported) {
+        std::string reason = "no valid result";
+        if (q->valid_result && std::isfinite(q->thevalue))
+          reason = "its penalty formula gives no number";
+        else if (const auto* thermal = dynamic_cast<const u*>(q.get()); thermal && !thermal->failure.empty())
+          reason += ": " + thermal->failure;
+        message_board_message("Integral quantity \"" + trim(q->full_name()) + "\" gives the fit no deviation (" +
+                              reason + "); it counts as " + std::to_string(static_cast<long>(no_result_penalty)) +
+                              " times its weight.");
+      }
+      q->penalty_reported = true;
+    } else {
+      q->penalty_reported = false;
+    }
+    float term = q->weight * d;
+    if (std::isnan(term)) term = no_result_penalty;
+    sum = std::clamp(sum + std::clamp(term, -largest, largest), -largest, largest);
   }
   return sum;
 }

@@ -256,6 +256,9 @@ class integral_quantity {
   std::string penalty_shape_function;
   std::unique_ptr<equation::formula_tree> penalty_shape_func;
   std::string my_internal_quantity;
+  // Set while the list's fit deviation counts this quantity with the penalty
+  // for a missing result, so that the message about it is given once.
+  mutable bool penalty_reported = false;
 
   // ----- virtual operations -----
   virtual void compute() { valid_result = false; }
@@ -373,7 +376,10 @@ class Tint_quant_list : public Tgeneric_vexor_object {
 
   // ----- fit, formulas and automation -----
   bool fit_target() const;
+  // Never infinite or undefined: a quantity without a valid result, or whose
+  // penalty cannot be evaluated, counts weight x no_result_penalty.
   float fit_deviation() const;
+  static constexpr float no_result_penalty = 1.0e6f;
   bool evaluate_string(const std::string& object_name, const std::string& argument, float& number);
   float get_number_from_search_string(const std::string& search, bool& found) const;
   float value_of_int_quant(int index) const;

@@ -374,6 +374,7 @@ TEST_F(IntQuant, FitDeviationAndPenaltyShape) {
   integral_quantity* q = list.new_item("Tuv");
   q->optimization = true;
   q->thevalue = 0.8f;
+  q->valid_result = true;
   q->target_value = 0.7f;
   q->weight = 2.0f;
   EXPECT_TRUE(list.fit_target());
@@ -384,6 +385,66 @@ TEST_F(IntQuant, FitDeviationAndPenaltyShape) {
   q->penalty_shape_function = "2*";
   q->build_penalty_shape_func();
   EXPECT_NEAR(list.fit_deviation(), 0.02f, 1e-6f);
+}
+
+// A glazing whose U-value cannot be computed (no stack to walk, or equal
+// climates) gives the fit a finite penalty and one message, however often the
+// fit asks; a penalty formula that fails or overflows does not make the
+// deviation infinite either.
+TEST_F(IntQuant, FitDeviationOfQuantitiesWithoutResultIsFinite) {
+  Tint_quant_list list;
+  integral_quantity* u_value = list.new_item("NFRC U-value");
+  ASSERT_NE(u_value, nullptr);
+  u_value->thevalue = 5.0f;  // a stale value from before must not count
+  u_value->compute();
+  ASSERT_FALSE(u_value->valid_result);
+  u_value->optimization = true;
+  u_value->target_value = 1.1f;
+  u_value->weight = 2.0f;
+  auto said = [] {
+    int n = 0;
+    for (const std::string& l : message_board().lines())
+      n += l.find("gives the fit no deviation") != std::string::npos;
+    return n;
+  };
+  message_board().clear();
+  for (int evaluation = 0; evaluation < 5; ++evaluation) {
+    const float d = list.fit_deviation();
+    EXPECT_TRUE(std::isfinite(d));
+    EXPECT_EQ(d, 2.0f * Tint_quant_list::no_result_penalty);
+  }
+  EXPECT_EQ(said(), 1);
+  // Beside a quantity with a result, the penalty adds to its squared difference.
+  integral_quantity* tuv = list.new_item("Tuv");
+  tuv->optimization = true;
+  tuv->valid_result = true;
+  tuv->thevalue = 0.5f;
+  tuv->target_value = 0.25f;
+  EXPECT_FLOAT_EQ(list.fit_deviation(), 2.0f * Tint_quant_list::no_result_penalty + 0.0625f);
+  // Penalty formulas that fail or overflow (the evaluator's failure value).
+  for (const char* formula : {"1/0", "EXP(1E5)", "LN(0-Z)"}) {
+    tuv->penalty_shape_function = formula;
+    tuv->build_penalty_shape_func();
+    const float d = list.fit_deviation();
+    EXPECT_TRUE(std::isfinite(d)) << formula;
+    EXPECT_FLOAT_EQ(d, 3.0f * Tint_quant_list::no_result_penalty) << formula;
+  }
+  // Weights that would overflow hold the deviation at the largest Single.
+  tuv->weight = 3e38f;
+  u_value->weight = 3e38f;
+  EXPECT_TRUE(std::isfinite(list.fit_deviation()));
+  EXPECT_EQ(said(), 2);  // the Tuv's formula once, the U-value not again
+  // Once the quantity has a result again, a later failure is said again.
+  u_value->valid_result = true;
+  u_value->thevalue = 1.1f;
+  u_value->weight = 1.0f;
+  tuv->weight = 1.0f;
+  tuv->penalty_shape_function.clear();
+  tuv->build_penalty_shape_func();
+  EXPECT_FLOAT_EQ(list.fit_deviation(), 0.0625f);
+  u_value->compute();
+  EXPECT_EQ(list.fit_deviation(), Tint_quant_list::no_result_penalty + 0.0625f);
+  EXPECT_EQ(said(), 3);
 }
 
 TEST_F(IntQuant, FormulaCallsSearchAndSheetResistanceTarget) {
