@@ -77,24 +77,28 @@ int TLocal_absorption::calc_index_of_interface(float z) {
   return -1;
 }
 
-// The factor q_correction_transmittance_2(list, i1, i2, pol, angle) of the
-// list's current values; each pair of entries is computed once per
-// wavenumber and polarisation (the same value every time it is asked for).
+// Normal power flow per unit squared tangential field of a single wave in
+// entry j, Re Y_j (Y = q for s, eps / q for p), 0 when it is 1e-10 or less;
+// each entry is computed once per wavenumber and polarisation.
 struct TLocal_absorption::power_factors {
   const layers::computational_list& comp;
   std::uint8_t pol;
   float angle;
   int n = 0;
-  int first[4] = {}, second[4] = {};
+  int entry[4] = {};
   double value[4] = {};
   power_factors(const layers::computational_list& c, std::uint8_t p, float a) : comp(c), pol(p), angle(a) {}
-  double operator()(int i1, int i2) {
+  double operator()(int j) {
     for (int k = 0; k < n; ++k)
-      if (first[k] == i1 && second[k] == i2) return value[k];
-    const double v = layers::q_correction_transmittance_2(comp, i1, i2, pol, angle);
+      if (entry[k] == j) return value[k];
+    const layers::computational_layer& L = comp.simple_layer_list[static_cast<std::size_t>(j)];
+    const cd q = L.n_gen_c;
+    double v = 0.0;
+    if (pol == 0) v = q.real();
+    else if (std::norm(q) > 0.0) v = (L.epsilon_c / q).real();
+    if (!(v > 1e-10)) v = 0.0;
     if (n < 4) {
-      first[n] = i1;
-      second[n] = i2;
+      entry[n] = j;
       value[n++] = v;
     }
     return v;
@@ -114,24 +118,38 @@ TLocal_absorption::depth_site TLocal_absorption::site_of(float z, int e) {
 }
 
 float TLocal_absorption::local_value(float z, int e, float nu, bool& keep) {
-  power_factors Q(layer_stack->comp, static_cast<std::uint8_t>(polarization), angle);
-  return absorbed_power(z, site_of(z, e), nu, Q, keep);
+  power_factors P(layer_stack->comp, static_cast<std::uint8_t>(polarization), angle);
+  return absorbed_power(z, site_of(z, e), nu, P, keep);
 }
 
+// Absorbed power per depth, relative to the incident power, per micrometre.
+//
+// Coherent entries and the halfspaces: the power density (omega eps0 / 2) Im eps |E|^2
+// over the power flow of the wave that drives the coherent part,
+//   dA/dz = k Im(eps_e) |E|^2 w / P_f / 10000,  k = 2 pi nu (1/cm),
+// with both field components: A and B the tangential amplitudes of the waves
+// in and against the direction of incidence at z,
+//   s: |E|^2 = |A + B|^2,
+//   p: |E|^2 = |A + B|^2 + |xi / q_e|^2 |A - B|^2,
+// the normal component E_z = -(xi / q_e)(A - B) following from k.E = 0 (the
+// continuity of eps E_z at the boundaries), xi^2 = eps_e - q_e^2 = (n_a sin theta)^2.
+// The amplitudes are relative to a wave of unit tangential field arriving from
+// the front entry f (the entrance medium, or the incoherent layer next to the
+// part on the light's side), P_f = Re Y_f its power flow per unit field
+// (power_factors), and w the power that wave carries relative to the
+// incident power: 1 from the entrance medium, s_inc_q_correction x
+// internal transmittance from an incoherent layer (the counter-travelling
+// s_ainc_q_correction for the light coming back through the part).
+//
 // Wave amplitudes of a coherent entry refer to its boundary on the side away
 // from the light of their computation (the lower boundary b for light from
 // the last entry, b + d for light from entry 0), as the stack's wave routine
 // fills them; the wave travelling in the direction of incidence is carried
 // back from there to z.
 //
-// Absorbed power per depth, relative to the incident power, per micrometre:
-//   dA/dz = alpha |E|^2 Q / 10000,  alpha = 4 pi nu Im q (1/cm),
-// |E|^2 the squared tangential field of the waves in entry e (amplitudes
-// relative to the wave entering the coherent part, times the intensity that
-// reaches the part), Q = q_correction_transmittance_2 the ratio of normal
-// power flows for unit field; inside an incoherent layer the two intensities
-// decay exponentially from the faces they enter.
-float TLocal_absorption::absorbed_power(float z, const depth_site& site, float nu, power_factors& Q, bool& keep) {
+// Inside an incoherent layer the two intensities decay from the faces they
+// enter, dA/dz = alpha I, alpha = 4 pi nu Im q.
+float TLocal_absorption::absorbed_power(float z, const depth_site& site, float nu, power_factors& P, bool& keep) {
   keep = false;
   const int e = site.entry;
   layers::computational_list& comp = layer_stack->comp;
@@ -144,9 +162,24 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
   const double d = layer.thickness;
   const double b = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(e)];
   const double alpha = 4.0 * pi * nu * q.imag();
-  const bool from_last = Q.angle < 90.0f;
+  const bool from_last = P.angle < 90.0f;
   const double k = 2.0 * pi * static_cast<double>(nu);
+  const double im_eps = layer.epsilon_c.imag();
+  const double xi2_over_q2 = std::norm(q) > 0.0 ? std::abs((layer.epsilon_c - q * q).real()) / std::norm(q) : 0.0;
   auto wave = [&](const std::vector<cd>& v) { return static_cast<std::size_t>(e) < v.size() ? v[static_cast<std::size_t>(e)] : cd(0); };
+  // the absorbed power of the waves A, B driven from entry f with power w
+  auto absorbed = [&](cd A, cd B, int f, double w) {
+    const double flow = P(f);
+    if (!(flow > 0.0) || !(w > 0.0)) return 0.0;
+    double field = std::norm(A + B);
+    if (P.pol == 1) field += xi2_over_q2 * std::norm(A - B);
+    return k * im_eps * field * w / flow;
+  };
+  auto through = [&](int space, bool against) {
+    const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(space)];
+    return (against ? sp.s_ainc_q_correction : sp.s_inc_q_correction) * sp.internal_transmittance;
+  };
+  auto entry_of = [&](int space) { return comp.space_list[static_cast<std::size_t>(space)].layer_index; };
   double y = 0.0;
   if (e > 0 && e < N - 1 && !layer.coherent) {
     const int s = site.space;
@@ -155,12 +188,12 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
       return 0.0f;
     }
     const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(s)];
-    const double P = sp.position_top_in_stack;
+    const double Pt = sp.position_top_in_stack;
     const double Ip = sp.s_inc_q_correction, Im = sp.s_ainc_q_correction;
     if (from_last)
-      y = alpha * Ip * std::exp(-alpha * (P + d - z)) + alpha * Im * std::exp(-alpha * (z - P));
+      y = alpha * Ip * std::exp(-alpha * (Pt + d - z)) + alpha * Im * std::exp(-alpha * (z - Pt));
     else
-      y = alpha * Im * std::exp(-alpha * (P + d - z)) + alpha * Ip * std::exp(-alpha * (z - P));
+      y = alpha * Im * std::exp(-alpha * (Pt + d - z)) + alpha * Ip * std::exp(-alpha * (z - Pt));
   } else if (e > 0 && e < N - 1) {
     const int f = site.part;
     if (f < 0) {
@@ -170,62 +203,38 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
     if (from_last) {
       const propagation_factors F = propagation_pair(k, q, b - z);  // F(b - z), F(z - b)
       const cd A = wave(W.wave_inc) * F.forward, B = wave(W.wave_ainc) * F.back;
-      if (f >= K) {
-        y = std::norm(A + B) * alpha * Q(e, N - 1);
-      } else {
-        const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f)];
-        y = std::norm(A + B) * sp.s_inc_q_correction * sp.internal_transmittance * alpha * Q(e, sp.layer_index);
-      }
+      y = f >= K ? absorbed(A, B, N - 1, 1.0) : absorbed(A, B, entry_of(f), through(f, false));
       if (f >= 1) {
-        const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f) - 1];
-        const double w = sp.s_ainc_q_correction * sp.internal_transmittance;
-        if (w > 0.0) {
-          const propagation_factors F2 = propagation_pair(k, q, b + d - z);  // F(b + d - z), F(z - b - d)
-          const cd A2 = wave(W.wave_inc_reverse) * F2.back, B2 = wave(W.wave_ainc_reverse) * F2.forward;
-          y += std::norm(A2 + B2) * w * alpha * Q(e, sp.layer_index);
-        }
+        const propagation_factors F2 = propagation_pair(k, q, b + d - z);  // F(b + d - z), F(z - b - d)
+        const cd A2 = wave(W.wave_inc_reverse) * F2.back, B2 = wave(W.wave_ainc_reverse) * F2.forward;
+        y += absorbed(A2, B2, entry_of(f - 1), through(f - 1, true));
       }
     } else {
       const propagation_factors F = propagation_pair(k, q, b + d - z);  // F(b + d - z), F(z - b - d)
       const cd A = wave(W.wave_inc) * F.back, B = wave(W.wave_ainc) * F.forward;
-      if (f == 0) {
-        y = std::norm(A + B) * alpha * Q(0, e);
-      } else {
-        const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f) - 1];
-        y = std::norm(A + B) * sp.s_inc_q_correction * sp.internal_transmittance * alpha * Q(sp.layer_index, e);
-      }
+      y = f == 0 ? absorbed(A, B, 0, 1.0) : absorbed(A, B, entry_of(f - 1), through(f - 1, false));
       if (f < K) {
-        const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(f)];
-        const double w = sp.s_ainc_q_correction * sp.internal_transmittance;
-        if (w > 0.0) {
-          const propagation_factors F2 = propagation_pair(k, q, b - z);  // F(b - z), F(z - b)
-          const cd A2 = wave(W.wave_inc_reverse) * F2.forward, B2 = wave(W.wave_ainc_reverse) * F2.back;
-          y += std::norm(A2 + B2) * w * alpha * Q(sp.layer_index, e);
-        }
+        const propagation_factors F2 = propagation_pair(k, q, b - z);  // F(b - z), F(z - b)
+        const cd A2 = wave(W.wave_inc_reverse) * F2.forward, B2 = wave(W.wave_ainc_reverse) * F2.back;
+        y += absorbed(A2, B2, entry_of(f), through(f, true));
       }
     }
   } else if (e == 0) {
     if (from_last) {
       const cd A = wave(W.wave_inc) * propagation_factor(k, q, 0.0 - z);
-      const double w = K > 0 ? comp.space_list[0].s_inc_q_correction * comp.space_list[0].internal_transmittance : 1.0;
-      y = std::norm(A) * w * alpha;
+      y = K > 0 ? absorbed(A, 0.0, entry_of(0), through(0, false)) : absorbed(A, 0.0, N - 1, 1.0);
     } else {
       const propagation_factors F = propagation_pair(k, q, z);  // F(z), F(-z)
-      const cd A = wave(W.wave_inc) * F.forward, B = wave(W.wave_ainc) * F.back;
-      y = std::norm(A + B) * alpha;
+      y = absorbed(wave(W.wave_inc) * F.forward, wave(W.wave_ainc) * F.back, 0, 1.0);
     }
   } else {
     const double bl = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(N) - 1];
     if (from_last) {
       const propagation_factors F = propagation_pair(k, q, bl - z);  // F(bl - z), F(z - bl)
-      const cd A = wave(W.wave_inc) * F.forward, B = wave(W.wave_ainc) * F.back;
-      y = std::norm(A + B) * alpha;
+      y = absorbed(wave(W.wave_inc) * F.forward, wave(W.wave_ainc) * F.back, N - 1, 1.0);
     } else {
       const cd A = wave(W.wave_inc) * propagation_factor(k, q, z - bl);
-      const double w = K > 0 ? comp.space_list[static_cast<std::size_t>(K) - 1].s_inc_q_correction *
-                                   comp.space_list[static_cast<std::size_t>(K) - 1].internal_transmittance
-                             : 1.0;
-      y = std::norm(A) * w * alpha * Q(N - 1, N - 1);
+      y = K > 0 ? absorbed(A, 0.0, entry_of(K - 1), through(K - 1, false)) : absorbed(A, 0.0, 0, 1.0);
     }
   }
   return static_cast<float>(y / 10000.0);
@@ -314,11 +323,11 @@ bool TLocal_absorption::depth_sums_grid(std::span<const float> wavenumbers, std:
       layer_stack->compute_r_t(nu, angle, pol, R, T);
       layers::compute_intensity_flow(comp, angle, pol);
       layers::compute_waves(comp, pol, nu, angle);
-      power_factors Q(comp, pol, angle);
+      power_factors flows(comp, pol, angle);
       double sum = 0.0;
       for (std::size_t j = 0; j < points; ++j) {
         bool keep = false;
-        const float y = absorbed_power(grid_depths_[j], grid_sites_[j], nu, Q, keep);
+        const float y = absorbed_power(grid_depths_[j], grid_sites_[j], nu, flows, keep);
         sum += keep ? 0.0f : y;  // a kept point holds the 0 recalc starts from
       }
       sums[p * np + k] = sum;

@@ -65,7 +65,7 @@ class TLocal_absorption : public TAbsorption_distribution {
   struct power_factors;
   // dA/dz at z (cm) in the site's entry from the stack's current waves and
   // intensities; the value of local_value.
-  float absorbed_power(float z, const depth_site& site, float nu, power_factors& Q, bool& keep);
+  float absorbed_power(float z, const depth_site& site, float nu, power_factors& P, bool& keep);
 
  private:
   // Buffers of depth_sums_grid, kept from call to call.

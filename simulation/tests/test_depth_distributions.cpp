@@ -402,6 +402,115 @@ TEST_F(LayerAbsorption, LayerAbsorptancesAddUpToOneMinusRMinusT) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(a.y_data[static_cast<std::size_t>(i)], by_layer[0][static_cast<std::size_t>(i)], 1e-6);
 }
 
+// Oblique incidence by characteristic matrices (tangential E and H): films
+// (eps, thickness cm; light side first) between a lossless medium of index n0
+// and a lossless exit medium eps_s. xi = n0 sin theta, q_j = sqrt(eps_j - xi^2),
+// eta_j = q_j (s) or eps_j / q_j (p); M_j(u) = [[cos b, -i sin b / eta], [-i eta sin b, cos b]],
+// b = 2 pi nu q_j u, carries (E, H) over a distance u towards the light.
+// With (B, C) = prod M_j (1, eta_s): incident amplitude a = (eta0 B + C) / (2 eta0),
+// R = |(eta0 B - C) / (eta0 B + C)|^2, T = Re eta_s / (eta0 |a|^2), and the
+// absorbed power per depth k Im eps |E|^2 / (eta0 |a|^2) with
+// |E|^2 = |E_x|^2 (s: |E_y|^2) plus, for p, |E_z|^2 = |xi H / eps|^2.
+struct oblique_stack {
+  double n0;
+  std::vector<std::pair<cplx, double>> films;
+  cplx eps_s;
+  double nu, xi;
+  int pol;
+  cplx eta0, eta_s, a;
+  double R = 0, T = 0;
+  oblique_stack(double n0_, std::vector<std::pair<cplx, double>> f, cplx es, double nu_, double angle_deg, int p)
+      : n0(n0_), films(std::move(f)), eps_s(es), nu(nu_), xi(n0_ * std::sin(angle_deg * pi / 180)), pol(p) {
+    eta0 = eta(cplx(n0 * n0, 0));
+    eta_s = eta(eps_s);
+    cplx E = 1, H = eta_s;
+    for (auto it = films.rbegin(); it != films.rend(); ++it) carry(it->first, it->second, E, H);
+    a = (eta0 * E + H) / (2.0 * eta0);
+    R = std::norm((eta0 * E - H) / (eta0 * E + H));
+    T = eta_s.real() / (eta0.real() * std::norm(a));
+  }
+  cplx q(cplx eps) const { return std::sqrt(eps - xi * xi); }
+  cplx eta(cplx eps) const { return pol == 0 ? q(eps) : eps / q(eps); }
+  void carry(cplx eps, double u, cplx& E, cplx& H) const {
+    const cplx b = 2.0 * pi * nu * q(eps) * u, c = std::cos(b), s = std::sin(b), y = eta(eps);
+    const cplx E2 = c * E - cplx(0, 1) * s / y * H, H2 = -cplx(0, 1) * y * s * E + c * H;
+    E = E2;
+    H = H2;
+  }
+  // dA/dz per micrometre at a depth (cm) from the face the light enters.
+  double density(double depth) const {
+    double front = 0;
+    std::size_t j = 0;
+    while (j < films.size() && depth > front + films[j].second) front += films[j++].second;
+    if (j == films.size()) return 0;
+    cplx E = 1, H = eta_s;
+    for (std::size_t k = films.size() - 1; k > j; --k) carry(films[k].first, films[k].second, E, H);
+    const cplx eps = films[j].first;
+    carry(eps, front + films[j].second - depth, E, H);
+    double field = std::norm(E);
+    if (pol == 1) field += xi * xi * std::norm(H) / std::norm(eps);
+    return 2 * pi * nu * eps.imag() * field / (eta0.real() * std::norm(a)) / 1e4;
+  }
+};
+
+// Absorbing multilayers at oblique incidence, s and p, from either side:
+// the layer absorptances add up to 1 - R - T of the characteristic matrices
+// and the depth profile is theirs.
+TEST_F(LayerAbsorption, ObliqueLayerAbsorptancesAndProfilesMatchTheCharacteristicMatrices) {
+  constant_material second{"Second", std::pow(cplx(1.8, 0.12), 2)};
+  constant_material metal{"Metal", {-15.0, 2.0}};
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(absorber, 60e-7f);  // stack position 1
+  add<thin_film>(metal, 12e-7f);     // 2
+  add<thin_film>(film, 90e-7f);      // 3, lossless
+  add<thin_film>(second, 120e-7f);   // 4
+  add<halfspace>(glass, 0.0f);
+  const std::vector<std::pair<cplx, double>> from_air = {
+      {std::pow(cplx(2.0, 0.3), 2), 60e-7}, {cplx(-15.0, 2.0), 12e-7}, {4.0, 90e-7}, {std::pow(cplx(1.8, 0.12), 2), 120e-7}};
+  const std::vector<std::pair<cplx, double>> from_glass(from_air.rbegin(), from_air.rend());
+  const double total = 282e-7;
+  const float lambda = 633.0f;
+  const double nu = 1e7 / lambda;
+  for (float angle : {0.0f, 30.0f, 50.0f, 70.0f, 130.0f})
+    for (int pol : {0, 1}) {
+      const bool air_side = angle < 90.0f;
+      const oblique_stack reference = air_side ? oblique_stack(1.0, from_air, 2.25, nu, angle, pol)
+                                               : oblique_stack(1.5, from_glass, 1.0, nu, 180.0 - angle, pol);
+      const std::string where = "angle " + std::to_string(angle) + " pol " + std::to_string(pol);
+      // the stack's own R and T are the reference's
+      float R = 0, T = 0;
+      stack.prepare_layer_list_new();
+      stack.prepare_wavenumber_new(static_cast<float>(nu), angle);
+      stack.compute_r_t(static_cast<float>(nu), angle, static_cast<std::uint8_t>(pol), R, T);
+      EXPECT_NEAR(R, reference.R, 2e-6) << where;
+      EXPECT_NEAR(T, reference.T, 2e-6) << where;
+      // layer absorptances
+      Tlayer_absorption a;
+      a.layer_stack = &stack;
+      a.set_range(lambda, lambda + 1.0f, 2, spec_unit_type::nanometer);
+      a.sources = 2000;
+      a.incidence_angle = angle;
+      a.polarization_type = static_cast<std::uint8_t>(pol);
+      double sum = 0;
+      for (int layer : {1, 2, 3, 4}) {
+        a.active_layer = layer;
+        a.recalc();
+        sum += a.y_data[0];
+      }
+      EXPECT_NEAR(sum, 1.0 - reference.R - reference.T, 1e-6) << where;
+      // the profile, depth measured from the glass side
+      TLocal_absorption l;
+      single_position(l, lambda, pol, angle);
+      midpoint_grid(l, 0.0, total * 1e4, 600);
+      l.recalc();
+      for (std::size_t j = 0; j < l.y_data.size(); ++j) {
+        const double z = (l.min + (l.max - l.min) * static_cast<double>(j) / (l.no_points - 1)) / 1e4;
+        const double expected = reference.density(air_side ? total - z : z);
+        EXPECT_NEAR(l.y_data[j], expected, 2e-5 * std::fabs(expected) + 1e-7) << where << " z " << z;
+      }
+    }
+}
+
 TEST_F(LayerAbsorption, CarrierGenerationIsTheAbsorbedFractionTimesTheEfficiency) {
   add<halfspace>(air, 0.0f);
   add<thin_film>(absorber, 60e-7f);
