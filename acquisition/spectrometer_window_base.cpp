@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "core/equation.h"
 #include "core/folders.h"
@@ -186,8 +187,17 @@ void Tmain::set_raw_values(std::vector<float> counts) {
     lo = std::min(lo, v);
     hi = std::max(hi, v);
   }
-  min_signal = static_cast<std::int32_t>(std::nearbyint(lo));
-  max_signal = static_cast<std::int32_t>(std::nearbyint(hi));
+  // Whole counts, held to the 32-bit range of the signal fields (a reply's
+  // counts are floats of any size).
+  const auto whole = [](float v) -> std::int32_t {
+    if (std::isnan(v)) return 0;
+    const double r = std::clamp(std::nearbyint(static_cast<double>(v)),
+                                static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                                static_cast<double>(std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(r);
+  };
+  min_signal = whole(lo);
+  max_signal = whole(hi);
 }
 
 void Tmain::raw_spectrum() {

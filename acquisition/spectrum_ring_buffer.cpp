@@ -240,7 +240,7 @@ void vav_spectrum_ring_buffer::buffer_size_dialog() {
   const auto answer = user_interaction_service().input_box("Spectrum ring buffer", "Buffer size: ",
                                                            std::to_string(buffer_size));
   std::int32_t n = 0;
-  if (answer && integer_from_string(trim(*answer), n) && n >= 1) {
+  if (answer && integer_from_string(trim(*answer), n) && n >= 1 && n <= max_ring_buffer_rows) {
     set_buffer_size(n);
     set_no_points(no_points);
   }
@@ -297,7 +297,12 @@ void vav_spectrum_ring_buffer::show_average_vectors() const { ring_message(avera
 
 void vav_spectrum_ring_buffer::load_config(object_stream& s) {
   read_range(s, 0);
-  const std::int32_t size = s.read_count32(4, "ring buffer rows");
+  // The rows hold no_points values each, so rows of no points take no bytes:
+  // their number is bounded by the buffer's own limit, not by the stream.
+  const std::int32_t size = s.read_i32();
+  if (size < 0 || size > max_ring_buffer_rows)
+    throw stream_error("Ring buffer of " + std::to_string(size) + " rows (at most " +
+                       std::to_string(max_ring_buffer_rows) + ")");
   const std::int32_t position = s.read_i32();
   s.require(static_cast<std::size_t>(size) * static_cast<std::size_t>(no_points), 4, "ring buffer values");
   set_buffer_size(size);

@@ -20,6 +20,8 @@
 #include "acquisition/exchange_objects.h"
 
 inline constexpr long double gate_ring_buffer_floating = 4.94L;
+// The most rows a ring buffer holds (its dialog and its stream).
+inline constexpr std::int32_t max_ring_buffer_rows = 100000;
 
 class vav_spectrum_ring_buffer : public vav_generic_spectrum {
  public:

@@ -79,7 +79,24 @@ float Tspec_dens::screen_value_from_y(float v) const {
   return static_cast<float>(a.offset + (static_cast<double>(v) - a.data_min) / (a.data_max - a.data_min) * a.len);
 }
 
-void Tspec_dens::update_spline_field() { update_specdens(); }
+void Tspec_dens::update_spline_field() {
+  if (loading_)
+    Tspline_field::update_spline_field();
+  else
+    update_specdens();
+}
+
+void Tspec_dens::load_config(object_stream& s) {
+  loading_ = true;
+  try {
+    Tspline_field::load_config(s);
+  } catch (...) {
+    loading_ = false;
+    throw;
+  }
+  loading_ = false;
+  data_changed = true;
+}
 
 double Tspec_dens::bump_value(double n) const {
   const double nq = n_quer;
@@ -426,8 +443,8 @@ void Tbergman_df::load_config(object_stream& s) {
   show_spectral_density = show_sd;
   show_t_function = show_t;
   link_parts();
-  // Normalised from the nodes as read (the circles were built from them).
-  spectral->update_specdens();
+  // The nodes stay as stored; the density is normalised at the first
+  // recalculation.
   spectral->data_changed = true;
 }
 

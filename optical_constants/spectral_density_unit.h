@@ -48,6 +48,9 @@ class Tspec_dens : public Tspline_field {
 
   // Normalisation of the spline and the displayed curve (spline + bump).
   void update_spline_field() override;
+  // The nodes as stored: normalised at the first recalculation, not while
+  // reading (a stored density reads back to the same heights).
+  void load_config(object_stream& stream) override;
   void update_specdens();
   // The root's update_data, then recalc.
   void update_data() override;
@@ -66,6 +69,7 @@ class Tspec_dens : public Tspline_field {
  private:
   float fraction() const;
   float percolation() const;
+  bool loading_ = false;
 };
 
 // t over the spectral range of the mixture (0 where host and particle meet).

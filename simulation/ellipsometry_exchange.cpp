@@ -8,6 +8,7 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
+#include "simulation/ellipsometry_files.h"
 #include "simulation/ellipsometry_unit.h"
 
 namespace {
@@ -194,11 +195,7 @@ void TEllipsometry::convert_measured_to_cos2psi() {
 }
 
 void TEllipsometry::force_delta_range_0_360() {
-  for (float& d : delta_exp) {
-    if (!std::isfinite(d)) continue;
-    while (d < 0.0f) d += 360.0f;
-    while (d > 360.0f) d -= 360.0f;
-  }
+  for (float& d : delta_exp) d = delta_in_0_360(d);
 }
 
 void TEllipsometry::set_measured_channels_to(float value) {

@@ -104,10 +104,20 @@ bool sort_and_resample(std::vector<ellipsometry_point> p, int grid_points, ellip
   return true;
 }
 
+// Folding by the remainder is exact in float, however far the value lies.
 void fold_negative_delta(std::vector<float>& delta) {
   for (float& d : delta)
-    if (std::isfinite(d))
-      while (d < 0.0f) d += 360.0f;
+    if (std::isfinite(d) && d < 0.0f) {
+      d = std::fmod(d, 360.0f);
+      if (d < 0.0f) d += 360.0f;
+    }
+}
+
+float delta_in_0_360(float delta) {
+  if (!std::isfinite(delta) || (delta >= 0.0f && delta <= 360.0f)) return delta;
+  float d = std::fmod(delta, 360.0f);
+  if (d < 0.0f) d += 360.0f;
+  return d;
 }
 
 // ---------------------------------------------------------------------------
@@ -121,9 +131,12 @@ ellipsometry_read_result read_ellipsometry_standard(const std::string& text, con
   if (!number_from_string(trim(lines[0]), fmin) || !number_from_string(trim(lines[1]), fmax) ||
       !number_from_string(item_from_string(lines[2], 1), fn) || !number_from_string(item_from_string(lines[2], 2), fc))
     return failure(elli_read_failed);
+  // Checked before the conversion: a point needs its own line, a column at
+  // least one character of it.
+  if (!(fn >= 2.0f && fn <= static_cast<float>(lines.size())) || !(fc >= 2.0f && fc <= static_cast<float>(text.size())))
+    return failure(elli_count_out_of_range);
   const int n = static_cast<int>(fn), cols = static_cast<int>(fc);
-  if (n < 2 || cols < 2 || fn != static_cast<float>(n) || fc != static_cast<float>(cols))
-    return failure(elli_incorrect_file);
+  if (fn != static_cast<float>(n) || fc != static_cast<float>(cols)) return failure(elli_incorrect_file);
   if (lines.size() < 4 + static_cast<std::size_t>(n)) return failure(elli_read_failed);
   int psi_col = 1, delta_col = 2;
   if (cols >= 3) {
@@ -302,6 +315,7 @@ ellipsometry_read_result read_ellipsometry_horiba(const std::string& text, const
   float fn = 0.0f;
   if (!np_line) return failure("No information about number of points found in file.");
   if (!first_item(np_line, fn) || !(fn > 0.0f)) return failure({});
+  if (!(fn <= static_cast<float>(lines.size()))) return failure(elli_count_out_of_range);
   const int n = static_cast<int>(std::lround(fn));
   const auto data = after("# DATA");
   if (!data) return failure("No data section found in file");

@@ -68,14 +68,20 @@ inline constexpr const char* elli_incorrect_file = "Incorrect data file!";
 inline constexpr const char* elli_read_failed = "Input operation failed !";
 inline constexpr const char* elli_not_enough_points = "Error: Not enough data points were found.";
 inline constexpr const char* elli_zero_interval = "Problem with xy-import: data interval is zero!";
+inline constexpr const char* elli_count_out_of_range =
+    "Incorrect data file: the number of points or columns is not a count the file can hold.";
 
 // Orders the points by x (reversed first when the first x exceeds the last,
 // then a stable exchange sort) and resamples them linearly onto `grid_points`
 // equidistant points from the smallest to the largest x. False (nothing
 // written) for fewer than 2 points or when all x are equal.
 bool sort_and_resample(std::vector<ellipsometry_point> points, int grid_points, ellipsometry_measurement& out);
-// Delta + 360 until non-negative, for display type 1.
+// A negative Delta moved into [0, 360) by whole turns, for display type 1;
+// non-negative and non-finite values stay.
 void fold_negative_delta(std::vector<float>& delta);
+// Delta folded into [0, 360] by whole turns (values in range stay as they
+// are, 360 included); non-finite values stay.
+float delta_in_0_360(float delta);
 
 // The readers on the file's text.
 ellipsometry_read_result read_ellipsometry_standard(const std::string& text, const ellipsometry_read_context& c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "core/stream_strings.h"
@@ -110,6 +111,8 @@ bool Tspegg_main::take_spectrum_answer(const std::string& answer) {
     }
   }
   if (!item.empty()) items.push_back(item);
+  // A hexadecimal integer of at most 15 digits, and the spectrometer's
+  // counts and temperature are 32-bit: larger values are refused.
   const auto hex = [](const std::string& s, std::int64_t& v) {
     if (s.empty() || s.size() > 15) return false;
     v = 0;
@@ -121,11 +124,11 @@ bool Tspegg_main::take_spectrum_answer(const std::string& answer) {
       if (d < 0) return false;
       v = v * 16 + d;
     }
-    return true;
+    return v <= std::numeric_limits<std::int32_t>::max();
   };
   std::int64_t t = 0;
   if (items.empty() || !hex(items[0], t)) {
-    spegg_message("'" + (items.empty() ? std::string() : items[0]) + "' is not a valid hexadecimal number");
+    spegg_message("'" + (items.empty() ? std::string() : items[0]) + "' is not a valid hexadecimal number of 32 bits");
     return false;
   }
   std::vector<float> counts(static_cast<std::size_t>(n), 0.0f);
@@ -133,7 +136,7 @@ bool Tspegg_main::take_spectrum_answer(const std::string& answer) {
     const std::size_t k = static_cast<std::size_t>(i) + 1;
     std::int64_t v = 0;
     if (k >= items.size() || !hex(items[k], v)) {
-      spegg_message("'" + (k < items.size() ? items[k] : std::string()) + "' is not a valid hexadecimal number");
+      spegg_message("'" + (k < items.size() ? items[k] : std::string()) + "' is not a valid hexadecimal number of 32 bits");
       return false;
     }
     counts[static_cast<std::size_t>(i)] = static_cast<float>(v);

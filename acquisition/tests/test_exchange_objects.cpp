@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -190,4 +191,30 @@ TEST(SpectrumRingBuffer, FloatingBackgroundAndPersistence) {
   EXPECT_EQ(c.floating_background_no_spectra, 1);
   EXPECT_EQ(c.tolerated_deviation_in_percent, 2.0f);
   fs::remove(here("rb.vav"));
+}
+
+TEST(SpectrumRingBuffer, RowsWithoutPointsReadBack) {
+  // 5 rows of no points: the rows take no bytes, so the file ends after the
+  // buffer position and reads back as written.
+  vav_spectrum_ring_buffer b;
+  b.set_buffer_size(5);
+  b.set_spectral_range(0, spec_unit_type::nanometer, 400.0f, 700.0f);
+  const std::vector<std::uint8_t> written = b.exchange_bytes();
+  vav_spectrum_ring_buffer c;
+  ASSERT_TRUE(c.read_exchange_bytes(written));
+  EXPECT_EQ(c.buffer_size, 5);
+  EXPECT_EQ(c.exchange_bytes(), written);
+  // A row count beyond the buffer's limit is refused and leaves the buffer.
+  const std::vector<std::uint8_t> before = c.exchange_bytes();
+  std::vector<std::uint8_t> huge = written;
+  // The count is the last 5 followed by the position -1.
+  const std::int32_t pair[2] = {5, -1};
+  std::size_t at = huge.size();
+  for (std::size_t i = 0; i + 8 <= huge.size(); ++i)
+    if (std::memcmp(huge.data() + i, pair, 8) == 0) at = i;
+  ASSERT_LT(at, huge.size());
+  const std::int32_t rows = max_ring_buffer_rows + 1;
+  std::memcpy(huge.data() + at, &rows, 4);
+  EXPECT_FALSE(c.read_exchange_bytes(huge));
+  EXPECT_EQ(c.exchange_bytes(), before);
 }

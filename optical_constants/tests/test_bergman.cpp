@@ -243,6 +243,46 @@ TEST_F(Bergman, StoredRecordWithAndWithoutTheShowFlags) {
   }
 }
 
+TEST_F(Bergman, StoredNodesReadBackAsStoredAndNormaliseAtTheFirstRecalculation) {
+  // A record whose node heights do not obey the sum rules for its f and g0
+  // (as a file of another program or an edited density holds): reading keeps
+  // them bit for bit, so load, store, load, store gives the same bytes twice;
+  // the first recalculation then normalises them.
+  Tbergman_df b("B");
+  b.parameters().volume_fraction = 0.4f;
+  b.parameters().percolation = 0.05f;
+  object_stream first;
+  b.store_config(first);
+  // The heights 0, 3, 7, 0 written over the stored nodes.
+  const std::vector<std::pair<float, float>> stored = {{0.0f, 0.0f}, {0.3f, 3.0f}, {0.7f, 7.0f}, {1.0f, 0.0f}};
+  Tbergman_df c("C");
+  ASSERT_TRUE(c.spectral->set_nodes(stored));
+  c.spectral->data_changed = false;
+  for (std::size_t i = 0; i < stored.size(); ++i) c.spectral->g_y[static_cast<int>(i) + 1] = stored[i].second;
+  c.parameters().volume_fraction = 0.4f;
+  c.parameters().percolation = 0.05f;
+  object_stream written;
+  c.store_config(written);
+  Tbergman_df d("D");
+  object_stream in(written.bytes());
+  d.load_config(in);
+  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(d.spectral->nodes()[i].second, stored[i].second) << i;
+  object_stream again;
+  d.store_config(again);
+  Tbergman_df e("E");
+  object_stream in_again(again.bytes());
+  e.load_config(in_again);
+  object_stream third;
+  e.store_config(third);
+  EXPECT_EQ(third.bytes(), again.bytes());
+  for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(e.spectral->nodes()[i].second, stored[i].second) << i;
+  d.recalc();
+  double m0 = 0, m1 = 0;
+  moments(*d.spectral, m0, m1);
+  EXPECT_NEAR(m0 + 0.05, 1.0, 2e-5);
+  EXPECT_NEAR(m1, 0.6 / 3.0, 2e-5);
+}
+
 TEST(Fluorescent, DefaultSpectraCaptionsAndRecord) {
   const float saved_file = file_object_version, saved_program = program_object_version;
   file_object_version = program_object_version = current_object_generation;

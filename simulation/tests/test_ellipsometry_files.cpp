@@ -82,6 +82,17 @@ TEST(EllipsometryFiles, StandardFormat) {
   for (const char* bad : {"400\n700\n1 2\nc\n1 2\n", "400\n700\n3 2\nc\n1 2\n3 x\n5 6\n", "400\n700\n3 2\nc\n1 2\n"})
     EXPECT_FALSE(g.s.import_standard(temp_file("bad.std", bad))) << bad;
   EXPECT_TRUE(g.untouched());
+
+  // Counts beyond any integer, or beyond what the file holds, are refused by
+  // name before they become numbers of points.
+  ellipsometry_read_context c;
+  c.ask_columns = false;
+  for (const char* bad : {"400\n700\n2e13 2\nc\n1 2\n3 4\n", "400\n700\n2 2e20\nc\n1 2\n3 4\n",
+                          "400\n700\n-3e12 2\nc\n1 2\n", "400\n700\nnan 2\nc\n1 2\n3 4\n"}) {
+    const ellipsometry_read_result r = read_ellipsometry_standard(bad, c);
+    EXPECT_FALSE(r.data) << bad;
+  }
+  EXPECT_EQ(read_ellipsometry_standard("400\n700\n2e13 2\nc\n1 2\n3 4\n", c).message, elli_count_out_of_range);
 }
 
 TEST(EllipsometryFiles, XyFoldsDeltaOnlyInDegreeDisplay) {
@@ -98,6 +109,17 @@ TEST(EllipsometryFiles, XyFoldsDeltaOnlyInDegreeDisplay) {
   elli_fixture g;
   EXPECT_FALSE(g.s.import_xy(temp_file("bad.xy", "400 10 -20\nno numbers here\n")));
   EXPECT_TRUE(g.untouched());
+
+  // A Delta far below zero folds by whole turns at once: -1e10 = -27777778 * 360
+  // + 80 (1e10 is exact in float), -720 is a whole number of turns.
+  std::vector<float> far{-1e10f, -720.0f, -0.5f, 10.0f, 1e10f};
+  fold_negative_delta(far);
+  expect_values(far, {80, 0, 359.5f, 10, 1e10f}, "far");
+  ellipsometry_read_context c;
+  c.display_type = 1;
+  const ellipsometry_read_result r = read_ellipsometry_xy("400 10 -1e10\n500 20 -1e10\n", c);
+  ASSERT_TRUE(r.data);
+  expect_values(r.data->delta, {80, 80}, "read");
 }
 
 TEST(EllipsometryFiles, Mm302AndJasco) {
@@ -367,6 +389,10 @@ TEST(EllipsometryExchange, ConversionsAndFolding) {
   s.set_measured_data(1, 4, {45, 45, 30, 0}, {180, -30, 725, 360});
   s.force_delta_range_0_360();
   expect_values(s.delta_exp, {180, 330, 5, 360}, "folded");
+  // Far outside: -1e10 = 80 - 27777778 turns, 1e10 = 280 + 27777777 turns.
+  s.set_measured_data(1, 2, {45, 45}, {-1e10f, 1e10f});
+  s.force_delta_range_0_360();
+  expect_values(s.delta_exp, {80, 280}, "far");
   s.set_measured_data(1, 2, {45, 30}, {180, 60});
   s.convert_measured_to_tan_cos();
   expect_values(s.psi_exp, {1, static_cast<float>(std::tan(30 * M_PI / 180))}, "A psi");

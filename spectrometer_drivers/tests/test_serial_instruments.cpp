@@ -306,6 +306,18 @@ TEST_F(SerialInstruments, SpeggAnswers) {
   ui().clear_log();
   EXPECT_FALSE(w.take_spectrum_answer("20 3FG 10 "));
   EXPECT_TRUE(told("'3FG' is not a valid hexadecimal number"));
+  // Counts are 32-bit: 0x7FFFFFFF is the largest, 0x80000000 and a temperature
+  // beyond it are refused and keep the spectrum.
+  EXPECT_TRUE(w.take_spectrum_answer("20 7FFFFFFF 0 "));
+  EXPECT_EQ(w.raw->y_data[0], 2147483647.0f);
+  EXPECT_EQ(w.max_signal, 2147483647);
+  EXPECT_EQ(w.min_signal, 0);
+  for (const char* bad : {"20 80000000 10 ", "90900f00 10 10 ", "20 FFFFFFFFFFFFFF 1 "}) {
+    ui().clear_log();
+    EXPECT_FALSE(w.take_spectrum_answer(bad)) << bad;
+    EXPECT_TRUE(told("is not a valid hexadecimal number of 32 bits")) << bad;
+    EXPECT_EQ(w.raw->y_data[0], 2147483647.0f) << bad;
+  }
 }
 
 }  // namespace
