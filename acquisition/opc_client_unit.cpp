@@ -74,27 +74,17 @@ bool opc_xml_da_connection::call(const std::string& action, const std::string& b
   return ok;
 }
 
-bool opc_xml_da_connection::get_status() {
-  std::string response;
-  if (!call("GetStatus", std::string("<GetStatus xmlns=\"") + xml_da_namespace + "\"/>", response)) return false;
+bool opc_status_response(const std::string& response) {
   QXmlStreamReader xml(QByteArray::fromStdString(response));
   bool status = false;
   while (!xml.atEnd()) {
     xml.readNext();
     if (xml.isStartElement() && xml.name() == QStringLiteral("GetStatusResponse")) status = true;
   }
-  if (status && !xml.hasError()) return true;
-  last_error = "no XML-DA status";
-  return false;
+  return status && !xml.hasError();
 }
 
-bool opc_xml_da_connection::read(const std::vector<std::string>& items, std::vector<opc_item_value>& values) {
-  std::string body = std::string("<Read xmlns=\"") + xml_da_namespace +
-                     "\"><Options ReturnItemTime=\"true\" ReturnItemName=\"true\"/><ItemList>";
-  for (const auto& item : items) body += "<Items ItemName=\"" + xml_escaped(item) + "\"/>";
-  body += "</ItemList></Read>";
-  std::string response;
-  if (!call("Read", body, response)) return false;
+bool opc_read_response(const std::string& response, std::vector<opc_item_value>& values) {
   std::vector<opc_item_value> result;
   bool in_response = false;
   QXmlStreamReader xml(QByteArray::fromStdString(response));
@@ -119,11 +109,30 @@ bool opc_xml_da_connection::read(const std::vector<std::string>& items, std::vec
       if (lower_case(current->text) == "false") current->number = 0.0, current->is_number = true;
     }
   }
-  if (xml.hasError() || !in_response) {
+  if (xml.hasError() || !in_response) return false;
+  values = std::move(result);
+  return true;
+}
+
+bool opc_xml_da_connection::get_status() {
+  std::string response;
+  if (!call("GetStatus", std::string("<GetStatus xmlns=\"") + xml_da_namespace + "\"/>", response)) return false;
+  if (opc_status_response(response)) return true;
+  last_error = "no XML-DA status";
+  return false;
+}
+
+bool opc_xml_da_connection::read(const std::vector<std::string>& items, std::vector<opc_item_value>& values) {
+  std::string body = std::string("<Read xmlns=\"") + xml_da_namespace +
+                     "\"><Options ReturnItemTime=\"true\" ReturnItemName=\"true\"/><ItemList>";
+  for (const auto& item : items) body += "<Items ItemName=\"" + xml_escaped(item) + "\"/>";
+  body += "</ItemList></Read>";
+  std::string response;
+  if (!call("Read", body, response)) return false;
+  if (!opc_read_response(response, values)) {
     last_error = "no XML-DA read response";
     return false;
   }
-  values = std::move(result);
   return true;
 }
 

@@ -30,6 +30,11 @@ struct opc_item_value {
   std::string time_stamp;
 };
 
+// The answers of a server: true for a GetStatus response; the items of a
+// Read response (false, with nothing given, for anything else).
+bool opc_status_response(const std::string& response);
+bool opc_read_response(const std::string& response, std::vector<opc_item_value>& values);
+
 // One XML-DA server.
 class opc_xml_da_connection {
  public:

@@ -638,13 +638,25 @@ bool lumexa::initialize(const std::string& kalda_path, const std::string& produc
     user_interaction_service().show_message("Lumexa", error, message_kind::warning);
     return false;
   }
+  // Counts beyond what a head can hold are refused before anything changes:
+  // every spectrum is named by a key of the file, and the spectrum buffer
+  // keeps at most max_ring_buffer_places spectra.
+  const std::int32_t n = get_integer_from_strings("Number of spectra", lines, 0);
+  const std::int32_t buffer_size = get_integer_from_strings("Buffer size", lines, 1);
+  if (n < 0 || static_cast<std::size_t>(n) > lines.size() || buffer_size > max_ring_buffer_places) {
+    user_interaction_service().show_message(
+        "Lumexa",
+        info + ": the number of spectra (" + std::to_string(n) + ") or the buffer size (" +
+            std::to_string(buffer_size) + ") is more than the head can hold.",
+        message_kind::warning);
+    return false;
+  }
   left = get_single_from_strings("Left", lines, 10.0f);
   top = get_single_from_strings("Top", lines, 10.0f);
   height = get_single_from_strings("Height", lines, 8.0f);
   width = get_single_from_strings("Width", lines, 5.0f);
 
   the_spectra.clear();
-  const std::int32_t n = get_integer_from_strings("Number of spectra", lines, 0);
   for (std::int32_t i = 1; i <= n; ++i) {
     a_kalda_spectrum channel;
     channel.name = get_string_from_strings("Spectrum " + std::to_string(i), lines, "");
@@ -658,7 +670,7 @@ bool lumexa::initialize(const std::string& kalda_path, const std::string& produc
   // A remote folder is used by appending names to it.
   remote_path = with_slash(remote_path);
 
-  change_ring_buffer_size(get_integer_from_strings("Buffer size", lines, 1));
+  change_ring_buffer_size(buffer_size);
   max_no_positions = get_integer_from_strings("Maximum number of positions", lines, -1);
 
   no_positions = 1;
@@ -799,11 +811,13 @@ void lumexa::set_ring_buffer_size() {
   std::int32_t n = 0;
   const auto answer = ask_until_valid(name, "Set size of spectrum buffer: ", std::to_string(ring_buffer_size),
                                       [&](const std::string& a) {
-                                        if (integer_from_string(trim(a), n) && n > 0) return true;
+                                        if (integer_from_string(trim(a), n) && n > 0 && n <= max_ring_buffer_places)
+                                          return true;
                                         user_interaction_service().show_message(
                                             "Lumexa",
                                             a + " cannot be converted to a valid number for the size of the spectrum "
-                                                "buffer.\n\rThe number must be an integer and larger than 0. Please "
+                                                "buffer.\n\rThe number must be an integer from 1 to " +
+                                                std::to_string(max_ring_buffer_places) + ". Please "
                                                 "try again!",
                                             message_kind::warning);
                                         return false;

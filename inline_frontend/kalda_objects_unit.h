@@ -94,6 +94,9 @@ struct a_ring_buffer_spectrum {
   std::vector<float> the_data;
 };
 
+// The most spectra a head's spectrum buffer keeps.
+inline constexpr std::int32_t max_ring_buffer_places = 100000;
+
 class a_ring_buffer {
  public:
   a_ring_buffer();

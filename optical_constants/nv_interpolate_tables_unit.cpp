@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "core/file_io.h"
 #include "core/message_board.h"
@@ -200,9 +201,9 @@ bool nv_interpolate_tables::import_all_tables_from_woollam_file(const std::strin
   return read_woollam_alloy_text(*text);
 }
 
+// The tables are read into new sets first: a text that gives none leaves
+// the material as it was.
 bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
-  n_tables.clear();
-  k_tables.clear();
   const std::vector<std::string> lines = trimmed_lines(text);
   if (lines.size() < 5) return false;
   const spec_unit_type unit = unit_from_string(lines[2]);
@@ -226,13 +227,17 @@ bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
       parameters.push_back(v);
     }
   }
-  spectral_unit = unit;
-  bool any = false;
+  // Table j is the block after the j-th empty line of the file.
+  std::vector<std::size_t> empty_lines;
+  for (std::size_t l = 0; l < lines.size(); ++l)
+    if (lines[l].empty()) empty_lines.push_back(l);
+  nk_table_set new_n = n_tables, new_k = k_tables;
+  new_n.clear();
+  new_k.clear();
+  std::optional<optical_table> last;
   for (std::int32_t j = 1; j <= count && j <= static_cast<std::int32_t>(parameters.size()); ++j) {
-    // The block after the j-th empty line of the file.
-    std::size_t l = 0;
-    for (std::int32_t empties = 0; l < lines.size() && empties < j; ++l)
-      if (lines[l].empty()) ++empties;
+    if (static_cast<std::size_t>(j) > empty_lines.size()) break;
+    std::size_t l = empty_lines[static_cast<std::size_t>(j - 1)] + 1;
     while (l < lines.size() && lines[l].empty()) ++l;
     std::string block;
     for (; l < lines.size() && !lines[l].empty(); ++l) block += lines[l] + "\n";
@@ -241,29 +246,32 @@ bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
     auto t = read_optical_table(block, 0, report);
     report.show();
     if (!t) break;
-    const float table_min = t->min, table_max = t->max;
-    std::vector<float> n = t->first, k = t->second;
-    convert_nk_to_eps(t->first, t->second);
-    set_data(table_min, table_max, std::move(t->first), std::move(t->second));
     nk_parameter_table tn, tk;
     tn.name = tk.name = "Set " + std::to_string(j);
     tn.parameter = tk.parameter = parameters[static_cast<std::size_t>(j - 1)];
     tn.spectral_unit = tk.spectral_unit = unit;
-    tn.min = tk.min = table_min;
-    tn.max = tk.max = table_max;
-    tn.values = std::move(n);
-    tk.values = std::move(k);
-    n_tables.add(std::move(tn));
-    n_tables.sort();
-    k_tables.add(std::move(tk));
-    k_tables.sort();
-    any = true;
+    tn.min = tk.min = t->min;
+    tn.max = tk.max = t->max;
+    tn.values = t->first;
+    tk.values = t->second;
+    new_n.add(std::move(tn));
+    new_n.sort();
+    new_k.add(std::move(tk));
+    new_k.sort();
+    last = std::move(t);
   }
+  if (!last) return false;
+  // The material's own data: the last table, as eps.
+  spectral_unit = unit;
+  convert_nk_to_eps(last->first, last->second);
+  set_data(last->min, last->max, std::move(last->first), std::move(last->second));
+  n_tables = std::move(new_n);
+  k_tables = std::move(new_k);
   n_tables.set_range(min, max, no_points, spectral_unit);
   k_tables.set_range(min, max, no_points, spectral_unit);
   update_data();
   update_plot();
-  return any;
+  return true;
 }
 
 bool nv_interpolate_tables::edit_master_parameter() {

@@ -100,6 +100,7 @@ spectrum_import_result read_wvase32_text(std::string_view text, std::string type
   bool angstroms = true;
   float first_angle = -1.0f;
   xy_pair_list pairs;
+  std::size_t untagged_rows = 0;  // rows whose first item is a number: Psi and Delta
   for (const std::string& raw : split_text_lines(text)) {
     const std::string line = trim(raw);
     if (line == "nm" || line == "eV" || line == "um" || line == "1/cm") {
@@ -114,8 +115,11 @@ spectrum_import_result read_wvase32_text(std::string_view text, std::string type
       angstroms = true;
       continue;
     }
-    if (line.size() < type.size() || !equal_ignoring_case(std::string_view(line).substr(0, type.size()), type))
+    if (line.size() < type.size() || !equal_ignoring_case(std::string_view(line).substr(0, type.size()), type)) {
+      float first = 0;
+      if (number_from_string(white_item(line, 1), first)) ++untagged_rows;
       continue;
+    }
     float x = 0, a = 0, y = 0;
     if (!number_from_string(white_item(line, 2), x) || !number_from_string(white_item(line, 3), a))
       continue;
@@ -130,6 +134,11 @@ spectrum_import_result read_wvase32_text(std::string_view text, std::string type
     pairs.add(x, y);
   }
   import_messages messages;
+  // Rows without a type tag are ellipsometric data (x, angle, Psi, Delta):
+  // they are no spectrum of the searched type, and the message says so.
+  if (pairs.size() < 2 && untagged_rows >= 2)
+    return refused("Error: The WVASE32 file holds ellipsometric data (rows without a type tag: Psi and Delta), no " +
+                   type + " data. It is read by ellipsometry spectra.");
   if (pairs.size() < 2) return refused("Error: Not enough data points were found.");
   if (first_angle < 0) messages.board("Error: No angle detected in WVase32 file.");
   std::optional<spectrum_grid> g = resample_pairs_same_count(std::move(pairs), true, messages);

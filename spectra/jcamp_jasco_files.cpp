@@ -420,8 +420,34 @@ spectrum_import_result read_jasco_text(std::string_view text) {
       nanometres = jasco_value(l, 6) == "NANOMETERS";
     }
   }
-  if (i == lines.size() || !deltax || !firstx || !lastx) {
-    r.messages.box("The JASCO file holds no data: DELTAX, FIRSTX, LASTX or the XYDATA line is missing.");
+  if (i == lines.size()) {
+    r.messages.box("The JASCO file holds no data: the XYDATA line is missing.");
+    return r;
+  }
+  if (!deltax || !firstx || !lastx) {
+    // Exports without the step give x on every row: the pairs go through
+    // the grid resampling.
+    xy_pair_list pairs;
+    for (++i; i < lines.size() && !trim(lines[i]).empty(); ++i) {
+      if (npoints && static_cast<std::int32_t>(pairs.x.size()) >= *npoints) break;
+      float x = 0, y = 0;
+      if (!jasco_pair(lines[i], x, y)) {
+        r.messages.box("The JASCO file is damaged: line " + std::to_string(i + 1) + " holds no x-y pair.");
+        return r;
+      }
+      pairs.x.push_back(x);
+      pairs.y.push_back(y);
+    }
+    if (pairs.x.size() < 2) {
+      r.messages.box("The JASCO file holds no data: fewer than two x-y pairs follow the XYDATA line.");
+      return r;
+    }
+    std::optional<spectrum_grid> grid = resample_pairs(std::move(pairs), resampling_options{}, r.messages);
+    if (!grid) return r;
+    spectrum_import data;
+    data.grid = std::move(*grid);
+    if (nanometres) data.unit = spec_unit_type::nanometer;
+    r.data = std::move(data);
     return r;
   }
   if (*deltax == 0) {

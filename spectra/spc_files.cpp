@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "core/file_io.h"
@@ -22,6 +23,7 @@ constexpr std::size_t new_header_size = 512;
 constexpr std::size_t old_header_size = 256;
 constexpr std::size_t subheader_size = 32;
 constexpr std::uint8_t x_array_flag = 0x80;
+constexpr std::uint8_t own_x_per_subfile_flag = 0x40;  // "XYXY" multifile
 constexpr std::uint8_t single_values_exponent = 128;
 
 // Raised inside the reader for a refused file; turned into a message box.
@@ -65,6 +67,90 @@ spectrum_grid grid_from_range(double first, double last, std::vector<float> valu
   return g;
 }
 
+// The subfile a read takes (1-based), or none with the message when a given
+// one does not exist.
+std::optional<std::int32_t> chosen_subfile(spc_subfile_choice choice, std::int32_t subfile, std::int32_t count,
+                                           spectrum_import_result& r) {
+  if (choice == spc_subfile_choice::given) {
+    if (subfile < 1 || subfile > count) {
+      r.messages.box("The SpectraCalc file holds " + std::to_string(count) + " subfiles; subfile " +
+                     std::to_string(subfile) + " does not exist.");
+      return std::nullopt;
+    }
+    return subfile;
+  }
+  return count > 1 ? ask_spc_subfile(count) : 1;
+}
+
+// x-y pairs in file order onto the grid: a strictly rising list is
+// resampled, any other is refused with the zero-interval message.
+bool take_pairs(std::vector<float> x, std::vector<float> y, spectrum_import_result& r) {
+  xy_pair_list pairs;
+  pairs.x = std::move(x);
+  pairs.y = std::move(y);
+  resampling_options options;
+  options.reverse_descending = false;
+  options.sort = false;
+  std::optional<spectrum_grid> grid = resample_pairs(std::move(pairs), options, r.messages);
+  if (!grid) return false;
+  spectrum_import data;
+  data.grid = std::move(*grid);
+  r.data = std::move(data);
+  return true;
+}
+
+// A multifile whose subfiles carry their own x values ("XYXY"): after the
+// main header, per subfile a 32-byte subheader (byte 1 the subfile's
+// exponent, bytes 4 to 7 its z value, bytes 16 to 19 its number of points
+// m as int32), then m x values (Singles) and m y values. The main header's
+// point count is then the offset of a directory, which is not needed. Every
+// subfile is read as a spectrum of its own, chosen like the subfiles of the
+// other multifiles.
+spectrum_import_result read_xyxy_layout(object_stream& s, std::uint8_t exponent, std::int32_t count,
+                                        spc_subfile_choice choice, std::int32_t subfile, spc_file_info& info) {
+  spectrum_import_result r;
+  struct subfile_place {
+    std::size_t values;  // position of the x array
+    std::int32_t points;
+    std::uint8_t exponent;
+    float z;
+  };
+  // Every subfile the header announces must be in the file.
+  std::vector<subfile_place> places;
+  s.seek(new_header_size);
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (s.remaining() < subheader_size) throw spc_refusal{spc_damaged_message};
+    const std::size_t at = s.position();
+    s.skip(1);
+    subfile_place p;
+    p.exponent = s.read_u8();
+    s.skip(2);
+    p.z = s.read_f32();
+    s.skip(8);
+    p.points = s.read_i32();
+    s.seek(at + subheader_size);
+    if (p.points < 1) throw spc_refusal{spc_no_points_message};
+    if (static_cast<std::uint64_t>(p.points) * 8 > s.remaining()) throw spc_refusal{spc_damaged_message};
+    p.values = s.position();
+    s.skip(static_cast<std::size_t>(p.points) * 8);
+    places.push_back(p);
+  }
+  const std::optional<std::int32_t> chosen = chosen_subfile(choice, subfile, count, r);
+  if (!chosen) return r;
+  const subfile_place& p = places[static_cast<std::size_t>(*chosen - 1)];
+  s.seek(p.values);
+  std::vector<float> x(static_cast<std::size_t>(p.points));
+  for (auto& v : x) v = s.read_f32();
+  // Singles when the file or the subfile says so, else integers scaled by
+  // the subfile's exponent.
+  std::vector<float> y;
+  read_new_values(s, p.points, exponent == single_values_exponent ? single_values_exponent : p.exponent, y);
+  info.no_subfiles = count;
+  info.subfile_parameter = p.z;
+  take_pairs(std::move(x), std::move(y), r);
+  return r;
+}
+
 spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choice, std::int32_t subfile,
                                        spc_file_info& info) {
   spectrum_import_result r;
@@ -78,6 +164,7 @@ spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choi
   const double last = s.read_f64();
   std::int32_t count = s.read_i32();
   if (count < 1) count = 1;  // a file names at least the one spectrum it holds
+  if (flags & own_x_per_subfile_flag) return read_xyxy_layout(s, exponent, count, choice, subfile, info);
   s.seek(new_header_size);
   if (n < 1) throw spc_refusal{spc_no_points_message};
 
@@ -97,17 +184,9 @@ spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choi
     for (auto& v : x) v = s.read_f32();
   }
 
-  std::int32_t chosen = 1;
-  if (choice == spc_subfile_choice::given) {
-    if (subfile < 1 || subfile > count) {
-      r.messages.box("The SpectraCalc file holds " + std::to_string(count) + " subfiles; subfile " +
-                     std::to_string(subfile) + " does not exist.");
-      return r;
-    }
-    chosen = subfile;
-  } else if (count > 1) {
-    chosen = ask_spc_subfile(count);
-  }
+  const std::optional<std::int32_t> choice_made = chosen_subfile(choice, subfile, count, r);
+  if (!choice_made) return r;
+  const std::int32_t chosen = *choice_made;
 
   // Subfiles before the chosen one are passed over.
   s.skip(static_cast<std::size_t>(chosen - 1) * static_cast<std::size_t>(subfile_bytes));
@@ -118,22 +197,12 @@ spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choi
   read_new_values(s, n, exponent, y);
   info.no_subfiles = count;
 
-  spectrum_import data;
   if (has_x) {
-    xy_pair_list pairs;
-    pairs.x = std::move(x);
-    pairs.y = std::move(y);
-    // The x values in file order: a strictly rising list is resampled, any
-    // other is refused with the zero-interval message.
-    resampling_options options;
-    options.reverse_descending = false;
-    options.sort = false;
-    std::optional<spectrum_grid> grid = resample_pairs(std::move(pairs), options, r.messages);
-    if (!grid) return r;
-    data.grid = std::move(*grid);
-  } else {
-    data.grid = grid_from_range(first, last, std::move(y));
+    take_pairs(std::move(x), std::move(y), r);
+    return r;
   }
+  spectrum_import data;
+  data.grid = grid_from_range(first, last, std::move(y));
   r.data = std::move(data);
   return r;
 }

@@ -8,7 +8,12 @@
 // then the optional x array, then per subfile a 32-byte subheader (bytes 4
 // to 7: the subfile's z value, a Single) and N values. With e = 128 the
 // values are Singles, otherwise int32 scaled as y = int32 * 2^e / 2^32, e
-// read as a signed byte.
+// read as a signed byte. A multifile flagged "XYXY" (flags bit 6: every
+// subfile carries its own x values) holds per subfile a subheader (byte 1
+// the subfile's exponent, bytes 4 to 7 its z value, bytes 16 to 19 its
+// number of points m) followed by m x Singles and m values; its subfiles
+// are read one at a time like those of other multifiles, each resampled
+// onto its own grid. 16-bit values (flags bit 0) are not read.
 // Old layout (version byte 77, "M"): a header of 256 bytes
 //   2 int16 exponent (its low byte counts) | 4 Single N | 8 Single first x
 //   12 Single last x

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "core/file_io.h"
 #include "core/folders.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -61,8 +63,14 @@ void Tminolta_main::Parameters1Click() {
 }
 
 bool Tminolta_main::run_command_file(const std::string& name) {
-  std::ifstream in(file_in_application_directory(name));
-  if (!in) return false;
+  const auto text = read_file_text(file_in_application_directory(name));
+  if (!text) return false;
+  run_commands(*text);
+  return true;
+}
+
+void Tminolta_main::run_commands(const std::string& text) {
+  std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     line = strip_carriage_returns(line);
     if (line == "Check error")
@@ -72,7 +80,6 @@ bool Tminolta_main::run_command_file(const std::string& name) {
     else
       serial_port.Write(line);
   }
-  return true;
 }
 
 void Tminolta_main::check_error() {
@@ -207,6 +214,33 @@ Tminolta_main_2::Tminolta_main_2() : Tminolta_main(true) {
 
 void Tminolta_main_2::initializations() { Tminolta_main::initializations(); }
 
+bool Tminolta_main_2::take_reply(const std::string& reply) {
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : reply) {
+    if (c == '\n') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field.push_back(c);
+    }
+  }
+  fields.push_back(field);
+  bool bad = false;
+  std::size_t k = 0;
+  for (const std::string& f : fields) {
+    if (k >= 31) break;
+    if (f == "OK00") continue;
+    float v = 0.0f;
+    if (read_number(f, v) && k < raw->y_data.size())
+      raw->y_data[k] = 0.01f * v;
+    else
+      bad = true;
+    ++k;
+  }
+  return k >= 31 && !bad;  // missing fields count as empty ones
+}
+
 void Tminolta_main_2::raw_spectrum() {
   initializations();
   raw->set_range(dev_min, dev_max, dev_nop, dev_spec);
@@ -220,31 +254,7 @@ void Tminolta_main_2::raw_spectrum() {
   } else {
     std::string reply;
     serial_port.Read_attempt(reply);
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : reply) {
-      if (c == '\n') {
-        fields.push_back(field);
-        field.clear();
-      } else {
-        field.push_back(c);
-      }
-    }
-    fields.push_back(field);
-    bool bad = false;
-    std::size_t k = 0;
-    for (const std::string& f : fields) {
-      if (k >= 31) break;
-      if (f == "OK00") continue;
-      float v = 0.0f;
-      if (read_number(f, v) && k < raw->y_data.size())
-        raw->y_data[k] = 0.01f * v;
-      else
-        bad = true;
-      ++k;
-    }
-    if (k < 31) bad = true;  // missing fields count as empty ones
-    if (bad) minolta_message("Error in received data");
+    if (!take_reply(reply)) minolta_message("Error in received data");
   }
   serial_port.Flush();
   serial_port.Close();

@@ -30,6 +30,9 @@ class Tminolta_main : public Tmain {
   // Splits a CM-2600d reply into its values (percent / 100); `bad` tells
   // whether a value field did not parse; empty status: refused (message shown).
   std::vector<float> parse_cm2600d_reply(const std::string& reply, bool& accepted, bool& bad);
+  // Runs the lines of a command file's text: "Check error" reads a reply and
+  // reports an instrument error, "#3" sends the byte 3, any other line is sent.
+  void run_commands(const std::string& text);
 
  protected:
   void axis_follows_range();
@@ -46,6 +49,9 @@ class Tminolta_main_2 : public Tminolta_main {
   Tminolta_main_2();
   void initializations() override;
   void raw_spectrum() override;
+  // Takes the 31 values (percent) of a reply, one per line after an "OK00"
+  // line, into the raw spectrum; false when a field is missing or no number.
+  bool take_reply(const std::string& reply);
 };
 
 class minolta_spectrometer : public window_adapter<Tminolta_main> {

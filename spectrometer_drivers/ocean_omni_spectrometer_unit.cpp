@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <sstream>
 
+#include "core/file_io.h"
 #include "core/folders.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -126,8 +128,15 @@ void Tocean_omni_spectrometer::search_spectrometers() {
     for (int i = 0; i < n; ++i) spectrometer_ids.push_back(wrapper->getSerialNumber(i));
     if (n > 0) selected_id = 0;
   }
-  std::ifstream in(file_in_application_directory("OceanOptics_network_IP_numbers.txt"));
-  for (std::string line; std::getline(in, line);) spectrometer_ids.push_back(strip_carriage_returns(line));
+  if (const auto text = read_file_text(file_in_application_directory("OceanOptics_network_IP_numbers.txt")))
+    for (std::string& entry : network_entries(*text)) spectrometer_ids.push_back(std::move(entry));
+}
+
+std::vector<std::string> Tocean_omni_spectrometer::network_entries(const std::string& text) {
+  std::vector<std::string> entries;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) entries.push_back(strip_carriage_returns(line));
+  return entries;
 }
 
 void Tocean_omni_spectrometer::spectrometer_idsClick(int position) {

@@ -51,6 +51,8 @@ class Tocean_omni_spectrometer : public Tocean_main {
   float wavelength_at_index(int i) const;
   float pixel_at_index(int i) const;
   static bool is_network_address(const std::string& text);
+  // The entries of the network address list: one per line, CR removed.
+  static std::vector<std::string> network_entries(const std::string& text);
 
   bool Initialize_spectrometer() override;
   void raw_spectrum() override;

@@ -2,10 +2,12 @@
 //
 // The first byte picks the reader: plot parameter files ".2d" (one raw
 // record), word tables (the stream form, and the text form), or settings
-// lines (the line-pair settings files). A refused word table must stay as it
-// was; a loaded one stores and loads back to the same bytes; plot parameters
-// that load store as the same record; settings lines written back read to
-// the same lines. Nothing may crash, read out of bounds or allocate beyond
+// lines (the line-pair settings files), or the program's default values
+// ("default_values.ini", its keys taken into the settings). A refused word
+// table must stay as it was; a loaded one stores and loads back to the same
+// bytes; plot parameters that load store as the same record; settings lines
+// written back read to the same lines; default values that were taken are
+// saved and read back to the same file. Nothing may crash, read out of bounds or allocate beyond
 // what the input holds.
 //
 // The corpus test (core/tests/test_fuzz_corpus_core.cpp) replays
@@ -14,14 +16,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/fuzz/fuzz_support.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
+#include "core/program_settings.h"
 #include "core/settings_pairs.h"
 #include "core/word_table.h"
 
@@ -39,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace core_files_fuzz;
   show_error_message_popups = false;
   fuzz_support::fuzz_input in(data, size);
-  switch (in.pick() % 4) {
+  switch (in.pick() % 5) {
     case 0: {  // ".2d"
       const std::string path = fuzz_support::scratch_file("plot.2d", in.rest_data(), in.rest_size());
       xy_plotparameter_object para;
@@ -84,6 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)table.import_from_textfile(path);
       std::vector<std::string> lines;
       (void)read_text_file_lines(path, lines);
+      break;
+    }
+    case 4: {  // default values
+      const std::string folder = (fuzz_support::scratch() / "defaults").string();
+      std::filesystem::create_directories(folder);
+      fuzz_support::scratch_file("defaults/default_values.ini", in.rest_data(), in.rest_size());
+      program_settings settings;
+      if (load_default_values(folder, settings)) {
+        if (!save_default_values(folder, settings)) std::abort();
+        const auto first = read_file_bytes(folder + "/default_values.ini");
+        program_settings again;
+        if (!load_default_values(folder, again) || !save_default_values(folder, again)) std::abort();
+        if (read_file_bytes(folder + "/default_values.ini") != first) std::abort();
+      }
       break;
     }
     default: {  // settings lines

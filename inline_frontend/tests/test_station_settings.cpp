@@ -210,6 +210,27 @@ TEST_F(TempRoot, HeadSettings) {
   lumexa missing;
   missing.name = "none";
   EXPECT_FALSE(missing.initialize(kalda, "P"));
+
+  // Counts beyond what the file names or the buffer keeps are refused before
+  // anything changes (they made the head loop over 2e9 spectra or allocate
+  // 2e9 buffer places).
+  for (const char* counts : {"Number of spectra\n2000000000\nLeft\n99\n", "Number of spectra\n-1\nLeft\n99\n",
+                             "Number of spectra\n1\nSpectrum 1\nR\nBuffer size\n2000000000\nLeft\n99\n"}) {
+    write_text(s / "info.txt", counts);
+    lumexa big;
+    big.name = "H1";
+    big.left = 1.0f;
+    EXPECT_FALSE(big.initialize(kalda, "P")) << counts;
+    EXPECT_EQ(big.left, 1.0f) << counts;
+    EXPECT_TRUE(big.the_spectra.empty()) << counts;
+  }
+  // The largest buffer is taken.
+  write_text(s / "info.txt", "Number of spectra\n1\nSpectrum 1\nR\nBuffer size\n" +
+                                 std::to_string(max_ring_buffer_places) + "\n");
+  lumexa largest;
+  largest.name = "H1";
+  ASSERT_TRUE(largest.initialize(kalda, "P"));
+  EXPECT_EQ(largest.ring_buffer_size, max_ring_buffer_places);
 }
 
 TEST(Channel, ClosestPointAndRingBuffer) {

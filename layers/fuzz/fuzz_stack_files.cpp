@@ -1,7 +1,8 @@
 // libFuzzer target: layer stack definition files from arbitrary bytes.
 //
 // The first byte picks the kind: text ".ls" (which may send the reader to a
-// binary file of the same name), binary ".lsb" or protected ".lsp". The
+// binary file of the same name), binary ".lsb", protected ".lsp", the
+// ".dns" thickness list or the customer stack text (format 1). The
 // file is imported with clearing into a stack of a small configuration; a
 // binary file that is refused leaves the stack as it was. Nothing may
 // crash, read out of bounds or allocate beyond what the file holds.
@@ -53,20 +54,24 @@ inline std::vector<std::string> layers_of(Tlayer_controller& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace stack_files_fuzz;
   fuzz_support::fuzz_input in(data, size);
-  const unsigned kind = in.pick() % 3;
+  const unsigned kind = in.pick() % 5;
   configuration& c = open();
   Tlayer_controller* stack = c.stacks.stack(0);
   stack->clear();
   stack->check_for_halfspaces();
   stack->grid_row = stack->item_count();
   const std::vector<std::string> before = layers_of(*stack);
-  const char* names[] = {"fuzz.ls", "fuzz.lsb", "fuzz.lsp"};
+  const char* names[] = {"fuzz.ls", "fuzz.lsb", "fuzz.lsp", "fuzz.dns", "fuzz.txt"};
   const std::string path = fuzz_support::scratch_file(names[kind], in.rest_data(), in.rest_size());
   if (kind == 0) {
     // A text file naming a binary one reads the binary file of the same name.
     fuzz_support::scratch_file("fuzz.lsb", in.rest_data(), in.rest_size());
     fuzz_support::scratch_file("fuzz.lsp", in.rest_data(), in.rest_size());
     (void)stack->import_text_as_stack(path, false, true, true);
+  } else if (kind == 3) {
+    (void)stack->import_dns(path);
+  } else if (kind == 4) {
+    (void)stack->import_customer_format_1(path);
   } else if (!stack->import_binary_as_stack(path, false, true, true)) {
     if (layers_of(*stack) != before) std::abort();
   }

@@ -113,10 +113,15 @@ TEST(InterpolateTables, WoollamAlloyFile) {
   m.master_parameter = 0.5f;
   m.update_data();
   EXPECT_NEAR(m.real_data[0], 2.5 * 2.5 - 0.25, 1e-5);
-  // Line 4 other than NK: the message and no tables.
+  // Line 4 other than NK, or no table that reads: the message, and the
+  // material keeps its two tables and its data.
+  const std::vector<float> data_before = m.real_data;
   EXPECT_FALSE(m.read_woollam_alloy_text("a\nb\nnm\nXY\n1\n0\n\n400 1 0\n"));
   EXPECT_EQ(message_board().last_line(), "Is: XY");
-  EXPECT_TRUE(m.n_tables.tables.empty());
+  EXPECT_FALSE(m.read_woollam_alloy_text("a\nb\nnm\nNK\n1\n0\n\nno table here\n"));
+  EXPECT_EQ(m.n_tables.tables.size(), 2u);
+  EXPECT_EQ(m.k_tables.tables.size(), 2u);
+  EXPECT_EQ(m.real_data, data_before);
   // Fewer blocks than announced: the blocks present are kept.
   ASSERT_TRUE(m.read_woollam_alloy_text("a\nb\nnm\nNK\n3\n1 2 3\n\n400 2 0\n500 2 0\n600 2 0\n"));
   EXPECT_EQ(m.n_tables.tables.size(), 1u);

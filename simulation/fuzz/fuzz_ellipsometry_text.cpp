@@ -1,9 +1,12 @@
 // libFuzzer target: the ellipsometry text formats from arbitrary bytes.
 //
 // The first byte picks the reader (standard, x-y, MM302, Jasco M150, Sopra
-// ASCII and PAE, Horiba, WVASE32), the second the display type and unit.
+// ASCII and PAE, Horiba, WVASE32; then the XRR ".xrdml" text, a SpectraRay
+// SPC file read by angle into an ellipsometry spectrum, Woollam data lines
+// taken by an ellipsometry spectrum), the second the display type and unit.
 // Each text is read or refused with a message; nothing may crash, read out
-// of bounds or allocate beyond what the text holds.
+// of bounds or allocate beyond what the text holds, and a parsed XRDML text
+// has as many values as points from start to end.
 //
 // The corpus test (simulation/tests/test_fuzz_corpus_ellipsometry.cpp)
 // replays simulation/fuzz/corpus/ellipsometry_text through this entry.
@@ -15,11 +18,14 @@
 #include "core/fuzz/fuzz_support.h"
 #include "core/message_board.h"
 #include "simulation/ellipsometry_files.h"
+#include "simulation/ellipsometry_unit.h"
+#include "simulation/xrr_Unit.h"
+#include "spectra/column_text_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   show_error_message_popups = false;
   fuzz_support::fuzz_input in(data, size);
-  const unsigned reader = in.pick() % 8;
+  const unsigned reader = in.pick() % 11;
   const unsigned option = in.pick();
   ellipsometry_read_context c;
   c.incidence_angle = 70.0f;
@@ -35,7 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: (void)read_ellipsometry_sopra_ascii(text, c); break;
     case 5: (void)read_ellipsometry_sopra_pae(text, c); break;
     case 6: (void)read_ellipsometry_horiba(text, c); break;
-    default: (void)read_ellipsometry_wvase32(text, c); break;
+    case 7: (void)read_ellipsometry_wvase32(text, c); break;
+    case 8: {
+      float start = 0.0f, end = 0.0f;
+      std::vector<float> values;
+      if (parse_xrdml(text, start, end, values) && values.size() > text.size()) std::abort();
+      break;
+    }
+    case 9: {
+      TEllipsometry e{"70"};
+      e.spectrum_type = c.display_type;
+      (void)e.import_from_spectraray_spc_file(fuzz_support::scratch_file("set.spc", in.rest_data(), in.rest_size()));
+      break;
+    }
+    default: {
+      TEllipsometry e{"70"};
+      e.spectrum_type = c.display_type;
+      (void)e.import_from_woollam_lines(split_text_lines(text));
+      break;
+    }
   }
   message_board().clear();
   return 0;

@@ -57,6 +57,11 @@ TEST(Wvase32Files, TypeAngleAndUnit) {
   // Fewer than 2 lines: refused, the field keeps its values.
   EXPECT_EQ(first_box(read_wvase32_text(lines({"nm", "uT 400 0 1"}), "uT", -1.0f)),
             "Error: Not enough data points were found.");
+  // Rows without a type tag are Psi and Delta data: no uT spectrum, and the
+  // message names the kind of file.
+  EXPECT_EQ(first_box(read_wvase32_text(lines({"title", "nm", "400 65 30.5 120.25", "500 65 31 121"}), "uT", -1.0f)),
+            "Error: The WVASE32 file holds ellipsometric data (rows without a type tag: Psi and Delta), no uT data. "
+            "It is read by ellipsometry spectra.");
   // An empty type is asked for (unattended: uT).
   headless().clear_log();
   ASSERT_TRUE(read_wvase32_text(f, "", -1.0f).ok());

@@ -163,6 +163,27 @@ TEST(JascoFiles, DirectionRangeAndUnit) {
   EXPECT_EQ(csv.data->grid.values, (std::vector<float>{0.5f, 0.25f}));
 }
 
+TEST(JascoFiles, ExportsWithoutDeltaxTakeTheRowsX) {
+  // An instrument export without DELTAX (and here without FIRSTX): x on every
+  // row, descending, with a header line of its own kind before them. The
+  // pairs 500/0.5, 450/0.25, 400/0.125 give the ascending grid 400 .. 500 in
+  // steps of 50.
+  const std::string text =
+      "TITLE\tsample A\nDATA TYPE\tUV/VIS SPECTRUM\nXUNITS\tNANOMETERS\nYUNITS\tABSORBANCE\nLASTX\t400\n"
+      "NPOINTS\t3\nXYDATA\n500\t0.5\n450\t0.25\n400\t0.125\n";
+  const spectrum_import_result r = read_jasco_text(text);
+  ASSERT_TRUE(r.ok()) << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+  EXPECT_EQ(r.data->grid.min, 400.0f);
+  EXPECT_EQ(r.data->grid.max, 500.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{0.125f, 0.25f, 0.5f}));
+  EXPECT_EQ(r.data->unit, spec_unit_type::nanometer);
+  // Without NPOINTS every row to the first empty line counts; comma-separated.
+  const spectrum_import_result csv = read_jasco_text("XYDATA\n1000,2\n1002,4\n1004,6\n\ntrailer\n");
+  ASSERT_TRUE(csv.ok());
+  EXPECT_EQ(csv.data->grid.values, (std::vector<float>{2, 4, 6}));
+  EXPECT_FALSE(csv.data->unit.has_value());
+}
+
 TEST(JascoFiles, DamagedFilesAreRefused) {
   const struct {
     const char* what;
@@ -177,7 +198,9 @@ TEST(JascoFiles, DamagedFilesAreRefused) {
       {"ends early", jasco("1", "400", "500", "101", 5),
        "The JASCO file is damaged: it ends before the 101 data points its header gives."},
       {"no XYDATA", "DELTAX\t1\nFIRSTX\t1\nLASTX\t2\n",
-       "The JASCO file holds no data: DELTAX, FIRSTX, LASTX or the XYDATA line is missing."},
+       "The JASCO file holds no data: the XYDATA line is missing."},
+      {"no step, one pair", "FIRSTX\t1\nLASTX\t2\nXYDATA\n1\t2\n",
+       "The JASCO file holds no data: fewer than two x-y pairs follow the XYDATA line."},
       {"data line without pair", "DELTAX\t1\nFIRSTX\t1\nLASTX\t2\nNPOINTS\t2\nXYDATA\n1\t2\nzz\n",
        "The JASCO file is damaged: line 7 holds no x-y pair."},
   };

@@ -311,6 +311,68 @@ TEST_F(SpcFiles, XArrayIsResampled) {
   EXPECT_EQ(r.messages.boxes[0], zero_interval_message);
 }
 
+// A subheader of an "XYXY" multifile: exponent, z and the subfile's points.
+void append_xyxy_subheader(bytes& b, std::uint8_t exponent, float z, std::int32_t points) {
+  const std::size_t at = b.size();
+  b.resize(at + 32, 0);
+  put_u8(b, at + 1, exponent);
+  put(b, at + 4, z);
+  put(b, at + 16, points);
+}
+
+TEST_F(SpcFiles, XyxyMultifileGivesEverySubfileOnItsOwnGrid) {
+  // Flags TMULTI | TXYXYS | TXVALS (0x04 | 0x40 | 0x80); the main point count
+  // is the offset of a directory (here none, 0). Subfile 1: Singles on x 400,
+  // 410, 430 (4 grid points of step 10); subfile 2: integers with exponent 32
+  // (y = raw) on x 300, 700, z 45.
+  bytes b = new_header(0, 0.0, 0.0, 2, 128, 0xC4);
+  append_xyxy_subheader(b, 128, 20.0f, 3);
+  for (float x : {400.0f, 410.0f, 430.0f}) append(b, x);
+  for (float y : {1.0f, 2.0f, 4.0f}) append(b, y);
+  append_xyxy_subheader(b, 32, 45.0f, 2);
+  for (float x : {300.0f, 700.0f}) append(b, x);
+  for (std::int32_t y : {5, 9}) append(b, y);
+  // The file's exponent 128 makes both subfiles Singles; the second subfile
+  // as integers needs a file exponent of its own.
+  bytes ints = b;
+  put_u8(ints, 3, 0);
+
+  spc_file_info info;
+  spectrum_import_result r = read(b, spc_subfile_choice::given, 1, &info);
+  ASSERT_TRUE(r.ok()) << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+  EXPECT_EQ(r.data->grid.min, 400.0f);
+  EXPECT_EQ(r.data->grid.max, 430.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+  EXPECT_EQ(info.no_subfiles, 2);
+  EXPECT_EQ(info.subfile_parameter, 20.0f);
+
+  r = read(ints, spc_subfile_choice::given, 2, &info);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.min, 300.0f);
+  EXPECT_EQ(r.data->grid.max, 700.0f);
+  ASSERT_GE(r.data->grid.values.size(), 2u);
+  EXPECT_EQ(r.data->grid.values.front(), 5.0f);
+  EXPECT_EQ(r.data->grid.values.back(), 9.0f);
+  EXPECT_EQ(info.subfile_parameter, 45.0f);
+
+  // Asked: unattended the last subfile.
+  r = read(ints);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.min, 300.0f);
+
+  // A subfile that ends early, or no points, refuses the whole file.
+  bytes cut(b.begin(), b.end() - 4);
+  r = read(cut, spc_subfile_choice::given, 1);
+  EXPECT_FALSE(r.ok());
+  ASSERT_EQ(r.messages.boxes.size(), 1u);
+  EXPECT_EQ(r.messages.boxes[0], spc_damaged_message);
+  bytes none = new_header(0, 0.0, 0.0, 1, 128, 0xC4);
+  append_xyxy_subheader(none, 128, 0.0f, 0);
+  r = read(none);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.messages.boxes.at(0), spc_no_points_message);
+}
+
 TEST_F(SpcFiles, ShortOrDamagedFilesLeaveTheFieldUnchanged) {
   spectrum_record rec;
   rec.min = 1;

@@ -1,15 +1,22 @@
-// libFuzzer target: presentation files (".mvq"/".qpj", the presentation
-// list's object file) from arbitrary bytes.
+// libFuzzer target: presentation files and what pages are made of, from
+// arbitrary bytes.
 //
-// The first byte is not used (the corpus format keeps a selector byte).
-// The bytes are read as the object file: the Single generation, then the
-// list's stored form (pages of metafile elements, the report title and the
-// automatic-save flag). A file that is taken stores and reads again to the
-// same bytes. Nothing may crash, read out of bounds or allocate beyond what
-// the file holds.
+// The first byte picks the reader:
+//  0 the object file (".mvq"/".qpj"): the Single generation, then the
+//    list's stored form (pages of metafile elements, the report title and
+//    the automatic-save flag). A file that is taken stores and reads again
+//    to the same bytes.
+//  1 a metafile picture: taken when it is one, then played into a
+//    rectangle (the record player).
+//  2 workbook cells (lines of tab-separated cells) turned into a spectrum
+//    by columns and by rows (the engine's target turns them into n,k).
+// The text list of page names needs the designer: the engine's target
+// fuzz_settings_texts reads it.
+// Nothing may crash, read out of bounds or allocate beyond what the input
+// holds.
 //
 // The corpus test (views/tests/test_fuzz_corpus_presentations.cpp) replays
-// views/fuzz/corpus/presentations through this entry.
+// views/fuzz/corpus/presentation_files through this entry.
 
 #include <cmath>
 #include <cstddef>
@@ -21,12 +28,52 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/recording_surface.h"
+#include "spectra/spectrum_exchange.h"
+#include "views/emf_picture.h"
+#include "views/fuzz/workbook_cells.h"
 #include "views/report_list_unit.h"
+#include "views/report_window.h"
+
+namespace presentation_files_fuzz {
+
+inline void workbook_cells(std::string_view text) {
+  Treport_window book;
+  fuzz_support::fill_cells(book, text);
+  const std::string sheet = book.active_sheet_name();
+  const spectrum_import_result columns = import_workbook_columns(book, sheet, 1, 1, 2);
+  if (columns.ok() && (columns.data->grid.values.empty() || columns.data->grid.values.size() > 10000)) std::abort();
+  const spectrum_import_result rows = import_workbook_rows(book, sheet, 1, 1, 2);
+  if (rows.ok() && (rows.data->grid.values.empty() || rows.data->grid.values.size() > 10000)) std::abort();
+}
+
+inline void metafile(const std::vector<std::uint8_t>& bytes) {
+  emf_picture picture;
+  if (!picture.assign(bytes)) {
+    if (!picture.empty()) std::abort();
+    return;
+  }
+  recording_surface canvas;
+  picture.play(canvas, 0, 0, 400, 300);
+  picture.play(canvas, 10, 10, 11, 11);
+}
+
+}  // namespace presentation_files_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   show_error_message_popups = false;
   fuzz_support::fuzz_input in(data, size);
-  (void)in.pick();
+  switch (in.pick() % 3) {
+    case 0: break;
+    case 1:
+      presentation_files_fuzz::metafile(in.rest_bytes());
+      message_board().clear();
+      return 0;
+    default:
+      presentation_files_fuzz::workbook_cells(in.rest_text());
+      message_board().clear();
+      return 0;
+  }
   object_stream s(in.rest_bytes());
   const float saved = file_object_version;
   bool taken = false;

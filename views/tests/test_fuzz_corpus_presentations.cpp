@@ -1,4 +1,4 @@
-// Replays the corpus of presentation files (views/fuzz/corpus/presentations)
+// Replays the corpus of presentation files (views/fuzz/corpus/presentation_files)
 // through the fuzz entry; writes a presentation of our own writer as a seed
 // on request.
 
@@ -24,9 +24,10 @@ TEST(PresentationsCorpus, EveryFileIsReadOrRefused) {
     object_stream s;
     s.write_f32(program_object_version);
     p.store_config(s);
-    fuzz_replay::write_seed("views", "presentations", "two_pages", 0, s.bytes());
+    fuzz_replay::write_seed("views", "presentation_files", "two_pages", 0, s.bytes());
+    fuzz_replay::write_seed("views", "presentation_files", "page_picture", 1, view_page_metafile(page, 200, 140));
   }
-  fuzz_replay::replay("views", "presentations", presentations_entry, 1);
+  fuzz_replay::replay("views", "presentation_files", presentations_entry, 1);
 }
 
 }  // namespace
