@@ -79,9 +79,11 @@ float Tspec_dens::screen_value_from_y(float v) const {
   return static_cast<float>(a.offset + (static_cast<double>(v) - a.data_min) / (a.data_max - a.data_min) * a.len);
 }
 
+// While reading, the stored curve (spline and bump) stays as stored; only
+// the spline through the nodes is set up.
 void Tspec_dens::update_spline_field() {
   if (loading_)
-    Tspline_field::update_spline_field();
+    compute_spline();
   else
     update_specdens();
 }

@@ -48,8 +48,9 @@ class Tspec_dens : public Tspline_field {
 
   // Normalisation of the spline and the displayed curve (spline + bump).
   void update_spline_field() override;
-  // The nodes as stored: normalised at the first recalculation, not while
-  // reading (a stored density reads back to the same heights).
+  // The nodes and the curve as stored: normalised at the first
+  // recalculation, not while reading (a stored density reads back to the
+  // same heights and values).
   void load_config(object_stream& stream) override;
   void update_specdens();
   // The root's update_data, then recalc.

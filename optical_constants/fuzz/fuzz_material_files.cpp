@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -51,12 +52,27 @@ inline void object_file(const std::string& type, const std::vector<std::uint8_t>
   const std::vector<std::uint8_t> before = m->object_file_bytes();
   std::string error;
   if (!m->read_object_file_bytes(bytes, &error, 0.0f)) {
-    if (error.empty() || m->object_file_bytes() != before) std::abort();
+    if (error.empty() || m->object_file_bytes() != before) {
+      if (std::getenv("FUZZ_DEBUG"))
+        std::fprintf(stderr, "refused (%s) but %s\n", error.c_str(),
+                     error.empty() ? "without a message" : "the material changed");
+      if (const char* dump = std::getenv("FUZZ_DEBUG_DUMP")) {
+        const auto after = m->object_file_bytes();
+        std::ofstream(std::string(dump) + ".first", std::ios::binary)
+            .write(reinterpret_cast<const char*>(before.data()), static_cast<std::streamsize>(before.size()));
+        std::ofstream(std::string(dump) + ".second", std::ios::binary)
+            .write(reinterpret_cast<const char*>(after.data()), static_cast<std::streamsize>(after.size()));
+      }
+      std::abort();
+    }
     return;
   }
   const std::vector<std::uint8_t> first = m->object_file_bytes();
   std::unique_ptr<vexor_object> again = object_types().create(material_family, type, "fuzz material");
-  if (!again->read_object_file_bytes(first, &error, 0.0f)) std::abort();
+  if (!again->read_object_file_bytes(first, &error, 0.0f)) {
+    if (std::getenv("FUZZ_DEBUG")) std::fprintf(stderr, "the written file is refused: %s\n", error.c_str());
+    std::abort();
+  }
   if (again->object_file_bytes() != first) {
     if (const char* dump = std::getenv("FUZZ_DEBUG_DUMP")) {
       const auto second = again->object_file_bytes();
