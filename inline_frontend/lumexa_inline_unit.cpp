@@ -160,6 +160,21 @@ std::string rating_of_result(const settings_lines& lines) {
   return {};
 }
 
+// The name/value pairs of a result text whose value reads as a number
+// (the trailer's pairs too: the engine ignores names that are no fit
+// parameter); with `fit_values_only` only those before the "---" line,
+// the fitted parameters and final numbers.
+std::vector<std::pair<std::string, float>> start_value_pairs(const std::vector<std::string>& lines,
+                                                             bool fit_values_only = false) {
+  std::vector<std::pair<std::string, float>> pairs;
+  for (std::size_t j = 0; j + 1 < lines.size(); j += 2) {
+    if (fit_values_only && lines[j] == "---") break;
+    float value = 0.0f;
+    if (number_from_string(replace_commas_by_periods(lines[j + 1]), value)) pairs.emplace_back(lines[j], value);
+  }
+  return pairs;
+}
+
 void local_date(std::chrono::system_clock::time_point t, int& year, int& month, int& day) {
   const std::time_t tt = std::chrono::system_clock::to_time_t(t);
   std::tm tm{};
@@ -216,6 +231,7 @@ kalda_settings read_kalda_settings(const std::string& kalda_path) {
   s.save_scan_files_to_archive = get_integer(lines, "Save scan files to archive", 1);
   s.save_result_files_to_archive = get_integer(lines, "Save result files to archive", 1);
   s.use_production_table = get_integer(lines, "Use production table", 0) == 1;
+  s.configuration_retry_interval = std::max(0, get_integer(lines, "Configuration retry interval", 0));
   return s;
 }
 
@@ -445,28 +461,32 @@ void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason,
   // "new" uncounted and is analysed on the next engine. A sample whose data
   // were refused is blamed, and so is one whose engine died or hung, which
   // the sample itself may have caused.
+  // Neither is a configuration that no longer loads (the product's fault):
+  // the engine is kept, and it takes samples again when the file loads.
+  const bool configuration_missing = !slot.configured;
   const bool engine_fault = kind == engine_error::kind::engine_fault;
   if (slot.busy) {
-    return_sample_files(slot.record, !engine_fault);
+    return_sample_files(slot.record, !engine_fault && !configuration_missing);
     slot.busy = false;
   }
   slot.prep_finished = true;
   slot.stop_requested = false;
   // An engine that refused the sample's data works: only the sample is blamed.
-  if (kind != engine_error::kind::refused) ++slot.failures;
+  if (kind != engine_error::kind::refused && !configuration_missing) ++slot.failures;
   const bool gone = !slot.engine || !slot.engine->alive();
   if (closing_) {
     slot.engine.reset();  // the station is closing: the instance is let go, not started again
     return;
   }
-  if (gone || engine_fault || kind == engine_error::kind::no_answer || slot.failures >= options_.instance_failure_limit)
+  if (gone || (engine_fault && !configuration_missing) || kind == engine_error::kind::no_answer ||
+      slot.failures >= options_.instance_failure_limit)
     restart_instance(i);
 }
 
 int Tlumexa_inline_analysis::available_quor_instance() {
   for (int i = 0; i < number_of_instances(); ++i) {
     auto& slot = instances_[static_cast<std::size_t>(i)];
-    if (!slot.engine || slot.busy || !slot.prep_finished) continue;
+    if (!slot.engine || slot.busy || !slot.prep_finished || !slot.configured) continue;
     if (instance_fitting(i) == 0) return i;
   }
   return -1;
@@ -585,30 +605,142 @@ void Tlumexa_inline_analysis::load_new_product() {
 
 void Tlumexa_inline_analysis::load_quor_config(int only_instance) {
   if (heads_.empty()) return;
+  // A product load takes the configuration of the current head (the first);
+  // an instance started again loads what the others hold.
   const std::string configuration =
-      product_folder(kalda_path_, product_) + heads_[static_cast<std::size_t>(current_lx_ - 1)].name + "/quor.oqd";
-  if (!is_file(configuration)) {
-    show("Error: Quor configuration \n\r" + configuration + "\n\rnot found!");
-    return;
+      only_instance >= 0 && !configuration_.empty()
+          ? configuration_
+          : product_folder(kalda_path_, product_) + heads_[static_cast<std::size_t>(current_lx_ - 1)].name + "/quor.oqd";
+  if (configuration != configuration_) {
+    // Another product: what the engines hold is no longer its configuration.
+    configuration_ = configuration;
+    configuration_trouble_.reset();
+    for (auto& slot : instances_) slot.configured = false;
   }
   const int n = number_of_instances();
   const int w = n > 1 ? options_.screen_width / n : options_.screen_width / 2;
   const int h = (3 * w) / 5;
+  std::string failure;
   for (int i = 0; i < n; ++i) {
     if (only_instance >= 0 && i != only_instance) continue;
     auto& slot = instances_[static_cast<std::size_t>(i)];
     if (!slot.engine) continue;
+    std::string reason;
+    if (!load_configuration_into(i, reason)) {
+      if (failure.empty()) failure = reason;
+      continue;
+    }
     try {
-      slot.engine->configuration_file(configuration);
       slot.engine->main_window_width(w);
       slot.engine->main_window_height(h);
       slot.engine->main_window_top(options_.screen_height - h);
       slot.engine->main_window_left(w * i);
     } catch (const std::exception& e) {
-      message_board_message("QUOR instance " + std::to_string(i) + " could not load " + configuration + ": " +
-                            e.what());
+      message_board_message("QUOR instance " + std::to_string(i) + " could not be placed: " + e.what());
     }
   }
+  configuration_result(failure);
+}
+
+bool Tlumexa_inline_analysis::load_configuration_into(int i, std::string& reason) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  slot.configured = false;
+  if (!is_file(configuration_)) {
+    reason = "the file does not exist";
+    return false;
+  }
+  try {
+    slot.engine->configuration_file(configuration_);
+  } catch (const std::exception& e) {
+    // Whatever the engine answered (or if it ended while loading), the file
+    // is the cause: the engine had its configuration to load and nothing else.
+    reason = e.what();
+    return false;
+  }
+  slot.configured = true;
+  slot.holds_fit_values = false;
+  return true;
+}
+
+namespace {
+
+// Size and modification time of a file, to notice that it was changed.
+std::string file_stamp(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return "missing";
+  const auto time = fs::last_write_time(path, ec);
+  return std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
+}
+
+}  // namespace
+
+void Tlumexa_inline_analysis::configuration_result(const std::string& reason) {
+  // Loaded when every engine instance holds it (and there is one).
+  const bool all_configured =
+      std::all_of(instances_.begin(), instances_.end(),
+                  [](const instance_slot& slot) { return !slot.engine || slot.configured; }) &&
+      std::any_of(instances_.begin(), instances_.end(), [](const instance_slot& slot) { return slot.configured; });
+  if (reason.empty()) {
+    // Nothing failed to load: a fault told before is over once every engine holds the file.
+    if (!configuration_trouble_) return;
+    if (all_configured) {
+      const std::string text = "The engine configuration " + configuration_ + " loads again: the analysis goes on.";
+      message_board_message(text);
+      add_message(text);
+      configuration_trouble_.reset();
+      return;
+    }
+  }
+  const double longest = settings_.configuration_retry_interval > 0 ? settings_.configuration_retry_interval
+                                                                     : options_.configuration_retry_longest_seconds;
+  const double first = std::min(options_.configuration_retry_first_seconds, longest);
+  if (!configuration_trouble_) {
+    configuration_failure f;
+    f.file = configuration_;
+    f.reason = reason;
+    while (!f.reason.empty() && (f.reason.back() == '.' || f.reason.back() == ' ')) f.reason.pop_back();
+    f.text = "The engine configuration " + configuration_ + " cannot be loaded: " + f.reason;
+    f.interval_seconds = first;
+    // Said once; the samples wait until the file is mended.
+    if (reason == "the file does not exist") show("Error: Quor configuration \n\r" + configuration_ + "\n\rnot found!");
+    const std::string text = f.text + ". The samples wait in \"new\" until it loads; it is tried again.";
+    message_board_message(text);
+    add_message(text);
+    configuration_trouble_ = std::move(f);
+  } else if (options_.now() >= configuration_trouble_->next_try) {
+    // A try at its time that failed again: the next one waits longer (a try
+    // because the file changed keeps the interval).
+    configuration_trouble_->interval_seconds = std::min(configuration_trouble_->interval_seconds * 2.0, longest);
+  }
+  configuration_trouble_->stamp = file_stamp(configuration_);
+  configuration_trouble_->next_try =
+      options_.now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(configuration_trouble_->interval_seconds));
+}
+
+void Tlumexa_inline_analysis::retry_configuration() {
+  if (!configuration_trouble_ || heads_.empty()) return;
+  if (options_.now() < configuration_trouble_->next_try && file_stamp(configuration_) == configuration_trouble_->stamp)
+    return;
+  std::string failure;
+  for (int i = 0; i < number_of_instances(); ++i) {
+    auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (slot.configured) continue;
+    if (!slot.engine || !slot.engine->alive()) {
+      // An engine that ended (perhaps on the file) is started afresh; it loads the file itself.
+      restart_instance(i);
+      if (!configuration_trouble_) return;  // it loaded
+      continue;
+    }
+    std::string reason;
+    if (load_configuration_into(i, reason)) {
+      display_quor_instances(i);
+    } else if (failure.empty()) {
+      failure = reason;
+    }
+  }
+  configuration_result(failure);
 }
 
 void Tlumexa_inline_analysis::display_quor_instances(int only_instance) {
@@ -729,6 +861,7 @@ void Tlumexa_inline_analysis::tick() {
   try {
     for (int i = 0; i < number_of_instances(); ++i)
       if (!instances_[static_cast<std::size_t>(i)].engine) restart_instance(i);
+    retry_configuration();
     // Results still owed are filed first.
     advance_filings();
     if (new_product()) {
@@ -888,7 +1021,9 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
   m.y = r.y;
   m.z = r.z;
   engine_instance& engine = *slot.engine;
+  const auto start_values = previous_result_values(h, m);
   try {
+    restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
     for (const auto& channel : head.the_spectra) {
       if (channel.no_points_correction_data > 2)
         engine.set_correction_by_name(channel.name, channel.min_correction, channel.max_correction,
@@ -897,13 +1032,14 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
     }
     const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
     if (is_file(fps)) engine.fit_parameter_set(fps);
-    import_previous_results(engine, h, m);
+    give_start_values(engine, start_values);
     engine.sample_description(r.sample + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
                               std::to_string(r.z));
     engine.fit_time_threshold_seconds(r.time_limit);
     engine.update_data();
     slot.start_deviation = static_cast<float>(engine.fit_deviation());
     engine.start();
+    slot.holds_fit_values = true;
   } catch (const std::exception& e) {
     release_instance(ci, "hand-over of plate " + r.sample + " position " + std::to_string(r.position) +
                              " failed: " + e.what(),
@@ -1124,7 +1260,9 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
   r.file_names = files;
 
   engine_instance& engine = *slot.engine;
+  const auto start_values = previous_result_values(h, m);
   try {
+    restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
     for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
       const auto& channel = head.the_spectra[k];
       const std::string file = paths.in_progress_path + r.file_names[k];
@@ -1142,13 +1280,14 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
     }
     const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
     if (is_file(fps)) engine.fit_parameter_set(fps);
-    import_previous_results(engine, h, m);
+    give_start_values(engine, start_values);
     engine.sample_description(m.sample + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " +
                               std::to_string(m.z));
     engine.fit_time_threshold_seconds(r.time_limit);
     engine.update_data();
     slot.start_deviation = static_cast<float>(engine.fit_deviation());
     engine.start();
+    slot.holds_fit_values = true;
   } catch (const std::exception& e) {
     release_instance(ci,
                      "hand-over of sample " + sample_name_including_position_info(m.sample, m.x, m.y, m.z) +
@@ -1165,7 +1304,7 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
   return true;
 }
 
-void Tlumexa_inline_analysis::import_previous_results(engine_instance& engine, int h, const measurement_name& m) {
+std::vector<std::string> Tlumexa_inline_analysis::previous_result_values(int h, const measurement_name& m) {
   const std::string folder = head_paths_[static_cast<std::size_t>(h)].previous_path;
   settings_lines lines;
   for (const std::string& name : {sample_name_including_position_info(m.sample, m.x, m.y, m.z) + ".txt",
@@ -1179,10 +1318,31 @@ void Tlumexa_inline_analysis::import_previous_results(engine_instance& engine, i
     }
     break;
   }
-  for (std::size_t j = 0; j + 1 < lines.size(); j += 2) {
-    float value = 0.0f;
-    if (number_from_string(replace_commas_by_periods(lines[j + 1]), value))
-      engine.set_fit_parameter_by_name(lines[j], value);
+  return lines;
+}
+
+int Tlumexa_inline_analysis::give_start_values(engine_instance& engine, const std::vector<std::string>& lines) {
+  int taken = 0;
+  for (const auto& [name, value] : start_value_pairs(lines))
+    if (engine.set_fit_parameter_by_name(name, value)) ++taken;
+  return taken;
+}
+
+void Tlumexa_inline_analysis::import_previous_results(engine_instance& engine, int h, const measurement_name& m) {
+  give_start_values(engine, previous_result_values(h, m));
+}
+
+void Tlumexa_inline_analysis::restore_configuration_values(int ci, bool start_values_given) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  if (start_values_given || !slot.holds_fit_values) return;
+  // The engine still holds where its last fit ended (perhaps a rejected
+  // one): without an earlier result the fit starts from the
+  // configuration's own values, as on a fresh engine.
+  std::string reason;
+  if (!load_configuration_into(ci, reason)) {
+    // The file has changed since and no longer loads: the samples wait for it.
+    configuration_result(reason);
+    throw engine_error("the engine configuration " + configuration_ + " cannot be loaded: " + reason);
   }
 }
 
@@ -1697,6 +1857,9 @@ void Tlumexa_inline_analysis::heartbeat_tick() {
   else if (online_ && !instances_.empty() &&
            std::none_of(instances_.begin(), instances_.end(), [](const instance_slot& i) { return i.engine != nullptr; }))
     stuck = "no engine instance is running";
+  else if (online_ && configuration_trouble_)
+    stuck = "the engine configuration " + configuration_trouble_->file +
+            " cannot be loaded: " + configuration_trouble_->reason;
   if (!stuck.empty()) {
     report_fault("heartbeat", "The station makes no progress (" + stuck + "): the heartbeat file is not renewed.");
   } else {
@@ -1847,7 +2010,7 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
   std::vector<int> used;
   for (int i = 0; i < number_of_instances(); ++i) {
     const auto& slot = instances_[static_cast<std::size_t>(i)];
-    if (!slot.engine || slot.busy || !slot.prep_finished) continue;
+    if (!slot.engine || slot.busy || !slot.prep_finished || !slot.configured) continue;
     if (instance_fitting(i) == 0) used.push_back(i);
   }
   if (used.empty()) return;
@@ -1964,6 +2127,7 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
         if (!ok[j]) continue;
         try {
           engine_of(assigned[j].first)->start();
+          instances_[static_cast<std::size_t>(assigned[j].first)].holds_fit_values = true;
           started[j] = options_.now();
         } catch (const std::exception& e) {
           ok[j] = false;
@@ -2027,6 +2191,7 @@ void Tlumexa_inline_analysis::load_scan_spectrum(engine_instance& engine, const 
 
 bool Tlumexa_inline_analysis::run_scan_fit(int ci, float time_limit) {
   instances_[static_cast<std::size_t>(ci)].engine->start();
+  instances_[static_cast<std::size_t>(ci)].holds_fit_values = true;
   return wait_for_scan_fit(ci, time_limit, options_.now());
 }
 

@@ -43,7 +43,17 @@
 //   that stays incomplete after the head's time limit too, each with a message.
 // - The heartbeat file is given only while the station makes progress: not
 //   while a tick hangs, nor while online without any engine instance.
-// - A result rated "Rejected" gives no start values to a later fit.
+// - A result rated "Rejected" gives no start values to a later fit. A fit
+//   that gets no start values from an earlier result starts from the
+//   configuration's own values: an engine that has fitted since it loaded
+//   the configuration loads it again before the sample is handed over, so
+//   that no fit starts where a rejected one ended.
+// - An engine configuration that does not load (missing, damaged) is a
+//   fault of the product, not of the engine: it is told once with the
+//   file's name and the reason, the samples wait in "new", no engine is
+//   started again for it, the heartbeat is withheld, and loading is tried
+//   again after growing intervals and at once when the file changes; the
+//   analysis goes on when it loads.
 //
 // Heads whose extension is "scn" deliver one scan file per sample; every
 // position of it belongs to the head whose number it holds. A tick takes the
@@ -100,6 +110,11 @@ struct station_options {
   // A tick running this long without an engine answering means the station
   // is stuck: no heartbeat.
   double heartbeat_progress_limit_seconds = 30.0;
+  // A configuration that did not load is tried again after this interval,
+  // which doubles after every failed try up to the longest interval
+  // ("Configuration retry interval" of "kalda.ini" sets the longest).
+  double configuration_retry_first_seconds = 5.0;
+  double configuration_retry_longest_seconds = 300.0;
   // Called after each step of a filing with the step's name (tests stop the
   // station there by throwing).
   std::function<void(const std::string& step)> filing_step;
@@ -133,6 +148,10 @@ struct kalda_settings {
   // production table, reached with the process-database connection string
   // of the station's secret store.
   bool use_production_table = false;
+  // "Configuration retry interval": longest wait in seconds between two
+  // tries to load an engine configuration that did not load (0: the
+  // station's default).
+  double configuration_retry_interval = 0.0;
 };
 kalda_settings read_kalda_settings(const std::string& kalda_path);
 
@@ -232,6 +251,9 @@ class Tlumexa_inline_analysis {
   int no_files_to_be_processed() const { return no_files_to_be_processed_; }
   // Results whose filing is not finished yet.
   int pending_filings() const { return static_cast<int>(filings_.size()); }
+  // Why the engine configuration cannot be used (file and reason); empty
+  // while every engine instance holds it.
+  std::string configuration_fault() const { return configuration_trouble_ ? configuration_trouble_->text : std::string(); }
 
   // Instance states.
   int number_of_instances() const { return static_cast<int>(instances_.size()); }
@@ -304,6 +326,17 @@ class Tlumexa_inline_analysis {
     std::chrono::steady_clock::time_point stop_requested_at{};
     int failures = 0;
     int generation = 0;
+    // The product's configuration is loaded; only then the instance takes samples.
+    bool configured = false;
+    // A fit ran since the configuration was loaded: the engine holds its end values.
+    bool holds_fit_values = false;
+  };
+  // An engine configuration that does not load, and when it is tried again.
+  struct configuration_failure {
+    std::string file, reason, text;
+    double interval_seconds = 0.0;
+    std::chrono::steady_clock::time_point next_try{};
+    std::string stamp;  // size and time of the file at the last try
   };
   struct head_paths {
     std::string new_path, in_progress_path, analyzed_path, previous_path, failed_path;
@@ -312,7 +345,25 @@ class Tlumexa_inline_analysis {
 
   bool generate_server(int i);
   bool start_ole_servers();
+  // Loads the product's configuration into every instance (or one) and
+  // places it; updates the configuration fault.
   void load_quor_config(int only_instance = -1);
+  // Loads the configuration into instance i; false with the reason.
+  bool load_configuration_into(int i, std::string& reason);
+  // Records the outcome of loading the configuration (reason empty: loaded).
+  void configuration_result(const std::string& reason);
+  // Tries a configuration that did not load again when its time has come
+  // or the file has changed.
+  void retry_configuration();
+  // The earlier result whose pairs give a fit its start values: the first
+  // of the previous head's results for the sample position, the sample and
+  // "last.txt" that is not rejected; empty when there is none.
+  std::vector<std::string> previous_result_values(int h, const measurement_name& m);
+  // Sets the start values of such a result; the number the engine took.
+  int give_start_values(engine_instance& engine, const std::vector<std::string>& lines);
+  // Before a hand-over without start values: an engine holding the end
+  // values of an earlier fit loads the configuration again.
+  void restore_configuration_values(int ci, bool start_values_given);
   void display_quor_instances(int only_instance = -1);
   void process_new_files();
   void process_production_table();
@@ -420,6 +471,9 @@ class Tlumexa_inline_analysis {
   std::vector<product_info::head> head_infos_;
   std::vector<head_paths> head_paths_;
   std::vector<instance_slot> instances_;
+  // The engine configuration of the active product, and the fault while it does not load.
+  std::string configuration_;
+  std::optional<configuration_failure> configuration_trouble_;
   // Failed hand-overs per sample file set (new folder + sample name with positions).
   std::map<std::string, int> hand_over_failures_;
   std::vector<filing> filings_;

@@ -21,6 +21,7 @@
 //
 //   demo_product --measure <root> --samples N [--interval MS] [--first K]
 //                [--product NAME] [--noise A] [--out FOLDER] [--prefix S]
+//                [--flat V]
 //       writes N samples, one every MS milliseconds, into the head's "new"
 //       folder (or FOLDER): per sample the files
 //         <sample>___R___<x>___<y>___<z>.std and <sample>___T___...std,
@@ -30,6 +31,9 @@
 //       before it gets its name (written under a temporary name, then
 //       renamed). The generating values are appended to <root>/demo_truth.txt
 //       as "<sample> d_top d_tco omega_p" and printed.
+//       With --flat V every value of both spectra is V (with the noise): a
+//       sample that no film of the product explains, whose fit is rejected;
+//       its line gives 0 for the three values.
 //
 // The configuration "quor.oqd" is a designer configuration:
 //   air | top coat (n = 2.05) | conducting oxide (background 3.8 + Drude) |
@@ -365,6 +369,7 @@ struct measure_options {
   float noise = 0.002f;
   std::string out;
   std::string prefix = "S";
+  std::optional<float> flat;  // every value of both spectra
 };
 
 std::uint32_t next_random(std::uint32_t& x) {
@@ -420,7 +425,7 @@ void measure(const measure_options& o) {
       r.comment = "demo measurement " + std::string(sample);
       for (float v : sp->y_data) {
         const float u = static_cast<float>(next_random(seed) % 20001u) / 10000.0f - 1.0f;
-        r.values.push_back(v + o.noise * u);
+        r.values.push_back((o.flat ? *o.flat : v) + o.noise * u);
       }
       const std::string name = std::string(sample) + "___" + sp->object_name + "___" + std::to_string(x) + "___" +
                                std::to_string(y) + "___" + std::to_string(z) + ".std";
@@ -428,8 +433,11 @@ void measure(const measure_options& o) {
       write_text(out / name, standard_text(r, 12, 7));
     }
     char line[160];
-    std::snprintf(line, sizeof line, "%s %.4f %.4f %.2f\n", sample, static_cast<double>(t.d_top),
-                  static_cast<double>(t.d_tco), static_cast<double>(t.omega_p));
+    if (o.flat)
+      std::snprintf(line, sizeof line, "%s 0 0 0\n", sample);
+    else
+      std::snprintf(line, sizeof line, "%s %.4f %.4f %.2f\n", sample, static_cast<double>(t.d_top),
+                    static_cast<double>(t.d_tco), static_cast<double>(t.omega_p));
     std::ofstream(o.root / "demo_truth.txt", std::ios::app) << line;
     std::cout << line << std::flush;
   }
@@ -459,7 +467,7 @@ bool real_argument(const std::string& text, float& value) {
   std::cerr << "usage: demo_product <root> [--product NAME] [--engine PATH] [--station PATH] [--points N] "
                "[--time-limit S]\n"
                "       demo_product --measure <root> --samples N [--interval MS] [--first K] [--product NAME] "
-               "[--noise A] [--out FOLDER] [--prefix S]\n";
+               "[--noise A] [--out FOLDER] [--prefix S] [--flat V]\n";
   std::exit(2);
 }
 
@@ -497,6 +505,10 @@ int main(int argc, char** argv) {
         o.out = value_after(i);
       } else if (k == "--prefix") {
         o.prefix = value_after(i);
+      } else if (k == "--flat") {
+        float v = 0.0f;
+        if (!real_argument(value_after(i), v) || !std::isfinite(v)) usage();
+        o.flat = v;
       } else {
         usage();
       }

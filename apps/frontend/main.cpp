@@ -12,6 +12,12 @@
 // and exit code 1. The window asks for
 // one engine instance; --instances asks for N (1 to 16).
 //
+// One station runs on an installation (per instance number): the station
+// holds the lock file "station.lock" in the root folder ("station_N.lock"
+// for instance N) while it runs. A second station started on a held
+// installation says which process holds it and ends with exit code 3; the
+// lock of a station that was killed is taken over.
+//
 // With a display the window is shown and questions go to message boxes;
 // without one (or with QT_QPA_PLATFORM=offscreen) the station runs
 // unattended: questions are answered by their defaults and logged to the
@@ -48,6 +54,7 @@
 #include "inline_frontend/gui/LX_dialog_unit.h"
 #include "inline_frontend/gui/lumexa_inline_window.h"
 #include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station_lock.h"
 #include "spectra/generic_field_unit.h"
 #include "spectra/gui/field_windows.h"
 
@@ -142,6 +149,20 @@ int main(int argc, char** argv) {
   if (const std::string problem = installation_problem(get_kalda_path(options.executable_path)); !problem.empty()) {
     std::cerr << "inline_station: " << problem << '\n';
     return 1;
+  }
+  // A second station on the same installation would take the same samples.
+  station_lock lock;
+  {
+    const std::string file = station_lock_file(get_kalda_path(options.executable_path),
+                                               get_program_instance(options.executable_path));
+    std::string error, taken_over;
+    station_lock_holder holder;
+    if (!lock.take(file, options.executable_path, &error, &holder, &taken_over)) {
+      std::cerr << "inline_station: " << error << '\n';
+      if (interactive) user_interaction_service().show_message("Lumexa inline analysis", error, message_kind::error);
+      return holder.pid != 0 ? station_lock_exit_code : 1;
+    }
+    if (!taken_over.empty()) message_board_message(taken_over);
   }
 
   auto window = std::make_unique<lumexa_gui::Tlumexa_inline_analysis>(

@@ -405,6 +405,108 @@ TEST_F(StationFaults, ARejectedResultGivesNoStartValues) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "set_fit_parameter_by_name thickness"), 1);
 }
 
+// A fit that gets no start values from an earlier result starts from the
+// configuration's values: an engine that has fitted since it loaded the
+// configuration loads it again before the sample's data; a fresh one and
+// one that gets start values do not.
+TEST_F(StationFaults, AFitWithoutStartValuesStartsFromTheConfigurationsValues) {
+  factory.setup = [](fake_engine_state& s, int) { s.rating = "Rejected"; };
+  drop_sample("S1", 10);
+  start();
+  auto& engine = *factory.created[0];
+  ASSERT_EQ(engine.configurations.size(), 1u);
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  EXPECT_EQ(engine.configurations.size(), 1u);  // fresh from its load
+
+  // "last.txt" is rejected now: the engine loads its configuration again, before the data.
+  engine.calls.clear();
+  engine.rating = "Good";
+  drop_sample("S2", 20);
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  ASSERT_EQ(engine.configurations.size(), 2u);
+  const auto load = std::find(engine.calls.begin(), engine.calls.end(), "configuration_file");
+  const auto import = std::find(engine.calls.begin(), engine.calls.end(), "import_measurement_by_name");
+  EXPECT_LT(load, import);
+  EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "set_fit_parameter_by_name thickness"), 0);
+
+  // An accepted result gives the start values: no load.
+  drop_sample("S3", 30);
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  EXPECT_EQ(engine.configurations.size(), 2u);
+  EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "set_fit_parameter_by_name thickness"), 1);
+}
+
+// A configuration that does not load, whatever error the engine answers:
+// told once with the file's name, the samples wait in "new", no engine is
+// started again, no heartbeat; tried again after 5, 10, 20, 20 s (first
+// interval 5 s, doubled, at most 20 s) and at once when the file changes;
+// when it loads, the samples are analysed.
+TEST_F(StationFaults, AConfigurationThatDoesNotLoadHoldsTheSamplesAndIsTriedAgain) {
+  const path configuration = root / "database/products/P1/H1/quor.oqd";
+  for (const auto kind : {engine_error::kind::engine_fault, engine_error::kind::refused}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    station.reset();
+    factory.created.clear();
+    message_board().clear();
+    options.configuration_retry_first_seconds = 5.0;
+    options.configuration_retry_longest_seconds = 20.0;
+    std::vector<double> tries;  // seconds after the start
+    const auto started = clock_now;
+    factory.setup = [&](fake_engine_state& s, int) {
+      s.fail_on = "configuration_file";
+      s.fail_kind = kind;
+      s.on_call = [&](const std::string& member) {
+        if (member == "configuration_file")
+          tries.push_back(std::chrono::duration<double>(clock_now - started).count());
+      };
+    };
+    drop_sample("S1", 10);
+    start();
+    EXPECT_NE(station->configuration_fault().find(configuration.string()), std::string::npos);
+    for (int second = 1; second <= 60; ++second) {
+      clock_now += std::chrono::seconds(1);
+      station->tick();
+      station->heartbeat_tick();
+    }
+    EXPECT_EQ(tries, (std::vector<double>{0, 5, 15, 35, 55}));
+    EXPECT_EQ(factory.created.size(), 1u);
+    EXPECT_EQ(factory.created[0]->count("import_measurement_by_name"), 0);
+    EXPECT_EQ(names_in(head_folder("new")).size(), 2u);
+    EXPECT_TRUE(names_in(head_folder("failed")).empty());
+    EXPECT_FALSE(fs::exists(station->live_signal_file()));
+    // Once each: the fault with the file and the reason, and the withheld heartbeat.
+    EXPECT_EQ(board_count(configuration.string() + " cannot be loaded: scripted failure of configuration_file. The "
+                                                   "samples wait in \"new\""),
+              1);
+    EXPECT_EQ(board_count("the heartbeat file is not renewed"), 1);
+    EXPECT_EQ(message_board().lines().size(), 2u);
+
+    // The file changes (still damaged): tried on the next tick, not said again.
+    write_text(configuration, "configuration, changed");
+    clock_now += std::chrono::seconds(1);
+    station->tick();
+    EXPECT_EQ(tries.size(), 6u);
+    EXPECT_EQ(message_board().lines().size(), 2u);
+
+    // Mended: it loads on the next try and the sample is analysed.
+    factory.created[0]->fail_on.clear();
+    write_text(configuration, "configuration, mended");
+    ASSERT_TRUE(tick_until([&] { return settled(); }));
+    EXPECT_TRUE(station->configuration_fault().empty());
+    EXPECT_TRUE(board_has("loads again"));
+    expect_filed("S1", 10);
+    station->heartbeat_tick();
+    EXPECT_TRUE(fs::exists(station->live_signal_file()));
+    station->close();
+    station.reset();
+    fs::remove(root / "live_signals" / "lumexa_inline.alv");
+    fs::remove_all(head_folder("analyzed"));
+    fs::create_directories(head_folder("analyzed"));
+    fs::remove_all(new_results());
+    fs::remove_all(root / "archive/P1");
+  }
+}
+
 // Without an installation the station says what is missing and starts
 // nothing: no engine, no heartbeat, no message log in the program folder.
 TEST_F(StationFaults, WithoutAnInstallationTheStationSaysWhatIsMissingAndStops) {

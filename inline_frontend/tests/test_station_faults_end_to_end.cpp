@@ -76,32 +76,109 @@ TEST_F(StationFaultsEndToEnd, AFrozenEngineIsReplacedAndCostsTheOtherNothing) {
   expect_filed(samples);
 }
 
-// The engine's configuration does not load (a damaged file) when the
-// station starts; the file is mended before samples come. The engine
-// without a configuration answers the hand-over with an error of its own:
-// it is replaced (the new engine loads the mended file) and the samples are
-// fitted on it, without counting against them (one allowed attempt: a
-// counted failure would send a sample to "failed").
-TEST_F(StationFaultsEndToEnd, AnEngineWhoseConfigurationDidNotLoadIsReplacedAndItsSampleFitted) {
+// A damaged engine configuration (cut short, or no configuration at all)
+// is the product's fault: the station says so once, naming the file, keeps
+// the samples in "new", starts no engine again and withholds its heartbeat;
+// it tries the file again (at once when the file changes) and analyses the
+// samples when the file is mended. Whether the engine would answer a
+// hand-over with an error of its own or one about the request, no sample
+// goes to "failed".
+TEST_F(StationFaultsEndToEnd, ADamagedConfigurationHoldsTheSamplesUntilItIsMended) {
   make_product();
   const fs::path configuration = root / "database/products" / product / "H1" / "quor.oqd";
-  ASSERT_TRUE(fs::exists(configuration));
-  const fs::path good = configuration.string() + ".good";
-  fs::rename(configuration, good);
-  std::ofstream(configuration) << "not a configuration\n";
-  message_board().clear();
-  options.hand_over_attempts = 1;
-  start_station(1);
-  const auto lines = message_board().lines();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("could not load") != std::string::npos; }));
-  fs::rename(good, configuration);
+  std::string good;
+  {
+    std::ifstream in(configuration, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(good.size(), 1000u);
+  const std::vector<std::pair<std::string, std::string>> damages{
+      {"truncated", good.substr(0, good.size() / 3)},
+      {"garbage", std::string(4000, '\x5a') + "not a configuration\n"}};
+  std::vector<truth> all;
+  for (const auto& [what, bytes] : damages) {
+    SCOPED_TRACE(what);
+    // The measuring head simulates with the good file; its samples arrive after the damage.
+    const fs::path staging = root / ("staging_" + what);
+    const auto samples = measure(2, {"--first", QString::number(all.size()), "--out",
+                                     QString::fromStdString(staging.string())});
+    std::ofstream(configuration, std::ios::binary | std::ios::trunc) << bytes;
+    message_board().clear();
+    options.configuration_retry_first_seconds = 0.5;
+    options.configuration_retry_longest_seconds = 2.0;
+    start_station(1);
+    ASSERT_NE(station->configuration_fault().find(configuration.string()), std::string::npos)
+        << station->configuration_fault();
+    for (const auto& name : files_in(staging)) fs::rename(staging / name, head("new") / name);
+    // Seconds of polling: the samples wait, the engine is not started again.
+    fs::remove(root / "live_signals/lumexa_inline.alv");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < end) {
+      station->tick();
+      station->heartbeat_tick();
+      Delay(50);
+    }
+    EXPECT_EQ(files_in(head("new"), ".std").size(), 2 * samples.size());
+    EXPECT_TRUE(files_in(head("in progress")).empty());
+    EXPECT_TRUE(files_in(head("failed")).empty());
+    EXPECT_EQ(station->instance_generation(0), 1);
+    EXPECT_EQ(children_of(::getpid()).size(), 1u);
+    EXPECT_FALSE(fs::exists(root / "live_signals/lumexa_inline.alv"));
+    // The file and the reason are said once; nothing is said on every try.
+    const auto lines = message_board().lines();
+    const auto naming = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find("cannot be loaded") != std::string::npos && l.find(configuration.string()) != std::string::npos &&
+             l.find("heartbeat") == std::string::npos;
+    });
+    EXPECT_EQ(naming, 1) << ::testing::PrintToString(lines);
+    EXPECT_LE(lines.size(), 6u) << ::testing::PrintToString(lines);
 
-  const auto samples = measure(2);
-  ASSERT_TRUE(run_until([&] { return settled(samples.size()); }, 120.0));
-  EXPECT_EQ(station->instance_generation(0), 2);
-  EXPECT_TRUE(files_in(head("failed")).empty());
-  expect_filed(samples);
+    // Mended: the samples are analysed and the heartbeat comes back.
+    std::ofstream(configuration, std::ios::binary | std::ios::trunc) << good;
+    all.insert(all.end(), samples.begin(), samples.end());
+    ASSERT_TRUE(run_until([&] { return station->configuration_fault().empty() && settled(all.size()); }, 120.0));
+    station->heartbeat_tick();
+    EXPECT_TRUE(fs::exists(root / "live_signals/lumexa_inline.alv"));
+    for (const auto& t : samples) expect_fitted(t);
+    station->close();
+    station.reset();
+  }
+}
+
+// Flat samples that no film of the product explains are fitted and
+// rejected; a good sample that follows starts its fit from the
+// configuration's start values, not from where the rejected fits ended:
+// its start deviation is the one the same measurement has on a fresh
+// engine (the generator writes the same data for the same sample number),
+// and every good sample comes out within the demo's tolerance of its truth.
+TEST_F(StationFaultsEndToEnd, GoodSamplesAfterRejectedFitsAreFittedFromGoodStartValues) {
+  make_product();
+  start_station(1);
+  // The deviation before the fit of a sample, as the station logged it.
+  auto start_deviation = [&](const std::string& sample) {
+    const auto& m = station->messages();
+    const auto at = std::find(m.begin(), m.end(), "Results for sample " + sample + "  20");
+    const auto line = std::find_if(at, m.end(), [](const std::string& l) { return l.rfind("Start deviation ", 0) == 0; });
+    return line == m.end() ? -1.0 : std::strtod(line->c_str() + 16, nullptr);
+  };
+  const int first_good = 10;
+  const auto fresh = measure(1, {"--first", QString::number(first_good), "--prefix", "G"});
+  ASSERT_TRUE(run_until([&] { return settled(1); }, 120.0));
+  expect_fitted(fresh[0]);
+  const double fresh_start = start_deviation(fresh[0].sample);
+  ASSERT_GT(fresh_start, 0.0);
+
+  const auto flat = measure(10, {"--first", "0", "--flat", "0.9", "--prefix", "F"});
+  ASSERT_TRUE(run_until([&] { return settled(1 + flat.size()); }, 300.0));
+  for (const auto& t : flat) {
+    const auto r = read_result(head("analyzed") / result_name(t));
+    ASSERT_GE(r.trailer.size(), 2u) << t.sample;
+    EXPECT_EQ(r.trailer[1], "Rejected") << t.sample;
+  }
+  const auto good = measure(3, {"--first", QString::number(first_good)});
+  ASSERT_TRUE(run_until([&] { return settled(1 + flat.size() + good.size()); }, 180.0));
+  EXPECT_NEAR(start_deviation(good[0].sample), fresh_start, 1e-5 * fresh_start);
+  for (const auto& t : good) expect_fitted(t);
 }
 
 // "new_results" and then the archive are replaced by a file (no writes
@@ -289,6 +366,96 @@ TEST_F(StationFaultsEndToEnd, TheProgramKilledAgainAndAgainLosesNothingAndFilesE
   expect_road_empty();
   EXPECT_TRUE(files_in(new_results(), ".tmp").empty());
   EXPECT_TRUE(files_in(head("failed")).empty());
+}
+
+// Two station programs on one installation: started at once, or one after
+// the other, the second says which process holds the installation and ends
+// with its own exit code, taking no sample; the lock goes when the holder
+// ends, and the lock of a holder killed with SIGKILL is taken over.
+TEST_F(StationFaultsEndToEnd, ASecondStationOnTheInstallationRefusesToStart) {
+  if (std::string(INLINE_STATION_PATH).empty()) GTEST_SKIP() << "the station program is not built";
+  make_product(product, INLINE_STATION_PATH);
+  const fs::path lock = root / "station.lock";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  auto launch = [&](QProcess& p) {
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString((root / "lumexa_inline").string()), {});
+    return p.waitForStarted(10000);
+  };
+  auto lock_pid = [&] {
+    const auto lines = lines_of(lock);
+    return lines.size() >= 2 ? std::atoi(lines[1].c_str()) : 0;
+  };
+  auto wait_for = [&](auto done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) Delay(50);
+    return done();
+  };
+  auto end_program = [&](QProcess& p, bool kill) {
+    const auto engines = children_of(static_cast<int>(p.processId()));
+    if (kill)
+      ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    else
+      p.terminate();
+    p.waitForFinished(30000);
+    wait_for([&] { return std::none_of(engines.begin(), engines.end(), process_running); }, 15.0);
+    for (int e : engines)
+      if (process_running(e)) ::kill(e, SIGKILL);
+  };
+  // The refused one ends on its own, with its exit code and the holder named.
+  auto expect_refused = [&](QProcess& p, int holder) {
+    if (p.state() != QProcess::NotRunning) ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 3);
+    const std::string err = p.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("process " + std::to_string(holder)), std::string::npos) << err;
+    EXPECT_NE(err.find(lock.string()), std::string::npos) << err;
+  };
+
+  {
+    SCOPED_TRACE("at once");
+    QProcess a, b;
+    ASSERT_TRUE(launch(a));
+    ASSERT_TRUE(launch(b));
+    // One of them holds the lock; the other ends.
+    ASSERT_TRUE(wait_for([&] { return a.state() != QProcess::Running || b.state() != QProcess::Running; }, 30.0));
+    QProcess& refused = a.state() != QProcess::Running ? a : b;
+    QProcess& holder = &refused == &a ? b : a;
+    expect_refused(refused, static_cast<int>(holder.processId()));
+    EXPECT_EQ(lock_pid(), static_cast<int>(holder.processId()));
+    // The holder alone analyses the samples.
+    const auto samples = measure(2);
+    ASSERT_TRUE(wait_for([&] { return results().size() == samples.size() && files_in(head("in progress")).empty(); },
+                         120.0));
+    for (const auto& t : samples) expect_fitted(t);
+    EXPECT_EQ(files_in(new_results(), ".txt").size(), samples.size());
+    end_program(holder, false);
+    EXPECT_EQ(holder.exitCode(), 0);
+    EXPECT_FALSE(fs::exists(lock));
+  }
+  {
+    SCOPED_TRACE("one after the other, the holder killed");
+    QProcess a;
+    ASSERT_TRUE(launch(a));
+    ASSERT_TRUE(wait_for([&] { return lock_pid() == static_cast<int>(a.processId()); }, 30.0));
+    QProcess b;
+    ASSERT_TRUE(launch(b));
+    expect_refused(b, static_cast<int>(a.processId()));
+    const int killed = static_cast<int>(a.processId());
+    end_program(a, true);
+    EXPECT_EQ(lock_pid(), killed);  // left behind
+    QProcess c;
+    ASSERT_TRUE(launch(c));
+    ASSERT_TRUE(wait_for([&] { return lock_pid() == static_cast<int>(c.processId()); }, 30.0));
+    Delay(1000);
+    EXPECT_EQ(c.state(), QProcess::Running);
+    end_program(c, false);
+    EXPECT_EQ(c.exitCode(), 0);
+    const std::string err = c.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("taken over"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(lock));
+  }
 }
 
 // The program started from a folder that is no installation says what is

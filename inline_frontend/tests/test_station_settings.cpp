@@ -132,10 +132,12 @@ TEST_F(TempRoot, KaldaIniSettings) {
   EXPECT_EQ(d.kalda_ole_server, "quor.colors");
   EXPECT_EQ(d.save_scan_files_to_archive, 1);
   EXPECT_EQ(d.save_result_files_to_archive, 1);
+  EXPECT_EQ(d.configuration_retry_interval, 0.0);
 
   write_text(root / "kalda.ini",
              "online color g\n128\nOnline color G\n7\nOffline color R\n300\nArchive using date of measurement\n2\n"
-             "KALDA OLE server\nquor.other\nExternal archive directory\n/arch\nIgnore remote path\n1\n");
+             "KALDA OLE server\nquor.other\nExternal archive directory\n/arch\nIgnore remote path\n1\n"
+             "Configuration retry interval\n60\n");
   kalda_settings s = read_kalda_settings(kalda);
   EXPECT_EQ(s.online_color, 128u * 256u);  // case-blind key, first occurrence
   EXPECT_EQ(s.offline_color, 0xB4B4B4u);   // a component out of range keeps the default
@@ -143,6 +145,7 @@ TEST_F(TempRoot, KaldaIniSettings) {
   EXPECT_EQ(s.kalda_ole_server, "quor.other");
   EXPECT_EQ(s.external_archive_directory, "/arch/");
   EXPECT_TRUE(s.ignore_remote_path);
+  EXPECT_EQ(s.configuration_retry_interval, 60.0);
 }
 
 TEST_F(TempRoot, InstanceFile) {
