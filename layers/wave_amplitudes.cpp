@@ -73,21 +73,45 @@ void compute_wave_amplitudes(computational_list& list, int index_1, int index_2,
 }
 
 namespace {
+// True when the part's amplitudes come from the amplitude recursion (no
+// measured, variable-thickness or anisotropic layer in it).
+bool part_has_amplitudes(const computational_list& list, const an_interface& part) {
+  if (part.is_measured || part.contains_var_thick_layer) return false;
+  for (int j = part.layer_index_top + 1; j < part.layer_index_bottom; ++j)
+    if (list.simple_layer_list[static_cast<std::size_t>(j)].is_anisotropic()) return false;
+  return true;
+}
+
 void compute_parts(computational_list& list, std::uint8_t pol, float wavenumber, float angle) {
   for (const an_interface& part : list.interface_list) {
     if (part.is_measured) {
       show_error_message("Wave amplitudes cannot be computed for measured coating properties");
       continue;
     }
-    bool anisotropic = false;
-    for (int j = part.layer_index_top + 1; j < part.layer_index_bottom; ++j)
-      if (list.simple_layer_list[static_cast<std::size_t>(j)].is_anisotropic()) anisotropic = true;
-    if (part.contains_var_thick_layer || anisotropic) {
+    if (!part_has_amplitudes(list, part)) {
       show_error_message("Wave amplitudes cannot be computed for stacks with variable thickness layers");
       continue;
     }
     compute_wave_amplitudes(list, part.layer_index_top, part.layer_index_bottom, angle, pol, wavenumber);
   }
+}
+
+// Power absorbed by the standing wave that a wave of power P, arriving at a
+// face from inside an incoherent layer of admittance Y (q for s, eps / q for
+// p), forms with its reflection r (tangential field): the normal power flow
+// next to the face is Re Y (|A|^2 - |r A|^2) + 2 Im Y Im r |A|^2, P = Re Y |A|^2, so
+// beyond what the two travelling waves carry the face passes on
+// 2 (Im Y / Re Y) Im r P, which the layer does not absorb:
+//   face absorption = -2 (Im Y / Re Y) Im r P.
+// Parts without amplitudes (measured, variable-thickness, anisotropic) give 0.
+double standing_wave_absorption(const computational_list& list, const a_space& space, const an_interface& part,
+                                bool arriving_at_top, std::uint8_t pol, double P) {
+  if (!part_has_amplitudes(list, part) || !(P > 0.0)) return 0.0;
+  const computational_layer& L = list.simple_layer_list[static_cast<std::size_t>(space.layer_index)];
+  const complex Y = pol == 0 ? L.n_gen_c : cd_div(L.epsilon_c, L.n_gen_c);
+  if (!(Y.real() > 1e-10)) return 0.0;
+  const complex r = arriving_at_top ? part.ampl_refl_top : part.ampl_refl_bottom;
+  return -2.0 * Y.imag() / Y.real() * r.imag() * P;
 }
 }  // namespace
 
@@ -119,6 +143,11 @@ void compute_intensity_flow(computational_list& list, float angle, std::uint8_t 
       const double c = q_correction_transmittance_2(list, s.layer_index, N - 1, pol, angle);
       s.s_inc_q_correction = s.s_inc * c;
       s.s_ainc_q_correction = s.s_ainc * c;
+      // the forward wave meets part i from its bottom, the returning one part i + 1 from its top
+      s.face_absorption =
+          standing_wave_absorption(list, s, list.interface_list[static_cast<std::size_t>(i)], false, pol,
+                                   s.s_inc_q_correction * t) +
+          standing_wave_absorption(list, s, p, true, pol, s.s_ainc_q_correction * t);
     }
   } else {
     for (int i = 0; i < K; ++i) {
@@ -130,6 +159,11 @@ void compute_intensity_flow(computational_list& list, float angle, std::uint8_t 
       const double c = q_correction_transmittance_2(list, 0, s.layer_index, pol, angle);
       s.s_inc_q_correction = s.s_inc * c;
       s.s_ainc_q_correction = s.s_ainc * c;
+      // the forward wave meets part i + 1 from its top, the returning one part i from its bottom
+      s.face_absorption =
+          standing_wave_absorption(list, s, list.interface_list[static_cast<std::size_t>(i + 1)], true, pol,
+                                   s.s_inc_q_correction * t) +
+          standing_wave_absorption(list, s, p, false, pol, s.s_ainc_q_correction * t);
       I = s.s_inc * t;
     }
   }
@@ -137,7 +171,8 @@ void compute_intensity_flow(computational_list& list, float angle, std::uint8_t 
 
 float absorption(const a_space& space) {
   return static_cast<float>((space.s_inc_q_correction + space.s_ainc_q_correction) *
-                            (1.0 - space.internal_transmittance));
+                                (1.0 - space.internal_transmittance) +
+                            space.face_absorption);
 }
 
 namespace {

@@ -20,9 +20,11 @@ void compute_waves(computational_list& list, std::uint8_t pol, float wavenumber,
 // One coherent range; angle below 90: light from index_2, else from index_1.
 void compute_wave_amplitudes(computational_list& list, int index_1, int index_2, float angle, std::uint8_t pol,
                              float wavenumber);
-// Intensities s_inc, s_ainc (and their power-corrected values) of every incoherent layer.
+// Intensities s_inc, s_ainc (and their power-corrected values) of every
+// incoherent layer, and the power its faces' standing waves absorb.
 void compute_intensity_flow(computational_list& list, float angle, std::uint8_t pol);
-// Absorbed fraction of the incident power in an incoherent layer.
+// Absorbed fraction of the incident power in an incoherent layer: what its
+// two travelling waves lose, (I+ + I-)(1 - t), plus face_absorption.
 float absorption(const a_space& space);
 // Diagnostic listing on the message board.
 void intensity_info(const computational_list& list);

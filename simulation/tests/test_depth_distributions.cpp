@@ -15,6 +15,7 @@
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layers_unit.h"
+#include "layers/wave_amplitudes.h"
 #include "simulation/electric_field_unit.h"
 #include "simulation/local_absorption_unit.h"
 #include "simulation/opgromon_unit.h"
@@ -508,6 +509,47 @@ TEST_F(LayerAbsorption, ObliqueLayerAbsorptancesAndProfilesMatchTheCharacteristi
         const double expected = reference.density(air_side ? total - z : z);
         EXPECT_NEAR(l.y_data[j], expected, 2e-5 * std::fabs(expected) + 1e-7) << where << " z " << z;
       }
+    }
+}
+
+// Energy balance around an absorbing incoherent plate coated on both sides:
+// what the films absorb (their depth profiles integrated), what the plate
+// absorbs (its travelling waves and the standing waves at its faces, here
+// about 1e-3), R and T add up to 1, for s and p at oblique incidence. The
+// depths are Singles, which limits the integrals to about 1e-5.
+TEST_F(LayerAbsorption, CoatedAbsorbingPlateConservesEnergy) {
+  constant_material second{"Second", std::pow(cplx(1.8, 0.12), 2)};
+  constant_material metal{"Metal", {-15.0, 2.0}};
+  constant_material plate{"Plate", std::pow(cplx(1.5, 1e-2), 2)};
+  add<halfspace>(air, 0.0f);
+  add<thin_film>(absorber, 60e-7f);
+  add<thin_film>(metal, 12e-7f);
+  add<thick_layer>(plate, 0.0002f);
+  add<thin_film>(second, 120e-7f);
+  add<thin_film>(film, 90e-7f);
+  add<halfspace>(air, 0.0f);
+  const float lambda = 633.0f;
+  const float nu = static_cast<float>(1e7 / lambda);
+  for (float angle : {0.0f, 50.0f, 70.0f})
+    for (int pol : {0, 1}) {
+      const std::string where = "angle " + std::to_string(angle) + " pol " + std::to_string(pol);
+      float R = 0, T = 0;
+      ASSERT_TRUE(stack.prepare_layer_list_new());
+      stack.prepare_wavenumber_new(nu, angle);
+      stack.compute_r_t(nu, angle, static_cast<std::uint8_t>(pol), R, T);
+      layers::compute_intensity_flow(stack.comp, angle, static_cast<std::uint8_t>(pol));
+      ASSERT_EQ(stack.comp.space_list.size(), 1u);
+      const double in_plate = layers::absorption(stack.comp.space_list[0]);
+      double in_films = 0;
+      for (auto [from, to] : {std::pair{0.0, 0.21}, std::pair{2.21, 2.282}}) {
+        TLocal_absorption l;
+        single_position(l, lambda, pol, angle);
+        midpoint_grid(l, from, to, 3000);
+        l.recalc();
+        in_films += midpoint_integral(l);
+      }
+      EXPECT_NEAR(R + T + in_plate + in_films, 1.0, 2e-5) << where << " R " << R << " T " << T << " plate "
+                                                           << in_plate << " films " << in_films << " faces " << stack.comp.space_list[0].face_absorption;
     }
 }
 
