@@ -1,5 +1,7 @@
 #include "engine/automation_members.h"
 
+#include "engine/automation_member_docs.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -395,4 +397,5 @@ void register_automation_members(automation_server& server, engine_operations& e
     e.bulk_analysis_stop_remote_fit();
     return none;
   });
+  describe_automation_members(server);
 }

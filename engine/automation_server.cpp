@@ -149,6 +149,8 @@ struct automation_server::impl {
     std::string name;  // as registered
     std::vector<argument_type> arguments;
     member_handler handler;
+    std::vector<std::string> argument_names;  // for the documentation
+    std::string what;
   };
   struct member {
     std::map<member_kind, member_entry> kinds;
@@ -303,6 +305,25 @@ void automation_server::add_member(std::string_view name, std::initializer_list<
   for (member_kind k : kinds) add_member(name, k, arguments, handler);
 }
 
+void automation_server::describe_member(std::string_view name, member_kind kind,
+                                        std::vector<std::string> argument_names, std::string what) {
+  auto m = d_->members.find(lower_ascii(name));
+  impl::member_entry* entry = nullptr;
+  if (m != d_->members.end()) {
+    auto k = m->second.kinds.find(kind);
+    if (k != m->second.kinds.end()) entry = &k->second;
+  }
+  if (!entry)
+    throw std::logic_error("no automation member " + std::string(name) + " (" +
+                           std::string(member_kind_name(kind)) + ") to describe");
+  if (argument_names.size() != entry->arguments.size())
+    throw std::logic_error("automation member " + std::string(name) + " declares " +
+                           std::to_string(entry->arguments.size()) + " arguments, described are " +
+                           std::to_string(argument_names.size()));
+  entry->argument_names = std::move(argument_names);
+  entry->what = std::move(what);
+}
+
 bool automation_server::has_member(std::string_view name) const {
   return d_->members.count(lower_ascii(name)) > 0;
 }
@@ -319,18 +340,21 @@ std::string automation_server::member_table_markdown() const {
     }
     return "any";
   };
-  std::string out = "| member | kind | arguments |\n|--------|------|-----------|\n";
+  std::string out =
+      "| member | kind | arguments | what it does |\n|--------|------|-----------|--------------|\n";
   for (const auto& [key, m] : d_->members) {
     (void)key;
     for (const auto& [kind, entry] : m.kinds) {
       std::string args;
       for (std::size_t i = 0; i < entry.arguments.size(); ++i) {
         if (!args.empty()) args += ", ";
-        args += type_name(entry.arguments[i]);
-        if (kind == member_kind::put && i + 1 == entry.arguments.size()) args += " (the value)";
+        const bool named = i < entry.argument_names.size() && !entry.argument_names[i].empty();
+        args += named ? entry.argument_names[i] + " (" + type_name(entry.arguments[i]) + ")"
+                      : type_name(entry.arguments[i]);
+        if (kind == member_kind::put && i + 1 == entry.arguments.size() && !named) args += " (the value)";
       }
       out += "| `" + entry.name + "` | " + std::string(member_kind_name(kind)) + " | " + (args.empty() ? "-" : args) +
-             " |\n";
+             " | " + (entry.what.empty() ? "-" : entry.what) + " |\n";
     }
   }
   return out;

@@ -55,10 +55,17 @@ class automation_server {
   void add_member(std::string_view name, std::initializer_list<member_kind> kinds,
                   std::vector<argument_type> arguments, const member_handler& handler);
   bool has_member(std::string_view name) const;
+  // Documents one registered kind of a member for its users: a name for each
+  // declared argument and what the member does. Throws std::logic_error for
+  // a member or kind that is not registered, or a count of names that is not
+  // the count of arguments.
+  void describe_member(std::string_view name, member_kind kind, std::vector<std::string> argument_names,
+                       std::string what);
   // The member table in Markdown, one row per member and kind in the order
-  // of the names: the member, the kind and the declared argument types (a
-  // put's value is the last). README.md holds this table for users; a test
-  // checks that it is the same.
+  // of the names: the member, the kind, the arguments with their names and
+  // declared types (a put's value is the last) and what the member does.
+  // docs/automation.md holds this table for users; a test checks that it is
+  // the same.
   std::string member_table_markdown() const;
 
   // Answers one request line with one reply line (no line ends). Never

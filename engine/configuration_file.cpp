@@ -734,6 +734,11 @@ bool TVEXOR_98_main::designer_file(const std::string& name) const {
   return ext != ".vx2" && ext != ".vx98";
 }
 
+std::string TVEXOR_98_main::designer_only_hint(const std::string& name) const {
+  if (quor_signature != 0 || lower(std::filesystem::path(name).extension().string()) != ".oqd") return {};
+  return "\".oqd\" files are designer configurations: open them with the designer (optics_engine --designer)";
+}
+
 configuration_lists TVEXOR_98_main::make_empty_lists() {
   configuration_lists fresh;
   fresh.create(*this, quor_signature != 0, false);
@@ -877,7 +882,11 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   if (not_a_configuration) {
     reason = "it is not a configuration file of this program: it does not begin with an object generation";
   }
-  if (!ok && !newer) last_load_error = reason;
+  if (!ok && !newer) {
+    const std::string hint = designer_only_hint(file_name);
+    if (!hint.empty()) reason += "; " + hint;
+    last_load_error = reason;
+  }
   if (!ok && !newer)
     report_error("Error: The configuration file " + file_name + " could not be read (" + reason +
                  "). The open configuration is unchanged.");

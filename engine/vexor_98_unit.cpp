@@ -791,7 +791,9 @@ bool TVEXOR_98_main::open_command_line_file(const std::vector<std::string>& argu
   if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) {
     std::string accepted;
     for (auto e : extensions) accepted += (accepted.empty() ? "" : " or ") + std::string(e);
-    report_error("Error: " + name + " is not a configuration file (" + accepted + "); nothing was loaded.");
+    const std::string hint = designer_only_hint(name);
+    report_error("Error: " + name + " is not a configuration file (" + accepted + "); nothing was loaded." +
+                 (hint.empty() ? std::string() : " " + hint + "."));
     return false;
   }
   // A configuration that is refused (damaged, newer, not a configuration)

@@ -568,6 +568,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   virtual void write_tail(object_stream& /*stream*/) {}
   // Whether the file being read or written is one of the designer's.
   bool designer_file(const std::string& name) const;
+  // For the plain engine and a designer's ".oqd" file, the sentence that
+  // says where the file belongs; empty otherwise.
+  std::string designer_only_hint(const std::string& name) const;
   std::string io_file_name;  // the file being read or written
 
   // Recent files, snapshots, start and home configurations.

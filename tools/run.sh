@@ -9,10 +9,8 @@
 # demo samples, default 3000), DEMO_SAMPLES (default: practically endless).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/tools/setup.sh"
 build="${BUILD_DIR:-$here/build}"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target optics_engine inline_station demo_product
+BUILD_DIR="$build" bash "$here/tools/build.sh" optics_engine inline_station demo_product
 
 root="${DEMO_STATION:-${XDG_DATA_HOME:-$HOME/.local/share}/thin_film_demo_station}"
 mkdir -p "$root"

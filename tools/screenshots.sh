@@ -8,10 +8,10 @@ build="${BUILD_DIR:-$here/build}"
 xvfb=0
 [[ "${1:-}" == "--xvfb" ]] && xvfb=1
 if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  BUILD_DIR="$build" bash "$here/tools/build.sh" optics_engine
 fi
 targets=$(cd "$build" && ninja -t targets all | sed -n 's/^\([a-z_]*_test_[a-z_]*_gui\):.*/\1/p' | sort -u)
-cmake --build "$build" -j3 --target $targets
+BUILD_DIR="$build" bash "$here/tools/build.sh" $targets
 mkdir -p "$build/screenshots"
 for t in $targets; do
   exe=$(find "$build" -name "$t" -type f -perm -u+x | head -1)

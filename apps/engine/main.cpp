@@ -18,7 +18,7 @@
 // automation server and the timers; a client that calls `show` on a server
 // gets the main window when the process can reach a display. The designer variant is chosen
 // by the leading switch "--designer" (which the list of automation servers
-// gives for the ProgID "quor.colors", see the automation protocol in README.md) or by
+// gives for the ProgID "quor.colors", see the automation protocol in docs/automation.md) or by
 // the executable's name ("quor..." or "pallax...", e.g. a link to this
 // program).
 
@@ -94,7 +94,7 @@ constexpr const char* usage_text =
     "\"start.vx2\" is missing), 1 when a named configuration is missing or\n"
     "refused, 2 when the automation server cannot start, 3 when no client\n"
     "connected to the socket within the handshake limit.\n"
-    "The automation protocol is described in README.md.\n";
+    "The automation protocol is described in docs/automation.md.\n";
 
 // A server on a socket that no client reaches ends after this time: the
 // clients wait as long for the ready line before they give up, so a client

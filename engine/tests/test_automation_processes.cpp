@@ -255,7 +255,7 @@ TEST_F(automation_processes, remote_form_reports_a_command_that_fails) {
 
 TEST_F(automation_processes, the_documented_python_client_works) {
   // The client is taken from the documentation itself.
-  std::ifstream doc(std::string(PROJECT_SOURCE_DIR) + "/README.md");
+  std::ifstream doc(std::string(PROJECT_SOURCE_DIR) + "/docs/automation.md");
   ASSERT_TRUE(doc.good());
   std::stringstream text;
   text << doc.rdbuf();

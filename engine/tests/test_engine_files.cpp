@@ -530,6 +530,30 @@ TEST(EngineDesignerFiles, EngineFilesThroughTheDesigner) {
   EXPECT_TRUE(r.fit_spectra_ignoring_int_quant_optimization);
 }
 
+TEST(EngineDesignerFiles, ThePlainEngineSaysThatADesignerFileBelongsToTheDesigner) {
+  TPallax_designer d;
+  build_configuration(d);
+  d.int_quants->new_item("Light transmittance (D65)");
+  const std::string f = file("product.oqd");
+  ASSERT_TRUE(d.save_configuration_file(f));
+  TVEXOR_98_main m;
+  EXPECT_FALSE(m.load_configuration_file(f));
+  EXPECT_NE(m.last_load_error.find("optics_engine --designer"), std::string::npos) << m.last_load_error;
+  // The command line form refuses the extension with the same advice.
+  message_board().clear();
+  EXPECT_FALSE(m.process_command_line(std::vector<std::string>{f}));
+  bool advised = false;
+  for (const auto& line : message_board().lines()) advised |= line.find("optics_engine --designer") != std::string::npos;
+  EXPECT_TRUE(advised);
+  // The designer itself gets no such advice for a file it cannot read.
+  TPallax_designer r;
+  auto bytes = *read_file_bytes(f);
+  bytes.resize(bytes.size() / 2);
+  ASSERT_TRUE(save_file_atomically(f, bytes));
+  EXPECT_FALSE(r.load_configuration_file(f));
+  EXPECT_EQ(r.last_load_error.find("--designer"), std::string::npos) << r.last_load_error;
+}
+
 // ---------------------------------------------------------------------------
 // fit parameter set files
 

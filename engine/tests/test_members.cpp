@@ -8,12 +8,15 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "engine/automation_client.h"
 #include "engine/automation_server.h"
 #include "engine/tests/automation_error_text.h"
 #include "engine/tests/qt_test_environment.h"
+#include "spectra/spectrum_formats.h"
 #include "test_members_fake_engine.h"
 
 namespace {
@@ -187,25 +190,63 @@ TEST_F(members, a_dead_server_gives_a_clear_error) {
 
 // ---- accessors and by-name operations without the transport ----
 
-// README.md lists the members for users; the list there must be the table
-// the engine registers, so that it cannot drift from the code.
-TEST_F(members, the_readme_holds_the_member_table_of_the_engine) {
-  const std::string begin = "<!-- member table: generated from the engine's member table -->\n";
-  const std::string end = "<!-- end of member table -->";
-  std::ifstream file(std::string(PROJECT_SOURCE_DIR) + "/README.md", std::ios::binary);
-  ASSERT_TRUE(file) << "README.md not found";
-  const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const auto from = readme.find(begin);
-  const auto to = readme.find(end);
-  ASSERT_NE(from, std::string::npos) << "README.md lacks the line " << begin;
-  ASSERT_NE(to, std::string::npos) << "README.md lacks the line " << end;
+// docs/automation.md documents the members for users; its member table must
+// be the table the engine registers, with every member described, and its
+// table of import format numbers the program's import filters, so that
+// neither can drift from the code.
+namespace {
+std::string automation_document() {
+  std::ifstream file(std::string(PROJECT_SOURCE_DIR) + "/docs/automation.md", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The text between the two marker lines, or nothing when one is missing.
+std::optional<std::string> generated_part(const std::string& doc, const std::string& begin, const std::string& end) {
+  const auto from = doc.find(begin);
+  const auto to = doc.find(end);
+  if (from == std::string::npos || to == std::string::npos || to < from + begin.size()) return std::nullopt;
+  return doc.substr(from + begin.size(), to - from - begin.size());
+}
+}  // namespace
+
+TEST_F(members, the_documentation_holds_the_member_table_of_the_engine) {
+  const std::string doc = automation_document();
+  ASSERT_FALSE(doc.empty()) << "docs/automation.md not found";
   const std::string table = server.member_table_markdown();
-  EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), table)
-      << "Replace the member table of README.md by:\n" << table;
-  // Every member the station and other engines call is in it.
+  const auto part = generated_part(doc, "<!-- member table: generated from the engine's member table -->\n",
+                                   "<!-- end of member table -->");
+  ASSERT_TRUE(part) << "docs/automation.md lacks the member table's marker lines";
+  EXPECT_EQ(*part, table) << "Replace the member table of docs/automation.md by:\n" << table;
+  // Every member the station and other engines call is in it, and every
+  // row says what its member does.
   for (const char* name : {"configuration_file", "import_measurement_by_name", "start", "fitting", "rating",
                            "fit_parameter_set", "prepare_shutdown"})
     EXPECT_NE(table.find(std::string("`") + name + "`"), std::string::npos) << name;
+  std::istringstream rows(table);
+  std::string row;
+  while (std::getline(rows, row))
+    EXPECT_EQ(row.find("| - |", row.size() > 5 ? row.size() - 5 : 0), std::string::npos) << "undescribed: " << row;
+}
+
+TEST(members_documentation, the_import_format_numbers_are_the_import_filters) {
+  std::string table = "| format | import filter |\n|--------|---------------|\n";
+  for (const auto& entry : import_format_table(spectrum_family::form_based))
+    table += "| " + std::to_string(entry.index) + " | " + entry.filter_text + " |\n";
+  const auto part = generated_part(automation_document(), "<!-- import formats: generated from the import filter table -->\n",
+                                   "<!-- end of import formats -->");
+  ASSERT_TRUE(part) << "docs/automation.md lacks the import format table's marker lines";
+  EXPECT_EQ(*part, table) << "Replace the import format table of docs/automation.md by:\n" << table;
+}
+
+TEST(members_documentation, describing_what_is_not_registered_is_refused) {
+  automation_server s;
+  s.add_member("one", member_kind::call, {argument_type::integer}, [](const auto&) { return automation_value(); });
+  EXPECT_THROW(s.describe_member("two", member_kind::call, {}, "x"), std::logic_error);
+  EXPECT_THROW(s.describe_member("one", member_kind::get, {"i"}, "x"), std::logic_error);
+  EXPECT_THROW(s.describe_member("one", member_kind::call, {}, "x"), std::logic_error);
+  s.describe_member("ONE", member_kind::call, {"i"}, "Counts.");
+  EXPECT_NE(s.member_table_markdown().find("| `one` | call | i (integer) | Counts. |"), std::string::npos)
+      << s.member_table_markdown();
 }
 
 TEST(engine_accessors, one_based_with_neutral_values_out_of_range) {
