@@ -13,7 +13,8 @@
 //  7 a Quenta production-table row turned into a spectrum: lines of
 //    "column<TAB>value" (the value a number when it reads as one);
 //  8 workbook cells (lines of tab-separated cells) read as x, n, k columns
-//    from the cursor, with and without skipping rows that are no numbers.
+//    from the cursor, with and without skipping rows that are no numbers
+//    (resampled onto a grid of at most the table limit).
 // Each is read or refused with a message; nothing may crash, read out of
 // bounds or allocate beyond what the file holds. A JSON import sets no more
 // parameters than there are, and only to finite values the text holds.
@@ -165,7 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (bool skip : {false, true}) {
         import_report report;
         const auto table = read_workbook_columns(book, skip, report);
-        if (table && (table->first.size() != table->second.size() || table->first.size() > 64)) std::abort();
+        // The rows are resampled onto a grid of at most the table limit.
+        if (table && (table->first.size() != table->second.size() ||
+                      table->first.size() > static_cast<std::size_t>(nk_table_point_limit)))
+          std::abort();
       }
       break;
     }
