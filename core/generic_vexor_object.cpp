@@ -1,4 +1,5 @@
 #include "core/generic_vexor_object.h"
+#include "core/object_edits.h"
 
 #include <filesystem>
 
@@ -120,4 +121,9 @@ engine_main_window* find_engine_main_window(vexor_object* object) {
     object = next;
   }
   return nullptr;
+}
+
+void notify_object_edited(vexor_object& object) {
+  if (auto* listener = dynamic_cast<object_edit_listener*>(find_engine_main_window(&object)))
+    listener->object_edited(object);
 }

@@ -389,14 +389,19 @@ std::string linear_tick_label(long double value, float factor, int decimals) {
 }
 
 std::string axis_caption(const axis_object& a) {
+  // An axis whose texts were never translated (no translation ran since
+  // they were set) shows them as set, never an empty unit "[]".
+  const std::string& text = a.translated_text.empty() ? a.text : a.translated_text;
+  const std::string unit =
+      trim(a.unit_str).empty() ? std::string() : a.translated_unit_str.empty() ? a.unit_str : a.translated_unit_str;
   const bool has_factor = a.factor != 1.0f && a.factor != 0.0f;
   if (!a.logarithmic() && has_factor) {
     std::string f = trim(plot_number_text(std::round(std::log10(static_cast<long double>(std::fabs(a.factor)))), 3, 0));
     f = f == "0" ? std::string() : "10^" + f + "^ ";
-    return a.translated_text + " [" + f + " " + a.translated_unit_str + "]";
+    return text + " [" + f + " " + unit + "]";
   }
-  if (!a.unit_str.empty()) return a.translated_text + " [" + a.translated_unit_str + "]";
-  return a.translated_text;
+  if (!trim(unit).empty()) return text + " [" + unit + "]";
+  return text;
 }
 
 // ---- tick choice ----

@@ -1065,6 +1065,13 @@ void TVEXOR_98_main::update_plot() {
   compute_rating();
 }
 
+void TVEXOR_98_main::object_edited(vexor_object& /*object*/) {
+  if (loading_configuration || fitting()) return;
+  update_fit_para_list();
+  update_data();
+  update_plot();
+}
+
 void TVEXOR_98_main::update_fit_para_list() { the_fit_parameters->get_values_from_sources(); }
 
 float TVEXOR_98_main::fit_deviation() { return the_spectra->deviation(); }

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/object_edits.h"
 #include "core/equation.h"
 #include "core/generic_vexor_object.h"
 #include "fitting/parameter_variation.h"
@@ -280,7 +281,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
                        public engine_spectrum_context_bridge,
                        public special_computation_engine,
                        public engine_settings,
-                       public configuration_lists {
+                       public configuration_lists,
+                       public object_edit_listener {
  public:
   using engine_settings::sample_description;
   using engine_settings::measurement_series_product;
@@ -380,6 +382,10 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void broadcast(const std::string& message) override;
   bool delete_ok(vexor_object& object) override;
   bool part_delete_ok(const void* part) override;
+  // An edit made through a window: unless a configuration loads or a fit
+  // runs (its next evaluation takes the edit), the fit parameter list takes
+  // the new values, then `update_data` and `update_plot` run.
+  void object_edited(vexor_object& object) override;
   bool object_command(const std::string& command, const std::string& argument) override;
   void show_view() override {}
   virtual void clean_up();

@@ -375,7 +375,9 @@ std::string Tint_quant_list::cell_name(int r, int c) const {
     case 0:
       return row_name(r);
     case 1:
-      return q->value_string();
+      // A quantity that could not be computed shows no number (never a 0
+      // that reads as a result), as its view element does.
+      return q->valid_result ? q->value_string() : "---";
     case 2:
       return q->nickname.empty() ? q->quantity() : q->nickname;
     case 3:

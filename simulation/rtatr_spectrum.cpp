@@ -33,6 +33,16 @@
 
 namespace {
 
+// The program's default pens and line modes for the simulated and the
+// measured curve of a spectrum.
+void take_default_pens(xy_plotparameter_object& simulated, xy_plotparameter_object& measured) {
+  const program_settings& settings = program_wide_settings();
+  simulated.pen_data = static_cast<std::int16_t>(settings.default_pen_simulated_spectra);
+  simulated.line_mode = static_cast<std::int16_t>(settings.default_line_mode_simulated_spectra);
+  measured.pen_data = static_cast<std::int16_t>(settings.default_pen_measured_spectra);
+  measured.line_mode = static_cast<std::int16_t>(settings.default_line_mode_measured_spectra);
+}
+
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -306,6 +316,17 @@ TSpectrum_simulation::TSpectrum_simulation(std::string name) : Ty_field(std::mov
   experimental_error_lower_limit = std::make_unique<nv_y_field>(object_name + " - Experimental error lower limit");
   angle_distribution = std::make_unique<Tangle_list>(object_name + ": Angle distribution");
   copy_grid_to_owned_fields();
+  // Every file import into the measured data is brought to the fractions of
+  // this spectrum's quantity by the ordinate the file declares, or refused.
+  experiment->import_check = [this](spectrum_import& data, import_messages& messages) {
+    const measured_quantity q = spectrum_type == 0   ? measured_quantity::reflectance
+                                : spectrum_type == 1 ? measured_quantity::transmittance
+                                                     : measured_quantity::other;
+    return bring_ordinate_to(data, q, object_name, divide_by_100, messages);
+  };
+  // A new spectrum tells its measured curve from the simulated one by the
+  // program's default pens (stored spectra keep theirs).
+  take_default_pens(*plotpara, *experiment->plotpara);
   polarization_field->plotpara->title = "Fraction of s-polarization";
   polarization_field->plotpara->y_axis->text.clear();
   polarization_field->the_formula = "0.5";
@@ -1159,6 +1180,21 @@ void TSpectrum_simulation::after_import_action() {
   }
   if (experiment->spectral_unit != spectral_unit)
     show_error_message("Warning: Spectral unit of experiment does not match that of the simulation!");
+  // Measured points outside the simulated range take no part in the
+  // deviation: a measurement that lies mostly there is said.
+  if (experiment->no_points > 0 && max != min) {
+    const float lo = std::min(min, max), hi = std::max(min, max);
+    std::int32_t outside = 0;
+    for (std::int32_t i = 0; i < experiment->no_points; ++i) {
+      const float x = x_from_wavenumber(experiment->wavenumber_from_point(i));
+      if (!(x >= lo && x <= hi)) ++outside;
+    }
+    if (2 * outside > experiment->no_points)
+      message_board_message("Warning: " + object_name + ": " + std::to_string(outside) + " of the " +
+                            std::to_string(experiment->no_points) + " measured points lie outside the range " +
+                            trim(single_to_string(lo, 12, 2)) + " to " + trim(single_to_string(hi, 12, 2)) + " " +
+                            unitstring_from_unit(spectral_unit) + " of the simulation.");
+  }
   measured_data_validation_ok = measured_data_validation();
   if (experiment->wvase32_angle_detected) {
     incidence_angle = experiment->wvase32_file_angle;
@@ -1334,13 +1370,7 @@ void TSpectrum_simulation::process_automation_step(double /*time*/, int /*automa
 // ---------------------------------------------------------------------------
 
 void TSpectrum_simulation::do_plot(drawing_surface& canvas) {
-  const program_settings& settings = program_wide_settings();
-  if (settings.always_use_default_pens) {
-    plotpara->pen_data = static_cast<std::int16_t>(settings.default_pen_simulated_spectra);
-    plotpara->line_mode = static_cast<std::int16_t>(settings.default_line_mode_simulated_spectra);
-    experiment->plotpara->pen_data = static_cast<std::int16_t>(settings.default_pen_measured_spectra);
-    experiment->plotpara->line_mode = static_cast<std::int16_t>(settings.default_line_mode_measured_spectra);
-  }
+  if (program_wide_settings().always_use_default_pens) take_default_pens(*plotpara, *experiment->plotpara);
   Ty_field::do_plot(canvas);
   // A further curve into the axes just drawn; the plot's own settings come back.
   auto curve = [this](const std::vector<float>& values, float from, float to, std::int32_t n, int pen, int mode) {

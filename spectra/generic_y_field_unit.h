@@ -24,6 +24,7 @@
 // are not interchangeable.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -31,6 +32,9 @@
 
 #include "core/plot_parameters.h"
 #include "spectra/generic_field_unit.h"
+
+struct spectrum_import;
+struct import_messages;
 
 inline constexpr long double gate_y_field_file_names = 3.55L;
 inline constexpr long double gate_y_field_skip_range_dialog = 3.84L;
@@ -85,6 +89,10 @@ class basic_y_field : public Field {
   std::int32_t last_export_filter_index = form_based ? 1 : 0;
   bool skip_range_dialog_after_import = false;
   std::string last_import_file, last_export_file;
+  // What the owner of a measured spectrum checks of every file import before
+  // the data are taken (the ordinate the file declares); false refuses the
+  // import. None for a free field; not stored.
+  std::function<bool(spectrum_import&, import_messages&)> import_check;
 
   // ----- reading the spectrum -----
   // Value at a wavenumber (1/cm): the wavenumber is converted into the

@@ -346,6 +346,7 @@ spectrum_import_result read_jcamp_text(std::string_view text, int block) {
   data.grid = std::move(b.grid);
   data.x_axis_unit_text = b.x_units;
   data.y_axis_text = b.y_units;
+  if (!trim(b.y_units).empty()) data.ordinate = b.y_units;
   r.data = std::move(data);
   return r;
 }

@@ -323,6 +323,7 @@ spectrum_import_result read_zeiss_bytes(std::string_view bytes) {
     }
     data.x_axis_text = x_units;
     data.y_axis_text = y_units;
+    data.ordinate = y_units;
     r.data = std::move(data);
   } catch (const stream_error&) {
     return refuse(zeiss_damaged_message);

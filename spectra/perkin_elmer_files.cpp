@@ -103,13 +103,24 @@ double header_number(object_stream& s, const char* name) {
   return v;
 }
 
+// A header line that is an ordinate label of the instrument ("%T", "%R",
+// "A" ...): the quantity the values are in.
+bool is_ordinate_label(const std::string& line) {
+  const std::string t = trim(line);
+  for (const char* label : {"%T", "%R", "%A", "A", "ABS", "T", "R"})
+    if (t == label) return true;
+  return false;
+}
+
 spectrum_import_result read_new_format(std::string_view bytes) {
   const std::size_t gr = bytes.find("#GR");
   if (gr == std::string_view::npos) throw pe_refusal{pe_no_data_set_message};
   object_stream s = stream_of(bytes);
   if (gr + 5 > bytes.size()) throw pe_refusal{pe_damaged_message};
   s.seek(gr + 5);  // "#GR" and its two line-end bytes
-  for (int i = 0; i < 3; ++i) get_string(s);
+  std::optional<std::string> ordinate;
+  for (int i = 0; i < 3; ++i)
+    if (const std::string label = get_string(s); is_ordinate_label(label)) ordinate = trim(label);
   const double g4 = header_number(s, "G4");
   const double g5 = header_number(s, "G5");
   const double g6 = header_number(s, "G6");
@@ -129,7 +140,9 @@ spectrum_import_result read_new_format(std::string_view bytes) {
   // The first value belongs to G6, the largest x.
   for (std::int32_t i = g8 - 1; i >= 0; --i)
     g.values[static_cast<std::size_t>(i)] = static_cast<float>(s.read_i32() * g4 + g5);
-  return with_grid(std::move(g));
+  spectrum_import_result r = with_grid(std::move(g));
+  r.data->ordinate = ordinate;
+  return r;
 }
 
 // ----- "PEPE" block layout -----
@@ -237,7 +250,9 @@ spectrum_import_result read_perkin_elmer_bytes(std::string_view bytes) {
 spectrum_import_result read_pe_ascii_text(std::string_view text) {
   const std::vector<std::string> lines = split_text_lines(text);
   std::size_t i = 0;
-  while (i < lines.size() && lines[i].substr(0, 255) != "#DATA") ++i;
+  std::optional<std::string> ordinate;
+  for (; i < lines.size() && lines[i].substr(0, 255) != "#DATA"; ++i)
+    if (is_ordinate_label(lines[i])) ordinate = trim(lines[i]);
   if (i == lines.size()) return refused("The Perkin-Elmer ASCII file holds no \"#DATA\" line.");
   spectrum_import_result r;
   xy_pair_list pairs;
@@ -273,6 +288,7 @@ spectrum_import_result read_pe_ascii_text(std::string_view text) {
   if (!grid) return r;
   spectrum_import data;
   data.grid = std::move(*grid);
+  data.ordinate = ordinate;
   r.data = std::move(data);
   return r;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -37,7 +38,7 @@ std::vector<spectrum_format_entry> make_import_table(spectrum_family family) {
   return {
       {1, "VEXOR standard format", "*.std", true},
       {2, "xy-format (spreadsheet)", "*.*", true},
-      {3, "JCAMP format", "*.dx", true},
+      {3, "JCAMP format", "*.dx;*.jdx;*.jcm", true},
       {4, "SpectraCalc format", "*.spc", true},
       {5, "Perkin-Elmer format", "*.sp", true},
       {6, "Zeiss format", "*.*", true},
@@ -105,6 +106,76 @@ const spectrum_format_entry* format_entry(const std::vector<spectrum_format_entr
   for (const auto& e : table)
     if (e.index == index) return &e;
   return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Declared ordinates
+// ---------------------------------------------------------------------------
+
+namespace {
+
+enum class declared_quantity { none, reflectance, transmittance, absorbance };
+
+struct declared_ordinate {
+  declared_quantity quantity = declared_quantity::none;
+  bool percent = false;
+};
+
+declared_ordinate classify_ordinate(const std::string& text) {
+  const std::string t = upper_case(trim(text));
+  declared_ordinate d;
+  d.percent = t.find('%') != std::string::npos || t.find("PERCENT") != std::string::npos;
+  const std::string bare = d.percent ? trim(t.substr(t.find('%') == std::string::npos ? 0 : t.find('%') + 1)) : t;
+  if (t.find("ABSORBANCE") != std::string::npos || bare == "A" || bare == "ABS")
+    d.quantity = declared_quantity::absorbance;
+  else if (t.find("TRANSMI") != std::string::npos || bare == "T")
+    d.quantity = declared_quantity::transmittance;
+  else if (t.find("REFLECT") != std::string::npos || bare == "R")
+    d.quantity = declared_quantity::reflectance;
+  // "%A" is absorptance in percent, not absorbance.
+  if (d.percent && bare == "A") d.quantity = declared_quantity::none;
+  return d;
+}
+
+const char* quantity_name(measured_quantity q) {
+  return q == measured_quantity::reflectance ? "reflectance" : q == measured_quantity::transmittance ? "transmittance"
+                                                                                                     : "measured";
+}
+
+}  // namespace
+
+bool bring_ordinate_to(spectrum_import& data, measured_quantity quantity, const std::string& spectrum_name,
+                       bool divides_by_100_itself, import_messages& messages) {
+  if (!data.ordinate || trim(*data.ordinate).empty()) return true;
+  const std::string& text = *data.ordinate;
+  const declared_ordinate d = classify_ordinate(text);
+  const bool r_or_t = quantity != measured_quantity::other;
+  const auto refuse = [&](const std::string& declared) {
+    messages.box(spectrum_name + ": the file declares " + declared + " (" + trim(text) + "); a " +
+                 quantity_name(quantity) + " spectrum cannot take it. The measured data were not changed.");
+    return false;
+  };
+  if (d.quantity == declared_quantity::absorbance) {
+    if (quantity == measured_quantity::transmittance) {
+      // Decadic absorbance: T = 10^-A.
+      for (float& v : data.grid.values) v = static_cast<float>(std::pow(10.0, -static_cast<double>(v)));
+      messages.board(spectrum_name + ": the file declares absorbance (" + trim(text) +
+                     "); its values were converted to transmittance T = 10^-A.");
+      return true;
+    }
+    if (r_or_t) return refuse("absorbance");
+    return true;
+  }
+  if (r_or_t && d.quantity == declared_quantity::transmittance && quantity == measured_quantity::reflectance)
+    return refuse("transmittance");
+  if (r_or_t && d.quantity == declared_quantity::reflectance && quantity == measured_quantity::transmittance)
+    return refuse("reflectance");
+  if (d.percent && !divides_by_100_itself) {
+    for (float& v : data.grid.values) v /= 100.0f;
+    messages.board(spectrum_name + ": the file declares its values in percent (" + trim(text) +
+                   "); they were divided by 100.");
+  }
+  return true;
 }
 
 std::string format_not_available_message(const spectrum_format_entry& entry, bool import) {

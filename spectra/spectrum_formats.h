@@ -53,7 +53,24 @@ struct spectrum_import {
   std::optional<opus_texts> opus;
   // The angle of incidence a WVASE32 file gave its lines.
   std::optional<float> wvase32_file_angle;
+  // The quantity the file declares for its values, as written ("%R",
+  // "TRANSMITTANCE", "ABSORBANCE" ...), when it declares one.
+  std::optional<std::string> ordinate;
 };
+
+// What the measured data of a spectrum hold, for the ordinates files declare.
+enum class measured_quantity { reflectance, transmittance, other };
+
+// Brings imported values to what a measured spectrum of that quantity holds
+// (fractions), by the ordinate the file declares: percent values are divided
+// by 100 (unless the spectrum divides every import by 100 itself); absorbance A into a transmittance spectrum becomes T = 10^-A
+// (decadic); each change is said on the message board, naming the spectrum.
+// A declared quantity that cannot become the spectrum's (absorbance,
+// transmittance or reflectance into another of them) refuses the import
+// with a message: false, the data untouched. Without a declared ordinate, or
+// with one that names no such quantity, nothing changes.
+bool bring_ordinate_to(spectrum_import& data, measured_quantity quantity, const std::string& spectrum_name,
+                       bool divides_by_100_itself, import_messages& messages);
 
 // Result of an import: the data, or nothing; the messages to show either way.
 // `retry` marks failures that a second attempt may cure (the file could not
@@ -327,6 +344,9 @@ bool import_spectrum_into(Field& field, const std::string& path, int index, int 
   context.wvase32_search_angle = field.wvase32_search_angle;
   spectrum_import_result r = with_retries ? import_spectrum_file_with_retries(path, index, option, context)
                                           : import_spectrum_file(path, index, option, context);
+  if constexpr (requires { field.import_check; }) {
+    if (r.data && field.import_check && !field.import_check(*r.data, r.messages)) r.data.reset();
+  }
   if (r.data) apply_spectrum_import(field, *r.data);
   r.messages.show();
   return r.ok();

@@ -19,6 +19,7 @@ packages=(
   libreoffice-calc-nogui
   mariadb-server odbc-mariadb unixodbc libqt6sql6-mysql libqt6sql6-odbc
   espeak-ng
+  fonts-liberation
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "views/list_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/message_board.h"
@@ -39,6 +40,17 @@ view_engine::list_view_table object_list_table(object_list& list) {
   }
   t.item_count = list.item_count();
   return t;
+}
+
+// The text shortened from its end (whole UTF-8 characters) until it takes
+// at most `room` pixels: a column's text never runs into its neighbour's.
+std::string fitted_text(drawing_surface& canvas, std::string text, int room) {
+  while (!text.empty() && canvas.text_extent(text).width > room) {
+    std::size_t cut = text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.erase(cut);
+  }
+  return text;
 }
 
 }  // namespace
@@ -160,22 +172,27 @@ void list_view::draw(drawing_surface& canvas) {
     for (const auto& q : table.quantities) {
       if (!q.numerical) continue;
       ++r;
-      text_top_left(canvas, x_title, row_y(r), q.name_plus_unit);
-      text_top_left(canvas, x_value, row_y(r), q.value);
+      text_top_left(canvas, x_title, row_y(r), fitted_text(canvas, q.name_plus_unit, x_value - x_title - F / 2));
+      text_top_left(canvas, x_value, row_y(r), fitted_text(canvas, q.value, x_target - x_value - F / 2));
       if (q.optimization) text_top_left(canvas, x_target, row_y(r), q.target);
     }
   } else {
     const auto centre = [&](const view_engine::list_view_table::column& c) {
       return px(left + (c.offset + 0.02 + 0.5 * c.width) * W);
     };
-    for (const auto& c : table.columns)
-      text_top_left(canvas, centre(c) - canvas.text_extent(c.header).width / 2, y_header, c.header);
+    const auto room = [&](const view_engine::list_view_table::column& c) {
+      return std::max(0, round_to_int(c.width * W * pfx));
+    };
+    for (const auto& c : table.columns) {
+      const std::string header = fitted_text(canvas, c.header, room(c));
+      text_top_left(canvas, centre(c) - canvas.text_extent(header).width / 2, y_header, header);
+    }
     set_bold(false);
     for (int r = 1; r <= R; ++r) {
       const auto& cells = table.rows[static_cast<std::size_t>(r - 1)];
       for (std::size_t c = 0; c < table.columns.size() && c < cells.size(); ++c) {
         const auto& col = table.columns[c];
-        const std::string& text = cells[c];
+        const std::string text = fitted_text(canvas, cells[c], room(col));
         int x = 0;
         if (col.alignment == -1)
           x = px(left + (col.offset + 0.02) * W);

@@ -36,6 +36,7 @@
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/gui/qt_dispatcher.h"
+#include "core/gui/qt_drawing_surface.h"
 #include "core/gui/object_window.h"
 #include "core/gui/qt_event_pump.h"
 #include "simulation/gui/data_factory_window.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   load_stack_file_settings_at_start_up();
   if (widgets) {
     QApplication::setStyle(QStringLiteral("Fusion"));
+    map_font_names_to_metric_compatible_faces();
     install_object_windows();
     install_spectra_windows();
     install_view_windows();

@@ -41,7 +41,9 @@
 // R and T at normal incidence on 400 .. 2500 nm, named "R" and "T" as the
 // head's spectrum channels; fit parameters "d_top" and "d_tco" (film
 // thicknesses, nm) and "omega_p" (Drude plasma frequency, 1/cm); final
-// numbers "total thickness" and "thickness ratio".
+// numbers "total thickness" and "thickness ratio". It carries sample 1 as
+// its measurement and opens on the start values (40 nm, 150 nm, 16000 1/cm),
+// so the designer shows a fit to be made.
 
 #include <unistd.h>
 
@@ -216,6 +218,21 @@ fit_parameter* add_fit_parameter(TVEXOR_98_main& m, std::int32_t kind, int objec
   return p;
 }
 
+// Index (0-based) of the fit parameter of that name, -1 when none.
+int fit_parameter_index(TVEXOR_98_main& m, const std::string& name) {
+  for (int i = 0; i < m.the_fit_parameters->no_fit_parameters(); ++i)
+    if (m.the_fit_parameters->fit_parameter_name(i) == name) return i;
+  return -1;
+}
+
+void set_parameter(TVEXOR_98_main& m, const std::string& name, float value) {
+  const int i = fit_parameter_index(m, name);
+  if (i < 0) fail("the configuration has no fit parameter " + name);
+  m.the_fit_parameters->set_fit_parameter_value_by_index(i, value);
+  const float back = m.the_fit_parameters->fit_parameter_value(i);
+  if (std::fabs(back - value) > 1e-3f * std::fabs(value)) fail("the fit parameter " + name + " does not take its value");
+}
+
 void build_configuration(TPallax_designer& m, int points) {
   // Materials.
   vexor_object* glass = new_model_material(m, "float glass");
@@ -248,8 +265,6 @@ void build_configuration(TPallax_designer& m, int points) {
     s->spectrum_type = static_cast<std::uint8_t>(i);  // 0 R, 1 T
     s->incidence_angle = 0.0f;
     s->set_range(range_min_nm, range_max_nm, points, spec_unit_type::nanometer);
-    // The measured data share the grid and unit until a measurement arrives.
-    s->save_simulated_spectrum_as_measured_spectrum();
   }
 
   // Fit parameters: both film thicknesses and the plasma frequency.
@@ -257,6 +272,19 @@ void build_configuration(TPallax_designer& m, int points) {
   add_fit_parameter(m, fit_source_layer, layer_position(m, tco_layer), -1, 1, "d_tco", 50.0f, 300.0f);
   add_fit_parameter(m, fit_source_susceptibility, material_position(m, tco), term_position(tco, drude), 1,
                     "omega_p", 5000.0f, 30000.0f);
+
+  // The configuration carries the first sample as its measurement (on the
+  // spectra's grid and unit), so that it opens on a fit to be made: the
+  // measured curves lie beside the simulated ones of the start values.
+  const truth first = truth_of_sample(0);
+  set_parameter(m, "d_top", first.d_top);
+  set_parameter(m, "d_tco", first.d_tco);
+  set_parameter(m, "omega_p", first.omega_p);
+  m.update_data();
+  for (int i = 0; i < 2; ++i) m.the_spectra->spectrum(i)->save_simulated_spectrum_as_measured_spectrum();
+  set_parameter(m, "d_top", 40.0f);
+  set_parameter(m, "d_tco", 150.0f);
+  set_parameter(m, "omega_p", 16000.0f);
 
   final_number* total = m.final_numbers->new_user_function();
   total->name = "total thickness";
@@ -273,21 +301,6 @@ void build_configuration(TPallax_designer& m, int points) {
   m.no_fit_restarts = 1;
   m.engine_settings::sample_description = "demo";
   m.update_data();
-}
-
-// Index (0-based) of the fit parameter of that name, -1 when none.
-int fit_parameter_index(TVEXOR_98_main& m, const std::string& name) {
-  for (int i = 0; i < m.the_fit_parameters->no_fit_parameters(); ++i)
-    if (m.the_fit_parameters->fit_parameter_name(i) == name) return i;
-  return -1;
-}
-
-void set_parameter(TVEXOR_98_main& m, const std::string& name, float value) {
-  const int i = fit_parameter_index(m, name);
-  if (i < 0) fail("the configuration has no fit parameter " + name);
-  m.the_fit_parameters->set_fit_parameter_value_by_index(i, value);
-  const float back = m.the_fit_parameters->fit_parameter_value(i);
-  if (std::fabs(back - value) > 1e-3f * std::fabs(value)) fail("the fit parameter " + name + " does not take its value");
 }
 
 // ---------------------------------------------------------------------------

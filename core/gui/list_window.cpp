@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/object_edits.h"
 #include "core/generic_vexor_object.h"
 #include "core/nv_generic_list.h"
 #include "core/user_interaction.h"
@@ -29,6 +30,14 @@ QString tr_caption(const char* word) {
 QColor qcolor_of(colour_value c, const QPalette& palette) {
   if ((c & 0xFF000000u) != 0) return palette.color(QPalette::Button);
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+void set_cell_colour(QTableWidgetItem& cell, colour_value c, const QPalette& palette) {
+  const QColor background = qcolor_of(c, palette);
+  cell.setBackground(background);
+  // Relative luminance (ITU-R BT.601 weights) of the background, 0 .. 255.
+  const double luminance = 0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue();
+  cell.setForeground(luminance < 128.0 ? QColor(Qt::white) : QColor(Qt::black));
 }
 
 Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
@@ -114,7 +123,7 @@ void Tv_generic_list::set_grid() {
       if (c == 0) {
         cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       } else {
-        cell->setBackground(qcolor_of(list_.cell_color(r, c), palette()));
+        set_cell_colour(*cell, list_.cell_color(r, c), palette());
       }
       cell->setFlags(flags);
       grid->setItem(r - 1, c, cell);
@@ -122,6 +131,13 @@ void Tv_generic_list::set_grid() {
   }
   for (int c = 0; c < list_.col_count && c < static_cast<int>(list_.col_widths.size()); ++c)
     grid->setColumnWidth(c, list_.col_widths[static_cast<std::size_t>(c)]);
+  // Texts stay readable: a column is at least as wide as its texts and its
+  // heading, however narrow it was stored.
+  for (int c = 0; c < grid->columnCount(); ++c) {
+    const int stored = grid->columnWidth(c);
+    grid->resizeColumnToContents(c);
+    if (grid->columnWidth(c) < stored) grid->setColumnWidth(c, stored);
+  }
   const int row = list_.grid_row < list_.row_count ? list_.grid_row : list_.row_count - 1;
   if (row >= 1 && row <= rows) grid->setCurrentCell(row - 1, std::clamp(list_.grid_col, 0, list_.col_count - 1));
   if (list_.last_type_selection_item >= 0 && list_.last_type_selection_item < Type_selection->count())
@@ -137,7 +153,10 @@ void Tv_generic_list::take_selection() {
   list_.last_type_selection_item = Type_selection->currentIndex();
 }
 
-void Tv_generic_list::after_action() { set_grid(); }
+void Tv_generic_list::after_action() {
+  set_grid();
+  if (my_nv_object) notify_object_edited(*my_nv_object);
+}
 
 void Tv_generic_list::save_settings_before_close() {
   Tv_generic_vexor_object::save_settings_before_close();

@@ -15,11 +15,15 @@
 
 class QComboBox;
 class QTableWidget;
+class QTableWidgetItem;
 class object_list;
 
 // A colour of the lists ($00BBGGRR, or a system colour $FF0000nn, drawn as
 // the palette's button face).
 QColor qcolor_of(colour_value c, const QPalette& palette);
+// Fills a grid cell with a list colour and writes its text in black or
+// white, whichever reads on that colour (by its luminance).
+void set_cell_colour(QTableWidgetItem& cell, colour_value c, const QPalette& palette);
 
 class Tv_generic_list : public Tv_generic_vexor_object {
   Q_OBJECT

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/object_edits.h"
 #include "core/drawing_surface.h"
 #include "core/gui/list_window.h"
 #include "core/gui/picture_export.h"
@@ -220,6 +221,21 @@ void Tv_generic_vexor_object::check_position_on_screen() {
 }
 
 void Tv_generic_vexor_object::show() {
+  // A window at the objects' default place (a quarter of the screen in from
+  // the top left) opens beside the object windows already there, not hidden
+  // exactly under them: down and to the right by a title bar's height each.
+  if (!isVisible() && !isModal() && x() == ::screen_width() / 4 && y() == ::screen_height() / 4) {
+    constexpr int step = 30, most = 20;
+    QPoint p = pos();
+    for (int k = 0; k < most; ++k) {
+      bool taken = false;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && qobject_cast<Tv_generic_vexor_object*>(w) && w->pos() == p) taken = true;
+      if (!taken) break;
+      p += QPoint(step, step);
+    }
+    move(p);
+  }
   QMainWindow::show();
   raise();
   activateWindow();
@@ -441,6 +457,7 @@ void Tv_generic_vexor_object::update_object() {
   if (!my_nv_object) return;
   my_nv_object->update_data();
   my_nv_object->update_plot();
+  notify_object_edited(*my_nv_object);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -30,7 +31,19 @@ QPointF centre(int x, int y) { return QPointF(x + 0.5, y + 0.5); }
 
 }  // namespace
 
+void map_font_names_to_metric_compatible_faces() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Each name first finds its own face where one is installed; otherwise
+    // the face with its metrics instead of whatever the machine offers.
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+  });
+}
+
 qt_drawing_surface::qt_drawing_surface(QPainter& painter) : painter_(painter) {
+  map_font_names_to_metric_compatible_faces();
   painter_.setRenderHint(QPainter::Antialiasing, true);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -12,6 +12,13 @@
 class QPainter;
 class QFont;
 
+// The font names the configurations use (Times New Roman, Arial, Courier
+// New) stand for the metric-compatible faces the set-up installs
+// (Liberation Serif, Sans and Mono) where the named face is missing, so a
+// text takes the same room on every machine. Once per process; every
+// surface calls it, the programs at start.
+void map_font_names_to_metric_compatible_faces();
+
 class qt_drawing_surface : public drawing_surface {
  public:
   // The painter must be active for the surface's lifetime.

@@ -461,6 +461,13 @@ TEST(AxisCaption, FactorAndUnit) {
   EXPECT_EQ(axis_caption(a), "Wavelength [nm]");
   a.unit_str.clear();
   EXPECT_EQ(axis_caption(a), "Wavelength");
+  // Texts set but never translated show as set: never "Wavelength []".
+  axis_object b;
+  b.text = "Wavelength";
+  b.unit_str = "nm";
+  EXPECT_EQ(axis_caption(b), "Wavelength [nm]");
+  b.unit_str = " ";
+  EXPECT_EQ(axis_caption(b), "Wavelength");
 }
 
 // ---- bare_plot ----

@@ -803,7 +803,11 @@ void Tv_vexor_98_main::acquire_new_spectra() {
 void Tv_vexor_98_main::build_toolbar() {
   Panel2 = addToolBar(QStringLiteral("Toolbar"));
   Panel2->setMovable(false);
+  // The button carries no action of its own: disabled, its tip says where
+  // a method (a configuration) is opened.
   method_button_ = Panel2->addAction(QStringLiteral("Method"));
+  method_button_->setEnabled(false);
+  method_button_->setToolTip(QStringLiteral("No action of its own: a method (configuration) is opened with File actions > Open"));
   acquire_button = Panel2->addAction(QStringLiteral("Acquire"), this, [this] { acquire_new_spectra(); });
   acquire_button->setToolTip(QStringLiteral("Acquire new spectra"));
   import_button = Panel2->addAction(QStringLiteral("Import"), this, [this] { import_button_click(); });
@@ -1304,9 +1308,20 @@ void Tv_vexor_98_main::update_recent_menu() {
   }
 }
 
+namespace {
+// A template of the program folder that is missing is said, not passed over.
+bool template_present(const std::string& file) {
+  if (std::filesystem::exists(file)) return true;
+  user_interaction_service().show_message(
+      "VEXOR", "The configuration template " + file +
+                   " is missing. The program folder holds it when the program was built or installed completely.");
+  return false;
+}
+}  // namespace
+
 void Tv_vexor_98_main::start_configuration() {
   const std::string file = file_in_executable_directory(designer(m_) ? "start.oqd" : "start.vx2");
-  if (!std::filesystem::exists(file)) return;
+  if (!template_present(file)) return;
   if (user_interaction_service().confirm(
           "VEXOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
     load_configuration(file);
@@ -1314,7 +1329,7 @@ void Tv_vexor_98_main::start_configuration() {
 
 void Tv_vexor_98_main::empty_configuration() {
   const std::string file = file_in_executable_directory(designer(m_) ? "new.oqd" : "new.vx2");
-  if (!std::filesystem::exists(file)) return;
+  if (!template_present(file)) return;
   if (user_interaction_service().confirm(
           "VEXOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
     load_configuration(file);

@@ -105,6 +105,19 @@ int coloured_pixels(const QImage& image) {
   return n;
 }
 
+// Pixels drawn in one pen colour (within a margin for antialiasing).
+int pixels_of_colour(const QImage& image, QColor pen) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - pen.red()) < 60 && std::abs(c.green() - pen.green()) < 60 &&
+          std::abs(c.blue() - pen.blue()) < 60)
+        ++n;
+    }
+  return n;
+}
+
 struct loaded_designer {
   std::unique_ptr<TPallax_designer> m;
   std::unique_ptr<Tv_vexor_98_main> w;
@@ -150,6 +163,11 @@ TEST(main_window, opens_on_the_demo_configuration_with_the_tree_and_the_spectra_
   const QImage screen = w.Image1->grab().toImage();
   EXPECT_GT(coloured_pixels(screen), 500) << "no curves on the spectra page";
   screenshot(&w, "engine_main_window_demo");
+  // The demo carries a measurement beside its simulation: the simulated
+  // curves in the default pen of simulated spectra (pen 4, blue), the
+  // measured ones in that of measured spectra (pen 2, red).
+  EXPECT_GT(pixels_of_colour(screen, QColor(0, 0, 255)), 150) << "no simulated curve in its pen";
+  EXPECT_GT(pixels_of_colour(screen, QColor(255, 0, 0)), 150) << "no measured curve in its pen";
 
   // The tree: the lists in their order, the materials below their list.
   QStandardItem* root = w.tree->model().item(0);

@@ -203,12 +203,6 @@ void Tv_fit_parameter_list::set_grid() {
     fit_list.update_prefit_text();
     prefit_caption->setText(QString::fromStdString(fit_list.prefit_caption) + QStringLiteral(":"));
   }
-  // Numbers stay readable: the columns are at least as wide as their texts.
-  for (int c = 0; c < grid->columnCount(); ++c) {
-    const int shown = grid->columnWidth(c);
-    grid->resizeColumnToContents(c);
-    if (grid->columnWidth(c) < shown) grid->setColumnWidth(c, shown);
-  }
 }
 
 void Tv_fit_parameter_list::new_fit_parameters() {

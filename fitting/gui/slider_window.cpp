@@ -38,7 +38,9 @@ Tslider::Tslider(fit_parameter& parameter, QWidget* parent)
   auto* range = new QHBoxLayout;
   min_editor = new QLineEdit(this);
   max_editor = new QLineEdit(this);
-  plus_minus_label = new QLabel("+/-", this);
+  // The editors hold the lower and the upper end of the range, not a value
+  // and a deviation.
+  plus_minus_label = new QLabel("to", this);
   plus_minus_label->setAlignment(Qt::AlignCenter);
   range->addWidget(min_editor);
   range->addWidget(plus_minus_label);

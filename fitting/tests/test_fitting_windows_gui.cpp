@@ -81,6 +81,8 @@ TEST(FittingWindows, SliderMovesTheParameterRecomputesAndRedraws) {
   QTest::mouseClick(s->abs_button, Qt::LeftButton);
   EXPECT_EQ(s->min_editor->text(), "5.00");
   EXPECT_EQ(s->max_editor->text(), "15.00");
+  // The editors are the two ends of the range: "5.00 to 15.00", not "5.00 +/- 15.00".
+  EXPECT_EQ(s->plus_minus_label->text(), "to");
   EXPECT_EQ(s->the_bar->value(), 200);
   const int updates = e.updates;
   // Moving the bar: the parameter and its source follow, the model is recomputed.

@@ -828,7 +828,7 @@ void Tv_int_quant_list::set_grid() {
   for (int r = 1; r <= rows; ++r)
     for (int c = 0; c < 8; ++c) {
       auto* item = new QTableWidgetItem(c == 0 ? q(list.row_name(r)) : q(trim(list.cell_name(r, c))));
-      item->setBackground(qcolor_of(list.cell_color(r, c), palette()));
+      set_cell_colour(*item, list.cell_color(r, c), palette());
       const bool editable = r <= list.item_count() && (c == 2 || c == 6 || c == 7);
       item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
       grid->setItem(r - 1, c, item);

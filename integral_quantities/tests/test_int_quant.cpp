@@ -356,6 +356,13 @@ TEST_F(IntQuant, GridEditsNamesAndDisplay) {
   EXPECT_EQ(q->name_plus_unit(), "Solar transmittance (DIN 67507) (S1, Simulation)  [%]");
   EXPECT_EQ(list.cell_name(1, 4), "Simulation");
   EXPECT_EQ(list.cell_name(1, 5), "Off");
+  // The value column: the number of a computed quantity, none of one that
+  // could not be computed (never a 0 that reads as a result).
+  for (const bool valid : {true, false}) {
+    q->valid_result = valid;
+    EXPECT_EQ(trim(list.cell_name(1, 1)), valid ? "85.3  %" : "---");
+  }
+  q->valid_result = true;
   // A new item goes before the selected row; with spectra it gets the first one.
   list.new_item("Purity");
   list.new_item("Tuv");

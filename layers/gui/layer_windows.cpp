@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/object_edits.h"
 #include "core/engine_services.h"
 #include "core/gui/fluctuation_dialog.h"
 #include "core/folders.h"
@@ -184,6 +185,7 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
     QTableWidgetItem* it = grid->item(r, c);
     if (!it) return;
     stack.gridSetEditText(c, r + 1, it->text().toStdString());
+    notify_object_edited(stack);
     QTimer::singleShot(0, this, [this] { set_grid(); });
   });
 
@@ -296,6 +298,7 @@ void Tv_layer_controller::take_selection() {
 
 void Tv_layer_controller::after(bool repaint) {
   if (repaint) set_grid();
+  notify_object_edited(stack);
 }
 
 void Tv_layer_controller::set_grid() {
@@ -313,7 +316,7 @@ void Tv_layer_controller::set_grid() {
         grid->setItem(r - 1, c, it);
       }
       it->setText(qs(stack.cell_name(r, c)));
-      it->setBackground(qcolor_of(stack.cell_color(r, c), grid->palette()));
+      set_cell_colour(*it, stack.cell_color(r, c), grid->palette());
       Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
       if (c >= 1) f |= Qt::ItemIsEditable;
       it->setFlags(f);

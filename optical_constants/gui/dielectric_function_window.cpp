@@ -1,5 +1,6 @@
 #include "optical_constants/gui/dielectric_function_window.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include "core/object_edits.h"
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -61,16 +63,32 @@ void no_workbook() { field_window_not_available("The workbook window"); }
 
 }  // namespace
 
+namespace {
+// A graph whose stored x scale shows none of the material's points (a scale
+// left from another range, or an empty one) is scaled to the data when the
+// window opens, so the first look shows the curves.
+template <class Field>
+void scale_when_no_data_shows(basic_dielectric_function<Field>& material) {
+  if (material.real_data.empty() || !material.plotpara_real) return;
+  const axis_object& x = *material.plotpara_real->x_axis;
+  const float lo = std::min(x.data_min, x.data_max), hi = std::max(x.data_min, x.data_max);
+  const float first = std::min(material.min, material.max), last = std::max(material.min, material.max);
+  if (!(hi > lo) || hi < first || lo > last) material.auto_scale_graphics(true, true);
+}
+}  // namespace
+
 Tv_dielectric_function::Tv_dielectric_function(basic_dielectric_function<nv_generic_field>& material)
     : Tv_generic_field(material, material),
       access_(std::make_unique<access_of<nv_generic_field>>(material)) {
   build_menus();
+  scale_when_no_data_shows(material);
 }
 
 Tv_dielectric_function::Tv_dielectric_function(basic_dielectric_function<Tgeneric_field>& material)
     : Tv_generic_field(material, material),
       access_(std::make_unique<access_of<Tgeneric_field>>(material)) {
   build_menus();
+  scale_when_no_data_shows(material);
 }
 
 Tv_dielectric_function::~Tv_dielectric_function() = default;
@@ -269,6 +287,7 @@ void Tmix_parameter_form::parameters_changed() {
   if (para.matrix && para.particle) mixture.update_data();
   drawing().paint_mode = 10;
   mixture.update_plot();
+  notify_object_edited(mixture);
 }
 
 void Tv_mix_df::add_parameters_item() {

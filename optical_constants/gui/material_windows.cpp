@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 
+#include "core/object_edits.h"
 #include "core/drawing_surface.h"
 #include "core/plot_navigation.h"
 #include "core/plot_parameters.h"
@@ -120,6 +121,7 @@ Tv_susceptibility_controller::Tv_susceptibility_controller(nv_susceptibility_con
       if (vexor_object* model = terms.owner) {
         model->update_data();
         redraw(model);
+        notify_object_edited(*model);
       }
     });
   grid->viewport()->installEventFilter(this);
@@ -150,6 +152,7 @@ void Tv_susceptibility_controller::after_change() {
   if (vexor_object* model = terms.owner) {
     model->update_data();
     redraw(model);
+    notify_object_edited(*model);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "core/object_edits.h"
 #include "core/drawing_surface.h"
 #include "core/user_interaction.h"
 #include "optical_constants/kkr_df_unit.h"
@@ -87,6 +88,7 @@ void Tv_master_model::show_master_parameter_dialog() {
   master.update_data();
   drawing().paint_mode = 10;
   master.update_plot();
+  notify_object_edited(master);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,6 +155,7 @@ void Tv_interpolate_tables::recalc_and_redraw() {
   tables.update_data();
   drawing().paint_mode = 10;
   tables.update_plot();
+  notify_object_edited(tables);
 }
 
 void Tv_interpolate_tables::set_master_value() {

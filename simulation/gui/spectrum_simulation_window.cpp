@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/object_edits.h"
 #include "core/gui/basic_dialog.h"
 #include "core/gui/text_editors.h"
 #include "core/message_board.h"
@@ -679,6 +680,8 @@ bool Tv_spectrum_simulation::eventFilter(QObject* watched, QEvent* event) {
 void Tv_spectrum_simulation::redraw() {
   drawing().paint_mode = 10;
   s_.update_plot();
+  // Every edit of the window ends here: the configuration follows it.
+  notify_object_edited(s_);
 }
 
 // ---------------------------------------------------------------------------

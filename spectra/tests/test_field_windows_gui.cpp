@@ -39,6 +39,8 @@
 #include "spectra/generic_y_field_unit.h"
 #include "spectra/gui/field_windows.h"
 #include "spectra/gui/spectra_dialogs.h"
+#include "spectra/gui/y_field_window.h"
+#include "spectra/spectrum_formats.h"
 #include "spectra/generic_xy_field_unit.h"
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/y_field_unit.h"
@@ -460,4 +462,15 @@ TEST(field_windows, xy_field_window_exports_and_imports_files) {
   set_user_interaction_service(std::make_unique<headless_interaction>());
   g.hide();
   f.hide();
+}
+
+// The import dialog's filters in the file dialog's form: every pattern of a
+// format reaches the dialog on its own, so a folder of ".jdx" files shows
+// its files under "JCAMP format".
+TEST(field_windows, import_filters_list_every_pattern_of_a_format) {
+  const std::string filter = field_window_filter(import_format_table(spectrum_family::form_based));
+  for (const char* expected : {"JCAMP format (*.dx *.jdx *.jcm)", "Perkin-Elmer ASCII format (*.asc *.sp)",
+                               "VEXOR standard format (*.std)"})
+    EXPECT_NE(filter.find(expected), std::string::npos) << expected;
+  EXPECT_EQ(filter.find(';' + std::string("*")), std::string::npos) << "a pattern joined by ';' matches no file";
 }

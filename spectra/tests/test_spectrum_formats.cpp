@@ -73,7 +73,7 @@ TEST(FilterTables, ImportAndExportEntries) {
     EXPECT_EQ(form[static_cast<std::size_t>(i)].index, i + 1);
     EXPECT_STREQ(form[static_cast<std::size_t>(i)].pattern, nv[static_cast<std::size_t>(i)].pattern);
   }
-  EXPECT_EQ(dialog_filter(form).rfind("VEXOR standard format|*.std|xy-format (spreadsheet)|*.*|JCAMP format|*.dx|", 0),
+  EXPECT_EQ(dialog_filter(form).rfind("VEXOR standard format|*.std|xy-format (spreadsheet)|*.*|JCAMP format|*.dx;*.jdx;*.jcm|", 0),
             0u);
   EXPECT_STREQ(format_entry(form, 27)->filter_text, "Excel 2007");
   EXPECT_STREQ(format_entry(nv, 27)->filter_text, "Excel file");

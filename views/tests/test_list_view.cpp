@@ -368,3 +368,16 @@ TEST_F(ListView, FoldingAndTheEditor) {
 }
 
 }  // namespace
+
+TEST_F(ListView, ATextWiderThanItsColumnIsCutBeforeItRunsIntoTheNext) {
+  // Columns of 0.5 W = 200 px; the recording surface measures 10 px per
+  // character at this height: at most 20 characters fit.
+  list.add("a name much longer than its column");
+  view.take_source(&list);
+  view.draw(canvas);
+  EXPECT_EQ(text(canvas, "a name much longer than its column"), nullptr);
+  const auto* cut = text(canvas, "a name much longer t");
+  ASSERT_TRUE(cut);
+  EXPECT_LE(cut->x1 + width_of(*cut), 108 + 200);
+  EXPECT_TRUE(text(canvas, "alpha"));  // short texts stay whole
+}

@@ -1,0 +1,329 @@
+// The windows as a new user meets them, offscreen on the demo product's
+// configuration: edits made in object windows reach the main view and its
+// status bar, the File > New entries and their templates, and the graphs of
+// windows that open for the first time. Every window leaves its screenshot
+// in the build folder's screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/gui/list_window.h"
+#include "core/gui/object_window.h"
+#include "core/message_board.h"
+#include "core/plot_parameters.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/user_interaction.h"
+#include "engine/gui/main_window.h"
+#include "engine/pallax_unit.h"
+#include "engine/vexor_98_unit.h"
+#include "layers/gui/layer_windows.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/gui/material_windows.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_unit.h"
+#include "simulation/gui/spectrum_simulation_window.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/gui/field_windows.h"
+#include "views/views_list_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_windows_in_use_gui",
+    [] {
+      QApplication::setStyle(QStringLiteral("Fusion"));
+      install_object_windows();
+      install_spectra_windows();
+      install_material_windows();
+      install_layer_windows();
+      install_simulation_windows();
+    },
+    [] { set_object_window_factory(nullptr); }));
+
+headless_interaction& install_headless() {
+  auto p = std::make_unique<headless_interaction>();
+  p->set_log_to_board(false);
+  headless_interaction& ref = *p;
+  set_user_interaction_service(std::move(p));
+  return ref;
+}
+
+std::string demo_configuration() {
+  static std::string path;
+  if (!path.empty()) return path;
+#ifdef DEMO_PRODUCT_PATH
+  const fs::path root = fs::temp_directory_path() / "windows_in_use_demo";
+  QProcess p;
+  p.start(QStringLiteral(DEMO_PRODUCT_PATH), {QString::fromStdString(root.string()), "--points", "60"});
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.path().filename() == "quor.oqd") path = e.path().string();
+#endif
+  return path;
+}
+
+struct demo {
+  std::unique_ptr<TPallax_designer> m;
+  std::unique_ptr<Tv_vexor_98_main> w;
+};
+
+demo open_demo() {
+  demo d;
+  const std::string file = demo_configuration();
+  if (file.empty()) return d;
+  d.m = std::make_unique<TPallax_designer>();
+  if (!d.m->load_configuration_file(file)) {
+    d.m.reset();
+    return d;
+  }
+  d.w = std::make_unique<Tv_vexor_98_main>(*d.m);
+  d.w->resize(1100, 760);
+  d.w->show();
+  QApplication::processEvents();
+  return d;
+}
+
+// What the main window shows after its redraw tick.
+QImage main_view(Tv_vexor_98_main& w) {
+  QTest::qWait(650);
+  return w.Image1->grab().toImage();
+}
+
+QString status_deviation(Tv_vexor_98_main& w) { return w.deviation_label->text(); }
+
+nv_df_model* material_named(TVEXOR_98_main& m, const std::string& name) {
+  for (const auto& item : m.the_df_list->the_list)
+    if (auto* model = dynamic_cast<nv_df_model*>(item.get()); model && model->object_name == name) return model;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(windows_in_use, a_term_edited_in_its_grid_reaches_the_main_view_and_the_status_bar) {
+  install_headless();
+  demo d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  Tv_vexor_98_main& w = *d.w;
+  const QImage before = main_view(w);
+  const QString deviation_before = status_deviation(w);
+  const float fit_before = d.m->fit_deviation();
+
+  nv_df_model* oxide = material_named(*d.m, "conducting oxide");
+  ASSERT_NE(oxide, nullptr);
+  oxide->suscept_list->show();
+  auto* grid = dynamic_cast<Tv_susceptibility_controller*>(oxide->suscept_list->window());
+  ASSERT_NE(grid, nullptr);
+  // Row 2 is the Drude term; its first value cell is the plasma frequency.
+  auto* drude = dynamic_cast<drude_model*>(oxide->suscept_list->term(1));
+  ASSERT_NE(drude, nullptr);
+  ASSERT_NE(grid->grid->item(1, 4), nullptr);
+  grid->grid->item(1, 4)->setText("11000");
+  EXPECT_FLOAT_EQ(drude->omega_p, 11000.0f);
+  screenshot(grid, "windows_in_use_term_grid_after_edit");
+
+  // The configuration followed: a new deviation, shown in the status bar,
+  // and other curves on the main view.
+  EXPECT_GT(std::abs(d.m->fit_deviation() - fit_before), 1e-4f);
+  const QImage after = main_view(w);
+  EXPECT_NE(status_deviation(w), deviation_before);
+  EXPECT_NE(after, before) << "the main view did not follow the edit";
+  screenshot(&w, "engine_main_window_after_edit");
+  oxide->suscept_list->hide();
+}
+
+TEST(windows_in_use, a_layer_thickness_edited_in_the_stack_window_reaches_the_status_bar) {
+  install_headless();
+  demo d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  Tv_vexor_98_main& w = *d.w;
+  (void)main_view(w);
+  const QString deviation_before = status_deviation(w);
+  const float fit_before = d.m->fit_deviation();
+
+  Tlayer_controller* stack = d.m->stacks->stack(0);
+  ASSERT_NE(stack, nullptr);
+  stack->show();
+  auto* sw = dynamic_cast<Tv_layer_controller*>(stack->window());
+  ASSERT_NE(sw, nullptr);
+  // Row 3 of the grid is the conducting oxide film; column 3 its thickness.
+  ASSERT_NE(sw->grid->item(2, 3), nullptr);
+  sw->grid->item(2, 3)->setText("100");
+  EXPECT_GT(std::abs(d.m->fit_deviation() - fit_before), 1e-4f);
+  (void)main_view(w);
+  EXPECT_NE(status_deviation(w), deviation_before);
+  stack->hide();
+}
+
+TEST(windows_in_use, a_material_window_whose_scale_shows_none_of_its_data_opens_scaled_to_it) {
+  install_headless();
+  demo d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  nv_df_model* oxide = material_named(*d.m, "conducting oxide");
+  ASSERT_NE(oxide, nullptr);
+  // A scale stored from elsewhere: 200 to 0 1/cm, none of the 3000 .. 27000 1/cm.
+  axis_object& x = *oxide->plotpara_real->x_axis;
+  x.data_min = 200.0f;
+  x.data_max = 0.0f;
+  oxide->show();
+  ASSERT_NE(oxide->window(), nullptr);
+  EXPECT_LE(std::min(x.data_min, x.data_max), 27000.0f);
+  EXPECT_GE(std::max(x.data_min, x.data_max), 3000.0f);
+  EXPECT_LT(x.data_min, x.data_max);
+  if (auto* w = dynamic_cast<QWidget*>(oxide->window())) {
+    w->resize(800, 500);
+    screenshot(w, "windows_in_use_material_window");
+  }
+  oxide->hide();
+}
+
+TEST(windows_in_use, the_templates_beside_the_program_load_and_the_start_one_shows_the_spectra) {
+#ifndef ENGINE_TEMPLATE_FOLDER
+  GTEST_SKIP() << "built without the engine program";
+#else
+  const fs::path folder = ENGINE_TEMPLATE_FOLDER;
+  for (const char* name : {"start.vx2", "new.vx2"}) {
+    TVEXOR_98_main m;
+    EXPECT_TRUE(m.load_configuration_file((folder / name).string())) << name << ": " << m.last_load_error;
+    EXPECT_GE(m.the_spectra->count(), 1) << name;
+  }
+  for (const char* name : {"start.oqd", "new.oqd", "empty.oqd"}) {
+    TPallax_designer m;
+    EXPECT_TRUE(m.load_configuration_file((folder / name).string())) << name << ": " << m.last_load_error;
+  }
+  TVEXOR_98_main start;
+  ASSERT_TRUE(start.load_configuration_file((folder / "start.vx2").string()));
+  EXPECT_GE(start.views->page_count(), 1) << "the start configuration opens on a blank main view";
+#endif
+}
+
+TEST(windows_in_use, new_configuration_entries_say_when_their_template_is_missing) {
+  headless_interaction& ui = install_headless();
+  demo d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  // The test program's folder holds no templates.
+  ASSERT_FALSE(fs::exists(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "start.oqd"));
+  for (const QString entry : {QStringLiteral("Start configuration"), QStringLiteral("Empty configuration")}) {
+    ui.clear_log();
+    QAction* action = nullptr;
+    for (QAction* a : d.w->findChildren<QAction*>())
+      if (a->text() == entry) action = a;
+    ASSERT_NE(action, nullptr) << entry.toStdString();
+    action->trigger();
+    const auto log = ui.log();
+    ASSERT_EQ(log.size(), 1u) << entry.toStdString();
+    EXPECT_NE(log[0].text.find("is missing"), std::string::npos) << log[0].text;
+  }
+  // The toolbar's "Method" has no action of its own: it is disabled and says why.
+  QAction* method = nullptr;
+  for (QAction* a : d.w->Panel2->actions())
+    if (a->text() == QStringLiteral("Method")) method = a;
+  ASSERT_NE(method, nullptr);
+  EXPECT_FALSE(method->isEnabled());
+  EXPECT_FALSE(method->toolTip().isEmpty());
+}
+
+TEST(windows_in_use, object_windows_at_the_default_place_open_cascaded) {
+  install_headless();
+  demo d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  std::vector<QPoint> places;
+  std::vector<nv_df_model*> shown;
+  for (const char* name : {"float glass", "top coat", "conducting oxide"}) {
+    nv_df_model* m = material_named(*d.m, name);
+    ASSERT_NE(m, nullptr) << name;
+    m->left = screen_width() / 4;
+    m->top = screen_height() / 4;
+    m->show();
+    auto* w = dynamic_cast<QWidget*>(m->window());
+    ASSERT_NE(w, nullptr);
+    places.push_back(w->pos());
+    shown.push_back(m);
+  }
+  EXPECT_NE(places[0], places[1]);
+  EXPECT_NE(places[1], places[2]);
+  EXPECT_NE(places[0], places[2]);
+  for (nv_df_model* m : shown) m->hide();
+}
+
+TEST(windows_in_use, grid_texts_take_the_colour_that_reads_on_their_row_colour) {
+  QTableWidgetItem cell;
+  struct row {
+    colour_value colour;  // $00BBGGRR
+    QColor text;
+  };
+  for (const row& c : {row{0x00004080, Qt::white},   // dark brown (128, 64, 0)
+                       row{0x00800000, Qt::white},   // navy
+                       row{0x0000FFFF, Qt::black},   // yellow
+                       row{0x00FFFFFF, Qt::black},   // white
+                       row{0x00C0C0C0, Qt::black}}) {  // silver
+    set_cell_colour(cell, c.colour, QApplication::palette());
+    EXPECT_EQ(cell.foreground().color(), c.text) << std::hex << c.colour;
+  }
+}
+
+TEST(windows_in_use, a_percent_file_imported_into_the_demo_fits_on_the_fraction_scale) {
+  install_headless();
+  demo d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  Tv_vexor_98_main& w = *d.w;
+  // The demo's own measurement of R written as a Perkin-Elmer ASCII file in
+  // percent reflectance, as the instruments write it.
+  TSpectrum_simulation* r = d.m->the_spectra->spectrum(0);
+  ASSERT_NE(r, nullptr);
+  const Tgeneric_y_field& e = *r->experiment;
+  std::string text = "PE UV       SUBTECH     SPECTRUM    ASCII       PEDS        1.60\n#HDR\ndemo.sp\nnm\n%R\n#DATA\n";
+  for (std::int32_t i = 0; i < e.no_points; ++i)
+    text += std::to_string(e.xval(i)) + "\t" + std::to_string(100.0f * e.y_data[static_cast<std::size_t>(i)]) + "\n";
+  const std::string file = (fs::temp_directory_path() / "windows_in_use_demo_r.asc").string();
+  { std::ofstream(file) << text; }
+  const float before = d.m->fit_deviation();
+  const std::vector<float> original = e.y_data;
+  message_board().clear();
+  ASSERT_TRUE(r->import_measured_file(file, 9));
+  d.m->update_data();
+  d.m->update_plot();
+  // The values came in as fractions (and the board says so): the deviation
+  // stays where it was instead of jumping by four orders of magnitude.
+  ASSERT_EQ(e.y_data.size(), original.size());
+  EXPECT_NEAR(e.y_data[0], original[0], 1e-5f);
+  EXPECT_NEAR(e.y_data.back(), original.back(), 1e-5f);
+  EXPECT_LT(d.m->fit_deviation(), 10.0f * before + 1e-3f);
+  bool said = false;
+  for (const std::string& l : message_board().lines()) said = said || l.find("divided by 100") != std::string::npos;
+  EXPECT_TRUE(said);
+  screenshot(&w, "engine_main_window_after_import");
+
+  // A short fit brings the simulation onto the measurement.
+  d.m->time_threshold = 3.0f;
+  w.start_button->trigger();
+  for (int i = 0; i < 300 && (d.m->fitting() || d.m->global_fitting); ++i) QTest::qWait(50);
+  d.m->wait_for_fit();
+  const float fitted = d.m->fit_deviation();
+  EXPECT_LT(fitted, before);
+  (void)main_view(w);
+  EXPECT_EQ(w.deviation_label->text().toStdString(), "Deviation: " + d.m->deviation_string);
+  screenshot(&w, "engine_main_window_after_fit");
+  fs::remove(file);
+}
