@@ -39,6 +39,7 @@
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/gui/material_windows.h"
 #include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_free_carrier.h"
 #include "optical_constants/susceptibility_unit.h"
 #include "simulation/gui/spectrum_simulation_window.h"
 #include "simulation/rtatr_spectrum.h"
@@ -135,11 +136,14 @@ TEST(windows_in_use, a_term_edited_in_its_grid_reaches_the_main_view_and_the_sta
   oxide->suscept_list->show();
   auto* grid = dynamic_cast<Tv_susceptibility_controller*>(oxide->suscept_list->window());
   ASSERT_NE(grid, nullptr);
-  // Row 2 is the Drude term; its first value cell is the plasma frequency.
-  auto* drude = dynamic_cast<drude_model*>(oxide->suscept_list->term(1));
+  // The Drude term's row; its first value cell is the plasma frequency.
+  drude_model* drude = nullptr;
+  int row = -1;
+  for (int i = 0; i < oxide->suscept_list->term_count() && !drude; ++i)
+    if ((drude = dynamic_cast<drude_model*>(oxide->suscept_list->term(i)))) row = i;
   ASSERT_NE(drude, nullptr);
-  ASSERT_NE(grid->grid->item(1, 4), nullptr);
-  grid->grid->item(1, 4)->setText("11000");
+  ASSERT_NE(grid->grid->item(row, 4), nullptr);
+  grid->grid->item(row, 4)->setText("11000");
   EXPECT_FLOAT_EQ(drude->omega_p, 11000.0f);
   screenshot(grid, "windows_in_use_term_grid_after_edit");
 
@@ -224,7 +228,7 @@ TEST(windows_in_use, new_configuration_entries_say_when_their_template_is_missin
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   // The test program's folder holds no templates.
   ASSERT_FALSE(fs::exists(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "start.oqd"));
-  for (const QString entry : {QStringLiteral("Start configuration"), QStringLiteral("Empty configuration")}) {
+  for (const QString& entry : {QStringLiteral("Start configuration"), QStringLiteral("Empty configuration")}) {
     ui.clear_log();
     QAction* action = nullptr;
     for (QAction* a : d.w->findChildren<QAction*>())
