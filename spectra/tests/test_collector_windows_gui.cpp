@@ -116,6 +116,8 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   h.queue_answer("0.001");
   action_named(lw, "Multiply by constant factor")->trigger();
   EXPECT_NEAR(c.list->item(6).parameter, 0.45f, 1e-6f);
+  // The factor made the thicknesses micrometres: the axis says so.
+  c.p_axis->text = "Thickness [\xC2\xB5m]";
   lw->resize(760, 300);
   screenshot(lw, "collector_list_window");
 
