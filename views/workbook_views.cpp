@@ -149,7 +149,8 @@ void workbook_graph::load_config(object_stream& stream) {
   list->load_config(stream);
   parameter = read_legend(stream);
   display_text = generation_from(file_object_version, gate_workbook_graph_display_text) ? stream.read_bool() : false;
-  multiple = by_rows_ ? y_end_row - y_start_row > 0 : y_end_col - y_start_col > 0;
+  // Compared, not subtracted: the stored cells may be any 32-bit numbers.
+  multiple = by_rows_ ? y_end_row > y_start_row : y_end_col > y_start_col;
 }
 
 void workbook_graph::store_config(object_stream& stream) {
