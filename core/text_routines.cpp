@@ -1,11 +1,14 @@
 #include "core/text_routines.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <atomic>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <locale>
@@ -67,10 +70,107 @@ std::string round_digits(const decimal_digits& d, int keep, int& exponent) {
   return kept;
 }
 
+// The fixed text of fixed_text in units of 10^-decimals, by integer
+// arithmetic, for a magnitude m = mant * 2^e2 with mant < 2^24 (every Single)
+// and decimal exponent -14..17 whose kept digits are fewer than 18 and not
+// cut by max_significant: the 18 digits N = m * 10^(17 - E) rounded to
+// nearest (ties to even, as exact_digits), then half away from zero at the
+// last written digit (as round_digits). False outside that range.
+constexpr auto powers_of_ten = [] {
+  std::array<unsigned __int128, 32> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+bool fixed_units(double magnitude, int decimals, int max_significant, std::uint64_t& units) {
+  if (magnitude == 0) {
+    units = 0;
+    return true;
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> 52);
+  if (biased == 0 || biased >= 2047) return false;  // subnormal, infinite or NaN
+  std::uint64_t mant = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  int e2 = biased - 1075;
+  const int zeros = std::countr_zero(mant);
+  mant >>= zeros;
+  e2 += zeros;
+  if (mant >= (1u << 24) || e2 >= 64) return false;
+  using u128 = unsigned __int128;
+  constexpr std::uint64_t e17 = 100000000000000000ull, e18 = 1000000000000000000ull;
+  // Binary exponent of the leading bit gives E or E - 1.
+  const int lead = e2 + std::bit_width(mant) - 1;
+  int exponent = lead >= 0 ? lead * 78913 / 262144 : -((-lead * 78913 + 262143) / 262144);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int s = 17 - exponent;
+    if (s < 0 || s > 31) return false;
+    const u128 product = static_cast<u128>(mant) * powers_of_ten[s];  // below 2^24 * 10^31 < 2^128
+    u128 n = 0;
+    bool above_half = false, at_half = false;
+    if (e2 >= 0) {
+      n = product << e2;
+      if (e2 > 0 && (n >> e2) != product) return false;
+    } else {
+      const int k = -e2;
+      if (k >= 127) return false;
+      n = product >> k;
+      const u128 rest = product & ((static_cast<u128>(1) << k) - 1);
+      const u128 half = static_cast<u128>(1) << (k - 1);
+      above_half = rest > half;
+      at_half = rest == half;
+    }
+    if (n >= e18) {
+      ++exponent;
+      continue;
+    }
+    if (n < e17) {
+      --exponent;
+      continue;
+    }
+    auto digits = static_cast<std::uint64_t>(n);
+    if (above_half || (at_half && (digits & 1u))) ++digits;
+    if (digits == e18) {
+      digits = e17;
+      ++exponent;
+    }
+    const int keep = exponent + 1 + decimals;
+    if (keep >= 18 || keep > max_significant) return false;
+    if (keep < 0) {
+      units = 0;
+      return true;
+    }
+    const auto divisor = static_cast<std::uint64_t>(powers_of_ten[18 - keep]);
+    units = digits / divisor + (digits % divisor >= divisor / 2 ? 1 : 0);
+    return true;
+  }
+  return false;
+}
+
 // Fixed text of the magnitude with exactly `decimals` decimals, rounded at
 // the last written digit (and at `max_significant` digits when that comes
 // first).
 std::string fixed_text(double magnitude, int decimals, int max_significant) {
+  std::uint64_t units = 0;
+  if (decimals <= 40 && fixed_units(magnitude, decimals, max_significant, units)) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, units);
+    auto length = static_cast<int>(res.ptr - buf);
+    if (length <= decimals) {  // leading zeros up to the units digit
+      const int pad = decimals + 1 - length;
+      std::memmove(buf + pad, buf, static_cast<std::size_t>(length));
+      std::memset(buf, '0', static_cast<std::size_t>(pad));
+      length = decimals + 1;
+    }
+    std::string out;
+    out.reserve(static_cast<std::size_t>(length) + 1);
+    out.append(buf, static_cast<std::size_t>(length - decimals));
+    if (decimals > 0) {
+      out += '.';
+      out.append(buf + length - decimals, static_cast<std::size_t>(decimals));
+    }
+    return out;
+  }
   const decimal_digits d = exact_digits(magnitude);
   int exponent = 0;
   const int keep = std::min(d.exponent + 1 + decimals, max_significant);

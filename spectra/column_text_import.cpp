@@ -185,7 +185,12 @@ std::optional<spectrum_grid> resample_pairs_same_count(xy_pair_list pairs, bool 
 // ---------------------------------------------------------------------------
 
 std::vector<std::string> split_text_lines(std::string_view text) {
-  std::vector<std::string> lines;
+  const std::vector<std::string_view> views = split_text_line_views(text);
+  return {views.begin(), views.end()};
+}
+
+std::vector<std::string_view> split_text_line_views(std::string_view text) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {

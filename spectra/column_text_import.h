@@ -90,6 +90,8 @@ std::optional<spectrum_grid> resample_pairs_same_count(xy_pair_list pairs, bool 
 
 // Splits a text at CR LF, LF or CR. A final line break adds no empty line.
 std::vector<std::string> split_text_lines(std::string_view text);
+// The same lines as views into `text`.
+std::vector<std::string_view> split_text_line_views(std::string_view text);
 
 // Line acceptance of the spectrum's x-y text reader: lines of more than 3
 // characters (cut at 255), semicolons separate columns and make commas

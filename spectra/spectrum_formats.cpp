@@ -262,15 +262,30 @@ std::optional<standard_text_head> read_standard_text_head(number_text_reader& r,
 
 namespace {
 
-std::vector<std::string_view> blank_separated(std::string_view line) {
-  std::vector<std::string_view> tokens;
+// Calls `each` with every blank- or tab-separated token of the line, until it
+// returns false; returns the number of tokens visited.
+template <typename F>
+std::size_t for_each_blank_separated(std::string_view line, F&& each) {
+  std::size_t count = 0;
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     const std::size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) tokens.push_back(line.substr(start, i - start));
+    if (i > start) {
+      ++count;
+      if (!each(line.substr(start, i - start))) break;
+    }
   }
+  return count;
+}
+
+std::vector<std::string_view> blank_separated(std::string_view line) {
+  std::vector<std::string_view> tokens;
+  for_each_blank_separated(line, [&](std::string_view token) {
+    tokens.push_back(token);
+    return true;
+  });
   return tokens;
 }
 
@@ -279,7 +294,7 @@ std::string in_quotes(std::string_view s) { return "\"" + std::string(s.substr(0
 }  // namespace
 
 std::optional<std::string> standard_text_fault(std::string_view text) {
-  const std::vector<std::string> lines = split_text_lines(text);
+  const std::vector<std::string_view> lines = split_text_line_views(text);
   auto at = [](std::size_t line, const std::string& why) { return "line " + std::to_string(line + 1) + ": " + why; };
   if (lines.size() < 4) return "the file ends after " + std::to_string(lines.size()) +
                                " lines, before the head of 4 lines (minimum, maximum, points and columns, comment)";
@@ -305,17 +320,22 @@ std::optional<std::string> standard_text_fault(std::string_view text) {
                                (pairs ? " after the x value" : "");
   std::size_t line = 4;
   for (std::int32_t i = 0; i < points; ++i) {
-    while (line < lines.size() && blank_separated(lines[line]).empty()) ++line;  // blank lines are passed over
+    const auto no_token = [](std::string_view) { return false; };
+    while (line < lines.size() && for_each_blank_separated(lines[line], no_token) == 0)
+      ++line;  // blank lines are passed over
     if (line >= lines.size())
       return "the file ends after " + std::to_string(i) + " of the " + std::to_string(points) +
              " points that line 3 declares";
-    const auto tokens = blank_separated(lines[line]);
-    for (auto token : tokens) {
+    std::string_view not_a_number;
+    const std::size_t tokens = for_each_blank_separated(lines[line], [&](std::string_view token) {
       float v = 0;
-      if (!number_from_string(token, v)) return at(line, in_quotes(token) + " is not a number");
-    }
-    if (tokens.size() != expected)
-      return at(line, std::to_string(tokens.size()) + (tokens.size() == 1 ? " number" : " numbers") +
+      if (number_from_string(token, v)) return true;
+      not_a_number = token;
+      return false;
+    });
+    if (!not_a_number.empty()) return at(line, in_quotes(not_a_number) + " is not a number");
+    if (tokens != expected)
+      return at(line, std::to_string(tokens) + (tokens == 1 ? " number" : " numbers") +
                           " where " + declared + " (" + std::to_string(expected) + " per line)");
     ++line;
   }

@@ -21,6 +21,10 @@ std::vector<float> spectrum_like_values() {
   return v;
 }
 
+// The fixed form per value: about 120 ns before the integer digit path
+// (to_chars of 18 digits and string-built rounding), about 75 ns after on a
+// loaded machine. What limits it now: the std::string returned per value and
+// the 128-bit product; the floor of an integer formatter is ~10 ns.
 void BM_single_to_string_fixed(benchmark::State& state) {
   const auto values = spectrum_like_values();
   const int decimals = static_cast<int>(state.range(0));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,6 +48,92 @@ TEST(SingleToString, FixedFormDigitsAndRounding) {
   for (const auto& c : cases)
     EXPECT_EQ(single_to_string(c.value, c.size, c.decimals), c.expected)
         << c.value << " size " << c.size << " decimals " << c.decimals;
+}
+
+// The fixed form as it was written before the integer fast path: the 18
+// significant digits of to_chars (ties to even), rounded half away from zero
+// at the last written digit. Kept here only as the reference.
+std::string reference_fixed_text(float number, int size, int decimals) {
+  if (std::fabs(number) > 0x1p119f) return single_to_string(number, size, decimals);  // the exponent form
+  if (std::isnan(number)) return std::string(std::max(0, size - 3), ' ') + "Nan";
+  if (std::isinf(number)) return std::string(std::max(0, size - 4), ' ') + (number > 0 ? "+Inf" : "-Inf");
+  const double value = number;
+  char buf[40];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 17);
+  std::string digits(buf, 1);
+  digits.append(buf + 2, 17);
+  int exponent = std::atoi(std::string(buf + 20, res.ptr).c_str());
+  const int keep = std::min(exponent + 1 + decimals, 18);
+  std::string kept;
+  if (keep >= 0) {
+    kept = digits.substr(0, static_cast<std::size_t>(keep));
+    if (keep < 18 && digits[static_cast<std::size_t>(keep)] >= '5') {
+      int i = keep - 1;
+      while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+      if (i >= 0) {
+        ++kept[static_cast<std::size_t>(i)];
+      } else {
+        kept.insert(kept.begin(), '1');
+        ++exponent;
+      }
+    }
+  }
+  auto digit_at = [&](int position) {
+    const int i = exponent - position;
+    return (i >= 0 && i < static_cast<int>(kept.size())) ? kept[static_cast<std::size_t>(i)] : '0';
+  };
+  std::string text = value < 0 ? "-" : "";
+  if (exponent < 0 || kept.empty()) {
+    text += '0';
+  } else {
+    for (int p = exponent; p >= 0; --p) text += digit_at(p);
+  }
+  if (decimals > 0) text += '.';
+  for (int p = -1; p >= -decimals; --p) text += digit_at(p);
+  if (static_cast<int>(text.size()) < size) text.insert(0, static_cast<std::size_t>(size) - text.size(), ' ');
+  if (text.find_first_not_of(' ') != std::string::npos && text.substr(text.find_first_not_of(' ')) == "-0.0")
+    return "0.0";
+  return text;
+}
+
+TEST(SingleToString, FixedFormWritesTheSameBytesAsTheDigitByDigitForm) {
+  const float edge[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 1e30f, 0x1p119f, 0.125f, -0.125f, 9.9995f, 0.5f, 1.5f, 2.5f,
+                        0.05f, 0.005f, 0.95f, 99.995f, 999999.5f, 1e7f, 1e12f, 123456789.0f, 16777215.0f,
+                        16777216.0f, 3.4e38f, 1.17549435e-38f, 1e-45f, 4.99999e-5f, 5e-6f, 0.045f, 1e-14f,
+                        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()};
+  for (float v : edge)
+    for (int decimals = 0; decimals <= 20; ++decimals)
+      for (int size : {0, 10, 23})
+        ASSERT_EQ(single_to_string(v, size, decimals), reference_fixed_text(v, size, decimals))
+            << v << " " << size << " " << decimals;
+  // Ties at the written digit go away from zero, as they always did.
+  EXPECT_EQ(single_to_string(0.125f, 0, 2), "0.13");
+  EXPECT_EQ(single_to_string(-0.125f, 0, 2), "-0.13");
+  std::mt19937 gen(11);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  std::uniform_real_distribution<float> spectrum_like(-5, 105);
+  std::uniform_int_distribution<int> decimals_of(0, 12);
+  for (int i = 0; i < 200000; ++i) {
+    float v = 0;
+    if (i % 2 == 0) {
+      const std::uint32_t b = bits(gen);
+      std::memcpy(&v, &b, sizeof v);
+    } else {
+      v = spectrum_like(gen);
+    }
+    const int decimals = decimals_of(gen);
+    ASSERT_EQ(single_to_string(v, 10, decimals), reference_fixed_text(v, 10, decimals)) << v << " " << decimals;
+    // Reading the text back gives the float that text names.
+    float back = 0, expected = 0;
+    const std::string text = single_to_string(v, 0, decimals);
+    if (std::fabs(v) <= 0x1p119f) {
+      ASSERT_TRUE(number_from_string(text, back)) << text;
+      std::from_chars(text.data() + (text[0] == '-' ? 1 : 0), text.data() + text.size(), expected);
+      if (text[0] == '-') expected = -expected;
+      ASSERT_EQ(back, expected) << text;
+    }
+  }
 }
 
 TEST(SingleToString, MinusZeroPointZeroRule) {
