@@ -89,22 +89,52 @@ float c_phase(float r_in, float i_in) { return static_cast<float>(phase_of<doubl
 
 namespace {
 
-// A square root of r_in + i i_in from the polar form (0 when the modulus is
-// too small to root); of the two roots, the one whose imaginary part
-// (upper_half) or real part is not negative.
+// A square root of z = x + i y, of the two roots the one whose imaginary part
+// (upper_half) or real part is not negative; 0 when |z| is 0 or NaN.
+// Closed form without cancellation, in double: t = sqrt((|z| + |x|) / 2),
+// then for x >= 0 the root t + i y / (2 t), for x < 0 the root
+// |y| / (2 t) + i t sign(y), and its negative where the branch asks
+// (an imaginary part -0 counts as +0). Single operands cannot overflow
+// x^2 + y^2 in double.
 void square_root_on_branch(float r_in, float i_in, bool upper_half, float& r_out, float& i_out) {
-  const double m = std::sqrt(modulus(r_in, i_in));
-  if (no_root(m)) {
+  const double x = r_in, y = i_in;
+  const double s = x * x + y * y;
+  if (!(s <= DBL_MAX)) [[unlikely]] {  // an infinite or NaN part: the root of the polar form
+    const double root_modulus = std::sqrt(modulus(r_in, i_in));
+    if (no_root(root_modulus)) {
+      r_out = i_out = 0.0f;
+      return;
+    }
+    const polar_root q = polar_sqrt(root_modulus, c_phase(r_in, i_in) / 2.0);
+    r_out = static_cast<float>(q.r);
+    i_out = static_cast<float>(q.i);
+    if ((upper_half ? i_out : r_out) < 0.0f) {
+      r_out = -r_out;
+      i_out = -i_out;
+    }
+    return;
+  }
+  const double m = std::sqrt(s);
+  if (m == 0.0) {
     r_out = i_out = 0.0f;
     return;
   }
-  const polar_root q = polar_sqrt(m, c_phase(r_in, i_in) / 2.0);
-  r_out = static_cast<float>(q.r);
-  i_out = static_cast<float>(q.i);
-  if ((upper_half ? i_out : r_out) < 0.0f) {
-    r_out = -r_out;
-    i_out = -i_out;
+  const double t = std::sqrt((m + std::fabs(x)) * 0.5);
+  const double u = y / (2.0 * t);
+  double re = 0, im = 0;
+  if (x >= 0) {
+    re = t;
+    im = u;
+  } else {
+    re = std::fabs(u);
+    im = y < 0 ? -t : t;
   }
+  if ((upper_half ? im : re) < 0.0) {
+    re = -re;
+    im = -im;
+  }
+  r_out = static_cast<float>(re);
+  i_out = static_cast<float>(im);
 }
 
 }  // namespace

@@ -37,9 +37,10 @@ void c_mult(float r1, float i1, float r2, float i2, float& r_out, float& i_out);
 void c_div(float r1, float i1, float r2, float i2, float& r_out, float& i_out);
 // Argument in [0, 2 pi), rounded to Single.
 float c_phase(float r_in, float i_in);
-// Root with non-negative imaginary part (polar form).
+// Root with non-negative imaginary part (closed form in double; an imaginary
+// part -0 counts as +0).
 void c_sqrt(float r_in, float i_in, float& r_out, float& i_out);
-// Root with non-negative real part (polar form).
+// Root with non-negative real part (closed form in double).
 void c_real_sqrt(float r_in, float i_in, float& r_out, float& i_out);
 // (z1 z2) / (z3 z4)
 void c_multmany1(float r1, float i1, float r2, float i2, float r3, float i3, float r4, float i4, float& r_out,

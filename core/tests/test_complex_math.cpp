@@ -4,6 +4,8 @@
 #include <complex>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "core/complex_math.h"
 #include "core/user_interaction.h"
@@ -130,6 +132,42 @@ TEST(ComplexSqrt, BranchesOverThePlane) {
       }
     }
   }
+}
+
+TEST(ComplexSqrt, SingleRootsMatchTheDoublePrincipalRootOnTheirBranch) {
+  const float big = 3e38f, tiny = 1e-44f;
+  const std::pair<float, float> table[] = {
+      {-4, 0},      {-4, -0.0f},   {4, 0},          {4, -0.0f},     {0, 2},          {0, -2},
+      {-0.0f, 2},   {-0.0f, -2},   {-1, 1e-20f},    {-1, -1e-20f},  {1, 1e-20f},     {1, -1e-20f},
+      {3, 4},       {-3, 4},       {-3, -4},        {3, -4},        {big, big},      {-big, big},
+      {big, -1},    {-big, -1},    {tiny, tiny},    {-tiny, tiny},  {tiny, -tiny},   {1e-30f, 1e30f},
+      {-1e30f, 1e-30f}, {2.25f, -0.0f}, {-2.25f, 1e-38f}, {1e-38f, -1e-38f}};
+  std::vector<std::pair<float, float>> cases(std::begin(table), std::end(table));
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<float> u(-10, 10);
+  for (int k = 0; k < 2000; ++k) cases.emplace_back(u(gen), u(gen));
+  for (const auto& [re, im] : cases) {
+    // std::sqrt follows the sign of a -0 imaginary part; these roots count it as +0
+    const std::complex<double> principal = std::sqrt(std::complex<double>(re, im == 0 ? 0.0 : double(im)));
+    const std::complex<double> upper = principal.imag() < 0 ? -principal : principal;
+    const double scale = std::abs(principal);
+    float r = 0, i = 0;
+    c_sqrt(re, im, r, i);
+    EXPECT_GE(i, 0.0f) << re << " " << im;
+    EXPECT_LE(std::abs(std::complex<double>(r, i) - upper), 2e-7 * scale) << re << " " << im;
+    c_real_sqrt(re, im, r, i);
+    EXPECT_GE(r, 0.0f) << re << " " << im;
+    EXPECT_LE(std::abs(std::complex<double>(r, i) - principal), 2e-7 * scale) << re << " " << im;
+  }
+  // The imaginary part of the root of a number near the negative real axis is
+  // not lost to cancellation: sqrt(-1 + e i) = e / 2 + i.
+  float r = 0, i = 0;
+  c_sqrt(-1, 1e-20f, r, i);
+  EXPECT_NEAR(r / 0.5e-20f, 1.0f, 1e-6f);
+  float zr = 1, zi = 1;
+  c_sqrt(0, 0, zr, zi);
+  EXPECT_EQ(zr, 0.0f);
+  EXPECT_EQ(zi, 0.0f);
 }
 
 TEST(ComplexArithmetic, DivisionByZeroGivesTheDefinedValues) {
