@@ -212,10 +212,13 @@ void Tspectrometer_controller::edit_graphics_options() {
   std::string text;
   for (const std::string& line : graphics_options) text += line + "\n";
   const auto edited = user_interaction_service().edit_text("Graphics options", text);
-  if (!edited) return;
+  if (edited) set_graphics_options_text(*edited);
+}
+
+void Tspectrometer_controller::set_graphics_options_text(const std::string& text) {
   graphics_options.clear();
   std::string line;
-  for (char c : *edited) {
+  for (char c : text) {
     if (c == '\n') {
       graphics_options.push_back(line);
       line.clear();

@@ -73,6 +73,8 @@ class Tspectrometer_controller : public Tgeneric_y_field {
   // "Graphics options": the options text in the program's text editor; the
   // edited text replaces the options, Cancel keeps them.
   void edit_graphics_options();
+  // The options from a text, one per line.
+  void set_graphics_options_text(const std::string& text);
   // Empty options: the standard layout, a row per channel window with its
   // spectrum, reference and dark spectrum side by side; "raw signals": the
   // raw signals of the first two windows in the controller's frame.

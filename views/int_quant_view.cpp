@@ -199,21 +199,34 @@ bool int_quant_view::shows_first_pane_temperature() const {
 
 // ----- editing -----
 
+namespace {
+view_mode_chooser& mode_chooser() {
+  static view_mode_chooser chooser;
+  return chooser;
+}
+}  // namespace
+
+void set_view_mode_chooser(view_mode_chooser chooser) { mode_chooser() = std::move(chooser); }
+
 void int_quant_view::edit() {
   const quantity_kind kind = kind_of(the_quantity);
   // 1. The display mode.
   if (kind != quantity_kind::tower) {
     const auto options = mode_options(the_quantity);
     std::vector<std::string> texts;
+    std::vector<int> modes;
     int current = -1;
     for (std::size_t i = 0; i < options.size(); ++i) {
       texts.emplace_back(options[i].text);
+      modes.push_back(options[i].mode);
       if (current < 0 && options[i].mode == mode) current = static_cast<int>(i);
     }
-    if (auto chosen = user_interaction_service().choose("View of integral quantity",
-                                                        "Select display mode from the options below:", texts,
-                                                        std::max(current, 0)))
+    const std::string caption = "View of integral quantity", description = "Select display mode from the options below:";
+    if (mode_chooser() && user_interaction_service().interactive()) {
+      if (auto chosen = mode_chooser()(caption, description, texts, modes, mode)) mode = *chosen;
+    } else if (auto chosen = user_interaction_service().choose(caption, description, texts, std::max(current, 0))) {
       mode = options[static_cast<std::size_t>(*chosen)].mode;
+    }
   }
   // 2. The text colour, where the mode writes texts in it.
   bool ask_colour = false;

@@ -14,6 +14,8 @@
 // list_index after loading (update_int_quant_pointers).
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,14 @@ class color_variation;
 
 inline constexpr long double gate_int_quant_view_color = 2.18L;
 inline constexpr long double gate_int_quant_view_mode = 2.36L;
+
+// The mode dialog the windows install: a caption, a description, the option
+// texts with their mode numbers and the preselected mode; the chosen mode,
+// none after Cancel. Without it (or with nobody to answer) a plain choice.
+using view_mode_chooser = std::function<std::optional<int>(
+    const std::string& caption, const std::string& description, const std::vector<std::string>& options,
+    const std::vector<int>& modes, int selected_mode)>;
+void set_view_mode_chooser(view_mode_chooser chooser);
 
 class int_quant_view : public generic_view, public temperature_element_role {
  public:

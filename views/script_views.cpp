@@ -7,6 +7,8 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/type_registry.h"
+#include "core/user_interaction.h"
+#include "views/view_drawing.h"
 #include "views/view_list_unit.h"
 
 view_script_runner& script_runner() {
@@ -35,6 +37,58 @@ void script_view::store_config(object_stream& stream) {
   for (const auto& line : the_script) save_string_to_stream(line, stream);
   stream.write_bool(check_the_password);
   save_string_to_stream(the_password, stream);
+}
+
+namespace {
+script_editor_handler& script_editor() {
+  static script_editor_handler handler;
+  return handler;
+}
+
+// The headless form of the script editor: one question per field.
+bool ask_script_values(script_editor_values& v) {
+  auto& ui = user_interaction_service();
+  const std::string caption = v.caption.empty() ? "Automation script" : v.caption;
+  auto join = [](const std::vector<std::string>& lines) {
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+    return joined;
+  };
+  auto description = ui.input_box(caption, "Description as it appears to the user in a view:", join(v.lines));
+  if (!description) return false;
+  auto script = ui.edit_text(caption + ": The script:", join(v.script));
+  if (!script) return false;
+  v.lines = split_lines(*description);
+  v.script = split_lines(*script);
+  v.check_password = ui.confirm(caption, "Check password when user tries to edit script", v.check_password);
+  if (auto password = ui.input_box(caption, "Password:", "", input_echo::password)) v.new_password = *password;
+  return true;
+}
+}  // namespace
+
+void set_script_editor_handler(script_editor_handler handler) { script_editor() = std::move(handler); }
+
+void script_view::edit() {
+  if (check_the_password && !the_password.empty()) {
+    auto typed = user_interaction_service().input_box("Password Dialog", "Enter password:", "", input_echo::password);
+    if (!typed || !page_password_matches(the_password, *typed)) {
+      user_interaction_service().show_message(object_name, "Wrong password: the script stays as it is.",
+                                              message_kind::warning);
+      return;
+    }
+  }
+  script_editor_values v;
+  static_cast<lines_editor_values&>(v) = editor_values(object_name, true);
+  v.script = the_script;
+  v.check_password = check_the_password;
+  const bool ok = script_editor() && user_interaction_service().interactive() ? script_editor()(v) : ask_script_values(v);
+  if (ok) {
+    take_editor_values(v);
+    the_script = v.script;
+    check_the_password = v.check_password;
+    if (!v.new_password.empty()) the_password = page_password_form(v.new_password);
+  }
+  translate();
 }
 
 void script_view::click(int, int, bool mouse_move_flag) {

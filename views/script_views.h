@@ -27,6 +27,20 @@ view_script_runner& script_runner();
 // script view starts meanwhile. "Recover script execution" clears it.
 extern bool doing_something;
 
+// What the script editor shows of a script element and gives back on OK:
+// the text-lines settings, the script, the protection flag and a new
+// password (empty: the stored one stays). The stored password is never shown.
+struct script_editor_values : lines_editor_values {
+  std::vector<std::string> script;
+  bool check_password = false;
+  std::string new_password;
+};
+// The script editor the windows install; true when closed with OK. Without it
+// the description, the script and the protection are asked for in input
+// boxes and a question.
+using script_editor_handler = std::function<bool(script_editor_values& values)>;
+void set_script_editor_handler(script_editor_handler handler);
+
 class script_view : public lines_view, public script_element_role {
  public:
   script_view();
@@ -36,6 +50,9 @@ class script_view : public lines_view, public script_element_role {
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+  // Asks for the password first when the script is protected; a wrong or
+  // cancelled entry leaves the element as it is.
+  void edit() override;
   void click(int x, int y, bool mouse_move_flag) override;
   void execute_command(const std::string& command) override;
   void do_it() override;

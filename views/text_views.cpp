@@ -250,12 +250,60 @@ void lines_view::store_config(object_stream& stream) {
   }
 }
 
-void lines_view::edit() {
-  std::string joined;
-  for (std::size_t i = 0; i < the_text.size(); ++i) joined += (i ? "\n" : "") + the_text[i];
-  if (auto text = user_interaction_service().input_box("Text lines", "Lines:", joined)) the_text = split_lines(*text);
-  translate();
+namespace {
+lines_editor_handler& lines_editor() {
+  static lines_editor_handler handler;
+  return handler;
 }
+}  // namespace
+
+void set_lines_editor_handler(lines_editor_handler handler) { lines_editor() = std::move(handler); }
+
+lines_editor_values lines_view::editor_values(const std::string& caption, bool with_picture) const {
+  lines_editor_values v;
+  v.caption = caption;
+  v.lines = the_text;
+  v.word_wrap = auto_word_wrap;
+  v.background = check_back;
+  v.text_color = the_color;
+  v.back_color = back_color;
+  v.offers_picture = with_picture;
+  v.use_picture = use_metafile;
+  v.dialog_left = dialog_position_left;
+  v.dialog_top = dialog_position_top;
+  return v;
+}
+
+void lines_view::take_editor_values(const lines_editor_values& v) {
+  the_text = v.lines;
+  auto_word_wrap = v.word_wrap;
+  check_back = v.background;
+  the_color = v.text_color;
+  back_color = v.back_color;
+  if (v.offers_picture) use_metafile = v.use_picture;
+  dialog_position_left = v.dialog_left;
+  dialog_position_top = v.dialog_top;
+}
+
+bool lines_view::edit_lines(const std::string& caption, bool with_picture) {
+  lines_editor_values v = editor_values(caption, with_picture);
+  bool ok = false;
+  if (lines_editor() && user_interaction_service().interactive()) {
+    ok = lines_editor()(v);
+  } else {
+    std::string joined;
+    for (std::size_t i = 0; i < the_text.size(); ++i) joined += (i ? "\n" : "") + the_text[i];
+    if (auto text = user_interaction_service().input_box(caption.empty() ? "Text lines" : caption, "Lines:", joined)) {
+      v.lines = split_lines(*text);
+      ok = true;
+    }
+  }
+  if (ok) take_editor_values(v);
+  translate();
+  return ok;
+}
+
+void lines_view::edit() { edit_lines("", false); }
 
 void lines_view::set_label_text(const std::string& text) { the_text = split_lines(text); }
 

@@ -17,6 +17,7 @@
 // elements the height of one line.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,22 @@ class external_text_view : public text_view, public label_element_role {
   static std::string translated_text_of(const std::string& text);
 };
 
+// What the text-lines editor shows of a lines element and gives back on OK.
+struct lines_editor_values {
+  std::string caption;  // empty: the editor's own caption
+  std::vector<std::string> lines;
+  bool word_wrap = true, background = false;
+  colorref text_color = 0, back_color = 0;
+  // The picture settings: offered only where the element passes them.
+  bool offers_picture = false, use_picture = false;
+  std::int32_t dialog_left = 100, dialog_top = 100;
+};
+// The text-lines editor the windows install; true when closed with OK.
+// Without it, or with nobody to answer, the lines are asked for in an input
+// box.
+using lines_editor_handler = std::function<bool(lines_editor_values& values)>;
+void set_lines_editor_handler(lines_editor_handler handler);
+
 class lines_view : public text_view, public label_element_role {
  public:
   lines_view();
@@ -96,6 +113,13 @@ class lines_view : public text_view, public label_element_role {
   void translate() override;
   void snap_to_grid(generic_view& grid) override;
   void set_label_text(const std::string& text) override;
+
+  // The element's settings as the text-lines editor shows them, and taking
+  // them back after OK.
+  lines_editor_values editor_values(const std::string& caption, bool with_picture) const;
+  void take_editor_values(const lines_editor_values& values);
+  // The text-lines editor on the element; true after OK (then translated).
+  bool edit_lines(const std::string& caption, bool with_picture);
 
  protected:
   void draw_lines(drawing_surface& canvas);

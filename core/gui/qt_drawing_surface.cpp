@@ -10,9 +10,10 @@
 #include <cmath>
 #include <mutex>
 
-namespace {
-
 QColor to_qcolor(colorref c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
+colorref colorref_of(const QColor& c) { return make_rgb(c.red(), c.green(), c.blue()); }
+
+namespace {
 
 Qt::PenStyle to_qt_style(pen_style s) {
   switch (s) {

@@ -9,6 +9,8 @@
 
 #include "core/drawing_surface.h"
 
+#include <QColor>
+
 class QPainter;
 class QFont;
 
@@ -18,6 +20,10 @@ class QFont;
 // text takes the same room on every machine. Once per process; every
 // surface calls it, the programs at start.
 void map_font_names_to_metric_compatible_faces();
+
+// Colour values of the model and Qt colours.
+QColor to_qcolor(colorref c);
+colorref colorref_of(const QColor& c);
 
 class qt_drawing_surface : public drawing_surface {
  public:

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -36,6 +37,35 @@ bool Teditor::save_as() {
     return false;
   }
   return true;
+}
+
+namespace {
+// Ends a local event loop when the watched window closes.
+class close_watch : public QObject {
+ public:
+  explicit close_watch(QEventLoop& loop) : loop_(loop) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Close) loop_.quit();
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+}  // namespace
+
+std::string edit_in_text_editor(const std::string& caption, const std::string& text) {
+  Teditor editor(QApplication::activeWindow());
+  editor.setWindowFlag(Qt::Window);
+  if (!caption.empty()) editor.setWindowTitle(QString::fromStdString(caption));
+  editor.thelines->setPlainText(QString::fromStdString(text));
+  editor.setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  close_watch watch(loop);
+  editor.installEventFilter(&watch);
+  editor.show();
+  loop.exec();
+  return editor.thelines->toPlainText().toStdString();
 }
 
 Tstringlist_editor::Tstringlist_editor(QWidget* parent) : QDialog(parent) {

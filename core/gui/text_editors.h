@@ -43,6 +43,10 @@ class Tstringlist_editor : public QDialog {
   QImage* my_metafile = nullptr;
 };
 
+// Shows the text editor window modally on the text (the caption as its
+// title); when the person closes it, its text is the result.
+std::string edit_in_text_editor(const std::string& caption, const std::string& text);
+
 // Shows the comment dialog ("Change object comment") with the text; after OK
 // the memo's text replaces it. Unattended runs keep the text. The title is
 // not shown.

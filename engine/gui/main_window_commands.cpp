@@ -25,6 +25,7 @@
 #include "core/drawing_surface.h"
 #include "core/folders.h"
 #include "core/generations.h"
+#include "core/gui/pen_dialog.h"
 #include "core/gui/small_dialogs.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -466,6 +467,7 @@ void Tv_vexor_98_main::build_option_menus(QMenu* options, QMenu* appearance) {
     Menuvisibleatstart1->setChecked(m_.menu_visible);
     Automaticgraphicstitlegeneration1->setChecked(!program_wide_settings().skip_automatic_graphics_title_generation);
   });
+  add(appearance, QStringLiteral("Pens"), [] { set_pen_properties(); });
   add(appearance, QStringLiteral("Language"), [this] { edit_language(); });
   Automaticgraphicstitlegeneration1 = add(appearance, QStringLiteral("Automatic graphics title generation"),
                                           [this] { flip_automatic_graphics_title_generation(); });
