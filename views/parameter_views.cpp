@@ -403,3 +403,51 @@ void register_parameter_view_types() {
   add("Horizontal bar", [] { return std::make_unique<parameter_horiz_bar>(); });
   add("Vertical bar", [] { return std::make_unique<parameter_vert_bar>(); });
 }
+
+namespace {
+parameter_source_picker& source_picker() {
+  static parameter_source_picker picker;
+  return picker;
+}
+}  // namespace
+
+void set_parameter_source_picker(parameter_source_picker picker) { source_picker() = std::move(picker); }
+
+bool get_parameter_view_assignment(generic_view& element) {
+  auto* view = dynamic_cast<parameter_view*>(&element);
+  view_engine* e = view_engine_of(element.the_boss);
+  if (!view || !e || !source_picker()) return false;
+  const std::optional<parameter_source_pick> pick = source_picker()(element.the_boss);
+  if (!pick) return false;
+  const auto term_index = [&](vexor_object* df, const fit_object* term) {
+    for (int i = 0; i < e->term_count_of(df); ++i)
+      if (e->term_of(df, i) == term) return i;
+    return -1;
+  };
+  const auto master_index = [&](const master_parameter* m) {
+    for (int i = 0; i < e->master_parameter_count(); ++i)
+      if (e->master_parameter_at(i) == m) return i;
+    return -1;
+  };
+  switch (pick->kind) {
+    case 0:
+      view->set_df_parameter(e->list_position(view_source_list::materials, pick->df), pick->parameter);
+      break;
+    case 1:
+      view->set_suscept_parameter(e->list_position(view_source_list::materials, pick->df),
+                                  term_index(pick->df, pick->suscept), pick->parameter);
+      break;
+    case 2:
+      view->set_layer_parameter(e->index_of_layer(pick->layer), pick->parameter);
+      break;
+    case 3:
+      view->set_spectrum_parameter(e->list_position(view_source_list::spectra, pick->spectrum), pick->parameter);
+      break;
+    case 4:
+      view->set_master_parameter(master_index(pick->master));
+      break;
+    default:
+      return false;
+  }
+  return view->the_list > 0;
+}

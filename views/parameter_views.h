@@ -11,12 +11,31 @@
 // (Singles).
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "views/emf_picture.h"
 #include "views/view_Unit.h"
 
 inline constexpr long double gate_parameter_display_type = 1.67L;
+
+// A model parameter picked as if a fit parameter were defined for it: the
+// kind (0 a material, 1 a susceptibility term, 2 a layer, 3 a spectrum, 4 a
+// master parameter), the objects that hold it and its number.
+struct parameter_source_pick {
+  int kind = -1;
+  vexor_object* df = nullptr;
+  fit_object* suscept = nullptr;
+  fit_object* layer = nullptr;
+  vexor_object* spectrum = nullptr;
+  master_parameter* master = nullptr;
+  int parameter = -1;
+};
+// The engine's parameter selection ("Parameter view selection"), installed
+// by its windows; nothing when cancelled.
+using parameter_source_picker = std::function<std::optional<parameter_source_pick>(vexor_object* engine)>;
+void set_parameter_source_picker(parameter_source_picker picker);
 
 class parameter_view : public generic_view {
  public:
@@ -90,3 +109,9 @@ class parameter_vert_bar : public parameter_slider {
 };
 
 void register_parameter_view_types();
+
+// The source assignment of a parameter view, slider or bar: the engine's
+// parameter selection, then the element's source from the pick. False when
+// the element is no parameter view, nothing was picked or the pick is of
+// another kind.
+bool get_parameter_view_assignment(generic_view& element);

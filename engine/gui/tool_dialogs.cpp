@@ -1,5 +1,6 @@
 #include "engine/gui/tool_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,12 +12,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/gui/small_dialogs.h"
+#include "core/user_interaction.h"
 #include "engine/parameter_fluctuation.h"
 #include "engine/vexor_98_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layers_unit.h"
 #include "optical_constants/df_list_Unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "fitting/gui/fit_parameter_list_window.h"
+#include "optical_constants/susceptibility_unit.h"
+#include "views/parameter_views.h"
 
 namespace {
 
@@ -224,7 +231,32 @@ bool run_point_fit_dialog(TVEXOR_98_main& m, bool km, point_fit_dialog_entries& 
 
 }  // namespace
 
+namespace {
+// "Parameter view selection": a model parameter picked as if a fit parameter
+// were defined for it, through a fit parameter of its own.
+std::optional<parameter_source_pick> pick_parameter_view_source(vexor_object* engine) {
+  auto* m = dynamic_cast<TVEXOR_98_main*>(engine);
+  if (!m || !m->the_fit_parameters || !user_interaction_service().interactive()) return std::nullopt;
+  Tfit_parameter_selector selector(QApplication::activeWindow());
+  selector.setWindowTitle(QStringLiteral("Parameter view selection"));
+  selector.variation_flag = true;
+  selector.re_scale();
+  fit_parameter picked;
+  if (!process_fp_selector_dialog(*m->the_fit_parameters, selector, &picked)) return std::nullopt;
+  parameter_source_pick pick;
+  pick.kind = picked.mode;
+  pick.df = picked.df;
+  pick.suscept = picked.suscept;
+  pick.layer = picked.layer;
+  pick.spectrum = picked.spectrum;
+  pick.master = picked.master;
+  pick.parameter = picked.parameter;
+  return pick;
+}
+}  // namespace
+
 void install_tool_dialogs() {
+  set_parameter_source_picker(&pick_parameter_view_source);
   set_exsitu_import_dialog_handler([](const exsitu_import_request& r) -> std::optional<exsitu_import_answer> {
     Tostrand_exsitu_import_dialog d(r);
     if (d.exec() != QDialog::Accepted) return std::nullopt;

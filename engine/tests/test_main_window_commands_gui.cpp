@@ -31,6 +31,7 @@
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/drawing_surface.h"
 #include "core/gui/object_window.h"
+#include "core/gui/pen_dialog.h"
 #include "core/gui/small_dialogs.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
@@ -41,6 +42,8 @@
 #include "engine/gui/device_list_window.h"
 #include "engine/gui/engine_dialogs.h"
 #include "engine/gui/main_window.h"
+#include "views/parameter_views.h"
+#include "engine/gui/tool_dialogs.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fit_parameter_unit.h"
@@ -510,4 +513,96 @@ TEST(main_window_commands, a_device_channel_dragged_from_the_device_list_goes_to
   screenshot(devices, "engine_device_list_channels");
   spectrum->hide();
   m.the_spectrometers->hide();
+}
+
+// Options / Appearance / Pens opens the pen dialog on the program's pens:
+// OK takes an entry, Cancel keeps everything.
+TEST(main_window_commands, the_pens_entry_edits_the_program_pens) {
+  struct attended : headless_interaction {
+    bool interactive() const override { return true; }
+  };
+  set_user_interaction_service(std::make_unique<attended>());
+  engine_window e;
+  const auto saved = drawing().pen_info;
+  QAction* pens = menu_action(e.w.get(), "Pens");
+  ASSERT_NE(pens, nullptr);
+  when_dialog<Tpen_dialog>(
+      [](Tpen_dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Pen properties");
+        d.thickness_edits[2]->setText("77");
+        d.accept();
+      },
+      "engine_pen_dialog");
+  pens->trigger();
+  EXPECT_EQ(drawing().pen_info[3].width, 77);
+  when_dialog<Tpen_dialog>([](Tpen_dialog& d) {
+    d.thickness_edits[2]->setText("5");
+    d.reject();
+  });
+  pens->trigger();
+  EXPECT_EQ(drawing().pen_info[3].width, 77);
+  drawing().pen_info = saved;
+  install_headless();
+}
+
+// The page window's New button gives a new parameter view its parameter
+// through the parameter selection, and "Source" gives the selected one
+// another: the film's thickness, then the refractive index term.
+TEST(main_window_commands, new_parameter_views_and_source_pick_their_parameter_in_the_selection) {
+  struct attended : headless_interaction {
+    bool interactive() const override { return true; }
+  };
+  set_user_interaction_service(std::make_unique<attended>());
+  install_tool_dialogs();
+  engine_window e;
+  ASSERT_NE(e.film, nullptr);
+  TView_list* page = e.m.views->current_page();
+  ASSERT_NE(page, nullptr);
+  page->show_in_new_window();
+  auto* window = dynamic_cast<Tv_view_list*>(page->window());
+  ASSERT_NE(window, nullptr);
+  const int elements = page->element_count();
+  // Picks the first parameter line (marked ">") of the selector that holds `text`.
+  const auto pick = [](const char* text) {
+    return [text](Tfit_parameter_selector& s) {
+      EXPECT_EQ(s.windowTitle(), "Parameter view selection");
+      bool found = false;
+      for (int i = 0; i < s.the_list->count() && !found; ++i)
+        if (s.the_list->item(i)->text().startsWith('>') &&
+            s.the_list->item(i)->text().contains(QString::fromUtf8(text), Qt::CaseInsensitive)) {
+          s.the_list->item(i)->setSelected(true);
+          found = true;
+        }
+      EXPECT_TRUE(found) << text;
+      s.accept();
+    };
+  };
+  window->Type_selection->setCurrentText(QStringLiteral("Parameter view"));
+  when_dialog<Tfit_parameter_selector>(pick("thickness"), "parameter_view_selection");
+  window->New_button->trigger();
+  ASSERT_EQ(page->element_count(), elements + 1);
+  auto* view = dynamic_cast<parameter_view*>(page->element(elements));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->the_list, 2);
+  EXPECT_EQ(view->layer, static_cast<fit_object*>(e.film));
+  EXPECT_EQ(view->the_object, e.m.stacks->layer_index(e.film));
+
+  // "Source" on the selected element: now the constant refractive index n0
+  // of the film's material.
+  window->set_grid();
+  window->grid->setCurrentCell(elements, 1);
+  QAction* source = menu_action(window, "Source");
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->isEnabled());
+  when_dialog<Tfit_parameter_selector>(pick("n0"));
+  source->trigger();
+  EXPECT_EQ(view->the_list, 1);
+  EXPECT_NE(view->suscept, nullptr);
+  EXPECT_EQ(view->the_subobject, 0);
+  // Cancel keeps the source.
+  when_dialog<Tfit_parameter_selector>([](Tfit_parameter_selector& s) { s.reject(); });
+  source->trigger();
+  EXPECT_EQ(view->the_list, 1);
+  page->hide();
+  install_headless();
 }

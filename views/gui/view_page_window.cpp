@@ -1,6 +1,7 @@
 #include "views/gui/view_page_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,14 +20,20 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <typeinfo>
 
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "core/gui/language_editor.h"
 #include "views/gui/picture_clipboard_qt.h"
+#include "core/gui/small_dialogs.h"
+#include "views/gui/text_element_editors.h"
+#include "views/gui/video_player.h"
 #include "views/gui/view_grid_dialog.h"
+#include "views/int_quant_view.h"
 #include "views/jump_list_views.h"
+#include "views/parameter_views.h"
 #include "views/view_list_unit.h"
 
 namespace {
@@ -88,30 +95,6 @@ std::string view_mode_dialog::try_accept() {
                           comments_box->isChecked());
 }
 
-view_automation_dialog::view_automation_dialog(const std::string& left, const std::string& width,
-                                               const std::string& top, const std::string& height, QWidget* parent)
-    : QDialog(parent) {
-  setWindowTitle(QStringLiteral("View automation settings"));
-  auto* layout = new QVBoxLayout(this);
-  auto* text = new QLabel(QStringLiteral("Enter expressions for time development. The formula symbol time is the "
-                                         "elapsed automation time in ms."),
-                          this);
-  text->setWordWrap(true);
-  layout->addWidget(text);
-  auto* form = new QFormLayout;
-  left_edit = new QLineEdit(qs(left), this);
-  width_edit = new QLineEdit(qs(width), this);
-  top_edit = new QLineEdit(qs(top), this);
-  height_edit = new QLineEdit(qs(height), this);
-  form->addRow(QStringLiteral("Left:"), left_edit);
-  form->addRow(QStringLiteral("Width:"), width_edit);
-  form->addRow(QStringLiteral("Top:"), top_edit);
-  form->addRow(QStringLiteral("Height:"), height_edit);
-  layout->addLayout(form);
-  layout->addWidget(ok_cancel(this));
-  resize(480, sizeHint().height());
-}
-
 view_comment_dialog::view_comment_dialog(const std::string& comment, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Change object comment"));
   auto* layout = new QVBoxLayout(this);
@@ -127,6 +110,8 @@ Tv_view_list::Tv_view_list(TView_list& page) : Tv_generic_list(page, page), page
   setWindowTitle(qs(page.object_name));
   grid->viewport()->setAcceptDrops(true);
   grid->viewport()->installEventFilter(this);
+  disconnect(New_button, &QAction::triggered, nullptr, nullptr);
+  connect(New_button, &QAction::triggered, this, &Tv_view_list::new_element);
   // The New button offers the page's element types with their separators.
   Type_selection->clear();
   // Types whose elements this program cannot make yet are shown disabled.
@@ -168,9 +153,7 @@ Tv_view_list::Tv_view_list(TView_list& page) : Tv_generic_list(page, page), page
     Page_menu->addAction(qs(coordinate + " formula"), this, [this, coordinate] { formula_prompt(coordinate); });
   }
   Page_menu->addAction(QStringLiteral("Comment"), this, &Tv_view_list::comment_dialog);
-  QAction* source = Page_menu->addAction(QStringLiteral("Source"));
-  source->setEnabled(false);
-  source->setToolTip(QStringLiteral("Not available: the parameter source assignment is not built yet"));
+  Page_menu->addAction(QStringLiteral("Source"), this, &Tv_view_list::source_option);
   Page_menu->setToolTipsVisible(true);
   Page_menu->addAction(QStringLiteral("Snap to grids"), this, &Tv_view_list::snap_to_grids);
   Page_menu->addSeparator();
@@ -260,11 +243,17 @@ void Tv_view_list::automation_dialog() {
   take_grid_selection();
   generic_view* e = page_.selected_element();
   if (!e || !user_interaction_service().interactive()) return;
-  view_automation_dialog dialog(e->left_formula, e->width_formula, e->top_formula, e->height_formula, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const auto errors = page_.set_position_formulas(
-      dialog.left_edit->text().toStdString(), dialog.width_edit->text().toStdString(),
-      dialog.top_edit->text().toStdString(), dialog.height_edit->text().toStdString());
+  Tformel_dialog dialog(this);
+  dialog.my_caption = QStringLiteral("View automation settings");
+  dialog.my_description = QStringLiteral(
+      "Enter expressions for time development. The formula symbol time is the elapsed automation time in ms.");
+  dialog.left = qs(e->left_formula);
+  dialog.width = qs(e->width_formula);
+  dialog.top = qs(e->top_formula);
+  dialog.height = qs(e->height_formula);
+  if (!dialog.user_interaction()) return;
+  const auto errors = page_.set_position_formulas(dialog.left.toStdString(), dialog.width.toStdString(),
+                                                  dialog.top.toStdString(), dialog.height.toStdString());
   for (const std::string& error : errors) user_interaction_service().show_message("View automation settings", error);
   after_page_change();
 }
@@ -304,6 +293,31 @@ void Tv_view_list::update_page() {
   set_grid();
 }
 
+void Tv_view_list::source_option() {
+  if (!unlocked_) return;
+  take_grid_selection();
+  if (generic_view* e = page_.selected_element(); e && get_parameter_view_assignment(*e)) after_page_change();
+}
+
+void Tv_view_list::new_element() {
+  if (!unlocked_) return;
+  const std::string type = Type_selection->currentText().toStdString();
+  const int before = page_.element_count();
+  new_object();
+  if (page_.element_count() != before + 1) return;
+  generic_view* e = page_.element(before);
+  // Parameter elements take their parameter from the selection at once;
+  // sliders and bars then open their own editor.
+  const bool plain = type == "Parameter view" && typeid(*e) == typeid(parameter_view);
+  const bool ranged = (type == "Parameter slider" && typeid(*e) == typeid(parameter_slider)) ||
+                      (type == "Horizontal bar" && typeid(*e) == typeid(parameter_horiz_bar)) ||
+                      (type == "Vertical bar" && typeid(*e) == typeid(parameter_vert_bar));
+  if (!plain && !ranged) return;
+  get_parameter_view_assignment(*e);
+  if (ranged) e->edit();
+  after_page_change();
+}
+
 void Tv_view_list::password_option() {
   if (!unlocked_) return;
   page_.edit_password();
@@ -325,6 +339,21 @@ void Tv_view_list::mode_option() {
 
 void install_view_windows() {
   install_view_grid_dialog();
+  install_text_element_editors();
+  install_video_player();
+  set_view_mode_chooser([](const std::string& caption, const std::string& description,
+                           const std::vector<std::string>& options, const std::vector<int>& modes,
+                           int selected) -> std::optional<int> {
+    Tmode_dialog dialog(QApplication::activeWindow());
+    dialog.my_caption = qs(caption);
+    dialog.my_description = qs(description);
+    for (const auto& o : options) dialog.options << qs(o);
+    dialog.assigned_mode = modes;
+    dialog.number_of_modes = static_cast<int>(options.size());
+    dialog.selected_mode = selected;
+    if (!dialog.user_interaction()) return std::nullopt;
+    return dialog.selected_mode;
+  });
   install_system_picture_clipboard();
   set_word_table_editor([](sprachen& table) {
     Tlanguage_editor_form editor;

@@ -42,15 +42,6 @@ class view_mode_dialog : public QDialog {
   TView_list& page_;
 };
 
-// "View automation settings": the four position formulas of an element.
-class view_automation_dialog : public QDialog {
-  Q_OBJECT
- public:
-  view_automation_dialog(const std::string& left, const std::string& width, const std::string& top,
-                         const std::string& height, QWidget* parent = nullptr);
-  QLineEdit *left_edit = nullptr, *width_edit = nullptr, *top_edit = nullptr, *height_edit = nullptr;
-};
-
 // "Change object comment": a memo with the element's comment.
 class view_comment_dialog : public QDialog {
   Q_OBJECT
@@ -84,6 +75,10 @@ class Tv_view_list : public Tv_generic_list {
   void update_page();
   void password_option();
   void mode_option();
+  // "Source": the selected parameter element's parameter from the engine's
+  // selection. The New button: parameter elements take theirs at once.
+  void source_option();
+  void new_element();
 
   QMenu* Page_menu = nullptr;
   QLabel* protected_label = nullptr;
