@@ -14,7 +14,7 @@
 namespace {
 
 std::function<std::unique_ptr<mint_controller>()>& controller_factory() {
-  static std::function<std::unique_ptr<mint_controller>()> f = [] { return std::make_unique<simulated_mint_axis>(); };
+  static std::function<std::unique_ptr<mint_controller>()> f = [] { return std::make_unique<no_mint_controller>(); };
   return f;
 }
 
@@ -33,7 +33,13 @@ std::string lower_trimmed(const std::string& t) { return lower_case(trim(t)); }
 }  // namespace
 
 void set_mint_controller_factory(std::function<std::unique_ptr<mint_controller>()> factory) {
+  if (!factory) factory = [] { return std::make_unique<no_mint_controller>(); };
   controller_factory() = std::move(factory);
+}
+
+std::string no_mint_controller::unavailable_reason() const {
+  return "The MINT motion controller interface is not installed on this computer: the MINT traverse cannot "
+         "connect to its controller and does not move.";
 }
 
 // ----- the simulated axis -----
@@ -106,6 +112,11 @@ bool simulated_mint_axis::variable_data(const std::string& program, const std::s
 TMint_control_form::TMint_control_form() : controller(controller_factory()()) {}
 
 void TMint_control_form::initialize() {
+  if (const std::string reason = controller->unavailable_reason(); !reason.empty()) {
+    raise_communication_error();
+    mint_message(reason);
+    return;
+  }
   controller->set_ethernet_controller_link(ethernet_link);
   if (controller->device_open())
     start_operation();
@@ -286,6 +297,8 @@ bool mint_traverse::evaluate_request(const std::string& request, float& value) {
   if (!mint_control) return false;
   TMint_control_form& w = *mint_control;
   const auto starts = [&](const char* key) { return request.rfind(key, 0) == 0; };
+  // Without a controller interface there is no position to answer.
+  if (!w.controller->unavailable_reason().empty()) return false;
   if (starts("position_mm") || starts("position")) {
     value = w.controller->pos();
     return true;

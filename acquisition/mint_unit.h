@@ -5,9 +5,10 @@
 // 3 complete) and publishes a trigger variable. The window polls position,
 // limits, homing and drive state once a second while connected.
 //
-// Linux has no vendor control for this controller: the system's controller
-// is `simulated_mint_axis` unless a program installs another through
-// set_mint_controller_factory.
+// The controller is reached through the vendor's controller interface. This
+// system has none for Linux: the default controller says so and moves
+// nothing. Tests and demonstrations install `simulated_mint_axis` (or
+// another controller) through set_mint_controller_factory.
 //
 // Stored after the device: address (stream string) | speed, dark,
 // reference, user position Single | > 4.09: trigger threshold Single,
@@ -41,6 +42,32 @@ class mint_controller {
   virtual std::int32_t home() = 0;
   // A controller variable of a program; false when there is none.
   virtual bool variable_data(const std::string& program, const std::string& variable, float& value) = 0;
+  // Why no controller can be reached at all (no interface on this
+  // computer); empty for a working interface.
+  virtual std::string unavailable_reason() const { return {}; }
+};
+
+// The controller of a computer without the vendor's controller interface:
+// never open, moves nothing, reads nothing.
+class no_mint_controller : public mint_controller {
+ public:
+  void set_ethernet_controller_link(const std::string&) override {}
+  bool device_open() override { return false; }
+  float pos() override { return 0.0f; }
+  void move_a(float) override {}
+  void do_go_1() override {}
+  void set_speed(float) override {}
+  bool drive_enable() override { return false; }
+  void set_drive_enable(bool) override {}
+  void do_error_clear(int, int) override {}
+  void set_jog(float) override {}
+  bool limit_reverse() override { return false; }
+  bool limit_forward() override { return false; }
+  void set_net_integer(int, std::int32_t) override {}
+  std::int32_t net_integer(int) override { return 0; }
+  std::int32_t home() override { return 0; }
+  bool variable_data(const std::string&, const std::string&, float&) override { return false; }
+  std::string unavailable_reason() const override;
 };
 
 // An axis of 0 to 1000 mm with limit switches at both ends, homing that runs
@@ -81,6 +108,7 @@ class simulated_mint_axis : public mint_controller {
   double last_ms_ = 0.0;
 };
 
+// An empty factory restores the program's own (no_mint_controller).
 void set_mint_controller_factory(std::function<std::unique_ptr<mint_controller>()> factory);
 
 class TMint_control_form {

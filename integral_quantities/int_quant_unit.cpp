@@ -199,11 +199,13 @@ std::string integral_quantity::full_name() const {
   return s;
 }
 
+int int_quant_additional_decimals = 0;
+
 std::string integral_quantity::value_string_no_unit() const {
-  return single_to_string_cs(thevalue * factor, 10, decimals);
+  return single_to_string_cs(thevalue * factor, 10, decimals + int_quant_additional_decimals);
 }
 std::string integral_quantity::target_value_string_no_unit() const {
-  return single_to_string_cs(target_value * factor, 10, decimals);
+  return single_to_string_cs(target_value * factor, 10, decimals + int_quant_additional_decimals);
 }
 std::string integral_quantity::value_string() const {
   return the_unit.empty() ? value_string_no_unit() : value_string_no_unit() + "  " + the_unit;

@@ -49,6 +49,10 @@ inline constexpr long double gate_iq_internal_quantity = 4.61L;
 inline constexpr long double gate_iq_list_tables = 3.21L;
 inline constexpr long double gate_iq_list_gas_table = 3.22L;
 
+// Program-wide: digits every value and target text of a quantity shows
+// beyond the quantity's own decimals (0 unless the program sets more).
+extern int int_quant_additional_decimals;
+
 // ---------------------------------------------------------------------------
 // What the quantities read of the configuration
 // ---------------------------------------------------------------------------

@@ -134,4 +134,7 @@ void register_eta_device_types() {
   add_device<eta_spectrometer>("Eta-Optik reflectance");
   add_device<eta_spectrometer_t>("Eta-Optik transmittance");
   add_device<eta_2005_spectrometer>("Eta-Optik 2005");
+  // The short name of older device lists; such a device stores itself under
+  // the long name.
+  add_device<eta_2005_spectrometer>("Eta 2005");
 }

@@ -265,9 +265,16 @@ void Tomt_main::apply_parameter_texts(const std::string& t, const std::string& a
   hardware_initialization();
 }
 
+Tomt_main::parameter_dialog_handler& Tomt_main::parameter_dialog() {
+  static parameter_dialog_handler handler;
+  return handler;
+}
+
 void Tomt_main::SpeedButton2Click() {
   device_name = "No assignment";
-  apply_parameter_texts(std::to_string(integration_time), std::to_string(averaging));
+  parameter_texts texts{device_name, std::to_string(integration_time), std::to_string(averaging)};
+  if (parameter_dialog() && user_interaction_service().interactive()) texts = parameter_dialog()(texts);
+  apply_parameter_texts(texts.integration_time, texts.averaging);
 }
 
 omt_USB_single::omt_USB_single(void* parent_window)

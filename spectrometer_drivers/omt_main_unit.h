@@ -6,6 +6,7 @@
 // at the fractional pixel positions (as the Ocean window does). The window
 // stores nothing beyond the window base.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,18 @@ class Tomt_main : public Tmain {
   // The parameter dialog's entries (device, integration time, averaging):
   // valid integers are taken whether it ended with OK or Cancel.
   void apply_parameter_texts(const std::string& integration_time_text, const std::string& averaging_text);
+  // The parameter dialog Tomt_parameters (device, integration time,
+  // averaging), installed by the windows library: the three fields as the
+  // person left them, OK or Cancel alike. Without it the settings stay.
+  struct parameter_texts {
+    std::string device, integration_time, averaging;
+  };
+  using parameter_dialog_handler = std::function<parameter_texts(const parameter_texts&)>;
+  static parameter_dialog_handler& parameter_dialog();
+  // The window's parameter button and menu: the dialog, then a new
+  // initialisation.
   void SpeedButton2Click();
+  void edit_parameters() override { SpeedButton2Click(); }
 };
 
 class omt_USB_single : public window_adapter<Tomt_main> {

@@ -7,10 +7,41 @@
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
+#include "core/user_interaction.h"
 
 namespace {
 simulated_mint_axis& axis_of(mint_traverse& t) { return dynamic_cast<simulated_mint_axis&>(*t.mint_control->controller); }
+
+// These tests drive the simulated axis; the last one the program's default.
+struct simulated_axis_environment : ::testing::Environment {
+  void SetUp() override {
+    set_mint_controller_factory([] { return std::make_unique<simulated_mint_axis>(); });
+  }
+};
+[[maybe_unused]] const auto* const simulated = ::testing::AddGlobalTestEnvironment(new simulated_axis_environment);
 }  // namespace
+
+TEST(MintTraverse, WithoutTheControllerInterfaceTheTraverseSaysSoAndAnswersNoPosition) {
+  set_mint_controller_factory(nullptr);  // the program's own controller
+  auto* p = new headless_interaction;
+  p->set_log_to_board(false);
+  auto previous = set_user_interaction_service(std::unique_ptr<user_interaction>(p));
+  {
+    nv_spectrometer_list list;
+    auto* t = dynamic_cast<mint_traverse*>(list.new_item("MINT traverse"));
+    ASSERT_NE(t, nullptr);
+    t->mint_control->initialize();
+    EXPECT_EQ(t->mint_control->status_label, "Axis communication error!");
+    EXPECT_FALSE(t->mint_control->timer_enabled);
+    ASSERT_FALSE(p->log().empty());
+    EXPECT_NE(p->log().back().text.find("is not installed on this computer"), std::string::npos);
+    float v = -1.0f;
+    EXPECT_FALSE(t->evaluate_request("position", v));
+    EXPECT_EQ(v, -1.0f);
+  }
+  set_user_interaction_service(std::move(previous));
+  set_mint_controller_factory([] { return std::make_unique<simulated_mint_axis>(); });
+}
 
 TEST(MintTraverse, CommandsPollsHomingAndJog) {
   nv_spectrometer_list list;

@@ -353,6 +353,12 @@ TEST_F(IntQuant, GridEditsNamesAndDisplay) {
   EXPECT_EQ(trim(q->value_string()), "85.3");
   q->the_unit = "%";
   EXPECT_EQ(trim(q->value_string()), "85.3  %");
+  // The program-wide extra digits add to the quantity's own.
+  int_quant_additional_decimals = 2;
+  q->target_value = 0.80125f;
+  EXPECT_EQ(trim(q->value_string()), "85.310  %");
+  EXPECT_EQ(trim(q->target_value_string()), "80.125  %");
+  int_quant_additional_decimals = 0;
   EXPECT_EQ(q->name_plus_unit(), "Solar transmittance (DIN 67507) (S1, Simulation)  [%]");
   EXPECT_EQ(list.cell_name(1, 4), "Simulation");
   EXPECT_EQ(list.cell_name(1, 5), "Off");

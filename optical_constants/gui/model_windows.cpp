@@ -76,6 +76,17 @@ Tv_master_model::Tv_master_model(nv_master_model& model) : Tv_df_model(model, *m
   Slaves1 = Parameters1->addAction(QStringLiteral("Slaves"), this, [this] { master.show_slave_parameters(); });
 }
 
+Tv_fluorescent_material::Tv_fluorescent_material(Tfluorescent_material& m)
+    : Tv_df_model(m, *m.suscept_list), material(m) {
+  Parameters1 = new QMenu(QStringLiteral("Parameters"), this);
+  menuBar()->insertMenu(range_action, Parameters1);
+  Quantumefficiency1 = Parameters1->addAction(QStringLiteral("Quantum efficiency"), this,
+                                              [this] { material.Quantumefficiency1Click(); });
+  Spectraldistributionofemittedradiation1 =
+      Parameters1->addAction(QStringLiteral("Spectral distribution of emitted radiation"), this,
+                             [this] { material.Spectraldistributionofemittedradiation1Click(); });
+}
+
 void Tv_master_model::show_master_parameter_dialog() {
   if (!user_interaction_service().interactive()) return;
   Tmaster_parameter_dialog dialog(master, this);
@@ -183,6 +194,7 @@ void install_model_windows() {
   });
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* m = dynamic_cast<nv_master_model*>(&o)) return std::make_unique<Tv_master_model>(*m);
+    if (auto* m = dynamic_cast<Tfluorescent_material*>(&o)) return std::make_unique<Tv_fluorescent_material>(*m);
     if (auto* m = dynamic_cast<nv_KKR_df*>(&o)) return std::make_unique<Tv_kkr_df_model>(*m);
     if (auto* m = dynamic_cast<TKKR_df*>(&o)) return std::make_unique<Tv_kkr_df_model>(*m);
     return nullptr;

@@ -12,6 +12,7 @@
 #include <array>
 
 #include "optical_constants/gui/material_windows.h"
+#include "optical_constants/fluorescent_material_unit.h"
 #include "optical_constants/nv_master_model_unit.h"
 
 class QLineEdit;
@@ -40,6 +41,18 @@ class Tv_master_model : public Tv_df_model {
   nv_master_model& master;
   QMenu* Parameters1 = nullptr;
   QAction *Masters1 = nullptr, *Slaves1 = nullptr;
+};
+
+// The fluorescent material: the model's window with the menu "Parameters"
+// that shows its quantum efficiency and its emission spectrum.
+class Tv_fluorescent_material : public Tv_df_model {
+  Q_OBJECT
+ public:
+  explicit Tv_fluorescent_material(Tfluorescent_material& material);
+
+  Tfluorescent_material& material;
+  QMenu* Parameters1 = nullptr;
+  QAction *Quantumefficiency1 = nullptr, *Spectraldistributionofemittedradiation1 = nullptr;
 };
 
 class Tv_kkr_df_model : public Tv_df_model {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "optical_constants/gui/material_windows.h"
 #include "optical_constants/gui/model_windows.h"
 #include "optical_constants/gui/term_forms.h"
+#include "optical_constants/fluorescent_material_unit.h"
 #include "optical_constants/kkr_df_unit.h"
 #include "optical_constants/nv_interpolate_tables_unit.h"
 #include "optical_constants/nv_master_model_unit.h"
@@ -191,6 +193,32 @@ TEST(model_windows, kkr_model_window_edits_its_band_gap_term) {
   m.auto_scale_graphics(true, true);
   screenshot(w, "kkr_model_window_after_edit");
   m.suscept_list->hide();
+  m.hide();
+}
+
+TEST(model_windows, fluorescent_material_shows_its_two_spectra_from_the_parameters_menu) {
+  install_person();
+  Tfluorescent_material m;
+  m.change_name("Dye");
+  m.show();
+  auto* w = dynamic_cast<Tv_fluorescent_material*>(m.window());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Parameters1->title(), "Parameters");
+  w->Quantumefficiency1->trigger();
+  ASSERT_NE(m.qe->window(), nullptr);
+  EXPECT_TRUE(m.qe->window()->visible());
+  EXPECT_EQ(m.qe->object_name, "Dye: Quantum efficiency");
+  // The default quantum efficiency is 0.5 over its whole grid.
+  ASSERT_FALSE(m.qe->y_data.empty());
+  for (float v : m.qe->y_data) EXPECT_FLOAT_EQ(v, 0.5f);
+  screenshot(dynamic_cast<QWidget*>(m.qe->window()), "fluorescent_quantum_efficiency");
+  w->Spectraldistributionofemittedradiation1->trigger();
+  ASSERT_NE(m.emission->window(), nullptr);
+  EXPECT_TRUE(m.emission->window()->visible());
+  EXPECT_EQ(m.emission->object_name, "Dye: Spectral distribution of emitted radiation");
+  screenshot(dynamic_cast<QWidget*>(m.emission->window()), "fluorescent_emission");
+  m.qe->hide();
+  m.emission->hide();
   m.hide();
 }
 

@@ -17,6 +17,7 @@
 #include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
 #include "spectrometer_drivers/omt_main_unit.h"
 #include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
+#include "spectrometer_drivers/eta_2005_unit.h"
 #include "spectrometer_drivers/tec5_main_unit.h"
 #include "spectrometer_drivers/vendor_library.h"
 #include "spectrometer_drivers/zezez_main_unit.h"
@@ -161,6 +162,15 @@ TEST_F(DriverTypes, AveragingWordAndOldGenerations) {
   EXPECT_TRUE(back.fan_enabled);
   EXPECT_EQ(back.serial_number, "");
   EXPECT_EQ(back.spectrum_averaging, 1000);
+}
+
+TEST_F(DriverTypes, TheShortEtaNameMakesTheEta2005DeviceThatStoresItsLongName) {
+  nv_spectrometer_list list;
+  list.grid_row = 0;
+  vexor_object* made = list.new_item("Eta 2005");
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<eta_2005_spectrometer*>(made), nullptr);
+  EXPECT_EQ(list.device(0)->type_spec, "Eta-Optik 2005");
 }
 
 TEST_F(DriverTypes, DevicesWithoutTheirLibrarySayItAndGiveNoSpectrum) {
