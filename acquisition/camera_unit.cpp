@@ -105,7 +105,22 @@ bool image_file_frame_source::next_frame() {
   return true;
 }
 
-std::unique_ptr<frame_source> create_live_frame_source() { return std::make_unique<unavailable_frame_source>(); }
+namespace {
+std::function<std::unique_ptr<frame_source>()>& live_source_factory() {
+  static std::function<std::unique_ptr<frame_source>()> factory;
+  return factory;
+}
+}  // namespace
+
+std::unique_ptr<frame_source> create_live_frame_source() {
+  if (live_source_factory())
+    if (auto source = live_source_factory()()) return source;
+  return std::make_unique<unavailable_frame_source>();
+}
+
+void set_live_frame_source_factory(std::function<std::unique_ptr<frame_source>()> factory) {
+  live_source_factory() = std::move(factory);
+}
 
 // ===== TFrame1 =====
 

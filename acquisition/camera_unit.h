@@ -4,10 +4,11 @@
 // and the display modes of the video (normal, inverted, grey scale,
 // difference map, highlighted differences, surveillance).
 //
-// Frames come from a frame_source. This system has no live camera service on
-// Linux yet: the live source lists no cameras ("No cameras found.") and its
-// start answers "not available". The image file source plays a list of
-// binary PPM (P6) pictures as frames; tests and demonstrations use it.
+// Frames come from a frame_source. The live source is the one the windows
+// install (the cameras of the system's multimedia service); without it, and
+// on a computer without a camera, it lists no cameras ("No cameras found.")
+// and its start fails. The image file source plays a list of binary PPM (P6)
+// pictures as frames; tests and demonstrations use it.
 //
 // Frames are 24-bit rows of blue, green, red bytes without padding.
 //
@@ -97,8 +98,10 @@ class image_file_frame_source : public frame_source {
   std::optional<video_frame> current_;
 };
 
-// The live source of this system.
+// The live source of this system: the installed one, else a source without
+// cameras. An empty factory removes the installed one.
 std::unique_ptr<frame_source> create_live_frame_source();
+void set_live_frame_source_factory(std::function<std::unique_ptr<frame_source>()> factory);
 
 // The video frame: camera list, play state, display mode, frame handling.
 class TFrame1 {

@@ -51,9 +51,20 @@ bool simulated_camera::grab(video_frame& frame) {
   return true;
 }
 
+namespace {
+std::function<std::unique_ptr<frame_source>()>& installed_frame_source() {
+  static std::function<std::unique_ptr<frame_source>()> factory;
+  return factory;
+}
+}  // namespace
+
+void set_installed_frame_source_factory(std::function<std::unique_ptr<frame_source>()> factory) {
+  installed_frame_source() = std::move(factory);
+}
+
 std::unique_ptr<frame_source> open_frame_source() {
   if (vendor_libraries() == vendor_library_choice::simulated) return std::make_unique<simulated_camera>();
-  return nullptr;
+  return installed_frame_source() ? installed_frame_source()() : nullptr;
 }
 
 Tcamera_control::Tcamera_control() : source(open_frame_source()) {

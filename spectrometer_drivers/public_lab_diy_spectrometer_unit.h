@@ -67,9 +67,11 @@ class simulated_camera : public frame_source {
   bool grab(video_frame& frame) override;
 };
 
-// The frame source by the program-wide library choice: the simulated camera
-// or, installed, none (no capture library in this build).
+// The frame source by the program-wide library choice: the simulated camera,
+// or the machine's cameras through the source the windows install (none
+// without windows).
 std::unique_ptr<frame_source> open_frame_source();
+void set_installed_frame_source_factory(std::function<std::unique_ptr<frame_source>()> factory);
 
 // The camera window: the camera list, the chosen camera and its current frame.
 class Tcamera_control {

@@ -8,6 +8,7 @@ packages=(
   libeigen3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-serialport-dev qt6-svg-dev
+  qt6-multimedia-dev gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgl-dev
   nlohmann-json3-dev
   libminizip-dev zlib1g-dev libexpat1-dev

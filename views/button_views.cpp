@@ -14,6 +14,11 @@
 
 view_button_engine* button_engine_of(vexor_object* boss) { return dynamic_cast<view_button_engine*>(boss); }
 
+static video_player_handler& video_player() {
+  static video_player_handler handler;
+  return handler;
+}
+
 button_view::button_view(const char* type, const char* button_name, int l, int t, int w, int h, const char* picture,
                          const char* click_command)
     : command(click_command) {
@@ -147,9 +152,26 @@ std::unique_ptr<button_view> derived_configuration_button(const char* type, cons
 
 // ---------------------------------------------------------------------------
 
+void set_video_player_handler(video_player_handler handler) { video_player() = std::move(handler); }
+
+void view_button_engine::play_video(const std::string& file, int left, int top, int width, int height) {
+  if (video_player()) video_player()(file, left, top, width, height);
+}
+
 video_view::video_view() {
   type_spec = "Video view";
   name = "Video";
+}
+
+video_view::~video_view() {
+  if (played_ && video_player()) video_player()("", 0, 0, 0, 0);
+}
+
+std::string video_view::played_file() const {
+  // An absolute name is played as it is, another from the configuration's folder.
+  view_button_engine* e = button_engine_of(the_boss);
+  const bool absolute = source_file.find(':') != std::string::npos || (!source_file.empty() && source_file[0] == '/');
+  return absolute || !e ? source_file : e->configuration_folder() + source_file;
 }
 
 void video_view::load_config(object_stream& stream) {
@@ -191,16 +213,17 @@ void video_view::edit() {
     return;
   }
   source_file = stored_name(*file, e->configuration_folder());
+  // The player opens the chosen file at once.
+  e->play_video(played_file(), page_px(left), page_py(top), page_px(width), page_py(height));
+  played_ = true;
 }
 
 void video_view::draw(drawing_surface&) {
   if (!visible) return;
   view_button_engine* e = button_engine_of(the_boss);
   if (!e || source_file.empty()) return;
-  // An absolute name is played as it is, another from the configuration's folder.
-  const bool absolute = source_file.find(':') != std::string::npos || (!source_file.empty() && source_file[0] == '/');
-  e->play_video(absolute ? source_file : e->configuration_folder() + source_file, page_px(left), page_py(top),
-                page_px(width), page_py(height));
+  e->play_video(played_file(), page_px(left), page_py(top), page_px(width), page_py(height));
+  played_ = true;
 }
 
 std::string video_view::column_name(int column) {

@@ -8,6 +8,7 @@
 // (512 bytes), zero-ended.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "views/picture_views.h"
@@ -16,6 +17,12 @@ inline constexpr long double gate_automation_show_time = 2.91L;
 
 // What the buttons and the video element need of the engine main window,
 // which implements it besides view_engine.
+// The program's media player, installed by the windows: plays a file in a
+// pixel rectangle of the page (an empty name hides and closes it). Without
+// it nothing plays.
+using video_player_handler = std::function<void(const std::string& file, int left, int top, int width, int height)>;
+void set_video_player_handler(video_player_handler handler);
+
 class view_button_engine {
  public:
   virtual ~view_button_engine() = default;
@@ -30,8 +37,8 @@ class view_button_engine {
   // The folder of the current configuration file (with a trailing separator).
   virtual std::string configuration_folder() const = 0;
   // Plays a video file in the pixel rectangle of the page (the engine's media
-  // player); an empty name stops it.
-  virtual void play_video(const std::string& /*file*/, int /*left*/, int /*top*/, int /*width*/, int /*height*/) {}
+  // player); an empty name stops it. By default the installed player.
+  virtual void play_video(const std::string& file, int left, int top, int width, int height);
 
   // ----- downloads of the action elements -----
   // HTTP(S) download of an address into a file; false when it failed (the
@@ -112,6 +119,8 @@ std::string automation_time_text(std::int64_t ms);
 class video_view : public generic_view {
  public:
   video_view();
+  // The player is hidden and closed with an element that played.
+  ~video_view() override;
   std::string source_file;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
@@ -120,6 +129,10 @@ class video_view : public generic_view {
   std::string column_name(int column) override;
   // The name stored for a chosen file: relative when it lies in the folder.
   static std::string stored_name(const std::string& file, const std::string& configuration_folder);
+
+ private:
+  std::string played_file() const;
+  bool played_ = false;
 };
 
 void register_button_view_types();

@@ -1,5 +1,7 @@
 #include "acquisition/gui/spectrometer_window.h"
 
+#include "acquisition/gui/qt_frame_sources.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
@@ -249,6 +251,7 @@ void Tv_spectrometer_window::show_sub(int which) {
 
 void install_acquisition_windows() {
   install_peripheral_windows();
+  install_live_camera_source();
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* m = dynamic_cast<Tmain*>(&o)) return std::make_unique<Tv_spectrometer_window>(*m);
     return nullptr;

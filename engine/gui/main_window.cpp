@@ -64,6 +64,7 @@
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "engine/gui/view_output.h"
 #include "engine/gui/config_db_window.h"
+#include "views/gui/video_player.h"
 #include "views/gui/view_page_window.h"
 #include "views/gui/workbook_window.h"
 #include "core/gui/object_window.h"
@@ -450,6 +451,8 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   else
     resize(1100, 760);
   drop_router = this;
+  // Video elements play on the page.
+  install_video_player(Image1, [this] { return Image1->page_rect().topLeft(); });
   // Layer rows of stack windows dropped onto the grid of a page window.
   set_page_drop_handler(QStringLiteral("application/x-layer-parameters"),
                         [this](TView_list& page, int row, const QMimeData& data) {

@@ -2,6 +2,8 @@
 
 #include "spectrometer_drivers/gui/avaspec_form_window.h"
 
+#include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,11 +19,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "acquisition/gui/qt_frame_sources.h"
+#include "core/gui/text_editors.h"
 #include "core/text_routines.h"
+#include "core/user_interaction.h"
 #include "spectrometer_drivers/gui/eta_avantes_windows.h"
 #include "spectrometer_drivers/miniscan_vexor.h"
 #include "spectrometer_drivers/minolta_main_unit.h"
 #include "spectrometer_drivers/ocean_main_unit.h"
+#include "spectrometer_drivers/omt_main_unit.h"
 #include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
 #include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
 #include "spectrometer_drivers/tec5_main_unit.h"
@@ -249,7 +255,14 @@ Tv_tec5_controller_window::Tv_tec5_controller_window(Ttec5_spectrometer_controll
     channel_assignment.push_back(Options->addAction(text, this, [this, c] { controller_.set_channel_assignment(c); }));
   }
   graphics_options_action = Options->addAction(QStringLiteral("Graphics options"), this, [this] {
-    controller_.edit_graphics_options();
+    // The program's text editor window; closing it takes its text.
+    if (user_interaction_service().interactive()) {
+      std::string text;
+      for (const std::string& line : controller_.graphics_options) text += line + "\n";
+      controller_.set_graphics_options_text(edit_in_text_editor("Graphics options", text));
+    } else {
+      controller_.edit_graphics_options();
+    }
     redraw();
   });
   Options->menuAction()->setVisible(true);
@@ -393,6 +406,63 @@ void Tv_public_lab_window::refresh() {
   if (camera_) camera_->refresh();
 }
 
+// ----- the webcam's camera -----
+
+qt_webcam_frame_source::qt_webcam_frame_source(std::unique_ptr<zamp_video::frame_source> inner)
+    : inner_(std::move(inner)) {}
+
+std::vector<std::string> qt_webcam_frame_source::cameras() { return inner_->devices(); }
+
+bool qt_webcam_frame_source::start(const std::string& camera) {
+  const std::vector<std::string> names = inner_->devices();
+  const auto it = std::find(names.begin(), names.end(), camera);
+  return it != names.end() && inner_->start(static_cast<int>(it - names.begin()) + 1) == 0;
+}
+
+bool qt_webcam_frame_source::grab(video_frame& frame) {
+  const auto f = inner_->current_frame();
+  if (!f || f->empty()) return false;
+  frame.width = f->width;
+  frame.height = f->height;
+  frame.rgb.resize(static_cast<std::size_t>(f->width) * static_cast<std::size_t>(f->height));
+  for (std::size_t i = 0; i < frame.rgb.size(); ++i) {
+    const std::uint8_t* p = f->bgr.data() + 3 * i;
+    frame.rgb[i] = (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+  }
+  return true;
+}
+
+// ----- the omt parameters -----
+
+Tomt_parameters::Tomt_parameters(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("Dialog"));
+  auto* form = new QFormLayout(this);
+  device_id_edit = new QLineEdit(this);
+  integration_time_edit = new QLineEdit(this);
+  averaging_edit = new QLineEdit(this);
+  form->addRow(QStringLiteral("Device ID:"), device_id_edit);
+  form->addRow(QStringLiteral("Integration time [ms]"), integration_time_edit);
+  auto* averaging_row = new QHBoxLayout;
+  averaging_row->addWidget(new QLabel(QStringLiteral("Average over "), this));
+  averaging_row->addWidget(averaging_edit);
+  averaging_row->addWidget(new QLabel(QStringLiteral("spectra"), this));
+  form->addRow(averaging_row);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  form->addRow(buttons);
+}
+
+static Tomt_main::parameter_texts run_omt_parameters(const Tomt_main::parameter_texts& in) {
+  Tomt_parameters d(QApplication::activeWindow());
+  d.device_id_edit->setText(qs(in.device));
+  d.integration_time_edit->setText(qs(in.integration_time));
+  d.averaging_edit->setText(qs(in.averaging));
+  d.exec();
+  // OK and Cancel alike: the fields as the person left them.
+  return {in.device, d.integration_time_edit->text().toStdString(), d.averaging_edit->text().toStdString()};
+}
+
 // ----- the factory -----
 
 void install_driver_windows() {
@@ -407,6 +477,10 @@ void install_driver_windows() {
     return nullptr;
   });
   Tocean_main::parameter_dialog() = run_ocean_parameter_dialog;
+  Tomt_main::parameter_dialog() = run_omt_parameters;
+  set_installed_frame_source_factory([] {
+    return std::make_unique<qt_webcam_frame_source>(std::make_unique<zamp_video::qt_camera_frame_source>());
+  });
   install_eta_avantes_windows();
   install_avaspec_form_windows();
 }

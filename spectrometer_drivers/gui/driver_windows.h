@@ -22,6 +22,9 @@
 // installs the Ocean parameter dialog.
 
 #include <QDialog>
+#include <memory>
+
+#include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
 
 #include "acquisition/gui/spectrometer_window.h"
 #include "spectra/generic_y_field_unit.h"
@@ -41,6 +44,9 @@ class Tminiscan_special1;
 class Tminolta_main;
 class Tpublic_lab_diy_spectrometer;
 class Tcamera_control;
+namespace zamp_video {
+class frame_source;
+}
 
 // The Ocean parameter dialog.
 class Tocean_parameter_dialog : public QDialog {
@@ -140,6 +146,28 @@ class Tv_public_lab_window : public Tv_spectrometer_window {
  private:
   Tpublic_lab_diy_spectrometer& webcam_;
   Tcamera_control_window* camera_ = nullptr;
+};
+
+// The webcam spectrometer's frames from a camera source of the camera
+// device (the machine's cameras through Qt Multimedia, or a clip in tests),
+// as 0xRRGGBB pixels.
+class qt_webcam_frame_source : public frame_source {
+ public:
+  explicit qt_webcam_frame_source(std::unique_ptr<zamp_video::frame_source> inner);
+  std::vector<std::string> cameras() override;
+  bool start(const std::string& camera) override;
+  bool grab(video_frame& frame) override;
+
+ private:
+  std::unique_ptr<zamp_video::frame_source> inner_;
+};
+
+// The omt spectrometer's parameters: device, integration time, averaging.
+class Tomt_parameters : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Tomt_parameters(QWidget* parent = nullptr);
+  QLineEdit *device_id_edit = nullptr, *integration_time_edit = nullptr, *averaging_edit = nullptr;
 };
 
 void install_driver_windows();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -24,6 +25,8 @@
 #include "acquisition/tests/pty_pair.h"
 #include "core/folders.h"
 #include "core/gui/object_window.h"
+#include "acquisition/gui/qt_frame_sources.h"
+#include "core/gui/text_editors.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/tests/stream_test_support.h"
@@ -34,6 +37,7 @@
 #include "spectrometer_drivers/minolta_main_unit.h"
 #include "spectrometer_drivers/ocean_main_unit.h"
 #include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
+#include "spectrometer_drivers/omt_main_unit.h"
 #include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
 #include "spectrometer_drivers/tec5_main_unit.h"
 #include "spectrometer_drivers/tec5_unit.h"
@@ -81,6 +85,60 @@ struct DriverFamilyWindows : ::testing::Test {
     return *w;
   }
 };
+
+TEST_F(DriverFamilyWindows, OmtParametersFromTheButtonAndTheMenuSetUpTheSpectrometerAgain) {
+  simulated_detector& d = simulated_instrument("omt");
+  d.configured = true;
+  d.pixels = 1024;
+  d.a0 = 380.0, d.a1 = 0.45, d.a2 = d.a3 = 0.0;
+  d.lamp_peak = 300.0;
+  omt_USB_single device;
+  Tomt_main& m = device.window();
+  ASSERT_TRUE(m.hardware_check);
+  m.show();
+  auto* w = dynamic_cast<Tv_spectrometer_window*>(m.window());
+  ASSERT_NE(w, nullptr);
+  struct attended : headless_interaction {
+    bool interactive() const override { return true; }
+  };
+  auto previous = set_user_interaction_service(std::make_unique<attended>());
+  // The button: the dialog shows the settings; its fields are taken.
+  when_dialog<Tomt_parameters>(
+      [](Tomt_parameters& p) {
+        EXPECT_EQ(p.device_id_edit->text(), "No assignment");
+        EXPECT_EQ(p.integration_time_edit->text(), "100");
+        EXPECT_EQ(p.averaging_edit->text(), "1");
+        p.integration_time_edit->setText("40");
+        p.averaging_edit->setText("4");
+        p.accept();
+      },
+      "driver_omt_parameters");
+  w->conf_button->trigger();
+  EXPECT_EQ(m.integration_time, 40u);
+  EXPECT_EQ(m.averaging, 4u);
+  // The emission now counts for 40 ms: 0.4 of the 100 ms signal.
+  d.shutter_closed = true;
+  m.DarkSpectrumClick();
+  d.shutter_closed = false;
+  m.EmissionClick();
+  EXPECT_NEAR(m.y_data[500], 40.0 * d.lamp(m.xval(500)), 0.5);
+  // The menu, closed with Cancel: what the fields hold is taken all the
+  // same; letters keep the setting.
+  QAction* menu_entry = nullptr;
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == "Parameters") menu_entry = a;
+  ASSERT_NE(menu_entry, nullptr);
+  when_dialog<Tomt_parameters>([](Tomt_parameters& p) {
+    p.integration_time_edit->setText("25");
+    p.averaging_edit->setText("x");
+    p.reject();
+  });
+  menu_entry->trigger();
+  EXPECT_EQ(m.integration_time, 25u);
+  EXPECT_EQ(m.averaging, 4u);
+  set_user_interaction_service(std::move(previous));
+  m.hide();
+}
 
 TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePixelWavelengths) {
   // A USB2000 whose pixels lie at 400 + 0.5 p nm.
@@ -224,6 +282,25 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
   ui().queue_answer("<cancel>");
   w.graphics_options_action->trigger();
   EXPECT_EQ(c.graphics_options.size(), 2u);
+  // With a person at the screen the program's text editor window opens on
+  // the options; closing it takes its text.
+  {
+    struct attended : headless_interaction {
+      bool interactive() const override { return true; }
+    };
+    auto previous = set_user_interaction_service(std::make_unique<attended>());
+    when_dialog<Teditor>(
+        [](Teditor& e) {
+          EXPECT_EQ(e.windowTitle(), "Graphics options");
+          EXPECT_EQ(e.thelines->toPlainText(), "raw signals\nsecond line\n");
+          e.thelines->setPlainText("raw signals");
+          e.close();
+        },
+        "driver_tec5_graphics_options_editor");
+    w.graphics_options_action->trigger();
+    EXPECT_EQ(c.graphics_options, (std::vector<std::string>{"raw signals"}));
+    set_user_interaction_service(std::move(previous));
+  }
   c.hide();
   unload_tec5_library();
 }
@@ -343,6 +420,52 @@ TEST_F(DriverFamilyWindows, WebcamVideoRowAndCameraWindow) {
   screenshot(&w, "driver_webcam_window");
   m.hide();
   std::filesystem::remove(file_in_application_directory("public lab DIY spectrometer.csv"));
+}
+
+// The webcam spectrometer on the machine's camera path, fed by a clip of the
+// colour bars: the camera window lists and starts it, and the frames reach
+// the spectrometer as 0xRRGGBB pixels.
+TEST_F(DriverFamilyWindows, WebcamTakesTheFramesOfTheCameraPath) {
+  const std::filesystem::path folder = std::filesystem::path(std::getenv("TMPDIR")) / "webcam_clip";
+  std::filesystem::create_directories(folder);
+  const std::string clip = (folder / "bars.avi").string();
+  const std::string command = "gst-launch-1.0 -q videotestsrc num-buffers=60 ! "
+                              "video/x-raw,width=160,height=120,framerate=15/1 ! jpegenc ! avimux ! filesink location='" +
+                              clip + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0 || !std::filesystem::exists(clip))
+    GTEST_SKIP() << "gst-launch-1.0 with the base and good plug-ins is needed to make the clip (tools/setup.sh)";
+  use_vendor_libraries(vendor_library_choice::installed);
+  public_lab_diy_spectrometer device;
+  Tpublic_lab_diy_spectrometer& m = device.window();
+  auto* inner = new zamp_video::qt_video_file_frame_source(QString::fromStdString(clip));
+  m.the_camera->source = std::make_unique<qt_webcam_frame_source>(std::unique_ptr<zamp_video::frame_source>(inner));
+  m.the_camera->ComboBox_Cams = m.the_camera->source->cameras();
+  auto& w = window_of<Tv_public_lab_window>(m);
+  w.Camera1->trigger();
+  Tcamera_control_window* camera = w.camera_window();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_EQ(camera->ComboBox_Cams->count(), 1);
+  EXPECT_EQ(camera->ComboBox_Cams->itemText(0), "bars.avi");
+  camera->ComboBox_Cams->setCurrentIndex(0);
+  QTest::mouseClick(camera->SpeedButton_RunVideo, Qt::LeftButton);
+  EXPECT_TRUE(m.the_camera->running);
+  QTRY_VERIFY_WITH_TIMEOUT(inner->frames_received() >= 3, 15000);
+  video_frame frame;
+  ASSERT_TRUE(m.the_camera->GetBitmap(frame));
+  EXPECT_EQ(frame.width, 160);
+  EXPECT_EQ(frame.height, 120);
+  // The leftmost bar is white, the next yellow (no blue), within JPEG's steps.
+  const std::uint32_t c = frame.at(10, 20), y = frame.at(34, 20);
+  for (int shift : {16, 8, 0}) EXPECT_GE(static_cast<int>((c >> shift) & 0xFF), 235) << shift;
+  EXPECT_GE(static_cast<int>((y >> 16) & 0xFF), 235);
+  EXPECT_LE(static_cast<int>(y & 0xFF), 30);
+  // A measurement reads a row of the frame; the camera window shows it.
+  w.emission_button->trigger();
+  EXPECT_EQ(m.video_image.width, 160);
+  camera->refresh();
+  EXPECT_FALSE(camera->frame_video1->pixmap().isNull());
+  screenshot(camera, "driver_webcam_clip_frames");
+  m.hide();
 }
 
 }  // namespace
