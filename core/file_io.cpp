@@ -1,4 +1,5 @@
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,23 +23,44 @@ void set_error(std::string* error, const std::string& text) {
 }
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::string* error) {
+namespace {
+
+std::string megabytes(std::uint64_t bytes) {
+  const std::uint64_t mb = bytes >> 20;
+  return std::to_string(mb == 0 && bytes > 0 ? 1 : mb) + " MB";
+}
+
+std::string too_large_text(const std::string& path, const file_size_limit& limit, std::uint64_t size, bool at_least) {
+  return std::string("The ") + limit.kind + " " + path + " is " + (at_least ? "more than " : "") + megabytes(size) +
+         " large; at most " + megabytes(limit.max_bytes) + " are read, so it was not read";
+}
+
+// Reads the file into `data`, at most `max_bytes`; nullopt-like false with
+// *error on failure, *too_large when the file is (or grows) beyond the limit.
+bool read_bounded(const std::string& path, const file_size_limit* limit, std::vector<std::uint8_t>& data,
+                  std::string* error, bool* too_large) {
   // Opened without waiting: a FIFO or device named as a file must not block
   // the reader until some writer comes.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     set_error(error, "Could not open file " + path + ": " + std::strerror(errno));
-    return std::nullopt;
+    return false;
   }
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     set_error(error, "Not a file: " + path);
-    return std::nullopt;
+    return false;
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (limit && size > limit->max_bytes) {
+    ::close(fd);
+    set_error(error, too_large_text(path, *limit, size, false));
+    if (too_large) *too_large = true;
+    return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::vector<std::uint8_t> data;
-  data.reserve(static_cast<std::size_t>(st.st_size));
+  data.reserve(static_cast<std::size_t>(size));
   std::uint8_t buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -48,12 +70,51 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
       const int e = errno;
       ::close(fd);
       set_error(error, "Could not read file " + path + ": " + std::strerror(e));
-      return std::nullopt;
+      return false;
+    }
+    if (limit && data.size() + static_cast<std::size_t>(n) > limit->max_bytes) {
+      // The file grew while it was read.
+      ::close(fd);
+      data.clear();
+      data.shrink_to_fit();
+      set_error(error, too_large_text(path, *limit, limit->max_bytes, true));
+      if (too_large) *too_large = true;
+      return false;
     }
     data.insert(data.end(), buf, buf + n);
   }
   ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::string* error) {
+  std::vector<std::uint8_t> data;
+  if (!read_bounded(path, nullptr, data, error, nullptr)) return std::nullopt;
   return data;
+}
+
+std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, const file_size_limit& limit,
+                                                         std::string* error, bool* too_large) {
+  if (too_large) *too_large = false;
+  std::vector<std::uint8_t> data;
+  if (!read_bounded(path, &limit, data, error, too_large)) return std::nullopt;
+  return data;
+}
+
+std::optional<std::string> read_file_text(const std::string& path, const file_size_limit& limit, std::string* error,
+                                          bool* too_large) {
+  auto bytes = read_file_bytes(path, limit, error, too_large);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::string file_size_refusal(const std::string& path, const file_size_limit& limit) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  return size > limit.max_bytes ? too_large_text(path, limit, size, false) : std::string();
 }
 
 std::optional<std::string> read_file_text(const std::string& path, std::string* error) {
@@ -156,8 +217,9 @@ bool save_object_file(const std::string& path, const std::function<void(object_s
 }
 
 namespace {
-bool load_attempt(const std::string& path, const std::function<void(object_stream&)>& reader, std::string* error) {
-  auto bytes = read_file_bytes(path, error);
+bool load_attempt(const std::string& path, const std::function<void(object_stream&)>& reader, std::string* error,
+                  bool* too_large) {
+  auto bytes = read_file_bytes(path, object_file_limit, error, too_large);
   if (!bytes) return false;
   object_stream s(std::move(*bytes));
   if (!read_generation(s)) {
@@ -180,7 +242,9 @@ bool load_attempt(const std::string& path, const std::function<void(object_strea
 
 bool load_object_file(const std::string& path, const std::function<void(object_stream&)>& reader,
                       std::string* error) {
-  if (load_attempt(path, reader, error)) return true;
+  bool too_large = false;
+  if (load_attempt(path, reader, error, &too_large)) return true;
+  if (too_large) return false;
   Delay(100);
-  return load_attempt(path, reader, error);
+  return load_attempt(path, reader, error, &too_large);
 }

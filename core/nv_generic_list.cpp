@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/load_refusal.h"
 #include "core/message_board.h"
@@ -351,8 +352,13 @@ void object_list::append_objects(object_stream& stream) {
 
 bool object_list::append_action() {
   vexor_object& self = list_object();
-  auto bytes = read_file_bytes(self.configuration_filename);
-  if (!bytes) return false;
+  std::string error;
+  bool too_large = false;
+  auto bytes = read_file_bytes(self.configuration_filename, object_file_limit, &error, &too_large);
+  if (!bytes) {
+    if (too_large) show_error_message(error);
+    return false;
+  }
   object_stream stream(std::move(*bytes));
   if (!read_generation(stream)) return false;
   if (generation_is_newer(file_object_version)) {

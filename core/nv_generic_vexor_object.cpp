@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/load_refusal.h"
 #include "core/message_board.h"
@@ -269,11 +270,12 @@ void vexor_object::report_load_failure(const std::string& file, const std::strin
 bool vexor_object::load_configuration_file(float first_tolerance, void (*too_new)(int attempt)) {
   std::string reason;
   bool ok = false;
-  for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+  bool too_large = false;
+  for (int attempt = 0; attempt < 2 && !ok && !too_large; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     reason.clear();
     std::string read_error;
-    auto bytes = read_file_bytes(configuration_filename, &read_error);
+    auto bytes = read_file_bytes(configuration_filename, object_file_limit, &read_error, &too_large);
     if (!bytes) {
       reason = read_error;
       continue;

@@ -249,6 +249,7 @@ automation_value automation_client::invoke(member_kind kind, std::string_view me
   d_->replies.erase(it);
   if (!reply.ok) {
     if (reply.error_kind == error_kind_data) throw automation_data_error(reply.error);
+    if (reply.error_kind == error_kind_request) throw automation_request_error(reply.error);
     throw automation_error(reply.error);
   }
   return std::move(reply.value);

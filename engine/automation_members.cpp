@@ -231,7 +231,7 @@ void export_simulated_spectrum_by_name_2(engine_operations& e, const std::string
 void import_measurement_by_name(engine_operations& e, const std::string& name, const std::string& file_name,
                                 int format) {
   const int i = spectrum_by_caption(e, name);
-  if (i < 0) throw automation_error("Spectrum \"" + name + "\" not found - no data imported.");
+  if (i < 0) throw automation_request_error("Spectrum \"" + name + "\" not found - no data imported.");
   std::string error;
   if (!e.import_measured_data(i, file_name, format, error))
     throw automation_data_error("Import of \"" + file_name + "\" into spectrum \"" + name + "\" failed" +
@@ -241,7 +241,7 @@ void import_measurement_by_name(engine_operations& e, const std::string& name, c
 void set_correction_by_name(engine_operations& e, const std::string& name, float minimum, float maximum, int n,
                             const std::vector<double>& values) {
   const int i = spectrum_by_caption(e, name);
-  if (i < 0) throw automation_error("Spectrum \"" + name + "\" not found - no correction set.");
+  if (i < 0) throw automation_request_error("Spectrum \"" + name + "\" not found - no correction set.");
   if (n < 0 || values.size() < static_cast<std::size_t>(n))
     throw automation_data_error("Inconsistent data found: the correction of \"" + name + "\" needs " +
                            std::to_string(n) + " values, the array holds " + std::to_string(values.size()) +
@@ -252,7 +252,7 @@ void set_correction_by_name(engine_operations& e, const std::string& name, float
 void import_measured_spectrum_via_variant(engine_operations& e, int spectrum, float minimum, float maximum, int n,
                                           const std::string& unit, const std::vector<double>& values) {
   if (!in_range(spectrum, e.no_spectra()))
-    throw automation_error("Spectrum number " + std::to_string(spectrum) + " does not exist - no data imported.");
+    throw automation_request_error("Spectrum number " + std::to_string(spectrum) + " does not exist - no data imported.");
   if (n < 0 || values.size() != static_cast<std::size_t>(n))
     throw automation_data_error(
         "Inconsistent data found: Number of array data points and specified number of points do not match. No data "

@@ -466,15 +466,21 @@ void line_splitter::feed(std::string_view bytes) {
     // One byte beyond the limit may be the "\r" before the line end.
     if (partial_.size() + piece.size() > limit_ + 1) {
       overflow_ = true;
+      held_ -= partial_.size();
       partial_.clear();
       partial_.shrink_to_fit();
       return;
     }
     partial_.append(piece);
+    held_ += piece.size();
     if (nl == std::string_view::npos) return;
-    if (!partial_.empty() && partial_.back() == '\r') partial_.pop_back();
+    if (!partial_.empty() && partial_.back() == '\r') {
+      partial_.pop_back();
+      --held_;
+    }
     if (partial_.size() > limit_) {
       overflow_ = true;
+      held_ -= partial_.size();
       partial_.clear();
       return;
     }
@@ -488,6 +494,7 @@ std::optional<std::string> line_splitter::next_line() {
   if (lines_.empty()) return std::nullopt;
   std::string l = std::move(lines_.front());
   lines_.pop_front();
+  held_ -= l.size();
   return l;
 }
 

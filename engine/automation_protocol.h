@@ -41,6 +41,15 @@ class automation_data_error : public automation_error {
   using automation_error::automation_error;
 };
 
+// A call whose request itself is at fault (a spectrum name or number that
+// names nothing, a line beyond the length limit): the reply carries
+// "error_kind": "request" and a client that reads such a reply throws this
+// class. The engine answered and works; repeating the request cannot help.
+class automation_request_error : public automation_error {
+ public:
+  using automation_error::automation_error;
+};
+
 // The error kinds of a reply, as sent in its "error_kind" field.
 inline constexpr const char* error_kind_data = "data";        // the given file or values are at fault
 inline constexpr const char* error_kind_request = "request";  // the request itself is wrong
@@ -157,9 +166,12 @@ class line_splitter {
   std::optional<std::string> next_line();
   bool overflowed() const { return overflow_; }
   std::size_t limit() const { return limit_; }
+  // Bytes held: the unfinished line and the lines not taken yet.
+  std::size_t held() const { return held_; }
 
  private:
   std::size_t limit_;
+  std::size_t held_ = 0;
   std::string partial_;
   std::deque<std::string> lines_;
   bool overflow_ = false;

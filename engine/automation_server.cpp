@@ -14,6 +14,7 @@
 #include <sstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +163,8 @@ struct automation_server::impl {
     line_splitter splitter;
     bool busy = false;
     bool closed = false;
+    // Its bytes would have passed the total of all connections: it is closed.
+    bool over_total = false;
     std::function<void(const std::string&)> send;  // writes a line and its end
     std::function<void()> shut;                    // closes the transport
     // Frees the transport once no call is being served on it any more.
@@ -178,6 +181,7 @@ struct automation_server::impl {
   automation_server* owner = nullptr;
   std::map<std::string, member> members;  // by lower-case name
   std::size_t line_limit = default_automation_line_limit;
+  std::optional<std::size_t> total_limit;  // twice the line limit when not set
   // Receiver of the transport signals: replacing it cuts every connection to them.
   std::unique_ptr<QObject> context = std::make_unique<QObject>();
   std::unique_ptr<QLocalServer> local_server;
@@ -187,10 +191,30 @@ struct automation_server::impl {
   int protocol_out = STDOUT_FILENO;  // where the handshake goes (the channel itself in the stdio form)
   std::function<void()> on_last_client_gone;
 
+  std::size_t held() const {
+    std::size_t sum = 0;
+    for (const auto& c : connections) sum += c->splitter.held();
+    return sum;
+  }
+
+  // Hands bytes of a connection to its splitter (which keeps at most one
+  // line of the line limit). When the bytes held for all connections then
+  // pass the total, the connection is marked to be closed and what it held
+  // is let go: beyond the total, memory grows by one read at the most.
+  void feed(connection& c, std::string_view bytes) {
+    if (c.over_total) return;
+    c.splitter.feed(bytes);
+    if (c.splitter.overflowed()) return;  // told as a line beyond the line limit
+    if (held() > total_limit.value_or(2 * line_limit)) {
+      c.over_total = true;
+      c.splitter = line_splitter(c.splitter.limit());
+    }
+  }
+
   void serve(const std::shared_ptr<connection>& c) {
     if (c->busy) return;  // the running loop below picks the new lines up
     c->busy = true;
-    while (!c->closed) {
+    while (!c->closed && !c->over_total) {
       if (c->congested && c->congested()) break;  // taken up again when the client reads
       auto line = c->splitter.next_line();
       if (!line && c->pull) {
@@ -205,6 +229,15 @@ struct automation_server::impl {
       automation_reply r;
       r.ok = false;
       r.error = "Request line longer than " + std::to_string(c->splitter.limit()) + " bytes; connection closed";
+      r.error_kind = error_kind_request;
+      c->send(encode_reply(r));
+      c->shut();
+    } else if (!c->closed && c->over_total) {
+      automation_reply r;
+      r.ok = false;
+      r.error = "The requests waiting in the engine would pass " + std::to_string(total_limit.value_or(2 * line_limit)) +
+                " bytes for all its clients together; connection closed";
+      r.error_kind = error_kind_request;
       c->send(encode_reply(r));
       c->shut();
     }
@@ -249,10 +282,10 @@ struct automation_server::impl {
         socket->flush();
       };
       c->shut = [socket] { socket->disconnectFromServer(); };
-      c->pull = [socket, raw = c.get()] {
+      c->pull = [this, socket, raw = c.get()] {
         if (raw->closed || socket->bytesAvailable() <= 0) return;
         const QByteArray bytes = socket->readAll();
-        raw->splitter.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        feed(*raw, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
       };
       c->congested = [socket] { return socket->bytesToWrite() > static_cast<qint64>(reply_backlog_limit); };
       // Requests wait in the socket, not in this process: what the client
@@ -398,6 +431,8 @@ automation_reply automation_server::dispatch(const automation_request& request) 
     if (request.kind != member_kind::put) reply.value = std::move(result);
   } catch (const automation_data_error& ex) {
     return fail(ex.what(), error_kind_data);
+  } catch (const automation_request_error& ex) {
+    return fail(ex.what(), error_kind_request);
   } catch (const std::exception& ex) {
     return fail(ex.what(), error_kind_engine);
   } catch (...) {
@@ -425,6 +460,8 @@ std::string automation_server::handle_line(std::string_view line) {
 }
 
 void automation_server::set_line_limit(std::size_t bytes) { d_->line_limit = bytes; }
+void automation_server::set_total_request_limit(std::size_t bytes) { d_->total_limit = bytes; }
+std::size_t automation_server::held_request_bytes() const { return d_->held(); }
 
 bool automation_server::listen(const std::string& socket_path, std::string* error) {
   auto fail = [error](std::string text) {
@@ -491,7 +528,7 @@ bool automation_server::serve_standard_io(std::string* error) {
       d_->drop_connection(conn);
       return;
     }
-    conn->splitter.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    d_->feed(*conn, std::string_view(buffer, static_cast<std::size_t>(n)));
     d_->serve(conn);
     if (conn->closed) {
       d_->stdin_notifier->setEnabled(false);

@@ -77,6 +77,13 @@ class automation_server {
   // Longest request line accepted (default_automation_line_limit); a longer
   // line gets an error reply and the connection is closed.
   void set_line_limit(std::size_t bytes);
+  // Most bytes of requests held for all connections together (unfinished
+  // lines and lines not answered yet; by default twice the line limit). A
+  // connection whose bytes would pass it gets an error reply and is closed,
+  // so that many clients cannot fill the memory one line limit each.
+  void set_total_request_limit(std::size_t bytes);
+  // Bytes of requests held now for all connections.
+  std::size_t held_request_bytes() const;
 
   // Listens on the socket path, whose folder must be private to the user
   // (private_folder_problem). False with the reason in *error otherwise.

@@ -14,6 +14,7 @@
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -840,12 +841,17 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   bool ok = false;
   bool newer = false;
   bool not_a_configuration = false;
-  for (int attempt = 0; attempt < 2 && !ok && !newer && !not_a_configuration; ++attempt) {
+  bool too_large = false;
+  // Set when the reason comes from the file's content: it may quote it, so
+  // it is shown here but never handed to a caller (an automation reply).
+  bool content_fault = false;
+  for (int attempt = 0; attempt < 2 && !ok && !newer && !not_a_configuration && !too_large; ++attempt) {
     if (attempt == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::string error;
-    auto bytes = read_file_bytes(file_name, &error);
+    auto bytes = read_file_bytes(file_name, configuration_file_limit, &error, &too_large);
     if (!bytes) {
       reason = error.empty() ? "the file cannot be read" : error;
+      content_fault = false;
       continue;
     }
     object_stream s(std::move(*bytes));
@@ -873,6 +879,7 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
       ok = true;
     } catch (const std::exception& e) {
       reason = e.what();
+      content_fault = true;
     }
     loading_configuration = false;
     file_object_version = ok ? g : saved_generation;
@@ -885,7 +892,8 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   if (!ok && !newer) {
     const std::string hint = designer_only_hint(file_name);
     if (!hint.empty()) reason += "; " + hint;
-    last_load_error = reason;
+    last_load_error = content_fault ? "its content does not read as a configuration of this program" : reason;
+    if (content_fault && !hint.empty()) last_load_error += "; " + hint;
   }
   if (!ok && !newer)
     report_error("Error: The configuration file " + file_name + " could not be read (" + reason +

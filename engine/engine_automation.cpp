@@ -674,7 +674,7 @@ void register_engine_automation_members(automation_server& server, TVEXOR_98_mai
     const auto i = static_cast<int>(a[0].to_integer());
     std::vector<float> positions, values;
     if (!m->the_spectra || !m->the_spectra->get_spectrum(i, positions, values))
-      throw automation_error("There is no spectrum " + std::to_string(i) + " in the spectra list.");
+      throw automation_request_error("There is no spectrum " + std::to_string(i) + " in the spectra list.");
     std::vector<double> out(positions.begin(), positions.end());
     out.insert(out.end(), values.begin(), values.end());
     return automation_value(std::move(out));
@@ -687,7 +687,7 @@ void register_engine_automation_members(automation_server& server, TVEXOR_98_mai
                     [m](const args& a) {
                       const auto i = static_cast<int>(a[0].to_integer());
                       auto* e = m->the_spectra ? dynamic_cast<TEllipsometry*>(m->the_spectra->spectrum(i - 1)) : nullptr;
-                      if (!e) throw automation_error("Spectrum " + std::to_string(i) + " is no ellipsometry spectrum.");
+                      if (!e) throw automation_request_error("Spectrum " + std::to_string(i) + " is no ellipsometry spectrum.");
                       if (!e->import_measured_data_via_variants(0, a[1].to_array(), a[2].to_array(), a[3].to_array(),
                                                                 a[4].to_string(), static_cast<int>(a[5].to_integer())))
                         throw automation_error("The measured data of spectrum " + std::to_string(i) +

@@ -10,6 +10,7 @@
 
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
@@ -410,7 +411,7 @@ bool TVEXOR_98_main::load_fit_parameter_set(const std::string& file_name) {
   }
   std::string error;
   bool ok = false;
-  if (auto bytes = read_file_bytes(file_name, &error)) ok = apply_fit_parameter_set(*this, *bytes, fps_form_of(file_name), &error);
+  if (auto bytes = read_file_bytes(file_name, fit_parameter_set_file_limit, &error)) ok = apply_fit_parameter_set(*this, *bytes, fps_form_of(file_name), &error);
   if (!ok) {
     message_board_message("Error reading fit parameter set " + file_name + (error.empty() ? "" : ": " + error));
     message_board().set_visible(true);

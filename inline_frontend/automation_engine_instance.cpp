@@ -113,6 +113,11 @@ class automation_engine_instance : public engine_instance {
     } catch (const automation_data_error& e) {
       // The engine answered: the data of the call are at fault, not the engine.
       throw engine_error(e.what(), engine_error::kind::refused);
+    } catch (const automation_request_error& e) {
+      // The engine answered that the request names nothing it has (a
+      // spectrum name or number, an over-long line): it works, and another
+      // engine would answer the same.
+      throw engine_error(e.what(), engine_error::kind::refused);
     } catch (const automation_error& e) {
       if (!c_->connected()) throw engine_error(e.what(), engine_error::kind::failed);
       if (std::chrono::steady_clock::now() - started >= limit) {

@@ -1,7 +1,8 @@
 #pragma once
 // The engine instance reached through the automation client: every member
 // of engine_instance is one late-bound call by name; an automation failure
-// becomes engine_error: an error reply about the call's data is `refused`,
+// becomes engine_error: an error reply about the call's data or about the
+// request itself (a spectrum it does not have) is `refused`,
 // any other error reply `engine_fault`, a call that is not answered within
 // its limit `no_answer` (the engine process is then ended at once, so that
 // releasing it costs no further wait), anything else `failed`.

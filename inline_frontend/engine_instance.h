@@ -21,7 +21,8 @@ class engine_error : public std::runtime_error {
  public:
   enum class kind {
     failed,        // the call failed (for example the process has ended)
-    refused,       // the engine refused the data of the call (a measurement it cannot read): it works
+    refused,       // the engine refused the data or the request of the call (a measurement it cannot
+                   // read, a spectrum it does not have): it works
     engine_fault,  // the engine answered with an error of its own (its state, an internal failure)
     no_answer,     // the engine did not answer within the call's time limit
   };

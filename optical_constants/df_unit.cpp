@@ -7,6 +7,7 @@
 #include "core/program_settings.h"
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/load_refusal.h"
 #include "core/message_board.h"
@@ -726,8 +727,13 @@ bool basic_dielectric_function<Field>::load_material_file_bytes(const std::vecto
 
 template <class Field>
 bool basic_dielectric_function<Field>::load_configuration() {
-  const auto bytes = read_file_bytes(this->configuration_filename);
-  if (!bytes) return false;
+  std::string error;
+  bool too_large = false;
+  const auto bytes = read_file_bytes(this->configuration_filename, object_file_limit, &error, &too_large);
+  if (!bytes) {
+    if (too_large) show_error_message(error);
+    return false;
+  }
   return load_material_file_bytes(*bytes);
 }
 

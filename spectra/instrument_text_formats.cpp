@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
+#include "core/message_board.h"
 #include "core/spline.h"
 #include "core/text_encoding.h"
 #include "core/text_routines.h"
@@ -522,8 +524,13 @@ spectrum_import_result read_quenta_p_text(std::string_view text) {
 // ---------------------------------------------------------------------------
 
 bool exsitu_file_text(const std::string& path, std::string& text) {
-  std::optional<std::string> bytes = read_file_text(path);
-  if (!bytes) return false;
+  std::string error;
+  bool too_large = false;
+  std::optional<std::string> bytes = read_file_text(path, measurement_file_limit, &error, &too_large);
+  if (!bytes) {
+    if (too_large) message_board_message(error);  // a missing file is no news here
+    return false;
+  }
   text = cp1252_to_utf8(*bytes);
   return true;
 }

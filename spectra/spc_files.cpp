@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/object_stream.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -241,10 +242,11 @@ spectrum_import_result import_file(const std::string& path, spc_subfile_choice c
   spectracalc_no_subfiles = 1;
   spectrum_import_result r;
   std::string error;
-  std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(path, &error);
+  bool too_large = false;
+  std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(path, measurement_file_limit, &error, &too_large);
   if (!bytes) {
-    r.messages.board("Cannot read " + path + (error.empty() ? std::string() : ": " + error));
-    r.retry = true;
+    r.messages.board(too_large ? error : "Cannot read " + path + (error.empty() ? std::string() : ": " + error));
+    r.retry = !too_large;
     return r;
   }
   spc_file_info info;

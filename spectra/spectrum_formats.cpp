@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/text_encoding.h"
 #include "core/text_routines.h"
@@ -289,8 +290,6 @@ std::vector<std::string_view> blank_separated(std::string_view line) {
   return tokens;
 }
 
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s.substr(0, 40)) + "\""; }
-
 }  // namespace
 
 std::optional<std::string> standard_text_fault(std::string_view text) {
@@ -305,17 +304,17 @@ std::optional<std::string> standard_text_fault(std::string_view text) {
     const auto tokens = blank_separated(lines[k]);
     if (tokens.empty()) return at(k, "no number where " + std::string(head_names[k]) + " belongs");
     if (!number_from_string(tokens[0], *head_values[k]))
-      return at(k, in_quotes(tokens[0]) + " is not a number (" + head_names[k] + ")");
+      return at(k, std::string(head_names[k]) + " is not a number");
   }
   const auto head = blank_separated(lines[2]);
   std::int32_t points = 0, columns = 0;
   if (head.size() < 2 || !integer_from_string(head[0], points) || !integer_from_string(head[1], columns))
-    return at(2, in_quotes(lines[2]) + " is not the number of points followed by the number of data columns");
+    return at(2, "no number of points followed by the number of data columns");
   if (points < 2) return std::nullopt;  // the reader's own message
-  if (columns < 1) return at(2, in_quotes(lines[2]) + " declares " + std::to_string(columns) + " data columns");
+  if (columns < 1) return at(2, "the head declares " + std::to_string(columns) + " data columns");
   const bool pairs = min == max;
   const std::size_t expected = static_cast<std::size_t>(columns) + (pairs ? 1u : 0u);
-  const std::string declared = "the head (line 3, " + in_quotes(lines[2]) + ") declares " +
+  const std::string declared = "the head (line 3) declares " +
                                std::to_string(columns) + (columns == 1 ? " data column" : " data columns") +
                                (pairs ? " after the x value" : "");
   std::size_t line = 4;
@@ -326,14 +325,15 @@ std::optional<std::string> standard_text_fault(std::string_view text) {
     if (line >= lines.size())
       return "the file ends after " + std::to_string(i) + " of the " + std::to_string(points) +
              " points that line 3 declares";
-    std::string_view not_a_number;
+    std::size_t position = 0, not_a_number = 0;  // the first value that is not a number, from 1
     const std::size_t tokens = for_each_blank_separated(lines[line], [&](std::string_view token) {
+      ++position;
       float v = 0;
       if (number_from_string(token, v)) return true;
-      not_a_number = token;
+      not_a_number = position;
       return false;
     });
-    if (!not_a_number.empty()) return at(line, in_quotes(not_a_number) + " is not a number");
+    if (not_a_number != 0) return at(line, "value " + std::to_string(not_a_number) + " is not a number");
     if (tokens != expected)
       return at(line, std::to_string(tokens) + (tokens == 1 ? " number" : " numbers") +
                           " where " + declared + " (" + std::to_string(expected) + " per line)");
@@ -561,6 +561,10 @@ spectrum_import_result import_xlsx_file(const std::string& path) {
     r.messages.box(no_workbook_message);
     return r;
   }
+  if (const std::string refusal = file_size_refusal(path, measurement_file_limit); !refusal.empty()) {
+    r.messages.board(refusal);
+    return r;
+  }
   if (!book->loadfromfile(path, "2007")) {
     if (!book->last_error().empty()) r.messages.board(book->last_error());
     r.retry = true;
@@ -613,10 +617,11 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
   if (index == 4) return import_spc_file(path);
 
   std::string error;
-  std::optional<std::string> bytes = read_file_text(path, &error);
+  bool too_large = false;
+  std::optional<std::string> bytes = read_file_text(path, measurement_file_limit, &error, &too_large);
   if (!bytes) {
-    r.messages.board("Cannot read " + path + (error.empty() ? std::string() : ": " + error));
-    r.retry = true;
+    r.messages.board(too_large ? error : "Cannot read " + path + (error.empty() ? std::string() : ": " + error));
+    r.retry = !too_large;
     return r;
   }
   std::optional<std::string> companion;
@@ -625,10 +630,10 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
     // reference file, when there is one.
     const std::string reference = tec5_reference_path(path);
     if (std::filesystem::exists(reference)) {
-      companion = read_file_text(reference, &error);
+      companion = read_file_text(reference, measurement_file_limit, &error, &too_large);
       if (!companion) {
-        r.messages.board("Cannot read " + reference + (error.empty() ? std::string() : ": " + error));
-        r.retry = true;
+        r.messages.board(too_large ? error : "Cannot read " + reference + (error.empty() ? std::string() : ": " + error));
+        r.retry = !too_large;
         return r;
       }
       *companion = cp1252_to_utf8(*companion);

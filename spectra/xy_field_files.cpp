@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -19,10 +20,11 @@ constexpr const char* crlf = "\r\n";
 // The file's text, or nothing (with the reason on the board).
 std::optional<std::string> file_text(const std::string& file) {
   std::string error;
-  std::optional<std::string> text = read_file_text(file, &error);
+  bool too_large = false;
+  std::optional<std::string> text = read_file_text(file, measurement_file_limit, &error, &too_large);
   if (!text) {
     import_messages m;
-    m.board("Cannot read " + file + (error.empty() ? std::string() : ": " + error));
+    m.board(too_large ? error : "Cannot read " + file + (error.empty() ? std::string() : ": " + error));
     m.show();
   }
   return text;

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
+#include "core/tests/bounded_memory.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
@@ -595,4 +597,46 @@ TEST(FileReading, FolderAndMissingFileGiveAnErrorNotAnException) {
   error.clear();
   EXPECT_FALSE(read_file_text("/nonexistent/file.txt", &error).has_value());
   EXPECT_FALSE(error.empty());
+}
+
+// Files from other people may be of any size. A reader names its limit and a
+// larger file is refused before anything is read: a sparse 2 GiB file costs
+// no disk, and reading it whole would need 2 GiB of memory.
+TEST_F(FilesTest, FilesBeyondTheirLimitAreRefusedBeforeAnythingIsRead) {
+  const std::string huge = path("huge.vx2");
+  { std::ofstream(huge, std::ios::binary).put('x'); }
+  fs::resize_file(huge, std::uint64_t{2} << 30);
+  const file_size_limit limit{std::uint64_t{64} << 20, "configuration"};
+  EXPECT_TRUE(in_bounded_child([&] {
+    std::string error;
+    bool too_large = false;
+    const bool refused = !read_file_bytes(huge, limit, &error, &too_large).has_value();
+    return refused && too_large && error.find("2048 MB") != std::string::npos &&
+           error.find("at most 64 MB") != std::string::npos && error.find("configuration") != std::string::npos;
+  })) << "the 2 GiB file was not refused before it was read";
+  EXPECT_NE(file_size_refusal(huge, limit).find("2048 MB"), std::string::npos);
+  // Object files: refused before the reader sees a byte.
+  EXPECT_TRUE(in_bounded_child([&] {
+    std::string error;
+    int reads = 0;
+    const bool refused = !load_object_file(huge, [&](object_stream&) { ++reads; }, &error);
+    return refused && reads == 0 && error.find("at most 64 MB") != std::string::npos;
+  }));
+  std::string error;
+
+  // The edges: a file of exactly the limit is read, one byte more is not.
+  const file_size_limit small{100, "measurement"};
+  write("edge", std::string(100, 'a'));
+  bool too_large = true;
+  EXPECT_EQ(read_file_text(path("edge"), small, &error, &too_large).value_or(""), std::string(100, 'a'));
+  EXPECT_FALSE(too_large);
+  EXPECT_TRUE(file_size_refusal(path("edge"), small).empty());
+  write("edge", std::string(101, 'a'));
+  EXPECT_FALSE(read_file_text(path("edge"), small, &error, &too_large).has_value());
+  EXPECT_TRUE(too_large);
+  EXPECT_NE(error.find("measurement"), std::string::npos) << error;
+  // A missing file is no size refusal: the read tells why.
+  EXPECT_TRUE(file_size_refusal(path("none"), small).empty());
+  EXPECT_FALSE(read_file_text(path("none"), small, &error, &too_large).has_value());
+  EXPECT_FALSE(too_large);
 }

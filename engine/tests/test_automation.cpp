@@ -427,6 +427,72 @@ TEST_F(private_folder, hostile_lines_get_error_replies_and_an_overlong_line_ends
   auto r = decode_reply(*refusal);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("longer than 1024 bytes"), std::string::npos) << r.error;
+  EXPECT_EQ(r.error_kind, error_kind_request);  // the request's fault, not the engine's
+}
+
+// Each connection may hold one unfinished line of up to the line limit; the
+// bytes of all connections together are bounded too, so that many clients
+// cannot fill the engine's memory one line limit each. A refused client
+// learns why (a fault of its request), the others keep working.
+TEST_F(private_folder, unfinished_requests_of_all_clients_together_are_bounded) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  constexpr std::size_t line_limit = 1 << 20;
+  constexpr std::size_t total_limit = 2 << 20;
+  s.set_line_limit(line_limit);
+  s.set_total_request_limit(total_limit);
+  ASSERT_TRUE(s.listen(socket_path()));
+  constexpr int clients = 6;
+  constexpr std::size_t unfinished = 900 * 1024;  // below the line limit, beyond the total from the third on
+  std::vector<std::unique_ptr<QLocalSocket>> raw;
+  std::vector<std::string> received(clients);
+  std::size_t most_held = 0;
+  for (int i = 0; i < clients; ++i) {
+    raw.push_back(std::make_unique<QLocalSocket>());
+    QLocalSocket* socket = raw.back().get();
+    socket->connectToServer(QString::fromStdString(socket_path()));
+    ASSERT_TRUE(socket->waitForConnected(2000));
+    QObject::connect(socket, &QLocalSocket::readyRead,
+                     [socket, &received, i] { received[static_cast<std::size_t>(i)] += socket->readAll().toStdString(); });
+    socket->write(QByteArray(static_cast<qsizetype>(unfinished), ' '));
+    // Each client's bytes arrive before the next one sends.
+    ASSERT_TRUE(settle([&] {
+      most_held = std::max(most_held, s.held_request_bytes());
+      return socket->bytesToWrite() == 0 &&
+             (s.held_request_bytes() >= unfinished * static_cast<std::size_t>(std::min(i + 1, 2)) ||
+              socket->state() == QLocalSocket::UnconnectedState || !received[static_cast<std::size_t>(i)].empty());
+    }));
+  }
+  ASSERT_TRUE(settle([&] {
+    most_held = std::max(most_held, s.held_request_bytes());
+    return s.client_count() == 2;
+  })) << s.client_count() << " clients left";
+  EXPECT_LE(most_held, total_limit);
+  for (int i = 2; i < clients; ++i) {
+    line_splitter lines;
+    lines.feed(received[static_cast<std::size_t>(i)]);
+    auto refusal = lines.next_line();
+    ASSERT_TRUE(refusal.has_value()) << "client " << i << " got no reply";
+    auto r = decode_reply(*refusal);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error_kind, error_kind_request);
+    EXPECT_NE(r.error.find("for all its clients together"), std::string::npos) << r.error;
+  }
+  // The first two finish their lines (blanks only: malformed) and are served.
+  for (int i = 0; i < 2; ++i) {
+    raw[static_cast<std::size_t>(i)]->write("\n{\"id\": 7, \"kind\": \"get\", \"member\": \"fitting\"}\n");
+    ASSERT_TRUE(settle([&] {
+      return std::count(received[static_cast<std::size_t>(i)].begin(), received[static_cast<std::size_t>(i)].end(),
+                        '\n') == 2;
+    }));
+    line_splitter lines;
+    lines.feed(received[static_cast<std::size_t>(i)]);
+    EXPECT_FALSE(decode_reply(*lines.next_line()).ok);
+    auto answer = decode_reply(*lines.next_line());
+    EXPECT_TRUE(answer.ok) << answer.error;
+  }
+  EXPECT_EQ(s.held_request_bytes(), 0u);
 }
 
 TEST_F(private_folder, listening_needs_a_private_folder_and_a_free_path) {

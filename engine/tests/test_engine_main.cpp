@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/tests/queue_dispatcher.h"
@@ -35,6 +38,8 @@
 #include "views/password_hash.h"
 #include "engine/automation_server.h"
 #include "engine/engine_automation.h"
+#include "core/tests/bounded_memory.h"
+#include "simulation/spectra_list_unit.h"
 
 namespace {
 
@@ -485,4 +490,84 @@ TEST(EngineDesigner, WindowDimensionsFile) {
   EXPECT_EQ(designer.width, 20);
   EXPECT_EQ(designer.height, 20);
   std::filesystem::remove(file);
+}
+
+namespace {
+std::string automation_put(const std::string& member, const std::string& value) {
+  return R"({"id": 1, "kind": "put", "member": ")" + member + R"(", "args": [")" + value + R"("]})";
+}
+std::string automation_import(const std::string& spectrum, const std::string& file, int format) {
+  return R"({"id": 1, "kind": "call", "member": "import_measurement_by_name", "args": [")" + spectrum + R"(", ")" +
+         file + R"(", )" + std::to_string(format) + "]}";
+}
+std::filesystem::path received_folder() {
+  const auto dir = std::filesystem::temp_directory_path() / ("engine_received_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+}  // namespace
+
+// Configurations, fit parameter sets and measurements of 2 GiB (sparse: no
+// disk is used) are refused at once with the limit in the message, through
+// automation too, and the engine keeps what it had.
+TEST(EngineReceivedFiles, HugeFilesAreRefusedBeforeTheyAreRead) {
+  TVEXOR_98_main main;
+  main.masters->create_master_parameter("kept", 0.5f, 3);
+  automation_server server;
+  register_engine_automation_members(server, main);
+  const std::string spectrum = main.the_spectra->spectrum(0)->object_name;
+  std::map<std::string, std::string> huge;
+  for (const char* name : {"huge.vx2", "huge.fps", "huge.dat"}) {
+    const auto p = received_folder() / name;
+    { std::ofstream(p, std::ios::binary).put('x'); }
+    std::filesystem::resize_file(p, std::uint64_t{2} << 30);
+    huge[name] = p.string();
+  }
+  EXPECT_TRUE(in_bounded_child([&] {
+    message_board().clear();
+    const automation_reply configuration = decode_reply(server.handle_line(automation_put("configuration_file", huge["huge.vx2"])));
+    const automation_reply set = decode_reply(server.handle_line(automation_put("fit_parameter_set", huge["huge.fps"])));
+    const automation_reply measurement = decode_reply(server.handle_line(automation_import(spectrum, huge["huge.dat"], 2)));
+    bool set_told = false;
+    for (const auto& l : message_board().lines()) set_told = set_told || l.find("at most 4 MB") != std::string::npos;
+    return !configuration.ok && configuration.error.find("at most 64 MB") != std::string::npos && !set.ok &&
+           set_told && !measurement.ok && measurement.error_kind == error_kind_data &&
+           measurement.error.find("at most 64 MB") != std::string::npos && main.masters->no_masters() == 1;
+  })) << "a huge file was read (or not refused with its limit)";
+}
+
+// An error reply goes to another process: it says what is wrong with a
+// file without quoting what the file holds, whichever reader tried it.
+TEST(EngineReceivedFiles, ErrorRepliesQuoteNothingOfTheFile) {
+  TVEXOR_98_main main;
+  automation_server server;
+  register_engine_automation_members(server, main);
+  const std::string spectrum = main.the_spectra->spectrum(0)->object_name;
+  const std::string secret = "SECRET-7f3a token=9d2e";
+  const auto text = received_folder() / "secret.txt";
+  std::ofstream(text, std::ios::binary) << secret << "\r\n" << secret << " 2\r\nx;y " << secret << "\r\n";
+  for (int format = 1; format <= 27; ++format) {
+    const automation_reply r = decode_reply(server.handle_line(automation_import(spectrum, text.string(), format)));
+    if (r.ok) continue;
+    EXPECT_EQ(r.error.find("SECRET"), std::string::npos) << "format " << format << ": " << r.error;
+  }
+  // A file with a generation in front, then text: the configuration reader
+  // reads the text as a type name.
+  const auto binary = received_folder() / "secret.vx2";
+  {
+    std::ofstream out(binary, std::ios::binary);
+    const float g = 4.0f;
+    out.write(reinterpret_cast<const char*>(&g), 4);
+    const auto n = static_cast<std::uint8_t>(secret.size());
+    out.put(static_cast<char>(n));
+    out << secret << secret;
+  }
+  const automation_reply c = decode_reply(server.handle_line(automation_put("configuration_file", binary.string())));
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.error.find("SECRET"), std::string::npos) << c.error;
+  std::filesystem::copy_file(text, received_folder() / "secret.fps", std::filesystem::copy_options::overwrite_existing);
+  const automation_reply f =
+      decode_reply(server.handle_line(automation_put("fit_parameter_set", (received_folder() / "secret.fps").string())));
+  EXPECT_FALSE(f.ok);
+  EXPECT_EQ(f.error.find("SECRET"), std::string::npos) << f.error;
 }

@@ -471,12 +471,14 @@ TEST(engine_processes, measurement_faults_are_data_errors_named_by_file_and_line
   const std::string two_columns =
       write_file("two columns___R.std", "400\n1000\n3 1\nR\n400 0.1\n700 0.2\n1000 0.3\n");
   error = data_error_of([&] { e->call("import_measurement_by_name", {"R", two_columns, 1}); });
-  EXPECT_NE(error.find(two_columns + ", line 5: 2 numbers where the head (line 3, \"3 1\") declares 1 data column"),
+  EXPECT_NE(error.find(two_columns + ", line 5: 2 numbers where the head (line 3) declares 1 data column"),
             std::string::npos)
       << error;
   const std::string damaged = write_file("damaged___R.std", "400\n1000\n3 1\nR\n0.1\n0.x2\n0.3\n");
   error = data_error_of([&] { e->call("import_measurement_by_name", {"R", damaged, 1}); });
-  EXPECT_NE(error.find(damaged + ", line 6: \"0.x2\" is not a number"), std::string::npos) << error;
+  // The reply names the place, never the file's content.
+  EXPECT_NE(error.find(damaged + ", line 6: value 1 is not a number"), std::string::npos) << error;
+  EXPECT_EQ(error.find("0.x2"), std::string::npos) << error;
   const std::string two_points = write_file("two points___R.std", "400\n1000\n2 1\nR\n0.1\n0.3\n");
   error = data_error_of([&] { e->call("import_measurement_by_name", {"R", two_points, 1}); });
   EXPECT_NE(error.find("holds 2 points; a measured spectrum needs at least 3"), std::string::npos) << error;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -155,6 +156,45 @@ TEST_F(members, failed_imports_are_errors_of_the_call_and_change_nothing) {
                        "Spectrum number 3 does not exist"));
   EXPECT_EQ(engine.spectra[0].measured, std::vector<float>{9.0f});
   EXPECT_EQ(engine.spectra[0].correction, std::vector<float>{2.0f});
+  EXPECT_TRUE(client->connected());
+}
+
+// A request that names what the engine does not have is the request's
+// fault: a station that reads "engine" would replace a healthy engine. A
+// file that does not read is the data's fault.
+TEST_F(members, unknown_spectra_are_request_errors_and_unreadable_files_data_errors) {
+  const std::string no_file = path("missing.xy");
+  struct call_case {
+    const char* what;
+    std::function<void()> call;
+    const char* kind;
+  };
+  const std::vector<call_case> cases{
+      {"unknown name", [&] { client->call("import_measurement_by_name", {"X", no_file, 2}); }, error_kind_request},
+      {"unknown correction name",
+       [&] { client->call("set_correction_by_name", {"X", 1.0, 2.0, 1, std::vector<double>{1}}); },
+       error_kind_request},
+      {"spectrum number 0",
+       [&] { client->call("import_measured_spectrum_via_variant", {0, 1.0, 2.0, 1, "", std::vector<double>{1}}); },
+       error_kind_request},
+      {"spectrum number 3",
+       [&] { client->call("import_measured_spectrum_via_variant", {3, 1.0, 2.0, 1, "", std::vector<double>{1}}); },
+       error_kind_request},
+      {"missing file", [&] { client->call("import_measurement_by_name", {"T", no_file, 2}); }, error_kind_data},
+  };
+  for (const auto& c : cases) {
+    std::string kind = "(no error)";
+    try {
+      c.call();
+    } catch (const automation_data_error&) {
+      kind = error_kind_data;
+    } catch (const automation_request_error&) {
+      kind = error_kind_request;
+    } catch (const automation_error&) {
+      kind = error_kind_engine;
+    }
+    EXPECT_EQ(kind, c.kind) << c.what;
+  }
   EXPECT_TRUE(client->connected());
 }
 

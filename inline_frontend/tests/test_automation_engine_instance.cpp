@@ -34,6 +34,9 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
   automation_server server;
   auto record = [&](const std::string& what) {
     return [&seen, what](const std::vector<automation_value>& a) {
+      // A spectrum the engine does not have, as the engine answers it.
+      if (!a.empty() && a[0].kind() == automation_value::type::string && a[0].to_string() == "missing")
+        throw automation_request_error("Spectrum \"missing\" not found - no data imported.");
       std::string s = what;
       for (const auto& v : a)
         s += " " + (v.kind() == automation_value::type::string ? v.to_string()
@@ -93,12 +96,15 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
   EXPECT_FALSE(engine->set_fit_parameter_by_name("x", 1.5f));
   EXPECT_EQ(engine->fit_parameter_name(2), "p2");
   EXPECT_DOUBLE_EQ(engine->fit_deviation(), 0.5);
-  // Error replies: refused data are `refused` (the sample's fault); the
-  // engine's own failure and a member the engine lacks are `engine_fault`.
+  // Error replies: refused data are `refused` (the sample's fault), and so
+  // are requests the engine cannot serve (a spectrum it does not have, a
+  // member it lacks): another engine would answer the same. Only the
+  // engine's own failure is `engine_fault`.
   const std::vector<std::pair<std::function<void()>, engine_error::kind>> replies{
       {[&] { engine->fit_parameter_set("/p/fit.xyz"); }, engine_error::kind::refused},
       {[&] { engine->update_data(); }, engine_error::kind::engine_fault},
-      {[&] { engine->start(); }, engine_error::kind::engine_fault},
+      {[&] { engine->start(); }, engine_error::kind::refused},
+      {[&] { engine->import_measurement_by_name("missing", "/m/S1___T.dat", 2); }, engine_error::kind::refused},
   };
   for (const auto& [call, kind] : replies) {
     try {

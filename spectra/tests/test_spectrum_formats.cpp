@@ -172,20 +172,20 @@ TEST_F(SpectrumFiles, MalformedStandardFilesLeaveTheFieldUnchanged) {
   const std::vector<row> table = {
       {"400\n800\n1 1\nc\n5\n", wrong_point_count_message},
       {"400\n800\n-3 1\nc\n", wrong_point_count_message},
-      {"400\n800\n5 1\nc\n1\n2\nthree\n4\n5\n", "line 7: \"three\" is not a number."},
+      {"400\n800\n5 1\nc\n1\n2\nthree\n4\n5\n", "line 7: value 1 is not a number."},
       {"400\n800\n5 1\nc\n1\n2\n3\n", "the file ends after 3 of the 5 points that line 3 declares."},
-      {"400\nabc\n5 1\nc\n1\n2\n3\n4\n5\n", "line 2: \"abc\" is not a number (the maximum)."},
+      {"400\nabc\n5 1\nc\n1\n2\n3\n4\n5\n", "line 2: the maximum is not a number."},
       {"400\n800\n2000000000 1\nc\n1\n2\n", "the file ends after 2 of the 2000000000 points that line 3 declares."},
       {"0\n0\n3 1\nc\n400 1\n400 2\n500 3\n", zero_interval_message},
       {"", "the file ends after 0 lines, before the head of 4 lines"},
       // A head of one data column over lines of two: the x values would be
       // taken as the measurement.
       {"400\n800\n3 1\nc\n400 0.1\n600 0.2\n800 0.3\n",
-       "line 5: 2 numbers where the head (line 3, \"3 1\") declares 1 data column (1 per line)."},
+       "line 5: 2 numbers where the head (line 3) declares 1 data column (1 per line)."},
       {"400\n800\n3 2\nc\n0.1 0.2\n0.3\n0.5 0.6\n",
-       "line 6: 1 number where the head (line 3, \"3 2\") declares 2 data columns (2 per line)."},
+       "line 6: 1 number where the head (line 3) declares 2 data columns (2 per line)."},
       {"0\n0\n2 1\nc\n400 0.1\n800 0.2\n", "the file holds 2 x-y pairs"},
-      {"400\n800\nfive 1\nc\n1\n", "line 3: \"five 1\" is not the number of points followed by the number"},
+      {"400\n800\nfive 1\nc\n1\n", "line 3: no number of points followed by the number"},
   };
   nv_generic_y_field field("test");
   field.set_data(1, 2, {9, 9, 9});
