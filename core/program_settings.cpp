@@ -75,6 +75,10 @@ const entry entries[] = {
     {"Thickness slider range", &program_settings::thickness_slider_range, 3, 5},
     {"DidaVevadev connection string", &program_settings::didavevadev_default_connection_string, 0, 0,
      protected_text},
+    {"Download low speed limit", &program_settings::download_low_speed_bytes_per_s, 100, 100},
+    {"Download low speed time", &program_settings::download_low_speed_time_s, 30, 30},
+    {"Download time limit", &program_settings::download_time_limit_s, 600, 600},
+    {"Download size limit MB", &program_settings::download_size_limit_mb, 256, 256},
     {"Bulk analysis claim timeout", &program_settings::bulk_analysis_claim_timeout_s, 60, 60},
     {"Bulk analysis path", &program_settings::bulk_analysis_path, 0, 0},
 };

@@ -52,6 +52,13 @@ struct program_settings {
   std::string didavevadev_default_connection_string;  // stored in protected form
   // Seconds after which a bulk-analysis sample claimed by an engine that no
   // longer refreshes its claim is handed back to the other engines.
+  // Limits of FTP and HTTP downloads: a transfer slower than the low speed
+  // (bytes per second) for the low-speed time, longer than the time limit
+  // or larger than the size limit is stopped and counts as failed.
+  std::int32_t download_low_speed_bytes_per_s = 100;
+  std::int32_t download_low_speed_time_s = 30;
+  std::int32_t download_time_limit_s = 600;
+  std::int32_t download_size_limit_mb = 256;
   float bulk_analysis_claim_timeout_s = 60;
   std::string bulk_analysis_path;
 

@@ -239,11 +239,11 @@ bool cloud_configuration(const TVEXOR_98_main& m) {
 }
 
 void set_download_caption(TVEXOR_98_main& m) {
-  m.caption = "Downloaded from " + m.ftp_last_website + "    File: " + m.ftp_last_filename;
+  m.caption = "Downloaded from " + site_for_messages(m.ftp_last_website) + "    File: " + m.ftp_last_filename;
 }
 
 void set_upload_caption(TVEXOR_98_main& m) {
-  m.caption = "Uploaded to " + m.ftp_last_website + "    File: " + m.ftp_last_filename;
+  m.caption = "Uploaded to " + site_for_messages(m.ftp_last_website) + "    File: " + m.ftp_last_filename;
 }
 
 namespace {
@@ -278,7 +278,7 @@ bool download_configuration(TVEXOR_98_main& m, Tcloud_access_dialog& dialog) {
     if (ok) {
       take_selected_row(m, dialog);
       m.configuration_file.clear();
-      m.caption = "Downloaded from " + m.ftp_last_website + "    File: " + m.ftp_last_filename;
+      m.caption = "Downloaded from " + site_for_messages(m.ftp_last_website) + "    File: " + m.ftp_last_filename;
     }
   } else {
     message_board_message(r.error);
@@ -306,7 +306,7 @@ bool upload_configuration(TVEXOR_98_main& m, Tcloud_access_dialog& dialog) {
     message_board_message(why);
   }
   if (ok) {
-    m.caption = "Upload to " + dialog.selected_website() + ": " + dialog.selected_filename();
+    m.caption = "Upload to " + site_for_messages(dialog.selected_website()) + ": " + dialog.selected_filename();
     take_selected_row(m, dialog);
   } else {
     show_error_message("Upload failed!");
@@ -346,7 +346,7 @@ bool upload_cloud_configuration(TVEXOR_98_main& m, const std::string& website, c
       return;
     }
     message_board_message(r.error);
-    show_error_message("Upload failed!\n\rDestination: " + website + "\n\rFile: " + remote_file +
+    show_error_message("Upload failed!\n\rDestination: " + site_for_messages(website) + "\n\rFile: " + remote_file +
                        "\n\r\n\rTemporary file: " + local);
   };
   cloud_uploads().submit(std::move(j));

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
@@ -59,12 +61,19 @@ std::string ftp_url(const ftp_site& site, std::string remote_file, bool& tls) {
 struct file_sink {
   std::FILE* file = nullptr;
   std::int64_t written = 0;
+  std::int64_t max_bytes = 0;  // 0: no limit
   bool failed = false;
+  bool too_large = false;
 };
 
 size_t write_to_file(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<file_sink*>(user);
   const size_t n = size * count;
+  // Servers need not announce the size: nothing past the limit is written.
+  if (sink->max_bytes > 0 && sink->written + static_cast<std::int64_t>(n) > sink->max_bytes) {
+    sink->too_large = true;
+    return 0;
+  }
   if (std::fwrite(data, 1, n, sink->file) != n) {
     sink->failed = true;
     return 0;
@@ -118,6 +127,28 @@ struct easy_handle {
   }
 };
 
+void set_download_limits(easy_handle& e, const transfer_limits& limits, std::int64_t time_limit_ms) {
+  curl_easy_setopt(e.h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max<std::int64_t>(1, limits.low_speed_bytes_per_s)));
+  curl_easy_setopt(e.h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, limits.low_speed_time_s)));
+  if (time_limit_ms > 0) curl_easy_setopt(e.h, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit_ms));
+  if (limits.max_bytes > 0) curl_easy_setopt(e.h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
+}
+
+// Why a download failed, in words (the address shown without its user part).
+std::string download_failure(const easy_handle& e, CURLcode code, const file_sink& sink, bool closed,
+                             const std::string& local_file, const std::string& shown_address,
+                             const transfer_limits& limits, std::int64_t time_limit_ms, const std::string& secret) {
+  if (sink.too_large || code == CURLE_FILESIZE_EXCEEDED)
+    return "The download of " + shown_address + " is larger than " + std::to_string(limits.max_bytes) +
+           " bytes; it was stopped.";
+  if (sink.failed || !closed) return "The file " + local_file + " could not be written.";
+  if (code == CURLE_OPERATION_TIMEDOUT)
+    return "The download of " + shown_address + " took longer than " + std::to_string(time_limit_ms / 1000) +
+           " s or ran slower than " + std::to_string(limits.low_speed_bytes_per_s) + " bytes per second for " +
+           std::to_string(limits.low_speed_time_s) + " s; it was stopped.";
+  return address_for_messages("Transfer of " + shown_address + " failed: " + e.why(code), secret);
+}
+
 void set_ftp_login(easy_handle& e, const ftp_site& site, bool tls) {
   curl_easy_setopt(e.h, CURLOPT_USERNAME, site.user.c_str());
   curl_easy_setopt(e.h, CURLOPT_PASSWORD, site.password.c_str());
@@ -155,18 +186,47 @@ bool move_into_place(const std::string& temporary, const std::string& target, bo
 
 }  // namespace
 
-std::string address_for_messages(const std::string& url) {
-  const auto scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  const auto host_start = scheme + 3;
-  const auto path = url.find('/', host_start);
-  const auto at = url.rfind('@', path == std::string::npos ? std::string::npos : path);
-  if (at == std::string::npos || at < host_start) return url;
-  return url.substr(0, host_start) + url.substr(at + 1);
+std::string address_for_messages(const std::string& text, const std::string& secret) {
+  std::string out;
+  std::size_t from = 0;
+  for (;;) {
+    const auto scheme = text.find("://", from);
+    if (scheme == std::string::npos) break;
+    const auto host_start = scheme + 3;
+    // The user part ends at the last "@" before the address's path (or its end).
+    auto end = text.find_first_of("/ \t\r\n\"'", host_start);
+    if (end == std::string::npos) end = text.size();
+    const auto at = text.rfind('@', end == 0 ? 0 : end - 1);
+    out += text.substr(from, host_start - from);
+    from = at != std::string::npos && at >= host_start && at < end ? at + 1 : host_start;
+  }
+  out += text.substr(from);
+  // A password of one or two characters would cut letters out of every
+  // word; such a password is no protection anyway.
+  if (secret.size() < 3) return out;
+  for (auto p = out.find(secret); p != std::string::npos; p = out.find(secret, p)) out.replace(p, secret.size(), "***");
+  return out;
+}
+
+std::string site_for_messages(const std::string& website) {
+  const std::string site = trim(website);
+  if (site.find("://") != std::string::npos) return address_for_messages(site);
+  const auto at = site.rfind('@', site.find('/'));
+  return at == std::string::npos ? site : site.substr(at + 1);
+}
+
+transfer_limits download_limits() {
+  const program_settings& s = program_wide_settings();
+  transfer_limits l;
+  l.low_speed_bytes_per_s = s.download_low_speed_bytes_per_s;
+  l.low_speed_time_s = s.download_low_speed_time_s;
+  l.time_limit_ms = std::int64_t{s.download_time_limit_s} * 1000;
+  l.max_bytes = std::int64_t{s.download_size_limit_mb} << 20;
+  return l;
 }
 
 transfer_result ftp_get(const ftp_site& site, const std::string& remote_file, const std::string& local_file,
-                        bool fail_if_exists) {
+                        bool fail_if_exists, const transfer_limits& limits) {
   global_init();
   transfer_result r;
   std::error_code ec;
@@ -186,6 +246,7 @@ transfer_result ftp_get(const ftp_site& site, const std::string& remote_file, co
     r.error = "The file " + temporary + " could not be written.";
     return r;
   }
+  sink.max_bytes = limits.max_bytes;
   easy_handle e;
   bool tls = false;
   const std::string url = ftp_url(site, remote_file, tls);
@@ -193,15 +254,16 @@ transfer_result ftp_get(const ftp_site& site, const std::string& remote_file, co
   if (e.h) {
     curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
     set_ftp_login(e, site, tls);
+    set_download_limits(e, limits, limits.time_limit_ms);
     curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
     curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
     code = curl_easy_perform(e.h);
   }
   const bool closed = std::fclose(sink.file) == 0;
-  if (code != CURLE_OK || sink.failed || !closed) {
+  if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
     remove_quietly(temporary);
-    r.error = sink.failed || !closed ? "The file " + local_file + " could not be written."
-                                     : "FTP transfer of " + url + " failed: " + e.why(code);
+    r.error = download_failure(e, code, sink, closed, local_file, address_for_messages(url, site.password), limits,
+                               limits.time_limit_ms, site.password);
     return r;
   }
   if (!move_into_place(temporary, local_file, fail_if_exists, r.error)) {
@@ -255,14 +317,18 @@ transfer_result ftp_put(const ftp_site& site, const std::string& local_file, con
     return r;
   }
   if (code != CURLE_OK) {
-    r.error = "FTP transfer to " + ftp_url(site, remote_file, tls) + " failed: " + e.why(code);
+    r.error = address_for_messages("FTP transfer to " + ftp_url(site, remote_file, tls) + " failed: " + e.why(code),
+                                   site.password);
     return r;
   }
   r.ok = true;
   return r;
 }
 
-transfer_result http_get(const std::string& url, const std::string& local_file, std::int64_t time_limit_ms) {
+transfer_result http_get(const std::string& url, const std::string& local_file, std::int64_t time_limit_ms,
+                         const transfer_limits& limits) {
+  if (limits.time_limit_ms > 0 && (time_limit_ms <= 0 || limits.time_limit_ms < time_limit_ms))
+    time_limit_ms = limits.time_limit_ms;
   global_init();
   transfer_result r;
   const std::string shown = address_for_messages(url);
@@ -282,6 +348,7 @@ transfer_result http_get(const std::string& url, const std::string& local_file, 
     r.error = "The file " + temporary + " could not be written.";
     return r;
   }
+  sink.max_bytes = limits.max_bytes;
   easy_handle e;
   CURLcode code = CURLE_FAILED_INIT;
   long status = 0;
@@ -292,7 +359,7 @@ transfer_result http_get(const std::string& url, const std::string& local_file, 
     curl_easy_setopt(e.h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e.h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e.h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(e.h, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit_ms));
+    set_download_limits(e, limits, time_limit_ms);
     curl_easy_setopt(e.h, CURLOPT_USERAGENT, application_name().c_str());
     curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
     curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
@@ -300,12 +367,9 @@ transfer_result http_get(const std::string& url, const std::string& local_file, 
     curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &status);
   }
   const bool closed = std::fclose(sink.file) == 0;
-  if (code != CURLE_OK || sink.failed || !closed) {
+  if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
     remove_quietly(temporary);
-    r.error = sink.failed || !closed ? "The file " + local_file + " could not be written."
-              : code == CURLE_OPERATION_TIMEDOUT
-                  ? "The download took longer than " + std::to_string(time_limit_ms / 1000) + " s."
-                  : e.why(code);
+    r.error = download_failure(e, code, sink, closed, local_file, shown, limits, time_limit_ms, {});
     return r;
   }
   if (sink.written < http_download_minimum_size) {

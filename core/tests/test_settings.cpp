@@ -207,7 +207,8 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_TRUE(bytes.ends_with("Bulk analysis path\r\n/bulk\r\n"));
   EXPECT_EQ(bytes.find("p4ss"), std::string::npos);  // the secret is not in clear
   EXPECT_NE(bytes.find("DidaVevadev connection string\r\n\r\n"), std::string::npos);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 72);  // 36 pairs
+  EXPECT_NE(bytes.find("Download size limit MB\r\n256\r\n"), std::string::npos);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 80);  // 40 pairs
 
   struct stat st {};
   ASSERT_EQ(stat(path("secrets").c_str(), &st), 0);

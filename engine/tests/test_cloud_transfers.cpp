@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,84 @@ TEST_F(CloudTransfers, HttpDownloadsFollowTheSizeTimeAndCompletenessRules) {
   // Only web addresses are fetched.
   EXPECT_FALSE(http_get("file:///etc/passwd", local("p")).ok);
   EXPECT_EQ(address_for_messages("https://me:pw@host/a/b@c"), "https://host/a/b@c");
+}
+
+// A server may send without end, drip bytes or hold a transfer open: each
+// download stops at its limits, deletes what had arrived and says why.
+TEST_F(CloudTransfers, DownloadsStopAtTheirSizeTimeAndSpeedLimits) {
+  start_http();
+  write(dir_ / "web" / "k300.oqd", pattern(300000));
+  transfer_limits small;
+  small.max_bytes = 100000;
+  small.low_speed_bytes_per_s = 1;
+  small.low_speed_time_s = 30;
+  small.time_limit_ms = 20000;
+  const auto started = std::chrono::steady_clock::now();
+  struct row {
+    std::string path;
+    const char* reason;
+  };
+  // Announced (Content-Length) and unannounced sizes beyond the limit.
+  for (const row& c : {row{"k300.oqd", "is larger than 100000 bytes"}, row{"flood/50000000", "is larger than 100000 bytes"}}) {
+    const transfer_result r = http_get(web(c.path), local("big.oqd"), http_download_time_limit_ms, small);
+    EXPECT_FALSE(r.ok) << c.path;
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.path << ": " << r.error;
+    EXPECT_TRUE(files_in(dir_ / "local").empty()) << c.path;
+  }
+  // 5 kB/s is too slow for a low speed of 20 kB/s held for 1 s.
+  transfer_limits fast = small;
+  fast.max_bytes = 0;
+  fast.low_speed_bytes_per_s = 20000;
+  fast.low_speed_time_s = 1;
+  transfer_result slow = http_get(web("drip/1000000"), local("slow.oqd"), http_download_time_limit_ms, fast);
+  EXPECT_FALSE(slow.ok);
+  EXPECT_NE(slow.error.find("slower than 20000 bytes per second"), std::string::npos) << slow.error;
+  EXPECT_TRUE(files_in(dir_ / "local").empty());
+
+  // FTP: the size limit, and a total time limit on a transfer that keeps going.
+  start_ftp(100000);  // 100 kB/s: 2 MB take 20 s
+  write(dir_ / "ftp_root" / "configs" / "big.oqd", pattern(2000000));
+  const transfer_result big = ftp_get({host(), user, password}, "configs/big.oqd", local("big.oqd"), false, small);
+  EXPECT_FALSE(big.ok);
+  EXPECT_NE(big.error.find("is larger than 100000 bytes"), std::string::npos) << big.error;
+  transfer_limits short_time = fast;
+  short_time.low_speed_bytes_per_s = 1;
+  short_time.low_speed_time_s = 30;
+  short_time.time_limit_ms = 1500;
+  const transfer_result long_one =
+      ftp_get({host(), user, password}, "configs/big.oqd", local("big.oqd"), false, short_time);
+  EXPECT_FALSE(long_one.ok);
+  EXPECT_NE(long_one.error.find("took longer than 1 s"), std::string::npos) << long_one.error;
+  EXPECT_TRUE(files_in(dir_ / "local").empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+  // The settings' limits are what the routines use by default.
+  program_wide_settings().download_size_limit_mb = 3;
+  EXPECT_EQ(download_limits().max_bytes, 3 << 20);
+  program_wide_settings().download_size_limit_mb = 256;
+}
+
+// A site given as "user:password@host" or "ftp://user:password@host" shows
+// neither in any message: not in the transfer's error, on the board or in
+// the window's caption.
+TEST_F(CloudTransfers, PasswordsInSiteAddressesAppearInNoMessage) {
+  start_ftp();
+  const std::string with_login = std::string(user) + ":" + password + "@" + host();
+  for (const std::string& site : {with_login, "ftp://" + with_login}) {
+    const transfer_result r = ftp_get({site, "", ""}, "configs/none.oqd", local("none.oqd"), false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.find(password), std::string::npos) << r.error;
+    EXPECT_FALSE(ftp_download_general(site, "", "", local("n.oqd"), "configs/none.oqd"));
+    EXPECT_EQ(site_for_messages(site).find(password), std::string::npos) << site_for_messages(site);
+    EXPECT_NE(site_for_messages(site).find(host()), std::string::npos) << site_for_messages(site);
+  }
+  // The password of the site, wherever a message repeats it.
+  const transfer_result put = ftp_put({host(), user, password}, local("missing.oqd"), "configs/a.oqd");
+  EXPECT_FALSE(put.ok);
+  for (const auto& l : message_board().lines()) EXPECT_EQ(l.find(password), std::string::npos) << l;
+  EXPECT_EQ(address_for_messages("Transfer of ftp://u:" + std::string(password) + "@h/x failed at sftp://a:b@c d"),
+            "Transfer of ftp://h/x failed at sftp://c d");
+  EXPECT_EQ(address_for_messages(std::string("login ") + password + " refused", password), "login *** refused");
 }
 
 TEST_F(CloudTransfers, SiteTableKeepsPasswordsInTheSecretStoreOnly) {

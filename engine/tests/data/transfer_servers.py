@@ -9,7 +9,9 @@ port into PORTFILE once they accept connections. RATE limits the FTP data
 connections to that many bytes per second (so a test can stop the server in
 the middle of a transfer). The HTTP server serves the files of ROOT and two
 special paths: /broken/N announces N bytes, sends half of them and closes
-the connection; /drip/N sends N bytes in small pieces, 50 ms apart.
+the connection; /drip/N sends N bytes in small pieces, 50 ms apart;
+/flood/N sends N bytes without announcing their number (the end of the
+connection ends them).
 """
 
 import http.server
@@ -55,6 +57,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         parts = self.path.strip("/").split("/")
+        if len(parts) == 2 and parts[0] == "flood" and parts[1].isdigit():
+            n = int(parts[1])
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                while n > 0:
+                    piece = min(65536, n)
+                    self.wfile.write(b"z" * piece)
+                    n -= piece
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return
         if len(parts) == 2 and parts[0] in ("broken", "drip") and parts[1].isdigit():
             n = int(parts[1])
             self.send_response(200)
