@@ -275,13 +275,17 @@ std::optional<std::string> generate_sql_table_for_fit_results(TVEXOR_98_main& m)
 
 bool write_fit_results_to_sql_table(TVEXOR_98_main& m) {
   Tconfig_db_access& db = *m.MySQL_database_window;
-  const char* failure = "Error wrting to SQL database - try again!";
-  if (!save_sample_and_spectra_to_database(m)) {
-    show_error_message(failure);
+  // The message as users know it, with the driver's reason after it.
+  auto failed = [&db] {
+    show_error_message(std::string("Error wrting to SQL database - try again!") +
+                       (db.last_error.empty() ? std::string() : "\n\r" + db.last_error));
     return false;
-  }
+  };
+  db.last_error = db.connection() ? "" : "No database is connected.";
+  if (!save_sample_and_spectra_to_database(m)) return failed();
   const auto table = generate_sql_table_for_fit_results(m);
-  if (!table) return false;
+  // A configuration not stored in the database was told apart already.
+  if (!table) return db.database_configuration_idx < 0 ? false : failed();
   fit_result_row row;
   row.quor_idx = db.database_configuration_idx;
   row.sample = m.sample_description;
@@ -308,8 +312,7 @@ bool write_fit_results_to_sql_table(TVEXOR_98_main& m) {
   std::string error;
   if (!db.write_fit_result(*table, row, &error)) {
     db.last_error = error;
-    show_error_message(failure);
-    return false;
+    return failed();
   }
   return true;
 }

@@ -172,14 +172,14 @@ std::string mysql_statement(const table& t) {
   const std::string name = t.name;
   if (name == "sample_state") {
     s += "PRIMARY KEY (`idx`), UNIQUE KEY `idx_UNIQUE` (`idx`), UNIQUE KEY `state_UNIQUE` (`state`)"
-         ") ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_german2_ci";
+         ") ENGINE=InnoDB DEFAULT " + std::string(mysql_table_character_set);
     return s;
   }
   s += "PRIMARY KEY (`idx`)";
   if (name == "material") s += ", UNIQUE KEY `name` (`name`)";
   s += ") ENGINE=InnoDB";
   if (t.mysql_start != 1) s += " AUTO_INCREMENT=" + std::to_string(t.mysql_start);
-  s += " DEFAULT CHARSET=latin1 COLLATE=latin1_german2_ci";
+  s += " DEFAULT " + std::string(mysql_table_character_set);
   return s;
 }
 
@@ -222,6 +222,12 @@ std::vector<std::string> config_db_table_statements(sql_dialect dialect) {
   return out;
 }
 
+std::vector<std::string> config_db_table_names() {
+  std::vector<std::string> out;
+  for (const table& t : tables()) out.push_back(t.name);
+  return out;
+}
+
 namespace {
 const char* const results_fixed_sql_server[] = {
     "[idx] [int] IDENTITY(1,1) NOT NULL,", "[quor_idx] [int] NULL,",       "[sample] [nvarchar](100) NULL,",
@@ -257,7 +263,7 @@ std::string results_table_statement(sql_dialect dialect, const std::string& tabl
   col("deviation", real);
   col("fit_quality", my ? "varchar(30) NOT NULL" : "TEXT NOT NULL");
   for (const std::string& c : column_names) col(c, real);
-  if (my) s += ", PRIMARY KEY (`idx`)) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_german2_ci";
+  if (my) s += ", PRIMARY KEY (`idx`)) ENGINE=InnoDB DEFAULT " + std::string(mysql_table_character_set);
   else s += ")";
   return s;
 }

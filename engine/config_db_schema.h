@@ -5,7 +5,8 @@
 // MySQL/MariaDB: one "CREATE TABLE IF NOT EXISTS" statement per table, in
 // the order quor, quor_blob, quor_png, material, material_blob, material_png,
 // layer_stack, sample, sample_position, spectrum, spectrum_blob,
-// sample_state; latin1 with the collation latin1_german2_ci; the key
+// sample_state; utf8mb4 with the collation utf8mb4_general_ci (case does
+// not count, "TiO₂" and "TiO2" are two names); the key
 // counters start at 59 for quor, quor_blob, quor_png, layer_stack,
 // material_blob, material_png and spectrum_blob. The tables are InnoDB
 // (not MyISAM): a material, its blob and its picture are written in one
@@ -28,6 +29,10 @@
 
 // The statements that create the missing tables of a dialect, in order.
 std::vector<std::string> config_db_table_statements(sql_dialect dialect);
+// The names of the tables those statements create (MySQL order).
+std::vector<std::string> config_db_table_names();
+// The text storage of every MySQL/MariaDB table of the program.
+inline constexpr const char* mysql_table_character_set = "CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci";
 
 // The fit-results table of SQL Server: the batch creating it when missing,
 // with one float column per result column name.

@@ -6,6 +6,8 @@
 
 #include "core/folders.h"
 #include "core/secret_store.h"
+#include "core/user_interaction.h"
+#include "core/message_board.h"
 #include "engine/config_db_schema.h"
 #include "engine/password_unit.h"
 
@@ -81,6 +83,13 @@ bool Tconfig_db_access::write_profiles(const std::string& folder, secret_store& 
   return ok;
 }
 
+void Tconfig_db_access::read_stored_profiles() { read_profiles(application_directory(), secret_store()); }
+
+bool Tconfig_db_access::store_profiles(std::string* error) const {
+  secret_store secrets;
+  return write_profiles(application_directory(), secrets, error);
+}
+
 sql_connection* Tconfig_db_access::connection() {
   if (MySQL_Connection.connected()) return &MySQL_Connection;
   if (Ado_Connection.connected()) return &Ado_Connection;
@@ -98,6 +107,20 @@ bool Tconfig_db_access::mysql_connect(const mysql_profile& profile, bool demo_fl
   log(demo_flag ? "Connecting to demo server ..." : "Connecting to " + profile.server + " ...");
   Ado_Connection.close();
   MySQL_Connection.close();
+  if (profile.server.empty()) {
+    // An empty server would reach whatever server listens on this
+    // machine's default socket, as whoever: that is no profile.
+    demo = false;
+    last_error = demo_flag ? "No demo server is set."
+                           : "The profile names no server: enter server, user, password and database on the "
+                             "\"Settings\" page of the SQL database connection.";
+    log(demo_flag ? "No connection to demo server" : "No connection to SQL server");
+    log(last_error);
+    message_board_message((demo_flag ? "No connection to demo server: " : "No connection to SQL server: ") +
+                          last_error);
+    if (connection_changed) connection_changed();
+    return false;
+  }
   sql_connection_settings s;
   s.kind = sql_driver_kind::mariadb;
   if (!profile.server.empty() && profile.server[0] == '/') {
@@ -124,6 +147,9 @@ bool Tconfig_db_access::mysql_connect(const mysql_profile& profile, bool demo_fl
   } else {
     log(demo_flag ? "No connection to demo server" : "No connection to SQL server");
     if (!error.empty()) log(error);
+    // Said where an unattended engine's user reads it too.
+    message_board_message((demo_flag ? "No connection to demo server" : "No connection to SQL server") +
+                          (error.empty() ? std::string() : ": " + error));
     if (!MySQL_Connection.connected()) demo = false;
   }
   last_error = error;
@@ -180,7 +206,49 @@ bool Tconfig_db_access::generate_tables(std::string* error) {
   if (!c) return false;
   for (const std::string& statement : config_db_table_statements(c->dialect()))
     if (!c->execute(statement, {}, error)) return false;
+  const std::vector<std::string> old = latin1_tables();
+  if (old.empty()) return true;
+  std::string list;
+  for (const auto& t : old) list += (list.empty() ? "" : ", ") + t;
+  log("Tables storing texts as latin1: " + list);
+  if (!user_interaction_service().confirm(
+          caption,
+          "The tables " + list + " of this database store texts as latin1: names such as \"α-Si\" or "
+          "\"TiO₂\" cannot be stored in them.\n\nConvert them to utf8mb4 now? Every program that uses this "
+          "database sees the change.",
+          false)) {
+    log("The tables were left as latin1.");
+    return true;
+  }
+  for (const auto& t : old) {
+    if (!plain_sql_name(t)) continue;
+    std::string why;
+    if (!c->execute("ALTER TABLE `" + t + "` CONVERT TO " + std::string(mysql_table_character_set), {}, &why)) {
+      log("Table " + t + " could not be converted: " + why);
+      set_error(error, "Table " + t + " could not be converted to utf8mb4: " + why);
+      return false;
+    }
+  }
+  log("Converted to utf8mb4: " + list);
   return true;
+}
+
+std::vector<std::string> Tconfig_db_access::latin1_tables() {
+  sql_connection* c = connection();
+  if (!c || c->dialect() != sql_dialect::mysql) return {};
+  // The fixed tables and the fit-results tables, by their name root.
+  const auto rows = c->query(
+      "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+      "TABLE_COLLATION LIKE 'latin1%' ORDER BY TABLE_NAME");
+  std::vector<std::string> out;
+  if (!rows) return out;
+  const std::vector<std::string> own = config_db_table_names();
+  for (const auto& r : rows->rows) {
+    const std::string name = sql_text(r[0]);
+    if (std::find(own.begin(), own.end(), name) != own.end() || name.find("_results_") != std::string::npos)
+      out.push_back(name);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------

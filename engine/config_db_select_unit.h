@@ -115,6 +115,10 @@ class Tconfig_db_access : public material_sql_store, public layer_stack_sql_stor
   // from the secret store) and writes them back.
   void read_profiles(const std::string& folder, const secret_store& secrets);
   bool write_profiles(const std::string& folder, secret_store& secrets, std::string* error = nullptr) const;
+  // The same with the per-user folder and its secret store: the engine
+  // reads them when it starts, the window stores them after it connected.
+  void read_stored_profiles();
+  bool store_profiles(std::string* error = nullptr) const;
 
   // ----- connections -----
   sql_connection MySQL_Connection;  // MySQL/MariaDB, or the embedded SQLite database
@@ -135,8 +139,14 @@ class Tconfig_db_access : public material_sql_store, public layer_stack_sql_stor
   bool local_connect(const std::string& file = {});
   static std::string default_local_file();
   void disconnect();
-  // Creates the missing tables on the connected server.
+  // Creates the missing tables on the connected server. On MySQL/MariaDB
+  // they store texts as utf8mb4 (any name: "α-Si", "TiO₂"); tables of this
+  // program found in latin1 are converted after the user agreed (the
+  // question's default, for engines nobody watches, is no: they stay).
   bool generate_tables(std::string* error = nullptr);
+  // The program's tables of the MySQL/MariaDB database that still store
+  // texts as latin1 (none on other servers).
+  std::vector<std::string> latin1_tables();
   // Told after every connection change (the window rereads its pages).
   std::function<void()> connection_changed;
   // Told after rows were added from outside the window (drops onto its grids).

@@ -692,6 +692,8 @@ void register_engine_object_types() {
 TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), quor_signature(signature) {
   register_engine_object_types();
   MySQL_database_window = std::make_unique<Tconfig_db_access>();
+  // The connection profiles the user stored (passwords from the secret store).
+  MySQL_database_window->read_stored_profiles();
   customer_forms = std::make_unique<engine_customer_forms>();
   the_engine_window = this;
   // Script elements of the pages run their scripts through the engine that owns them.

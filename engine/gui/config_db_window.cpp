@@ -1,3 +1,4 @@
+#include "core/message_board.h"
 #include "engine/gui/config_db_window.h"
 
 #include <QApplication>
@@ -282,7 +283,10 @@ void config_db_window::connect_profile_1() {
   db_.profile1 = {server_editor->text().toStdString(), user_editor->text().toStdString(),
                   password_editor->text().toStdString(), database_editor->text().toStdString(),
                   db_.profile1.configuration_table};
-  db_.mysql_connect_1();
+  // A profile that connected is kept for the next start.
+  std::string error;
+  if (db_.mysql_connect_1() && !db_.store_profiles(&error))
+    message_board_message("The connection profile could not be stored: " + error);
   update_logbook();
   refresh();
 }
@@ -290,7 +294,9 @@ void config_db_window::connect_profile_1() {
 void config_db_window::connect_sql_server() {
   db_.ado_connection_string_editor = ado_connection_string_editor->text().toStdString();
   db_.ado_default_database_editor = ado_default_database_editor->text().toStdString();
-  db_.ado_connect();
+  std::string error;
+  if (db_.ado_connect() && !db_.store_profiles(&error))
+    message_board_message("The connection profile could not be stored: " + error);
   update_logbook();
   refresh();
 }

@@ -70,6 +70,22 @@ TEST_P(EngineRecords, ConfigurationGoesInAndComesBack) {
   EXPECT_EQ(m_.the_spectra->spectrum(0)->object_name, "kept");
 }
 
+// A write that fails keeps its known message and tells the driver's reason.
+TEST_P(EngineRecords, AFailedWriteOfFitResultsSaysWhy) {
+  Tconfig_db_access& db = *m_.MySQL_database_window;
+  const auto idx = generate_new_record_and_save(m_);
+  ASSERT_TRUE(idx);
+  ASSERT_TRUE(load_from_record(m_, *idx));
+  ASSERT_TRUE(db.connection()->execute("DROP TABLE spectrum"));
+  message_board().clear();
+  EXPECT_FALSE(write_fit_results_to_sql_table(m_));
+  std::string board;
+  for (const auto& l : message_board().lines()) board += l + "\n";
+  const auto at = board.find("Error wrting to SQL database - try again!");
+  ASSERT_NE(at, std::string::npos) << board;
+  EXPECT_NE(board.find("spectrum", at), std::string::npos) << "no reason given: " << board;
+}
+
 TEST_P(EngineRecords, SampleSpectraAndFitResults) {
   Tconfig_db_access& db = *m_.MySQL_database_window;
   // Without a stored configuration there is no results table.

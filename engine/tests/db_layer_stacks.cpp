@@ -95,12 +95,12 @@ class StackDatabase : public database_test {
 TEST_P(StackDatabase, ExportedStackComesBackAsNewStackAndInPlaceOfAnother) {
   Tlayer_controller& s = film_stack(true);
   headless().queue_answer("4.98");
-  headless().queue_answer("Low-e 'A' 100%");
+  headless().queue_answer("Low-e 'A' 100% TiO₂ on α-Si");
   headless().queue_answer("glass_tag");
   ASSERT_TRUE(s.export_stack_to_sql(false));
   const auto rows = a_.MySQL_database_window->show_all_layer_stacks();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].description, "Low-e 'A' 100%");
+  EXPECT_EQ(rows[0].description, "Low-e 'A' 100% TiO₂ on α-Si");
   EXPECT_EQ(rows[0].tag, "glass_tag");
   // The row holds the binary stack file of this generation.
   const auto data = a_.MySQL_database_window->layer_stack_data(rows[0].idx);
@@ -116,7 +116,7 @@ TEST_P(StackDatabase, ExportedStackComesBackAsNewStackAndInPlaceOfAnother) {
   EXPECT_FALSE(use_sql_database);
   ASSERT_EQ(b_.stacks->item_count(), 2);
   Tlayer_controller& taken = *b_.stacks->stack(1);
-  EXPECT_EQ(taken.object_name, "Low-e 'A' 100%");
+  EXPECT_EQ(taken.object_name, "Low-e 'A' 100% TiO₂ on α-Si");
   ASSERT_EQ(taken.item_count(), 4);
   // The layers in their order.
   for (int k : {1, 2}) {

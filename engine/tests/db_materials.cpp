@@ -50,6 +50,14 @@ long long count_rows(sql_connection& c, const std::string& sql, const std::vecto
   return rows && !rows->empty() ? rows->rows[0][0].toLongLong() : -1;
 }
 
+// A user of the test server with every right on the test's database; the
+// password as it stands between the SQL quotes.
+void create_database_user(const test_database& db, const std::string& user, const std::string& password) {
+  mariadb_test_server& server = database_test_environment::instance().server();
+  ASSERT_TRUE(server.run_root("CREATE USER '" + user + "'@'localhost' IDENTIFIED BY '" + password + "'"));
+  ASSERT_TRUE(server.run_root("GRANT ALL ON `" + db.database + "`.* TO '" + user + "'@'localhost'"));
+}
+
 }  // namespace
 
 TEST_P(ConfigDatabase, ConnectingCreatesTheTablesOnceAndKeepsRows) {
@@ -151,7 +159,10 @@ TEST_P(ConfigDatabase, OverwritingKeepsOneRowOfEachKind) {
 }
 
 TEST_P(ConfigDatabase, NamesWithQuotesAndWildcardsAreFoundExactly) {
-  const std::vector<std::string> names = {"O'Brien \"gold\"", "50%_Ag", "a\\b; DROP TABLE material; --", "Glas ÄÖÜ"};
+  // Names beyond latin1 too: Greek letters and subscripts, and a name that
+  // differs from another only by its subscript.
+  const std::vector<std::string> names = {"O'Brien \"gold\"", "50%_Ag", "a\\b; DROP TABLE material; --", "Glas ÄÖÜ",
+                                          "α-Si",           "TiO₂",   "TiO2"};
   for (const auto& n : names) {
     stored_material m;
     m.name = n;
@@ -169,7 +180,8 @@ TEST_P(ConfigDatabase, NamesWithQuotesAndWildcardsAreFoundExactly) {
     EXPECT_EQ(*row->tag, "tag of " + n);
   }
   // Wildcards in a name are characters of the name, not patterns.
-  for (const char* near : {"50xxAg", "50%xAg", "O'Brien", "Glas"}) EXPECT_FALSE(access_.material_exists(near)) << near;
+  for (const char* near : {"50xxAg", "50%xAg", "O'Brien", "Glas", "TiO", "α"})
+    EXPECT_FALSE(access_.material_exists(near)) << near;
   EXPECT_EQ(access_.show_all_materials().size(), names.size());
   // The keyword search matches name or tag, without regard to case.
   ASSERT_EQ(access_.search_materials("o'brien").size(), 1u);
@@ -219,8 +231,7 @@ TEST(ConfigDatabaseServer, WrongPasswordAndLostServer) {
   database_test_environment::instance();
   const test_database db = fresh_test_database(test_backend::mariadb);
   mariadb_test_server& server = database_test_environment::instance().server();
-  ASSERT_TRUE(server.run_root("CREATE USER 'station'@'localhost' IDENTIFIED BY 's3cret;\"x'"));
-  ASSERT_TRUE(server.run_root("GRANT ALL ON `" + db.database + "`.* TO 'station'@'localhost'"));
+  create_database_user(db, "station", "s3cret;\"x");
   Tconfig_db_access access;
   access.profile1 = {server.socket(), "station", "wrong", db.database, ""};
   EXPECT_FALSE(access.mysql_connect_1());
@@ -248,6 +259,95 @@ TEST(ConfigDatabaseServer, WrongPasswordAndLostServer) {
   EXPECT_FALSE(access.material_exists("During"));
   EXPECT_TRUE(access.write_material(m, nullptr)) << access.last_error;
   EXPECT_TRUE(access.material_exists("During"));
+}
+
+// Tables an older program made as latin1 cannot take names such as "TiO₂".
+// Connecting asks to convert them: refused, they stay as they were (and the
+// write says why it failed); agreed, they are converted and keep their rows.
+TEST(ConfigDatabaseServer, Latin1TablesAreConvertedAfterAsking) {
+  use_private_user_folders();
+  show_error_message_popups = false;
+  const test_database db = fresh_test_database(test_backend::mariadb);
+  mariadb_test_server& server = database_test_environment::instance().server();
+  ASSERT_TRUE(server.run_root("CREATE TABLE `" + db.database +
+                              "`.`material` (`idx` int(10) unsigned NOT NULL AUTO_INCREMENT, `name` varchar(50) NOT "
+                              "NULL, `type` varchar(50) NOT NULL, `minimum` float NOT NULL, `maximum` float NOT NULL, "
+                              "`unit` varchar(20) NOT NULL, `author` varchar(50) NOT NULL, `tag` varchar(255) DEFAULT "
+                              "NULL, `date` datetime DEFAULT NULL, `comment` text, `object_generation` float NOT NULL "
+                              "DEFAULT 4.11, `object_notes` text, PRIMARY KEY (`idx`), UNIQUE KEY `name` (`name`)) "
+                              "ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_german2_ci"));
+  ASSERT_TRUE(server.run_root("INSERT INTO `" + db.database +
+                              "`.`material` (name, type, minimum, maximum, unit, author) VALUES "
+                              "('Glas Ä', 'Vacuum', 0, 1, 'nm', 'x')"));
+  stored_material m;
+  m.name = "TiO₂";
+  m.type_name = "Vacuum";
+  m.object_file = "film";
+  {
+    headless().clear_log();
+    headless().queue_answer("no");
+    Tconfig_db_access access;
+    ASSERT_TRUE(connect_test_database(access, db)) << access.last_error;
+    ASSERT_EQ(headless().log().size(), 1u);
+    EXPECT_NE(headless().log()[0].text.find("material"), std::string::npos) << headless().log()[0].text;
+    EXPECT_EQ(access.latin1_tables(), std::vector<std::string>{"material"});
+    std::string error;
+    EXPECT_FALSE(access.write_material(m, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(access.material_exists("TiO₂"));
+  }
+  headless().clear_log();
+  headless().queue_answer("yes");
+  Tconfig_db_access access;
+  ASSERT_TRUE(connect_test_database(access, db)) << access.last_error;
+  EXPECT_EQ(headless().log().size(), 1u);
+  EXPECT_TRUE(access.latin1_tables().empty());
+  EXPECT_TRUE(access.material_exists("Glas Ä"));  // the old row, now in utf8mb4
+  ASSERT_TRUE(access.write_material(m, nullptr)) << access.last_error;
+  EXPECT_TRUE(access.material_exists("TiO₂"));
+  // Connecting again asks nothing more.
+  headless().clear_log();
+  ASSERT_TRUE(connect_test_database(access, db));
+  EXPECT_TRUE(headless().log().empty());
+}
+
+// The profile typed once is there at the next start, its password from the
+// secret store; an empty profile connects nowhere and says so.
+TEST(ConfigDatabaseProfiles, StoredProfileIsReadAtStartAndAnEmptyOneSaysWhy) {
+  use_private_user_folders();
+  show_error_message_popups = false;
+  message_board().clear();
+  std::filesystem::remove(secret_store::default_file());
+  for (const char* f : {"mysql_1.bin", "mysql_2.bin", "mysql_4.bin"})
+    std::filesystem::remove(application_directory() + f);
+  {
+    Tconfig_db_access fresh;
+    fresh.read_stored_profiles();
+    EXPECT_TRUE(fresh.profile1.server.empty());
+    EXPECT_FALSE(fresh.mysql_connect_1());
+    EXPECT_EQ(fresh.connection(), nullptr);
+    EXPECT_TRUE(board_has("No connection to SQL server: The profile names no server"));
+  }
+  const test_database db = fresh_test_database(test_backend::mariadb);
+  mariadb_test_server& server = database_test_environment::instance().server();
+  create_database_user(db, "keeper", "k33p-me");
+  {
+    Tconfig_db_access typed;
+    typed.profile1 = {server.socket(), "keeper", "k33p-me", db.database, ""};
+    ASSERT_TRUE(typed.mysql_connect_1()) << typed.last_error;
+    ASSERT_TRUE(typed.store_profiles());
+  }
+  Tconfig_db_access next_start;
+  next_start.read_stored_profiles();
+  EXPECT_EQ(next_start.profile1.user, "keeper");
+  EXPECT_EQ(next_start.profile1.password, "k33p-me");
+  EXPECT_TRUE(next_start.mysql_connect_1()) << next_start.last_error;
+  // A wrong password says why on the board.
+  message_board().clear();
+  next_start.profile1.password = "wrong";
+  EXPECT_FALSE(next_start.mysql_connect_1());
+  EXPECT_TRUE(board_has("No connection to SQL server: ")) << "no reason given";
+  for (const auto& l : message_board().lines()) EXPECT_EQ(l.find("wrong"), std::string::npos) << l;
 }
 
 TEST(ConfigDatabaseProfiles, PasswordsGoToTheSecretStoreOnly) {
