@@ -89,9 +89,10 @@ void select_pen_color(colorref color) {
 }
 
 bool control_chars_in_use() {
+  // The program-wide choice, where it overrides the configuration's, holds
+  // both ways: "never" switches them off whatever the configuration says.
   const drawing_state& d = drawing();
-  return d.use_subscript_superscript_control_chars ||
-         (d.ignore_control_char_file_setting && d.always_use_control_chars);
+  return d.ignore_control_char_file_setting ? d.always_use_control_chars : d.use_subscript_superscript_control_chars;
 }
 
 float xs(float x) {

@@ -10,6 +10,7 @@
 #include "core/spectral_units.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "engine/sql_connection.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "layers/layer_controller_unit.h"
@@ -182,6 +183,31 @@ bool take_database_layer_stack(TVEXOR_98_main& m, long long idx, Tlayer_controll
   return ok;
 }
 
+namespace {
+
+// One stored spectrum into the measured data of every spectrum of its probe
+// head's name; the last of several rows of one probe head stays.
+bool load_stored_spectrum(TVEXOR_98_main& m, const stored_spectrum& row) {
+  bool ok = true;
+  for (int i = 0; m.the_spectra && i < m.the_spectra->count(); ++i) {
+    TSpectrum_simulation* s = m.the_spectra->spectrum(i);
+    if (upper_case(s->object_name) != upper_case(row.probehead)) continue;
+    if (row.spc.empty()) continue;  // no stored data: the spectrum keeps its own
+    const auto data = read_spc_bytes(reinterpret_cast<const std::uint8_t*>(row.spc.data()), row.spc.size(),
+                                     spc_subfile_choice::given);
+    if (!data.ok()) {
+      data.messages.show();
+      ok = false;
+      continue;
+    }
+    apply_spectrum_import(*s->experiment, *data.data);
+    s->experiment->spectral_unit = unit_from_string(row.unit);
+  }
+  return ok;
+}
+
+}  // namespace
+
 std::optional<long long> save_sample_and_spectra_to_database(TVEXOR_98_main& m) {
   Tconfig_db_access& db = *m.MySQL_database_window;
   std::vector<stored_spectrum> spectra;
@@ -228,24 +254,21 @@ bool load_sample_and_spectra_from_database(TVEXOR_98_main& m, long long position
   m.sample_position_z = position->z;
   m.sample_description = sample_name;
   bool ok = true;
-  for (const stored_spectrum& row : db.position_spectra(position_idx, state)) {
-    for (int i = 0; m.the_spectra && i < m.the_spectra->count(); ++i) {
-      TSpectrum_simulation* s = m.the_spectra->spectrum(i);
-      if (upper_case(s->object_name) != upper_case(row.probehead)) continue;
-      if (row.spc.empty()) continue;  // no stored data: the spectrum keeps its own
-      const auto data = read_spc_bytes(reinterpret_cast<const std::uint8_t*>(row.spc.data()), row.spc.size(),
-                                       spc_subfile_choice::given);
-      if (!data.ok()) {
-        data.messages.show();
-        ok = false;
-        continue;
-      }
-      apply_spectrum_import(*s->experiment, *data.data);
-      s->experiment->spectral_unit = unit_from_string(row.unit);
-    }
-  }
+  for (const stored_spectrum& row : db.position_spectra(position_idx, state)) ok = load_stored_spectrum(m, row) && ok;
   m.sample_description_has_changed();
   return ok;
+}
+
+bool take_stored_spectrum(TVEXOR_98_main& m, long long spectrum_idx) {
+  Tconfig_db_access& db = *m.MySQL_database_window;
+  sql_connection* c = db.connection();
+  if (!c) return false;
+  const auto rows = c->query("SELECT sample_position_idx FROM spectrum WHERE idx = ?", {spectrum_idx}, &db.last_error);
+  if (!rows || rows->rows.empty()) return false;
+  const long long position = rows->value(0, "sample_position_idx").toLongLong();
+  for (const stored_spectrum& row : db.position_spectra(position))
+    if (row.idx == spectrum_idx) return load_stored_spectrum(m, row);
+  return false;
 }
 
 std::vector<std::string> result_column_names(TVEXOR_98_main& m) {

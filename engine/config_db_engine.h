@@ -39,6 +39,11 @@ std::optional<long long> save_sample_and_spectra_to_database(TVEXOR_98_main& m);
 bool load_sample_and_spectra_from_database(TVEXOR_98_main& m, long long position_idx,
                                            std::optional<int> state = std::nullopt);
 
+// "Take this!" of the Spectrum page: the stored spectrum row idx into every
+// spectrum of the configuration of its probe head's name (without regard
+// to case). False when the row is missing or its data do not read.
+bool take_stored_spectrum(TVEXOR_98_main& m, long long spectrum_idx);
+
 // The results table of the configuration's row, created when missing;
 // "Error - configuration must be stored in the database which is not the
 // case." without a row. Its name, or nothing.

@@ -472,9 +472,12 @@ void engine_automation_adapter::rename_material_by_index(int position, const std
   m_.the_df_list->rename_material_by_index(position, new_name);
 }
 void engine_automation_adapter::rename_material_dialog(int position) { m_.the_df_list->rename_material_dialog(position); }
-void engine_automation_adapter::select_material_from_database() { not_available("The material database window"); }
-void engine_automation_adapter::save_material_to_database(int) { not_available("The material database window"); }
-void engine_automation_adapter::update_database_lists() { not_available("The material database window"); }
+void engine_automation_adapter::select_material_from_database() { m_.select_material_from_database(); }
+void engine_automation_adapter::save_material_to_database(int grid_row) {
+  if (!m_.save_material_to_database(grid_row))
+    message_board_message("Save material to database: row " + std::to_string(grid_row) + " holds no material.");
+}
+void engine_automation_adapter::update_database_lists() { m_.update_database_lists(); }
 void engine_automation_adapter::append_material_data_to_excel_file(const std::string& material,
                                                                    const std::string& file) {
   ::append_material_data_to_excel_file(m_, material, file);

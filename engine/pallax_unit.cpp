@@ -346,23 +346,29 @@ bool TPallax_designer::add_configuration_to_presentation(const std::string& name
 }
 
 bool TPallax_designer::from_website_template() {
-  const std::string base = template_base_address();
-  const std::string work = file_in_application_directory("___configuration_download.oqd");
+  return load_website_template(*this, "quor/", "template_overview.oqd", "___configuration_download.oqd");
+}
+
+bool load_website_template(TVEXOR_98_main& m, const std::string& server_folder, const std::string& overview_name,
+                           const std::string& local_name) {
+  const std::string base = m.template_base_address();
+  const std::string work = file_in_application_directory(local_name);
   create_user_folders();
   if (base.empty()) {
     show_error_message("Error: The download of the requested file failed! No template server is set.");
     return false;
   }
-  if (!http_download(base + "quor/template_overview.oqd", work)) return false;
+  if (!http_download(base + server_folder + overview_name, work)) return false;
   if (!std::filesystem::exists(work)) {
     show_error_message("File " + work + " not found!");
     return false;
   }
   if (!user_interaction_service().confirm(
-          "QUOR", "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
+          dynamic_cast<TPallax_designer*>(&m) ? "QUOR" : "VEXOR",
+          "Are you sure to start with a new configuration? (Current configuration will be lost!)", false))
     return false;
-  if (!load_configuration_file(work)) return false;
-  history_snapshot();
+  if (!m.load_configuration_file(work)) return false;
+  m.history_snapshot();
   return true;
 }
 

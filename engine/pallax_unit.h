@@ -133,3 +133,11 @@ class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
   // Set while quantities depending on a spectrum are computed again.
   bool updating_dependent_quantities_ = false;
 };
+
+// "From Orvane website template" of the engine and of the designer: the
+// template overview `overview_name` of the template server (below
+// `server_folder`) is downloaded into the per-user file `local_name` and,
+// after the user agreed to lose the current configuration, loaded with a
+// history snapshot. False when the download failed, was refused or did not load.
+bool load_website_template(TVEXOR_98_main& m, const std::string& server_folder, const std::string& overview_name,
+                           const std::string& local_name);

@@ -1932,17 +1932,21 @@ bool TVEXOR_98_main::parameter_variation_dialog() {
   static_cast<fit_parameter_record&>(p) = static_cast<const fit_parameter_record&>(source);
   const fit_parameter_binding b = the_fit_parameters->stored_binding(source);
   the_fit_parameters->set_dialog_fit_parameter(p, b.kind, b.object_index, b.sub_index, b.third_index, b.parameter);
+  return start_parameter_variation(*minimum, *maximum, *points);
+}
 
+bool TVEXOR_98_main::start_parameter_variation(const std::string& minimum, const std::string& maximum,
+                                               const std::string& points) {
   float low = 0.0f, high = 0.0f;
   std::int32_t count = 0;
-  const bool low_ok = number_from_string(trim(*minimum), low);
-  const bool high_ok = number_from_string(trim(*maximum), high);
-  const bool count_ok = integer_from_string(trim(*points), count);
+  const bool low_ok = number_from_string(trim(minimum), low);
+  const bool high_ok = number_from_string(trim(maximum), high);
+  const bool count_ok = integer_from_string(trim(points), count);
   if (low_ok) parameter_variation_min = low;
   if (high_ok) parameter_variation_max = high;
   if (count_ok) parameter_variation_np = count;
   if (!low_ok || !high_ok || !count_ok || count < 2) {
-    ui.show_message(variation_caption, "Error in parameters!", message_kind::error);
+    user_interaction_service().show_message(variation_caption, "Error in parameters!", message_kind::error);
     return false;
   }
   return run_parameter_variation();

@@ -387,7 +387,13 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // the new values, then `update_data` and `update_plot` run.
   void object_edited(vexor_object& object) override;
   bool object_command(const std::string& command, const std::string& argument) override;
-  void show_view() override {}
+  // F7 of every object window and show_view of every owned object: the
+  // window shows itself and its object tree (show_main_view, installed by
+  // the window; a hidden engine has none and shows nothing).
+  void show_view() override {
+    if (show_main_view) show_main_view();
+  }
+  std::function<void()> show_main_view;
   virtual void clean_up();
   void update_spectrometer_pointers();
 
@@ -466,6 +472,11 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // parameters) and for minimum, maximum and number of points, then runs the
   // variation. False when cancelled or refused ("Error in parameters!").
   bool parameter_variation_dialog();
+  // The range texts of the fit parameter selector, its parameter bound to
+  // parameter_variation_the_parameter already: each field takes what parses;
+  // "Error in parameters!" for a text that does not parse or fewer than 2
+  // points; otherwise the variation runs. True when it ran.
+  bool start_parameter_variation(const std::string& minimum, const std::string& maximum, const std::string& points);
   // Runs the variation with the stored range and parameter: every step sets
   // the parameter, recalculates and writes the simulated spectra into the
   // workbook; the parameter's former value is restored and recalculated
@@ -549,6 +560,21 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // without both subfolders is refused ("Incorrect database structure ...")
   // and leaves the path empty; a valid one becomes the path. True when valid.
   bool select_database(const std::string& folder);
+  // "&Range": the first spectrum's range dialog; after OK every material and
+  // every spectrum takes its range, unit and number of points, then the
+  // configuration is recalculated. "No spectrum defined!" without a spectrum.
+  bool set_global_range();
+  // The material database browser as a modal choice; the chosen material is
+  // imported into the material list (from the SQL tables while the list uses
+  // them, else from the folder). Its name; empty when nothing was chosen
+  // (cancelled, nobody at the screen) or the import failed.
+  std::string select_material_from_database();
+  // The material in row `grid_row` (from 1) of the material list's grid
+  // goes into the material database with its questions (the SQL tables
+  // while the list uses them, else the folder). False for a row without material.
+  bool save_material_to_database(int grid_row);
+  // The material database browser reads its folder again.
+  void update_database_lists();
 
   // ----- configuration files -----
   // The window caption.

@@ -47,10 +47,13 @@ void TVEXOR_98_main::view_layer_stack_set_cell(vexor_object* object, int row, in
 }
 
 bool TVEXOR_98_main::view_layer_stack_choose_material(vexor_object* object, int row) {
-  if (!as_stack(stacks, object)) return false;
-  (void)row;
-  message_board_message("The material database selection is not available in this engine.");
-  return false;
+  Tlayer_controller* s = as_stack(stacks, object);
+  if (!s || row < 1 || row > s->item_count()) return false;
+  const std::string name = select_material_from_database();
+  if (name.empty() || !s->drop_material_name(name, row)) return false;
+  update_data();
+  update_plot();
+  return true;
 }
 
 bool TVEXOR_98_main::view_layer_stack_insert(vexor_object* object, int row) {

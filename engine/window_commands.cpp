@@ -18,8 +18,12 @@
 #include "fitting/fit_parameter_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
+#include "optical_constants/DF_Database_unit.h"
+#include "optical_constants/df_database_browser.h"
 #include "optical_constants/df_list_Unit.h"
+#include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
+#include "spectra/generic_field_unit.h"
 
 namespace {
 
@@ -293,5 +297,50 @@ bool TVEXOR_98_main::select_database(const std::string& folder) {
   }
   program_wide_settings().database_path = chosen;
   update_database_path();
+  return true;
+}
+
+std::string TVEXOR_98_main::select_material_from_database() {
+  if (!user_interaction_service().interactive()) {
+    message_board_message("Select material from database: nobody is there to choose a material.");
+    return {};
+  }
+  const std::string name = the_df_list->database_browser().material_selected_from_database();
+  if (name.empty() || !the_df_list->database_import_flexible(name)) return {};
+  data_changed = true;
+  update_object_tree();
+  return name;
+}
+
+bool TVEXOR_98_main::save_material_to_database(int grid_row) {
+  if (grid_row < 1 || grid_row > the_df_list->item_count()) return false;
+  the_df_list->grid_row = grid_row;
+  if (use_sql_database)
+    the_df_list->database_export_action_sql(false);
+  else
+    the_df_list->database_export_action(false);
+  update_database_lists();
+  return true;
+}
+
+void TVEXOR_98_main::update_database_lists() { the_df_list->database_browser().update_all(); }
+
+bool TVEXOR_98_main::set_global_range() {
+  TSpectrum_simulation* first = the_spectra->item_count() > 0 ? the_spectra->spectrum(0) : nullptr;
+  if (!first) {
+    user_interaction_service().show_message("Range", "No spectrum defined!", message_kind::error);
+    return false;
+  }
+  if (!first->do_range_dialog(0)) return false;
+  const float minimum = first->min, maximum = first->max;
+  const std::int32_t points = first->no_points;
+  const spec_unit_type unit = first->spectral_unit;
+  for (int i = 0; i < the_df_list->item_count(); ++i)
+    if (auto* material = dynamic_cast<field_base*>(the_df_list->the_list[static_cast<std::size_t>(i)].get()))
+      material->set_range(minimum, maximum, points, unit);
+  for (int i = 0; i < the_spectra->item_count(); ++i) the_spectra->spectrum(i)->set_range(minimum, maximum, points, unit);
+  data_changed = true;
+  update_data();
+  update_plot();
   return true;
 }

@@ -331,6 +331,11 @@ void Treport_window::grid_update() {
   grid_row_count_ = last_row() + 1001;
 }
 
+void Treport_window::show_as_form() {
+  grid_update();
+  if (show_form) show_form();
+}
+
 void Treport_window::reset_dimensions() {
   my_last_row = 0;
   my_last_col = 0;

@@ -117,6 +117,11 @@ class Treport_window : public workbook_service {
   void set_selection(int left, int top, int right, int bottom) override;
   void default_cell_selection() { set_selection(1, 1, 1, 1); }
   void grid_update() override;
+  // "Open workbook" and "Report" of the object windows: the grid is brought
+  // up to date and the program's workbook window shows it (show_form,
+  // installed by the window that shows this workbook; nothing without one).
+  void show_as_form() override;
+  std::function<void()> show_form;
   void update_grid() {}
   void reset_dimensions() override;
   void update_dimensions(int row, int col);

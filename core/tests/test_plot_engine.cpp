@@ -348,6 +348,11 @@ TEST_F(plot_test, ControlCharactersSymbolFaceAndEmptyTexts) {
   drawing().ignore_control_char_file_setting = true;
   drawing().always_use_control_chars = true;
   EXPECT_TRUE(control_chars_in_use());
+  // "Never" overrides a configuration that asks for them.
+  drawing().use_subscript_superscript_control_chars = true;
+  drawing().always_use_control_chars = false;
+  EXPECT_FALSE(control_chars_in_use());
+  drawing().always_use_control_chars = true;
   rec_.clear();
   tvector_text empty(10, 10, 1, "", 4, 0, -1, -1);
   empty.plot();

@@ -30,6 +30,7 @@
 #include "core/nv_generic_vexor_object.h"
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
+#include "engine/engine_automation.h"
 #include "engine/gui/main_window.h"
 #include "layers/layer_controller_unit.h"
 #include "engine/config_db_select_unit.h"
@@ -111,14 +112,10 @@ config_db_window::config_db_window(TVEXOR_98_main& engine, QWidget* parent)
   pages_->addTab(make_configuration_page(), "Configuration");
   pages_->addTab(make_material_page(), "Material");
   pages_->addTab(make_layer_stack_page(), "Layer stack");
-  pages_->addTab(make_table_page(spectrum_grid, {"idx", "probehead", "sample_position_idx", "sample_state", "unit",
-                                                 "no_points", "minimum", "maximum", "tag"}),
-                 "Spectrum");
+  pages_->addTab(make_spectrum_page(), "Spectrum");
   pages_->addTab(make_sample_page(), "Sample");
   pages_->addTab(make_table_page(state_grid, {"state", "description"}), "Sample state");
-  pages_->addTab(make_table_page(results_grid, {"idx", "quor_idx", "sample", "position_x", "position_y",
-                                                "operator", "deviation", "fit_quality"}),
-                 "Fit results");
+  pages_->addTab(make_results_page(), "Fit results");
   pages_->addTab(make_settings_page(), "Settings");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pages_);
@@ -254,18 +251,210 @@ QWidget* config_db_window::make_layer_stack_page() {
 QWidget* config_db_window::make_sample_page() {
   auto* page = new QWidget;
   auto* layout = new QHBoxLayout(page);
+  auto* samples = new QVBoxLayout;
   sample_grid = make_grid({"idx", "name", "description"});
+  connect(sample_grid, &QTableWidget::cellDoubleClicked, this, [this] { update_sample_selection(); });
+  samples->addWidget(sample_grid, 1);
+  auto* search = new QHBoxLayout;
+  search->addWidget(new QLabel("Search for keyword:"));
+  sample_keyword_editor = new QLineEdit;
+  search->addWidget(sample_keyword_editor);
+  search->addWidget(button("Search", page, [this] { search_sample_by_keyword(); }));
+  search->addWidget(button("Show all", page, [this] { show_all_samples(); }));
+  samples->addLayout(search);
+  layout->addLayout(samples, 2);
+
+  auto* panel = new QFormLayout;
+  tag_editor = new QLineEdit(q(db_.tag_editor));
+  sample_description_editor = new QLineEdit(q(db_.sample_description_editor));
+  sample_label = new QLabel(q(engine_.engine_settings::sample_description));
+  position_x_label = new QLabel("---");
+  position_y_label = new QLabel("---");
+  position_z_label = new QLabel("---");
+  panel->addRow("Spectrum tags:", tag_editor);
+  panel->addRow("Sample:", sample_label);
+  panel->addRow("Position x:", position_x_label);
+  panel->addRow("Position y:", position_y_label);
+  panel->addRow("Position z:", position_z_label);
+  panel->addRow("Sample description:", sample_description_editor);
+  panel->addRow(button("Save sample, position and spectra to database", page,
+                       [this] { save_sample_position_and_spectra(); }));
+  panel->addRow(button("Load spectra taken at this position from database", page,
+                       [this] { load_spectra_of_current_position(); }));
+  panel->addRow(button("Edit sample", page, [this] { edit_sample(); }));
+  layout->addLayout(panel, 2);
+
+  auto* positions = new QVBoxLayout;
   position_grid = make_grid({"idx", "sample_idx", "position_x", "position_y", "position_z"});
-  connect(sample_grid, &QTableWidget::cellDoubleClicked, this, [this] {
-    std::vector<QStringList> rows;
-    for (const auto& p : db_.sample_positions(selected_idx(sample_grid)))
-      rows.push_back({QString::number(p.idx), QString::number(p.sample_idx), QString::number(p.x),
-                      QString::number(p.y), QString::number(p.z)});
-    fill_grid(position_grid, rows);
-  });
-  layout->addWidget(sample_grid);
-  layout->addWidget(position_grid);
+  connect(position_grid, &QTableWidget::cellDoubleClicked, this, [this] { select_spectra_for_current_position(); });
+  positions->addWidget(position_grid, 1);
+  positions->addWidget(button("Show all", page, [this] { show_all_positions(); }));
+  position_spectra_grid =
+      make_grid({"idx", "probehead", "sample_state", "unit", "no_points", "minimum", "maximum", "tag"});
+  positions->addWidget(position_spectra_grid, 1);
+  layout->addLayout(positions, 3);
   return page;
+}
+
+QWidget* config_db_window::make_spectrum_page() {
+  auto* page = make_table_page(spectrum_grid, {"idx", "probehead", "sample_state", "unit", "no_points", "minimum",
+                                               "maximum", "tag"});
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("Search spectrum by keyword:"));
+  spectrum_keyword_editor = new QLineEdit;
+  row->addWidget(spectrum_keyword_editor);
+  row->addWidget(button("Search", page, [this] { search_spectrum_by_keyword(); }));
+  row->addWidget(button("Show all", page, [this] { show_all_spectra(); }));
+  row->addWidget(button("Take this!", page, [this] { import_this_spectrum(); }));
+  static_cast<QVBoxLayout*>(page->layout())->addLayout(row);
+  return page;
+}
+
+QWidget* config_db_window::make_results_page() {
+  auto* page = make_table_page(results_grid, {"idx", "quor_idx", "sample", "position_x", "position_y",
+                                              "position_z", "operator", "tag", "deviation", "fit_quality"});
+  auto* row = new QHBoxLayout;
+  results_table_label = new QLabel("Method: ---");
+  row->addWidget(results_table_label, 1);
+  row->addWidget(button("Generate/open results table", page, [this] { generate_results_table(); }));
+  row->addWidget(button("Write to results table", page, [this] { write_results(); }));
+  row->addWidget(button("Read results from table", page, [this] { read_results(); }));
+  static_cast<QVBoxLayout*>(page->layout())->insertLayout(0, row);
+  return page;
+}
+
+void config_db_window::fill_spectra(QTableWidget* grid, const std::vector<stored_spectrum>& spectra) {
+  std::vector<QStringList> rows;
+  for (const auto& s : spectra)
+    rows.push_back({QString::number(s.idx), q(s.probehead), QString::number(s.sample_state), q(s.unit),
+                    QString::number(s.no_points), QString::number(s.minimum), QString::number(s.maximum), q(s.tag)});
+  fill_grid(grid, rows);
+}
+
+static void fill_samples(QTableWidget* grid, const std::vector<sample_row>& samples) {
+  std::vector<QStringList> rows;
+  for (const auto& s : samples) rows.push_back({QString::number(s.idx), q(s.name), q(s.description)});
+  fill_grid(grid, rows);
+}
+
+static QStringList position_cells(const sample_position_row& p) {
+  return {QString::number(p.idx), QString::number(p.sample_idx), QString::number(p.x), QString::number(p.y),
+          QString::number(p.z)};
+}
+
+void config_db_window::show_all_samples() { fill_samples(sample_grid, db_.show_all_samples()); }
+
+void config_db_window::search_sample_by_keyword() {
+  fill_samples(sample_grid, db_.search_samples(sample_keyword_editor->text().toStdString()));
+}
+
+void config_db_window::update_sample_selection() {
+  std::vector<QStringList> rows;
+  for (const auto& p : db_.sample_positions(selected_idx(sample_grid))) rows.push_back(position_cells(p));
+  fill_grid(position_grid, rows);
+  if (!rows.empty()) position_grid->selectRow(0);
+  select_spectra_for_current_position();
+}
+
+void config_db_window::select_spectra_for_current_position() {
+  const long long position = selected_idx(position_grid);
+  fill_spectra(position_spectra_grid, position < 0 ? std::vector<stored_spectrum>{} : db_.position_spectra(position));
+  update_main_view();
+}
+
+void config_db_window::show_all_positions() {
+  std::vector<QStringList> rows;
+  for (const auto& s : db_.show_all_samples())
+    for (const auto& p : db_.sample_positions(s.idx)) rows.push_back(position_cells(p));
+  fill_grid(position_grid, rows);
+}
+
+bool config_db_window::save_sample_position_and_spectra() {
+  if (!db_.sql_connected()) return false;
+  db_.tag_editor = tag_editor->text().toStdString();
+  db_.sample_description_editor = sample_description_editor->text().toStdString();
+  const auto position = save_sample_and_spectra_to_database(engine_);
+  if (!position) {
+    show_error_message(db_.last_error);
+    return false;
+  }
+  refresh();
+  return true;
+}
+
+bool config_db_window::load_spectra_of_current_position() {
+  const long long position = selected_idx(position_grid);
+  if (!db_.sql_connected() || position < 0) return false;
+  const bool ok = load_sample_and_spectra_from_database(engine_, position);
+  sample_label->setText(q(engine_.engine_settings::sample_description));
+  position_x_label->setText(QString::number(engine_.sample_position_x));
+  position_y_label->setText(QString::number(engine_.sample_position_y));
+  position_z_label->setText(QString::number(engine_.sample_position_z));
+  update_main_view();
+  return ok;
+}
+
+void config_db_window::edit_sample() {
+  engine_.automation_target().edit_sample_description();
+  sample_label->setText(q(engine_.engine_settings::sample_description));
+}
+
+void config_db_window::show_all_spectra() { fill_spectra(spectrum_grid, db_.search_spectra("")); }
+
+void config_db_window::search_spectrum_by_keyword() {
+  fill_spectra(spectrum_grid, db_.search_spectra(spectrum_keyword_editor->text().toStdString()));
+}
+
+bool config_db_window::import_this_spectrum() {
+  const long long idx = selected_idx(spectrum_grid);
+  if (idx < 0 || !take_stored_spectrum(engine_, idx)) return false;
+  update_main_view();
+  return true;
+}
+
+void config_db_window::update_main_view() {
+  engine_.update_data();
+  engine_.update_plot();
+  if (auto* main = dynamic_cast<Tv_vexor_98_main*>(parentWidget())) main->view_update();
+}
+
+void config_db_window::fill_results() {
+  std::string error;
+  results_rows_ = results_table_.empty() ? std::vector<fit_result_row>{} : db_.read_fit_results(results_table_, &error);
+  std::vector<QStringList> rows;
+  for (const auto& r : results_rows_)
+    rows.push_back({QString::number(r.idx), QString::number(r.quor_idx), q(r.sample), QString::number(r.position_x),
+                    QString::number(r.position_y), QString::number(r.position_z), q(r.operator_name), q(r.tag),
+                    QString::number(r.deviation), q(r.fit_quality)});
+  fill_grid(results_grid, rows);
+}
+
+bool config_db_window::generate_results_table() {
+  const auto table = generate_sql_table_for_fit_results(engine_);
+  if (!table) return false;
+  results_table_ = *table;
+  results_table_label->setText("Method: " + q(results_table_));
+  fill_results();
+  return true;
+}
+
+bool config_db_window::write_results() {
+  db_.tag_editor = tag_editor->text().toStdString();
+  db_.sample_description_editor = sample_description_editor->text().toStdString();
+  const bool ok = write_fit_results_to_sql_table(engine_);
+  if (ok) generate_results_table();
+  refresh();
+  return ok;
+}
+
+bool config_db_window::read_results() {
+  const int r = results_grid->currentRow();
+  if (r < 0 || r >= static_cast<int>(results_rows_.size())) return false;
+  const bool ok = read_fit_results_from_sql_table(engine_, results_rows_[static_cast<std::size_t>(r)]);
+  tag_editor->setText(q(db_.tag_editor));
+  sample_label->setText(q(engine_.engine_settings::sample_description));
+  update_main_view();
+  return ok;
 }
 
 long long config_db_window::selected_idx(QTableWidget* grid) const {
@@ -313,14 +502,8 @@ void config_db_window::refresh() {
   std::vector<QStringList> rows;
   for (const auto& s : db_.show_all_layer_stacks()) rows.push_back({QString::number(s.idx), q(s.description), q(s.tag)});
   fill_grid(layer_stack_selection, rows);
-  rows.clear();
-  for (const auto& s : db_.show_all_samples()) rows.push_back({QString::number(s.idx), q(s.name), q(s.description)});
-  fill_grid(sample_grid, rows);
-  rows.clear();
-  for (const auto& s : db_.search_spectra(""))
-    rows.push_back({QString::number(s.idx), q(s.probehead), "", QString::number(s.sample_state), q(s.unit),
-                    QString::number(s.no_points), QString::number(s.minimum), QString::number(s.maximum), q(s.tag)});
-  fill_grid(spectrum_grid, rows);
+  show_all_samples();
+  show_all_spectra();
 }
 
 static void fill_materials(QTableWidget* grid, const std::vector<material_list_row>& list) {

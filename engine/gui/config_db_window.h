@@ -8,6 +8,9 @@
 #include <QPoint>
 #include <QWidget>
 #include <string>
+#include <vector>
+
+#include "engine/config_db_select_unit.h"
 
 class QComboBox;
 class QLabel;
@@ -78,6 +81,42 @@ class config_db_window : public QWidget {
   // replaces that stack's layers; anything else does nothing.
   bool layer_stack_drag_ended_at(QWidget* target, const QPoint& global);
 
+  // ----- Sample -----
+  QLineEdit *sample_keyword_editor = nullptr, *tag_editor = nullptr, *sample_description_editor = nullptr;
+  QLabel *sample_label = nullptr, *position_x_label = nullptr, *position_y_label = nullptr,
+         *position_z_label = nullptr;
+  QTableWidget* position_spectra_grid = nullptr;  // the spectra of the current position
+  void show_all_samples();
+  void search_sample_by_keyword();
+  // Double click on a sample: its positions, then the spectra of the first.
+  void update_sample_selection();
+  // Double click on a position: its spectra; the main view is recalculated.
+  void select_spectra_for_current_position();
+  void show_all_positions();
+  // "Save sample, position and spectra to database": the engine's sample
+  // and the measured data of every spectrum, with the tags and description
+  // of the page.
+  bool save_sample_position_and_spectra();
+  // "Load spectra taken at this position from database".
+  bool load_spectra_of_current_position();
+  // "Edit sample": the engine's sample description and position dialog.
+  void edit_sample();
+
+  // ----- Spectrum -----
+  QLineEdit* spectrum_keyword_editor = nullptr;
+  void show_all_spectra();
+  void search_spectrum_by_keyword();
+  // "Take this!": the current row's spectrum into the configuration.
+  bool import_this_spectrum();
+
+  // ----- Fit results -----
+  QLabel* results_table_label = nullptr;  // "Method:" and the table's name
+  // "Generate/open results table", "Write to results table" and "Read
+  // results from table" (the current row of the results grid).
+  bool generate_results_table();
+  bool write_results();
+  bool read_results();
+
   // ----- other pages -----
   QTableWidget *layer_stack_selection = nullptr, *sample_grid = nullptr, *position_grid = nullptr,
                *spectrum_grid = nullptr, *state_grid = nullptr, *results_grid = nullptr;
@@ -88,6 +127,14 @@ class config_db_window : public QWidget {
   QWidget* make_configuration_page();
   QWidget* make_layer_stack_page();
   QWidget* make_sample_page();
+  QWidget* make_spectrum_page();
+  QWidget* make_results_page();
+  void fill_spectra(QTableWidget* grid, const std::vector<stored_spectrum>& spectra);
+  void fill_results();
+  // The engine recalculated and redrawn after data came from the database.
+  void update_main_view();
+  std::string results_table_;
+  std::vector<fit_result_row> results_rows_;
   QWidget* make_table_page(QTableWidget*& grid, const QStringList& buttons);
   long long selected_idx(QTableWidget* grid) const;
   void update_logbook();

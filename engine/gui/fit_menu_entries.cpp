@@ -13,10 +13,16 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "core/gui/small_dialogs.h"
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
+#include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
+#include "core/text_routines.h"
+#include "views/report_list_unit.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/gui/fit_dialog.h"
 #include "fitting/gui/fit_parameter_list_window.h"
@@ -81,6 +87,42 @@ bool edit_fit_parameters(TVEXOR_98_main& m, QWidget* parent) {
   if (m.timers_changed) m.timers_changed();  // a new timer interval takes effect now
   m.data_changed = true;
   return true;
+}
+
+bool parameter_variation_with_selector(TVEXOR_98_main& m, QWidget* parent) {
+  if (!m.the_fit_parameters || !m.parameter_variation_the_parameter) return false;
+  Tfit_parameter_selector selector(parent);
+  selector.setWindowTitle(QStringLiteral("Parameter variation"));
+  selector.variation_flag = true;
+  selector.re_scale();
+  selector.min_editor->setText(QStringLiteral("0"));
+  selector.max_editor->setText(QStringLiteral("1"));
+  selector.no_points_editor->setText(QStringLiteral("11"));
+  if (!process_fp_selector_dialog(*m.the_fit_parameters, selector, m.parameter_variation_the_parameter.get()))
+    return false;
+  return m.start_parameter_variation(selector.min_editor->text().toStdString(),
+                                     selector.max_editor->text().toStdString(),
+                                     selector.no_points_editor->text().toStdString());
+}
+
+int loop_through_results_and_generate_pdf(TVEXOR_98_main& m) {
+  Tbatch_control& batch = batch_control_of(m);
+  auto* designer = dynamic_cast<TPallax_designer*>(&m);
+  int added = 0;
+  const int last = batch.last_sample_column();
+  for (int c = 2; c <= last; ++c) {
+    const std::string name = trim(batch.cell(batch_results_sheet, 2, c));
+    m.engine_settings::sample_description = name;
+    batch.loadspectra_at(c);
+    batch.Loadfitparameters_from(c);
+    m.update_plot();
+    const bool add = user_interaction_service().confirm(name, "Add this to PDF report?", false);
+    TView_list* page = m.views ? m.views->current_page() : nullptr;
+    if (add && designer && designer->the_report && page &&
+        designer->the_report->add_page_from_picture(view_page_metafile(*page, 1123, 794)))
+      ++added;
+  }
+  return added;
 }
 
 // ---------------------------------------------------------------------------
@@ -156,6 +198,11 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
     batch->loop_through_results();
     show();
   });
+  action("Loop through results and generate PDF file", [this] {
+    hide();
+    loop_through_results_and_generate_pdf(m);
+    show();
+  });
   action("Generate PDF report", press(buttons->pdf_button));
   top->setMenuBar(bar);
   top->addWidget(buttons);
@@ -209,11 +256,13 @@ void add_fit_menu_entries(TVEXOR_98_main& m, QWidget* parent, QMenu* fit_options
       p->synchronize_batch_right = !p->synchronize_batch_right;
       if (p->synchronize_batch_right) p->synchronize_batch_bottom = false;
       show_flags();
+      p->update_plot();
     });
     QObject::connect(bottom, &QAction::triggered, parent, [p, show_flags] {
       p->synchronize_batch_bottom = !p->synchronize_batch_bottom;
       if (p->synchronize_batch_bottom) p->synchronize_batch_right = false;
       show_flags();
+      p->update_plot();
     });
     QObject::connect(on_top, &QAction::triggered, parent, [p, parent, show_flags] {
       p->batch_control_always_on_top = !p->batch_control_always_on_top;
@@ -226,7 +275,7 @@ void add_fit_menu_entries(TVEXOR_98_main& m, QWidget* parent, QMenu* fit_options
     });
   }
   if (actions) {
-    add(actions, "Parameter variation", [p] { p->parameter_variation_dialog(); });
+    add(actions, "Parameter variation", [p, parent] { parameter_variation_with_selector(*p, parent); });
     add(actions, "Repeat parameter variation", [p] { p->run_parameter_variation(); });
     add(actions, "Show batch control", [p, parent] { show_batch_control(*p, parent); });
     add(actions, "Start batch fit", [p, parent] {

@@ -15,6 +15,15 @@ class Tv_report_window;
 // The settings of the fit dialog copied in, the dialog run, and on OK the
 // values copied back; false when cancelled.
 bool edit_fit_parameters(TVEXOR_98_main& m, QWidget* parent);
+// "Parameter variation": the fit parameter selector in its variation layout
+// (any parameter of the model; minimum "0", maximum "1", points "11"), then
+// the variation of the chosen parameter. False when cancelled or refused.
+bool parameter_variation_with_selector(TVEXOR_98_main& m, QWidget* parent);
+// "Loop through results and generate PDF file": every sample of the batch
+// restored in turn; each one the user adds ("Add this to PDF report?")
+// becomes a page of the designer's report list (the plain engine has none).
+// The number of pages added.
+int loop_through_results_and_generate_pdf(TVEXOR_98_main& m);
 
 // The batch control window: the batch's buttons above its workbook. The
 // program ticks the batch loop; the buttons act on the workbook's current

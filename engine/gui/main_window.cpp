@@ -358,6 +358,7 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   object_treeview->setHeaderHidden(true);
   object_treeview->setEditTriggers(QAbstractItemView::NoEditTriggers);
   object_treeview->viewport()->installEventFilter(this);
+  object_treeview->viewport()->setAcceptDrops(true);  // materials of the database browser
   main_view_button = new QPushButton(QStringLiteral("Return to main view"), left);
   left_layout->addWidget(object_treeview, 1);
   left_layout->addWidget(main_view_button);
@@ -405,6 +406,7 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   statusBar()->addPermanentWidget(sample_label);
   statusBar()->addPermanentWidget(deviation_label);
   statusBar()->addPermanentWidget(rating_label);
+  build_selected_graph_panel();
 
   message_board_window_ = std::make_unique<Tmessage_board>();
   build_menus();
@@ -442,6 +444,8 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   m_.configuration_replaced = [this] { after_configuration_change(); };
   m_.window_state_changed = [this] { follow_model_window_state(); };
   m_.show_workbook_as_model_dialog = [this](const std::string& hint) { show_workbook_as_model_dialog(hint); };
+  m_.show_main_view = [this] { show_view(); };
+  if (m_.program_workbook) m_.program_workbook->show_form = [this] { show_workbook(); };
   update_object_tree();
   m_.update_menu();
   update_recent_menu();
@@ -487,6 +491,8 @@ Tv_vexor_98_main::~Tv_vexor_98_main() {
   m_.configuration_replaced = nullptr;
   m_.window_state_changed = nullptr;
   m_.show_workbook_as_model_dialog = nullptr;
+  m_.show_main_view = nullptr;
+  if (m_.program_workbook) m_.program_workbook->show_form = nullptr;
   m_.cloud_caption_changed = nullptr;
   m_.object_tree = nullptr;
 }
@@ -516,14 +522,14 @@ void Tv_vexor_98_main::build_menus() {
   add(new_menu, QStringLiteral("Start configuration"), [this] { start_configuration(); });
   add(new_menu, QStringLiteral("Empty configuration"), [this] { empty_configuration(); });
   add(new_menu, QStringLiteral("From database template"), [this] { from_database_template(); });
-  if (auto* d = dynamic_cast<TPallax_designer*>(&m_))
-    add(new_menu, QStringLiteral("From Orvane website template"), [this, d] {
-      release_last_object();
+  add(new_menu, QStringLiteral("From Orvane website template"), [this] {
+    release_last_object();
+    if (auto* d = dynamic_cast<TPallax_designer*>(&m_))
       d->from_website_template();
-      after_configuration_change();
-    });
-  else
-    unbuilt(new_menu, QStringLiteral("From Orvane website template"));
+    else
+      load_website_template(m_, "vexor/", "template_overview.vx2", "___configuration_download.vx2");
+    after_configuration_change();
+  });
   add(File1, QStringLiteral("&Open..."), [this] { open_configuration(); })->setShortcut(QKeySequence::Open);
   add(File1, QStringLiteral("&Save"), [this] { save_configuration(); })->setShortcut(QKeySequence::Save);
   add(File1, QStringLiteral("Save &as..."), [this] { save_configuration_as(); });
@@ -599,7 +605,9 @@ void Tv_vexor_98_main::build_menus() {
   QMenu* fit_options = options->addMenu(QStringLiteral("Fit"));
   fit_options->setToolTipsVisible(true);
   add_fit_menu_entries(m_, this, fit_options, options, nullptr);
+  add_external_fit_entries(fit_options);
   add(options, QStringLiteral("Rating"), [this] { edit_rating(); });
+  add(options, QStringLiteral("Show rating settings"), [this] { show_rating_settings(); });
   QMenu* appearance = options->addMenu(QStringLiteral("Appearance"));
   appearance->setToolTipsVisible(true);
   build_option_menus(options, appearance);
@@ -614,6 +622,10 @@ void Tv_vexor_98_main::build_menus() {
   });
   auto_update->setCheckable(true);
   auto_update->setChecked(program_wide_settings().automatic_update_after_loading);
+  add_appearance_entries(appearance);
+  add_text_entries(appearance);
+  QMenu* optical_model = options->addMenu(QStringLiteral("Optical model"));
+  add(optical_model, QStringLiteral("Set minimum value for gamma in OJL models"), [this] { set_minimum_ojl_gamma(); });
   QMenu* board = options->addMenu(QStringLiteral("Message board"));
   add(board, QStringLiteral("Show"), [this] { show_message_board(true); });
   add(board, QStringLiteral("Hide"), [this] { show_message_board(false); });
@@ -627,6 +639,7 @@ void Tv_vexor_98_main::build_menus() {
   add(debug, QStringLiteral("Off"), [] { debug_info_in_message_board = read_debug_info = false; });
   QMenu* report = File1->addMenu(QStringLiteral("report"));
   report->setToolTipsVisible(true);
+  add(report, QStringLiteral("Configuration information"), [this] { configuration_information(); });
   add(report, QStringLiteral("views to PDF file"), [this] { save_all_views_as_pdf(); });
   add(report, QStringLiteral("Object data to workbook"), [this] { m_.object_data_to_workbook(); });
   add(File1, QStringLiteral("Exit"), [this] { close(); });
@@ -665,7 +678,10 @@ void Tv_vexor_98_main::build_menus() {
 
   QMenu* range = bar->addMenu(QStringLiteral("&Range"));
   range->setToolTipsVisible(true);
-  unbuilt(range, QStringLiteral("&Range"));
+  add(range, QStringLiteral("&Range"), [this] {
+    m_.set_global_range();
+    view_update();
+  });
   QMenu* fit = bar->addMenu(QStringLiteral("&Fit"));
   add(fit, QStringLiteral("&Start"), [this] {
     if (!m_.fitting()) m_.global_start();
@@ -748,12 +764,14 @@ void Tv_vexor_98_main::build_menus() {
     m_.views->repair();
     view_update();
   });
+  add(View1, QStringLiteral("Open external view"), [this] { open_external_view(); });
   add(View1, QStringLiteral("Show presentation"), [this] { show_presentation(); });
   add(View1, QStringLiteral("Next view"), [this] { show_next_view(); });
   add(View1, QStringLiteral("Previous view"), [this] { show_previous_view(); });
   QMenu* fit_settings = Actions1->addMenu(QStringLiteral("Fit settings"));
   add(fit_settings, QStringLiteral("Freeze all fit parameters"), [this] { m_.the_fit_parameters->freeze_all(); });
   add_fit_menu_entries(m_, this, nullptr, nullptr, Actions1);
+  add_fit_setting_entries(fit_settings, Actions1);
   add(Actions1, QStringLiteral("Parameter animation"), [this] { parameter_animation(); });
   add(Actions1, QStringLiteral("Repeat parameter animation"), [this] { m_.repeat_parameter_animation(); });
   add(Actions1, QStringLiteral("Arrange spectra windows and layer stacks"),
@@ -771,6 +789,7 @@ void Tv_vexor_98_main::build_menus() {
     refresh_labels();
     view_update();
   });
+  add_spectra_entries(spectra_menu);
   add(Actions1, QStringLiteral("Clear error messages"), [] { error_messages_clear(); });
   add(Actions1, QStringLiteral("Recover script execution"), [this] { m_.script_operations().recover_script_execution(); });
   add(Actions1, QStringLiteral("Update"), [this, redraw] {
@@ -787,6 +806,9 @@ void Tv_vexor_98_main::build_menus() {
     }
     y_field1_->show();
   });
+  QMenu* hidden_help = bar->addMenu(QStringLiteral("Help"));
+  hidden_help->menuAction()->setVisible(false);
+  add_tool_entries(tools, hidden_help);
 
   QMenu* snapshots = bar->addMenu(QStringLiteral("Snapshot"));
   add(snapshots, QStringLiteral("Snapshot"), [this] { m_.history_snapshot(); });
@@ -817,9 +839,8 @@ void Tv_vexor_98_main::build_toolbar() {
   import_button->setToolTip(QStringLiteral("Import measured spectra"));
   start_button = Panel2->addAction(QStringLiteral("Start"), this, [this] { start_button_click(); });
   start_button->setToolTip(QStringLiteral("Start the automatic fit"));
-  the_export_button = Panel2->addAction(QStringLiteral("Export"));
-  the_export_button->setEnabled(false);
-  the_export_button->setToolTip(QString::fromUtf8(not_built_tip));
+  the_export_button = Panel2->addAction(QStringLiteral("Export"), this, [this] { export_button_click(); });
+  the_export_button->setToolTip(QStringLiteral("Export the results of the fit to the workbook"));
   Panel2->addSeparator();
   workbook_button = Panel2->addAction(QStringLiteral("Workbook"), this, [this] { show_workbook(); });
   workbook_button->setToolTip(QStringLiteral("Open the workbook"));
@@ -1008,6 +1029,7 @@ bool Tv_vexor_98_main::route_drop_at(const drag_source& source, QWidget* target,
 
 bool Tv_vexor_98_main::eventFilter(QObject* watched, QEvent* event) {
   if (watched == object_treeview->viewport()) {
+    if (material_dropped_on_tree(event)) return true;
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);
       drag_index_ = e->button() == Qt::LeftButton ? object_treeview->indexAt(e->position().toPoint()) : QModelIndex();
@@ -1037,6 +1059,7 @@ bool Tv_vexor_98_main::eventFilter(QObject* watched, QEvent* event) {
 // ----- main view -----
 
 void Tv_vexor_98_main::view_update() {
+  if (external_view_) external_view_->update();
   refresh_labels();
   if (m_.views->page_count() == 0) {
     Image1->update();

@@ -19,6 +19,7 @@
 
 #include "core/engine_services.h"
 #include "engine/drag_drop_routing.h"
+#include "engine/quality_check_window_unit.h"
 #include "views/gui/workbook_window.h"
 
 class QAction;
@@ -26,6 +27,8 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollBar;
+class QImage;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
@@ -131,6 +134,47 @@ class Tv_vexor_98_main : public QMainWindow {
   // Toggles between main view and object tree.
   void show_object_tree();
   bool tree_shown() const;
+  // "Open external view": a free-floating window that shows the current page
+  // too (made on first use, kept while this window lives).
+  page_canvas* open_external_view();
+  page_canvas* external_view() const { return external_view_; }
+  // The current page drawn into the image at its full size (nothing without pages).
+  void external_view_update(QImage& image);
+  // The selected-graph controls of the status bar: "R" restores, "A"
+  // autoscales, "E" edits the graph named in view_object_name; the four
+  // scroll bars (0 to 100) scale and move its axes (rescale_selected_field_view).
+  QPushButton *restore_graph_button = nullptr, *autoscale_graph_button = nullptr, *edit_graph_button = nullptr;
+  QScrollBar *x_move_bar = nullptr, *x_scale_bar = nullptr, *y_scale_bar = nullptr, *y_move_bar = nullptr;
+  void rescale_selected_field_view();
+  // "Configuration information": the configuration's report on the
+  // workbook's sheet "Object info", then the workbook is shown.
+  void configuration_information();
+  // "Font": the font dialog preset with the drawing font; set_default_font
+  // makes the chosen face the font of every drawn text.
+  void choose_default_font();
+  static void set_default_font(const std::string& face);
+  // The three entries of "Interpret control characters when drawing text in
+  // graphics": "configuration" toggles the configuration's own switch,
+  // "always" and "never" override it program-wide. Shows what now holds.
+  enum class control_characters { configuration, always, never };
+  void set_use_control_characters(control_characters choice);
+  // The check marks of the three entries after the settings in force.
+  void update_use_control_characters();
+  // The menus in the language of the word table, then the windows of the
+  // material, stack, spectra, fit parameter, master parameter and view lists.
+  void translate_controls();
+  QAction *control_chars_configuration = nullptr, *control_chars_always = nullptr, *control_chars_never = nullptr;
+  // "QUOR quality check": the quality check window, made on first use.
+  Tv_report_window* show_quality_check_window();
+  Tquality_check_window* quality_check() const { return quality_check_.get(); }
+  // The model's show_view (F7 of an object window): the window comes to the
+  // front, its "Return to main view" button takes the focus when shown, and
+  // it switches between main view and object tree.
+  void show_view();
+  // A material name dragged from the material database browser onto the
+  // object tree: the material list imports it. True when the event was one
+  // of that drag.
+  bool material_dropped_on_tree(QEvent* event);
   // Embeds the editor window of an object beside the tree.
   void process_treeview_click(vexor_object* object);
   void release_last_object();
@@ -218,6 +262,13 @@ class Tv_vexor_98_main : public QMainWindow {
   void from_database_template();
   // Shows and places the toolbar buttons after their flags.
   void arrange_toolbar_buttons();
+  // "Export": the fit results into the workbook's "Fit results" sheet.
+  void export_button_click();
+  // "Set minimum value for gamma in OJL models": asked until a positive
+  // number is entered or the question is cancelled.
+  void set_minimum_ojl_gamma();
+  // The rating settings in a message box.
+  void show_rating_settings();
   QAction *Menuvisibleatstart1 = nullptr, *Automaticgraphicstitlegeneration1 = nullptr;
 
   // ----- other commands -----
@@ -266,6 +317,25 @@ class Tv_vexor_98_main : public QMainWindow {
   void build_tablet_panel();
   // The presentation, animation, arrangement, option and help entries.
   void build_option_menus(QMenu* options, QMenu* appearance);
+  // The entries of the fit settings, the spectra list and the appearance
+  // that act on the model's lists and program-wide settings.
+  void add_fit_setting_entries(QMenu* fit_settings, QMenu* actions);
+  void add_spectra_entries(QMenu* spectra_menu);
+  void add_appearance_entries(QMenu* appearance);
+  // "Font" and the control-character entries.
+  void add_text_entries(QMenu* appearance);
+  void build_selected_graph_panel();
+  QPointer<page_canvas> external_view_;
+  // "External fit (OLE automation)": the further engine instances.
+  void add_external_fit_entries(QMenu* fit_options);
+  // "Tools": the companion programs of the program folder and, in the
+  // designer, the stack protection tool and the quality check window;
+  // "Graphics help" in the hidden help menu.
+  void add_tool_entries(QMenu* tools, QMenu* hidden_help);
+  // Starts a companion program of the program folder, or says that it is missing.
+  void start_companion_program(const std::string& file_name);
+  std::unique_ptr<Tquality_check_window> quality_check_;
+  QPointer<Tv_report_window> quality_check_window_;
   // The key of a tablet button, with the Shift state it is sent with.
   void send_key(int key);
   void update_tablet_captions();

@@ -359,6 +359,7 @@ void Tv_vexor_98_main::edit_language() {
     return;
   }
   language = v;
+  translate_controls();
   update_object_tree();
 }
 
@@ -419,29 +420,6 @@ void Tv_vexor_98_main::build_option_menus(QMenu* options, QMenu* appearance) {
   keep_database->setCheckable(true);
   connect(database, &QMenu::aboutToShow, this, [keep_database, &settings] {
     keep_database->setChecked(settings.do_not_change_database_when_loading_configuration);
-  });
-
-  QMenu* batch = options->addMenu(QStringLiteral("Batch control"));
-  QAction* right = batch->addAction(QStringLiteral("Synchronize batch control window: Right side"));
-  QAction* bottom = batch->addAction(QStringLiteral("Synchronize batch control window: Bottom"));
-  QAction* on_top = batch->addAction(QStringLiteral("Batch control always on top"));
-  for (QAction* a : {right, bottom, on_top}) a->setCheckable(true);
-  connect(right, &QAction::triggered, this, [this] {
-    m_.synchronize_batch_right = !m_.synchronize_batch_right;
-    if (m_.synchronize_batch_right) m_.synchronize_batch_bottom = false;
-    view_update();
-  });
-  connect(bottom, &QAction::triggered, this, [this] {
-    m_.synchronize_batch_bottom = !m_.synchronize_batch_bottom;
-    if (m_.synchronize_batch_bottom) m_.synchronize_batch_right = false;
-    view_update();
-  });
-  connect(on_top, &QAction::triggered, this,
-          [this] { m_.batch_control_always_on_top = !m_.batch_control_always_on_top; });
-  connect(batch, &QMenu::aboutToShow, this, [this, right, bottom, on_top] {
-    right->setChecked(m_.synchronize_batch_right);
-    bottom->setChecked(m_.synchronize_batch_bottom);
-    on_top->setChecked(m_.batch_control_always_on_top);
   });
 
   add(appearance, QStringLiteral("Main window dimensions"), [this] { main_window_dimensions(); });

@@ -26,6 +26,9 @@
 #include "engine/tests/database_support.h"
 #include "engine/vexor_98_unit.h"
 #include "optical_constants/df_list_Unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/generic_y_field_unit.h"
 
 namespace {
 
@@ -85,11 +88,11 @@ TEST_P(ConfigDbWindow, PagesShowTheDatabaseAndTakeAMaterial) {
   EXPECT_EQ(w.material_name->text(), "Silver (sputtered)");
   EXPECT_EQ(w.material_type->text(), "Dielectric function model");
   const int before = m_.the_df_list->item_count();
-  QTest::mouseClick(find_button(w, "Take this!"), Qt::LeftButton);
+  QTest::mouseClick(find_button(*w.pages()->widget(1), "Take this!"), Qt::LeftButton);
   EXPECT_EQ(m_.the_df_list->item_count(), before + 1);
   EXPECT_TRUE(m_.the_df_list->object_exists("Silver (sputtered)"));
   // Taking it twice imports it once.
-  QTest::mouseClick(find_button(w, "Take this!"), Qt::LeftButton);
+  QTest::mouseClick(find_button(*w.pages()->widget(1), "Take this!"), Qt::LeftButton);
   EXPECT_EQ(m_.the_df_list->item_count(), before + 1);
   screenshot(w, "config_db_material");
 
@@ -227,6 +230,89 @@ TEST_P(ConfigDbWindow, RowsDraggedOntoTheObjectTreeComeIntoTheConfiguration) {
   // The tree shows the replaced layers.
   EXPECT_EQ(main_window.tree->model().findItems("Second", Qt::MatchExactly | Qt::MatchRecursive).front()->rowCount(), 3);
   screenshot(main_window, "config_db_stack_dropped_on_tree");
+}
+
+// The Sample page saves the engine's sample with its measured spectra and
+// loads a position's spectra back; the Spectrum page finds them by tag and
+// takes one; the Fit results page writes a result and reads it back.
+TEST_P(ConfigDbWindow, SamplesSpectraAndFitResultsThroughThePages) {
+  config_db_window w(m_);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_EQ(w.the_grid->rowCount(), 1);
+  ASSERT_TRUE(load_from_record(m_, w.the_grid->item(0, 0)->text().toLongLong()));
+  auto page_button = [&w](int page, const QString& text) {
+    for (auto* b : w.pages()->widget(page)->findChildren<QPushButton*>())
+      if (b->text() == text) return b;
+    ADD_FAILURE() << text.toStdString();
+    return static_cast<QPushButton*>(nullptr);
+  };
+  TSpectrum_simulation& s = *m_.the_spectra->spectrum(0);
+  s.experiment->set_range(400.0f, 800.0f, 5, spec_unit_type::nanometer);
+  const std::vector<float> measured{0.11f, 0.22f, 0.33f, 0.44f, 0.55f};
+  s.experiment->set_values(measured);
+  m_.engine_settings::sample_description = "Pane 7";
+  m_.sample_position_x = 3.0f;
+  m_.sample_position_y = 4.0f;
+
+  w.pages()->setCurrentIndex(4);
+  ASSERT_EQ(w.pages()->tabText(4), "Sample");
+  w.tag_editor->setText("first run");
+  w.sample_description_editor->setText("test pane");
+  QTest::mouseClick(page_button(4, "Save sample, position and spectra to database"), Qt::LeftButton);
+  ASSERT_EQ(w.sample_grid->rowCount(), 1);
+  EXPECT_EQ(w.sample_grid->item(0, 1)->text(), "Pane 7");
+  EXPECT_EQ(w.sample_grid->item(0, 2)->text(), "test pane");
+
+  // Other data in the engine; the position's spectra bring the stored ones back.
+  s.experiment->set_values({9, 9, 9, 9, 9});
+  m_.engine_settings::sample_description = "elsewhere";
+  w.sample_grid->selectRow(0);
+  emit w.sample_grid->cellDoubleClicked(0, 0);
+  ASSERT_EQ(w.position_grid->rowCount(), 1);
+  EXPECT_EQ(w.position_grid->item(0, 2)->text(), "3");
+  EXPECT_EQ(w.position_spectra_grid->rowCount(), m_.the_spectra->count());
+  screenshot(w, "config_db_sample");
+  QTest::mouseClick(page_button(4, "Load spectra taken at this position from database"), Qt::LeftButton);
+  EXPECT_EQ(m_.engine_settings::sample_description, "Pane 7");
+  EXPECT_EQ(w.sample_label->text(), "Pane 7");
+  ASSERT_EQ(s.experiment->values().size(), 5u);
+  for (std::size_t i = 0; i < measured.size(); ++i) EXPECT_NEAR(s.experiment->values()[i], measured[i], 1e-6);
+
+  // The Spectrum page: a keyword of the tag finds the rows; "Take this!".
+  w.pages()->setCurrentIndex(3);
+  ASSERT_EQ(w.pages()->tabText(3), "Spectrum");
+  w.spectrum_keyword_editor->setText("nothing like it");
+  QTest::mouseClick(page_button(3, "Search"), Qt::LeftButton);
+  EXPECT_EQ(w.spectrum_grid->rowCount(), 0);
+  w.spectrum_keyword_editor->setText("first");
+  QTest::mouseClick(page_button(3, "Search"), Qt::LeftButton);
+  ASSERT_EQ(w.spectrum_grid->rowCount(), m_.the_spectra->count());
+  s.experiment->set_values({7, 7, 7, 7, 7});
+  w.spectrum_grid->selectRow(0);
+  EXPECT_EQ(w.spectrum_grid->item(0, 1)->text().toStdString(), s.object_name);
+  QTest::mouseClick(page_button(3, "Take this!"), Qt::LeftButton);
+  EXPECT_NEAR(s.experiment->values()[2], 0.33f, 1e-6);
+  screenshot(w, "config_db_spectrum");
+
+  // The Fit results page: the table of the configuration, a written result
+  // and the sample read back from it.
+  w.pages()->setCurrentIndex(6);
+  ASSERT_EQ(w.pages()->tabText(6), "Fit results");
+  QTest::mouseClick(page_button(6, "Generate/open results table"), Qt::LeftButton);
+  EXPECT_NE(w.results_table_label->text().indexOf("_results_"), -1);
+  EXPECT_EQ(w.results_grid->rowCount(), 0);
+  QTest::mouseClick(page_button(6, "Write to results table"), Qt::LeftButton);
+  ASSERT_EQ(w.results_grid->rowCount(), 1);
+  EXPECT_EQ(w.results_grid->item(0, 2)->text(), "Pane 7");
+  m_.engine_settings::sample_description = "changed";
+  s.experiment->set_values({5, 5, 5, 5, 5});
+  w.results_grid->selectRow(0);
+  QTest::mouseClick(page_button(6, "Read results from table"), Qt::LeftButton);
+  EXPECT_EQ(m_.engine_settings::sample_description, "Pane 7");
+  EXPECT_FLOAT_EQ(m_.sample_position_y, 4.0f);
+  EXPECT_NEAR(s.experiment->values()[4], 0.55f, 1e-6);
+  screenshot(w, "config_db_fit_results");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConfigDbWindow, ::testing::Values(test_backend::sqlite, test_backend::mariadb),

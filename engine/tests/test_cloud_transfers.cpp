@@ -491,6 +491,18 @@ TEST_F(CloudTransfers, DesignerTakesTemplatesAndPresentationPagesFromTheTemplate
   answers.queue_answer("yes");
   ASSERT_TRUE(d.from_website_template());
   EXPECT_EQ(d.views->page(0)->object_name, "overview");
+  {
+    // The engine takes its own template overview the same way.
+    TVEXOR_98_main maker;
+    maker.views->new_item("View list");
+    maker.views->page(0)->object_name = "engine overview";
+    fs::create_directories(dir_ / "web" / "config_templates" / "vexor");
+    ASSERT_TRUE(maker.save_configuration_file((dir_ / "web" / "config_templates" / "vexor" / "template_overview.vx2").string()));
+    TVEXOR_98_main engine;
+    answers.queue_answer("yes");
+    ASSERT_TRUE(load_website_template(engine, "vexor/", "template_overview.vx2", "___configuration_download.vx2"));
+    EXPECT_EQ(engine.views->page(0)->object_name, "engine overview");
+  }
 
   // A presentation whose pages lie on the website.
   d.presentation();

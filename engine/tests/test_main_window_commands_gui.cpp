@@ -44,6 +44,7 @@
 #include "engine/gui/main_window.h"
 #include "views/parameter_views.h"
 #include "engine/gui/tool_dialogs.h"
+#include "engine/tests/engine_test_film.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fit_parameter_unit.h"
@@ -102,23 +103,9 @@ QAction* menu_action(QWidget* w, const QString& text) {
 // An engine window on a fresh configuration with a thin film in its stack.
 struct engine_window {
   engine_window() {
-    Tlayer_controller* stack = m.stacks->stack(0);
-    stack->grid_row = 2;
-    film = dynamic_cast<simple_layer*>(stack->new_item("Thin film"));
     // A film of refractive index 2.3: the spectra page shows its fringes.
-    auto* model = dynamic_cast<nv_df_model*>(m.the_df_list->new_item(type_name_df_model));
-    if (model && film) {
-      model->change_name("titania");
-      model->set_range(3000.0f, 27000.0f, 241, spec_unit_type::wavenumber);
-      auto* terms = model->suscept_list.get();
-      terms->grid_row = terms->term_count();
-      if (auto* n = dynamic_cast<const_refr_index*>(terms->new_term("Constant refractive index"))) n->the_value = 2.3f;
-      terms->data_changed = true;
-      model->update_data();
-      film->df_ptr = dynamic_cast<dielectric_function_link*>(static_cast<vexor_object*>(model));
-    }
-    if (film) film->thickness = 150.0f * 1e-7f;
-    m.the_spectra->spectrum(0)->layer_stack = stack;
+    film = add_constant_index_film(m, "titania", 2.3f, 150.0f);
+    m.the_spectra->spectrum(0)->layer_stack = m.stacks->stack(0);
     m.the_spectra->spectrum(0)->set_range(400.0f, 2500.0f, 200, spec_unit_type::nanometer);
     m.update_data();
     m.views->create_view_of_spectra();

@@ -281,14 +281,15 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   EXPECT_EQ(&w.workbook_window()->book(), m.program_workbook.get());
   w.workbook_window()->close();
 
-  // Entries whose command is not built are greyed out and say so.
+  // No entry of the menus is greyed out as a command that is not built.
   QAction* range = nullptr;  // the entry inside the menu "&Range"
   for (QMenu* menu : w.findChildren<QMenu*>())
-    for (QAction* a : menu->actions())
+    for (QAction* a : menu->actions()) {
       if (a->text() == "&Range" && !a->menu()) range = a;
+      EXPECT_EQ(a->toolTip().indexOf("not built"), -1) << a->text().toStdString();
+    }
   ASSERT_NE(range, nullptr);
-  EXPECT_FALSE(range->isEnabled());
-  EXPECT_NE(range->toolTip().indexOf("not built"), -1);
+  EXPECT_TRUE(range->isEnabled());
   QAction* km = menu_action(&w, "KM fit");
   ASSERT_NE(km, nullptr);
   EXPECT_TRUE(km->isEnabled());

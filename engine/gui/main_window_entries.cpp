@@ -1,0 +1,435 @@
+// The engine main window's entries that act on the model's lists and on
+// program-wide settings: the fit settings, the spectra list's measured and
+// target data, the rating overview, the minimum damping of OJL models, the
+// appearance switches, the toolbar's export of the fit results, the way
+// from object windows back to the main window, materials dropped onto the
+// object tree, and the tools (companion programs, stack protection,
+// quality check).
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QProcess>
+#include <QScreen>
+#include <QUrl>
+#include <filesystem>
+
+#include "core/drawing_surface.h"
+#include "core/folders.h"
+#include "core/gui/pen_dialog.h"
+#include "core/program_settings.h"
+#include "core/text_routines.h"
+#include "core/gui/object_window.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "engine/automation_client.h"
+#include "engine/automation_protocol.h"
+#include "engine/external_instances.h"
+#include "engine/gui/main_window.h"
+#include "engine/gui/view_output.h"
+#include "engine/pallax_unit.h"
+#include "engine/stack_protection.h"
+#include "engine/vexor_98_unit.h"
+#include "engine/workbook_exports.h"
+#include "views/script_views.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/gui/material_windows.h"
+#include "optical_constants/susceptibility_band_gap.h"
+#include "fitting/master_list.h"
+#include "layers/layer_stack_list_unit.h"
+#include "simulation/spectra_list_unit.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
+
+void Tv_vexor_98_main::export_button_click() {
+  // A refusal (a sheet whose header the user does not let replace) has told the user already.
+  if (!export_fit_results_to_workbook(m_)) return;
+  setWindowTitle(QString::fromStdString(m_.caption));
+  show_workbook();
+}
+
+void Tv_vexor_98_main::set_minimum_ojl_gamma() {
+  auto& ui = user_interaction_service();
+  std::string preset = single_to_string(::ojl_model_minimum_gamma, 6, 1);
+  for (int attempt = 0;; ++attempt) {
+    auto answer = ui.input_box("OJL models", "Set minimum of gamma [1/cm]: ", preset);
+    if (!answer) return;
+    float value = 0.0f;
+    if (number_from_string(trim(*answer), value) && value > 0.0f) {
+      ::ojl_model_minimum_gamma = value;
+      m_.data_changed = true;
+      m_.update_data();
+      view_update();
+      return;
+    }
+    ui.show_message("OJL models",
+                    "Error! " + *answer + " could not be converted to a valid number for the minimum of gamma.\n\r" +
+                        "The value must be positive.   Try again!",
+                    message_kind::error);
+    // Unattended, the same answer would come back for ever.
+    if (!ui.interactive() && attempt >= 2) return;
+    preset = *answer;
+  }
+}
+
+void Tv_vexor_98_main::show_rating_settings() {
+  user_interaction_service().show_message("Rating", m_.rating_settings_text(), message_kind::information);
+}
+
+void Tv_vexor_98_main::add_fit_setting_entries(QMenu* fit_settings, QMenu* actions) {
+  auto exclusions = [this](bool on) {
+    m_.fit_spectra_ignoring_int_quant_optimization = on;
+    m_.exclude_optical_functions_from_fit = on;
+    m_.exclude_int_quants_from_fit = on;
+    m_.data_changed = true;
+  };
+  add(fit_settings, QStringLiteral("Fit spectra, do not compute optical functions and integral quantities"),
+      [exclusions] { exclusions(true); });
+  add(fit_settings, QStringLiteral("Optimize integral quantities, ignore measured spectra"),
+      [exclusions] { exclusions(false); });
+  add(fit_settings, QStringLiteral("Set all fit parameters to downhill simplex"), [this] {
+    m_.the_fit_parameters->set_all_to_downhill_simplex();
+    m_.data_changed = true;
+  });
+  add(actions, QStringLiteral("Clear fit statistics"), [this] {
+    m_.fit_label.clear();
+    refresh_labels();
+  });
+  // Clears the program's busy flag left set by a script or computation that
+  // did not end; kept out of sight.
+  add(actions, QStringLiteral("Clear busy flag"), [] { doing_something = false; })->setVisible(false);
+}
+
+void Tv_vexor_98_main::add_spectra_entries(QMenu* spectra_menu) {
+  add(spectra_menu, QStringLiteral("Delete all measurements"), [this] {
+    m_.the_spectra->delete_all_measurements();
+    m_.update_data();
+    view_update();
+  });
+  add(spectra_menu, QStringLiteral("Save simulated spectra as target spectra"), [this] {
+    m_.the_spectra->save_simulated_spectra_as_target_spectra();
+    view_update();
+  });
+  add(spectra_menu, QStringLiteral("Flip target and measured spectra"), [this] {
+    m_.the_spectra->flip_measured_and_target_spectra();
+    m_.update_data();
+    view_update();
+  });
+}
+
+void Tv_vexor_98_main::add_appearance_entries(QMenu* appearance) {
+  QAction* sliders = add(appearance, QStringLiteral("Show sliders after loading"),
+                         [this] { m_.show_sliders_after_loading = !m_.show_sliders_after_loading; });
+  QAction* spectra = add(appearance, QStringLiteral("Show spectra after loading"),
+                         [this] { m_.show_spectra_after_loading = !m_.show_spectra_after_loading; });
+  for (QAction* a : {sliders, spectra}) a->setCheckable(true);
+  connect(appearance, &QMenu::aboutToShow, this, [this, sliders, spectra] {
+    sliders->setChecked(m_.show_sliders_after_loading);
+    spectra->setChecked(m_.show_spectra_after_loading);
+  });
+}
+
+void Tv_vexor_98_main::show_view() {
+  show();
+  raise();
+  activateWindow();
+  if (main_view_button->isVisible()) main_view_button->setFocus();
+  show_object_tree();
+}
+
+bool Tv_vexor_98_main::material_dropped_on_tree(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto* e = static_cast<QDropEvent*>(event);
+  const QMimeData* data = e->mimeData();
+  if (!data || !data->hasFormat(QString::fromUtf8(material_mime_type))) return false;
+  e->acceptProposedAction();
+  if (type != QEvent::Drop) return true;
+  const std::string name = QString::fromUtf8(data->data(QString::fromUtf8(material_mime_type))).toStdString();
+  if (m_.the_df_list->database_import_flexible(name)) {
+    m_.data_changed = true;
+    update_object_tree();
+    m_.update_data();
+    view_update();
+  }
+  return true;
+}
+
+void Tv_vexor_98_main::start_companion_program(const std::string& file_name) {
+  const std::string path = file_in_executable_directory(file_name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) ||
+      !QProcess::startDetached(QString::fromStdString(path), {}, QString::fromStdString(executable_directory())))
+    user_interaction_service().show_message("Tools", "Tool " + file_name + " not found in program directory!",
+                                            message_kind::error);
+}
+
+Tv_report_window* Tv_vexor_98_main::show_quality_check_window() {
+  if (!quality_check_) {
+    quality_check_ = std::make_unique<Tquality_check_window>(executable_directory());
+    quality_check_->my_quor = &m_;
+  }
+  if (!quality_check_window_) {
+    quality_check_window_ = new Tv_report_window(*quality_check_, this);
+    quality_check_window_->setWindowFlag(Qt::Window);
+    quality_check_window_->setWindowTitle(QStringLiteral("Quality check control window"));
+    QMenuBar* bar = quality_check_window_->menuBar();
+    QMenu* file = bar->actions().isEmpty() ? bar->addMenu(QStringLiteral("File")) : bar->actions().front()->menu();
+    Tv_report_window* w = quality_check_window_;
+    auto after = [this, w](auto&& step) {
+      return [this, w, step] {
+        step();
+        w->grid_update();
+        update_object_tree();
+        view_update();
+      };
+    };
+    file->addAction(QStringLiteral("Set directory"), w, after([this] { quality_check_->set_directory(); }));
+    QMenu* check = bar->addMenu(QStringLiteral("Quality check"));
+    check->addAction(QStringLiteral("Do it"), w, after([this] { quality_check_->quality_check(); }));
+    check->addAction(QStringLiteral("Add current configuration"), w,
+                     after([this] { quality_check_->add_configuration(); }));
+  }
+  quality_check_window_->grid_update();
+  quality_check_window_->show();
+  quality_check_window_->raise();
+  return quality_check_window_;
+}
+
+void Tv_vexor_98_main::add_tool_entries(QMenu* tools, QMenu* hidden_help) {
+  add(tools, QStringLiteral("Spectra collector"), [this] { start_companion_program("spectra_collector"); });
+  add(tools, QStringLiteral("File converter"), [this] { start_companion_program("file_converter"); });
+  add(tools, QStringLiteral("Digitizer"), [this] { start_companion_program("digitizer"); });
+  add(tools, QStringLiteral("Direct optical constants"), [this] {
+    start_companion_program("direct_optical_constants");
+  })->setVisible(false);
+  if (dynamic_cast<TPallax_designer*>(&m_)) {
+    add(tools, QStringLiteral("Protect stored stacks in folder"), [this] { protect_stacks_menu_itemClick(m_); });
+    add(tools, QStringLiteral("QUOR quality check"), [this] { show_quality_check_window(); });
+  }
+  add(hidden_help, QStringLiteral("Graphics help"), [this] {
+    const std::string file = file_in_executable_directory(dynamic_cast<TPallax_designer*>(&m_) ? "graphics.chm" : "graphics.hlp");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) ||
+        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
+      user_interaction_service().show_message("Graphics help", "Help file " + file + " not found!",
+                                              message_kind::error);
+  });
+}
+
+void Tv_vexor_98_main::configuration_information() {
+  Treport_window* book = m_.program_workbook.get();
+  if (!book) return;
+  book->make_sure_sheet_exists("Object info");
+  book->select_sheet("Object info");
+  m_.write_report(book, 1);
+  show_workbook();
+}
+
+void Tv_vexor_98_main::set_default_font(const std::string& face) { drawing().font_string = face; }
+
+void Tv_vexor_98_main::choose_default_font() {
+  if (!user_interaction_service().interactive()) return;
+  QFontDialog dialog(QFont(QString::fromStdString(drawing().font_string)), this);
+  dialog.setWindowTitle(QStringLiteral("Font"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  set_default_font(dialog.selectedFont().family().toStdString());
+  m_.data_changed = true;
+  view_update();
+}
+
+void Tv_vexor_98_main::set_use_control_characters(control_characters choice) {
+  drawing_state& d = drawing();
+  program_settings& settings = program_wide_settings();
+  std::string text;
+  switch (choice) {
+    case control_characters::configuration:
+      d.use_subscript_superscript_control_chars = !d.use_subscript_superscript_control_chars;
+      d.ignore_control_char_file_setting = false;
+      m_.data_changed = true;
+      text = d.use_subscript_superscript_control_chars
+                 ? "Control characters for superscripts and subscripts are switched on for this configuration."
+                 : "Control characters for superscripts and subscripts are switched off for this configuration.";
+      break;
+    case control_characters::always:
+    case control_characters::never:
+      d.ignore_control_char_file_setting = true;
+      d.always_use_control_chars = choice == control_characters::always;
+      text = d.always_use_control_chars
+                 ? "Control characters for superscripts and subscripts are switched on, independent of "
+                   "configuration setting."
+                 : "Control characters for superscripts and subscripts are switched off, independent of "
+                   "configuration setting.";
+      break;
+  }
+  settings.ignore_control_char_file_setting = d.ignore_control_char_file_setting;
+  settings.always_use_control_chars = d.always_use_control_chars;
+  update_use_control_characters();
+  view_update();
+  user_interaction_service().show_message("Appearance", text, message_kind::information);
+}
+
+void Tv_vexor_98_main::update_use_control_characters() {
+  const drawing_state& d = drawing();
+  control_chars_configuration->setChecked(!d.ignore_control_char_file_setting &&
+                                          d.use_subscript_superscript_control_chars);
+  control_chars_always->setChecked(d.ignore_control_char_file_setting && d.always_use_control_chars);
+  control_chars_never->setChecked(d.ignore_control_char_file_setting && !d.always_use_control_chars);
+}
+
+void Tv_vexor_98_main::add_text_entries(QMenu* appearance) {
+  add(appearance, QStringLiteral("Font"), [this] { choose_default_font(); });
+  QMenu* control = appearance->addMenu(QStringLiteral("Interpret control characters when drawing text in graphics"));
+  control_chars_configuration = add(control, QStringLiteral("Do it in this configuration"),
+                                    [this] { set_use_control_characters(control_characters::configuration); });
+  control_chars_always =
+      add(control, QStringLiteral("Always"), [this] { set_use_control_characters(control_characters::always); });
+  control_chars_never =
+      add(control, QStringLiteral("Never"), [this] { set_use_control_characters(control_characters::never); });
+  for (QAction* a : {control_chars_configuration, control_chars_always, control_chars_never}) a->setCheckable(true);
+  // A loaded configuration brings its own switch.
+  connect(control, &QMenu::aboutToShow, this, [this] { update_use_control_characters(); });
+  update_use_control_characters();
+}
+
+void Tv_vexor_98_main::translate_controls() {
+  if (!translations) return;
+  auto tr = [](const QString& text) {
+    return QString::fromStdString(translations->translation_nickname_as_default(text.toStdString(), language));
+  };
+  // Menus and entries keep their own captions as the words to translate.
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+    if (!menu->property("caption").isValid()) menu->setProperty("caption", menu->title());
+    menu->setTitle(tr(menu->property("caption").toString()));
+    for (QAction* a : menu->actions()) {
+      if (a->menu() || a->isSeparator()) continue;
+      if (!a->property("caption").isValid()) a->setProperty("caption", a->text());
+      a->setText(tr(a->property("caption").toString()));
+    }
+  }
+  for (vexor_object* list :
+       {static_cast<vexor_object*>(m_.the_df_list.get()), static_cast<vexor_object*>(m_.stacks.get()),
+        static_cast<vexor_object*>(m_.the_spectra.get()), static_cast<vexor_object*>(m_.the_fit_parameters.get()),
+        static_cast<vexor_object*>(m_.masters.get()), static_cast<vexor_object*>(m_.views.get())})
+    if (auto* w = list ? dynamic_cast<Tv_generic_vexor_object*>(list->window()) : nullptr) w->translate_controls();
+}
+
+void Tv_vexor_98_main::add_external_fit_entries(QMenu* fit_options) {
+  QMenu* external = fit_options->addMenu(QStringLiteral("External fit (OLE automation)"));
+  // Each entry works on the instances and the method file of the model; a
+  // failed call of an instance is reported and the entry ends.
+  auto with_instances = [this](auto&& step) {
+    return [this, step] {
+      external_instances instances(m_.external_ole_servers, m_.external_ole_servers_method,
+                                   [this] { return m_.new_ole_server_instance(); });
+      try {
+        step(instances);
+      } catch (const automation_error& e) {
+        user_interaction_service().show_message("External fit",
+                                                std::string("External engine instances: ") + e.what(),
+                                                message_kind::error);
+      }
+    };
+  };
+  add(external, QStringLiteral("Number of instances"),
+      with_instances([](external_instances& i) { i.edit_number_of_ole_servers(); }));
+  add(external, QStringLiteral("Show all instances"), with_instances([this](external_instances& i) {
+        const QRect r = screen() ? screen()->geometry() : QRect(0, 0, 1920, 1080);
+        i.show_all(r.width(), r.height());
+      }));
+  add(external, QStringLiteral("Hide all instances"), with_instances([](external_instances& i) { i.hide_all(); }));
+  add(external, QStringLiteral("Method file"), with_instances([this](external_instances& i) {
+        i.select_fit_method_of_ole_servers();
+        m_.data_changed = true;
+        i.load_default_method();
+      }));
+  add(external, QStringLiteral("Show first instance"), with_instances([](external_instances& i) { i.show_first(); }));
+  add(external, QStringLiteral("Show specific instance"),
+      with_instances([](external_instances& i) { i.show_specific(); }));
+}
+
+page_canvas* Tv_vexor_98_main::open_external_view() {
+  if (!external_view_) {
+    external_view_ = new page_canvas(*this, m_);
+    external_view_->setParent(this, Qt::Window);
+    external_view_->setObjectName(QStringLiteral("external_view"));
+    external_view_->setWindowTitle(QStringLiteral("External view"));
+    external_view_->resize(800, 560);
+  }
+  external_view_->show();
+  external_view_->raise();
+  view_update();
+  return external_view_;
+}
+
+void Tv_vexor_98_main::external_view_update(QImage& image) {
+  TView_list* page = m_.views ? m_.views->current_page() : nullptr;
+  if (!page || image.isNull()) return;
+  QPainter painter(&image);
+  draw_view_page(*page, painter, image.width(), image.height());
+}
+
+void Tv_vexor_98_main::build_selected_graph_panel() {
+  auto* panel = new QWidget(this);
+  panel->setObjectName(QStringLiteral("selected_graph_panel"));
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  auto speed_button = [panel, row](const char* caption, const char* hint) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setFixedWidth(24);
+    b->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(b);
+    return b;
+  };
+  restore_graph_button = speed_button("R", "Restore graphics parameters");
+  autoscale_graph_button = speed_button("A", "Autoscale graph");
+  edit_graph_button = speed_button("E", "Edit graphics parameters");
+  auto bar = [panel, row](const char* hint, int position) {
+    auto* b = new QScrollBar(Qt::Horizontal, panel);
+    b->setRange(0, 100);
+    b->setValue(position);
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setFixedWidth(70);
+    row->addWidget(b);
+    return b;
+  };
+  x_move_bar = bar("Move along x-axis", 50);
+  x_scale_bar = bar("Scale the x-axis from 0 to 100%", 100);
+  y_scale_bar = bar("Scale the y-axis from 0 to 100%", 100);
+  y_move_bar = bar("Move along y-axis", 50);
+  for (QScrollBar* b : {x_move_bar, x_scale_bar, y_scale_bar, y_move_bar})
+    connect(b, &QScrollBar::valueChanged, this, [this] { rescale_selected_field_view(); });
+  auto modify = [this](int mode) {
+    m_.views->modify_selected_field(m_.view_object_name, mode);
+    view_update();
+  };
+  connect(restore_graph_button, &QPushButton::clicked, this, [modify] { modify(3); });
+  connect(edit_graph_button, &QPushButton::clicked, this, [modify] { modify(2); });
+  connect(autoscale_graph_button, &QPushButton::clicked, this, [this, modify] {
+    for (QScrollBar* b : {x_move_bar, x_scale_bar, y_scale_bar, y_move_bar}) {
+      const QSignalBlocker block(b);
+      b->setValue(b == x_move_bar || b == y_move_bar ? 50 : 100);
+    }
+    modify(1);
+  });
+  statusBar()->addWidget(panel);
+}
+
+void Tv_vexor_98_main::rescale_selected_field_view() {
+  m_.views->rescale(m_.view_object_name, x_scale_bar->value(), x_move_bar->value(), y_scale_bar->value(),
+                    y_move_bar->value());
+  view_update();
+}

@@ -1,0 +1,711 @@
+// The engine main window's entries that act on the model's lists and on
+// program-wide settings, each driven through its menu entry or toolbar
+// button as a user drives it: fit settings, measured and target data of the
+// spectra, the rating overview, the minimum damping of OJL models, the
+// appearance switches, the pens and the export of the fit results.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QDropEvent>
+#include <QFontDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMenuBar>
+#include <QImage>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <cmath>
+#include <string>
+
+#include "core/drawing_surface.h"
+#include "core/text_routines.h"
+#include "core/gui/object_window.h"
+#include "core/gui/small_dialogs.h"
+#include "core/program_settings.h"
+#include "core/word_table.h"
+#include "core/gui/pen_dialog.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/qt_test_environment.h"
+#include "core/user_interaction.h"
+#include "engine/batch_fit_engine.h"
+#include "engine/gui/fit_menu_entries.h"
+#include "engine/gui/main_window.h"
+#include "engine/tests/engine_test_film.h"
+#include "engine/pallax_unit.h"
+#include "engine/quality_check_window_unit.h"
+#include "engine/vexor_98_unit.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/gui/material_windows.h"
+#include "optical_constants/susceptibility_band_gap.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
+#include "spectra/generic_field_unit.h"
+#include "spectra/gui/field_windows.h"
+#include "core/plot_parameters.h"
+#include "views/report_list_unit.h"
+#include "views/script_views.h"
+#include "views/views_list_unit.h"
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_main_window_entries_gui",
+    [] {
+      QApplication::setStyle(QStringLiteral("Fusion"));
+      install_object_windows();
+      install_spectra_windows();
+    },
+    [] { set_object_window_factory(nullptr); }));
+
+// A person at the screen: the pen dialog opens for them.
+class person_at_screen : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+};
+
+template <class person_type = headless_interaction>
+person_type& install_person() {
+  auto p = std::make_unique<person_type>();
+  p->set_log_to_board(false);
+  person_type& ref = *p;
+  set_user_interaction_service(std::move(p));
+  return ref;
+}
+
+bool logged(headless_interaction& person, const std::string& text) {
+  for (const auto& q : person.log())
+    if (q.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The entry of that caption in a menu of the window.
+QAction* menu_action(QWidget* w, const QString& text) {
+  for (QMenu* menu : w->findChildren<QMenu*>())
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+  return nullptr;
+}
+
+QAction* entry(QWidget* w, const char* text) {
+  QAction* a = menu_action(w, QString::fromUtf8(text));
+  EXPECT_NE(a, nullptr) << text;
+  EXPECT_TRUE(a && a->isEnabled()) << text;
+  return a;
+}
+
+// An engine window on a fresh configuration: a 100 nm film of index 2.3 in
+// the stack of the first spectrum.
+struct engine_window {
+  engine_window() {
+    film = add_constant_index_film(m, "titania", 2.3f, 100.0f);
+    m.the_spectra->spectrum(0)->layer_stack = m.stacks->stack(0);
+    m.the_spectra->spectrum(0)->set_range(400.0f, 1000.0f, 61, spec_unit_type::nanometer);
+    m.update_data();
+    m.views->create_view_of_spectra();
+    w = std::make_unique<Tv_vexor_98_main>(m);
+    w->resize(1000, 700);
+    w->show();
+    QApplication::processEvents();
+  }
+  ~engine_window() { w.reset(); }
+  TVEXOR_98_main m;
+  simple_layer* film = nullptr;
+  std::unique_ptr<Tv_vexor_98_main> w;
+};
+
+}  // namespace
+
+TEST(main_window_entries, fit_settings_switch_the_exclusions_the_methods_and_the_statistics) {
+  install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  ASSERT_NE(e.film, nullptr);
+  fit_parameter* p = e.m.the_fit_parameters->new_fit_parameter(fit_source_layer, e.m.stacks->layer_index(e.film), -1,
+                                                              -1, 1);
+  ASSERT_NE(p, nullptr);
+  p->var_mode = var_mode_frozen;
+
+  entry(&w, "Fit spectra, do not compute optical functions and integral quantities")->trigger();
+  EXPECT_TRUE(e.m.fit_spectra_ignoring_int_quant_optimization);
+  EXPECT_TRUE(e.m.exclude_optical_functions_from_fit);
+  EXPECT_TRUE(e.m.exclude_int_quants_from_fit);
+  entry(&w, "Optimize integral quantities, ignore measured spectra")->trigger();
+  EXPECT_FALSE(e.m.fit_spectra_ignoring_int_quant_optimization);
+  EXPECT_FALSE(e.m.exclude_optical_functions_from_fit);
+  EXPECT_FALSE(e.m.exclude_int_quants_from_fit);
+
+  entry(&w, "Set all fit parameters to downhill simplex")->trigger();
+  EXPECT_EQ(p->var_mode, var_mode_downhill);
+
+  e.m.fit_label = "Iterations: 120  Time: 3.2 s";
+  entry(&w, "Clear fit statistics")->trigger();
+  EXPECT_TRUE(e.m.fit_label.empty());
+
+  // The hidden entry that clears the busy flag.
+  QAction* busy = menu_action(&w, "Clear busy flag");
+  ASSERT_NE(busy, nullptr);
+  EXPECT_FALSE(busy->isVisible());
+  doing_something = true;
+  busy->trigger();
+  EXPECT_FALSE(doing_something);
+
+  // One "Batch control" menu among the options.
+  int batch_menus = 0;
+  for (QMenu* menu : w.findChildren<QMenu*>())
+    if (menu->title() == "Batch control") ++batch_menus;
+  EXPECT_EQ(batch_menus, 1);
+}
+
+TEST(main_window_entries, spectra_entries_exchange_and_delete_measured_and_target_data) {
+  install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  TSpectrum_simulation* s = e.m.the_spectra->spectrum(0);
+  s->set_experimental_values(0.3f);
+  const std::vector<float> simulated = s->y_data;
+  ASSERT_EQ(simulated.size(), 61u);
+
+  entry(&w, "Save simulated spectra as target spectra")->trigger();
+  EXPECT_EQ(s->target_spectrum->y_data, simulated);
+  EXPECT_TRUE(s->show_target_spectrum);
+
+  entry(&w, "Flip target and measured spectra")->trigger();
+  EXPECT_EQ(s->experiment->y_data, simulated);
+  EXPECT_EQ(s->target_spectrum->y_data, std::vector<float>(61, 0.3f));
+  // The measured data are the simulated ones now: no deviation left.
+  EXPECT_NEAR(e.m.fit_deviation(), 0.0f, 1e-9f);
+
+  entry(&w, "Delete all measurements")->trigger();
+  EXPECT_EQ(s->experiment->y_data.size(), 1u);
+}
+
+TEST(main_window_entries, the_ojl_minimum_damping_is_asked_until_it_is_positive) {
+  auto& person = install_person();
+  engine_window e;
+  const float kept = ::ojl_model_minimum_gamma;
+  person.queue_answer("-5");
+  person.queue_answer("abc");
+  person.queue_answer("250");
+  entry(e.w.get(), "Set minimum value for gamma in OJL models")->trigger();
+  EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
+  EXPECT_TRUE(logged(person, "Error! -5 could not be converted to a valid number for the minimum of gamma."));
+  EXPECT_TRUE(logged(person, "Error! abc could not be converted"));
+  // Cancelled: the value stays; refused answers end unattended.
+  person.queue_answer("<cancel>");
+  entry(e.w.get(), "Set minimum value for gamma in OJL models")->trigger();
+  EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
+  person.queue_answer("0");
+  entry(e.w.get(), "Set minimum value for gamma in OJL models")->trigger();
+  EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
+  ::ojl_model_minimum_gamma = kept;
+}
+
+TEST(main_window_entries, the_rating_settings_and_the_appearance_switches) {
+  auto& person = install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  e.m.rating_description[0] = "Perfect";
+  e.m.show_rating_flag = false;
+  entry(&w, "Show rating settings")->trigger();
+  EXPECT_TRUE(logged(person, "Level  Threshold    Description"));
+  EXPECT_TRUE(logged(person, "\n\r1        0.0000100  Perfect"));
+  EXPECT_TRUE(logged(person, "Rating information is not displayed"));
+
+  const bool sliders = e.m.show_sliders_after_loading, spectra = e.m.show_spectra_after_loading;
+  entry(&w, "Show sliders after loading")->trigger();
+  entry(&w, "Show spectra after loading")->trigger();
+  EXPECT_EQ(e.m.show_sliders_after_loading, !sliders);
+  EXPECT_EQ(e.m.show_spectra_after_loading, !spectra);
+}
+
+TEST(main_window_entries, pens_open_the_pen_dialog_for_a_person_at_the_screen) {
+  install_person<person_at_screen>();
+  engine_window e;
+  const auto saved = drawing().pen_info;
+  bool seen = false;
+  QTimer::singleShot(0, [&seen] {
+    for (int i = 0; i < 200; ++i) {
+      if (auto* d = qobject_cast<Tpen_dialog*>(QApplication::activeModalWidget())) {
+        seen = true;
+        d->thickness_edits[0]->setText("37");
+        d->OKBtn->click();
+        return;
+      }
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+  });
+  entry(e.w.get(), "Pens")->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(drawing().pen_info[1].width, 37);
+  drawing().pen_info = saved;
+  install_person();
+}
+
+TEST(main_window_entries, the_toolbar_export_writes_the_fit_results_into_the_workbook) {
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  e.m.engine_settings::sample_description = "disc 4";
+  ASSERT_TRUE(w.the_export_button->isEnabled());
+  EXPECT_EQ(w.the_export_button->toolTip(), "Export the results of the fit to the workbook");
+  // A new sheet: the user lets the header be written.
+  auto& person = install_person();
+  person.queue_answer("no");
+  w.the_export_button->trigger();
+  EXPECT_EQ(e.m.program_workbook->read_cell_text("Fit results", 2, 2), "");
+  person.queue_answer("yes");
+  w.the_export_button->trigger();
+  workbook_service& wb = *e.m.program_workbook;
+  EXPECT_EQ(wb.active_sheet_name(), "Fit results");
+  EXPECT_EQ(wb.read_cell_text("Fit results", 2, 2), "disc 4");
+  // The deviation of the fit, the measured data being empty: that of the spectra list.
+  float deviation = -1.0f;
+  ASSERT_TRUE(number_from_string(wb.read_cell_text("Fit results", 4, 2), deviation));
+  EXPECT_NEAR(deviation, e.m.fit_deviation(), 1e-6f);
+  EXPECT_EQ(w.windowTitle(), "disc 4");
+  ASSERT_NE(w.workbook_window(), nullptr);
+  EXPECT_TRUE(w.workbook_window()->isVisible());
+  screenshot(w.workbook_window(), "engine_main_window_exported_fit_results");
+  // A second export goes into the next column.
+  e.m.engine_settings::sample_description = "disc 5";
+  w.the_export_button->trigger();
+  EXPECT_EQ(wb.read_cell_text("Fit results", 2, 3), "disc 5");
+}
+
+// F7 in an object window brings up the main window with its object tree;
+// "Report" and "Open workbook" of object windows show the program workbook.
+TEST(main_window_entries, object_windows_reach_the_main_window_and_the_workbook) {
+  install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  ASSERT_FALSE(w.tree_shown());
+  e.m.the_df_list->show_in_new_window();
+  auto* materials = dynamic_cast<QWidget*>(e.m.the_df_list->window());
+  ASSERT_NE(materials, nullptr);
+  QTest::keyClick(materials, Qt::Key_F7);
+  EXPECT_TRUE(w.tree_shown());
+  EXPECT_TRUE(w.isVisible());
+  QTest::keyClick(materials, Qt::Key_F7);
+  EXPECT_FALSE(w.tree_shown());
+
+  // "Report": the material list's report lines in the workbook, shown.
+  EXPECT_EQ(w.workbook_window(), nullptr);
+  QAction* report = nullptr;
+  for (QAction* a : materials->findChildren<QAction*>())
+    if (a->text().remove('&') == "Report") report = a;
+  ASSERT_NE(report, nullptr);
+  report->trigger();
+  ASSERT_NE(w.workbook_window(), nullptr);
+  EXPECT_TRUE(w.workbook_window()->isVisible());
+  w.workbook_window()->close();
+  QApplication::processEvents();
+
+  // "Open workbook" of the measured spectrum's window.
+  TSpectrum_simulation* s = e.m.the_spectra->spectrum(0);
+  s->experiment->show_in_new_window();
+  auto* measured = dynamic_cast<QWidget*>(s->experiment->window());
+  ASSERT_NE(measured, nullptr);
+  QAction* open = nullptr;
+  for (QAction* a : measured->findChildren<QAction*>())
+    if (a->text() == "Open workbook") open = a;
+  ASSERT_NE(open, nullptr);
+  open->trigger();
+  ASSERT_NE(w.workbook_window(), nullptr);
+  EXPECT_TRUE(w.workbook_window()->isVisible());
+}
+
+// A material dragged from the database browser onto the object tree is
+// imported into the material list.
+TEST(main_window_entries, a_material_dropped_on_the_object_tree_is_imported) {
+  install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  // A database folder with one material, written by the list itself.
+  const std::filesystem::path db = std::filesystem::temp_directory_path() / "main_window_entries_database";
+  std::filesystem::remove_all(db);
+  std::filesystem::create_directories(db / "materials");
+  std::filesystem::create_directories(db / "coatings");
+  e.m.the_df_list->set_database_path(db.string());
+  auto* glass = e.m.the_df_list->new_item(type_name_df_model);
+  ASSERT_NE(glass, nullptr);
+  glass->change_name("drop glass");
+  ASSERT_TRUE(e.m.the_df_list->database_export_single(e.m.the_df_list->item_count() - 1, "Export", true));
+  e.m.the_df_list->delete_last_item_no_question();
+  ASSERT_EQ(e.m.the_df_list->object_from_name("drop glass"), nullptr);
+
+  w.show_object_tree();
+  QWidget* viewport = w.object_treeview->viewport();
+  QMimeData data;
+  data.setData(QString::fromUtf8(material_mime_type), "drop glass");
+  const QPoint at(20, 20);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  EXPECT_NE(e.m.the_df_list->object_from_name("drop glass"), nullptr);
+  EXPECT_FALSE(w.tree->model().findItems("drop glass", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  std::filesystem::remove_all(db);
+}
+
+// "&Range": the first spectrum's range dialog gives every material and every
+// spectrum its range; without a spectrum the entry says so.
+TEST(main_window_entries, the_range_entry_gives_every_material_and_spectrum_the_chosen_range) {
+  auto& person = install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  auto* model = dynamic_cast<nv_df_model*>(e.m.the_df_list->new_item(type_name_df_model));
+  ASSERT_NE(model, nullptr);
+  model->set_range(3000.0f, 27000.0f, 241, spec_unit_type::wavenumber);
+  e.m.the_spectra->new_item(type_name_rtatr);
+  ASSERT_EQ(e.m.the_spectra->item_count(), 2);
+  range_dialog_request asked;
+  set_range_dialog_handler([&asked](const range_dialog_request& r) -> std::optional<range_dialog_entries> {
+    asked = r;
+    return range_dialog_entries{"500", "900", "41", "nm"};
+  });
+  QAction* range = entry(&w, "&Range");
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->toolTip().indexOf("not built"), -1);
+  range->trigger();
+  // The dialog showed the first spectrum's range.
+  EXPECT_EQ(asked.points, "61");
+  for (int i = 0; i < e.m.the_spectra->item_count(); ++i) {
+    TSpectrum_simulation* s = e.m.the_spectra->spectrum(i);
+    EXPECT_FLOAT_EQ(s->min, 500.0f);
+    EXPECT_FLOAT_EQ(s->max, 900.0f);
+    EXPECT_EQ(s->no_points, 41);
+    EXPECT_EQ(s->spectral_unit, spec_unit_type::nanometer);
+    EXPECT_EQ(s->y_data.size(), 41u);
+  }
+  EXPECT_FLOAT_EQ(model->min, 500.0f);
+  EXPECT_FLOAT_EQ(model->max, 900.0f);
+  EXPECT_EQ(model->no_points, 41);
+  EXPECT_EQ(model->spectral_unit, spec_unit_type::nanometer);
+
+  // Cancelled: nothing changes.
+  set_range_dialog_handler([](const range_dialog_request&) -> std::optional<range_dialog_entries> { return {}; });
+  range->trigger();
+  EXPECT_EQ(e.m.the_spectra->spectrum(1)->no_points, 41);
+  set_range_dialog_handler({});
+
+  // A configuration without spectra.
+  TVEXOR_98_main bare;
+  while (bare.the_spectra->item_count() > 0) bare.the_spectra->delete_last_item_no_question();
+  ASSERT_EQ(bare.the_spectra->item_count(), 0);
+  Tv_vexor_98_main bare_window(bare);
+  entry(&bare_window, "&Range")->trigger();
+  EXPECT_TRUE(logged(person, "No spectrum defined!"));
+}
+
+TEST(main_window_entries, control_characters_follow_the_three_entries) {
+  auto& person = install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  const drawing_state kept = drawing();
+  drawing().use_subscript_superscript_control_chars = true;
+  drawing().ignore_control_char_file_setting = false;
+  w.update_use_control_characters();
+  EXPECT_TRUE(w.control_chars_configuration->isChecked());
+
+  entry(&w, "Do it in this configuration")->trigger();
+  EXPECT_FALSE(drawing().use_subscript_superscript_control_chars);
+  EXPECT_FALSE(control_chars_in_use());
+  EXPECT_FALSE(w.control_chars_configuration->isChecked());
+  EXPECT_TRUE(logged(person, "Control characters for superscripts and subscripts are switched off for this configuration."));
+
+  entry(&w, "Always")->trigger();
+  EXPECT_TRUE(control_chars_in_use());
+  EXPECT_TRUE(w.control_chars_always->isChecked());
+  EXPECT_FALSE(w.control_chars_never->isChecked());
+  EXPECT_TRUE(program_wide_settings().always_use_control_chars);
+  EXPECT_TRUE(logged(person, "switched on, independent of configuration setting."));
+
+  // "Never" holds even where the configuration asks for them.
+  drawing().use_subscript_superscript_control_chars = true;
+  entry(&w, "Never")->trigger();
+  EXPECT_FALSE(control_chars_in_use());
+  EXPECT_TRUE(w.control_chars_never->isChecked());
+  EXPECT_FALSE(w.control_chars_configuration->isChecked());
+  EXPECT_TRUE(logged(person, "switched off, independent of configuration setting."));
+
+  // The configuration's own switch again.
+  entry(&w, "Do it in this configuration")->trigger();
+  EXPECT_FALSE(drawing().ignore_control_char_file_setting);
+  EXPECT_EQ(control_chars_in_use(), drawing().use_subscript_superscript_control_chars);
+  drawing().use_subscript_superscript_control_chars = kept.use_subscript_superscript_control_chars;
+  drawing().ignore_control_char_file_setting = kept.ignore_control_char_file_setting;
+  drawing().always_use_control_chars = kept.always_use_control_chars;
+  program_wide_settings().ignore_control_char_file_setting = false;
+  program_wide_settings().always_use_control_chars = false;
+}
+
+TEST(main_window_entries, font_configuration_information_and_language) {
+  install_person<person_at_screen>();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  const std::string kept_font = drawing().font_string;
+  when_dialog<QFontDialog>([](QFontDialog& d) {
+    d.setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
+    d.accept();
+  });
+  entry(&w, "Font")->trigger();
+  EXPECT_EQ(drawing().font_string, QFont(QStringLiteral("DejaVu Sans")).family().toStdString());
+  drawing().font_string = kept_font;
+  install_person();
+
+  // The configuration's report on the sheet "Object info".
+  entry(&w, "Configuration information")->trigger();
+  workbook_service& wb = *e.m.program_workbook;
+  EXPECT_EQ(wb.active_sheet_name(), "Object info");
+  ASSERT_NE(w.workbook_window(), nullptr);
+  EXPECT_TRUE(w.workbook_window()->isVisible());
+
+  // "Language": the menus in the chosen column of the word table.
+  sprachen table;
+  table.new_word("Tools");
+  table.set_wort(table.anzahl_vokabeln() - 1, 2, "Werkzeuge");
+  sprachen* kept_table = translations;
+  const int kept_language = language;
+  translations = &table;
+  auto& person = install_person();
+  person.queue_answer("2");
+  entry(&w, "Language")->trigger();
+  bool translated = false;
+  for (QAction* a : w.menuBar()->actions()) translated = translated || a->text() == "Werkzeuge";
+  EXPECT_TRUE(translated);
+  language = kept_language;
+  person.queue_answer(std::to_string(kept_language));
+  entry(&w, "Language")->trigger();
+  translations = kept_table;
+}
+
+// "Parameter variation" lets the user choose any parameter of the model in
+// the fit parameter selector: a film thickness that is no fit parameter.
+TEST(main_window_entries, parameter_variation_chooses_any_model_parameter_in_the_selector) {
+  install_person();
+  engine_window e;
+  ASSERT_NE(e.film, nullptr);
+  ASSERT_EQ(e.m.the_fit_parameters->no_fit_parameters(), 0);
+  const auto lines = e.m.the_fit_parameters->fp_selector_lines();
+  int thickness_line = -1;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+    if (lines[i].is_parameter && lines[i].kind == 2 && lines[i].object_index == e.m.stacks->layer_index(e.film) &&
+        lines[i].parameter == 1)
+      thickness_line = i;
+  ASSERT_GE(thickness_line, 0);
+  when_dialog<Tfit_parameter_selector>(
+      [&](Tfit_parameter_selector& s) {
+        EXPECT_EQ(s.windowTitle(), "Parameter variation");
+        EXPECT_EQ(s.min_editor->text(), "0");
+        EXPECT_EQ(s.max_editor->text(), "1");
+        EXPECT_EQ(s.no_points_editor->text(), "11");
+        s.the_list->item(thickness_line)->setSelected(true);
+        s.min_editor->setText("50");
+        s.max_editor->setText("150");
+        s.no_points_editor->setText("3");
+        s.accept();
+      },
+      "fit_parameter_selector_variation");
+  entry(e.w.get(), "Parameter variation")->trigger();
+  EXPECT_FLOAT_EQ(e.m.parameter_variation_min, 50.0f);
+  EXPECT_FLOAT_EQ(e.m.parameter_variation_max, 150.0f);
+  EXPECT_EQ(e.m.parameter_variation_np, 3);
+  // One column per step on the spectrum's sheet; the film has its thickness back.
+  workbook_service& wb = *e.m.program_workbook;
+  const std::string sheet = e.m.the_spectra->spectrum(0)->object_name;
+  EXPECT_NEAR(wb.read_cell_number(sheet, 1, 2), 50.0, 1e-4);
+  EXPECT_NEAR(wb.read_cell_number(sheet, 1, 4), 150.0, 1e-4);
+  EXPECT_NEAR(e.film->thickness * 1e7, 100.0, 1e-3);
+  // The spectral positions in column 1, from 400 nm on.
+  EXPECT_NEAR(wb.read_cell_number(sheet, 2, 1), 400.0, 1e-3);
+  EXPECT_NEAR(wb.read_cell_number(sheet, 1, 3), 100.0, 1e-4);
+  // Films of 50 nm and 150 nm (index 2.3 on the substrate) reflect
+  // differently at 400 nm.
+  EXPECT_GT(std::abs(wb.read_cell_number(sheet, 2, 2) - wb.read_cell_number(sheet, 2, 4)), 0.01);
+  EXPECT_EQ(e.m.the_fit_parameters->no_fit_parameters(), 0);
+}
+
+// The companion programs are not installed beside the test program: each
+// entry says so when chosen. "Graphics help" says when its file is missing.
+TEST(main_window_entries, tools_say_when_a_companion_program_is_missing) {
+  auto& person = install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  for (const char* tool : {"Spectra collector", "File converter", "Digitizer"}) entry(&w, tool)->trigger();
+  EXPECT_TRUE(logged(person, "Tool spectra_collector not found in program directory!"));
+  EXPECT_TRUE(logged(person, "Tool file_converter not found in program directory!"));
+  EXPECT_TRUE(logged(person, "Tool digitizer not found in program directory!"));
+  QAction* direct = menu_action(&w, "Direct optical constants");
+  ASSERT_NE(direct, nullptr);
+  EXPECT_FALSE(direct->isVisible());
+  direct->trigger();
+  EXPECT_TRUE(logged(person, "Tool direct_optical_constants not found in program directory!"));
+  QAction* graphics = menu_action(&w, "Graphics help");
+  ASSERT_NE(graphics, nullptr);
+  graphics->trigger();
+  EXPECT_TRUE(logged(person, "graphics.hlp not found!"));
+  // The engine has no designer tools.
+  EXPECT_EQ(menu_action(&w, "Protect stored stacks in folder"), nullptr);
+}
+
+// "External fit (OLE automation)" without running instances: the method file
+// is chosen (Cancel empties it), nothing is asked for a specific instance,
+// and the number of instances is asked until it is a whole number.
+TEST(main_window_entries, external_fit_entries_choose_the_method_and_the_instances) {
+  auto& person = install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  person.queue_answer("/data/methods/glass.vx2");
+  entry(&w, "Method file")->trigger();
+  EXPECT_EQ(e.m.external_ole_servers_method, "/data/methods/glass.vx2");
+  person.queue_answer("<cancel>");
+  entry(&w, "Method file")->trigger();
+  EXPECT_TRUE(e.m.external_ole_servers_method.empty());
+  const std::size_t asked = person.log().size();
+  entry(&w, "Show specific instance")->trigger();
+  entry(&w, "Show first instance")->trigger();
+  entry(&w, "Show all instances")->trigger();
+  entry(&w, "Hide all instances")->trigger();
+  EXPECT_EQ(person.log().size(), asked);
+  person.queue_answer("two");
+  person.queue_answer("0");
+  entry(&w, "Number of instances")->trigger();
+  EXPECT_EQ(person.log().size(), asked + 2);
+  EXPECT_EQ(e.m.external_ole_servers_number_of(), 0);
+}
+
+// The designer's tools: the stack protection of a folder and the quality
+// check window with its own menu.
+TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_check) {
+  auto& person = install_person();
+  TPallax_designer d;
+  Tv_vexor_98_main w(d);
+  w.show();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "main_window_entries_protect";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream lsb(folder / "coating.lsb", std::ios::binary);
+    lsb << std::string("\x01\x02\x03\x04\x00STACK", 10);
+  }
+  for (const char* a : {"2.5", "abcd", folder.c_str(), "no", "no"}) person.queue_answer(a);
+  entry(&w, "Protect stored stacks in folder")->trigger();
+  // generation 4, flag 1, 2 fillers, 10 password bytes, 50 fillers, 5 stack bytes.
+  ASSERT_TRUE(std::filesystem::exists(folder / "coating.lsp"));
+  EXPECT_EQ(std::filesystem::file_size(folder / "coating.lsp"), 4u + 1u + 2u + 10u + 50u + 5u);
+  std::ifstream ls(folder / "coating.ls");
+  std::string line;
+  std::getline(ls, line);
+  EXPECT_EQ(line.substr(0, 9), "Protected");
+  EXPECT_TRUE(std::filesystem::exists(folder / "coating.lsb"));  // kept: "no"
+
+  entry(&w, "QUOR quality check")->trigger();
+  Tquality_check_window* check = w.quality_check();
+  ASSERT_NE(check, nullptr);
+  QWidget* window = nullptr;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->isVisible() && t->windowTitle() == "Quality check control window") window = t;
+  ASSERT_NE(window, nullptr);
+  person.queue_answer(folder.string());
+  entry(window, "Set directory")->trigger();
+  EXPECT_EQ(check->my_directory, folder.string());
+  // The current configuration becomes test 1, saved into the folder.
+  person.queue_answer("test one.oqd");
+  entry(window, "Add current configuration")->trigger();
+  EXPECT_EQ(check->no_configurations, 1);
+  EXPECT_TRUE(std::filesystem::exists(folder / "test one.oqd"));
+  entry(window, "Do it")->trigger();
+  EXPECT_EQ(check->read_cell_text("Quality check", 3, 1), "Total error:");
+  EXPECT_NEAR(check->read_cell_number("Quality check", 3, 2), 0.0, 1e-9);
+  screenshot(window, "engine_quality_check_window");
+  std::filesystem::remove_all(folder);
+}
+
+// "Open external view" shows the current page in a window of its own; the
+// status bar's controls rescale, autoscale and restore the selected graph.
+TEST(main_window_entries, external_view_and_selected_graph_controls) {
+  install_person();
+  engine_window e;
+  Tv_vexor_98_main& w = *e.w;
+  e.m.views->select_first_field();
+  ASSERT_FALSE(e.m.view_object_name.empty());
+  entry(&w, "Open external view")->trigger();
+  ASSERT_NE(w.external_view(), nullptr);
+  EXPECT_TRUE(w.external_view()->isVisible());
+  EXPECT_EQ(w.external_view()->windowTitle(), "External view");
+  QApplication::processEvents();
+  screenshot(w.external_view(), "engine_external_view");
+  // The page drawn into an image: the graph leaves more than a white page.
+  QImage image(400, 280, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  w.external_view_update(image);
+  int drawn = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) drawn += image.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_GT(drawn, 500);
+
+  TSpectrum_simulation& s = *e.m.the_spectra->spectrum(0);
+  QTest::mouseClick(w.autoscale_graph_button, Qt::LeftButton);
+  EXPECT_EQ(w.x_scale_bar->value(), 100);
+  EXPECT_EQ(w.x_move_bar->value(), 50);
+  const float full_min = s.plotpara->x_axis->data_min, full_max = s.plotpara->x_axis->data_max;
+  ASSERT_LT(full_min, full_max);
+  // Half the x range: the axis spans half as much.
+  w.x_scale_bar->setValue(50);
+  const float half = s.plotpara->x_axis->data_max - s.plotpara->x_axis->data_min;
+  EXPECT_NEAR(half, 0.5f * (full_max - full_min), 0.02f * (full_max - full_min));
+  // "A" brings the whole range back and the bars to their middle and full positions.
+  QTest::mouseClick(w.autoscale_graph_button, Qt::LeftButton);
+  EXPECT_EQ(w.x_scale_bar->value(), 100);
+  EXPECT_NEAR(s.plotpara->x_axis->data_max - s.plotpara->x_axis->data_min, full_max - full_min,
+              1e-3f * (full_max - full_min));
+  EXPECT_EQ(w.restore_graph_button->toolTip(), "Restore graphics parameters");
+  EXPECT_EQ(w.edit_graph_button->toolTip(), "Edit graphics parameters");
+  QTest::mouseClick(w.restore_graph_button, Qt::LeftButton);
+}
+
+// The batch window's picture loop restores every sample and adds a report
+// page of the designer for each sample the user adds.
+TEST(main_window_entries, batch_picture_loop_adds_a_report_page_per_chosen_sample) {
+  auto& person = install_person();
+  TPallax_designer d;
+  d.views->create_view_of_spectra();
+  d.views->grid_row = 1;
+  ASSERT_NE(d.the_report, nullptr);
+  Tbatch_control& batch = batch_control_of(d);
+  batch.new_batch();
+  workbook_service& wb = *d.the_batch_control;
+  wb.write_cell_text("Results", 2, 2, "disc 1");
+  wb.write_cell_text("Results", 2, 3, "disc 2");
+  wb.write_cell_text("Results", 2, 4, "disc 3");
+  QWidget parent;
+  Tv_batch_control* w = show_batch_control(d, &parent);
+  const int before = d.the_report->item_count();
+  for (const char* a : {"yes", "no", "yes"}) person.queue_answer(a);
+  QAction* loop = nullptr;
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == "Loop through results and generate PDF file") loop = a;
+  ASSERT_NE(loop, nullptr);
+  loop->trigger();
+  EXPECT_EQ(d.the_report->item_count(), before + 2);
+  // Every sample was visited, the last one stays.
+  EXPECT_EQ(d.engine_settings::sample_description, "disc 3");
+  EXPECT_TRUE(logged(person, "Add this to PDF report?"));
+}
