@@ -17,6 +17,7 @@
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
+#include "engine/gui/engine_dialogs.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
 #include "core/text_routines.h"
@@ -204,13 +205,21 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
     show();
   });
   action("Generate PDF report", press(buttons->pdf_button));
+  action("Clock", [this] {
+    if (!my_clock) return;
+    my_clock->show();
+    my_clock->raise();
+  });
   top->setMenuBar(bar);
   top->addWidget(buttons);
   top->addWidget(book, 1);
   // The label follows the batch while it runs.
   label_timer_ = new QTimer(this);
   label_timer_->setInterval(200);
-  connect(label_timer_, &QTimer::timeout, this, [this] { buttons->sync(); });
+  connect(label_timer_, &QTimer::timeout, this, [this] {
+    buttons->sync();
+    follow_batch_clock();
+  });
   label_timer_->start();
   resize(900, 600);
   refresh();
@@ -219,6 +228,19 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
 void Tv_batch_control::refresh() {
   buttons->sync();
   book->grid_update();
+}
+
+void Tv_batch_control::follow_batch_clock() {
+  const bool running = batch_control_of(m).batch_operation;
+  if (running && !my_clock) {
+    my_clock = new TClock(this);
+    my_clock->setWindowFlag(Qt::Window);
+  }
+  if (!my_clock || running == my_clock->running()) return;
+  if (running)
+    my_clock->start();
+  else
+    my_clock->stop();
 }
 
 Tv_batch_control* show_batch_control(TVEXOR_98_main& m, QWidget* parent) {

@@ -28,6 +28,8 @@ int loop_through_results_and_generate_pdf(TVEXOR_98_main& m);
 // The batch control window: the batch's buttons above its workbook. The
 // program ticks the batch loop; the buttons act on the workbook's current
 // column.
+class TClock;
+
 class Tv_batch_control : public QWidget {
   Q_OBJECT
  public:
@@ -37,8 +39,13 @@ class Tv_batch_control : public QWidget {
   Tv_report_window* book = nullptr;
   // Caption label and workbook from the model.
   void refresh();
+  // The stopwatch of the batch: made when a batch first starts, running
+  // while the batch runs; "Clock" shows it when it exists.
+  TClock* my_clock = nullptr;
 
  private:
+  // Starts and stops my_clock with the batch.
+  void follow_batch_clock();
   QTimer* label_timer_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMenuBar>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -39,6 +40,7 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
+#include "engine/gui/engine_dialogs.h"
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/main_window.h"
 #include "engine/tests/engine_test_film.h"
@@ -708,4 +710,30 @@ TEST(main_window_entries, batch_picture_loop_adds_a_report_page_per_chosen_sampl
   // Every sample was visited, the last one stays.
   EXPECT_EQ(d.engine_settings::sample_description, "disc 3");
   EXPECT_TRUE(logged(person, "Add this to PDF report?"));
+}
+
+// The batch window's stopwatch: made when a batch starts, running while it
+// runs, stopped at its end and shown by "Clock".
+TEST(main_window_entries, the_batch_clock_runs_while_a_batch_runs) {
+  install_person();
+  TVEXOR_98_main m;
+  QWidget parent;
+  Tv_batch_control* w = show_batch_control(m, &parent);
+  QAction* clock = nullptr;
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == "Clock") clock = a;
+  ASSERT_NE(clock, nullptr);
+  clock->trigger();  // no batch has run: no clock
+  EXPECT_EQ(w->my_clock, nullptr);
+  batch_control_of(m).batch_operation = true;
+  for (int i = 0; i < 50 && !(w->my_clock && w->my_clock->running()); ++i) QTest::qWait(20);
+  ASSERT_NE(w->my_clock, nullptr);
+  EXPECT_TRUE(w->my_clock->running());
+  batch_control_of(m).batch_operation = false;
+  for (int i = 0; i < 50 && w->my_clock->running(); ++i) QTest::qWait(20);
+  EXPECT_FALSE(w->my_clock->running());
+  EXPECT_TRUE(w->my_clock->time_label->text().endsWith("s") || w->my_clock->time_label->text().contains('.'));
+  clock->trigger();
+  EXPECT_TRUE(w->my_clock->isVisible());
+  EXPECT_EQ(w->my_clock->windowTitle(), "Clock");
 }
