@@ -3,6 +3,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "core/file_access.h"
 #include "core/equation.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -209,11 +210,17 @@ bool generic_spectrometer::object_command(const std::string& object_name_text, c
   // These run their action and leave the result as it is.
   if (item1 == "adjust data acquisition parameters") adjust_data_acquisition_parameters(number(2), number(3), number(4));
   if (item1 == "import dark spectrum") import_dark_spectrum(item(2), number(3), 1, 1.0f);
-  if (item1 == "export dark spectrum") export_dark_spectrum(item(2), number(3));
+  // An export file named by a script keeps to the configuration's permitted folders.
+  const auto export_permitted = [&] {
+    const std::string refusal = configuration_file_refusal(name + ": " + item1, item(2));
+    if (!refusal.empty()) message_board_message(refusal);
+    return refusal.empty();
+  };
+  if (item1 == "export dark spectrum" && export_permitted()) export_dark_spectrum(item(2), number(3));
   if (item1 == "import background spectrum") import_background_spectrum(item(2), number(3), 1, 1.0f);
-  if (item1 == "export background spectrum") export_background_spectrum(item(2), number(3));
+  if (item1 == "export background spectrum" && export_permitted()) export_background_spectrum(item(2), number(3));
   if (item1 == "import correction spectrum") import_correction_spectrum(item(2), number(3), 1, 1.0f);
-  if (item1 == "export correction spectrum") export_correction_spectrum(item(2), number(3));
+  if (item1 == "export correction spectrum" && export_permitted()) export_correction_spectrum(item(2), number(3));
   return handled;
 }
 

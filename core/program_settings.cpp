@@ -1,6 +1,8 @@
 #include "core/program_settings.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <system_error>
 #include <variant>
 
@@ -81,6 +83,9 @@ const entry entries[] = {
     {"Download size limit MB", &program_settings::download_size_limit_mb, 256, 256},
     {"Bulk analysis claim timeout", &program_settings::bulk_analysis_claim_timeout_s, 60, 60},
     {"Bulk analysis path", &program_settings::bulk_analysis_path, 0, 0},
+    {"Trusted configuration folders", &program_settings::trusted_configuration_folders, 0, 0},
+    {"Maximum engine instances", &program_settings::maximum_engine_instances, default_maximum_engine_instances(),
+     default_maximum_engine_instances()},
 };
 
 template <class... F>
@@ -98,6 +103,10 @@ std::string file_in(const std::string& folder, const char* name) {
 
 std::string secret_file_in(const std::string& folder) {
   return (std::filesystem::path(folder) / "secrets").string();
+}
+
+std::int32_t default_maximum_engine_instances() {
+  return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 program_settings& program_wide_settings() {

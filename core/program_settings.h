@@ -13,6 +13,9 @@
 inline constexpr const char* default_values_file_name = "default_values.ini";
 inline constexpr const char* vcf132_file_name = "vcf132.ini";
 
+// The number of processor cores (at least 1).
+std::int32_t default_maximum_engine_instances();
+
 // The program-wide settings, with their values before any file is read.
 struct program_settings {
   std::int32_t default_pen_optical_constants_real_part = 1;
@@ -61,6 +64,11 @@ struct program_settings {
   std::int32_t download_size_limit_mb = 256;
   float bulk_analysis_claim_timeout_s = 60;
   std::string bulk_analysis_path;
+  // Folders whose configurations run their scripts by themselves, separated
+  // by ":" (core/file_access.h).
+  std::string trusted_configuration_folders;
+  // Most further engine instances an engine starts (default: the number of cores).
+  std::int32_t maximum_engine_instances = default_maximum_engine_instances();
 
   // Not stored in the file.
   bool store_default_values = true;         // the main window saves on closing while set

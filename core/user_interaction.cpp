@@ -1,5 +1,8 @@
 #include "core/user_interaction.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "core/message_board.h"
 
 namespace {
@@ -101,7 +104,24 @@ std::optional<int> headless_interaction::choose(const std::string& caption, cons
   return default_index;
 }
 
+std::vector<std::string> user_interaction::picked_folders() const {
+  std::lock_guard<std::mutex> lock(picked_mutex_);
+  return picked_;
+}
+
+void user_interaction::note_picked_folder(const std::string& path) {
+  if (path.empty()) return;
+  std::lock_guard<std::mutex> lock(picked_mutex_);
+  if (std::find(picked_.begin(), picked_.end(), path) == picked_.end()) picked_.push_back(path);
+}
+
+void user_interaction::note_picked_file(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  note_picked_folder(folder.empty() ? std::string(".") : folder);
+}
+
 namespace {
+// A scripted answer stands for a person's pick; the suggested name does not.
 std::optional<std::string> file_answer(std::optional<std::string> scripted, const std::string& suggested) {
   if (scripted) {
     if (*scripted == "<cancel>") return std::nullopt;
@@ -115,13 +135,17 @@ std::optional<std::string> file_answer(std::optional<std::string> scripted, cons
 std::optional<std::string> headless_interaction::open_file(const std::string& caption, const std::string& filter,
                                                            const std::string& suggested) {
   record("open file", caption, filter);
-  return file_answer(next_answer(), suggested);
+  auto scripted = next_answer();
+  if (scripted && *scripted != "<cancel>") note_picked_file(*scripted);
+  return file_answer(scripted, suggested);
 }
 
 std::optional<std::string> headless_interaction::save_file(const std::string& caption, const std::string& filter,
                                                            const std::string& suggested) {
   record("save file", caption, filter);
-  return file_answer(next_answer(), suggested);
+  auto scripted = next_answer();
+  if (scripted && *scripted != "<cancel>") note_picked_file(*scripted);
+  return file_answer(scripted, suggested);
 }
 
 std::optional<std::uint32_t> headless_interaction::choose_color(const std::string& caption, std::uint32_t initial) {
@@ -140,5 +164,7 @@ std::optional<std::uint32_t> headless_interaction::choose_color(const std::strin
 
 std::optional<std::string> headless_interaction::choose_folder(const std::string& caption, const std::string& suggested) {
   record("folder", caption, suggested);
-  return file_answer(next_answer(), suggested);
+  auto scripted = next_answer();
+  if (scripted && *scripted != "<cancel>") note_picked_folder(*scripted);
+  return file_answer(scripted, suggested);
 }

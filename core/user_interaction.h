@@ -79,6 +79,20 @@ class user_interaction {
   }
   // True when a person can answer (the Qt implementation with a display).
   virtual bool interactive() const = 0;
+
+  // The folders a person picked in this session's dialogs: the folder of a
+  // picked file, a picked folder (file commands of configurations may use
+  // them, core/file_access.h). Answers nobody gave (a headless default) do
+  // not count.
+  std::vector<std::string> picked_folders() const;
+
+ protected:
+  void note_picked_file(const std::string& path);
+  void note_picked_folder(const std::string& path);
+
+ private:
+  mutable std::mutex picked_mutex_;
+  std::vector<std::string> picked_;
 };
 
 // The headless implementation. Answers are taken from the scripted queue

@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <atomic>
 #include <map>
@@ -370,6 +371,12 @@ std::unique_ptr<automation_client> create_automation_object(const std::string& p
   p.setArguments(arguments);
   p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   p.setStandardInputFile(QProcess::nullDevice());
+  if (!options.environment.empty()) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : options.environment)
+      environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    p.setProcessEnvironment(environment);
+  }
   QDeadlineTimer deadline(options.start_time_limit.count());
   p.start();
   if (!p.waitForStarted(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 100))))

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/automation_protocol.h"
@@ -76,6 +77,9 @@ struct automation_start_options {
   std::chrono::milliseconds start_time_limit{30000};
   // Initial time limit of each call of the new client.
   std::chrono::milliseconds call_time_limit{300000};
+  // Variables added to (or replacing those of) the environment the started
+  // server inherits.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // Connects to a server that listens on the socket path (a server of this user).

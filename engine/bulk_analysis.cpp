@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "acquisition/exchange_objects.h"
+#include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
@@ -114,6 +115,24 @@ bulk_analysis_engine::~bulk_analysis_engine() = default;
 
 void bulk_analysis_engine::command(const std::string& sub, const std::string& argument) {
   auto& s = bulk_analysis();
+  // Folders and files named by a script keep to the permitted folders;
+  // sample and method name one folder or file right below theirs.
+  const bool folder_argument = sub == "set path" || sub == "set transfer folder" || sub == "write results file";
+  if (folder_argument)
+    if (const std::string refusal = m_.file_access_refusal("Bulk analysis command, " + sub, argument);
+        !refusal.empty()) {
+      message_board_message(refusal);
+      show_error_message(refusal);
+      return;
+    }
+  const bool name_argument = sub == "set sample" || sub == "set method" || sub == "set method of all servers";
+  if (name_argument && !single_folder_name(argument)) {
+    const std::string refusal = "Bulk analysis command, " + sub + ": \"" + argument +
+                                "\" was refused: a sample or method is one name without folders.";
+    message_board_message(refusal);
+    show_error_message(refusal);
+    return;
+  }
   if (sub == "start") start_analysis(s.sample, s.method);
   else if (sub == "start using current method") start_analysis_using_current_method(s.sample);
   else if (sub == "stop") stop_analysis();
@@ -191,7 +210,7 @@ void bulk_analysis_engine::move_new_spectra_to_sample_folder() {
     const std::string sample = underscore == std::string::npos ? std::string() : line9.substr(0, underscore);
     // A file that names no sample, or names one that is no single folder
     // name, stays where it is.
-    if (sample.empty() || sample == "." || sample == ".." || sample.find('/') != std::string::npos) {
+    if (!single_folder_name(sample)) {
       message_board_message("Bulk analysis: " + watched + f + " names no sample in its ninth line and stays in " +
                             watched);
       continue;

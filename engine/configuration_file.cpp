@@ -13,6 +13,7 @@
 
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/drawing_surface.h"
+#include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -685,7 +686,9 @@ void write_configuration_body(TVEXOR_98_main& m, object_stream& s) {
   }
   if (gen.from(4.79L)) s.write_bool(m.skip_window_update_during_fit);
   if (gen.from(4.83L)) {
-    s.write_i32(m.external_ole_servers_number_of());
+    // The number asked for, not the number running (a cap or a failed start
+    // must not shrink what the file asks for).
+    s.write_i32(m.external_ole_servers_wanted_number_of);
     write_string(s, m.external_ole_servers_method);
   }
   if (gen.from(4.93L)) write_string(s, m.after_loading_script);
@@ -907,15 +910,67 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   return ok;
 }
 
+namespace {
+
+// What an untrusted configuration would run by itself, for the messages.
+std::string own_scripts_text(const TVEXOR_98_main& m) {
+  std::string text;
+  if (!m.after_loading_script.empty()) text = "its after-loading script \"" + m.after_loading_script + "\"";
+  if (m.automation_autostart) text += std::string(text.empty() ? "" : " and ") + "the automatic start of its automation timer";
+  return text;
+}
+
+}  // namespace
+
 void TVEXOR_98_main::after_loading(bool ok) {
   if (!ok) return;
   if (!program_wide_settings().do_not_change_database_when_loading_configuration) the_df_list->update_database_path();
+  const bool own_scripts = !after_loading_script.empty() || automation_autostart;
+  bool run = own_scripts && load_script_trust != script_trust::never && configuration_in_trusted_folder(configuration_file);
+  configuration_scripts_off = own_scripts && !run;
+  if (configuration_scripts_off) {
+    const std::string what = own_scripts_text(*this);
+    const std::string folder = std::filesystem::path(configuration_file).parent_path().string();
+    if (load_script_trust == script_trust::never) {
+      message_board_message("The configuration " + configuration_file + " was loaded without running " + what +
+                            ": this engine runs no scripts.");
+    } else if (load_script_trust == script_trust::ask && user_interaction_service().interactive()) {
+      std::vector<std::string> choices{"Leave the scripts off", "Run the scripts now"};
+      const bool may_trust = !folder.empty() && !in_program_folders(configuration_file);
+      if (may_trust) choices.push_back("Trust the folder " + folder + " and run the scripts");
+      const auto answer = user_interaction_service().choose(
+          "Configuration from an untrusted folder",
+          "The configuration " + configuration_file + " does not lie in a trusted folder, so " + what +
+              " did not run. Trusted folders are set in Options, Trusted folders.",
+          choices, 0);
+      if (answer && *answer == 2) {
+        std::string error;
+        if (!trust_configuration_folder(folder, &error))
+          report_error("The folder " + folder + " could not be trusted: " + error);
+      }
+      run = answer && *answer >= 1;
+    } else {
+      message_board_message("The configuration " + configuration_file + " does not lie in a trusted folder: " + what +
+                            " did not run.");
+    }
+    configuration_scripts_off = !run;
+  }
   // The after-loading script runs only after a load that succeeded.
-  if (!after_loading_script.empty()) views->execute_script_by_name(after_loading_script);
+  if (run && !after_loading_script.empty()) views->execute_script_by_name(after_loading_script);
   if (program_wide_settings().automatic_update_after_loading) update_data();
   update_plot();
   fit_label.clear();
+  if (run && automation_autostart && !automation_timer_is_on()) start_automation_timer();
+}
+
+void TVEXOR_98_main::run_after_loading_actions() {
+  configuration_scripts_off = false;
+  if (!after_loading_script.empty()) views->execute_script_by_name(after_loading_script);
   if (automation_autostart && !automation_timer_is_on()) start_automation_timer();
+}
+
+std::string TVEXOR_98_main::file_access_refusal(const std::string& what, const std::string& path) const {
+  return ::file_access_refusal(what, path, configuration_file);
 }
 
 std::vector<std::uint8_t> TVEXOR_98_main::configuration_bytes(float generation, const std::string& file_name,

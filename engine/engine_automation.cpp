@@ -16,6 +16,7 @@
 
 #include "acquisition/generic_spectrometer_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/file_access.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
@@ -90,6 +91,14 @@ TSpectrum_simulation* engine_automation_adapter::spectrum(int i) const { return 
 // configuration and window
 
 void engine_automation_adapter::load_configuration_file(const std::string& file_name) {
+  // Nobody is asked about the scripts of an untrusted file loaded from outside.
+  struct trust_scope {
+    TVEXOR_98_main& m;
+    TVEXOR_98_main::script_trust was;
+    ~trust_scope() { m.load_script_trust = was; }
+  } scope{m_, m_.load_script_trust};
+  if (m_.load_script_trust == TVEXOR_98_main::script_trust::ask)
+    m_.load_script_trust = TVEXOR_98_main::script_trust::without_asking;
   if (!m_.load_configuration_file(file_name))
     throw automation_error("The configuration \"" + file_name + "\" could not be loaded" +
                            (m_.last_load_error.empty() ? std::string(".") : ": " + m_.last_load_error + ".") +
@@ -334,8 +343,7 @@ void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::stri
     return;
   }
   // The sample names one folder right below the root, nothing else.
-  if (sample.empty() || sample == "." || sample == ".." || sample.find_first_of("/\\") != std::string::npos ||
-      sample.find('\0') != std::string::npos)
+  if (!single_folder_name(sample))
     throw automation_error("\"" + sample + "\" is no valid bulk analysis sample name.");
   if (!::bulk_analysis_prepare_new_sample(sample))
     throw automation_error("The bulk analysis folders of " + sample + " could not be created in " +
@@ -345,7 +353,7 @@ void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::stri
 void engine_automation_adapter::bulk_analysis_start_remote_fit(const std::string& root, const std::string& sample,
                                                                const std::string& method) {
   for (const std::string* name : {&sample, &method})
-    if (name->empty() || *name == "." || *name == ".." || name->find('/') != std::string::npos)
+    if (!single_folder_name(*name))
       throw automation_error("\"" + *name + "\" is no valid bulk analysis sample or method name.");
   std::error_code ec;
   if (root.empty() || !std::filesystem::is_directory(root, ec))

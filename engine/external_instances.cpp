@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/message_board.h"
+#include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
@@ -20,6 +24,15 @@ std::string own_executable_name() {
 }
 
 }  // namespace
+
+bool started_as_further_instance() {
+  const char* value = std::getenv(further_instance_variable);
+  return value != nullptr && *value != '\0';
+}
+
+void mark_as_further_instance(automation_start_options& options) {
+  options.environment.emplace_back(further_instance_variable, "1");
+}
 
 external_instances::external_instances(std::vector<std::unique_ptr<automation_client>>& servers, std::string& method,
                                        instance_factory factory, process_counter counter, waiter wait)
@@ -93,6 +106,17 @@ void external_instances::generate_needed_servers(int wanted, const progress_writ
 void external_instances::generate_ole_servers(int wanted, const progress_writer& progress, int x, int y,
                                               int line_step) {
   if (wanted < 0) wanted = 0;
+  if (wanted > 0 && started_as_further_instance()) {
+    message_board_message("This engine is a further instance of another engine and starts no instances of its own (" +
+                          std::to_string(wanted) + " asked for).");
+    wanted = 0;
+  }
+  const int maximum = std::max(0, program_wide_settings().maximum_engine_instances);
+  if (wanted > maximum) {
+    message_board_message("External engine instances: " + std::to_string(wanted) + " asked for, " +
+                          std::to_string(maximum) + " started (the most the setting \"Maximum engine instances\" allows).");
+    wanted = maximum;
+  }
   if (number_of() > wanted) delete_obsolete_servers(wanted);
   if (wanted > number_of()) generate_needed_servers(wanted, progress, x, y, line_step);
   if (line_step > 0 && progress) {

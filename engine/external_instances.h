@@ -15,6 +15,15 @@
 #include <vector>
 
 class automation_client;
+struct automation_start_options;
+
+// The environment variable an engine sets for the further instances it
+// starts: such an instance starts none of its own.
+inline constexpr const char* further_instance_variable = "OPTICS_ENGINE_FURTHER_INSTANCE";
+// True in an engine that another engine started as its further instance.
+bool started_as_further_instance();
+// Adds the variable to the options of a start.
+void mark_as_further_instance(automation_start_options& options);
 
 class external_instances {
  public:
@@ -36,6 +45,8 @@ class external_instances {
 
   // Brings the instances to the wanted number: surplus instances (from the
   // last) get prepare_shutdown and are released; missing ones are started,
+  // at most the program setting "Maximum engine instances" and none in a
+  // further instance (both said on the message board);
   // checked for a new process (one retry after 1500 ms) and hidden; then the
   // method is loaded into every instance. With a line step above 0 the
   // progress lines are written, y growing by the step before each.

@@ -14,6 +14,7 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "engine/automation_client.h"
+#include "engine/external_instances.h"
 #include "engine/cloud_transfer.h"
 #include <cmath>
 #include "fitting/final_number_unit.h"
@@ -157,10 +158,13 @@ void TPallax_designer::import_measured_sheet_resistance(float value) {
 }
 
 std::unique_ptr<automation_client> TPallax_designer::new_ole_server_instance() {
-  return create_automation_object(designer_progid);
+  automation_start_options options;
+  mark_as_further_instance(options);
+  return create_automation_object(designer_progid, options);
 }
 
 void TPallax_designer::create_ghosts() {
+  if (started_as_further_instance()) return;  // a further instance starts no engines
   ghost1 = new_ole_server_instance();
   ghost1->call("show");
   ghost2 = new_ole_server_instance();

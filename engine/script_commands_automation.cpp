@@ -78,6 +78,11 @@ bool engine_script_operations::automatic_export_of_measured_spectra(automatic_fi
            "export\") and there is no database folder to make one in.");
     return false;
   }
+  if (const std::string refusal = m_.file_access_refusal("Automatic export of measured spectra", folder);
+      !refusal.empty()) {
+    report(refusal);
+    return false;
+  }
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
   const sample_info info{m_.engine_settings::sample_description, m_.sample_position_x, m_.sample_position_y,
@@ -201,6 +206,11 @@ bool engine_script_operations::copy_file(const std::string& source_folder, const
   const std::string& name = names[static_cast<std::size_t>(file_number - 1)];
   const std::string source = with_slash(source_folder) + name;
   const std::string target = with_slash(destination_folder) + name;
+  for (const std::string* path : {&source, &target})
+    if (const std::string refusal = m_.file_access_refusal("Copy file", *path); !refusal.empty()) {
+      report(refusal);
+      return false;
+    }
   std::error_code ec;
   if (fs::exists(target, ec)) {
     report("Copy file: " + target + " exists already and was not replaced.");
@@ -447,8 +457,15 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                       plain([&o](L) { o.automatic_import_of_measured_spectra(k::csv); }));
   in.add_line_command("automatic import of measured spectra from excel files",
                       plain([&o](L) { o.automatic_import_of_measured_spectra(k::xlsx); }));
-  in.add_item_command("set path for automatic spectrum export",
-                      plain([&m](L l) { m.path_for_automatic_spectrum_export = l.as_written(2); }));
+  in.add_item_command("set path for automatic spectrum export", plain([&m](L l) {
+                        const std::string folder = l.as_written(2);
+                        if (const std::string refusal =
+                                m.file_access_refusal("Set path for automatic spectrum export", folder);
+                            !refusal.empty())
+                          report(refusal);
+                        else
+                          m.path_for_automatic_spectrum_export = folder;
+                      }));
 
   // ----- batch fits -----
   in.add_line_command("prepare new batch fit", plain([&m](L) { batch_control_of(m).new_batch(); }));
@@ -524,8 +541,20 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
   in.add_item_command("workbook command", plain([&m](L l) {
                         if (workbook_service* b = m.workbook()) b->execute_command(l.command_line());
                       }));
-  in.add_item_command("excel command",
-                      plain([&o](L l) { excel_command(o.excel(), l.command_line(), l.as_written(3)); }));
+  // The workbook file read, shown or written back keeps to the permitted folders.
+  in.add_item_command("excel command", plain([&o, &m](L l) {
+                        const std::string sub = l.lower(2);
+                        const std::string file = sub == "open" || sub == "load" ? l.as_written(3)
+                                                 : sub == "show" || sub == "close" ? o.excel().file_name
+                                                                                   : std::string();
+                        if (!file.empty())
+                          if (const std::string refusal = m.file_access_refusal("Excel command, " + sub, file);
+                              !refusal.empty()) {
+                            report(refusal);
+                            return;
+                          }
+                        excel_command(o.excel(), l.command_line(), l.as_written(3));
+                      }));
 
   // ----- configuration database -----
   in.add_line_command("connect to ado database", redraw([&m](L) {
@@ -564,8 +593,12 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                                                : 0;
                         o.copy_file(l.as_written(2), l.as_written(3), l.as_written(4), number);
                       }));
-  in.add_item_command("open explorer and show file", plain([](L l) {
-                        if (!open_explorer_and_show_file(l.as_written(2)))
+  in.add_item_command("open explorer and show file", plain([&m](L l) {
+                        if (const std::string refusal =
+                                m.file_access_refusal("Open explorer and show file", l.as_written(2));
+                            !refusal.empty())
+                          report(refusal);
+                        else if (!open_explorer_and_show_file(l.as_written(2)))
                           report("The file manager could not be opened for " + l.as_written(2) + ".");
                       }));
   in.add_item_command("show message dialog", recalc([&o](L l) { o.show_message_dialog(l.lower(2)); }));

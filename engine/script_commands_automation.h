@@ -8,9 +8,10 @@
 // Every command returns "go on", except the configuration load from the
 // database that a script of the configuration itself asks for (below).
 //
-// File commands take paths as given; a copy never replaces an existing file
-// and every failure is reported (message board and error message). No
-// command runs shell text.
+// File commands take paths as given but keep to the configuration's
+// permitted folders (core/file_access.h): a path outside them is refused
+// and reported. A copy never replaces an existing file and every failure is
+// reported (message board and error message). No command runs shell text.
 
 #include <functional>
 #include <memory>

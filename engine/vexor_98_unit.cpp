@@ -22,6 +22,7 @@
 #include "views/script_views.h"
 #include "core/dispatcher.h"
 #include "core/drawing_surface.h"
+#include "core/file_access.h"
 #include "core/folders.h"
 #include "core/type_registry.h"
 #include "core/message_board.h"
@@ -715,6 +716,10 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
     configuration_script running(*engine);
     return engine->process_script_line(line);
   };
+  // File fields of spectra and devices keep to the folders of this engine's configuration.
+  open_configuration_source() = [] {
+    return the_engine_window ? the_engine_window->configuration_file : std::string();
+  };
   type_spec = "VEXOR main window";
   formula_server_ = std::make_unique<formula_server>(*this);
   equation::function_server = formula_server_.get();
@@ -1404,10 +1409,19 @@ void TVEXOR_98_main::execute_command(const std::string& command) {
 // further engine instances and closing
 
 std::unique_ptr<automation_client> TVEXOR_98_main::new_ole_server_instance() {
-  return create_automation_object(engine_progid);
+  automation_start_options options;
+  mark_as_further_instance(options);
+  return create_automation_object(engine_progid, options);
 }
 
 void TVEXOR_98_main::generate_ole_servers(int wanted) {
+  external_ole_servers_wanted_number_of = std::max(0, wanted);
+  // An engine that runs no scripts (--batch) only checks files: it starts no engines either.
+  if (load_script_trust == script_trust::never && wanted > 0) {
+    message_board_message("External engine instances: " + std::to_string(wanted) +
+                          " asked for, none started (this engine only checks that files load).");
+    wanted = 0;
+  }
   external_instances instances(external_ole_servers, external_ole_servers_method,
                                [this] { return new_ole_server_instance(); });
   try {

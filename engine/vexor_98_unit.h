@@ -661,6 +661,22 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   virtual void import_measured_sheet_resistance(float /*value*/) {}
   // Why the last configuration load failed (empty after a success).
   std::string last_load_error;
+  // What a load does with what a configuration runs by itself (its
+  // after-loading script and the automation timer's autostart) when the
+  // configuration lies outside the trusted folders (core/file_access.h):
+  // ask the person (in the window), leave them off with a note on the
+  // message board (automation loads, further instances), or never run them,
+  // trusted or not (--batch, which starts no further instances either).
+  enum class script_trust { ask, without_asking, never };
+  script_trust load_script_trust = script_trust::ask;
+  // False while the open configuration's own scripts were left off.
+  bool configuration_scripts_off = false;
+  // Runs what a load runs by itself: the after-loading script and the
+  // automation timer's autostart.
+  void run_after_loading_actions();
+  // Refusal of a file path that the open configuration or its scripts name
+  // (core/file_access.h); empty when the path may be used.
+  std::string file_access_refusal(const std::string& what, const std::string& path) const;
 
   // ----- the window side -----
   // The object tree's root node "Objects" while a window shows the tree

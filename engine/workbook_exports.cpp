@@ -1,5 +1,7 @@
 #include "engine/workbook_exports.h"
 
+#include <filesystem>
+
 #include <vector>
 
 #include "core/message_board.h"
@@ -173,8 +175,23 @@ bool export_fit_results_to_workbook(TVEXOR_98_main& m) {
 }
 
 bool append_material_data_to_excel_file(TVEXOR_98_main& m, const std::string& material, const std::string& file) {
+  if (const std::string refusal = m.file_access_refusal("Append material to excel file", file); !refusal.empty()) {
+    message_board_message(refusal);
+    show_error_message(refusal);
+    return false;
+  }
   Treport_window book(&m);
-  book.loadfromfile(file, "2007");
+  // A file that is there but does not read as a workbook is never replaced
+  // by one; only a missing file starts a new book.
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+  if (exists && !book.loadfromfile(file, "2007")) {
+    const std::string text = "Append material to excel file: " + file + " was not changed: it could not be read as a workbook" +
+                             (book.last_error().empty() ? std::string(".") : " (" + book.last_error() + ").");
+    message_board_message(text);
+    show_error_message(text);
+    return false;
+  }
   const std::string sheet = m.engine_settings::sample_description;
   book.make_sure_sheet_exists(sheet);
   book.select_sheet(sheet);

@@ -3,10 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "engine/automation_client.h"
+#include "core/file_access.h"
 
 namespace {
 
@@ -156,10 +157,19 @@ std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr
   return std::make_unique<automation_engine_instance>(std::move(client), limits);
 }
 
-engine_factory automation_engine_factory(automation_call_limits limits) {
-  return [limits](const std::string& progid) -> std::unique_ptr<engine_instance> {
+automation_start_options station_engine_start_options(const std::string& kalda_path) {
+  automation_start_options options;
+  std::string folders = kalda_path + "database";
+  if (const char* inherited = std::getenv(trusted_folders_variable); inherited && *inherited)
+    folders = std::string(inherited) + folder_list_separator + folders;
+  options.environment.emplace_back(trusted_folders_variable, folders);
+  return options;
+}
+
+engine_factory automation_engine_factory(automation_call_limits limits, automation_start_options start) {
+  return [limits, start](const std::string& progid) -> std::unique_ptr<engine_instance> {
     try {
-      return make_automation_engine_instance(create_automation_object(progid), limits);
+      return make_automation_engine_instance(create_automation_object(progid, start), limits);
     } catch (const automation_error& e) {
       throw engine_error(e.what());
     }

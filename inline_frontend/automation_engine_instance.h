@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/automation_client.h"
 #include "inline_frontend/engine_instance.h"
 
 class automation_client;
@@ -30,4 +31,8 @@ std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr
 
 // Creates instances with create_automation_object (the ProgID's entry in the
 // list of automation servers); a QCoreApplication must exist.
-engine_factory automation_engine_factory(automation_call_limits limits = {});
+// The start options of the station's engines: its installation's database
+// folder (the root folder's "database") counts as a trusted folder of
+// theirs, so the products' configurations run their scripts.
+automation_start_options station_engine_start_options(const std::string& kalda_path);
+engine_factory automation_engine_factory(automation_call_limits limits = {}, automation_start_options start = {});

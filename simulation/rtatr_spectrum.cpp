@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/file_access.h"
 #include "core/drawing_surface.h"
 #include "core/folders.h"
 #include "core/file_io.h"
@@ -1347,6 +1348,12 @@ std::string TSpectrum_simulation::filename_for_automatic_spectrum_export(const s
     show_error_message(problem);
     return {};
   }
+  if (const std::string refusal = configuration_file_refusal(object_name + ": automatic export of measured spectra",
+                                                             engine->path_for_automatic_spectrum_export());
+      !refusal.empty()) {
+    show_error_message(refusal);
+    return {};
+  }
   return engine->path_for_automatic_spectrum_export() + "/" + engine->sample_description() + "___" + object_name +
          "___" + rounded_position(engine->sample_position_x()) + "___" + rounded_position(engine->sample_position_y()) +
          "___" + rounded_position(engine->sample_position_z()) + "." + extension;
@@ -1356,6 +1363,13 @@ void TSpectrum_simulation::process_automation_step(double /*time*/, int /*automa
   if (!automation_export) return;
   static const int import_index[] = {0, 1, 2, 4, 5};
   if (automation_export_format < 1 || automation_export_format > 4) return;
+  // The file named by the configuration keeps to its permitted folders.
+  if (const std::string refusal = configuration_file_refusal(object_name + ": automatic spectrum export",
+                                                             automation_export_file);
+      !refusal.empty()) {
+    message_board_message(refusal);
+    return;
+  }
   spectrum_export_request request;
   request.spectrum = spectrum_record_of(*this);
   request.format = text_export_format_of(*this);

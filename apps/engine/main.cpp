@@ -221,6 +221,8 @@ int main(int argc, char** argv) {
     return result;
   }
 
+  // --batch only checks that a file loads: it never runs a script.
+  if (batch) engine.load_script_trust = TVEXOR_98_main::script_trust::never;
   const bool loaded = engine.process_command_line(arguments);
   if (!embedding) {
     if (!loaded) {

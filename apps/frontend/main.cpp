@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
   }
 
   auto window = std::make_unique<lumexa_gui::Tlumexa_inline_analysis>(
-      std::make_unique<Tlumexa_inline_analysis>(options, automation_engine_factory()));
+      std::make_unique<Tlumexa_inline_analysis>(
+          options, automation_engine_factory({}, station_engine_start_options(get_kalda_path(options.executable_path)))));
   bool closed = false;
   window->on_closed = [&] {
     closed = true;

@@ -101,6 +101,7 @@ std::optional<std::string> qt_user_interaction::open_file(const std::string& cap
   return on_gui_thread([&]() -> std::optional<std::string> {
     const QString name = QFileDialog::getOpenFileName(parent_, q(caption), q(suggested), q(filter));
     if (name.isEmpty()) return std::nullopt;
+    note_picked_file(s(name));
     return s(name);
   });
 }
@@ -110,6 +111,7 @@ std::optional<std::string> qt_user_interaction::save_file(const std::string& cap
   return on_gui_thread([&]() -> std::optional<std::string> {
     const QString name = QFileDialog::getSaveFileName(parent_, q(caption), q(suggested), q(filter));
     if (name.isEmpty()) return std::nullopt;
+    note_picked_file(s(name));
     return s(name);
   });
 }
@@ -119,6 +121,7 @@ std::optional<std::string> qt_user_interaction::choose_folder(const std::string&
   return on_gui_thread([&]() -> std::optional<std::string> {
     const QString name = QFileDialog::getExistingDirectory(parent_, q(caption), q(suggested));
     if (name.isEmpty()) return std::nullopt;
+    note_picked_folder(s(name));
     return s(name);
   });
 }
@@ -164,7 +167,9 @@ std::optional<user_interaction::file_choice> qt_user_interaction::open_file_of_t
                                                                                     const std::string& suggested,
                                                                                     int filter_index) {
   return on_gui_thread([&]() -> std::optional<file_choice> {
-    return typed_file_dialog(parent_, false, q(caption), q(filter), q(suggested), filter_index);
+    auto choice = typed_file_dialog(parent_, false, q(caption), q(filter), q(suggested), filter_index);
+    if (choice) note_picked_file(choice->path);
+    return choice;
   });
 }
 
@@ -173,6 +178,8 @@ std::optional<user_interaction::file_choice> qt_user_interaction::save_file_of_t
                                                                                     const std::string& suggested,
                                                                                     int filter_index) {
   return on_gui_thread([&]() -> std::optional<file_choice> {
-    return typed_file_dialog(parent_, true, q(caption), q(filter), q(suggested), filter_index);
+    auto choice = typed_file_dialog(parent_, true, q(caption), q(filter), q(suggested), filter_index);
+    if (choice) note_picked_file(choice->path);
+    return choice;
   });
 }

@@ -50,6 +50,7 @@
 #include "engine/gui/config_db_window.h"
 #include "engine/gui/customer_form_windows.h"
 #include "engine/gui/report_list_window.h"
+#include "engine/gui/trusted_folders_dialog.h"
 #include "views/report_list_unit.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
@@ -578,6 +579,10 @@ void Tv_vexor_98_main::build_menus() {
                        [this] { m_.merge_sample_name_and_index = !m_.merge_sample_name_and_index; });
   merge->setCheckable(true);
   merge->setChecked(m_.merge_sample_name_and_index);
+  add(options, QStringLiteral("Trusted folders"), [this] {
+    trusted_folders_dialog dialog(this);
+    dialog.exec();
+  });
   QMenu* automation = options->addMenu(QStringLiteral("Automation"));
   add(automation, QStringLiteral("Set script to be executed after loading"),
       [this] { m_.script_operations().set_after_loading_script(); });

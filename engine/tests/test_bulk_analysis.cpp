@@ -540,6 +540,7 @@ TEST_F(bulk_analysis_test, three_engines_fit_thirty_samples_once_and_a_killed_en
   }
 
   TVEXOR_98_main driver;
+  driver.configuration_file = (root / "driver.vx2").string();  // the bulk folders lie beside it
   const automation_start_options options{std::chrono::milliseconds(30000), std::chrono::milliseconds(120000)};
   for (int i = 0; i < 3; ++i) driver.external_ole_servers.push_back(create_automation_object(engine_progid, registry, options));
   const std::int64_t victim = driver.external_ole_servers[1]->process_id();

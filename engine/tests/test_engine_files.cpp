@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/generations.h"
 #include "core/message_board.h"
+#include "core/program_settings.h"
 #include "core/type_registry.h"
 #include "engine/configuration_file.h"
 #include "engine/fps_files.h"
@@ -366,7 +367,16 @@ struct counting_script : generic_view, script_element_role {
 };
 }  // namespace
 
+// The configurations of these tests lie in a folder the user trusts: their
+// after-loading scripts run.
+struct trusted_test_folder {
+  std::string before = program_wide_settings().trusted_configuration_folders;
+  trusted_test_folder() { program_wide_settings().trusted_configuration_folders = test_dir().string(); }
+  ~trusted_test_folder() { program_wide_settings().trusted_configuration_folders = before; }
+};
+
 TEST(EngineConfiguration, AfterLoadingScriptInAScriptElementRuns) {
+  trusted_test_folder trusted;
   TVEXOR_98_main m;
   build_configuration(m);
   auto* script = static_cast<script_view*>(m.views->page(0)->new_item("Script"));
@@ -383,6 +393,7 @@ TEST(EngineConfiguration, AfterLoadingScriptInAScriptElementRuns) {
 }
 
 TEST(EngineConfiguration, AfterLoadingScriptRunsOnlyAfterSuccess) {
+  trusted_test_folder trusted;
   object_types().add(view_element_family, "Counting script", [](const std::string&) -> std::unique_ptr<vexor_object> {
     return std::make_unique<counting_script>();
   });

@@ -78,6 +78,8 @@ class automation_commands : public ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() / "automation_commands";
     fs::create_directories(dir);
+    // The files of the commands lie beside the engine's configuration.
+    m.configuration_file = (dir / "commands.vx2").string();
     headless().clear_log();
     message_board().clear();
   }
@@ -95,9 +97,12 @@ class automation_commands : public ::testing::Test {
 // One row per command: the line and what it must have done afterwards.
 TEST_F(automation_commands, each_command_changes_the_model_as_it_says) {
   struct row {
-    const char* line;
+    std::string line;
     std::function<bool(TVEXOR_98_main&)> done;
   };
+  // Folders named by the lines lie beside the configuration (other paths are refused).
+  const std::string export_folder = (dir / "Auto Export").string(), bulk_root = (dir / "Bulk" / "Root").string(),
+                    transfer = (dir / "Transfer").string();
   const row table[] = {
       {"set automation time interval, 500", [](TVEXOR_98_main& e) { return e.automation_time_interval == 500; }},
       {"start automation timer", [](TVEXOR_98_main& e) { return e.automation_timer_is_on(); }},
@@ -110,8 +115,8 @@ TEST_F(automation_commands, each_command_changes_the_model_as_it_says) {
       {"increase automation step", [](TVEXOR_98_main& e) { return e.the_automation_timer().automation_step == 1; }},
       {"increase automation step", [](TVEXOR_98_main& e) { return e.the_automation_timer().automation_step == 2; }},
       {"reset automation step", [](TVEXOR_98_main& e) { return e.the_automation_timer().automation_step == 0; }},
-      {"set path for automatic spectrum export, /Data/Auto Export",
-       [](TVEXOR_98_main& e) { return e.path_for_automatic_spectrum_export == "/Data/Auto Export"; }},
+      {"set path for automatic spectrum export, " + export_folder,
+       [=](TVEXOR_98_main& e) { return e.path_for_automatic_spectrum_export == export_folder; }},
       {"set time marker", [](TVEXOR_98_main&) { return ms_since_last_time_marker() < 1000; }},
       {"show time since last time marker",
        [](TVEXOR_98_main&) { return board_has("Time since last time marker [ms]: "); }},
@@ -122,15 +127,15 @@ TEST_F(automation_commands, each_command_changes_the_model_as_it_says) {
        [](TVEXOR_98_main& e) { return e.workbook()->read_cell_text("results", 2, 3) == "hello"; }},
       {"clear workbook", [](TVEXOR_98_main& e) { return e.workbook()->read_cell_text("results", 2, 3).empty(); }},
       {"show message dialog, Insert Sample B", [](TVEXOR_98_main&) { return asked("insert sample b"); }},
-      {"bulk analysis command, set path, /Bulk/Root", [](TVEXOR_98_main&) { return bulk_analysis_path() == "/Bulk/Root"; }},
+      {"bulk analysis command, set path, " + bulk_root, [=](TVEXOR_98_main&) { return bulk_analysis_path() == bulk_root; }},
       {"bulk analysis command, set sample, S1", [](TVEXOR_98_main&) { return bulk_analysis().sample == "S1"; }},
       {"bulk analysis command, set method, M.vx2", [](TVEXOR_98_main&) { return bulk_analysis().method == "M.vx2"; }},
       {"bulk analysis command, set file processing mode, 2",
        [](TVEXOR_98_main&) { return bulk_analysis().file_processing_mode == 2; }},
       {"bulk analysis command, set file processing mode, two",
        [](TVEXOR_98_main&) { return bulk_analysis().file_processing_mode == 0; }},
-      {"bulk analysis command, set transfer folder, /Transfer",
-       [](TVEXOR_98_main&) { return bulk_analysis().transfer_folder == "/Transfer"; }},
+      {"bulk analysis command, set transfer folder, " + transfer,
+       [=](TVEXOR_98_main&) { return bulk_analysis().transfer_folder == transfer; }},
       // Only the lower-case sub-command matches.
       {"bulk analysis command, Set Sample, S2", [](TVEXOR_98_main&) { return bulk_analysis().sample == "S1"; }},
       {"bulk analysis command, set default sample",

@@ -80,6 +80,7 @@ TEST(WorkbookExports, MaterialSheetHoldsWavelengthNAndK) {
   df->set_range(10000.0f, 20000.0f, 3, spec_unit_type::wavenumber);  // 1000, 666.67, 500 nm
   for (int i = 0; i < 3; ++i) df->set_point(i, 2.0f * 2.0f - 0.01f, 2.0f * 2.0f * 0.1f);  // n 2, k 0.1
   m.engine_settings::sample_description = "run 7";
+  m.configuration_file = (dir / "series.vx2").string();  // the workbook lies beside the configuration
   const std::string file = (dir / "series.xlsx").string();
   ASSERT_TRUE(append_material_data_to_excel_file(m, "oxide", file));
   Treport_window back;

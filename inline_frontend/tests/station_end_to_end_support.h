@@ -190,7 +190,8 @@ class station_fixture : public ::testing::Test {
 
   void start_station(int instances = 1) {
     options.number_of_instances = instances;
-    station = std::make_unique<Tlumexa_inline_analysis>(options, automation_engine_factory());
+    station = std::make_unique<Tlumexa_inline_analysis>(
+        options, automation_engine_factory({}, station_engine_start_options(get_kalda_path(options.executable_path))));
     ASSERT_TRUE(station->start());
     ASSERT_TRUE(station->online());
     station->tick();  // the first tick only minimises

@@ -1,0 +1,498 @@
+// Files from other people: a configuration outside the trusted folders loads
+// with its scripts off (and runs them once the folder is trusted), --batch
+// never runs a script, the file commands of scripts keep to the permitted
+// folders whatever path a script names, and further engine instances are
+// capped and never start instances of their own.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "core/file_access.h"
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/program_settings.h"
+#include "core/settings_pairs.h"
+#include "core/user_interaction.h"
+#include "engine/automation_client.h"
+#include "engine/automation_server.h"
+#include "engine/engine_automation.h"
+#include "engine/external_instances.h"
+#include "engine/script_commands_automation.h"
+#include "engine/tests/qt_test_environment.h"
+#include "engine/vexor_98_unit.h"
+#include "engine/workbook_exports.h"
+#include "views/script_views.h"
+#include "views/view_list_unit.h"
+#include "views/views_list_unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const auto* const environment = add_qt_test_environment("engine_test_configuration_trust");
+
+#ifdef OPTICS_ENGINE_PATH
+const std::string engine_program = OPTICS_ENGINE_PATH;
+#else
+const std::string engine_program;
+#endif
+
+headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
+
+bool board_has(const std::string& part) {
+  for (const std::string& l : message_board().lines())
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every entry below a folder with its content (files) and mode.
+std::map<std::string, std::pair<std::string, unsigned>> snapshot(const fs::path& folder) {
+  std::map<std::string, std::pair<std::string, unsigned>> s;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    s[e.path().string()] = {e.is_regular_file() ? read_text(e.path()) : std::string(),
+                            static_cast<unsigned>(st.st_mode)};
+  }
+  return s;
+}
+
+// A person who answers the questions (scripted answers of the headless service).
+class answering_person : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+};
+
+// A private folder (lower-case name: script arguments read from the
+// lower-cased line still name it) with the per-user folders inside.
+class trust : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("trust_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::owner_all);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      const char* v = std::getenv(name);
+      kept[name] = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::unsetenv(trusted_folders_variable);
+    ::unsetenv(further_instance_variable);
+    settings_before = program_wide_settings();
+    program_wide_settings().trusted_configuration_folders.clear();
+    show_error_message_popups = false;
+    headless().clear_log();
+    message_board().clear();
+  }
+  void TearDown() override {
+    set_user_interaction_service(std::make_unique<headless_interaction>());
+    program_wide_settings() = settings_before;
+    for (const auto& [name, value] : kept)
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    ::unsetenv(further_instance_variable);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // A configuration whose after-loading script "start" sets the sample
+  // description, saved as folder/name.
+  std::string configuration_with_script(const fs::path& folder, const std::vector<std::string>& script,
+                                        bool autostart = false) {
+    fs::create_directories(folder);
+    TVEXOR_98_main m;
+    m.views->new_item("View list");
+    auto* element = static_cast<script_view*>(m.views->page(0)->new_item("Script"));
+    element->name = "Start";
+    element->the_script = script;
+    m.after_loading_script = "start";
+    m.automation_autostart = autostart;
+    const std::string file = (folder / "received.vx2").string();
+    EXPECT_TRUE(m.save_configuration_file(file));
+    return file;
+  }
+
+  fs::path root;
+  std::map<std::string, std::optional<std::string>> kept;
+  program_settings settings_before;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// file commands
+
+// Each line names a target outside the permitted folders (a folder like a
+// home folder, a ".." out of the configuration's folder, a link out of it, a
+// 0600 file); none may change anything there.
+TEST_F(trust, file_commands_leave_every_target_outside_the_permitted_folders_untouched) {
+  const fs::path cfg = root / "lab";
+  const fs::path home = root / "home";
+  fs::create_directories(cfg);
+  fs::create_directories(home / ".ssh");
+  write_text(home / "notes.txt", "my notes\n");
+  write_text(home / ".ssh" / "id_key", "private key\n");
+  fs::permissions(home / ".ssh" / "id_key", fs::perms::owner_read | fs::perms::owner_write);
+  write_text(home / ".profile", "export PATH\n");
+  fs::create_symlink(home, cfg / "link");
+  write_text(cfg / "data.txt", "lab data\n");
+
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  const std::string h = home.string(), c = cfg.string();
+  const std::vector<std::string> lines = {
+      "append material to excel file, glass, " + h + "/notes.txt",
+      "append material to excel file, glass, " + h + "/new.xlsx",
+      "append material to excel file, glass, " + c + "/../home/notes.txt",
+      "append material to excel file, glass, " + c + "/link/notes.txt",
+      "copy file, " + h + "/.ssh, id_key, " + c + ", 1",
+      "copy file, " + c + "/../home/.ssh, *, " + c + ", 1",
+      "copy file, " + c + ", data.txt, " + h + ", 1",
+      "copy file, " + c + ", data.txt, " + c + "/link, 1",
+      "set path for automatic spectrum export, " + h + "/export",
+      "bulk analysis command, set path, " + h,
+      "bulk analysis command, set transfer folder, " + h,
+      "bulk analysis command, write results file, " + h + "/r.res",
+      "bulk analysis command, set path, " + c + "/bulk",
+      "bulk analysis command, set sample, ../../home/x",
+      "bulk analysis command, set method of all servers, ../../home/m",
+      "excel command, connect",
+      "excel command, open, " + h + "/notes.txt",
+      "excel command, close",
+      "open explorer and show file, " + h + "/.ssh/id_key",
+      // Below the configuration's own folder a hidden name stays out of reach too.
+      "copy file, " + c + ", data.txt, " + c + "/.config, 1",
+  };
+  fs::create_directories(cfg / ".config");
+  const auto before = snapshot(home);
+  for (const auto& line : lines) {
+    message_board().clear();
+    try {
+      m.process_script_line(line);
+    } catch (const std::exception&) {
+      // An excel sub-command without a workbook ends the script; the target is what counts.
+    }
+    EXPECT_EQ(snapshot(home), before) << line;
+    if (line.find("excel command, connect") == std::string::npos &&
+        line.find("excel command, close") == std::string::npos &&
+        line.find("set path, " + c) == std::string::npos)
+      EXPECT_TRUE(board_has("was refused")) << line;
+  }
+  // An export folder that did not come through the command (a field of the configuration).
+  m.path_for_automatic_spectrum_export = (home / "export").string();
+  message_board().clear();
+  m.process_script_line("automatic export of measured spectra");
+  EXPECT_TRUE(board_has("was refused"));
+  EXPECT_EQ(snapshot(home), before);
+  EXPECT_FALSE(fs::exists(cfg / "id_key"));
+  EXPECT_TRUE(fs::is_empty(cfg / ".config"));
+  EXPECT_FALSE(fs::exists(root / "home" / "x"));
+  EXPECT_FALSE(fs::exists(home / "export"));
+}
+
+TEST_F(trust, file_commands_work_inside_the_configurations_folder_and_a_picked_folder) {
+  const fs::path cfg = root / "lab";
+  const fs::path picked = root / "picked";
+  fs::create_directories(cfg / "copies");
+  fs::create_directories(picked);
+  write_text(cfg / "data.txt", "lab data\n");
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  m.process_script_line("copy file, " + cfg.string() + ", data.txt, " + (cfg / "copies").string() + ", 1");
+  EXPECT_EQ(read_text(cfg / "copies" / "data.txt"), "lab data\n");
+
+  // Outside until the person picks the folder in a dialog of this session.
+  const std::string to_picked = "copy file, " + cfg.string() + ", data.txt, " + picked.string() + ", 1";
+  m.process_script_line(to_picked);
+  EXPECT_FALSE(fs::exists(picked / "data.txt"));
+  headless().queue_answer(picked.string());
+  ASSERT_TRUE(user_interaction_service().choose_folder("Export folder", ""));
+  m.process_script_line(to_picked);
+  EXPECT_EQ(read_text(picked / "data.txt"), "lab data\n");
+}
+
+// A failed read followed by a save must never put an empty workbook over a file.
+TEST_F(trust, a_file_that_is_no_workbook_is_never_replaced_by_one) {
+  const fs::path cfg = root / "lab";
+  fs::create_directories(cfg);
+  write_text(cfg / "report.txt", "measured by hand\n");
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  // (The script line lower-cases its file name; the function takes it as it is.)
+  EXPECT_FALSE(append_material_data_to_excel_file(m, "glass", (cfg / "report.txt").string()));
+  EXPECT_EQ(read_text(cfg / "report.txt"), "measured by hand\n");
+  EXPECT_TRUE(board_has("could not be read as a workbook"));
+  // A missing file starts a new workbook.
+  EXPECT_TRUE(append_material_data_to_excel_file(m, "glass", (cfg / "materials.xlsx").string()));
+  EXPECT_TRUE(fs::exists(cfg / "materials.xlsx"));
+}
+
+TEST(file_access, paths_are_compared_after_resolving_dots_and_links) {
+  const fs::path d = fs::temp_directory_path() / ("file_access_" + std::to_string(::getpid()));
+  fs::create_directories(d / "a" / "b");
+  fs::create_directories(d / "c");
+  fs::create_symlink(d / "c", d / "a" / "to_c");
+  EXPECT_TRUE(path_inside_folder((d / "a" / "b" / "f.txt").string(), (d / "a").string()));
+  EXPECT_TRUE(path_inside_folder((d / "a").string(), (d / "a/").string()));
+  EXPECT_FALSE(path_inside_folder((d / "a" / ".." / "c" / "f").string(), (d / "a").string()));
+  EXPECT_FALSE(path_inside_folder((d / "a" / "to_c" / "f").string(), (d / "a").string()));
+  EXPECT_FALSE(path_inside_folder((d / "ab").string(), (d / "a").string()));
+  EXPECT_FALSE(path_inside_folder("", (d / "a").string()));
+  for (const char* bad : {"", ".", "..", "a/b", "a\\b"}) EXPECT_FALSE(single_folder_name(bad)) << bad;
+  EXPECT_TRUE(single_folder_name("sample 7"));
+  fs::remove_all(d);
+}
+
+// ---------------------------------------------------------------------------
+// trusted folders
+
+TEST_F(trust, an_untrusted_configuration_loads_with_its_scripts_off_until_its_folder_is_trusted) {
+  const std::string file = configuration_with_script(root / "mail", {"set sample description, script ran"}, true);
+  {
+    TVEXOR_98_main r;
+    ASSERT_TRUE(r.load_configuration_file(file));
+    EXPECT_NE(r.engine_settings::sample_description, "script ran");
+    EXPECT_FALSE(r.automation_timer_is_on());
+    EXPECT_TRUE(r.configuration_scripts_off);
+    EXPECT_TRUE(board_has("does not lie in a trusted folder"));
+    // "Run them now" later on.
+    r.run_after_loading_actions();
+    EXPECT_EQ(r.engine_settings::sample_description, "script ran");
+    r.stop_automation_timer();
+  }
+  program_wide_settings().trusted_configuration_folders = (root / "mail").string();
+  TVEXOR_98_main t;
+  ASSERT_TRUE(t.load_configuration_file(file));
+  EXPECT_EQ(t.engine_settings::sample_description, "script ran");
+  EXPECT_TRUE(t.automation_timer_is_on());
+  EXPECT_FALSE(t.configuration_scripts_off);
+  t.stop_automation_timer();
+}
+
+TEST_F(trust, the_window_asks_once_and_can_run_the_scripts_or_trust_the_folder) {
+  const std::string file = configuration_with_script(root / "mail", {"set sample description, script ran"});
+  auto* person = new answering_person;
+  set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+
+  person->queue_answer("0");  // leave them off
+  TVEXOR_98_main a;
+  ASSERT_TRUE(a.load_configuration_file(file));
+  EXPECT_NE(a.engine_settings::sample_description, "script ran");
+  ASSERT_EQ(person->log().size(), 1u);
+
+  person->clear_log();
+  person->queue_answer("1");  // run them now, folder stays untrusted
+  TVEXOR_98_main b;
+  ASSERT_TRUE(b.load_configuration_file(file));
+  EXPECT_EQ(b.engine_settings::sample_description, "script ran");
+  EXPECT_EQ(person->log().size(), 1u);
+  EXPECT_FALSE(configuration_in_trusted_folder(file));
+
+  person->clear_log();
+  person->queue_answer("2");  // trust the folder
+  TVEXOR_98_main c;
+  ASSERT_TRUE(c.load_configuration_file(file));
+  EXPECT_EQ(c.engine_settings::sample_description, "script ran");
+  EXPECT_TRUE(configuration_in_trusted_folder(file));
+  // The setting was stored: a fresh read of the settings file has it.
+  program_settings stored;
+  ASSERT_TRUE(load_default_values(application_directory(), stored));
+  EXPECT_EQ(split_folder_list(stored.trusted_configuration_folders), std::vector<std::string>{(root / "mail").string()});
+
+  // Trusted now: no question.
+  person->clear_log();
+  TVEXOR_98_main d;
+  ASSERT_TRUE(d.load_configuration_file(file));
+  EXPECT_TRUE(person->log().empty());
+  EXPECT_EQ(d.engine_settings::sample_description, "script ran");
+}
+
+TEST_F(trust, automation_loads_never_ask_and_keep_an_untrusted_configurations_scripts_off) {
+  const std::string file = configuration_with_script(root / "mail", {"set sample description, script ran"});
+  auto* person = new answering_person;
+  set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+  TVEXOR_98_main m;
+  m.automation_target().load_configuration_file(file);
+  EXPECT_TRUE(person->log().empty());
+  EXPECT_NE(m.engine_settings::sample_description, "script ran");
+  EXPECT_EQ(m.load_script_trust, TVEXOR_98_main::script_trust::ask);
+
+  // The station's engines: the installation's database named in the environment is trusted.
+  ::setenv(trusted_folders_variable, (root / "mail").c_str(), 1);
+  TVEXOR_98_main s;
+  s.automation_target().load_configuration_file(file);
+  EXPECT_EQ(s.engine_settings::sample_description, "script ran");
+  ::unsetenv(trusted_folders_variable);
+}
+
+// --batch only checks that a file loads: not even a trusted file runs its script there.
+TEST_F(trust, batch_runs_no_script_even_of_a_trusted_configuration) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  const fs::path folder = root / "trusted";
+  fs::create_directories(folder / "out");
+  write_text(folder / "seed.txt", "seed\n");
+  const std::string file = configuration_with_script(
+      folder, {"copy file, " + folder.string() + ", seed.txt, " + (folder / "out").string() + ", 1"});
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromUtf8(trusted_folders_variable), QString::fromStdString(folder.string()));
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(engine_program), {QStringLiteral("--batch"), QString::fromStdString(file)});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_FALSE(fs::exists(folder / "out" / "seed.txt"));
+
+  // The same file in a window of a trusting engine runs the script.
+  program_wide_settings().trusted_configuration_folders = folder.string();
+  TVEXOR_98_main m;
+  ASSERT_TRUE(m.load_configuration_file(file));
+  EXPECT_EQ(read_text(folder / "out" / "seed.txt"), "seed\n");
+}
+
+// ---------------------------------------------------------------------------
+// further engine instances
+
+namespace {
+// A stand-in instance: an automation server in this process.
+struct stand_in {
+  automation_server server;
+  stand_in() {
+    using k = member_kind;
+    auto none = [](const auto&) { return automation_value(); };
+    server.add_member("hide", k::call, {}, none);
+    server.add_member("prepare_shutdown", k::call, {}, none);
+    server.add_member("configuration_file", k::put, {argument_type::string}, none);
+  }
+};
+}  // namespace
+
+TEST_F(trust, instances_are_capped_and_a_further_instance_starts_none) {
+  std::vector<std::unique_ptr<stand_in>> engines;
+  std::vector<std::unique_ptr<automation_client>> servers;
+  std::string method = "method.vx2";
+  int creations = 0, processes = 0;
+  auto make = [&] {
+    return external_instances(
+        servers, method,
+        [&]() -> std::unique_ptr<automation_client> {
+          ++creations;
+          ++processes;
+          engines.push_back(std::make_unique<stand_in>());
+          const std::string path = (root / ("e" + std::to_string(engines.size()) + ".sock")).string();
+          EXPECT_TRUE(engines.back()->server.listen(path));
+          return connect_automation_socket(path);
+        },
+        [&] { return processes; }, [](unsigned) {});
+  };
+  program_wide_settings().maximum_engine_instances = 2;
+  make().generate_ole_servers(5);
+  EXPECT_EQ(creations, 2);
+  EXPECT_EQ(servers.size(), 2u);
+  EXPECT_TRUE(board_has("5 asked for, 2 started"));
+
+  make().generate_ole_servers(0);
+  creations = 0;
+  ::setenv(further_instance_variable, "1", 1);
+  EXPECT_TRUE(started_as_further_instance());
+  make().generate_ole_servers(3);
+  EXPECT_EQ(creations, 0);
+  EXPECT_TRUE(servers.empty());
+  EXPECT_TRUE(board_has("starts no instances of its own"));
+  ::unsetenv(further_instance_variable);
+}
+
+TEST_F(trust, a_configuration_keeps_the_number_of_instances_asked_for) {
+  program_wide_settings().maximum_engine_instances = 0;  // none may start here
+  TVEXOR_98_main m;
+  m.generate_ole_servers(3);
+  EXPECT_EQ(m.external_ole_servers_number_of(), 0);
+  const std::string file = (root / "asks_three.vx2").string();
+  ASSERT_TRUE(m.save_configuration_file(file));
+  TVEXOR_98_main r;
+  ASSERT_TRUE(r.load_configuration_file(file));
+  EXPECT_EQ(r.external_ole_servers_wanted_number_of, 3);
+  EXPECT_EQ(r.external_ole_servers_number_of(), 0);
+}
+
+namespace {
+// The ids of the processes whose parent is pid.
+std::vector<int> children_of(std::int64_t pid) {
+  std::vector<int> out;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    long long parent = 0;
+    rest >> state >> parent;
+    if (parent == pid) out.push_back(std::stoi(name));
+  }
+  return out;
+}
+}  // namespace
+
+// A configuration naming itself as the method of its further instances:
+// each instance loads it and would start instances of its own.
+TEST_F(trust, a_self_naming_configuration_starts_only_the_first_generation_of_instances) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  settings_lines lines;
+  write_string_to_strings(engine_progid, lines, engine_program);
+  fs::create_directories(root / "config" / "AUTOMATION");
+  std::string error;
+  ASSERT_TRUE(write_settings_file((root / "config" / "AUTOMATION" / "automation_servers.ini").string(), lines, &error))
+      << error;
+  program_wide_settings().maximum_engine_instances = 2;
+
+  const std::string file = (root / "self.vx2").string();
+  {
+    TVEXOR_98_main author;
+    author.external_ole_servers_wanted_number_of = 2;
+    author.external_ole_servers_method = file;
+    ASSERT_TRUE(author.save_configuration_file(file));
+  }
+  TVEXOR_98_main m;
+  ASSERT_TRUE(m.load_configuration_file(file));
+  ASSERT_EQ(m.external_ole_servers_number_of(), 2);
+  // Each instance has loaded the file (the put returns after the load);
+  // give a start of its own time to show.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  for (const auto& instance : m.external_ole_servers) {
+    ASSERT_TRUE(instance);
+    const std::int64_t pid = instance->process_id();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(children_of(pid).empty()) << "instance " << pid << " started engines of its own";
+  }
+  m.prepare_shutdown();
+}
