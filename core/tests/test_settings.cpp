@@ -193,6 +193,8 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   s.thickness_slider_range = 0.2f;
   s.didavevadev_default_connection_string = "Server=db;Password=p4ss";
   s.bulk_analysis_path = "/bulk";
+  s.trusted_configuration_folders = "/lab/methods:/mnt/share";
+  s.maximum_engine_instances = 3;
   ASSERT_TRUE(save_default_values(folder, s));
 
   const std::string bytes = read_bytes(default_values_file_name);
@@ -204,11 +206,13 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_NE(bytes.find("Ostrand YT maximum\r\n97.5\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("Thickness slider range\r\n0.200000002980232\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("Default database\r\n/data/Ma\xDF\r\n"), std::string::npos);
-  EXPECT_TRUE(bytes.ends_with("Bulk analysis path\r\n/bulk\r\n"));
+  EXPECT_NE(bytes.find("Bulk analysis path\r\n/bulk\r\n"), std::string::npos);
+  EXPECT_TRUE(bytes.ends_with("Trusted configuration folders\r\n/lab/methods:/mnt/share\r\n"
+                              "Maximum engine instances\r\n3\r\n"));
   EXPECT_EQ(bytes.find("p4ss"), std::string::npos);  // the secret is not in clear
   EXPECT_NE(bytes.find("DidaVevadev connection string\r\n\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("Download size limit MB\r\n256\r\n"), std::string::npos);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 80);  // 40 pairs
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 84);  // 42 pairs
 
   struct stat st {};
   ASSERT_EQ(stat(path("secrets").c_str(), &st), 0);
@@ -227,6 +231,8 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_EQ(back.thickness_slider_range, 0.2f);
   EXPECT_EQ(back.didavevadev_default_connection_string, "Server=db;Password=p4ss");
   EXPECT_EQ(back.bulk_analysis_path, "/bulk");
+  EXPECT_EQ(back.trusted_configuration_folders, "/lab/methods:/mnt/share");
+  EXPECT_EQ(back.maximum_engine_instances, 3);
 }
 
 TEST_F(temporary_folder, ProgramSettingsLiveInThePerUserFolder) {
