@@ -26,7 +26,9 @@ bool has(const std::vector<std::string>& texts, const std::string& s) {
 }
 
 TEST(ListViewInTheDesigner, ShowsTheQuantityTableAndALayerStackByName) {
-  pixel_factor_x = 0.1f;
+  // Wide enough that the recording surface's coarse text widths cut no
+  // cell (cutting has its own test with the list view).
+  pixel_factor_x = 0.5f;
   pixel_factor_y = 0.1f;
   TPallax_designer designer;
   integral_quantity* shown = designer.int_quants->new_item("Front pane absorption");

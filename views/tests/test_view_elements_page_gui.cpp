@@ -320,11 +320,15 @@ TEST_F(ElementsPage, EveryTypeSavesAndLoadsAtEachGate) {
 
 TEST_F(ElementsPage, OneOfEachIsDrawnAndPhotographed) {
   fill_page();
-  pixel_factor_x = 0.12f;
+  // The texts are read at a width where the recording surface's coarse
+  // text widths cut no list cell (cutting has its own test); the picture
+  // is taken at the page's real scale.
+  pixel_factor_x = 0.5f;
   pixel_factor_y = 0.1f;
   recording_surface rec;
   page.compute_data_before_draw();
   page.draw(rec);
+  pixel_factor_x = 0.12f;
   const auto texts = rec.texts();
   const auto shown = [&](const std::string& part) {
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
