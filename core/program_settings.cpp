@@ -84,8 +84,8 @@ const entry entries[] = {
     {"Bulk analysis claim timeout", &program_settings::bulk_analysis_claim_timeout_s, 60, 60},
     {"Bulk analysis path", &program_settings::bulk_analysis_path, 0, 0},
     {"Trusted configuration folders", &program_settings::trusted_configuration_folders, 0, 0},
-    {"Maximum engine instances", &program_settings::maximum_engine_instances, default_maximum_engine_instances(),
-     default_maximum_engine_instances()},
+    {"Maximum engine instances", &program_settings::maximum_engine_instances,
+     static_cast<double>(default_maximum_engine_instances()), static_cast<double>(default_maximum_engine_instances())},
 };
 
 template <class... F>

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
@@ -610,9 +611,10 @@ void import_opus_partial(TVEXOR_98_main& m, const std::string& spectrum_name, co
   for (int i = 0; i < m.the_spectra->count(); ++i) {
     TSpectrum_simulation* s = m.the_spectra->spectrum(i);
     if (!s || s->object_name != spectrum_name) continue;
-    auto bytes = read_file_bytes(file_name);
+    std::string error;
+    auto bytes = read_file_bytes(file_name, measurement_file_limit, &error);
     if (!bytes) {
-      show_error_message("The file " + file_name + " could not be read.");
+      show_error_message("The file " + file_name + " could not be read: " + error);
       return;
     }
     spectrum_import_result r =

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
@@ -16,6 +17,10 @@ namespace {
 
 constexpr int header_filler_words = 187;
 constexpr int character_filler_words = 7;
+// The longest text a password file holds (65535 characters) takes 2.4 MB
+// in today's form and 19 MB in the oldest (a 260-byte block per character);
+// a larger file is no password file.
+constexpr file_size_limit password_file_limit{std::uint64_t{32} << 20, "password file"};
 
 void write_filler(object_stream& s, std::mt19937& random, int words) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
@@ -57,7 +62,7 @@ bool write_password_to_file(const std::string& text, const std::string& file_nam
 }
 
 std::optional<std::string> read_password_from_file(const std::string& file_name, std::string* error) {
-  auto bytes = read_file_bytes(file_name, error);
+  auto bytes = read_file_bytes(file_name, password_file_limit, error);
   if (!bytes) return std::nullopt;
   const float saved = file_object_version;
   try {

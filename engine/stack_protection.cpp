@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -15,6 +16,12 @@
 #include "layers/layer_stack_files.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// Binary stack files hold the layers with their tabulated materials: a few
+// megabytes for the largest designs.
+constexpr file_size_limit stack_file_limit{std::uint64_t{64} << 20, "stack file"};
+}  // namespace
 
 std::vector<std::uint8_t> protected_stack_bytes(const std::vector<std::uint8_t>& f, float magic_number,
                                                 const std::string& password, std::mt19937& random) {
@@ -31,7 +38,7 @@ std::vector<std::uint8_t> protected_stack_bytes(const std::vector<std::uint8_t>&
 
 bool protect_stack_file(const std::string& lsb_file, float magic_number, const std::string& password,
                         bool delete_original, std::mt19937& random, std::string* error) {
-  const auto bytes = read_file_bytes(lsb_file, error);
+  const auto bytes = read_file_bytes(lsb_file, stack_file_limit, error);
   if (!bytes) return false;
   const auto out = protected_stack_bytes(*bytes, magic_number, password, random);
   if (out.empty()) {

@@ -5,10 +5,9 @@
 #include <cmath>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
@@ -652,13 +651,11 @@ bool Tbatch_control::prepare_batch_fit_for_cumulative_Zeiss_csv_file() {
 
 bool Tbatch_control::prepare_batch_fit_for_cumulative_Zeiss_csv_file(const std::string& file) {
   if (!engine_ok() || engine->spectrum_list_count() != 1) return false;
-  std::ifstream in(file, std::ios::binary);
-  std::string text, why;
+  std::string why;
   cumulative_zeiss_csv z;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && text.empty()) why = "it could not be opened";
+  const std::optional<std::string> text = read_file_text(file, measurement_file_limit, &why);
   // The whole file is read before a page changes: a refused file leaves the batch as it was.
-  if (!why.empty() || !read_cumulative_zeiss_csv(text, z, why)) {
+  if (!text || !read_cumulative_zeiss_csv(*text, z, why)) {
     message_board_message("Batch fit: the Zeiss csv file " + file + " was not read: " + why);
     user_interaction_service().show_message("Batch control",
                                             "The Zeiss csv file " + file + " was not read: " + why,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "core/tests/bounded_memory.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -735,6 +736,17 @@ TEST_F(BatchFitEngine, CumulativeZeissFileGivesOneSamplePerLineAndADamagedOneIsR
     for (const std::string& l : message_board().lines()) reported = reported || l.find(f) != std::string::npos;
     EXPECT_TRUE(reported);
   }
+  // A 2 GiB file (sparse) is refused at once with the measurement limit.
+  const auto huge = dir / "huge.csv";
+  write(huge, text);
+  std::filesystem::resize_file(huge, std::uint64_t{2} << 30);
+  EXPECT_TRUE(in_bounded_child([&] {
+    message_board().clear();
+    if (batch.prepare_batch_fit_for_cumulative_Zeiss_csv_file(huge.string())) return false;
+    bool told = false;
+    for (const std::string& l : message_board().lines()) told = told || l.find("at most 64 MB") != std::string::npos;
+    return told && snapshot(wb, "Results", 8, 17) == results;
+  })) << "the huge file was read (or not refused with its limit)";
   // Only for configurations with exactly one spectrum.
   m.the_spectra->grid_row = m.the_spectra->count() + 1;
   ASSERT_NE(m.the_spectra->new_item("R,T,ATR"), nullptr);

@@ -21,6 +21,9 @@
 #include "core/user_interaction.h"
 #include "engine/pallax_unit.h"
 #include "engine/password_unit.h"
+#include "engine/stack_protection.h"
+#include "engine/customer_imports.h"
+#include <random>
 #include "engine/vexor_98_unit.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
@@ -533,6 +536,37 @@ TEST(EngineReceivedFiles, HugeFilesAreRefusedBeforeTheyAreRead) {
     return !configuration.ok && configuration.error.find("at most 64 MB") != std::string::npos && !set.ok &&
            set_told && !measurement.ok && measurement.error_kind == error_kind_data &&
            measurement.error.find("at most 64 MB") != std::string::npos && main.masters->no_masters() == 1;
+  })) << "a huge file was read (or not refused with its limit)";
+}
+
+// The smaller readers of received files refuse a 2 GiB file (sparse) at
+// once, each with its own limit in the message: a password file, a binary
+// stack file to protect and an OPUS file imported in part.
+TEST(EngineReceivedFiles, HugePasswordStackAndOpusFilesAreRefusedBeforeTheyAreRead) {
+  TVEXOR_98_main main;
+  const std::string spectrum = main.the_spectra->spectrum(0)->object_name;
+  std::map<std::string, std::string> huge;
+  for (const char* name : {"huge.pw", "huge.lsb", "huge.0"}) {
+    const auto p = received_folder() / name;
+    { std::ofstream(p, std::ios::binary).put('x'); }
+    std::filesystem::resize_file(p, std::uint64_t{2} << 30);
+    huge[name] = p.string();
+  }
+  EXPECT_TRUE(in_bounded_child([&] {
+    std::string password_error, stack_error;
+    const bool password_read = read_password_from_file(huge["huge.pw"], &password_error).has_value();
+    std::mt19937 random(1);
+    const bool protected_file = protect_stack_file(huge["huge.lsb"], 1.5f, "pw", false, random, &stack_error);
+    message_board().clear();
+    import_opus_partial(main, spectrum, huge["huge.0"], 400, 800);
+    bool opus_told = false;
+    for (const auto& l : message_board().lines())
+      opus_told = opus_told || (l.find("measurement") != std::string::npos && l.find("at most 64 MB") != std::string::npos);
+    return !password_read && password_error.find("password file") != std::string::npos &&
+           password_error.find("at most 32 MB") != std::string::npos && !protected_file &&
+           stack_error.find("stack file") != std::string::npos &&
+           stack_error.find("at most 64 MB") != std::string::npos && opus_told &&
+           !std::filesystem::exists(received_folder() / "huge.lsp");
   })) << "a huge file was read (or not refused with its limit)";
 }
 
