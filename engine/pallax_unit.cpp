@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/generations.h"
@@ -275,7 +276,15 @@ void TPallax_designer::update_presentation() {
     const std::string backup = presentation_path + "backup_" + name;
     std::error_code ec;
     bool ok = true;
-    if (std::filesystem::exists(target, ec)) {
+    // The page names come from the presentation file: only a file right in
+    // the presentation folder is written, never one that a name with folders
+    // or a symbolic link of the folder leads to.
+    if (!single_folder_name(name) || !path_inside_folder(target, presentation_path) ||
+        !path_inside_folder(backup, presentation_path)) {
+      ok = false;
+      show_error_message("Error: The presentation page \"" + name + "\" is no file in the presentation folder " +
+                         presentation_path + ", so the page was not saved.");
+    } else if (std::filesystem::exists(target, ec)) {
       // The previous version becomes the backup; the page file itself is
       // replaced in one step by the save, so it is never missing.
       std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);

@@ -251,6 +251,55 @@ TEST_F(Presentations, AutomaticSavingKeepsOneBackupPerPageAndOffWritesNothing) {
                                              "page_1.oqd", "page_2.oqd", "show.txt"}));
 }
 
+// Page names come from the presentation file. Automatic saving writes only
+// files right in the presentation folder: a name with folders, or a page or
+// backup that is a symbolic link out of the folder, is refused with a
+// message and the file outside stays as it was.
+TEST_F(Presentations, AutomaticSavingWritesNothingOutsideThePresentationFolder) {
+  write_show(*this, [this](const std::string& n) { return path(n); });
+  const fs::path victim = dir_ / "victim.oqd";
+  std::ofstream(victim) << "kept";
+  fs::create_symlink(victim, dir_ / "show" / "link.oqd");
+  fs::create_symlink(victim, dir_ / "show" / "backup_page_1.oqd");
+  TPallax_designer d;
+  ASSERT_TRUE(d.load_presentation(path("show.txt"), 2));
+  d.the_presentation->automatic_save_option = true;
+  const std::string hostile[] = {"../escaped.oqd", "../../escaped.oqd", "..", "sub/../../escaped.oqd", "link.oqd",
+                                 "", "..\\escaped.oqd"};
+  for (const std::string& name : hostile) {
+    SCOPED_TRACE(name);
+    message_board().clear();
+    person_->clear_log();
+    d.presentation_page_names = {name, "page_0.oqd"};
+    d.last_presentation_index = 0;
+    d.presentation_page_selected = 1;
+    d.update_presentation();
+    EXPECT_TRUE(told("is no file in the presentation folder"));
+    EXPECT_FALSE(fs::exists(dir_ / "escaped.oqd"));
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "escaped.oqd"));
+    EXPECT_EQ(bytes_of(victim.string()), (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
+  }
+  // A page whose backup name is a link out of the folder: neither the page
+  // nor the file the link names is written.
+  const auto page_1 = bytes_of(path("page_1.oqd"));
+  d.presentation_page_names = {"page_0.oqd", "page_1.oqd", "page_2.oqd"};
+  d.last_presentation_index = 1;
+  d.presentation_page_selected = 2;
+  d.update_presentation();
+  EXPECT_TRUE(told("is no file in the presentation folder"));
+  EXPECT_EQ(bytes_of(victim.string()), (std::vector<std::uint8_t>{'k', 'e', 'p', 't'}));
+  EXPECT_EQ(bytes_of(path("page_1.oqd")), page_1);
+  // A plain page name is still saved, with its backup.
+  d.views->page(0)->object_name = "changed on page 2";
+  d.last_presentation_index = 2;
+  d.presentation_page_selected = 0;
+  d.update_presentation();
+  EXPECT_TRUE(fs::exists(path("backup_page_2.oqd")));
+  TPallax_designer check;
+  ASSERT_TRUE(check.load_configuration_file(path("page_2.oqd")));
+  EXPECT_EQ(check.views->page(0)->object_name, "changed on page 2");
+}
+
 TEST_F(Presentations, PresentationPdfPagesMatchTheScreenDrawingOfTheirConfigurations) {
   write_show(*this, [this](const std::string& n) { return path(n); });
   TPallax_designer d;
