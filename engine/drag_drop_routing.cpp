@@ -1,5 +1,7 @@
 #include "engine/drag_drop_routing.h"
 
+#include <charconv>
+
 #include "acquisition/generic_spectrometer_unit.h"
 #include "core/engine_services.h"
 #include "core/message_board.h"
@@ -31,6 +33,7 @@
 #include "views/int_quant_view.h"
 #include "views/field_view_unit.h"
 #include "views/layer_view.h"
+#include "views/parameter_views.h"
 #include "views/view_Unit.h"
 #include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
@@ -47,6 +50,14 @@ void refresh(vexor_object* o) {
 }
 
 // ----- A2: fit parameters from the dragged object -----
+
+// The term list of a model of the material list (not of a master model).
+const nv_susceptibility_controller* term_list_of(vexor_object* material) {
+  if (auto* model = dynamic_cast<Tdf_model*>(material); model && model->suscept_list) return model->suscept_list.get();
+  if (auto* nv = dynamic_cast<nv_df_model*>(material); nv && nv->suscept_list && !dynamic_cast<nv_master_model*>(material))
+    return nv->suscept_list.get();
+  return nullptr;
+}
 
 // Per term i and parameter p of a term list: (kind 1, m, i, -1, p).
 void term_parameters(Tfit_parameter_list& list, int m, const nv_susceptibility_controller& terms, int only_term) {
@@ -65,11 +76,8 @@ bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
   if (material_object(s)) {
     const int index = m.the_df_list->index_of(s);
     if (index < 0) return false;
-    if (auto* model = dynamic_cast<Tdf_model*>(s); model && model->suscept_list) {
-      term_parameters(list, index, *model->suscept_list, -1);
-    } else if (auto* nv = dynamic_cast<nv_df_model*>(s);
-               nv && nv->suscept_list && !dynamic_cast<nv_master_model*>(s)) {
-      term_parameters(list, index, *nv->suscept_list, -1);
+    if (const nv_susceptibility_controller* terms = term_list_of(s)) {
+      term_parameters(list, index, *terms, -1);
     } else {
       for (int p = 1; p <= s->no_of_fit_parameters(); ++p) list.new_fit_parameter(0, index, -1, -1, p);
     }
@@ -109,6 +117,46 @@ bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
     return true;
   }
   return false;
+}
+
+// ----- term parameters dragged out of a term grid -----
+
+// A fit parameter of the fit parameter list per meant parameter.
+void term_grid_fit_parameters(TVEXOR_98_main& m, const drag_source& d, int material) {
+  for (int p : d.term_parameters)
+    m.the_fit_parameters->new_fit_parameter(fit_source_susceptibility, material, d.sub_item_index, -1, p);
+}
+
+bool drop_term_parameters(TVEXOR_98_main& m, const drag_source& d, const drop_target& t) {
+  using control = drop_target::control;
+  const int material = m.the_df_list ? m.the_df_list->index_of(d.source) : -1;
+  if (material < 0 || !m.the_fit_parameters) return false;
+  vexor_object* owner = t.window_object;
+  if (t.kind == control::grid && owner == m.the_fit_parameters.get()) {
+    term_grid_fit_parameters(m, d, material);
+    refresh(m.the_fit_parameters.get());
+    return true;
+  }
+  if (auto* page = dynamic_cast<TView_list*>(owner); page && t.kind == control::grid) {
+    for (int p : d.term_parameters) {
+      page->new_item("Parameter view");
+      generic_view* last = page->element_count() > 0 ? page->element(page->element_count() - 1) : nullptr;
+      if (auto* view = dynamic_cast<parameter_view*>(last)) view->set_suscept_parameter(material, d.sub_item_index, p);
+    }
+    refresh(page);
+    return true;
+  }
+  // One parameter onto a simulated spectrum's window or a slider: a fit
+  // parameter with its slider.
+  const bool onto_spectrum = dynamic_cast<TSpectrum_simulation*>(owner) && t.kind != control::slider;
+  if ((!onto_spectrum && t.kind != control::slider) || d.term_parameters.size() != 1) return false;
+  Tfit_parameter_list& list = *m.the_fit_parameters;
+  term_grid_fit_parameters(m, d, material);
+  list.update_lists();
+  list.grid_row = list.no_fit_parameters();
+  list.slider_of_selected_row();
+  refresh(&list);
+  return true;
 }
 
 // ----- A1: view pages -----
@@ -219,6 +267,40 @@ bool drop_channel(TVEXOR_98_main& m, generic_spectrometer& device, int channel, 
 
 }  // namespace
 
+drag_source term_parameters_source(TVEXOR_98_main& m, const std::string& text) {
+  // "material;term;p1,p2,..."
+  std::vector<int> numbers;
+  const char* at = text.data();
+  const char* end = at + text.size();
+  int separators = 0;
+  while (at < end) {
+    int value = 0;
+    const auto [next, error] = std::from_chars(at, end, value);
+    if (error != std::errc()) return {};
+    numbers.push_back(value);
+    at = next;
+    if (at == end) break;
+    if (*at == ';') {
+      if (++separators > 2 || numbers.size() != static_cast<std::size_t>(separators)) return {};
+    } else if (*at != ',' || separators != 2) {
+      return {};
+    }
+    ++at;
+  }
+  if (separators != 2 || numbers.size() < 3 || !m.the_df_list) return {};
+  drag_source d;
+  d.source = m.the_df_list->item_of_row(numbers[0] + 1);
+  d.sub_item_index = numbers[1];
+  d.term_parameters.assign(numbers.begin() + 2, numbers.end());
+  // The term and its parameters must exist.
+  const nv_susceptibility_controller* terms = term_list_of(d.source);
+  const susceptibility* term = terms ? terms->term(d.sub_item_index) : nullptr;
+  if (!term) return {};
+  for (int p : d.term_parameters)
+    if (p < 1 || p > term->no_of_fit_parameters()) return {};
+  return d;
+}
+
 drag_source layer_row_source(TVEXOR_98_main& m, int running_index) {
   drag_source d;
   for (int i = 0; m.stacks && i < m.stacks->item_count(); ++i) {
@@ -293,6 +375,7 @@ bool process_dragdrop(TVEXOR_98_main& m, const drag_source& d, const drop_target
     refresh(page);
     return true;
   }
+  if (!d.term_parameters.empty()) return drop_term_parameters(m, d, t);
   // A channel of the device list window.
   if (d.channel > 0) {
     auto* device = dynamic_cast<generic_spectrometer*>(d.source);

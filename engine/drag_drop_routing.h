@@ -21,12 +21,19 @@
 // spectrum (the spectra list's grid row, or a spectrum window: the device
 // and channel become the spectrum's spectrometer and recording) or to the
 // spectrometer view element in a page's grid row (it takes the device).
+// Parameters of a term dragged out of a model's term grid (the model as
+// source, the term as sub-item, the meant parameters listed) go to the
+// grid of the fit parameter list (one fit parameter each), to the grid of a
+// view page (one parameter view each), and, one parameter only, to a
+// simulated spectrum's window or a slider window: a fit parameter and its
+// slider, which the window side places at the drop point.
 // A row of the integral quantity list goes to a page: onto the grid of its
 // elements (a new integral quantity view showing the quantity) or onto the
 // page image of the main window (the same, at the drop position).
 // The first rule that takes the drop ends the routing; none reports an error.
 
 #include <string>
+#include <vector>
 
 class TVEXOR_98_main;
 class vexor_object;
@@ -40,6 +47,7 @@ struct drag_source {
   std::string sub_item_name;  // caption of a device's sub-item, else empty
   int sub_item_index = -1;    // layer or term inside its parent; -1 whole object; 0 node without parent object
   int channel = 0;            // a device's channel dragged from the device list window (from 1), else 0
+  std::vector<int> term_parameters;  // parameters (from 1) of the term dragged from a term grid, else empty
 };
 
 // From the dragged node's object, its parent node's object and the node's
@@ -50,12 +58,18 @@ drag_source drag_source_of(TVEXOR_98_main& m, vexor_object* node_object, vexor_o
                            const std::string& caption, int row_in_parent);
 
 struct drop_target {
-  enum class control { none, grid, label, window, string_grid, data_grid, page_image };
+  enum class control { none, grid, label, window, string_grid, data_grid, page_image, slider };
   control kind = control::none;
   vexor_object* window_object = nullptr;  // the object whose window holds the control (the page of a page image)
   std::string name;                       // the control's name (labels, data grids)
   int row = -1;                           // grid row under the mouse, 0 = header row
 };
+
+// Term parameters dragged out of a term grid: the mime text "material
+// position;term position;p1,p2,..." (positions from 0, parameters from 1).
+// Source none when the material list holds no model at that position or
+// the text does not parse.
+drag_source term_parameters_source(TVEXOR_98_main& m, const std::string& text);
 
 // The drag of a layer row of a stack window ("running index, count" of
 // the layer in the global layer numbering): the stack and the layer's

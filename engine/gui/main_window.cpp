@@ -67,6 +67,7 @@
 #include "engine/gui/config_db_window.h"
 #include "views/gui/video_player.h"
 #include "views/gui/view_page_window.h"
+#include "fitting/gui/slider_window.h"
 #include "views/gui/workbook_window.h"
 #include "core/gui/object_window.h"
 #include "engine/pallax_unit.h"
@@ -456,6 +457,8 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   else
     resize(1100, 760);
   drop_router = this;
+  // Term parameters dragged out of a term grid may land on any window.
+  qApp->installEventFilter(this);
   // Video elements play on the page.
   install_video_player(Image1, [this] { return Image1->page_rect().topLeft(); });
   // Layer rows of stack windows dropped onto the grid of a page window.
@@ -481,6 +484,7 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
 }
 
 Tv_vexor_98_main::~Tv_vexor_98_main() {
+  qApp->removeEventFilter(this);
   m_.parameter_animation_switched = nullptr;
   m_.presentation_changed = nullptr;
   if (drop_router == this) {
@@ -982,8 +986,12 @@ drag_source Tv_vexor_98_main::dragged_source(const QModelIndex& index) {
 bool Tv_vexor_98_main::route_drop_at(const drag_source& source, QWidget* target, const QPoint& global_pos) {
   drop_target t;
   if (target) {
-    // The control: a grid (its header is row 0), a label or a window.
+    // The control: a slider window, a grid (its header is row 0), a label or a window.
     QWidget* w = target;
+    if (qobject_cast<Tslider*>(target->window())) {
+      t.kind = drop_target::control::slider;
+      w = nullptr;
+    }
     while (w && !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QHeaderView*>(w) && !qobject_cast<QLabel*>(w) &&
            !dynamic_cast<Tv_generic_vexor_object*>(w) && !dynamic_cast<page_canvas*>(w))
       w = w->parentWidget();
@@ -1033,6 +1041,7 @@ bool Tv_vexor_98_main::route_drop_at(const drag_source& source, QWidget* target,
 }
 
 bool Tv_vexor_98_main::eventFilter(QObject* watched, QEvent* event) {
+  if (term_parameters_dropped(watched, event)) return true;
   if (watched == object_treeview->viewport()) {
     if (material_dropped_on_tree(event)) return true;
     if (event->type() == QEvent::MouseButtonPress) {

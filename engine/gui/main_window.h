@@ -175,6 +175,9 @@ class Tv_vexor_98_main : public QMainWindow {
   // object tree: the material list imports it. True when the event was one
   // of that drag.
   bool material_dropped_on_tree(QEvent* event);
+  // Term parameters dragged out of a term grid, dropped anywhere in the
+  // program: routed by the control under the mouse.
+  bool term_parameters_dropped(QObject* watched, QEvent* event);
   // Embeds the editor window of an object beside the tree.
   void process_treeview_click(vexor_object* object);
   void release_last_object();

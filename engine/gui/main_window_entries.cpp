@@ -45,6 +45,8 @@
 #include "fitting/fit_parameter_list_unit.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/gui/material_windows.h"
+#include "fitting/gui/slider_window.h"
+#include "engine/drag_drop_routing.h"
 #include "optical_constants/susceptibility_band_gap.h"
 #include "fitting/master_list.h"
 #include "layers/layer_stack_list_unit.h"
@@ -163,6 +165,35 @@ bool Tv_vexor_98_main::material_dropped_on_tree(QEvent* event) {
     m_.update_data();
     view_update();
   }
+  return true;
+}
+
+bool Tv_vexor_98_main::term_parameters_dropped(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  auto* e = static_cast<QDropEvent*>(event);
+  const QString format = QString::fromUtf8(susceptibility_parameter_mime_type);
+  if (!target || !e->mimeData() || !e->mimeData()->hasFormat(format)) return false;
+  if (dynamic_cast<Tv_susceptibility_controller*>(target->window())) return false;  // the term grid itself
+  const drag_source source = term_parameters_source(m_, e->mimeData()->data(format).toStdString());
+  if (!source.source || !m_.the_fit_parameters) return false;
+  if (type != QEvent::Drop) {
+    e->acceptProposedAction();
+    return true;
+  }
+  Tfit_parameter_list& list = *m_.the_fit_parameters;
+  const int before = list.no_fit_parameters();
+  const QPoint global = target->mapToGlobal(e->position().toPoint());
+  if (!route_drop_at(source, target, global)) {
+    e->ignore();
+    return true;
+  }
+  e->acceptProposedAction();
+  // A slider made for the drop goes to the drop point.
+  if (list.no_fit_parameters() > before)
+    if (auto* slider = dynamic_cast<Tslider*>(list.item(list.no_fit_parameters() - 1)->the_slider.get()))
+      place_dropped_slider(*slider, qobject_cast<Tslider*>(target->window()), global);
   return true;
 }
 

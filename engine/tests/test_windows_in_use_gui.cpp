@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -46,6 +48,12 @@
 #include "simulation/spectra_list_unit.h"
 #include "spectra/gui/field_windows.h"
 #include "views/views_list_unit.h"
+#include "views/view_list_unit.h"
+#include "views/parameter_views.h"
+#include "views/gui/view_page_window.h"
+#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "fitting/gui/slider_window.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +68,8 @@ namespace {
       install_material_windows();
       install_layer_windows();
       install_simulation_windows();
+      install_fitting_windows();
+      install_view_windows();
     },
     [] { set_object_window_factory(nullptr); }));
 
@@ -120,7 +130,140 @@ nv_df_model* material_named(TVEXOR_98_main& m, const std::string& name) {
   return nullptr;
 }
 
+// Drops the term grid's drag text on a control at a point of it, as the
+// end of a drag does; true when the drop was taken.
+bool drop_term_parameters(QWidget* target, QPoint at, const QString& text) {
+  QMimeData data;
+  data.setData(QString::fromUtf8(susceptibility_parameter_mime_type), text.toUtf8());
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
 }  // namespace
+
+TEST(windows_in_use, term_parameters_dragged_out_of_the_term_grid_land_on_fit_list_page_spectrum_and_slider) {
+  install_headless();
+  demo d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  TVEXOR_98_main& m = *d.m;
+  nv_df_model* oxide = material_named(m, "conducting oxide");
+  ASSERT_NE(oxide, nullptr);
+  const int material = m.the_df_list->index_of(oxide);
+  oxide->suscept_list->show();
+  auto* terms = dynamic_cast<Tv_susceptibility_controller*>(oxide->suscept_list->window());
+  ASSERT_NE(terms, nullptr);
+  // The Drude term: the drag from its name cell means all its parameters,
+  // from its second value cell (column 6) the second parameter alone.
+  int row = -1;
+  for (int i = 0; i < oxide->suscept_list->term_count() && row < 0; ++i)
+    if (dynamic_cast<drude_model*>(oxide->suscept_list->term(i))) row = i;
+  ASSERT_GE(row, 0);
+  const int drude_parameters = oxide->suscept_list->term(row)->no_of_fit_parameters();
+  ASSERT_GE(drude_parameters, 2);
+  oxide->suscept_list->grid_row = row + 1;
+  oxide->suscept_list->grid_col = 1;
+  const QString whole_term = terms->drag_text();
+  oxide->suscept_list->grid_col = 6;
+  const QString second_parameter = terms->drag_text();
+  EXPECT_EQ(second_parameter, QStringLiteral("%1;%2;2").arg(material).arg(row));
+
+  Tfit_parameter_list& fit = *m.the_fit_parameters;
+  auto expect_term_parameter = [&](int i, int p) {
+    ASSERT_LT(i, fit.no_fit_parameters());
+    EXPECT_EQ(fit.item(i)->mode, 1);  // a term's parameter
+    EXPECT_EQ(fit.item(i)->df, oxide);
+    EXPECT_EQ(fit.item(i)->suscept, oxide->suscept_list->term(row));
+    EXPECT_EQ(fit.item(i)->parameter, p);
+  };
+
+  // The fit parameter list's grid: one fit parameter per meant parameter.
+  fit.show_in_new_window();
+  auto* fit_window = dynamic_cast<QWidget*>(fit.window());
+  ASSERT_NE(fit_window, nullptr);
+  auto* fit_grid = fit_window->findChild<QTableWidget*>();
+  ASSERT_NE(fit_grid, nullptr);
+  int before = fit.no_fit_parameters();
+  ASSERT_TRUE(drop_term_parameters(fit_grid->viewport(), QPoint(20, 20), whole_term));
+  ASSERT_EQ(fit.no_fit_parameters(), before + drude_parameters);
+  for (int p = 1; p <= drude_parameters; ++p) expect_term_parameter(before + p - 1, p);
+  before = fit.no_fit_parameters();
+  ASSERT_TRUE(drop_term_parameters(fit_grid->viewport(), QPoint(20, 20), second_parameter));
+  ASSERT_EQ(fit.no_fit_parameters(), before + 1);
+  expect_term_parameter(before, 2);
+  EXPECT_EQ(fit_grid->rowCount(), fit.no_fit_parameters());  // the grid shows them
+  screenshot(fit_window, "term_parameters_dropped_on_the_fit_list");
+  // A material outside the list, a term or parameter the model lacks: nothing.
+  for (const QString& bad : {QStringLiteral("-1;0;1"), QStringLiteral("%1;99;1").arg(material),
+                             QStringLiteral("%1;%2;99").arg(material).arg(row), QStringLiteral("garbage")})
+    EXPECT_FALSE(drop_term_parameters(fit_grid->viewport(), QPoint(20, 20), bad)) << bad.toStdString();
+  EXPECT_EQ(fit.no_fit_parameters(), before + 1);
+  fit.hide();
+
+  // A view page's grid: one parameter view per meant parameter, showing it.
+  TView_list* page = m.views->current_page();
+  ASSERT_NE(page, nullptr);
+  page->show_in_new_window();
+  auto* page_window = dynamic_cast<QWidget*>(page->window());
+  ASSERT_NE(page_window, nullptr);
+  auto* page_grid = page_window->findChild<QTableWidget*>();
+  ASSERT_NE(page_grid, nullptr);
+  const int elements = page->element_count();
+  ASSERT_TRUE(drop_term_parameters(page_grid->viewport(), QPoint(20, 20), whole_term));
+  ASSERT_EQ(page->element_count(), elements + drude_parameters);
+  for (int p = 1; p <= drude_parameters; ++p) {
+    auto* view = dynamic_cast<parameter_view*>(page->element(elements + p - 1));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->the_list, 1);
+    EXPECT_EQ(view->the_object, material);
+    EXPECT_EQ(view->the_subobject, row);
+    EXPECT_EQ(view->parameter, p);
+    EXPECT_EQ(view->df, oxide);
+  }
+  EXPECT_EQ(page_grid->rowCount(), page->element_count());
+  screenshot(page_window, "term_parameters_dropped_on_a_page");
+  page->hide();
+
+  // A spectrum's window takes one parameter: its fit parameter and a
+  // slider at the drop point; all parameters of a term it refuses.
+  TSpectrum_simulation* spectrum = m.the_spectra->spectrum(0);
+  spectrum->show_in_new_window();
+  auto* spectrum_window = dynamic_cast<QWidget*>(spectrum->window());
+  ASSERT_NE(spectrum_window, nullptr);
+  QWidget* canvas = spectrum_window->findChild<graph_canvas*>();
+  ASSERT_NE(canvas, nullptr);
+  QApplication::processEvents();
+  before = fit.no_fit_parameters();
+  EXPECT_FALSE(drop_term_parameters(canvas, QPoint(60, 50), whole_term));
+  EXPECT_EQ(fit.no_fit_parameters(), before);
+  ASSERT_TRUE(drop_term_parameters(canvas, QPoint(60, 50), second_parameter));
+  ASSERT_EQ(fit.no_fit_parameters(), before + 1);
+  expect_term_parameter(before, 2);
+  auto* slider = dynamic_cast<Tslider*>(fit.item(before)->the_slider.get());
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(slider->isVisible());
+  EXPECT_EQ(slider->pos(), canvas->mapToGlobal(QPoint(60, 50)) - QPoint(3, 4));
+
+  // A slider takes one parameter too: the new slider directly below it
+  // (drop in its left half) or directly to its right.
+  slider->move(100, 100);
+  QApplication::processEvents();
+  ASSERT_TRUE(drop_term_parameters(slider, QPoint(5, 5), second_parameter));
+  auto* below = dynamic_cast<Tslider*>(fit.item(before + 1)->the_slider.get());
+  ASSERT_NE(below, nullptr);
+  EXPECT_EQ(below->pos(), QPoint(slider->frameGeometry().left(), slider->frameGeometry().bottom() + 1));
+  ASSERT_TRUE(drop_term_parameters(slider, QPoint(slider->width() - 5, 5), second_parameter));
+  auto* right = dynamic_cast<Tslider*>(fit.item(before + 2)->the_slider.get());
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->pos(), QPoint(slider->frameGeometry().right() + 1, slider->frameGeometry().top()));
+  expect_term_parameter(before + 2, 2);
+  screenshot(slider, "term_parameter_slider_made_by_a_drop");
+  spectrum->hide();
+  oxide->suscept_list->hide();
+}
 
 TEST(windows_in_use, a_term_edited_in_its_grid_reaches_the_main_view_and_the_status_bar) {
   install_headless();

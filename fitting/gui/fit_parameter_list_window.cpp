@@ -313,13 +313,7 @@ bool Tv_fit_parameter_list::drop_fit_parameter_row(int row, QWidget* target, con
   fit_list.slider_of_selected_row();
   auto* slider = dynamic_cast<Tslider*>(fp->the_slider.get());
   if (!slider || slider == onto_slider) return false;
-  if (onto_slider) {
-    const QRect there = onto_slider->frameGeometry();
-    const bool left_half = onto_slider->mapFromGlobal(global_pos).x() < onto_slider->width() / 2;
-    slider->move(left_half ? QPoint(there.left(), there.bottom() + 1) : QPoint(there.right() + 1, there.top()));
-  } else {
-    slider->move(global_pos - QPoint(3, 4));
-  }
+  place_dropped_slider(*slider, onto_slider, global_pos);
   return true;
 }
 

@@ -186,6 +186,16 @@ void Tslider::keyPressEvent(QKeyEvent* event) {
 void Tslider::dragEnterEvent(QDragEnterEvent* event) { event->acceptProposedAction(); }
 void Tslider::dropEvent(QDropEvent* event) { event->acceptProposedAction(); }
 
+void place_dropped_slider(Tslider& slider, Tslider* target, const QPoint& global_pos) {
+  if (target) {
+    const QRect there = target->frameGeometry();
+    const bool left_half = target->mapFromGlobal(global_pos).x() < target->width() / 2;
+    slider.move(left_half ? QPoint(there.left(), there.bottom() + 1) : QPoint(there.right() + 1, there.top()));
+  } else {
+    slider.move(global_pos - QPoint(3, 4));
+  }
+}
+
 void install_fitting_windows() {
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* l = dynamic_cast<Tfit_parameter_list*>(&o)) return std::make_unique<Tv_fit_parameter_list>(*l);

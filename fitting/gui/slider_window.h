@@ -60,5 +60,11 @@ class Tslider : public QWidget, public fit_parameter_slider {
   bool updating_ = false;
 };
 
+// Places a slider made by a drop at global_pos: onto another slider
+// (target), directly below that one when the drop point lies in its left
+// half, else directly to its right; onto any other window at the drop
+// point less (3, 4) pixels.
+void place_dropped_slider(Tslider& slider, Tslider* target, const QPoint& global_pos);
+
 // The fit parameters' slider factory and the fitting subsystem's windows.
 void install_fitting_windows();
