@@ -175,7 +175,6 @@ bool Tv_vexor_98_main::term_parameters_dropped(QObject* watched, QEvent* event) 
   auto* e = static_cast<QDropEvent*>(event);
   const QString format = QString::fromUtf8(susceptibility_parameter_mime_type);
   if (!target || !e->mimeData() || !e->mimeData()->hasFormat(format)) return false;
-  if (dynamic_cast<Tv_susceptibility_controller*>(target->window())) return false;  // the term grid itself
   const drag_source source = term_parameters_source(m_, e->mimeData()->data(format).toStdString());
   if (!source.source || !m_.the_fit_parameters) return false;
   if (type != QEvent::Drop) {
