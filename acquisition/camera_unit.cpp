@@ -162,6 +162,12 @@ void TFrame1::update_camera_list() {
   start_enabled = true;
 }
 
+namespace {
+std::string video_size_text(const video_frame& f) {
+  return "Video size " + std::to_string(f.width) + " x " + std::to_string(f.height);
+}
+}  // namespace
+
 void TFrame1::start_resume_video() {
   if (state == video_state::paused) {
     VideoImage->resume();
@@ -181,8 +187,7 @@ void TFrame1::start_resume_video() {
   start_enabled = false;
   fFrameCnt = 0;
   fSkipCnt = 0;
-  if (auto f = VideoImage->current_frame())
-    status_text = "Video size " + std::to_string(f->width) + " x " + std::to_string(f->height);
+  if (auto f = VideoImage->current_frame()) status_text = video_size_text(*f);
 }
 
 void TFrame1::pause_video() {
@@ -298,6 +303,7 @@ void TFrame1::OnNewFrame() {
   VideoBMPIndex = 1 - VideoBMPIndex;
   video_frame& current = VideoBMP[static_cast<std::size_t>(VideoBMPIndex)];
   if (auto f = VideoImage->current_frame()) current = std::move(*f);
+  if (!current.empty()) status_text = video_size_text(current);
   showing_mode_ = mode != display_mode::normal;
   switch (mode) {
     case display_mode::normal:
@@ -330,6 +336,7 @@ void TFrame1::OnNewFrame() {
     if (SpyIndex <= max_spy_pictures && picture_writer) picture_writer(CopyBMP, spy_file_name(SpyIndex));
   }
   OnNewFrameBusy = false;
+  if (frame_taken) frame_taken();
 }
 
 const video_frame& TFrame1::shown_frame() const {
@@ -338,7 +345,11 @@ const video_frame& TFrame1::shown_frame() const {
 
 // ===== Tcamera_control =====
 
-Tcamera_control::Tcamera_control() : frame_video1(std::make_unique<TFrame1>()) {}
+Tcamera_control::Tcamera_control() : frame_video1(std::make_unique<TFrame1>()) {
+  frame_video1->frame_taken = [this] {
+    if (picture_changed) picture_changed();
+  };
+}
 
 void Tcamera_control::acquire() {
   if (auto f = frame_video1->VideoImage->current_frame()) Image1 = std::move(*f);

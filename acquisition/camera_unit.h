@@ -131,6 +131,9 @@ class TFrame1 {
   // Writes a surveillance picture (the windows install a JPEG writer);
   // false when it was not written.
   std::function<bool(const video_frame&, const std::string& file_name)> picture_writer;
+  // Told after each new frame was taken (the camera control passes it on
+  // to its window).
+  std::function<void()> frame_taken;
 
   void InitFrame();
   void update_camera_list();

@@ -56,6 +56,9 @@ class peripheral_panel {
   virtual panel_picture picture() { return {}; }
   // After OK (the device's own follow-up: copy and initialise).
   virtual void panel_accepted() {}
+  // Told when the picture and the state labels changed on their own (a new
+  // camera frame); the open window installs it to show them.
+  std::function<void()> picture_changed;
 };
 
 // A device that has such a window.

@@ -135,7 +135,11 @@ Tperipheral_window::Tperipheral_window(vexor_object& /*object*/, peripheral_pane
   connect(ok_cancel, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(ok_cancel);
   refresh();
+  // New camera frames show while the window is open.
+  panel_.picture_changed = [this] { show_state(); };
 }
+
+Tperipheral_window::~Tperipheral_window() { panel_.picture_changed = nullptr; }
 
 void Tperipheral_window::write_fields() {
   for (auto& w : writers_) w();
@@ -153,6 +157,10 @@ void Tperipheral_window::run(const std::function<void()>& action) {
 
 void Tperipheral_window::refresh() {
   for (auto& r : readers_) r();
+  show_state();
+}
+
+void Tperipheral_window::show_state() {
   const auto labels = panel_.panel_labels();
   for (std::size_t i = 0; i < labels.size() && i < state_labels.size(); ++i) state_labels[i]->setText(q(labels[i]));
   for (auto& [button, enabled] : buttons_) button->setEnabled(!enabled || enabled());

@@ -22,6 +22,7 @@ class Tperipheral_window : public QDialog, public object_window {
   Q_OBJECT
  public:
   Tperipheral_window(vexor_object& object, peripheral_panel& panel);
+  ~Tperipheral_window() override;
 
   // object_window
   void set_geometry(int left, int top, int width, int height) override;
@@ -42,6 +43,8 @@ class Tperipheral_window : public QDialog, public object_window {
 
  private:
   void write_fields();
+  // The state labels, the buttons and the picture (not the fields).
+  void show_state();
   void run(const std::function<void()>& action);
   peripheral_panel& panel_;
   std::vector<std::function<void()>> writers_, readers_;

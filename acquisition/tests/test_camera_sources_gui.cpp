@@ -9,6 +9,7 @@
 #include <QCameraDevice>
 #include <QLabel>
 #include <QMediaDevices>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <cstdlib>
@@ -86,6 +87,17 @@ TEST(CameraSources, AClipsFramesReachTheCameraWindow) {
   EXPECT_GE(yellow[1], 235);
   EXPECT_GE(yellow[2], 235);
   QApplication::processEvents();
+  // The window shows the frames as they come, without a button pressed.
+  ASSERT_TRUE(w->picture_label->isVisible());
+  const QPixmap shown = w->picture_label->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.width() * 120, shown.height() * 160);  // the clip's aspect ratio
+  const QImage picture = shown.toImage();
+  const QColor bar = picture.pixelColor(picture.width() * 34 / 160, picture.height() / 6);
+  EXPECT_GE(bar.red(), 220);  // the yellow bar at the same place
+  EXPECT_GE(bar.green(), 220);
+  EXPECT_LE(bar.blue(), 40);
+  EXPECT_EQ(w->state_labels[0]->text(), "Video size 160 x 120");
   screenshot(w, "camera_clip_frames");
   QTest::mouseClick(w->button("Stop Video"), Qt::LeftButton);
   w->hide();
