@@ -440,8 +440,14 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
   in.add_item_command("delay since last time marker", plain([integer](L l) {
                         Delay_since_last_time_marker(static_cast<std::uint32_t>(std::max(0, integer(l, 2))));
                       }));
-  in.add_line_command("start clock", plain([](L) { program_stopwatch().start(); }));
-  in.add_line_command("stop clock", plain([](L) { program_stopwatch().stop(); }));
+  in.add_line_command("start clock", plain([&m](L) {
+                        program_stopwatch().start();
+                        if (m.clock_switched) m.clock_switched();
+                      }));
+  in.add_line_command("stop clock", plain([&m](L) {
+                        program_stopwatch().stop();
+                        if (m.clock_switched) m.clock_switched();
+                      }));
 
   // ----- automatic export and import of measured spectra -----
   using k = automatic_file_kind;

@@ -692,6 +692,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // when it was closed (installed by a program with windows; the call waits
   // until the window is closed).
   std::function<void(const std::string& hint)> show_workbook_as_model_dialog;
+  // Told after the script's clock commands started or stopped the program's
+  // stopwatch (a window that shows it follows).
+  std::function<void()> clock_switched;
 
   // ----- close policy -----
   // owner_caption / owner_name: the hosting form, empty when there is none.

@@ -402,9 +402,14 @@ float Tlayer_controller::list_view_column_width_fraction(int c) const {
 // stack fit parameters
 // ===================================================================
 
+// The six constants C1 to C6 of the scattering-loss formula, by the names
+// the user gave them; a constant left without a name is called by its
+// symbol, so that lists of parameters never show an empty line.
 std::string Tlayer_controller::name_of_fit_parameter(int n) {
   if (n < 1 || n > 6) return "Noname";
-  return scattering_loss_parameter_name[static_cast<std::size_t>(n - 1)];
+  const std::string& given = scattering_loss_parameter_name[static_cast<std::size_t>(n - 1)];
+  if (trim(given).empty()) return "Scattering loss C" + std::to_string(n);
+  return given;
 }
 
 void Tlayer_controller::get_fit_parameter(int n, int& decimals, float& value) {

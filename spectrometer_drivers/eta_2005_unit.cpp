@@ -103,12 +103,15 @@ Teta_main::parameter_request Teta_2005::parameter_dialog_request() const {
 }
 
 std::string Teta_2005::apply_parameter_entries(const parameter_entries& e) {
+  common_values v;
+  if (std::string fault = read_common_entries(e, v); !fault.empty()) return fault;
   const std::string port = trim(e.port);
   if (port == "USB port") connection_port = 1;
   if (port == "Serial port") connection_port = 2;
   if (port == "No hardware") connection_port = 3;
   serial_number = e.serial_number;
-  return apply_common_entries(e);
+  apply_common_values(v);
+  return {};
 }
 
 void Teta_2005::store_config(object_stream& s) {

@@ -213,24 +213,33 @@ Teta_main::parameter_request Teta_main::parameter_dialog_request() const {
   return r;
 }
 
-std::string Teta_main::apply_common_entries(const parameter_entries& e) {
+std::string Teta_main::read_common_entries(const parameter_entries& e, common_values& out) {
   std::int32_t v = 0;
   if (!integer_from_string(trim(e.integration_time), v)) return "Error: Check integration time input!";
-  integration_time = static_cast<std::uint16_t>(std::clamp(v, 0, 65535));
+  out.integration_time = static_cast<std::uint16_t>(std::clamp(v, 0, 65535));
   if (!integer_from_string(trim(e.spectrum_averaging), v)) return "Error: Check spectrum aveaging input!";
   if (v < 1 || v > 1000) return "Error: Check spectrum aveaging input! Allowed range: 1 ... 1000";
-  spectrum_averaging = static_cast<std::uint16_t>(v);
+  out.spectrum_averaging = static_cast<std::uint16_t>(v);
   if (!integer_from_string(trim(e.scan_averaging), v)) return "Error: Check scan aveaging input!";
   if (v < 1 || v > 32) return "Error: Check scan aveaging input! Allowed range: 1 ... 32";
-  scan_averaging = static_cast<std::uint16_t>(v);
+  out.scan_averaging = static_cast<std::uint16_t>(v);
   double s = 0.0;
   if (!double_from_string(trim(e.scattering_factor), s)) return "Error: Check scattering factor input!";
   if (!(s >= 0.0 && s <= 1.0)) return "Error: Check scattering factor input! Allowed range: 0 ... 1";
-  scattering_factor = static_cast<float>(s);
+  out.scattering_factor = static_cast<float>(s);
   return {};
 }
 
+void Teta_main::apply_common_values(const common_values& v) {
+  integration_time = v.integration_time;
+  spectrum_averaging = v.spectrum_averaging;
+  scan_averaging = v.scan_averaging;
+  scattering_factor = v.scattering_factor;
+}
+
 std::string Teta_main::apply_parameter_entries(const parameter_entries& e) {
+  common_values v;
+  if (std::string fault = read_common_entries(e, v); !fault.empty()) return fault;
   if (e.detector_item >= 0 && e.detector_item < static_cast<int>(eta_detector_names.size()))
     detector = static_cast<std::uint16_t>(e.detector_item);
   if (e.controller_item >= 0 && e.controller_item < static_cast<int>(eta_controller_names.size()))
@@ -241,18 +250,21 @@ std::string Teta_main::apply_parameter_entries(const parameter_entries& e) {
   if (port.empty()) the_com_port.clear();
   for (int i = 1; i <= 6; ++i)
     if (port == "Com " + std::to_string(i)) the_com_port = "COM" + std::to_string(i);
-  return apply_common_entries(e);
+  apply_common_values(v);
+  return {};
 }
 
 void Teta_main::edit_parameters() {
   const parameter_dialog_handler& dialog = parameter_dialog();
   // Without the dialog (no person) the settings stay and the device is
-  // initialised again. The dialog is left only by OK with valid entries.
+  // initialised again. OK with a faulty entry shows the fault and the dialog
+  // again with the texts as typed; Cancel ends the editing, and then nothing
+  // was changed and the device is left as it is.
   if (dialog) {
     parameter_request request = parameter_dialog_request();
     for (;;) {
       const std::optional<parameter_entries> answer = dialog(request);
-      if (!answer) continue;
+      if (!answer) return;
       const std::string fault = apply_parameter_entries(*answer);
       if (fault.empty()) break;
       message(fault);

@@ -85,12 +85,12 @@ class Teta_main : public Tmain {
     parameter_entries entries;
   };
   // The dialog the windows library installs: the entries after OK, nothing
-  // after Cancel (and the dialog is shown again).
+  // after Cancel.
   using parameter_dialog_handler = std::function<std::optional<parameter_entries>(const parameter_request&)>;
   static parameter_dialog_handler& parameter_dialog();
   virtual parameter_request parameter_dialog_request() const;
-  // Takes over every valid entry; answers the first fault's message (empty
-  // when all were valid).
+  // Takes over the entries when all are valid (empty answer); otherwise
+  // changes nothing and answers the first fault's message.
   virtual std::string apply_parameter_entries(const parameter_entries& entries);
 
   void store_config(object_stream& stream) override;
@@ -106,7 +106,14 @@ class Teta_main : public Tmain {
   void take_device_grid();
   virtual bool library_present() const { return library != nullptr; }
   virtual const char* used_library_name() const { return library_name; }
-  std::string apply_common_entries(const parameter_entries& e);
+  // The entries both dialogs share, checked in the dialog's order: the
+  // first fault's message, or empty with the values in `out`.
+  struct common_values {
+    std::uint16_t integration_time = 0, spectrum_averaging = 1, scan_averaging = 1;
+    float scattering_factor = 0.0f;
+  };
+  static std::string read_common_entries(const parameter_entries& e, common_values& out);
+  void apply_common_values(const common_values& v);
 };
 
 // ----- the adapters -----

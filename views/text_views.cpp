@@ -550,12 +550,10 @@ void external_fit_view::update_data_before_drawing() {
 // ---------------------------------------------------------------------------
 // status elements
 
-namespace {
-std::int64_t now_ms() {
+std::int64_t view_stopwatch::now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-}  // namespace
 
 void view_stopwatch::start() {
   start_ms = now_ms();

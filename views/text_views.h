@@ -155,6 +155,8 @@ struct view_stopwatch {
   std::int64_t start_ms = 0, stop_ms = 0;
   void start();
   void stop();
+  // The millisecond tick count the stopwatch reads.
+  static std::int64_t now_ms();
 };
 view_stopwatch& program_stopwatch();
 

@@ -222,7 +222,7 @@ void Tautomation_dialog::clear_log_file_buttonClick() { log_file_label->clear();
 
 // ----- clock -----
 
-TClock::TClock(QWidget* parent) : QDialog(parent) {
+TClock::TClock(QWidget* parent, view_stopwatch* watch) : QDialog(parent), watch_(watch ? watch : &own_watch_) {
   setWindowTitle(QStringLiteral("Clock"));
   auto* layout = new QVBoxLayout(this);
   time_label = new QLabel(QStringLiteral("0.000 s"), this);
@@ -246,30 +246,36 @@ TClock::TClock(QWidget* parent) : QDialog(parent) {
 }
 
 void TClock::start() {
-  time_label->setText(QStringLiteral("Running ..."));
-  start_time_msec = static_cast<std::int64_t>(my_gettickcount());
-  timer.start();
+  watch_->start();
+  follow_stopwatch();
 }
 
 void TClock::stop() {
-  if (timer.isActive()) {
-    timer.stop();
-    stop_time_msec = static_cast<std::int64_t>(my_gettickcount());
+  watch_->stop();
+  follow_stopwatch();
+}
+
+void TClock::follow_stopwatch() {
+  if (watch_->running) {
+    if (timer.isActive()) return;
+    time_label->setText(QStringLiteral("Running ..."));
+    timer.start();
+    return;
   }
+  timer.stop();
   time_label->setText(qs(stopped_time_in_secs()));
 }
 
 std::string TClock::stopped_time_in_secs() const {
-  return single_to_string(static_cast<float>(stop_time_msec - start_time_msec) / 1000.0f, 6, 3);
+  return single_to_string(static_cast<float>(watch_->stop_ms - watch_->start_ms) / 1000.0f, 6, 3);
 }
 
 std::string TClock::time_since_start_in_secs() const {
-  const auto now = static_cast<std::int64_t>(my_gettickcount());
-  return single_to_string(static_cast<float>(now - start_time_msec) / 1000.0f, 10, 2) + " s";
+  return single_to_string(time_in_secs(), 10, 2) + " s";
 }
 
 float TClock::time_in_secs() const {
-  return static_cast<float>(static_cast<std::int64_t>(my_gettickcount()) - start_time_msec) / 1000.0f;
+  return static_cast<float>(view_stopwatch::now_ms() - watch_->start_ms) / 1000.0f;
 }
 
 // ----- about box -----

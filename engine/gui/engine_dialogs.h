@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/gui/basic_dialog.h"
+#include "views/text_views.h"
 
 class QCheckBox;
 class QLabel;
@@ -76,12 +77,15 @@ class Tautomation_dialog : public TBasic_dialog {
   QPushButton *set_button = nullptr, *clear_button = nullptr;
 };
 
-// The stopwatch "Clock" of the script's clock commands.
+// The stopwatch window "Clock". It shows and drives a stopwatch: the main
+// window's clock the program's stopwatch that the script's clock commands
+// and the clock views use; without one it keeps a stopwatch of its own.
+// The stopwatch's start_ms and stop_ms are the start and stop tick counts.
 class TClock : public QDialog {
   Q_OBJECT
  public:
-  explicit TClock(QWidget* parent = nullptr);
-  std::int64_t start_time_msec = 0, stop_time_msec = 0;
+  explicit TClock(QWidget* parent = nullptr, view_stopwatch* watch = nullptr);
+  view_stopwatch& watch() const { return *watch_; }
   virtual void start();
   virtual void stop();
   // (stop - start) / 1000 s with 3 decimals, without unit.
@@ -90,10 +94,17 @@ class TClock : public QDialog {
   virtual std::string time_since_start_in_secs() const;
   float time_in_secs() const;
   bool running() const { return timer.isActive(); }
+  // The label and the timer after the stopwatch was started or stopped
+  // elsewhere (the script's clock commands).
+  void follow_stopwatch();
 
   QLabel* time_label = nullptr;
   QPushButton *start_button = nullptr, *stop_button = nullptr;
   QTimer timer;
+
+ private:
+  view_stopwatch own_watch_;
+  view_stopwatch* watch_;
 };
 
 // "About ...": a text and OK, which frees the box.

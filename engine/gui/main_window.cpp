@@ -448,6 +448,10 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   m_.show_workbook_as_model_dialog = [this](const std::string& hint) { show_workbook_as_model_dialog(hint); };
   m_.show_main_view = [this] { show_view(); };
   if (m_.program_workbook) m_.program_workbook->show_form = [this] { show_workbook(); };
+  // The stopwatch of the script's clock commands, hidden until shown.
+  the_clock = new TClock(this, &program_stopwatch());
+  the_clock->setWindowFlag(Qt::Window);
+  m_.clock_switched = [this] { the_clock->follow_stopwatch(); };
   update_object_tree();
   m_.update_menu();
   update_recent_menu();
@@ -497,6 +501,7 @@ Tv_vexor_98_main::~Tv_vexor_98_main() {
   m_.window_state_changed = nullptr;
   m_.show_workbook_as_model_dialog = nullptr;
   m_.show_main_view = nullptr;
+  m_.clock_switched = nullptr;
   if (m_.program_workbook) m_.program_workbook->show_form = nullptr;
   m_.cloud_caption_changed = nullptr;
   m_.object_tree = nullptr;

@@ -37,6 +37,7 @@ class QTreeView;
 class QVBoxLayout;
 class TVEXOR_98_main;
 class TPallax_designer;
+class TClock;
 class Tmessage_board;
 class vexor_object;
 
@@ -273,6 +274,10 @@ class Tv_vexor_98_main : public QMainWindow {
   // The rating settings in a message box.
   void show_rating_settings();
   QAction *Menuvisibleatstart1 = nullptr, *Automaticgraphicstitlegeneration1 = nullptr;
+
+  // The stopwatch window "Clock" over the program's stopwatch, made at
+  // start-up and hidden; it follows the script's clock commands.
+  TClock* the_clock = nullptr;
 
   // ----- other commands -----
   void start_button_click();

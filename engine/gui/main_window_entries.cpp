@@ -379,6 +379,9 @@ void Tv_vexor_98_main::add_external_fit_entries(QMenu* fit_options) {
         i.show_all(r.width(), r.height());
       }));
   add(external, QStringLiteral("Hide all instances"), with_instances([](external_instances& i) { i.hide_all(); }));
+  // The kind of automation server is fixed in this program: the entry stays
+  // hidden and has no command.
+  external->addAction(QStringLiteral("Type of server"))->setVisible(false);
   add(external, QStringLiteral("Method file"), with_instances([this](external_instances& i) {
         i.select_fit_method_of_ole_servers();
         m_.data_changed = true;

@@ -512,6 +512,15 @@ TEST(main_window_entries, parameter_variation_chooses_any_model_parameter_in_the
         lines[i].parameter == 1)
       thickness_line = i;
   ASSERT_GE(thickness_line, 0);
+  // Every parameter line names its parameter, also the stack's unnamed
+  // scattering-loss constants.
+  int stack_lines = 0;
+  for (const auto& l : lines) {
+    if (!l.is_parameter) continue;
+    EXPECT_NE(trim(l.text.substr(l.text.find('>') + 1)), "") << l.text;
+    stack_lines += l.kind == fit_source_layer_stack;
+  }
+  EXPECT_EQ(stack_lines, 6);
   when_dialog<Tfit_parameter_selector>(
       [&](Tfit_parameter_selector& s) {
         EXPECT_EQ(s.windowTitle(), "Parameter variation");
@@ -589,6 +598,13 @@ TEST(main_window_entries, external_fit_entries_choose_the_method_and_the_instanc
   person.queue_answer("two");
   person.queue_answer("0");
   entry(&w, "Number of instances")->trigger();
+  EXPECT_EQ(person.log().size(), asked + 2);
+  EXPECT_EQ(e.m.external_ole_servers_number_of(), 0);
+  // "Type of server" is hidden and does nothing when triggered.
+  QAction* server_type = menu_action(&w, "Type of server");
+  ASSERT_NE(server_type, nullptr);
+  EXPECT_FALSE(server_type->isVisible());
+  server_type->trigger();
   EXPECT_EQ(person.log().size(), asked + 2);
   EXPECT_EQ(e.m.external_ole_servers_number_of(), 0);
 }
@@ -736,4 +752,53 @@ TEST(main_window_entries, the_batch_clock_runs_while_a_batch_runs) {
   clock->trigger();
   EXPECT_TRUE(w->my_clock->isVisible());
   EXPECT_EQ(w->my_clock->windowTitle(), "Clock");
+}
+
+// The main window's stopwatch "Clock": made hidden at start-up over the
+// program's stopwatch, driven by the script's clock commands and by its own
+// buttons, which the clock views then show.
+TEST(main_window_entries, the_main_window_clock_follows_the_script_clock_commands) {
+  install_person();
+  program_stopwatch() = view_stopwatch{};
+  engine_window e;
+  TClock* clock = e.w->the_clock;
+  ASSERT_NE(clock, nullptr);
+  EXPECT_FALSE(clock->isVisible());
+  EXPECT_EQ(clock->windowTitle(), "Clock");
+  EXPECT_EQ(clock->time_label->text(), "0.000 s");
+  clock->timer.setInterval(40);
+
+  ASSERT_TRUE(e.m.process_script_line("start clock"));
+  EXPECT_TRUE(clock->running());
+  EXPECT_EQ(clock->time_label->text(), "Running ...");
+  QTest::qWait(150);
+  // The ticks show the time since the start with two decimals and " s".
+  const QString ticking = clock->time_label->text();
+  EXPECT_TRUE(ticking.endsWith(" s")) << ticking.toStdString();
+  EXPECT_GE(ticking.chopped(2).trimmed().toDouble(), 0.1);
+  ASSERT_TRUE(e.m.process_script_line("stop clock"));
+  EXPECT_FALSE(clock->running());
+  EXPECT_FALSE(program_stopwatch().running);
+  const view_stopwatch& watch = program_stopwatch();
+  const double stopped = static_cast<double>(watch.stop_ms - watch.start_ms) / 1000.0;
+  EXPECT_GE(stopped, 0.14);
+  EXPECT_NEAR(clock->time_label->text().trimmed().toDouble(), stopped, 0.0005);
+  // Stopping again keeps the stopped time.
+  const QString shown = clock->time_label->text();
+  QTest::qWait(30);
+  ASSERT_TRUE(e.m.process_script_line("stop clock"));
+  EXPECT_EQ(clock->time_label->text(), shown);
+
+  // The window's buttons drive the same stopwatch.
+  clock->show();
+  QTest::mouseClick(clock->start_button, Qt::LeftButton);
+  EXPECT_TRUE(program_stopwatch().running);
+  EXPECT_TRUE(clock->running());
+  QTest::qWait(60);
+  QTest::mouseClick(clock->stop_button, Qt::LeftButton);
+  EXPECT_FALSE(program_stopwatch().running);
+  EXPECT_FALSE(clock->running());
+  EXPECT_GT(clock->time_label->text().trimmed().toDouble(), 0.05);
+  screenshot(clock, "engine_main_window_clock");
+  program_stopwatch() = view_stopwatch{};
 }

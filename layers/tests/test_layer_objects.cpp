@@ -156,6 +156,11 @@ TEST(LayerObjects, FitParameters) {
   EXPECT_EQ(d2, 2);
   EXPECT_EQ(v2, 0.0f);
   EXPECT_EQ(f.stack->name_of_fit_parameter(7), "Noname");
+  // The scattering-loss constants by their given names, else by their symbol.
+  f.stack->scattering_loss_parameter_name[1] = "sigma";
+  EXPECT_EQ(f.stack->name_of_fit_parameter(2), "sigma");
+  EXPECT_EQ(f.stack->name_of_fit_parameter(1), "Scattering loss C1");
+  EXPECT_EQ(f.stack->name_of_fit_parameter(6), "Scattering loss C6");
 }
 
 TEST(LayerObjects, RoughInterfaceRecordsAndSaveWarning) {

@@ -158,13 +158,17 @@ TEST_F(EtaAvantesWindows, Eta2005DialogShowsThePortKindAndSerialNumber) {
         EXPECT_EQ(dialog.controller_selector, nullptr);
         EXPECT_EQ(dialog.port_selector->currentText(), QStringLiteral("Com 1"));  // not in the list
         EXPECT_EQ(dialog.serial_number_edit->text(), QStringLiteral("000000"));
-        dialog.reject();  // Cancel: shown again
-        when_dialog<Teta_parameter_dialog>([](Teta_parameter_dialog& again) {
-          again.port_selector->setCurrentIndex(0);  // "USB port"
-          again.accept();
-        });
+        dialog.port_selector->setCurrentIndex(0);  // "USB port"
+        dialog.reject();  // Cancel: closes and changes nothing
       },
       "driver_eta_2005_parameter_dialog");
+  w.conf_button->trigger();
+  EXPECT_EQ(m.connection_port, 3);
+  EXPECT_FALSE(m.spectrometer_ready);
+  when_dialog<Teta_parameter_dialog>([](Teta_parameter_dialog& dialog) {
+    dialog.port_selector->setCurrentIndex(0);  // "USB port"
+    dialog.accept();
+  });
   w.conf_button->trigger();
   EXPECT_EQ(m.connection_port, 1);
   EXPECT_TRUE(m.spectrometer_ready);

@@ -222,7 +222,6 @@ TEST_F(Eta, TheParameterDialogComesBackUntilItsEntriesAreValid) {
   Teta_main::parameter_entries e = w.parameter_dialog_request().entries;
   EXPECT_EQ(e.integration_time, "  18");
   EXPECT_EQ(e.scattering_factor, "0.004000");
-  answers.push_back(std::nullopt);  // Cancel: shown again
   e.scan_averaging = "40";
   answers.push_back(e);
   e.scan_averaging = "8";
@@ -239,9 +238,9 @@ TEST_F(Eta, TheParameterDialogComesBackUntilItsEntriesAreValid) {
     return a;
   };
   w.edit_parameters();
-  ASSERT_EQ(shown.size(), 4u);
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].caption, "ETA Optik spectrometer parameters");
-  EXPECT_EQ(shown[3].entries.scattering_factor, "x");  // the texts as the user left them
+  EXPECT_EQ(shown[2].entries.scattering_factor, "x");  // the texts as the user left them
   EXPECT_EQ(messages(), (std::vector<std::string>{"Error: Check scan aveaging input! Allowed range: 1 ... 32",
                                                   "Error: Check scattering factor input!"}));
   EXPECT_EQ(w.scan_averaging, 8);
@@ -253,6 +252,38 @@ TEST_F(Eta, TheParameterDialogComesBackUntilItsEntriesAreValid) {
   EXPECT_TRUE(w.spectrometer_ready);
   EXPECT_EQ(simulated_spec32_library::log().scan_averaging, 8);
   EXPECT_EQ(w.dev_nop, 1024);
+}
+
+// Cancel ends the editing, also after an OK with a faulty entry: every
+// setting is as before and the device is not initialised again.
+TEST_F(Eta, CancelInTheParameterDialogChangesNothing) {
+  for (const bool specdrv : {false, true}) {
+    std::unique_ptr<Teta_main> w = specdrv ? std::make_unique<Teta_2005>() : std::make_unique<Teta_main>();
+    Teta_main::parameter_entries e = w->parameter_dialog_request().entries;
+    e.integration_time = "250";
+    e.detector_item = 0;
+    e.port = specdrv ? "Serial port" : "Com 2";
+    e.serial_number = "123456";
+    e.scan_averaging = "99";  // out of range
+    int shown = 0;
+    Teta_main::parameter_dialog() = [&](const Teta_main::parameter_request&) -> std::optional<Teta_main::parameter_entries> {
+      if (++shown == 1) return e;
+      return std::nullopt;
+    };
+    w->edit_parameters();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(w->integration_time, 18);
+    EXPECT_EQ(w->scan_averaging, 1);
+    EXPECT_EQ(w->detector, 2);
+    EXPECT_EQ(w->the_com_port, "");
+    if (auto* w2005 = dynamic_cast<Teta_2005*>(w.get())) {
+      EXPECT_EQ(w2005->serial_number, "000000");
+      EXPECT_EQ(w2005->connection_port, 1);
+    }
+    EXPECT_FALSE(w->spectrometer_ready);
+  }
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Error: Check scan aveaging input! Allowed range: 1 ... 32",
+                                                  "Error: Check scan aveaging input! Allowed range: 1 ... 32"}));
 }
 
 TEST_F(Eta, The2005DialogsPortChoices) {
