@@ -114,6 +114,34 @@ bool opc_read_response(const std::string& response, std::vector<opc_item_value>&
   return true;
 }
 
+bool opc_browse_response(const std::string& response, std::vector<opc_browse_element>& elements) {
+  std::vector<opc_browse_element> result;
+  bool in_response = false;
+  QXmlStreamReader xml(QByteArray::fromStdString(response));
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    const auto name = xml.name();
+    if (name == QStringLiteral("BrowseResponse")) in_response = true;
+    if (!in_response || name != QStringLiteral("Elements")) continue;
+    const QXmlStreamAttributes a = xml.attributes();
+    const auto flag = [&a](const char* key) {
+      return a.value(QString::fromLatin1(key)).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+    };
+    opc_browse_element e;
+    e.name = a.value(QStringLiteral("Name")).toString().toStdString();
+    e.item_name = a.value(QStringLiteral("ItemName")).toString().toStdString();
+    e.item_path = a.value(QStringLiteral("ItemPath")).toString().toStdString();
+    e.is_item = flag("IsItem");
+    e.has_children = flag("HasChildren");
+    if (e.name.empty()) e.name = e.item_name;
+    result.push_back(std::move(e));
+  }
+  if (xml.hasError() || !in_response) return false;
+  elements = std::move(result);
+  return true;
+}
+
 bool opc_xml_da_connection::get_status() {
   std::string response;
   if (!call("GetStatus", std::string("<GetStatus xmlns=\"") + xml_da_namespace + "\"/>", response)) return false;
@@ -131,6 +159,21 @@ bool opc_xml_da_connection::read(const std::vector<std::string>& items, std::vec
   if (!call("Read", body, response)) return false;
   if (!opc_read_response(response, values)) {
     last_error = "no XML-DA read response";
+    return false;
+  }
+  return true;
+}
+
+bool opc_xml_da_connection::browse(const std::string& item_path, const std::string& item_name,
+                                   std::vector<opc_browse_element>& elements) {
+  const std::string body = std::string("<Browse xmlns=\"") + xml_da_namespace + "\" ItemPath=\"" + xml_escaped(item_path) +
+                           "\" ItemName=\"" + xml_escaped(item_name) +
+                           "\" BrowseFilter=\"all\" ReturnAllProperties=\"false\" ReturnPropertyValues=\"false\" "
+                           "ReturnErrorText=\"true\"/>";
+  std::string response;
+  if (!call("Browse", body, response)) return false;
+  if (!opc_browse_response(response, elements)) {
+    last_error = "no XML-DA browse response";
     return false;
   }
   return true;
@@ -250,6 +293,13 @@ bool Topc_client_form::write_boolean(const std::string& item, bool value) {
   return false;
 }
 
+void Topc_client_form::write_test() {
+  log_memo.push_back("write test");
+  for (std::int32_t i = 8; i <= 10; ++i)
+    if (static_cast<std::size_t>(i) <= my_selected_items.size())
+      server.write(my_selected_items[static_cast<std::size_t>(i - 1)], std::to_string(i), "xsd:int");
+}
+
 // ----- the device -----
 
 opc_client::opc_client(void* parent_window)
@@ -262,6 +312,11 @@ opc_client::opc_client(void* parent_window)
 }
 
 opc_client::~opc_client() = default;
+
+void opc_client::edit() {
+  if (!window_) window_ = create_object_window(*this);
+  if (window_) window_->show();
+}
 
 bool opc_client::object_command(const std::string& object_name_text, const std::string& command) {
   if (lower_case(object_name_text) != lower_case(name)) return false;

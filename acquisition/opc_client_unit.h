@@ -30,10 +30,21 @@ struct opc_item_value {
   std::string time_stamp;
 };
 
+// One element of a server's address space: a branch (children) or an item.
+struct opc_browse_element {
+  std::string name;       // the element's own name
+  std::string item_name;  // the full item name (what reads and writes use)
+  std::string item_path;
+  bool is_item = false;
+  bool has_children = false;
+};
+
 // The answers of a server: true for a GetStatus response; the items of a
-// Read response (false, with nothing given, for anything else).
+// Read response, the elements of a Browse response (false, with nothing
+// given, for anything else).
 bool opc_status_response(const std::string& response);
 bool opc_read_response(const std::string& response, std::vector<opc_item_value>& values);
+bool opc_browse_response(const std::string& response, std::vector<opc_browse_element>& elements);
 
 // One XML-DA server.
 class opc_xml_da_connection {
@@ -46,6 +57,8 @@ class opc_xml_da_connection {
   // GetStatus: true when the server answers as an XML-DA server.
   bool get_status();
   bool read(const std::vector<std::string>& items, std::vector<opc_item_value>& values);
+  // Browse: the elements below a branch (the root for an empty name).
+  bool browse(const std::string& item_path, const std::string& item_name, std::vector<opc_browse_element>& elements);
   // type "xsd:int" or "xsd:boolean"
   bool write(const std::string& item, const std::string& value, const std::string& type);
 
@@ -78,6 +91,9 @@ class Topc_client_form {
   void data_change(const std::vector<opc_item_value>& changed);
   bool write_integer(const std::string& item, std::int32_t value);
   bool write_boolean(const std::string& item, bool value);
+  // The test button: the integers 8, 9 and 10 to the subscribed items 8, 9
+  // and 10 (those that exist).
+  void write_test();
   void update_form();
   void get_form_values();
 
@@ -92,13 +108,17 @@ class opc_client : public generic_spectrometer, public opc_client_role {
   std::unique_ptr<Topc_client_form> opc_form;
 
   std::string name_of_spectrum(int channel) override { return channel == 1 ? "---" : std::string(); }
-  void edit() override {}
+  // Shows the window (not modally).
+  void edit() override;
   bool object_command(const std::string& object_name, const std::string& command) override;
   bool evaluate_request(const std::string& request, float& value) override;
   void send_integer(const std::string& item, std::int32_t value) override { opc_form->write_integer(item, value); }
   void send_boolean(const std::string& item, bool value) override { opc_form->write_boolean(item, value); }
   void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;
+
+ private:
+  std::unique_ptr<object_window> window_;
 };
 
 void register_opc_device_type();

@@ -6,7 +6,8 @@
 // control's settings file (the keys taken into the window; the connection
 // that follows is left out here), 3 the x-y table's position answer "x y",
 // 4 a motor controller's reply frame (9 bytes: taken only with its
-// checksum). Nothing may crash, read out of bounds or allocate beyond what
+// checksum), 5 the OPC server's Browse answer (a refused one gives no
+// elements). Nothing may crash, read out of bounds or allocate beyond what
 // the input holds.
 //
 // The corpus test (acquisition/tests/test_fuzz_corpus_device_answers.cpp)
@@ -39,7 +40,7 @@ class unconnected_shutter : public Tshutter_control {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   show_error_message_popups = false;
   fuzz_support::fuzz_input in(data, size);
-  const unsigned reader = in.pick() % 5;
+  const unsigned reader = in.pick() % 6;
   const std::string text(in.rest_text());
   switch (reader) {
     case 0: (void)opc_status_response(text); break;
@@ -59,6 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (tmcl_checksum_ok(frame)) (void)tmcl_reply_value(frame);
       break;
     }
+    case 5: {
+      std::vector<opc_browse_element> elements(1);
+      if (!opc_browse_response(text, elements) && elements.size() != 1) std::abort();
+      break;
+    }
+    case 2:
     default: {
       device_answers_fuzz::unconnected_shutter shutter;
       (void)shutter.read_ini_file(fuzz_support::scratch_file("shutter.ini", in.rest_data(), in.rest_size()));

@@ -22,6 +22,7 @@
 #include <exception>
 
 #include "acquisition/camera_unit.h"
+#include "acquisition/gui/opc_client_window.h"
 #include "acquisition/peripheral_panel.h"
 #include "core/gui/object_window.h"
 #include "core/text_routines.h"
@@ -241,6 +242,7 @@ bool write_spy_picture(const zamp_video::video_frame& f, const std::string& file
 }  // namespace
 
 void install_peripheral_windows() {
+  install_opc_client_window();
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     // The camera's pictures go to JPEG files and the clipboard through Qt.
     if (auto* camera = dynamic_cast<zamp_camera*>(&o)) {

@@ -6,95 +6,18 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <map>
-#include <regex>
 
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "acquisition/opc_client_unit.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/tests/qt_test_environment.h"
+#include "acquisition/tests/xml_da_test_server.h"
 
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
     ::testing::AddGlobalTestEnvironment(new qt_test_environment<QCoreApplication>("test_opc_client"));
-
-// An XML-DA server of a few items: GetStatus, Read and Write over HTTP.
-class xml_da_server : public QObject {
- public:
-  std::map<std::string, std::string> items{{"Line.Speed", "245.5"}, {"Line.Ready", "false"}, {"Line.Count", "7"}};
-  std::map<std::string, std::string> stamps;
-  std::vector<std::string> writes;
-  enum class mode { normal, silent, garbled } how = mode::normal;
-
-  xml_da_server() {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = server_.nextPendingConnection()) {
-        auto* buffer = new QByteArray;
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
-          *buffer += s->readAll();
-          const int head = buffer->indexOf("\r\n\r\n");
-          if (head < 0) return;
-          const std::regex length("Content-Length: *([0-9]+)", std::regex::icase);
-          std::smatch m;
-          const std::string header = buffer->left(head).toStdString();
-          const std::size_t n = std::regex_search(header, m, length) ? std::stoul(m[1]) : 0;
-          if (static_cast<std::size_t>(buffer->size()) < head + 4 + n) return;
-          const std::string body = buffer->mid(head + 4, static_cast<qsizetype>(n)).toStdString();
-          buffer->clear();
-          if (how == mode::silent) return;
-          const std::string reply = how == mode::garbled ? std::string("<<<not xml") : answer(body);
-          const std::string http = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                   std::to_string(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply;
-          s->write(http.data(), static_cast<qint64>(http.size()));
-          s->disconnectFromHost();
-        });
-        QObject::connect(s, &QTcpSocket::disconnected, s, [s, buffer] {
-          delete buffer;
-          s->deleteLater();
-        });
-      }
-    });
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/opc"; }
-  void close() { server_.close(); }
-  void reopen(quint16 port) { server_.listen(QHostAddress::LocalHost, port); }
-  quint16 port() const { return server_.serverPort(); }
-
- private:
-  std::string answer(const std::string& body) {
-    const std::string head =
-        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soap:Body>";
-    const std::string tail = "</soap:Body></soap:Envelope>";
-    const std::string ns = " xmlns=\"http://opcfoundation.org/webservices/XMLDA/1.0/\"";
-    if (body.find("<GetStatus") != std::string::npos)
-      return head + "<GetStatusResponse" + ns + "><Status><StatusInfo>OK</StatusInfo></Status></GetStatusResponse>" + tail;
-    const std::regex item("<Items ItemName=\"([^\"]*)\"(/>|>(<Value[^>]*>([^<]*)</Value>)?)");
-    if (body.find("<Read") != std::string::npos) {
-      std::string list;
-      for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1];
-        list += "<Items ItemName=\"" + name + "\" Timestamp=\"" + stamps[name] + "\"><Value>" + items[name] +
-                "</Value><Quality/></Items>";
-      }
-      return head + "<ReadResponse" + ns + "><RItemList>" + list + "</RItemList></ReadResponse>" + tail;
-    }
-    if (body.find("<Write") != std::string::npos) {
-      for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it) {
-        items[(*it)[1]] = (*it)[4];
-        writes.push_back(std::string((*it)[1]) + "=" + std::string((*it)[4]));
-      }
-      return head + "<WriteResponse" + ns + "/>" + tail;
-    }
-    return head + "<Fault/>" + tail;
-  }
-  QTcpServer server_;
-};
 
 }  // namespace
 
@@ -180,4 +103,29 @@ TEST(OpcClient, AConfigurationSavedWhileConnectedReconnectsAfterLoading) {
   EXPECT_EQ(b.opc_form->opc_parameter_name, "Line.Count");
   ASSERT_TRUE(b.opc_form->poll());
   EXPECT_FLOAT_EQ(b.opc_form->last_value, 7.0f);
+}
+
+TEST(OpcClient, BrowsesTheServersBranchesAndItems) {
+  xml_da_server server;
+  opc_xml_da_connection c;
+  c.url = server.url();
+  c.time_out_ms = 500;
+  std::vector<opc_browse_element> root;
+  ASSERT_TRUE(c.browse("", "", root));
+  ASSERT_EQ(root.size(), 1u);
+  EXPECT_EQ(root[0].name, "Line");
+  EXPECT_FALSE(root[0].is_item);
+  EXPECT_TRUE(root[0].has_children);
+  std::vector<opc_browse_element> line;
+  ASSERT_TRUE(c.browse(root[0].item_path, root[0].item_name, line));
+  ASSERT_EQ(line.size(), 3u);
+  for (const auto& e : line) {
+    EXPECT_TRUE(e.is_item);
+    EXPECT_EQ(e.item_name, "Line." + e.name);
+  }
+  // A garbled answer: the browse fails and the elements stay.
+  server.how = xml_da_server::mode::garbled;
+  EXPECT_FALSE(c.browse("", "Line", line));
+  EXPECT_EQ(c.last_error, "no XML-DA browse response");
+  EXPECT_EQ(line.size(), 3u);
 }
