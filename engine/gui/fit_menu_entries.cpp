@@ -18,6 +18,7 @@
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
 #include "engine/gui/engine_dialogs.h"
+#include "engine/gui/view_output.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
 #include "core/text_routines.h"
@@ -135,6 +136,13 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
   buttons->drive_loop = false;  // the program ticks the batch
   // The workbook's cursor column counts from 0; sample columns from 2.
   buttons->column_source = [this] { return std::max(2, m.the_batch_control->col() + 1); };
+  // "PDF report": each sample restored and the current view page drawn.
+  buttons->sample_picture = [this](int column) {
+    batch_control_of(m).restore_sample(column);
+    m.update_plot();
+    TView_list* page = m.views ? m.views->current_page() : nullptr;
+    return page ? render_view_image(*page, QSize(1600, 1131)) : QImage();
+  };
   book = new Tv_report_window(*m.the_batch_control, this);
   book->setWindowFlags(Qt::Widget);
   // The "Prepare" menu: new pages, and samples from customer files.

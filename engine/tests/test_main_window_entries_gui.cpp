@@ -40,6 +40,7 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
+#include "fitting/gui/batch_report.h"
 #include "engine/gui/engine_dialogs.h"
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/main_window.h"
@@ -726,6 +727,90 @@ TEST(main_window_entries, batch_picture_loop_adds_a_report_page_per_chosen_sampl
   // Every sample was visited, the last one stays.
   EXPECT_EQ(d.engine_settings::sample_description, "disc 3");
   EXPECT_TRUE(logged(person, "Add this to PDF report?"));
+}
+
+namespace {
+// The standard output of a command (poppler's tools read the PDF files).
+std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* f = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    pclose(f);
+  }
+  return out;
+}
+int pdf_page_count(const std::filesystem::path& pdf) {
+  const std::string info = command_output("pdfinfo '" + pdf.string() + "'");
+  const std::size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+}  // namespace
+
+// The batch window's "Generate PDF report": after the tables one page per
+// sample with its name and the picture of the model restored to it.
+TEST(main_window_entries, the_batch_pdf_report_has_a_picture_page_per_restored_sample) {
+  auto& person = install_person();
+  engine_window e;
+  ASSERT_NE(e.m.the_fit_parameters->new_fit_parameter(fit_source_layer, e.m.stacks->layer_index(e.film), -1, -1, 1),
+            nullptr);
+  Tbatch_control& batch = batch_control_of(e.m);
+  batch.new_batch();
+  workbook_service& wb = *e.m.the_batch_control;
+  const float thickness_nm[] = {60.0f, 130.0f, 250.0f};
+  for (int i = 0; i < 3; ++i) {
+    wb.write_cell_text("Results", 2, i + 2, "disc " + std::to_string(i + 1));
+    wb.write_cell_number("Results", batch.parameter_row(1), i + 2, thickness_nm[i]);
+  }
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "main_window_entries_batch_pdf";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // The tables alone, to count their pages.
+  std::string why;
+  ASSERT_TRUE(write_batch_report_pdf(batch, (dir / "tables.pdf").string(), why)) << why;
+  const int table_pages = pdf_page_count(dir / "tables.pdf");
+  ASSERT_GT(table_pages, 0);
+
+  Tv_batch_control* w = show_batch_control(e.m, e.w.get());
+  QAction* report = nullptr;
+  for (QAction* a : w->findChildren<QAction*>())
+    if (a->text() == "Generate PDF report") report = a;
+  ASSERT_NE(report, nullptr);
+  const std::filesystem::path pdf = dir / "batch report.pdf";
+  person.queue_answer(pdf.string());
+  report->trigger();
+  ASSERT_EQ(pdf_page_count(pdf), table_pages + 3);
+  // The last sample stays restored.
+  EXPECT_NEAR(e.film->thickness * 1e7, 250.0, 1e-3);
+  EXPECT_EQ(e.m.engine_settings::sample_description, "disc 3");
+  // Each picture page names its sample and shows that sample's model: the
+  // three films reflect differently, so no two pictures are alike.
+  std::vector<QImage> pages;
+  for (int i = 1; i <= 3; ++i) {
+    const int page = table_pages + i;
+    const std::string text =
+        command_output("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf.string() + "' -");
+    EXPECT_NE(text.find("Sample " + std::to_string(i) + ": disc " + std::to_string(i)), std::string::npos) << text;
+    const std::string prefix = (dir / ("page" + std::to_string(i))).string();
+    ASSERT_EQ(std::system(("pdftoppm -r 40 -singlefile -png -f " + std::to_string(page) + " -l " +
+                           std::to_string(page) + " '" + pdf.string() + "' '" + prefix + "'")
+                              .c_str()),
+              0);
+    pages.emplace_back(QString::fromStdString(prefix + ".png"));
+    ASSERT_FALSE(pages.back().isNull());
+  }
+  pages[0].save(QString::fromStdString(screenshot_file("engine_batch_pdf_report_sample_page")));
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+      for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  EXPECT_GT(differing(pages[0], pages[1]), 50);
+  EXPECT_GT(differing(pages[1], pages[2]), 50);
+  EXPECT_GT(differing(pages[0], pages[2]), 50);
+  std::filesystem::remove_all(dir);
 }
 
 // The batch window's stopwatch: made when a batch starts, running while it

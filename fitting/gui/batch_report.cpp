@@ -61,7 +61,8 @@ struct table_page_writer {
 
 }  // namespace
 
-bool write_batch_report_pdf(Tbatch_control& b, const std::string& file_name, std::string& why) {
+bool write_batch_report_pdf(Tbatch_control& b, const std::string& file_name, std::string& why,
+                            const batch_sample_picture& picture) {
   if (!b.wb) {
     why = "there is no batch workbook";
     return false;
@@ -153,6 +154,17 @@ bool write_batch_report_pdf(Tbatch_control& b, const std::string& file_name, std
       if (any) w.row(cells, widths, r == 2);
     }
   }
+  // One page per sample: its name above the picture of the restored model,
+  // as wide as the page.
+  if (picture)
+    for (int c = 2; c <= last; ++c) {
+      const QImage image = picture(c);
+      if (image.isNull()) continue;
+      w.new_page();
+      w.title(QStringLiteral("Sample %1: %2").arg(c - 1).arg(q(trim(b.cell(R, 2, c)))));
+      QSize size = image.size().scaled(w.page_width, w.page_height - w.y, Qt::KeepAspectRatio);
+      p.drawImage(QRect(QPoint(0, w.y), size), image);
+    }
   if (!p.end()) {
     why = "the file " + file_name + " could not be completed";
     return false;

@@ -260,7 +260,7 @@ Tbatch_window::Tbatch_window(Tbatch_control& b, QWidget* parent) : QWidget(paren
         user_interaction_service().save_file("Batch fit report", "PDF files (*.pdf);;All files (*)", "");
     if (!file || file->empty()) return;
     std::string why;
-    if (!write_batch_report_pdf(batch, *file, why))
+    if (!write_batch_report_pdf(batch, *file, why, sample_picture))
       user_interaction_service().show_message("Batch fit", "The report could not be written: " + why,
                                               message_kind::error);
   });

@@ -11,6 +11,7 @@
 #include "core/gui/list_window.h"
 #include "core/gui/small_dialogs.h"
 #include "fitting/batch_control_unit.h"
+#include "fitting/gui/batch_report.h"
 #include "fitting/fit_parameter_list_unit.h"
 
 class QLabel;
@@ -94,5 +95,8 @@ class Tbatch_window : public QWidget {
   std::function<int()> column_source;
   // The window's 200 ms timer ticks the batch; off when the program does.
   bool drive_loop = true;
+  // The picture of a restored sample that "PDF report" adds per sample
+  // (the program's view; none: the report has the tables only).
+  batch_sample_picture sample_picture;
   void sync();
 };
