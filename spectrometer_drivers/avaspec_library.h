@@ -106,11 +106,25 @@ class avaspec_library {
   virtual std::int32_t AVS_GetLambda(std::int32_t handle, double* wavelengths) = 0;
   virtual std::int32_t AVS_StopMeasure(std::int32_t handle) = 0;
   virtual std::int32_t AVS_Deactivate(std::int32_t handle) = 0;
-  // The as5216 library's digital output (port, value); avaspec has none.
+  // The as5216 library's inputs and outputs and its EEPROM write; avaspec
+  // has none (-1). Digital outputs 0 .. 9 and inputs 0 .. 2 take or give 0
+  // or 1; analog outputs 0 .. 1 take volts (0 .. 5), analog inputs 0 .. 7
+  // give volts (or the board temperature, in degrees Celsius, on input 0).
   virtual std::int32_t AVS_SetDigOut(std::int32_t /*handle*/, std::uint8_t /*port*/, std::uint8_t /*value*/) {
     return -1;
   }
+  virtual std::int32_t AVS_GetDigIn(std::int32_t /*handle*/, std::uint8_t /*port*/, std::uint8_t& /*value*/) {
+    return -1;
+  }
+  virtual std::int32_t AVS_SetAnalogOut(std::int32_t /*handle*/, std::uint8_t /*port*/, float /*volts*/) { return -1; }
+  virtual std::int32_t AVS_GetAnalogIn(std::int32_t /*handle*/, std::uint8_t /*port*/, float& /*value*/) { return -1; }
+  // Writes the device configuration into the spectrometer's EEPROM.
+  virtual std::int32_t AVS_SetParameter(std::int32_t /*handle*/, const DeviceConfigType& /*config*/) { return -1; }
 };
+
+inline constexpr int as5216_digital_outputs = 10, as5216_digital_inputs = 3;
+inline constexpr int as5216_analog_outputs = 2, as5216_analog_inputs = 8;
+inline constexpr float as5216_analog_output_max_volts = 5.0f;
 
 // The exported names the installed library is looked up by.
 extern const std::array<const char*, 17> avaspec_function_names;
@@ -204,7 +218,12 @@ class simulated_avaspec_library : public avaspec_library {
   std::array<state, 16> state_{};
   int source_key_ = 0;
   std::int32_t next_handle_ = 1;
+
+ protected:
+  // The index of the active device with that handle, or -1.
   int device_of_handle(std::int32_t handle) const;
+
+ private:
   bool listed(std::size_t index) const;
   void produce_scans();
 };

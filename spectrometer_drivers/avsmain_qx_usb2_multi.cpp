@@ -27,6 +27,11 @@ avaspec_library* as5216_entry_points() {
 
 void unload_as5216_library() { loaded().reset(); }
 
+std::function<void(as5216_setting)>& as5216_setting_window_opener() {
+  static std::function<void(as5216_setting)> opener;
+  return opener;
+}
+
 simulated_as5216_library* simulated_as5216() { return dynamic_cast<simulated_as5216_library*>(loaded().get()); }
 
 std::string as5216_status_text(std::uint8_t status) {
@@ -51,6 +56,33 @@ std::int32_t simulated_as5216_library::AVS_Init(std::int16_t port) {
 std::int32_t simulated_as5216_library::AVS_SetDigOut(std::int32_t handle, std::uint8_t port, std::uint8_t value) {
   digital_outputs.push_back({handle, port, value});
   return digital_output_answer;
+}
+
+std::int32_t simulated_as5216_library::AVS_GetDigIn(std::int32_t handle, std::uint8_t port, std::uint8_t& value) {
+  if (device_of_handle(handle) < 0 || port >= as5216_digital_inputs) return -1;
+  value = digital_inputs[port];
+  return 0;
+}
+
+std::int32_t simulated_as5216_library::AVS_SetAnalogOut(std::int32_t handle, std::uint8_t port, float volts) {
+  const int i = device_of_handle(handle);
+  if (i < 0 || port >= as5216_analog_outputs || !(volts >= 0.0f && volts <= as5216_analog_output_max_volts)) return -1;
+  analog_outputs[static_cast<std::size_t>(i)][port] = volts;
+  return 0;
+}
+
+std::int32_t simulated_as5216_library::AVS_GetAnalogIn(std::int32_t handle, std::uint8_t port, float& value) {
+  if (device_of_handle(handle) < 0 || port >= as5216_analog_inputs) return -1;
+  value = analog_inputs[port];
+  return 0;
+}
+
+std::int32_t simulated_as5216_library::AVS_SetParameter(std::int32_t handle, const DeviceConfigType& config) {
+  const int i = device_of_handle(handle);
+  if (i < 0) return -1;
+  devices[static_cast<std::size_t>(i)].config = config;
+  eeprom_writes.push_back(i);
+  return 0;
 }
 
 std::int32_t simulated_as5216_library::AVS_GetList(std::uint32_t size, std::uint32_t& required,

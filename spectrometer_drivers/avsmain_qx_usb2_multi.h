@@ -35,13 +35,29 @@ class simulated_as5216_library : public simulated_avaspec_library {
                            std::vector<AvsIdentityType>& list) override;
   std::int32_t AVS_Init(std::int16_t port) override;
   std::int32_t AVS_SetDigOut(std::int32_t handle, std::uint8_t port, std::uint8_t value) override;
+  std::int32_t AVS_GetDigIn(std::int32_t handle, std::uint8_t port, std::uint8_t& value) override;
+  std::int32_t AVS_SetAnalogOut(std::int32_t handle, std::uint8_t port, float volts) override;
+  std::int32_t AVS_GetAnalogIn(std::int32_t handle, std::uint8_t port, float& value) override;
+  std::int32_t AVS_SetParameter(std::int32_t handle, const DeviceConfigType& config) override;
   // Every AVS_SetDigOut call (handle, port, value); the answer of the next ones.
   std::vector<std::array<std::int32_t, 3>> digital_outputs;
   std::int32_t digital_output_answer = 0;
+  // The inputs every active device reads (set by the tests), the analog
+  // outputs last set per device index, and the EEPROM writes (device index).
+  std::array<std::uint8_t, as5216_digital_inputs> digital_inputs{};
+  std::array<float, as5216_analog_inputs> analog_inputs{};
+  std::array<std::array<float, as5216_analog_outputs>, 16> analog_outputs{};
+  std::vector<int> eeprom_writes;
 };
 simulated_as5216_library* simulated_as5216();
 
 std::string as5216_status_text(std::uint8_t status);
+
+// The setting windows of the AS5216 family (digital I/O, analog I/O,
+// EEPROM), opened from the device list's window; the windows library
+// installs the opener (empty without windows).
+enum class as5216_setting { digital_io, analog_io, eeprom };
+std::function<void(as5216_setting)>& as5216_setting_window_opener();
 
 class Tavsmain_qx_5216_multi : public avaspec_form_base {
  public:

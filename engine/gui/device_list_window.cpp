@@ -16,6 +16,8 @@
 #include "acquisition/generic_spectrometer_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/type_registry.h"
+#include "spectrometer_drivers/avsmain_qx_usb2_multi.h"
+#include <QMenuBar>
 #include "engine/drag_drop_routing.h"
 #include "engine/gui/main_window.h"
 
@@ -76,6 +78,17 @@ Tv_spectrometer_list::Tv_spectrometer_list(nv_spectrometer_list& devices)
   grid->viewport()->installEventFilter(this);
   Exportspectrumbuffer1 = Edit_menu->addAction(QStringLiteral("Export spectrum buffer data to workbook"), this,
                                                &Tv_spectrometer_list::export_spectrum_buffer);
+  // The setting windows of the AS5216 spectrometers.
+  QMenu* as5216 = menuBar()->addMenu(QStringLiteral("AS5216"));
+  const auto setting = [this, as5216](const QString& text, as5216_setting which) {
+    QAction* a = as5216->addAction(text, this, [which] {
+      if (as5216_setting_window_opener()) as5216_setting_window_opener()(which);
+    });
+    a->setEnabled(static_cast<bool>(as5216_setting_window_opener()));
+  };
+  setting(QStringLiteral("Digital I/O"), as5216_setting::digital_io);
+  setting(QStringLiteral("Analog I/O"), as5216_setting::analog_io);
+  setting(QStringLiteral("EEPROM"), as5216_setting::eeprom);
   set_grid();
 }
 

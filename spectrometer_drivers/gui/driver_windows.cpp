@@ -1,4 +1,5 @@
 #include "spectrometer_drivers/gui/driver_windows.h"
+#include "spectrometer_drivers/gui/as5216_setting_windows.h"
 
 #include "spectrometer_drivers/gui/avaspec_form_window.h"
 
@@ -466,6 +467,7 @@ static Tomt_main::parameter_texts run_omt_parameters(const Tomt_main::parameter_
 // ----- the factory -----
 
 void install_driver_windows() {
+  install_as5216_setting_windows();
   // Latest first: the most derived windows are added last.
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* m = dynamic_cast<Tminiscan_data*>(&o)) return std::make_unique<Tv_miniscan_window>(*m);
