@@ -75,14 +75,14 @@ bool sort_and_resample(std::vector<ellipsometry_point> p, int grid_points, ellip
   }
   if (!(hi > lo)) return false;
   if (p.front().x > p.back().x) std::reverse(p.begin(), p.end());
-  // Stable exchange sort: neighbours swap only when strictly out of order.
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (int i = 1; i < n; ++i)
-      if (p[static_cast<std::size_t>(i - 1)].x > p[static_cast<std::size_t>(i)].x) {
-        std::swap(p[static_cast<std::size_t>(i - 1)], p[static_cast<std::size_t>(i)]);
-        swapped = true;
-      }
+  // Stable sort by x: points of equal x keep their order. A position that is
+  // not a number compares with nothing and stays where it is; the runs
+  // between such points are sorted each on its own.
+  auto by_x = [](const ellipsometry_point& a, const ellipsometry_point& b) { return a.x < b.x; };
+  for (auto run = p.begin(); run != p.end();) {
+    const auto end = std::find_if(run, p.end(), [](const ellipsometry_point& q) { return std::isnan(q.x); });
+    std::stable_sort(run, end, by_x);
+    run = end == p.end() ? end : end + 1;
   }
   out.min = lo;
   out.max = hi;

@@ -72,7 +72,8 @@ inline constexpr const char* elli_count_out_of_range =
     "Incorrect data file: the number of points or columns is not a count the file can hold.";
 
 // Orders the points by x (reversed first when the first x exceeds the last,
-// then a stable exchange sort) and resamples them linearly onto `grid_points`
+// then a stable sort; a position that is not a number stays in its place and
+// splits the sorting into runs) and resamples them linearly onto `grid_points`
 // equidistant points from the smallest to the largest x. False (nothing
 // written) for fewer than 2 points or when all x are equal.
 bool sort_and_resample(std::vector<ellipsometry_point> points, int grid_points, ellipsometry_measurement& out);

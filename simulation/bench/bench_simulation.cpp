@@ -7,12 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <complex>
+#include <cstdint>
 #include <memory>
 
 #include "layers/layer_controller_unit.h"
 #include "layers/layers_unit.h"
 #include "layers/stack_kernel.h"
 #include "optical_constants/df_unit.h"
+#include "simulation/ellipsometry_files.h"
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/tests/constant_material_stack.h"
@@ -152,5 +154,21 @@ void BM_AmplitudeOfCoatedSiliconPointByPoint(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_AmplitudeOfCoatedSiliconPointByPoint)->Unit(benchmark::kMicrosecond);
+
+// Sorting and resampling 100000 measured ellipsometry points in random
+// order onto 2000 grid points (a file written in no particular order).
+void BM_SortAndResampleShuffledEllipsometry(benchmark::State& state) {
+  std::vector<ellipsometry_point> points;
+  std::uint32_t seed = 7u;
+  for (int i = 0; i < 100000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const float x = 300.0f + static_cast<float>(seed % 1000000u) * 0.001f;
+    points.push_back({x, 0.1f * x, 0.2f * x});
+  }
+  ellipsometry_measurement m;
+  for (auto _ : state) benchmark::DoNotOptimize(sort_and_resample(points, 2000, m));
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_SortAndResampleShuffledEllipsometry)->Unit(benchmark::kMillisecond);
 
 }  // namespace

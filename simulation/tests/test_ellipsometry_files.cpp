@@ -2,7 +2,10 @@
 // malformed one, the sorting and resampling, the exchange and conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include <cmath>
 #include <filesystem>
@@ -54,6 +57,53 @@ TEST(EllipsometryResampling, SortsReversesAndInterpolatesOntoTheGrid) {
   expect_values(m.psi, {10, 25, 40}, "shuffled psi");
   // All x equal: no grid.
   EXPECT_FALSE(sort_and_resample({{3, 1, 1}, {3, 2, 2}}, 2, m));
+}
+
+// A large shuffled input with repeated positions against a resampling
+// written out here: the points in file order (reversed when the first x
+// exceeds the last), ordered by x and then by that position; at each grid
+// value u the first point at or beyond u and the one before it, the earlier
+// one of a repeated x. Psi and Delta are linear in x, so the grid also holds
+// the line's own values.
+TEST(EllipsometryResampling, LargeShuffledInputMatchesAPlainResampling) {
+  const int n = 60000, grid = 700;
+  std::vector<ellipsometry_point> points;
+  points.reserve(n);
+  std::uint32_t state = 12345u;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  for (int i = 0; i < n; ++i) {
+    const float x = 300.0f + static_cast<float>(next() % 20000u) * 0.05f;  // many repeats
+    points.push_back({x, 0.25f * x - 10.0f, 2.0f * x + 1.0f});
+  }
+  points.back().x = 299.0f;  // first x above the last: reversed before ordering
+  ellipsometry_measurement m;
+  ASSERT_TRUE(sort_and_resample(points, grid, m));
+
+  std::vector<ellipsometry_point> order(points.rbegin(), points.rend());
+  std::vector<int> index(n);
+  for (int i = 0; i < n; ++i) index[static_cast<std::size_t>(i)] = i;
+  std::sort(index.begin(), index.end(), [&](int a, int b) {
+    const float xa = order[static_cast<std::size_t>(a)].x, xb = order[static_cast<std::size_t>(b)].x;
+    return xa < xb || (xa == xb && a < b);
+  });
+  std::vector<ellipsometry_point> sorted;
+  for (int i : index) sorted.push_back(order[static_cast<std::size_t>(i)]);
+  const float lo = sorted.front().x, hi = sorted.back().x;
+  EXPECT_EQ(m.min, lo);
+  EXPECT_EQ(m.max, hi);
+  ASSERT_EQ(m.psi.size(), static_cast<std::size_t>(grid));
+  EXPECT_EQ(m.psi[0], sorted[0].psi);
+  for (int j = 1; j < grid; ++j) {
+    const float u = static_cast<float>(lo + (static_cast<double>(hi) - lo) * j / (grid - 1));
+    std::size_t k = 1;
+    while (k < sorted.size() - 1 && sorted[k].x < u) ++k;  // the first point at or beyond u
+    const ellipsometry_point &a = sorted[k - 1], &b = sorted[k];
+    const float f = b.x != a.x ? (u - a.x) / (b.x - a.x) : 0.0f;
+    EXPECT_EQ(m.psi[static_cast<std::size_t>(j)], (b.psi - a.psi) * f + a.psi) << j;
+    EXPECT_EQ(m.delta[static_cast<std::size_t>(j)], (b.delta - a.delta) * f + a.delta) << j;
+    EXPECT_NEAR(m.psi[static_cast<std::size_t>(j)], 0.25f * u - 10.0f, 1e-3) << j;
+    EXPECT_NEAR(m.delta[static_cast<std::size_t>(j)], 2.0f * u + 1.0f, 1e-2) << j;
+  }
 }
 
 TEST(EllipsometryFiles, StandardFormat) {
