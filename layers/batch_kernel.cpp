@@ -244,6 +244,8 @@ void run_stack_path(const computational_list& list, int first, int last, int top
   plan.pol_first = pols == batch_polarizations::p_only ? 1 : 0;
   plan.pol_last = pols == batch_polarizations::s_only ? 0 : 1;
   plan.partial = partial;
+  const int entrance_entry = top + plan.entrance;
+  plan.entrance_inner = entrance_entry != 0 && entrance_entry != list.size() - 1;
   plan.flows = flows;
 
   columns c = columns_of(in);

@@ -57,10 +57,11 @@ struct stack_plan {
   double sin_alpha = 0.0, cos_front = 0.0;  // sin of the angle; cos (from N-1) or -cos (from 0)
   int pol_first = 0, pol_last = 1;          // the polarisations computed (0 s, 1 p)
   // A partial stack (compute_partial_r_t): the entries are a stretch of a
-  // list, both sides of every part are computed, the intensity recursion
-  // carries the transmission of light from the exit side and the
-  // transmittance is T / correction (0 unless the correction is above 0).
+  // list and both sides of every part are computed; entrance_inner when its
+  // entrance is an incoherent layer inside the list rather than a halfspace
+  // (the transmittance correction of stack_kernel's inner_exit_power_factor).
   bool partial = false;
+  bool entrance_inner = false;
   // Optional output of a whole-list pass (not partial): per point p and
   // polarisation pol, the net flow into incoherent layer k as
   // compute_intensity_flow leaves it, at flows[(2 p + pol) spaces + k].

@@ -401,11 +401,8 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
       internal[k] = t;
     }
     // intensity recursion over the incoherent layers (Singles between the
-    // steps) and the transmittance correction, point by point; a partial
-    // stack carries the transmission of the other side (T_top from the
-    // last entry, T_bottom from entry 0)
+    // steps) and the transmittance correction, point by point
     const int K = pl.spaces;
-    const int t_last = pl.partial ? 1 : 3, t_first = pl.partial ? 3 : 1;
     const int back = pl.from_last ? 0 : N - 1;
     const V eps_b_re = load<V>(in.re, in, static_cast<std::size_t>(back), p0);
     const V eps_b_im = load<V>(in.im, in, static_cast<std::size_t>(back), p0);
@@ -424,7 +421,21 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         c[1] = sel<V>(lit & (qb.re > 1e-10), re * A / (n_front * n_front), zero);
       }
     };
-    correction_of(q[back], eps_b_re, eps_b_im, corrections);
+    if (pl.entrance_inner) {
+      // a partial stack lit from an incoherent layer inside the list
+      // (inner_exit_power_factor): s: Re q_b / Re q_f, 0 unless Re q_f > 1e-10;
+      // p: Re Y_b / Re Y_f, 0 unless Re q_f, Re q_b and Re Y_f exceed 1e-10
+      const cv<V> qf = q[pl.entrance];
+      const auto lit = qf.re > 1e-10;
+      const V zero = splat<V>(0.0);
+      if constexpr (pol_first == 0) corrections[0] = sel<V>(lit, q[back].re / qf.re, zero);
+      if constexpr (pol_last == 1) {
+        const V front = Yp[pl.entrance].re;
+        corrections[1] = sel<V>(lit & (q[back].re > 1e-10) & (front > 1e-10), Yp[back].re / front, zero);
+      }
+    } else {
+      correction_of(q[back], eps_b_re, eps_b_im, corrections);
+    }
     // the same correction between the entrance medium and every incoherent
     // layer (compute_intensity_flow's q_correction_transmittance_2)
     if constexpr (flowing)
@@ -439,24 +450,24 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         float R, T;
         if (pl.from_last) {
           R = static_cast<float>(I(0, 2));
-          T = static_cast<float>(I(0, t_last));
+          T = static_cast<float>(I(0, 3));
           for (int k = 1; k <= K; ++k) {
             const double t = internal[k - 1][l];
             if constexpr (flowing) r_total[k - 1] = R;
             const double D = 1.0 - t * t * R * I(k, 0);
-            const double T_new = T * t * I(k, t_last) / D;
+            const double T_new = T * t * I(k, 3) / D;
             const double R_new = t * t * I(k, 1) * I(k, 3) * R / D + I(k, 2);
             T = static_cast<float>(T_new);
             R = static_cast<float>(R_new);
           }
         } else {
           R = static_cast<float>(I(K, 0));
-          T = static_cast<float>(I(K, t_first));
+          T = static_cast<float>(I(K, 1));
           for (int k = 1; k <= K; ++k) {
             const double t = internal[K - k][l];
             if constexpr (flowing) r_total[K - k] = R;
             const double D = 1.0 - t * t * R * I(K - k, 2);
-            const double T_new = T * t * I(K - k, t_first) / D;
+            const double T_new = T * t * I(K - k, 1) / D;
             const double R_new = t * t * I(K - k, 1) * I(K - k, 3) * R / D + I(K - k, 0);
             T = static_cast<float>(T_new);
             R = static_cast<float>(R_new);
@@ -464,10 +475,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         }
         const double corr = corrections[pol][l];
         o.refl[pol] = R;
-        if (pl.partial)
-          o.trans[pol] = corr > 0.0 ? static_cast<float>(T / corr) : 0.0f;
-        else
-          o.trans[pol] = static_cast<float>(T * corr);
+        o.trans[pol] = static_cast<float>(T * corr);
         if constexpr (flowing) {
           // compute_intensity_flow: from the light's side on, with I the
           // intensity arriving at the part in front of layer k,

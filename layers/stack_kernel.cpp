@@ -145,17 +145,16 @@ void coherent_refl_trans(computational_list& list, int index_1, int index_2, boo
 
 double q_correction_transmittance_2(const computational_list& list, int index_1, int index_2, std::uint8_t pol,
                                     float angle) {
-  const double alpha = static_cast<double>(angle) * pi / 180.0;
-  int front = index_2, back = index_1;
-  double C = std::cos(alpha);
-  if (!light_from_last(angle)) {
-    front = index_1;
-    back = index_2;
-    C = -C;
-  }
+  const bool from_2 = light_from_last(angle);
+  const int front = from_2 ? index_2 : index_1;
   const auto& L = list.simple_layer_list;
-  const double n_f = imag_sqrt(L[static_cast<std::size_t>(front)].epsilon_c).real();
-  const computational_layer& b = L[static_cast<std::size_t>(back)];
+  const computational_layer& f = L[static_cast<std::size_t>(front)];
+  const computational_layer& b = L[static_cast<std::size_t>(from_2 ? index_1 : index_2)];
+  if (front != 0 && front != list.size() - 1)
+    return inner_exit_power_factor(pol, f.epsilon_c, f.n_gen_c, b.epsilon_c, b.n_gen_c);
+  const double alpha = static_cast<double>(angle) * pi / 180.0;
+  const double C = from_2 ? std::cos(alpha) : -std::cos(alpha);
+  const double n_f = imag_sqrt(f.epsilon_c).real();
   return exit_power_factor(pol, n_f, C, b.epsilon_c, b.n_gen_c);
 }
 
@@ -542,35 +541,36 @@ int compute_partial_r_t(computational_list& list, int interface_top, int interfa
     compute_refl_trans(list, list.interface_list[static_cast<std::size_t>(m)], polarization, wavenumber,
                        incidence_angle);
   for (int m = a; m < b; ++m) compute_numbers(list, list.space_list[static_cast<std::size_t>(m)], wavenumber);
+  // the same intensity recursion as compute_r_t over the stretch, in the
+  // direction of the light
   auto& parts = list.interface_list;
   float R, T;
   if (from_bottom) {
     R = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_refl_bottom);
-    T = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_trans_top);
+    T = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_trans_bottom);
     for (int m = 1; m <= b - a; ++m) {
       const an_interface& p = parts[static_cast<std::size_t>(a + m)];
       const double t = list.space_list[static_cast<std::size_t>(a + m - 1)].internal_transmittance;
       const double D = 1.0 - t * t * R * p.intensity_refl_top;
-      const double T_new = T * t * p.intensity_trans_top / D;
+      const double T_new = T * t * p.intensity_trans_bottom / D;
       const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_bottom;
       T = static_cast<float>(T_new);
       R = static_cast<float>(R_new);
     }
   } else {
     R = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_refl_top);
-    T = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_trans_bottom);
+    T = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_trans_top);
     for (int m = 1; m <= b - a; ++m) {
       const an_interface& p = parts[static_cast<std::size_t>(b - m)];
       const double t = list.space_list[static_cast<std::size_t>(b - m)].internal_transmittance;
       const double D = 1.0 - t * t * R * p.intensity_refl_bottom;
-      const double T_new = T * t * p.intensity_trans_bottom / D;
+      const double T_new = T * t * p.intensity_trans_top / D;
       const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_top;
       T = static_cast<float>(T_new);
       R = static_cast<float>(R_new);
     }
   }
-  const double c = q_correction_transmittance_2(list, top, bottom, polarization, incidence_angle);
-  trans = c > 0.0 ? static_cast<float>(T / c) : 0.0f;
+  trans = static_cast<float>(T * q_correction_transmittance_2(list, top, bottom, polarization, incidence_angle));
   refl = R;
   return 0;
 }

@@ -26,12 +26,20 @@ void compute_generalized_refractive_index_values(computational_list& list, float
 void coherent_refl_trans(computational_list& list, int index_1, int index_2, bool reverse, std::uint8_t pol,
                          float wavenumber, complex& refl, complex& trans);
 
-// Factor turning a squared tangential-field transmission amplitude into a
-// transmittance: the ratio of the normal power flows (Poynting vector, z
-// component) in the back (exit) and the front (entrance) medium for unit
-// tangential electric field. With the admittance Y = q (s) or eps / q (p) the
-// flow is Re Y |E_t|^2, and for the front medium (real index n_f, angle
-// alpha) Re Y = n_f cos alpha (s) or n_f / cos alpha (p), so with
+// Transmittance from a squared tangential-field transmission amplitude t:
+// T = |t|^2 Re Y_b / Re Y_f, the ratio of the normal power flows (Poynting
+// vector, z component) of the wave in the back (exit) medium and the wave
+// arriving in the front medium, per unit squared tangential electric field.
+// The admittance is Y = q (s) or eps / q (p), q = n cos(theta) complex; in
+// terms of the whole field E the flow is Re(n cos theta) |E|^2 for s and
+// Re(conj(n) cos theta) |E|^2 for p (E_t = E cos theta).
+inline double power_flow(std::uint8_t pol, complex eps, complex q) {
+  return pol == 0 ? q.real() : cd_div(eps, q).real();
+}
+
+// The factor for light from an entrance halfspace: its incident wave is taken
+// as one of the real index n_f = Re sqrt(eps_f) at the angle of incidence
+// alpha, Re Y_f = n_f cos alpha (s) or n_f / cos alpha (p), so with
 // A = C n_f (C = cos alpha, or -cos alpha for light from entry 0):
 //   s: Re q_b / A,   p: Re(eps_b / q_b) A / n_f^2,
 // 0 when A or Re q_b is 1e-10 or less. For an absorbing back medium
@@ -46,8 +54,24 @@ inline double exit_power_factor(std::uint8_t pol, double n_f, double C, complex 
   return cd_div(eps_back, q_back).real() * A / (n_f * n_f);
 }
 
-// exit_power_factor between entries index_1 and index_2 (front medium index_2
-// for angles up to 90 degrees, index_1 above), from their epsilon_c and n_gen_c.
+// The factor for light arriving from an incoherent layer inside the stack,
+// which may absorb and whose index may differ from the entrance medium's:
+// the flows of both layers from their own eps and q at the light's
+// tangential wavenumber, Re Y_b / Re Y_f; 0 when Re q of the front medium
+// (for p also of the back medium, or Re Y_f) is 1e-10 or less.
+inline double inner_exit_power_factor(std::uint8_t pol, complex eps_front, complex q_front, complex eps_back,
+                                      complex q_back) {
+  if (!(q_front.real() > 1e-10)) return 0.0;
+  const double front = power_flow(pol, eps_front, q_front);
+  if (pol == 0) return q_back.real() / front;
+  if (!(q_back.real() > 1e-10) || !(front > 1e-10)) return 0.0;
+  return power_flow(pol, eps_back, q_back) / front;
+}
+
+// The factor between entries index_1 and index_2 (front medium index_2 for
+// angles up to 90 degrees, index_1 above), from their epsilon_c and n_gen_c:
+// exit_power_factor when the front medium is entry 0 or N-1, else
+// inner_exit_power_factor.
 double q_correction_transmittance_2(const computational_list& list, int index_1, int index_2, std::uint8_t pol,
                                     float angle);
 

@@ -147,6 +147,7 @@ TEST(AbsorbingExit, EveryKernelAgreesAtObliqueIncidence) {
             EXPECT_NEAR(other_side.t, main.t, 2e-6) << where;
           }
           EXPECT_EQ(partial.r, main.r) << where;
+          EXPECT_NEAR(partial.t, main.t, 1e-7) << where;
           EXPECT_LE(main.r + main.t, 1.0f + 2e-6f) << where;
           EXPECT_GE(main.t, 0.0f) << where;
           if (n == 1) {
@@ -160,6 +161,38 @@ TEST(AbsorbingExit, EveryKernelAgreesAtObliqueIncidence) {
       }
     }
   }
+}
+
+// Partial stacks of the same stacks, lit from an absorbing exit medium or an
+// absorbing plate: the batch gives the per-point values bit for bit.
+TEST(AbsorbingExit, PartialBatchAgreesWithThePerPointPartialStack) {
+  batch_workspace ws;
+  int ranges = 0;
+  for (const auto& entries : absorbing_exit_stacks()) {
+    computational_list list = make_list(entries);
+    const std::vector<float> wavenumbers = {5000.0f, 17500.0f, 31000.0f};
+    spectral_inputs in;
+    in.resize(entries.size(), wavenumbers.size());
+    for (std::size_t p = 0; p < wavenumbers.size(); ++p) in.take(list.simple_layer_list, p, wavenumbers[p]);
+    const int parts = static_cast<int>(list.interface_list.size());
+    for (int a = 0; a < parts; ++a)
+      for (int b = a; b < parts; ++b)
+        for (const float angle : {0.0f, 35.0f, 80.0f, 120.0f, 170.0f}) {
+          ++ranges;
+          std::vector<sp_results> batch(wavenumbers.size());
+          ASSERT_TRUE(compute_partial_r_t_batch(list, a, b, in, angle, batch, ws));
+          for (std::size_t p = 0; p < wavenumbers.size(); ++p)
+            for (int pol = 0; pol < 2; ++pol) {
+              rt v;
+              compute_partial_r_t(list, a, b, wavenumbers[p], angle, static_cast<std::uint8_t>(pol), v.r, v.t);
+              const auto where = ::testing::Message() << "parts " << a << ".." << b << " nu " << wavenumbers[p]
+                                                      << " angle " << angle << " pol " << pol;
+              EXPECT_EQ(batch[p].refl[pol], v.r) << where;
+              EXPECT_EQ(batch[p].trans[pol], v.t) << where;
+            }
+        }
+  }
+  EXPECT_EQ(ranges, 40);
 }
 
 // The intensity flow converts the intensity entering an incoherent layer to

@@ -4,9 +4,11 @@
 // two coatings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "layers/stack_kernel.h"
@@ -127,6 +129,84 @@ TEST(Reciprocity, CoatedAbsorbingPlateFollowsTheIntensitySums) {
       ASSERT_EQ(list.space_list.size(), 1u);
       EXPECT_NEAR(absorption(list.space_list[0]), plate, 2e-6) << where;
     }
+}
+
+// A coating between two incoherent layers (the stretch compute_partial_r_t
+// takes between them), which may absorb, against the characteristic
+// matrices: light from the front layer f at the angle theta in it,
+// xi = Re(n_f) sin theta; R = |r|^2 and T = Re eta_b |t|^2 / Re eta_f, the
+// ratio of the normal power flows of the transmitted and the incident wave.
+// Between two equal media T is the same from both sides; a lossless coating
+// in front of an absorbing medium reflects or passes everything, R + T = 1.
+TEST(Reciprocity, PartialStackBetweenAbsorbingMediaFollowsThePowerFlows) {
+  struct outer {
+    cd top, bottom;  // entry 1 and entry 4 of the list
+  };
+  const std::vector<std::pair<cd, double>> absorbing = {{1.38, 95e-7}, {{0.2, 3.0}, 11e-7}, {{2.0, 0.3}, 60e-7}};
+  const std::vector<std::pair<cd, double>> lossless = {{1.38, 95e-7}, {2.3, 40e-7}, {1.46, 60e-7}};
+  const float nu = 15000.0f;
+  for (const outer o : {outer{{1.5, 0.02}, {1.5, 0.02}}, outer{{2.0, 0.3}, 1.52}, outer{1.0, {1.7, 0.05}},
+                        outer{{0.3, 2.5}, 1.0}})
+    for (bool lossy : {true, false}) {
+      const auto& films = lossy ? absorbing : lossless;  // entries 2, 3, 4: the first one next to the top layer
+      std::vector<computational_layer> entries = {halfspace(1.0), thick(o.top, 0.01)};
+      for (const auto& f : films) entries.push_back(film(f.first, f.second));
+      entries.push_back(thick(o.bottom, 0.01));
+      entries.push_back(halfspace(1.0));
+      computational_list list = make_list(entries);
+      ASSERT_EQ(list.interface_list.size(), 3u);
+      std::vector<std::pair<cd, double>> eps_films;
+      for (const auto& f : films) eps_films.push_back({f.first * f.first, f.second});
+      const std::vector<std::pair<cd, double>> from_bottom(eps_films.rbegin(), eps_films.rend());
+      for (float angle : {0.0f, 35.0f, 60.0f, 80.0f})
+        for (int pol : {0, 1}) {
+          rt front, back;
+          compute_partial_r_t(list, 1, 1, nu, angle, static_cast<std::uint8_t>(pol), front.r, front.t);
+          compute_partial_r_t(list, 1, 1, nu, 180.0f - angle, static_cast<std::uint8_t>(pol), back.r, back.t);
+          const std::string where = ::testing::PrintToString(o.top) + " | " + ::testing::PrintToString(o.bottom) +
+                                    " lossy films " + std::to_string(lossy) + " angle " + std::to_string(angle) +
+                                    " pol " + std::to_string(pol);
+          auto expect = [&](cd n_f, const std::vector<std::pair<cd, double>>& light_side_first, cd n_b, const rt& v,
+                            const char* side) {
+            const oblique ob{nu, n_f.real() * std::sin(angle * pi / 180.0), pol};
+            const amplitudes a = ob.coating(n_f * n_f, light_side_first, n_b * n_b);
+            const double R = std::norm(a.r), T = ob.eta(n_b * n_b).real() * std::norm(a.t) / ob.eta(n_f * n_f).real();
+            EXPECT_NEAR(v.r, R, 2e-6) << where << " " << side;
+            EXPECT_NEAR(v.t, T, 2e-6 * std::max(1.0, T)) << where << " " << side;
+            if (!lossy && n_f.imag() == 0.0) {
+              EXPECT_NEAR(R + T, 1.0, 3e-6) << where << " " << side;
+            }
+          };
+          expect(o.bottom, from_bottom, o.top, front, "light from the bottom layer");
+          expect(o.top, eps_films, o.bottom, back, "light from the top layer");
+          if (o.top == o.bottom) {
+            EXPECT_NEAR(front.t, back.t, 2e-6) << where;
+          }
+        }
+    }
+}
+
+// The transmittance correction between an inner front layer and the medium
+// behind it is the ratio of their power flows Re Y at the tangential
+// wavenumber of the light, xi = n_entrance sin theta, whatever the front
+// layer's own index and loss.
+TEST(Reciprocity, TransmittanceCorrectionOfAnInnerFrontLayerIsTheRatioOfPowerFlows) {
+  struct layer_pair {
+    cd back, front;
+  };
+  const double n_entrance = 1.0;
+  for (const layer_pair c : {layer_pair{{2.0, 0.3}, 1.52}, layer_pair{1.0, {1.5, 0.02}}, layer_pair{{0.3, 2.5}, {1.7, 0.1}},
+                             layer_pair{1.33, 2.4}})
+    for (float angle : {0.0f, 40.0f, 75.0f})
+      for (int pol : {0, 1}) {
+        computational_list list = make_list({halfspace(c.back), thick(c.front, 0.01), halfspace(n_entrance)});
+        compute_generalized_refractive_index_values(list, 15000.0f, angle);
+        const oblique ob{15000.0, n_entrance * std::sin(angle * pi / 180.0), pol};
+        const double expected = ob.eta(c.back * c.back).real() / ob.eta(c.front * c.front).real();
+        EXPECT_NEAR(q_correction_transmittance_2(list, 0, 1, static_cast<std::uint8_t>(pol), angle), expected,
+                    1e-6 * expected)
+            << c.back << " behind " << c.front << " angle " << angle << " pol " << pol;
+      }
 }
 
 }  // namespace
