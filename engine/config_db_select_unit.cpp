@@ -703,6 +703,24 @@ std::vector<sample_row> Tconfig_db_access::show_all_samples() {
   return out;
 }
 
+std::vector<sample_state_row> Tconfig_db_access::sample_states() {
+  std::vector<sample_state_row> out;
+  sql_connection* c = connection();
+  if (!c) return out;
+  const auto rows = c->query("SELECT idx, state, description FROM sample_state ORDER BY idx", {}, &last_error);
+  if (rows)
+    for (const auto& r : rows->rows) out.push_back({r[0].toLongLong(), r[1].toLongLong(), sql_text(r[2])});
+  return out;
+}
+
+std::string Tconfig_db_access::sample_state_description(long long state) {
+  sql_connection* c = connection();
+  if (!c) return {};
+  const auto rows =
+      c->query("SELECT description FROM sample_state WHERE state = ? ORDER BY idx", {state}, &last_error);
+  return rows && !rows->empty() ? sql_text(rows->rows[0][0]) : std::string();
+}
+
 std::vector<sample_row> Tconfig_db_access::search_samples(const std::string& keyword) {
   std::vector<sample_row> out;
   sql_connection* c = connection();

@@ -72,6 +72,13 @@ struct sample_row {
   std::string name, description;
 };
 
+// A row of table sample_state: the state number the spectra carry and its
+// description.
+struct sample_state_row {
+  long long idx = 0, state = 0;
+  std::string description;
+};
+
 struct sample_position_row {
   long long idx = 0, sample_idx = 0;
   float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -216,6 +223,10 @@ class Tconfig_db_access : public material_sql_store, public layer_stack_sql_stor
   std::vector<sample_position_row> sample_positions(long long sample_idx);
   std::optional<sample_position_row> sample_position(long long position_idx);
   std::vector<stored_spectrum> search_spectra(const std::string& keyword);  // tag LIKE
+  std::vector<sample_state_row> sample_states();
+  // The description of the sample_state row whose state is `state` (empty
+  // when there is none).
+  std::string sample_state_description(long long state);
 
   // ----- fit results -----
   // application name + "_results_"

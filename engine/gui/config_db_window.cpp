@@ -115,6 +115,8 @@ config_db_window::config_db_window(TVEXOR_98_main& engine, QWidget* parent)
   pages_->addTab(make_spectrum_page(), "Spectrum");
   pages_->addTab(make_sample_page(), "Sample");
   pages_->addTab(make_table_page(state_grid, {"state", "description"}), "Sample state");
+  static_cast<QVBoxLayout*>(state_grid->parentWidget()->layout())
+      ->addWidget(button("Show all", this, [this] { show_all_sample_states(); }));
   pages_->addTab(make_results_page(), "Fit results");
   pages_->addTab(make_settings_page(), "Settings");
   auto* layout = new QVBoxLayout(this);
@@ -277,6 +279,11 @@ QWidget* config_db_window::make_sample_page() {
   panel->addRow("Position y:", position_y_label);
   panel->addRow("Position z:", position_z_label);
   panel->addRow("Sample description:", sample_description_editor);
+  sample_state_display = new QLabel;
+  sample_state_display->setObjectName(QStringLiteral("sample_state_display"));
+  sample_state_display->setFrameShape(QFrame::StyledPanel);
+  sample_state_display->setMinimumWidth(120);
+  panel->addRow("Sample state:", sample_state_display);
   panel->addRow(button("Save sample, position and spectra to database", page,
                        [this] { save_sample_position_and_spectra(); }));
   panel->addRow(button("Load spectra taken at this position from database", page,
@@ -291,6 +298,7 @@ QWidget* config_db_window::make_sample_page() {
   positions->addWidget(button("Show all", page, [this] { show_all_positions(); }));
   position_spectra_grid =
       make_grid({"idx", "probehead", "sample_state", "unit", "no_points", "minimum", "maximum", "tag"});
+  connect(position_spectra_grid, &QTableWidget::currentCellChanged, this, [this] { update_sample_state_display(); });
   positions->addWidget(position_spectra_grid, 1);
   layout->addLayout(positions, 3);
   return page;
@@ -359,6 +367,8 @@ void config_db_window::update_sample_selection() {
 void config_db_window::select_spectra_for_current_position() {
   const long long position = selected_idx(position_grid);
   fill_spectra(position_spectra_grid, position < 0 ? std::vector<stored_spectrum>{} : db_.position_spectra(position));
+  if (position_spectra_grid->rowCount() > 0) position_spectra_grid->setCurrentCell(0, 0);
+  update_sample_state_display();
   update_main_view();
 }
 
@@ -397,6 +407,18 @@ bool config_db_window::load_spectra_of_current_position() {
 void config_db_window::edit_sample() {
   engine_.automation_target().edit_sample_description();
   sample_label->setText(q(engine_.engine_settings::sample_description));
+}
+
+void config_db_window::update_sample_state_display() {
+  const int row = position_spectra_grid->currentRow();
+  const QTableWidgetItem* state = row >= 0 ? position_spectra_grid->item(row, 2) : nullptr;
+  sample_state_display->setText(state ? q(db_.sample_state_description(state->text().toLongLong())) : QString());
+}
+
+void config_db_window::show_all_sample_states() {
+  std::vector<QStringList> rows;
+  for (const auto& s : db_.sample_states()) rows.push_back({QString::number(s.state), q(s.description)});
+  fill_grid(state_grid, rows);
 }
 
 void config_db_window::show_all_spectra() { fill_spectra(spectrum_grid, db_.search_spectra("")); }
@@ -504,6 +526,7 @@ void config_db_window::refresh() {
   fill_grid(layer_stack_selection, rows);
   show_all_samples();
   show_all_spectra();
+  show_all_sample_states();
 }
 
 static void fill_materials(QTableWidget* grid, const std::vector<material_list_row>& list) {

@@ -86,6 +86,9 @@ class config_db_window : public QWidget {
   QLabel *sample_label = nullptr, *position_x_label = nullptr, *position_y_label = nullptr,
          *position_z_label = nullptr;
   QTableWidget* position_spectra_grid = nullptr;  // the spectra of the current position
+  // The lookup box: the description of the current spectrum row's sample state.
+  QLabel* sample_state_display = nullptr;
+  void update_sample_state_display();
   void show_all_samples();
   void search_sample_by_keyword();
   // Double click on a sample: its positions, then the spectra of the first.
@@ -106,6 +109,8 @@ class config_db_window : public QWidget {
   QLineEdit* spectrum_keyword_editor = nullptr;
   void show_all_spectra();
   void search_spectrum_by_keyword();
+  // "Sample state": the rows of the database's sample states.
+  void show_all_sample_states();
   // "Take this!": the current row's spectrum into the configuration.
   bool import_this_spectrum();
 

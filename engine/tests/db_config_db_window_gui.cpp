@@ -255,6 +255,17 @@ TEST_P(ConfigDbWindow, SamplesSpectraAndFitResultsThroughThePages) {
   m_.sample_position_x = 3.0f;
   m_.sample_position_y = 4.0f;
 
+  // Two sample states; the "Sample state" page lists them after "Show all".
+  sql_connection* c = m_.MySQL_database_window->connection();
+  ASSERT_NE(c, nullptr);
+  std::string error;
+  ASSERT_TRUE(c->execute("INSERT INTO sample_state (idx, state, description) VALUES (1, 1, 'as received')", {}, &error))
+      << error;
+  ASSERT_TRUE(c->execute("INSERT INTO sample_state (idx, state, description) VALUES (2, 2, 'annealed')", {}, &error)) << error;
+  QTest::mouseClick(page_button(5, "Show all"), Qt::LeftButton);
+  ASSERT_EQ(w.state_grid->rowCount(), 2);
+  EXPECT_EQ(w.state_grid->item(1, 1)->text(), "annealed");
+
   w.pages()->setCurrentIndex(4);
   ASSERT_EQ(w.pages()->tabText(4), "Sample");
   w.tag_editor->setText("first run");
@@ -272,7 +283,20 @@ TEST_P(ConfigDbWindow, SamplesSpectraAndFitResultsThroughThePages) {
   ASSERT_EQ(w.position_grid->rowCount(), 1);
   EXPECT_EQ(w.position_grid->item(0, 2)->text(), "3");
   EXPECT_EQ(w.position_spectra_grid->rowCount(), m_.the_spectra->count());
+  // The lookup box names the state of the current spectrum row (state 1 as
+  // the spectra were saved); a state without a row shows nothing.
+  EXPECT_EQ(w.position_spectra_grid->currentRow(), 0);
+  EXPECT_EQ(w.sample_state_display->text(), "as received");
+  ASSERT_TRUE(c->execute("UPDATE spectrum SET sample_state = 2", {}, &error)) << error;
+  emit w.position_grid->cellDoubleClicked(0, 0);
+  EXPECT_EQ(w.position_spectra_grid->item(0, 2)->text(), "2");
+  EXPECT_EQ(w.sample_state_display->text(), "annealed");
   screenshot(w, "config_db_sample");
+  ASSERT_TRUE(c->execute("UPDATE spectrum SET sample_state = 9", {}, &error)) << error;
+  emit w.position_grid->cellDoubleClicked(0, 0);
+  EXPECT_EQ(w.sample_state_display->text(), "");
+  ASSERT_TRUE(c->execute("UPDATE spectrum SET sample_state = 1", {}, &error)) << error;
+  emit w.position_grid->cellDoubleClicked(0, 0);
   QTest::mouseClick(page_button(4, "Load spectra taken at this position from database"), Qt::LeftButton);
   EXPECT_EQ(m_.engine_settings::sample_description, "Pane 7");
   EXPECT_EQ(w.sample_label->text(), "Pane 7");
