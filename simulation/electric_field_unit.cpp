@@ -18,6 +18,7 @@
 #include "layers/layers_unit.h"
 #include "simulation/local_absorption_unit.h"
 #include "simulation/opgromon_unit.h"
+#include "simulation/propagation_factors.h"
 
 namespace {
 
@@ -159,7 +160,10 @@ std::complex<double> TElectric_field_distribution::q_of(int j) const {
 //   M(i) = I_i P_{i+1} I_{i+1} ... P_{N-2} I_{N-2},  M(N-1) = 1
 //   exit medium amplitudes (t0m, 0), t0m = 1 / M(0)_11 (unit incident wave)
 //   depth z in entry i, Delta from its exit-side boundary, phi = exp(i 2 pi nu q_i Delta):
-//   (a, b) = diag(1/phi, phi) M(i) (t0m, 0),  |E| = |a + b|
+//   (a, b) = diag(1/phi, phi) M(i) (t0m, 0),  |E| = |a + b| (s);
+//   p: |E| = cos theta_0 sqrt(|a + b|^2 + |xi / q_i|^2 |a - b|^2), the normal
+//   component included (field_squared) and the field taken relative to the
+//   incident wave's, cos theta_0 = |q_0| / |sqrt(eps_0)|
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -219,7 +223,14 @@ float TElectric_field_distribution::calc_alpha_beta(float z) {
   const m2& M = partial_[static_cast<std::size_t>(i)];
   const cd a = M[0] * t0m_ / phi;
   const cd b = M[2] * t0m_ * phi;
-  return static_cast<float>(std::abs(a + b));
+  if (polarization != 1) return static_cast<float>(std::abs(a + b));
+  // p: the tangential and the normal component, relative to the incident
+  // wave's whole field (its tangential part is cos theta_0 = q_0 / n_0 of it)
+  const simple_layer* l = R_[static_cast<std::size_t>(i)];
+  const cd eps(l->re_epsilon, l->im_epsilon);
+  const cd eps_0(R_.front()->re_epsilon, R_.front()->im_epsilon);
+  const double cos_0 = std::norm(eps_0) > 0.0 ? std::abs(q_of(0)) / std::sqrt(std::abs(eps_0)) : 1.0;
+  return static_cast<float>(cos_0 * std::sqrt(field_squared(1, eps, q_of(i), a, b)));
 }
 
 // ---------------------------------------------------------------------------

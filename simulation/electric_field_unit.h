@@ -11,7 +11,9 @@
 // towards the incidence medium: z <= 0 lies in the exit medium. The field is
 // computed by 2 x 2 transfer matrices on the stack's computational list read
 // from the incidence medium R[0] to the exit medium R[N-1]; light always
-// arrives from R[0] (only sin^2 of the angle enters).
+// arrives from R[0] (only sin^2 of the angle enters). The field modulus is
+// that of the whole field relative to the incident wave's: for p light the
+// tangential and the normal component.
 //
 // Stream (configurations), after the collector's part:
 //   i32 polarization | f32 angle | f32 spec_min | f32 spec_max

@@ -165,15 +165,12 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
   const bool from_last = P.angle < 90.0f;
   const double k = 2.0 * pi * static_cast<double>(nu);
   const double im_eps = layer.epsilon_c.imag();
-  const double xi2_over_q2 = std::norm(q) > 0.0 ? std::abs((layer.epsilon_c - q * q).real()) / std::norm(q) : 0.0;
   auto wave = [&](const std::vector<cd>& v) { return static_cast<std::size_t>(e) < v.size() ? v[static_cast<std::size_t>(e)] : cd(0); };
   // the absorbed power of the waves A, B driven from entry f with power w
   auto absorbed = [&](cd A, cd B, int f, double w) {
     const double flow = P(f);
     if (!(flow > 0.0) || !(w > 0.0)) return 0.0;
-    double field = std::norm(A + B);
-    if (P.pol == 1) field += xi2_over_q2 * std::norm(A - B);
-    return k * im_eps * field * w / flow;
+    return k * im_eps * field_squared(P.pol, layer.epsilon_c, q, A, B) * w / flow;
   };
   auto through = [&](int space, bool against) {
     const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(space)];
@@ -359,7 +356,8 @@ void TLocal_field::set_computed_quantity(int quantity_index) {
 
 // Field values at depth z (cm) in entry e: A and B the waves travelling in
 // and against the direction of incidence (Local absorption notation), the
-// snapshot factor E_t = exp(-i pi 2.998 nu t) with t the time of day as a
+// modulus of the whole field (for p with its normal component), snapshots
+// of the tangential field with the snapshot factor E_t = exp(-i pi 2.998 nu t) with t the time of day as a
 // fraction of a day; inside incoherent layers sqrt of the decaying
 // intensities with a = 4 pi nu Im q / |cos theta|.
 float TLocal_field::local_value(float z, int e, float nu, bool& keep) {
@@ -379,9 +377,26 @@ float TLocal_field::local_value(float z, int e, float nu, bool& keep) {
     const double t = time_of_day ? time_of_day() : clock_time_of_day();
     return std::exp(cd(0, -1) * pi * 2.998 * static_cast<double>(nu) * t);
   };
+  // The modulus: for p light with the normal component, relative to the
+  // whole field of the wave that drives the coherent part, cos theta_f =
+  // |q_f| / |sqrt(eps_f)| of it being tangential (f the entry the part's
+  // light arrives from).
+  const int parts = static_cast<int>(comp.interface_list.size());
+  double cos_f = 1.0;
+  if (polarization == 1 && parts > 0) {
+    const int part = e == 0 ? 0 : e == N - 1 ? parts - 1 : calc_index_of_interface(z);
+    if (part >= 0) {
+      const layers::an_interface& pt = comp.interface_list[static_cast<std::size_t>(part)];
+      const layers::computational_layer& f = L[static_cast<std::size_t>(from_last ? pt.layer_index_bottom : pt.layer_index_top)];
+      if (std::norm(f.epsilon_c) > 0.0) cos_f = std::abs(f.n_gen_c) / std::sqrt(std::abs(f.epsilon_c));
+    }
+  }
+  auto modulus = [&](cd A, cd B) {
+    return static_cast<float>(cos_f * std::sqrt(field_squared(polarization, layer.epsilon_c, q, A, B)));
+  };
   auto both = [&](cd A, cd B, float& out) {
     switch (computed_quantity) {
-      case 0: out = static_cast<float>(std::abs(A + B)); return true;
+      case 0: out = modulus(A, B); return true;
       case 1: { const cd f = Et(); out = static_cast<float>((A * f).real() + (B * f).real()); return true; }
       case 2: out = static_cast<float>((A * Et()).real()); return true;
       case 3: out = static_cast<float>((B * Et()).real()); return true;
@@ -390,7 +405,7 @@ float TLocal_field::local_value(float z, int e, float nu, bool& keep) {
   };
   auto single = [&](cd A, float& out) {
     switch (computed_quantity) {
-      case 0: out = static_cast<float>(std::abs(A)); return true;
+      case 0: out = modulus(A, 0.0); return true;
       case 1:
       case 2: out = static_cast<float>((A * Et()).real()); return true;
       case 3: out = 0.0f; return true;

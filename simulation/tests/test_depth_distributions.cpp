@@ -4,6 +4,7 @@
 // etching monitors against the reflectance of a growing film.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -123,7 +124,7 @@ TEST_F(FieldDistribution, BareBoundaryFollowsTheStandingWaveOfTheIncidenceMedium
   }
 }
 
-TEST_F(FieldDistribution, TangentialFieldIsContinuousAndMirrorAnglesAgree) {
+TEST_F(FieldDistribution, SFieldIsContinuousAndMirrorAnglesAgree) {
   add<halfspace>(air, 0.0f);
   add<thin_film>(film, 120e-7f);
   add<thin_film>(absorber, 50e-7f);
@@ -132,7 +133,9 @@ TEST_F(FieldDistribution, TangentialFieldIsContinuousAndMirrorAnglesAgree) {
     TElectric_field_distribution d;
     single_position(d, 633.0f, pol, 35.0f);
     const double boundaries[] = {0.0, 0.05, 0.17};
+    // the s field is all tangential; the p field's normal part jumps (eps E_z is continuous)
     for (double b : boundaries) {
+      if (pol == 1) break;
       d.z_min_editor = std::to_string(b - 1e-6);
       d.z_max_editor = std::to_string(b + 1e-6);
       d.z_points_editor = "2";
@@ -148,6 +151,73 @@ TEST_F(FieldDistribution, TangentialFieldIsContinuousAndMirrorAnglesAgree) {
     d.angle_editor = "145";
     d.recalc();
     for (std::size_t j = 0; j < a.size(); ++j) EXPECT_FLOAT_EQ(a[j], d.y_data[j]);
+  }
+}
+
+// A bare boundary at oblique incidence, the field of a wave of unit
+// amplitude from medium 1 (index n1, angle theta; xi = n1 sin theta) into
+// medium 2, u the distance from the boundary into medium 1:
+//   s: E_y = e- + r e+ above, t exp(i k q2 |u|) below, r = (q1 - q2)/(q1 + q2),
+//      t = 2 q1 / (q1 + q2);
+//   p: E = (c1, 0, -s1) e- + r (c1, 0, s1) e+ above and
+//      tau (c2, 0, -s2) exp(i k q2 |u|) below, with s2 = xi / n2,
+//      c2 = q2 / n2, r = (n1 c2 - n2 c1) / (n1 c2 + n2 c1) and
+//      tau = n1 (1 - r) / n2 (eps E_z continuous),
+// e-+ = exp(-+ i k q1 u), q = sqrt(eps - xi^2). The evanescent field behind
+// total reflection is mostly normal to the boundary.
+TEST_F(FieldDistribution, FieldAtABoundaryHasItsNormalComponentForP) {
+  constant_material metal{"Metal", std::pow(cplx(2.0, 0.5), 2)};
+  struct boundary_case {
+    constant_material *in, *out;
+    cplx n1, n2;
+    float angle;
+  };
+  const boundary_case cases[] = {{&glass, &air, 1.5, 1.0, 30.0f},
+                                 {&glass, &air, 1.5, 1.0, 60.0f},  // total reflection
+                                 {&air, &glass, 1.0, 1.5, 50.0f},
+                                 {&air, &metal, 1.0, {2.0, 0.5}, 65.0f}};
+  const double lambda_um = 0.5, k = 2 * pi / lambda_um;
+  for (const boundary_case& c : cases) {
+    stack.the_list.clear();
+    add<halfspace>(*c.in, 0.0f);
+    add<halfspace>(*c.out, 0.0f);
+    const double s1 = std::sin(c.angle * pi / 180), c1 = std::cos(c.angle * pi / 180);
+    const cplx xi = c.n1 * s1;
+    auto root = [](cplx v) {
+      cplx q = std::sqrt(v);
+      return q.imag() < 0 ? -q : q;
+    };
+    const cplx q1 = c.n1 * c1, q2 = root(c.n2 * c.n2 - xi * xi);
+    const cplx c2 = q2 / c.n2, s2 = xi / c.n2;
+    for (int pol : {0, 1}) {
+      auto expected = [&](double u) {
+        if (u <= 0) {
+          const double decay = std::norm(std::exp(cplx(0, 1) * k * q2 * (-u)));
+          if (pol == 0) return std::sqrt(std::norm(2.0 * q1 / (q1 + q2)) * decay);
+          const cplx r = (c.n1 * c2 - c.n2 * c1) / (c.n1 * c2 + c.n2 * c1), tau = c.n1 * (1.0 - r) / c.n2;
+          return std::sqrt(std::norm(tau) * (std::norm(c2) + std::norm(s2)) * decay);
+        }
+        const cplx down = std::exp(cplx(0, -1) * k * q1 * u), up = std::exp(cplx(0, 1) * k * q1 * u);
+        if (pol == 0) return std::abs(down + (q1 - q2) / (q1 + q2) * up);
+        const cplx r = (c.n1 * c2 - c.n2 * c1) / (c.n1 * c2 + c.n2 * c1);
+        return std::sqrt(c1 * c1 * std::norm(down + r * up) + s1 * s1 * std::norm(-down + r * up));
+      };
+      TElectric_field_distribution e;
+      TLocal_field f;
+      for (TElectric_field_distribution* d : {&e, static_cast<TElectric_field_distribution*>(&f)}) {
+        single_position(*d, 500.0f, pol, c.angle);
+        d->z_min_editor = "-0.6";
+        d->z_max_editor = "0.6";
+        d->z_points_editor = "121";
+        d->recalc();
+        ASSERT_EQ(d->y_data.size(), 121u);
+        for (int j = 0; j < 121; ++j) {
+          const double u = -0.6 + 0.01 * j, want = expected(u);
+          EXPECT_NEAR(d->y_data[static_cast<std::size_t>(j)], want, 2e-5 * std::max(1.0, want))
+              << d->type_spec << " " << c.n1 << " into " << c.n2 << " at " << c.angle << " pol " << pol << " u " << u;
+        }
+      }
+    }
   }
 }
 
@@ -499,16 +569,22 @@ TEST_F(LayerAbsorption, ObliqueLayerAbsorptancesAndProfilesMatchTheCharacteristi
         sum += a.y_data[0];
       }
       EXPECT_NEAR(sum, 1.0 - reference.R - reference.T, 1e-6) << where;
-      // the profile, depth measured from the glass side
+      // the profile, depth measured from the glass side: the local absorption,
+      // and the absorption distribution (which takes light from air only)
+      auto expect_profile = [&](TElectric_field_distribution& d) {
+        single_position(d, lambda, pol, angle);
+        midpoint_grid(d, 0.0, total * 1e4, 600);
+        d.recalc();
+        for (std::size_t j = 0; j < d.y_data.size(); ++j) {
+          const double z = (d.min + (d.max - d.min) * static_cast<double>(j) / (d.no_points - 1)) / 1e4;
+          const double expected = reference.density(air_side ? total - z : z);
+          EXPECT_NEAR(d.y_data[j], expected, 2e-5 * std::fabs(expected) + 1e-7) << where << " " << d.type_spec << " z " << z;
+        }
+      };
       TLocal_absorption l;
-      single_position(l, lambda, pol, angle);
-      midpoint_grid(l, 0.0, total * 1e4, 600);
-      l.recalc();
-      for (std::size_t j = 0; j < l.y_data.size(); ++j) {
-        const double z = (l.min + (l.max - l.min) * static_cast<double>(j) / (l.no_points - 1)) / 1e4;
-        const double expected = reference.density(air_side ? total - z : z);
-        EXPECT_NEAR(l.y_data[j], expected, 2e-5 * std::fabs(expected) + 1e-7) << where << " z " << z;
-      }
+      expect_profile(l);
+      TAbsorption_distribution ad;
+      if (air_side) expect_profile(ad);
     }
 }
 
