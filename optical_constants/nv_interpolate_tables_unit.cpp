@@ -13,6 +13,7 @@
 #include "core/user_interaction.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/nk_file_imports.h"
+#include "spectra/collector_main.h"
 
 namespace {
 
@@ -42,87 +43,83 @@ std::optional<float> ask_number(const std::string& caption, const std::string& p
   }
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-
-float nk_parameter_table::interpol(float wavenumber) const {
-  return interpolate_equidistant(values.data(), static_cast<std::int32_t>(values.size()), min, max,
-                                 x_from_wavenumber_in(spectral_unit, wavenumber));
+// A collector of the material, hidden until its menu shows it.
+std::unique_ptr<Tcollector_main> new_collector(nv_interpolate_tables& owner, const char* name) {
+  auto c = std::make_unique<Tcollector_main>(name);
+  c->owner = &owner;
+  return c;
 }
 
-void nk_table_set::sort() {
-  std::stable_sort(tables.begin(), tables.end(),
-                   [](const nk_parameter_table& a, const nk_parameter_table& b) { return a.parameter < b.parameter; });
+// Appends a table (values on its own grid) to a collector.
+void append_table(Tcollector_main& c, const std::string& name, float parameter, spec_unit_type unit, float table_min,
+                  float table_max, const std::vector<float>& values) {
+  // Appended, whatever row the collector's list has selected.
+  const int selected = c.list->grid_row;
+  c.list->grid_row = 0;
+  Tspectrum_object* e = c.list->new_item_and_pointer("Spectrum");
+  c.list->grid_row = selected;
+  if (!e) return;
+  e->change_no_points(static_cast<std::int32_t>(values.size()));
+  e->y_data = values;
+  e->spectral_unit = unit;
+  e->min = table_min;
+  e->max = table_max;
+  e->name = e->filename = name;
+  e->parameter = parameter;
+  e->active = true;
+  c.list->update_lists();
 }
 
-void nk_table_set::set_range(float new_min, float new_max, std::int32_t n, spec_unit_type unit) {
-  min = new_min;
-  max = new_max;
-  no_points = n;
-  spectral_unit = unit;
-}
-
-// Linear in p between the first table whose parameter is at or above p and
-// the table before it; clamped to the first and last table.
-float nk_table_set::get_interpolated_value(float p, float wavenumber) const {
-  if (tables.empty()) return 0.0f;
-  if (tables.size() == 1 || p <= tables.front().parameter) return tables.front().interpol(wavenumber);
-  if (p >= tables.back().parameter) return tables.back().interpol(wavenumber);
-  std::size_t j = 1;
-  while (j < tables.size() - 1 && tables[j].parameter < p) ++j;
-  const nk_parameter_table& lo = tables[j - 1];
-  const nk_parameter_table& hi = tables[j];
-  const float y0 = lo.interpol(wavenumber), y1 = hi.interpol(wavenumber);
-  const double dp = static_cast<double>(hi.parameter) - lo.parameter;
-  if (!(dp > 0.0)) return y1;
-  return static_cast<float>(y0 + (static_cast<double>(p) - lo.parameter) / dp * (static_cast<double>(y1) - y0));
-}
-
-void nk_table_set::store(object_stream& s) const {
-  s.write_f32(min);
-  s.write_f32(max);
-  s.write_i32(no_points);
-  s.write_u8(static_cast<std::uint8_t>(spectral_unit));
-  s.write_i32(static_cast<std::int32_t>(tables.size()));
-  for (const auto& t : tables) {
-    save_string_to_stream(t.name, s);
-    s.write_f32(t.parameter);
-    s.write_u8(static_cast<std::uint8_t>(t.spectral_unit));
-    s.write_f32(t.min);
-    s.write_f32(t.max);
-    s.write_i32(static_cast<std::int32_t>(t.values.size()));
-    for (float v : t.values) s.write_f32(v);
-  }
-}
-
-nk_table_set nk_table_set::read(object_stream& s) {
+// The table set of a record written before the tables became collectors
+// (layout in the header), into a collector. Throws stream_error on a
+// stream that cannot hold the record.
+void read_table_set_before_collectors(object_stream& s, Tcollector_main& c) {
   auto unit_byte = [&s] {
     const std::uint8_t u = s.read_u8();
     if (u > 5) throw stream_error("Unknown spectral unit in an n,k table");
     return static_cast<spec_unit_type>(u);
   };
-  nk_table_set set;
-  set.min = s.read_f32();
-  set.max = s.read_f32();
-  set.no_points = s.read_i32();
-  set.spectral_unit = unit_byte();
+  const float grid_min = s.read_f32();
+  const float grid_max = s.read_f32();
+  const std::int32_t grid_points = s.read_i32();
+  const spec_unit_type grid_unit = unit_byte();
   // Smallest table record: empty name (4), parameter, unit, min, max, count.
   const std::int32_t count = s.read_count32(21, "n,k tables");
   for (std::int32_t i = 0; i < count; ++i) {
-    nk_parameter_table t;
-    t.name = read_checked_stream_string(s);
-    t.parameter = s.read_f32();
-    t.spectral_unit = unit_byte();
-    t.min = s.read_f32();
-    t.max = s.read_f32();
+    const std::string name = read_checked_stream_string(s);
+    const float parameter = s.read_f32();
+    const spec_unit_type unit = unit_byte();
+    const float table_min = s.read_f32();
+    const float table_max = s.read_f32();
     const std::int32_t n = s.read_count32(4, "n,k table values");
-    t.values.resize(static_cast<std::size_t>(n));
-    for (float& v : t.values) v = s.read_f32();
-    set.tables.push_back(std::move(t));
+    std::vector<float> values(static_cast<std::size_t>(n));
+    for (float& v : values) v = s.read_f32();
+    append_table(c, name, parameter, unit, table_min, table_max, values);
   }
-  return set;
+  c.list->autocolor();
+  if (grid_points >= 2) c.set_range(grid_min, grid_max, grid_points, grid_unit);
 }
+
+// A collector's record begins with its type name, 31 bytes of zero-ended
+// text; a table set of the former layout begins with a grid minimum.
+// Ordered by parameter, one pen (and after six tables one line type) per
+// table so that the curves can be told apart.
+void sort_tables(Tcollector_main& c) {
+  c.sort();
+  c.list->autocolor();
+}
+
+bool collector_record_follows(object_stream& s) {
+  const std::string type = Tcollector_main().type_spec;
+  if (s.position() + type.size() + 1 > s.size()) return false;
+  const std::size_t at = s.position();
+  std::vector<std::uint8_t> head(type.size() + 1);
+  s.read_raw(head.data(), head.size());
+  s.seek(at);
+  return std::equal(type.begin(), type.end(), head.begin()) && head.back() == 0;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -131,15 +128,41 @@ nv_interpolate_tables::nv_interpolate_tables(std::string name) : nv_dielectric_f
   display_quantity = 1;
   master_parameter = 0.0f;
   required_object_generation = 3.91f;
+  n_tables = new_collector(*this, "n tables");
+  k_tables = new_collector(*this, "k tables");
 }
+
+nv_interpolate_tables::~nv_interpolate_tables() = default;
+
+void nv_interpolate_tables::add_table(const std::string& name, float parameter, spec_unit_type unit, float table_min,
+                                      float table_max, const std::vector<float>& n, const std::vector<float>& k) {
+  append_table(*n_tables, name, parameter, unit, table_min, table_max, n);
+  sort_tables(*n_tables);
+  append_table(*k_tables, name, parameter, unit, table_min, table_max, k);
+  sort_tables(*k_tables);
+}
+
+namespace {
+void show_tables(nv_interpolate_tables& m, Tcollector_main& c, const char* what) {
+  c.object_name = m.object_name + ": " + what + " tables";
+  // A collector without a grid of its own draws on the material's.
+  if (c.no_points < 2) c.set_range(m.min, m.max, m.no_points, m.spectral_unit);
+  c.auto_scale_graphics(true, true);
+  c.show();
+  if (object_window* w = c.window()) w->set_caption(c.object_name);
+}
+}  // namespace
+
+void nv_interpolate_tables::show_n_tables() { show_tables(*this, *n_tables, "n"); }
+void nv_interpolate_tables::show_k_tables() { show_tables(*this, *k_tables, "k"); }
 
 // eps1 = n^2 - k^2, eps2 = 2 n k with n, k interpolated over the parameter
 // at the wavenumber of each grid point.
 void nv_interpolate_tables::update_data() {
   for (std::int32_t i = 0; i < static_cast<std::int32_t>(real_data.size()); ++i) {
     const float x = wavenumber_from_point(i);
-    const float n = n_tables.get_interpolated_value(master_parameter, x);
-    const float k = k_tables.get_interpolated_value(master_parameter, x);
+    const float n = n_tables->get_interpolated_value(x, master_parameter);
+    const float k = k_tables->get_interpolated_value(x, master_parameter);
     set_point(i, n * n - k * k, 2.0f * n * k);
   }
   data_changed = true;
@@ -153,23 +176,11 @@ void nv_interpolate_tables::get_fit_parameter(int /*n*/, int& /*decimals*/, floa
 
 void nv_interpolate_tables::set_fit_parameter(int /*n*/, float value) { master_parameter = value; }
 
+// n and k of the material at each of its grid points, on its grid.
 void nv_interpolate_tables::add_current_data_as_table(const std::string& table_name, float parameter) {
-  nk_parameter_table tn, tk;
-  tn.name = tk.name = table_name;
-  tn.parameter = tk.parameter = parameter;
-  tn.spectral_unit = tk.spectral_unit = spectral_unit;
-  tn.min = tk.min = min;
-  tn.max = tk.max = max;
-  for (std::size_t i = 0; i < real_data.size(); ++i) {
-    float n = 0.0f, k = 0.0f;
-    n_kappa_from_eps(real_data[i], imag_data[i], n, k);
-    tn.values.push_back(n);
-    tk.values.push_back(k);
-  }
-  n_tables.add(std::move(tn));
-  n_tables.sort();
-  k_tables.add(std::move(tk));
-  k_tables.sort();
+  std::vector<float> n(real_data.size()), k(real_data.size());
+  for (std::size_t i = 0; i < real_data.size(); ++i) n_kappa_from_eps(real_data[i], imag_data[i], n[i], k[i]);
+  add_table(table_name, parameter, spectral_unit, min, max, n, k);
 }
 
 bool nv_interpolate_tables::shift_imported_data_to_n_and_k_tables(const std::string& table_name) {
@@ -231,9 +242,7 @@ bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
   std::vector<std::size_t> empty_lines;
   for (std::size_t l = 0; l < lines.size(); ++l)
     if (lines[l].empty()) empty_lines.push_back(l);
-  nk_table_set new_n = n_tables, new_k = k_tables;
-  new_n.clear();
-  new_k.clear();
+  std::unique_ptr<Tcollector_main> new_n = new_collector(*this, "n tables"), new_k = new_collector(*this, "k tables");
   std::optional<optical_table> last;
   for (std::int32_t j = 1; j <= count && j <= static_cast<std::int32_t>(parameters.size()); ++j) {
     if (static_cast<std::size_t>(j) > empty_lines.size()) break;
@@ -246,18 +255,12 @@ bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
     auto t = read_optical_table(block, 0, report);
     report.show();
     if (!t) break;
-    nk_parameter_table tn, tk;
-    tn.name = tk.name = "Set " + std::to_string(j);
-    tn.parameter = tk.parameter = parameters[static_cast<std::size_t>(j - 1)];
-    tn.spectral_unit = tk.spectral_unit = unit;
-    tn.min = tk.min = t->min;
-    tn.max = tk.max = t->max;
-    tn.values = t->first;
-    tk.values = t->second;
-    new_n.add(std::move(tn));
-    new_n.sort();
-    new_k.add(std::move(tk));
-    new_k.sort();
+    const std::string name = "Set " + std::to_string(j);
+    const float parameter = parameters[static_cast<std::size_t>(j - 1)];
+    append_table(*new_n, name, parameter, unit, t->min, t->max, t->first);
+    sort_tables(*new_n);
+    append_table(*new_k, name, parameter, unit, t->min, t->max, t->second);
+    sort_tables(*new_k);
     last = std::move(t);
   }
   if (!last) return false;
@@ -265,10 +268,13 @@ bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
   spectral_unit = unit;
   convert_nk_to_eps(last->first, last->second);
   set_data(last->min, last->max, std::move(last->first), std::move(last->second));
-  n_tables = std::move(new_n);
-  k_tables = std::move(new_k);
-  n_tables.set_range(min, max, no_points, spectral_unit);
-  k_tables.set_range(min, max, no_points, spectral_unit);
+  // The collectors keep their windows: the tables move into them.
+  n_tables->list.swap(new_n->list);
+  k_tables->list.swap(new_k->list);
+  n_tables->list->owner = n_tables.get();
+  k_tables->list->owner = k_tables.get();
+  n_tables->set_range(min, max, no_points, spectral_unit);
+  k_tables->set_range(min, max, no_points, spectral_unit);
   update_data();
   update_plot();
   return true;
@@ -291,16 +297,22 @@ void nv_interpolate_tables::store_config(object_stream& stream) {
   nv_dielectric_function::store_config(stream);
   stream.write_f32(master_parameter);
   save_string_to_stream(master_parameter_name, stream);
-  n_tables.store(stream);
-  k_tables.store(stream);
+  n_tables->store_config(stream);
+  k_tables->store_config(stream);
 }
 
 void nv_interpolate_tables::load_config(object_stream& stream) {
   nv_dielectric_function::load_config(stream);
   const float p = stream.read_f32();
   std::string name = read_checked_stream_string(stream);
-  nk_table_set n = nk_table_set::read(stream);
-  nk_table_set k = nk_table_set::read(stream);
+  // Read into new collectors: the material changes only when all is there.
+  std::unique_ptr<Tcollector_main> n = new_collector(*this, "n tables"), k = new_collector(*this, "k tables");
+  for (Tcollector_main* c : {n.get(), k.get()}) {
+    if (collector_record_follows(stream))
+      c->load_config(stream);
+    else
+      read_table_set_before_collectors(stream, *c);
+  }
   master_parameter = p;
   master_parameter_name = std::move(name);
   n_tables = std::move(n);

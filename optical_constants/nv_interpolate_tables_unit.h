@@ -12,63 +12,49 @@
 // whose parameter is at or above it and the table before. Each table is
 // read linearly in x on its own grid, with its end values beyond its ends.
 //
+// The tables are two collectors owned by the material (created hidden with
+// it; its "Tables" menu shows them): the n tables and the k tables, entry j
+// of each being table j on its own grid with its parameter. Edits made in
+// their windows are what the material interpolates.
+//
 // Stored after the dielectric-function part:
 //   master_parameter Single | master_parameter_name stream string
-//   | n table set | k table set
-// A table set is
-//   grid min Single | grid max Single | grid points int32 | grid unit u8
-//   | table count int32 | per table: name (stream string), parameter Single,
-//     unit u8, min Single, max Single, N int32, N Singles
+//   | the n collector's record | the k collector's record
+// Records written before the tables became collectors hold, in place of
+// each collector, a table set: grid min Single | grid max Single | grid
+// points int32 | grid unit u8 | table count int32 | per table: name (stream
+// string), parameter Single, unit u8, min Single, max Single, N int32,
+// N Singles; they are read into the collectors.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "optical_constants/nv_dielectric_function_unit.h"
 
+class Tcollector_main;
 class type_registry;
 
 inline constexpr const char* type_name_interpolate_tables = "Interpolate n and k tables";
 
-// One table: values on its own equidistant grid, and its parameter.
-struct nk_parameter_table {
-  std::string name;
-  float parameter = 0.0f;
-  spec_unit_type spectral_unit = spec_unit_type::nanometer;
-  float min = 300.0f, max = 2500.0f;
-  std::vector<float> values;
-  // Value at a wavenumber (1/cm): linear on the grid, end values outside.
-  float interpol(float wavenumber) const;
-};
-
-// The tables of one quantity (n or k), ordered by parameter.
-class nk_table_set {
- public:
-  std::vector<nk_parameter_table> tables;
-  // The grid the set was given (the material's).
-  float min = 300.0f, max = 2500.0f;
-  std::int32_t no_points = 0;
-  spec_unit_type spectral_unit = spec_unit_type::nanometer;
-
-  void clear() { tables.clear(); }
-  void add(nk_parameter_table table) { tables.push_back(std::move(table)); }
-  // Orders the tables by ascending parameter (equal parameters keep their order).
-  void sort();
-  void set_range(float new_min, float new_max, std::int32_t n, spec_unit_type unit);
-  float get_interpolated_value(float p, float wavenumber) const;
-
-  void store(object_stream& stream) const;
-  // Throws stream_error on a stream that cannot hold the record.
-  static nk_table_set read(object_stream& stream);
-};
-
 class nv_interpolate_tables : public nv_dielectric_function {
  public:
   explicit nv_interpolate_tables(std::string name = {});
+  ~nv_interpolate_tables() override;
 
   float master_parameter = 0.0f;
   std::string master_parameter_name;
-  nk_table_set n_tables, k_tables;
+  std::unique_ptr<Tcollector_main> n_tables, k_tables;
+
+  // Appends one table (n and k on its own grid) to both collectors and
+  // sorts each by parameter.
+  void add_table(const std::string& name, float parameter, spec_unit_type unit, float table_min, float table_max,
+                 const std::vector<float>& n, const std::vector<float>& k);
+  // Menus "n" and "k" of "Tables": the collector captioned "<name>: n tables"
+  // (": k tables"), shown.
+  void show_n_tables();
+  void show_k_tables();
 
   // Recomputes eps on the grid from the tables at the master parameter.
   void update_data() override;

@@ -32,6 +32,7 @@
 #include "core/type_registry.h"
 #include "optical_constants/DF_Database_unit.h"
 #include "optical_constants/df_database_browser.h"
+#include "spectra/collector_main.h"
 #include "optical_constants/nv_interpolate_tables_unit.h"
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/nk_file_imports.h"
@@ -90,8 +91,8 @@ inline void object_file(const std::string& type, const std::vector<std::uint8_t>
 inline void woollam_alloy(const std::string& text) {
   nv_interpolate_tables m("fuzz alloy");
   const bool read = m.read_woollam_alloy_text(text);
-  if (!read && (!m.n_tables.tables.empty() || !m.k_tables.tables.empty())) std::abort();
-  if (read && (m.n_tables.tables.empty() || m.n_tables.tables.size() != m.k_tables.tables.size())) std::abort();
+  if (!read && (m.n_tables->list->count() != 0 || m.k_tables->list->count() != 0)) std::abort();
+  if (read && (m.n_tables->list->count() == 0 || m.n_tables->list->count() != m.k_tables->list->count())) std::abort();
 }
 
 }  // namespace material_files_fuzz

@@ -122,45 +122,11 @@ Tv_interpolate_tables::Tv_interpolate_tables(nv_interpolate_tables& material)
                                  &Tv_interpolate_tables::import_woollam_file);
 }
 
-Tv_interpolate_tables::~Tv_interpolate_tables() {
-  for (auto* c : {n_collector.get(), k_collector.get()})
-    if (c) c->hide();
-}
+Tv_interpolate_tables::~Tv_interpolate_tables() = default;
 
-void Tv_interpolate_tables::fill_collector(Tcollector_main& collector, const nk_table_set& set, const char* what) {
-  collector.clearlist();
-  for (const nk_parameter_table& t : set.tables) {
-    if (t.values.empty()) continue;
-    // The table on its own grid, read back at each wavenumber by the table.
-    nv_generic_complex_field grid(t.name);
-    grid.set_data(t.min, t.max, t.values, std::vector<float>(t.values.size(), 0.0f));
-    grid.spectral_unit = t.spectral_unit;
-    collector.add_external_nv_dielectric_function_n_only(grid, t.parameter, t.name,
-                                                         [&t](float wavenumber, float& n, float& k) {
-                                                           n = k = t.interpol(wavenumber);
-                                                         });
-  }
-  // One pen (and after six tables one line type) per table, so that the
-  // curves can be told apart.
-  collector.list->autocolor();
-  collector.set_range(tables.min, tables.max, tables.no_points, tables.spectral_unit);
-  collector.object_name = tables.object_name + ": " + what + " tables";
-  collector.auto_scale_graphics(true, true);
-  collector.show();
-  if (object_window* w = collector.window()) w->set_caption(collector.object_name);
-  drawing().paint_mode = 10;
-  collector.update_plot();
-}
+void Tv_interpolate_tables::show_n_tables() { tables.show_n_tables(); }
 
-void Tv_interpolate_tables::show_n_tables() {
-  if (!n_collector) n_collector = std::make_unique<Tcollector_main>("n tables");
-  fill_collector(*n_collector, tables.n_tables, "n");
-}
-
-void Tv_interpolate_tables::show_k_tables() {
-  if (!k_collector) k_collector = std::make_unique<Tcollector_main>("k tables");
-  fill_collector(*k_collector, tables.k_tables, "k");
-}
+void Tv_interpolate_tables::show_k_tables() { tables.show_k_tables(); }
 
 void Tv_interpolate_tables::recalc_and_redraw() {
   tables.update_data();

@@ -64,17 +64,15 @@ class Tv_kkr_df_model : public Tv_df_model {
 
 void install_model_windows();
 
-class Tcollector_main;
 class nv_interpolate_tables;
-class nk_table_set;
 
 // The window of "Interpolate n and k tables": the material window with
 // "Master parameter" ("set value", "change name"), "Tables" ("n", "k": a
 // collector window holding the n or k tables, one curve per table with its
 // parameter; captions "<name>: n tables", "<name>: k tables") and, under
 // "Import", "New n and k table" and "All n and k tables from a single
-// Woollam file". The collectors show the material's tables as they are when
-// opened; the material keeps the tables.
+// Woollam file". The collectors are the material's own: what is edited in
+// them is what the material interpolates.
 class Tv_interpolate_tables : public Tv_dielectric_function {
   Q_OBJECT
  public:
@@ -87,12 +85,10 @@ class Tv_interpolate_tables : public Tv_dielectric_function {
   void import_woollam_file();
 
   nv_interpolate_tables& tables;
-  std::unique_ptr<Tcollector_main> n_collector, k_collector;
   QMenu *Masterparameter1 = nullptr, *Tables1 = nullptr;
   QAction *setvalue1 = nullptr, *changename1 = nullptr, *n1 = nullptr, *k1 = nullptr, *NewNandK1 = nullptr,
           *AllNandK1 = nullptr;
 
  private:
-  void fill_collector(Tcollector_main& collector, const nk_table_set& set, const char* what);
   void recalc_and_redraw();
 };

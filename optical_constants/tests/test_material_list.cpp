@@ -20,6 +20,7 @@
 #include "optical_constants/susceptibility_brendel.h"
 #include "optical_constants/susceptibility_free_carrier.h"
 #include "optical_constants/nv_gas_unit.h"
+#include "spectra/collector_main.h"
 #include "optical_constants/nv_interpolate_tables_unit.h"
 #include "optical_constants/vacuum_unit.h"
 
@@ -124,7 +125,7 @@ TEST_F(MaterialList, DuplicateAndUpdateAll) {
   auto* copy = dynamic_cast<nv_interpolate_tables*>(list.the_list[2].get());
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->object_name, "Alloy");
-  ASSERT_EQ(copy->n_tables.tables.size(), 1u);
+  ASSERT_EQ(copy->n_tables->list->count(), 1);
   copy->real_data.assign(copy->real_data.size(), 0.0f);
   list.update_all_df();
   EXPECT_FLOAT_EQ(copy->real_data[0], 4.0f);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -36,6 +39,8 @@
 #include "optical_constants/susceptibility_band_gap.h"
 #include "optical_constants/susceptibility_harmonic.h"
 #include "spectra/gui/field_windows.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -236,7 +241,7 @@ TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_
       alloy << l << " " << 2.3 + 0.3 * x + 0.2 * (800 - l) / 400.0 << " " << 0.3 * x * std::pow(480.0 / l, 4) << "\n";
   }
   ASSERT_TRUE(m.read_woollam_alloy_text(alloy.str()));
-  ASSERT_EQ(m.n_tables.tables.size(), 3u);
+  ASSERT_EQ(m.n_tables->list->count(), 3);
   m.master_parameter = 0.25f;
   m.update_data();
   m.auto_scale_graphics(true, true);
@@ -264,25 +269,50 @@ TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_
   EXPECT_EQ(m.master_parameter_name, "In content");
   // "Tables" / "n": the collector with one curve per composition.
   w->n1->trigger();
-  ASSERT_NE(w->n_collector, nullptr);
-  EXPECT_EQ(w->n_collector->list->count(), 3);
-  EXPECT_EQ(w->n_collector->object_name, "InGaN: n tables");
+  ASSERT_NE(m.n_tables, nullptr);
+  EXPECT_EQ(m.n_tables->list->count(), 3);
+  EXPECT_EQ(m.n_tables->object_name, "InGaN: n tables");
   // Each table's curve has a pen of its own.
-  EXPECT_NE(w->n_collector->list->item(0).color, w->n_collector->list->item(1).color);
-  EXPECT_NE(w->n_collector->list->item(1).color, w->n_collector->list->item(2).color);
-  EXPECT_NE(w->n_collector->list->item(0).color, w->n_collector->list->item(2).color);
-  ASSERT_NE(w->n_collector->window(), nullptr);
-  if (auto* cw = dynamic_cast<QWidget*>(w->n_collector->window())) {
+  EXPECT_NE(m.n_tables->list->item(0).color, m.n_tables->list->item(1).color);
+  EXPECT_NE(m.n_tables->list->item(1).color, m.n_tables->list->item(2).color);
+  EXPECT_NE(m.n_tables->list->item(0).color, m.n_tables->list->item(2).color);
+  ASSERT_NE(m.n_tables->window(), nullptr);
+  if (auto* cw = dynamic_cast<QWidget*>(m.n_tables->window())) {
     cw->resize(820, 580);
     screenshot(cw, "interpolate_tables_n_collector");
   }
   w->k1->trigger();
-  ASSERT_NE(w->k_collector, nullptr);
-  EXPECT_EQ(w->k_collector->list->count(), 3);
-  if (auto* cw = dynamic_cast<QWidget*>(w->k_collector->window())) {
+  ASSERT_NE(m.k_tables, nullptr);
+  EXPECT_EQ(m.k_tables->list->count(), 3);
+  if (auto* cw = dynamic_cast<QWidget*>(m.k_tables->window())) {
     cw->resize(820, 580);
     screenshot(cw, "interpolate_tables_k_collector");
   }
+  // An edit in the n collector's list window reaches the material: the
+  // table of x = 1 (row 3) imported from a file of n = 3.0 everywhere.
+  // At x = 0.75, 500 nm: n = (2.6 + 3.0) / 2, the x = 0.5 table giving
+  // 2.3 + 0.15 + 0.15.
+  const fs::path flat_file = fs::temp_directory_path() / "interpolate_tables_flat_n.std";
+  std::ofstream(flat_file) << "400\n800\n3 1\nflat n\n3.0\n3.0\n3.0\n";
+  m.n_tables->list->show();
+  auto* list_window = dynamic_cast<QWidget*>(m.n_tables->list->window());
+  ASSERT_NE(list_window, nullptr);
+  m.n_tables->list->grid_row = 3;
+  person->queue_answer(flat_file.string());
+  QAction* import_action = nullptr;
+  for (QAction* a : list_window->findChildren<QAction*>())
+    if (a->text() == "Import") import_action = a;
+  ASSERT_NE(import_action, nullptr);
+  import_action->trigger();
+  EXPECT_FLOAT_EQ(m.n_tables->list->item(2).y_data[1], 3.0f);
+  EXPECT_FLOAT_EQ(m.n_tables->list->item(2).parameter, 1.0f);
+  m.update_data();
+  float n2 = 0, k2 = 0;
+  m.get_n_kappa(1e7f / 500.0f, n2, k2);
+  EXPECT_NEAR(n2, 2.8f, 2e-3f);
+  screenshot(list_window, "interpolate_tables_n_collector_list");
+  m.n_tables->list->hide();
+  fs::remove(flat_file);
   m.auto_scale_graphics(true, true);
   screenshot(w, "interpolate_tables_window_after_value");
   m.hide();
