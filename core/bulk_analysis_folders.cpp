@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/file_access.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -91,7 +92,22 @@ bool bulk_analysis_generate_folder_structure() {
   return root_ok && create_folder(bulk_analysis_method_folder());
 }
 
+std::string bulk_analysis_name_refusal(const std::string& what, const std::string& name) {
+  if (single_folder_name(name)) return {};
+  return "\"" + name + "\" was refused: it is no valid bulk analysis " + what + " name (a " + what +
+         " is one folder name, not empty and without \"/\", \"\\\" or \"..\").";
+}
+
+namespace {
+// Sample and method stay right below their folders (an empty one adds no level).
+bool names_stay_below_the_root() {
+  const bulk_analysis_state& s = bulk_analysis();
+  return (s.sample.empty() || single_folder_name(s.sample)) && (s.method.empty() || single_folder_name(s.method));
+}
+}  // namespace
+
 bool bulk_analysis_prepare_new_sample(const std::string& name) {
+  if (!single_folder_name(name)) return false;
   const bool structure = bulk_analysis_generate_folder_structure();
   bulk_analysis().sample = name;
   return create_folder(bulk_analysis_sample_folder()) && structure;
@@ -99,7 +115,7 @@ bool bulk_analysis_prepare_new_sample(const std::string& name) {
 
 bool bulk_analysis_create_sample_method_folder() {
   std::error_code ec;
-  if (!fs::is_directory(bulk_analysis_path(), ec)) return false;
+  if (!fs::is_directory(bulk_analysis_path(), ec) || !names_stay_below_the_root()) return false;
   if (!create_folder(bulk_analysis_sample_folder())) return false;
   return create_folder(bulk_analysis_sample_method_folder());
 }

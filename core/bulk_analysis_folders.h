@@ -49,15 +49,22 @@ int bulk_analysis_number_of_fits_to_do();
 // Files of the mode's pattern in the mode's folder.
 int bulk_analysis_number_of_new_spectra();
 
+// Empty when the name is one folder name (core/file_access.h,
+// single_folder_name); otherwise the refusal that names it: "\"../x\" was
+// refused: it is no valid bulk analysis sample name (...)". `what` is
+// "sample" or "method".
+std::string bulk_analysis_name_refusal(const std::string& what, const std::string& name);
+
 // Normalises the root and creates it and the methods folder when missing
 // (one level each). False when a folder could not be made.
 bool bulk_analysis_generate_folder_structure();
 // The structure, then the name becomes the current sample and its folder is
-// made when missing. False when a folder could not be made.
+// made when missing. False when a folder could not be made, and without
+// anything made or changed for a name that is no single folder name.
 bool bulk_analysis_prepare_new_sample(const std::string& name);
 // Creates the sample folder and the sample method folder one level at a
-// time (nothing when the root does not exist). False when they are missing
-// afterwards.
+// time (nothing when the root does not exist, or when the sample or method
+// names more than one folder). False when they are missing afterwards.
 bool bulk_analysis_create_sample_method_folder();
 
 // Mode 2: the part before the first "_" of line 9 of the Perkin-Elmer ASCII

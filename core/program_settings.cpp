@@ -86,6 +86,7 @@ const entry entries[] = {
     {"Trusted configuration folders", &program_settings::trusted_configuration_folders, 0, 0},
     {"Maximum engine instances", &program_settings::maximum_engine_instances,
      static_cast<double>(default_maximum_engine_instances()), static_cast<double>(default_maximum_engine_instances())},
+    {"Maximum automation connections", &program_settings::maximum_automation_connections, 64, 64},
 };
 
 template <class... F>

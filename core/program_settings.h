@@ -69,6 +69,9 @@ struct program_settings {
   std::string trusted_configuration_folders;
   // Most further engine instances an engine starts (default: the number of cores).
   std::int32_t maximum_engine_instances = default_maximum_engine_instances();
+  // Most automation clients an engine serves at once; further connections
+  // are refused with a message.
+  std::int32_t maximum_automation_connections = 64;
 
   // Not stored in the file.
   bool store_default_values = true;         // the main window saves on closing while set

@@ -182,6 +182,7 @@ struct automation_server::impl {
   std::map<std::string, member> members;  // by lower-case name
   std::size_t line_limit = default_automation_line_limit;
   std::optional<std::size_t> total_limit;  // twice the line limit when not set
+  int connection_limit = default_automation_connection_limit;
   // Receiver of the transport signals: replacing it cuts every connection to them.
   std::unique_ptr<QObject> context = std::make_unique<QObject>();
   std::unique_ptr<QLocalServer> local_server;
@@ -263,6 +264,24 @@ struct automation_server::impl {
     }
   }
 
+  // A client beyond the connection limit learns why, then the connection
+  // closes; the message board tells the engine's side.
+  void refuse_beyond_limit(QLocalSocket* socket) {
+    message_board().append("Automation: a connection was refused: " + std::to_string(connections.size()) +
+                           " clients are connected, the most the engine serves at once (program setting "
+                           "\"Maximum automation connections\").");
+    automation_reply r;
+    r.ok = false;
+    r.error = "The engine serves at most " + std::to_string(connection_limit) +
+              " automation clients at once; connection closed";
+    r.error_kind = error_kind_request;
+    const std::string line = encode_reply(r) + "\n";
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    socket->write(line.data(), static_cast<qint64>(line.size()));
+    socket->flush();
+    socket->disconnectFromServer();
+  }
+
   void accept_pending() {
     while (local_server && local_server->hasPendingConnections()) {
       QLocalSocket* socket = local_server->nextPendingConnection();
@@ -270,6 +289,10 @@ struct automation_server::impl {
         message_board().append("Automation: a connection from another user was refused.");
         socket->abort();
         socket->deleteLater();
+        continue;
+      }
+      if (connection_limit > 0 && connections.size() >= static_cast<std::size_t>(connection_limit)) {
+        refuse_beyond_limit(socket);
         continue;
       }
       auto c = std::make_shared<connection>(line_limit);
@@ -461,6 +484,7 @@ std::string automation_server::handle_line(std::string_view line) {
 
 void automation_server::set_line_limit(std::size_t bytes) { d_->line_limit = bytes; }
 void automation_server::set_total_request_limit(std::size_t bytes) { d_->total_limit = bytes; }
+void automation_server::set_connection_limit(int connections) { d_->connection_limit = connections; }
 std::size_t automation_server::held_request_bytes() const { return d_->held(); }
 
 bool automation_server::listen(const std::string& socket_path, std::string* error) {

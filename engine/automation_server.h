@@ -37,6 +37,10 @@ enum class argument_type { integer, number, boolean, string, number_array, any }
 // thrown by a handler becomes the error reply of the call.
 using member_handler = std::function<automation_value(const std::vector<automation_value>& args)>;
 
+// Most clients an engine serves at once unless set otherwise (program setting
+// "Maximum automation connections").
+inline constexpr int default_automation_connection_limit = 64;
+
 class automation_server {
  public:
   automation_server();
@@ -84,6 +88,10 @@ class automation_server {
   void set_total_request_limit(std::size_t bytes);
   // Bytes of requests held now for all connections.
   std::size_t held_request_bytes() const;
+  // Most connections served at once (default_automation_connection_limit;
+  // 0 or less: no limit). A client beyond it gets an error reply and its
+  // connection is closed; the message board says so.
+  void set_connection_limit(int connections);
 
   // Listens on the socket path, whose folder must be private to the user
   // (private_folder_problem). False with the reason in *error otherwise.

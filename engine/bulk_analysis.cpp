@@ -126,9 +126,14 @@ void bulk_analysis_engine::command(const std::string& sub, const std::string& ar
       return;
     }
   const bool name_argument = sub == "set sample" || sub == "set method" || sub == "set method of all servers";
-  if (name_argument && !single_folder_name(argument)) {
-    const std::string refusal = "Bulk analysis command, " + sub + ": \"" + argument +
-                                "\" was refused: a sample or method is one name without folders.";
+  const bool default_sample = sub == "set default sample";
+  const std::string name_refusal =
+      name_argument || default_sample
+          ? bulk_analysis_name_refusal(sub == "set sample" || default_sample ? "sample" : "method",
+                                       default_sample ? m_.engine_settings::sample_description : argument)
+          : std::string();
+  if (!name_refusal.empty()) {
+    const std::string refusal = "Bulk analysis command, " + sub + ": " + name_refusal;
     message_board_message(refusal);
     show_error_message(refusal);
     return;

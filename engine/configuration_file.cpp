@@ -920,6 +920,26 @@ std::string own_scripts_text(const TVEXOR_98_main& m) {
   return text;
 }
 
+// Asks the person what to do with what the untrusted configuration would
+// run or open: 0 leave it, 1 run it now, 2 trust the configuration's folder
+// and run it (offered only for a folder that may be trusted; trusted here).
+int untrusted_configuration_answer(TVEXOR_98_main& m, const std::string& situation, const std::string& leave,
+                                   const std::string& run_now, const std::string& and_run) {
+  const std::string folder = std::filesystem::path(m.configuration_file).parent_path().string();
+  std::vector<std::string> choices{leave, run_now};
+  const bool may_trust = !folder.empty() && !in_program_folders(m.configuration_file);
+  if (may_trust) choices.push_back("Trust the folder " + folder + and_run);
+  const auto answer = user_interaction_service().choose("Configuration from an untrusted folder",
+                                                        situation + " Trusted folders are set in Options, Trusted folders.",
+                                                        choices, 0);
+  if (answer && *answer == 2) {
+    std::string error;
+    if (!trust_configuration_folder(folder, &error))
+      m.report_error("The folder " + folder + " could not be trusted: " + error);
+  }
+  return answer ? *answer : 0;
+}
+
 }  // namespace
 
 void TVEXOR_98_main::after_loading(bool ok) {
@@ -928,27 +948,18 @@ void TVEXOR_98_main::after_loading(bool ok) {
   const bool own_scripts = !after_loading_script.empty() || automation_autostart;
   bool run = own_scripts && load_script_trust != script_trust::never && configuration_in_trusted_folder(configuration_file);
   configuration_scripts_off = own_scripts && !run;
+  configuration_allowed_by_person = false;
   if (configuration_scripts_off) {
     const std::string what = own_scripts_text(*this);
-    const std::string folder = std::filesystem::path(configuration_file).parent_path().string();
     if (load_script_trust == script_trust::never) {
       message_board_message("The configuration " + configuration_file + " was loaded without running " + what +
                             ": this engine runs no scripts.");
     } else if (load_script_trust == script_trust::ask && user_interaction_service().interactive()) {
-      std::vector<std::string> choices{"Leave the scripts off", "Run the scripts now"};
-      const bool may_trust = !folder.empty() && !in_program_folders(configuration_file);
-      if (may_trust) choices.push_back("Trust the folder " + folder + " and run the scripts");
-      const auto answer = user_interaction_service().choose(
-          "Configuration from an untrusted folder",
-          "The configuration " + configuration_file + " does not lie in a trusted folder, so " + what +
-              " did not run. Trusted folders are set in Options, Trusted folders.",
-          choices, 0);
-      if (answer && *answer == 2) {
-        std::string error;
-        if (!trust_configuration_folder(folder, &error))
-          report_error("The folder " + folder + " could not be trusted: " + error);
-      }
-      run = answer && *answer >= 1;
+      run = untrusted_configuration_answer(*this,
+                                           "The configuration " + configuration_file +
+                                               " does not lie in a trusted folder, so " + what + " did not run.",
+                                           "Leave the scripts off", "Run the scripts now", " and run the scripts") >= 1;
+      configuration_allowed_by_person = run;
     } else {
       message_board_message("The configuration " + configuration_file + " does not lie in a trusted folder: " + what +
                             " did not run.");
@@ -965,12 +976,32 @@ void TVEXOR_98_main::after_loading(bool ok) {
 
 void TVEXOR_98_main::run_after_loading_actions() {
   configuration_scripts_off = false;
+  configuration_allowed_by_person = true;
   if (!after_loading_script.empty()) views->execute_script_by_name(after_loading_script);
   if (automation_autostart && !automation_timer_is_on()) start_automation_timer();
 }
 
 std::string TVEXOR_98_main::file_access_refusal(const std::string& what, const std::string& path) const {
   return ::file_access_refusal(what, path, configuration_file);
+}
+
+std::string TVEXOR_98_main::external_file_refusal(const std::string& target) {
+  const std::string what = "Launch external file";
+  if (target.empty()) return what + ": no file is named.";
+  const std::string head = lower_case(target.substr(0, 8));
+  const bool address = head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+  if (!address)
+    if (std::string refusal = file_access_refusal(what, target); !refusal.empty()) return refusal;
+  // A configuration made here (none loaded) or trusted opens its files.
+  if (configuration_file.empty() || configuration_allowed_by_person || configuration_in_trusted_folder(configuration_file))
+    return {};
+  const std::string situation = "The configuration " + configuration_file +
+                                " does not lie in a trusted folder, so it opens no file by itself: " + target +
+                                " was not opened.";
+  if (load_script_trust == script_trust::ask && user_interaction_service().interactive() &&
+      untrusted_configuration_answer(*this, situation, "Leave it closed", "Open it now", " and open it") >= 1)
+    return {};
+  return what + ": " + situation;
 }
 
 std::vector<std::uint8_t> TVEXOR_98_main::configuration_bytes(float generation, const std::string& file_name,

@@ -335,6 +335,10 @@ void engine_automation_adapter::set_bulk_analysis_file_processing_mode(int mode)
 }
 
 void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::string& sample) {
+  // The sample names one folder right below the root, nothing else: a
+  // fault of the request, told with the name.
+  if (const std::string refusal = bulk_analysis_name_refusal("sample", sample); !refusal.empty())
+    throw automation_request_error(refusal);
   // Drivers hand every instance its sample whether or not it runs a bulk
   // analysis: without a root the name becomes current and no folder is made.
   if (bulk_analysis_path().empty()) {
@@ -342,9 +346,6 @@ void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::stri
     message_board_message("Bulk analysis: sample " + sample + " (no bulk analysis folder is set, no folders made)");
     return;
   }
-  // The sample names one folder right below the root, nothing else.
-  if (!single_folder_name(sample))
-    throw automation_error("\"" + sample + "\" is no valid bulk analysis sample name.");
   if (!::bulk_analysis_prepare_new_sample(sample))
     throw automation_error("The bulk analysis folders of " + sample + " could not be created in " +
                            bulk_analysis_path() + ".");
@@ -352,9 +353,9 @@ void engine_automation_adapter::bulk_analysis_prepare_new_sample(const std::stri
 
 void engine_automation_adapter::bulk_analysis_start_remote_fit(const std::string& root, const std::string& sample,
                                                                const std::string& method) {
-  for (const std::string* name : {&sample, &method})
-    if (!single_folder_name(*name))
-      throw automation_error("\"" + *name + "\" is no valid bulk analysis sample or method name.");
+  for (const auto& [what, name] : {std::pair<const char*, const std::string*>{"sample", &sample}, {"method", &method}})
+    if (const std::string refusal = bulk_analysis_name_refusal(what, *name); !refusal.empty())
+      throw automation_request_error(refusal);
   std::error_code ec;
   if (root.empty() || !std::filesystem::is_directory(root, ec))
     throw automation_error("The bulk analysis folder \"" + root + "\" does not exist.");

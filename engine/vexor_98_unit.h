@@ -671,12 +671,24 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   script_trust load_script_trust = script_trust::ask;
   // False while the open configuration's own scripts were left off.
   bool configuration_scripts_off = false;
+  // True when the person let an untrusted configuration run its scripts at
+  // its load (or later, run_after_loading_actions): it may then also open
+  // external files by itself.
+  bool configuration_allowed_by_person = false;
   // Runs what a load runs by itself: the after-loading script and the
   // automation timer's autostart.
   void run_after_loading_actions();
   // Refusal of a file path that the open configuration or its scripts name
   // (core/file_access.h); empty when the path may be used.
   std::string file_access_refusal(const std::string& what, const std::string& path) const;
+  // Refusal of a file (or web address) that the open configuration's page
+  // elements open with the desktop's program for it ("Launch external
+  // file", "Launch file in presentation folder"); empty when it may be
+  // opened. A file keeps to the permitted folders; a configuration outside
+  // the trusted folders opens nothing unless the person allowed its scripts
+  // or allows this file now (in the window the same question as for its
+  // scripts is asked; unattended it is refused).
+  std::string external_file_refusal(const std::string& target);
 
   // ----- the window side -----
   // The object tree's root node "Objects" while a window shows the tree

@@ -243,6 +243,7 @@ int main(int argc, char** argv) {
 
   automation_server server;
   register_engine_automation_members(server, engine);
+  server.set_connection_limit(program_wide_settings().maximum_automation_connections);
   // An engine started by a client ends with its last client, without the
   // close question.
   server.set_on_last_client_gone([] {

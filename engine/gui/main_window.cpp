@@ -1146,7 +1146,10 @@ void Tv_vexor_98_main::process_view_command() {
     const std::string target = c.substr(13);
     const QString t = qs(target);
     const bool address = t.startsWith("http://", Qt::CaseInsensitive) || t.startsWith("https://", Qt::CaseInsensitive);
-    if (target.empty() || !QDesktopServices::openUrl(address ? QUrl(t) : QUrl::fromLocalFile(t)))
+    if (const std::string refusal = m_.external_file_refusal(target); !refusal.empty()) {
+      message_board_message(refusal);
+      user_interaction_service().show_message("VEXOR", refusal, message_kind::error);
+    } else if (!QDesktopServices::openUrl(address ? QUrl(t) : QUrl::fromLocalFile(t)))
       user_interaction_service().show_message("VEXOR", "Error processing the command below:\n\r" + c,
                                               message_kind::error);
   } else if (c == "Variation") {

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/message_board.h"
 #include "engine/automation_client.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
@@ -493,6 +494,64 @@ TEST_F(private_folder, unfinished_requests_of_all_clients_together_are_bounded) 
     EXPECT_TRUE(answer.ok) << answer.error;
   }
   EXPECT_EQ(s.held_request_bytes(), 0u);
+}
+
+// Connections beyond the limit are refused at once with an error reply and
+// a line on the message board; those within it keep working, and a place
+// that frees up is taken by the next client.
+TEST_F(private_folder, connections_beyond_the_limit_are_refused_with_a_message) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  s.set_connection_limit(3);
+  ASSERT_TRUE(s.listen(socket_path()));
+  message_board().clear();
+  constexpr int clients = 6;
+  std::vector<std::unique_ptr<QLocalSocket>> raw;
+  std::vector<std::string> received(clients);
+  for (int i = 0; i < clients; ++i) {
+    raw.push_back(std::make_unique<QLocalSocket>());
+    QLocalSocket* socket = raw.back().get();
+    QObject::connect(socket, &QLocalSocket::readyRead,
+                     [socket, &received, i] { received[static_cast<std::size_t>(i)] += socket->readAll().toStdString(); });
+    socket->connectToServer(QString::fromStdString(socket_path()));
+    ASSERT_TRUE(socket->waitForConnected(2000));
+    ASSERT_TRUE(settle([&] {
+      return s.client_count() == std::min(i + 1, 3) &&
+             (i < 3 || socket->state() == QLocalSocket::UnconnectedState);
+    })) << "client " << i;
+  }
+  for (int i = 3; i < clients; ++i) {
+    line_splitter lines;
+    lines.feed(received[static_cast<std::size_t>(i)]);
+    auto refusal = lines.next_line();
+    ASSERT_TRUE(refusal.has_value()) << "client " << i << " got no reply";
+    const automation_reply r = decode_reply(*refusal);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error_kind, error_kind_request);
+    EXPECT_NE(r.error.find("at most 3 automation clients"), std::string::npos) << r.error;
+  }
+  int told = 0;
+  for (const auto& l : message_board().lines())
+    told += l.find("Automation: a connection was refused: 3 clients are connected") != std::string::npos;
+  EXPECT_EQ(told, clients - 3);
+  auto ask = [&](int i) {
+    received[static_cast<std::size_t>(i)].clear();
+    raw[static_cast<std::size_t>(i)]->write("{\"id\": 9, \"kind\": \"get\", \"member\": \"fitting\"}\n");
+    if (!settle([&] { return !received[static_cast<std::size_t>(i)].empty(); })) return false;
+    line_splitter lines;
+    lines.feed(received[static_cast<std::size_t>(i)]);
+    const auto line = lines.next_line();
+    return line && decode_reply(*line).ok;
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ask(i)) << "client " << i;
+  // One leaves: the next client is served.
+  raw[0]->disconnectFromServer();
+  ASSERT_TRUE(settle([&] { return s.client_count() == 2; }));
+  raw[3]->connectToServer(QString::fromStdString(socket_path()));
+  ASSERT_TRUE(raw[3]->waitForConnected(2000));
+  ASSERT_TRUE(settle([&] { return s.client_count() == 3; }));
+  EXPECT_TRUE(ask(3));
 }
 
 TEST_F(private_folder, listening_needs_a_private_folder_and_a_free_path) {

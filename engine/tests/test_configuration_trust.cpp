@@ -333,6 +333,75 @@ TEST_F(trust, the_window_asks_once_and_can_run_the_scripts_or_trust_the_folder) 
   EXPECT_EQ(d.engine_settings::sample_description, "script ran");
 }
 
+// The page elements that open a file with the desktop's program: a file
+// outside the permitted folders is never opened; an untrusted configuration
+// opens nothing by itself, unattended or when the person leaves it closed,
+// and opens it when the person allows it (the question of its scripts).
+TEST_F(trust, launching_external_files_keeps_to_the_permitted_folders_and_the_trust_decision) {
+  const fs::path mail = root / "mail";
+  const std::string file = configuration_with_script(mail, {"set sample description, script ran"});
+  const fs::path home = root / "home";
+  fs::create_directories(home);
+  write_text(home / "tool.sh", "#!/bin/sh\n");
+  write_text(mail / "readme.txt", "read me\n");
+  fs::create_symlink(home / "tool.sh", mail / "link.sh");
+  const std::string inside = (mail / "readme.txt").string();
+  struct row {
+    std::string target;
+    bool trusted;      // the configuration's folder is trusted
+    bool opened;       // may be opened
+    const char* told;  // part of the refusal
+  };
+  const std::vector<row> rows = {
+      {inside, true, true, ""},
+      {"https://example.org/manual.pdf", true, true, ""},
+      {(home / "tool.sh").string(), true, false, "was refused"},
+      {(mail / ".." / "home" / "tool.sh").string(), true, false, "was refused"},
+      {(mail / "link.sh").string(), true, false, "was refused"},
+      {"", true, false, "no file is named"},
+      {inside, false, false, "does not lie in a trusted folder"},
+      {"https://example.org/manual.pdf", false, false, "does not lie in a trusted folder"},
+      {(home / "tool.sh").string(), false, false, "was refused"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.target + (r.trusted ? " (trusted)" : " (untrusted)"));
+    program_wide_settings().trusted_configuration_folders = r.trusted ? mail.string() : std::string();
+    TVEXOR_98_main m;
+    ASSERT_TRUE(m.load_configuration_file(file));
+    const std::string refusal = m.external_file_refusal(r.target);
+    EXPECT_EQ(refusal.empty(), r.opened) << refusal;
+    if (!r.opened) EXPECT_NE(refusal.find(r.told), std::string::npos) << refusal;
+  }
+
+  // In the window the person decides: leave it closed, open it now, or trust the folder.
+  program_wide_settings().trusted_configuration_folders.clear();
+  auto* person = new answering_person;
+  set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+  person->queue_answer("0");  // the scripts stay off at the load
+  TVEXOR_98_main w;
+  ASSERT_TRUE(w.load_configuration_file(file));
+  person->queue_answer("0");
+  EXPECT_NE(w.external_file_refusal(inside), "");
+  person->queue_answer("1");
+  EXPECT_EQ(w.external_file_refusal(inside), "");
+  EXPECT_FALSE(configuration_in_trusted_folder(file));
+  // Allowing does not reach outside the permitted folders: nobody is asked.
+  person->clear_log();
+  EXPECT_NE(w.external_file_refusal((home / "tool.sh").string()), "");
+  EXPECT_TRUE(person->log().empty());
+  person->queue_answer("2");
+  EXPECT_EQ(w.external_file_refusal(inside), "");
+  EXPECT_TRUE(configuration_in_trusted_folder(file));
+  // Scripts the person let run at the load open files without a question.
+  program_wide_settings().trusted_configuration_folders.clear();
+  person->queue_answer("1");
+  TVEXOR_98_main v;
+  ASSERT_TRUE(v.load_configuration_file(file));
+  person->clear_log();
+  EXPECT_EQ(v.external_file_refusal(inside), "");
+  EXPECT_TRUE(person->log().empty());
+}
+
 TEST_F(trust, automation_loads_never_ask_and_keep_an_untrusted_configurations_scripts_off) {
   const std::string file = configuration_with_script(root / "mail", {"set sample description, script ran"});
   auto* person = new answering_person;

@@ -10,6 +10,7 @@
 
 #include "acquisition/generic_spectrometer_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
+#include "core/bulk_analysis_folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
@@ -192,12 +193,39 @@ TEST(EngineCommands, PreparingABulkAnalysisSampleMakesItsFolders) {
   EXPECT_TRUE(fs::is_directory(root / "S1"));
   EXPECT_TRUE(fs::is_directory(root / "analysis_methods"));
   EXPECT_EQ(path, root.string() + "/");
-  // A name that would leave the root is refused and makes nothing.
-  for (const char* bad : {"../escape", "a/b", "..", ""}) {
-    SCOPED_TRACE(bad);
-    reply = call(server, "bulk_analysis_prepare_new_sample", {bad});
-    EXPECT_FALSE(reply.ok);
+  // A name that would leave the root is refused and makes nothing: a fault
+  // of the request (not of the engine), told with the name, with or without
+  // a root; the current sample stays.
+  for (const std::string& root_path : {root.string(), std::string()}) {
+    path = root_path;
+    for (const char* bad : {"../escape", "a/b", "a\\b", "..", "."}) {
+      SCOPED_TRACE(std::string(bad) + " root " + root_path);
+      reply = call(server, "bulk_analysis_prepare_new_sample", {bad});
+      EXPECT_FALSE(reply.ok);
+      EXPECT_EQ(reply.error_kind, error_kind_request);
+      EXPECT_NE(reply.error.find("\"" + std::string(bad) + "\" was refused: it is no valid bulk analysis sample name"),
+                std::string::npos)
+          << reply.error;
+      EXPECT_EQ(bulk_analysis().sample, "S1");
+    }
   }
+  path = root.string();
+  reply = call(server, "bulk_analysis_start_remote_fit", {root.string(), "S1", "../m"});
+  EXPECT_EQ(reply.error_kind, error_kind_request);
+  EXPECT_NE(reply.error.find("\"../m\" was refused: it is no valid bulk analysis method name"), std::string::npos) << reply.error;
+  // The script command that takes the sample description as the sample.
+  m.engine_settings::sample_description = "../escape";
+  message_board().clear();
+  m.process_script_line("bulk analysis command, set default sample");
+  EXPECT_TRUE(board_has("set default sample: \"../escape\" was refused: it is no valid bulk analysis sample name"));
+  EXPECT_EQ(bulk_analysis().sample, "S1");
+  m.process_script_line("bulk analysis command, start");
+  EXPECT_FALSE(fs::exists(root.parent_path() / "escape"));
+  // The folders themselves are never made for such a name.
+  bulk_analysis().sample = "../escape";
+  EXPECT_FALSE(bulk_analysis_create_sample_method_folder());
+  EXPECT_FALSE(bulk_analysis_prepare_new_sample("../escape"));
+  bulk_analysis().sample = "S1";
   EXPECT_FALSE(fs::exists(root.parent_path() / "escape"));
   std::error_code ignored;
   fs::remove_all(root, ignored);
