@@ -57,6 +57,7 @@
 #include "spectrometer_drivers/tec5_unit.h"
 #include "spectrometer_drivers/virtual_r_t_unit.h"
 #include "spectra/spectrum_statistics.h"
+#include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
 // After the list headers (the accessor optical_function would hide the class).
 #include "engine/automation_timer.h"
@@ -1594,6 +1595,23 @@ void TVEXOR_98_main::draw_special_computation(vexor_object* computation, generic
   }
   sc->draw_it();
   select_pen(1);
+}
+
+generic_special_computation* TVEXOR_98_main::special_computation_at(int position) {
+  return the_special_computations ? the_special_computations->computation(position) : nullptr;
+}
+
+// The element that drew the computation last, when it is still on a page
+// (found by address among the pages' elements: one that went is never used).
+generic_view* TVEXOR_98_main::synchronized_view_element(vexor_object* computation) {
+  auto* variation = dynamic_cast<special_computation_parameter_variation*>(computation);
+  const vexor_object* element = variation ? variation->synchronized_view_object() : nullptr;
+  if (!element || !views) return nullptr;
+  for (int p = 0; p < views->page_count(); ++p)
+    if (TView_list* page = views->page(p))
+      for (int i = 0; i < page->element_count(); ++i)
+        if (generic_view* v = page->element(i); v && static_cast<const vexor_object*>(v) == element) return v;
+  return nullptr;
 }
 
 void TVEXOR_98_main::recompute_special_computation(vexor_object* computation) {

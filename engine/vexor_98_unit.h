@@ -416,6 +416,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void fl_lo_value(int i) override;
   vexor_object* spectrum_by_name(const std::string& name) override;
   void special_computation_progress(const std::string& text) override;
+  generic_special_computation* special_computation_at(int position) override;
   void update_plot() override;
   void update_fit_para_list() override;
   float fit_deviation() override;
@@ -756,6 +757,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   int result_decimals(result_list list, int index) override;
   void draw_special_computation(vexor_object* computation, generic_view* element) override;
   void recompute_special_computation(vexor_object* computation) override;
+  generic_view* synchronized_view_element(vexor_object* computation) override;
   fit_object* layer_by_index(int index) override;
   int index_of_layer(const fit_object* layer) override;
   int term_count_of(vexor_object* material) override;
@@ -836,6 +838,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   const void* stack_object(int index) override;
   std::string stack_caption(int index) override;
   bool stack_sketch(int index, std::vector<sketch_layer>& layers) override;
+  // The appearance switches of the layer stack and parameter views.
+  bool suppress_material_information() override { return ::suppress_material_information_flag; }
+  bool suppress_thickness_information() override { return ::suppress_thickness_information_flag; }
   int stack_index_of(const vexor_object* stack) override;
   int stack_layer_count(int stack) override;
   std::string stack_layer_name(int stack, int layer) override;

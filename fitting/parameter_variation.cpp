@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_surface.h"
 #include "core/equation.h"
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/plot_engine.h"
+#include "core/plot_parameters.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
@@ -329,4 +332,47 @@ void special_computation_2_parameter_variation::export_to_workbook() {
     for (std::size_t i = 0; i < n1 && j < the_xy_data[i].size(); ++i)
       wb->write_cell_number_and_format(name, static_cast<int>(j) + 6, static_cast<int>(i) + 2, the_xy_data[i][j], 4);
   }
+}
+
+// ---------------------------------------------------------------------------
+// graph synchronisation
+
+generic_special_computation* special_computation_parameter_variation::synchronized_computation() const {
+  if (synchronize_graph_index < 1) return nullptr;
+  special_computation_engine* engine = special_computation_engine_of(main_window);
+  generic_special_computation* other = engine ? engine->special_computation_at(synchronize_graph_index) : nullptr;
+  return other == this ? nullptr : other;
+}
+
+vexor_object* special_computation_parameter_variation::synchronized_view_object() const {
+  generic_special_computation* other = synchronized_computation();
+  return other ? other->my_view_object : nullptr;
+}
+
+void special_computation_parameter_variation::draw_it() {
+  generic_special_computation* other = synchronized_computation();
+  if (!other) {
+    // The colour box draws as many points as it has draws: here the steps.
+    const std::int32_t draws = number_of_fluctuations;
+    number_of_fluctuations = sc_parameter_variation_np;
+    color_box::draw_it();
+    number_of_fluctuations = draws;
+    return;
+  }
+  // The other diagram's axes (a parameter variation's; otherwise this
+  // object's own), this object's data pen, no second frame, only the data;
+  // the page is measured like the other diagram's so both map alike.
+  xy_plotparameter_object p;
+  auto* variation = dynamic_cast<special_computation_parameter_variation*>(other);
+  p.copy_from_object(variation && variation->graphics_parameters ? *variation->graphics_parameters
+                                                                  : *graphics_parameters);
+  p.pen_data = graphics_parameters->pen_data;
+  p.frame_mode = 0;
+  drawing_state& d = drawing();
+  d.pagewidth = p.reasonable_width();
+  d.pageheight = p.reasonable_height();
+  const bool with_points = show_data && sc_parameter_variation_np > 0 &&
+                           a_star.size() == static_cast<std::size_t>(sc_parameter_variation_np) &&
+                           b_star.size() == a_star.size();
+  if (with_points) bare_plot(a_star, b_star, false, 0.0f, 0.0f, sc_parameter_variation_np, p);
 }

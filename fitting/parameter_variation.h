@@ -36,6 +36,7 @@
 
 class vexor_object;
 class Tfit_parameter_list;
+class generic_special_computation;
 
 class special_computation_engine {
  public:
@@ -76,6 +77,8 @@ class special_computation_engine {
   // Progress of a long run: the "status" view labels, the fit label and the
   // picture show the text, and pending window input is handled.
   virtual void special_computation_progress(const std::string& /*text*/) {}
+  // The special computation at a 1-based position of the engine's list, or none.
+  virtual generic_special_computation* special_computation_at(int /*position*/) { return nullptr; }
 };
 
 // The engine behind a special computation's main window; none when the

@@ -202,6 +202,18 @@ class special_computation_parameter_variation : public function_fluctuation {
   void export_to_workbook() override;
   // One line per step: range value, x and y with 5 decimals.
   void export_to_file() override;
+  // Synchronised (synchronize_graph_index k >= 1): the curve is drawn into
+  // the diagram of the k-th special computation of the engine's list, with
+  // that computation's plot parameters (when it is a parameter variation),
+  // this object's own data pen and no frame of its own. Otherwise as the
+  // colour box draws.
+  void draw_it() override;
+  // The special computation whose diagram this one draws into (none when
+  // not synchronised, without an engine main window, for a position outside
+  // the list and for this object itself).
+  generic_special_computation* synchronized_computation() const;
+  // That computation's view element (the element that drew it last), or none.
+  vexor_object* synchronized_view_object() const;
 };
 
 // Two fit parameters stepped over a grid. Stored after the function

@@ -84,8 +84,39 @@ void special_computation_view::click(int, int, bool) {
     if (view_engine* e = engine()) e->recompute_special_computation(this_object);
 }
 
+generic_view* special_computation_view::synchronized_element() const {
+  view_engine* e = engine();
+  generic_view* other = this_object && e ? e->synchronized_view_element(this_object) : nullptr;
+  return other == this ? nullptr : other;
+}
+
+// The element the variation draws into moves (its own base behaviour, so
+// that two elements synchronised with each other cannot pass a move on
+// without end); this one follows it at the next drawing.
+void special_computation_view::shift_action(int x0, int y0, int x1, int y1, bool resize) {
+  if (generic_view* other = synchronized_element()) {
+    other->generic_view::shift_action(x0, y0, x1, y1, resize);
+    return;
+  }
+  generic_view::shift_action(x0, y0, x1, y1, resize);
+}
+
+void special_computation_view::size_action(int x, int y0, int y1) {
+  if (generic_view* other = synchronized_element()) {
+    other->generic_view::size_action(x, y0, y1);
+    return;
+  }
+  generic_view::size_action(x, y0, y1);
+}
+
 void special_computation_view::draw(drawing_surface& canvas) {
   if (!visible) return;
+  if (const generic_view* other = synchronized_element()) {
+    left = other->left;
+    top = other->top;
+    width = other->width;
+    height = other->height;
+  }
   drawing_state& d = drawing();
   d.current_dc = &canvas;
   d.measure_textextent_dc = &canvas;

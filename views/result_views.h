@@ -33,8 +33,15 @@ class special_computation_view : public generic_view {
   bool delete_ok(vexor_object& object) override;
   std::string column_name(int column) override;
   void edit() override;
+  // A synchronised parameter variation takes the place and size of the
+  // element it draws into; moving or sizing moves or sizes that element.
   void draw(drawing_surface& canvas) override;
   void click(int x, int y, bool flag) override;
+  void shift_action(int x0, int y0, int x1, int y1, bool resize) override;
+  void size_action(int x, int y0, int y1) override;
+
+ private:
+  generic_view* synchronized_element() const;
 };
 
 // Optical function and final number views.

@@ -119,6 +119,9 @@ class view_engine {
   // a colour box whose draws do not match, and calls its drawing).
   virtual void draw_special_computation(vexor_object* /*computation*/, generic_view* /*element*/) {}
   virtual void recompute_special_computation(vexor_object* /*computation*/) {}
+  // The element on a page whose diagram a synchronised parameter variation
+  // draws into; none for other computations and when it is on no page.
+  virtual generic_view* synchronized_view_element(vexor_object* /*computation*/) { return nullptr; }
 
   // Parameters the parameter views address (the fit parameters' addresses):
   // the layer with a running index over all stacks and its running index,

@@ -28,6 +28,7 @@
 #include <memory>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
@@ -44,12 +45,14 @@
 #include "engine/gui/engine_dialogs.h"
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/view_output.h"
 #include "engine/tests/engine_test_film.h"
 #include "engine/pallax_unit.h"
 #include "engine/quality_check_window_unit.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fit_parameter_unit.h"
+#include "fitting/special_computation_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "layers/layers_unit.h"
@@ -64,6 +67,9 @@
 #include "core/plot_parameters.h"
 #include "views/report_list_unit.h"
 #include "views/script_views.h"
+#include "views/stack_views.h"
+#include "views/view_Unit.h"
+#include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
 
 namespace {
@@ -886,4 +892,143 @@ TEST(main_window_entries, the_main_window_clock_follows_the_script_clock_command
   EXPECT_GT(clock->time_label->text().trimmed().toDouble(), 0.05);
   screenshot(clock, "engine_main_window_clock");
   program_stopwatch() = view_stopwatch{};
+}
+
+// A parameter variation synchronised with another one draws its curve into
+// that one's diagram, with its axes: the element takes the other's place,
+// moving it moves the other, and the curve appears when the parameter is
+// varied (a click recomputes) and moves with the other diagram's axes.
+TEST(main_window_entries, a_synchronised_parameter_variation_draws_into_the_other_diagram) {
+  install_person();
+  engine_window e;
+  nv_special_computations_list& list = *e.m.the_special_computations;
+  auto* a = dynamic_cast<special_computation_parameter_variation*>(list.new_item("Parameter variation"));
+  auto* b = dynamic_cast<special_computation_parameter_variation*>(list.new_item("Parameter variation"));
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(list.computation(1), a);
+  // A's diagram: thickness 0 to 200 nm across, -5 to 5 upwards; no data of its own.
+  a->graphics_parameters->x_axis->data_min = 0.0f;
+  a->graphics_parameters->x_axis->data_max = 200.0f;
+  a->graphics_parameters->y_axis->data_min = -5.0f;
+  a->graphics_parameters->y_axis->data_max = 5.0f;
+  a->show_data = false;
+  // B varies the film thickness from 50 to 150 nm with y = 2; its own axes
+  // (-20 to 20) would clip the whole curve.
+  b->the_parameter_binding = {fit_source_layer, e.m.stacks->layer_index(e.film), -1, -1, 1};
+  b->sc_parameter_variation_min = 50.0f;
+  b->sc_parameter_variation_max = 150.0f;
+  b->sc_parameter_variation_np = 5;
+  b->function_y = "2";
+  b->synchronize_graph_index = 1;
+  EXPECT_EQ(b->synchronized_computation(), a);
+
+  TView_list& page = *e.m.views->current_page();
+  const int first = page.element_count();
+  generic_view* va = e.m.views->add_view_object("Special computation view");
+  generic_view* vb = e.m.views->add_view_object("Special computation view");
+  ASSERT_TRUE(va && vb);
+  va->take_source(a);
+  vb->take_source(b);
+  for (int i = 0; i < first; ++i) page.element(i)->visible = false;  // only the two diagrams
+  va->left = 500, va->top = 500, va->width = 4000, va->height = 4000;
+  vb->left = 5500, vb->top = 5500, vb->width = 3000, vb->height = 3000;
+  const QSize size(1000, 1000);  // one pixel per 10 page units
+  auto picture = [&] { return render_view_image(page, size); };
+  auto drawn_rows = [](const QImage& with, const QImage& without, QRect& where) {
+    std::vector<int> rows;
+    where = QRect();
+    for (int y = 0; y < with.height(); ++y)
+      for (int x = 0; x < with.width(); ++x)
+        if (with.pixel(x, y) != without.pixel(x, y)) {
+          rows.push_back(y);
+          where |= QRect(x, y, 1, 1);
+        }
+    return rows;
+  };
+
+  QImage before = picture();
+  // B's element took A's place; the variation has not run: nothing of B yet.
+  EXPECT_EQ(b->synchronized_view_object(), va);
+  EXPECT_EQ(std::tie(vb->left, vb->top, vb->width, vb->height), std::tie(va->left, va->top, va->width, va->height));
+  before = picture();
+  // Varying the parameter (a click on B's element) brings its curve into A's diagram.
+  vb->click(0, 0, false);
+  ASSERT_EQ(b->a_star.size(), 5u);
+  EXPECT_FLOAT_EQ(b->a_star.front(), 50.0f);
+  EXPECT_FLOAT_EQ(b->a_star.back(), 150.0f);
+  EXPECT_NEAR(e.film->thickness * 1e7, 100.0, 1e-3);  // the film has its thickness back
+  const QImage with = picture();
+  with.save(QString::fromStdString(screenshot_file("engine_synchronised_parameter_variation")));
+  QRect where;
+  const std::vector<int> rows = drawn_rows(with, before, where);
+  ASSERT_GT(rows.size(), 20u);
+  const QRect diagram(50, 50, 400, 400);
+  EXPECT_TRUE(diagram.contains(where)) << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+  // The curve is a horizontal line, a quarter to three quarters across.
+  EXPECT_LT(where.height(), 12);
+  EXPECT_GT(where.width(), 60);
+
+  // The other diagram's axes move the curve: with y from -5 to 15 the line
+  // y = 2 lies lower in the diagram.
+  a->graphics_parameters->y_axis->data_max = 15.0f;
+  b->show_data = false;
+  const QImage without_moved = picture();
+  b->show_data = true;
+  QRect moved;
+  drawn_rows(picture(), without_moved, moved);
+  EXPECT_GT(moved.center().y(), where.center().y() + 20);
+
+  // Moving B's element moves A's element; B follows when drawn.
+  pixel_factor_x = pixel_factor_y = 0.1f;
+  vb->shift_action(0, 0, 100, 50, false);
+  EXPECT_EQ(va->left, 1500);
+  EXPECT_EQ(va->top, 1000);
+  picture();
+  EXPECT_EQ(vb->left, 1500);
+  EXPECT_EQ(vb->top, 1000);
+  // Not synchronised: B's element keeps its own place.
+  b->synchronize_graph_index = 0;
+  vb->shift_action(0, 0, 100, 0, false);
+  EXPECT_EQ(vb->left, 2500);
+  EXPECT_EQ(va->left, 1500);
+  // And it draws its own steps in its own diagram.
+  b->graphics_parameters->x_axis->data_min = 0.0f;
+  b->graphics_parameters->x_axis->data_max = 200.0f;
+  b->show_data = false;
+  const QImage empty_own = picture();
+  b->show_data = true;
+  QRect own;
+  EXPECT_GT(drawn_rows(picture(), empty_own, own).size(), 20u);
+}
+
+// "Suppress thickness information in layer stack views" and "Suppress
+// material names in layer stack views" reach the stack views on the page:
+// each changes the drawn sketch, and switching both off again restores it.
+TEST(main_window_entries, the_suppression_entries_change_the_layer_stack_views) {
+  install_person();
+  engine_window e;
+  TView_list& page = *e.m.views->current_page();
+  for (int i = 0; i < page.element_count(); ++i) page.element(i)->visible = false;
+  auto* view = dynamic_cast<layer_stack_view*>(e.m.views->add_view_object("Layer stack view"));
+  ASSERT_NE(view, nullptr);
+  view->the_index = 0;
+  view->update_pointers();
+  view->left = 1000, view->top = 6000, view->width = 6000, view->height = 1500;  // one layer high
+  auto picture = [&] { return render_view_image(page, QSize(800, 800)); };
+  const QImage full = picture();
+  ASSERT_FALSE(e.m.suppress_thickness_information());
+  entry(e.w.get(), "Suppress thickness information in layer stack views")->trigger();
+  EXPECT_TRUE(e.m.suppress_thickness_information());
+  const QImage no_thickness = picture();
+  EXPECT_NE(no_thickness, full);
+  entry(e.w.get(), "Suppress material names in layer stack views")->trigger();
+  EXPECT_TRUE(e.m.suppress_material_information());
+  const QImage neither = picture();
+  EXPECT_NE(neither, no_thickness);
+  neither.save(QString::fromStdString(screenshot_file("engine_stack_view_without_thickness_and_material")));
+  entry(e.w.get(), "Suppress thickness information in layer stack views")->trigger();
+  entry(e.w.get(), "Suppress material names in layer stack views")->trigger();
+  EXPECT_FALSE(e.m.suppress_thickness_information());
+  EXPECT_FALSE(e.m.suppress_material_information());
+  EXPECT_EQ(picture(), full);
 }
