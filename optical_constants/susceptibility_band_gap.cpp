@@ -311,37 +311,22 @@ tauc_lorentz::tauc_lorentz() {
   kkr_necessary = true;
 }
 
-// Im chi(nu) = A^2 E0 C (nu - Eg)^2 / (nu ((nu^2 - E0^2)^2 + nu^2 C^2)) above the
-// gap Eg, 0 at and below it; Re chi = 0 (from the Kramers-Kronig transform).
-// Per point with the parameters' part of the numerator, A^2 E0 C, taken in
-// the same order of products once.
+// The formula and its grid loop: tauc_lorentz_point (term_grid_loops.h), with
+// the parameters' part of the numerator, A^2 E0 C, taken in the same order of
+// products once.
 namespace {
-struct tauc_lorentz_point {
-  double gap, e0_2, c, a2_e0_c;
-  void operator()(double nu, float& real_part, float& imag_part) const {
-    real_part = 0.0f;
-    if (!(nu > gap)) {
-      imag_part = 0.0f;
-      return;
-    }
-    const double w = nu * nu - e0_2;
-    const float D = static_cast<float>(w * w + (nu * c) * (nu * c));
-    const double dg = nu - gap;
-    imag_part = static_cast<float>(a2_e0_c * dg * dg / nu / D);
-  }
-};
-
 tauc_lorentz_point point_of(const tauc_lorentz& t) {
   return {t.gap, double(t.omega_0) * t.omega_0, t.omega_tau, double(t.strength) * t.strength * t.omega_0 * t.omega_tau};
 }
 }  // namespace
 
 void tauc_lorentz::calc(float wavenumber, float& real_part, float& imag_part) {
-  point_of(*this)(wavenumber, real_part, imag_part);
+  real_part = 0.0f;
+  imag_part = point_of(*this).im_chi(wavenumber);
 }
 
 void tauc_lorentz::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
-  add_points_on_grid(point_of(*this), nu, re, im);
+  add_tauc_lorentz_on_grid(point_of(*this), nu.data(), re.data(), im.data(), nu.size());
 }
 
 void tauc_lorentz::make_display() {

@@ -46,3 +46,12 @@ void ojl_tail_on_grid(const ojl_tail& t, const float* nu, const double* ex, floa
     for (std::size_t k = 0; k < n; ++k) out[k] = ojl_tail::im_chi(c.strength, c.unequal_j(ex + 4 * k), nu[k]);
   }
 }
+
+TERM_GRID_CLONES
+void add_tauc_lorentz_on_grid(const tauc_lorentz_point& t, const float* nu, float* re, float* im, std::size_t n) {
+  const tauc_lorentz_point c = t;
+  for (std::size_t k = 0; k < n; ++k) {
+    re[k] += 0.0f;
+    im[k] += c.im_chi(nu[k]);
+  }
+}

@@ -92,3 +92,25 @@ struct ojl_tail {
 // instruction (also where nu[k] is not below the band edge: the caller
 // takes those from the band formula).
 void ojl_tail_on_grid(const ojl_tail& t, const float* nu, const double* ex, float* out, std::size_t n);
+
+// The Tauc-Lorentz term: above the gap Eg
+//   Im chi(nu) = A^2 E0 C (nu - Eg)^2 / (nu ((nu^2 - E0^2)^2 + nu^2 C^2)),
+// 0 at and below it (and for NaN), Re chi = 0; nu, Eg, E0 and C in 1/cm. The
+// divisor (nu^2 - E0^2)^2 + nu^2 C^2 is rounded to Single, the numerator
+// A^2 E0 C is taken once (a2_e0_c), and the quotient is formed as
+// a2_e0_c (nu - Eg)^2 / nu / divisor. The value is computed for every point and
+// then taken or not, so that the grid loop has no branch and gives the bits of
+// a point alone.
+struct tauc_lorentz_point {
+  double gap, e0_2, c, a2_e0_c;
+  float im_chi(double nu) const {
+    const double w = nu * nu - e0_2;
+    const float D = static_cast<float>(w * w + (nu * c) * (nu * c));
+    const double dg = nu - gap;
+    const float v = static_cast<float>(a2_e0_c * dg * dg / nu / D);
+    return nu > gap ? v : 0.0f;
+  }
+};
+
+// re[k] += 0, im[k] += t.im_chi(nu[k]) for k < n, several points per instruction.
+void add_tauc_lorentz_on_grid(const tauc_lorentz_point& t, const float* nu, float* re, float* im, std::size_t n);

@@ -81,6 +81,35 @@ void BM_plain_double_loop_lorentz_1000_points(benchmark::State& state) {
 }
 BENCHMARK(BM_plain_double_loop_lorentz_1000_points);
 
+// Reference for the Tauc-Lorentz term: a plain double loop of its formula,
+// Im chi = A^2 E0 C (nu - Eg)^2 / (nu ((nu^2 - E0^2)^2 + nu^2 C^2)) above the
+// gap, on the same grid, with the term's default parameters (one division, no
+// Single rounding of the divisor). The term's grid loop computes every point
+// without a branch and takes or drops it, two double divisions per point
+// (/nu, /divisor, as its calc), several points per instruction: what limits
+// both is the divider's throughput.
+void BM_plain_double_loop_tauc_lorentz_1000_points(benchmark::State& state) {
+  const std::vector<float> x = bench_grid(1000);
+  std::vector<float> re(x.size()), im(x.size());
+  const double a = 10.0, e0 = 15000.0, c = 500.0, eg = 10000.0;
+  for (auto _ : state) {
+    std::fill(re.begin(), re.end(), 0.0f);
+    std::fill(im.begin(), im.end(), 0.0f);
+    benchmark::DoNotOptimize(re.data());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const double nu = x[k];
+      if (nu > eg) {
+        const double w = nu * nu - e0 * e0;
+        im[k] += static_cast<float>(a * a * e0 * c * (nu - eg) * (nu - eg) / (nu * (w * w + nu * nu * c * c)));
+      }
+    }
+    benchmark::DoNotOptimize(re.data());
+    benchmark::DoNotOptimize(im.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));
+}
+BENCHMARK(BM_plain_double_loop_tauc_lorentz_1000_points);
+
 BENCHMARK(BM_susceptibility_term_1000_points<drude_model>);
 BENCHMARK(BM_susceptibility_term_1000_points<damp_harm_osc>);
 BENCHMARK(BM_susceptibility_term_1000_points<brendel_osc>);

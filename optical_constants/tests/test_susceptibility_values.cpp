@@ -151,9 +151,18 @@ TEST(ClosedFormTerms, GridLoopEqualsPointwiseCalc) {
   undamped.omega_tau = 0.0f;
   drude_model tiny;  // quotients near the end of the Single range
   tiny.omega_p = 1e-19f;
+  tauc_lorentz tl;  // a point exactly at the gap (0), points below and above it
+  tl.gap = 1000.0f;
+  tl.omega_0 = 4000.0f;
+  tl.omega_tau = 300.0f;
+  tauc_lorentz tl_on_resonance;  // nu = E0 on the grid, light damping
+  tl_on_resonance.gap = 500.0f;
+  tl_on_resonance.omega_0 = 3700.0f;
+  tl_on_resonance.omega_tau = 1e-3f;
   for (susceptibility* t : {static_cast<susceptibility*>(&b), static_cast<susceptibility*>(&e),
                             static_cast<susceptibility*>(&d), static_cast<susceptibility*>(&h),
-                            static_cast<susceptibility*>(&undamped), static_cast<susceptibility*>(&tiny)}) {
+                            static_cast<susceptibility*>(&undamped), static_cast<susceptibility*>(&tiny),
+                            static_cast<susceptibility*>(&tl), static_cast<susceptibility*>(&tl_on_resonance)}) {
     std::vector<float> re(nu.size(), 1.0f), im(nu.size(), 0.0f);
     t->add_on_grid(nu, re, im);
     for (std::size_t i = 0; i < nu.size(); ++i) {
