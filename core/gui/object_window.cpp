@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -18,11 +20,14 @@
 #include <QStyleFactory>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "core/object_edits.h"
 #include "core/drawing_surface.h"
+#include "core/folders.h"
+#include "core/generic_vexor_object.h"
 #include "core/gui/list_window.h"
 #include "core/gui/picture_export.h"
 #include "core/nv_generic_list.h"
@@ -36,7 +41,10 @@
 
 namespace {
 
-const char* const object_file_filter = "VEXOR 98 object (*.vx98);;All files (*)";
+const char* const nv_object_file_filter = "VEXOR 98 object (*.vx98);;All files (*)";
+const char* const form_object_file_filter = "VEXOR object (*.vxr);;All files (*)";
+// The online manual's start page, the help of objects that name no page.
+const char* const online_manual_start_page = "index.html";
 
 // The page of an object's graph for the duration of a drawing.
 class page_scope {
@@ -85,7 +93,13 @@ void graph_canvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   auto* plotter = dynamic_cast<plot_on_surface*>(&object_);
-  if (!plotter || object_.closing) return;
+  if (object_.closing) return;
+  if (!plotter) {
+    // An object that draws nothing of its own shows its name and geometry.
+    qt_drawing_surface surface(painter);
+    draw_object_texts(object_, surface);
+    return;
+  }
   object_.copy_window_dimensions();
   qt_drawing_surface surface(painter);
   page_scope page(object_);
@@ -145,18 +159,16 @@ Tv_generic_vexor_object::Tv_generic_vexor_object(vexor_object& object, bool with
   Print1 = File1->addAction(QStringLiteral("&Print..."), this, &Tv_generic_vexor_object::print_graph);
   PrintSetup1 = File1->addAction(QStringLiteral("P&rint Setup..."), this, &Tv_generic_vexor_object::printer_setup);
   Exit1 = File1->addSeparator();
-  Exit2 = File1->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+  Exit2 = File1->addAction(QStringLiteral("Exit"), this, &Tv_generic_vexor_object::exit_window);
   Options = menuBar()->addMenu(QStringLiteral("&Options"));
   report1 = menuBar()->addAction(QStringLiteral("&Report"), this, &Tv_generic_vexor_object::report);
   Update1 = menuBar()->addAction(QStringLiteral("&Update"), this, &Tv_generic_vexor_object::update_object);
-  Help1 = menuBar()->addAction(QStringLiteral("&?"), this, [] {
-    user_interaction_service().show_message("Help", "Help is not available in this version.");
-  });
+  Help1 = menuBar()->addAction(QStringLiteral("&?"), this, &Tv_generic_vexor_object::show_online_help);
 
   Panel2 = addToolBar(QStringLiteral("Buttons"));
   Panel2->setMovable(false);
   Panel2->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  SpeedButton1 = Panel2->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+  SpeedButton1 = Panel2->addAction(QStringLiteral("Exit"), this, &Tv_generic_vexor_object::exit_window);
   SpeedButton1->setToolTip(QStringLiteral("Exit the program"));
   openbutton = Panel2->addAction(QStringLiteral("Open"), this, &Tv_generic_vexor_object::open_configuration);
   openbutton->setToolTip(QStringLiteral("Load new configuration from file"));
@@ -365,6 +377,7 @@ bool Tv_generic_vexor_object::process_key_input(int key, Qt::KeyboardModifiers m
     case Qt::Key_F4: vk_f4_action(); return true;
     case Qt::Key_F5: vk_f5_action(); return true;
     case Qt::Key_F7: vk_f7_action(); return true;
+    case Qt::Key_F1: show_online_help(); return true;
     default: return false;
   }
 }
@@ -381,8 +394,9 @@ void Tv_generic_vexor_object::vk_f7_action() {
 void Tv_generic_vexor_object::open_configuration() {
   vexor_object* o = my_nv_object;
   if (!o) return;
-  const std::string suggested = o->configuration_filename.empty() ? "*.vx98" : o->configuration_filename;
-  if (auto file = user_interaction_service().open_file("Load configuration from", object_file_filter, suggested)) {
+  const std::string suggested = o->configuration_filename.empty() ? object_file_suggestion() : o->configuration_filename;
+  if (auto file = user_interaction_service().open_file("Load configuration from",
+                                                       object_file_filter(false).toStdString(), suggested)) {
     o->configuration_filename = *file;
     o->load_configuration();
   }
@@ -402,8 +416,9 @@ void Tv_generic_vexor_object::save_configuration() {
 void Tv_generic_vexor_object::save_configuration_as() {
   vexor_object* o = my_nv_object;
   if (!o) return;
-  const std::string suggested = o->configuration_filename.empty() ? "*.vx98" : o->configuration_filename;
-  if (auto file = user_interaction_service().save_file("Save configuration to", object_file_filter, suggested)) {
+  const std::string suggested = o->configuration_filename.empty() ? object_file_suggestion() : o->configuration_filename;
+  if (auto file = user_interaction_service().save_file("Save configuration to", object_file_filter(true).toStdString(),
+                                                       suggested)) {
     o->configuration_filename = *file;
     o->save_configuration();
   }
@@ -412,21 +427,97 @@ void Tv_generic_vexor_object::save_configuration_as() {
 void Tv_generic_vexor_object::export_old_format() {
   vexor_object* o = my_nv_object;
   if (!o) return;
-  if (auto file = user_interaction_service().save_file("Save configuration to", object_file_filter, "*.vx98"))
+  if (auto file = user_interaction_service().save_file("Save configuration to", object_file_filter(true).toStdString(),
+                                                       object_file_suggestion()))
     o->export_using_old_file_format(*file);
 }
 
+void draw_object_texts(const vexor_object& object, drawing_surface& canvas) {
+  const text_size cell = canvas.text_extent("Xg");
+  const int line = std::max(1, cell.height);
+  const std::string texts[] = {object.object_name, std::to_string(object.left), std::to_string(object.top),
+                               std::to_string(object.width), std::to_string(object.height)};
+  for (int k = 0; k < 5; ++k) canvas.text_out(1, 1 + k * line + cell.ascent, texts[k]);
+}
+
 void Tv_generic_vexor_object::print_graph() {
-  vexor_object* o = my_nv_object;
-  auto* plotter = dynamic_cast<plot_on_surface*>(o);
-  if (!o || !plotter || !user_interaction_service().interactive()) return;
+  if (!my_nv_object || !user_interaction_service().interactive()) return;
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
+  print_on(printer);
+}
+
+bool Tv_generic_vexor_object::print_on(QPrinter& printer) {
+  vexor_object* o = my_nv_object;
+  if (!o) return false;
+  // The page in whole millimetres, as the printer reports its size.
+  const QSizeF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+  if (std::lround(mm.width()) != std::lround(drawing().pagewidth) ||
+      std::lround(mm.height()) != std::lround(drawing().pageheight)) {
+    user_interaction_service().show_message(
+        "Print", "Printer paper dimensions different from paper dimensions in program! Do printer setup!",
+        message_kind::error);
+    return false;
+  }
   page_scope page(*o);
   std::string error;
-  if (!print_plot(printer, [&] { plotter->do_plot(*drawing().current_dc); }, &error))
-    user_interaction_service().show_message("Print", error, message_kind::error);
+  auto* plotter = dynamic_cast<plot_on_surface*>(o);
+  const bool printed = print_plot(
+      printer,
+      [&] {
+        if (plotter)
+          plotter->do_plot(*drawing().current_dc);
+        else
+          draw_object_texts(*o, *drawing().current_dc);
+      },
+      &error);
+  if (!printed) user_interaction_service().show_message("Print", error, message_kind::error);
+  return printed;
+}
+
+QString Tv_generic_vexor_object::object_file_filter(bool /*save*/) const {
+  return QString::fromUtf8(dynamic_cast<Tgeneric_vexor_object*>(my_nv_object) ? form_object_file_filter
+                                                                                 : nv_object_file_filter);
+}
+
+void Tv_generic_vexor_object::exit_window() {
+  auto* form = dynamic_cast<Tgeneric_vexor_object*>(my_nv_object);
+  if (form && (form->owner || form->owner_object)) {
+    save_settings_before_close();
+    QMainWindow::hide();
+    form->vis = false;
+    return;
+  }
+  close();
+}
+
+std::string Tv_generic_vexor_object::online_help_link_of_object() const {
+  return my_nv_object && !my_nv_object->online_help_link.empty() ? my_nv_object->online_help_link
+                                                                 : online_manual_start_page;
+}
+
+QUrl Tv_generic_vexor_object::online_help_page() const {
+  const std::string link = online_help_link_of_object();
+  const QString text = QString::fromStdString(link);
+  if (text.startsWith("http://", Qt::CaseInsensitive) || text.startsWith("https://", Qt::CaseInsensitive))
+    return QUrl(text);
+  // A page of the manual installed beside the program; the name stays
+  // inside the manual's folder.
+  const std::filesystem::path manual = std::filesystem::path(file_in_executable_directory("help")).lexically_normal();
+  const std::filesystem::path file = (manual / link).lexically_normal();
+  const auto [end, rest] = std::mismatch(manual.begin(), manual.end(), file.begin(), file.end());
+  std::error_code ec;
+  if (end != manual.end() || !std::filesystem::is_regular_file(file, ec)) return {};
+  return QUrl::fromLocalFile(QString::fromStdString(file.string()));
+}
+
+void Tv_generic_vexor_object::show_online_help() {
+  const QUrl page = online_help_page();
+  if (page.isEmpty() || !QDesktopServices::openUrl(page))
+    user_interaction_service().show_message(
+        "Help", "The online help page " + online_help_link_of_object() + " is not installed.",
+        message_kind::information);
 }
 
 void Tv_generic_vexor_object::printer_setup() {

@@ -55,6 +55,14 @@ class graph_canvas : public QWidget {
   QRect area_;  // drawing area of the last paint
 };
 
+class QPrinter;
+class QUrl;
+class drawing_surface;
+
+// The drawing of an object that has none of its own: its name, left, top,
+// width and height, one per line from the top left corner.
+void draw_object_texts(const vexor_object& object, drawing_surface& canvas);
+
 class Tv_generic_vexor_object : public QMainWindow, public object_window {
   Q_OBJECT
  public:
@@ -97,6 +105,26 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
   virtual void printer_setup();
   void report();
   void update_object();
+  // Prints the object's drawing on a printer whose page is the program's
+  // page (pagewidth x pageheight mm, to the millimetre); another page gives
+  // "Printer paper dimensions different from paper dimensions in program!
+  // Do printer setup!" and prints nothing. True when printed.
+  bool print_on(QPrinter& printer);
+  // "?" and F1: the object's online help page (online_help_link, a web
+  // address or a page of the manual in the "help" folder beside the
+  // program; the manual's start page when the object names none), or the
+  // message that it is not installed.
+  void show_online_help();
+  // The page show_online_help opens; empty when it is not installed.
+  QUrl online_help_page() const;
+  // The exit button and "Exit": a form-based object's window that has an
+  // owner is only hidden (its owner keeps it and its content); any other
+  // closes.
+  void exit_window();
+  // The object file dialogs: filter and suggested file name (form-based
+  // objects: "VEXOR object" files, non-visual ones "VEXOR 98 object" files).
+  virtual QString object_file_filter(bool save) const;
+  virtual std::string object_file_suggestion() const { return "*.vx98"; }
 
   graph_canvas* canvas() const { return canvas_; }
   QLabel* hint_label = nullptr;
@@ -118,6 +146,7 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
   void showEvent(QShowEvent* event) override;
 
  private:
+  std::string online_help_link_of_object() const;
   graph_canvas* canvas_ = nullptr;
   bool released_by_object_ = false;
   bool modal_ = false;

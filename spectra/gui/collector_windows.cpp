@@ -385,6 +385,11 @@ bool Tv_collector_list::eventFilter(QObject* watched, QEvent* event) {
   return Tv_generic_list::eventFilter(watched, event);
 }
 
+QString Tv_collector_main::object_file_filter(bool save) const {
+  return save ? QStringLiteral("Collector object (*.col);;All files (*)")
+              : QStringLiteral("Collector (*.col);;All files (*)");
+}
+
 void install_collector_windows() {
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* c = dynamic_cast<Tcollector_main*>(&o)) return std::make_unique<Tv_collector_main>(*c);

@@ -37,6 +37,9 @@ class Tv_collector_main : public y_field_window<Tgeneric_y_field> {
   void import_scan_file();
   // "Legend parameters": the five entries; false after Cancel or refusal.
   bool edit_legend_parameters();
+  // Collector object files (".col").
+  QString object_file_filter(bool save) const override;
+  std::string object_file_suggestion() const override { return "*.col"; }
 
   QAction *Up = nullptr, *Down = nullptr, *Left = nullptr, *Right = nullptr, *Forward = nullptr, *Backward = nullptr,
           *Mode_2d = nullptr, *Mode_mesh = nullptr, *Mode_wire = nullptr, *Mode_grey = nullptr;
@@ -55,6 +58,11 @@ class Tv_collector_list : public Tv_generic_list {
   void import_into_selected();
   // The list's widths, widened where a column's texts would be cut.
   void set_grid() override;
+  // The list alone is a "Collector spectra list" file (".csl").
+  QString object_file_filter(bool) const override {
+    return QStringLiteral("Collector spectra list (*.csl);;All files (*)");
+  }
+  std::string object_file_suggestion() const override { return "*.csl"; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

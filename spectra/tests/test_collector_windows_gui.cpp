@@ -116,6 +116,18 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   h.queue_answer("0.001");
   action_named(lw, "Multiply by constant factor")->trigger();
   EXPECT_NEAR(c.list->item(6).parameter, 0.45f, 1e-6f);
+  // The file dialogs: collector object files of the collector, spectra
+  // list files of the list.
+  h.clear_log();
+  for (QAction* open : {w->Open1, w->SaveAs1, lw->Open1, lw->SaveAs1}) {
+    h.queue_answer("<cancel>");
+    open->trigger();
+  }
+  ASSERT_EQ(h.log().size(), 4u);
+  EXPECT_EQ(h.log()[0].text, "Collector (*.col);;All files (*)");
+  EXPECT_EQ(h.log()[1].text, "Collector object (*.col);;All files (*)");
+  EXPECT_EQ(h.log()[2].text, "Collector spectra list (*.csl);;All files (*)");
+  EXPECT_EQ(h.log()[3].text, "Collector spectra list (*.csl);;All files (*)");
   // The factor made the thicknesses micrometres: the axis says so.
   c.p_axis->text = "Thickness [\xC2\xB5m]";
   lw->resize(760, 300);
