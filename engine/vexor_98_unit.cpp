@@ -32,6 +32,9 @@
 #include "core/timing.h"
 #include "core/user_interaction.h"
 #include "engine/automation_client.h"
+#include "optical_constants/vacuum_unit.h"
+#include "fitting/fit_parameter_unit.h"
+#include "core/bulk_analysis_folders.h"
 #include "fitting/distribution_list.h"
 #include "fitting/final_number_unit.h"
 #include "fitting/fit_action.h"
@@ -1595,6 +1598,42 @@ void TVEXOR_98_main::draw_special_computation(vexor_object* computation, generic
   }
   sc->draw_it();
   select_pen(1);
+}
+
+vexor_object* TVEXOR_98_main::average_spectrum_of(vexor_object* computation) {
+  auto* box = dynamic_cast<color_box*>(computation);
+  return box ? box->average_spectrum.get() : nullptr;
+}
+
+// The vacuum material by its type (a gas derives from it but is none).
+bool TVEXOR_98_main::is_vacuum_material(const vexor_object* material) {
+  return material && material->type_spec == type_name_vacuum;
+}
+
+view_engine::external_fit_state TVEXOR_98_main::view_external_fit_state() {
+  external_fit_state s;
+  s.watched_folder = bulk_analysis_watched_folder();
+  s.method = bulk_analysis().method;
+  s.sample = bulk_analysis().sample;
+  s.fits_to_do = std::to_string(bulk_analysis_number_of_fits_to_do());
+  // An instance that does not answer counts as neither fitting nor timed.
+  for (const auto& server : external_ole_servers) {
+    external_server_state state;
+    try {
+      if (server) {
+        state.fitting = server->call("fitting").to_boolean();
+        if (state.fitting) state.sample_description = server->get("sample_description").to_string();
+        else state.timer_running = server->call("automation_timer_state").to_boolean();
+      }
+    } catch (const automation_error&) {
+    }
+    s.servers.push_back(state);
+  }
+  return s;
+}
+
+std::string TVEXOR_98_main::view_fit_option_short_text(const std::string& option) {
+  return fitparameter_var_mode_text_for_views(option);
 }
 
 generic_special_computation* TVEXOR_98_main::special_computation_at(int position) {

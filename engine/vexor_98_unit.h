@@ -758,6 +758,14 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void draw_special_computation(vexor_object* computation, generic_view* element) override;
   void recompute_special_computation(vexor_object* computation) override;
   generic_view* synchronized_view_element(vexor_object* computation) override;
+  // A colour box's average spectrum (field views of special computations).
+  vexor_object* average_spectrum_of(vexor_object* computation) override;
+  // The vacuum has no page in the standard view of optical constants.
+  bool is_vacuum_material(const vexor_object* material) override;
+  // The further engine instances and the bulk analysis for the external fit view.
+  external_fit_state view_external_fit_state() override;
+  // A fit option as the fit parameter list writes it for views.
+  std::string view_fit_option_short_text(const std::string& option) override;
   fit_object* layer_by_index(int index) override;
   int index_of_layer(const fit_object* layer) override;
   int term_count_of(vexor_object* material) override;

@@ -30,6 +30,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/bulk_analysis_folders.h"
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
 #include "core/gui/object_window.h"
@@ -67,6 +68,8 @@
 #include "core/plot_parameters.h"
 #include "views/report_list_unit.h"
 #include "views/script_views.h"
+#include "views/field_view_unit.h"
+#include "views/text_views.h"
 #include "views/stack_views.h"
 #include "views/view_Unit.h"
 #include "views/view_list_unit.h"
@@ -1031,4 +1034,47 @@ TEST(main_window_entries, the_suppression_entries_change_the_layer_stack_views) 
   EXPECT_FALSE(e.m.suppress_thickness_information());
   EXPECT_FALSE(e.m.suppress_material_information());
   EXPECT_EQ(picture(), full);
+}
+
+// The view elements that show engine state get it from the engine: a field
+// view of a colour box shows its average spectrum, the standard page of
+// optical constants leaves out the vacuum, and the external fit view reads
+// the bulk analysis and the instances.
+TEST(main_window_entries, view_elements_read_the_engine_state_they_show) {
+  install_person();
+  engine_window e;
+  auto* box = dynamic_cast<color_box*>(e.m.the_special_computations->new_item("Color box"));
+  ASSERT_NE(box, nullptr);
+  box->compute_average_spectrum = true;
+  box->generate_average_spectrum_object_if_necessary();
+  ASSERT_NE(box->average_spectrum, nullptr);
+  auto* field = dynamic_cast<field_view*>(e.m.views->add_view_object("Field view"));
+  ASSERT_NE(field, nullptr);
+  field->list_index = static_cast<std::int32_t>(view_source_list::special_computations);
+  field->object_index = 0;
+  field->update_pointers();
+  EXPECT_EQ(field->the_field, box->average_spectrum.get());
+
+  // Vacuum and titania: one field view, of titania.
+  ASSERT_EQ(e.m.list_size(view_source_list::materials), 2);
+  const int pages = e.m.views->page_count();
+  entry(e.w.get(), "Create view of optical constants")->trigger();
+  ASSERT_EQ(e.m.views->page_count(), pages + 1);
+  TView_list& constants = *e.m.views->page(0);  // the new page goes in front
+  EXPECT_EQ(constants.original_name, "Optical constant view");
+  int fields = 0;
+  for (int i = 0; i < constants.element_count(); ++i)
+    fields += dynamic_cast<field_view*>(constants.element(i)) != nullptr;
+  EXPECT_EQ(fields, 1);
+
+  const std::string kept_method = bulk_analysis().method;
+  bulk_analysis().method = "glass on silver";
+  auto* external = dynamic_cast<external_fit_view*>(e.m.views->add_view_object("External fit view"));
+  ASSERT_NE(external, nullptr);
+  external->update_data_before_drawing();
+  ASSERT_GE(external->the_text.size(), 6u);
+  EXPECT_EQ(external->the_text[0], "Number of external OLE servers: 0");
+  EXPECT_EQ(external->the_text[3], "Method: glass on silver");
+  EXPECT_EQ(external->the_text[5], "Number of fits to do: " + std::to_string(bulk_analysis_number_of_fits_to_do()));
+  bulk_analysis().method = kept_method;
 }
