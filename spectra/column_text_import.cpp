@@ -191,15 +191,8 @@ std::vector<std::string> split_text_lines(std::string_view text) {
 
 std::vector<std::string_view> split_text_line_views(std::string_view text) {
   std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      lines.emplace_back(text.substr(start, i - start));
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  text_line_cursor cursor(text);
+  for (std::string_view line; cursor.next(line);) lines.push_back(line);
   return lines;
 }
 

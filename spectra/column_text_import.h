@@ -93,6 +93,30 @@ std::vector<std::string> split_text_lines(std::string_view text);
 // The same lines as views into `text`.
 std::vector<std::string_view> split_text_line_views(std::string_view text);
 
+// The lines of split_text_line_views one after another, without a list
+// (a long file's reader walks them once).
+class text_line_cursor {
+ public:
+  explicit text_line_cursor(std::string_view text) : text_(text) {}
+  // The next line into `line`; false after the last.
+  bool next(std::string_view& line) {
+    if (position_ >= text_.size()) return false;
+    const std::size_t end = text_.find_first_of("\r\n", position_);
+    if (end == std::string_view::npos) {
+      line = text_.substr(position_);
+      position_ = text_.size();
+      return true;
+    }
+    line = text_.substr(position_, end - position_);
+    position_ = end + (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n' ? 2 : 1);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t position_ = 0;
+};
+
 // Line acceptance of the spectrum's x-y text reader: lines of more than 3
 // characters (cut at 255), semicolons separate columns and make commas
 // decimal marks; otherwise the first comma, tab, blank or no-break space

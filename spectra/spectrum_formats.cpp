@@ -293,10 +293,15 @@ std::vector<std::string_view> blank_separated(std::string_view line) {
 }  // namespace
 
 std::optional<std::string> standard_text_fault(std::string_view text) {
-  const std::vector<std::string_view> lines = split_text_line_views(text);
+  // The lines one after another: the head's four, then the points' (a list
+  // of all lines would cost more than the check).
+  text_line_cursor cursor(text);
+  std::string_view lines[4];
+  std::size_t head_lines = 0;
+  while (head_lines < 4 && cursor.next(lines[head_lines])) ++head_lines;
   auto at = [](std::size_t line, const std::string& why) { return "line " + std::to_string(line + 1) + ": " + why; };
-  if (lines.size() < 4) return "the file ends after " + std::to_string(lines.size()) +
-                               " lines, before the head of 4 lines (minimum, maximum, points and columns, comment)";
+  if (head_lines < 4) return "the file ends after " + std::to_string(head_lines) +
+                             " lines, before the head of 4 lines (minimum, maximum, points and columns, comment)";
   float min = 0, max = 0;
   const char* head_names[] = {"the minimum", "the maximum"};
   float* head_values[] = {&min, &max};
@@ -317,16 +322,21 @@ std::optional<std::string> standard_text_fault(std::string_view text) {
   const std::string declared = "the head (line 3) declares " +
                                std::to_string(columns) + (columns == 1 ? " data column" : " data columns") +
                                (pairs ? " after the x value" : "");
-  std::size_t line = 4;
+  std::size_t line = 3;  // the index of `current`
+  std::string_view current;
   for (std::int32_t i = 0; i < points; ++i) {
     const auto no_token = [](std::string_view) { return false; };
-    while (line < lines.size() && for_each_blank_separated(lines[line], no_token) == 0)
-      ++line;  // blank lines are passed over
-    if (line >= lines.size())
+    bool more = cursor.next(current);
+    ++line;
+    while (more && for_each_blank_separated(current, no_token) == 0) {  // blank lines are passed over
+      more = cursor.next(current);
+      ++line;
+    }
+    if (!more)
       return "the file ends after " + std::to_string(i) + " of the " + std::to_string(points) +
              " points that line 3 declares";
     std::size_t position = 0, not_a_number = 0;  // the first value that is not a number, from 1
-    const std::size_t tokens = for_each_blank_separated(lines[line], [&](std::string_view token) {
+    const std::size_t tokens = for_each_blank_separated(current, [&](std::string_view token) {
       ++position;
       float v = 0;
       if (number_from_string(token, v)) return true;
@@ -337,7 +347,6 @@ std::optional<std::string> standard_text_fault(std::string_view text) {
     if (tokens != expected)
       return at(line, std::to_string(tokens) + (tokens == 1 ? " number" : " numbers") +
                           " where " + declared + " (" + std::to_string(expected) + " per line)");
-    ++line;
   }
   if (pairs && points < 3)
     return "the file holds " + std::to_string(points) +

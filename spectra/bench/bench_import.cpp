@@ -39,14 +39,16 @@ void BM_import_xy_100000_lines(benchmark::State& state) {
 BENCHMARK(BM_import_xy_100000_lines)->Unit(benchmark::kMillisecond);
 
 // Writing and reading back 100,000 points of the standard text format, in
-// ms per file. Pinned to one core of a loaded 8-core EPYC (load ~40, about
-// 3 GHz): 70-79 ms CPU before the integer fixed form and the allocation-free
-// line check, 43-46 ms after. What limits it now: the reader parses every
-// number twice (the whole-file check names the first bad line before
-// anything is read, then the read itself, each ~20 ns through from_chars),
-// and the writer's ~75 ns per value (std::string per number, the 128-bit
-// digit product). Floor: from_chars once plus an integer formatter, about
-// 10-15 ms.
+// ms per file. Pinned to one core of a loaded 8-core EPYC (load ~25-45, about
+// 3 GHz, best of 5): 70-79 ms CPU before the integer fixed form and the
+// allocation-free line check, 43-46 ms after; 16-28 ms since the whole-file
+// check walks the lines instead of listing them (the list of 100,000 line
+// views was fresh memory every time: page faults and copies, a third of the
+// time). What limits it now: the reader parses every number twice (the
+// whole-file check names the first bad line before anything is read, then
+// the read itself, each ~20 ns through from_chars), and the writer's ~75 ns
+// per value (std::string per number, the 128-bit digit product). Floor:
+// from_chars once plus an integer formatter, about 10-15 ms.
 void BM_standard_format_100000_points(benchmark::State& state) {
   spectrum_record r;
   r.min = 400;

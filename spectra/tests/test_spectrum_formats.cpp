@@ -186,6 +186,9 @@ TEST_F(SpectrumFiles, MalformedStandardFilesLeaveTheFieldUnchanged) {
        "line 6: 1 number where the head (line 3) declares 2 data columns (2 per line)."},
       {"0\n0\n2 1\nc\n400 0.1\n800 0.2\n", "the file holds 2 x-y pairs"},
       {"400\n800\nfive 1\nc\n1\n", "line 3: no number of points followed by the number"},
+      // Blank lines (LF, CR LF, CR) are passed over and still counted.
+      {"400\n800\n3 1\nc\n1\n\n\r\nx\n3\n", "line 8: value 1 is not a number."},
+      {"400\r800\r3 1\rc\r1\r\r2\r \r", "the file ends after 2 of the 3 points that line 3 declares."},
   };
   nv_generic_y_field field("test");
   field.set_data(1, 2, {9, 9, 9});
