@@ -86,10 +86,12 @@ BENCHMARK(BM_c__original_sqrt);
 
 // Single-precision complex root, ns per root: 49-50 ns with the polar form
 // (atan, cos, sin), 10.6-15.4 ns with the closed form, pinned to one core of
-// a loaded 8-core EPYC (load ~45, about 3 GHz). What limits it now: two
-// double square roots and one division per root behind an out-of-line call
-// with out-parameters (about 30 cycles); the floor of those three operations
-// at full throughput is about 4 ns.
+// a loaded 8-core EPYC (load ~45, about 3 GHz); 6.6-7.7 ns (best of 5 and 10,
+// single runs up to 10.4) at load ~24. Neither sign selects by bit masks nor
+// square roots without the errno path changed it measurably. What limits it
+// now: two double square roots and one division per root behind an
+// out-of-line call with out-parameters (about 30 cycles); the floor of those
+// three operations at full throughput is about 4 ns.
 void BM_c_sqrt_single(benchmark::State& state) {
   const auto a = random_complex(4);
   std::vector<float> re(complex_batch), im(complex_batch);
