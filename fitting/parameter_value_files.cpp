@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/text_routines.h"
 
 std::string fpv_text(const fit_parameter_values& parameters) {
@@ -37,7 +38,7 @@ int fpv_import_from_stringlist(const std::vector<std::string>& lines, fit_parame
 }
 
 bool fpv_import(const std::string& file_name, fit_parameter_values& parameters, std::string* error) {
-  const std::optional<std::string> text = read_file_text(file_name, error);
+  const std::optional<std::string> text = read_file_text(file_name, fit_parameter_set_file_limit, error);
   if (!text) return false;
   std::vector<std::string> lines;
   std::string line;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "simulation/ellipsometry_unit.h"
@@ -399,7 +400,7 @@ using reader_fn = ellipsometry_read_result (*)(const std::string&, const ellipso
 
 bool run_reader(TEllipsometry& s, const std::string& file, reader_fn reader) {
   std::string error;
-  const std::optional<std::string> text = read_file_text(file, &error);
+  const std::optional<std::string> text = read_file_text(file, measurement_file_limit, &error);
   if (!text) {
     user_interaction_service().show_message(s.object_name, error.empty() ? elli_read_failed : error,
                                             message_kind::error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 
@@ -79,7 +80,7 @@ TXRR::TXRR(std::string name) : Tangle_scan(std::move(name)) {
 
 bool TXRR::import_data_reading_xrdml_file(const std::string& the_file) {
   std::string error;
-  const std::optional<std::string> text = read_file_text(the_file, &error);
+  const std::optional<std::string> text = read_file_text(the_file, measurement_file_limit, &error);
   if (!text) {
     user_interaction_service().show_message(object_name, error, message_kind::error);
     return false;

@@ -1,6 +1,7 @@
 #include "spectra/plot_3d_files.h"
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
@@ -45,7 +46,7 @@ bool read_3d_plot_parameters(const std::vector<std::uint8_t>& bytes, xy_plotpara
 }
 
 bool load_3d_plot_parameters(const std::string& file_name, xy_plotparameter_object& para, axis_object& parameter_axis) {
-  const auto bytes = read_file_bytes(file_name);
+  const auto bytes = read_file_bytes(file_name, object_file_limit, nullptr);
   return bytes && read_3d_plot_parameters(*bytes, para, parameter_axis);
 }
 

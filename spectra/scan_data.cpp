@@ -6,10 +6,16 @@
 #include <limits>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 
 namespace {
+
+// A scan holds the spectra of every position of a map: a few thousand
+// positions with a few spectra of a few thousand points take some hundred
+// megabytes; a larger file is no scan of this system.
+constexpr file_size_limit scan_file_limit{std::uint64_t{512} << 20, "scan file"};
 
 // Gates of the optional blocks.
 constexpr long double gate_sheet_resistance = 1.2L;
@@ -167,7 +173,7 @@ bool scan_data::save_partially_to_file(const std::string& a_filename, std::int32
 
 void scan_data::loadfromfile(const std::string& a_filename) {
   std::string error;
-  auto bytes = read_file_bytes(a_filename, &error);
+  auto bytes = read_file_bytes(a_filename, scan_file_limit, &error);
   if (!bytes) throw scan_data_error("Cannot open scan file " + a_filename + (error.empty() ? "" : ": " + error));
   load_from_bytes(*bytes);
 }

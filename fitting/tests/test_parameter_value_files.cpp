@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "core/file_io.h"
+#include "core/tests/bounded_memory.h"
+#include "core/tests/test_folder.h"
 #include "fitting/parameter_value_files.h"
 
 namespace {
@@ -57,4 +61,21 @@ TEST(ParameterValueFiles, ImportRules) {
   std::string error;
   EXPECT_FALSE(fpv_import("/nonexistent/folder/v.fpv", none, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// A 2 GiB file (sparse) is refused at once with the fit parameter set's
+// limit, and no value changes.
+TEST(ParameterValueFiles, HugeFileIsRefusedBeforeItIsRead) {
+  const auto dir = make_test_folder("fitting_huge");
+  const auto file = dir / "huge.fpv";
+  { std::ofstream(file, std::ios::binary) << "d1\r\n125\r\n"; }
+  std::filesystem::resize_file(file, std::uint64_t{2} << 30);
+  EXPECT_TRUE(in_bounded_child([&] {
+    test_parameters in;
+    in.p = {{"d1", 7, 1e7f}};
+    std::string error;
+    return !fpv_import(file.string(), in, &error) && error.find("fit parameter set") != std::string::npos &&
+           error.find("at most 4 MB") != std::string::npos && in.p[0].best_value == 7.0f;
+  })) << "the huge file was read (or not refused with its limit)";
+  std::filesystem::remove_all(dir);
 }

@@ -12,11 +12,14 @@
 #include <fstream>
 
 #include "core/message_board.h"
+#include "core/tests/bounded_memory.h"
+#include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "simulation/ellipsometry_exchange.h"
 #include "simulation/ellipsometry_files.h"
 #include "simulation/ellipsometry_unit.h"
 #include "simulation/spectra_list_unit.h"
+#include "simulation/xrr_Unit.h"
 
 namespace {
 
@@ -462,3 +465,45 @@ TEST(EllipsometryExchange, ConversionsAndFolding) {
 }
 
 }  // namespace
+
+// Every text reader of measured ellipsometry and the XRR reader refuse a
+// 2 GiB file (sparse) at once with the measurement limit in the message,
+// and the measured data stay as they were.
+TEST(EllipsometryFiles, HugeMeasurementFilesAreRefusedBeforeTheyAreRead) {
+  const auto dir = make_test_folder("simulation_huge");
+  const auto file = dir / "huge.txt";
+  { std::ofstream(file, std::ios::binary).put('x'); }
+  std::filesystem::resize_file(file, std::uint64_t{2} << 30);
+  const std::string f = file.string();
+  using import_fn = bool (*)(TEllipsometry&, const std::string&);
+  const std::pair<const char*, import_fn> readers[] = {
+      {"standard", [](TEllipsometry& s, const std::string& x) { return s.import_standard(x); }},
+      {"xy", [](TEllipsometry& s, const std::string& x) { return s.import_xy(x, 0); }},
+      {"Sopra ascii", [](TEllipsometry& s, const std::string& x) { return s.import_sopra_ascii(x); }},
+      {"MM302", [](TEllipsometry& s, const std::string& x) { return s.import_mm302(x); }},
+      {"WVASE32", [](TEllipsometry& s, const std::string& x) { return s.import_wvase32_elli(x); }},
+      {"Jasco", [](TEllipsometry& s, const std::string& x) { return s.import_jasco_m_150_ascii(x); }},
+      {"Sopra PAE", [](TEllipsometry& s, const std::string& x) { return s.import_sopra_pae_format(x); }},
+      {"Horiba", [](TEllipsometry& s, const std::string& x) { return s.import_horiba_spe_format(x); }},
+  };
+  auto told = [] {
+    bool found = false;
+    for (const std::string& l : message_board().lines())
+      found = found || (l.find("measurement") != std::string::npos && l.find("at most 64 MB") != std::string::npos);
+    return found;
+  };
+  for (const auto& [name, read] : readers) {
+    EXPECT_TRUE(in_bounded_child([&] {
+      elli_fixture g;
+      message_board().clear();
+      return !read(g.s, f) && told() && g.untouched();
+    })) << name << ": the huge file was read (or not refused with its limit)";
+  }
+  EXPECT_TRUE(in_bounded_child([&] {
+    TXRR xrr{"x"};
+    const auto points = xrr.experiment->no_points;
+    message_board().clear();
+    return !xrr.import_data_reading_xrdml_file(f) && told() && xrr.experiment->no_points == points;
+  })) << "XRR: the huge file was read (or not refused with its limit)";
+  std::filesystem::remove_all(dir);
+}
