@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/file_name_helpers.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -611,9 +612,10 @@ void make_scratch(Tlayer_controller& scratch, const Tlayer_controller& stack) {
 
 bool Tlayer_controller::import_text_as_stack(const std::string& fn, bool inverse, bool clear_stack, bool silent) {
   std::string error;
-  auto text = read_file_text(fn, &error);
+  bool too_large = false;
+  auto text = read_file_text(fn, object_file_limit, &error, &too_large);
   if (!text) {
-    show_error_message(fn + "\n\rNo access to file!");
+    show_error_message(too_large ? error : fn + "\n\rNo access to file!");
     return false;
   }
   std::vector<std::string> lines;
@@ -657,9 +659,10 @@ bool Tlayer_controller::import_text_as_stack(const std::string& fn, bool inverse
 
 bool Tlayer_controller::import_binary_as_stack(const std::string& fn, bool inverse, bool clear_stack, bool silent) {
   std::string error;
-  auto bytes = read_file_bytes(fn, &error);
+  bool too_large = false;
+  auto bytes = read_file_bytes(fn, object_file_limit, &error, &too_large);
   if (!bytes) {
-    show_error_message("No access to file!");
+    show_error_message(too_large ? error : "No access to file!");
     return false;
   }
   import_target target{*this, inverse, clear_stack, silent};

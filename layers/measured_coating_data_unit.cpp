@@ -8,6 +8,7 @@
 #include "core/text_routines.h"
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/plot_engine.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
@@ -215,7 +216,7 @@ bool Tmeasured_coating_data::import_data_table(const std::string& filename, int 
   }
   input_path = filename;
   last_importfilterindex = format;
-  const auto text = read_file_text(filename);
+  const auto text = read_file_text(filename, measurement_file_limit, nullptr);
   for (int column = 2; column <= 3 && text; ++column) {
     import_messages messages;
     const auto grid = import_multi_xy_text(*text, column, false, messages);

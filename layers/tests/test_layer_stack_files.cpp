@@ -12,6 +12,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/program_settings.h"
+#include "core/tests/bounded_memory.h"
 #include "core/user_interaction.h"
 #include "layers/layer_stack_files.h"
 #include "layers/measured_coating_data_unit.h"
@@ -370,4 +371,40 @@ TEST(LayerStackFiles, ScriptCommandsLoadOnlyFromTheDatabaseFolders) {
   EXPECT_EQ(s->item_count(), 0);
   EXPECT_TRUE(said("No database folder"));
   program_wide_settings().database_path = saved_path;
+}
+
+// A 2 GiB stack file (sparse), text or binary, and a 2 GiB measured data
+// table are refused at once with their limits in the message; the stack and
+// the measured data stay as they were.
+TEST(LayerStackFiles, HugeFilesAreRefusedBeforeTheyAreRead) {
+  files_fixture f;
+  auto* air = f.db_material("air", 1.0);
+  f.set_halfspaces(air, air);
+  f.add("Thin film", f.db_material("H", 2.3), 1e-5);
+  for (const char* name : {"huge.ls", "huge.lsb", "huge.dat"}) {
+    { std::ofstream(f.file(name), std::ios::binary).put('x'); }
+    fs::resize_file(f.file(name), std::uint64_t{2} << 30);
+  }
+  using import_fn = bool (*)(Tlayer_controller&, const std::string&);
+  const std::pair<const char*, import_fn> readers[] = {
+      {"huge.ls", [](Tlayer_controller& s, const std::string& x) { return s.import_text_as_stack(x, false, false, false); }},
+      {"huge.lsb", [](Tlayer_controller& s, const std::string& x) { return s.import_binary_as_stack(x, false, false, false); }},
+  };
+  const auto before = files_fixture::names(*f.stack);
+  for (const auto& [name, read] : readers) {
+    EXPECT_TRUE(in_bounded_child([&] {
+      forget();
+      f.stack->grid_row = 1;
+      return !read(*f.stack, f.file(name)) && said("object file") && said("at most 64 MB") &&
+             files_fixture::names(*f.stack) == before;
+    })) << name << ": the huge file was read (or not refused with its limit)";
+  }
+  EXPECT_TRUE(in_bounded_child([&] {
+    Tmeasured_coating_data data("measured");
+    data.transmittance = {1.0f, 2.0f};
+    const auto kept = data.transmittance;
+    forget();
+    return !data.import_data_table(f.file("huge.dat"), 2, Tmeasured_coating_data::column_order::t_rtop_rbottom) &&
+           said("at most 64 MB") && data.transmittance == kept;
+  })) << "measured data: the huge file was read (or not refused with its limit)";
 }
