@@ -130,8 +130,9 @@ struct a_space {
   double internal_transmittance = 0, internal_diffuse_transmittance = 0;
   double r_total_top = 0, r_total_bottom = 0;
   double s_inc = 0, s_ainc = 0, s_inc_q_correction = 0, s_ainc_q_correction = 0;
-  // Power absorbed by the standing waves next to the faces (compute_intensity_flow).
-  double face_absorption = 0;
+  // Power absorbed by the standing waves next to the faces (compute_intensity_flow):
+  // at the top face (position_top_in_stack, towards entry 0) and the bottom face.
+  double face_absorption_top = 0, face_absorption_bottom = 0;
   double km_tc = 0, km_td = 0, km_rc = 0, km_rd = 0, km_t_coll = 0;
   Eigen::Matrix2d iteration_matrix_t = Eigen::Matrix2d::Zero(), iteration_matrix_r = Eigen::Matrix2d::Zero();
 };

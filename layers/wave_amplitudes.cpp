@@ -143,11 +143,11 @@ void compute_intensity_flow(computational_list& list, float angle, std::uint8_t 
       const double c = q_correction_transmittance_2(list, s.layer_index, N - 1, pol, angle);
       s.s_inc_q_correction = s.s_inc * c;
       s.s_ainc_q_correction = s.s_ainc * c;
-      // the forward wave meets part i from its bottom, the returning one part i + 1 from its top
-      s.face_absorption =
-          standing_wave_absorption(list, s, list.interface_list[static_cast<std::size_t>(i)], false, pol,
-                                   s.s_inc_q_correction * t) +
-          standing_wave_absorption(list, s, p, true, pol, s.s_ainc_q_correction * t);
+      // the forward wave meets part i (the top face) from its bottom, the
+      // returning one part i + 1 (the bottom face) from its top
+      s.face_absorption_top = standing_wave_absorption(list, s, list.interface_list[static_cast<std::size_t>(i)],
+                                                       false, pol, s.s_inc_q_correction * t);
+      s.face_absorption_bottom = standing_wave_absorption(list, s, p, true, pol, s.s_ainc_q_correction * t);
     }
   } else {
     for (int i = 0; i < K; ++i) {
@@ -159,11 +159,11 @@ void compute_intensity_flow(computational_list& list, float angle, std::uint8_t 
       const double c = q_correction_transmittance_2(list, 0, s.layer_index, pol, angle);
       s.s_inc_q_correction = s.s_inc * c;
       s.s_ainc_q_correction = s.s_ainc * c;
-      // the forward wave meets part i + 1 from its top, the returning one part i from its bottom
-      s.face_absorption =
-          standing_wave_absorption(list, s, list.interface_list[static_cast<std::size_t>(i + 1)], true, pol,
-                                   s.s_inc_q_correction * t) +
-          standing_wave_absorption(list, s, p, false, pol, s.s_ainc_q_correction * t);
+      // the forward wave meets part i + 1 (the bottom face) from its top, the
+      // returning one part i (the top face) from its bottom
+      s.face_absorption_bottom = standing_wave_absorption(
+          list, s, list.interface_list[static_cast<std::size_t>(i + 1)], true, pol, s.s_inc_q_correction * t);
+      s.face_absorption_top = standing_wave_absorption(list, s, p, false, pol, s.s_ainc_q_correction * t);
       I = s.s_inc * t;
     }
   }
@@ -172,7 +172,7 @@ void compute_intensity_flow(computational_list& list, float angle, std::uint8_t 
 float absorption(const a_space& space) {
   return static_cast<float>((space.s_inc_q_correction + space.s_ainc_q_correction) *
                                 (1.0 - space.internal_transmittance) +
-                            space.face_absorption);
+                            (space.face_absorption_top + space.face_absorption_bottom));
 }
 
 namespace {

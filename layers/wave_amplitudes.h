@@ -24,7 +24,8 @@ void compute_wave_amplitudes(computational_list& list, int index_1, int index_2,
 // incoherent layer, and the power its faces' standing waves absorb.
 void compute_intensity_flow(computational_list& list, float angle, std::uint8_t pol);
 // Absorbed fraction of the incident power in an incoherent layer: what its
-// two travelling waves lose, (I+ + I-)(1 - t), plus face_absorption.
+// two travelling waves lose, (I+ + I-)(1 - t), plus what the standing waves
+// at its faces absorb (face_absorption_top + face_absorption_bottom).
 float absorption(const a_space& space);
 // Diagnostic listing on the message board.
 void intensity_info(const computational_list& list);

@@ -148,7 +148,14 @@ float TLocal_absorption::local_value(float z, int e, float nu, bool& keep) {
 // back from there to z.
 //
 // Inside an incoherent layer the two intensities decay from the faces they
-// enter, dA/dz = alpha I, alpha = 4 pi nu Im q.
+// enter, dA/dz = alpha I, alpha = 4 pi nu Im q. The standing wave that a wave
+// forms with its reflection at a face absorbs F more (face_absorption_top,
+// _bottom, compute_intensity_flow); its fringes are far finer than a thick
+// layer's depth grid and fade within the light's coherence length, so F is
+// laid out smoothly along the decay of the reflected wave,
+// dA/dz = alpha F exp(-alpha u) / (1 - exp(-alpha d)), u the distance from the
+// face (F / d for a layer too clear for that), and the layer's profile
+// integrates to its absorptance.
 float TLocal_absorption::absorbed_power(float z, const depth_site& site, float nu, power_factors& P, bool& keep) {
   keep = false;
   const int e = site.entry;
@@ -191,6 +198,17 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
       y = alpha * Ip * std::exp(-alpha * (Pt + d - z)) + alpha * Im * std::exp(-alpha * (z - Pt));
     else
       y = alpha * Im * std::exp(-alpha * (Pt + d - z)) + alpha * Ip * std::exp(-alpha * (z - Pt));
+    // the standing waves at the faces: each face's absorption laid out along
+    // the decay of the wave reflected there, so that the layer's integral is
+    // that of its absorptance
+    if (sp.face_absorption_top != 0.0 || sp.face_absorption_bottom != 0.0) {
+      const double spread = -std::expm1(-alpha * d);  // integral of alpha exp(-alpha u) over the layer
+      if (spread > 0.0)
+        y += alpha * (sp.face_absorption_top * std::exp(-alpha * (z - Pt)) +
+                      sp.face_absorption_bottom * std::exp(-alpha * (Pt + d - z))) / spread;
+      else if (d > 0.0)
+        y += (sp.face_absorption_top + sp.face_absorption_bottom) / d;
+    }
   } else if (e > 0 && e < N - 1) {
     const int f = site.part;
     if (f < 0) {

@@ -11,6 +11,7 @@
 
 #include "core/generations.h"
 #include "core/object_stream.h"
+#include "core/spectral_units.h"
 #include "core/type_registry.h"
 #include "fitting/fitting_services.h"
 #include "layers/layer_controller_unit.h"
@@ -436,7 +437,24 @@ void abeles(double n0, const std::vector<std::pair<cplx, double>>& films, double
   T = ns * std::norm(2.0 * n0 / (n0 * B + C)) / n0;
 }
 
-using LayerAbsorption = fixture;
+struct LayerAbsorption : fixture {
+  // The layer absorption spectrum's values at lambda_nm for stack positions 1 .. layers.
+  std::vector<double> layer_absorptances(float lambda_nm, float angle, int pol, int layers) {
+    Tlayer_absorption a;
+    a.layer_stack = &stack;
+    a.set_range(lambda_nm, lambda_nm + 1.0f, 2, spec_unit_type::nanometer);
+    a.sources = 2000;
+    a.incidence_angle = angle;
+    a.polarization_type = static_cast<std::uint8_t>(pol);
+    std::vector<double> A;
+    for (int layer = 1; layer <= layers; ++layer) {
+      a.active_layer = layer;
+      a.recalc();
+      A.push_back(a.y_data[0]);
+    }
+    return A;
+  }
+};
 
 TEST_F(LayerAbsorption, LayerAbsorptancesAddUpToOneMinusRMinusT) {
   constant_material second{"Second", std::pow(cplx(1.8, 0.12), 2)};
@@ -556,18 +574,8 @@ TEST_F(LayerAbsorption, ObliqueLayerAbsorptancesAndProfilesMatchTheCharacteristi
       EXPECT_NEAR(R, reference.R, 2e-6) << where;
       EXPECT_NEAR(T, reference.T, 2e-6) << where;
       // layer absorptances
-      Tlayer_absorption a;
-      a.layer_stack = &stack;
-      a.set_range(lambda, lambda + 1.0f, 2, spec_unit_type::nanometer);
-      a.sources = 2000;
-      a.incidence_angle = angle;
-      a.polarization_type = static_cast<std::uint8_t>(pol);
       double sum = 0;
-      for (int layer : {1, 2, 3, 4}) {
-        a.active_layer = layer;
-        a.recalc();
-        sum += a.y_data[0];
-      }
+      for (double v : layer_absorptances(lambda, angle, pol, 4)) sum += v;
       EXPECT_NEAR(sum, 1.0 - reference.R - reference.T, 1e-6) << where;
       // the profile, depth measured from the glass side: the local absorption,
       // and the absorption distribution (which takes light from air only)
@@ -588,33 +596,44 @@ TEST_F(LayerAbsorption, ObliqueLayerAbsorptancesAndProfilesMatchTheCharacteristi
     }
 }
 
+// A 2 micrometre absorbing plate coated on both sides, in air.
+struct CoatedAbsorbingPlate : LayerAbsorption {
+  constant_material second{"Second", std::pow(cplx(1.8, 0.12), 2)};
+  constant_material metal{"Metal", {-15.0, 2.0}};
+  constant_material plate{"Plate", std::pow(cplx(1.5, 1e-2), 2)};
+  void SetUp() override {
+    LayerAbsorption::SetUp();
+    add<halfspace>(air, 0.0f);
+    add<thin_film>(absorber, 60e-7f);
+    add<thin_film>(metal, 12e-7f);
+    add<thick_layer>(plate, 0.0002f);
+    add<thin_film>(second, 120e-7f);
+    add<thin_film>(film, 90e-7f);
+    add<halfspace>(air, 0.0f);
+  }
+  // R and T of the stack and the intensities in its plate, at one point.
+  bool r_t_and_flow(float nu, float angle, int pol, float& R, float& T) {
+    if (!stack.prepare_layer_list_new()) return false;
+    stack.prepare_wavenumber_new(nu, angle);
+    stack.compute_r_t(nu, angle, static_cast<std::uint8_t>(pol), R, T);
+    layers::compute_intensity_flow(stack.comp, angle, static_cast<std::uint8_t>(pol));
+    return stack.comp.space_list.size() == 1;
+  }
+};
+
 // Energy balance around an absorbing incoherent plate coated on both sides:
 // what the films absorb (their depth profiles integrated), what the plate
 // absorbs (its travelling waves and the standing waves at its faces, here
 // about 1e-3), R and T add up to 1, for s and p at oblique incidence. The
 // depths are Singles, which limits the integrals to about 1e-5.
-TEST_F(LayerAbsorption, CoatedAbsorbingPlateConservesEnergy) {
-  constant_material second{"Second", std::pow(cplx(1.8, 0.12), 2)};
-  constant_material metal{"Metal", {-15.0, 2.0}};
-  constant_material plate{"Plate", std::pow(cplx(1.5, 1e-2), 2)};
-  add<halfspace>(air, 0.0f);
-  add<thin_film>(absorber, 60e-7f);
-  add<thin_film>(metal, 12e-7f);
-  add<thick_layer>(plate, 0.0002f);
-  add<thin_film>(second, 120e-7f);
-  add<thin_film>(film, 90e-7f);
-  add<halfspace>(air, 0.0f);
+TEST_F(CoatedAbsorbingPlate, ConservesEnergy) {
   const float lambda = 633.0f;
   const float nu = static_cast<float>(1e7 / lambda);
   for (float angle : {0.0f, 50.0f, 70.0f})
     for (int pol : {0, 1}) {
       const std::string where = "angle " + std::to_string(angle) + " pol " + std::to_string(pol);
       float R = 0, T = 0;
-      ASSERT_TRUE(stack.prepare_layer_list_new());
-      stack.prepare_wavenumber_new(nu, angle);
-      stack.compute_r_t(nu, angle, static_cast<std::uint8_t>(pol), R, T);
-      layers::compute_intensity_flow(stack.comp, angle, static_cast<std::uint8_t>(pol));
-      ASSERT_EQ(stack.comp.space_list.size(), 1u);
+      ASSERT_TRUE(r_t_and_flow(nu, angle, pol, R, T));
       const double in_plate = layers::absorption(stack.comp.space_list[0]);
       double in_films = 0;
       for (auto [from, to] : {std::pair{0.0, 0.21}, std::pair{2.21, 2.282}}) {
@@ -625,7 +644,30 @@ TEST_F(LayerAbsorption, CoatedAbsorbingPlateConservesEnergy) {
         in_films += midpoint_integral(l);
       }
       EXPECT_NEAR(R + T + in_plate + in_films, 1.0, 2e-5) << where << " R " << R << " T " << T << " plate "
-                                                           << in_plate << " films " << in_films << " faces " << stack.comp.space_list[0].face_absorption;
+                                                           << in_plate << " films " << in_films << " faces " << stack.comp.space_list[0].face_absorption_top << " "
+                                                           << stack.comp.space_list[0].face_absorption_bottom;
+    }
+}
+
+// The layer absorptances of a coated absorbing plate, each the integral of
+// its depth profile: the plate's is its absorptance in the intensity model
+// (its two travelling waves and the standing waves at its faces, here 1e-4
+// to 1e-3 of the incident power), and all of them with R and T add up to 1,
+// for s and p at several angles and from both sides (the plate is thin
+// enough for Single depths to resolve the films beyond it).
+TEST_F(CoatedAbsorbingPlate, LayerAbsorptancesAddUpToOne) {
+  const float lambda = 633.0f;
+  for (float angle : {0.0f, 40.0f, 70.0f, 130.0f})
+    for (int pol : {0, 1}) {
+      const std::string where = "angle " + std::to_string(angle) + " pol " + std::to_string(pol);
+      const std::vector<double> A = layer_absorptances(lambda, angle, pol, 5);
+      const float nu = static_cast<float>(convert_to_wn(lambda, spec_unit_type::nanometer));
+      float R = 0, T = 0;
+      ASSERT_TRUE(r_t_and_flow(nu, angle, pol, R, T));
+      const layers::a_space& space = stack.comp.space_list[0];
+      EXPECT_GT(std::fabs(space.face_absorption_top + space.face_absorption_bottom), 5e-5) << where;
+      EXPECT_NEAR(A[2], layers::absorption(space), 1e-6) << where;
+      EXPECT_NEAR(A[0] + A[1] + A[2] + A[3] + A[4] + R + T, 1.0, 1e-6) << where;
     }
 }
 
