@@ -16,6 +16,7 @@
 #include "acquisition/exchange_objects.h"
 #include "core/file_access.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/plot_engine.h"
@@ -35,6 +36,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A result file of one sample holds a line of fitted values per measured
+// spot: a few kilobytes; a larger file is no result of this analysis.
+constexpr file_size_limit bulk_result_file_limit{std::uint64_t{16} << 20, "result file"};
 
 constexpr int import_format_xy = 2;        // x-y text file
 constexpr int import_format_pe_ascii = 9;  // Perkin-Elmer ASCII file
@@ -515,7 +520,7 @@ bool bulk_analysis_engine::write_report(workbook_service* book) {
   std::vector<std::string> texts;
   for (const auto& f : files) {
     std::string error;
-    auto text = read_file_text(folder + f, &error);
+    auto text = read_file_text(folder + f, bulk_result_file_limit, &error);
     if (!text) message_board_message("Bulk analysis report: " + folder + f + " could not be read: " + error);
     texts.push_back(text.value_or(std::string()));
   }

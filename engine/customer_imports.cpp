@@ -57,7 +57,7 @@ std::optional<std::string> open_in(const std::string& folder) {
 
 std::optional<std::vector<std::string>> load_lines(const std::string& path) {
   std::string error;
-  auto text = read_file_text(path, &error);
+  auto text = read_file_text(path, measurement_file_limit, &error);
   if (!text) {
     show_error_message(error.empty() ? "The file " + path + " could not be read." : error);
     return std::nullopt;
@@ -354,8 +354,12 @@ void extract_single_spectra_from_quenta_csv_files(TVEXOR_98_main&) {
 std::string extract_single_spectra_from_single_quenta_csv_file(TVEXOR_98_main& m) {
   const auto file = user_interaction_service().open_file("Open", all_files_filter, "");
   if (!file) return {};
-  auto text = read_file_text(*file);
-  if (!text) return {};
+  std::string error;
+  auto text = read_file_text(*file, measurement_file_limit, &error);
+  if (!text) {
+    show_error_message(error.empty() ? "The file " + *file + " could not be read." : error);
+    return {};
+  }
   const quenta_block_split split = quenta_block_layout_files(text_lines(*text));
   if (!split.head_found) return {};
   if (m.views) m.views->set_label("quenta pane id", split.pane_id);

@@ -6,6 +6,7 @@
 
 #include "core/file_access.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -67,7 +68,7 @@ bool TPallax_designer::process_command_line(const std::vector<std::string>& argu
 }
 
 void TPallax_designer::read_wanted_window_dimensions(const std::string& file_name) {
-  auto text = read_file_text(file_name);
+  auto text = read_file_text(file_name, configuration_file_limit, nullptr);
   if (!text) return;
   std::vector<std::string> lines;
   std::string line;

@@ -18,8 +18,11 @@
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/tests/queue_dispatcher.h"
+#include "core/bulk_analysis_folders.h"
 #include "core/user_interaction.h"
+#include "engine/bulk_analysis.h"
 #include "engine/pallax_unit.h"
+#include "engine/script_commands_automation.h"
 #include "engine/password_unit.h"
 #include "engine/stack_protection.h"
 #include "engine/customer_imports.h"
@@ -568,6 +571,54 @@ TEST(EngineReceivedFiles, HugePasswordStackAndOpusFilesAreRefusedBeforeTheyAreRe
            stack_error.find("at most 64 MB") != std::string::npos && opus_told &&
            !std::filesystem::exists(received_folder() / "huge.lsp");
   })) << "a huge file was read (or not refused with its limit)";
+}
+
+// Customer measurements (a Woollam dat file, a Quenta csv file), the
+// designer's window dimensions and the bulk analysis's result files of
+// 2 GiB (sparse) are refused at once with their limits in the message, and
+// nothing changes.
+TEST(EngineReceivedFiles, HugeCustomerMeasurementsDimensionsAndResultsAreRefusedBeforeTheyAreRead) {
+  TVEXOR_98_main main;
+  TPallax_designer designer;
+  const bulk_analysis_state kept_state = bulk_analysis();
+  const std::string sample = "huge_" + std::to_string(::getpid());
+  bulk_analysis().sample = sample;
+  bulk_analysis().method = "m";
+  const std::filesystem::path results = bulk_analysis_sample_method_folder();
+  std::filesystem::create_directories(results);
+  std::map<std::string, std::string> huge;
+  for (const auto& p : {received_folder() / "huge_w.dat", received_folder() / "huge_q.csv",
+                        received_folder() / "huge.ini", results / (sample + "_001.res")}) {
+    { std::ofstream(p, std::ios::binary).put('x'); }
+    std::filesystem::resize_file(p, std::uint64_t{2} << 30);
+    huge[p.filename().string()] = p.string();
+  }
+  auto told = [](const char* limit) {
+    bool found = false;
+    for (const auto& l : message_board().lines()) found = found || l.find(limit) != std::string::npos;
+    return found;
+  };
+  EXPECT_TRUE(in_bounded_child([&] {
+    auto& h = dynamic_cast<headless_interaction&>(user_interaction_service());
+    const int spectra = main.the_spectra->count();
+    message_board().clear();
+    h.queue_answer(huge["huge_w.dat"]);
+    import_all_spectra_from_woollam_dat_file(main);
+    const bool woollam_told = told("measurement") && told("at most 64 MB");
+    message_board().clear();
+    h.queue_answer(huge["huge_q.csv"]);
+    const bool quenta_refused = extract_single_spectra_from_single_quenta_csv_file(main).empty();
+    const bool quenta_told = told("measurement") && told("at most 64 MB");
+    const int left = designer.left, top = designer.top;
+    designer.read_wanted_window_dimensions(huge["huge.ini"]);
+    message_board().clear();
+    main.script_operations().bulk().write_report(main.workbook());
+    const bool result_told = told("result file") && told("at most 16 MB");
+    return woollam_told && quenta_refused && quenta_told && main.the_spectra->count() == spectra &&
+           designer.left == left && designer.top == top && result_told;
+  })) << "a huge file was read (or not refused with its limit)";
+  std::filesystem::remove_all(results.parent_path().parent_path());
+  bulk_analysis() = kept_state;
 }
 
 // An error reply goes to another process: it says what is wrong with a
