@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_encoding.h"
@@ -14,6 +15,10 @@
 #include "integral_quantities/color_tables_data.h"
 
 namespace {
+
+// An illuminant file holds a column per illuminant on the 5 nm grid of the
+// colour tables: some kilobytes even for hundreds of illuminants.
+constexpr file_size_limit illuminant_file_limit{std::uint64_t{16} << 20, "illuminant file"};
 
 constexpr int points = color_factors::colour_points;
 
@@ -92,7 +97,7 @@ void color_factors::import_illuminants(const std::string& file_name) {
   std::error_code ec;
   if (!file_name.empty() && std::filesystem::is_regular_file(file_name, ec)) {
     std::string error;
-    const auto text = read_file_text(file_name, &error);
+    const auto text = read_file_text(file_name, illuminant_file_limit, &error);
     if (!text) {
       user_interaction_service().show_message("Error", "Cannot read " + file_name + ": " + error,
                                               message_kind::error);

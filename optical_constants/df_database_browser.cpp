@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
@@ -165,7 +166,7 @@ void TDF_Database::select_row(int r) {
 }
 
 bool TDF_Database::load_preview(const std::string& b_file) {
-  const auto bytes = read_file_bytes(b_file);
+  const auto bytes = read_file_bytes(b_file, object_file_limit, nullptr);
   bool known = false;
   if (bytes) {
     object_stream head(*bytes);

@@ -79,7 +79,7 @@ std::optional<optical_table> rows_to_grid(std::vector<table_row> rows, float run
 
 std::optional<std::string> file_text(const std::string& file, import_report& report) {
   std::string error;
-  auto text = read_file_text(file, &error);
+  auto text = read_file_text(file, optical_table_file_limit, &error);
   if (!text) report.add("Error: file " + file + " could not be read! " + error);
   return text;
 }

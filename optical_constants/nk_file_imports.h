@@ -37,9 +37,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_size_limit.h"
 #include "spectra/generic_complex_field_unit.h"
 
 class workbook_service;
+
+// Files of tabulated optical constants (also a Woollam file of many alloy
+// tables): at most 10000 grid points per table, a few megabytes of text.
+inline constexpr file_size_limit optical_table_file_limit{std::uint64_t{64} << 20, "table of optical constants"};
 
 inline constexpr std::int32_t nk_table_point_limit = 10000;
 

@@ -204,7 +204,7 @@ bool nv_interpolate_tables::import_all_tables_from_woollam_file(const std::strin
           "Do you want to import all tables from the file " + file + "?  This will erase all current data ...", false))
     return false;
   std::string error;
-  const auto text = read_file_text(file, &error);
+  const auto text = read_file_text(file, optical_table_file_limit, &error);
   if (!text) {
     show_error_message("Error: file " + file + " could not be read! " + error);
     return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/tests/bounded_memory.h"
 #include "core/text_encoding.h"
 #include "core/user_interaction.h"
 #include "integral_quantities/color.h"
@@ -298,3 +300,20 @@ TEST(IlluminantFileParser, FieldsAndLines) {
 }
 
 }  // namespace
+
+// A 2 GiB illuminant file (sparse) is refused at once with its limit in the
+// message, and the illuminants imported before stay.
+TEST_F(Illuminants, HugeFileIsRefusedBeforeItIsRead) {
+  cf.import_illuminants(write("one.csv", file_text({"Equal energy"}, [](std::size_t, int) { return std::string("100"); })));
+  ASSERT_EQ(cf.no_illus(), 19);
+  const auto huge = write("huge.csv", "x");
+  std::filesystem::resize_file(huge, std::uint64_t{2} << 30);
+  EXPECT_TRUE(in_bounded_child([&] {
+    headless().clear_log();
+    cf.import_illuminants(huge);
+    bool told = false;
+    for (const auto& m : messages())
+      told = told || (m.find("illuminant file") != std::string::npos && m.find("at most 16 MB") != std::string::npos);
+    return told && cf.no_illus() == 19 && cf.illu_string(18) == "Equal energy";
+  })) << "the huge file was read (or not refused with its limit)";
+}

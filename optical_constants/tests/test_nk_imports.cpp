@@ -3,13 +3,17 @@
 // put the result into a material without changing it on failure.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "core/message_board.h"
+#include "core/tests/bounded_memory.h"
 #include "core/tests/test_folder.h"
+#include "core/user_interaction.h"
 #include "optical_constants/nk_file_imports.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
+#include "optical_constants/nv_interpolate_tables_unit.h"
 
 namespace {
 
@@ -247,4 +251,45 @@ TEST(NkImportsCustomer, CustomerFormat1FromAHandWrittenFile) {
   EXPECT_FALSE(read_customer_format_1("2\r\n1, 2, 3\r\n2, 3, 4\r\n", report).has_value());
   EXPECT_EQ(report.messages.front(), "Warning: not enough data points!");
   show_error_message_popups = popups;
+}
+
+// Every reader of optical constants, and the Woollam file of alloy tables,
+// refuses a 2 GiB file (sparse) at once with the limit in the message; the
+// material keeps its data.
+TEST_F(NkImports, HugeFilesAreRefusedBeforeTheyAreRead) {
+  const std::string huge = file("huge.txt", "x");
+  std::filesystem::resize_file(huge, std::uint64_t{2} << 30);
+  using import_fn = bool (*)(nv_dielectric_function&, const std::string&);
+  const std::pair<const char*, import_fn> readers[] = {
+      {"table", [](nv_dielectric_function& m, const std::string& f) { return import_table(m, f, 0); }},
+      {"nk table", [](nv_dielectric_function& m, const std::string& f) { return import_nk_table(m, f); }},
+      {"standard", [](nv_dielectric_function& m, const std::string& f) { return import_standard(m, f); }},
+      {"nk standard", [](nv_dielectric_function& m, const std::string& f) { return import_nk_standard(m, f); }},
+      {"NanoCalc", [](nv_dielectric_function& m, const std::string& f) { return import_nanocalc(m, f); }},
+      {"customer 1", [](nv_dielectric_function& m, const std::string& f) { return import_customer_format_1(m, f); }},
+      {"customer 3",
+       [](nv_dielectric_function& m, const std::string& f) {
+         std::string first_line;
+         return import_customer_format_3(m, f, first_line);
+       }},
+      {"Woollam alloys",
+       [](nv_dielectric_function& m, const std::string& f) {
+         dynamic_cast<headless_interaction&>(user_interaction_service()).queue_answer("yes");
+         return static_cast<nv_interpolate_tables&>(m).import_all_tables_from_woollam_file(f);
+       }},
+  };
+  auto told = [] {
+    for (const auto& l : message_board().lines())
+      if (l.find("table of optical constants") != std::string::npos && l.find("at most 64 MB") != std::string::npos)
+        return true;
+    return false;
+  };
+  for (const auto& [name, read] : readers) {
+    EXPECT_TRUE(in_bounded_child([&] {
+      nv_interpolate_tables m("m");
+      m.set_data(400, 600, {2, 3, 4}, {0, 0.5f, 1});
+      message_board().clear();
+      return !read(m, huge) && told() && m.no_points == 3 && m.real_data[1] == 3.0f && m.imag_data[2] == 1.0f;
+    })) << name << ": the huge file was read (or not refused with its limit)";
+  }
 }
