@@ -624,9 +624,7 @@ void import_opus_partial(TVEXOR_98_main& m, const std::string& spectrum_name, co
     spectrum_import_result r =
         read_opus_bytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), wanted_min,
                         wanted_max);
-    if (r.data) apply_spectrum_import(*s->experiment, *r.data);
-    r.messages.show();
-    if (r.ok()) s->after_import_action();
+    if (take_spectrum_import(*s->experiment, r)) s->after_import_action();
     return;
   }
 }

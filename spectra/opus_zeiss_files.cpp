@@ -70,6 +70,29 @@ opus_directory read_directory(object_stream& s) {
   return d;
 }
 
+// The quantity a data kind declares, as the declared-ordinate texts name it;
+// empty for kinds that name none.
+const char* opus_data_kind_text(int dbsdata) {
+  switch (dbsdata) {
+    case 1: return "SINGLE CHANNEL";
+    case 2: return "INTERFEROGRAM";
+    case 3: return "PHASE";
+    case 4:
+    case 19: return "ABSORBANCE";  // 19: the result of arithmetic that looks like absorbance
+    case 5:
+    case 18: return "TRANSMITTANCE";  // 18: ... that looks like transmittance
+    case 6: return "KUBELKA-MUNK";
+    case 10: return "RAMAN";
+    case 11: return "EMISSION";
+    case 12: return "REFLECTANCE";
+    case 14: return "POWER";
+    case 15: return "LOG REFLECTANCE";
+    case 16: return "ATR";
+    case 17: return "PHOTOACOUSTIC";
+    default: return "";
+  }
+}
+
 bool is_data_block(const dir_block& b, int styp) {
   return b.dbsdata >= 1 && b.dbsstyp == styp && b.dbsparm != 1 && b.dbsextnd == 0 && b.integr_bit == 0;
 }
@@ -227,6 +250,7 @@ spectrum_import_result read_opus_bytes(std::string_view bytes, float wanted_min,
     out.unit = spec_unit_type::wavenumber;
     out.comment = trim(texts.snm) + "  " + trim(texts.sfm) + "  " + trim(texts.cnm);
     out.opus = texts;
+    if (const std::string kind = opus_data_kind_text(data.dbsdata); !kind.empty()) out.ordinate = kind;
     r.data = std::move(out);
   } catch (const opus_refusal& refusal) {
     r = spectrum_import_result{};

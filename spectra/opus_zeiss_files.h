@@ -53,7 +53,10 @@ dir_block split_dir_type(std::uint32_t type, std::int32_t length, std::int32_t o
 // import_opus_partial on the bytes of a file: both limits negative read the
 // whole spectrum, otherwise the points from wanted_min to wanted_max
 // (wavenumbers). The unit is wavenumbers; the comment is the sample name,
-// two blanks, the sample form, two blanks, the chemist's name.
+// two blanks, the sample form, two blanks, the chemist's name. The data
+// kind of the chosen block is the declared ordinate ("ABSORBANCE",
+// "TRANSMITTANCE", "REFLECTANCE", "KUBELKA-MUNK", "SINGLE CHANNEL" ...;
+// transmittance and reflectance as fractions).
 spectrum_import_result read_opus_bytes(std::string_view bytes, float wanted_min = -1.0f, float wanted_max = -1.0f);
 // read_comment: the text of a named record of the sample origin block, or
 // an empty text.

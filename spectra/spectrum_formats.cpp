@@ -115,7 +115,9 @@ const spectrum_format_entry* format_entry(const std::vector<spectrum_format_entr
 
 namespace {
 
-enum class declared_quantity { none, reflectance, transmittance, absorbance };
+// `another`: a named quantity that is none of the three (Kubelka-Munk, log
+// reflectance, single channel intensities, interferograms ...).
+enum class declared_quantity { none, reflectance, transmittance, absorbance, another };
 
 struct declared_ordinate {
   declared_quantity quantity = declared_quantity::none;
@@ -127,7 +129,11 @@ declared_ordinate classify_ordinate(const std::string& text) {
   declared_ordinate d;
   d.percent = t.find('%') != std::string::npos || t.find("PERCENT") != std::string::npos;
   const std::string bare = d.percent ? trim(t.substr(t.find('%') == std::string::npos ? 0 : t.find('%') + 1)) : t;
-  if (t.find("ABSORBANCE") != std::string::npos || bare == "A" || bare == "ABS")
+  constexpr const char* others[] = {"KUBELKA", "LOG",      "SINGLE CHANNEL", "INTERFEROGRAM", "PHASE",
+                                    "RAMAN",   "EMISSION", "ATR",            "PHOTOACOUSTIC", "POWER"};
+  if (std::any_of(std::begin(others), std::end(others), [&](const char* o) { return t.find(o) != std::string::npos; }))
+    d.quantity = declared_quantity::another;
+  else if (t.find("ABSORBANCE") != std::string::npos || bare == "A" || bare == "ABS")
     d.quantity = declared_quantity::absorbance;
   else if (t.find("TRANSMI") != std::string::npos || bare == "T")
     d.quantity = declared_quantity::transmittance;
@@ -167,6 +173,7 @@ bool bring_ordinate_to(spectrum_import& data, measured_quantity quantity, const 
     if (r_or_t) return refuse("absorbance");
     return true;
   }
+  if (r_or_t && d.quantity == declared_quantity::another) return refuse("another quantity");
   if (r_or_t && d.quantity == declared_quantity::transmittance && quantity == measured_quantity::reflectance)
     return refuse("transmittance");
   if (r_or_t && d.quantity == declared_quantity::reflectance && quantity == measured_quantity::transmittance)

@@ -66,7 +66,8 @@ enum class measured_quantity { reflectance, transmittance, other };
 // by 100 (unless the spectrum divides every import by 100 itself); absorbance A into a transmittance spectrum becomes T = 10^-A
 // (decadic); each change is said on the message board, naming the spectrum.
 // A declared quantity that cannot become the spectrum's (absorbance,
-// transmittance or reflectance into another of them) refuses the import
+// transmittance or reflectance into another of them, or another quantity
+// such as Kubelka-Munk or a single channel intensity) refuses the import
 // with a message: false, the data untouched. Without a declared ordinate, or
 // with one that names no such quantity, nothing changes.
 bool bring_ordinate_to(spectrum_import& data, measured_quantity quantity, const std::string& spectrum_name,
@@ -333,6 +334,19 @@ void apply_spectrum_import(Field& field, const spectrum_import& data) {
   }
 }
 
+// A read result into a field: the field's own check of the data (its
+// declared ordinate) may refuse it; applied when taken; the messages shown
+// either way. True when the field took new data.
+template <class Field>
+bool take_spectrum_import(Field& field, spectrum_import_result& r) {
+  if constexpr (requires { field.import_check; }) {
+    if (r.data && field.import_check && !field.import_check(*r.data, r.messages)) r.data.reset();
+  }
+  if (r.data) apply_spectrum_import(field, *r.data);
+  r.messages.show();
+  return r.ok();
+}
+
 // import_data_from_file of a field: reads, applies on success, shows the
 // messages; true when the field took new data.
 template <class Field>
@@ -344,12 +358,7 @@ bool import_spectrum_into(Field& field, const std::string& path, int index, int 
   context.wvase32_search_angle = field.wvase32_search_angle;
   spectrum_import_result r = with_retries ? import_spectrum_file_with_retries(path, index, option, context)
                                           : import_spectrum_file(path, index, option, context);
-  if constexpr (requires { field.import_check; }) {
-    if (r.data && field.import_check && !field.import_check(*r.data, r.messages)) r.data.reset();
-  }
-  if (r.data) apply_spectrum_import(field, *r.data);
-  r.messages.show();
-  return r.ok();
+  return take_spectrum_import(field, r);
 }
 
 // export of a field by export index; the dialog writers store the widths

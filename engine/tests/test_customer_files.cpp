@@ -412,3 +412,21 @@ TEST_F(CustomerImport, CancelledDialogsSayNoFileAndChangeNothing) {
 }
 
 }  // namespace
+
+TEST_F(CustomerImport, PartialOpusImportHonoursTheDeclaredDataKind) {
+  // The file holds absorbance (first stored value A = 0.12397846579551697 at
+  // 3997.4 1/cm): a transmittance spectrum takes T = 10^-A = 0.751660 from
+  // the part asked for, a reflectance spectrum refuses it and keeps its data.
+  const std::string file = std::string(PROJECT_SOURCE_DIR) + "/spectra/tests/data/formats/opus/BF_lo_01_soil_cal.1";
+  TSpectrum_simulation* t = add_spectrum("T sample");
+  t->spectrum_type = 1;
+  TSpectrum_simulation* r = add_spectrum("R sample");
+  r->spectrum_type = 0;
+  r->experiment->set_values(std::vector<float>(static_cast<std::size_t>(r->experiment->no_points), 0.25f));
+  const std::vector<float> kept = r->experiment->y_data;
+  import_opus_partial(m, "T sample", file, 3900.0f, 4000.0f);
+  ASSERT_GT(t->experiment->no_points, 40);
+  EXPECT_NEAR(t->experiment->y_data.back(), 0.751660f, 2e-6);
+  import_opus_partial(m, "R sample", file, 3900.0f, 4000.0f);
+  EXPECT_EQ(r->experiment->y_data, kept);
+}

@@ -127,6 +127,48 @@ TEST(MeasuredOrdinates, DeclaredQuantitiesAgainstTheSpectrumsQuantity) {
   }
 }
 
+TEST(MeasuredOrdinates, OpusFilesAreTakenByTheirDataKind) {
+  constexpr int format_opus = 7;
+  const std::string folder = std::string(PROJECT_SOURCE_DIR) + "/spectra/tests/data/formats/opus/";
+  // An absorbance block: its first stored value A = 0.12397846579551697 at
+  // 3997.4 1/cm becomes T = 10^-A = 0.751660; the last, A = 0.551766037940979
+  // at 499.7 1/cm, T = 0.280695.
+  spectrum_fixture t(1);
+  ASSERT_TRUE(t.import(folder + "BF_lo_01_soil_cal.1", format_opus));
+  ASSERT_EQ(t.s.experiment->no_points, 1716);
+  EXPECT_NEAR(t.s.experiment->y_data.back(), 0.751660f, 2e-6);
+  EXPECT_NEAR(t.s.experiment->y_data.front(), 0.280695f, 2e-6);
+  EXPECT_TRUE(t.board_says("T = 10^-A"));
+  spectrum_fixture r(0);
+  EXPECT_FALSE(r.import(folder + "BF_lo_01_soil_cal.1", format_opus));
+  EXPECT_EQ(r.s.experiment->y_data, (std::vector<float>{0.7f, 0.7f, 0.7f}));
+
+  // A reflectance block: taken by a reflectance spectrum as it stands,
+  // refused by a transmittance spectrum.
+  spectrum_fixture rr(0);
+  ASSERT_TRUE(rr.import(folder + "test_spectra.0", format_opus));
+  EXPECT_NE(rr.s.experiment->no_points, 3);
+  spectrum_fixture rt(1);
+  EXPECT_FALSE(rt.import(folder + "test_spectra.0", format_opus));
+  EXPECT_EQ(rt.s.experiment->y_data, (std::vector<float>{0.7f, 0.7f, 0.7f}));
+}
+
+TEST(MeasuredOrdinates, AnotherDeclaredQuantityIsRefusedByReflectanceAndTransmittance) {
+  for (const std::string y_units : {"KUBELKA-MUNK", "LOG(1/R)"}) {
+    const std::string file = write_file("ordinate_other.jdx", jcamp(y_units, "0.5 0.5 0.5"));
+    for (int type : {0, 1}) {
+      spectrum_fixture f(type);
+      EXPECT_FALSE(f.import(file, format_jcamp)) << y_units << " into type " << type;
+      EXPECT_EQ(f.s.experiment->y_data, (std::vector<float>{0.7f, 0.7f, 0.7f})) << y_units;
+    }
+    // A spectrum of another kind takes the values as they stand.
+    spectrum_fixture other(3);
+    EXPECT_TRUE(other.import(file, format_jcamp)) << y_units;
+    EXPECT_FLOAT_EQ(other.s.experiment->y_data[0], 0.5f) << y_units;
+    std::filesystem::remove(file);
+  }
+}
+
 TEST(MeasuredOrdinates, AMeasurementMostlyOutsideTheSimulatedRangeIsSaid) {
   spectrum_fixture inside(0);
   const std::string in_file = write_file("ordinate_inside.xy", "400 0.1\n500 0.2\n600 0.3\n900 0.3\n");

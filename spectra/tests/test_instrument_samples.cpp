@@ -185,6 +185,8 @@ TEST(InstrumentSamples, OpusFilesGiveTheirChosenSpectrum) {
     expect_series(r.data->grid, *chosen, path);
     EXPECT_EQ(r.data->unit, spec_unit_type::wavenumber);
     ASSERT_TRUE(r.data->opus.has_value());
+    // The declared ordinate names the quantity the reference decoder gives the series.
+    EXPECT_EQ(r.data->ordinate, upper_case((*chosen)["label"].get<std::string>())) << path;
   }
 }
 

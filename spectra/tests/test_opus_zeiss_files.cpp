@@ -138,6 +138,26 @@ TEST(OpusFiles, BlockChoice) {
   EXPECT_EQ(none.messages.boxes.at(0), opus_no_data_message);
 }
 
+TEST(OpusFiles, TheDataKindOfTheChosenBlockIsTheDeclaredOrdinate) {
+  // Data kinds of the directory type (bits 10 to 16) and what they declare.
+  const std::pair<std::uint32_t, const char*> kinds[] = {
+      {4, "ABSORBANCE"},    {5, "TRANSMITTANCE"}, {12, "REFLECTANCE"}, {6, "KUBELKA-MUNK"},
+      {15, "LOG REFLECTANCE"}, {1, "SINGLE CHANNEL"}, {18, "TRANSMITTANCE"}, {19, "ABSORBANCE"}};
+  for (const auto& [kind, text] : kinds) {
+    const std::uint32_t data = (kind << 10) | (3u << 2) | 3u;
+    const spectrum_import_result r =
+        read_opus_bytes(opus_file({{data | (1u << 4), status_block(3, 400, 402)}, {data, data_block(3)}}));
+    ASSERT_TRUE(r.ok()) << text;
+    EXPECT_EQ(r.data->ordinate, std::optional<std::string>(text)) << kind;
+  }
+  // A kind this reader does not name declares nothing.
+  const std::uint32_t unnamed = (40u << 10) | (3u << 2) | 3u;
+  const spectrum_import_result r =
+      read_opus_bytes(opus_file({{unnamed | (1u << 4), status_block(3, 400, 402)}, {unnamed, data_block(3)}}));
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r.data->ordinate.has_value());
+}
+
 TEST(OpusFiles, DamagedFilesAreRefused) {
   const std::string good = opus_file({{status_type(3), status_block(5, 400, 800)}, {data_type(3), data_block(5)}});
   ASSERT_TRUE(read_opus_bytes(good).ok());
