@@ -96,7 +96,8 @@ void active_view_grid::draw(drawing_surface& canvas) {
       }
     }
   }
-  // Every cell's text, centred in its column, a fifth of a cell below its top.
+  // Every cell's text, centred in its column, a fifth of a cell below its
+  // top, and cut to the cell's width so that no text runs into its neighbour.
   transparent_brush_scope brush(canvas);
   set_page_font(canvas, round_to_int(height * static_cast<double>(pixel_factor_y) / sectors_y_ * 0.6), 0);
   canvas.set_pen(surface_pen{pen_style::solid, pen_size, 0});
@@ -104,7 +105,8 @@ void active_view_grid::draw(drawing_surface& canvas) {
   if (!(pfx > 0)) return;
   for (int i = 1; i <= sectors_x_; ++i)
     for (int j = 1; j <= sectors_y_; ++j) {
-      const std::string s = text(i, j);
+      const int room = page_px(left + cw * i) - page_px(left + cw * (i - 1)) - 2;
+      const std::string s = fitted_text(canvas, text(i, j), room);
       if (s.empty()) continue;
       const int w = canvas.text_extent(s).width / 2;
       text_top_left(canvas, page_px(left + cw * (i - 0.5) - w / pfx), page_py(top + ch * (j - 0.8)), s);

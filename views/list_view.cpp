@@ -42,17 +42,6 @@ view_engine::list_view_table object_list_table(object_list& list) {
   return t;
 }
 
-// The text shortened from its end (whole UTF-8 characters) until it takes
-// at most `room` pixels: a column's text never runs into its neighbour's.
-std::string fitted_text(drawing_surface& canvas, std::string text, int room) {
-  while (!text.empty() && canvas.text_extent(text).width > room) {
-    std::size_t cut = text.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.erase(cut);
-  }
-  return text;
-}
-
 }  // namespace
 
 list_view::list_view() {

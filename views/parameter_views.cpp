@@ -1,5 +1,6 @@
 #include "views/parameter_views.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -229,7 +230,9 @@ void parameter_view::draw(drawing_surface& canvas) {
   if (!visible) return;
   transparent_brush_scope brush(canvas);
   set_page_font(canvas, page_py(height), the_color);
-  text_top_left(canvas, page_px(left), page_py(top), name);
+  // The name ends before the value text begins.
+  const int room = page_px(static_cast<double>(left) + width) - page_px(left) - std::max(2, page_py(height) / 4);
+  text_top_left(canvas, page_px(left), page_py(top), fitted_text(canvas, name, room));
   std::string v;
   if (value_text(v)) text_top_left(canvas, page_px(static_cast<double>(left) + width), page_py(top), v);
 }
@@ -315,13 +318,39 @@ void parameter_slider::draw(drawing_surface& canvas) {
   }
   transparent_brush_scope brush(canvas);
   set_page_font(canvas, page_py(0.2 * H), the_color);
-  centred_text(canvas, L + 0.5 * W, T + 0.1 * H, name);
+  centred_text(canvas, L + 0.5 * W, T + 0.1 * H, fitted_text(canvas, name, x2 - x1));
   std::string v;
   if (value_text(v)) {
     centred_text(canvas, L + 0.5 * W, T + 0.35 * H, v);
-    set_page_font(canvas, page_py(0.15 * H), the_color);
-    centred_text(canvas, L + 0.2 * W, T + 0.35 * H, trim(single_to_string(minimum, 10, decimals)));
-    centred_text(canvas, L + 0.8 * W, T + 0.35 * H, trim(single_to_string(maximum, 10, decimals)));
+    range_texts(canvas, page_py(0.15 * H), L + 0.2 * W, L + 0.8 * W, T + 0.35 * H, v);
+  }
+}
+
+void parameter_slider::range_texts(drawing_surface& canvas, int font_px, double x_min, double x_max, double y,
+                                   const std::string& value) {
+  const std::string lo = trim(single_to_string(minimum, 10, decimals));
+  const std::string hi = trim(single_to_string(maximum, 10, decimals));
+  const int left_px = page_px(left), right_px = page_px(static_cast<double>(left) + width);
+  // The value text as drawn (in the canvas's present font), without the
+  // blanks that lead it.
+  const int value_width = canvas.text_extent(value).width;
+  const std::size_t first = std::min(value.find_first_not_of(' '), value.size());
+  const int value_right = page_px(left + 0.5 * width) - value_width / 2 + value_width;
+  const int value_left = value_right - canvas.text_extent(value.substr(first)).width;
+  // Each text is centred at its place: it fits when half its width stays
+  // clear of the element's side and of the value text.
+  const auto fits = [&](const std::string& t, double x_page, int lo_px, int hi_px) {
+    const int c = page_px(x_page), half = (canvas.text_extent(t).width + 1) / 2;
+    return c - half >= lo_px && c + half <= hi_px;
+  };
+  constexpr int smallest_readable = 8;
+  for (int f = font_px; f >= smallest_readable; --f) {
+    set_page_font(canvas, f, the_color);
+    const int gap = std::max(2, f / 3);
+    if (!fits(lo, x_min, left_px, value_left - gap) || !fits(hi, x_max, value_right + gap, right_px)) continue;
+    centred_text(canvas, x_min, y, lo);
+    centred_text(canvas, x_max, y, hi);
+    return;
   }
 }
 
@@ -340,12 +369,11 @@ void parameter_horiz_bar::draw(drawing_surface& canvas) {
   {
     transparent_brush_scope brush(canvas);
     set_page_font(canvas, page_py(0.25 * H), the_color);
-    centred_text(canvas, L + 0.5 * W, T + 0.03 * H, name);
+    centred_text(canvas, L + 0.5 * W, T + 0.03 * H, fitted_text(canvas, name, page_px(L + W) - page_px(L)));
     std::string v;
     if (value_text(v)) {
       centred_text(canvas, L + 0.5 * W, T + 0.28 * H, v);
-      centred_text(canvas, L + 0.1 * W, T + 0.28 * H, trim(single_to_string(minimum, 10, decimals)));
-      centred_text(canvas, L + 0.9 * W, T + 0.28 * H, trim(single_to_string(maximum, 10, decimals)));
+      range_texts(canvas, page_py(0.25 * H), L + 0.1 * W, L + 0.9 * W, T + 0.28 * H, v);
     }
   }
   const int y1 = page_py(T + 0.6 * H), y2 = page_py(T + H), x1 = page_px(L + 0.1 * W), x2 = page_px(L + 0.9 * W);
@@ -378,7 +406,7 @@ void parameter_vert_bar::draw(drawing_surface& canvas) {
   {
     transparent_brush_scope brush(canvas);
     set_page_font(canvas, page_py(0.1 * H), the_color);
-    centred_text(canvas, L + 0.5 * W, T - 0.02 * H, name);
+    centred_text(canvas, L + 0.5 * W, T - 0.02 * H, fitted_text(canvas, name, page_px(L + W) - page_px(L)));
     std::string v;
     if (value_text(v)) centred_text(canvas, L + 0.5 * W, T + 0.08 * H, trim(v));
   }

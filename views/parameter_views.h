@@ -93,6 +93,14 @@ class parameter_slider : public parameter_view {
   // Position of the value between minimum and maximum (0 when they are equal).
   double fraction() const;
   void set_clamped(double v);
+  // The minimum and maximum texts centred at x_min and x_max (page units)
+  // on the line of the value text at y, in the font of `font_px` pixels or
+  // a smaller one down to a readable size, so that neither runs into the
+  // value text (centred in the element in the canvas's present font) nor
+  // out of the element; left out when even the smallest does not fit (a
+  // cut number would read as another number).
+  void range_texts(drawing_surface& canvas, int font_px, double x_min, double x_max, double y,
+                   const std::string& value);
 };
 
 class parameter_horiz_bar : public parameter_slider {

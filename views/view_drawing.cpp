@@ -23,6 +23,15 @@ void text_top_left(drawing_surface& canvas, int x, int y, const std::string& tex
   canvas.text_out(x, y + size.ascent, text);
 }
 
+std::string fitted_text(drawing_surface& canvas, std::string text, int room) {
+  while (!text.empty() && canvas.text_extent(text).width > room) {
+    std::size_t cut = text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.erase(cut);
+  }
+  return text;
+}
+
 void set_pen_and_brush(drawing_surface& canvas, colorref pen, colorref brush, int pen_width) {
   canvas.set_pen(surface_pen{pen_style::solid, pen_width < 1 ? 1 : pen_width, pen});
   canvas.set_brush(surface_brush{true, brush});

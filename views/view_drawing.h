@@ -24,6 +24,11 @@ void set_page_font(drawing_surface& canvas, int pixel_height, colorref colour, i
 // the baseline).
 void text_top_left(drawing_surface& canvas, int x, int y, const std::string& text);
 
+// The text shortened from its end (whole UTF-8 characters) until it takes
+// at most `room` pixels in the canvas's font: a text never runs into its
+// neighbour's.
+std::string fitted_text(drawing_surface& canvas, std::string text, int room);
+
 // Keeps the brush of a surface and gives it the null brush for as long as it
 // lives (texts with a transparent background).
 class transparent_brush_scope {

@@ -102,8 +102,16 @@ TEST_F(ValueViews, SettersAddressObjectsOrLeaveTheElementUnassigned) {
   v.top = 0;
   v.width = 3000;
   v.draw(canvas);
-  EXPECT_EQ(canvas.texts(), (std::vector<std::string>{"No assignment yet", "      12.5"}));
-  EXPECT_EQ(canvas.of_kind(primitive_kind::text)[1].x1, 300);  // at the right edge
+  // The name ends before the value text at the right edge begins: cut
+  // where it is wider than the element.
+  const auto texts = canvas.texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1], "      12.5");
+  EXPECT_FALSE(texts[0].empty());
+  EXPECT_TRUE(std::string("No assignment yet").starts_with(texts[0])) << texts[0];
+  const auto drawn = canvas.of_kind(primitive_kind::text);
+  EXPECT_EQ(drawn[1].x1, 300);  // at the right edge
+  EXPECT_LE(drawn[0].x1 + canvas.text_extent(texts[0]).width, 300);
   // Stored by position, bound again after loading.
   auto back = reloaded<parameter_view>(v);
   back->update_pointers();

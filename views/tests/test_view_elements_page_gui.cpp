@@ -13,6 +13,7 @@
 #include "core/gui/qt_drawing_surface.h"
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
+#include "core/text_routines.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/type_registry.h"
 #include "core/workbook_service.h"
@@ -35,6 +36,7 @@
 #include "views/tests/emf_test_support.h"
 #include "views/tests/view_test_support.h"
 #include "views/text_views.h"
+#include "views/view_drawing.h"
 #include "views/view_list_unit.h"
 #include "views/workbook_views.h"
 
@@ -118,6 +120,29 @@ class page_engine : public fake_engine {
   }
 };
 
+// A Qt surface that keeps the rectangle of every text it writes (the
+// surface's text_out takes the baseline).
+class text_box_surface : public qt_drawing_surface {
+ public:
+  using qt_drawing_surface::qt_drawing_surface;
+  struct box {
+    std::string text;
+    int left, top, right, bottom;
+  };
+  std::vector<box> boxes;
+  void text_out(int x, int y, const std::string& text) override {
+    const text_size size = text_extent(text);
+    if (!trim(text).empty()) boxes.push_back({text, x, y - size.ascent, x + size.width, y - size.ascent + size.height});
+    qt_drawing_surface::text_out(x, y, text);
+  }
+};
+
+// Two texts overlap when their cells do; cells of lines placed one font
+// height apart may share the one pixel row that rounding gives them.
+bool overlap(const text_box_surface::box& a, const text_box_surface::box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom - 1 && b.top < a.bottom - 1;
+}
+
 class ElementsPage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -186,6 +211,8 @@ class ElementsPage : public ::testing::Test {
           l->back_color = make_rgb(230, 230, 160);
         }
         if (!dynamic_cast<glazing_view*>(l)) l->height = dynamic_cast<list_view*>(l) ? 140 : 180;
+        // The external fit view fills seven lines itself.
+        if (l->type_name() == "External fit view") l->height = 120;
       }
       if (auto* g = dynamic_cast<view_grid*>(e)) {
         g->sectors_x_ = 6;
@@ -272,12 +299,16 @@ class ElementsPage : public ::testing::Test {
       if (auto* p = dynamic_cast<parameter_view*>(e)) {
         p->set_master_parameter(0);
         p->name = "Temperature";
-        p->height = p->type_name() == "Parameter view" ? 250 : p->height;
+        // The parameter view writes its value right of its width.
+        if (p->type_name() == "Parameter view") {
+          p->height = 120;
+          p->width = 600;
+        }
       }
       if (auto* r = dynamic_cast<result_value_view*>(e)) {
         r->set_position(0);
         if (r->type_name() == "Optical function view") r->name.clear();
-        r->width = 800;
+        r->width = 450;  // the value stands right of the width
         r->height = 250;
       }
     }
@@ -340,6 +371,38 @@ TEST_F(ElementsPage, OneOfEachIsDrawnAndPhotographed) {
 
   QImage image(1200, 1000, QImage::Format_ARGB32);
   image.fill(Qt::white);
+  // A one-line text element is as wide as its text: those wider than their
+  // cell of the page get the font (the element's height) that fits it.
+  {
+    QPainter painter(&image);
+    text_box_surface surface(painter);
+    page.draw(surface);
+    for (int i = 0; i < page.element_count(); ++i) {
+      generic_view* e = page.element(i);
+      if (dynamic_cast<text_view*>(e) && !dynamic_cast<lines_view*>(e) && !dynamic_cast<workbook_text_view*>(e) &&
+          !dynamic_cast<fit_parameter_list_view*>(e) && e->select_width > 1150)
+        e->height = e->height * 1150 / e->select_width;
+    }
+  }
+  image.fill(Qt::white);
+  // No text of one element runs into the text of another.
+  {
+    QPainter painter(&image);
+    std::vector<std::vector<text_box_surface::box>> boxes;
+    for (int i = 0; i < page.element_count(); ++i) {
+      text_box_surface surface(painter);
+      page.element(i)->draw(surface);
+      boxes.push_back(surface.boxes);
+    }
+    for (std::size_t a = 0; a < boxes.size(); ++a)
+      for (std::size_t b = a + 1; b < boxes.size(); ++b)
+        for (const auto& ta : boxes[a])
+          for (const auto& tb : boxes[b])
+            EXPECT_FALSE(overlap(ta, tb)) << page.element(static_cast<int>(a))->type_name() << " \"" << ta.text
+                                          << "\" and " << page.element(static_cast<int>(b))->type_name() << " \""
+                                          << tb.text << "\"";
+  }
+  image.fill(Qt::white);
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -354,6 +417,58 @@ TEST_F(ElementsPage, OneOfEachIsDrawnAndPhotographed) {
     for (int x = 0; x < image.width(); x += 4)
       if (image.pixelColor(x, y).saturation() > 80) ++coloured;
   EXPECT_GT(coloured, 500);
+}
+
+TEST_F(ElementsPage, NoTwoTextsOfAParameterViewSliderBarOrGridOverlapAtTheElementsSize) {
+  fill_page();
+  pixel_factor_x = 0.12f;
+  pixel_factor_y = 0.1f;
+  QImage image(1200, 1000, QImage::Format_ARGB32);
+  int checked = 0;
+  for (int i = 0; i < page.element_count(); ++i) {
+    generic_view* e = page.element(i);
+    const std::string type = e->type_name();
+    if (type != "Parameter view" && type != "Parameter slider" && type != "Horizontal bar" && type != "Vertical bar" &&
+        type != "Active Grid" &&
+        type != "Script grid" && type != "Active layer stack view" && type != "Active material list view")
+      continue;
+    ++checked;
+    QPainter painter(&image);
+    text_box_surface surface(painter);
+    e->draw(surface);
+    ASSERT_GE(surface.boxes.size(), 2u) << type;
+    for (std::size_t a = 0; a < surface.boxes.size(); ++a)
+      for (std::size_t b = a + 1; b < surface.boxes.size(); ++b)
+        EXPECT_FALSE(overlap(surface.boxes[a], surface.boxes[b]))
+            << type << ": \"" << surface.boxes[a].text << "\" and \"" << surface.boxes[b].text << "\"";
+    // The grids keep their texts inside the element.
+    if (dynamic_cast<active_view_grid*>(e))
+      for (const auto& t : surface.boxes) {
+        EXPECT_GE(t.left, page_px(e->left)) << type << ": " << t.text;
+        EXPECT_LE(t.right, page_px(static_cast<double>(e->left) + e->width) + 1) << type << ": " << t.text;
+      }
+  }
+  EXPECT_EQ(checked, 8);
+  // At their usual size (4000 x 1000) the slider and the bar show every
+  // text; a narrower slider gives its range texts a smaller font first.
+  for (int w : {4000, 2500}) {
+    for (const char* type : {"Parameter slider", "Horizontal bar"}) {
+      auto* e = static_cast<parameter_slider*>(page.new_item(type));
+      e->set_master_parameter(0);
+      e->name = "Temperature";
+      e->width = w;
+      e->height = 1000;
+      QPainter painter(&image);
+      text_box_surface surface(painter);
+      e->draw(surface);
+      std::vector<std::string> texts;
+      for (const auto& t : surface.boxes) texts.push_back(trim(t.text));
+      EXPECT_EQ(texts, (std::vector<std::string>{"Temperature", "420.00", "0.00", "1000.00"})) << type << " " << w;
+      for (std::size_t a = 0; a < surface.boxes.size(); ++a)
+        for (std::size_t b = a + 1; b < surface.boxes.size(); ++b)
+          EXPECT_FALSE(overlap(surface.boxes[a], surface.boxes[b])) << type << " " << w << ": " << texts[a] << ", " << texts[b];
+    }
+  }
 }
 
 class designer_page_engine : public fake_engine {
