@@ -69,6 +69,7 @@ Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(grid, 1);
+  grid->viewport()->installEventFilter(this);
   setCentralWidget(central);
 
   Edit_menu = new QMenu(QStringLiteral("Edit"), this);
@@ -133,16 +134,60 @@ void Tv_generic_list::set_grid() {
     grid->setColumnWidth(c, list_.col_widths[static_cast<std::size_t>(c)]);
   // Texts stay readable: a column is at least as wide as its texts and its
   // heading, however narrow it was stored.
+  wanted_widths_.assign(static_cast<std::size_t>(grid->columnCount()), 0);
+  text_widths_.assign(static_cast<std::size_t>(grid->columnCount()), 0);
   for (int c = 0; c < grid->columnCount(); ++c) {
     const int stored = grid->columnWidth(c);
     grid->resizeColumnToContents(c);
-    if (grid->columnWidth(c) < stored) grid->setColumnWidth(c, stored);
+    text_widths_[static_cast<std::size_t>(c)] = grid->columnWidth(c);
+    wanted_widths_[static_cast<std::size_t>(c)] = std::max(stored, grid->columnWidth(c));
   }
+  fit_columns();
   const int row = list_.grid_row < list_.row_count ? list_.grid_row : list_.row_count - 1;
   if (row >= 1 && row <= rows) grid->setCurrentCell(row - 1, std::clamp(list_.grid_col, 0, list_.col_count - 1));
   if (list_.last_type_selection_item >= 0 && list_.last_type_selection_item < Type_selection->count())
     Type_selection->setCurrentIndex(list_.last_type_selection_item);
   filling_ = false;
+}
+
+void Tv_generic_list::fit_columns() {
+  const std::size_t n = std::min(wanted_widths_.size(), static_cast<std::size_t>(grid->columnCount()));
+  if (n == 0) return;
+  std::vector<int> widths(wanted_widths_.begin(), wanted_widths_.begin() + static_cast<std::ptrdiff_t>(n));
+  int total = 0, spare = 0;
+  for (std::size_t c = 0; c < n; ++c) {
+    total += widths[c];
+    spare += widths[c] - text_widths_[c];
+  }
+  const int room = grid->viewport()->width();
+  // First the room beyond the texts, in proportion.
+  const int over = std::min(total - room, spare);
+  if (over > 0) {
+    int given_up = 0;
+    std::size_t last = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+      const int own = widths[c] - text_widths_[c];
+      const int cut = static_cast<int>(static_cast<long long>(over) * own / spare);
+      widths[c] -= cut;
+      given_up += cut;
+      if (widths[c] > text_widths_[c]) last = c;
+    }
+    widths[last] -= std::min(over - given_up, widths[last] - text_widths_[last]);  // what rounding left over
+    total -= over;
+  }
+  // Then the widest column (a name) shows its texts shortened, down to its
+  // heading or half its texts: the short numeric columns stay whole.
+  if (total > room) {
+    const std::size_t widest = static_cast<std::size_t>(std::max_element(widths.begin(), widths.end()) - widths.begin());
+    const int least = std::max(grid->horizontalHeader()->sectionSizeHint(static_cast<int>(widest)), widths[widest] / 2);
+    widths[widest] -= std::clamp(total - room, 0, std::max(0, widths[widest] - least));
+  }
+  for (std::size_t c = 0; c < n; ++c) grid->setColumnWidth(static_cast<int>(c), widths[c]);
+}
+
+bool Tv_generic_list::eventFilter(QObject* watched, QEvent* event) {
+  if (grid && watched == grid->viewport() && event->type() == QEvent::Resize) fit_columns();
+  return Tv_generic_vexor_object::eventFilter(watched, event);
 }
 
 void Tv_generic_list::take_selection() {

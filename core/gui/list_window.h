@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <vector>
 
 #include "core/gui/object_window.h"
 #include "core/nv_generic_vexor_object.h"
@@ -60,11 +61,20 @@ class Tv_generic_list : public Tv_generic_vexor_object {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Fits the columns again whenever the grid's visible width changes.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // grid_row, grid_col := the grid's selection.
   void take_selection();
   void after_action();
+  // Every column as wide as its stored width and its texts and heading;
+  // while the columns are wider than the grid's visible width, the room
+  // columns have beyond their texts is given up (in proportion), then the
+  // widest column shortens its texts (down to its heading or half its
+  // width), so that every column shows without scrolling.
+  void fit_columns();
   object_list& list_;
   bool filling_ = false;
+  std::vector<int> wanted_widths_, text_widths_;
 };

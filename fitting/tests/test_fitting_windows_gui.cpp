@@ -283,6 +283,19 @@ TEST(FittingWindows, FitParameterListNewThroughTheSelector) {
   EXPECT_EQ(e.list.item(2)->parameter, 1);
   EXPECT_EQ(e.list.item(3)->parameter, 2);
   EXPECT_EQ(w.grid->rowCount(), 4);
+  // At 700 pixels, with the vertical scroll bar of a short window, every
+  // column lies inside the visible part of the grid, none narrower than
+  // its heading.
+  w.resize(700, 200);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.grid->verticalScrollBar()->isVisible());
+  for (int c = 0; c < w.grid->columnCount(); ++c) {
+    const QString heading = w.grid->horizontalHeaderItem(c) ? w.grid->horizontalHeaderItem(c)->text() : QString();
+    EXPECT_GE(w.grid->columnViewportPosition(c), 0) << heading.toStdString();
+    EXPECT_LE(w.grid->columnViewportPosition(c) + w.grid->columnWidth(c), w.grid->viewport()->width())
+        << heading.toStdString();
+    EXPECT_GE(w.grid->columnWidth(c), w.grid->fontMetrics().horizontalAdvance(heading)) << heading.toStdString();
+  }
   screenshot(w, "fitting_fit_parameter_list");
   w.hide();
 }
