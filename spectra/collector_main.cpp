@@ -332,6 +332,24 @@ void Tcollector_main::do_plot() {
   draw_legend(parameter, names, texts, pens, lines);
 }
 
+bool Tcollector_main::legend_drawn() const {
+  if (collector_3d_frame_mode(plotpara->frame_mode) || list->count() > max_legend_entries || parameter.mode < 1)
+    return false;
+  for (int j = 0; j < list->count(); ++j)
+    if (list->active(j)) return true;
+  return false;
+}
+
+float Tcollector_main::reasonable_field_width() {
+  const float graph = Ty_field::reasonable_field_width();
+  return legend_drawn() ? std::max(graph, static_cast<float>(parameter.left + parameter.width) + 2.0f) : graph;
+}
+
+float Tcollector_main::reasonable_field_height() {
+  const float graph = Ty_field::reasonable_field_height();
+  return legend_drawn() ? std::max(graph, static_cast<float>(parameter.top) + 2.0f) : graph;
+}
+
 void Tcollector_main::auto_scale_graphics(bool x, bool y) {
   axis_object& xa = *plotpara->x_axis;
   axis_object& ya = *plotpara->y_axis;

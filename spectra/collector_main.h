@@ -187,8 +187,15 @@ class Tcollector_main : public Ty_field {
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+  // The page of the graph, and also of the legend of the 2-D family where
+  // one is drawn: its stored place may lie right of or above the graph.
+  float reasonable_field_width() override;
+  float reasonable_field_height() override;
 
  private:
+  // The 2-D family draws its legend (at most 50 entries, a legend mode, an
+  // active entry).
+  bool legend_drawn() const;
   Tspectrum_object* add_copy(Tspectrum_object* entry, const std::string& file_name);
   bool import_workbook_line(workbook_service& book, const std::string& sheet, int row, int col, int offset, int i,
                             bool by_rows);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -50,6 +51,7 @@
 #include "engine/tests/engine_test_film.h"
 #include "engine/pallax_unit.h"
 #include "engine/quality_check_window_unit.h"
+#include "views/gui/workbook_window.h"
 #include "engine/vexor_98_unit.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/fit_parameter_unit.h"
@@ -662,6 +664,14 @@ TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_
   entry(window, "Do it")->trigger();
   EXPECT_EQ(check->read_cell_text("Quality check", 3, 1), "Total error:");
   EXPECT_NEAR(check->read_cell_number("Quality check", 3, 2), 0.0, 1e-9);
+  // The texts of the first column are not cut by its width.
+  auto* book_window = qobject_cast<Tv_report_window*>(window);
+  ASSERT_NE(book_window, nullptr);
+  for (int row : {1, 2, 3}) {
+    const QString text = QString::fromStdString(check->read_cell_text("Quality check", row, 1));
+    EXPECT_LE(book_window->xls_grid->fontMetrics().horizontalAdvance(text) + 4, book_window->xls_grid->columnWidth(0))
+        << text.toStdString();
+  }
   screenshot(window, "engine_quality_check_window");
   std::filesystem::remove_all(folder);
 }

@@ -23,6 +23,7 @@
 #include "core/drawing_surface.h"
 #include "core/gui/object_window.h"
 #include "core/plot_parameters.h"
+#include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/tests/test_folder.h"
@@ -91,6 +92,35 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   const double r_max = std::pow((1.0 - 4.0 / 1.5) / (1.0 + 4.0 / 1.5), 2);
   EXPECT_GE(c.plotpara->y_axis->data_max, r_max);
   screenshot(w, "collector_window_family");
+  // The page the window draws takes in the legend: its box, frame and texts
+  // lie inside the drawing area, whose page is fitted to it as the window's is.
+  {
+    recording_surface rec(0.6);
+    drawing_state& d = drawing();
+    const float page_w = d.pagewidth, page_h = d.pageheight;
+    d.pagewidth = c.reasonable_field_width();
+    d.pageheight = c.reasonable_field_height();
+    {
+      drawing_target_scope scope(&rec, &rec, 0, 0, 980, 600);
+      fit_area_to_page(5);
+      c.do_plot();
+    }
+    d.pagewidth = page_w;
+    d.pageheight = page_h;
+    int legend_texts = 0;
+    for (const recorded_primitive& p : rec.items()) {
+      if (p.kind == primitive_kind::text) {
+        const int right = p.x1 + static_cast<int>(std::lround(0.6 * std::abs(p.font.cell_height) * p.text.size()));
+        EXPECT_LE(right, 980) << p.text;
+        EXPECT_GE(p.y1, 0) << p.text;
+        if (p.text.starts_with("d = ")) ++legend_texts;
+      } else if (p.kind == primitive_kind::line || p.kind == primitive_kind::rectangle) {
+        EXPECT_LE(std::max(p.x1, p.x2), 980);
+        EXPECT_GE(std::min(p.y1, p.y2), 0);
+      }
+    }
+    EXPECT_EQ(legend_texts, 7);
+  }
 
   // The list window: eight columns, one row per entry.
   w->Show_list->trigger();

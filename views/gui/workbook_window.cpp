@@ -258,6 +258,14 @@ void Tv_report_window::grid_update() {
   book_.grid_update();
   syncing_ = true;
   grid_model->reset_grid();
+  // A used column is at least as wide as the texts it shows (up to a third
+  // of the window): labels are not cut. A column widened by hand stays.
+  const int used = std::min({book_.last_col() + 1, grid_model->columnCount(), 64});
+  for (int c = 0; c < used; ++c) {
+    const int before = xls_grid->columnWidth(c);
+    xls_grid->resizeColumnToContents(c);
+    xls_grid->setColumnWidth(c, std::max(before, std::min(xls_grid->columnWidth(c), std::max(90, width() / 3))));
+  }
   // The model's selection back into the grid.
   const int left = book_.selection_rect_left(), top = book_.selection_rect_top();
   const int right = book_.selection_rect_right(), bottom = book_.selection_rect_bottom();
