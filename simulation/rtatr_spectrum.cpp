@@ -347,7 +347,14 @@ void TSpectrum_simulation::copy_grid_to_owned_fields() {
 }
 
 void TSpectrum_simulation::set_range(float new_min, float new_max, std::int32_t n, spec_unit_type unit) {
+  // An x axis that showed just the old grid follows the new one; one set
+  // to a part or a wider view of its own stays.
+  const axis_object& x = *plotpara->x_axis;
+  const bool axis_followed = x.data_min == std::min(min, max) && x.data_max == std::max(min, max);
+  const float old_min = min, old_max = max;
   Ty_field::set_range(new_min, new_max, n, unit);
+  if (axis_followed && (min != old_min || max != old_max))
+    graph_auto_scale(*plotpara, true, false, std::min(min, max), std::max(min, max), nullptr, 0);
   recalc();
 }
 
@@ -1398,8 +1405,10 @@ void TSpectrum_simulation::do_plot(drawing_surface& canvas) {
     plotpara->pen_data = own_pen;
     plotpara->line_mode = own_mode;
   };
-  curve(experiment->y_data, experiment->min, experiment->max, experiment->no_points, experiment->plotpara->pen_data,
-        experiment->plotpara->line_mode);
+  // The empty default of a spectrum without measurement is no curve.
+  if (has_measured_data())
+    curve(experiment->y_data, experiment->min, experiment->max, experiment->no_points,
+          experiment->plotpara->pen_data, experiment->plotpara->line_mode);
   if (difference_flag) curve(difference_data, min, max, no_points, difference_pen, difference_line_mode);
   if (show_target_spectrum)
     curve(target_spectrum->y_data, target_spectrum->min, target_spectrum->max, target_spectrum->no_points,
@@ -1413,12 +1422,13 @@ void TSpectrum_simulation::do_plot(drawing_surface& canvas) {
   }
 }
 
+bool TSpectrum_simulation::has_measured_data() const {
+  return experiment->no_points > 1 && experiment->y_data.size() > 1 &&
+         std::any_of(experiment->y_data.begin(), experiment->y_data.end(), [](float v) { return v != 0.0f; });
+}
+
 void TSpectrum_simulation::auto_scale_graphics(bool x_axis, bool y_axis) {
-  // A measured spectrum of one point, or of zeros only, is the empty
-  // default, not data.
-  const bool measured = experiment->no_points > 1 && experiment->y_data.size() > 1 &&
-                        std::any_of(experiment->y_data.begin(), experiment->y_data.end(),
-                                    [](float v) { return v != 0.0f; });
+  const bool measured = has_measured_data();
   const float lo = measured ? std::min({min, max, experiment->min, experiment->max}) : std::min(min, max);
   const float hi = measured ? std::max({min, max, experiment->min, experiment->max}) : std::max(min, max);
   std::vector<float> both(y_data);

@@ -230,6 +230,8 @@ class TSpectrum_simulation : public Ty_field {
   bool fill_field(const std::string& field_name, int count, float minimum, float maximum, spec_unit_type unit,
                   std::vector<float>& values) override;
   void update_data() override { recalc(); }
+  // A new grid; an x axis that showed just the old grid is scaled to the
+  // new one.
   void set_range(float new_min, float new_max, std::int32_t n, spec_unit_type unit) override;
   void change_no_points(std::int32_t n) override;
 
@@ -241,6 +243,9 @@ class TSpectrum_simulation : public Ty_field {
   void do_plot(drawing_surface& canvas) override;
   // x over both grids, y over both value sets, 5 % margins; then a redraw.
   void auto_scale_graphics(bool x_axis, bool y_axis) override;
+  // The measured data hold a measurement: more than one point, not all zero
+  // (zeros only are the empty default of a spectrum without one).
+  bool has_measured_data() const;
 
   // ----- deviation -----
   void compute_deviation();

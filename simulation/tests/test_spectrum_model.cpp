@@ -11,6 +11,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/recording_surface.h"
 #include "core/stream_strings.h"
 #include "layers/layer_controller_unit.h"
 #include "simulation/angle_list.h"
@@ -123,6 +124,52 @@ TEST(SpectrumDeviation, ExperimentalLimitsTellTheLastViolation) {
   s.compute_deviation();
   EXPECT_NEAR(s.difference_extremum_of_interval(400, 800, 2), 0.02f, 1e-6);
   EXPECT_NEAR(s.difference_extremum_position_of_interval(400, 800, 2), 500.0f, 1e-3);
+}
+
+// The curves drawn in a pen's colour.
+int curves_in(const recording_surface& rec, int pen) {
+  const colorref colour = drawing().pen_info[static_cast<std::size_t>(pen)].color;
+  int n = 0;
+  for (const recorded_primitive& p : rec.items())
+    if ((p.kind == primitive_kind::polyline || p.kind == primitive_kind::line) && p.pen.color == colour) ++n;
+  return n;
+}
+
+TEST(SpectrumGraph, AnEmptyMeasurementIsNotDrawnAndTheAxisFollowsTheGrid) {
+  TSpectrum_simulation s{"R"};
+  ASSERT_NE(s.plotpara->pen_data, s.experiment->plotpara->pen_data);
+  // A new spectrum's axis shows its grid 200 .. 2500 nm; a new grid of
+  // 400 .. 1000 nm takes the axis along.
+  s.set_range(400.0f, 1000.0f, 61, spec_unit_type::nanometer);
+  const axis_object& x = *s.plotpara->x_axis;
+  EXPECT_LE(x.data_min, 400.0f);
+  EXPECT_GE(x.data_max, 1000.0f);
+  EXPECT_LT(x.data_max - x.data_min, 1.25f * 600.0f);
+  // An axis set to a view of its own stays.
+  s.plotpara->x_axis->data_min = 500.0f;
+  s.plotpara->x_axis->data_max = 700.0f;
+  s.set_range(450.0f, 900.0f, 46, spec_unit_type::nanometer);
+  EXPECT_EQ(x.data_min, 500.0f);
+  EXPECT_EQ(x.data_max, 700.0f);
+
+  // Without a measurement (the zeros of the default) only the simulated
+  // curve is drawn; a measurement adds its own.
+  const auto draw = [&] {
+    recording_surface rec;
+    drawing_target_scope scope(&rec, &rec, 0, 0, 1000, 700);
+    s.do_plot(rec);
+    return rec;
+  };
+  s.y_data.assign(static_cast<std::size_t>(s.no_points), 0.4f);
+  s.experiment->set_range(450.0f, 900.0f, 46, spec_unit_type::nanometer);
+  s.experiment->set_values(std::vector<float>(46, 0.0f));
+  EXPECT_FALSE(s.has_measured_data());
+  const recording_surface empty = draw();
+  EXPECT_GT(curves_in(empty, s.plotpara->pen_data), 0);
+  EXPECT_EQ(curves_in(empty, s.experiment->plotpara->pen_data), 0);
+  s.experiment->set_values(std::vector<float>(46, 0.3f));
+  EXPECT_TRUE(s.has_measured_data());
+  EXPECT_GT(curves_in(draw(), s.experiment->plotpara->pen_data), 0);
 }
 
 TEST(SpectrumSmoothing, ResolutionAndThreePointSmoothing) {
