@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/settings_pairs.h"
@@ -83,7 +84,9 @@ write_outcome write_file_without_replacing(const std::string& target, const std:
 }
 
 bool copy_file_replacing(const std::string& source, const std::string& target) {
-  auto bytes = read_file_bytes(source);
+  // The files copied are the instrument's measurements: a larger file is
+  // left where it is (and reported by the caller) instead of filling the memory.
+  auto bytes = read_file_bytes(source, measurement_file_limit, nullptr);
   if (!bytes) return false;
   return save_file_atomically(target, *bytes);
 }

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "core/settings_pairs.h"
+#include "core/tests/bounded_memory.h"
+#include "core/tests/test_folder.h"
 #include "inline_frontend/kalda_objects_unit.h"
 #include "inline_frontend/lumexa_inline_unit.h"
 #include "inline_frontend/result_files.h"
@@ -301,3 +304,18 @@ TEST_F(TempRoot, ResultFilesKeepOrReplaceAsTheirPlaceAsks) {
 }
 
 }  // namespace
+
+// A measurement file of 2 GiB (sparse) is not copied or moved: it stays
+// where it is, no copy is made, and no memory fills up.
+TEST(MeasurementMoves, HugeFileStaysWhereItIs) {
+  const auto dir = make_test_folder("inline_huge");
+  const auto source = dir / "huge.txt";
+  { std::ofstream(source, std::ios::binary).put('x'); }
+  std::filesystem::resize_file(source, std::uint64_t{2} << 30);
+  EXPECT_TRUE(in_bounded_child([&] {
+    return !copy_file_replacing(source.string(), (dir / "copy.txt").string()) &&
+           !move_file_by_copy(source.string(), (dir / "moved.txt").string()) && std::filesystem::exists(source) &&
+           !std::filesystem::exists(dir / "copy.txt") && !std::filesystem::exists(dir / "moved.txt");
+  })) << "the huge file was read (or copied)";
+  std::filesystem::remove_all(dir);
+}
