@@ -324,8 +324,13 @@ void extract_tree(const std::string& root, const std::string& output, std::optio
       if (e.is_regular_file() && lower_case(e.path().extension().string()) == ".csv") csv.push_back(e.path());
     std::sort(csv.begin(), csv.end());
     for (const fs::path& file : csv) {
-      auto text = read_file_text(file.string());
-      if (!text) continue;
+      std::string error;
+      bool too_large = false;
+      auto text = read_file_text(file.string(), measurement_file_limit, &error, &too_large);
+      if (!text) {
+        if (too_large) show_error_message(error);
+        continue;
+      }
       int refused = 0;
       const auto files = quenta_result_channel_files(text_lines(*text), pane_id, &refused);
       report_refused(refused);

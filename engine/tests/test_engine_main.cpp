@@ -586,8 +586,10 @@ TEST(EngineReceivedFiles, HugeCustomerMeasurementsDimensionsAndResultsAreRefused
   bulk_analysis().method = "m";
   const std::filesystem::path results = bulk_analysis_sample_method_folder();
   std::filesystem::create_directories(results);
+  const auto quenta_tree = received_folder() / "quenta_tree";
+  std::filesystem::create_directories(quenta_tree / "pane");
   std::map<std::string, std::string> huge;
-  for (const auto& p : {received_folder() / "huge_w.dat", received_folder() / "huge_q.csv",
+  for (const auto& p : {quenta_tree / "pane" / "huge_t.csv", received_folder() / "huge_w.dat", received_folder() / "huge_q.csv",
                         received_folder() / "huge.ini", results / (sample + "_001.res")}) {
     { std::ofstream(p, std::ios::binary).put('x'); }
     std::filesystem::resize_file(p, std::uint64_t{2} << 30);
@@ -609,16 +611,21 @@ TEST(EngineReceivedFiles, HugeCustomerMeasurementsDimensionsAndResultsAreRefused
     h.queue_answer(huge["huge_q.csv"]);
     const bool quenta_refused = extract_single_spectra_from_single_quenta_csv_file(main).empty();
     const bool quenta_told = told("measurement") && told("at most 64 MB");
+    message_board().clear();
+    h.queue_answer(quenta_tree.string());
+    extract_single_spectra_from_quenta_csv_files(main);
+    const bool tree_told = told("measurement") && told("at most 64 MB");
     const int left = designer.left, top = designer.top;
     designer.read_wanted_window_dimensions(huge["huge.ini"]);
     message_board().clear();
     main.script_operations().bulk().write_report(main.workbook());
     const bool result_told = told("result file") && told("at most 16 MB");
-    return woollam_told && quenta_refused && quenta_told && main.the_spectra->count() == spectra &&
+    return woollam_told && quenta_refused && quenta_told && tree_told && main.the_spectra->count() == spectra &&
            designer.left == left && designer.top == top && result_told;
   })) << "a huge file was read (or not refused with its limit)";
   std::filesystem::remove_all(results.parent_path().parent_path());
   bulk_analysis() = kept_state;
+  std::filesystem::remove_all(quenta_tree);
 }
 
 // An error reply goes to another process: it says what is wrong with a
