@@ -37,14 +37,6 @@ namespace {
       install_peripheral_windows();
     }, [] { set_object_window_factory(nullptr); }));
 
-headless_interaction& install_headless() {
-  auto p = std::make_unique<headless_interaction>();
-  p->set_log_to_board(false);
-  headless_interaction& ref = *p;
-  set_user_interaction_service(std::move(p));
-  return ref;
-}
-
 QTreeWidgetItem* element(QTreeWidget* tree, const QString& text) {
   const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, 0);
   return found.isEmpty() ? nullptr : found.front();

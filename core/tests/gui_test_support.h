@@ -11,7 +11,10 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "core/user_interaction.h"
 
 // The PNG file of a picture in the build folder's screenshots/ (made when
 // missing), whatever the working folder of the test program.
@@ -24,6 +27,16 @@ inline void screenshot(QWidget* w, const std::string& name) {
   const std::string file = screenshot_file(name);
   QApplication::processEvents();
   w->grab().save(QString::fromStdString(file));
+}
+
+// A headless person as the program's interaction service, its questions kept
+// in its own log rather than on the message board.
+inline headless_interaction& install_headless() {
+  auto p = std::make_unique<headless_interaction>();
+  p->set_log_to_board(false);
+  headless_interaction& ref = *p;
+  set_user_interaction_service(std::move(p));
+  return ref;
 }
 
 template <class D>

@@ -36,14 +36,6 @@ namespace {
     new qt_test_environment<QApplication>("test_object_window_root_gui", [] { install_object_windows(); },
                                           [] { set_object_window_factory(nullptr); }));
 
-headless_interaction& install_headless() {
-  auto p = std::make_unique<headless_interaction>();
-  p->set_log_to_board(false);
-  headless_interaction& ref = *p;
-  set_user_interaction_service(std::move(p));
-  return ref;
-}
-
 class plain_object : public nv_generic_vexor_object {
  public:
   plain_object() : nv_generic_vexor_object("Plain object") {}

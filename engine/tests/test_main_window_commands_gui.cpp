@@ -78,14 +78,6 @@ namespace {
     },
     [] { set_object_window_factory(nullptr); }));
 
-headless_interaction& install_headless() {
-  auto p = std::make_unique<headless_interaction>();
-  p->set_log_to_board(false);
-  headless_interaction& ref = *p;
-  set_user_interaction_service(std::move(p));
-  return ref;
-}
-
 bool logged(headless_interaction& person, const std::string& text) {
   for (const auto& q : person.log())
     if (q.text.find(text) != std::string::npos) return true;

@@ -73,14 +73,6 @@ namespace {
     },
     [] { set_object_window_factory(nullptr); }));
 
-headless_interaction& install_headless() {
-  auto p = std::make_unique<headless_interaction>();
-  p->set_log_to_board(false);
-  headless_interaction& ref = *p;
-  set_user_interaction_service(std::move(p));
-  return ref;
-}
-
 std::string demo_configuration() {
   static std::string path;
   if (!path.empty()) return path;
