@@ -3,7 +3,9 @@
 # Builds, for the subsystem directory that calls it:
 #   <name>        static library of model code from <dir>/*.cpp
 #   <name>_gui    static library of windows and dialogs from <dir>/gui/*.cpp
-#   one test executable per <dir>/tests/test_*.cpp (GoogleTest, registered in CTest)
+#   <name>_tests and <name>_tests_gui: the test programs of <dir>/tests/test_*.cpp
+#                 and test_*_gui.cpp (GoogleTest, registered in CTest test by test)
+#   one program per <dir>/tests/db_*.cpp (one CTest test each)
 #   benchmark sources <dir>/bench/*.cpp, gathered into the one `benchmarks` target
 # QT_MODEL lets the model code use QtCore, QtNetwork, QtSql and QtSerialPort
 # (allowed from the engine subsystem on).
@@ -55,15 +57,20 @@ function(add_subsystem)
   endif()
 
   if(BUILD_TESTING)
+    # One test program per subsystem and kind: <name>_tests (model tests) and
+    # <name>_tests_gui (tests/test_*_gui.cpp, linked with the windows). Each
+    # test still runs in a process of its own; file_environment.h keeps a
+    # file's environment to that file's tests.
     file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/tests/test_*.cpp)
-    foreach(src IN LISTS test_sources)
-      get_filename_component(stem ${src} NAME_WE)
-      set(is_gui OFF)
-      if(stem MATCHES "_gui$")
-        set(is_gui ON)
-      endif()
-      _add_test_program(${S_NAME}_${stem} "${src}" ${is_gui})
-    endforeach()
+    set(gui_test_sources ${test_sources})
+    list(FILTER test_sources EXCLUDE REGEX "_gui\\.cpp$")
+    list(FILTER gui_test_sources INCLUDE REGEX "_gui\\.cpp$")
+    if(test_sources)
+      _add_test_program(${S_NAME}_tests "${test_sources}" OFF)
+    endif()
+    if(gui_test_sources)
+      _add_test_program(${S_NAME}_tests_gui "${gui_test_sources}" ON)
+    endif()
     # Database test programs (tests/db_*.cpp) start one private database
     # server for all their tests, so each program runs as one CTest test.
     file(GLOB db_test_sources CONFIGURE_DEPENDS ${dir}/tests/db_*.cpp)

@@ -3,6 +3,8 @@
 // controller and storage by generation.
 #include <gtest/gtest.h>
 
+#include "core/tests/file_environment.h"
+
 #include "acquisition/mint_unit.h"
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/generations.h"
@@ -18,7 +20,7 @@ struct simulated_axis_environment : ::testing::Environment {
     set_mint_controller_factory([] { return std::make_unique<simulated_mint_axis>(); });
   }
 };
-[[maybe_unused]] const auto* const simulated = ::testing::AddGlobalTestEnvironment(new simulated_axis_environment);
+[[maybe_unused]] const auto* const simulated = add_file_environment(new simulated_axis_environment);
 }  // namespace
 
 TEST(MintTraverse, WithoutTheControllerInterfaceTheTraverseSaysSoAndAnswersNoPosition) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/file_environment.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -444,7 +446,7 @@ class application_environment : public ::testing::Environment {
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QCoreApplication> app_;
 };
-::testing::Environment* const application = ::testing::AddGlobalTestEnvironment(new application_environment);
+::testing::Environment* const application = add_file_environment(new application_environment);
 
 struct scoped_env {
   std::string name;

@@ -4,6 +4,8 @@
 // the configuration's integral quantity results and final numbers.
 #include <gtest/gtest.h>
 
+#include "core/tests/file_environment.h"
+
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -37,7 +39,7 @@ class glazing_env : public ::testing::Environment {
  private:
   std::filesystem::path dir_;
 };
-const auto* env = ::testing::AddGlobalTestEnvironment(new glazing_env);
+const auto* env = add_file_environment(new glazing_env);
 
 struct slab {
   double rf, rb, t;

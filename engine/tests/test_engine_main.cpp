@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/file_environment.h"
+
 #include "views/view_Unit.h"
 #include "views/views_list_unit.h"
 
@@ -59,7 +61,7 @@ class engine_env : public ::testing::Environment {
     show_error_message_popups = false;
   }
 };
-const auto* env = ::testing::AddGlobalTestEnvironment(new engine_env);
+const auto* env = add_file_environment(new engine_env);
 
 std::vector<std::string> board_lines_starting(const std::string& prefix) {
   std::vector<std::string> out;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/file_environment.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
@@ -86,7 +88,7 @@ class environment : public ::testing::Environment {
   char* argv_[2] = {nullptr, nullptr};
   std::unique_ptr<QCoreApplication> app_;
 };
-environment* const env = static_cast<environment*>(::testing::AddGlobalTestEnvironment(new environment));
+environment* const env = add_file_environment(new environment);
 
 // Children of this process that run the engine program.
 std::set<pid_t> engine_children() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/file_environment.h"
+
 #include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +43,7 @@ class environment : public ::testing::Environment {
   }
   fs::path dir;
 };
-environment* const env = static_cast<environment*>(::testing::AddGlobalTestEnvironment(new environment));
+environment* const env = add_file_environment(new environment);
 
 // One request through the member table, as a client's line.
 automation_reply call(automation_server& server, member_kind kind, const std::string& member,

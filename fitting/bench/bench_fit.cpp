@@ -58,7 +58,7 @@ namespace {
 // Times every evaluation, and the stretch from the first evaluation of the
 // worker to the end of the fit (without the start of the thread and the wait
 // for it, which the machine's scheduler decides).
-struct timed_engine : test_engine {
+struct timed_engine : fit_test_engine {
   double model_seconds = 0.0;
   std::chrono::steady_clock::time_point first, last;
   bool in_fit = false;
@@ -68,13 +68,13 @@ struct timed_engine : test_engine {
       in_fit = true;
       first = t0;
     }
-    test_engine::update_data();
+    fit_test_engine::update_data();
     const auto t1 = std::chrono::steady_clock::now();
     if (in_fit) model_seconds += std::chrono::duration<double>(t1 - t0).count();
   }
   void global_fit_finished() override {
     last = std::chrono::steady_clock::now();
-    test_engine::global_fit_finished();
+    fit_test_engine::global_fit_finished();
   }
   std::thread::id main_thread = std::this_thread::get_id();
 };

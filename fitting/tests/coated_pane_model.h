@@ -23,7 +23,7 @@ class coated_pane_model {
  public:
   static constexpr int points = 500;
 
-  explicit coated_pane_model(test_engine& engine) : e(engine) {
+  explicit coated_pane_model(fit_test_engine& engine) : e(engine) {
     e.layers.push_back(std::make_unique<test_layer>());  // conducting film, nm
     e.layers.push_back(std::make_unique<test_layer>());  // dielectric film, nm
     e.layers[0]->thickness = 150.0f;
@@ -119,7 +119,7 @@ class coated_pane_model {
     }
   }
 
-  test_engine& e;
+  fit_test_engine& e;
   nv_df_model* ito = nullptr;
   nv_df_model* tio = nullptr;
   dielectric_background* ito_background = nullptr;

@@ -33,10 +33,10 @@ struct test_layer : fit_object {
   void set_fit_parameter(int n, float value) override { (n == 1 ? thickness : other) = value; }
 };
 
-class test_engine : public fit_engine_services, public fit_source_lists {
+class fit_test_engine : public fit_engine_services, public fit_source_lists {
  public:
-  test_engine() : list(this), controller(*this, list) {}
-  ~test_engine() override { controller.wait(); }
+  fit_test_engine() : list(this), controller(*this, list) {}
+  ~fit_test_engine() override { controller.wait(); }
 
   Tfit_parameter_list list;
   fit_controller controller;

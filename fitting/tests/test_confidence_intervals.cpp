@@ -24,7 +24,7 @@ namespace {
 // The confidence limits as the spectra list keeps them: set_model_errors
 // takes the present deviation as the reference; the model is outside (measure
 // 1) once its deviation exceeds the reference by more than `band`.
-struct limits_engine : test_engine {
+struct limits_engine : fit_test_engine {
   float band = 0.25f;
   float reference = 0.0f;
   int model_error_calls = 0;

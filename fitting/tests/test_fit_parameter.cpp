@@ -26,7 +26,7 @@ class fit_parameter_test : public ::testing::Test {
     program_object_version = current_object_generation;
     file_object_version = current_object_generation;
   }
-  test_engine e;
+  fit_test_engine e;
 };
 
 struct edit_case {
@@ -263,7 +263,7 @@ TEST_F(fit_parameter_test, prefit_sets) {
 }
 
 // Writes the list for a generation and reads it into a fresh list.
-void round_trip(test_engine& from, test_engine& to, float generation) {
+void round_trip(fit_test_engine& from, fit_test_engine& to, float generation) {
   object_stream s;
   {
     generation_override g(generation);
@@ -276,7 +276,7 @@ void round_trip(test_engine& from, test_engine& to, float generation) {
   file_object_version = current_object_generation;
 }
 
-void fill_sources(test_engine& e) {
+void fill_sources(fit_test_engine& e) {
   e.add_master("M0", 1.5f);
   e.add_master("M1", 2.5f);
   e.layers.push_back(std::make_unique<test_layer>());
@@ -319,7 +319,7 @@ TEST_F(fit_parameter_test, list_round_trips_at_the_generation_gates) {
   };
   for (const gate_case& g : cases) {
     SCOPED_TRACE(g.generation);
-    test_engine to;
+    fit_test_engine to;
     fill_sources(to);
     round_trip(e, to, g.generation);
     ASSERT_EQ(to.list.no_fit_parameters(), 3);
@@ -354,7 +354,7 @@ TEST_F(fit_parameter_test, short_or_hostile_streams_leave_the_list_as_it_was) {
   e.list.store_config(s);
   const std::vector<std::uint8_t> bytes = s.bytes();
 
-  test_engine to;
+  fit_test_engine to;
   fill_sources(to);
   to.list.new_fit_parameter(fit_source_master, 1, -1, -1, 1)->short_name = "keep";
   for (std::size_t cut : {bytes.size() - 1, bytes.size() - 9, bytes.size() / 2, std::size_t{40}}) {
@@ -375,7 +375,7 @@ TEST_F(fit_parameter_test, short_or_hostile_streams_leave_the_list_as_it_was) {
   }
 
   // Positions beyond the lists load as invalid parameters.
-  test_engine empty;
+  fit_test_engine empty;
   object_stream full(bytes);
   empty.list.load_config(full);
   ASSERT_EQ(empty.list.no_fit_parameters(), 2);

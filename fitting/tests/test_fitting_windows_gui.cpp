@@ -33,9 +33,7 @@
 #include "spectra/generic_xy_field_unit.h"
 #include "spectra/y_field_unit.h"
 #include "test_support.h"
-#define test_engine fit_test_engine
 #include "simplex_test_engine.h"
-#undef test_engine
 
 namespace fs = std::filesystem;
 

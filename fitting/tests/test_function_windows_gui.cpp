@@ -28,9 +28,7 @@
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "spectra/gui/y_field_window.h"
 #include "test_support.h"
-#define test_engine fit_test_engine
 #include "simplex_test_engine.h"
-#undef test_engine
 
 namespace fs = std::filesystem;
 

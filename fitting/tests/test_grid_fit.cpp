@@ -20,7 +20,7 @@ class grid_fit_test : public ::testing::Test {
     e.add_master("A", 0.0f);
     e.add_master("B", 0.0f);
   }
-  test_engine e;
+  fit_test_engine e;
 };
 
 TEST_F(grid_fit_test, joint_grid_of_10_by_20_points) {

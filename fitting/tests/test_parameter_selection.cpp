@@ -2,9 +2,7 @@
 
 #include "optical_constants/suscept_controller_unit.h"
 #include "test_support.h"
-#define test_engine fit_test_engine
 #include "simplex_test_engine.h"
-#undef test_engine
 
 namespace {
 

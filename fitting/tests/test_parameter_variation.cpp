@@ -21,9 +21,7 @@
 #include "test_support.h"  // recording_workbook (and a request-table engine not used here)
 // The fit test engine supplies the fit parameter list and master parameters
 // the variations bind to; renamed so as not to meet test_support.h's engine.
-#define test_engine fit_test_engine
 #include "simplex_test_engine.h"
-#undef test_engine
 
 namespace {
 

@@ -30,9 +30,7 @@
 #include "fitting/gui/slider_window.h"
 #include "fitting/gui/variation_dialog.h"
 #include "test_support.h"
-#define test_engine fit_test_engine
 #include "simplex_test_engine.h"
-#undef test_engine
 
 namespace fs = std::filesystem;
 

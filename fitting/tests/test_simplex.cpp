@@ -36,7 +36,7 @@ class simplex_test : public ::testing::Test {
     e.state.deviation_threshold = 0.0f;
     e.state.tolerance = 1e-6f;
   }
-  test_engine e;
+  fit_test_engine e;
 };
 
 // y = a exp(-b x) + c at 60 points with noise of amplitude 0.01; the fit of
@@ -93,7 +93,7 @@ class stop_rules : public ::testing::TestWithParam<stop_case> {};
 TEST_P(stop_rules, each_rule_ends_the_fit_with_its_reason) {
   show_error_message_popups = false;
   const stop_case c = GetParam();
-  test_engine e;
+  fit_test_engine e;
   e.add_master("X", 0.5f);
   e.add_master("Y", 0.5f);
   e.model = [&] {
@@ -165,7 +165,7 @@ TEST_F(simplex_test, user_stop_ends_the_fit_after_its_round) {
 TEST_F(simplex_test, a_model_that_throws_ends_the_fit) {
   struct not_a_standard_exception {};
   for (const bool standard : {true, false}) {
-    test_engine f;
+    fit_test_engine f;
     f.state.time_threshold = 0.0f;
     f.state.deviation_threshold = 0.0f;
     f.add_master("X", 0.5f);

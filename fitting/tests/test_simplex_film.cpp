@@ -9,7 +9,7 @@ namespace {
 
 TEST(simplex_film, recovers_film_thicknesses_from_noisy_spectra) {
   show_error_message_popups = false;
-  test_engine e;
+  fit_test_engine e;
   coated_pane_model model(e);
   model.take_measurement(0.002f);  // truth: 150 nm and 40 nm
   e.layers[0]->thickness = 120.0f;
