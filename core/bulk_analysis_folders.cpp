@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <string_view>
 
 #include "core/file_access.h"
 #include "core/folders.h"
@@ -22,13 +25,31 @@ bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::vector<std::string> file_lines(const std::string& path) {
+// The lines of a received measurement file from its start up to the first
+// for which `last` is true, at most max_lines of them (a final CR removed).
+// Only the header is looked at, so the file is read as a stream and never
+// beyond header_bytes: a huge file or one endless line is not held.
+std::vector<std::string> header_lines(const std::string& path, std::size_t max_lines,
+                                      const std::function<bool(const std::string&)>& last = {}) {
+  constexpr std::size_t header_bytes = std::size_t{4} << 20;
   std::vector<std::string> lines;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return lines;  // a FIFO would block the reader
   std::ifstream in(path, std::ios::binary);
+  if (!in) return lines;
+  std::streambuf& buffer = *in.rdbuf();
   std::string line;
-  while (std::getline(in, line)) {
+  for (std::size_t read = 0; lines.size() < max_lines && read < header_bytes; ++read) {
+    const int c = buffer.sbumpc();
+    if (c != '\n' && c != std::char_traits<char>::eof()) {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (c == std::char_traits<char>::eof() && line.empty()) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    line.clear();
+    if (c == std::char_traits<char>::eof() || (last && last(lines.back()))) break;
   }
   return lines;
 }
@@ -122,7 +143,7 @@ bool bulk_analysis_create_sample_method_folder() {
 
 std::string bulk_analysis_sample_ID_from_filename(const std::string& the_file) {
   if (bulk_analysis().file_processing_mode != 2) return the_file;
-  const auto lines = file_lines(bulk_analysis().transfer_folder + the_file);
+  const auto lines = header_lines(bulk_analysis().transfer_folder + the_file, 9);
   if (lines.size() < 9) return {};
   const std::string& line = lines[8];
   const auto underscore = line.find('_');
@@ -130,8 +151,10 @@ std::string bulk_analysis_sample_ID_from_filename(const std::string& the_file) {
 }
 
 void ostrand_exsitu_find_first_position(const std::string& the_file, int& the_row, int& the_col) {
-  const auto lines = file_lines(the_file);
-  the_row = find_line_starting_with("Measurement position", lines, 0);
+  constexpr std::string_view position_row = "Measurement position";
+  const auto lines = header_lines(the_file, std::numeric_limits<std::size_t>::max(),
+                                  [&](const std::string& line) { return line.starts_with(position_row); });
+  the_row = find_line_starting_with(position_row, lines, 0);
   if (the_row < 0) return;
   const std::string& line = lines[static_cast<std::size_t>(the_row)];
   int items = 1;

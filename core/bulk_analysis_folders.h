@@ -74,7 +74,8 @@ std::string bulk_analysis_sample_ID_from_filename(const std::string& the_file);
 
 // Row (from 0) of the first line beginning with "Measurement position" (-1
 // when none) and, when found, the item (from 1) of its first number (the
-// number of items when none converts).
+// number of items when none converts). Both read only the file's header
+// (its first 4 MB), never a whole file.
 void ostrand_exsitu_find_first_position(const std::string& the_file, int& the_row, int& the_col);
 
 // ---- claims ----

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
+#include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/user_interaction.h"
@@ -276,8 +278,16 @@ void xy_plotparameter_object::translate(const text_translation& translation) {
   x_axis->translate(translation);
 }
 
+namespace {
+// A plot parameter file holds one record of fixed size (2380 bytes).
+constexpr file_size_limit plot_parameter_file_limit{std::uint64_t{1} << 20, "plot parameter file"};
+}  // namespace
+
 bool read_plotpara_object_from_file(const std::string& file_name, xy_plotparameter_object& para) {
-  auto bytes = read_file_bytes(file_name);
+  std::string error;
+  bool too_large = false;
+  auto bytes = read_file_bytes(file_name, plot_parameter_file_limit, &error, &too_large);
+  if (too_large) show_error_message(error);
   if (!bytes || bytes->size() < xy_plotparameter_record_size) return false;
   object_stream s(std::move(*bytes));
   try {

@@ -126,7 +126,8 @@ class xy_plotparameter_object {
 };
 
 // Reads one raw 2380-byte record from a ".2d" file. A missing, unreadable or
-// short file returns false and leaves the object as it was.
+// short file returns false and leaves the object as it was; a file beyond
+// 1 MB is refused unread with a message.
 bool read_plotpara_object_from_file(const std::string& file_name, xy_plotparameter_object& para);
 // Writes the object as one raw record (atomically). On failure shows "Saving
 // plot parameter failed!" with the file name and returns false.

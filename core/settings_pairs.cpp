@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/text_encoding.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -144,10 +145,16 @@ std::string settings_bytes_from_lines(const settings_lines& list) {
   return ansi;
 }
 
+namespace {
+// Settings files hold key and value lines: a few kilobytes, even a station's
+// lists of positions or filed results stay far below this.
+constexpr file_size_limit settings_file_limit{std::uint64_t{16} << 20, "settings file"};
+}  // namespace
+
 bool read_settings_file(const std::string& path, settings_lines& list, std::string* error) {
   std::optional<std::string> bytes;
   try {
-    bytes = read_file_text(path, error);
+    bytes = read_file_text(path, settings_file_limit, error);
   } catch (const std::exception& e) {  // e.g. a folder of that name
     if (error) *error = "Cannot read " + path + ": " + e.what();
     return false;

@@ -48,7 +48,8 @@ std::string get_string(const settings_lines& list, std::string_view key, std::st
 settings_lines settings_lines_from_bytes(std::string_view bytes);
 std::string settings_bytes_from_lines(const settings_lines& list);
 // Reads a settings file; false with a message when it cannot be read (a
-// missing file is reported too: callers test for it first).
+// missing file is reported too: callers test for it first). A file beyond
+// 16 MB, far more than any settings file holds, is refused unread.
 bool read_settings_file(const std::string& path, settings_lines& list, std::string* error = nullptr);
 // Replaces the file atomically; false with a message on failure.
 bool write_settings_file(const std::string& path, const settings_lines& list, std::string* error = nullptr);

@@ -61,7 +61,8 @@ class sprachen {
   void delete_row(int row);
 
   // Word table file. load_from_file leaves file_object_version at the file's
-  // generation; both report failure by their result only.
+  // generation; both report failure by their result only, except that a
+  // file beyond the size of any word table (16 MB) is refused with a message.
   bool load_from_file(const std::string& file_name);
   bool save_to_file(const std::string& file_name) const;
   // Stream form; load_from_stream throws stream_error and then leaves the
@@ -84,6 +85,7 @@ class sprachen {
 
 // The lines of a text file decoded by its byte-order mark (UTF-16LE,
 // UTF-16BE, UTF-8), otherwise as Windows-1252; CR, LF and CR LF end lines.
+// A file beyond the size of any word table (16 MB) is refused with a message.
 bool read_text_file_lines(const std::string& file_name, std::vector<std::string>& lines);
 
 class dictionary_type {
@@ -99,7 +101,8 @@ class dictionary_type {
   void delete_vocabulary(const std::string& source);
   int count() const { return static_cast<int>(original_names.size()); }
   // Appends the pairs of a file (source, tab, translation per line; lines
-  // without a tab are skipped). Texts are Windows-1252 in the file.
+  // without a tab are skipped). Texts are Windows-1252 in the file. A file
+  // beyond 16 MB is refused with a message.
   bool load_from_file(const std::string& file_name);
   bool save_to_file(const std::string& file_name) const;
 };

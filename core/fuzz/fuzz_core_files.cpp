@@ -1,7 +1,8 @@
 // libFuzzer target: the core's own file readers from arbitrary bytes.
 //
 // The first byte picks the reader: plot parameter files ".2d" (one raw
-// record), word tables (the stream form, and the text form), or settings
+// record), word tables (the stream form, and the text form; the same bytes
+// also as a dictionary and as the header of a bulk analysis measurement), or settings
 // lines (the line-pair settings files), or the program's default values
 // ("default_values.ini", its keys taken into the settings). A refused word
 // table must stay as it was; a loaded one stores and loads back to the same
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bulk_analysis_folders.h"
 #include "core/file_io.h"
 #include "core/fuzz/fuzz_support.h"
 #include "core/generations.h"
@@ -89,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)table.import_from_textfile(path);
       std::vector<std::string> lines;
       (void)read_text_file_lines(path, lines);
+      dictionary_type dictionary;
+      (void)dictionary.load_from_file(path);
+      int row = 0, column = 0;
+      ostrand_exsitu_find_first_position(path, row, column);
       break;
     }
     case 4: {  // default values
