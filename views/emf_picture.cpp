@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/text_encoding.h"
@@ -478,7 +479,13 @@ void emf_picture::play(drawing_surface& canvas, int left, int top, int right, in
 }
 
 bool emf_picture::load_file(const std::string& file_name) {
-  auto bytes = read_file_bytes(file_name);
+  // Metafiles of pages and controls hold drawing records and a few embedded
+  // bitmaps: a few megabytes.
+  constexpr file_size_limit metafile_limit{std::uint64_t{64} << 20, "metafile"};
+  std::string error;
+  bool too_large = false;
+  auto bytes = read_file_bytes(file_name, metafile_limit, &error, &too_large);
+  if (too_large) show_error_message(error);
   return bytes && assign(std::move(*bytes));
 }
 

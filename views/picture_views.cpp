@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -161,7 +162,12 @@ surface_picture bmp_picture::decoded() const {
 }
 
 bool bmp_picture::load_file(const std::string& file_name) {
-  auto bytes = read_file_bytes(file_name);
+  // The largest picture shown: max_pixels of 32 bits.
+  constexpr file_size_limit bitmap_file_limit{std::uint64_t{max_pixels} * 4 + (std::uint64_t{1} << 20), "bitmap"};
+  std::string error;
+  bool too_large = false;
+  auto bytes = read_file_bytes(file_name, bitmap_file_limit, &error, &too_large);
+  if (too_large) show_error_message(error);
   return bytes && assign(std::move(*bytes));
 }
 
@@ -337,7 +343,12 @@ void slide_show::store_config(object_stream& stream) {
 bool slide_show::read_list_file() {
   the_files.clear();
   if (bitmap_files.empty()) return false;
-  auto text = read_file_text(bitmap_files);
+  // A list of picture file names, one a line.
+  constexpr file_size_limit slide_list_file_limit{std::uint64_t{1} << 20, "slide list"};
+  std::string error;
+  bool too_large = false;
+  auto text = read_file_text(bitmap_files, slide_list_file_limit, &error, &too_large);
+  if (too_large) show_error_message(error);
   if (!text) return false;
   for (const auto& line : split_lines(*text))
     if (!trim(line).empty()) the_files.push_back(trim(line));

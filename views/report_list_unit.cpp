@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -176,7 +177,15 @@ bool Tpresentation_list::load_text_file(const std::string& file_name) {
     show_error_message("Quor not identified as owner. Nothing done.");
     return false;
   }
-  auto text = read_file_text(file_name);
+  // The text form lists the names of the pages, one a line.
+  constexpr file_size_limit page_list_file_limit{std::uint64_t{1} << 20, "presentation"};
+  std::string error;
+  bool too_large = false;
+  auto text = read_file_text(file_name, page_list_file_limit, &error, &too_large);
+  if (too_large) {
+    show_error_message(error);
+    return false;
+  }
   if (!text) {
     show_error_message("Error: The presentation " + file_name + " could not be read.");
     return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
@@ -454,8 +455,10 @@ bool Treport_window::load_image(const std::vector<std::uint8_t>& bytes, const st
 }
 
 bool Treport_window::loadfromfile(const std::string& file_name, const std::string& excel_version) {
+  // Report and data workbooks hold a few sheets of results: a few megabytes.
+  constexpr file_size_limit workbook_file_limit{std::uint64_t{64} << 20, "workbook"};
   std::string error;
-  auto bytes = read_file_bytes(file_name, &error);
+  auto bytes = read_file_bytes(file_name, workbook_file_limit, &error);
   if (bytes && load_image(*bytes, excel_version, error)) {
     model_.file_name = file_name;
     last_error_.clear();

@@ -6,6 +6,7 @@
 
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
@@ -472,7 +473,7 @@ bool TView_list::import_items_bytes(const std::vector<std::uint8_t>& bytes, impo
 
 bool TView_list::import_items(const std::string& file_name, import_placement placement) {
   std::string error;
-  auto bytes = read_file_bytes(file_name, &error);
+  auto bytes = read_file_bytes(file_name, object_file_limit, &error);
   if (!bytes) {
     show_error_message("Error: The view items could not be imported:\n" + error);
     return false;
@@ -511,7 +512,7 @@ bool TView_list::append_items_bytes(const std::vector<std::uint8_t>& bytes) {
 
 bool TView_list::append_items(const std::string& file_name) {
   std::string error;
-  auto bytes = read_file_bytes(file_name, &error);
+  auto bytes = read_file_bytes(file_name, object_file_limit, &error);
   if (!bytes) {
     show_error_message("Error: The view items could not be imported:\n" + error);
     return false;

@@ -18,6 +18,7 @@
 #include "core/program_settings.h"
 #include "core/settings_pairs.h"
 #include "core/tests/bounded_memory.h"
+#include "core/tests/huge_files.h"
 #include "core/tests/stream_test_support.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -26,19 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string huge_file(const fs::path& dir, const char* name) {
-  const auto p = dir / name;
-  { std::ofstream(p, std::ios::binary).put('x'); }
-  fs::resize_file(p, std::uint64_t{2} << 30);
-  return p.string();
-}
-
-// The refusal names the kind of file, its size and the limit.
-bool refused_with(const std::string& said, const std::string& kind, const std::string& limit) {
-  return said.find("The " + kind + " ") != std::string::npos && said.find("2048 MB") != std::string::npos &&
-         said.find("at most " + limit + " are read") != std::string::npos;
-}
 
 std::string last_message() { return ui().log().empty() ? std::string() : ui().log().back().text; }
 

@@ -7,7 +7,8 @@
 //    the automatic-save flag). A file that is taken stores and reads again
 //    to the same bytes.
 //  1 a metafile picture: taken when it is one, then played into a
-//    rectangle (the record player).
+//    rectangle (the record player); the same bytes as a bitmap file of a
+//    picture view (decoded when taken) and as a slide show's list file.
 //  2 workbook cells (lines of tab-separated cells) turned into a spectrum
 //    by columns and by rows (the engine's target turns them into n,k).
 // The text list of page names needs the designer: the engine's target
@@ -22,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/fuzz/fuzz_support.h"
@@ -31,6 +33,7 @@
 #include "core/recording_surface.h"
 #include "spectra/spectrum_exchange.h"
 #include "views/emf_picture.h"
+#include "views/picture_views.h"
 #include "views/fuzz/workbook_cells.h"
 #include "views/report_list_unit.h"
 #include "views/report_window.h"
@@ -58,6 +61,23 @@ inline void metafile(const std::vector<std::uint8_t>& bytes) {
   picture.play(canvas, 10, 10, 11, 11);
 }
 
+inline void bitmap_and_slide_list(const std::vector<std::uint8_t>& bytes) {
+  const std::string file = fuzz_support::scratch_file("picture.bmp", bytes.data(), bytes.size());
+  bmp_picture bitmap;
+  if (bitmap.load_file(file)) {
+    const surface_picture decoded = bitmap.decoded();
+    if (decoded.pixels.size() != static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()))
+      std::abort();
+  } else if (!bitmap.empty()) {
+    std::abort();
+  }
+  slide_show show;
+  show.bitmap_files = file;
+  if (show.read_list_file())
+    for (const auto& name : show.the_files)
+      if (name.empty()) std::abort();
+}
+
 }  // namespace presentation_files_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: break;
     case 1:
       presentation_files_fuzz::metafile(in.rest_bytes());
+      presentation_files_fuzz::bitmap_and_slide_list(in.rest_bytes());
       message_board().clear();
       return 0;
     default:
