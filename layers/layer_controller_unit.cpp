@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <sstream>
 #include <typeinfo>
 
 #include "core/engine_services.h"
@@ -20,6 +21,7 @@
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/spectral_units.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
@@ -1484,12 +1486,20 @@ float Tlayer_controller::sheet_resistance() {
 }
 
 namespace {
-std::vector<std::string> text_lines(const std::string& file, bool& ok) {
+// The lines of a stack design file (a final CR removed), or nothing with
+// the message shown: such files are refused beyond the size of the stack's
+// object files, like the text form of stacks.
+std::optional<std::vector<std::string>> text_lines(const std::string& file) {
+  std::string error;
+  bool too_large = false;
+  const auto text = read_file_text(file, object_file_limit, &error, &too_large);
+  if (!text) {
+    show_error_message(too_large ? error : file + "\n\rNo access to file!");
+    return std::nullopt;
+  }
   std::vector<std::string> lines;
-  std::ifstream in(file, std::ios::binary);
-  ok = static_cast<bool>(in);
-  std::string line;
-  while (ok && std::getline(in, line)) {
+  std::istringstream in(*text);
+  for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
@@ -1498,12 +1508,9 @@ std::vector<std::string> text_lines(const std::string& file, bool& ok) {
 }  // namespace
 
 bool Tlayer_controller::import_dns(const std::string& the_file) {
-  bool ok = false;
-  const std::vector<std::string> lines = text_lines(the_file, ok);
-  if (!ok) {
-    show_error_message(the_file + "\n\rNo access to file!");
-    return false;
-  }
+  const auto read = text_lines(the_file);
+  if (!read) return false;
+  const std::vector<std::string>& lines = *read;
   // An odd last line (a material without thickness) is left out.
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
     grid_row = 2;
@@ -1546,12 +1553,9 @@ bool Tlayer_controller::save_dns(const std::string& filename) {
 }
 
 bool Tlayer_controller::import_customer_format_1(const std::string& the_file) {
-  bool ok = false;
-  const std::vector<std::string> lines = text_lines(the_file, ok);
-  if (!ok) {
-    show_error_message(the_file + "\n\rNo access to file!");
-    return false;
-  }
+  const auto read = text_lines(the_file);
+  if (!read) return false;
+  const std::vector<std::string>& lines = *read;
   for (const std::string& line : lines) {
     std::size_t k = 0;
     while (k < line.size() && (std::isdigit(static_cast<unsigned char>(line[k])) || line[k] == '.')) ++k;

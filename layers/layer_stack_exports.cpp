@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -197,10 +198,13 @@ bool Tlayer_controller::export_stack_to_sql(bool with_halfspaces) {
   if (file.empty()) return false;
   const bool written = export_stack_as_binary(file, with_halfspaces, "Dummy", false, 1.0f, "", generation, false);
   std::string error;
-  const auto bytes = written ? read_file_bytes(file, &error) : std::nullopt;
+  const auto bytes = written ? read_file_bytes(file, object_file_limit, &error) : std::nullopt;
   std::error_code ec;
   fs::remove(file, ec);
-  if (!bytes) return false;
+  if (!bytes) {
+    if (written) show_error_message("Error: The layer stack could not be stored in the database!\n\r" + error);
+    return false;
+  }
   const std::string data(bytes->begin(), bytes->end());
   if (!store->store_layer_stack(*description, *tag, data, &error)) {
     show_error_message("Error: The layer stack could not be stored in the database!\n\r" + error);

@@ -46,8 +46,15 @@ void add_definitions(stack_tree_entry& root, const fs::path& folder, const std::
     d.file = f.string();
     fs::path txt = f;
     txt.replace_extension(".txt");
-    std::ifstream in(txt);
-    std::getline(in, d.hint);
+    // The hint is the first line of the text file beside the definition;
+    // only so much of it is read as a hint can show.
+    std::error_code txt_ec;
+    if (fs::is_regular_file(txt, txt_ec)) {
+      std::ifstream in(txt, std::ios::binary);
+      char hint[1024] = {};
+      in.getline(hint, sizeof hint);
+      d.hint = hint;
+    }
     if (!d.hint.empty() && d.hint.back() == '\r') d.hint.pop_back();
     root.children.push_back(std::move(d));
   }

@@ -373,7 +373,7 @@ TEST(LayerStackFiles, ScriptCommandsLoadOnlyFromTheDatabaseFolders) {
   program_wide_settings().database_path = saved_path;
 }
 
-// A 2 GiB stack file (sparse), text or binary, and a 2 GiB measured data
+// A 2 GiB stack file (sparse), text or binary or a deposition sequence, and a 2 GiB measured data
 // table are refused at once with their limits in the message; the stack and
 // the measured data stay as they were.
 TEST(LayerStackFiles, HugeFilesAreRefusedBeforeTheyAreRead) {
@@ -389,6 +389,8 @@ TEST(LayerStackFiles, HugeFilesAreRefusedBeforeTheyAreRead) {
   const std::pair<const char*, import_fn> readers[] = {
       {"huge.ls", [](Tlayer_controller& s, const std::string& x) { return s.import_text_as_stack(x, false, false, false); }},
       {"huge.lsb", [](Tlayer_controller& s, const std::string& x) { return s.import_binary_as_stack(x, false, false, false); }},
+      {"huge.ls", [](Tlayer_controller& s, const std::string& x) { return s.import_dns(x); }},
+      {"huge.ls", [](Tlayer_controller& s, const std::string& x) { return s.import_customer_format_1(x); }},
   };
   const auto before = files_fixture::names(*f.stack);
   for (const auto& [name, read] : readers) {

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "core/master_unit.h"
 #include "core/program_settings.h"
+#include "core/tests/bounded_memory.h"
 #include "core/user_interaction.h"
 #include "layers/incoherence_dialog_unit.h"
 #include "layers/tests/stack_fixtures.h"
@@ -90,6 +94,28 @@ TEST(StackWindowCommands, F4AndF5) {
   EXPECT_TRUE(plate->coherent);
   f.stack->grid_row = 99;
   EXPECT_FALSE(f.stack->key_f4_f5(true, 5));
+}
+
+// The hint of a predefined stack is the first line of the text file beside
+// it: of a received 2 GiB file (one endless line) only a hint's worth is read.
+TEST(StackWindowCommands, HintOfAHugeTextFileIsReadOnlyAsFarAsItShows) {
+  stack_fixture f;
+  const char* t = std::getenv("TMPDIR");
+  const fs::path D = fs::path(t ? t : "/tmp") / ("db_huge_hint_" + std::to_string(::getpid()));
+  fs::create_directories(D / "panes");
+  f.material("Float", 1.52);
+  std::ofstream(D / "panes" / "Float 4 mm.ls") << "1\r\nThick layer\tFloat\t0.4000000000\t0.0000000000\t0\t0\r\n";
+  std::ofstream(D / "panes" / "Float 4 mm.txt") << std::string(4096, 'a');
+  fs::resize_file(D / "panes" / "Float 4 mm.txt", std::uint64_t{2} << 30);
+  const std::string saved = program_wide_settings().database_path;
+  program_wide_settings().database_path = D.string();
+  EXPECT_TRUE(in_bounded_child([&] {
+    const auto roots = f.stack->stacks_tree();
+    return roots.size() > 1 && roots[1].children.size() == 1 && roots[1].children[0].text == "Float 4 mm" &&
+           roots[1].children[0].hint == std::string(1023, 'a');
+  }, std::size_t{64} << 20)) << "the hint file was read whole";
+  program_wide_settings().database_path = saved;
+  fs::remove_all(D);
 }
 
 TEST(StackWindowCommands, TreesAndDrops) {
