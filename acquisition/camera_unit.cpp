@@ -9,6 +9,7 @@
 
 #include "core/engine_services.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
@@ -30,6 +31,15 @@ std::array<std::uint8_t, 3> video_frame::pixel(int x, int y) const {
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
   return {bgr[i], bgr[i + 1], bgr[i + 2]};
 }
+
+namespace {
+// The largest frame side taken from a picture file.
+constexpr std::int32_t max_frame_side = 16384;
+// A picture file holds one frame of at most that size (3 bytes a pixel)
+// behind a short header.
+constexpr file_size_limit frame_file_limit{
+    std::uint64_t{max_frame_side} * max_frame_side * 3 + (std::uint64_t{1} << 20), "picture file"};
+}  // namespace
 
 std::optional<video_frame> frame_from_ppm(const std::string& bytes, std::string* why) {
   const auto fail = [why](const char* text) -> std::optional<video_frame> {
@@ -55,7 +65,7 @@ std::optional<video_frame> frame_from_ppm(const std::string& bytes, std::string*
   std::int32_t w = 0, h = 0, maxval = 0;
   if (!integer_from_string(token(), w) || !integer_from_string(token(), h) || !integer_from_string(token(), maxval))
     return fail("The PPM header does not read.");
-  if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || maxval != 255) return fail("The PPM picture size is not supported.");
+  if (w <= 0 || h <= 0 || w > max_frame_side || h > max_frame_side || maxval != 255) return fail("The PPM picture size is not supported.");
   ++at;  // the one white-space character after maxval
   const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
   if (at > bytes.size() || bytes.size() - at < n) return fail("The PPM picture is shorter than its header says.");
@@ -93,7 +103,7 @@ bool image_file_frame_source::next_frame() {
   const std::string& file = files_[next_ % files_.size()];
   ++next_;
   std::string error;
-  const auto text = read_file_text(file, &error);
+  const auto text = read_file_text(file, frame_file_limit, &error);
   std::string why;
   auto f = text ? frame_from_ppm(*text, &why) : std::nullopt;
   if (!f) {

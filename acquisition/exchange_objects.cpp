@@ -8,6 +8,7 @@
 #include <iterator>
 #include <thread>
 
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/text_routines.h"
@@ -139,11 +140,16 @@ void VAV::readfromfile(const std::string& source) {
   state = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::ifstream in(source, std::ios::binary);
-    if (!in) continue;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    bool too_large = false;
+    const auto bytes = read_file_bytes(source, measurement_file_limit, &error, &too_large);
+    if (too_large) {
+      user_interaction_service().show_message("Error", error, message_kind::error);
+      break;
+    }
+    if (!bytes) continue;
     bool newer = false;
-    if (read_exchange_bytes(bytes, &newer)) return;
+    if (read_exchange_bytes(*bytes, &newer)) return;
     if (newer)
       user_interaction_service().show_message("Error", "Error: File version younger than current VAV version!",
                                               message_kind::error);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
@@ -435,8 +436,10 @@ bool color_factors::load_iso_13837_solar_table(int table, const std::string& fil
     return false;
   };
   if (table != 2 && table != 4) return fail("ISO 13837 solar weights: table 2 or 4 expected");
+  // 96 short lines: a few kilobytes.
+  constexpr file_size_limit solar_weight_table_limit{std::uint64_t{1} << 20, "solar weight table"};
   std::string read_error;
-  const auto text = read_file_text(file_name, &read_error);
+  const auto text = read_file_text(file_name, solar_weight_table_limit, &read_error);
   if (!text) return fail("Cannot read " + file_name + ": " + read_error);
 
   std::vector<std::string> lines;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/bounded_memory.h"
+#include "core/tests/huge_files.h"
 #include "integral_quantities/color.h"
 #include "integral_quantities/color_conversions.h"
 
@@ -387,6 +389,16 @@ TEST_F(ColorTables, Iso13837SolarTablesLoadFromAFile) {
 
   ASSERT_TRUE(cf.load_iso_13837_solar_table(4, write("good.csv", good), &error)) << error;
   EXPECT_TRUE(cf.has_iso_13837_solar_table(4));
+  // A received 2 GiB file (sparse) is refused at once with its limit; the
+  // table loaded before stays.
+  const std::string huge = huge_file(dir, "huge.csv");
+  const float kept = cf.iso_13837_table4_e_prime[95];
+  EXPECT_TRUE(in_bounded_child([&] {
+    std::string why;
+    return !cf.load_iso_13837_solar_table(4, huge, &why) && !cf.load_iso_13837_solar_table(2, huge, &why) &&
+           refused_with(why, "solar weight table", "1 MB") && cf.has_iso_13837_solar_table(4) &&
+           !cf.has_iso_13837_solar_table(2) && cf.iso_13837_table4_e_prime[95] == kept;
+  })) << "the huge file was read (or not refused with its limit)";
   EXPECT_FALSE(cf.has_iso_13837_solar_table(2));
   EXPECT_FLOAT_EQ(cf.iso_13837_table4_e_prime[95], static_cast<float>(95 / total));
   EXPECT_NEAR(weighted_value(weights_of(cf, weighting_table::solar_iso13837_b), [](double) { return 0.6; }), 0.6,

@@ -32,13 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the readers said: the headless questions and the message board.
-std::string all_said() {
-  std::string text;
-  for (const auto& q : ui().log()) text += q.text + "\n";
-  for (const auto& line : message_board().lines()) text += line + "\n";
-  return text;
-}
 
 // The designer as far as a presentation needs it.
 class fake_designer : public Tgeneric_vexor_object, public presentation_owner {
@@ -132,7 +125,7 @@ TEST_F(HugeViewFiles, ReadersRefuseAHugeFileAtOnceAndKeepTheirModel) {
     EXPECT_TRUE(in_bounded_child([&] {
       ui().clear_log();
       message_board().clear();
-      return c.refused_and_kept(huge) && refused_with(all_said(), c.kind, c.limit);
+      return c.refused_and_kept(huge) && refused_with(everything_said(), c.kind, c.limit);
     })) << c.kind << ": the huge file was read, or not refused with its limit, or the model changed";
   }
 }
