@@ -21,6 +21,9 @@
 namespace {
 
 constexpr const char* xml_da_namespace = "http://opcfoundation.org/webservices/XMLDA/1.0/";
+// The largest answer taken: the status, values or branches of a server are
+// a few kilobytes; a larger answer is cut off, not held.
+constexpr qint64 max_answer_bytes = qint64{16} << 20;
 
 std::string envelope(const std::string& body) {
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
@@ -57,10 +60,18 @@ bool opc_xml_da_connection::call(const std::string& action, const std::string& b
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  bool too_large = false;
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 announced) {
+    if (too_large || (received <= max_answer_bytes && announced <= max_answer_bytes)) return;
+    too_large = true;
+    reply->abort();
+  });
   timer.start(time_out_ms);
   if (!reply->isFinished()) loop.exec();
   bool ok = false;
-  if (!reply->isFinished()) {
+  if (too_large) {
+    last_error = "the answer is larger than " + std::to_string(max_answer_bytes >> 20) + " MB";
+  } else if (!reply->isFinished()) {
     last_error = "time out";
     reply->abort();
   } else if (reply->error() != QNetworkReply::NoError) {

@@ -5,8 +5,8 @@
 // at the update rate (poll); items whose value or time stamp changed are the
 // data change. Integer and Boolean writes go to subscribed items only.
 // Every request waits at most `time_out_ms`; a server that does not answer,
-// or answers with something that is no XML-DA response, fails that request
-// and changes nothing.
+// or answers with something that is no XML-DA response or with more than
+// 16 MB (cut off as soon as it is), fails that request and changes nothing.
 //
 // Stored after the device: computer, server, watched item, nickname (stream
 // strings) | last value Single, update rate int32 | > 4.5: item count int32,

@@ -21,6 +21,19 @@ namespace {
 
 }  // namespace
 
+// A server that answers without end: the answer is cut off at its limit
+// and the request fails with the reason, long before the time out.
+TEST(OpcClient, AnAnswerWithoutEndIsCutOffAtItsLimit) {
+  xml_da_server server;
+  server.how = xml_da_server::mode::flood;
+  opc_xml_da_connection connection;
+  connection.url = server.url();
+  connection.time_out_ms = 60000;
+  EXPECT_FALSE(connection.get_status());
+  EXPECT_EQ(connection.last_error, "the answer is larger than 16 MB");
+  EXPECT_LT(server.flood_sent, qint64{256} << 20);
+}
+
 TEST(OpcClient, ReadsWritesRequestsAndFailures) {
   xml_da_server server;
   nv_spectrometer_list list;

@@ -1,7 +1,8 @@
 #pragma once
 // A small OPC XML-DA server on loopback for the tests: GetStatus, Read,
-// Write and Browse over HTTP on a few items; it can fall silent or answer
-// with something that is no XML.
+// Write and Browse over HTTP on a few items; it can fall silent, answer
+// with something that is no XML, or answer without end (flood: blanks of
+// no announced length, sent as fast as they are taken, up to 1 GiB).
 
 #include <QObject>
 #include <QTcpServer>
@@ -18,7 +19,8 @@ class xml_da_server : public QObject {
   std::map<std::string, std::string> items{{"Line.Speed", "245.5"}, {"Line.Ready", "false"}, {"Line.Count", "7"}};
   std::map<std::string, std::string> stamps;
   std::vector<std::string> writes;
-  enum class mode { normal, silent, garbled } how = mode::normal;
+  enum class mode { normal, silent, garbled, flood } how = mode::normal;
+  qint64 flood_sent = 0;
 
   xml_da_server() {
     server_.listen(QHostAddress::LocalHost, 0);
@@ -37,6 +39,21 @@ class xml_da_server : public QObject {
           const std::string body = buffer->mid(head + 4, static_cast<qsizetype>(n)).toStdString();
           buffer->clear();
           if (how == mode::silent) return;
+          if (how == mode::flood) {
+            const QByteArray head("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n");
+            s->write(head);
+            const auto more = [this, s] {
+              const QByteArray chunk(1 << 20, ' ');
+              while (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < 4 * chunk.size() &&
+                     flood_sent < (qint64{1} << 30)) {
+                s->write(chunk);
+                flood_sent += chunk.size();
+              }
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+            more();
+            return;
+          }
           const std::string reply = how == mode::garbled ? std::string("<<<not xml") : answer(body);
           const std::string http = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
                                    std::to_string(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply;
