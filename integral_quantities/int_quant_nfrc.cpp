@@ -158,12 +158,13 @@ void nfrc_ufactor::compute_convective_film_coefficients() {
 void nfrc_ufactor::solar_absorption() {
   // Trapezoid over the ASTM E891-87 points 1..106 (lambda in um):
   //   solar_t = 1/2 sum (T_(j-1) E_(j-1) + T_j E_j)(lambda_j - lambda_(j-1)) / 756.8905,
-  //   qabs_p = the same with the absorbed fraction of group p, times the irradiance;
+  //   absorbed_fraction_p = the same with the absorbed fraction of group p;
   // absorbed fractions from the flows F_k through the gaps as in EN 410.
+  // The optics do not depend on the temperatures: one grid call per solution.
   const color_factors& cf = ensure_color_factors();
   const int n = gas_count;
   stack_->prepare_layer_list_new();
-  qabs.clear();
+  absorbed_fraction.clear();
   std::array<double, max_gaps + 2> prev_a{}, a{};
   double prev_t = 0.0, sum_t = 0.0;
   std::array<double, max_gaps + 2> sum_a{};
@@ -192,10 +193,10 @@ void nfrc_ufactor::solar_absorption() {
       for (int p = 1; p <= n + 1; ++p) sum_a[static_cast<std::size_t>(p)] += (prev_a[static_cast<std::size_t>(p)] + a[static_cast<std::size_t>(p)]) * dl;
     }
     prev_t = te;
-    prev_a = a;
+    std::copy_n(a.begin() + 1, n + 1, prev_a.begin() + 1);
   }
   solar_t = static_cast<float>(0.5 * sum_t / astm_integral);
-  for (int p = 1; p <= n + 1; ++p) qabs(p) = 0.5 * sum_a[static_cast<std::size_t>(p)] / astm_integral * solar_power;
+  for (int p = 1; p <= n + 1; ++p) absorbed_fraction(p) = 0.5 * sum_a[static_cast<std::size_t>(p)] / astm_integral;
 }
 
 bool nfrc_ufactor::prepare_glazing() {
@@ -241,30 +242,14 @@ void nfrc_ufactor::set_surface_temperatures() {
   }
 }
 
-bool nfrc_ufactor::run_solver() {
-  // Radiosities J of the 2N+2 surfaces: J_i - (1 - eps_i) J_facing = eps_i sigma T_i^4,
-  // the outer faces seeing sky and room (their terms in the source). Per
-  // pass: source terms, J = M^-1 s, radiative conductances (net exchange
-  // over the temperature difference), convective coefficients, series
-  // resistances (film or gap plus half of each pane), the net power leaving
-  // each pane, surface temperatures as resistance-weighted means, and the
-  // relaxation theta -= delta/30, until no pane moves by more than
-  // delta_t_iteration. The converged balance is then solved exactly with the
-  // last coefficients (a tridiagonal system), so that absorbed power equals
-  // what every pane passes on.
-  const int n_gap = gas_count, n = 2 * n_gap + 2, panes = n_gap + 1;
-  solar_absorption();
-  auto e = [this](int i) { return static_cast<double>(eps[static_cast<std::size_t>(i - 1)]); };
-  for (int p = 1; p <= panes; ++p) {
-    theta(p) = ta + (static_cast<double>(ti) - ta) * p / (n_gap + 2);
-    thetas(2 * p - 1) = thetas(2 * p) = theta(p);
-  }
-  theta_last_iteration = theta;
-  thetas_last_iteration = thetas;
+bool nfrc_ufactor::invert_radiosity_matrix() {
+  // J_i - (1 - eps_i) J_facing = eps_i sigma T_i^4 + (outer faces) their
+  // share of sky or room: M depends on the emissivities only.
+  const int n = 2 * gas_count + 2;
   m.clear(n);
   for (int i = 1; i <= n; ++i) m(i, i) = 1.0;
   for (int i = 2; i <= n - 1; ++i) {
-    const double reflect = static_cast<float>(1.0 - e(i));
+    const double reflect = static_cast<float>(1.0 - eps[static_cast<std::size_t>(i - 1)]);
     if (i % 2 == 1)
       m(i, i - 1) = -reflect;
     else
@@ -277,50 +262,103 @@ bool nfrc_ufactor::run_solver() {
     fail("the radiosity matrix is singular (both faces of a gap with emissivity 0).");
     return false;
   }
+  return true;
+}
+
+void nfrc_ufactor::update_coefficients() {
+  // Radiosities J = M^-1 s of the 2N+2 surfaces from the face temperatures
+  // (s_i = eps_i sigma T_i^4, the outer faces adding the reflected share of
+  // sky or room), radiative
+  // conductances (net exchange over the temperature difference), convective
+  // coefficients and series resistances (film or gap plus half of each
+  // pane), and the exterior environment temperature.
+  const int n_gap = gas_count, n = 2 * n_gap + 2, panes = n_gap + 1;
   auto radiative = [](double dq, double dt) {
     return std::fabs(static_cast<float>(dt)) > 0.0001f ? dq / dt : 0.0;
   };
+  for (int i = 1; i <= n; ++i)
+    s(i) = static_cast<float>(static_cast<double>(eps[static_cast<std::size_t>(i - 1)]) * sigma * fourth(thetas(i)));
+  qr_sky = static_cast<float>(emissivity_sky * sigma * fourth(theta_sky));
+  qr_room = static_cast<float>(emissivity_room * sigma * fourth(theta_room));
+  s(1) += (1.0 - eps[0]) * qr_sky;
+  s(n) += (1.0 - eps[static_cast<std::size_t>(n - 1)]) * qr_room;
+  matrix_mult(m, s, qr, n);
+  hr_out = static_cast<float>(radiative(qr_sky - qr(1), theta_sky - thetas(1)));
+  hr_in = static_cast<float>(radiative(qr_room - qr(n), theta_room - thetas(n)));
+  for (int k = 1; k <= n_gap; ++k) hr_gap(k) = radiative(qr(2 * k) - qr(2 * k + 1), thetas(2 * k) - thetas(2 * k + 1));
+  compute_convective_film_coefficients();
+  rh0 = 1.0f / (hc_out + hr_out);
+  rk0 = static_cast<float>(0.5 * w(1));
+  r0 = rh0 + rk0;
+  rh(panes) = 1.0 / (static_cast<double>(hc_in) + hr_in);
+  rk(panes) = 0.5 * w(panes);
+  r(panes) = rh(panes) + rk(panes);
+  for (int k = 1; k <= n_gap; ++k) {
+    rh(k) = 1.0 / (hc_gap(k) + hr_gap(k));
+    rk(k) = 0.5 * (w(k) + w(k + 1));
+    r(k) = rh(k) + rk(k);
+  }
+  theta_amb = static_cast<float>((static_cast<double>(hc_out) * ta + static_cast<double>(hr_out) * theta_sky) /
+                                 (static_cast<double>(hc_out) + hr_out));
+}
+
+bool nfrc_ufactor::solve_pane_balance() {
+  // Per pane, with the current resistances:
+  //   (theta_p - theta_(p-1))/r_(p-1) + (theta_p - theta_(p+1))/r_p = qabs_p,
+  // theta_amb through r0 outside and theta_room through r_(N+1) inside: a
+  // tridiagonal system with diagonal 1/r_(p-1) + 1/r_p and off-diagonals
+  // -1/r, solved by forward elimination and back substitution.
+  const int panes = gas_count + 1;
+  vektor diagonal, right_side;
+  for (int p = 1; p <= panes; ++p) {
+    const double left = p == 1 ? r0 : r(p - 1);
+    diagonal(p) = 1.0 / left + 1.0 / r(p);
+    right_side(p) = qabs(p);
+  }
+  right_side(1) += static_cast<double>(theta_amb) / r0;
+  right_side(panes) += theta_room / r(panes);
+  for (int p = 2; p <= panes; ++p) {
+    const double coupling = -1.0 / r(p - 1);  // between panes p-1 and p
+    if (!(diagonal(p - 1) != 0.0)) break;
+    const double f = coupling / diagonal(p - 1);
+    diagonal(p) -= f * coupling;
+    right_side(p) -= f * right_side(p - 1);
+  }
+  for (int p = 1; p <= panes; ++p)
+    if (!(diagonal(p) != 0.0) || !std::isfinite(diagonal(p))) {
+      fail("the heat balance of the panes is singular.");
+      return false;
+    }
+  theta(panes) = right_side(panes) / diagonal(panes);
+  for (int p = panes - 1; p >= 1; --p) theta(p) = (right_side(p) + theta(p + 1) / r(p)) / diagonal(p);
+  return true;
+}
+
+bool nfrc_ufactor::run_solver(bool from_last_solution) {
+  // Successive substitution on the pane temperatures: per pass the
+  // coefficients from the current face temperatures (update_coefficients),
+  // then the exact heat balance of the panes with them (a tridiagonal
+  // system) and the face temperatures as resistance-weighted means, until no
+  // pane moves by more than delta_t_iteration. The coefficients change
+  // slowly with the temperatures, so a few passes converge; the result
+  // balances absorbed power and what every pane passes on exactly.
+  const int n_gap = gas_count, panes = n_gap + 1;
+  for (int p = 1; p <= panes; ++p) qabs(p) = absorbed_fraction(p) * solar_power;
+  if (!from_last_solution) {
+    for (int p = 1; p <= panes; ++p) {
+      theta(p) = ta + (static_cast<double>(ti) - ta) * p / (n_gap + 2);
+      thetas(2 * p - 1) = thetas(2 * p) = theta(p);
+    }
+  }
   bool stable = false;
   for (passes = 0; passes < max_passes && !stable;) {
-    for (int i = 1; i <= n; ++i)
-      s(i) = static_cast<float>(e(i) * sigma * fourth(thetas(i)));
-    qr_sky = static_cast<float>(emissivity_sky * sigma * fourth(theta_sky));
-    qr_room = static_cast<float>(emissivity_room * sigma * fourth(theta_room));
-    s(1) += (1.0 - e(1)) * qr_sky;
-    s(n) += (1.0 - e(n)) * qr_room;
-    matrix_mult(m, s, qr, n);
-    hr_out = static_cast<float>(radiative(qr_sky - qr(1), theta_sky - thetas(1)));
-    hr_in = static_cast<float>(radiative(qr_room - qr(n), theta_room - thetas(n)));
-    for (int k = 1; k <= n_gap; ++k) hr_gap(k) = radiative(qr(2 * k) - qr(2 * k + 1), thetas(2 * k) - thetas(2 * k + 1));
-    compute_convective_film_coefficients();
-    rh0 = 1.0f / (hc_out + hr_out);
-    rk0 = static_cast<float>(0.5 * w(1));
-    r0 = rh0 + rk0;
-    rh(panes) = 1.0 / (static_cast<double>(hc_in) + hr_in);
-    rk(panes) = 0.5 * w(panes);
-    r(panes) = rh(panes) + rk(panes);
-    for (int k = 1; k <= n_gap; ++k) {
-      rh(k) = 1.0 / (hc_gap(k) + hr_gap(k));
-      rk(k) = 0.5 * (w(k) + w(k + 1));
-      r(k) = rh(k) + rk(k);
-    }
-    theta_amb = static_cast<float>((static_cast<double>(hc_out) * ta + static_cast<double>(hr_out) * theta_sky) /
-                                   (static_cast<double>(hc_out) + hr_out));
-    if (n_gap == 0) {
-      delta(1) = (theta(1) - theta_amb) / r0 + (theta(1) - theta_room) / r(1) - qabs(1);
-    } else {
-      delta(1) = (theta(1) - theta_amb) / r0 + (theta(1) - theta(2)) / r(1) - qabs(1);
-      delta(panes) = (theta(panes) - theta(panes - 1)) / r(panes - 1) + (theta(panes) - theta_room) / r(panes) -
-                     qabs(panes);
-      for (int p = 2; p <= n_gap; ++p)
-        delta(p) = (theta(p) - theta(p - 1)) / r(p - 1) + (theta(p) - theta(p + 1)) / r(p) - qabs(p);
-    }
-    set_surface_temperatures();
+    update_coefficients();
+    theta_last_iteration = theta;
     thetas_last_iteration = thetas;
+    if (!solve_pane_balance()) return false;
+    set_surface_temperatures();
     stable = true;
     for (int p = 1; p <= panes; ++p) {
-      theta_last_iteration(p) = theta(p);
-      theta(p) = theta(p) - delta(p) / 30.0;
       if (!std::isfinite(theta(p))) {
         fail("the temperature profile became undefined.");
         return false;
@@ -334,39 +372,10 @@ bool nfrc_ufactor::run_solver() {
     fail("no convergence of the temperature profile within " + std::to_string(max_passes) + " passes.");
     return false;
   }
-  // Exact balance with the last coefficients: per pane
-  //   (theta_p - theta_(p-1))/r_(p-1) + (theta_p - theta_(p+1))/r_p = qabs_p,
-  // with theta_amb through r0 outside and theta_room through r_(N+1) inside.
-  {
-    matrix_type& a = balance_;
-    a.clear(panes);
-    vektor b;
-    for (int p = 1; p <= panes; ++p) {
-      const double left = p == 1 ? r0 : r(p - 1), right = r(p);
-      a(p, p) = 1.0 / left + 1.0 / right;
-      if (p > 1) a(p, p - 1) = -1.0 / left;
-      if (p < panes) a(p, p + 1) = -1.0 / right;
-      b(p) = qabs(p);
-      if (p == 1) b(p) += theta_amb / left;
-      if (p == panes) b(p) += theta_room / right;
-    }
-    int singular = 0;
-    loese_lin_gl(a, b, panes, singular);
-    if (singular) {
-      fail("the heat balance of the panes is singular.");
-      return false;
-    }
-    for (int p = 1; p <= panes; ++p) theta(p) = b(p);
-    set_surface_temperatures();
-    for (int p = 1; p <= panes; ++p)
-      delta(p) = (theta(p) - (p == 1 ? theta_amb : theta(p - 1))) / (p == 1 ? r0 : r(p - 1)) +
-                 (theta(p) - (p == panes ? theta_room : theta(p + 1))) / r(p) - qabs(p);
-  }
+  // What each pane leaves unbalanced with the last coefficients (0 up to rounding).
   for (int p = 1; p <= panes; ++p)
-    if (!std::isfinite(theta(p))) {
-      fail("the temperature profile became undefined.");
-      return false;
-    }
+    delta(p) = (theta(p) - (p == 1 ? theta_amb : theta(p - 1))) / (p == 1 ? r0 : r(p - 1)) +
+               (theta(p) - (p == panes ? theta_room : theta(p + 1))) / r(p) - qabs(p);
   return true;
 }
 
@@ -382,7 +391,12 @@ void nfrc_ufactor::begin_solution() {
 
 void nfrc_ufactor::compute() {
   begin_solution();
-  const bool ok = prepare_glazing() && run_solver();
+  bool ok = prepare_glazing();
+  if (ok) {
+    absorbed_fraction.clear();
+    if (solar_power > 0.0f) solar_absorption();
+    ok = invert_radiosity_matrix() && run_solver(false);
+  }
   if (ok) final_computation();
   stack_ = nullptr;
   std::vector<float> widths(static_cast<std::size_t>(gas_count + 2), 0.0f);
@@ -413,15 +427,19 @@ void nfrc_shgc::compute() {
   bool ok = p > 0.0f;
   if (!ok) fail("an SHGC needs an irradiance above 0.");
   if (ok) ok = prepare_glazing();
+  if (ok) {
+    solar_absorption();
+    ok = invert_radiosity_matrix();
+  }
   float q0 = 0.0f, q1 = 0.0f;
   if (ok) {
     solar_power = 0.0f;
-    ok = run_solver();
+    ok = run_solver(false);
     q0 = static_cast<float>(heat_flow_to_room());
     solar_power = p;
   }
   if (ok) {
-    ok = run_solver();
+    ok = run_solver(true);
     q1 = static_cast<float>(heat_flow_to_room());
   }
   solar_power = p;

@@ -298,6 +298,7 @@ class nfrc_ufactor : public u {
   matrix_type m;
   vektor s, w, omega, theta, theta_last_iteration, thetas, thetas_last_iteration, qr;
   vektor hr_gap, hc_gap, rh, rk, r, delta, qabs;
+  vektor absorbed_fraction;  // solar absorptance of each pane group, of the last solar_absorption
   float rh0 = 0, rk0 = 0, r0 = 0, rah = 0;
   float theta_sky = 255.15f, emissivity_sky = 1.0f, qr_sky = 0;
   float theta_room = 294.15f, emissivity_room = 1.0f, qr_room = 0;
@@ -335,18 +336,29 @@ class nfrc_ufactor : public u {
   // Walk, emissivities, solar absorption; false (result invalid) when the
   // glazing cannot be solved. Leaves the stack for the solver runs.
   bool prepare_glazing();
-  // Solar absorption with the current solar_power.
+  // Direct solar transmittance and the solar absorptance of every pane group.
   void solar_absorption();
-  // Initialisation and iteration; false (with `failure`) when it does not
-  // converge or a value becomes undefined.
-  bool run_solver();
+  // Inverts the radiosity matrix of the surfaces' emissivities into m; false
+  // (with `failure`) when it is singular.
+  bool invert_radiosity_matrix();
+  // Radiative and convective coefficients and the series resistances from
+  // the current face temperatures.
+  void update_coefficients();
+  // The pane temperatures that balance qabs with the current resistances;
+  // false (with `failure`) when that system is singular.
+  bool solve_pane_balance();
+  // One solution with the absorbed power absorbed_fraction * solar_power,
+  // starting from the linear profile between the climates or, with
+  // `from_last_solution`, from the temperatures of the last run (m must be
+  // inverted); false (with `failure`) when it does not converge or a value
+  // becomes undefined.
+  bool run_solver(bool from_last_solution);
   // Face temperatures from the pane temperatures and the current resistances.
   void set_surface_temperatures();
   // Heat flow into the room through the room-side film, W/m^2.
   double heat_flow_to_room() const { return (static_cast<double>(hc_in) + hr_in) * (thetas(2 * gas_count + 2) - theta_room); }
 
   iq_layer_stack* stack_ = nullptr;  // the stack being solved (during compute)
-  matrix_type balance_;              // the final heat balance of the panes
 };
 
 class nfrc_ufactor_summer : public nfrc_ufactor {
