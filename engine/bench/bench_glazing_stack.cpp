@@ -2,9 +2,15 @@
 // real layer stack of a designer configuration: 3 mm float glass (n 1.52,
 // k 2e-6), 12.7 mm argon gaps; the glazing model reads the optics through
 // the engine's stack adapter (106 whole-stack evaluations with intensity
-// flows per solver run, on top of the thermal iteration). Compare with
-// BM_iso15099_*_triple_glazing, the thermal model on closed-form optics;
-// `point_by_point` computes that stack point by point.
+// flows once per SHGC, none for the U-factor, on top of the thermal
+// iteration). Compare with BM_iso15099_*_triple_glazing, the thermal model
+// on closed-form optics; `point_by_point` computes that stack point by point.
+// Figures in microseconds per solution. One pinned core, 8 engineers
+// building (load 25-29): SHGC 95.1 -> 33.3 us, U 52.9 -> 10.0 us. The SHGC
+// now spends about a third in the batch kernel's one grid call with flows,
+// a quarter in preparing and walking the stack (layer list, layer entries,
+// their type checks), a sixth in the 12 thermal passes; its floor is that
+// grid call plus the walk, about 20 us on this machine.
 //
 // BM_gap_*: a double glazing of 4 mm panes around a 16 mm argon gap, one
 // pane coated on its gap side (oxide 30 nm, silver 12 nm, oxide 40 nm). Its

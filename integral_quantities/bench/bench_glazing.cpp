@@ -1,10 +1,19 @@
 // Speed of one NFRC / ISO 15099 solution of a triple glazing (3 mm panes,
-// 12.7 mm argon gaps, uncoated faces 0.84): the U-factor (one solver run:
-// solar absorption over 106 points, radiosity matrix of order 8 inverted
-// once, relaxation to 0.0001 K, exact final balance) and the SHGC (two
-// runs). The optics come from a closed-form stack (flat spectra), so the
-// figures are those of the thermal model alone; a real stack adds its 106
-// whole-stack optics evaluations per run.
+// 12.7 mm argon gaps, uncoated faces 0.84), in microseconds per solution:
+// the U-factor (no sun, so no optics: radiosity matrix of order 8 inverted
+// once, then about 5 passes that take the coefficients of the current face
+// temperatures and solve the panes' balance exactly, to 0.0001 K) and the
+// SHGC (the solar optics over the 106 ASTM E891 points once, then a dark and
+// a sunlit solver run of about 6 passes each, the second from the first's
+// temperatures). The optics come from a closed-form stack (flat spectra), so
+// the figures are those of the thermal model plus this stack's own optics.
+//
+// One pinned core, 8 engineers building (load 25-29): U 38.4 -> 3.3 us, SHGC
+// 76.2 -> 28.2 us (relaxation over 43-45 passes and the optics twice before).
+// What limits the SHGC now: this test stack's optics (a partial-stack
+// combination per gap and point, about 60 %), then the 12 passes (gas
+// properties, the Nusselt correlations' exp/log, radiosity product, about
+// 0.5 us each). Floor: one optics evaluation plus those passes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
