@@ -69,7 +69,11 @@ double partial_orders(const float* factors, double x) {
 // intensities per part, one transmittance and two flow corrections per
 // incoherent layer, in vectors of at most eight doubles, and one total
 // reflectance per incoherent layer.
-std::size_t stack_scratch_doubles(int N) { return 8 * 44 * (static_cast<std::size_t>(N) + 1); }
+// Per block of up to 8 points: 4 N + 24 (N + 1) + 8 parts + 3 incoherent
+// layers vectors at most (parts < N); two blocks and one double per
+// incoherent layer.
+std::size_t stack_block_doubles(int N) { return 8 * 40 * (static_cast<std::size_t>(N) + 1); }
+std::size_t stack_scratch_doubles(int N) { return 2 * stack_block_doubles(N) + static_cast<std::size_t>(N); }
 std::size_t plain_scratch_doubles(int) { return 0; }
 
 void stack_batch_sse2(const stack_plan& plan, const columns& in, point_results* out, double* scratch) {

@@ -101,6 +101,8 @@ double partial_orders(const float* factors, double x);
 
 // Vector bodies: scratch must hold scratch_doubles(N) doubles, 64-byte aligned.
 std::size_t stack_scratch_doubles(int N);
+// The part of a stack scratch that one block of points uses (a multiple of 8).
+std::size_t stack_block_doubles(int N);
 std::size_t plain_scratch_doubles(int N);
 void stack_batch_sse2(const stack_plan& plan, const columns& in, point_results* out, double* scratch);
 void stack_batch_avx2(const stack_plan& plan, const columns& in, point_results* out, double* scratch);

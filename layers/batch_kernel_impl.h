@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "layers/batch_kernel_detail.h"
 
@@ -186,13 +187,21 @@ inline cv<V> damped_phase_v(V a, V b) {
 // m = sqrt(x^2 + y^2); x >= 0: Re = sqrt((m + x)/2), Im = y / (2 Re), both
 // negated when Im < 0; x < 0: Im = sqrt((m - x)/2), Re = y / (2 Im) (0 for y = 0).
 // Lanes where x^2 + y^2 leaves [1e-290, 1e290] use the library root.
+// The root in two steps: root_start_v gives {root, m2}, root_finish_v the
+// index from them.
 template <class V>
-inline cv<V> generalized_root_v(V x, V y) {
+inline cv<V> root_start_v(V x, V y) {
   const V m2 = x * x + y * y;
   const V m = vsqrt(m2);
+  const V ax = sel<V>(x >= 0.0, x, -x);
+  return {vsqrt(0.5 * (m + ax)), m2};
+}
+
+template <class V>
+inline cv<V> root_finish_v(V x, V y, cv<V> start) {
+  const V m2 = start.im;
+  const V root = start.re;
   const auto pos = x >= 0.0;
-  const V ax = sel<V>(pos, x, -x);
-  const V root = vsqrt(0.5 * (m + ax));
   const V other = y / (2.0 * root);
   const auto flip = pos & (other < 0.0);
   cv<V> q;
@@ -208,6 +217,11 @@ inline cv<V> generalized_root_v(V x, V y) {
       }
   }
   return q;
+}
+
+template <class V>
+inline cv<V> generalized_root_v(V x, V y) {
+  return root_finish_v(x, y, root_start_v(x, y));
 }
 
 // a / b by the conjugate; a zero divisor gives 1e10 + 1e10 i.
@@ -250,22 +264,48 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
   constexpr int W = width<V>;
   constexpr double pi = 3.14159265358979323846;
   const int N = pl.N;
-  V* base = reinterpret_cast<V*>(scratch);
-  cv<V>* q = reinterpret_cast<cv<V>*>(base);           // N: generalised index
-  cv<V>* Yp = q + N;                                   // N: eps / q
-  cv<V>* coeff = Yp + N;                               // (N+1) * 10: per boundary and polarisation rho, rho', tau, tau', tau tau'
-  cv<V>* phase = coeff + 10 * (N + 1);                 // (N+1) * 2: P and P^2
-  V* intensity = reinterpret_cast<V*>(phase + 2 * (N + 1));  // per part 8: per polarisation R_top, T_top, R_bottom, T_bottom
-  V* internal = intensity + 8 * pl.parts;              // per incoherent layer
-  V* flow_corrections = internal + pl.spaces;          // per incoherent layer s and p (flows only)
-  double* r_total = reinterpret_cast<double*>(flow_corrections + 2 * pl.spaces);  // per incoherent layer, one lane
   double* const flows = flowing ? pl.flows : nullptr;
+  // Two blocks of W neighbouring points go through the parts side by side:
+  // each block's amplitude recursions are chains of dependent divisions, and
+  // the other block's chains fill their latency. Each block has its own
+  // scratch (stack_block_doubles(N) doubles).
+  struct block_scratch {
+    cv<V>* q;                // N: generalised index
+    cv<V>* Yp;               // N: eps / q
+    cv<V>* coeff;            // (N+1) * 10: per boundary and polarisation rho, rho', tau, tau', tau tau'
+    cv<V>* phase;            // (N+1) * 2: P and P^2
+    V* intensity;            // per part 8: per polarisation R_top, T_top, R_bottom, T_bottom
+    V* internal;             // per incoherent layer
+    V* flow_corrections;     // per incoherent layer s and p (flows only)
+  };
+  block_scratch blocks[2];
+  for (int b = 0; b < 2; ++b) {
+    block_scratch& s = blocks[b];
+    s.q = reinterpret_cast<cv<V>*>(scratch + static_cast<std::size_t>(b) * stack_block_doubles(N));
+    s.Yp = s.q + N;
+    s.coeff = s.Yp + N;
+    s.phase = s.coeff + 10 * (N + 1);
+    s.intensity = reinterpret_cast<V*>(s.phase + 2 * (N + 1));
+    s.internal = s.intensity + 8 * pl.parts;
+    s.flow_corrections = s.internal + pl.spaces;
+  }
+  double* r_total = scratch + 2 * stack_block_doubles(N);  // per incoherent layer, one lane
 
-  for (std::size_t p0 = 0; p0 < in.points; p0 += W) {
-    const V wn = load<V>(in.wavenumber, in, 0, p0);
+  // The values of a block that its end (after the parts) reads again.
+  struct block_values {
+    V wn, cos_front, n_front;
+  };
+  block_values values[2];
+
+  // Indices of every entry, Fresnel coefficients of every boundary and phase
+  // factors of every film of the block at p0.
+  auto prepare = [&](std::size_t p0, block_values& v, const block_scratch& s) {
+    cv<V>* const q = s.q;
+    cv<V>* const Yp = s.Yp;
+    v.wn = load<V>(in.wavenumber, in, 0, p0);
     // the angle of every lane: the plan's, or the point's where the angle is a column
     const V sin_alpha = load_or<V>(in.sin_alpha, in, p0, pl.sin_alpha);
-    const V cos_front = load_or<V>(in.cos_front, in, p0, pl.cos_front);
+    v.cos_front = load_or<V>(in.cos_front, in, p0, pl.cos_front);
     // s^2 = (n_a sin theta)^2, n_a = Re sqrt(eps of the entrance medium); the
     // same root gives n_f of the transmittance correction
     V ss, n_front;
@@ -287,16 +327,39 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         }
       }
     }
+    v.n_front = n_front;
+    // The indices in three passes over the entries, each a short chain of
+    // the roots and divisions, so that the processor overlaps many entries:
+    // the two roots, the rest of the index, the p admittance.
+    auto eps_of = [&](int j) {
+      return cv<V>{load<V>(in.re, in, static_cast<std::size_t>(j), p0),
+                   load<V>(in.im, in, static_cast<std::size_t>(j), p0)};
+    };
+    // An entry that is lossless in every lane (x > 0, y = 0) has the index
+    // sqrt(x) + y i: m = sqrt(x^2) = x exactly, (m + x)/2 = x, y / (2 root) = y.
+    auto lossless = [](V x, V y) {
+      constexpr int all = (1 << width<V>) - 1;
+      const V m2 = x * x + y * y;
+      return bits_of((y == 0.0) & (x > 0.0) & (m2 >= 1e-290) & (m2 <= 1e290)) == all;
+    };
     for (int j = 0; j < N; ++j) {
-      const cv<V> eps{load<V>(in.re, in, static_cast<std::size_t>(j), p0),
-                      load<V>(in.im, in, static_cast<std::size_t>(j), p0)};
-      q[j] = generalized_root_v<V>(eps.re - ss, eps.im - 0.0);
-      if constexpr (pol_last == 1) Yp[j] = div_v(eps, q[j]);  // the p admittance, when p is asked
+      const cv<V> eps = eps_of(j);
+      const V x = eps.re - ss, y = eps.im - 0.0;
+      q[j] = lossless(x, y) ? cv<V>{vsqrt(x), y} : root_start_v<V>(x, y);
     }
-    const V two_pi_nu = 2.0 * pi * wn;
+    for (int j = 0; j < N; ++j) {
+      const cv<V> eps = eps_of(j);
+      const V x = eps.re - ss, y = eps.im - 0.0;
+      if (!lossless(x, y)) q[j] = root_finish_v<V>(x, y, q[j]);
+    }
+    if constexpr (pol_last == 1)  // the p admittance, when p is asked
+      for (int j = 0; j < N; ++j) Yp[j] = div_v(eps_of(j), q[j]);
+    const V two_pi_nu = 2.0 * pi * v.wn;
     for (int part = 0; part < pl.parts; ++part) {
       const int i1 = pl.part_top[part], i2 = pl.part_bottom[part];
       const int n = i2 - i1;
+      cv<V>* const coeff = s.coeff + 10 * i1;    // boundary k of the part at coeff[10 k]
+      cv<V>* const phase = s.phase + 2 * i1;                      // film i1 + k at phase[2 k]
       cv<V> Y_prev[2] = {q[i1], Yp[i1]};
       for (int k = 1; k <= n; ++k) {
         const int j = i1 + k;
@@ -335,56 +398,89 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         if (bits_of(special)) {
           for (int l = 0; l < W; ++l)
             if (special[l]) {
-              const scalar_pair s = stack_phase(a[l], b[l]);
-              P.re[l] = s.re;
-              P.im[l] = s.im;
+              const scalar_pair sp = stack_phase(a[l], b[l]);
+              P.re[l] = sp.re;
+              P.im[l] = sp.im;
             }
         }
         cv<V>* slot = phase + 2 * (j - i1);
         slot[0] = P;
         slot[1] = P * P;
       }
-      // light from i1 (top) and from i2 (bottom), both polarisations side by
-      // side so that four independent recursions overlap. The part next to
-      // the exit medium is only ever seen from the entrance side: there the
-      // other side is left out (its intensities are never read).
+    }
+  };
+
+  // The amplitude recursions of every part for `B` blocks side by side:
+  // light from i1 (top) and from i2 (bottom), both polarisations, so that up
+  // to 8 independent recursions overlap. The part next to the exit medium is
+  // only ever seen from the entrance side: there the other side is left out
+  // (its intensities are never read).
+  auto recurse = [&](auto block_count) {
+    constexpr int B = decltype(block_count)::value;
+    for (int part = 0; part < pl.parts; ++part) {
+      const int i1 = pl.part_top[part], i2 = pl.part_bottom[part];
+      const int n = i2 - i1;
       const bool top_side = pl.partial || !(pl.from_last && part == 0);
       const bool bottom_side = pl.partial || !(!pl.from_last && part == pl.parts - 1);
-      cv<V> Rt[2], Tt[2], Rb[2], Tb[2];
-      for (int pol = pol_first; pol <= pol_last; ++pol) {
-        const cv<V>* cn = coeff + 10 * n + 5 * pol;
-        const cv<V>* c1 = coeff + 10 * 1 + 5 * pol;
-        Rt[pol] = cn[0];
-        Tt[pol] = cn[2];
-        Rb[pol] = c1[1];
-        Tb[pol] = c1[3];
-      }
+      cv<V> Rt[B][2], Tt[B][2], Rb[B][2], Tb[B][2];
+      for (int b = 0; b < B; ++b)
+        for (int pol = pol_first; pol <= pol_last; ++pol) {
+          const cv<V>* coeff = blocks[b].coeff + 10 * i1;
+          const cv<V>* cn = coeff + 10 * n + 5 * pol;
+          const cv<V>* c1 = coeff + 10 * 1 + 5 * pol;
+          Rt[b][pol] = cn[0];
+          Tt[b][pol] = cn[2];
+          Rb[b][pol] = c1[1];
+          Tb[b][pol] = c1[3];
+        }
       for (int m = 0; m < n - 1; ++m) {
         if (top_side) {
-          const int j = i2 - 1 - m, k = n - 1 - m;
-          const cv<V>* ph = phase + 2 * (j - i1);
-          for (int pol = pol_first; pol <= pol_last; ++pol) {
-            const cv<V>* c = coeff + 10 * k + 5 * pol;
-            recursion_step(Rt[pol], Tt[pol], c[1], c[0], c[2], c[4], ph[0], ph[1]);
+          const int k = n - 1 - m;  // film i1 + k
+          for (int b = 0; b < B; ++b) {
+            const cv<V>* ph = blocks[b].phase + 2 * (i1 + k);
+            for (int pol = pol_first; pol <= pol_last; ++pol) {
+              const cv<V>* c = blocks[b].coeff + 10 * (i1 + k) + 5 * pol;
+              recursion_step(Rt[b][pol], Tt[b][pol], c[1], c[0], c[2], c[4], ph[0], ph[1]);
+            }
           }
         }
         if (bottom_side) {
-          const int j = i1 + 1 + m, k = m + 2;
-          const cv<V>* ph = phase + 2 * (j - i1);
-          for (int pol = pol_first; pol <= pol_last; ++pol) {
-            const cv<V>* c = coeff + 10 * k + 5 * pol;
-            recursion_step(Rb[pol], Tb[pol], c[0], c[1], c[3], c[4], ph[0], ph[1]);
+          const int k = m + 2;  // film i1 + k - 1
+          for (int b = 0; b < B; ++b) {
+            const cv<V>* ph = blocks[b].phase + 2 * (i1 + k - 1);
+            for (int pol = pol_first; pol <= pol_last; ++pol) {
+              const cv<V>* c = blocks[b].coeff + 10 * (i1 + k) + 5 * pol;
+              recursion_step(Rb[b][pol], Tb[b][pol], c[0], c[1], c[3], c[4], ph[0], ph[1]);
+            }
           }
         }
       }
-      for (int pol = pol_first; pol <= pol_last; ++pol) {
-        V* I = intensity + 8 * part + 4 * pol;
-        I[0] = norm2(Rt[pol]);
-        I[1] = norm2(Tt[pol]);
-        I[2] = norm2(Rb[pol]);
-        I[3] = norm2(Tb[pol]);
-      }
+      for (int b = 0; b < B; ++b)
+        for (int pol = pol_first; pol <= pol_last; ++pol) {
+          V* I = blocks[b].intensity + 8 * part + 4 * pol;
+          I[0] = norm2(Rt[b][pol]);
+          I[1] = norm2(Tt[b][pol]);
+          I[2] = norm2(Rb[b][pol]);
+          I[3] = norm2(Tb[b][pol]);
+        }
     }
+  };
+
+  for (std::size_t pair = 0; pair < in.points; pair += 2 * W) {
+    const int B = pair + W < in.points ? 2 : 1;
+    for (int b = 0; b < B; ++b) prepare(pair + static_cast<std::size_t>(b) * W, values[b], blocks[b]);
+    if (B == 2)
+      recurse(std::integral_constant<int, 2>{});
+    else
+      recurse(std::integral_constant<int, 1>{});
+    for (int b = 0; b < B; ++b) {
+    const std::size_t p0 = pair + static_cast<std::size_t>(b) * W;
+    const V wn = values[b].wn, cos_front = values[b].cos_front, n_front = values[b].n_front;
+    const cv<V>* const q = blocks[b].q;
+    const cv<V>* const Yp = blocks[b].Yp;
+    const V* const intensity = blocks[b].intensity;
+    V* const internal = blocks[b].internal;
+    V* const flow_corrections = blocks[b].flow_corrections;
     // internal transmittance exp(-4 pi nu Im q d) (screen print: f t + 1 - f)
     for (int k = 0; k < pl.spaces; ++k) {
       const int j = pl.space_layer[k];
@@ -404,21 +500,19 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
     // steps) and the transmittance correction, point by point
     const int K = pl.spaces;
     const int back = pl.from_last ? 0 : N - 1;
-    const V eps_b_re = load<V>(in.re, in, static_cast<std::size_t>(back), p0);
-    const V eps_b_im = load<V>(in.im, in, static_cast<std::size_t>(back), p0);
     // transmittance corrections (stack_kernel's exit_power_factor, lane by
     // lane with its operations): A = C n_f; s: Re q_b / A, 0 unless A > 1e-10;
-    // p: Re(eps_b / q_b) A / n_f^2, 0 unless Re q_b > 1e-10 and A > 1e-10
+    // p: Re Y_b A / n_f^2 (Y_b = eps_b / q_b), 0 unless Re q_b > 1e-10 and A > 1e-10
     V corrections[2];
     const V A = cos_front * n_front;
-    auto correction_of = [&](cv<V> qb, V eb_re, V eb_im, V* c) {
+    auto correction_of = [&](cv<V> qb, cv<V> Yb, V* c) {
       const auto lit = A > 1e-10;
       const V zero = splat<V>(0.0);
       if constexpr (pol_first == 0) c[0] = sel<V>(lit, qb.re / A, zero);
       if constexpr (pol_last == 1) {
-        const V f = 1.0 / norm2(qb);
-        const V re = (eb_re * qb.re + eb_im * qb.im) * f;
-        c[1] = sel<V>(lit & (qb.re > 1e-10), re * A / (n_front * n_front), zero);
+        // (where |q_b|^2 = 0 the admittance is 1e10, but there Re q_b = 0
+        // leaves the correction 0)
+        c[1] = sel<V>(lit & (qb.re > 1e-10), Yb.re * A / (n_front * n_front), zero);
       }
     };
     if (pl.entrance_inner) {
@@ -434,14 +528,14 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         corrections[1] = sel<V>(lit & (q[back].re > 1e-10) & (front > 1e-10), Yp[back].re / front, zero);
       }
     } else {
-      correction_of(q[back], eps_b_re, eps_b_im, corrections);
+      correction_of(q[back], Yp[back], corrections);
     }
     // the same correction between the entrance medium and every incoherent
     // layer (compute_intensity_flow's q_correction_transmittance_2)
     if constexpr (flowing)
       for (int k = 0; k < K; ++k) {
-        const std::size_t j = static_cast<std::size_t>(pl.space_layer[k]);
-        correction_of(q[j], load<V>(in.re, in, j, p0), load<V>(in.im, in, j, p0), flow_corrections + 2 * k);
+        const int j = pl.space_layer[k];
+        correction_of(q[j], Yp[j], flow_corrections + 2 * k);
       }
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
       point_results& o = out[p0 + static_cast<std::size_t>(l)];
@@ -499,6 +593,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
         }
       }
     }
+  }
   }
 }
 
