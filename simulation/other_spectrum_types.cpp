@@ -819,13 +819,16 @@ void TEL_Spectrum_Simulation::compute_electroluminescence(bool variant_2) {
     const double n_e = layers::imag_sqrt(L.simple_layer_list[static_cast<std::size_t>(a)].epsilon_c).real();
     const double sn = n_e > 0.0 ? std::sin(out_angle * M_PI / 180.0) * n_o / n_e : 2.0;
     const double theta = std::fabs(sn) < 1.0 ? std::atan(sn / std::sqrt(1.0 - sn * sn)) * 180.0 / M_PI : 90.0;
-    auto intensity = [&](int o) {
-      double I = el_intensity(o, x, theta, front, part, part_case, space);
-      if (variant_2)
-        I *= layers::q_correction_transmittance_2(L, a, front ? count - 1 : 0, static_cast<std::uint8_t>(o),
-                                                  front ? 180.0f - incidence_angle : incidence_angle);
-      return I;
-    };
+    // The second variant converts with the power flows of the light passing
+    // from the emitting layer into the observation halfspace, Re Y_obs /
+    // Re Y_emitter (Y = q for s, eps/q for p), on either side; taken here,
+    // while the generalised indices are those of the observation geometry.
+    const layers::computational_layer& emitter = L.simple_layer_list[static_cast<std::size_t>(a)];
+    double exit_flow[2] = {1.0, 1.0};
+    if (variant_2)
+      for (std::uint8_t o : {0, 1})
+        exit_flow[o] = layers::inner_exit_power_factor(o, emitter.epsilon_c, emitter.n_gen_c, obs.epsilon_c, obs.n_gen_c);
+    auto intensity = [&](int o) { return el_intensity(o, x, theta, front, part, part_case, space) * exit_flow[o]; };
     const double I = polarization_out_type < 2 ? intensity(polarization_out_type) : (intensity(0) + intensity(1)) / 2.0;
     y_data[static_cast<std::size_t>(i)] = static_cast<float>(I * ie->field->interpol(x));
   }

@@ -37,6 +37,13 @@ struct film_fixture : ::testing::Test {
     add_layer<halfspace>(stack, glass, 0.0f);
     ASSERT_TRUE(stack.prepare_layer_list_new());
   }
+  // air (light side) / 1 mm thick layer / exit medium
+  void build_thick(constant_material& layer, constant_material& exit) {
+    add_layer<halfspace>(stack, air, 0.0f);
+    add_layer<thick_layer>(stack, layer, 0.1f);
+    add_layer<halfspace>(stack, exit, 0.0f);
+    ASSERT_TRUE(stack.prepare_layer_list_new());
+  }
 };
 
 // Power a source of unit amplitude (both directions) at distance t cm from
@@ -251,10 +258,7 @@ TEST_F(Electroluminescence, ThickLosslessEmitterSendsEverythingOutOnOneSideOrThe
   // enters the index-matched glass: front 0.96, back 1.04, together the 2
   // units the emitters send.
   constant_material layer{"Emitter", {2.25, 0.0}};
-  add_layer<halfspace>(stack, air, 0.0f);
-  add_layer<thick_layer>(stack, layer, 0.1f);
-  add_layer<halfspace>(stack, glass, 0.0f);
-  ASSERT_TRUE(stack.prepare_layer_list_new());
+  build_thick(layer, glass);
   const double R = std::pow((1.5 - 1.0) / (1.5 + 1.0), 2);
   for (int type : {0, 1}) {
     TEL_Spectrum_Simulation el;
@@ -290,6 +294,34 @@ TEST_F(Electroluminescence, CoherentFilmOnAThickSubstrateKeepsTheEmittedPower) {
     EXPECT_NEAR(front[k] + back[k], up[k] + down[k], 1e-4 * (up[k] + down[k])) << p;
     EXPECT_GT(front[k], up[k]) << p;
   }
+}
+
+TEST_F(Electroluminescence, SecondVariantConvertsWithTheFlowsFromTheEmitterIntoTheObservationSide) {
+  // air / thick lossless layer n = 1.5 / air, observed at 30 degrees: the
+  // first variant sends T_u (1 + R_d) / (1 - R_u R_d) = 1 out of either side
+  // (R_u = R_d, the Fresnel reflectance at the inner angle theta). The second
+  // multiplies by the flow ratio from the layer into air: s
+  // cos(alpha) / (n cos(theta)), p cos(theta) / (n cos(alpha)),
+  // sin(theta) = sin(alpha) / n; the same on both sides of this symmetric stack.
+  constant_material layer{"Emitter", {2.25, 0.0}};
+  build_thick(layer, air);
+  const double n = 1.5, alpha = 30.0 * pi / 180.0, theta = std::asin(std::sin(alpha) / n);
+  const double factor[2] = {std::cos(alpha) / (n * std::cos(theta)), std::cos(theta) / (n * std::cos(alpha))};
+  for (int pol : {0, 1})
+    for (int type : {0, 1}) {
+      TEL_Spectrum_Simulation first;
+      TEL_Spectrum_Simulation2 second;
+      for (TEL_Spectrum_Simulation* el : {&first, static_cast<TEL_Spectrum_Simulation*>(&second)}) {
+        setup(*el, type);
+        el->out_angle = 30.0f;
+        el->polarization_out_type = static_cast<std::uint8_t>(pol);
+        el->recalc();
+      }
+      for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(first.y_data[k], 1.0, 1e-5) << pol << " " << type;
+        EXPECT_NEAR(second.y_data[k], factor[pol], 1e-5) << pol << " " << type;
+      }
+    }
 }
 
 }  // namespace
