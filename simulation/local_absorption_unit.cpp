@@ -157,6 +157,22 @@ float TLocal_absorption::local_value(float z, int e, float nu, bool& keep) {
 // face (F / d for a layer too clear for that), and the layer's profile
 // integrates to its absorptance.
 float TLocal_absorption::absorbed_power(float z, const depth_site& site, float nu, power_factors& P, bool& keep) {
+  return static_cast<float>(depth_profile(z, site, nu, P, keep, true) / 10000.0);
+}
+
+double TLocal_absorption::squared_field_per_power(float z, const depth_site& site, float nu, power_factors& P,
+                                                  bool& keep) {
+  return depth_profile(z, site, nu, P, keep, false);
+}
+
+// The absorbed power per depth (1/cm) with `absorbed`, else the squared
+// field per unit incident power flow G, the same sum without k Im(eps):
+// coherent entries sum |E|^2 w / P_f over the waves lighting them; inside an
+// incoherent layer the intensity I (travelling waves and the faces' share)
+// carries G = I / Re q, from dA/dz = alpha I = k Im(eps) G with
+// Im(eps) = 2 Re q Im q.
+double TLocal_absorption::depth_profile(float z, const depth_site& site, float nu, power_factors& P, bool& keep,
+                                        bool absorbed_per_depth) {
   keep = false;
   const int e = site.entry;
   layers::computational_list& comp = layer_stack->comp;
@@ -174,10 +190,11 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
   const double im_eps = layer.epsilon_c.imag();
   auto wave = [&](const std::vector<cd>& v) { return static_cast<std::size_t>(e) < v.size() ? v[static_cast<std::size_t>(e)] : cd(0); };
   // the absorbed power of the waves A, B driven from entry f with power w
+  const double weight = absorbed_per_depth ? k * im_eps : 1.0;
   auto absorbed = [&](cd A, cd B, int f, double w) {
     const double flow = P(f);
     if (!(flow > 0.0) || !(w > 0.0)) return 0.0;
-    return k * im_eps * field_squared(P.pol, layer.epsilon_c, q, A, B) * w / flow;
+    return weight * field_squared(P.pol, layer.epsilon_c, q, A, B) * w / flow;
   };
   auto through = [&](int space, bool against) {
     const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(space)];
@@ -194,21 +211,22 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
     const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(s)];
     const double Pt = sp.position_top_in_stack;
     const double Ip = sp.s_inc_q_correction, Im = sp.s_ainc_q_correction;
-    if (from_last)
-      y = alpha * Ip * std::exp(-alpha * (Pt + d - z)) + alpha * Im * std::exp(-alpha * (z - Pt));
-    else
-      y = alpha * Im * std::exp(-alpha * (Pt + d - z)) + alpha * Ip * std::exp(-alpha * (z - Pt));
+    double I = from_last ? Ip * std::exp(-alpha * (Pt + d - z)) + Im * std::exp(-alpha * (z - Pt))
+                         : Im * std::exp(-alpha * (Pt + d - z)) + Ip * std::exp(-alpha * (z - Pt));
     // the standing waves at the faces: each face's absorption laid out along
     // the decay of the wave reflected there, so that the layer's integral is
     // that of its absorptance
+    double faces_per_depth = 0.0;  // a clear layer's share of its faces, evenly over it
     if (sp.face_absorption_top != 0.0 || sp.face_absorption_bottom != 0.0) {
       const double spread = -std::expm1(-alpha * d);  // integral of alpha exp(-alpha u) over the layer
       if (spread > 0.0)
-        y += alpha * (sp.face_absorption_top * std::exp(-alpha * (z - Pt)) +
-                      sp.face_absorption_bottom * std::exp(-alpha * (Pt + d - z))) / spread;
+        I += (sp.face_absorption_top * std::exp(-alpha * (z - Pt)) +
+              sp.face_absorption_bottom * std::exp(-alpha * (Pt + d - z))) / spread;
       else if (d > 0.0)
-        y += (sp.face_absorption_top + sp.face_absorption_bottom) / d;
+        faces_per_depth = (sp.face_absorption_top + sp.face_absorption_bottom) / d;
     }
+    if (absorbed_per_depth) y = alpha * I + faces_per_depth;
+    else y = q.real() > 0.0 ? I / q.real() : 0.0;
   } else if (e > 0 && e < N - 1) {
     const int f = site.part;
     if (f < 0) {
@@ -252,7 +270,7 @@ float TLocal_absorption::absorbed_power(float z, const depth_site& site, float n
       y = K > 0 ? absorbed(A, 0.0, entry_of(K - 1), through(K - 1, false)) : absorbed(A, 0.0, 0, 1.0);
     }
   }
-  return static_cast<float>(y / 10000.0);
+  return y;
 }
 
 void TLocal_absorption::recalc() {
@@ -372,12 +390,23 @@ void TLocal_field::set_computed_quantity(int quantity_index) {
   computed_quantity = quantity_index;
 }
 
-// Field values at depth z (cm) in entry e: A and B the waves travelling in
-// and against the direction of incidence (Local absorption notation), the
-// modulus of the whole field (for p with its normal component), snapshots
-// of the tangential field with the snapshot factor E_t = exp(-i pi 2.998 nu t) with t the time of day as a
-// fraction of a day; inside incoherent layers sqrt of the decaying
-// intensities with a = 4 pi nu Im q / |cos theta|.
+// Field values at depth z (cm) in entry e.
+//
+// The modulus is that of the whole field (for p with its normal component)
+// relative to the incident wave's: |E| = sqrt(G P_0), G the squared field per
+// unit incident power flow of the local absorption (every wave lighting the
+// entry, the incoherent layers' intensities with their faces' standing
+// waves), P_0 = Re q = n cos theta the incident wave's power flow per unit
+// squared field. So dA/dz = k Im(eps) |E|^2 / P_0 everywhere. Inside an
+// incoherent layer every quantity shows the modulus.
+//
+// The snapshots show the waves of the coherent computation, A and B
+// travelling in and against the direction of incidence (Local absorption
+// notation), relative to the whole field of the wave that drives their part
+// (cos theta_f = |q_f| / |sqrt(eps_f)| of it being tangential for p), each
+// with its whole field along its own polarisation: s A, p A n / q (the
+// tangential part being A); times the snapshot factor
+// E_t = exp(-i pi 2.998 nu t), t the time of day as a fraction of a day.
 float TLocal_field::local_value(float z, int e, float nu, bool& keep) {
   keep = false;
   layers::computational_list& comp = layer_stack->comp;
@@ -385,81 +414,50 @@ float TLocal_field::local_value(float z, int e, float nu, bool& keep) {
   const auto& W = comp.waves;
   const int N = static_cast<int>(L.size());
   const layers::computational_layer& layer = L[static_cast<std::size_t>(e)];
+  const bool from_last = angle < 90.0f;
+  if (computed_quantity == 0 || (e > 0 && e < N - 1 && !layer.coherent)) {
+    power_factors P(comp, static_cast<std::uint8_t>(polarization), angle);
+    const double G = squared_field_per_power(z, site_of(z, e), nu, P, keep);
+    const double incident_flow = L[static_cast<std::size_t>(from_last ? N - 1 : 0)].n_gen_c.real();
+    return keep ? 0.0f : static_cast<float>(std::sqrt(std::max(0.0, G * std::max(incident_flow, 0.0))));
+  }
+  if (computed_quantity < 1 || computed_quantity > 3) {
+    keep = true;
+    return 0.0f;
+  }
   const cd q = layer.n_gen_c;
   const double d = layer.thickness;
   const double b = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(e)];
-  const bool from_last = angle < 90.0f;
   auto F = [&](double s) { return std::exp(cd(0, 1) * 2.0 * pi * static_cast<double>(nu) * q * s); };
   auto wave = [&](const std::vector<cd>& v) { return static_cast<std::size_t>(e) < v.size() ? v[static_cast<std::size_t>(e)] : cd(0); };
-  auto Et = [&] {
-    const double t = time_of_day ? time_of_day() : clock_time_of_day();
-    return std::exp(cd(0, -1) * pi * 2.998 * static_cast<double>(nu) * t);
-  };
-  // The modulus: for p light with the normal component, relative to the
-  // whole field of the wave that drives the coherent part, cos theta_f =
-  // |q_f| / |sqrt(eps_f)| of it being tangential (f the entry the part's
-  // light arrives from).
+  const double t = time_of_day ? time_of_day() : clock_time_of_day();
+  const cd Et = std::exp(cd(0, -1) * pi * 2.998 * static_cast<double>(nu) * t);
+  // the whole field of a wave from its tangential amplitude, relative to the
+  // whole field of the wave driving the part
+  cd whole = 1.0;
   const int parts = static_cast<int>(comp.interface_list.size());
-  double cos_f = 1.0;
-  if (polarization == 1 && parts > 0) {
+  if (polarization == 1) {
+    if (std::norm(q) > 0.0) whole = layers::imag_sqrt(layer.epsilon_c) / q;
     const int part = e == 0 ? 0 : e == N - 1 ? parts - 1 : calc_index_of_interface(z);
-    if (part >= 0) {
+    if (part >= 0 && part < parts) {
       const layers::an_interface& pt = comp.interface_list[static_cast<std::size_t>(part)];
       const layers::computational_layer& f = L[static_cast<std::size_t>(from_last ? pt.layer_index_bottom : pt.layer_index_top)];
-      if (std::norm(f.epsilon_c) > 0.0) cos_f = std::abs(f.n_gen_c) / std::sqrt(std::abs(f.epsilon_c));
+      if (std::norm(f.epsilon_c) > 0.0) whole *= std::abs(f.n_gen_c) / std::sqrt(std::abs(f.epsilon_c));
     }
   }
-  auto modulus = [&](cd A, cd B) {
-    return static_cast<float>(cos_f * std::sqrt(field_squared(polarization, layer.epsilon_c, q, A, B)));
+  auto snapshot = [&](cd A) { return static_cast<float>((A * whole * Et).real()); };
+  auto both = [&](cd A, cd B) {
+    return computed_quantity == 1 ? snapshot(A) + snapshot(B) : computed_quantity == 2 ? snapshot(A) : snapshot(B);
   };
-  auto both = [&](cd A, cd B, float& out) {
-    switch (computed_quantity) {
-      case 0: out = modulus(A, B); return true;
-      case 1: { const cd f = Et(); out = static_cast<float>((A * f).real() + (B * f).real()); return true; }
-      case 2: out = static_cast<float>((A * Et()).real()); return true;
-      case 3: out = static_cast<float>((B * Et()).real()); return true;
-      default: return false;
-    }
-  };
-  auto single = [&](cd A, float& out) {
-    switch (computed_quantity) {
-      case 0: out = modulus(A, 0.0); return true;
-      case 1:
-      case 2: out = static_cast<float>((A * Et()).real()); return true;
-      case 3: out = 0.0f; return true;
-      default: return false;
-    }
-  };
-  float y = 0.0f;
-  bool ok = true;
-  if (e > 0 && e < N - 1 && !layer.coherent) {
-    const int s = calc_index_of_space(z);
-    if (s < 0) {
-      keep = true;
-      return 0.0f;
-    }
-    const layers::a_space& sp = comp.space_list[static_cast<std::size_t>(s)];
-    const double P = sp.position_top_in_stack;
-    const double c = std::abs(std::cos(angle * pi / 180.0));
-    const double a = 4.0 * pi * nu * q.imag() / (c > 0.0 ? c : 1e-10);
-    const double Ip = sp.s_inc_q_correction, Im = sp.s_ainc_q_correction;
-    const double v = from_last ? Ip * std::exp(-a * (P + d - z)) + Im * std::exp(-a * (z - P))
-                               : Im * std::exp(-a * (P + d - z)) + Ip * std::exp(-a * (z - P));
-    y = static_cast<float>(std::sqrt(std::max(0.0, v)));
-  } else if (e > 0 && e < N - 1) {
+  auto single = [&](cd A) { return computed_quantity == 3 ? 0.0f : snapshot(A); };
+  if (e > 0 && e < N - 1) {
     const cd A = from_last ? wave(W.wave_inc) * F(b - z) : wave(W.wave_inc) * F(z - b - d);
     const cd B = from_last ? wave(W.wave_ainc) * F(z - b) : wave(W.wave_ainc) * F(b + d - z);
-    ok = both(A, B, y);
-  } else if (e == 0) {
-    if (from_last) ok = single(wave(W.wave_inc) * F(0.0 - z), y);
-    else ok = both(wave(W.wave_inc) * F(z), wave(W.wave_ainc) * F(-z), y);
-  } else {
-    const double bl = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(N) - 1];
-    if (from_last) ok = both(wave(W.wave_inc) * F(bl - z), wave(W.wave_ainc) * F(z - bl), y);
-    else ok = single(wave(W.wave_inc) * F(z - bl), y);
+    return both(A, B);
   }
-  keep = !ok;
-  return y;
+  if (e == 0) return from_last ? single(wave(W.wave_inc) * F(0.0 - z)) : both(wave(W.wave_inc) * F(z), wave(W.wave_ainc) * F(-z));
+  const double bl = comp.bottom_position.empty() ? 0.0 : comp.bottom_position[static_cast<std::size_t>(N) - 1];
+  return from_last ? both(wave(W.wave_inc) * F(bl - z), wave(W.wave_ainc) * F(z - bl)) : single(wave(W.wave_inc) * F(z - bl));
 }
 
 void TLocal_field::store_config(object_stream& s) {

@@ -66,8 +66,13 @@ class TLocal_absorption : public TAbsorption_distribution {
   // dA/dz at z (cm) in the site's entry from the stack's current waves and
   // intensities; the value of local_value.
   float absorbed_power(float z, const depth_site& site, float nu, power_factors& P, bool& keep);
+  // |E|^2 at z per unit incident power flow, summed over the waves that light
+  // the site's entry: dA/dz = k Im(eps) times this (see the .cpp).
+  double squared_field_per_power(float z, const depth_site& site, float nu, power_factors& P, bool& keep);
 
  private:
+  double depth_profile(float z, const depth_site& site, float nu, power_factors& P, bool& keep,
+                       bool absorbed_per_depth);
   // Buffers of depth_sums_grid, kept from call to call.
   std::vector<float> grid_depths_;
   std::vector<depth_site> grid_sites_;

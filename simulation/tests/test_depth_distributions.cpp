@@ -222,6 +222,41 @@ TEST_F(FieldDistribution, FieldAtABoundaryHasItsNormalComponentForP) {
   }
 }
 
+// Snapshots of a single wave a quarter period apart give its whole field:
+// y(t)^2 + y(t + quarter)^2 = |E|^2. Air onto glass at 50 degrees, p: the
+// incident wave 1, the reflected |r|^2, the transmitted
+// |tau|^2 (|c2|^2 + |s2|^2) = |tau|^2 of the boundary formulas above.
+TEST_F(FieldDistribution, LocalFieldSnapshotsOfAWaveHoldItsWholeField) {
+  add<halfspace>(air, 0.0f);
+  add<halfspace>(glass, 0.0f);
+  const double a = 50 * pi / 180, c1 = std::cos(a), s1 = std::sin(a), s2 = s1 / 1.5, c2 = std::sqrt(1 - s2 * s2);
+  const double r = (c2 - 1.5 * c1) / (c2 + 1.5 * c1), tau = (1 - r) / 1.5;
+  const double nu = 1e7 / 500.0;
+  struct wave_case {
+    int quantity;
+    const char *from, *to;
+    double squared;
+  };
+  for (const wave_case& w : {wave_case{2, "0.05", "0.6", 1.0}, wave_case{3, "0.05", "0.6", r * r},
+                             wave_case{2, "-0.6", "-0.05", tau * tau}}) {
+    TLocal_field f;
+    single_position(f, 500.0f, 1, 50.0f);
+    f.z_min_editor = w.from;
+    f.z_max_editor = w.to;
+    f.z_points_editor = "12";
+    f.set_computed_quantity(w.quantity);
+    double t = 0.2;
+    f.time_of_day = [&] { return t; };
+    f.recalc();
+    const std::vector<float> first = f.y_data;
+    t += 1.0 / (2.998 * nu) / 2;  // a quarter turn of the phase factor
+    f.recalc();
+    ASSERT_EQ(first.size(), 12u);
+    for (std::size_t j = 0; j < first.size(); ++j)
+      EXPECT_NEAR(first[j] * first[j] + f.y_data[j] * f.y_data[j], w.squared, 2e-5) << w.quantity << " " << w.from << " " << j;
+  }
+}
+
 TEST_F(FieldDistribution, LayerLookupPutsBoundariesOnTheExitSide) {
   add<halfspace>(air, 0.0f);
   add<thin_film>(film, 100e-7f);
@@ -669,6 +704,36 @@ TEST_F(CoatedAbsorbingPlate, LayerAbsorptancesAddUpToOne) {
       EXPECT_NEAR(A[2], layers::absorption(space), 1e-6) << where;
       EXPECT_NEAR(A[0] + A[1] + A[2] + A[3] + A[4] + R + T, 1.0, 1e-6) << where;
     }
+}
+
+// The local field is the whole field relative to the incident wave's, so
+// that the power density k Im(eps) |E|^2 / (n0 cos theta0) integrated over
+// each layer of the coated absorbing plate is that layer's absorptance: the
+// films lit from both sides, the plate with its travelling waves and the
+// standing waves at its faces; s and p at 60 degrees.
+TEST_F(CoatedAbsorbingPlate, LocalFieldGivesEachLayersAbsorptance) {
+  const float lambda = 633.0f, angle = 60.0f;
+  const double k = 2 * pi * 1e7 / lambda, p0 = std::cos(angle * pi / 180);
+  struct layer_range {
+    double from, to, im_eps;  // depth from the exit side, micrometres
+  };
+  // stack positions 1 .. 4 from the light side: absorber, metal, plate, second
+  const layer_range layers_from_top[] = {
+      {2.222, 2.282, 1.2}, {2.21, 2.222, 2.0}, {0.21, 2.21, 2 * 1.5 * 1e-2}, {0.09, 0.21, 2 * 1.8 * 0.12}};
+  for (int pol : {0, 1}) {
+    const std::vector<double> A = layer_absorptances(lambda, angle, pol, 4);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const layer_range& r = layers_from_top[i];
+      TLocal_field f;
+      single_position(f, lambda, pol, angle);
+      midpoint_grid(f, r.from, r.to, 4000);
+      f.recalc();
+      double sum = 0;
+      for (float v : f.y_data) sum += static_cast<double>(v) * v;
+      const double integral = k * r.im_eps * sum * (r.to - r.from) / 4000 * 1e-4 / p0;
+      EXPECT_NEAR(integral, A[i], 1e-6) << "pol " << pol << " layer " << i + 1;
+    }
+  }
 }
 
 TEST_F(LayerAbsorption, CarrierGenerationIsTheAbsorbedFractionTimesTheEfficiency) {
