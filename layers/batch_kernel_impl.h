@@ -410,190 +410,194 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
     }
   };
 
-  // The amplitude recursions of every part for `B` blocks side by side:
-  // light from i1 (top) and from i2 (bottom), both polarisations, so that up
-  // to 8 independent recursions overlap. The part next to the exit medium is
-  // only ever seen from the entrance side: there the other side is left out
-  // (its intensities are never read).
-  auto recurse = [&](auto block_count) {
+  // Light from i1 (top) and from i2 (bottom) of a part. The part next to
+  // the exit medium is only ever seen from the entrance side: there the
+  // other side is left out (its intensities are never read).
+  auto top_side = [&](int part) { return pl.partial || !(pl.from_last && part == 0); };
+  auto bottom_side = [&](int part) { return pl.partial || !(!pl.from_last && part == pl.parts - 1); };
+  // The amplitude recursions of a part for `B` blocks from block b0 on side
+  // by side, both polarisations and the sides asked, so that their chains
+  // overlap.
+  auto recurse = [&](int part, auto block_count, int b0) {
     constexpr int B = decltype(block_count)::value;
-    for (int part = 0; part < pl.parts; ++part) {
-      const int i1 = pl.part_top[part], i2 = pl.part_bottom[part];
-      const int n = i2 - i1;
-      const bool top_side = pl.partial || !(pl.from_last && part == 0);
-      const bool bottom_side = pl.partial || !(!pl.from_last && part == pl.parts - 1);
-      cv<V> Rt[B][2], Tt[B][2], Rb[B][2], Tb[B][2];
-      for (int b = 0; b < B; ++b)
-        for (int pol = pol_first; pol <= pol_last; ++pol) {
-          const cv<V>* coeff = blocks[b].coeff + 10 * i1;
-          const cv<V>* cn = coeff + 10 * n + 5 * pol;
-          const cv<V>* c1 = coeff + 10 * 1 + 5 * pol;
-          Rt[b][pol] = cn[0];
-          Tt[b][pol] = cn[2];
-          Rb[b][pol] = c1[1];
-          Tb[b][pol] = c1[3];
-        }
-      for (int m = 0; m < n - 1; ++m) {
-        if (top_side) {
-          const int k = n - 1 - m;  // film i1 + k
-          for (int b = 0; b < B; ++b) {
-            const cv<V>* ph = blocks[b].phase + 2 * (i1 + k);
-            for (int pol = pol_first; pol <= pol_last; ++pol) {
-              const cv<V>* c = blocks[b].coeff + 10 * (i1 + k) + 5 * pol;
-              recursion_step(Rt[b][pol], Tt[b][pol], c[1], c[0], c[2], c[4], ph[0], ph[1]);
-            }
-          }
-        }
-        if (bottom_side) {
-          const int k = m + 2;  // film i1 + k - 1
-          for (int b = 0; b < B; ++b) {
-            const cv<V>* ph = blocks[b].phase + 2 * (i1 + k - 1);
-            for (int pol = pol_first; pol <= pol_last; ++pol) {
-              const cv<V>* c = blocks[b].coeff + 10 * (i1 + k) + 5 * pol;
-              recursion_step(Rb[b][pol], Tb[b][pol], c[0], c[1], c[3], c[4], ph[0], ph[1]);
-            }
+    const block_scratch* const bs = blocks + b0;
+    const int i1 = pl.part_top[part], i2 = pl.part_bottom[part];
+    const int n = i2 - i1;
+    const bool top = top_side(part), bottom = bottom_side(part);
+    cv<V> Rt[B][2], Tt[B][2], Rb[B][2], Tb[B][2];
+    for (int b = 0; b < B; ++b)
+      for (int pol = pol_first; pol <= pol_last; ++pol) {
+        const cv<V>* coeff = bs[b].coeff + 10 * i1;
+        const cv<V>* cn = coeff + 10 * n + 5 * pol;
+        const cv<V>* c1 = coeff + 10 * 1 + 5 * pol;
+        Rt[b][pol] = cn[0];
+        Tt[b][pol] = cn[2];
+        Rb[b][pol] = c1[1];
+        Tb[b][pol] = c1[3];
+      }
+    for (int m = 0; m < n - 1; ++m) {
+      if (top) {
+        const int k = n - 1 - m;  // film i1 + k
+        for (int b = 0; b < B; ++b) {
+          const cv<V>* ph = bs[b].phase + 2 * (i1 + k);
+          for (int pol = pol_first; pol <= pol_last; ++pol) {
+            const cv<V>* c = bs[b].coeff + 10 * (i1 + k) + 5 * pol;
+            recursion_step(Rt[b][pol], Tt[b][pol], c[1], c[0], c[2], c[4], ph[0], ph[1]);
           }
         }
       }
-      for (int b = 0; b < B; ++b)
-        for (int pol = pol_first; pol <= pol_last; ++pol) {
-          V* I = blocks[b].intensity + 8 * part + 4 * pol;
-          I[0] = norm2(Rt[b][pol]);
-          I[1] = norm2(Tt[b][pol]);
-          I[2] = norm2(Rb[b][pol]);
-          I[3] = norm2(Tb[b][pol]);
+      if (bottom) {
+        const int k = m + 2;  // film i1 + k - 1
+        for (int b = 0; b < B; ++b) {
+          const cv<V>* ph = bs[b].phase + 2 * (i1 + k - 1);
+          for (int pol = pol_first; pol <= pol_last; ++pol) {
+            const cv<V>* c = bs[b].coeff + 10 * (i1 + k) + 5 * pol;
+            recursion_step(Rb[b][pol], Tb[b][pol], c[0], c[1], c[3], c[4], ph[0], ph[1]);
+          }
         }
+      }
     }
+    for (int b = 0; b < B; ++b)
+      for (int pol = pol_first; pol <= pol_last; ++pol) {
+        V* I = bs[b].intensity + 8 * part + 4 * pol;
+        I[0] = norm2(Rt[b][pol]);
+        I[1] = norm2(Tt[b][pol]);
+        I[2] = norm2(Rb[b][pol]);
+        I[3] = norm2(Tb[b][pol]);
+      }
   };
 
   for (std::size_t pair = 0; pair < in.points; pair += 2 * W) {
     const int B = pair + W < in.points ? 2 : 1;
     for (int b = 0; b < B; ++b) prepare(pair + static_cast<std::size_t>(b) * W, values[b], blocks[b]);
-    if (B == 2)
-      recurse(std::integral_constant<int, 2>{});
-    else
-      recurse(std::integral_constant<int, 1>{});
+    // two blocks side by side where a part is seen from one side; from both
+    // sides one block has four chains of its own
+    for (int part = 0; part < pl.parts; ++part)
+      if (B == 2 && !(top_side(part) && bottom_side(part)))
+        recurse(part, std::integral_constant<int, 2>{}, 0);
+      else
+        for (int b = 0; b < B; ++b) recurse(part, std::integral_constant<int, 1>{}, b);
     for (int b = 0; b < B; ++b) {
-    const std::size_t p0 = pair + static_cast<std::size_t>(b) * W;
-    const V wn = values[b].wn, cos_front = values[b].cos_front, n_front = values[b].n_front;
-    const cv<V>* const q = blocks[b].q;
-    const cv<V>* const Yp = blocks[b].Yp;
-    const V* const intensity = blocks[b].intensity;
-    V* const internal = blocks[b].internal;
-    V* const flow_corrections = blocks[b].flow_corrections;
-    // internal transmittance exp(-4 pi nu Im q d) (screen print: f t + 1 - f)
-    for (int k = 0; k < pl.spaces; ++k) {
-      const int j = pl.space_layer[k];
-      V t;
-      for (int l = 0; l < W; ++l) {
-        const double e = exp_of(-4.0 * pi * static_cast<double>(wn[l]) * q[j].im[l] * pl.thickness[j]);
-        if (pl.space_screen[k]) {
-          const double f = pl.space_area[k];
-          t[l] = f * e + 1.0 - f;
-        } else {
-          t[l] = e;
-        }
-      }
-      internal[k] = t;
-    }
-    // intensity recursion over the incoherent layers (Singles between the
-    // steps) and the transmittance correction, point by point
-    const int K = pl.spaces;
-    const int back = pl.from_last ? 0 : N - 1;
-    // transmittance corrections (stack_kernel's exit_power_factor, lane by
-    // lane with its operations): A = C n_f; s: Re q_b / A, 0 unless A > 1e-10;
-    // p: Re Y_b A / n_f^2 (Y_b = eps_b / q_b), 0 unless Re q_b > 1e-10 and A > 1e-10
-    V corrections[2];
-    const V A = cos_front * n_front;
-    auto correction_of = [&](cv<V> qb, cv<V> Yb, V* c) {
-      const auto lit = A > 1e-10;
-      const V zero = splat<V>(0.0);
-      if constexpr (pol_first == 0) c[0] = sel<V>(lit, qb.re / A, zero);
-      if constexpr (pol_last == 1) {
-        // (where |q_b|^2 = 0 the admittance is 1e10, but there Re q_b = 0
-        // leaves the correction 0)
-        c[1] = sel<V>(lit & (qb.re > 1e-10), Yb.re * A / (n_front * n_front), zero);
-      }
-    };
-    if (pl.entrance_inner) {
-      // a partial stack lit from an incoherent layer inside the list
-      // (inner_exit_power_factor): s: Re q_b / Re q_f, 0 unless Re q_f > 1e-10;
-      // p: Re Y_b / Re Y_f, 0 unless Re q_f, Re q_b and Re Y_f exceed 1e-10
-      const cv<V> qf = q[pl.entrance];
-      const auto lit = qf.re > 1e-10;
-      const V zero = splat<V>(0.0);
-      if constexpr (pol_first == 0) corrections[0] = sel<V>(lit, q[back].re / qf.re, zero);
-      if constexpr (pol_last == 1) {
-        const V front = Yp[pl.entrance].re;
-        corrections[1] = sel<V>(lit & (q[back].re > 1e-10) & (front > 1e-10), Yp[back].re / front, zero);
-      }
-    } else {
-      correction_of(q[back], Yp[back], corrections);
-    }
-    // the same correction between the entrance medium and every incoherent
-    // layer (compute_intensity_flow's q_correction_transmittance_2)
-    if constexpr (flowing)
-      for (int k = 0; k < K; ++k) {
+      const std::size_t p0 = pair + static_cast<std::size_t>(b) * W;
+      const V wn = values[b].wn, cos_front = values[b].cos_front, n_front = values[b].n_front;
+      const cv<V>* const q = blocks[b].q;
+      const cv<V>* const Yp = blocks[b].Yp;
+      const V* const intensity = blocks[b].intensity;
+      V* const internal = blocks[b].internal;
+      V* const flow_corrections = blocks[b].flow_corrections;
+      // internal transmittance exp(-4 pi nu Im q d) (screen print: f t + 1 - f)
+      for (int k = 0; k < pl.spaces; ++k) {
         const int j = pl.space_layer[k];
-        correction_of(q[j], Yp[j], flow_corrections + 2 * k);
-      }
-    for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
-      point_results& o = out[p0 + static_cast<std::size_t>(l)];
-      for (int pol = pol_first; pol <= pol_last; ++pol) {
-        auto I = [&](int part, int which) { return intensity[8 * part + 4 * pol + which][l]; };
-        float R, T;
-        if (pl.from_last) {
-          R = static_cast<float>(I(0, 2));
-          T = static_cast<float>(I(0, 3));
-          for (int k = 1; k <= K; ++k) {
-            const double t = internal[k - 1][l];
-            if constexpr (flowing) r_total[k - 1] = R;
-            const double D = 1.0 - t * t * R * I(k, 0);
-            const double T_new = T * t * I(k, 3) / D;
-            const double R_new = t * t * I(k, 1) * I(k, 3) * R / D + I(k, 2);
-            T = static_cast<float>(T_new);
-            R = static_cast<float>(R_new);
-          }
-        } else {
-          R = static_cast<float>(I(K, 0));
-          T = static_cast<float>(I(K, 1));
-          for (int k = 1; k <= K; ++k) {
-            const double t = internal[K - k][l];
-            if constexpr (flowing) r_total[K - k] = R;
-            const double D = 1.0 - t * t * R * I(K - k, 2);
-            const double T_new = T * t * I(K - k, 1) / D;
-            const double R_new = t * t * I(K - k, 1) * I(K - k, 3) * R / D + I(K - k, 0);
-            T = static_cast<float>(T_new);
-            R = static_cast<float>(R_new);
+        V t;
+        for (int l = 0; l < W; ++l) {
+          const double e = exp_of(-4.0 * pi * static_cast<double>(wn[l]) * q[j].im[l] * pl.thickness[j]);
+          if (pl.space_screen[k]) {
+            const double f = pl.space_area[k];
+            t[l] = f * e + 1.0 - f;
+          } else {
+            t[l] = e;
           }
         }
-        const double corr = corrections[pol][l];
-        o.refl[pol] = R;
-        o.trans[pol] = static_cast<float>(T * corr);
-        if constexpr (flowing) {
-          // compute_intensity_flow: from the light's side on, with I the
-          // intensity arriving at the part in front of layer k,
-          //   s_inc = I T_part / (1 - t^2 R'_part r_total), s_ainc = s_inc t r_total,
-          //   flow = s_inc c - s_ainc c (c: the layer's transmittance correction)
-          double* f = flows + (2 * (p0 + static_cast<std::size_t>(l)) + static_cast<std::size_t>(pol)) *
-                                  static_cast<std::size_t>(K);
-          double arriving = 1.0;
-          for (int m = 0; m < K; ++m) {
-            const int k = pl.from_last ? K - 1 - m : m;
-            const int part = pl.from_last ? k + 1 : k;
-            const double t = internal[k][l];
-            const double rt = r_total[k];
-            const double s_inc = pl.from_last ? arriving * I(part, 3) / (1.0 - t * t * I(part, 0) * rt)
-                                              : arriving * I(part, 1) / (1.0 - t * t * I(part, 2) * rt);
-            const double s_ainc = s_inc * t * rt;
-            arriving = s_inc * t;
-            const double c = flow_corrections[2 * k + pol][l];
-            f[k] = s_inc * c - s_ainc * c;
+        internal[k] = t;
+      }
+      // intensity recursion over the incoherent layers (Singles between the
+      // steps) and the transmittance correction, point by point
+      const int K = pl.spaces;
+      const int back = pl.from_last ? 0 : N - 1;
+      // transmittance corrections (stack_kernel's exit_power_factor, lane by
+      // lane with its operations): A = C n_f; s: Re q_b / A, 0 unless A > 1e-10;
+      // p: Re Y_b A / n_f^2 (Y_b = eps_b / q_b), 0 unless Re q_b > 1e-10 and A > 1e-10
+      V corrections[2];
+      const V A = cos_front * n_front;
+      auto correction_of = [&](cv<V> qb, cv<V> Yb, V* c) {
+        const auto lit = A > 1e-10;
+        const V zero = splat<V>(0.0);
+        if constexpr (pol_first == 0) c[0] = sel<V>(lit, qb.re / A, zero);
+        if constexpr (pol_last == 1) {
+          // (where |q_b|^2 = 0 the admittance is 1e10, but there Re q_b = 0
+          // leaves the correction 0)
+          c[1] = sel<V>(lit & (qb.re > 1e-10), Yb.re * A / (n_front * n_front), zero);
+        }
+      };
+      if (pl.entrance_inner) {
+        // a partial stack lit from an incoherent layer inside the list
+        // (inner_exit_power_factor): s: Re q_b / Re q_f, 0 unless Re q_f > 1e-10;
+        // p: Re Y_b / Re Y_f, 0 unless Re q_f, Re q_b and Re Y_f exceed 1e-10
+        const cv<V> qf = q[pl.entrance];
+        const auto lit = qf.re > 1e-10;
+        const V zero = splat<V>(0.0);
+        if constexpr (pol_first == 0) corrections[0] = sel<V>(lit, q[back].re / qf.re, zero);
+        if constexpr (pol_last == 1) {
+          const V front = Yp[pl.entrance].re;
+          corrections[1] = sel<V>(lit & (q[back].re > 1e-10) & (front > 1e-10), Yp[back].re / front, zero);
+        }
+      } else {
+        correction_of(q[back], Yp[back], corrections);
+      }
+      // the same correction between the entrance medium and every incoherent
+      // layer (compute_intensity_flow's q_correction_transmittance_2)
+      if constexpr (flowing)
+        for (int k = 0; k < K; ++k) {
+          const int j = pl.space_layer[k];
+          correction_of(q[j], Yp[j], flow_corrections + 2 * k);
+        }
+      for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l) {
+        point_results& o = out[p0 + static_cast<std::size_t>(l)];
+        for (int pol = pol_first; pol <= pol_last; ++pol) {
+          auto I = [&](int part, int which) { return intensity[8 * part + 4 * pol + which][l]; };
+          float R, T;
+          if (pl.from_last) {
+            R = static_cast<float>(I(0, 2));
+            T = static_cast<float>(I(0, 3));
+            for (int k = 1; k <= K; ++k) {
+              const double t = internal[k - 1][l];
+              if constexpr (flowing) r_total[k - 1] = R;
+              const double D = 1.0 - t * t * R * I(k, 0);
+              const double T_new = T * t * I(k, 3) / D;
+              const double R_new = t * t * I(k, 1) * I(k, 3) * R / D + I(k, 2);
+              T = static_cast<float>(T_new);
+              R = static_cast<float>(R_new);
+            }
+          } else {
+            R = static_cast<float>(I(K, 0));
+            T = static_cast<float>(I(K, 1));
+            for (int k = 1; k <= K; ++k) {
+              const double t = internal[K - k][l];
+              if constexpr (flowing) r_total[K - k] = R;
+              const double D = 1.0 - t * t * R * I(K - k, 2);
+              const double T_new = T * t * I(K - k, 1) / D;
+              const double R_new = t * t * I(K - k, 1) * I(K - k, 3) * R / D + I(K - k, 0);
+              T = static_cast<float>(T_new);
+              R = static_cast<float>(R_new);
+            }
+          }
+          const double corr = corrections[pol][l];
+          o.refl[pol] = R;
+          o.trans[pol] = static_cast<float>(T * corr);
+          if constexpr (flowing) {
+            // compute_intensity_flow: from the light's side on, with I the
+            // intensity arriving at the part in front of layer k,
+            //   s_inc = I T_part / (1 - t^2 R'_part r_total), s_ainc = s_inc t r_total,
+            //   flow = s_inc c - s_ainc c (c: the layer's transmittance correction)
+            double* f = flows + (2 * (p0 + static_cast<std::size_t>(l)) + static_cast<std::size_t>(pol)) *
+                                    static_cast<std::size_t>(K);
+            double arriving = 1.0;
+            for (int m = 0; m < K; ++m) {
+              const int k = pl.from_last ? K - 1 - m : m;
+              const int part = pl.from_last ? k + 1 : k;
+              const double t = internal[k][l];
+              const double rt = r_total[k];
+              const double s_inc = pl.from_last ? arriving * I(part, 3) / (1.0 - t * t * I(part, 0) * rt)
+                                                : arriving * I(part, 1) / (1.0 - t * t * I(part, 2) * rt);
+              const double s_ainc = s_inc * t * rt;
+              arriving = s_inc * t;
+              const double c = flow_corrections[2 * k + pol][l];
+              f[k] = s_inc * c - s_ainc * c;
+            }
           }
         }
       }
     }
-  }
   }
 }
 

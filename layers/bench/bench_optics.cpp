@@ -35,10 +35,9 @@
 //   compute_r_t, one call per pol.        40 ns
 //   batch, compact kernel, SSE2 / AVX2    27 / 15 ns
 //   batch, compute_r_t,    SSE2 / AVX2    23 / 11 to 12 ns (glazing: pane and 10 films)
-//   batch, compute_r_t, 10 films on a substrate, AVX2: 80 to 100 ns per point
-//     and polarisation, 16 ns of it fixed per point and polarisation (the
-//     films alone: 6 to 8 ns per layer, point and polarisation); the part
-//     next to the exit medium only computes the side the light comes from.
+//   batch, compute_r_t, 10 films on a substrate, AVX2: see
+//     BM_compute_r_t_batch_films_on_substrate; the part next to the exit
+//     medium only computes the side the light comes from.
 //   The same with AVX-512 (argument width:2 where the processor has it),
 //     glazing 6.5 ns per layer, point and polarisation; 10 films on a
 //     substrate 54 ns per point and polarisation, 9.5 ns of it fixed, 4.4 ns
@@ -200,8 +199,35 @@ BENCHMARK(BM_compute_r_t_batch)->ArgsProduct({{0, 60}, {0, 1, 2}})->ArgNames({"a
 
 // Films on a glass substrate (a halfspace, so no incoherent layer), 60
 // degrees, the whole grid in one call: the time per point and polarisation
-// for 0 and 10 films gives the fixed per-point cost and, from the
-// difference, the cost per layer, point and polarisation.
+// for 0 and 10 films gives the fixed per-point cost (time(0 films) / (points
+// * 2)) and, from the difference, the cost per film, point and polarisation
+// ((time(10) - time(0)) / (10 * points * 2)), both in ns.
+//
+// What limits it: every lane rounds as the per-point kernel, so a film keeps
+// its divisions and roots and no multiply-add is fused. Per film and block
+// of points (both polarisations) the arithmetic is about 290 vector
+// operations (index and p admittance 35, Fresnel coefficients 50, phase
+// factor 92, one recursion step per polarisation 112), 6 divisions and 2
+// roots. At 4 operations per cycle that is 72 cycles per block: the floor
+// is 9 cycles per film, point and polarisation with four lanes (2.7 ns at
+// 3.3 GHz), half of that with eight; the divider (8 cycles per 4-wide root,
+// 4 per division: 40 cycles per block) runs beside it. Above the floor is
+// the latency of chains the processor cannot hide completely: the index
+// (two roots and a division in series, about 60 cycles) and the recursion
+// R -> X -> D -> 1/|D|^2 -> R (about 45 cycles per step). The kernel
+// computes the indices in short passes and runs two blocks of points side
+// by side through the recursions, so that several chains overlap.
+// The fixed cost is the entrance medium's root, the indices of substrate
+// and exit medium (one root each where they are lossless), two admittance
+// and two Fresnel divisions, the exit corrections (two divisions) and the
+// conversion to Singles point by point: the divider alone needs about 1.8
+// ns per point and polarisation with four lanes.
+// Measured on the shared 8-core AMD EPYC (about 3.1 GHz; one core with
+// taskset, load 17 to 22, best of 3 x 3 runs, old and new binaries
+// alternating), before -> after the two blocks, the short index passes and
+// the lossless roots:
+//   AVX2     per film 6.1 to 6.9 -> 5.4 to 6.1 ns, fixed 11.0 to 12.1 -> 8.9 to 9.9 ns
+//   AVX-512  per film 3.2 to 3.5 -> 3.2 to 3.5 ns, fixed 6.1 to 6.7 -> 5.7 to 6.2 ns
 void BM_compute_r_t_batch_films_on_substrate(benchmark::State& state) {
   const int films = static_cast<int>(state.range(0));
   computational_list list;
