@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/drawing_surface.h"
@@ -522,6 +523,106 @@ float range_of_field(std::span<const float> f, std::int32_t n) {
 
 // ---- data step ----
 
+namespace {
+
+// Stands in for the drawing surface while a curve is drawn and joins lines
+// that continue one another (each starting where the last ended, in one pen)
+// into one polyline, so a curve of many points reaches the device as few
+// primitives. A single line stays a line. Whatever else is drawn meanwhile
+// goes straight on, after the pending polyline.
+class connected_line_collector : public drawing_surface {
+ public:
+  explicit connected_line_collector(drawing_surface& target) : target_(target) {
+    set_pen(target.pen());
+    set_brush(target.brush());
+    set_font(target.font());
+    set_text_color(target.text_color());
+    move_to(target.position().x, target.position().y);
+  }
+  connected_line_collector(const connected_line_collector&) = delete;
+  connected_line_collector& operator=(const connected_line_collector&) = delete;
+
+  void draw_line(int x1, int y1, int x2, int y2) override {
+    if (run_.empty() || run_.back() != pixel_point{x1, y1} || run_pen_ != pen()) {
+      flush();
+      run_pen_ = pen();
+      run_.push_back({x1, y1});
+    }
+    run_.push_back({x2, y2});
+  }
+  void polyline(const std::vector<pixel_point>& points) override {
+    pass_on().polyline(points);
+  }
+  void rectangle(int left, int top, int right, int bottom) override {
+    pass_on().rectangle(left, top, right, bottom);
+  }
+  void ellipse(int left, int top, int right, int bottom) override { pass_on().ellipse(left, top, right, bottom); }
+  void polygon(const std::vector<pixel_point>& points) override { pass_on().polygon(points); }
+  void text_out(int x, int y, const std::string& text) override { pass_on().text_out(x, y, text); }
+  text_size text_extent(const std::string& text) override { return pass_on().text_extent(text); }
+  void draw_picture(int left, int top, int right, int bottom, const surface_picture& picture) override {
+    pass_on().draw_picture(left, top, right, bottom, picture);
+  }
+
+  // Draws the pending polyline and leaves the target with this surface's
+  // pen, brush, font, text colour and position.
+  void finish() {
+    flush();
+    take_over_state();
+  }
+
+ private:
+  drawing_surface& pass_on() {
+    flush();
+    take_over_state();
+    return target_;
+  }
+  void take_over_state() {
+    target_.set_pen(pen());
+    target_.set_brush(brush());
+    target_.set_font(font());
+    target_.set_text_color(text_color());
+    target_.move_to(position().x, position().y);
+  }
+  void flush() {
+    if (run_.empty()) return;
+    target_.set_pen(run_pen_);
+    if (run_.size() == 2)
+      target_.draw_line(run_[0].x, run_[0].y, run_[1].x, run_[1].y);
+    else
+      target_.polyline(run_);
+    run_.clear();
+  }
+
+  drawing_surface& target_;
+  surface_pen run_pen_{};
+  std::vector<pixel_point> run_;
+};
+
+// Puts a collector in place of the current surface for its lifetime.
+class collected_curve_scope {
+ public:
+  explicit collected_curve_scope(drawing_surface* target) : target_(target) {
+    if (target_) {
+      collector_.emplace(*target_);
+      drawing().current_dc = &*collector_;
+    }
+  }
+  ~collected_curve_scope() {
+    if (!collector_) return;
+    drawing().current_dc = target_;
+    collector_->finish();
+  }
+  collected_curve_scope(const collected_curve_scope&) = delete;
+  collected_curve_scope& operator=(const collected_curve_scope&) = delete;
+
+ private:
+  drawing_surface* target_;
+  std::optional<connected_line_collector> collector_;
+};
+
+}  // namespace
+
 void draw_plot_data(std::span<const float> datax, std::span<const float> datay, bool equidistant, float data_xmin,
                     float data_xmax, std::int32_t no_points, const xy_plotparameter_object& p) {
   std::size_t avail = datay.size();
@@ -556,6 +657,7 @@ void draw_plot_data(std::span<const float> datax, std::span<const float> datay, 
     };
     const edge bottom_e{&ll, &lr}, left_e{&ll, &ul}, top_e{&ul, &ur}, right_e{&lr, &ur};
     drawing_state& d = drawing();
+    const collected_curve_scope collected(d.current_dc);
     d.line_mode_last = 0;
     if (lm >= 2) d.line_mode_left = line_mode_def[static_cast<std::size_t>(lm)].length_of_interval[0];
     auto piece = [&](const tpoint& a, const tpoint& b) {

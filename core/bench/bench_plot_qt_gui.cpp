@@ -1,6 +1,20 @@
 // Cost of drawing a graph into a real image: bare_plot with frame, grids,
 // axes and 10,000 data points through the Qt painter surface on a
-// 1000 x 700 pixel QImage (offscreen platform).
+// 1000 x 700 pixel QImage (offscreen platform). Figure: milliseconds per
+// graph (Arg 1 a solid curve, Arg 3 a dashed one).
+//
+// What limits it: the solid curve reaches the surface as one polyline,
+// thinned to the first, lowest, highest and last point of each pixel
+// column (about 13 points per column here) and stroked in pieces of 16
+// segments. What remains is Qt's stroker and rasteriser for a 2-pixel
+// antialiased pen with round joins (about 1,600 segments, the larger part),
+// the mapping of the 10,000 points to pixels with a pen selection per
+// segment, and the frame, grids and texts (about 0.7 ms of CPU time alone).
+// The dashed curve is stroked dash by dash (some 3,000 short pieces with
+// round ends), so it costs more. Measured pinned on a loaded machine: about
+// 4.7 ms of CPU time solid, 7.9 ms dashed. Floor: the stroke of the thinned
+// curve plus the frame, some 3 to 4 ms on one core at about 3 GHz.
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>

@@ -50,18 +50,43 @@ qt_drawing_surface::qt_drawing_surface(QPainter& painter) : painter_(painter) {
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
-void qt_drawing_surface::apply_pen_and_brush() {
-  const surface_pen& p = pen();
-  if (p.style == pen_style::null) {
-    painter_.setPen(Qt::NoPen);
-  } else {
-    QPen qp(to_qcolor(p.color));
-    qp.setWidthF(std::max(1, p.width));
-    qp.setStyle(to_qt_style(p.style));
-    qp.setCapStyle(Qt::RoundCap);
-    qp.setJoinStyle(Qt::RoundJoin);
-    painter_.setPen(qp);
+QPen to_qpen(const surface_pen& p) {
+  if (p.style == pen_style::null) return QPen(Qt::NoPen);
+  QPen qp(to_qcolor(p.color));
+  qp.setWidthF(std::max(1, p.width));
+  qp.setStyle(to_qt_style(p.style));
+  qp.setCapStyle(Qt::RoundCap);
+  qp.setJoinStyle(Qt::RoundJoin);
+  return qp;
+}
+
+void append_thinned_polyline(const std::vector<pixel_point>& points, QPolygonF& out) {
+  out.reserve(out.size() + static_cast<qsizetype>(points.size()));
+  const std::size_t n = points.size();
+  const pixel_point* last = nullptr;
+  auto put = [&](const pixel_point& q) {
+    if (last && *last == q) return;
+    out.append(centre(q.x, q.y));
+    last = &q;
+  };
+  for (std::size_t i = 0; i < n;) {
+    const int x = points[i].x;
+    std::size_t lowest = i, highest = i, j = i;
+    while (j + 1 < n && points[j + 1].x == x) {
+      ++j;
+      if (points[j].y < points[lowest].y) lowest = j;
+      if (points[j].y > points[highest].y) highest = j;
+    }
+    put(points[i]);
+    put(points[std::min(lowest, highest)]);
+    put(points[std::max(lowest, highest)]);
+    put(points[j]);
+    i = j + 1;
   }
+}
+
+void qt_drawing_surface::apply_pen_and_brush() {
+  painter_.setPen(to_qpen(pen()));
   const surface_brush& b = brush();
   painter_.setBrush(b.solid ? QBrush(to_qcolor(b.color)) : QBrush(Qt::NoBrush));
 }
@@ -78,10 +103,31 @@ void qt_drawing_surface::draw_line(int x1, int y1, int x2, int y2) {
 void qt_drawing_surface::polyline(const std::vector<pixel_point>& points) {
   if (pen().style == pen_style::null || points.size() < 2) return;
   apply_pen_and_brush();
-  QPolygonF poly;
-  poly.reserve(static_cast<int>(points.size()));
-  for (const pixel_point& p : points) poly << centre(p.x, p.y);
-  painter_.drawPolyline(poly);
+  points_.clear();
+  if (pen().style != pen_style::solid) {
+    // A dash pattern runs along the whole length: every point stays, one path.
+    points_.reserve(static_cast<qsizetype>(points.size()));
+    for (const pixel_point& p : points) points_.append(centre(p.x, p.y));
+    painter_.drawPolyline(points_.constData(), static_cast<int>(points_.size()));
+    return;
+  }
+  append_thinned_polyline(points, points_);
+  if (points_.size() == 1)
+    painter_.drawPoint(points_.front());
+  else
+    draw_polyline_in_pieces(points_);
+}
+
+void qt_drawing_surface::draw_polyline_in_pieces(const QPolygonF& points) {
+  // Qt's rasteriser takes far longer for one long stroked path than for the
+  // same path in short pieces (1,600 points of a wide pen: 40 ms against 6
+  // ms), so the line goes in pieces of a few segments, each starting where
+  // the last ended. The round ends of two pieces meet inside the line; only
+  // the antialiased rim at a joint is blended twice.
+  constexpr qsizetype segments_per_piece = 16;
+  for (qsizetype i = 0; i + 1 < points.size(); i += segments_per_piece)
+    painter_.drawPolyline(points.constData() + i,
+                          static_cast<int>(std::min(segments_per_piece + 1, points.size() - i)));
 }
 
 void qt_drawing_surface::rectangle(int left, int top, int right, int bottom) {
@@ -106,10 +152,10 @@ void qt_drawing_surface::ellipse(int left, int top, int right, int bottom) {
 void qt_drawing_surface::polygon(const std::vector<pixel_point>& points) {
   if (points.empty()) return;
   apply_pen_and_brush();
-  QPolygonF poly;
-  poly.reserve(static_cast<int>(points.size()));
-  for (const pixel_point& p : points) poly << centre(p.x, p.y);
-  painter_.drawPolygon(poly, Qt::OddEvenFill);
+  points_.clear();
+  points_.reserve(static_cast<qsizetype>(points.size()));
+  for (const pixel_point& p : points) points_.append(centre(p.x, p.y));
+  painter_.drawPolygon(points_.constData(), static_cast<int>(points_.size()), Qt::OddEvenFill);
 }
 
 double qt_drawing_surface::pixel_size_ratio(const std::string& face) {

@@ -10,9 +10,11 @@
 #include "core/drawing_surface.h"
 
 #include <QColor>
+#include <QPolygonF>
 
 class QPainter;
 class QFont;
+class QPen;
 
 // The font names the configurations use (Times New Roman, Arial, Courier
 // New) stand for the metric-compatible faces the set-up installs
@@ -24,6 +26,17 @@ void map_font_names_to_metric_compatible_faces();
 // Colour values of the model and Qt colours.
 QColor to_qcolor(colorref c);
 colorref colorref_of(const QColor& c);
+// The Qt pen of a surface pen (at least one pixel wide, round caps and joins).
+QPen to_qpen(const surface_pen& p);
+
+// The points of a polyline that matter for a solid line: of each run of
+// consecutive points in one pixel column only the first, the lowest, the
+// highest and the last, in their order, and no point twice in a row. The
+// segments of such a run cover just the column's span from its lowest to its
+// highest point, so the thinned line covers the same pixels as the whole one
+// while a curve of many points per column keeps about four. Each point is
+// put at its pixel centre.
+void append_thinned_polyline(const std::vector<pixel_point>& points, QPolygonF& out);
 
 class qt_drawing_surface : public drawing_surface {
  public:
@@ -41,8 +54,10 @@ class qt_drawing_surface : public drawing_surface {
 
  private:
   void apply_pen_and_brush();
+  void draw_polyline_in_pieces(const QPolygonF& points);
   QFont qt_font();
   double pixel_size_ratio(const std::string& face);
   QPainter& painter_;
   std::map<std::string, double> ratios_;
+  QPolygonF points_;  // reused for every polyline and polygon
 };

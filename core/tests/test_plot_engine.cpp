@@ -40,10 +40,24 @@ class plot_test : public ::testing::Test {
   }
   void TearDown() override { scope_.reset(); }
 
+  // Lines in a colour, a polyline taken as its segments.
   std::vector<recorded_primitive> lines_of(colorref c) const {
     std::vector<recorded_primitive> r;
-    for (const auto& p : rec_.items())
-      if (p.kind == primitive_kind::line && p.pen.color == c) r.push_back(p);
+    for (const auto& p : rec_.items()) {
+      if (p.pen.color != c) continue;
+      if (p.kind == primitive_kind::line) r.push_back(p);
+      if (p.kind != primitive_kind::polyline) continue;
+      for (std::size_t i = 1; i < p.points.size(); ++i) {
+        recorded_primitive l = p;
+        l.kind = primitive_kind::line;
+        l.points.clear();
+        l.x1 = p.points[i - 1].x;
+        l.y1 = p.points[i - 1].y;
+        l.x2 = p.points[i].x;
+        l.y2 = p.points[i].y;
+        r.push_back(std::move(l));
+      }
+    }
     return r;
   }
   // Data lines drawn as x intervals in pixels, merging pieces that touch.
@@ -490,7 +504,7 @@ TEST_F(plot_test, FrameModesBelowZeroAndZero) {
   bare_plot({}, y, true, 1, 4, 4, p);
   ASSERT_FALSE(rec_.items().empty());
   for (const auto& item : rec_.items()) {
-    EXPECT_EQ(item.kind, primitive_kind::line);
+    EXPECT_TRUE(item.kind == primitive_kind::line || item.kind == primitive_kind::polyline);
     EXPECT_EQ(item.pen.color, red);
   }
 }
@@ -669,6 +683,39 @@ TEST_F(plot_test, CurveLeavingAndReenteringThroughTheBottom) {
   EXPECT_EQ(data[1].y1, 1800);
   EXPECT_EQ(data[1].x2, 700);
   EXPECT_EQ(data[1].y2, 1300);
+}
+
+TEST_F(plot_test, ConnectedPiecesOfACurveReachTheSurfaceAsPolylines) {
+  xy_plotparameter_object p;
+  standard_axes(p);
+  p.frame_mode = 0;
+  // y = 5 everywhere but a dip below the axis at x = 5: the curve leaves
+  // through the bottom at x = 4.5 and comes back at x = 5.5.
+  const std::vector<float> x{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const std::vector<float> y{5, 5, 5, 5, -5, 5, 5, 5, 5};
+  bare_plot(x, y, false, 0, 0, 9, p);
+  const auto pieces = rec_.of_kind(primitive_kind::polyline);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(rec_.count(primitive_kind::line), 0u);
+  // x -> 200 + 100 x pixels, y = 5 -> pixel 1300, the bottom edge pixel 1800.
+  const std::vector<pixel_point> left{{300, 1300}, {400, 1300}, {500, 1300}, {600, 1300}, {650, 1800}};
+  const std::vector<pixel_point> right{{750, 1800}, {800, 1300}, {900, 1300}, {1000, 1300}, {1100, 1300}};
+  EXPECT_EQ(pieces[0].points, left);
+  EXPECT_EQ(pieces[1].points, right);
+  for (const auto& piece : pieces) EXPECT_EQ(piece.pen.color, red);
+
+  // Dashed: each dash is a piece of its own, a gap between two pieces.
+  rec_.clear();
+  p.line_mode = 3;  // 2 mm drawn, 1 mm gap
+  const std::vector<float> flat(9, 5.0f);
+  bare_plot(x, flat, false, 0, 0, 9, p);
+  const auto dashes = lines_of(red);
+  const auto runs = merged_x_intervals(dashes);
+  ASSERT_EQ(runs.size(), 27u);  // 80 mm of line in 3 mm periods
+  for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].second - runs[i].first, 20) << i;
+    EXPECT_EQ(runs[i + 1].first - runs[i].second, 10) << i;
+  }
 }
 
 TEST_F(plot_test, SteepSegmentBetweenBottomAndTopAndSegmentsLeftOfTheViewPort) {
