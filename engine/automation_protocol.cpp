@@ -8,7 +8,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -219,28 +221,130 @@ json parse_line(std::string_view line) {
   return json::parse(prepared.begin(), prepared.end(), nullptr, false);
 }
 
-json value_to_json(const automation_value& v) {
+// ---- writing ----
+// Messages are written here directly, as the JSON library writes them
+// compactly: names in alphabetical order, no blanks, texts escaped by the
+// library. Numbers take the library's form (a point or an exponent always,
+// fixed form from 1e-4 up to below 1e15, exponents with a sign and at least
+// two digits) with the shortest digits that read back as the same double.
+
+// A text value or name as the library writes it (foreign bytes as escapes).
+void append_json_text(std::string& out, const std::string& text) {
+  out += escaped_line(json(text).dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void append_integer(std::string& out, std::int64_t v) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+// A number; non-finite ones as null (JSON has no other form for them).
+void append_number(std::string& out, double d) {
+  if (!std::isfinite(d)) {
+    out += "null";
+    return;
+  }
+  char text[40];
+  char* p = text;
+  if (std::signbit(d)) {
+    *p++ = '-';
+    d = -d;
+  }
+  if (d == 0) {
+    std::memcpy(p, "0.0", 3);
+    out.append(text, static_cast<std::size_t>(p + 3 - text));
+    return;
+  }
+  // Shortest digits d1 d2 .. dk and the place n of the point: d = 0.d1..dk x 10^n.
+  char scientific[32];
+  const char* const written =
+      std::to_chars(scientific, scientific + sizeof scientific, d, std::chars_format::scientific).ptr;
+  const char* e = std::find(static_cast<const char*>(scientific), written, 'e');
+  char digits[24];
+  int k = 1;
+  digits[0] = scientific[0];
+  if (e - scientific > 2) {
+    std::memcpy(digits + 1, scientific + 2, static_cast<std::size_t>(e - scientific - 2));
+    k += static_cast<int>(e - scientific - 2);
+  }
+  int exponent = 0;
+  for (const char* c = e + 2; c < written; ++c) exponent = 10 * exponent + (*c - '0');
+  if (e[1] == '-') exponent = -exponent;
+  const int n = exponent + 1;
+  constexpr int fixed_below = 15, fixed_above = -4;  // fixed form for fixed_above < n <= fixed_below
+  const auto kk = static_cast<std::size_t>(k);
+  if (k <= n && n <= fixed_below) {
+    std::memcpy(p, digits, kk);
+    p += k;
+    std::memset(p, '0', static_cast<std::size_t>(n - k));
+    p += n - k;
+    *p++ = '.';
+    *p++ = '0';
+  } else if (0 < n && n <= fixed_below) {
+    std::memcpy(p, digits, static_cast<std::size_t>(n));
+    p += n;
+    *p++ = '.';
+    std::memcpy(p, digits + n, static_cast<std::size_t>(k - n));
+    p += k - n;
+  } else if (fixed_above < n && n <= 0) {
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', static_cast<std::size_t>(-n));
+    p += -n;
+    std::memcpy(p, digits, kk);
+    p += k;
+  } else {
+    *p++ = digits[0];
+    if (k > 1) {
+      *p++ = '.';
+      std::memcpy(p, digits + 1, kk - 1);
+      p += k - 1;
+    }
+    *p++ = 'e';
+    int x = n - 1;
+    *p++ = x < 0 ? '-' : '+';
+    x = std::abs(x);
+    if (x >= 100) *p++ = static_cast<char>('0' + x / 100);
+    *p++ = static_cast<char>('0' + x / 10 % 10);
+    *p++ = static_cast<char>('0' + x % 10);
+  }
+  out.append(text, static_cast<std::size_t>(p - text));
+}
+
+void append_value(std::string& out, const automation_value& v) {
   switch (v.kind()) {
     case automation_value::type::empty:
-      return nullptr;
+      out += "null";
+      return;
     case automation_value::type::boolean:
-      return v.to_boolean();
+      out += v.to_boolean() ? "true" : "false";
+      return;
     case automation_value::type::integer:
-      return v.to_integer();
-    case automation_value::type::number: {
-      double d = v.to_number();
-      return std::isfinite(d) ? json(d) : json(nullptr);
-    }
+      append_integer(out, v.to_integer());
+      return;
+    case automation_value::type::number:
+      append_number(out, v.to_number());
+      return;
     case automation_value::type::string:
-      return marked(v.to_string());
+      append_json_text(out, marked(v.to_string()));
+      return;
     case automation_value::type::number_array: {
-      json a = json::array();
-      for (double d : v.to_array()) a.push_back(std::isfinite(d) ? json(d) : json(nullptr));
-      return a;
+      const std::vector<double>& a = v.to_array();
+      out.reserve(out.size() + 2 + 24 * a.size());
+      out += '[';
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        if (i > 0) out += ',';
+        append_number(out, a[i]);
+      }
+      out += ']';
+      return;
     }
   }
-  return nullptr;
+  out += "null";
 }
+
+// ---- reading ----
 
 automation_value value_from_json(const json& j, const char* what) {
   switch (j.type()) {
@@ -291,6 +395,288 @@ std::optional<std::int64_t> id_of(const json& j) {
   if (it == j.end()) return std::nullopt;
   if (it->is_number_integer()) return it->get<std::int64_t>();
   return std::nullopt;
+}
+
+// The quick reader of messages of the usual form: one object whose names
+// and texts are plain ASCII without escapes and whose values are integers,
+// numbers, texts, true, false, null and arrays of those (number arrays
+// inside an argument list). It gives up (nullopt) on anything else: escapes,
+// other characters, nested objects, a name given twice, integers beyond 64
+// bits, numbers beyond the range of double, any fault of the line. The
+// full parser then reads the line and gives the same values, or names the
+// fault, so the quick reader only ever saves time.
+class quick_reader {
+ public:
+  explicit quick_reader(std::string_view line) : s_(line) {}
+
+  // A value of a message: a scalar, or (with arrays) an array of values.
+  struct item {
+    enum class kind { null, boolean, integer, number, text, array } k = kind::null;
+    bool boolean = false;
+    std::int64_t integer = 0;
+    double number = 0;
+    std::string_view text;
+    std::vector<automation_value> elements;  // an array's, as the message's values
+  };
+
+  // Reads the object's members into `take(name, reader)`, which must read
+  // the member's value; false when the line is not of the usual form.
+  template <class Take>
+  bool object(Take take) {
+    skip_blanks();
+    if (!eat('{')) return false;
+    skip_blanks();
+    std::vector<std::string_view> names;
+    if (!eat('}')) {
+      for (;;) {
+        skip_blanks();
+        std::string_view name;
+        if (!plain_text(name)) return false;
+        if (std::find(names.begin(), names.end(), name) != names.end()) return false;
+        names.push_back(name);
+        skip_blanks();
+        if (!eat(':')) return false;
+        skip_blanks();
+        if (!take(name)) return false;
+        skip_blanks();
+        if (eat(',')) continue;
+        if (eat('}')) break;
+        return false;
+      }
+    }
+    skip_blanks();
+    return i_ == s_.size();
+  }
+
+  // A scalar; at array depth 1 also an array of numbers and nulls (one
+  // number array in `elements`), at depth 2 an array of scalars and number
+  // arrays (its values in `elements`).
+  bool value(item& v, int array_depth) {
+    if (i_ >= s_.size()) return false;
+    const char c = s_[i_];
+    if (c == '"') {
+      v.k = item::kind::text;
+      return plain_text(v.text);
+    }
+    if (c == '[') return array_depth > 0 && array(v, array_depth);
+    if (literal("null")) {
+      v.k = item::kind::null;
+      return true;
+    }
+    if (literal("true") || literal("false")) {
+      v.k = item::kind::boolean;
+      v.boolean = c == 't';
+      return true;
+    }
+    return number(v);
+  }
+
+  // The message value of an item (texts need no unmarking: plain ASCII).
+  static automation_value to_value(item&& v) {
+    switch (v.k) {
+      case item::kind::null: return {};
+      case item::kind::boolean: return v.boolean;
+      case item::kind::integer: return v.integer;
+      case item::kind::number: return v.number;
+      case item::kind::text: return v.text;
+      case item::kind::array: break;
+    }
+    return {};
+  }
+
+ private:
+  void skip_blanks() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n')) ++i_;
+  }
+  bool eat(char c) {
+    if (i_ < s_.size() && s_[i_] == c) {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+  bool literal(std::string_view word) {
+    if (s_.substr(i_, word.size()) != word) return false;
+    i_ += word.size();
+    return true;
+  }
+  bool plain_text(std::string_view& text) {
+    if (!eat('"')) return false;
+    const std::size_t begin = i_;
+    for (; i_ < s_.size(); ++i_) {
+      const auto b = static_cast<unsigned char>(s_[i_]);
+      if (b == '"') {
+        text = s_.substr(begin, i_ - begin);
+        ++i_;
+        return true;
+      }
+      if (b == '\\' || b < 0x20 || b >= 0x80) return false;
+    }
+    return false;
+  }
+  // A JSON number: an integer (no point, no exponent) within 64 bits, or a
+  // number within the range of double.
+  bool number(item& v) {
+    const char* const first = s_.data() + i_;
+    const char* const end = s_.data() + s_.size();
+    const char* p = first;
+    auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    auto digits = [&] {
+      if (p == end || !digit(*p)) return false;
+      while (++p < end && digit(*p)) {
+      }
+      return true;
+    };
+    if (p < end && *p == '-') ++p;
+    if (p < end && *p == '0') {
+      if (++p < end && digit(*p)) return false;
+    } else if (!digits()) {
+      return false;
+    }
+    bool integral = true;
+    if (p < end && *p == '.') {
+      integral = false;
+      ++p;
+      if (!digits()) return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      integral = false;
+      ++p;
+      if (p < end && (*p == '+' || *p == '-')) ++p;
+      if (!digits()) return false;
+    }
+    i_ = static_cast<std::size_t>(p - s_.data());
+    if (integral) {
+      // "-0" is the integer 0, as the full parser reads it.
+      v.k = item::kind::integer;
+      const auto r = std::from_chars(first, p, v.integer);
+      return r.ec == std::errc() && r.ptr == p;
+    }
+    v.k = item::kind::number;
+    const auto r = std::from_chars(first, p, v.number);
+    return r.ec == std::errc() && r.ptr == p;
+  }
+  bool array(item& v, int depth) {
+    ++i_;  // [
+    v.k = item::kind::array;
+    v.elements.clear();
+    if (depth == 1) {
+      // Numbers, null standing for a number JSON cannot hold.
+      std::vector<double> numbers;
+      skip_blanks();
+      if (!eat(']')) {
+        item e;
+        for (;;) {
+          skip_blanks();
+          if (i_ < s_.size() && s_[i_] == 'n' && literal("null")) {
+            numbers.push_back(std::numeric_limits<double>::quiet_NaN());
+          } else {
+            if (!number(e)) return false;
+            numbers.push_back(e.k == item::kind::integer ? static_cast<double>(e.integer) : e.number);
+          }
+          skip_blanks();
+          if (eat(',')) continue;
+          if (eat(']')) break;
+          return false;
+        }
+      }
+      v.elements.emplace_back(std::move(numbers));
+      return true;
+    }
+    skip_blanks();
+    if (eat(']')) return true;
+    for (;;) {
+      skip_blanks();
+      item e;
+      if (!value(e, depth - 1)) return false;
+      if (e.k == item::kind::array)
+        v.elements.push_back(std::move(e.elements.front()));  // the number array
+      else
+        v.elements.push_back(to_value(std::move(e)));
+      skip_blanks();
+      if (eat(',')) continue;
+      if (eat(']')) break;
+      return false;
+    }
+    return true;
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+};
+
+// The request of a line of the usual form; nullopt for any other line and
+// for a request the full reader would refuse.
+std::optional<automation_request> quick_request(std::string_view line) {
+  quick_reader reader(line);
+  automation_request r;
+  bool has_id = false, has_kind = false, has_member = false;
+  const bool read = reader.object([&](std::string_view name) {
+    quick_reader::item v;
+    if (name == "args") {
+      if (!reader.value(v, 2)) return false;
+      if (v.k == quick_reader::item::kind::null) return true;
+      if (v.k != quick_reader::item::kind::array) return false;
+      r.args = std::move(v.elements);
+      return true;
+    }
+    // Other names' arrays are read and passed over, as the full reader does.
+    if (!reader.value(v, 2)) return false;
+    if (name == "id") {
+      if (v.k != quick_reader::item::kind::integer) return false;
+      r.id = v.integer;
+      has_id = true;
+    } else if (name == "kind") {
+      if (v.k != quick_reader::item::kind::text) return false;
+      if (v.text == "get") r.kind = member_kind::get;
+      else if (v.text == "put") r.kind = member_kind::put;
+      else if (v.text == "call") r.kind = member_kind::call;
+      else return false;
+      has_kind = true;
+    } else if (name == "member") {
+      if (v.k != quick_reader::item::kind::text || v.text.empty()) return false;
+      r.member = std::string(v.text);
+      has_member = true;
+    }
+    return true;
+  });
+  if (!read || !has_id || !has_kind || !has_member) return std::nullopt;
+  return r;
+}
+
+// The reply of a line of the usual form; nullopt as for requests.
+std::optional<automation_reply> quick_reply(std::string_view line) {
+  quick_reader reader(line);
+  automation_reply r;
+  bool has_value = false, has_error = false;
+  std::string_view error_kind;
+  const bool read = reader.object([&](std::string_view name) {
+    quick_reader::item v;
+    if (!reader.value(v, 1)) return false;
+    if (name == "id") {
+      if (v.k == quick_reader::item::kind::integer) r.id = v.integer;
+    } else if (name == "value") {
+      r.value = v.k == quick_reader::item::kind::array ? std::move(v.elements.front())
+                                                       : quick_reader::to_value(std::move(v));
+      has_value = true;
+    } else if (name == "error") {
+      if (v.k != quick_reader::item::kind::text) return false;
+      r.error = std::string(v.text);
+      has_error = true;
+    } else if (name == "error_kind") {
+      if (v.k == quick_reader::item::kind::text) error_kind = v.text;
+    }
+    return true;
+  });
+  if (!read) return std::nullopt;
+  if (has_error) {
+    r.ok = false;
+    r.value = {};
+    if (error_kind == error_kind_data || error_kind == error_kind_request) r.error_kind = std::string(error_kind);
+    return r;
+  }
+  if (!has_value) return std::nullopt;
+  return r;
 }
 
 }  // namespace
@@ -370,22 +756,46 @@ std::string_view member_kind_name(member_kind k) {
 // ---- messages ----
 
 std::string encode_request(const automation_request& r) {
-  json args = json::array();
-  for (const auto& a : r.args) args.push_back(value_to_json(a));
-  json j = {{"id", r.id}, {"kind", member_kind_name(r.kind)}, {"member", marked(r.member)}, {"args", std::move(args)}};
-  return dump_line(j);
+  std::string out;
+  out.reserve(64 + r.member.size());
+  out += "{\"args\":[";
+  for (std::size_t i = 0; i < r.args.size(); ++i) {
+    if (i > 0) out += ',';
+    append_value(out, r.args[i]);
+  }
+  out += "],\"id\":";
+  append_integer(out, r.id);
+  out += ",\"kind\":\"";
+  out += member_kind_name(r.kind);
+  out += "\",\"member\":";
+  append_json_text(out, marked(r.member));
+  out += '}';
+  return out;
 }
 
 std::string encode_reply(const automation_reply& r) {
-  json j = json::object();
-  j["id"] = r.id ? json(*r.id) : json(nullptr);
-  if (r.ok)
-    j["value"] = value_to_json(r.value);
-  else {
-    j["error"] = marked(r.error);
-    j["error_kind"] = r.error_kind;
+  std::string out;
+  out.reserve(64);
+  if (!r.ok) {
+    out += "{\"error\":";
+    append_json_text(out, marked(r.error));
+    out += ",\"error_kind\":";
+    append_json_text(out, r.error_kind);
+    out += ',';
+  } else {
+    out += '{';
   }
-  return dump_line(j);
+  out += "\"id\":";
+  if (r.id)
+    append_integer(out, *r.id);
+  else
+    out += "null";
+  if (r.ok) {
+    out += ",\"value\":";
+    append_value(out, r.value);
+  }
+  out += '}';
+  return out;
 }
 
 std::string handshake_line() {
@@ -393,6 +803,7 @@ std::string handshake_line() {
 }
 
 automation_request decode_request(std::string_view line) {
+  if (auto quick = quick_request(line)) return std::move(*quick);
   json j = parse_object(line, "The request");
   automation_request r;
   auto id = j.find("id");
@@ -429,6 +840,7 @@ std::optional<std::int64_t> request_id_of(std::string_view line) {
 }
 
 automation_reply decode_reply(std::string_view line) {
+  if (auto quick = quick_reply(line)) return std::move(*quick);
   json j = parse_object(line, "The reply");
   automation_reply r;
   r.id = id_of(j);

@@ -353,7 +353,11 @@ void automation_server::add_member(std::string_view name, member_kind kind, std:
   if (m.kinds.count(kind))
     throw std::logic_error("automation member " + std::string(name) + " registered twice as " +
                            std::string(member_kind_name(kind)));
-  m.kinds.emplace(kind, impl::member_entry{std::string(name), std::move(arguments), std::move(handler)});
+  impl::member_entry entry;
+  entry.name = std::string(name);
+  entry.arguments = std::move(arguments);
+  entry.handler = std::move(handler);
+  m.kinds.emplace(kind, std::move(entry));
 }
 
 void automation_server::add_member(std::string_view name, std::initializer_list<member_kind> kinds,

@@ -44,4 +44,24 @@ void BM_automation_array_call_1000(benchmark::State& state) {
 }
 BENCHMARK(BM_automation_array_call_1000);
 
+// The messages of that call without the transport: the request and the
+// reply of 1000 numbers, each written and read once.
+void BM_automation_array_messages_1000(benchmark::State& state) {
+  std::vector<double> values(1000);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = 0.001 * static_cast<double>(i) + 1.0 / 7.0;
+  automation_request request;
+  request.id = 1;
+  request.member = "echo_array";
+  request.args = {values};
+  automation_reply reply;
+  reply.id = 1;
+  reply.value = values;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(decode_request(encode_request(request)));
+    benchmark::DoNotOptimize(decode_reply(encode_reply(reply)));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_automation_array_messages_1000);
+
 }  // namespace

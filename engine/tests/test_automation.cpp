@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -320,6 +325,121 @@ TEST(automation_protocol, texts_beyond_utf8_travel_byte_for_byte) {
   EXPECT_THROW(arg("\"caf\xe9\""), automation_error);  // raw bytes are not JSON
 }
 
+namespace {
+
+// The bits of a double, so that -0.0 and 0.0 (and every NaN) are told apart.
+std::uint64_t bits_of(double d) {
+  std::uint64_t b = 0;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+// Values whose text is easy to get wrong: subnormals, the ends of the range,
+// signed zero, fractions without a short binary form, integers beyond 2^53.
+const std::vector<double>& awkward_numbers() {
+  static const std::vector<double> v{
+      5e-324,                                   // the smallest subnormal
+      2.2250738585072009e-308,                  // the largest subnormal
+      std::numeric_limits<double>::min(),
+      -1.5e-310,
+      1e308,
+      std::numeric_limits<double>::max(),
+      -std::numeric_limits<double>::max(),
+      0.0,
+      -0.0,
+      0.1,
+      1.0 / 3.0,
+      2.0 / 3.0,
+      9007199254740994.0,                       // 2^53 + 2
+      18446744073709551616.0,                   // 2^64
+      123456789012345678901234567890.0,
+      1e15,
+      1e16,
+      1e-4,
+      1e-5,
+      -7.0,
+      0.30000000000000004,
+      4.35,
+      std::nextafter(1.0, 2.0),
+  };
+  return v;
+}
+
+}  // namespace
+
+TEST(automation_protocol, numbers_are_written_in_the_form_peers_read) {
+  // Fixed form from 1e-4 up to below 1e15, always with a point; an exponent
+  // with its sign and at least two digits beyond; the shortest digits.
+  const std::vector<std::pair<double, std::string>> cases{
+      {0.1, "0.1"},
+      {1.0, "1.0"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {-7.0, "-7.0"},
+      {123.456, "123.456"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {1e14, "100000000000000.0"},
+      {1e15, "1e+15"},
+      {123456789012345.6, "123456789012345.6"},
+      {1e-4, "0.0001"},
+      {1.5e-4, "0.00015"},
+      {1e-5, "1e-05"},
+      {-2.5e-7, "-2.5e-07"},
+      {1e100, "1e+100"},
+      {1.5e300, "1.5e+300"},
+      {5e-324, "5e-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+  };
+  for (const auto& [value, text] : cases) {
+    automation_reply r;
+    r.id = 1;
+    r.value = value;
+    EXPECT_EQ(encode_reply(r), "{\"id\":1,\"value\":" + text + "}") << text;
+    r.value = std::vector<double>{value, value};
+    EXPECT_EQ(encode_reply(r), "{\"id\":1,\"value\":[" + text + "," + text + "]}") << text;
+  }
+  // Every field in its place, as the JSON library writes the object.
+  automation_request q;
+  q.id = 12;
+  q.kind = k::put;
+  q.member = "Name \"7\"";
+  q.args = {automation_value(), true, -3, 0.5, "a\tb", std::vector<double>{}, std::vector<double>{1e-7, 2}};
+  EXPECT_EQ(encode_request(q),
+            R"({"args":[null,true,-3,0.5,"a\tb",[],[1e-07,2.0]],"id":12,"kind":"put","member":"Name \"7\""})");
+  automation_reply e;
+  e.ok = false;
+  e.error = "bad";
+  e.error_kind = error_kind_data;
+  EXPECT_EQ(encode_reply(e), R"({"error":"bad","error_kind":"data","id":null})");
+}
+
+TEST(automation_protocol, numbers_read_back_to_the_same_bits) {
+  // The awkward values and a spread of random bit patterns: each written and
+  // read back is the very same double (strtod checks the text on its own).
+  std::vector<double> values = awkward_numbers();
+  std::mt19937_64 random(57);
+  while (values.size() < 20000) {
+    const double d = std::bit_cast<double>(random());
+    if (std::isfinite(d)) values.push_back(d);
+  }
+  automation_reply r;
+  r.id = 3;
+  r.value = values;
+  const std::string line = encode_reply(r);
+  const std::vector<double> back = decode_reply(line).value.to_array();
+  ASSERT_EQ(back.size(), values.size());
+  std::size_t at = line.find('[') + 1;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(bits_of(back[i]), bits_of(values[i])) << values[i];
+    const std::size_t end = line.find_first_of(",]", at);
+    const std::string text = line.substr(at, end - at);
+    EXPECT_EQ(bits_of(std::strtod(text.c_str(), nullptr)), bits_of(values[i])) << text;
+    at = end + 1;
+  }
+}
+
 TEST(automation_server, refuses_a_member_registered_twice) {
   automation_server s;
   s.add_member("show", k::call, {}, [](const auto&) { return automation_value(); });
@@ -392,6 +512,27 @@ TEST_F(private_folder, client_and_server_in_one_thread) {
   EXPECT_EQ(s.client_count(), 0);
   s.close();
   EXPECT_NE(::access(socket_path().c_str(), F_OK), 0) << "the socket file stays";
+}
+
+TEST_F(private_folder, numbers_come_back_from_a_call_bit_for_bit) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  std::string error;
+  ASSERT_TRUE(s.listen(socket_path(), &error)) << error;
+  auto c = connect_automation_socket(socket_path());
+  const std::vector<double>& values = awkward_numbers();
+  const std::vector<double> back = c->call("anything", {values}).to_array();
+  ASSERT_EQ(back.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(bits_of(back[i]), bits_of(values[i])) << values[i];
+  for (double v : values) EXPECT_EQ(bits_of(c->call("anything", {v}).to_number()), bits_of(v)) << v;
+  // Numbers JSON cannot hold come back as NaN in an array and as no value alone.
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> odd = c->call("anything", {std::vector<double>{inf, -inf, std::nan(""), 1}}).to_array();
+  ASSERT_EQ(odd.size(), 4u);
+  EXPECT_TRUE(std::isnan(odd[0]) && std::isnan(odd[1]) && std::isnan(odd[2]));
+  EXPECT_EQ(odd[3], 1.0);
+  EXPECT_TRUE(c->call("anything", {inf}).is_empty());
 }
 
 TEST_F(private_folder, hostile_lines_get_error_replies_and_an_overlong_line_ends_the_connection) {
