@@ -149,11 +149,11 @@ struct automation_client::impl {
     take_lines();
   }
 
-  void write_line(const std::string& line) {
-    QByteArray bytes(line.data(), static_cast<qsizetype>(line.size()));
-    bytes.append('\n');
+  // The line and its end in one write.
+  void write_line(std::string line) {
+    line += '\n';
     QIODevice* device = standard_io ? static_cast<QIODevice*>(process.get()) : socket.get();
-    if (device->write(bytes) != bytes.size())
+    if (device->write(line.data(), static_cast<qint64>(line.size())) != static_cast<qint64>(line.size()))
       mark_gone("The connection to the automation server " + description + " is broken");
   }
 

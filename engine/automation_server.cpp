@@ -165,7 +165,7 @@ struct automation_server::impl {
     bool closed = false;
     // Its bytes would have passed the total of all connections: it is closed.
     bool over_total = false;
-    std::function<void(const std::string&)> send;  // writes a line and its end
+    std::function<void(std::string)> send;  // writes a line and its end, in one piece
     std::function<void()> shut;                    // closes the transport
     // Frees the transport once no call is being served on it any more.
     std::function<void()> release;
@@ -224,7 +224,7 @@ struct automation_server::impl {
       }
       if (!line) break;
       std::string reply = owner->handle_line(*line);
-      if (!c->closed) c->send(reply);
+      if (!c->closed) c->send(std::move(reply));
     }
     if (!c->closed && c->splitter.overflowed()) {
       automation_reply r;
@@ -296,10 +296,10 @@ struct automation_server::impl {
         continue;
       }
       auto c = std::make_shared<connection>(line_limit);
-      c->send = [socket, raw = c.get()](const std::string& line) {
+      c->send = [socket, raw = c.get()](std::string line) {
         if (raw->closed) return;
+        line += '\n';
         socket->write(line.data(), static_cast<qint64>(line.size()));
-        socket->write("\n", 1);
         // Handed to the system now: a process that ends right after a
         // reply (prepare_shutdown) still delivers it.
         socket->flush();
@@ -535,9 +535,10 @@ bool automation_server::serve_standard_io(std::string* error) {
   }
   d_->protocol_out = channel;
   auto c = std::make_shared<impl::connection>(d_->line_limit);
-  c->send = [raw = c.get(), channel](const std::string& line) {
+  c->send = [raw = c.get(), channel](std::string line) {
     if (raw->closed) return;
-    if (!write_all(channel, line + "\n")) raw->closed = true;
+    line += '\n';
+    if (!write_all(channel, line)) raw->closed = true;
   };
   std::weak_ptr<impl::connection> weak = c;
   c->shut = [this, weak] {

@@ -1,7 +1,17 @@
 // Round trips of automation calls over the Unix socket: a small property read
 // and a call carrying a 1000-number array there and back. The server runs in
 // a thread of its own with its own event loop, as an engine's main thread
-// would serve it.
+// would serve it. Figures: microseconds per round trip (real time; pinned to
+// one core, client and server share it).
+//
+// What limits the array call: the 4,000 number conversions of one round
+// trip (the client writes and reads 1000 numbers, so does the server), about
+// two thirds of it: std::to_chars for the shortest digits (the larger part)
+// and std::from_chars; the rest is the fixed cost of a round trip (the small
+// read: two event-loop wake-ups, two socket writes and reads), and copying
+// some 20 kB of text each way. BM_automation_array_messages_1000 shows the
+// conversions without the transport. Floor: the conversions at some 25 ns
+// each plus the small read, about 150 us on one core at about 3 GHz.
 
 #include <benchmark/benchmark.h>
 
