@@ -14,10 +14,12 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/closed_file.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/secret_store.h"
@@ -126,9 +128,20 @@ int rename_without_replacing(const std::string& from, const std::string& to) {
   return 0;
 }
 
+// Compares two files piece by piece, so that neither is held in memory.
 bool same_content(const std::string& a, const std::string& b) {
-  const auto x = read_file_bytes(a), y = read_file_bytes(b);
-  return x && y && *x == *y;
+  std::error_code ea, eb;
+  if (!fs::is_regular_file(a, ea) || !fs::is_regular_file(b, eb)) return false;
+  const auto size = fs::file_size(a, ea);
+  if (ea || size != fs::file_size(b, eb) || eb) return false;
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::vector<char> p(65536), q(65536);
+  while (x && y) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
+  }
+  return !x.bad() && !y.bad() && x.eof() && y.eof();
 }
 
 bool has_control_characters(const std::string& name) {
@@ -1207,6 +1220,17 @@ void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list
     if (std::any_of(sample.files.begin(), sample.files.end(),
                     [&](const std::string& f) { return held_by_filing(paths.in_progress_path + f); }))
       continue;
+    // A file beyond the measurement limit could never be read by an engine:
+    // it goes to "failed" at once, told once, and the other files of its
+    // sample wait for it as for a missing one.
+    bool refused = false;
+    for (const auto& core : sample.files) {
+      const std::string refusal = file_size_refusal(paths.new_path + core, measurement_file_limit);
+      if (refusal.empty()) continue;
+      file_failed(h, core, refusal);
+      refused = true;
+    }
+    if (refused) continue;
     const int ci = available_quor_instance();
     if (ci == -1) break;
 
@@ -2301,15 +2325,9 @@ bool Tlumexa_inline_analysis::clean_up_scan_file(int h, const std::string& this_
   const std::string source = paths.new_path + this_file;
   const std::string target = paths.analyzed_path + base_name_of(this_file) +
                              (this_instance_ > 0 ? ".sc" + std::to_string(this_instance_) : std::string(".scn"));
-  std::string error;
-  const std::optional<std::string> bytes = read_file_text(source, &error);
-  if (!bytes) {
-    scan_file_failed(h, this_file, error);
-    return false;
-  }
   create_folder(paths.analyzed_path);
-  std::string temp;
-  switch (write_file_without_replacing(target, *bytes, true, &temp)) {
+  std::string temp, error;
+  switch (copy_file_without_replacing(source, target, true, &temp, &error)) {
     case write_outcome::written:
       break;
     case write_outcome::target_exists:
@@ -2317,7 +2335,7 @@ bool Tlumexa_inline_analysis::clean_up_scan_file(int h, const std::string& this_
       message_board_message(temp + " could not be renamed!");
       break;
     case write_outcome::failed:
-      scan_file_failed(h, this_file, "it could not be copied to " + paths.analyzed_path);
+      scan_file_failed(h, this_file, "it could not be copied to " + paths.analyzed_path + " (" + error + ")");
       return false;
   }
   remove_file(source);

@@ -55,11 +55,20 @@ enum class write_outcome { written, target_exists, failed };
 write_outcome write_file_without_replacing(const std::string& target, const std::string& bytes, bool keep_temporary,
                                            std::string* temporary_name = nullptr);
 
+// The copies of measurement files of any size: the bytes go through a
+// bounded buffer into a temporary file in the target's folder, which is
+// flushed to disk before it gets its final name; a failed step leaves the
+// source as it was and no copy behind. *error says why a copy failed.
+//
 // Copies a file over the target (the target is replaced atomically).
-bool copy_file_replacing(const std::string& source, const std::string& target);
+bool copy_file_replacing(const std::string& source, const std::string& target, std::string* error = nullptr);
+// Copies a file to the target unless a file of that name exists; the
+// temporary copy is then kept or removed as by write_file_without_replacing.
+write_outcome copy_file_without_replacing(const std::string& source, const std::string& target, bool keep_temporary,
+                                          std::string* temporary_name = nullptr, std::string* error = nullptr);
 // Copy, then remove the source; a failed copy is retried once after the
 // target was removed. The source stays unless a copy succeeded.
-bool move_file_by_copy(const std::string& source, const std::string& target);
+bool move_file_by_copy(const std::string& source, const std::string& target, std::string* error = nullptr);
 
 // An archive is available when the external archive directory is set, or
 // else when kalda_path + "archive" exists.

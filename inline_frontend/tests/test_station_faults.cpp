@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -240,6 +241,31 @@ TEST_F(StationFaults, FilesThatCannotMakeASampleGoToFailedWithAMessage) {
   EXPECT_TRUE(names_in(head_folder("new")).empty());
   EXPECT_TRUE(fs::exists(head_folder("failed") / "S6___R___60___20___0.dat"));
   EXPECT_TRUE(board_has("channel T did not arrive within the head's time limit"));
+}
+
+// A measurement beyond the measurement limit (a sparse 2 GiB file) can never
+// be read by an engine: it goes to "failed" at once, whole, with one message
+// however many passes follow; the other file of its sample follows after the
+// head's time limit, and other samples are analysed meanwhile.
+TEST_F(StationFaults, AMeasurementBeyondTheLimitGoesToFailedWithOneMessage) {
+  const std::string huge = "S1___R___10___20___0.dat";
+  const std::uint64_t size = std::uint64_t{2} << 30;
+  drop(huge);
+  fs::resize_file(head_folder("new") / huge, size);
+  drop("S1___T___10___20___0.dat");
+  drop_sample("S2", 20);
+  start();
+  ASSERT_TRUE(tick_until([&] { return fs::exists(head_folder("analyzed") / result_of("S2", 20)); }));
+  for (int i = 0; i < 5; ++i) station->tick();
+  ASSERT_TRUE(fs::exists(head_folder("failed") / huge));
+  EXPECT_EQ(fs::file_size(head_folder("failed") / huge), size);
+  EXPECT_EQ(board_count("is 2048 MB large; at most 64 MB are read"), 1);
+  EXPECT_EQ(names_in(head_folder("new")), std::vector<std::string>{"S1___T___10___20___0.dat"});
+  clock_now += std::chrono::seconds(31);
+  station->tick();
+  EXPECT_TRUE(fs::exists(head_folder("failed") / "S1___T___10___20___0.dat"));
+  EXPECT_EQ(board_count("is 2048 MB large"), 1);
+  expect_no_temporary_files();
 }
 
 // An engine that answers an import with an error works: the sample is

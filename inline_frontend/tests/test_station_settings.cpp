@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/settings_pairs.h"
 #include "core/tests/bounded_memory.h"
@@ -305,17 +308,100 @@ TEST_F(TempRoot, ResultFilesKeepOrReplaceAsTheirPlaceAsks) {
 
 }  // namespace
 
-// A measurement file of 2 GiB (sparse) is not copied or moved: it stays
-// where it is, no copy is made, and no memory fills up.
-TEST(MeasurementMoves, HugeFileStaysWhereItIs) {
+namespace {
+
+// A sparse file of `size` bytes with a few marks (offset, text) in it.
+void write_sparse(const fs::path& file, std::uint64_t size,
+                  const std::vector<std::pair<std::uint64_t, std::string>>& marks) {
+  { std::ofstream(file, std::ios::binary).put('x'); }
+  fs::resize_file(file, size);
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  for (const auto& [at, text] : marks) {
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+}
+
+std::string bytes_at(const fs::path& file, std::uint64_t at, std::size_t n) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(at));
+  std::string text(n, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(n));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
+}
+
+bool has_temporary_files(const fs::path& dir) {
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().extension() == ".tmp") return true;
+  return false;
+}
+
+}  // namespace
+
+// A measurement file of 3 GiB (sparse) is moved through a bounded buffer:
+// the move works in a process that could not hold a tenth of it, and the
+// target has the size and the bytes of the source.
+TEST(MeasurementMoves, AHugeFileIsMovedWithoutBeingHeldInMemory) {
   const auto dir = make_test_folder("inline_huge");
-  const auto source = dir / "huge.txt";
-  { std::ofstream(source, std::ios::binary).put('x'); }
-  std::filesystem::resize_file(source, std::uint64_t{2} << 30);
-  EXPECT_TRUE(in_bounded_child([&] {
-    return !copy_file_replacing(source.string(), (dir / "copy.txt").string()) &&
-           !move_file_by_copy(source.string(), (dir / "moved.txt").string()) && std::filesystem::exists(source) &&
-           !std::filesystem::exists(dir / "copy.txt") && !std::filesystem::exists(dir / "moved.txt");
-  })) << "the huge file was read (or copied)";
-  std::filesystem::remove_all(dir);
+  const auto source = dir / "new" / "huge.dat";
+  fs::create_directories(dir / "new");
+  fs::create_directories(dir / "failed");
+  const std::uint64_t size = std::uint64_t{3} << 30;
+  const std::vector<std::pair<std::uint64_t, std::string>> marks{
+      {0, "400 0.5"}, {(std::uint64_t{3} << 29) + 12345, "middle"}, {size - 3, "end"}};
+  write_sparse(source, size, marks);
+  EXPECT_TRUE(in_bounded_child(
+      [&] { return move_file_by_copy(source.string(), (dir / "failed" / "huge.dat").string()); },
+      std::size_t{256} << 20))
+      << "the huge file was not moved within the memory bound";
+  const auto target = dir / "failed" / "huge.dat";
+  EXPECT_FALSE(fs::exists(source));
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(fs::file_size(target), size);
+  for (const auto& [at, text] : marks) EXPECT_EQ(bytes_at(target, at, text.size()), text) << at;
+  EXPECT_EQ(bytes_at(target, 1u << 20, 4), std::string(4, '\0'));
+  EXPECT_FALSE(has_temporary_files(dir));
+  fs::remove_all(dir);
+}
+
+// A target folder that cannot take the copy (missing, or a file in its
+// place) fails the move and leaves the source as it was and no copy behind.
+TEST(MeasurementMoves, AFailingTargetLeavesTheSourceInPlace) {
+  const auto dir = make_test_folder("inline_move_fails");
+  const auto source = dir / "m.dat";
+  write_text(source, "400 0.5\n800 0.6\n");
+  write_text(dir / "not_a_folder", "x");
+  for (const fs::path& target : {dir / "missing" / "m.dat", dir / "not_a_folder" / "m.dat"}) {
+    std::string error;
+    EXPECT_FALSE(move_file_by_copy(source.string(), target.string(), &error)) << target;
+    EXPECT_FALSE(error.empty()) << target;
+    EXPECT_FALSE(copy_file_replacing(source.string(), target.string())) << target;
+    EXPECT_EQ(copy_file_without_replacing(source.string(), target.string(), true), write_outcome::failed) << target;
+    EXPECT_EQ(bytes_at(source, 0, 100), "400 0.5\n800 0.6\n");
+  }
+  // A source that is gone (or no file) fails the same way.
+  EXPECT_FALSE(move_file_by_copy((dir / "gone.dat").string(), (dir / "gone2.dat").string()));
+  EXPECT_FALSE(move_file_by_copy(dir.string(), (dir / "dir.dat").string()));
+  EXPECT_FALSE(has_temporary_files(dir));
+  fs::remove_all(dir);
+}
+
+// A copy without replacing keeps an existing target and, when asked, the
+// temporary copy under its own name; a copy over a target replaces it.
+TEST(MeasurementMoves, CopiesKeepOrReplaceTheTarget) {
+  const auto dir = make_test_folder("inline_copies");
+  const auto source = dir / "s.scn", target = dir / "t.scn";
+  write_text(source, "scan");
+  write_text(target, "old");
+  std::string temp;
+  EXPECT_EQ(copy_file_without_replacing(source.string(), target.string(), true, &temp), write_outcome::target_exists);
+  EXPECT_EQ(bytes_at(target, 0, 10), "old");
+  EXPECT_EQ(bytes_at(temp, 0, 10), "scan");
+  EXPECT_EQ(copy_file_without_replacing(source.string(), (dir / "u.scn").string(), false), write_outcome::written);
+  EXPECT_EQ(bytes_at(dir / "u.scn", 0, 10), "scan");
+  EXPECT_TRUE(copy_file_replacing(source.string(), target.string()));
+  EXPECT_EQ(bytes_at(target, 0, 10), "scan");
+  EXPECT_TRUE(fs::exists(source));
+  fs::remove_all(dir);
 }
