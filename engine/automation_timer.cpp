@@ -1,13 +1,17 @@
 #include "engine/automation_timer.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 #include <fstream>
+#include <sstream>
 
 #include "core/equation.h"
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
+#include "core/message_board.h"
 #include "core/folders.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
@@ -234,6 +238,9 @@ bool automation_timer::set_maximum_dialog() {
 
 namespace {
 
+// The sample description file holds a description and three positions.
+constexpr file_size_limit sample_info_file_limit{std::uint64_t{1} << 20, "sample description"};
+
 std::size_t trailing_digits(const std::string& text) {
   std::size_t n = 0;
   while (n < 6 && n < text.size() && text[text.size() - 1 - n] >= '0' && text[text.size() - 1 - n] <= '9') ++n;
@@ -271,11 +278,18 @@ bool store_sample_description_in_folder(const std::string& folder, const sample_
 }
 
 void load_sample_description_from_folder(const std::string& folder, sample_info& info) {
-  std::ifstream in(sample_info_file(folder));
-  if (!in) {
-    info = sample_info{"---", 0, 0, 0};
+  std::string error;
+  bool too_large = false;
+  const auto text = read_file_text(sample_info_file(folder), sample_info_file_limit, &error, &too_large);
+  if (!text) {
+    // A file beyond the limit is no sample description: the one there was stays.
+    if (too_large)
+      message_board_message(error);
+    else
+      info = sample_info{"---", 0, 0, 0};
     return;
   }
+  std::istringstream in(*text);
   std::string line;
   std::getline(in, line);
   info.description = strip_carriage_returns(line);

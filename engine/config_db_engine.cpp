@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -55,10 +56,12 @@ bool save_configuration_to_current_record(TVEXOR_98_main& m, long long idx, bool
   const std::string file = temporary_filename_in_user_folder();
   if (file.empty()) return false;
   bool ok = m.save_configuration_file(file);
-  const auto bytes = ok ? read_file_text(file) : std::nullopt;
+  std::string read_error;
+  const auto bytes = ok ? read_file_text(file, configuration_file_limit, &read_error) : std::nullopt;
   remove_quietly(file);
   if (!bytes) {
-    show_error_message("The configuration could not be written for the database.");
+    show_error_message("The configuration could not be written for the database." +
+                       (read_error.empty() ? std::string() : " " + read_error));
     return false;
   }
   const quor_texts texts{m.sql_database_name, m.sql_database_description, m.sql_database_tags,

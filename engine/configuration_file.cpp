@@ -45,6 +45,9 @@
 
 namespace {
 
+// The list of recently used configurations holds a few file names.
+constexpr file_size_limit recent_file_list_limit{std::uint64_t{1} << 20, "list of recent files"};
+
 struct gates {
   float g;
   bool above(long double b) const { return generation_above(g, b); }
@@ -1067,8 +1070,13 @@ void TVEXOR_98_main::insert_old_filename(const std::string& name) {
 }
 
 void TVEXOR_98_main::update_menu() {
-  auto text = read_file_text(recent_file_list());
-  if (!text) return;
+  std::string error;
+  bool too_large = false;
+  auto text = read_file_text(recent_file_list(), recent_file_list_limit, &error, &too_large);
+  if (!text) {
+    if (too_large) message_board_message(error);
+    return;
+  }
   filenames.clear();
   std::string line;
   for (char c : *text) {

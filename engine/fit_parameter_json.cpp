@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/text_routines.h"
 
@@ -143,12 +144,13 @@ class first_members : public nlohmann::json_sax<nlohmann::json> {
 }  // namespace
 
 int json_import_fit_parameters(fit_parameter_sources& s, const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("The fit parameter file " + file + " could not be read.");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  std::string error;
+  bool too_large = false;
+  const auto text = read_file_text(file, fit_parameter_set_file_limit, &error, &too_large);
+  if (!text)
+    throw std::runtime_error(too_large ? error : "The fit parameter file " + file + " could not be read.");
   first_members members;
-  nlohmann::json::sax_parse(buffer.str(), &members, nlohmann::json::input_format_t::json, false);
+  nlohmann::json::sax_parse(*text, &members, nlohmann::json::input_format_t::json, false);
   if (!members.top_level_object) return 0;
   int set = 0;
   for (int i = 0; i < s.no_fit_parameters(); ++i) {

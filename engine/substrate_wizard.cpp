@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/spectral_units.h"
 #include "core/text_routines.h"
@@ -13,6 +15,7 @@
 #include "engine/vexor_98_unit.h"
 #include "optical_constants/df_direct_unit1.h"
 #include "optical_constants/df_list_Unit.h"
+#include "optical_constants/nk_file_imports.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list_unit.h"
@@ -20,6 +23,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The index file holds one number.
+constexpr file_size_limit index_file_limit{std::uint64_t{1} << 20, "index file"};
 
 std::string folder(TVEXOR_98_main& m) { return m.path_for_automatic_substrate_update; }
 
@@ -118,8 +124,13 @@ std::string automatic_substrate_table_file(TVEXOR_98_main& m, int index) {
 
 int automatic_substrate_update_last_index(TVEXOR_98_main& m) {
   make_sure_folder_exists(m);
-  const auto text = read_file_text((fs::path(folder(m)) / "last_index.txt").string());
-  if (!text) return 0;
+  std::string error;
+  bool too_large = false;
+  const auto text = read_file_text((fs::path(folder(m)) / "last_index.txt").string(), index_file_limit, &error, &too_large);
+  if (!text) {
+    if (too_large) message_board_message("Automatic substrate update: " + error);
+    return 0;
+  }
   std::int32_t index = 0;
   const auto lines = text_lines(*text);
   if (lines.empty() || !integer_from_string(trim(lines[0]), index)) return 0;
@@ -153,8 +164,12 @@ bool automatic_substrate_update_do_it(TVEXOR_98_main& m) {
     message_board_message("Automatic substrate update: no table material named " + m.automatic_substrate_update_material);
     return false;
   }
-  const auto text = read_file_text(automatic_substrate_table_file(m, index));
-  if (!text) return false;
+  std::string error;
+  const auto text = read_file_text(automatic_substrate_table_file(m, index), optical_table_file_limit, &error);
+  if (!text) {
+    message_board_message("Automatic substrate update: " + error);
+    return false;
+  }
   // The table in the material's own spectral unit (the tables carry none).
   std::vector<float> x, re, im;
   for (const std::string& line : text_lines(*text)) {

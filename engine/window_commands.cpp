@@ -3,9 +3,12 @@
 // spectrum and layer stack windows, and the database folder.
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
+#include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -28,6 +31,8 @@
 namespace {
 
 constexpr const char* animation_caption = "Parameter variation: Animation";
+// The page list of a presentation names a few hundred pages at most.
+constexpr file_size_limit page_list_limit{std::uint64_t{1} << 20, "page list"};
 
 void notify(const std::function<void()>& f) {
   if (f) f();
@@ -38,14 +43,24 @@ void notify(const std::function<void()>& f) {
 // ----- presentation -----
 
 bool TVEXOR_98_main::open_presentation(const std::string& folder) {
+  std::error_code ec;
+  if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
+    // A list of pages beyond the limit is refused before anything changes.
+    const std::string refusal =
+        file_size_refusal((std::filesystem::path(folder) / "the_show.txt").string(), page_list_limit);
+    if (!refusal.empty()) {
+      show_error_message(refusal);
+      return false;
+    }
+  }
   presentation_path = folder;
   presentation_path_refers_to_database = presentation_path_refers_to_website = false;
-  std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
   if (presentation_path.back() != '/' && presentation_path.back() != '\\') presentation_path += '/';
   presentation_controls_visible = true;
   presentation_page_names.clear();
-  std::ifstream show(std::filesystem::path(presentation_path) / "the_show.txt");
+  const auto list = read_file_text((std::filesystem::path(presentation_path) / "the_show.txt").string(), page_list_limit, nullptr);
+  std::istringstream show(list.value_or(std::string()));
   std::string line;
   while (std::getline(show, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
