@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -22,6 +24,10 @@
 bool use_sql_database = false;
 
 namespace {
+
+// The header of a stored material holds its name, kind, range, unit,
+// author, date and a comment (and the names of a mixture's parts).
+constexpr file_size_limit material_header_file_limit{std::uint64_t{1} << 20, "material header"};
 
 bool file_exists(const std::string& path) {
   std::error_code ec;
@@ -163,7 +169,8 @@ bool Tdf_list::database_import_file(const std::string& name) {
   }
   bool mixture = false;
   if (material_exists_in_database(name)) {
-    const auto bytes = read_file_text(material_folder_ + name + ".oc");
+    // A header that cannot be read is told by the import below.
+    const auto bytes = read_file_text(material_folder_ + name + ".oc", material_header_file_limit, nullptr);
     const auto header = bytes ? parse_material_header(*bytes) : std::nullopt;
     mixture = header && header->mixture_lines;
   }
@@ -196,10 +203,11 @@ bool Tdf_list::database_import_single(const std::string& name, bool mixed_df, ve
                                       std::string& name_matrix, std::string& name_particle) {
   if (!legal_material_name(name) || !material_exists_in_database(name)) return false;
   std::string error;
-  const auto bytes = read_file_text(material_folder_ + name + ".oc", &error);
+  bool too_large = false;
+  const auto bytes = read_file_text(material_folder_ + name + ".oc", material_header_file_limit, &error, &too_large);
   const auto header = bytes ? parse_material_header(*bytes) : std::nullopt;
   if (!header) {
-    show_error_message("I/O Error during reading " + name);
+    show_error_message(too_large ? error : "I/O Error during reading " + name);
     return false;
   }
   if (mixed_df) {
@@ -448,7 +456,7 @@ bool Tdf_list::database_export_single_sql(int index, const std::string& caption_
   m->configuration_filename = file;
   const bool saved = m->save_configuration();
   m->configuration_filename = kept;
-  const auto bytes = saved ? read_file_text(file) : std::nullopt;
+  const auto bytes = saved ? read_file_text(file, object_file_limit, nullptr) : std::nullopt;
   std::error_code ec;
   std::filesystem::remove(file, ec);
   if (!bytes) {
@@ -540,15 +548,18 @@ std::vector<material_folder_entry> material_folder_entries(const std::string& ma
     if (it->path().extension() == ".oc") files.push_back(it->path().string());
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
-    const auto bytes = read_file_text(file);
+    std::string error;
+    bool too_large = false;
+    const auto bytes = read_file_text(file, material_header_file_limit, &error, &too_large);
     std::optional<material_header> h;
     if (bytes) {
+      // The range limits may carry a decimal comma.
       std::vector<std::string> lines = split_text_lines(*bytes);
       for (std::size_t n = 2; n < 4 && n < lines.size(); ++n) std::replace(lines[n].begin(), lines[n].end(), ',', '.');
       h = header_from_lines(std::move(lines));
     }
     if (!h) {
-      message_board_message("I/O error during reading " + file);
+      message_board_message(too_large ? error : "I/O error during reading " + file);
       continue;
     }
     std::filesystem::path b = file;
@@ -560,27 +571,8 @@ std::vector<material_folder_entry> material_folder_entries(const std::string& ma
 }
 
 std::vector<material_header> material_folder_headers(const std::string& material_folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(material_folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".oc") files.push_back(it->path().string());
-  std::sort(files.begin(), files.end());
   std::vector<material_header> headers;
-  for (const std::string& file : files) {
-    const auto bytes = read_file_text(file);
-    std::optional<material_header> h;
-    if (bytes) {
-      // The range limits may carry a decimal comma.
-      std::vector<std::string> lines = split_text_lines(*bytes);
-      for (std::size_t n = 2; n < 4 && n < lines.size(); ++n) std::replace(lines[n].begin(), lines[n].end(), ',', '.');
-      h = header_from_lines(std::move(lines));
-    }
-    if (!h) {
-      message_board_message("I/O error during reading " + file);
-      continue;
-    }
-    headers.push_back(std::move(*h));
-  }
+  for (auto& entry : material_folder_entries(material_folder)) headers.push_back(std::move(entry.header));
   return headers;
 }
 

@@ -7,6 +7,8 @@
 
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/tests/bounded_memory.h"
+#include "core/tests/huge_files.h"
 #include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -220,4 +222,40 @@ TEST_F(MaterialDatabase, FolderListAndMaterialsTxt) {
             "Material name\tSpectral range minimum\tSpectral range maximum\tSpectral unit\r\n"
             "Al\t0.2\t1.5E-6\teV\r\n"
             "Glass\t300\t2500\tnm\r\n");
+}
+
+// A material header of 2 GiB (sparse: no disk is used) is refused at once
+// with its limit, in a process that could not hold it: the import tells it
+// and adds nothing, the folder listing tells it and lists the others; the
+// material of normal size is still imported.
+TEST_F(MaterialDatabase, AHugeHeaderIsRefusedWithItsLimit) {
+  namespace fs = std::filesystem;
+  Tdf_list list;
+  list.set_database_path(root_.string());
+  list.new_item("Imported dielectric function")->change_name("Glass");
+  ASSERT_TRUE(list.database_export_single(1, "DF of", true));
+  fs::copy_file(folder() + "Glass.b", folder() + "Huge.b");
+  huge_file(folder(), "Huge.oc");
+
+  Tdf_list other;
+  other.set_database_path(root_.string());
+  const int count = other.item_count();
+  auto told = [] {
+    for (const auto& l : message_board().lines())
+      if (refused_with(l, "material header", "1 MB") && l.find("Huge.oc") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(in_bounded_child([&] {
+    message_board().clear();
+    const bool imported = other.database_import_file("Huge");
+    const bool import_told = told();
+    message_board().clear();
+    const auto entries = material_folder_entries(folder());
+    const auto headers = material_folder_headers(folder());
+    return !imported && import_told && other.item_count() == count && !other.object_exists("Huge") &&
+           told() && entries.size() == 1 && entries[0].header.name == "Glass" &&
+           headers.size() == 1 && headers[0].name == "Glass";
+  })) << "the huge header was read (or not refused with its limit)";
+  EXPECT_TRUE(other.database_import_file("Glass"));
+  EXPECT_TRUE(other.object_exists("Glass"));
 }
