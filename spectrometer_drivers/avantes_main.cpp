@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/numeric_routines.h"
 #include "core/type_registry.h"
@@ -94,18 +95,19 @@ void Tavantes_spectrometer::raw_spectrum() {
 
 void Tavantes_spectrometer::take_avantes_data() {
   const std::string file = Tavantes_parameters::hand_over_file();
-  std::ifstream in(file, std::ios::binary);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
+  std::string error;
+  bool too_large = false;
+  if (const auto text = read_file_text(file, measurement_file_limit, &error, &too_large)) {
     import_messages messages;
-    if (std::optional<spectrum_grid> g = import_xy_text(text.str(), 0, xy_column_point_limit, file, messages)) {
+    if (std::optional<spectrum_grid> g = import_xy_text(*text, 0, xy_column_point_limit, file, messages)) {
       const auto n = static_cast<std::int32_t>(g->values.size());
       raw->set_range(g->min, g->max, n, spec_unit_type::nanometer);
       raw->set_data(g->min, g->max, std::move(g->values));
     } else {
       messages.show();
     }
+  } else if (too_large) {
+    error_messages_add(2, 1, error);
   }
   if (typ >= measure_sample && typ <= measure_background) take_raw_data();
   busy = false;

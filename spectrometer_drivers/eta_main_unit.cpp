@@ -8,6 +8,7 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
+#include "spectrometer_drivers/driver_file_limits.h"
 
 Teta_main::Teta_main(std::string caption) : Tmain(std::move(caption)) {
   integration_time = 18;
@@ -68,9 +69,15 @@ bool Teta_main::Initialize_spectrometer() {
   }
   if (library->eta_getwavelengths(eta_handle, wavelengths) != 0) message("Error getting wavelengths information!");
   if (!import_wavelengths_file.empty()) {
-    // Pixels the file does not reach keep the library's wavelengths.
-    std::ifstream in(import_wavelengths_file);
-    read_wavelengths(in);
+    // Pixels the file does not reach keep the library's wavelengths; all
+    // keep them when the file is beyond the limit.
+    if (const std::string refusal = file_size_refusal(import_wavelengths_file, wavelength_file_limit);
+        !refusal.empty()) {
+      message(refusal);
+    } else {
+      std::ifstream in(import_wavelengths_file);
+      read_wavelengths(in);
+    }
   }
   dev_spec = spec_unit_type::nanometer;
   dev_min = static_cast<float>(wavelengths[0]);

@@ -8,6 +8,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/type_registry.h"
+#include "spectrometer_drivers/driver_file_limits.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -63,8 +64,13 @@ void Tminolta_main::Parameters1Click() {
 }
 
 bool Tminolta_main::run_command_file(const std::string& name) {
-  const auto text = read_file_text(file_in_application_directory(name));
-  if (!text) return false;
+  std::string error;
+  bool too_large = false;
+  const auto text = read_file_text(file_in_application_directory(name), command_file_limit, &error, &too_large);
+  if (!text) {
+    if (too_large) minolta_message(error);
+    return false;
+  }
   run_commands(*text);
   return true;
 }

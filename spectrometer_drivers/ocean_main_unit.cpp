@@ -13,6 +13,7 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
+#include "spectrometer_drivers/driver_file_limits.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace {
@@ -252,6 +253,10 @@ void Tocean_main::set_wavelengths_from(const ocean_coefficients& c, int table) {
 }
 
 bool Tocean_main::read_wavelength_file(const std::string& path, int table) {
+  if (const std::string refusal = file_size_refusal(path, wavelength_file_limit); !refusal.empty()) {
+    ocean_message(refusal);
+    return false;
+  }
   std::ifstream in(path);
   if (!in) return false;
   read_wavelengths(in, table);

@@ -8,6 +8,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/type_registry.h"
+#include "spectrometer_drivers/driver_file_limits.h"
 #include "core/user_interaction.h"
 #include "spectrometer_drivers/vendor_library.h"
 
@@ -128,14 +129,20 @@ void Tocean_omni_spectrometer::search_spectrometers() {
     for (int i = 0; i < n; ++i) spectrometer_ids.push_back(wrapper->getSerialNumber(i));
     if (n > 0) selected_id = 0;
   }
-  if (const auto text = read_file_text(file_in_application_directory("OceanOptics_network_IP_numbers.txt")))
+  std::string error;
+  bool too_large = false;
+  if (const auto text = read_file_text(file_in_application_directory("OceanOptics_network_IP_numbers.txt"),
+                                       device_list_file_limit, &error, &too_large))
     for (std::string& entry : network_entries(*text)) spectrometer_ids.push_back(std::move(entry));
+  else if (too_large)
+    omni_message(error);
 }
 
 std::vector<std::string> Tocean_omni_spectrometer::network_entries(const std::string& text) {
   std::vector<std::string> entries;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) entries.push_back(strip_carriage_returns(line));
+  // strip_line_feeds takes the "\r" of a line end written on Windows.
+  for (std::string line; std::getline(in, line);) entries.push_back(strip_line_feeds(line));
   return entries;
 }
 

@@ -8,6 +8,7 @@
 #include "core/folders.h"
 #include "core/stream_strings.h"
 #include "core/type_registry.h"
+#include "spectrometer_drivers/driver_file_limits.h"
 #include "core/user_interaction.h"
 #include "spectrometer_drivers/vendor_library.h"
 
@@ -97,7 +98,14 @@ Tpublic_lab_diy_spectrometer::Tpublic_lab_diy_spectrometer()
 Tpublic_lab_diy_spectrometer::~Tpublic_lab_diy_spectrometer() = default;
 
 void Tpublic_lab_diy_spectrometer::wavelength_calibration() {
-  std::ifstream in(file_in_application_directory("public lab DIY spectrometer.csv"));
+  const std::string file = file_in_application_directory("public lab DIY spectrometer.csv");
+  // A file beyond the limit calibrates like a missing one.
+  if (const std::string refusal = file_size_refusal(file, wavelength_file_limit); !refusal.empty()) {
+    webcam_message(refusal);
+    calibrate_from(nullptr);
+    return;
+  }
+  std::ifstream in(file);
   calibrate_from(in ? &in : nullptr);
 }
 

@@ -1,5 +1,5 @@
 // The fuzz corpora of the driver files (Ocean and ETA wavelength files, the webcam
-// calibration) replayed as regression tests.
+// calibration, the list of network spectrometers) replayed as regression tests.
 #include <gtest/gtest.h>
 
 #include "core/tests/fuzz_corpus_replay.h"
@@ -13,6 +13,9 @@
 #define LLVMFuzzerTestOneInput webcam_calibration_entry
 #include "spectrometer_drivers/fuzz/fuzz_webcam_calibration.cpp"
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput network_spectrometer_list_entry
+#include "spectrometer_drivers/fuzz/fuzz_network_spectrometer_list.cpp"
+#undef LLVMFuzzerTestOneInput
 
 TEST(DriverFileCorpus, OceanWavelengthFilesKeepTheReadersInvariants) {
   fuzz_replay::replay("spectrometer_drivers", "ocean_wavelength_file", ocean_wavelength_file_entry, 7);
@@ -24,4 +27,8 @@ TEST(DriverFileCorpus, EtaWavelengthFilesKeepTheReadersInvariants) {
 
 TEST(DriverFileCorpus, WebcamCalibrationsKeepTheReadersInvariants) {
   fuzz_replay::replay("spectrometer_drivers", "webcam_calibration", webcam_calibration_entry, 7);
+}
+
+TEST(DriverFileCorpus, NetworkSpectrometerListsKeepTheReadersInvariants) {
+  fuzz_replay::replay("spectrometer_drivers", "network_spectrometer_list", network_spectrometer_list_entry, 3);
 }
