@@ -1061,10 +1061,16 @@ void TVEXOR_98_main::update_data() {
   } catch (const std::exception&) {
     report_error("An error occurred during the computation!");
   }
-  try {
-    memory_usage_label = "Memory used: " + std::to_string(currentmemoryusage());
-  } catch (const std::exception&) {
-    memory_usage_label.clear();
+  // The label is read again at most a few times a second, not at every
+  // recalculation of a fit.
+  const auto now = std::chrono::steady_clock::now();
+  if (memory_usage_label.empty() || now - memory_read_at_ >= std::chrono::milliseconds(250)) {
+    memory_read_at_ = now;
+    try {
+      memory_usage_label = "Memory used: " + std::to_string(currentmemoryusage());
+    } catch (const std::exception&) {
+      memory_usage_label.clear();
+    }
   }
   equation::master_deviation = fit_deviation();
 }

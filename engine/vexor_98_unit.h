@@ -17,6 +17,7 @@
 // fp_set_timer_interval ms while fp_set_timer_enabled is set.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -933,6 +934,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   std::unique_ptr<class automation_timer> automation_timer_;
   std::unique_ptr<fit_controller> fit_control_;
   generic_view* active_view_element_ = nullptr;
+  // When memory_usage_label was last read from the system.
+  std::chrono::steady_clock::time_point memory_read_at_{};
 };
 
 // Fills the object registry with the types of every subsystem (once).

@@ -1,6 +1,7 @@
 #include "simulation/rtatr_spectrum.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -33,6 +34,19 @@
 #include "spectra/field_graph.h"
 
 namespace {
+
+// d_i = y_i - m_i for i < n, and the sum of the d_i^2 added in the order of
+// i in Single (a function of its own, so that the running sum stays in a
+// register).
+[[gnu::noinline]] float squared_differences(const float* __restrict y, const float* __restrict m, float* __restrict d, std::size_t n) {
+  float s = 0.0f;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float dd = y[i] - m[i];
+    d[i] = dd;
+    s += dd * dd;
+  }
+  return s;
+}
 
 // The program's default pens and line modes for the simulated and the
 // measured curve of a spectrum.
@@ -436,14 +450,24 @@ bool TSpectrum_simulation::stack_grid_applies(int polarization) const {
   return layers::compute_r_t_batch_applies(layer_stack->comp);
 }
 
+const std::vector<float>& TSpectrum_simulation::point_wavenumbers() {
+  const point_grid now{no_points, min, max, spectral_unit};
+  auto same_bits = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+  if (now.no_points != point_grid_.no_points || !same_bits(now.min, point_grid_.min) ||
+      !same_bits(now.max, point_grid_.max) || now.unit != point_grid_.unit) {
+    grid_wavenumbers(grid_wavenumbers_);
+    point_grid_ = now;
+  }
+  return grid_wavenumbers_;
+}
+
 bool TSpectrum_simulation::compute_stack_grid(int n_angles) {
   const auto n = static_cast<std::size_t>(no_points);
   // only the polarisations the spectrum reads
   const layers::batch_polarizations pols = polarization_type == 0   ? layers::batch_polarizations::s_only
                                            : polarization_type == 1 ? layers::batch_polarizations::p_only
                                                                     : layers::batch_polarizations::both;
-  grid_wavenumbers(grid_wavenumbers_);
-  if (grid_wavenumbers_.size() != n) return false;
+  if (point_wavenumbers().size() != n) return false;
   // The stack writes nothing for a list it does not compute: a NaN left in
   // the first entry tells (a NaN it computes itself only costs the
   // point-by-point pass).
@@ -709,25 +733,17 @@ void TSpectrum_simulation::compute_deviation() {
     message_board_message(object_name + ": Error in penalty formula - the deviation is not valid");
   float sum = 0.0f;
   int failed = 0;
-  grid_wavenumbers(deviation_wavenumbers_);
-  deviation_measured_.resize(deviation_wavenumbers_.size());
-  experiment->interpol_grid(deviation_wavenumbers_, deviation_measured_.data(), deviation_memo_);
+  const std::vector<float>& wavenumbers = point_wavenumbers();
+  deviation_measured_.resize(wavenumbers.size());
+  experiment->interpol_grid(wavenumbers, deviation_measured_.data(), deviation_memo_);
   // Without weight and penalty formulas the sum of squares alone, in a loop
   // that keeps the running sum in a register (same order, same roundings).
   const bool plain = !weight_func && !penalty_shape_flag;
   if (plain && no_points > 0 && difference_data.size() >= static_cast<std::size_t>(no_points) &&
       y_data.size() >= static_cast<std::size_t>(no_points) &&
       deviation_measured_.size() >= static_cast<std::size_t>(no_points)) {
-    const float* y = y_data.data();
-    const float* m = deviation_measured_.data();
-    float* d = difference_data.data();
-    float s = 0.0f;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(no_points); ++i) {
-      const float dd = y[i] - m[i];
-      d[i] = dd;
-      s += dd * dd;
-    }
-    sum = s;
+    sum = squared_differences(y_data.data(), deviation_measured_.data(), difference_data.data(),
+                              static_cast<std::size_t>(no_points));
   } else {
     for (std::int32_t i = 0; i < no_points; ++i) {
       const float y = y_data[static_cast<std::size_t>(i)];

@@ -398,11 +398,11 @@ class TSpectrum_simulation : public Ty_field {
   // batch kernel), kept between recalculations so that a fit does not
   // allocate them again. Per point they are those of the point-by-point
   // path (prepare_stack_wavenumber and stack_r_t).
-  std::vector<float> grid_wavenumbers_;
+  std::vector<float> grid_wavenumbers_;  // point_wavenumbers()
   std::vector<layers::sp_results> grid_results_;  // one angle: s and p per point
   std::vector<layers::sp_results> grid_sums_;     // the angle list's weighted sums
-  // The deviation's wavenumbers of the points and measured values there.
-  std::vector<float> deviation_wavenumbers_, deviation_measured_;
+  // The measured values at the points' wavenumbers.
+  std::vector<float> deviation_measured_;
   grid_reading_memo<1> deviation_memo_;  // the measured spectrum's last reading there
   // True when the whole-grid pass gives the point-by-point results for this
   // polarisation and the stack.
@@ -411,9 +411,19 @@ class TSpectrum_simulation : public Ty_field {
   // point; false when the stack wrote nothing, the point-by-point path then
   // computes the spectrum.
   bool compute_stack_grid(int n_angles);
+  // The wavenumbers of the points (grid_wavenumbers into grid_wavenumbers_),
+  // worked out again only when the range, the number of points or the unit
+  // changed since the last call.
+  const std::vector<float>& point_wavenumbers();
 
  private:
   std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+  // What grid_wavenumbers_ was made from.
+  struct point_grid {
+    std::int32_t no_points = -1;
+    float min = 0.0f, max = 0.0f;
+    spec_unit_type unit = spec_unit_type::none;
+  } point_grid_;
 };
 
 // Value of a spectrum type from the intensities.
