@@ -596,6 +596,20 @@ void Tlayer_controller::clear_space_and_interface_list() {
 
 namespace {
 simple_layer* as_simple(generic_layer* l) { return dynamic_cast<simple_layer*>(l); }
+
+// True for the exact plain layer types, which are none of the special kinds
+// (measured, anisotropic, scattering, variable thickness, screen print): the
+// usual stack is then prepared without a cast per kind.
+bool plain_layer(const simple_layer& s) {
+  const std::type_info& t = typeid(s);
+  return t == typeid(simple_layer) || t == typeid(thin_film) || t == typeid(thick_layer) || t == typeid(halfspace);
+}
+
+// `s` as a layer of a special kind, none for a plain layer.
+template <class Kind>
+Kind* kind_of(simple_layer* s, bool plain) {
+  return plain ? nullptr : dynamic_cast<Kind*>(s);
+}
 }  // namespace
 
 bool Tlayer_controller::prepare_layer_list_new() {
@@ -690,7 +704,7 @@ bool Tlayer_controller::prepare_layer_list_new() {
     bool glass = false;
     for (simple_layer* s : simple_layer_list) {
       if (s->type_id == glass_coating_id) glass = true;
-      if (auto* inv = dynamic_cast<inverted_measured_coating*>(s);
+      if (auto* inv = kind_of<inverted_measured_coating>(s, plain_layer(*s));
           inv && inv->the_original && inv->the_original->type_id == glass_coating_id)
         glass = true;
     }
@@ -853,12 +867,13 @@ layers::computational_layer Tlayer_controller::record_of(simple_layer* s) const 
   r.thickness = s->thickness;
   r.incoherent_all_reflections = s->incoherent_all_reflections;
   r.incoherent_reflection_factors = s->incoherent_reflection_factors;
-  if (auto* v = dynamic_cast<var_thick_layer*>(s)) {
+  const bool plain = plain_layer(*s);
+  if (auto* v = kind_of<var_thick_layer>(s, plain)) {
     r.thickness_variation = v->thickness_variation;
     r.profile = v->profile;
   }
-  if (auto* p = dynamic_cast<screen_print*>(s)) r.area_fraction = p->area_fraction;
-  const bool measured = dynamic_cast<measured_coating*>(s) || dynamic_cast<inverted_measured_coating*>(s);
+  if (auto* p = kind_of<screen_print>(s, plain)) r.area_fraction = p->area_fraction;
+  const bool measured = kind_of<measured_coating>(s, plain) || kind_of<inverted_measured_coating>(s, plain);
   if (!measured && s->df_ptr && !s->df_source_layer) {
     dielectric_function_link* df = s->df_ptr;
     r.dielectric_function = [df](double nu) {
@@ -867,7 +882,7 @@ layers::computational_layer Tlayer_controller::record_of(simple_layer* s) const 
       return layers::complex{re, im};
     };
   }
-  if (auto* a = dynamic_cast<anisotropic_layer*>(s); a && a->df_ptr_z) {
+  if (auto* a = kind_of<anisotropic_layer>(s, plain); a && a->df_ptr_z) {
     dielectric_function_link* dz = a->df_ptr_z;
     r.dielectric_function_z = [dz](double nu) {
       float re = 1, im = 0;
@@ -875,7 +890,7 @@ layers::computational_layer Tlayer_controller::record_of(simple_layer* s) const 
       return layers::complex{re, im};
     };
   }
-  if (auto* sc = dynamic_cast<scattering_layer*>(s)) {
+  if (auto* sc = kind_of<scattering_layer>(s, plain)) {
     const nv_KM_scatterer* km = sc->scattering_properties.get();
     r.scattering_properties_source = [km](double nu) {
       float K = 0, S = 0;
@@ -890,9 +905,10 @@ Tlayer_controller::record_source Tlayer_controller::source_of(simple_layer* s) {
   record_source k;
   k.layer = s;
   k.type_id = s->type_id;
-  k.anisotropic = dynamic_cast<anisotropic_layer*>(s);
-  k.measured = dynamic_cast<measured_coating*>(s);
-  k.inverted = dynamic_cast<inverted_measured_coating*>(s);
+  const bool plain = plain_layer(*s);
+  k.anisotropic = kind_of<anisotropic_layer>(s, plain);
+  k.measured = kind_of<measured_coating>(s, plain);
+  k.inverted = kind_of<inverted_measured_coating>(s, plain);
   return k;
 }
 

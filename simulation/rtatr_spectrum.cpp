@@ -574,7 +574,16 @@ void TSpectrum_simulation::recalc() {
   // The stack's intensities for the whole grid at once where that gives the
   // point-by-point results; the values are then formed point by point below.
   const bool from_grid = stack_grid_applies(pol) && compute_stack_grid(n_angles);
-  for (std::int32_t i = 0; i < no_points; ++i) {
+  // Without a formula and of one polarisation the values are those of the
+  // type straight from the intensities.
+  const bool plain_grid = from_grid && !func && pol != 2;
+  if (plain_grid) {
+    const layers::sp_results* sums = grid_sums_.data();
+    float* y = y_data.data();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(no_points); ++i)
+      y[i] = spectrum_value_of_type(type, sums[i].refl[pol], sums[i].trans[pol]);
+  }
+  for (std::int32_t i = 0; i < (plain_grid ? 0 : no_points); ++i) {
     const float x = from_grid ? grid_wavenumbers_[static_cast<std::size_t>(i)] : wavenumber_from_point(i);
     float value = 0.0f;
     if (from_grid) {
