@@ -238,9 +238,9 @@ namespace {
 // -log10 of an intensity; an intensity of 0 (or below) is taken as 1e-30,
 // so the stored absorbance stays finite (30).
 float absorbance(double intensity) { return static_cast<float>(-std::log10(std::max(intensity, 1e-30))); }
-}  // namespace
 
-float spectrum_value_of_type(int type, float R, float T) {
+// spectrum_value_of_type, inline for the loop over a whole grid.
+inline float value_of_type(int type, float R, float T) {
   switch (type) {
     case 0:
     case 2: return R;
@@ -251,6 +251,9 @@ float spectrum_value_of_type(int type, float R, float T) {
     default: return 0.0f;
   }
 }
+}  // namespace
+
+float spectrum_value_of_type(int type, float R, float T) { return value_of_type(type, R, T); }
 
 float mixed_spectrum_value(int type, float f, float Rs, float Ts, float Rp, float Tp) {
   const float R = f * Rs + (1.0f - f) * Rp;
@@ -581,7 +584,7 @@ void TSpectrum_simulation::recalc() {
     const layers::sp_results* sums = grid_sums_.data();
     float* y = y_data.data();
     for (std::size_t i = 0; i < static_cast<std::size_t>(no_points); ++i)
-      y[i] = spectrum_value_of_type(type, sums[i].refl[pol], sums[i].trans[pol]);
+      y[i] = value_of_type(type, sums[i].refl[pol], sums[i].trans[pol]);
   }
   for (std::int32_t i = 0; i < (plain_grid ? 0 : no_points); ++i) {
     const float x = from_grid ? grid_wavenumbers_[static_cast<std::size_t>(i)] : wavenumber_from_point(i);

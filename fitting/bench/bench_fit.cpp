@@ -24,6 +24,17 @@
 //                            the wait for the thread's end
 //   evaluations              evaluations (updates) of one fit
 //
+// What limits it (perf, one pinned core): of one evaluation about a third is
+// the stack's batch kernel (one call: the second spectrum of the same stack
+// takes the kernel's kept results), two fifths the recalculation of the two
+// materials a parameter changed on their 1024-point grids (the OJL term most
+// of it), an eighth the reading of the changed materials at the 500 points,
+// and the rest (spectrum values, deviation, stack preparation, the engine's
+// lists) about a seventh; the fit's own work is about 1 %. The floor is the
+// kernel plus the materials' terms, about three quarters of the present
+// time: the goal of 25,000 evaluations/s needs the kernel and the terms
+// faster, not the work around them.
+//
 // BM_fit_coated_pane_6_parameters runs the same fit on the fit test model, a
 // private recalculation of the same stack point by point (the figure it gives
 // is that model's, not the engine's).

@@ -301,4 +301,36 @@ TEST_F(BatchRecalculation, AngleListPreparesRoughInterfacesAtEachAngle) {
     }
 }
 
+// The points' wavenumbers are kept from one recalculation to the next: a new
+// start, end, number of points or unit must be seen by the next one, in the
+// spectrum and in its deviation from the measured values.
+TEST_F(BatchRecalculation, ChangedRangeIsSeenByTheNextRecalculation) {
+  g.build(g.air);
+  s.layer_stack = &g.stack;
+  // measured values rising over the grid, in wavenumbers
+  std::vector<float> measured(301);
+  for (std::size_t i = 0; i < measured.size(); ++i) measured[i] = 0.001f * static_cast<float>(i);
+  s.experiment->set_data(2000.0f, 30000.0f, measured);
+  struct range {
+    float min, max;
+    std::int32_t n;
+    spec_unit_type unit;
+  };
+  using enum spec_unit_type;
+  const range ranges[] = {{400.0f, 2000.0f, 41, nanometer},  {500.0f, 2000.0f, 41, nanometer},
+                          {500.0f, 2100.0f, 41, nanometer},  {500.0f, 2100.0f, 57, nanometer},
+                          {500.0f, 2100.0f, 57, wavenumber}, {400.0f, 2000.0f, 41, nanometer}};
+  for (const range& r : ranges) {
+    const std::string label = std::to_string(r.min) + " .. " + std::to_string(r.max) + " / " + std::to_string(r.n);
+    s.set_range(r.min, r.max, r.n, r.unit);
+    expect_point_by_point(g.stack, label);
+    ASSERT_EQ(s.difference_data.size(), static_cast<std::size_t>(r.n)) << label;
+    for (std::int32_t i = 0; i < r.n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      ASSERT_EQ(s.difference_data[k], s.y_data[k] - s.experiment->interpol(s.wavenumber_from_point(i)))
+          << label << " point " << i;
+    }
+  }
+}
+
 }  // namespace
