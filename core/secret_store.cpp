@@ -11,11 +11,16 @@
 #include <map>
 
 #include "core/file_io.h"
+#include "core/file_size_limit.h"
 #include "core/folders.h"
 
 namespace {
 
 using secret_map = std::map<std::string, std::string>;
+
+// The secret file holds a few connection strings and passwords: a few
+// kilobytes at most.
+constexpr file_size_limit secret_file_limit{std::uint64_t{1} << 20, "secret file"};
 
 void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -88,6 +93,13 @@ bool read_secrets(const std::string& file, secret_map& secrets, std::string* err
                          "Make it readable by you only (chmod 600).");
     return false;
   }
+  // A secret file beyond its limit (also one that grows beyond it while it
+  // is read) is refused before it fills the memory, and left as it is.
+  if (static_cast<std::uint64_t>(st.st_size) > secret_file_limit.max_bytes) {
+    ::close(fd);
+    set_error(error, file_size_refusal(file, secret_file_limit) + "; it was left as it is.");
+    return false;
+  }
   std::string content;
   char buf[4096];
   for (;;) {
@@ -99,6 +111,13 @@ bool read_secrets(const std::string& file, secret_map& secrets, std::string* err
       return false;
     }
     if (n == 0) break;
+    if (content.size() + static_cast<std::size_t>(n) > secret_file_limit.max_bytes) {
+      ::close(fd);
+      set_error(error, "The secret file " + file + " grew beyond " +
+                           std::to_string(secret_file_limit.max_bytes >> 20) +
+                           " MB while it was read; it was left as it is.");
+      return false;
+    }
     content.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);

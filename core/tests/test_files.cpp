@@ -588,6 +588,21 @@ TEST_F(FilesTest, SecretFileReadableByOthersIsRefused) {
   EXPECT_EQ(read("damaged"), "no tab here\n");
 }
 
+TEST_F(FilesTest, SecretFileBeyondItsLimitIsRefusedAndKept) {
+  // A valid line padded far beyond any real secret file: refused before it is
+  // read, and no store or removal rewrites it.
+  const std::string huge = "db\t" + std::string(std::size_t{2} << 20, 'x') + "\n";
+  write("secrets", huge);
+  fs::permissions(path("secrets"), fs::perms::owner_read | fs::perms::owner_write);
+  secret_store store(path("secrets"));
+  std::string error;
+  EXPECT_FALSE(store.load("db", &error).has_value());
+  EXPECT_NE(error.find("at most 1 MB"), std::string::npos) << error;
+  EXPECT_FALSE(store.store("other", "x", &error));
+  EXPECT_FALSE(store.remove("db", &error));
+  EXPECT_EQ(fs::file_size(path("secrets")), huge.size());
+}
+
 }  // namespace
 
 TEST(FileReading, FolderAndMissingFileGiveAnErrorNotAnException) {
