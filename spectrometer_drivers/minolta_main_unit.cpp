@@ -78,7 +78,8 @@ bool Tminolta_main::run_command_file(const std::string& name) {
 void Tminolta_main::run_commands(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
-    line = strip_carriage_returns(line);
+    // strip_line_feeds takes the "\r" of a line end written on Windows.
+    line = strip_line_feeds(line);
     if (line == "Check error")
       check_error();
     else if (line == "#3")

@@ -226,6 +226,16 @@ TEST_F(SerialInstruments, MinoltaCm2002RunsItsCommandFile) {
   device.acquire();
   EXPECT_TRUE(told("Error in received data"));
   EXPECT_NEAR(w.raw->y_data[6], 0.3625, 1e-6);
+  // A command file written with Windows line ends sends the same bytes.
+  garble = false;
+  pty.clear_received();
+  device.acquire();
+  const std::string sent_for_lf = pty.received();
+  std::ofstream(commands, std::ios::binary | std::ios::trunc) << "#3\r\nMEAS,1\r\n";
+  pty.clear_received();
+  device.acquire();
+  EXPECT_EQ(pty.received(), sent_for_lf);
+  EXPECT_NEAR(w.raw->y_data[6], 0.3625, 1e-6);
   std::filesystem::remove(commands);
 }
 
