@@ -638,6 +638,14 @@ TEL_Spectrum_Simulation2::TEL_Spectrum_Simulation2(std::string name)
 
 namespace {
 
+// Angle (degrees) of light with tangential wavenumber n_t (in units of the
+// vacuum wavenumber) in a medium of real index n: sin phi = n_t / n; 90
+// where no real angle exists.
+double angle_inside(double n_t, double n) {
+  const double s = n > 0.0 ? n_t / n : 2.0;
+  return std::fabs(s) < 1.0 ? std::atan(s / std::sqrt(1.0 - s * s)) * 180.0 / M_PI : 90.0;
+}
+
 // Power flow ratio (behind / inside) of a tangential field amplitude carried
 // from entry `inside` into entry `out`: s Re q_out / Re q_in, p
 // Re(eps/q)_out / Re(eps/q)_in; 0 when the inside flow vanishes.
@@ -663,35 +671,47 @@ double TEL_Spectrum_Simulation::el_intensity(int o, float x, double theta, bool 
   const auto pol = static_cast<std::uint8_t>(o);
   const double d = L.simple_layer_list[static_cast<std::size_t>(a)].thickness;
   auto rho = [this](double u) { return static_cast<double>(spatial_distribution->interpol(static_cast<float>(u))); };
-  // R and T of the stretch from part i to part j; stretches on the incidence
-  // side of a thick layer at theta, on its exit side at 180 - theta.
-  auto PR = [&](int i, int j, double phi, double& R, double& T) {
-    float r = 0, t = 0;
-    layers::compute_partial_r_t(L, i, j, x, static_cast<float>(phi), pol, r, t);
-    R = r;
-    T = t;
+  auto real_index = [&](int j) { return layers::imag_sqrt(L.simple_layer_list[static_cast<std::size_t>(j)].epsilon_c).real(); };
+  const double n_tangential = std::sin(out_angle * M_PI / 180.0) * real_index(front ? count - 1 : 0);
+  // Angle of the observed light inside thick layer k (for the thick emitting
+  // layer itself: theta).
+  auto phi_of = [&](int k) {
+    return k == space ? theta : angle_inside(n_tangential, real_index(L.space_list[static_cast<std::size_t>(k)].layer_index));
   };
-  auto decay = [&](int k, double z) {
-    return static_cast<double>(
-        layers::intensity_decay(L, L.space_list[static_cast<std::size_t>(k)], x, static_cast<float>(z), static_cast<float>(theta)));
-  };
-  auto D_full = [&](int k) {
-    const int idx = L.space_list[static_cast<std::size_t>(k)].layer_index;
-    return decay(k, L.simple_layer_list[static_cast<std::size_t>(idx)].thickness);
-  };
+  // The stretches around thick layer k, both lit from inside that layer at
+  // its angle phi: (Ru, Tu) from part k + 1 to the incidence medium, (Rd, Td)
+  // from part k to the exit medium. compute_partial_r_t takes angles up to 90
+  // as light from the stretch's last entry (here the exit-side stretch) and
+  // 180 - phi as light from its first entry (the incidence-side stretch).
   const int last = static_cast<int>(L.interface_list.size()) - 1;
+  auto around = [&](int k, double phi, double& Ru, double& Tu, double& Rd, double& Td) {
+    float r = 0, t = 0;
+    layers::compute_partial_r_t(L, k + 1, last, x, static_cast<float>(180.0 - phi), pol, r, t);
+    Ru = r;
+    Tu = t;
+    layers::compute_partial_r_t(L, 0, k, x, static_cast<float>(phi), pol, r, t);
+    Rd = r;
+    Td = t;
+  };
+  auto decay = [&](int k, double z, double phi) {
+    return static_cast<double>(
+        layers::intensity_decay(L, L.space_list[static_cast<std::size_t>(k)], x, static_cast<float>(z), static_cast<float>(phi)));
+  };
+  auto D_full = [&](int k, double phi) {
+    const int idx = L.space_list[static_cast<std::size_t>(k)].layer_index;
+    return decay(k, L.simple_layer_list[static_cast<std::size_t>(idx)].thickness, phi);
+  };
 
   if (space >= 0) {  // thick emitting layer: intensities only
     double Ru = 0, Tu = 0, Rd = 0, Td = 0;
-    PR(space + 1, last, theta, Ru, Tu);
-    PR(0, space, 180.0 - theta, Rd, Td);
-    const double denominator = 1.0 - decay(space, 2 * d) * Ru * Rd;
+    around(space, theta, Ru, Tu, Rd, Td);
+    const double denominator = 1.0 - decay(space, 2 * d, theta) * Ru * Rd;
     if (!(std::fabs(denominator) > 1e-30)) return 0.0;
     double sum = 0.0;
     for (int i = 0; i < N; ++i) {
       const double u = (i + 0.5) / N;
       const double z = front ? d * u : d * (1.0 - u);
-      sum += (front ? Tu : Td) * rho(u) * (decay(space, z) + (front ? Rd : Ru) * decay(space, 2 * d - z));
+      sum += (front ? Tu : Td) * rho(u) * (decay(space, z, theta) + (front ? Rd : Ru) * decay(space, 2 * d - z, theta));
     }
     return sum / N / denominator;
   }
@@ -722,41 +742,35 @@ double TEL_Spectrum_Simulation::el_intensity(int o, float x, double theta, bool 
     e_down *= flow_ratio(L, a, l_end, o) / N;
   }
 
+  // The thick layer next to the emitting part on side k and its stretches.
   double Ru = 0, Tu = 0, Rd = 0, Td = 0, D = 0;
+  auto stretches_around = [&](int k) {
+    const double phi = phi_of(k);
+    around(k, phi, Ru, Tu, Rd, Td);
+    D = D_full(k, phi);
+  };
   switch (part_case) {
     case 0:
       return front ? e_up : e_down;
     case 1:  // the part next to the incidence medium
-      PR(p, p, theta, Ru, Tu);
-      PR(0, p - 1, 180.0 - theta, Rd, Td);
-      D = D_full(p - 1);
+      stretches_around(p - 1);
       if (front) return D * D > 1e-10 ? e_up + e_down * D * D * Tu * Rd / (1.0 - Ru * Rd * D * D) : e_up;
       return D > 1e-20 ? e_down * D * Td / (1.0 - D * D * Ru * Rd) : 0.0;
     case 2:  // the part next to the exit medium
-      PR(0, 0, 180.0 - theta, Rd, Td);
-      PR(1, last, theta, Ru, Tu);
-      D = D_full(0);
+      stretches_around(0);
       if (front) return D > 1e-20 ? e_up * D * Tu / (1.0 - D * D * Ru * Rd) : 0.0;
       return D * D > 1e-10 ? e_down + e_up * D * D * Td * Ru / (1.0 - Ru * Rd * D * D) : e_down;
     default: {  // a part between two thick layers
       double I = 0.0;
       if (front) {
-        PR(0, p, 180.0 - theta, Rd, Td);
-        PR(p + 1, last, theta, Ru, Tu);
-        D = D_full(p);
+        stretches_around(p);
         if (D > 1e-20) I += e_up * D * Tu / (1.0 - D * D * Ru * Rd);
-        PR(0, p - 1, 180.0 - theta, Rd, Td);
-        PR(p, last, theta, Ru, Tu);
-        D = D_full(p - 1);
+        stretches_around(p - 1);
         if (D * D > 1e-20) I += e_down * D * D * Rd * Tu / (1.0 - Ru * Rd * D * D);
       } else {
-        PR(0, p - 1, 180.0 - theta, Rd, Td);
-        PR(p, last, theta, Ru, Tu);
-        D = D_full(p - 1);
+        stretches_around(p - 1);
         if (D > 1e-20) I += e_down * D * Td / (1.0 - D * D * Ru * Rd);
-        PR(0, p, 180.0 - theta, Rd, Td);
-        PR(p + 1, last, theta, Ru, Tu);
-        D = D_full(p);
+        stretches_around(p);
         if (D * D > 1e-20) I += e_up * D * D * Ru * Td / (1.0 - Ru * Rd * D * D);
       }
       return I;
@@ -817,8 +831,7 @@ void TEL_Spectrum_Simulation::compute_electroluminescence(bool variant_2) {
     const auto& obs = L.simple_layer_list[static_cast<std::size_t>(front ? count - 1 : 0)];
     const double n_o = layers::imag_sqrt(obs.epsilon_c).real();
     const double n_e = layers::imag_sqrt(L.simple_layer_list[static_cast<std::size_t>(a)].epsilon_c).real();
-    const double sn = n_e > 0.0 ? std::sin(out_angle * M_PI / 180.0) * n_o / n_e : 2.0;
-    const double theta = std::fabs(sn) < 1.0 ? std::atan(sn / std::sqrt(1.0 - sn * sn)) * 180.0 / M_PI : 90.0;
+    const double theta = angle_inside(std::sin(out_angle * M_PI / 180.0) * n_o, n_e);
     // The second variant converts with the power flows of the light passing
     // from the emitting layer into the observation halfspace, Re Y_obs /
     // Re Y_emitter (Y = q for s, eps/q for p), on either side; taken here,
@@ -828,7 +841,12 @@ void TEL_Spectrum_Simulation::compute_electroluminescence(bool variant_2) {
     if (variant_2)
       for (std::uint8_t o : {0, 1})
         exit_flow[o] = layers::inner_exit_power_factor(o, emitter.epsilon_c, emitter.n_gen_c, obs.epsilon_c, obs.n_gen_c);
-    auto intensity = [&](int o) { return el_intensity(o, x, theta, front, part, part_case, space) * exit_flow[o]; };
+    // The stretch computations leave their own generalised indices behind;
+    // each polarisation starts again from the observation geometry.
+    auto intensity = [&](int o) {
+      layers::compute_generalized_refractive_index_values(L, x, view_angle);
+      return el_intensity(o, x, theta, front, part, part_case, space) * exit_flow[o];
+    };
     const double I = polarization_out_type < 2 ? intensity(polarization_out_type) : (intensity(0) + intensity(1)) / 2.0;
     y_data[static_cast<std::size_t>(i)] = static_cast<float>(I * ie->field->interpol(x));
   }

@@ -37,6 +37,15 @@ struct film_fixture : ::testing::Test {
     add_layer<halfspace>(stack, glass, 0.0f);
     ASSERT_TRUE(stack.prepare_layer_list_new());
   }
+  // air (light side) / film of d cm / 1 mm thick glass / air
+  void build_on_substrate(constant_material& film, float d) {
+    stack.clear();
+    add_layer<halfspace>(stack, air, 0.0f);
+    add_layer<thin_film>(stack, film, d);
+    add_layer<thick_layer>(stack, glass, 0.1f);
+    add_layer<halfspace>(stack, air, 0.0f);
+    ASSERT_TRUE(stack.prepare_layer_list_new());
+  }
   // air (light side) / 1 mm thick layer / exit medium
   void build_thick(constant_material& layer, constant_material& exit) {
     add_layer<halfspace>(stack, air, 0.0f);
@@ -282,12 +291,7 @@ TEST_F(Electroluminescence, CoherentFilmOnAThickSubstrateKeepsTheEmittedPower) {
   };
   build(film, 150e-7f);  // air / film / glass halfspace
   const std::vector<float> up = spectrum_of(0), down = spectrum_of(1);
-  stack.clear();
-  add_layer<halfspace>(stack, air, 0.0f);
-  add_layer<thin_film>(stack, film, 150e-7f);
-  add_layer<thick_layer>(stack, glass, 0.1f);
-  add_layer<halfspace>(stack, air, 0.0f);
-  ASSERT_TRUE(stack.prepare_layer_list_new());
+  build_on_substrate(film, 150e-7f);  // air / film / thick glass / air
   const std::vector<float> front = spectrum_of(0), back = spectrum_of(1);
   for (int p = 0; p < 4; ++p) {
     const auto k = static_cast<std::size_t>(p);
@@ -322,6 +326,90 @@ TEST_F(Electroluminescence, SecondVariantConvertsWithTheFlowsFromTheEmitterIntoT
         EXPECT_NEAR(second.y_data[k], factor[pol], 1e-5) << pol << " " << type;
       }
     }
+}
+
+// Reflectance and transmittance of the boundary between lossless media n1
+// (light arriving at angle t1 from the normal) and n2, from the Fresnel
+// amplitudes of the electric field: s r = (n1 c1 - n2 c2) / (n1 c1 + n2 c2),
+// t = 2 n1 c1 / (n1 c1 + n2 c2); p r = (n2 c1 - n1 c2) / (n2 c1 + n1 c2),
+// t = 2 n1 c1 / (n2 c1 + n1 c2); R = r^2, T = t^2 n2 c2 / (n1 c1) (normal
+// power flows). Total reflection beyond the critical angle.
+struct boundary {
+  double R, T;
+};
+boundary fresnel(int pol, double n1, double t1, double n2) {
+  const double s2 = n1 * std::sin(t1) / n2;
+  if (s2 >= 1.0) return {1.0, 0.0};
+  const double c1 = std::cos(t1), c2 = std::sqrt(1.0 - s2 * s2);
+  const double r = pol == 0 ? (n1 * c1 - n2 * c2) / (n1 * c1 + n2 * c2) : (n2 * c1 - n1 * c2) / (n2 * c1 + n1 * c2);
+  const double t = 2.0 * n1 * c1 / (pol == 0 ? n1 * c1 + n2 * c2 : n2 * c1 + n1 * c2);
+  return {r * r, t * t * n2 * c2 / (n1 * c1)};
+}
+
+TEST_F(Electroluminescence, ThickEmitterSendsItsLightOutAtTheObservedTangentialWavenumber) {
+  // air / thick lossless emitter n = 2 / glass n = 1.5, observed at alpha in
+  // air (front) or in glass (back). The light seen there travels inside the
+  // emitter at theta, n sin(theta) = n_o sin(alpha); each face is a Fresnel
+  // boundary seen from inside at theta; the intensities bounce between them
+  // without loss: front T_air (1 + R_glass) / (1 - R_air R_glass), back
+  // T_glass (1 + R_air) / (1 - R_air R_glass).
+  constant_material layer{"Emitter", {4.0, 0.0}};
+  build_thick(layer, glass);
+  const double n = 2.0;
+  for (double degrees : {0.0, 40.0})
+    for (int type : {0, 1}) {
+      const double n_o = type == 0 ? 1.0 : 1.5, alpha = degrees * pi / 180.0;
+      const double theta = std::asin(n_o * std::sin(alpha) / n);
+      double expected[2];
+      for (int pol : {0, 1}) {
+        const boundary to_air = fresnel(pol, n, theta, 1.0), to_glass = fresnel(pol, n, theta, 1.5);
+        const boundary out = type == 0 ? to_air : to_glass, other = type == 0 ? to_glass : to_air;
+        expected[pol] = out.T * (1.0 + other.R) / (1.0 - out.R * other.R);
+      }
+      for (int pol : {0, 1, 2}) {
+        TEL_Spectrum_Simulation el;
+        setup(el, type);
+        el.out_angle = static_cast<float>(degrees);
+        el.polarization_out_type = static_cast<std::uint8_t>(pol);
+        el.recalc();
+        const double want = pol < 2 ? expected[pol] : (expected[0] + expected[1]) / 2.0;
+        for (float y : el.y_data) EXPECT_NEAR(y, want, 1e-5) << degrees << " " << type << " " << pol;
+      }
+    }
+}
+
+TEST_F(Electroluminescence, FilmOnAThickSubstrateBouncesItsLightInsideTheSubstrateAtTheSubstrateAngle) {
+  // Film of the substrate's index on a thick lossless substrate n = 1.5 in
+  // air, observed at 40 degrees: inside the substrate the light runs at phi,
+  // 1.5 sin(phi) = sin(40), and meets the same glass/air boundary (R, 1 - R)
+  // at both faces. What the film part emits up (E_up, seen in air) and down
+  // (E_down, seen in a glass halfspace at phi) is that of air / film / glass:
+  // front E_up + E_down R / (1 + R), back E_down / (1 + R).
+  constant_material film{"Emitter", {2.25, 0.0}};
+  const double alpha = 40.0 * pi / 180.0, phi = std::asin(std::sin(alpha) / 1.5);
+  auto spectrum_of = [&](int type, int pol, double degrees) {
+    TEL_Spectrum_Simulation el;
+    setup(el, type);
+    el.out_angle = static_cast<float>(degrees);
+    el.polarization_out_type = static_cast<std::uint8_t>(pol);
+    el.recalc();
+    return el.y_data;
+  };
+  build(film, 150e-7f);  // air / film / glass halfspace
+  std::vector<float> up[2], down[2];
+  for (int pol : {0, 1}) {
+    up[pol] = spectrum_of(0, pol, 40.0);
+    down[pol] = spectrum_of(1, pol, phi * 180.0 / pi);
+  }
+  build_on_substrate(film, 150e-7f);  // air / film / thick glass / air
+  for (int pol : {0, 1}) {
+    const double R = fresnel(pol, 1.5, phi, 1.0).R;
+    const std::vector<float> front = spectrum_of(0, pol, 40.0), back = spectrum_of(1, pol, 40.0);
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_NEAR(front[k], up[pol][k] + down[pol][k] * R / (1.0 + R), 1e-5) << pol << " " << k;
+      EXPECT_NEAR(back[k], down[pol][k] / (1.0 + R), 1e-5) << pol << " " << k;
+    }
+  }
 }
 
 }  // namespace
