@@ -10,8 +10,8 @@
 // antialiased pen with round joins (about 1,600 segments, the larger part),
 // the mapping of the 10,000 points to pixels with a pen selection per
 // segment, and the frame, grids and texts (about 0.7 ms of CPU time alone).
-// The dashed curve is stroked dash by dash (some 3,000 short pieces with
-// round ends), so it costs more. Measured pinned on a loaded machine: about
+// The dashed curve is stroked dash by dash (some 1,200 dashes of 2 mm, each
+// a path of its own with round ends), so it costs more. Measured pinned on a loaded machine: about
 // 4.7 ms of CPU time solid, 7.9 ms dashed. Floor: the stroke of the thinned
 // curve plus the frame, some 3 to 4 ms on one core at about 3 GHz.
 
