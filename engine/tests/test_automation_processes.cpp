@@ -64,7 +64,7 @@ class automation_processes : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  automation_start_options quick_{std::chrono::milliseconds(20000), std::chrono::milliseconds(60000)};
+  automation_start_options quick_{std::chrono::milliseconds(20000), std::chrono::milliseconds(60000), {}};
 };
 
 }  // namespace
@@ -192,7 +192,7 @@ TEST_F(automation_processes, only_listed_runnable_servers_are_started) {
       {"silent.engine", "did not report ready within 500 ms"},
       {"", "is not listed"},
   };
-  automation_start_options short_start{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+  automation_start_options short_start{std::chrono::milliseconds(500), std::chrono::milliseconds(1000), {}};
   for (const auto& r : refusals) {
     std::string error = error_of([&] { create_automation_object(r.progid, reg, short_start); });
     EXPECT_NE(error.find("The automation server of type \"" + r.progid + "\" could not be created"),
