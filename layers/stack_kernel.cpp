@@ -221,11 +221,15 @@ void compute_numbers(const computational_list& list, a_space& space, float waven
   }
 }
 
+// Intensity left after light crosses `distance` (cm, along the normal) of the
+// layer: exp(-4 pi nu Im q z), nu in 1/cm, q the layer's generalised index of
+// the current geometry (screen print: f exp(...) + 1 - f). Im q ~ k / cos phi
+// already holds the slanted path at the angle phi inside the layer, so the
+// angle adds nothing here.
 float intensity_decay(const computational_list& list, const a_space& space, float wavenumber, float distance,
-                      float angle) {
+                      float /*angle*/) {
   const computational_layer& L = list.simple_layer_list[static_cast<std::size_t>(space.layer_index)];
-  const double c = std::fabs(std::cos(static_cast<double>(angle) * pi / 180.0));
-  const double t = std::exp(-4.0 * pi * wavenumber * L.n_gen_c.imag() * distance / c);
+  const double t = std::exp(-4.0 * pi * wavenumber * L.n_gen_c.imag() * distance);
   if (L.type_id == screen_print_type) {
     const double f = L.area_fraction;
     return static_cast<float>(f * t + 1.0 - f);

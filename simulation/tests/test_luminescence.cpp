@@ -37,12 +37,13 @@ struct film_fixture : ::testing::Test {
     add_layer<halfspace>(stack, glass, 0.0f);
     ASSERT_TRUE(stack.prepare_layer_list_new());
   }
-  // air (light side) / film of d cm / 1 mm thick glass / air
-  void build_on_substrate(constant_material& film, float d) {
+  // air (light side) / film of d cm / 1 mm thick substrate (glass) / air
+  void build_on_substrate(constant_material& film, float d) { build_on_substrate(film, d, glass); }
+  void build_on_substrate(constant_material& film, float d, constant_material& substrate) {
     stack.clear();
     add_layer<halfspace>(stack, air, 0.0f);
     add_layer<thin_film>(stack, film, d);
-    add_layer<thick_layer>(stack, glass, 0.1f);
+    add_layer<thick_layer>(stack, substrate, 0.1f);
     add_layer<halfspace>(stack, air, 0.0f);
     ASSERT_TRUE(stack.prepare_layer_list_new());
   }
@@ -178,6 +179,15 @@ struct el_fixture : film_fixture {
     el.ie->field->set_range(400.0f, 900.0f, 6, spec_unit_type::nanometer);
     for (float& v : el.ie->field->y_data) v = 1.0f;
     el.spatial_distribution->formula_editor = "1";
+  }
+  // The spectrum of the given type seen at `degrees` in one polarisation.
+  std::vector<float> observed(int type, int pol, double degrees) {
+    TEL_Spectrum_Simulation el;
+    setup(el, type);
+    el.out_angle = static_cast<float>(degrees);
+    el.polarization_out_type = static_cast<std::uint8_t>(pol);
+    el.recalc();
+    return el.y_data;
   }
 };
 
@@ -387,27 +397,68 @@ TEST_F(Electroluminescence, FilmOnAThickSubstrateBouncesItsLightInsideTheSubstra
   // front E_up + E_down R / (1 + R), back E_down / (1 + R).
   constant_material film{"Emitter", {2.25, 0.0}};
   const double alpha = 40.0 * pi / 180.0, phi = std::asin(std::sin(alpha) / 1.5);
-  auto spectrum_of = [&](int type, int pol, double degrees) {
-    TEL_Spectrum_Simulation el;
-    setup(el, type);
-    el.out_angle = static_cast<float>(degrees);
-    el.polarization_out_type = static_cast<std::uint8_t>(pol);
-    el.recalc();
-    return el.y_data;
-  };
   build(film, 150e-7f);  // air / film / glass halfspace
   std::vector<float> up[2], down[2];
   for (int pol : {0, 1}) {
-    up[pol] = spectrum_of(0, pol, 40.0);
-    down[pol] = spectrum_of(1, pol, phi * 180.0 / pi);
+    up[pol] = observed(0, pol, 40.0);
+    down[pol] = observed(1, pol, phi * 180.0 / pi);
   }
   build_on_substrate(film, 150e-7f);  // air / film / thick glass / air
   for (int pol : {0, 1}) {
     const double R = fresnel(pol, 1.5, phi, 1.0).R;
-    const std::vector<float> front = spectrum_of(0, pol, 40.0), back = spectrum_of(1, pol, 40.0);
+    const std::vector<float> front = observed(0, pol, 40.0), back = observed(1, pol, 40.0);
     for (std::size_t k = 0; k < 4; ++k) {
       EXPECT_NEAR(front[k], up[pol][k] + down[pol][k] * R / (1.0 + R), 1e-5) << pol << " " << k;
       EXPECT_NEAR(back[k], down[pol][k] / (1.0 + R), 1e-5) << pol << " " << k;
+    }
+  }
+}
+
+TEST_F(Electroluminescence, AbsorbingThickSubstrateWeakensTheLightOncePerSlantedPass) {
+  // As above, but the substrate absorbs: eps = 2.25 + 3e-4 i (n = 1.5,
+  // k = 1e-4), 1 mm. One pass through it at phi leaves
+  // t = exp(-4 pi nu Im q d), q = sqrt(eps - sin^2 alpha) (nu in 1/cm, d in
+  // cm; Im q ~ k / cos phi is already the slanted path). The light E_down
+  // sent into it bounces between the two glass/air faces (R at phi): back
+  // E_down t (1 - R) / (1 - R^2 t^2); the front gets E_up and what returns,
+  // E_down t^2 R (1 - R) / (1 - R^2 t^2).
+  constant_material film{"Emitter", {2.25, 0.0}};
+  constant_material absorbing{"Absorbing glass", {2.25, 3e-4}};
+  const cplx eps_s(2.25, 3e-4);
+  const double d = 0.1;
+  for (double degrees : {0.0, 40.0}) {
+    const double alpha = degrees * pi / 180.0, phi = std::asin(std::sin(alpha) / 1.5);
+    // E_up from air / film / absorbing halfspace (the film's faint
+    // reflection at the absorbing glass shapes it), E_down from air / film /
+    // lossless glass halfspace, seen at phi.
+    std::vector<float> up[2], down[2];
+    stack.clear();
+    add_layer<halfspace>(stack, air, 0.0f);
+    add_layer<thin_film>(stack, film, 150e-7f);
+    add_layer<halfspace>(stack, absorbing, 0.0f);
+    ASSERT_TRUE(stack.prepare_layer_list_new());
+    for (int pol : {0, 1}) up[pol] = observed(0, pol, degrees);
+    stack.clear();
+    build(film, 150e-7f);
+    for (int pol : {0, 1}) down[pol] = observed(1, pol, phi * 180.0 / pi);
+    build_on_substrate(film, 150e-7f, absorbing);  // air / film / thick absorbing glass / air
+    const double Im_q = std::sqrt(eps_s - std::sin(alpha) * std::sin(alpha)).imag();
+    std::vector<double> nu;  // 1/cm at the spectrum's points
+    {
+      TEL_Spectrum_Simulation el;
+      setup(el, 0);
+      for (int p = 0; p < 4; ++p) nu.push_back(el.wavenumber_from_point(p));
+    }
+    for (int pol : {0, 1}) {
+      const double R = fresnel(pol, 1.5, phi, 1.0).R;
+      const std::vector<float> front = observed(0, pol, degrees), back = observed(1, pol, degrees);
+      for (std::size_t k = 0; k < 4; ++k) {
+        const double t = std::exp(-4.0 * pi * nu[k] * Im_q * d), loop = 1.0 - R * R * t * t;
+        const double returned = down[pol][k] * t * t * R * (1.0 - R) / loop;
+        const double want_back = down[pol][k] * t * (1.0 - R) / loop;
+        EXPECT_NEAR(front[k] - up[pol][k], returned, 1e-2 * returned + 1e-6) << degrees << " " << pol << " " << k;
+        EXPECT_NEAR(back[k], want_back, 1e-3 * want_back) << degrees << " " << pol << " " << k;
+      }
     }
   }
 }
