@@ -166,16 +166,20 @@ void TDF_Database::select_row(int r) {
 }
 
 bool TDF_Database::load_preview(const std::string& b_file) {
-  const auto bytes = read_file_bytes(b_file, object_file_limit, nullptr);
+  std::string why;
+  const auto bytes = read_file_bytes(b_file, object_file_limit, &why);
+  // The refusal of a file that cannot be read or is too large names the file.
+  if (!bytes) {
+    show_error_message(why);
+    return false;
+  }
   bool known = false;
-  if (bytes) {
-    object_stream head(*bytes);
-    if (head.size() >= type_name_size) known = one_of(old_type_names(), read_type_name(head));
-    if (!known && head.size() >= 4 + type_name_size) {
-      object_stream s(*bytes);
-      s.read_f32();
-      known = one_of(previewed_type_names(), read_type_name(s));
-    }
+  object_stream head(*bytes);
+  if (head.size() >= type_name_size) known = one_of(old_type_names(), read_type_name(head));
+  if (!known && head.size() >= 4 + type_name_size) {
+    object_stream s(*bytes);
+    s.read_f32();
+    known = one_of(previewed_type_names(), read_type_name(s));
   }
   if (!known) {
     show_error_message("File format not recognized by view object");

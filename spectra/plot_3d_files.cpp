@@ -45,9 +45,13 @@ bool read_3d_plot_parameters(const std::vector<std::uint8_t>& bytes, xy_plotpara
   return true;
 }
 
-bool load_3d_plot_parameters(const std::string& file_name, xy_plotparameter_object& para, axis_object& parameter_axis) {
-  const auto bytes = read_file_bytes(file_name, object_file_limit, nullptr);
-  return bytes && read_3d_plot_parameters(*bytes, para, parameter_axis);
+bool load_3d_plot_parameters(const std::string& file_name, xy_plotparameter_object& para, axis_object& parameter_axis,
+                             std::string* error) {
+  const auto bytes = read_file_bytes(file_name, object_file_limit, error);
+  if (!bytes) return false;
+  if (read_3d_plot_parameters(*bytes, para, parameter_axis)) return true;
+  if (error) *error = "The file " + file_name + " is not a 3-D plot parameter file of this program, or it is damaged.";
+  return false;
 }
 
 bool save_3d_plot_parameters(const std::string& file_name, const xy_plotparameter_object& para,

@@ -23,7 +23,11 @@ class xy_plotparameter_object;
 // (short or damaged data) the objects stay as they were and the result is false.
 bool read_3d_plot_parameters(const std::vector<std::uint8_t>& bytes, xy_plotparameter_object& para,
                              axis_object& parameter_axis);
-bool load_3d_plot_parameters(const std::string& file_name, xy_plotparameter_object& para, axis_object& parameter_axis);
+// Reads the file (at most the object file limit); on failure *error, when
+// given, says why in a sentence naming the file (it could not be read, is
+// too large, or is damaged).
+bool load_3d_plot_parameters(const std::string& file_name, xy_plotparameter_object& para, axis_object& parameter_axis,
+                             std::string* error = nullptr);
 // Writes the file anew (atomically); false when it cannot be written.
 bool save_3d_plot_parameters(const std::string& file_name, const xy_plotparameter_object& para,
                              const axis_object& parameter_axis);

@@ -4,6 +4,7 @@
 // renaming, deleting with ".bu" copies, the exports and the type-ahead.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -117,6 +118,21 @@ TEST_F(MaterialBrowser, ListsHeadersAndLoadsThePreview) {
   message_board().clear();
   browser->select_row(row_of("Glow"));
   EXPECT_TRUE(board_has("File format not recognized by view object"));
+  browser->this_df->get_n_kappa(10000.0f, n, k);
+  EXPECT_NEAR(n, 1.5f, 1e-5f);
+}
+
+// An object file that is refused (here: too large) says why instead of
+// passing for an unknown format; the preview stays.
+TEST_F(MaterialBrowser, ARefusedPreviewFileSaysWhy) {
+  browser->select_row(row_of("Glass"));
+  fs::resize_file(root / "materials" / "Metal.b", std::uint64_t{2} << 30);  // sparse
+  message_board().clear();
+  browser->select_row(row_of("Metal"));
+  EXPECT_TRUE(board_has("Metal.b is 2048 MB large; at most 64 MB are read"));
+  EXPECT_FALSE(board_has("File format not recognized"));
+  EXPECT_FALSE(browser->preview_loaded);
+  float n = 0, k = 0;
   browser->this_df->get_n_kappa(10000.0f, n, k);
   EXPECT_NEAR(n, 1.5f, 1e-5f);
 }

@@ -57,8 +57,11 @@ void Tplotpara_dialog_3d::load_buttonClick() {
   if (!file) return;
   xy_plotparameter_object para;
   axis_object axis;
-  if (load_3d_plot_parameters(*file, para, axis)) copy_3d_parameters(para, axis);
-  else user_interaction_service().show_message("Load plot parameters", "Error reading file " + *file, message_kind::error);
+  std::string why;
+  if (load_3d_plot_parameters(*file, para, axis, &why))
+    copy_3d_parameters(para, axis);
+  else
+    user_interaction_service().show_message("Load plot parameters", why, message_kind::error);
 }
 
 void Tplotpara_dialog_3d::Save_buttonClick() {

@@ -15,7 +15,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -234,6 +236,23 @@ TEST(CollectorWindows, ThreeDimensionalPlotParametersAndTheirFiles) {
       d.load_button->click();
       EXPECT_EQ(d.title->text(), QStringLiteral("Film on glass"));
       EXPECT_EQ(d.p.text->text(), QStringLiteral("Thickness [nm]"));
+      // A file that cannot be taken says why, and the entries stay.
+      const std::string damaged = (dir / "damaged.3d").string();
+      { std::ofstream(damaged, std::ios::binary) << "3d?"; }
+      const std::string huge = (dir / "huge.3d").string();
+      { std::ofstream(huge, std::ios::binary).put('x'); }
+      fs::resize_file(huge, std::uint64_t{2} << 30);  // sparse: nothing is written
+      const std::pair<std::string, std::string> refused_files[] = {
+          {damaged, "is not a 3-D plot parameter file"}, {huge, "at most 64 MB"}};
+      for (const auto& [f, told] : refused_files) {
+        person.clear_log();
+        person.queue_answer(f);
+        d.load_button->click();
+        bool said = false;
+        for (const auto& q : person.log()) said |= q.text.find(told) != std::string::npos;
+        EXPECT_TRUE(said) << f;
+        EXPECT_EQ(d.title->text(), QStringLiteral("Film on glass"));
+      }
       // An empty parameter range is refused: the dialog comes again.
       d.p.minimum->setText("2");
       d.p.maximum->setText("2");
