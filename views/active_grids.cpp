@@ -1,5 +1,6 @@
 #include "views/active_grids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -13,6 +14,8 @@
 
 namespace {
 constexpr colorref red = make_rgb(255, 0, 0);
+// Cell texts shrink to fit their cells down to this height (pixels).
+constexpr int smallest_readable_font_px = 8;
 }
 
 // ---------------------------------------------------------------------------
@@ -97,19 +100,31 @@ void active_view_grid::draw(drawing_surface& canvas) {
     }
   }
   // Every cell's text, centred in its column, a fifth of a cell below its
-  // top, and cut to the cell's width so that no text runs into its neighbour.
+  // top. A text wider than its cell takes a smaller font (centred in the
+  // cell's height), down to the smallest that still reads; only what does not
+  // fit even then is cut, so that no text runs into its neighbour.
   transparent_brush_scope brush(canvas);
-  set_page_font(canvas, round_to_int(height * static_cast<double>(pixel_factor_y) / sectors_y_ * 0.6), 0);
+  const int font_px = round_to_int(height * static_cast<double>(pixel_factor_y) / sectors_y_ * 0.6);
+  const int smallest_px = std::min(font_px, smallest_readable_font_px);
+  set_page_font(canvas, font_px, 0);
   canvas.set_pen(surface_pen{pen_style::solid, pen_size, 0});
   const double pfx = pixel_factor_x;
   if (!(pfx > 0)) return;
   for (int i = 1; i <= sectors_x_; ++i)
     for (int j = 1; j <= sectors_y_; ++j) {
       const int room = page_px(left + cw * i) - page_px(left + cw * (i - 1)) - 2;
-      const std::string s = fitted_text(canvas, text(i, j), room);
+      std::string s = text(i, j);
       if (s.empty()) continue;
-      const int w = canvas.text_extent(s).width / 2;
-      text_top_left(canvas, page_px(left + cw * (i - 0.5) - w / pfx), page_py(top + ch * (j - 0.8)), s);
+      const int wide = canvas.text_extent(s).width;
+      const int px = wide > room && wide > 0 ? std::max(smallest_px, font_px * std::max(room, 0) / wide) : font_px;
+      if (px != font_px) set_page_font(canvas, px, 0);
+      s = fitted_text(canvas, s, room);
+      if (!s.empty()) {
+        const int w = canvas.text_extent(s).width / 2;
+        const int y = px == font_px ? page_py(top + ch * (j - 0.8)) : page_py(top + ch * (j - 0.5)) - px / 2;
+        text_top_left(canvas, page_px(left + cw * (i - 0.5) - w / pfx), y, s);
+      }
+      if (px != font_px) set_page_font(canvas, font_px, 0);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include "core/generations.h"
 #include "core/message_board.h"
+#include "core/numeric_routines.h"
 #include "core/object_stream.h"
+#include "core/text_contrast.h"
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -119,8 +121,13 @@ void layer_stack_view::draw_sketch(drawing_surface& canvas, const std::vector<sk
   const int L = page_px(left), R = page_px(static_cast<double>(left) + width);
   const bool scaled = scaled_layer_thickness();
   double Y = top;
-  const auto centred = [&](const std::string& text, int y) {
+  // A list colour may name a system colour: drawn as that colour's RGB.
+  const auto rgb = [](colorref c) { return static_cast<colorref>(color_to_rgb(static_cast<std::int32_t>(c))); };
+  // The text is black or white, whichever reads on the band's colour.
+  const auto centred = [&](const std::string& text, int y, colorref band) {
     transparent_brush_scope brush(canvas);
+    const bool white = takes_white_text(red_of(band), green_of(band), blue_of(band));
+    canvas.set_text_color(white ? make_rgb(255, 255, 255) : make_rgb(0, 0, 0));
     text_top_left(canvas, (L + R - canvas.text_extent(text).width) / 2, y, text);
   };
   const auto jagged = [&](int edge, int other, bool close_to_first) {
@@ -149,7 +156,7 @@ void layer_stack_view::draw_sketch(drawing_surface& canvas, const std::vector<sk
       B = round_to_int(Y * pfy);
       select_top = round_to_int(T / pfy);
     }
-    set_pen_and_brush(canvas, h.colour, h.colour);
+    set_pen_and_brush(canvas, rgb(h.colour), rgb(h.colour));
     std::vector<pixel_point> pts;
     for (int k = 0; k <= 14; ++k)
       pts.push_back({L + (R - L) * k / 14, round_to_int((lower ? B : T) + std::sin(pi * k / 7) * (B - T) / 6.0)});
@@ -164,7 +171,7 @@ void layer_stack_view::draw_sketch(drawing_surface& canvas, const std::vector<sk
     }
     canvas.polygon(pts);
     if (h.rough) jagged(lower ? T : B, lower ? B : T, true);
-    centred(h.material_text, lower ? T : T + (B - T) / 2);
+    centred(h.material_text, lower ? T : T + (B - T) / 2, rgb(h.colour));
   };
   halfspace(layers[0], true);
   for (int i = 1; i <= n - 2; ++i) {
@@ -179,7 +186,7 @@ void layer_stack_view::draw_sketch(drawing_surface& canvas, const std::vector<sk
       if (height_in_microns > 0.0f) Y -= height * (10000.0 * layer.thickness_cm) / height_in_microns;
       T = round_to_int(pfy * Y);
     }
-    set_pen_and_brush(canvas, layer.colour, layer.colour);
+    set_pen_and_brush(canvas, rgb(layer.colour), rgb(layer.colour));
     if (layer.incoherent && !scaled) {
       std::vector<pixel_point> wave;
       for (int k = 0; k <= 14; ++k)
@@ -199,14 +206,14 @@ void layer_stack_view::draw_sketch(drawing_surface& canvas, const std::vector<sk
     }
     if (layer.rough && !scaled) jagged(T, B, false);
     if (2 * canvas.text_extent("M").height < B - T) {
-      if (!no_material) centred(layer.material_text, T);
+      if (!no_material) centred(layer.material_text, T, rgb(layer.colour));
       if (!no_thickness) {
         std::string text = trim(layer.thickness_text);
         if (layer.kind == sketch_layer::measured_coating) text = "(measured coating)";
         if (layer.kind == sketch_layer::measured_plate) text = "(measured plate)";
         if (layer.kind == sketch_layer::inverted_plate) text = "(measured plate, inverted)";
         if (layer.kind == sketch_layer::inverted_coating) text = "(measured coating, inverted)";
-        centred(text, (T + B) / 2);
+        centred(text, (T + B) / 2, rgb(layer.colour));
       }
     }
   }

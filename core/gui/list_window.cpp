@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/object_edits.h"
+#include "core/text_contrast.h"
 #include "core/generic_vexor_object.h"
 #include "core/nv_generic_list.h"
 #include "core/user_interaction.h"
@@ -35,9 +36,8 @@ QColor qcolor_of(colour_value c, const QPalette& palette) {
 void set_cell_colour(QTableWidgetItem& cell, colour_value c, const QPalette& palette) {
   const QColor background = qcolor_of(c, palette);
   cell.setBackground(background);
-  // Relative luminance (ITU-R BT.601 weights) of the background, 0 .. 255.
-  const double luminance = 0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue();
-  cell.setForeground(luminance < 128.0 ? QColor(Qt::white) : QColor(Qt::black));
+  cell.setForeground(takes_white_text(background.red(), background.green(), background.blue()) ? QColor(Qt::white)
+                                                                                                : QColor(Qt::black));
 }
 
 Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMenuBar>
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -1029,6 +1030,10 @@ TEST(main_window_entries, the_suppression_entries_change_the_layer_stack_views) 
   view->left = 1000, view->top = 6000, view->width = 6000, view->height = 1500;  // one layer high
   auto picture = [&] { return render_view_image(page, QSize(800, 800)); };
   const QImage full = picture();
+  full.save(QString::fromStdString(screenshot_file("engine_stack_view")));
+  // The halfspaces' material has the lists' button-face colour: drawn as
+  // its light grey, not as the near-black of the colour value's low bytes.
+  EXPECT_EQ(QColor(full.pixel(150, 560)), QColor(240, 240, 240));
   ASSERT_FALSE(e.m.suppress_thickness_information());
   entry(e.w.get(), "Suppress thickness information in layer stack views")->trigger();
   EXPECT_TRUE(e.m.suppress_thickness_information());

@@ -224,6 +224,38 @@ TEST_F(ActiveViews, ScriptGridRunsCellScriptsAndStoresCaptionBeforeScript) {
   EXPECT_EQ(scripts.size(), 1u);
 }
 
+// On a small element a cell text wider than its cell is drawn whole in a
+// smaller font instead of being cut to its first letters; only a text that
+// does not fit even at the smallest readable font is cut.
+TEST_F(ActiveViews, CellTextsShrinkToFitTheirCells) {
+  script_grid g;
+  g.left = 0;
+  g.top = 0;
+  g.width = 2000;   // 200 px: 50 px per column, 48 px of room
+  g.height = 1000;  // 100 px: 50 px per row, font 30 px (15 px per character here)
+  g.take_dialog_values("4", "2", "0", "0", "0", "0", "0", "0", true, false, 0, 0, false);
+  g.caption_array[0][0] = "Fit";                        // 45 px: as it is
+  g.caption_array[1][0] = "Fit level";                  // 135 px at 30 px
+  g.caption_array[2][0] = "A very long material name";  // too long even at 8 px
+  g.draw(canvas);
+  const auto texts = canvas.of_kind(primitive_kind::text);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].text, "Fit");
+  EXPECT_EQ(texts[0].font.cell_height, 30);
+  EXPECT_EQ(texts[1].text, "Fit level");
+  EXPECT_EQ(texts[1].font.cell_height, 10);  // 30 x 48 / 135
+  EXPECT_EQ(texts[2].font.cell_height, 8);
+  EXPECT_EQ(texts[2].text, "A very long ");  // 12 characters of 4 px
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const int cell_left = 50 * static_cast<int>(k);
+    const int w = static_cast<int>(texts[k].text.size()) * texts[k].font.cell_height / 2;
+    EXPECT_GE(texts[k].x1, cell_left) << k;
+    EXPECT_LE(texts[k].x1 + w, cell_left + 50) << k;
+    // Centred in the row's height (the baseline lies 0.8 of the font below the text's top).
+    EXPECT_NEAR(texts[k].y1 - 0.3 * texts[k].font.cell_height, 25.0, 1.5) << k;
+  }
+}
+
 TEST_F(ActiveViews, ScriptGridPasteEditsTheCellUnderThePoint) {
   script_grid g;
   g.left = 0;

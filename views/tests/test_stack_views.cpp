@@ -90,6 +90,45 @@ TEST_F(StackViews, ScaledBandsFollowTheThickness) {
   EXPECT_EQ(p[1].points[15].y, 800);  // the upper one lies directly above it
 }
 
+// Every text reads on its band: white on a dark film, black on a light one
+// (by the luminance 0.299 R + 0.587 G + 0.114 B against 128); a system
+// colour of the lists is drawn as its RGB value (button face: light grey).
+TEST_F(StackViews, TextsAreBlackOrWhiteByTheBandsLuminance) {
+  const colorref white = make_rgb(255, 255, 255), black = 0;
+  struct row {
+    colorref band;
+    colorref drawn;  // fill as drawn
+    colorref text;
+  };
+  const row rows[] = {
+      {make_rgb(20, 20, 40), make_rgb(20, 20, 40), white},    // near-black film
+      {make_rgb(0, 0, 255), make_rgb(0, 0, 255), white},      // blue: Y = 29.1
+      {make_rgb(255, 255, 0), make_rgb(255, 255, 0), black},  // yellow: Y = 225.9
+      {make_rgb(0, 160, 0), make_rgb(0, 160, 0), white},      // green: Y = 93.9
+      {0xFF00000F, make_rgb(240, 240, 240), black},           // button face
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.band);
+    engine.layers = {layer(make_rgb(255, 255, 255), 0, "Glass", ""), layer(r.band, 0.00005, "Film", "50 nm"),
+                     layer(make_rgb(255, 255, 255), 0, "Air", "")};
+    canvas.clear();
+    v.draw(canvas);
+    const auto bands = canvas.of_kind(primitive_kind::rectangle);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(bands[0].brush.color, r.drawn);
+    int checked = 0;
+    for (const auto& t : canvas.of_kind(primitive_kind::text))
+      if (t.text == "Film" || t.text == "50 nm") {
+        EXPECT_EQ(t.text_color, r.text) << t.text;
+        ++checked;
+      }
+    EXPECT_EQ(checked, 2);
+    // The halfspaces' names stay black on white.
+    for (const auto& t : canvas.of_kind(primitive_kind::text))
+      if (t.text == "Glass" || t.text == "Air") EXPECT_EQ(t.text_color, black) << t.text;
+  }
+}
+
 TEST_F(StackViews, RecordAndGate) {
   v.height_in_microns = 2.5f;
   object_stream s;
