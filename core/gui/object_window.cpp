@@ -448,18 +448,21 @@ void Tv_generic_vexor_object::print_graph() {
   print_on(printer);
 }
 
-bool Tv_generic_vexor_object::print_on(QPrinter& printer) {
-  vexor_object* o = my_nv_object;
-  if (!o) return false;
+bool Tv_generic_vexor_object::printer_page_is_program_page(QPrinter& printer) {
   // The page in whole millimetres, as the printer reports its size.
   const QSizeF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-  if (std::lround(mm.width()) != std::lround(drawing().pagewidth) ||
-      std::lround(mm.height()) != std::lround(drawing().pageheight)) {
-    user_interaction_service().show_message(
-        "Print", "Printer paper dimensions different from paper dimensions in program! Do printer setup!",
-        message_kind::error);
-    return false;
-  }
+  if (std::lround(mm.width()) == std::lround(drawing().pagewidth) &&
+      std::lround(mm.height()) == std::lround(drawing().pageheight))
+    return true;
+  user_interaction_service().show_message(
+      "Print", "Printer paper dimensions different from paper dimensions in program! Do printer setup!",
+      message_kind::error);
+  return false;
+}
+
+bool Tv_generic_vexor_object::print_on(QPrinter& printer) {
+  vexor_object* o = my_nv_object;
+  if (!o || !printer_page_is_program_page(printer)) return false;
   page_scope page(*o);
   std::string error;
   auto* plotter = dynamic_cast<plot_on_surface*>(o);

@@ -109,7 +109,10 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
   // page (pagewidth x pageheight mm, to the millimetre); another page gives
   // "Printer paper dimensions different from paper dimensions in program!
   // Do printer setup!" and prints nothing. True when printed.
-  bool print_on(QPrinter& printer);
+  virtual bool print_on(QPrinter& printer);
+  // False, with the message above, when the printer's page is not the
+  // program's page.
+  static bool printer_page_is_program_page(QPrinter& printer);
   // "?" and F1: the object's online help page (online_help_link, a web
   // address or a page of the manual in the "help" folder beside the
   // program; the manual's start page when the object names none), or the

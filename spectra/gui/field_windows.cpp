@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSvgGenerator>
 #include <QLabel>
@@ -191,15 +190,13 @@ void Tv_generic_field::graph_to_clipboard() {
   QApplication::clipboard()->setMimeData(mime);
 }
 
-void Tv_generic_field::print_graph() {
-  if (!my_nv_object || !user_interaction_service().interactive()) return;
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+bool Tv_generic_field::print_on(QPrinter& printer) {
+  if (!my_nv_object || !printer_page_is_program_page(printer)) return false;
   field_page page(*my_nv_object);
   std::string error;
-  print_plot(printer, drawing_of(my_nv_object), &error);
+  const bool printed = print_plot(printer, drawing_of(my_nv_object), &error);
   show_failure(error);
+  return printed;
 }
 
 bool Tv_generic_field::process_key_input(int key, Qt::KeyboardModifiers modifiers) {

@@ -35,7 +35,9 @@ class Tv_generic_field : public Tv_generic_vexor_object {
   void graph_to_clipboard();
 
   bool process_key_input(int key, Qt::KeyboardModifiers modifiers) override;
-  void print_graph() override;
+  // Prints the field's graph on a printer whose page is the program's page
+  // (else the message of the other object windows, and nothing printed).
+  bool print_on(QPrinter& printer) override;
   void translate_controls() override;
 
   QMenu* Range1 = nullptr;  // a menu-bar action in fact; kept as the menu of its entry

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -254,6 +256,52 @@ TEST(field_windows, pictures_and_the_print_follow_the_data) {
     }
     EXPECT_EQ(found, tried);
   }
+  set_user_interaction_service(std::make_unique<headless_interaction>());
+  f->hide();
+}
+
+TEST(field_windows, the_print_needs_the_programs_paper) {
+  temp_dir dir;
+  auto f = measured_spectrum();
+  f->show();
+  auto* w = dynamic_cast<Tv_generic_field*>(f->window());
+  ASSERT_NE(w, nullptr);
+  scripted_person& person = install_person();
+  const fs::path pdf = dir.path / "printer.pdf";
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  const float width = drawing().pagewidth, height = drawing().pageheight;
+  // The program's page is A4 across, the printer's A4 upright: nothing printed.
+  drawing().pagewidth = 297.0f;
+  drawing().pageheight = 210.0f;
+  EXPECT_FALSE(w->print_on(printer));
+  ASSERT_FALSE(person.log().empty());
+  EXPECT_EQ(person.log().back().text,
+            "Printer paper dimensions different from paper dimensions in program! Do printer setup!");
+  EXPECT_FALSE(fs::exists(pdf));
+  // The same paper: printed.
+  drawing().pagewidth = 210.0f;
+  drawing().pageheight = 297.0f;
+  EXPECT_TRUE(w->print_on(printer));
+  EXPECT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
+
+  // The window's own print (its printer dialog, accepted) goes through the
+  // same check: a page no printer has is refused with the same message.
+  drawing().pagewidth = 123.0f;
+  drawing().pageheight = 77.0f;
+  person.clear_log();
+  QTimer::singleShot(200, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) QMetaObject::invokeMethod(dialog, "accept");
+  });
+  w->print_graph();
+  ASSERT_FALSE(person.log().empty());
+  EXPECT_EQ(person.log().back().text,
+            "Printer paper dimensions different from paper dimensions in program! Do printer setup!");
+  drawing().pagewidth = width;
+  drawing().pageheight = height;
   set_user_interaction_service(std::make_unique<headless_interaction>());
   f->hide();
 }
