@@ -7,8 +7,10 @@
 //   new.vx2     "Empty configuration": what a new engine window holds, the
 //               layer stack "Standard" of two halfspaces and one spectrum
 //   start.vx2   "Start configuration" and the configuration the program opens
-//               without arguments: the same with the spectra page, so the
-//               main view shows the spectrum from the first start
+//               without arguments: a 1 mm glass substrate (constant
+//               refractive index 1.52) as thick layer between the two
+//               halfspaces of "Standard", and the spectra page, so the main
+//               view shows the glass's reflectance from the first start
 //   new.oqd, start.oqd, empty.oqd
 //               the same for the designer variant
 // Exit status 0 when every file was written, 1 otherwise.
@@ -22,6 +24,12 @@
 #include "core/user_interaction.h"
 #include "engine/pallax_unit.h"
 #include "engine/vexor_98_unit.h"
+#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack_list_unit.h"
+#include "layers/layers_unit.h"
+#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
+#include "optical_constants/susceptibility_background.h"
 #include "views/views_list_unit.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +42,39 @@ bool write(TVEXOR_98_main& m, const fs::path& file) {
   return false;
 }
 
+// A material of constant refractive index n over 182 .. 3333 nm (the spectra
+// of a new configuration span 200 .. 2500 nm), or nullptr.
+template <class Model>
+vexor_object* constant_index_material(vexor_object* item, float n) {
+  auto* model = dynamic_cast<Model*>(item);
+  if (!model) return nullptr;
+  model->set_range(3000.0f, 55000.0f, 261, spec_unit_type::wavenumber);
+  auto* term = dynamic_cast<const_refr_index*>(model->suscept_list->new_term("Constant refractive index"));
+  if (!term) return nullptr;
+  term->the_value = n;
+  model->suscept_list->data_changed = true;
+  model->update_data();
+  return item;
+}
+
+// Puts a 1 mm glass substrate between the halfspaces of the first stack.
+bool add_glass_substrate(TVEXOR_98_main& m) {
+  vexor_object* item = m.the_df_list->new_item(type_name_df_model);
+  if (!item) return false;
+  item->change_name("glass");
+  vexor_object* glass = constant_index_material<nv_df_model>(item, 1.52f);
+  if (!glass) glass = constant_index_material<Tdf_model>(item, 1.52f);
+  Tlayer_controller* stack = m.stacks->stack(0);
+  if (!glass || !stack || stack->item_count() != 2) return false;
+  stack->grid_row = 2;
+  auto* layer = dynamic_cast<simple_layer*>(stack->new_item("Thick layer"));
+  if (!layer) return false;
+  layer->df_ptr = dynamic_cast<dielectric_function_link*>(glass);
+  layer->thickness = 0.1f;  // cm
+  layer->coherent = false;
+  return true;
+}
+
 template <class Engine>
 bool write_templates(const fs::path& folder, const std::string& extension, bool with_empty) {
   bool ok = true;
@@ -43,6 +84,10 @@ bool write_templates(const fs::path& folder, const std::string& extension, bool 
     if (with_empty) ok = write(empty, folder / ("empty" + extension)) && ok;
   }
   Engine start;
+  if (!add_glass_substrate(start)) {
+    std::cerr << "engine_templates: the glass substrate of the start configuration could not be made\n";
+    ok = false;
+  }
   start.views->create_view_of_spectra();
   start.update_data();
   return write(start, folder / ("start" + extension)) && ok;

@@ -354,6 +354,17 @@ TEST(windows_in_use, the_templates_beside_the_program_load_and_the_start_one_sho
   TVEXOR_98_main start;
   ASSERT_TRUE(start.load_configuration_file((folder / "start.vx2").string()));
   EXPECT_GE(start.views->page_count(), 1) << "the start configuration opens on a blank main view";
+  // Its first stack is glass of index 1.52 in air, not two halfspaces with a
+  // flat zero reflectance: incoherent slab, r = ((n-1)/(n+1))^2 per face and
+  // R = 2r/(1+r) = 0.0817 at every wavelength.
+  start.update_data();
+  const TSpectrum_simulation* r_spectrum = start.the_spectra->spectrum(0);
+  ASSERT_NE(r_spectrum, nullptr);
+  ASSERT_GT(r_spectrum->no_points, 0);
+  ASSERT_EQ(r_spectrum->y_data.size(), static_cast<std::size_t>(r_spectrum->no_points));
+  const double face = std::pow((1.52 - 1.0) / (1.52 + 1.0), 2);
+  for (std::int32_t i = 0; i < r_spectrum->no_points; i += 10)
+    EXPECT_NEAR(r_spectrum->y_data[static_cast<std::size_t>(i)], 2 * face / (1 + face), 1e-3) << i;
 #endif
 }
 
