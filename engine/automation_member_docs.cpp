@@ -64,8 +64,8 @@ void describe_automation_members(automation_server& s) {
                     "The measured sheet resistance, kept by the designer; the plain engine ignores it.");
   s.describe_member("read_quenta_halvar_spectra", k::call,
                     {"plate", "position", "light source", "x in mm", "y in mm"},
-                    "Fills the spectra from the customer's production table; not available in this engine "
-                    "(answers an error).");
+                    "Fills the measured data of every spectrum from the customer's production table; answers "
+                    "an error when the table cannot be reached or cannot be read.");
   s.describe_member("automation_timer_state", k::call, {}, "True while the configuration's automation timer runs.");
   s.describe_member("prepare_shutdown", k::call, {},
                     "Answers, then ends the engine's further instances and the engine process without asking.");
