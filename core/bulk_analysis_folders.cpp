@@ -143,7 +143,11 @@ bool bulk_analysis_create_sample_method_folder() {
 
 std::string bulk_analysis_sample_ID_from_filename(const std::string& the_file) {
   if (bulk_analysis().file_processing_mode != 2) return the_file;
-  const auto lines = header_lines(bulk_analysis().transfer_folder + the_file, 9);
+  return bulk_analysis_sample_ID_of_file(bulk_analysis().transfer_folder, the_file);
+}
+
+std::string bulk_analysis_sample_ID_of_file(const std::string& folder, const std::string& the_file) {
+  const auto lines = header_lines(folder + the_file, 9);
   if (lines.size() < 9) return {};
   const std::string& line = lines[8];
   const auto underscore = line.find('_');

@@ -71,6 +71,10 @@ bool bulk_analysis_create_sample_method_folder();
 // file transfer folder + the_file (empty when the file has fewer lines);
 // other modes: the name itself.
 std::string bulk_analysis_sample_ID_from_filename(const std::string& the_file);
+// The part before the first "_" of line 9 of folder + the_file, whatever the
+// mode (empty when the file has fewer lines, the line has no "_" or the file
+// is no regular file). Only the file's header (its first 4 MB) is read.
+std::string bulk_analysis_sample_ID_of_file(const std::string& folder, const std::string& the_file);
 
 // Row (from 0) of the first line beginning with "Measurement position" (-1
 // when none) and, when found, the item (from 1) of its first number (the

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "acquisition/exchange_objects.h"
 #include "core/file_access.h"
@@ -43,25 +42,6 @@ constexpr file_size_limit bulk_result_file_limit{std::uint64_t{16} << 20, "resul
 
 constexpr int import_format_xy = 2;        // x-y text file
 constexpr int import_format_pe_ascii = 9;  // Perkin-Elmer ASCII file
-
-// The head of a measurement file: its first `count` lines, taken from at
-// most the first 64 KiB, so that a measurement of any size is read no
-// further than its head.
-std::vector<std::string> head_lines(const std::string& path, std::size_t count) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(std::size_t{64} << 10, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  const bool cut = static_cast<std::size_t>(in.gcount()) == head.size();
-  head.resize(static_cast<std::size_t>(in.gcount()));
-  std::vector<std::string> lines;
-  std::istringstream text(head);
-  for (std::string line; lines.size() < count && std::getline(text, line);) {
-    if (cut && text.eof()) break;  // a line cut off at the end of the head
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::string join_lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -222,10 +202,7 @@ void bulk_analysis_engine::move_new_spectra_to_sample_folder() {
   std::vector<std::string> files;
   get_filenames_of_closed_files_only(watched, "*.asc", files);
   for (const auto& f : files) {
-    const auto lines = head_lines(watched + f, 9);
-    const std::string line9 = lines.size() >= 9 ? lines[8] : std::string();
-    const auto underscore = line9.find('_');
-    const std::string sample = underscore == std::string::npos ? std::string() : line9.substr(0, underscore);
+    const std::string sample = bulk_analysis_sample_ID_of_file(watched, f);
     // A file that names no sample, or names one that is no single folder
     // name, stays where it is.
     if (!single_folder_name(sample)) {
