@@ -1,11 +1,11 @@
 #include "acquisition/zamp_trigger_unit.h"
 
 #include <mutex>
-#include <sstream>
 
 #include "core/equation.h"
 #include "core/generations.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -13,17 +13,6 @@
 namespace {
 
 std::string lower_trimmed(const std::string& text) { return lower_case(trim(text)); }
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
@@ -92,10 +81,10 @@ bool zamp_trigger::apply_dialog(const std::string& formula_text, const std::stri
   if (!number_from_string(trim(threshold_text), t)) return false;
   formula = formula_text;
   threshold = t;
-  const auto below = lines_of(below_lines);
+  const auto below = lines_of_text(below_lines);
   set_trigger_count_below_max(static_cast<std::int32_t>(below.size()));
   scripts_below_threshold = below;
-  const auto above = lines_of(above_lines);
+  const auto above = lines_of_text(above_lines);
   set_trigger_count_above_max(static_cast<std::int32_t>(above.size()));
   scripts_above_threshold = above;
   active = active_box;

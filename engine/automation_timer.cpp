@@ -292,7 +292,7 @@ void load_sample_description_from_folder(const std::string& folder, sample_info&
   std::istringstream in(*text);
   std::string line;
   std::getline(in, line);
-  info.description = strip_carriage_returns(line);
+  info.description = strip_line_feeds(line);
   for (float* position : {&info.x, &info.y, &info.z}) {
     if (!std::getline(in, line)) break;
     float v = 0;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <typeinfo>
 
 #include "core/engine_services.h"
@@ -24,6 +23,7 @@
 #include "core/file_size_limit.h"
 #include "core/spectral_units.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/word_table.h"
 #include "layers/anisotropic_kernel.h"
@@ -1513,13 +1513,7 @@ std::optional<std::vector<std::string>> text_lines(const std::string& file) {
     show_error_message(too_large ? error : file + "\n\rNo access to file!");
     return std::nullopt;
   }
-  std::vector<std::string> lines;
-  std::istringstream in(*text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
+  return lines_of_text(*text);
 }
 }  // namespace
 

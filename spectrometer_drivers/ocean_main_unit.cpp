@@ -265,7 +265,7 @@ bool Tocean_main::read_wavelength_file(const std::string& path, int table) {
 
 void Tocean_main::read_wavelengths(std::istream& in, int table) {
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(strip_carriage_returns(line));
+  for (std::string line; std::getline(in, line);) lines.push_back(strip_line_feeds(line));
   std::size_t start = 0;
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].compare(0, 5, ">>>>>") == 0) {

@@ -119,7 +119,7 @@ void Tpublic_lab_diy_spectrometer::calibrate_from(std::istream* in) {
   if (in) {
     std::string line;
     for (; lines < n && std::getline(*in, line); ++lines)
-      wavelength[lines] = single_from_string_nan(trim(item_from_string_comma(strip_carriage_returns(line), 1)));
+      wavelength[lines] = single_from_string_nan(trim(item_from_string_comma(strip_line_feeds(line), 1)));
   } else {
     webcam_message("No wavelength calibration data found. Using phantasy wavelengths ...");
     for (std::size_t i = 0; i < n; ++i) wavelength[i] = static_cast<float>(i + 1);

@@ -8,8 +8,10 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "core/spectral_units.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 
@@ -382,7 +384,25 @@ TEST(StringEdits, Table) {
   EXPECT_EQ(strip_curly_brackets("{a}{b}"), "ab");
   EXPECT_EQ(strip_carriage_returns("a\r\nb\n"), "a\rb");  // removes line feeds
   EXPECT_EQ(strip_line_feeds("a\r\nb\r"), "a\nb");        // removes carriage returns
+  // One text with both line ends: each function takes only its own character.
+  EXPECT_EQ(strip_carriage_returns("a\r\nb\n"), "a\rb");
+  EXPECT_EQ(strip_line_feeds("a\r\nb\n"), "a\nb\n");
   EXPECT_EQ(trim(" \t x y \r\n"), "x y");
+}
+
+TEST(StringEdits, LinesOfText) {
+  using lines = std::vector<std::string>;
+  const std::vector<std::pair<std::string, lines>> cases = {
+      {"", {}},
+      {"\n", {""}},
+      {"a", {"a"}},
+      {"a\r\nb\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\n\nb\r\n\r\n", {"a", "", "b", ""}},
+      {"a\rb\r", {"a\rb"}},  // a lone carriage return ends no line
+      {"\r", {""}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(lines_of_text(text), expected) << text;
 }
 
 TEST(StringEdits, FileNameWithoutExtension) {

@@ -216,6 +216,11 @@ TEST(sample_index, information_file_and_automatic_folders) {
   EXPECT_FLOAT_EQ(read.x, 9.0f);  // a line that does not read leaves the position
   EXPECT_FLOAT_EQ(read.y, 3.0f);
   EXPECT_FLOAT_EQ(read.z, 9.0f);
+  // Written on Windows: the description keeps no carriage return.
+  std::ofstream(sample_info_file(export_path), std::ios::binary) << "Pane 7\r\n1\r\n2\r\n3\r\n";
+  load_sample_description_from_folder(export_path, read);
+  EXPECT_EQ(read.description, "Pane 7");
+  EXPECT_FLOAT_EQ(read.z, 3.0f);
 }
 
 }  // namespace
