@@ -20,6 +20,7 @@
 #include <random>
 #include <system_error>
 
+#include "core/buffered_copy.h"
 #include "core/closed_file.h"
 #include "core/user_interaction.h"
 
@@ -120,50 +121,6 @@ std::string create_exclusive(const std::string& folder, const std::string& exten
     if (errno != EEXIST) return {};
   }
   return {};
-}
-
-// Copies source onto an existing (or new) file and flushes it.
-bool copy_contents(const std::string& source, const std::string& destination) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st{};
-  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(in);
-    return false;
-  }
-  const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = true;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    const char* p = buf;
-    while (n > 0) {
-      const ssize_t w = ::write(out, p, static_cast<std::size_t>(n));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      p += w;
-      n -= w;
-    }
-    if (!ok) break;
-  }
-  if (ok) ::fchmod(out, st.st_mode & 0777);
-  if (ok && ::fsync(out) != 0) ok = false;
-  if (::close(out) != 0) ok = false;
-  ::close(in);
-  return ok;
 }
 
 // Moves from to to, failing when to exists.
@@ -363,12 +320,8 @@ std::int64_t file_size_in_byte(const std::string& name) {
 }
 
 bool safe_filecopy(const std::string& source, const std::string& destination) {
-  const std::string temp = temporary_filename(folder_of(destination));
+  const std::string temp = copy_to_temporary_file(source, destination, {});
   if (temp.empty()) return false;
-  if (!copy_contents(source, temp)) {
-    ::unlink(temp.c_str());
-    return false;
-  }
   // The copy stays beside the destination when the destination exists.
   return move_no_replace(temp, destination);
 }
@@ -378,10 +331,10 @@ bool safe_filecopy_using_wildcard(const std::string& source_folder, const std::s
   const auto names = matching_files(source_folder, wildcard);
   if (file_index < 1 || file_index > static_cast<int>(names.size())) return false;
   const std::string& name = names[static_cast<std::size_t>(file_index - 1)];
-  const std::string temp = temporary_filename(destination_folder);
+  const std::string target = with_slash(destination_folder) + name;
+  const std::string temp = copy_to_temporary_file(with_slash(source_folder) + name, target, {});
   if (temp.empty()) return false;
-  if (!copy_contents(with_slash(source_folder) + name, temp) ||
-      ::rename(temp.c_str(), (with_slash(destination_folder) + name).c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/buffered_copy.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/tests/bounded_memory.h"
@@ -185,6 +186,53 @@ TEST_F(FilesTest, SafeFileCopyNeverReplacesAnExistingDestination) {
 
   EXPECT_FALSE(safe_filecopy(path("missing"), path("out/other")));
   EXPECT_FALSE(fs::exists(path("out/other")));
+}
+
+// The shared buffered copy: both names of its temporary file, the two kinds
+// of permissions, holes kept, and a FIFO refused at once instead of waited on.
+TEST_F(FilesTest, BufferedCopyNamesItsTemporaryAndRefusesNonFiles) {
+  write("src", "content");
+  ::chmod(path("src").c_str(), 0640);
+  write("old", "old");
+  ::chmod(path("old").c_str(), 0600);
+
+  const std::string numbered = copy_to_temporary_file(path("src"), path("old"), {});
+  ASSERT_FALSE(numbered.empty());
+  EXPECT_EQ(fs::path(numbered).parent_path(), fs::path(dir_));
+  EXPECT_EQ(fs::path(numbered).extension(), ".tmp");
+  EXPECT_EQ(fs::status(numbered).permissions() & fs::perms::all, fs::perms(0640));
+
+  const std::string hidden = copy_to_temporary_file(
+      path("src"), path("old"), {temporary_copy_name::hidden_beside_target, copy_permissions::of_replaced_target});
+  EXPECT_TRUE(std::regex_match(fs::path(hidden).filename().string(), std::regex(R"(\.old\.[0-9]+\.tmp)"))) << hidden;
+  EXPECT_EQ(fs::status(hidden).permissions() & fs::perms::all, fs::perms(0600));
+  std::ifstream copied(hidden, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "content");
+
+  // A sparse file: 8 MiB of hole around one byte stays that size and those bytes.
+  {
+    std::ofstream sparse(path("sparse"), std::ios::binary);
+    sparse.seekp(4 << 20);
+    sparse.put('x');
+    sparse.seekp((8 << 20) - 1);
+    sparse.put('\0');
+  }
+  const std::string sparse_copy = copy_to_temporary_file(path("sparse"), path("sparse_out"), {});
+  ASSERT_FALSE(sparse_copy.empty());
+  EXPECT_EQ(fs::file_size(sparse_copy), std::uintmax_t{8} << 20);
+  std::ifstream in(sparse_copy, std::ios::binary);
+  in.seekg(4 << 20);
+  EXPECT_EQ(in.get(), 'x');
+
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  std::string error;
+  EXPECT_TRUE(copy_to_temporary_file(path("fifo"), path("out_fifo"), {}, &error).empty());
+  EXPECT_NE(error.find("is not a file"), std::string::npos) << error;
+  EXPECT_FALSE(safe_filecopy(path("fifo"), path("out_fifo")));
+  EXPECT_TRUE(copy_to_temporary_file(path("missing"), path("x"), {}, &error).empty());
+  EXPECT_NE(error.find("Could not open"), std::string::npos) << error;
+  // Nothing left behind by the refusals: the three copies and the inputs only.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7);
 }
 
 TEST_F(FilesTest, SafeFileCopyUsingWildcardTakesTheNthMatchingFile) {

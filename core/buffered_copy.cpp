@@ -1,0 +1,162 @@
+#include "core/buffered_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "core/folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void set_error(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+// Owns an open file descriptor and closes it when it goes.
+class fd_guard {
+ public:
+  explicit fd_guard(int fd) : fd_(fd) {}
+  fd_guard(const fd_guard&) = delete;
+  fd_guard& operator=(const fd_guard&) = delete;
+  ~fd_guard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now; false when the close reported an error.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool write_all(int fd, const char* p, std::size_t n, off_t at) {
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, at);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
+// Copies the bytes [from, to) of in to the same place in out through the buffer.
+bool copy_range(int in, int out, off_t from, off_t to, std::vector<char>& buffer) {
+  while (from < to) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(to - from, static_cast<off_t>(buffer.size())));
+    const ssize_t n = ::pread(in, buffer.data(), want, from);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;  // the file became shorter meanwhile
+    if (!write_all(out, buffer.data(), static_cast<std::size_t>(n), from)) return false;
+    from += n;
+  }
+  return true;
+}
+
+// Creates the temporary file and opens it for writing; its name goes to
+// *name. -1 (errno set) when no file could be made.
+int open_temporary(const std::string& target, temporary_copy_name naming, std::string* name) {
+  const fs::path target_path(target);
+  fs::path dir = target_path.parent_path();
+  if (dir.empty()) dir = ".";
+  if (naming == temporary_copy_name::numbered_in_folder) {
+    *name = temporary_filename(dir.string());
+    if (name->empty()) return -1;
+    const int fd = ::open(name->c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+      const int saved = errno;
+      ::unlink(name->c_str());
+      errno = saved;
+    }
+    return fd;
+  }
+  std::random_device rd;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    *name = (dir / ("." + target_path.filename().string() + "." + std::to_string(rd()) + ".tmp")).string();
+    fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
+                                   std::string* error) {
+  // O_NONBLOCK: a FIFO must not hold the caller before it is refused.
+  fd_guard in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (in.get() < 0) {
+    set_error(error, "Could not open " + source + ": " + std::strerror(errno));
+    return {};
+  }
+  struct stat st{};
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    set_error(error, source + " is not a file");
+    return {};
+  }
+  std::string temp;
+  const int fd = open_temporary(target, options.naming, &temp);
+  if (fd < 0) {
+    set_error(error, "Could not create a temporary file beside " + target + ": " + std::strerror(errno));
+    return {};
+  }
+  fd_guard out(fd);
+  if (options.permissions == copy_permissions::of_source) {
+    ::fchmod(out.get(), st.st_mode & 0777);
+  } else {
+    // A replaced file keeps its permissions.
+    struct stat old{};
+    if (::stat(target.c_str(), &old) == 0) ::fchmod(out.get(), old.st_mode & 07777);
+  }
+
+  const off_t size = st.st_size;
+  std::vector<char> buffer(std::size_t{1} << 20);
+  bool ok = true;
+  for (off_t at = 0; ok && at < size;) {
+    off_t data = ::lseek(in.get(), at, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      data = at;                  // the file system cannot tell holes
+    }
+    off_t hole = ::lseek(in.get(), data, SEEK_HOLE);
+    if (hole < 0 || hole > size) hole = size;
+    ok = copy_range(in.get(), out.get(), data, hole, buffer);
+    at = hole;
+  }
+  ok = ok && ::ftruncate(out.get(), size) == 0 && ::fsync(out.get()) == 0;
+  int saved = errno;
+  if (!out.close() && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));
+    return {};
+  }
+  return temp;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Copying a file of any size through a bounded buffer into a temporary file
+// beside its target, for callers that then give the copy its final name.
+
+#include <string>
+
+// How the temporary copy is named.
+enum class temporary_copy_name {
+  numbered_in_folder,    // a new temporary file of the target's folder (core/folders.h, temporary_filename)
+  hidden_beside_target,  // ".<target name>.<number>.tmp" beside the target
+};
+
+// Which permissions the copy gets.
+enum class copy_permissions {
+  of_source,           // the source's
+  of_replaced_target,  // an existing target's; a new one is made 0644 (less the umask)
+};
+
+struct copy_options {
+  temporary_copy_name naming = temporary_copy_name::numbered_in_folder;
+  copy_permissions permissions = copy_permissions::of_source;
+};
+
+// Copies source, which must be a regular file (anything else is refused: a
+// FIFO would hold the caller), to a new temporary file in target's folder
+// through a buffer of 1 MiB, so that a file of any size is copied without
+// being held in memory; the holes of a sparse file stay holes. The copy is
+// flushed to disk and closed before its name is returned. On failure nothing
+// is left behind, the name is empty and *error says why.
+std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
+                                   std::string* error = nullptr);
