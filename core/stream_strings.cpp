@@ -29,10 +29,13 @@ void save_string_to_stream(std::string_view s, object_stream& stream) {
 
 void load_string_from_stream(std::string& s, object_stream& stream) {
   s.clear();
+  // No string at all where a stream ends is an empty one (older writers
+  // stopped before trailing texts); a string begun but cut short is an error.
+  if (stream.at_end()) return;
   if (generation_above(file_object_version, stream_string_utf16_gate)) {
-    if (stream.remaining() < 4) return;
     const std::int32_t b = stream.read_i32();
-    if (b < 0 || static_cast<std::size_t>(b) > stream.remaining()) return;
+    if (b < 0) throw stream_error("a text of negative length " + std::to_string(b));
+    stream.require(static_cast<std::size_t>(b), 1, "text");
     const std::size_t units = static_cast<std::size_t>(b) / 2;
     std::u16string u(units, u'\0');
     for (std::size_t i = 0; i < units; ++i) u[i] = static_cast<char16_t>(stream.read_u16());
@@ -40,19 +43,14 @@ void load_string_from_stream(std::string& s, object_stream& stream) {
     s = utf16_to_utf8(u);
     return;
   }
-  if (stream.remaining() < 4) return;
   const std::int32_t n = stream.read_i32();
   const std::int32_t blocks = n / 255 + 1;
+  if (blocks > 0) stream.require(static_cast<std::size_t>(blocks), 256, "text");
   std::string raw;
   for (std::int32_t k = 0; k < blocks; ++k) {
-    // A stream that ends inside a block yields what was there.
-    if (stream.remaining() < 1) break;
     std::uint8_t block[256] = {};
-    const std::size_t take = stream.remaining() < 256 ? stream.remaining() : 256;
-    stream.read_raw(block, take);
-    std::size_t len = block[0];
-    if (len > take - 1) len = take - 1;
-    raw.append(reinterpret_cast<const char*>(block + 1), len);
+    stream.read_raw(block, sizeof block);
+    raw.append(reinterpret_cast<const char*>(block + 1), block[0]);
   }
   s = cp1252_to_utf8(raw);
 }

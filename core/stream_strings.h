@@ -19,8 +19,8 @@ inline constexpr long double stream_string_utf16_gate = 3.18L;
 inline constexpr std::size_t type_name_size = 31;
 
 void save_string_to_stream(std::string_view s, object_stream& stream);
-// Never throws: a stream too short for the count or the text leaves s empty,
-// as the stored layout defines.
+// A stream that has ended reads an empty text; a count or text cut short
+// (or a negative byte count) throws stream_error, so that the file is refused.
 void load_string_from_stream(std::string& s, object_stream& stream);
 std::string load_string_from_stream(object_stream& stream);
 

@@ -37,6 +37,21 @@ class counter_object : public nv_generic_vexor_object {
   vexor_object* uses = nullptr;
 };
 
+// A model class whose record ends with a text (as formulas of many objects do).
+class formula_object : public nv_generic_vexor_object {
+ public:
+  explicit formula_object(std::string name) : nv_generic_vexor_object(std::move(name)) { type_spec = "Test formula"; }
+  void store_config(object_stream& s) override {
+    nv_generic_vexor_object::store_config(s);
+    save_string_to_stream(formula, s);
+  }
+  void load_config(object_stream& s) override {
+    nv_generic_vexor_object::load_config(s);
+    load_string_from_stream(formula, s);
+  }
+  std::string formula;
+};
+
 class Lists : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -267,6 +282,32 @@ TEST_F(Lists, BadFilesLeaveTheListAsItWas) {
   EXPECT_FALSE(target.append_action());
   EXPECT_EQ(names(target), std::vector<std::string>{"t1"});
   EXPECT_EQ(target.object_name, "Target");
+}
+
+// A file cut inside its last text is refused like any other short file: the
+// object keeps its text instead of taking an empty or partial one.
+TEST_F(Lists, FileCutInsideItsLastTextIsRefused) {
+  for (const float generation : {current_object_generation, 3.0f}) {
+    SCOPED_TRACE(generation);
+    program_object_version = generation;
+    formula_object source("f");
+    source.formula = "2*x+sqrt(y)";
+    const auto good = source.object_file_bytes();
+    program_object_version = current_object_generation;
+    // Cut 1 byte and 5 bytes from the end: both lie inside the text.
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{5}}) {
+      const std::string file = path("cut.vx98");
+      ASSERT_TRUE(save_file_atomically(file, std::vector<std::uint8_t>(good.begin(), good.end() - cut)));
+      formula_object target("kept");
+      target.formula = "x";
+      EXPECT_FALSE(target.loadfromfile(file)) << cut;
+      EXPECT_EQ(target.formula, "x") << cut;
+      EXPECT_EQ(target.object_name, "kept") << cut;
+    }
+    formula_object whole("w");
+    ASSERT_TRUE(whole.read_object_file_bytes(good));
+    EXPECT_EQ(whole.formula, "2*x+sqrt(y)");
+  }
 }
 
 TEST_F(Lists, ListTooLongForItsCountIsRefused) {

@@ -94,25 +94,31 @@ TEST(StreamStrings, RoundTripsUnicodeAndCodePage) {
 
 TEST(StreamStrings, ShortAndHostileStreams) {
   generation_scope g(4.98001f);
-  {
-    object_stream s(std::vector<std::uint8_t>{1, 2, 3});
+  {  // the stream has ended: no text
+    object_stream s;
     EXPECT_EQ(load_string_from_stream(s), "");
-    EXPECT_EQ(s.position(), 0u);
   }
-  {
-    object_stream s(std::vector<std::uint8_t>{100, 0, 0, 0, 'a', 0});
-    EXPECT_EQ(load_string_from_stream(s), "");
-    EXPECT_EQ(s.position(), 4u);
-  }
-  {
-    object_stream s(std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0xff, 'a', 0});
-    EXPECT_EQ(load_string_from_stream(s), "");
-    EXPECT_EQ(s.position(), 4u);
+  // A count or a text cut short by the end of the stream is an error, as
+  // every other short read is.
+  for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{1, 2, 3},
+                                                 std::vector<std::uint8_t>{100, 0, 0, 0, 'a', 0},
+                                                 std::vector<std::uint8_t>{0xff, 0xff, 0xff, 0xff, 'a', 0}}) {
+    object_stream s(bytes);
+    EXPECT_THROW(load_string_from_stream(s), stream_error) << bytes.size();
   }
   {  // odd byte count 7: three code units, 11 bytes consumed
     object_stream s(std::vector<std::uint8_t>{7, 0, 0, 0, 'a', 0, 'b', 0, 'c', 0, 'd', 'x'});
     EXPECT_EQ(load_string_from_stream(s), "abc");
     EXPECT_EQ(s.position(), 11u);
+  }
+  {  // the block layout: a block cut short
+    generation_scope old(3.0f);
+    object_stream s;
+    save_string_to_stream("abc", s);
+    std::vector<std::uint8_t> bytes = s.bytes();
+    bytes.resize(bytes.size() - 10);
+    object_stream cut(bytes);
+    EXPECT_THROW(load_string_from_stream(cut), stream_error);
   }
 }
 
