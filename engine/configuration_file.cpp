@@ -988,8 +988,7 @@ std::string TVEXOR_98_main::file_access_refusal(const std::string& what, const s
   return ::file_access_refusal(what, path, configuration_file);
 }
 
-std::string TVEXOR_98_main::external_file_refusal(const std::string& target) {
-  const std::string what = "Launch external file";
+std::string TVEXOR_98_main::external_file_refusal(const std::string& target, const std::string& what) {
   if (target.empty()) return what + ": no file is named.";
   const std::string head = lower_case(target.substr(0, 8));
   const bool address = head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;

@@ -58,6 +58,7 @@ engine_script_operations::engine_script_operations(TVEXOR_98_main& main)
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
   };
+  show_in_file_manager = open_explorer_and_show_file;
 }
 
 engine_script_operations::~engine_script_operations() {
@@ -547,14 +548,18 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
   in.add_item_command("workbook command", plain([&m](L l) {
                         if (workbook_service* b = m.workbook()) b->execute_command(l.command_line());
                       }));
-  // The workbook file read, shown or written back keeps to the permitted folders.
+  // The workbook file read, shown or written back keeps to the permitted
+  // folders; showing it starts the desktop's program for it, which an
+  // untrusted configuration does only when the person allows it.
   in.add_item_command("excel command", plain([&o, &m](L l) {
                         const std::string sub = l.lower(2);
                         const std::string file = sub == "open" || sub == "load" ? l.as_written(3)
                                                  : sub == "show" || sub == "close" ? o.excel().file_name
                                                                                    : std::string();
+                        const std::string what = "Excel command, " + sub;
                         if (!file.empty())
-                          if (const std::string refusal = m.file_access_refusal("Excel command, " + sub, file);
+                          if (const std::string refusal = sub == "show" ? m.external_file_refusal(file, what)
+                                                                        : m.file_access_refusal(what, file);
                               !refusal.empty()) {
                             report(refusal);
                             return;
@@ -599,12 +604,14 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                                                : 0;
                         o.copy_file(l.as_written(2), l.as_written(3), l.as_written(4), number);
                       }));
-  in.add_item_command("open explorer and show file", plain([&m](L l) {
+  // The file manager is a program started on the file's folder: the same
+  // decision as for any file the configuration opens.
+  in.add_item_command("open explorer and show file", plain([&o, &m](L l) {
                         if (const std::string refusal =
-                                m.file_access_refusal("Open explorer and show file", l.as_written(2));
+                                m.external_file_refusal(l.as_written(2), "Open explorer and show file");
                             !refusal.empty())
                           report(refusal);
-                        else if (!open_explorer_and_show_file(l.as_written(2)))
+                        else if (!o.show_in_file_manager(l.as_written(2)))
                           report("The file manager could not be opened for " + l.as_written(2) + ".");
                       }));
   in.add_item_command("show message dialog", recalc([&o](L l) { o.show_message_dialog(l.lower(2)); }));

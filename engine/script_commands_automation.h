@@ -70,6 +70,9 @@ class engine_script_operations {
   void exit_program();
   // How the program ends (default: the event loop of the application quits).
   std::function<void()> end_program;
+  // Shows a file's folder in the desktop's file manager (a program and its
+  // argument, never shell text); false when that cannot be started.
+  std::function<bool(const std::string& file)> show_in_file_manager;
   // Folder picker for the database folder; the folder must hold the
   // subfolders "materials" and "coatings". A valid choice becomes the
   // database path of the program and of the material and stack lists; an

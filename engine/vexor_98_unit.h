@@ -689,8 +689,10 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // opened. A file keeps to the permitted folders; a configuration outside
   // the trusted folders opens nothing unless the person allowed its scripts
   // or allows this file now (in the window the same question as for its
-  // scripts is asked; unattended it is refused).
-  std::string external_file_refusal(const std::string& target);
+  // scripts is asked; unattended it is refused). Script commands that start
+  // a program on a file (the file manager, the workbook's program) ask the
+  // same, under their own name (what).
+  std::string external_file_refusal(const std::string& target, const std::string& what = "Launch external file");
 
   // ----- the window side -----
   // The object tree's root node "Objects" while a window shows the tree

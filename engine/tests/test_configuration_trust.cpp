@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/file_access.h"
@@ -33,6 +34,7 @@
 #include "engine/tests/qt_test_environment.h"
 #include "engine/vexor_98_unit.h"
 #include "engine/workbook_exports.h"
+#include "views/report_window.h"
 #include "views/script_views.h"
 #include "views/view_list_unit.h"
 #include "views/views_list_unit.h"
@@ -400,6 +402,99 @@ TEST_F(trust, launching_external_files_keeps_to_the_permitted_folders_and_the_tr
   person->clear_log();
   EXPECT_EQ(v.external_file_refusal(inside), "");
   EXPECT_TRUE(person->log().empty());
+}
+
+// Script commands that start a program on a file (the workbook's program,
+// the file manager) follow the same decision when a person clicks the
+// configuration's script element: an untrusted configuration starts
+// nothing, unattended or when the person leaves it closed; once the
+// folder is trusted (or the person allows it) the program is started.
+TEST_F(trust, script_commands_that_start_a_program_follow_the_trust_decision) {
+  const fs::path mail = root / "mail";
+  fs::create_directories(mail);
+  const fs::path book = mail / "book.xlsx";
+  {
+    Treport_window b;
+    b.write_cell_text(b.active_sheet_name(), 1, 1, "alpha");
+    ASSERT_TRUE(b.savetofile(book.string(), "2007"));
+  }
+  const std::vector<std::string> script = {"excel command, connect", "excel command, open, " + book.string(),
+                                           "excel command, show",
+                                           "open explorer and show file, " + book.string()};
+  const std::string file = configuration_with_script(mail, script);
+
+  struct started_programs {
+    std::vector<std::string> workbook, folder;
+  };
+  // Stand-ins for the desktop's programs, installed before the load (a
+  // trusted configuration's after-loading script runs the same lines).
+  auto stand_ins = [](TVEXOR_98_main& m) {
+    auto started = std::make_shared<started_programs>();
+    m.script_operations().excel().open_with_default_program = [started](const std::string& f) {
+      started->workbook.push_back(f);
+      return true;
+    };
+    m.script_operations().show_in_file_manager = [started](const std::string& f) {
+      started->folder.push_back(f);
+      return true;
+    };
+    return started;
+  };
+  // A person clicks the configuration's script element.
+  auto click = [](TVEXOR_98_main& m) {
+    message_board().clear();
+    auto* element = dynamic_cast<script_view*>(m.views->page(0)->the_list.at(0).get());
+    ASSERT_NE(element, nullptr);
+    element->click(1, 1, false);
+  };
+
+  {
+    TVEXOR_98_main m;
+    const auto started = stand_ins(m);
+    ASSERT_TRUE(m.load_configuration_file(file));
+    ASSERT_TRUE(m.configuration_scripts_off);
+    click(m);
+    EXPECT_TRUE(started->workbook.empty());
+    EXPECT_TRUE(started->folder.empty());
+    EXPECT_TRUE(board_has("Excel command, show: The configuration"));
+    EXPECT_TRUE(board_has("Open explorer and show file: The configuration"));
+    EXPECT_TRUE(board_has("does not lie in a trusted folder"));
+  }
+
+  // In the window: leaving it closed starts nothing, allowing it starts it.
+  auto* person = new answering_person;
+  set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+  {
+    TVEXOR_98_main m;
+    const auto started = stand_ins(m);
+    person->queue_answer("0");  // scripts off at the load
+    ASSERT_TRUE(m.load_configuration_file(file));
+    person->queue_answer("0");
+    person->queue_answer("0");
+    click(m);
+    EXPECT_TRUE(started->workbook.empty());
+    EXPECT_TRUE(started->folder.empty());
+    person->queue_answer("1");
+    person->queue_answer("1");
+    click(m);
+    EXPECT_EQ(started->workbook, std::vector<std::string>{book.string()});
+    EXPECT_EQ(started->folder, std::vector<std::string>{book.string()});
+    EXPECT_FALSE(configuration_in_trusted_folder(file));
+  }
+  set_user_interaction_service(std::make_unique<headless_interaction>());
+
+  // Unattended again, with the folder trusted: started without a question,
+  // by the after-loading script and by the click.
+  program_wide_settings().trusted_configuration_folders = mail.string();
+  TVEXOR_98_main t;
+  const auto started = stand_ins(t);
+  ASSERT_TRUE(t.load_configuration_file(file));
+  click(t);
+  const std::vector<std::string> twice{book.string(), book.string()};
+  EXPECT_EQ(started->workbook, twice);
+  EXPECT_EQ(started->folder, twice);
+  EXPECT_FALSE(board_has("was refused"));
+  EXPECT_FALSE(board_has("does not lie in a trusted folder"));
 }
 
 TEST_F(trust, automation_loads_never_ask_and_keep_an_untrusted_configurations_scripts_off) {

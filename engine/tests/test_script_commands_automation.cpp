@@ -449,6 +449,9 @@ TEST_F(automation_commands, excel_command_works_on_the_workbook_file) {
     ASSERT_TRUE(book.savetofile(file.string(), "2007"));
   }
   excel_session& x = m.script_operations().excel();
+  // Showing the book starts a program on it: the person let this
+  // configuration (from an untrusted folder) run its scripts.
+  m.configuration_allowed_by_person = true;
   std::vector<std::string> shown;
   x.show_value = [&shown](const std::string& t) { shown.push_back(t); };
   std::vector<std::string> opened;
