@@ -68,8 +68,15 @@ bool TPallax_designer::process_command_line(const std::vector<std::string>& argu
 }
 
 void TPallax_designer::read_wanted_window_dimensions(const std::string& file_name) {
-  auto text = read_file_text(file_name, configuration_file_limit, nullptr);
-  if (!text) return;
+  // The file is optional: a missing one says nothing, one that cannot be
+  // read or is too large says why.
+  std::string why;
+  auto text = read_file_text(file_name, configuration_file_limit, &why);
+  if (!text) {
+    std::error_code ec;
+    if (std::filesystem::exists(file_name, ec)) message_board_message(why);
+    return;
+  }
   std::vector<std::string> lines;
   std::string line;
   for (char c : *text) {
@@ -123,6 +130,11 @@ float TPallax_designer::fit_deviation() {
   if (int_quants->fit_target())
     return int_quants->fit_deviation() + (combine_intquant_spectra_deviation ? the_spectra->deviation() : 0.0f);
   return the_spectra->deviation();
+}
+
+bool TPallax_designer::has_deviation() {
+  if (!fit_spectra_ignoring_int_quant_optimization && int_quants && int_quants->fit_target()) return true;
+  return TVEXOR_98_main::has_deviation();
 }
 
 vexor_object* TPallax_designer::object_from_name(const std::string& name) {

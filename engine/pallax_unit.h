@@ -39,12 +39,16 @@ class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
   // arguments joined by blanks name an ".oqd" or ".vx2" file.
   bool process_command_line(const std::vector<std::string>& arguments) override;
   // "wanted_window_dimensions.ini": left, top (applied from 0), width,
-  // height (applied from 20; a missing key counts as 0 or 20).
+  // height (applied from 20; a missing key counts as 0 or 20). A file that
+  // exists but cannot be read (or is too large) changes nothing and says why
+  // on the message board.
   void read_wanted_window_dimensions(const std::string& file_name);
 
   // ----- overrides -----
   void update_data_without_special_computations() override;
   float fit_deviation() override;
+  // The targets of the integral quantities give a deviation of their own.
+  bool has_deviation() override;
   vexor_object* object_from_name(const std::string& name) override;
   std::string name_from_object(const vexor_object* object) override;
   float int_value(int i) override;

@@ -10,6 +10,7 @@
 #include "engine/quenta_engine_forms.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -612,7 +613,10 @@ void configuration_lists::create(TVEXOR_98_main& owner, bool with_int_quants, bo
   the_spectra->owner = &owner;
   the_spectra->customer_databases = owner.customer_forms.get();
   the_spectra->the_layer_stacks = stacks.get();
-  if (with_first_items) the_spectra->new_item(type_name_rtatr);
+  // The first spectrum gets a name of its own (new items are "Dummy name"):
+  // the status bar and the spectra page show it from the first start.
+  if (with_first_items)
+    if (vexor_object* first = the_spectra->new_item(type_name_rtatr)) first->change_name("Spectrum");
   masters = std::make_unique<Tmaster_parameters>();
   masters->owner = &owner;
   views = std::make_unique<Tviews_list>();
@@ -1078,8 +1082,14 @@ void TVEXOR_98_main::update_data() {
 void TVEXOR_98_main::update_plot() {
   if (loading_configuration) return;
   views->update_positions();
-  deviation_string = single_to_string(fit_deviation(), 10, 7);
+  deviation_string = has_deviation() ? single_to_string(fit_deviation(), 10, 7) : no_deviation_text;
   compute_rating();
+}
+
+bool TVEXOR_98_main::has_deviation() { return the_spectra && the_spectra->has_measured_data(); }
+
+double TVEXOR_98_main::view_fit_deviation() {
+  return has_deviation() ? fit_deviation() : std::numeric_limits<double>::quiet_NaN();
 }
 
 void TVEXOR_98_main::object_edited(vexor_object& /*object*/) {
@@ -1224,7 +1234,7 @@ void TVEXOR_98_main::global_fit_finished() {
 
 void TVEXOR_98_main::compute_rating() {
   sample_label = engine_settings::sample_description;
-  if (show_rating_flag) {
+  if (show_rating_flag && has_deviation()) {
     const float d = fit_deviation();
     rating = rating_description[4];
     for (int level = 5; level >= 1; --level)

@@ -431,6 +431,11 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void global_fit_finished() override;
   virtual bool load_fp_set();
   virtual void write_results() {}
+  // There is a deviation to show and rate: some spectrum holds a
+  // measurement. Without one the deviation shows no_deviation_text and the
+  // rating is empty.
+  virtual bool has_deviation();
+  static constexpr const char* no_deviation_text = "---";
   void compute_rating();
   virtual void start_ole_update();
   // A spectrum changed outside the pipeline (a quantity turned its angle):
@@ -750,7 +755,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   std::string view_sample_description() override { return engine_settings::sample_description; }
   void set_view_sample_description(const std::string& text) override { engine_settings::sample_description = text; }
   std::string view_rating() override { return engine_settings::rating; }
-  double view_fit_deviation() override { return fit_deviation(); }
+  // Not a number without a deviation (the view shows its "no value" text).
+  double view_fit_deviation() override;
   std::string view_selected_fit_parameter_set() override;
   std::string view_device_status_text() override;
   int result_count(result_list list) override;

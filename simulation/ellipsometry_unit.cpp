@@ -206,6 +206,12 @@ void TEllipsometry::ellipse_over_grid(int n_angles, std::vector<float>& t, std::
   layer_stack->flip_stack = last > 90.0f && last <= 180.0f;
 }
 
+bool TEllipsometry::has_measured_data() const {
+  const auto nonzero = [](float v) { return v != 0.0f; };
+  return psi_exp.size() > 1 && (std::any_of(psi_exp.begin(), psi_exp.end(), nonzero) ||
+                                std::any_of(delta_exp.begin(), delta_exp.end(), nonzero));
+}
+
 float TEllipsometry::smoothed_deviation_sum() {
   resolution_smoothing(y_data, resolution, min, max);
   resolution_smoothing(delta_sim, resolution, min, max);

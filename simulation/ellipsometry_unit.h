@@ -198,4 +198,9 @@ class TEllipsometry : public TSpectrum_simulation {
   // squared differences to the measured psi and delta (weighted by the
   // weight formulas when both are there).
   float smoothed_deviation_sum();
+
+ public:
+  // The measured psi and delta hold a measurement: more than one point, not
+  // all zero.
+  bool has_measured_data() const override;
 };

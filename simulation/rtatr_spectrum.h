@@ -245,7 +245,7 @@ class TSpectrum_simulation : public Ty_field {
   void auto_scale_graphics(bool x_axis, bool y_axis) override;
   // The measured data hold a measurement: more than one point, not all zero
   // (zeros only are the empty default of a spectrum without one).
-  bool has_measured_data() const;
+  virtual bool has_measured_data() const;
 
   // ----- deviation -----
   void compute_deviation();

@@ -206,6 +206,12 @@ float Tspectra_list::deviation() const {
   return sum;
 }
 
+bool Tspectra_list::has_measured_data() const {
+  for (int i = 0; i < item_count(); ++i)
+    if (spectrum(i)->has_measured_data()) return true;
+  return false;
+}
+
 float Tspectra_list::violation_of_experimental_limits() const {
   float sum = 0.0f;
   for (int i = 0; i < item_count(); ++i)

@@ -87,6 +87,9 @@ class Tspectra_list : public Tgeneric_list, public spectra_list_services {
   void update_data() override;
   void update_spectrum_values_for_equations(vexor_object* this_object, float wavenumber) override;
   float deviation() const;
+  // Some spectrum holds a measurement: without one there is no deviation
+  // to show or rate.
+  bool has_measured_data() const;
   float violation_of_experimental_limits() const;
   float violation_of_confidence_limits() const;
   void set_model_errors();

@@ -678,7 +678,11 @@ void fp_set_view::draw(drawing_surface& canvas) {
 
 deviation_view::deviation_view() { status_defaults(*this, "Deviation view", "---", 1100, 1.0f); }
 void deviation_view::draw(drawing_surface& canvas) {
-  if (view_engine* e = engine()) name = single_to_string(static_cast<float>(e->view_fit_deviation()), 10, 7);
+  // Without a measurement there is no deviation: the view shows "---".
+  if (view_engine* e = engine()) {
+    const double d = e->view_fit_deviation();
+    name = std::isfinite(d) ? single_to_string(static_cast<float>(d), 10, 7) : "---";
+  }
   translate();
   text_view::draw(canvas);
 }

@@ -89,6 +89,7 @@ class view_engine {
   virtual std::string view_sample_description() { return {}; }
   virtual void set_view_sample_description(const std::string& /*text*/) {}
   virtual std::string view_rating() { return {}; }
+  // Not a number when there is no deviation (no measurement).
   virtual double view_fit_deviation() { return 0.0; }
   // The name of the selected fit parameter set; empty when none is selected.
   virtual std::string view_selected_fit_parameter_set() { return {}; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/tests/file_environment.h"
 
 #include "views/view_Unit.h"
@@ -75,6 +77,7 @@ class rated_window : public TVEXOR_98_main {
  public:
   float deviation = 0.0f;
   float fit_deviation() override { return deviation; }
+  bool has_deviation() override { return true; }
 };
 
 }  // namespace
@@ -87,6 +90,14 @@ TEST(EngineLifecycle, FreshWindowHoldsOneStackOfTwoHalfspacesAndOneSpectrum) {
   EXPECT_EQ(main.stacks->stack(0)->item(0)->type_spec, "Halfspace");
   EXPECT_EQ(main.the_spectra->count(), 1);
   EXPECT_EQ(main.the_fit_parameters->no_fit_parameters(), 0);
+  // The status bar names the graph of the first spectrum on the spectra
+  // page of the first start: a name of its own, not the new items' "Dummy name".
+  EXPECT_EQ(main.the_spectra->spectrum(0)->object_name, "Spectrum");
+  EXPECT_EQ(main.the_spectra->spectrum(0)->experiment->object_name, "Spectrum: Measured data");
+  main.views->create_view_of_spectra();
+  main.view_object_name.clear();
+  main.views->select_first_field();
+  EXPECT_EQ(main.view_object_name, "Spectrum");
   EXPECT_EQ(engine_main_window_instance(), &main);
   EXPECT_EQ(report_window(), main.program_workbook.get());
   EXPECT_EQ(main.engine_settings::sample_description, "No sample ID");
@@ -326,6 +337,32 @@ TEST(EngineFit, AFitParameterSetThatDoesNotLoadStartsNoFit) {
   EXPECT_EQ(main.the_fit_parameters->no_fit_parameters(), 1);
 }
 
+// Without a measurement there is no deviation to show or rate; the
+// simulation taken as measurement deviates by exactly 0.
+TEST(EngineRating, NoMeasurementShowsNoDeviationAndNoRating) {
+  TVEXOR_98_main main;
+  ASSERT_FALSE(main.the_spectra->has_measured_data());
+  main.update_data();
+  main.update_plot();
+  EXPECT_EQ(main.deviation_string, "---");
+  EXPECT_EQ(main.rating, "");
+  EXPECT_EQ(main.rating_label, "");
+  EXPECT_TRUE(std::isnan(main.view_fit_deviation()));
+
+  // A measured R of 0.04 everywhere against the two vacuum halfspaces of a
+  // fresh stack (no interface: R = 0): deviation (0.04 - 0)^2 = 0.0016,
+  // below the threshold 0.01 of "Bad" and above 0.001 of "Acceptible".
+  TSpectrum_simulation& s = *main.the_spectra->spectrum(0);
+  s.experiment->set_range(s.min, s.max, 5, s.spectral_unit);
+  s.experiment->set_values({0.04f, 0.04f, 0.04f, 0.04f, 0.04f});
+  ASSERT_TRUE(main.the_spectra->has_measured_data());
+  main.update_data();
+  main.update_plot();
+  EXPECT_EQ(main.deviation_string, " 0.0016000");
+  EXPECT_EQ(main.rating, "Bad");
+  EXPECT_NEAR(main.view_fit_deviation(), 0.0016, 1e-6);
+}
+
 TEST(EngineRating, TableOfDeviations) {
   rated_window main;
   struct row {
@@ -498,6 +535,11 @@ TEST(EngineDesigner, WindowDimensionsFile) {
   EXPECT_EQ(designer.width, 20);
   EXPECT_EQ(designer.height, 20);
   std::filesystem::remove(file);
+  // The file is optional: without one nothing is said.
+  message_board().clear();
+  designer.read_wanted_window_dimensions(file.string());
+  EXPECT_TRUE(message_board().lines().empty());
+  EXPECT_EQ(designer.left, 10);
 }
 
 namespace {
@@ -618,12 +660,14 @@ TEST(EngineReceivedFiles, HugeCustomerMeasurementsDimensionsAndResultsAreRefused
     extract_single_spectra_from_quenta_csv_files(main);
     const bool tree_told = told("measurement") && told("at most 64 MB");
     const int left = designer.left, top = designer.top;
+    message_board().clear();
     designer.read_wanted_window_dimensions(huge["huge.ini"]);
+    const bool dimensions_told = told("configuration") && told("at most 64 MB");
     message_board().clear();
     main.script_operations().bulk().write_report(main.workbook());
     const bool result_told = told("result file") && told("at most 16 MB");
     return woollam_told && quenta_refused && quenta_told && tree_told && main.the_spectra->count() == spectra &&
-           designer.left == left && designer.top == top && result_told;
+           designer.left == left && designer.top == top && dimensions_told && result_told;
   })) << "a huge file was read (or not refused with its limit)";
   std::filesystem::remove_all(results.parent_path().parent_path());
   bulk_analysis() = kept_state;
