@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,6 +66,10 @@ class ReceivedSmallFiles : public ::testing::Test {
   void SetUp() override {
     show_error_message_popups = false;
     dir = make_test_folder("engine_small_files");
+    // The recent list lives in the application folder: this test's own, so
+    // the person's list is never touched and parallel tests do not meet.
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_config_home = v;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     saved_path = bulk_analysis_path();
     saved_state = bulk_analysis();
     message_board().clear();
@@ -72,8 +78,11 @@ class ReceivedSmallFiles : public ::testing::Test {
     bulk_analysis_path() = saved_path;
     bulk_analysis() = saved_state;
     std::error_code ec;
-    fs::remove(recent_list(), ec);
     fs::remove_all(dir, ec);
+    if (saved_config_home)
+      ::setenv("XDG_CONFIG_HOME", saved_config_home->c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
   }
   static fs::path recent_list() { return file_in_application_directory("recent filenames.txt"); }
   // A table material of two points for the substrate update.
@@ -90,6 +99,7 @@ class ReceivedSmallFiles : public ::testing::Test {
   fs::path dir;
   std::string saved_path;
   bulk_analysis_state saved_state;
+  std::optional<std::string> saved_config_home;
 };
 
 }  // namespace
