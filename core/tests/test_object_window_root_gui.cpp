@@ -25,6 +25,7 @@
 #include "core/nv_generic_vexor_object.h"
 #include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/print_check.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 
@@ -79,30 +80,7 @@ TEST(object_window_root, printing_refuses_a_printer_page_other_than_the_programs
   o.show();
   Tv_generic_vexor_object* w = window_of(o);
   ASSERT_NE(w, nullptr);
-  const fs::path pdf = fs::temp_directory_path() / "object_window_root_print.pdf";
-  fs::remove(pdf);
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(pdf.string()));
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageOrientation(QPageLayout::Portrait);
-  const float width = drawing().pagewidth, height = drawing().pageheight;
-  // The program's page is A4 across; the printer's A4 upright.
-  drawing().pagewidth = 297.0f;
-  drawing().pageheight = 210.0f;
-  EXPECT_FALSE(w->print_on(printer));
-  ASSERT_FALSE(person.log().empty());
-  EXPECT_EQ(person.log().back().text,
-            "Printer paper dimensions different from paper dimensions in program! Do printer setup!");
-  EXPECT_FALSE(fs::exists(pdf));
-  // The same page: printed.
-  drawing().pagewidth = 210.0f;
-  drawing().pageheight = 297.0f;
-  EXPECT_TRUE(w->print_on(printer));
-  EXPECT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
-  drawing().pagewidth = width;
-  drawing().pageheight = height;
-  fs::remove(pdf);
+  expect_printing_needs_the_programs_paper(*w, person, fs::temp_directory_path() / "object_window_root_print.pdf");
   o.hide();
 }
 

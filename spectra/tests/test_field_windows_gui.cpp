@@ -47,6 +47,7 @@
 #include "spectra/nv_generic_y_field_unit.h"
 #include "spectra/y_field_unit.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/print_check.h"
 #include "core/tests/qt_test_environment.h"
 
 namespace fs = std::filesystem;
@@ -267,26 +268,8 @@ TEST(field_windows, the_print_needs_the_programs_paper) {
   auto* w = dynamic_cast<Tv_generic_field*>(f->window());
   ASSERT_NE(w, nullptr);
   scripted_person& person = install_person();
-  const fs::path pdf = dir.path / "printer.pdf";
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(pdf.string()));
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageOrientation(QPageLayout::Portrait);
+  expect_printing_needs_the_programs_paper(*w, person, dir.path / "printer.pdf");
   const float width = drawing().pagewidth, height = drawing().pageheight;
-  // The program's page is A4 across, the printer's A4 upright: nothing printed.
-  drawing().pagewidth = 297.0f;
-  drawing().pageheight = 210.0f;
-  EXPECT_FALSE(w->print_on(printer));
-  ASSERT_FALSE(person.log().empty());
-  EXPECT_EQ(person.log().back().text,
-            "Printer paper dimensions different from paper dimensions in program! Do printer setup!");
-  EXPECT_FALSE(fs::exists(pdf));
-  // The same paper: printed.
-  drawing().pagewidth = 210.0f;
-  drawing().pageheight = 297.0f;
-  EXPECT_TRUE(w->print_on(printer));
-  EXPECT_TRUE(fs::exists(pdf) && fs::file_size(pdf) > 0);
 
   // The window's own print (its printer dialog, accepted) goes through the
   // same check: a page no printer has is refused with the same message.
@@ -298,8 +281,7 @@ TEST(field_windows, the_print_needs_the_programs_paper) {
   });
   w->print_graph();
   ASSERT_FALSE(person.log().empty());
-  EXPECT_EQ(person.log().back().text,
-            "Printer paper dimensions different from paper dimensions in program! Do printer setup!");
+  EXPECT_EQ(person.log().back().text, printer_paper_message);
   drawing().pagewidth = width;
   drawing().pageheight = height;
   set_user_interaction_service(std::make_unique<headless_interaction>());
