@@ -273,9 +273,10 @@ void draw_x_axis(const xy_plotparameter_object& p) {
   if (!(lh > 0)) return;
   // Labels that would run into each other (a fixed tick distance on a
   // narrow graph) are thinned evenly: every k-th tick is labelled, with the
-  // smallest k for which no two written labels touch; all ticks stay.
+  // smallest k for which two written labels keep half a letter height
+  // apart (closer, digits of neighbours read as one number); all ticks stay.
   const std::vector<tick> ticks = axis_ticks(xa, false);
-  const float gap = 0.3f * lh;
+  const float gap = 0.5f * lh;  // half a letter height between two labels
   auto fits = [&](std::size_t k) {
     for (std::size_t i = k; i < ticks.size(); i += k) {
       const tick& a = ticks[i - k];
