@@ -26,6 +26,7 @@
 
 #include "core/object_edits.h"
 #include "core/drawing_surface.h"
+#include "core/file_access.h"
 #include "core/folders.h"
 #include "core/generic_vexor_object.h"
 #include "core/gui/list_window.h"
@@ -509,9 +510,8 @@ QUrl Tv_generic_vexor_object::online_help_page() const {
   // inside the manual's folder.
   const std::filesystem::path manual = std::filesystem::path(file_in_executable_directory("help")).lexically_normal();
   const std::filesystem::path file = (manual / link).lexically_normal();
-  const auto [end, rest] = std::mismatch(manual.begin(), manual.end(), file.begin(), file.end());
   std::error_code ec;
-  if (end != manual.end() || !std::filesystem::is_regular_file(file, ec)) return {};
+  if (!path_inside_folder(file.string(), manual.string()) || !std::filesystem::is_regular_file(file, ec)) return {};
   return QUrl::fromLocalFile(QString::fromStdString(file.string()));
 }
 

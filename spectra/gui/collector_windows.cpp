@@ -341,13 +341,8 @@ Tv_collector_list::Tv_collector_list(Tcollector_list& list, Tcollector_main* col
 }
 
 void Tv_collector_list::set_grid() {
-  Tv_generic_list::set_grid();
   grid->setWordWrap(false);
-  for (int c = 1; c < grid->columnCount(); ++c) {
-    const int stored = grid->columnWidth(c);
-    grid->resizeColumnToContents(c);
-    if (grid->columnWidth(c) < stored) grid->setColumnWidth(c, stored);
-  }
+  Tv_generic_list::set_grid();
 }
 
 void Tv_collector_list::after_change() {

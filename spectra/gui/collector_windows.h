@@ -56,7 +56,7 @@ class Tv_collector_list : public Tv_generic_list {
   Tv_collector_list(Tcollector_list& list, Tcollector_main* collector);
   // "Import": one file into the selected entry.
   void import_into_selected();
-  // The list's widths, widened where a column's texts would be cut.
+  // The list's grid, its texts on one line each.
   void set_grid() override;
   // The list alone is a "Collector spectra list" file (".csl").
   QString object_file_filter(bool) const override {
