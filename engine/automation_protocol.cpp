@@ -230,7 +230,7 @@ json parse_line(std::string_view line) {
 
 // A text value or name as the library writes it (foreign bytes as escapes).
 void append_json_text(std::string& out, const std::string& text) {
-  out += escaped_line(json(text).dump(-1, ' ', false, json::error_handler_t::replace));
+  out += dump_line(json(text));
 }
 
 void append_integer(std::string& out, std::int64_t v) {

@@ -7,20 +7,6 @@
 
 #include "core/text_routines.h"
 
-std::vector<std::string> text_lines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 namespace {
 
 std::string comma_item(const std::string& line, int index) { return trim(item_from_string_comma(line, index)); }

@@ -14,9 +14,7 @@
 #include <string_view>
 #include <vector>
 
-// The lines of a text file (line feeds end lines; a carriage return before
-// one is dropped).
-std::vector<std::string> text_lines(std::string_view text);
+#include "core/text_lines.h"
 
 // ---------------------------------------------------------------------------
 // Ostrand ex-situ and in-situ files (comma-separated).

@@ -62,7 +62,7 @@ std::optional<std::vector<std::string>> load_lines(const std::string& path) {
     show_error_message(error.empty() ? "The file " + path + " could not be read." : error);
     return std::nullopt;
   }
-  return text_lines(*text);
+  return lines_of_text(*text);
 }
 
 void update_command(TVEXOR_98_main& m) {
@@ -332,7 +332,7 @@ void extract_tree(const std::string& root, const std::string& output, std::optio
         continue;
       }
       int refused = 0;
-      const auto files = quenta_result_channel_files(text_lines(*text), pane_id, &refused);
+      const auto files = quenta_result_channel_files(lines_of_text(*text), pane_id, &refused);
       report_refused(refused);
       if (!write_files(output, files)) return;
     }
@@ -359,13 +359,9 @@ void extract_single_spectra_from_quenta_csv_files(TVEXOR_98_main&) {
 std::string extract_single_spectra_from_single_quenta_csv_file(TVEXOR_98_main& m) {
   const auto file = user_interaction_service().open_file("Open", all_files_filter, "");
   if (!file) return {};
-  std::string error;
-  auto text = read_file_text(*file, measurement_file_limit, &error);
-  if (!text) {
-    show_error_message(error.empty() ? "The file " + *file + " could not be read." : error);
-    return {};
-  }
-  const quenta_block_split split = quenta_block_layout_files(text_lines(*text));
+  const auto lines = load_lines(*file);
+  if (!lines) return {};
+  const quenta_block_split split = quenta_block_layout_files(*lines);
   if (!split.head_found) return {};
   if (m.views) m.views->set_label("quenta pane id", split.pane_id);
   if (!safe_file_name_part(split.pane_id)) {

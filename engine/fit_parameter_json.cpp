@@ -1,9 +1,7 @@
 #include "engine/fit_parameter_json.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "core/file_io.h"

@@ -132,7 +132,7 @@ int automatic_substrate_update_last_index(TVEXOR_98_main& m) {
     return 0;
   }
   std::int32_t index = 0;
-  const auto lines = text_lines(*text);
+  const auto lines = lines_of_text(*text);
   if (lines.empty() || !integer_from_string(trim(lines[0]), index)) return 0;
   return index;
 }
@@ -172,7 +172,7 @@ bool automatic_substrate_update_do_it(TVEXOR_98_main& m) {
   }
   // The table in the material's own spectral unit (the tables carry none).
   std::vector<float> x, re, im;
-  for (const std::string& line : text_lines(*text)) {
+  for (const std::string& line : lines_of_text(*text)) {
     float a = 0, n = 0, k = 0;
     if (!number_from_string(blank_tab_item(line, 1), a) || !number_from_string(blank_tab_item(line, 2), n) ||
         !number_from_string(blank_tab_item(line, 3), k))

@@ -372,10 +372,6 @@ bool nfrc_ufactor::run_solver(bool from_last_solution) {
     fail("no convergence of the temperature profile within " + std::to_string(max_passes) + " passes.");
     return false;
   }
-  // What each pane leaves unbalanced with the last coefficients (0 up to rounding).
-  for (int p = 1; p <= panes; ++p)
-    delta(p) = (theta(p) - (p == 1 ? theta_amb : theta(p - 1))) / (p == 1 ? r0 : r(p - 1)) +
-               (theta(p) - (p == panes ? theta_room : theta(p + 1))) / r(p) - qabs(p);
   return true;
 }
 

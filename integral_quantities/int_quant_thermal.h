@@ -297,7 +297,7 @@ class nfrc_ufactor : public u {
 
   matrix_type m;
   vektor s, w, omega, theta, theta_last_iteration, thetas, thetas_last_iteration, qr;
-  vektor hr_gap, hc_gap, rh, rk, r, delta, qabs;
+  vektor hr_gap, hc_gap, rh, rk, r, qabs;
   vektor absorbed_fraction;  // solar absorptance of each pane group, of the last solar_absorption
   float rh0 = 0, rk0 = 0, r0 = 0, rah = 0;
   float theta_sky = 255.15f, emissivity_sky = 1.0f, qr_sky = 0;

@@ -274,7 +274,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
     cv<V>* Yp;               // N: eps / q
     cv<V>* coeff;            // (N+1) * 10: per boundary and polarisation rho, rho', tau, tau', tau tau'
     cv<V>* phase;            // (N+1) * 2: P and P^2
-    V* intensity;            // per part 8: per polarisation R_top, T_top, R_bottom, T_bottom
+    V* intensity;            // 8 values per part: per polarisation R_top, T_top, R_bottom, T_bottom
     V* internal;             // per incoherent layer
     V* flow_corrections;     // per incoherent layer s and p (flows only)
   };

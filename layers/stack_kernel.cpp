@@ -226,8 +226,7 @@ void compute_numbers(const computational_list& list, a_space& space, float waven
 // the current geometry (screen print: f exp(...) + 1 - f). Im q ~ k / cos phi
 // already holds the slanted path at the angle phi inside the layer, so the
 // angle adds nothing here.
-float intensity_decay(const computational_list& list, const a_space& space, float wavenumber, float distance,
-                      float /*angle*/) {
+float intensity_decay(const computational_list& list, const a_space& space, float wavenumber, float distance) {
   const computational_layer& L = list.simple_layer_list[static_cast<std::size_t>(space.layer_index)];
   const double t = std::exp(-4.0 * pi * wavenumber * L.n_gen_c.imag() * distance);
   if (L.type_id == screen_print_type) {

@@ -81,9 +81,9 @@ void compute_refl_trans(computational_list& list, an_interface& part, std::uint8
 // Internal transmittance exp(-4 pi nu Im q d) of an incoherent layer
 // (screen print: f exp(...) + 1 - f).
 void compute_numbers(const computational_list& list, a_space& space, float wavenumber);
-// Fraction of intensity left after `distance` cm inside the layer at `angle`.
-float intensity_decay(const computational_list& list, const a_space& space, float wavenumber, float distance,
-                      float angle);
+// Fraction of intensity left after `distance` cm (along the normal) inside
+// the layer, for the geometry its generalised index was computed for.
+float intensity_decay(const computational_list& list, const a_space& space, float wavenumber, float distance);
 
 // Whole-list reflectance and transmittance; two channels when the list holds
 // a scattering layer. Preconditions: cut_into_parts succeeded and the eps of

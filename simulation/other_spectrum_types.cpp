@@ -693,25 +693,25 @@ double TEL_Spectrum_Simulation::el_intensity(int o, float x, double theta, bool 
     Rd = r;
     Td = t;
   };
-  auto decay = [&](int k, double z, double phi) {
+  auto decay = [&](int k, double z) {
     return static_cast<double>(
-        layers::intensity_decay(L, L.space_list[static_cast<std::size_t>(k)], x, static_cast<float>(z), static_cast<float>(phi)));
+        layers::intensity_decay(L, L.space_list[static_cast<std::size_t>(k)], x, static_cast<float>(z)));
   };
-  auto D_full = [&](int k, double phi) {
+  auto D_full = [&](int k) {
     const int idx = L.space_list[static_cast<std::size_t>(k)].layer_index;
-    return decay(k, L.simple_layer_list[static_cast<std::size_t>(idx)].thickness, phi);
+    return decay(k, L.simple_layer_list[static_cast<std::size_t>(idx)].thickness);
   };
 
   if (space >= 0) {  // thick emitting layer: intensities only
     double Ru = 0, Tu = 0, Rd = 0, Td = 0;
     around(space, theta, Ru, Tu, Rd, Td);
-    const double denominator = 1.0 - decay(space, 2 * d, theta) * Ru * Rd;
+    const double denominator = 1.0 - decay(space, 2 * d) * Ru * Rd;
     if (!(std::fabs(denominator) > 1e-30)) return 0.0;
     double sum = 0.0;
     for (int i = 0; i < N; ++i) {
       const double u = (i + 0.5) / N;
       const double z = front ? d * u : d * (1.0 - u);
-      sum += (front ? Tu : Td) * rho(u) * (decay(space, z, theta) + (front ? Rd : Ru) * decay(space, 2 * d - z, theta));
+      sum += (front ? Tu : Td) * rho(u) * (decay(space, z) + (front ? Rd : Ru) * decay(space, 2 * d - z));
     }
     return sum / N / denominator;
   }
@@ -747,7 +747,7 @@ double TEL_Spectrum_Simulation::el_intensity(int o, float x, double theta, bool 
   auto stretches_around = [&](int k) {
     const double phi = phi_of(k);
     around(k, phi, Ru, Tu, Rd, Td);
-    D = D_full(k, phi);
+    D = D_full(k);
   };
   switch (part_case) {
     case 0:

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const int selector = data[0] % 6;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  const auto lines = text_lines(text);
+  const auto lines = lines_of_text(text);
   switch (selector) {
     case 0:
     case 1: {

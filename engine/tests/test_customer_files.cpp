@@ -81,14 +81,14 @@ Wave length [nm]
 )";
 
 TEST(OstrandLayout, PositionsAndRejectionAtTheThresholds) {
-  const auto layout = ostrand_positions(text_lines(ostrand_exsitu), false, 98.0f, 2.0f);
+  const auto layout = ostrand_positions(lines_of_text(ostrand_exsitu), false, 98.0f, 2.0f);
   ASSERT_TRUE(layout.ok);
   EXPECT_EQ(layout.first_position_column, 4);
   EXPECT_EQ(layout.no_positions, 4);
   EXPECT_EQ(layout.entries, (std::vector<std::string>{"100", "---", "---", "400"}));
   EXPECT_EQ(ostrand_position_numbers(layout.entries), (std::vector<int>{100, 0, 0, 400}));
   // In-situ: the "Sub-ID" row holds the labels and only Y(T) is tested.
-  const auto insitu = ostrand_positions(text_lines(ostrand_exsitu), true, 98.0f, 2.0f);
+  const auto insitu = ostrand_positions(lines_of_text(ostrand_exsitu), true, 98.0f, 2.0f);
   ASSERT_TRUE(insitu.ok);
   EXPECT_EQ(insitu.entries, (std::vector<std::string>{"0", "---", "0", "0"}));
 }
@@ -109,7 +109,7 @@ TEST(OstrandLayout, DamagedFilesGiveTheirMessagesInOrder) {
        {ostrand_transmittance_y_missing}},
   };
   for (const damaged& c : cases) {
-    const auto layout = ostrand_positions(text_lines(c.text), false, 98.0f, 2.0f);
+    const auto layout = ostrand_positions(lines_of_text(c.text), false, 98.0f, 2.0f);
     EXPECT_FALSE(layout.ok) << c.text;
     EXPECT_EQ(layout.messages, c.messages) << c.text;
   }
@@ -193,7 +193,7 @@ TEST_F(CustomerImport, OstrandExportReadsBackThroughTheImport) {
   export_simulated_spectra_to_ostrand_exsitu_file(m);
   const auto text = read_file_text(file.string());
   ASSERT_TRUE(text);
-  const auto lines = text_lines(*text);
+  const auto lines = lines_of_text(*text);
   // 12 header lines, 3 colour blocks of 6, 3 sheet-resistance lines, then the block.
   ASSERT_GE(lines.size(), 33u + 2u + 121u);
   EXPECT_EQ(lines[33], "Transmittance");
@@ -238,9 +238,9 @@ const char* quenta_ngq = "Quenta NGQ export\n"
                          "2024;a;4;14\n";
 
 TEST(QuentaLayout, PositionsAndPlateNumbers) {
-  EXPECT_EQ(quenta_positions(text_lines(quenta_ngq)), (std::vector<std::string>{"12", "13"}));
-  EXPECT_TRUE(quenta_positions(text_lines("no head\n1;2;3;4\n")).empty());
-  EXPECT_TRUE(quenta_positions(text_lines("x\nstamp;a;b;c")).empty());
+  EXPECT_EQ(quenta_positions(lines_of_text(quenta_ngq)), (std::vector<std::string>{"12", "13"}));
+  EXPECT_TRUE(quenta_positions(lines_of_text("no head\n1;2;3;4\n")).empty());
+  EXPECT_TRUE(quenta_positions(lines_of_text("x\nstamp;a;b;c")).empty());
   const std::vector<std::pair<std::string, std::string>> plates = {
       {"Line3_Plate0815.csv", "Plate0815"}, {"sample.csv", "sample"}, {"Plate12", ""}, {"x_Plate7.a.b", "Plate7"}};
   for (const auto& [text, plate] : plates) EXPECT_EQ(quenta_plate_number(text), plate) << text;
@@ -270,16 +270,16 @@ TEST(QuentaCsv, ResultChannelLayoutSplitsByPaneWithRoundedPositions) {
       "r;8;c;d;-0.5;10.49;0.7;0.8\n"
       "r;../x;c;d;1;1;0.7;0.8;0.9\n";
   int refused = 0;
-  const auto only7 = quenta_result_channel_files(text_lines(text), 7, &refused);
+  const auto only7 = quenta_result_channel_files(lines_of_text(text), 7, &refused);
   ASSERT_EQ(only7.size(), 1u);
   EXPECT_EQ(only7[0].name, "7___Rf___2___4___0.xy");
   EXPECT_EQ(only7[0].contents, "400,0.1\n500,0.2\n600,0.3\n");
-  const auto all = quenta_result_channel_files(text_lines(text), std::nullopt, &refused);
+  const auto all = quenta_result_channel_files(lines_of_text(text), std::nullopt, &refused);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[2].name, "8___Rf___0___10___0.xy");
   EXPECT_EQ(all[2].contents, "400,0.7\n500,0.8\n");  // fewer values, fewer points
   EXPECT_EQ(refused, 1);                               // the pane id that leaves the folder
-  EXPECT_TRUE(quenta_result_channel_files(text_lines("Result Channel;Rf\nx\n"), std::nullopt).empty());
+  EXPECT_TRUE(quenta_result_channel_files(lines_of_text("Result Channel;Rf\nx\n"), std::nullopt).empty());
 }
 
 // Block layout: head, then per block header lines up to "mean", the
@@ -311,7 +311,7 @@ std::string quenta_block_file() {
 }
 
 TEST(QuentaCsv, BlockLayoutWritesEveryMeasurementAndSkipsLaterRuvoBlocks) {
-  const auto split = quenta_block_layout_files(text_lines(quenta_block_file()));
+  const auto split = quenta_block_layout_files(lines_of_text(quenta_block_file()));
   ASSERT_TRUE(split.head_found);
   EXPECT_EQ(split.pane_id, "5");
   std::vector<std::string> names;
@@ -321,8 +321,8 @@ TEST(QuentaCsv, BlockLayoutWritesEveryMeasurementAndSkipsLaterRuvoBlocks) {
                                              "5___Rg___0___A1___0.xy", "5___Rg___0___A2___0.xy"}));
   EXPECT_EQ(split.files[1].contents, "400;0.4\n1000;0.5\n500;0.6\n");
   // Damaged: no head; a file that ends inside the first block.
-  EXPECT_FALSE(quenta_block_layout_files(text_lines("a\nb\n")).head_found);
-  const auto cut = quenta_block_layout_files(text_lines("x\nstamp\nh;5;T;A1\nh;5;T;mean\n"));
+  EXPECT_FALSE(quenta_block_layout_files(lines_of_text("a\nb\n")).head_found);
+  const auto cut = quenta_block_layout_files(lines_of_text("x\nstamp\nh;5;T;A1\nh;5;T;mean\n"));
   EXPECT_TRUE(cut.head_found);
   EXPECT_TRUE(cut.files.empty());
 }
@@ -344,7 +344,7 @@ TEST(WoollamLayout, PositionsInOrderOfFirstAppearanceAndSentechNames) {
       "uR 400 55 0.3 0.01 7 8\n"
       "E 400 55 20.5 130.5 0.1 0.2 15 20\n"
       "e 400 55 20.5 130.5 0.1 0.2 99 99\n";
-  const auto lines = text_lines(text);
+  const auto lines = lines_of_text(text);
   EXPECT_EQ(woollam_positions(lines), (std::vector<std::string>{"10 20", "15 20"}));
   EXPECT_EQ(woollam_lines_of_position(lines, "10 20").size(), 2u);
   EXPECT_EQ(sentech_sample_name("/data/set/R_probe7.csv"), "probe7");

@@ -275,7 +275,7 @@ TEST_F(DesignerFilm, FitLogHasQuantityColumnsInSheetAndFile) {
   EXPECT_NEAR(shown, want_L, 0.02);
   EXPECT_FALSE(wb.read_cell_text("Logging", 2, 7).empty());
 
-  auto lines = [&] { return text_lines(read_file_text(t.settings.log_file).value_or("")); };
+  auto lines = [&] { return lines_of_text(read_file_text(t.settings.log_file).value_or("")); };
   std::vector<std::string> l = lines();
   while (!l.empty() && l.back().empty()) l.pop_back();
   ASSERT_EQ(l.size(), 2u);

@@ -61,7 +61,7 @@ TEST_F(SubstrateWizard, TablesHoldTheNAndKOfThePlateAndAreNumbered) {
   EXPECT_EQ(automatic_substrate_update_last_index(m), 1);
   const auto text = read_file_text((dir / "1.nk").string());
   ASSERT_TRUE(text);
-  const auto lines = text_lines(*text);
+  const auto lines = lines_of_text(*text);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0].size(), 12u * 3u + 3u);
   for (int i = 0; i < 5; ++i) {
