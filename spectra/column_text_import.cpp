@@ -135,6 +135,25 @@ spectrum_grid fill_grid(const xy_pair_list& p, std::int32_t n) {
 
 // At least two pairs, all at finite positions; else the message box says
 // which is missing.
+// Why a list of at least two pairs has no positive step: no x range (all
+// x equal), or (unsorted lists) the first fall, or an x given twice.
+std::string step_problem_message(const xy_pair_list& p) {
+  const auto number = [](float v) { return general_number_text(v, 7); };
+  if (std::all_of(p.x.begin(), p.x.end(), [&](float x) { return x == p.x.front(); })) return zero_interval_message;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    if (p.x[i] < p.x[i - 1])
+      return "Problem with xy-import: x falls from " + number(p.x[i - 1]) + " to " + number(p.x[i]) + "!";
+  }
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    if (p.x[i] != p.x[i - 1]) continue;
+    std::string text = "Problem with xy-import: x = " + number(p.x[i]) + " is given twice";
+    if (p.y[i] != p.y[i - 1] && !(std::isnan(p.y[i]) && std::isnan(p.y[i - 1])))
+      text += ", with y = " + number(p.y[i - 1]) + " and y = " + number(p.y[i]);
+    return text + "!";
+  }
+  return zero_interval_message;
+}
+
 bool pairs_usable(const xy_pair_list& pairs, import_messages& messages) {
   if (pairs.size() < 2 || pairs.x.size() != pairs.y.size()) {
     messages.box(not_enough_points_message);
@@ -158,7 +177,7 @@ std::optional<spectrum_grid> resample_pairs(xy_pair_list pairs, const resampling
   double d = static_cast<double>(pairs.x[n - 1]) - pairs.x[0];
   for (std::size_t i = 1; i < n; ++i) d = std::min(d, static_cast<double>(pairs.x[i]) - pairs.x[i - 1]);
   if (!(d > 0)) {
-    messages.box(zero_interval_message);
+    messages.box(step_problem_message(pairs));
     return std::nullopt;
   }
   const double range = static_cast<double>(pairs.x[n - 1]) - pairs.x[0];

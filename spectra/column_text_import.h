@@ -17,9 +17,13 @@
 //   5. min = x_first, max = x_last;
 //   6. y_0 = y[0]; every further grid point interpolates linearly between
 //      the two pairs that enclose it.
-// A zero step (two equal x) is refused with "Problem with xy-import: data
-// interval is zero!": the field then stays as it was, rather than getting
-// values at positions that are not theirs.
+// A list without a positive step is refused, and the field then stays as it
+// was, rather than getting values at positions that are not theirs: all x
+// equal with "Problem with xy-import: data interval is zero!", an x given
+// twice with "Problem with xy-import: x = 500 is given twice!" (", with
+// y = 1 and y = 2" before the "!" when the two values differ), and in a list
+// that is not sorted a fall with "Problem with xy-import: x falls from 800
+// to 700!".
 
 #include <cstdint>
 #include <optional>

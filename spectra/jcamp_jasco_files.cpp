@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "core/text_routines.h"
 
@@ -109,8 +111,36 @@ std::string header_text(const jcamp_header& h, const char* key) {
 }
 
 struct refusal {
-  const char* message;
+  std::string message;
 };
+
+refusal header_refusal(const std::string& what) { return refusal{std::string(jcamp_header_damaged) + what}; }
+
+// A header number a table cannot do without: its label is named when it is
+// missing or not a finite number.
+double required_header_number(const jcamp_header& h, const char* key) {
+  if (h.find(key) == h.end()) throw header_refusal(std::string("the label ##") + key + " is missing.");
+  const std::optional<double> v = header_number(h, key);
+  if (!v || !std::isfinite(*v)) throw header_refusal(std::string("##") + key + " is not a finite number.");
+  return *v;
+}
+
+// A header number with a default for a missing label; a label that is
+// there must hold a finite number.
+double optional_header_number(const jcamp_header& h, const char* key, double missing) {
+  return h.find(key) == h.end() ? missing : required_header_number(h, key);
+}
+
+// Digitised tables often give a point twice: a pair that repeats an earlier
+// one exactly is one point. The same x with another value stays and is
+// refused by the resampling, which names it.
+xy_pair_list without_repeated_pairs(xy_pair_list list) {
+  std::set<std::pair<float, float>> seen;
+  xy_pair_list out;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (seen.emplace(list.x[i], list.y[i]).second) out.add(list.x[i], list.y[i]);
+  return out;
+}
 
 // No spectrum of this program comes near it; it keeps a damaged table from
 // taking all memory.
@@ -210,10 +240,10 @@ std::optional<jcamp_block> block_of(const jcamp_header& h, const std::string& ta
   b.title = header_text(h, "TITLE");
   b.x_units = header_text(h, "XUNITS");
   b.y_units = header_text(h, "YUNITS");
-  const double yfactor = header_number(h, "YFACTOR").value_or(1.0);
-  const double xfactor = header_number(h, "XFACTOR").value_or(1.0);
-  const std::optional<double> npoints = header_number(h, "NPOINTS");
-  if (!std::isfinite(yfactor) || !std::isfinite(xfactor)) throw refusal{jcamp_header_message};
+  const double yfactor = optional_header_number(h, "YFACTOR", 1.0);
+  const double xfactor = optional_header_number(h, "XFACTOR", 1.0);
+  std::optional<double> npoints;
+  if (h.find("NPOINTS") != h.end()) npoints = required_header_number(h, "NPOINTS");
   const bool pairs = table_kind.find("XY..XY") != std::string::npos;
   if (pairs) {
     const std::vector<double> v = decode_pairs(lines);
@@ -225,25 +255,26 @@ std::optional<jcamp_block> block_of(const jcamp_header& h, const std::string& ta
     }
     if (npoints && *npoints != static_cast<double>(b.x.size())) throw refusal{jcamp_count_message};
     if (list.size() < 2) throw refusal{jcamp_count_message};
-    std::optional<spectrum_grid> g = resample_pairs(std::move(list), resampling_options{}, messages);
+    std::optional<spectrum_grid> g =
+        resample_pairs(without_repeated_pairs(std::move(list)), resampling_options{}, messages);
     if (!g) return std::nullopt;
     b.grid = std::move(*g);
     return b;
   }
-  const std::optional<double> first = header_number(h, "FIRSTX");
-  const std::optional<double> last = header_number(h, "LASTX");
-  if (!first || !last || !std::isfinite(*first) || !std::isfinite(*last)) throw refusal{jcamp_header_message};
+  const double first = required_header_number(h, "FIRSTX");
+  const double last = required_header_number(h, "LASTX");
   b.y = decode_xydata(lines);
   for (auto& y : b.y) y *= yfactor;
   const std::size_t n = b.y.size();
   if ((npoints && *npoints != static_cast<double>(n)) || n < 2) throw refusal{jcamp_count_message};
   b.x.resize(n);
-  for (std::size_t i = 0; i < n; ++i) b.x[i] = *first + static_cast<double>(i) * (*last - *first) / (n - 1);
-  b.grid.min = static_cast<float>(*first);
-  b.grid.max = static_cast<float>(*last);
+  for (std::size_t i = 0; i < n; ++i) b.x[i] = first + static_cast<double>(i) * (last - first) / (n - 1);
+  b.grid.min = static_cast<float>(first);
+  b.grid.max = static_cast<float>(last);
   b.grid.values.resize(n);
   for (std::size_t i = 0; i < n; ++i) b.grid.values[i] = static_cast<float>(b.y[i]);
-  if (!std::isfinite(b.grid.min) || !std::isfinite(b.grid.max)) throw refusal{jcamp_header_message};
+  if (!std::isfinite(b.grid.min)) throw header_refusal("##FIRSTX lies beyond the range of a Single.");
+  if (!std::isfinite(b.grid.max)) throw header_refusal("##LASTX lies beyond the range of a Single.");
   if (b.grid.min > b.grid.max) {
     std::swap(b.grid.min, b.grid.max);
     std::reverse(b.grid.values.begin(), b.grid.values.end());

@@ -14,9 +14,13 @@
 //                           y of the next line (the y check); it is
 //                           verified and read once.
 //   ##XYPOINTS= (XY..XY)    (and ##XYDATA= (XY..XY)) x-y pairs in AFFN,
-//                           resampled onto the grid.
+//                           resampled onto the grid; a pair that repeats
+//                           an earlier one exactly is one point.
 // y = value * YFACTOR; the pairs' x = value * XFACTOR. A table whose count
-// differs from NPOINTS, or whose y check fails, is refused. The x unit text
+// differs from NPOINTS, or whose y check fails, is refused; so is a header
+// without FIRSTX or LASTX before an (X++(Y..Y)) table, or with one of these
+// labels or YFACTOR, XFACTOR or NPOINTS not holding a finite number (the
+// message names the label). The x unit text
 // goes to the x axis's unit text, the y unit text to the y axis's title;
 // the spectral unit of the field is left alone.
 //
@@ -38,8 +42,10 @@ inline constexpr const char* jcamp_count_message =
     "The JCAMP-DX file is damaged: its data table does not hold the number of points its header gives.";
 inline constexpr const char* jcamp_bad_value_message =
     "The JCAMP-DX file is damaged: its data table holds a text that is not a number.";
-inline constexpr const char* jcamp_header_message =
-    "The JCAMP-DX file is damaged: FIRSTX, LASTX or YFACTOR is not a finite number.";
+// A header value a table needs is missing or no number; the message goes on
+// with what is wrong ("the label ##LASTX is missing.", "##YFACTOR is not a
+// finite number.").
+inline constexpr const char* jcamp_header_damaged = "The JCAMP-DX file is damaged: ";
 
 // A value of a data line: its text and its ASDF form.
 enum class jcamp_value_form { affn, sqz, dif, dup, missing };

@@ -23,9 +23,11 @@ constexpr std::uint8_t old_layout_version = 77;
 constexpr std::size_t new_header_size = 512;
 constexpr std::size_t old_header_size = 256;
 constexpr std::size_t subheader_size = 32;
+constexpr std::uint8_t short_values_flag = 0x01;  // values of 16 bits
 constexpr std::uint8_t x_array_flag = 0x80;
 constexpr std::uint8_t own_x_per_subfile_flag = 0x40;  // "XYXY" multifile
 constexpr std::uint8_t single_values_exponent = 128;
+constexpr std::size_t log_offset_position = 248;  // uint32, 0 without a log block
 
 // Raised inside the reader for a refused file; turned into a message box.
 struct spc_refusal {
@@ -35,21 +37,43 @@ struct spc_refusal {
 // The exponent byte read as a signed number: 0 to 128 as is, 129 to 255 minus 256.
 int signed_exponent(std::uint8_t e) { return e <= 128 ? e : static_cast<int>(e) - 256; }
 
-// y = raw * 2^e / 2^32, computed in double and stored as Single.
-float scaled_value(std::int32_t raw, int exponent) {
-  return static_cast<float>(std::ldexp(static_cast<double>(raw), exponent - 32));
+// How the values of a subfile are stored.
+struct value_format {
+  std::uint8_t exponent = 0;
+  bool short_values = false;  // int16 instead of int32 (Singles ignore the flag)
+
+  bool singles() const { return exponent == single_values_exponent; }
+  std::size_t bytes() const { return !singles() && short_values ? 2 : 4; }
+};
+
+// y = raw * 2^e / 2^32 for int32 and y = raw * 2^e / 2^16 for int16 values,
+// computed in double and stored as Single.
+float scaled_value(std::int32_t raw, int exponent, int bits) {
+  return static_cast<float>(std::ldexp(static_cast<double>(raw), exponent - bits));
 }
 
 // Reads n values of the new layout at the stream's position.
-void read_new_values(object_stream& s, std::int32_t n, std::uint8_t exponent, std::vector<float>& out) {
-  s.require(static_cast<std::size_t>(n), 4, "values");
+void read_new_values(object_stream& s, std::int32_t n, value_format format, std::vector<float>& out) {
+  s.require(static_cast<std::size_t>(n), format.bytes(), "values");
   out.resize(static_cast<std::size_t>(n));
-  if (exponent == single_values_exponent) {
+  const int e = signed_exponent(format.exponent);
+  if (format.singles()) {
     for (auto& v : out) v = s.read_f32();
+  } else if (format.short_values) {
+    for (auto& v : out) v = scaled_value(s.read_i16(), e, 16);
   } else {
-    const int e = signed_exponent(exponent);
-    for (auto& v : out) v = scaled_value(s.read_i32(), e);
+    for (auto& v : out) v = scaled_value(s.read_i32(), e, 32);
   }
+}
+
+// The data of a file end where the header says the next block begins (the
+// log block, and in an "XYXY" multifile the directory before it): data
+// that would reach into it are read with the wrong layout, so the file is
+// refused instead of read as wrong values. An offset of 0 names no block;
+// a block placed beyond the file's end takes nothing from the data.
+// Offsets inside the main header name no block.
+void check_data_end(std::uint64_t data_end, std::uint64_t next_block) {
+  if (next_block >= new_header_size && data_end > next_block) throw spc_refusal{spc_data_overlap_message};
 }
 
 // The grid of a spectrum without x array: a first x above the last gives an
@@ -84,13 +108,14 @@ std::optional<std::int32_t> chosen_subfile(spc_subfile_choice choice, std::int32
 }
 
 // x-y pairs in file order onto the grid: a strictly rising list is
-// resampled, any other is refused with the zero-interval message.
+// resampled, a strictly falling one reversed first (as a falling range
+// without x array is); any other is refused with the resampling's message.
 bool take_pairs(std::vector<float> x, std::vector<float> y, spectrum_import_result& r) {
   xy_pair_list pairs;
   pairs.x = std::move(x);
   pairs.y = std::move(y);
   resampling_options options;
-  options.reverse_descending = false;
+  options.reverse_descending = true;
   options.sort = false;
   std::optional<spectrum_grid> grid = resample_pairs(std::move(pairs), options, r.messages);
   if (!grid) return false;
@@ -103,17 +128,19 @@ bool take_pairs(std::vector<float> x, std::vector<float> y, spectrum_import_resu
 // A multifile whose subfiles carry their own x values ("XYXY"): after the
 // main header, per subfile a 32-byte subheader (byte 1 the subfile's
 // exponent, bytes 4 to 7 its z value, bytes 16 to 19 its number of points
-// m as int32), then m x values (Singles) and m y values. The main header's
-// point count is then the offset of a directory, which is not needed. Every
-// subfile is read as a spectrum of its own, chosen like the subfiles of the
-// other multifiles.
-spectrum_import_result read_xyxy_layout(object_stream& s, std::uint8_t exponent, std::int32_t count,
+// m as int32), then m x values (Singles) and m y values (int32, or int16
+// when the file's flags say so, or Singles). The main header's point count
+// is then the offset of a directory behind the subfiles, which is not
+// needed. Every subfile is read as a spectrum of its own, chosen like the
+// subfiles of the other multifiles.
+spectrum_import_result read_xyxy_layout(object_stream& s, std::uint8_t flags, std::uint8_t exponent,
+                                        std::int32_t directory, std::uint32_t log_offset, std::int32_t count,
                                         spc_subfile_choice choice, std::int32_t subfile, spc_file_info& info) {
   spectrum_import_result r;
   struct subfile_place {
     std::size_t values;  // position of the x array
     std::int32_t points;
-    std::uint8_t exponent;
+    value_format format;
     float z;
   };
   // Every subfile the header announces must be in the file.
@@ -124,28 +151,33 @@ spectrum_import_result read_xyxy_layout(object_stream& s, std::uint8_t exponent,
     const std::size_t at = s.position();
     s.skip(1);
     subfile_place p;
-    p.exponent = s.read_u8();
+    // Singles when the file or the subfile says so, else integers scaled by
+    // the subfile's exponent.
+    const std::uint8_t own_exponent = s.read_u8();
+    p.format.exponent = exponent == single_values_exponent ? single_values_exponent : own_exponent;
+    p.format.short_values = (flags & short_values_flag) != 0;
     s.skip(2);
     p.z = s.read_f32();
     s.skip(8);
     p.points = s.read_i32();
     s.seek(at + subheader_size);
     if (p.points < 1) throw spc_refusal{spc_no_points_message};
-    if (static_cast<std::uint64_t>(p.points) * 8 > s.remaining()) throw spc_refusal{spc_damaged_message};
+    const std::uint64_t bytes = static_cast<std::uint64_t>(p.points) * (4 + p.format.bytes());
+    if (bytes > s.remaining()) throw spc_refusal{spc_damaged_message};
     p.values = s.position();
-    s.skip(static_cast<std::size_t>(p.points) * 8);
+    s.skip(static_cast<std::size_t>(bytes));
     places.push_back(p);
   }
+  check_data_end(s.position(), directory > 0 ? static_cast<std::uint64_t>(directory) : 0);
+  check_data_end(s.position(), log_offset);
   const std::optional<std::int32_t> chosen = chosen_subfile(choice, subfile, count, r);
   if (!chosen) return r;
   const subfile_place& p = places[static_cast<std::size_t>(*chosen - 1)];
   s.seek(p.values);
   std::vector<float> x(static_cast<std::size_t>(p.points));
   for (auto& v : x) v = s.read_f32();
-  // Singles when the file or the subfile says so, else integers scaled by
-  // the subfile's exponent.
   std::vector<float> y;
-  read_new_values(s, p.points, exponent == single_values_exponent ? single_values_exponent : p.exponent, y);
+  read_new_values(s, p.points, p.format, y);
   info.no_subfiles = count;
   info.subfile_parameter = p.z;
   take_pairs(std::move(x), std::move(y), r);
@@ -159,25 +191,32 @@ spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choi
   s.seek(0);
   const std::uint8_t flags = s.read_u8();
   s.skip(2);  // version, experiment type
-  const std::uint8_t exponent = s.read_u8();
+  value_format format;
+  format.exponent = s.read_u8();
+  format.short_values = (flags & short_values_flag) != 0;
   const std::int32_t n = s.read_i32();
   const double first = s.read_f64();
   const double last = s.read_f64();
   std::int32_t count = s.read_i32();
   if (count < 1) count = 1;  // a file names at least the one spectrum it holds
-  if (flags & own_x_per_subfile_flag) return read_xyxy_layout(s, exponent, count, choice, subfile, info);
+  s.seek(log_offset_position);
+  const std::uint32_t log_offset = s.read_u32();
+  if (flags & own_x_per_subfile_flag)
+    return read_xyxy_layout(s, flags, format.exponent, n, log_offset, count, choice, subfile, info);
   s.seek(new_header_size);
   if (n < 1) throw spc_refusal{spc_no_points_message};
 
-  // Everything the header announces must be in the file: the x array and
-  // `count` subfiles of a subheader and n values each.
+  // Everything the header announces must be in the file, and end before the
+  // log block: the x array and `count` subfiles of a subheader and n values
+  // each.
   const bool has_x = (flags & x_array_flag) != 0;
-  const std::uint64_t values_bytes = static_cast<std::uint64_t>(n) * 4;
-  const std::uint64_t x_bytes = has_x ? values_bytes : 0;
+  const std::uint64_t values_bytes = static_cast<std::uint64_t>(n) * format.bytes();
+  const std::uint64_t x_bytes = has_x ? static_cast<std::uint64_t>(n) * 4 : 0;
   const std::uint64_t subfile_bytes = subheader_size + values_bytes;
   const std::uint64_t available = s.remaining();
   if (x_bytes > available || static_cast<std::uint64_t>(count) > (available - x_bytes) / subfile_bytes)
     throw spc_refusal{spc_damaged_message};
+  check_data_end(new_header_size + x_bytes + static_cast<std::uint64_t>(count) * subfile_bytes, log_offset);
 
   std::vector<float> x;
   if (has_x) {
@@ -195,7 +234,7 @@ spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choi
   info.subfile_parameter = s.read_f32();
   s.skip(subheader_size - 8);
   std::vector<float> y;
-  read_new_values(s, n, exponent, y);
+  read_new_values(s, n, format, y);
   info.no_subfiles = count;
 
   if (has_x) {
@@ -227,7 +266,7 @@ spectrum_import_result read_old_layout(object_stream& s, spc_file_info& info) {
   for (auto& v : y) {
     const std::uint32_t high = s.read_u16();
     const std::uint32_t low = s.read_u16();
-    v = scaled_value(static_cast<std::int32_t>((high << 16) | low), e);
+    v = scaled_value(static_cast<std::int32_t>((high << 16) | low), e, 32);
   }
   info.no_subfiles = 1;
   info.subfile_parameter = 0.0f;

@@ -2,18 +2,23 @@
 // SpectraCalc files ".spc": binary spectra, little-endian.
 //
 // New layout (version byte 75, "K"): a main header of 512 bytes
-//   0 flags (bit 7: an x array of N Singles follows the header)
+//   0 flags (bit 0: values of 16 bits; bit 7: an x array of N Singles
+//     follows the header)
 //   1 version 75 | 2 experiment type | 3 exponent e
 //   4 int32 N | 8 double first x | 16 double last x | 24 int32 subfile count
+//   248 uint32 offset of the log block (0: none)
 // then the optional x array, then per subfile a 32-byte subheader (bytes 4
 // to 7: the subfile's z value, a Single) and N values. With e = 128 the
-// values are Singles, otherwise int32 scaled as y = int32 * 2^e / 2^32, e
-// read as a signed byte. A multifile flagged "XYXY" (flags bit 6: every
-// subfile carries its own x values) holds per subfile a subheader (byte 1
-// the subfile's exponent, bytes 4 to 7 its z value, bytes 16 to 19 its
-// number of points m) followed by m x Singles and m values; its subfiles
-// are read one at a time like those of other multifiles, each resampled
-// onto its own grid. 16-bit values (flags bit 0) are not read.
+// values are Singles; otherwise int32 scaled as y = int32 * 2^e / 2^32, or
+// with flags bit 0 int16 scaled as y = int16 * 2^e / 2^16, e read as a
+// signed byte. A multifile flagged "XYXY" (flags bit 6: every subfile
+// carries its own x values) holds per subfile a subheader (byte 1 the
+// subfile's exponent, bytes 4 to 7 its z value, bytes 16 to 19 its number
+// of points m) followed by m x Singles and m values; its main N is the
+// offset of a directory behind the subfiles (0: none). Its subfiles are
+// read one at a time like those of other multifiles, each resampled onto
+// its own grid. An x array (of the file or of a subfile) that falls
+// strictly is reversed before the resampling.
 // Old layout (version byte 77, "M"): a header of 256 bytes
 //   2 int16 exponent (its low byte counts) | 4 Single N | 8 Single first x
 //   12 Single last x
@@ -21,8 +26,10 @@
 // int32 scaled as above. One spectrum, no subheaders.
 //
 // Readers check every count against the bytes of the file before anything
-// is read or allocated: a file that is short, damaged or of another kind
-// gives no data and a message, so the caller's field stays as it was. They
+// is read or allocated, and the end of the data against the directory and
+// log block the header places behind them: a file that is short, damaged,
+// of another kind or laid out otherwise than its header says gives no data
+// and a message, so the caller's field stays as it was. They
 // never read the file's x unit. Writers build the whole file in memory and
 // replace the target atomically.
 
@@ -38,6 +45,8 @@ inline constexpr const char* spc_unknown_version_message =
     "This is no SpectraCalc file: its version byte is neither 75 nor 77.";
 inline constexpr const char* spc_damaged_message =
     "The SpectraCalc file is damaged: it ends before the data its header announces.";
+inline constexpr const char* spc_data_overlap_message =
+    "The SpectraCalc file is damaged: its data reach into the block its header places behind them.";
 inline constexpr const char* spc_no_points_message = "The SpectraCalc file holds no data points.";
 inline constexpr const char* spc_invalid_range_message =
     "The SpectraCalc file is damaged: its spectral range is not a finite number.";

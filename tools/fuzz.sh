@@ -6,6 +6,10 @@
 # as a finding too. Each program <subsystem>_fuzz_<what> starts from the
 # corpus <subsystem>/fuzz/corpus/<what>:
 #   bash tools/fuzz.sh [seconds]
+# Every program runs, whatever the ones before it found. The inputs that
+# show a finding are kept in build-fuzz/findings/<program>/ (emptied at the
+# start of each run), next to the program's output (output.txt); the end of
+# the run lists them, and the status is then 1.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/tools/setup.sh"
@@ -14,16 +18,54 @@ build="$here/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF -DBUILD_GUI=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
-for fuzzer in $(find "$build" -type f -executable -name '*_fuzz_*'); do
+
+findings="$build/findings"
+rm -rf "$findings"
+mkdir -p "$findings"
+# The copy of the corpus each program grows; removed however the run ends.
+work=""
+trap '[ -n "$work" ] && rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+
+found=()
+while IFS= read -r fuzzer; do
   name="$(basename "$fuzzer")"            # <subsystem>_fuzz_<what>
   subsystem="${name%%_fuzz_*}"
   what="${name#*_fuzz_}"
   corpus="$here/$subsystem/fuzz/corpus/$what"
+  out="$findings/$name"
+  mkdir -p "$out"
   work="$(mktemp -d)"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "== $name ($seconds s)"
   [ -d "$corpus" ] || echo "warning: no corpus $corpus" >&2
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3000 \
-    -print_final_stats=1 "$work"
+  status=0
+  # The program runs in its findings folder, so that nothing it writes
+  # lands in the folder the script was started from.
+  (cd "$out" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3000 -print_final_stats=1 \
+    -artifact_prefix="$out/" "$work" 2>&1) | tee "$out/output.txt" || status=$?
   rm -rf "$work"
+  work=""
+  if [ "$status" -ne 0 ]; then
+    echo "!! $name stopped with status $status; see $out"
+    found+=("$name")
+  else
+    rm -rf "$out"
+  fi
+done < <(find "$build" -type f -executable -name '*_fuzz_*' | sort)
+
+if [ "${#found[@]}" -eq 0 ]; then
+  rmdir "$findings"
+  echo "== no findings"
+  exit 0
+fi
+echo "== findings of ${#found[@]} program(s) in $findings:"
+for name in "${found[@]}"; do
+  echo "  $name:"
+  for f in "$findings/$name"/*; do
+    [ "$(basename "$f")" = output.txt ] || echo "    $f"
+  done
+  echo "    $findings/$name/output.txt"
 done
+exit 1

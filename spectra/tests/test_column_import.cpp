@@ -89,8 +89,9 @@ TEST(Resampling, ZeroStepAndInvalidPositionsAreRefused) {
     const char* message;
   };
   const std::vector<row> table = {
-      {{400, 500, 500, 600}, zero_interval_message},
+      {{400, 500, 500, 600}, "Problem with xy-import: x = 500 is given twice!"},
       {{400, 400, 400}, zero_interval_message},
+      {{0.125f, 1e-7f, 1e-7f}, "Problem with xy-import: x = 1E-7 is given twice!"},
       {{400, NAN, 600}, invalid_position_message},
       {{400, INFINITY, 600}, invalid_position_message},
   };
@@ -109,7 +110,12 @@ TEST(Resampling, WithoutSortingANegativeStepIsRefused) {
   import_messages m;
   EXPECT_FALSE(resample_pairs(pairs({400, 500, 800, 700, 600}, {1, 2, 3, 4, 5}), o, m));
   ASSERT_EQ(m.boxes.size(), 1u);
-  EXPECT_EQ(m.boxes[0], zero_interval_message);
+  EXPECT_EQ(m.boxes[0], "Problem with xy-import: x falls from 800 to 700!");
+  // Sorted, the same x given twice names the x and both values.
+  m = import_messages{};
+  EXPECT_FALSE(resample(pairs({400, 500.5f, 500.5f}, {1, 0.25f, 0.5f}), 10000, m));
+  ASSERT_EQ(m.boxes.size(), 1u);
+  EXPECT_EQ(m.boxes[0], "Problem with xy-import: x = 500.5 is given twice, with y = 0.25 and y = 0.5!");
 }
 
 TEST(Resampling, SameCountKeepsOnePointPerPair) {

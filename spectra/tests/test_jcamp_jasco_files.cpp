@@ -75,7 +75,6 @@ TEST(JcampFiles, DamagedTablesAreRefused) {
     ASSERT_EQ(r.messages.boxes.size(), 1u) << c.what;
     EXPECT_EQ(r.messages.boxes[0], c.message) << c.what;
   }
-  EXPECT_EQ(read_jcamp_text("##TITLE=t\n##XYDATA=(X++(Y..Y))\n1 1 2\n").messages.boxes.at(0), jcamp_header_message);
   EXPECT_EQ(read_jcamp_text("##TITLE=x\n##END=\n").messages.boxes.at(0), jcamp_no_data_message);
   EXPECT_EQ(read_jcamp_text("").messages.boxes.at(0), jcamp_no_data_message);
 }
@@ -119,6 +118,66 @@ TEST(JcampFiles, PairTablesAndBlockChoice) {
   // import_jcamp reads the first block; a block that does not exist is refused.
   EXPECT_EQ(read_jcamp_text(s).data->grid.values, (std::vector<float>{5, 6, 7}));
   EXPECT_FALSE(read_jcamp_text(s, 3).ok());
+}
+
+TEST(JcampFiles, HeaderFaultsNameTheirLabel) {
+  struct header_case {
+    const char* header;
+    const char* message;
+  };
+  const std::string damaged = "The JCAMP-DX file is damaged: ";
+  const header_case cases[] = {
+      {"##FIRSTX=1\n", "the label ##LASTX is missing."},
+      {"##LASTX=2\n##NPOINTS=2\n", "the label ##FIRSTX is missing."},
+      {"", "the label ##FIRSTX is missing."},
+      {"##FIRSTX=1\n##LASTX=inf\n", "##LASTX is not a finite number."},
+      {"##FIRSTX=one\n##LASTX=2\n", "##FIRSTX is not a finite number."},
+      {"##FIRSTX=1\n##LASTX=1e300\n", "##LASTX lies beyond the range of a Single."},
+      {"##FIRSTX=1\n##LASTX=2\n##YFACTOR=nan\n", "##YFACTOR is not a finite number."},
+      {"##FIRSTX=1\n##LASTX=2\n##YFACTOR=\n", "##YFACTOR is not a finite number."},
+      {"##FIRSTX=1\n##LASTX=2\n##NPOINTS=two\n", "##NPOINTS is not a finite number."},
+  };
+  for (const auto& c : cases) {
+    const spectrum_import_result r =
+        read_jcamp_text(std::string("##TITLE=t\n") + c.header + "##XYDATA=(X++(Y..Y))\n1 1 2\n##END=\n");
+    EXPECT_FALSE(r.ok()) << c.header;
+    ASSERT_EQ(r.messages.boxes.size(), 1u) << c.header;
+    EXPECT_EQ(r.messages.boxes[0], damaged + c.message) << c.header;
+  }
+  // Without NPOINTS the table gives the count.
+  EXPECT_TRUE(read_jcamp_text("##TITLE=t\n##FIRSTX=1\n##LASTX=2\n##XYDATA=(X++(Y..Y))\n1 1 2\n").ok());
+}
+
+TEST(JcampFiles, RepeatedPairsAreOnePointAndARepeatedXIsNamed) {
+  // A digitised table: 400 and 450 given twice with the same value, in
+  // falling order. 400..500 in steps of 50: 0.1, 0.3, 0.5.
+  const std::string repeated =
+      "##TITLE=t\n##XUNITS=NANOMETERS\n##NPOINTS=6\n##XYPOINTS=(XY..XY)\n"
+      "500, 0.5\n450, 0.3\n450, 0.3\n400, 0.1\n400, 0.1\n400, 0.1\n##END=\n";
+  const spectrum_import_result r = read_jcamp_text(repeated);
+  ASSERT_TRUE(r.ok()) << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+  EXPECT_EQ(r.data->grid.min, 400.0f);
+  EXPECT_EQ(r.data->grid.max, 500.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{0.1f, 0.3f, 0.5f}));
+
+  struct bad_case {
+    const char* table;
+    const char* message;
+  };
+  const bad_case cases[] = {
+      {"400, 0.1\n450, 0.3\n450, 0.35\n500, 0.5\n",
+       "Problem with xy-import: x = 450 is given twice, with y = 0.3 and y = 0.35!"},
+      {"400, 0.1\n400, 0.2\n", "Problem with xy-import: data interval is zero!"},
+      // One point given twice leaves one point.
+      {"400, 0.1\n400, 0.1\n", "Warning: not enough data points!"},
+  };
+  for (const auto& c : cases) {
+    const spectrum_import_result bad =
+        read_jcamp_text(std::string("##TITLE=t\n##XYPOINTS=(XY..XY)\n") + c.table + "##END=\n");
+    EXPECT_FALSE(bad.ok()) << c.table;
+    ASSERT_EQ(bad.messages.boxes.size(), 1u) << c.table;
+    EXPECT_EQ(bad.messages.boxes[0], c.message) << c.table;
+  }
 }
 
 TEST(JcampFiles, FindNextEndsEachValue) {

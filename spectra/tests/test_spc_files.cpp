@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,15 +301,27 @@ TEST_F(SpcFiles, XArrayIsResampled) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.data->grid.values.size(), 4u);
 
-  // A falling or repeated x is refused with the zero-interval message.
-  bytes f = new_header(3, 0.0, 0.0, 1, 128, 0x80);
-  for (float x : {400.0f, 400.0f, 430.0f}) append(f, x);
-  append_subheader(f, 0.0f);
-  for (float y : {1.0f, 2.0f, 4.0f}) append(f, y);
-  r = read(f);
-  EXPECT_FALSE(r.ok());
-  ASSERT_EQ(r.messages.boxes.size(), 1u);
-  EXPECT_EQ(r.messages.boxes[0], zero_interval_message);
+  // A repeated x, or a list that neither rises nor falls throughout, is
+  // refused with what is wrong; all x equal is a zero interval.
+  struct bad_x {
+    std::vector<float> x;
+    std::string message;
+  };
+  const bad_x cases[] = {
+      {{400.0f, 400.0f, 430.0f}, "Problem with xy-import: x = 400 is given twice, with y = 1 and y = 2!"},
+      {{400.0f, 430.0f, 410.0f}, "Problem with xy-import: x falls from 430 to 410!"},
+      {{500.0f, 500.0f, 500.0f}, zero_interval_message},
+  };
+  for (const auto& c : cases) {
+    bytes f = new_header(3, 0.0, 0.0, 1, 128, 0x80);
+    for (float x : c.x) append(f, x);
+    append_subheader(f, 0.0f);
+    for (float y : {1.0f, 2.0f, 4.0f}) append(f, y);
+    r = read(f);
+    EXPECT_FALSE(r.ok()) << c.message;
+    ASSERT_EQ(r.messages.boxes.size(), 1u);
+    EXPECT_EQ(r.messages.boxes[0], c.message);
+  }
 }
 
 // A subheader of an "XYXY" multifile: exponent, z and the subfile's points.
@@ -371,6 +384,155 @@ TEST_F(SpcFiles, XyxyMultifileGivesEverySubfileOnItsOwnGrid) {
   r = read(none);
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.messages.boxes.at(0), spc_no_points_message);
+}
+
+bytes fixture(const std::string& name) {
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/spc/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SpcFiles, SixteenBitValuesAreScaledByTwoToTheExponentMinusSixteen) {
+  // Hand-made files: the int16 ramp 0, 100, ..., 9900 with exponent 16, so
+  // y = int16 * 2^16 / 2^16 is the ramp itself, on 400..499.
+  std::vector<float> ramp(100);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 100.0f * static_cast<float>(i);
+  for (const char* name : {"spc_16bit_with_log.spc", "spc_16bit_no_log.spc"}) {
+    const bytes b = fixture(name);
+    ASSERT_GT(b.size(), 512u) << name;
+    spectrum_import_result r = read(b);
+    ASSERT_TRUE(r.ok()) << name << ": " << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+    EXPECT_EQ(r.data->grid.min, 400.0f) << name;
+    EXPECT_EQ(r.data->grid.max, 499.0f) << name;
+    EXPECT_EQ(r.data->grid.values, ramp) << name;
+  }
+
+  // Exponent 2: y = int16 * 2^2 / 2^16 = int16 / 2^14. A multifile with a
+  // common x array takes the same 2 bytes per value in every subfile.
+  bytes m = new_header(3, 0.0, 0.0, 2, 2, 0x80 | 0x04 | 0x01);
+  for (float x : {400.0f, 500.0f, 600.0f}) append(m, x);
+  append_subheader(m, 10.0f);
+  for (std::int16_t v : {16384, -8192, 0}) append(m, v);
+  append_subheader(m, 20.0f);
+  for (std::int16_t v : {-16384, 4096, 32767}) append(m, v);
+  spc_file_info info;
+  spectrum_import_result r = read(m, spc_subfile_choice::given, 2, &info);
+  ASSERT_TRUE(r.ok()) << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+  EXPECT_EQ(r.data->grid.min, 400.0f);
+  EXPECT_EQ(r.data->grid.max, 600.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{-1.0f, 0.25f, 32767.0f / 16384.0f}));
+  EXPECT_EQ(info.subfile_parameter, 20.0f);
+  r = read(m, spc_subfile_choice::given, 1);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{1.0f, -0.5f, 0.0f}));
+  // One byte short of the second subfile's values: damaged.
+  r = read(bytes(m.begin(), m.end() - 1), spc_subfile_choice::given, 1);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.messages.boxes.at(0), spc_damaged_message);
+
+  // Exponent 128 means Singles whatever the 16-bit flag says.
+  bytes s = new_header(2, 1.0, 2.0, 1, 128, 0x01);
+  append_subheader(s, 0.0f);
+  append(s, 0.125f);
+  append(s, -3.5f);
+  r = read(s);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{0.125f, -3.5f}));
+}
+
+TEST_F(SpcFiles, DataReadWithTheWrongWidthAreNeverTakenSilently) {
+  // The 16-bit files with their flag cleared: read as int32 the 100 values
+  // need 400 bytes. Where the header's log block follows the data, the wider
+  // read reaches into it; without the log block the file is too short.
+  bytes with_log = fixture("spc_16bit_with_log.spc");
+  bytes no_log = fixture("spc_16bit_no_log.spc");
+  ASSERT_FALSE(with_log.empty());
+  ASSERT_FALSE(no_log.empty());
+  with_log[0] = 0;
+  no_log[0] = 0;
+  spectrum_import_result r = read(with_log);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.messages.boxes.at(0), spc_data_overlap_message);
+  r = read(no_log);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.messages.boxes.at(0), spc_damaged_message);
+
+  // A log offset inside the header names no block and is passed over; one
+  // right at the end of the data is where it belongs.
+  spectrum_record rec;
+  rec.min = 1;
+  rec.max = 2;
+  rec.values = {0.5f, 0.25f};
+  bytes good = spc_file_bytes(rec);
+  for (std::uint32_t offset : {100u, static_cast<std::uint32_t>(good.size())}) {
+    bytes b = good;
+    put(b, 248, offset);
+    EXPECT_TRUE(read(b).ok()) << offset;
+  }
+  bytes inside = good;
+  put(inside, 248, static_cast<std::uint32_t>(good.size() - 4));
+  r = read(inside);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.messages.boxes.at(0), spc_data_overlap_message);
+}
+
+TEST_F(SpcFiles, FallingXArrayIsReadLikeTheRisingOne) {
+  const bytes falling = fixture("spc_x_array_descending.spc");
+  const bytes rising = fixture("spc_x_array_ascending.spc");
+  spectrum_import_result down = read(falling);
+  spectrum_import_result up = read(rising);
+  ASSERT_TRUE(up.ok());
+  ASSERT_TRUE(down.ok()) << (down.messages.boxes.empty() ? "" : down.messages.boxes[0]);
+  // x = 731.59 - 0.1847 i, y = i: the lowest x carries y = 19, the highest 0.
+  EXPECT_FLOAT_EQ(down.data->grid.min, 731.59f - 0.1847f * 19);
+  EXPECT_FLOAT_EQ(down.data->grid.max, 731.59f);
+  ASSERT_GE(down.data->grid.values.size(), 20u);
+  EXPECT_EQ(down.data->grid.values.front(), 19.0f);
+  EXPECT_EQ(down.data->grid.values.back(), 0.0f);
+  EXPECT_EQ(down.data->grid.min, up.data->grid.min);
+  EXPECT_EQ(down.data->grid.max, up.data->grid.max);
+  EXPECT_EQ(down.data->grid.values, up.data->grid.values);
+}
+
+TEST_F(SpcFiles, XyxyMultifileOfSixteenBitValuesWithSubfilesOfDifferentLengths) {
+  // Flags 16-bit | TMULTI | TXYXYS | TXVALS. Subfile 1: x 400, 410, 430 with
+  // exponent 16 (y = int16): 1, 2, 4, so 4 grid points 1, 2, 3, 4. Subfile
+  // 2: x 300, 500, 700, 900, 1100 falling in the file, exponent 17 (y =
+  // 2 int16). Then the directory (3 entries of 12 bytes) and a log block,
+  // both named by the header.
+  bytes b = new_header(0, 0.0, 0.0, 2, 0, 0xC4 | 0x01);
+  append_xyxy_subheader(b, 16, 20.0f, 3);
+  for (float x : {400.0f, 410.0f, 430.0f}) append(b, x);
+  for (std::int16_t y : {1, 2, 4}) append(b, y);
+  append_xyxy_subheader(b, 17, 45.0f, 5);
+  for (float x : {1100.0f, 900.0f, 700.0f, 500.0f, 300.0f}) append(b, x);
+  for (std::int16_t y : {-5, -4, -3, 9, 10}) append(b, y);
+  put(b, 4, static_cast<std::int32_t>(b.size()));
+  b.resize(b.size() + 24, 0);
+  put(b, 248, static_cast<std::uint32_t>(b.size()));
+  b.resize(b.size() + 64, 'L');
+
+  spc_file_info info;
+  spectrum_import_result r = read(b, spc_subfile_choice::given, 1, &info);
+  ASSERT_TRUE(r.ok()) << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+  EXPECT_EQ(r.data->grid.min, 400.0f);
+  EXPECT_EQ(r.data->grid.max, 430.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+  EXPECT_EQ(info.no_subfiles, 2);
+  EXPECT_EQ(info.subfile_parameter, 20.0f);
+
+  r = read(b, spc_subfile_choice::given, 2, &info);
+  ASSERT_TRUE(r.ok()) << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+  EXPECT_EQ(r.data->grid.min, 300.0f);
+  EXPECT_EQ(r.data->grid.max, 1100.0f);
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{20.0f, 18.0f, -6.0f, -8.0f, -10.0f}));
+  EXPECT_EQ(info.subfile_parameter, 45.0f);
+
+  // Read as 32-bit values the subfiles would run past their own data.
+  bytes wide = b;
+  wide[0] = 0xC4;
+  r = read(wide, spc_subfile_choice::given, 1);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.messages.boxes.size(), 1u);
 }
 
 TEST_F(SpcFiles, ShortOrDamagedFilesLeaveTheFieldUnchanged) {

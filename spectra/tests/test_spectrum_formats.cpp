@@ -176,7 +176,7 @@ TEST_F(SpectrumFiles, MalformedStandardFilesLeaveTheFieldUnchanged) {
       {"400\n800\n5 1\nc\n1\n2\n3\n", "the file ends after 3 of the 5 points that line 3 declares."},
       {"400\nabc\n5 1\nc\n1\n2\n3\n4\n5\n", "line 2: the maximum is not a number."},
       {"400\n800\n2000000000 1\nc\n1\n2\n", "the file ends after 2 of the 2000000000 points that line 3 declares."},
-      {"0\n0\n3 1\nc\n400 1\n400 2\n500 3\n", zero_interval_message},
+      {"0\n0\n3 1\nc\n400 1\n400 2\n500 3\n", "Problem with xy-import: x = 400 is given twice, with y = 1 and y = 2!"},
       {"", "the file ends after 0 lines, before the head of 4 lines"},
       // A head of one data column over lines of two: the x values would be
       // taken as the measurement.
