@@ -215,14 +215,58 @@ a_kalda_spectrum& a_kalda_spectrum::operator=(a_kalda_spectrum&&) noexcept = def
 a_kalda_spectrum::~a_kalda_spectrum() = default;
 
 bool a_kalda_spectrum::import_plotpara(const std::string& file_name) {
-  return read_plotpara_object_from_file(file_name, *plotpara);
+  if (!read_plotpara_object_from_file(file_name, *plotpara)) return false;
+  axes_from_data = false;
+  return true;
 }
 
 bool a_kalda_spectrum::export_plotpara(const std::string& file_name) const {
   return save_plotpara_object_to_file(file_name, *plotpara);
 }
 
-bool a_kalda_spectrum::edit_graphics() { return edit_plot_parameters_until_valid(*plotpara).value_or(false); }
+bool a_kalda_spectrum::edit_graphics() {
+  if (!edit_plot_parameters_until_valid(*plotpara).value_or(false)) return false;
+  axes_from_data = false;
+  return true;
+}
+
+void a_kalda_spectrum::scale_axes_to_data(std::int32_t display_mode) {
+  if (!axes_from_data) return;
+  bool any = false;
+  float x_lo = 0.0f, x_hi = 0.0f, y_lo = 0.0f, y_hi = 0.0f;
+  auto take = [&](const std::vector<float>& values, std::int32_t n, float min, float max) {
+    n = std::min<std::int32_t>(n, static_cast<std::int32_t>(values.size()));
+    if (n < 2 || !std::isfinite(min) || !std::isfinite(max)) return;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const float v = values[static_cast<std::size_t>(i)];
+      if (!std::isfinite(v)) continue;
+      if (!any) {
+        x_lo = std::min(min, max);
+        x_hi = std::max(min, max);
+        y_lo = y_hi = v;
+        any = true;
+      }
+      x_lo = std::min({x_lo, min, max});
+      x_hi = std::max({x_hi, min, max});
+      y_lo = std::min(y_lo, v);
+      y_hi = std::max(y_hi, v);
+    }
+  };
+  if (display_mode == -1) {
+    take(measured_data, no_points_measured_data, min_measured, max_measured);
+  } else if (my_ring_buffer) {
+    const auto& rb = *my_ring_buffer;
+    const std::string& newest = rb.the_spectra[static_cast<std::size_t>(rb.current_index)].pane_id;
+    for (const auto& place : rb.the_spectra)
+      if (display_mode == 0 || place.pane_id == newest) take(place.the_data, place.no_points, min_measured, max_measured);
+  }
+  take(reference_data, no_points_reference_data, min_reference, max_reference);
+  if (!any) return;
+  if (!(x_hi > x_lo)) x_hi = x_lo + 1.0f;
+  if (!(y_hi > y_lo)) y_hi = y_lo + 1.0f;
+  autoscale_axis(*plotpara->x_axis, x_lo, x_hi);
+  autoscale_axis(*plotpara->y_axis, y_lo, y_hi);
+}
 
 std::int32_t a_kalda_spectrum::strip_place(std::int32_t i) const {
   const std::int32_t n = my_ring_buffer->no_spectra;
@@ -252,12 +296,47 @@ class strip_room {
   std::int32_t saved_;
 };
 
+// A curve of the strip's spectra in its box's colour made darker, so that
+// the newest spectrum (the palest box) is still seen on white: red and green
+// at half their value, blue at 7/8.
+colorref curve_color(std::uint32_t box) {
+  return make_rgb(static_cast<std::uint8_t>((box & 0xFF) / 2), static_cast<std::uint8_t>(((box >> 8) & 0xFF) / 2),
+                  static_cast<std::uint8_t>(((box >> 16) & 0xFF) * 7 / 8));
+}
+
+// Font cell height in pixels of the strip's names: that of the windows' own
+// texts, so that they stay readable however small the plot is drawn.
+constexpr int readable_cell_pixels = 14;
+
 bool between(float v, float a, float b, bool strictly) {
   const float lo = std::min(a, b), hi = std::max(a, b);
   return strictly ? (v > lo && v < hi) : (v >= lo && v <= hi);
 }
 
 }  // namespace
+
+float a_kalda_spectrum::strip_text_height(const std::vector<std::string>& labels) {
+  const auto& d = drawing();
+  // The rule of the page: half a box high, a quarter of a box wide.
+  float height = std::min(y_step / 2.0f, x_step / 4.0f);
+  if (!(d.pageheight > 0.0f) || d.pixel_maxy <= 0) return height;
+  // A letter height of h mm is a cell of 5/3 h mm on the page.
+  const float readable = readable_cell_pixels * 0.6f * d.pageheight / static_cast<float>(d.pixel_maxy);
+  if (height >= readable) return height;
+  // As readable as the widest name allows without running into the next box.
+  float widest = 0.0f;
+  for (const auto& label : labels)
+    widest = std::max(widest, tvector_text(0.0f, 0.0f, 1, label, readable, 0.0f, 0, 0).width(label));
+  const float fitting = widest > 0.0f ? readable * 0.95f * x_step / widest : readable;
+  height = std::max(height, std::min(readable, fitting));
+  // The boxes grow downwards to hold the names with a margin.
+  const float box = height / 0.6f + 4.0f * d.pageheight / static_cast<float>(d.pixel_maxy);
+  if (box > y_step) {
+    y_o = std::max(0.0f, y_o + y_step - box);
+    y_step = box;
+  }
+  return height;
+}
 
 void a_kalda_spectrum::display_spectrum(drawing_surface& canvas, const std::string& head_name,
                                         const std::string& pane, std::int32_t display_mode) {
@@ -266,6 +345,7 @@ void a_kalda_spectrum::display_spectrum(drawing_surface& canvas, const std::stri
   drawing_surface* const saved_measure = d.measure_textextent_dc;
   d.current_dc = &canvas;
   d.measure_textextent_dc = &canvas;
+  scale_axes_to_data(display_mode);
   auto& para = *plotpara;
   const std::int16_t data_pen = para.pen_data;
   my_display_mode = display_mode;
@@ -285,20 +365,24 @@ void a_kalda_spectrum::display_spectrum(drawing_surface& canvas, const std::stri
     y_o = ya.offset - ya.len / 8.0f;
     x_step = 1.4f * xa.len / static_cast<float>(n);
     y_step = ya.len / 20.0f;
-    const float text_height = std::min(y_step / 2.0f, x_step / 4.0f);
     const std::string& newest_pane = rb.the_spectra[static_cast<std::size_t>(rb.current_index)].pane_id;
+    std::vector<std::string> labels(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+      const auto& place = rb.the_spectra[static_cast<std::size_t>(strip_place(i))];
+      if (display_mode == 0)
+        labels[static_cast<std::size_t>(i)] = place.pane_id;
+      else if (place.pane_id == newest_pane)
+        labels[static_cast<std::size_t>(i)] =
+            display_mode == 1 ? place.pos_x : display_mode == 2 ? place.pos_y : display_mode == 3 ? place.pos_z : "";
+    }
+    const float text_height = strip_text_height(labels);
     for (std::int32_t i = 0; i < n; ++i) {
       const std::int32_t k = strip_place(i);
       fill_box(x_o + static_cast<float>(i) * x_step, y_o, x_o + static_cast<float>(i + 1) * x_step, y_o + y_step,
                k == rb.high_light_index ? make_rgb(255, 0, 0) : rb.spectrum_color(k));
     }
     for (std::int32_t i = 0; i < n; ++i) {
-      const auto& place = rb.the_spectra[static_cast<std::size_t>(strip_place(i))];
-      std::string label;
-      if (display_mode == 0)
-        label = place.pane_id;
-      else if (place.pane_id == newest_pane)
-        label = display_mode == 1 ? place.pos_x : display_mode == 2 ? place.pos_y : display_mode == 3 ? place.pos_z : "";
+      const std::string& label = labels[static_cast<std::size_t>(i)];
       if (label.empty()) continue;
       tvector_text(x_o + (static_cast<float>(i) + 0.5f) * x_step, y_o + y_step / 2.0f, 1, label, text_height, 0.0f, 0,
                    0)
@@ -313,7 +397,7 @@ void a_kalda_spectrum::display_spectrum(drawing_surface& canvas, const std::stri
     for (std::int32_t j = 0; j < n; ++j) {
       const std::int32_t k = (rb.current_index + 1 + j) % n;
       const auto& place = rb.the_spectra[static_cast<std::size_t>(k)];
-      d.pen_info[7].color = k == rb.high_light_index ? make_rgb(255, 0, 0) : rb.spectrum_color(k);
+      d.pen_info[7].color = k == rb.high_light_index ? make_rgb(255, 0, 0) : curve_color(rb.spectrum_color(k));
       select_pen(7);
       para.pen_data = 7;
       if (place.no_points > 1 && (display_mode == 0 || place.pane_id == newest_pane))

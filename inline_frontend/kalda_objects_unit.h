@@ -156,6 +156,8 @@ class a_kalda_spectrum {
   }
 
   // Plot parameters from and to a ".2d" file; reading a missing file keeps them.
+  // Until parameters are read from a file or accepted in the dialog, the
+  // axes follow the data each drawing shows (axes_from_data).
   bool import_plotpara(const std::string& file_name);
   bool export_plotpara(const std::string& file_name) const;
   // The plot-parameter dialog until it is cancelled or its values are
@@ -190,6 +192,7 @@ class a_kalda_spectrum {
   std::unique_ptr<a_ring_buffer> my_ring_buffer;
   spec_unit_type spectral_unit = spec_unit_type::nanometer;
   std::unique_ptr<xy_plotparameter_object> plotpara;
+  bool axes_from_data = true;
   std::int32_t my_display_mode = 0;
   // Geometry of the ring-buffer strip of the last drawing (page millimetres).
   float x_o = 0.0f, y_o = 0.0f, x_step = 0.0f, y_step = 0.0f;
@@ -197,6 +200,13 @@ class a_kalda_spectrum {
  private:
   // The place shown in box i of the strip (the newest first).
   std::int32_t strip_place(std::int32_t i) const;
+  // Sets both axes to the range of the spectra a drawing in this display
+  // mode shows (with the reference), when axes_from_data.
+  void scale_axes_to_data(std::int32_t display_mode);
+  // Letter height (mm) of the names in the strip's boxes: the page's rule,
+  // raised to a readable size on a small drawing as far as the names fit
+  // their boxes; the boxes (y_o, y_step) grow downwards to hold them.
+  float strip_text_height(const std::vector<std::string>& labels);
 };
 
 // ---- result parameters ----

@@ -51,6 +51,22 @@ class channel_page {
   std::unique_ptr<drawing_target_scope> scope_;
 };
 
+// A status line of the model in its label. The model separates lines by
+// CR LF in either order; the label keeps the height of the most lines it has
+// been given, and at least `least_lines`, so that the page below does not
+// move while a sample comes and goes; long paths do not widen the window.
+void show_status_text(QLabel* label, const std::string& text, int least_lines) {
+  QString shown = QString::fromStdString(text);
+  shown.remove(QLatin1Char('\r'));
+  label->setText(shown);
+  const int lines = static_cast<int>(shown.count(QLatin1Char('\n'))) + 1;
+  const int reserved = std::max({lines, least_lines, label->property("reserved_lines").toInt()});
+  if (reserved == label->property("reserved_lines").toInt()) return;
+  label->setProperty("reserved_lines", reserved);
+  const QMargins m = label->contentsMargins();
+  label->setFixedHeight(reserved * label->fontMetrics().lineSpacing() + m.top() + m.bottom() + 2);
+}
+
 }  // namespace
 
 channel_plot::channel_plot(::Tlumexa_inline_analysis& model, int head, std::string channel, QLabel* cursor_label,
@@ -73,17 +89,21 @@ void channel_plot::set_display_mode(int mode) {
   update();
 }
 
-void channel_plot::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+void channel_plot::draw_on(drawing_surface& surface) {
   lumexa* h = head();
   if (!h) return;
   const xy_plotparameter_object* para = h->get_graphics_by_name(channel_);
   if (!para) return;
-  qt_drawing_surface surface(painter);
   channel_page page(surface, *para, width(), height());
   select_pen(1);
   h->display_spectrum_by_name(channel_, display_mode_, surface, h->current_pane_id());
+}
+
+void channel_plot::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  qt_drawing_surface surface(painter);
+  draw_on(surface);
   if (have_cursor_) {
     painter.setPen(QPen(Qt::red, 1));
     painter.drawLine(cursor_x_ - 6, cursor_y_, cursor_x_ + 6, cursor_y_);
@@ -149,6 +169,11 @@ Tlumexa_inline_analysis::Tlumexa_inline_analysis(std::unique_ptr<::Tlumexa_inlin
   online_panel_ = new QPushButton(QStringLiteral("Offline"), central);
   message_line_ = new QLabel(QStringLiteral("- idle -"), central);
   message_line_2_ = new QLabel(QStringLiteral("- idle -"), central);
+  for (QLabel* line : {message_line_, message_line_2_}) {
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
   messages_ = new QListWidget(central);
 
   // The instance panel.
@@ -251,15 +276,26 @@ void Tlumexa_inline_analysis::heartbeat() {
 
 void Tlumexa_inline_analysis::refresh() {
   setWindowTitle(QString::fromStdString(model_->caption()));
-  message_line_->setText(QString::fromStdString(model_->message_line()));
-  message_line_2_->setText(QString::fromStdString(model_->message_line_2()));
   const bool online = model_->online();
   online_panel_->setText(online ? QStringLiteral("Online") : QStringLiteral("Offline"));
   online_panel_->setStyleSheet(
       colour_style(online ? model_->settings().online_color : model_->settings().offline_color));
+  // A sample in progress shows its name, the number of spectra and one line
+  // per file in the second line.
+  std::size_t most_channels = 0;
+  for (const auto& head : model_->heads()) most_channels = std::max(most_channels, head.the_spectra.size());
+  show_status_text(message_line_, model_->message_line(), 1);
+  show_status_text(message_line_2_, model_->message_line_2(), 2 + static_cast<int>(most_channels));
+  // New results follow the newest line unless the person has scrolled up to
+  // read an older one.
   const auto& lines = model_->messages();
-  for (; shown_messages_ < lines.size(); ++shown_messages_)
-    messages_->addItem(QString::fromStdString(lines[shown_messages_]));
+  if (shown_messages_ < lines.size()) {
+    QScrollBar* bar = messages_->verticalScrollBar();
+    const bool at_newest = bar->value() >= bar->maximum();
+    for (; shown_messages_ < lines.size(); ++shown_messages_)
+      messages_->addItem(QString::fromStdString(lines[shown_messages_]));
+    if (at_newest) messages_->scrollToBottom();
+  }
   if (model_->heads_generation() != shown_heads_generation_) rebuild_head_pages();
   for (int h = 0; h < head_pages_->count(); ++h)
     for (auto* plot : channel_plots(h)) plot->update();

@@ -1,7 +1,10 @@
 #pragma once
 // The station's operator window: the polling timer (1000 ms, idle while a
 // tick runs) and the heartbeat timer (5000 ms) drive the station model; the
-// window shows the status lines, the online panel and the result messages.
+// window shows the status lines (their height kept for the longest text, a
+// sample in progress included, so the page below stays still), the online
+// panel and the result messages (following the newest one unless the person
+// has scrolled up).
 // Clicking the online panel switches the station online or offline; closing
 // the window closes the station. The instance panel shows and hides the
 // engine windows; below, one page per measuring head draws each of its
@@ -19,6 +22,7 @@
 #include "inline_frontend/lumexa_inline_unit.h"
 
 class QComboBox;
+class drawing_surface;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -40,6 +44,8 @@ class channel_plot : public QWidget {
   const std::string& channel() const { return channel_; }
   // Cursor text at a pixel of the widget (also shown in the label).
   std::string cursor_text_at(int x, int y);
+  // Draws what the widget shows, at its size, on a surface.
+  void draw_on(drawing_surface& surface);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

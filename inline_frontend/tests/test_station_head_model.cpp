@@ -371,7 +371,62 @@ TEST_F(ChannelDrawing, TheStripShowsTheNewestSpectrumFirst) {
   EXPECT_EQ(c.my_ring_buffer->high_light_index, -1);
 }
 
+TEST_F(ChannelDrawing, WithoutStoredPlotParametersTheAxesFollowTheData) {
+  // Fractions over 400 .. 2500 nm (the start parameters are 380 .. 780 nm
+  // and 0 .. 100): the last spectrum 0.1 .. 0.5, the ring buffer's spectra
+  // the same values (they were saved from it).
+  c.measured_data = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+  c.min_measured = 400.0f;
+  c.max_measured = 2500.0f;
+  for (const char* pane : {"F", "G"}) c.save_to_ring_buffer(pane, "1", "2", "3");
+  struct axes_case {
+    std::int32_t mode;
+    bool with_reference;
+    float y_lo, y_hi;
+  };
+  // A reference of 0.05 .. 0.9 widens the y range of both displays; the
+  // older places of the strip still hold 10 .. 50 and count in mode 0 only.
+  const axes_case cases[] = {{-1, false, 0.1f, 0.5f}, {0, false, 0.1f, 50.0f}, {-1, true, 0.05f, 0.9f}};
+  for (const auto& k : cases) {
+    if (k.with_reference) {
+      c.reference_data = {0.05f, 0.9f, 0.3f};
+      c.no_points_reference_data = 3;
+      c.min_reference = 400.0f;
+      c.max_reference = 2500.0f;
+    }
+    recording_surface canvas;
+    c.display_spectrum(canvas, "H1", "G", k.mode);
+    const auto& xa = *c.plotpara->x_axis;
+    const auto& ya = *c.plotpara->y_axis;
+    // The data range with a margin of 5 % on each side.
+    EXPECT_NEAR(xa.data_min, 400.0f - 105.0f, 0.01f) << k.mode;
+    EXPECT_NEAR(xa.data_max, 2500.0f + 105.0f, 0.01f) << k.mode;
+    const float margin = 0.05f * (k.y_hi - k.y_lo);
+    EXPECT_NEAR(ya.data_min, k.y_lo - margin, 1e-4f) << k.mode;
+    EXPECT_NEAR(ya.data_max, k.y_hi + margin, 1e-4f) << k.mode;
+  }
+
+  // Parameters read from the channel's file are kept as they are.
+  a_kalda_spectrum stored;
+  stored.measured_data = c.measured_data;
+  stored.no_points_measured_data = 5;
+  stored.min_measured = 400.0f;
+  stored.max_measured = 2500.0f;
+  stored.plotpara->x_axis->data_min = 1.0f;
+  EXPECT_FALSE(stored.import_plotpara((root / "missing.2d").string()));
+  EXPECT_TRUE(stored.axes_from_data);
+  c.plotpara->x_axis->data_min = 380.0f;
+  c.plotpara->x_axis->data_max = 780.0f;
+  ASSERT_TRUE(c.export_plotpara((root / "stored.2d").string()));
+  ASSERT_TRUE(stored.import_plotpara((root / "stored.2d").string()));
+  recording_surface canvas;
+  stored.display_spectrum(canvas, "H1", "G", -1);
+  EXPECT_EQ(stored.plotpara->x_axis->data_min, 380.0f);
+  EXPECT_EQ(stored.plotpara->x_axis->data_max, 780.0f);
+}
+
 TEST_F(ChannelDrawing, TheCursorSnapsToTheNearestMeasuredPoint) {
+  c.axes_from_data = false;  // the axes set here
   c.plotpara->y_axis->data_max = 60.0f;
   recording_surface canvas;
   c.display_spectrum(canvas, "H1", "E", -1);
