@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -108,8 +109,13 @@ int open_temporary(const std::string& target, temporary_copy_name naming, std::s
 std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
                                    std::string* error) {
   // O_NONBLOCK: a FIFO must not hold the caller before it is refused.
-  fd_guard in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  fd_guard in(::open(source.c_str(),
+                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (options.refuse_links ? O_NOFOLLOW : 0)));
   if (in.get() < 0) {
+    if (options.refuse_links && errno == ELOOP) {
+      set_error(error, source + " is a symbolic link, which is not followed");
+      return {};
+    }
     set_error(error, "Could not open " + source + ": " + std::strerror(errno));
     return {};
   }
@@ -147,7 +153,12 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
     ok = copy_range(in.get(), out.get(), data, hole, buffer);
     at = hole;
   }
-  ok = ok && ::ftruncate(out.get(), size) == 0 && ::fsync(out.get()) == 0;
+  ok = ok && ::ftruncate(out.get(), size) == 0;
+  if (ok && options.keep_times) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ::futimens(out.get(), times) == 0;
+  }
+  ok = ok && ::fsync(out.get()) == 0;
   int saved = errno;
   if (!out.close() && ok) {
     ok = false;
@@ -159,4 +170,14 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
     return {};
   }
   return temp;
+}
+
+int rename_unless_taken(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without renameat2 flags: a hard link also refuses an
+  // existing name (and links a symbolic link itself, not its target).
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Copying a file of any size through a bounded buffer into a temporary file
-// beside its target, for callers that then give the copy its final name.
+// beside its target, for callers that then give the copy its final name,
+// and the rename that gives a name without replacing what bears it.
 
 #include <string>
 
@@ -19,6 +20,10 @@ enum class copy_permissions {
 struct copy_options {
   temporary_copy_name naming = temporary_copy_name::numbered_in_folder;
   copy_permissions permissions = copy_permissions::of_source;
+  // The copy gets the source's modification (and access) time.
+  bool keep_times = false;
+  // A symbolic link as source is refused instead of being followed.
+  bool refuse_links = false;
 };
 
 // Copies source, which must be a regular file (anything else is refused: a
@@ -29,3 +34,8 @@ struct copy_options {
 // is left behind, the name is empty and *error says why.
 std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
                                    std::string* error = nullptr);
+
+// Renames from to to in one step unless an entry of that name exists; a
+// link or other special file is moved as itself, never followed. 0, or the
+// error number (EEXIST: the name is taken, EXDEV: another file system).
+int rename_unless_taken(const std::string& from, const std::string& to);

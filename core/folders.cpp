@@ -124,15 +124,7 @@ std::string create_exclusive(const std::string& folder, const std::string& exten
 }
 
 // Moves from to to, failing when to exists.
-bool move_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without renameat2 flags: a hard link also refuses an
-  // existing name.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
+bool move_no_replace(const std::string& from, const std::string& to) { return rename_unless_taken(from, to) == 0; }
 
 // Starts a program without a shell and without waiting for it.
 bool launch_detached(const std::vector<std::string>& args) {

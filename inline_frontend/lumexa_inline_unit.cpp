@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/buffered_copy.h"
 #include "core/closed_file.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
@@ -115,37 +117,103 @@ std::chrono::system_clock::time_point time_point_from_local_days(double days) {
   return std::chrono::system_clock::from_time_t(t);
 }
 
-// Renames without replacing an existing target, in one step where the file
-// system allows it (so that no second name of the file is ever left over).
-// 0 or the error number.
-int rename_without_replacing(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
-  return 0;
-}
-
-// Compares two files piece by piece, so that neither is held in memory.
-bool same_content(const std::string& a, const std::string& b) {
-  std::error_code ea, eb;
-  if (!fs::is_regular_file(a, ea) || !fs::is_regular_file(b, eb)) return false;
-  const auto size = fs::file_size(a, ea);
-  if (ea || size != fs::file_size(b, eb) || eb) return false;
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  std::vector<char> p(65536), q(65536);
-  while (x && y) {
-    x.read(p.data(), static_cast<std::streamsize>(p.size()));
-    y.read(q.data(), static_cast<std::streamsize>(q.size()));
-    if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
-  }
-  return !x.bad() && !y.bad() && x.eof() && y.eof();
-}
-
 bool has_control_characters(const std::string& name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// What lstat tells of a directory entry (a link is not followed).
+struct entry_state {
+  bool present = false, regular = false;
+  mode_t mode = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+};
+
+entry_state entry_state_of(const std::string& path) {
+  entry_state s;
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0) return s;
+  s.present = true;
+  s.regular = S_ISREG(st.st_mode);
+  s.mode = st.st_mode;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = st.st_mtim;
+  return s;
+}
+
+bool entry_exists(const std::string& path) { return entry_state_of(path).present; }
+
+// Whether `now` is the regular file `seen` was: the same file (device and
+// inode) unchanged, or, on another file system (a copy), the same size and
+// modification time.
+bool same_entry(const entry_state& seen, const entry_state& now) {
+  if (!seen.present || !now.present || !seen.regular || !now.regular || seen.size != now.size ||
+      seen.mtime.tv_sec != now.mtime.tv_sec || seen.mtime.tv_nsec != now.mtime.tv_nsec)
+    return false;
+  return seen.dev != now.dev || seen.ino == now.ino;
+}
+
+// What an entry that is no regular file is, for the message.
+std::string kind_of_entry(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link, which the station does not follow";
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "no regular file";
+}
+
+enum class take_outcome { taken, waits, failed };
+
+// Takes a file of "new" into "in progress": renamed in one step unless the
+// name is taken there (then it waits). Across file systems (a remote "new"
+// folder) it is copied, keeping its times, and the source is removed only
+// while it is still the file that was seen; otherwise the copy goes and the
+// file waits.
+take_outcome take_file(const std::string& source, const std::string& target, const entry_state& seen,
+                       std::string* error) {
+  const int e = rename_unless_taken(source, target);
+  if (e == 0) return take_outcome::taken;
+  if (e == EEXIST) return take_outcome::waits;
+  if (e != EXDEV) {
+    *error = std::strerror(e);
+    return take_outcome::failed;
+  }
+  switch (copy_file_without_replacing(source, target, false, nullptr, error)) {
+    case write_outcome::written:
+      break;
+    case write_outcome::target_exists:
+      return take_outcome::waits;
+    case write_outcome::failed:
+      return take_outcome::failed;
+  }
+  if (!same_entry(seen, entry_state_of(source)) || ::unlink(source.c_str()) != 0) {
+    ::unlink(target.c_str());
+    return take_outcome::waits;
+  }
+  return take_outcome::taken;
+}
+
+// The name of a file filed again beside one of its own name: " (n)" after
+// the sample name (before the first "___"), else before the extension.
+std::string numbered_name(const std::string& name, int n) {
+  const std::string mark = " (" + std::to_string(n) + ")";
+  auto at = name.find("___");
+  if (at == std::string::npos) {
+    at = name.rfind('.');
+    if (at == std::string::npos || at == 0) at = name.size();
+  }
+  return name.substr(0, at) + mark + name.substr(at);
+}
+
+// Drops from a listing of the folder the entries that are no regular files.
+void keep_regular_files(const std::string& folder, std::vector<std::string>& list) {
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&](const std::string& name) { return !entry_state_of(folder + name).regular; }),
+             list.end());
 }
 
 // The file that a temporary file of an atomic write (".<name>.<number>.tmp",
@@ -804,11 +872,11 @@ void Tlumexa_inline_analysis::recover_in_progress_files() {
         remove_file(source);
         continue;
       }
-      if (is_file(p.new_path + name)) {
-        remove_file(source);
-      } else if (move_file_by_copy(source, p.new_path + name)) {
-        message_board_message(source + " returned to " + p.new_path);
+      if (entry_exists(p.new_path + name) && same_file_content(source, p.new_path + name)) {
+        remove_file(source);  // a copy of what waits in "new"
+        continue;
       }
+      return_to_new(p.in_progress_path, p.new_path, p.failed_path, name);
     }
     // A return to "new" that an earlier run did not finish leaves a temporary
     // copy there, which no sample would ever take: it goes once its file is back.
@@ -887,8 +955,15 @@ void Tlumexa_inline_analysis::tick() {
       process_new_files();
     }
     // A tick without failure ends the polling faults told before.
-    for (auto it = faults_.lower_bound("poll:"); it != faults_.end() && it->first.rfind("poll:", 0) == 0;)
+    bool polling_failed = false;
+    for (auto it = faults_.lower_bound("poll:"); it != faults_.end() && it->first.rfind("poll:", 0) == 0;) {
       it = faults_.erase(it);
+      polling_failed = true;
+    }
+    if (polling_failed) {
+      message_board_message("Polling works again.");
+      add_message("Polling works again.");
+    }
   } catch (const std::exception& e) {
     report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
   }
@@ -912,6 +987,7 @@ void Tlumexa_inline_analysis::process_new_files() {
     message_line_2_ = "Product " + product_ + " investigated by " + head.name;
     if (no_files_to_be_processed_ > 0) {
       message_line_ = make_time_string() + "    Files to be analyzed: " + std::to_string(no_files_to_be_processed_);
+      refuse_special_files(h, mask);
       if (head.default_extension != "scn") check_waiting_files(h);
       do_analysis(h);
     } else {
@@ -943,7 +1019,7 @@ void Tlumexa_inline_analysis::process_production_table() {
   // Rows of results already filed go first.
   for (const auto key : std::set<std::pair<std::int32_t, std::int32_t>>(tables_to_delete_))
     delete_handled_rows(key.first, key.second);
-  if (tables_to_delete_.empty()) fault_over("table:delete");
+  if (tables_to_delete_.empty()) fault_over("table:delete", "The handled rows of the production table are deleted again.");
   std::string error;
   const long long count = halvar_access_form_->halvar_count(&error);
   if (count < 0) {
@@ -1083,6 +1159,7 @@ void Tlumexa_inline_analysis::process_individual_spectra(int h) {
   auto& head = heads_[static_cast<std::size_t>(h)];
   std::vector<std::string> list;
   get_filenames(head_paths_[static_cast<std::size_t>(h)].new_path, "*." + head.default_extension, list);
+  keep_regular_files(head_paths_[static_cast<std::size_t>(h)].new_path, list);
   std::sort(list.begin(), list.end());
   if (list.empty()) return;
   head.load_correction_data();
@@ -1133,6 +1210,7 @@ void Tlumexa_inline_analysis::check_waiting_files(int h) {
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   std::vector<std::string> list;
   get_filenames(paths.new_path, "*." + head.default_extension, list);
+  keep_regular_files(paths.new_path, list);
   std::sort(list.begin(), list.end());
   // Names that can never make a sample go at once.
   for (const auto& file : list) {
@@ -1183,20 +1261,148 @@ void Tlumexa_inline_analysis::check_waiting_files(int h) {
   }
 }
 
+struct Tlumexa_inline_analysis::file_state : entry_state {
+  file_state() = default;
+  explicit file_state(const entry_state& e) : entry_state(e) {}
+};
+
+std::string Tlumexa_inline_analysis::move_to_failed(const std::string& source, const std::string& failed_path,
+                                                    std::string* error) {
+  create_folder(failed_path);
+  const std::string name = fs::path(source).filename().string();
+  // An earlier file of that name stays: this one gets the first free number.
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string target_name = n == 1 ? name : numbered_name(name, n);
+    switch (move_file_without_replacing(source, failed_path + target_name, error)) {
+      case move_outcome::moved:
+        return target_name;
+      case move_outcome::target_exists:
+        continue;
+      case move_outcome::failed:
+        return {};
+    }
+  }
+  if (error) *error = "no free name in " + failed_path;
+  return {};
+}
+
 void Tlumexa_inline_analysis::file_failed(int h, const std::string& name, const std::string& reason) {
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   const std::string source = paths.new_path + name;
   first_seen_.erase(source);
-  create_folder(paths.failed_path);
-  if (!move_file_by_copy(source, paths.failed_path + name)) {
-    report_fault("failed:" + source, source + " cannot be analysed (" + reason + ") and could not be moved to " +
-                                         paths.failed_path);
+  const entry_state entry = entry_state_of(source);
+  if (!entry.present) return;  // taken away meanwhile
+  if (!entry.regular) {
+    // A link or special file cannot be copied to another file system as
+    // what it is: there it stays where it is, never taken.
+    struct stat folder{};
+    create_folder(paths.failed_path);
+    if (::stat(paths.failed_path.c_str(), &folder) == 0 && folder.st_dev != entry.dev) {
+      report_fault("refused:" + source, "File " + source + " cannot be analysed: " + reason +
+                                            "; it is not taken and stays where it is (" + paths.failed_path +
+                                            " lies on another file system)");
+      return;
+    }
+  }
+  std::string error;
+  const std::string filed = move_to_failed(source, paths.failed_path, &error);
+  if (filed.empty()) {
+    report_fault("failed:" + paths.failed_path, source + " cannot be analysed (" + reason +
+                                                    ") and could not be moved to " + paths.failed_path +
+                                                    (error.empty() ? std::string() : ": " + error) +
+                                                    " (tried again on the next ticks)");
     return;
   }
-  fault_over("failed:" + source);
-  const std::string text = "File " + source + " cannot be analysed: " + reason + "; it was moved to " + paths.failed_path;
+  fault_over("failed:" + paths.failed_path, "Files are moved to " + paths.failed_path + " again.");
+  const std::string text = "File " + source + " cannot be analysed: " + reason + "; it was moved to " +
+                           paths.failed_path + (filed == name ? std::string() : " as " + filed);
   message_board_message(text);
   add_message(text);
+}
+
+void Tlumexa_inline_analysis::refuse_special_files(int h, const std::string& mask) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  std::vector<std::string> list;
+  get_filenames(paths.new_path, mask, list);
+  for (const auto& name : list) {
+    const entry_state e = entry_state_of(paths.new_path + name);
+    if (e.present && !e.regular) file_failed(h, name, "it is " + kind_of_entry(e.mode));
+  }
+}
+
+void Tlumexa_inline_analysis::return_to_new(const std::string& in_progress_path, const std::string& new_path,
+                                            const std::string& failed_path, const std::string& name) {
+  const std::string held = in_progress_path + name, original = new_path + name;
+  if (!entry_exists(held)) return;
+  std::string error;
+  switch (move_file_without_replacing(held, original, &error)) {
+    case move_outcome::moved:
+      message_board_message(held + " returned to " + new_path);
+      return;
+    case move_outcome::target_exists: {
+      // The head has written a newer measurement of that name meanwhile:
+      // this one is not lost, it goes to "failed".
+      const std::string filed = move_to_failed(held, failed_path, &error);
+      const std::string text =
+          filed.empty() ? held + " could not go back to " + new_path + ", where a newer file of its name waits, nor to " +
+                              failed_path + ": " + error
+                        : "File " + held + " was superseded by a newer measurement of its name in " + new_path +
+                              "; it was moved to " + failed_path + (filed == name ? std::string() : " as " + filed);
+      message_board_message(text);
+      add_message(text);
+      return;
+    }
+    case move_outcome::failed:
+      message_board_message(held + " could not be returned to " + new_path + ": " + error);
+      return;
+  }
+}
+
+bool Tlumexa_inline_analysis::take_sample(int h, const std::string& sample, const std::vector<std::string>& files,
+                                          const std::map<std::string, file_state>& seen) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  std::vector<std::string> taken;
+  bool ok = true, changed = false;
+  for (const auto& name : files) {
+    const std::string source = paths.new_path + name, target = paths.in_progress_path + name;
+    const auto it = seen.find(source);
+    std::string error;
+    const take_outcome outcome = it == seen.end() ? take_outcome::waits : take_file(source, target, it->second, &error);
+    if (outcome == take_outcome::taken) {
+      taken.push_back(name);
+      if (options_.intake_step) options_.intake_step("taken " + name);
+      continue;
+    }
+    ok = false;
+    // A file of that name in "in progress" belongs to a delivery of this
+    // sample position that is still being analysed: this one waits.
+    if (outcome == take_outcome::failed)
+      report_fault("copy:" + paths.in_progress_path, "Copy action failed  from " + source + " to " + target + " (" +
+                                                         error + ")");
+    break;
+  }
+  // Each file taken must be the file that was seen closed: one the head
+  // wrote again meanwhile would mix two measurements in one sample.
+  if (ok)
+    for (const auto& name : taken) {
+      const auto it = seen.find(paths.new_path + name);
+      if (it == seen.end() || !same_entry(it->second, entry_state_of(paths.in_progress_path + name))) {
+        ok = false;
+        changed = true;
+      }
+    }
+  if (ok) {
+    fault_over("copy:" + paths.in_progress_path, "Measurement files are taken into " + paths.in_progress_path + " again.");
+    return true;
+  }
+  for (const auto& name : taken) return_to_new(paths.in_progress_path, paths.new_path, paths.failed_path, name);
+  if (changed) {
+    const std::string text = "The files of sample " + sample + " changed while they were taken from " + paths.new_path +
+                             ": the sample waits there for the next round.";
+    message_board_message(text);
+    add_message(text);
+  }
+  return false;
 }
 
 void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list) {
@@ -1204,21 +1410,28 @@ void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   auto samples = group_samples(head, list);
 
-  // One closed-file test for the files of all complete samples.
+  // One closed-file test for the files of all complete samples; a file
+  // counts as seen closed when it is the same file, unchanged, before and
+  // after the test.
   std::vector<std::string> full;
   for (const auto& sample : samples)
     if (sample.complete())
       for (const auto& f : sample.files) full.push_back(paths.new_path + f);
+  std::map<std::string, file_state> seen;
+  for (const auto& f : full) seen[f] = file_state(entry_state_of(f));
   const auto closed_flags = files_are_closed(full, options_.closed_file_interval_ms);
   std::map<std::string, bool> closed;
-  for (std::size_t i = 0; i < full.size(); ++i) closed[full[i]] = closed_flags[i];
+  for (std::size_t i = 0; i < full.size(); ++i)
+    closed[full[i]] = closed_flags[i] && same_entry(seen[full[i]], entry_state_of(full[i]));
+  if (!full.empty() && options_.intake_step) options_.intake_step("seen");
 
   for (const auto& sample : samples) {
     if (!sample.complete()) continue;
     const measurement_name& m = sample.m;
-    // The earlier result of this sample position is still being filed.
+    // The earlier delivery of this sample position is still being analysed
+    // or filed: this one waits until its names are free in "in progress".
     if (std::any_of(sample.files.begin(), sample.files.end(),
-                    [&](const std::string& f) { return held_by_filing(paths.in_progress_path + f); }))
+                    [&](const std::string& f) { return entry_exists(paths.in_progress_path + f); }))
       continue;
     // A file beyond the measurement limit could never be read by an engine:
     // it goes to "failed" at once, told once, and the other files of its
@@ -1235,26 +1448,16 @@ void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list
     if (ci == -1) break;
 
     std::string text = "Sample: " + m.sample + "\n\rNumber of spectra: " + std::to_string(head.the_spectra.size());
-    bool complete_copy = !head.the_spectra.empty();
+    bool all_closed = !head.the_spectra.empty();
     for (const auto& core : sample.files) {
       text += "\n\r" + paths.new_path + core;
-      const std::string source = paths.new_path + core, target = paths.in_progress_path + core;
-      if (!closed[source] || !is_file(source)) {
-        complete_copy = false;
-        continue;
-      }
-      if (!copy_file_replacing(source, target)) {
-        remove_file(target);
-        if (!copy_file_replacing(source, target)) {
-          complete_copy = false;
-          report_fault("copy:" + paths.in_progress_path, "Copy action failed  from " + source + " to " + target);
-          continue;
-        }
-      }
-      fault_over("copy:" + paths.in_progress_path);
+      if (!closed[paths.new_path + core]) all_closed = false;
     }
     message_line_2_ = text;
-    if (complete_copy) start_fit(ci, h, m, sample.files);
+    // The files are moved, never copied and deleted by name: a file the
+    // head writes again meanwhile is a new file that stays in "new".
+    if (all_closed && take_sample(h, sample_name_including_position_info(m.sample, m.x, m.y, m.z), sample.files, seen))
+      start_fit(ci, h, m, sample.files);
   }
 }
 
@@ -1322,8 +1525,6 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
   slot.started = options_.now();
   slot.prep_finished = true;
   slot.failures = 0;
-  // The fit runs: the sample's files in "new" are no longer needed.
-  for (const auto& name : r.file_names) remove_file(paths.new_path + name);
   hand_over_failures_.erase(paths.new_path + sample_name_including_position_info(m.sample, m.x, m.y, m.z));
   return true;
 }
@@ -1424,6 +1625,68 @@ fit_result Tlumexa_inline_analysis::read_fit_result(engine_instance& engine, boo
   return r;
 }
 
+void Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& sample, std::int32_t x,
+                                                 std::int32_t y, std::int32_t z) {
+  const std::string archive = f.archive_path.empty() ? std::string() : f.archive_path + "/";
+  auto names_of = [&](int n) {
+    std::vector<std::string> names = f.file_names;
+    if (n > 1)
+      for (auto& name : names) name = numbered_name(name, n);
+    return names;
+  };
+  auto results_fn_of = [&](int n) {
+    return get_results_filename(n > 1 ? sample + " (" + std::to_string(n) + ")" : sample, x, y, z);
+  };
+  // Whether a name of filing n is in use: in "analyzed", the archive,
+  // "new_results" or by a filing not finished yet.
+  auto in_use = [&](int n) {
+    const std::string results_fn = results_fn_of(n);
+    const auto names = names_of(n);
+    if (entry_exists(f.analyzed_path + results_fn) || entry_exists(f.results_path + f.head_name + "___" + results_fn) ||
+        (!archive.empty() && entry_exists(archive + results_fn)))
+      return true;
+    for (const auto& name : names)
+      if (entry_exists(f.analyzed_path + name) || (!archive.empty() && entry_exists(archive + name))) return true;
+    return std::any_of(filings_.begin(), filings_.end(), [&](const filing& g) {
+      return g.analyzed_path == f.analyzed_path &&
+             (g.results_fn == results_fn ||
+              std::any_of(g.filed_names.begin(), g.filed_names.end(), [&](const std::string& name) {
+                return std::find(names.begin(), names.end(), name) != names.end();
+              }));
+    });
+  };
+  f.filed_names = f.file_names;
+  f.results_fn = results_fn_of(1);
+  if (!in_use(1)) return;
+  // The same measurement analysed again (a re-run pane): its result
+  // replaces the earlier one, also in "new_results", where that may still
+  // wait; the spectra are the same bytes.
+  bool filed_before = false, same_measurement = true;
+  for (const auto& name : f.file_names)
+    for (const std::string& folder : {f.analyzed_path, archive}) {
+      if (folder.empty() || !entry_exists(folder + name)) continue;
+      filed_before = true;
+      if (!same_file_content(f.in_progress_path + name, folder + name)) same_measurement = false;
+    }
+  if (filed_before && same_measurement) {
+    f.replace_new_results = true;
+    return;
+  }
+  // Another measurement under the name of one filed before: nothing filed
+  // is replaced, this one gets a name of its own.
+  int n = 2;
+  while (n < 100000 && in_use(n)) ++n;
+  f.filed_names = names_of(n);
+  f.results_fn = results_fn_of(n);
+  const std::string text = "Sample " + sample_name_including_position_info(sample, x, y, z) +
+                           " was delivered again after it was filed: this result and its measurement files are "
+                           "filed as " +
+                           sample_name_including_position_info(sample + " (" + std::to_string(n) + ")", x, y, z) +
+                           ", beside the earlier ones.";
+  message_board_message(text);
+  add_message(text);
+}
+
 void Tlumexa_inline_analysis::save_fit_results(int ci) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
   // Every automation read comes first: a read that fails leaves the files
@@ -1448,10 +1711,6 @@ void Tlumexa_inline_analysis::save_fit_results(int ci) {
   f.analyzed_path = rec.analyzed_path;
   f.results_path = rec.results_path;
   f.file_names = rec.file_names;
-  f.results_fn = get_results_filename(rec.sample, rec.x, rec.y, rec.z);
-  // A sample analysed again (a re-run pane) replaces its earlier result in
-  // "new_results" too, where that one may still wait.
-  f.replace_new_results = is_file(rec.analyzed_path + f.results_fn);
   f.result_lines = result_text_lines(r, make_time_string(), rec.head_name, rec.sample, rec.x, rec.y, rec.z);
   f.record_file = rec.in_progress_path + sample_name_including_position_info(rec.sample, rec.x, rec.y, rec.z) +
                   ".filing";
@@ -1469,6 +1728,7 @@ void Tlumexa_inline_analysis::save_fit_results(int ci) {
                      "/" + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) + "/" + rec.head_name;
     f.archive_results = settings_.save_result_files_to_archive == 1;
   }
+  choose_filed_names(f, rec.sample, rec.x, rec.y, rec.z);
   // Until the filing is recorded the instance keeps its result.
   const std::int64_t sequence = f.sequence;
   if (!begin_filing(std::move(f))) return;
@@ -1528,6 +1788,10 @@ std::vector<std::string> filing_record_lines(const station_filing& f) {
   pair("Measurements archived", flag(f.measurements_archived));
   pair("Files", std::to_string(f.file_names.size()));
   lines.insert(lines.end(), f.file_names.begin(), f.file_names.end());
+  if (f.filed_names != f.file_names) {
+    pair("Filed files", std::to_string(f.filed_names.size()));
+    lines.insert(lines.end(), f.filed_names.begin(), f.filed_names.end());
+  }
   pair("Result", std::to_string(f.result_lines.size()));
   lines.insert(lines.end(), f.result_lines.begin(), f.result_lines.end());
   return lines;
@@ -1537,7 +1801,7 @@ bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
   const settings_lines lines = filing_record_lines(f);
   std::string error;
   if (save_file_atomically(f.record_file, std::string_view(settings_bytes_from_lines(lines)), &error)) {
-    fault_over("record:" + f.in_progress_path);
+    fault_over("record:" + f.in_progress_path, "Filings are recorded in " + f.in_progress_path + " again.");
     return true;
   }
   report_fault("record:" + f.in_progress_path,
@@ -1575,17 +1839,19 @@ bool read_filing_record(const std::vector<std::string>& lines, station_filing& f
     else if (key == "Last done") f.last_done = value == "1";
     else if (key == "New results state") f.new_results_state = std::clamp(std::atoi(value.c_str()), 0, 2);
     else if (key == "Measurements archived") f.measurements_archived = value == "1";
-    else if (key == "Files" || key == "Result") {
+    else if (key == "Files" || key == "Filed files" || key == "Result") {
       std::size_t n = 0;
       if (!count(value, n) || j + n > lines.size()) return false;
-      auto& target = key == "Files" ? f.file_names : f.result_lines;
+      auto& target = key == "Files" ? f.file_names : key == "Filed files" ? f.filed_names : f.result_lines;
       target.assign(lines.begin() + static_cast<std::ptrdiff_t>(j), lines.begin() + static_cast<std::ptrdiff_t>(j + n));
       j += n;
       have_result = have_result || key == "Result";
     }
   }
+  // Without names of their own the files are filed under their names in "in progress".
+  if (f.filed_names.empty()) f.filed_names = f.file_names;
   return have_result && !f.id.empty() && !f.results_fn.empty() && !f.analyzed_path.empty() &&
-         !f.in_progress_path.empty() && !f.results_path.empty();
+         !f.in_progress_path.empty() && !f.results_path.empty() && f.filed_names.size() == f.file_names.size();
 }
 
 bool Tlumexa_inline_analysis::begin_filing(filing f) {
@@ -1639,7 +1905,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
       const std::string target = f.archive_path + "/" + f.results_fn;
       bool ok = save_file_atomically(temp, std::string_view(bytes), &error);
       if (ok) {
-        const int e = rename_without_replacing(temp, target);
+        const int e = rename_unless_taken(temp, target);
         if (e == EEXIST) remove_file(temp);  // the first result of that name stays
         ok = e == 0 || e == EEXIST;
         if (!ok) {
@@ -1684,12 +1950,12 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
       f.new_results_state = 2;  // it got its name before a restart
     } else {
       const int e = f.replace_new_results ? (std::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno)
-                                          : rename_without_replacing(temp, target);
+                                          : rename_unless_taken(temp, target);
       if (e == 0) {
         f.new_results_state = 2;
-        fault_over("write:" + f.results_path);
+        fault_over("write:" + f.results_path, "Results are written to " + f.results_path + " again.");
       } else if (e == EEXIST) {
-        if (same_content(temp, target)) {
+        if (same_file_content(temp, target)) {
           remove_file(temp);
         } else {
           // An earlier result of this sample waits there still: this one keeps its temporary name.
@@ -1714,31 +1980,34 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
     if (!f.archive_path.empty()) {
       std::error_code ec;
       fs::create_directories(f.archive_path, ec);
-      for (const auto& name : f.file_names) {
-        const std::string source = f.in_progress_path + name;
+      for (std::size_t k = 0; k < f.file_names.size(); ++k) {
+        const std::string source = f.in_progress_path + f.file_names[k];
         if (!is_file(source)) continue;
-        if (!copy_file_replacing(source, f.archive_path + "/" + name)) {
+        std::string copy_error;
+        if (!copy_file_replacing(source, f.archive_path + "/" + f.filed_names[k], &copy_error)) {
           report_fault("write:" + f.archive_path, "The measurement file " + source + " could not be copied to " +
-                                                      f.archive_path + " (tried again on the next ticks)");
+                                                      f.archive_path + ": " + copy_error +
+                                                      " (tried again on the next ticks)");
           return false;
         }
       }
-      fault_over("write:" + f.archive_path);
+      fault_over("write:" + f.archive_path, "Measurement files are copied to " + f.archive_path + " again.");
     }
     f.measurements_archived = true;
     save_filing_record(f);
     filing_step("measurements archived");
   }
-  for (const auto& name : f.file_names) {
-    const std::string source = f.in_progress_path + name;
-    if (!is_file(source)) continue;  // moved before
-    if (!move_file_by_copy(source, f.analyzed_path + name)) {
-      report_fault("move:" + f.analyzed_path, source + " could not be moved to " + f.analyzed_path +
+  for (std::size_t k = 0; k < f.file_names.size(); ++k) {
+    const std::string source = f.in_progress_path + f.file_names[k];
+    if (!entry_exists(source)) continue;  // moved before
+    std::string move_error;
+    if (move_file_without_replacing(source, f.analyzed_path + f.filed_names[k], &move_error) != move_outcome::moved) {
+      report_fault("move:" + f.analyzed_path, source + " could not be moved to " + f.analyzed_path + ": " + move_error +
                                                   " (tried again on the next ticks)");
       return false;
     }
-    fault_over("move:" + f.analyzed_path);
-    filing_step("moved " + name);
+    fault_over("move:" + f.analyzed_path, "Measurement files are moved to " + f.analyzed_path + " again.");
+    filing_step("moved " + f.file_names[k]);
   }
   std::error_code ec;
   fs::remove(f.record_file, ec);
@@ -1752,7 +2021,7 @@ void Tlumexa_inline_analysis::show_filed_spectra(const filing& f) {
   for (std::size_t h = 0; h < heads_.size(); ++h) {
     auto& head = heads_[h];
     if (head.name != f.head_name || head_paths_[h].analyzed_path != f.analyzed_path) continue;
-    const measurement_name m = get_name_and_position(f.file_names.front());
+    const measurement_name m = get_name_and_position(f.filed_names.empty() ? f.file_names.front() : f.filed_names.front());
     auto text = [](std::int32_t v) { return v == missing_position ? std::string() : std::to_string(v); };
     head.load_spectra(m.sample, text(m.x), text(m.y), text(m.z), text(m.x), text(m.y), text(m.z));
     return;
@@ -1807,7 +2076,8 @@ void Tlumexa_inline_analysis::load_filing_records() {
           (f.archive_path.rfind(archive_root, 0) == 0 && !has_control_characters(f.archive_path) &&
            std::none_of(archive.begin(), archive.end(), [](const fs::path& c) { return c == ".." || c == "."; }));
       const bool names_ok = plain_name(f.id) && plain_name(f.results_fn) &&
-                            std::all_of(f.file_names.begin(), f.file_names.end(), plain_name);
+                            std::all_of(f.file_names.begin(), f.file_names.end(), plain_name) &&
+                            std::all_of(f.filed_names.begin(), f.filed_names.end(), plain_name);
       if (f.in_progress_path != p.in_progress_path || f.analyzed_path != p.analyzed_path ||
           f.results_path != results_path_ || f.head_name != heads_[h].name || !archive_ok || !names_ok) {
         report_fault("record:" + file, "The filing record " + file +
@@ -1836,7 +2106,10 @@ void Tlumexa_inline_analysis::fault_over(const std::string& fault, const std::st
   const auto it = faults_.find(fault);
   if (it == faults_.end()) return;
   faults_.erase(it);
-  if (!text.empty()) message_board_message(text);
+  // Told where the fault was told.
+  if (text.empty()) return;
+  message_board_message(text);
+  add_message(text);
 }
 
 void Tlumexa_inline_analysis::return_sample_files(const sample_record& record, bool count_as_failure) {
@@ -1845,21 +2118,19 @@ void Tlumexa_inline_analysis::return_sample_files(const sample_record& record, b
     tables_in_flight_.erase({record.plate, record.position});
     return;
   }
-  for (const auto& name : record.file_names) {
-    const std::string held = record.in_progress_path + name, original = record.new_path + name;
-    if (is_file(original))
-      remove_file(held);
-    else if (is_file(held))
-      move_file_by_copy(held, original);
-  }
+  for (const auto& name : record.file_names)
+    return_to_new(record.in_progress_path, record.new_path, record.failed_path, name);
   if (!count_as_failure) return;
   const std::string key = record.new_path + sample_name_including_position_info(record.sample, record.x, record.y,
                                                                                 record.z);
   if (++hand_over_failures_[key] < options_.hand_over_attempts) return;
   hand_over_failures_.erase(key);
-  create_folder(record.failed_path);
   for (const auto& name : record.file_names)
-    if (is_file(record.new_path + name)) move_file_by_copy(record.new_path + name, record.failed_path + name);
+    if (entry_exists(record.new_path + name)) {
+      std::string error;
+      if (move_to_failed(record.new_path + name, record.failed_path, &error).empty())
+        message_board_message(record.new_path + name + " could not be moved to " + record.failed_path + ": " + error);
+    }
   const std::string text = "Sample " + sample_name_including_position_info(record.sample, record.x, record.y, record.z) +
                            " could not be analysed; its files were moved to " + record.failed_path;
   message_board_message(text);
@@ -1899,7 +2170,7 @@ void Tlumexa_inline_analysis::heartbeat_tick() {
     // A log that cannot be written must not stop the heartbeat; say it once.
     report_fault("log", "The message log could not be written: " + error);
   } else {
-    fault_over("log");
+    fault_over("log", "The message log is written again.");
   }
   changed();
 }
@@ -1954,6 +2225,7 @@ std::string Tlumexa_inline_analysis::first_closed_scan_file(int h) {
       this_instance_ > 0 ? "*.sc" + std::to_string(this_instance_) : "*." + head.default_extension;
   std::vector<std::string> list;
   get_filenames(paths.new_path, mask, list);
+  keep_regular_files(paths.new_path, list);
   if (list.empty()) return {};
   std::sort(list.begin(), list.end());
   // The first file whose writer has finished with it.
@@ -2348,9 +2620,9 @@ void Tlumexa_inline_analysis::scan_file_failed(int h, const std::string& this_fi
   const std::string key = paths.new_path + this_file;
   if (++hand_over_failures_[key] < options_.hand_over_attempts) return;
   hand_over_failures_.erase(key);
-  create_folder(paths.failed_path);
-  if (!move_file_by_copy(paths.new_path + this_file, paths.failed_path + this_file)) {
-    message_board_message(paths.new_path + this_file + " could not be moved to " + paths.failed_path);
+  std::string error;
+  if (move_to_failed(paths.new_path + this_file, paths.failed_path, &error).empty()) {
+    message_board_message(paths.new_path + this_file + " could not be moved to " + paths.failed_path + ": " + error);
     return;
   }
   const std::string text = "Scan file " + this_file + " could not be analysed; it was moved to " + paths.failed_path;

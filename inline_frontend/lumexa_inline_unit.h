@@ -118,6 +118,10 @@ struct station_options {
   // Called after each step of a filing with the step's name (tests stop the
   // station there by throwing).
   std::function<void(const std::string& step)> filing_step;
+  // Called while the files of a sample are taken from "new": "seen" after
+  // they were found closed, "taken <name>" after each was moved to "in
+  // progress" (tests play the measuring head there).
+  std::function<void(const std::string& step)> intake_step;
   // A station of the traverse type: the positions of a scan file are points
   // across one pane, spread over the engine instances (N at a time) and each
   // filed as a result of the scan's head. Otherwise (the inline type) every
@@ -196,7 +200,10 @@ struct station_filing {
   std::int64_t sequence = 0;  // order of collection (the newest result gives "last.txt")
   std::string head_name, in_progress_path, analyzed_path, results_path, archive_path;  // archive_path empty: none
   bool archive_results = false;
-  std::vector<std::string> file_names;
+  std::vector<std::string> file_names;  // in "in progress"
+  // The names the measurement files are filed under in "analyzed" and the
+  // archive: file_names, or those of a repeated sample's own name.
+  std::vector<std::string> filed_names;
   std::string results_fn;
   std::vector<std::string> result_lines;
   bool write_last = true;            // "last.txt" too (not for scan positions)
@@ -403,6 +410,29 @@ class Tlumexa_inline_analysis {
   // attempts moved to the head's "failed" folder.
   void scan_file_failed(int h, const std::string& this_file, const std::string& reason);
   void process_files(int h, std::vector<std::string> file_list);
+  // Moves the files of a complete sample from "new" to "in progress", each
+  // in one step; true when every file was taken and each is the file that
+  // was seen (`seen`: its state when it was found closed). Otherwise the
+  // files taken go back to "new" (an older one whose name a newer
+  // measurement has taken meanwhile goes to "failed") and the sample waits.
+  struct file_state;
+  bool take_sample(int h, const std::string& sample, const std::vector<std::string>& files,
+                   const std::map<std::string, file_state>& seen);
+  // Entries of "new" that are no regular files (links, FIFOs, devices) go
+  // to "failed" as they are, never followed or opened.
+  void refuse_special_files(int h, const std::string& mask);
+  // Moves an entry of "new" (or "in progress") to the head's "failed"
+  // folder as it is, under a numbered name when its own is taken there;
+  // the name it got there, or empty with *error when it could not be moved.
+  std::string move_to_failed(const std::string& source, const std::string& failed_path, std::string* error);
+  // Files of a sample taken from "in progress" back to "new"; one whose
+  // name a newer measurement has taken there goes to "failed".
+  void return_to_new(const std::string& in_progress_path, const std::string& new_path, const std::string& failed_path,
+                     const std::string& name);
+  // The names a collected result is filed under: its sample's own, the
+  // same again for a re-analysed sample (the same measurement files), or
+  // for a sample delivered again with other measurements "<sample> (n)".
+  void choose_filed_names(filing& f, const std::string& sample, std::int32_t x, std::int32_t y, std::int32_t z);
   // Files of new samples that can never be analysed go to "failed".
   void check_waiting_files(int h);
   bool start_fit(int ci, int h, const measurement_name& m, const std::vector<std::string>& files);

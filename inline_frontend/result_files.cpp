@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "core/buffered_copy.h"
 #include "core/file_io.h"
@@ -81,10 +83,15 @@ void sync_folder_of(const std::string& path) {
 
 // The station's copies are named as the atomic saves name theirs,
 // ".<name>.<number>.tmp" (the clean-up after a restart looks for that form),
-// and a replaced file keeps its permissions.
+// a replaced file keeps its permissions, the copy keeps the modification
+// time of the measurement, and a link is never followed.
 std::string copy_to_temporary(const std::string& source, const std::string& target, std::string* error) {
-  return copy_to_temporary_file(source, target,
-                                {temporary_copy_name::hidden_beside_target, copy_permissions::of_replaced_target}, error);
+  copy_options options;
+  options.naming = temporary_copy_name::hidden_beside_target;
+  options.permissions = copy_permissions::of_replaced_target;
+  options.keep_times = true;
+  options.refuse_links = true;
+  return copy_to_temporary_file(source, target, options, error);
 }
 
 // Gives temp the name target unless a file of that name exists.
@@ -154,6 +161,60 @@ bool move_file_by_copy(const std::string& source, const std::string& target, std
     sync_folder_of(source);
   }
   return ok;
+}
+
+bool same_file_content(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::lstat(a.c_str(), &sa) != 0 || ::lstat(b.c_str(), &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
+      sa.st_size != sb.st_size)
+    return false;
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  std::vector<char> p(65536), q(65536);
+  while (x && y) {
+    x.read(p.data(), static_cast<std::streamsize>(p.size()));
+    y.read(q.data(), static_cast<std::streamsize>(q.size()));
+    if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
+  }
+  return !x.bad() && !y.bad() && x.eof() && y.eof();
+}
+
+move_outcome move_file_without_replacing(const std::string& source, const std::string& target, std::string* error) {
+  const int e = rename_unless_taken(source, target);
+  if (e == 0) {
+    sync_folder_of(target);
+    return move_outcome::moved;
+  }
+  if (e == EEXIST) {
+    if (!same_file_content(source, target)) {
+      set_error(error, target + " exists already");
+      return move_outcome::target_exists;
+    }
+    ::unlink(source.c_str());
+    sync_folder_of(source);
+    return move_outcome::moved;
+  }
+  if (e != EXDEV) {
+    set_error(error, "Could not move " + source + " to " + target + ": " + std::strerror(e));
+    return move_outcome::failed;
+  }
+  struct stat st{};
+  if (::lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    set_error(error, source + " is not a regular file and cannot be moved to another file system");
+    return move_outcome::failed;
+  }
+  switch (copy_file_without_replacing(source, target, false, nullptr, error)) {
+    case write_outcome::written:
+      break;
+    case write_outcome::target_exists:
+      if (same_file_content(source, target)) break;
+      set_error(error, target + " exists already");
+      return move_outcome::target_exists;
+    case write_outcome::failed:
+      return move_outcome::failed;
+  }
+  ::unlink(source.c_str());
+  sync_folder_of(source);
+  return move_outcome::moved;
 }
 
 bool archive_available(const std::string& kalda_path, const std::string& external_archive_directory) {

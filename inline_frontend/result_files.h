@@ -58,7 +58,9 @@ write_outcome write_file_without_replacing(const std::string& target, const std:
 // The copies of measurement files of any size: the bytes go through a
 // bounded buffer into a temporary file in the target's folder, which is
 // flushed to disk before it gets its final name; a failed step leaves the
-// source as it was and no copy behind. *error says why a copy failed.
+// source as it was and no copy behind. *error says why a copy failed. A
+// copy keeps the source's modification time (the time of measurement), and
+// a source that is a symbolic link is refused, never followed.
 //
 // Copies a file over the target (the target is replaced atomically).
 bool copy_file_replacing(const std::string& source, const std::string& target, std::string* error = nullptr);
@@ -69,6 +71,19 @@ write_outcome copy_file_without_replacing(const std::string& source, const std::
 // Copy, then remove the source; a failed copy is retried once after the
 // target was removed. The source stays unless a copy succeeded.
 bool move_file_by_copy(const std::string& source, const std::string& target, std::string* error = nullptr);
+
+enum class move_outcome { moved, target_exists, failed };
+// Moves a file in one step (a rename: the file keeps its inode, times and
+// permissions; a link or special file moves as itself) unless an entry of
+// the target's name exists: then it is target_exists and nothing moves,
+// except when that entry is a regular file of the same content, which the
+// moved file would only repeat (the source then goes: moved). Across file
+// systems a regular file is copied (keeping its times) without replacing
+// and the source removed; anything else fails there.
+move_outcome move_file_without_replacing(const std::string& source, const std::string& target,
+                                         std::string* error = nullptr);
+// Whether two regular files hold the same bytes (read piece by piece).
+bool same_file_content(const std::string& a, const std::string& b);
 
 // An archive is available when the external archive directory is set, or
 // else when kalda_path + "archive" exists.

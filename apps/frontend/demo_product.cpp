@@ -35,6 +35,12 @@
 //       sample that no film of the product explains, whose fit is rejected;
 //       its line gives 0 for the three values.
 //
+//   demo_product --help
+//       prints the usage and ends with exit code 0. An option the program
+//       does not know, a missing or bad value, or an option where the root
+//       folder belongs prints the usage on the standard error and ends with
+//       exit code 2 before anything is written.
+//
 // The configuration "quor.oqd" is a designer configuration:
 //   air | top coat (n = 2.05) | conducting oxide (background 3.8 + Drude) |
 //   4 mm glass (n = 1.52, incoherent) | air,
@@ -47,6 +53,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -476,11 +483,17 @@ bool real_argument(const std::string& text, float& value) {
   }
 }
 
+constexpr const char* usage_text =
+    "usage: demo_product <root> [--product NAME] [--engine PATH] [--station PATH] [--points N] [--time-limit S]\n"
+    "       demo_product --measure <root> --samples N [--interval MS] [--first K] [--product NAME] [--noise A]\n"
+    "                    [--out FOLDER] [--prefix S] [--flat V]\n"
+    "       demo_product --help\n"
+    "The first form writes a demo installation with one product below <root>; the second writes\n"
+    "simulated measurements of its head into the head's \"new\" folder.\n";
+
+// A wrong call: the usage on the standard error, nothing written.
 [[noreturn]] void usage() {
-  std::cerr << "usage: demo_product <root> [--product NAME] [--engine PATH] [--station PATH] [--points N] "
-               "[--time-limit S]\n"
-               "       demo_product --measure <root> --samples N [--interval MS] [--first K] [--product NAME] "
-               "[--noise A] [--out FOLDER] [--prefix S] [--flat V]\n";
+  std::cerr << usage_text;
   std::exit(2);
 }
 
@@ -494,13 +507,20 @@ int main(int argc, char** argv) {
     std::cerr << line << '\n';
   });
   if (a.empty()) usage();
+  // Asked for help anywhere: the usage, and nothing else is done.
+  if (std::find(a.begin(), a.end(), "--help") != a.end() || std::find(a.begin(), a.end(), "-h") != a.end()) {
+    std::cout << usage_text;
+    return 0;
+  }
+  // The root folder is never an option: "--x" as first argument is one this program does not know.
+  auto is_option = [](const std::string& s) { return !s.empty() && s[0] == '-'; };
   auto value_after = [&](std::size_t& i) -> std::string {
     if (i + 1 >= a.size()) usage();
     return a[++i];
   };
   if (a[0] == "--measure") {
     measure_options o;
-    if (a.size() < 2) usage();
+    if (a.size() < 2 || is_option(a[1])) usage();
     o.root = fs::absolute(a[1]);
     for (std::size_t i = 2; i < a.size(); ++i) {
       const std::string& k = a[i];
@@ -529,6 +549,7 @@ int main(int argc, char** argv) {
     measure(o);
     return 0;
   }
+  if (is_option(a[0])) usage();
   product_options o;
   o.root = fs::absolute(a[0]);
   for (std::size_t i = 1; i < a.size(); ++i) {

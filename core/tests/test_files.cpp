@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -233,6 +234,36 @@ TEST_F(FilesTest, BufferedCopyNamesItsTemporaryAndRefusesNonFiles) {
   EXPECT_NE(error.find("Could not open"), std::string::npos) << error;
   // Nothing left behind by the refusals: the three copies and the inputs only.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 7);
+}
+
+// A copy may keep the source's times and refuse a link instead of
+// following it; the rename that never replaces moves a link as itself.
+TEST_F(FilesTest, BufferedCopyKeepsTimesRefusesLinksAndRenamesWithoutReplacing) {
+  write("measured", "spectrum");
+  const timespec times[2] = {{1500000000, 0}, {1600000000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("measured").c_str(), times, 0), 0);
+  copy_options keep;
+  keep.keep_times = true;
+  keep.refuse_links = true;
+  const std::string copy = copy_to_temporary_file(path("measured"), path("copy"), keep);
+  ASSERT_FALSE(copy.empty());
+  struct stat st{};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+
+  fs::create_symlink(path("measured"), path("link"));
+  std::string error;
+  EXPECT_TRUE(copy_to_temporary_file(path("link"), path("copy2"), keep, &error).empty());
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  EXPECT_FALSE(copy_to_temporary_file(path("link"), path("copy3"), {}).empty());  // followed when allowed
+
+  EXPECT_EQ(rename_unless_taken(path("link"), path("measured")), EEXIST);
+  EXPECT_EQ(read("measured"), "spectrum");
+  EXPECT_EQ(rename_unless_taken(path("link"), path("moved_link")), 0);
+  EXPECT_TRUE(fs::is_symlink(path("moved_link")));
+  EXPECT_EQ(fs::read_symlink(path("moved_link")), fs::path(path("measured")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path("link"))));
 }
 
 TEST_F(FilesTest, SafeFileCopyUsingWildcardTakesTheNthMatchingFile) {
