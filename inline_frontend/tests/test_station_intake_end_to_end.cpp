@@ -201,6 +201,34 @@ TEST_F(StationIntakeEndToEnd, ASampleDeliveredAgainIsFiledBesideTheFirst) {
       << ::testing::PrintToString(message_board().lines());
 }
 
+// The head delivers a sample again while an engine still fits its first
+// delivery and a second engine is idle: the second delivery waits in "new"
+// instead of taking the first one's place in "in progress", and is filed
+// beside it once the first is filed.
+TEST_F(StationIntakeEndToEnd, ASampleDeliveredAgainWhileItIsAnalysedWaitsForTheFirst) {
+  make_product();
+  start_station(2);
+  const std::string r = file_name("S0001", 1, "R"), t = file_name("S0001", 1, "T");
+  measure(1, {"--first", "0"});
+  const std::string first_r = bytes_of(head("new") / r);
+  ASSERT_TRUE(run_until([&] { return station->instance_busy(0) || station->instance_busy(1); }, 60.0));
+  const fs::path again = root / "again";
+  measure(1, {"--first", "0", "--noise", "0.004", "--out", QString::fromStdString(again.string())});
+  const std::string second_r = bytes_of(again / r), second_t = bytes_of(again / t);
+  for (const auto& name : {r, t}) fs::rename(again / name, head("new") / name);
+  // While the first fit runs, the second delivery waits.
+  for (int i = 0; i < 3 && (station->instance_busy(0) || station->instance_busy(1)); ++i) {
+    station->tick();
+    EXPECT_FALSE(station->instance_busy(0) && station->instance_busy(1));
+  }
+  ASSERT_TRUE(run_until([&] { return results().size() == 2 && settled(); }, 90.0))
+      << ::testing::PrintToString(results());
+  EXPECT_EQ(bytes_of(head("analyzed") / r), first_r);
+  EXPECT_EQ(bytes_of(head("analyzed") / ("S0001 (2)" + r.substr(5))), second_r);
+  EXPECT_EQ(bytes_of(head("analyzed") / ("S0001 (2)" + t.substr(5))), second_t);
+  EXPECT_TRUE(entries_in(head("failed")).empty());
+}
+
 // With "Archive using date of measurement" 1 a sample is archived under the
 // day its files were written (their modification time), and its files keep
 // that time through "in progress" into "analyzed" and the archive.
