@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/message_board.h"
 #include "core/numeric_routines.h"
 #include "core/user_interaction.h"
 #include "spectrometer_drivers/vendor_library.h"
@@ -14,21 +15,33 @@ const std::array<const char*, 17> avaspec_function_names = {
     "AVS_SetPrescanMode", "AVS_PrepareMeasure", "AVS_Measure",  "AVS_GetScopeData",   "AVS_GetLambda",
     "AVS_StopMeasure",  "AVS_Deactivate"};
 
+const std::array<const char*, 4> as5216_io_function_names = {"AVS_SetDigOut", "AVS_GetDigIn", "AVS_SetAnalogOut",
+                                                             "AVS_GetAnalogIn"};
+
 namespace {
 
-// The installed library. The calls with plain arguments and the identity
-// records (75 bytes: serial 10, name 64, status 1) go straight through. The
-// device and measurement configuration records of the vendor's header are
-// not part of this program, so AVS_GetParameter and AVS_PrepareMeasure answer
-// -1 (the forms then report the device's configuration as unreadable), and
-// the scan notifications, which the Linux library gives by callback, are
-// not connected: AVS_Measure answers -1.
+// The installed library of the family ("avaspec", or "as5216" with its
+// digital and analog inputs and outputs). The calls with plain arguments and
+// the identity records (75 bytes: serial 10, name 64, status 1) go straight
+// through. The device and measurement configuration records of the vendor's
+// header are not part of this program, so AVS_GetParameter,
+// AVS_PrepareMeasure and AVS_SetParameter answer -1 (the forms then report
+// the device's configuration as unreadable), and the scan notifications,
+// which the Linux library gives by callback, are not connected: AVS_Measure
+// answers -1. The message board says so once the library is loaded.
 class installed_avaspec_library : public avaspec_library {
  public:
-  installed_avaspec_library() : lib_("avaspec") {}
+  explicit installed_avaspec_library(std::string name) : name_(name), lib_(std::move(name)) {}
   bool open() {
     if (!lib_.load()) return false;
     for (const char* n : avaspec_function_names) entries_[n] = lib_.entry(n);
+    if (name_ == "as5216")
+      for (const char* n : as5216_io_function_names) entries_[n] = lib_.entry(n);
+    message_board_message(
+        "The " + name_ +
+        " library is installed. Its device and measurement configuration records are laid out in the maker's "
+        "header, which this program does not have: the spectrometers are listed and activated, but their "
+        "configuration cannot be read or written and no measurement can be started.");
     return true;
   }
   template <class F>
@@ -120,8 +133,27 @@ class installed_avaspec_library : public avaspec_library {
     auto f = fn<std::int32_t (*)(std::int32_t)>("AVS_Deactivate");
     return f ? f(h) : -1;
   }
+  // The inputs and outputs of as5216 (avaspec exports none: its entries stay
+  // empty and the calls answer -1).
+  std::int32_t AVS_SetDigOut(std::int32_t h, std::uint8_t port, std::uint8_t value) override {
+    auto f = fn<std::int32_t (*)(std::int32_t, std::uint8_t, std::uint8_t)>("AVS_SetDigOut");
+    return f ? f(h, port, value) : -1;
+  }
+  std::int32_t AVS_GetDigIn(std::int32_t h, std::uint8_t port, std::uint8_t& value) override {
+    auto f = fn<std::int32_t (*)(std::int32_t, std::uint8_t, std::uint8_t*)>("AVS_GetDigIn");
+    return f ? f(h, port, &value) : -1;
+  }
+  std::int32_t AVS_SetAnalogOut(std::int32_t h, std::uint8_t port, float volts) override {
+    auto f = fn<std::int32_t (*)(std::int32_t, std::uint8_t, float)>("AVS_SetAnalogOut");
+    return f ? f(h, port, volts) : -1;
+  }
+  std::int32_t AVS_GetAnalogIn(std::int32_t h, std::uint8_t port, float& value) override {
+    auto f = fn<std::int32_t (*)(std::int32_t, std::uint8_t, float*)>("AVS_GetAnalogIn");
+    return f ? f(h, port, &value) : -1;
+  }
 
  private:
+  std::string name_;
   shared_vendor_library lib_;
   std::map<std::string, void*> entries_;
 };
@@ -134,6 +166,12 @@ bool tried_installed = false;
 
 }  // namespace
 
+std::unique_ptr<avaspec_library> open_installed_avaspec_library(const std::string& name) {
+  auto installed = std::make_unique<installed_avaspec_library>(name);
+  if (!installed->open()) return nullptr;
+  return installed;
+}
+
 avaspec_library* avaspec_entry_points() {
   if (vendor_libraries() == vendor_library_choice::simulated) {
     if (!dynamic_cast<simulated_avaspec_library*>(loaded().get())) loaded() = std::make_unique<simulated_avaspec_library>();
@@ -145,8 +183,7 @@ avaspec_library* avaspec_entry_points() {
   }
   if (!loaded() && !tried_installed) {
     tried_installed = true;
-    auto installed = std::make_unique<installed_avaspec_library>();
-    if (installed->open()) loaded() = std::move(installed);
+    loaded() = open_installed_avaspec_library("avaspec");
   }
   return loaded().get();
 }

@@ -126,8 +126,14 @@ inline constexpr int as5216_digital_outputs = 10, as5216_digital_inputs = 3;
 inline constexpr int as5216_analog_outputs = 2, as5216_analog_inputs = 8;
 inline constexpr float as5216_analog_output_max_volts = 5.0f;
 
-// The exported names the installed library is looked up by.
+// The exported names the installed library is looked up by, and the further
+// ones of as5216.
 extern const std::array<const char*, 17> avaspec_function_names;
+extern const std::array<const char*, 4> as5216_io_function_names;
+
+// The installed library of the family by its name ("avaspec" or "as5216",
+// found on the system's library path), null when it is not installed.
+std::unique_ptr<avaspec_library> open_installed_avaspec_library(const std::string& name);
 
 // The process-wide library by the program-wide choice (vendor_library.h):
 // the simulation, or the installed "avaspec" (null when it is not there).

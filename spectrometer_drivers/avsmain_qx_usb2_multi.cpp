@@ -13,19 +13,32 @@ std::unique_ptr<avaspec_library>& loaded() {
   static std::unique_ptr<avaspec_library> l;
   return l;
 }
+bool tried_installed = false;
 
 }  // namespace
 
-// The installed as5216 library is not bound in this program (its record
-// layouts are the vendor's); without the simulation the forms find no
-// library and say so.
+// The simulation, or the installed as5216 library (looked up once until it
+// is unloaded); without either the forms find no library and say so.
 avaspec_library* as5216_entry_points() {
-  if (vendor_libraries() != vendor_library_choice::simulated) return nullptr;
-  if (!dynamic_cast<simulated_as5216_library*>(loaded().get())) loaded() = std::make_unique<simulated_as5216_library>();
+  if (vendor_libraries() == vendor_library_choice::simulated) {
+    if (!dynamic_cast<simulated_as5216_library*>(loaded().get())) loaded() = std::make_unique<simulated_as5216_library>();
+    return loaded().get();
+  }
+  if (dynamic_cast<simulated_as5216_library*>(loaded().get())) {
+    loaded().reset();
+    tried_installed = false;
+  }
+  if (!loaded() && !tried_installed) {
+    tried_installed = true;
+    loaded() = open_installed_avaspec_library("as5216");
+  }
   return loaded().get();
 }
 
-void unload_as5216_library() { loaded().reset(); }
+void unload_as5216_library() {
+  loaded().reset();
+  tried_installed = false;
+}
 
 std::function<void(as5216_setting)>& as5216_setting_window_opener() {
   static std::function<void(as5216_setting)> opener;

@@ -24,7 +24,10 @@
 #include "acquisition/spectrum_ring_buffer.h"
 #include "spectrometer_drivers/avaspec_multi_form_qx_unit.h"
 
-// The as5216 library: the calls of avaspec plus AVS_GetNumPixels.
+// The as5216 library: the calls of avaspec plus the digital and analog
+// inputs and outputs and the EEPROM write. By the program-wide choice the
+// simulation, or the installed "as5216" (open_installed_avaspec_library;
+// null when it is not installed).
 avaspec_library* as5216_entry_points();
 void unload_as5216_library();
 

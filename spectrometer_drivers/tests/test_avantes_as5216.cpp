@@ -6,10 +6,13 @@
 // Vis/NIR join at 1050 nm.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 
 #include "acquisition/nv_spectrometer_list_unit.h"
 #include "core/generations.h"
+#include "core/message_board.h"
 #include "core/numeric_routines.h"
 #include "core/timing.h"
 #include "core/tests/stream_test_support.h"
@@ -279,6 +282,74 @@ TEST_F(As5216, DarkMeasurementTimingAndShutter) {
   none.shutter_off();
   EXPECT_FALSE(none.shutter_is_on);
   EXPECT_EQ(lib->digital_outputs.size(), 2u);
+}
+
+// The maker's library where it is installed: a stand-in libas5216.so, made
+// known to the loader before the binding looks "as5216" up by name, is found
+// and called with the form's plain arguments; the board says that the
+// configuration records cannot be exchanged, and the calls that need them
+// answer -1 instead of pretending to work.
+TEST(As5216Installed, TheInstalledLibraryIsBoundAndSaysWhatItCannotDo) {
+  use_vendor_libraries(vendor_library_choice::installed);
+  unload_as5216_library();
+  void* stand_in = dlopen(FAKE_AS5216_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(stand_in, nullptr) << dlerror();
+  auto* last_digital_output = reinterpret_cast<std::int32_t (*)(int)>(dlsym(stand_in, "fake_as5216_last_digital_output"));
+  auto* last_analog_output = reinterpret_cast<float (*)()>(dlsym(stand_in, "fake_as5216_last_analog_output"));
+  auto* unplug = reinterpret_cast<void (*)()>(dlsym(stand_in, "fake_as5216_unplug"));
+  ASSERT_TRUE(last_digital_output && last_analog_output && unplug);
+  message_board().clear();
+  ui().clear_log();
+  {
+    avaspec_library* lib = as5216_entry_points();
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(simulated_as5216(), nullptr);
+    bool said = false;
+    for (const std::string& line : message_board().lines())
+      said = said || line.find("as5216 library is installed") != std::string::npos;
+    EXPECT_TRUE(said);
+
+    Tavsmain_qx_5216_multi form;
+    form.btnCommunicationClick();
+    EXPECT_TRUE(form.hardware_present);
+    EXPECT_EQ(form.status_panels[0], "Connected: USB");
+    EXPECT_EQ(form.table.m_NrOfDevices, 2);
+    EXPECT_EQ(form.sgShowList.cell(0, 2), "0912002U1");
+    EXPECT_EQ(form.sgShowList.cell(1, 1), "AVAILABLE");
+    form.btnActivateClick();
+    EXPECT_EQ(form.table.m_Device[0].avsDeviceHandle, 101);
+    EXPECT_EQ(form.table.m_Device[1].avsDeviceHandle, 102);
+    // The configuration record is the maker's: not read, and the form says so.
+    EXPECT_TRUE(logged("Error reading eeprom structure device 0912001U1"));
+
+    // The light shutter on the digital output 3 of device shutter_io.
+    form.shutter_io = 1;
+    form.shutter_on();
+    EXPECT_EQ(last_digital_output(0), 102);
+    EXPECT_EQ(last_digital_output(1), 3);
+    EXPECT_EQ(last_digital_output(2), 1);
+
+    // Inputs and outputs go through; the calls on records answer -1.
+    std::uint8_t in = 9;
+    EXPECT_EQ(lib->AVS_GetDigIn(101, 1, in), 0);
+    EXPECT_EQ(in, 1);
+    float volts = 0.0f;
+    EXPECT_EQ(lib->AVS_GetAnalogIn(101, 3, volts), 0);
+    EXPECT_FLOAT_EQ(volts, 1.5f);
+    EXPECT_EQ(lib->AVS_SetAnalogOut(101, 0, 2.5f), 0);
+    EXPECT_FLOAT_EQ(last_analog_output(), 2.5f);
+    std::uint32_t required = 7;
+    EXPECT_EQ(lib->AVS_GetParameter(101, 0, required, nullptr), -1);
+    EXPECT_EQ(lib->AVS_PrepareMeasure(101, MeasConfigType{}), -1);
+    EXPECT_EQ(lib->AVS_Measure(101, nullptr, 1), -1);
+    EXPECT_EQ(lib->AVS_SetParameter(101, DeviceConfigType{}), -1);
+  }
+  // The loader keeps the stand-in for this process: without spectrometers
+  // it acts like a machine with none plugged in for the tests that follow.
+  unplug();
+  unload_as5216_library();
+  dlclose(stand_in);
+  ui().clear_log();
 }
 
 }  // namespace
