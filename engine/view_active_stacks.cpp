@@ -7,6 +7,7 @@
 #include "engine/engine_automation.h"
 #include "engine/fit_parameter_json.h"
 #include "engine/vexor_98_unit.h"
+#include "fitting/fit_parameter_unit.h"
 #include "layers/layer_controller_unit.h"
 #include "layers/layer_stack_list_unit.h"
 #include "optical_constants/df_list_Unit.h"
@@ -87,7 +88,9 @@ void TVEXOR_98_main::view_layer_stack_cycle_material(vexor_object* object, int r
 }
 
 std::optional<std::string> TVEXOR_98_main::view_edit_fit_option(const std::string& option) {
-  return user_interaction_service().input_box("Fit option", "Fit parameter option: ", option);
+  std::string edited = option;
+  if (!edit_fitparameter_options(edited)) return std::nullopt;
+  return edited;
 }
 
 int TVEXOR_98_main::view_material_count() { return the_df_list ? the_df_list->item_count() : 0; }

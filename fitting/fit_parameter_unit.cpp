@@ -434,6 +434,44 @@ std::string fitparameter_var_mode_text_for_views(const std::string& option) {
   return label;
 }
 
+fit_option_entries fit_option_entries_from_string(const std::string& option) {
+  fit_option_entries e;
+  if (trim(option).empty()) return e;
+  e.mode = integer_from_string_null_as_default(trim(item_from_string_comma(option, 1)));
+  e.minimum = trim(item_from_string_comma(option, 2));
+  e.maximum = trim(item_from_string_comma(option, 3));
+  e.use_limits = e.minimum != e.maximum;
+  return e;
+}
+
+std::optional<std::string> fit_option_string(const fit_option_entries& e) {
+  if (e.mode == var_mode_frozen) return std::string();
+  std::string option = std::to_string(e.mode);
+  if (!e.use_limits) return option + ",0,0";
+  const std::string low = trim(e.minimum), high = trim(e.maximum);
+  if (!string_is_number(low) || !string_is_number(high)) return std::nullopt;
+  return option + "," + low + "," + high;
+}
+
+namespace {
+fit_option_dialog_handler& fit_option_dialog() {
+  static fit_option_dialog_handler handler;
+  return handler;
+}
+}  // namespace
+
+void set_fit_option_dialog_handler(fit_option_dialog_handler handler) { fit_option_dialog() = std::move(handler); }
+
+bool edit_fitparameter_options(std::string& option) {
+  if (!fit_option_dialog()) return false;
+  const auto entries = fit_option_dialog()(fit_option_entries_from_string(option));
+  if (!entries) return false;
+  const auto text = fit_option_string(*entries);
+  if (!text) return false;
+  option = *text;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // slave parameter
 

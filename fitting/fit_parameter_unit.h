@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,3 +186,25 @@ std::string fitparameter_var_mode_text_for_views(const std::string& option);
 std::string var_mode_view_label(std::int32_t mode);
 // The dialog list text of a var mode.
 std::string var_mode_dialog_text(std::int32_t mode);
+
+// What the fit parameter options dialog ("Fit parameter") shows and answers:
+// the var mode (-1 .. 10), whether the limits are used and their texts.
+struct fit_option_entries {
+  std::int32_t mode = var_mode_frozen;
+  bool use_limits = false;
+  std::string minimum = "0", maximum = "0";
+};
+// The dialog's entries from an option string: an empty one is Frozen; the
+// limits box is checked when low and high differ.
+fit_option_entries fit_option_entries_from_string(const std::string& option);
+// The option string of confirmed entries: empty for Frozen, else the mode
+// followed by ",0,0" without limits or by ",minimum,maximum". Nothing when a
+// used limit is no number (with a comma it would split the option).
+std::optional<std::string> fit_option_string(const fit_option_entries& entries);
+// The dialog, installed by the windows library; it answers the confirmed
+// entries, nothing when cancelled or when no person can answer.
+using fit_option_dialog_handler = std::function<std::optional<fit_option_entries>(const fit_option_entries&)>;
+void set_fit_option_dialog_handler(fit_option_dialog_handler handler);
+// Shows the dialog filled from the option and writes the confirmed choice
+// back; false (the option unchanged) when cancelled or without a dialog.
+bool edit_fitparameter_options(std::string& option);

@@ -17,6 +17,7 @@
 #include "core/gui/object_window.h"
 #include "fitting/fit_parameter_list_unit.h"
 #include "fitting/gui/fit_parameter_list_window.h"
+#include "fitting/gui/fit_option_dialog.h"
 #include "fitting/gui/user_function_window.h"
 #include "fitting/gui/special_computation_windows.h"
 
@@ -206,4 +207,5 @@ void install_fitting_windows() {
   install_special_computation_windows();
   install_parameter_list_windows();
   install_user_function_windows();
+  install_fit_option_dialog();
 }

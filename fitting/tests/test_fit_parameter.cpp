@@ -102,6 +102,60 @@ TEST_F(fit_parameter_test, variation_modes_wrap_and_name_themselves) {
   EXPECT_EQ(fp.subobject_fitparameter_string(), "test");
 }
 
+// The option strings of view elements read into the options dialog and
+// written back from it.
+TEST_F(fit_parameter_test, option_strings_fill_the_options_dialog_and_come_back_from_it) {
+  struct read_case {
+    const char* option;
+    std::int32_t mode;
+    bool use_limits;
+    const char* low;
+    const char* high;
+  };
+  for (const read_case& c : {read_case{"", -1, false, "0", "0"}, read_case{"0,0,0", 0, false, "0", "0"},
+                             read_case{"2, 1.5 ,7", 2, true, "1.5", "7"}, read_case{"10,3,3", 10, false, "3", "3"},
+                             read_case{"6", 6, false, "", ""}}) {
+    const fit_option_entries e = fit_option_entries_from_string(c.option);
+    EXPECT_EQ(e.mode, c.mode) << c.option;
+    EXPECT_EQ(e.use_limits, c.use_limits) << c.option;
+    EXPECT_EQ(e.minimum, c.low) << c.option;
+    EXPECT_EQ(e.maximum, c.high) << c.option;
+  }
+
+  struct write_case {
+    fit_option_entries entries;
+    std::optional<std::string> option;
+  };
+  for (const write_case& c : {write_case{{-1, true, "1", "2"}, ""}, write_case{{0, false, "1", "2"}, "0,0,0"},
+                              write_case{{9, true, " 1e-3", "2.5 "}, "9,1e-3,2.5"},
+                              write_case{{3, true, "1,5", "2"}, std::nullopt},
+                              write_case{{3, true, "", "2"}, std::nullopt},
+                              write_case{{3, false, "x", "y"}, "3,0,0"}})
+    EXPECT_EQ(fit_option_string(c.entries), c.option) << c.entries.mode << " " << c.entries.minimum;
+
+  // Without a dialog, cancelled or with a refused limit the option stays;
+  // a confirmed choice replaces it.
+  std::string option = "2,1,5";
+  set_fit_option_dialog_handler(nullptr);
+  EXPECT_FALSE(edit_fitparameter_options(option));
+  std::optional<fit_option_entries> answer;
+  fit_option_entries shown;
+  set_fit_option_dialog_handler([&](const fit_option_entries& e) {
+    shown = e;
+    return answer;
+  });
+  EXPECT_FALSE(edit_fitparameter_options(option));
+  EXPECT_EQ(shown.mode, 2);
+  EXPECT_TRUE(shown.use_limits);
+  answer = fit_option_entries{4, true, "abc", "5"};
+  EXPECT_FALSE(edit_fitparameter_options(option));
+  EXPECT_EQ(option, "2,1,5");
+  answer = fit_option_entries{-1, true, "1", "5"};
+  EXPECT_TRUE(edit_fitparameter_options(option));
+  EXPECT_EQ(option, "");
+  set_fit_option_dialog_handler(nullptr);
+}
+
 TEST_F(fit_parameter_test, lookup_table) {
   slave_parameter sp;
   sp.lut_x = {1.0f};
