@@ -562,7 +562,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // update_database_path puts the program folder's "database" in for an
   // empty path, empties a path without "materials" and "coatings" below it
   // and hands the path to the material and layer stack lists.
-  void update_database_path();
+  void update_database_path() override;
   // "Select database" with the chosen folder (empty: cancelled): a folder
   // without both subfolders is refused ("Incorrect database structure ...")
   // and leaves the path empty; a valid one becomes the path. True when valid.

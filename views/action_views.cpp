@@ -72,8 +72,13 @@ bool fetch_template(view_button_engine& e, const std::string& name, const std::s
   return false;
 }
 
+// A template of the database folder; the backslashes of names written on
+// Windows separate folders here too.
 std::string database_template(const std::string& name) {
-  return program_wide_settings().database_path + "/config_templates/" + name;
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return program_wide_settings().database_path + "/config_templates/" + path;
 }
 
 void command(vexor_object* boss, const std::string& text) {
@@ -83,6 +88,27 @@ void command(vexor_object* boss, const std::string& text) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+
+namespace {
+jump_dialog_handler& jump_dialog() {
+  static jump_dialog_handler handler;
+  return handler;
+}
+}  // namespace
+
+void set_jump_dialog_handler(jump_dialog_handler handler) { jump_dialog() = std::move(handler); }
+
+bool run_jump_dialog(jump_dialog_values& values) {
+  if (!jump_dialog() || !user_interaction_service().interactive()) return false;
+  return jump_dialog()(values);
+}
+
+std::string path_relative_to_executable_folder(const std::string& name) {
+  const std::string folder = executable_directory();
+  if (folder.empty() || name.size() < folder.size()) return name;
+  if (!equal_ignoring_case(std::string_view(name).substr(0, folder.size()), folder)) return name;
+  return name.substr(folder.size());
+}
 
 external_action_view::external_action_view() {
   type_spec = "External file action";
@@ -101,8 +127,13 @@ void external_action_view::store_config(object_stream& stream) {
 
 void external_action_view::edit() {
   lines_view::edit();
-  if (auto target = user_interaction_service().input_box("Define external file to be launched", "Target:", the_external_file))
-    the_external_file = *target;
+  jump_dialog_values v;
+  v.caption = "Define link to file in presentation directory";
+  v.description = "Select file in presentation directory: ";
+  v.file = the_external_file;
+  v.show_checks = false;
+  v.filter_index = 4;
+  if (run_jump_dialog(v)) the_external_file = v.file;
 }
 
 void external_action_view::click(int, int, bool) {
@@ -116,6 +147,14 @@ void external_action_view::click(int, int, bool) {
 
 project_page_link::project_page_link() { type_spec = "Project page link"; }
 
+void project_page_link::edit() {
+  lines_view::edit();
+  if (auto v = user_interaction_service().input_box("Presentation page link",
+                                                    "Enter the name of the page you want to switch to: ",
+                                                    the_external_file))
+    the_external_file = *v;
+}
+
 void project_page_link::click(int, int, bool) {
   view_button_engine* e = button_engine_of(the_boss);
   if (!e) return;
@@ -126,6 +165,13 @@ void project_page_link::click(int, int, bool) {
 jump_to_view::jump_to_view() {
   type_spec = "Jump to view";
   required_object_generation = 3.4f;
+}
+
+void jump_to_view::edit() {
+  lines_view::edit();
+  if (auto v = user_interaction_service().input_box("Jump to view", "Enter the name of the view you want to jump to: ",
+                                                    the_external_file))
+    the_external_file = *v;
 }
 
 void jump_to_view::click(int, int, bool) {
@@ -154,6 +200,31 @@ void jump_to_configuration::store_config(object_stream& stream) {
     stream.write_bool(database_check);
     stream.write_bool(ftp_check);
   }
+}
+
+void jump_to_configuration::edit_target(const std::string& caption, const std::string& description, int filter_index,
+                                        const std::string& database_label) {
+  jump_dialog_values v;
+  v.caption = caption;
+  v.description = description;
+  v.file = the_external_file;
+  v.database_check = database_check;
+  v.ftp_check = ftp_check;
+  v.filter_index = filter_index;
+  v.database_label = database_label;
+  if (!run_jump_dialog(v)) return;
+  the_external_file = v.file;
+  // The dialog clears one box when the other is ticked; a caller that set
+  // both gets the download.
+  database_check = v.database_check && !v.ftp_check;
+  ftp_check = v.ftp_check;
+}
+
+void jump_to_configuration::edit() {
+  if (!edit_lines("Define jump to configuration", true)) return;
+  if (view_button_engine* e = button_engine_of(the_boss)) e->update_database_path();
+  edit_target("Define jump to configuration", "Define configuration file to jump to", 1,
+              "Folder: " + database_template(""));
 }
 
 void resolve_configuration_jump(vexor_object* boss, const std::string& name, bool website, bool database) {
@@ -189,6 +260,11 @@ launch_external_file::launch_external_file() {
   required_object_generation = 3.53f;
 }
 
+void launch_external_file::edit() {
+  if (!edit_lines("Define external file to be launched", false)) return;
+  edit_target("Select external file to be launched", "Set external file ...", 4, {});
+}
+
 void launch_external_file::click(int, int, bool) {
   view_button_engine* e = button_engine_of(the_boss);
   if (!e) return;
@@ -210,6 +286,11 @@ jump_to_database_configuration::jump_to_database_configuration() {
   flags_gate_ = gate_database_jump_flags;
 }
 
+void jump_to_database_configuration::edit() {
+  if (!edit_lines("Define jump to configuration", false)) return;
+  edit_target("Define jump to configuration", "Define configuration file to jump to", 1, {});
+}
+
 void jump_to_database_configuration::click(int, int, bool) {
   view_button_engine* e = button_engine_of(the_boss);
   if (!e) return;
@@ -226,6 +307,14 @@ void jump_to_database_configuration::click(int, int, bool) {
 jump_to_orvane_configuration::jump_to_orvane_configuration() {
   type_spec = "Download configuration";
   required_object_generation = 3.43f;
+}
+
+void jump_to_orvane_configuration::edit() {
+  lines_view::edit();
+  if (auto v = user_interaction_service().input_box(
+          "Download configuration", "Enter the name of the database configuration you want to download: ",
+          the_external_file))
+    the_external_file = *v;
 }
 
 void jump_to_orvane_configuration::click(int, int, bool) {

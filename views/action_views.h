@@ -14,6 +14,7 @@
 //   start_stop_action_view: nothing (its background colour is stored as the
 //   text part's background colour)
 
+#include <functional>
 #include <string>
 
 #include "views/text_views.h"
@@ -26,6 +27,32 @@ inline constexpr long double gate_database_jump_flags = 3.44L;
 // database folder's templates, or a path (relative ones to the program's
 // folder); sets the presentation source accordingly.
 void resolve_configuration_jump(vexor_object* boss, const std::string& name, bool website, bool database);
+
+// The jump dialog of the action elements: the caller's caption and
+// description, the file edit, the check boxes "File located in database
+// folder" and "Download from website" (hidden for links to the presentation
+// folder), the current database label, and the file open dialog's filter
+// preselected for "Select".
+struct jump_dialog_values {
+  std::string caption, description;
+  std::string file;
+  bool database_check = false, ftp_check = false;
+  bool show_checks = true;
+  int filter_index = 1;  // 1-based, in jump_dialog_filter
+  std::string database_label;
+};
+// The filter of the dialog's "Select" (its default extension is ".oqd").
+inline constexpr const char* jump_dialog_filter =
+    "QUOR configuration (*.oqd);;VEXOR configuration (*.vx2);;QUOR project (*.mvq);;All files (*)";
+// The dialog the windows install; true when it closed with OK (the values
+// then hold the file and the flags). Without one, or with nobody to answer,
+// nothing changes.
+using jump_dialog_handler = std::function<bool(jump_dialog_values& values)>;
+void set_jump_dialog_handler(jump_dialog_handler handler);
+bool run_jump_dialog(jump_dialog_values& values);
+// "Generate relative path": the name without the program's folder in front
+// (compared without regard to case); other names unchanged.
+std::string path_relative_to_executable_folder(const std::string& name);
 
 class external_action_view : public lines_view {
  public:
@@ -41,12 +68,14 @@ class external_action_view : public lines_view {
 class project_page_link : public external_action_view {
  public:
   project_page_link();
+  void edit() override;
   void click(int x, int y, bool flag) override;
 };
 
 class jump_to_view : public external_action_view {
  public:
   jump_to_view();
+  void edit() override;
   void click(int x, int y, bool flag) override;
 };
 
@@ -56,27 +85,35 @@ class jump_to_configuration : public external_action_view {
   bool database_check = false, ftp_check = false;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+  void edit() override;
   void click(int x, int y, bool flag) override;
 
  protected:
   long double flags_gate_ = gate_jump_flags;
+  // The jump dialog with the caller's caption and description, after the
+  // text-lines editor closed with OK; the file and flags taken on OK.
+  void edit_target(const std::string& caption, const std::string& description, int filter_index,
+                   const std::string& database_label);
 };
 
 class launch_external_file : public jump_to_configuration {
  public:
   launch_external_file();
+  void edit() override;
   void click(int x, int y, bool flag) override;
 };
 
 class jump_to_database_configuration : public jump_to_configuration {
  public:
   jump_to_database_configuration();
+  void edit() override;
   void click(int x, int y, bool flag) override;
 };
 
 class jump_to_orvane_configuration : public external_action_view {
  public:
   jump_to_orvane_configuration();
+  void edit() override;
   void click(int x, int y, bool flag) override;
 };
 

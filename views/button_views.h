@@ -55,6 +55,8 @@ class view_button_engine {
   // The configuration-template server's address, ending in
   // "config_templates/"; empty when no server is set.
   virtual std::string template_base_address() const { return {}; }
+  // Takes the program-wide database path anew (the jump dialog shows it).
+  virtual void update_database_path() {}
   // Where the pages of a presentation come from (folder, database, website).
   virtual void set_presentation_source(const std::string& /*path*/, bool /*database*/, bool /*website*/) {}
   virtual std::string presentation_folder() const { return {}; }

@@ -518,3 +518,89 @@ TEST_F(CloudTransfers, DesignerTakesTemplatesAndPresentationPagesFromTheTemplate
   program_wide_settings().template_server_address.clear();
   set_user_interaction_service(std::move(previous));
 }
+
+// Jumps whose flag the person ticked in the jump dialog keep it through the
+// configuration file and do what it says: the database jump loads the
+// template of the database folder, the website jump the one the template
+// server gives. Names written with backslashes (as older files hold them)
+// find the files of the folders.
+TEST_F(CloudTransfers, JumpFlagsFromTheDialogSurviveTheConfigurationAndDoWhatTheySay) {
+  start_http();
+  const fs::path db = dir_ / "db";
+  for (const char* sub : {"materials", "coatings", "config_templates/sub"}) fs::create_directories(db / sub);
+  fs::create_directories(dir_ / "web" / "config_templates" / "sub");
+  {
+    TVEXOR_98_main maker;
+    maker.views->new_item("View list");
+    maker.views->page(0)->object_name = "from the database folder";
+    ASSERT_TRUE(maker.save_configuration_file((db / "config_templates" / "sub" / "t.vx2").string()));
+    maker.views->page(0)->object_name = "from the website";
+    ASSERT_TRUE(maker.save_configuration_file((dir_ / "web" / "config_templates" / "sub" / "t.vx2").string()));
+  }
+  const std::string saved_database = program_wide_settings().database_path;
+  program_wide_settings().database_path = db.string();
+  program_wide_settings().template_server_address = "http://127.0.0.1:" + std::to_string(http_->port());
+
+  class person_at_screen : public headless_interaction {
+   public:
+    bool interactive() const override { return true; }
+  };
+  auto previous = set_user_interaction_service(std::make_unique<person_at_screen>());
+  std::vector<jump_dialog_values> shown;
+  bool tick_database = true;
+  set_jump_dialog_handler([&](jump_dialog_values& v) {
+    shown.push_back(v);
+    v.file = "sub\\t.vx2";
+    v.database_check = tick_database;
+    v.ftp_check = !tick_database;
+    return true;
+  });
+  const std::string file = local("jumps.vx2");
+  {
+    TVEXOR_98_main m;
+    m.views->new_item("View list");
+    TView_list* page = m.views->page(0);
+    auto* to_database = static_cast<jump_to_configuration*>(page->new_item("Jump to configuration"));
+    auto* to_website = static_cast<jump_to_configuration*>(page->new_item("Jump to configuration"));
+    to_database->edit();
+    tick_database = false;
+    to_website->edit();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption, "Define jump to configuration");
+    EXPECT_EQ(shown[0].description, "Define configuration file to jump to");
+    EXPECT_EQ(shown[0].database_label, "Folder: " + db.string() + "/config_templates/");
+    EXPECT_TRUE(shown[0].show_checks);
+    EXPECT_TRUE(to_database->database_check && !to_database->ftp_check);
+    EXPECT_TRUE(to_website->ftp_check && !to_website->database_check);
+    ASSERT_TRUE(m.save_configuration_file(file));
+  }
+  set_jump_dialog_handler(nullptr);
+  set_user_interaction_service(std::move(previous));
+
+  TVEXOR_98_main r;
+  ASSERT_TRUE(r.load_configuration_file(file));
+  std::vector<jump_to_configuration*> jumps;
+  for (int i = 0; i < r.views->page(0)->element_count(); ++i)
+    if (auto* j = dynamic_cast<jump_to_configuration*>(r.views->page(0)->element(i))) jumps.push_back(j);
+  ASSERT_EQ(jumps.size(), 2u);
+  EXPECT_TRUE(jumps[0]->database_check && !jumps[0]->ftp_check);
+  EXPECT_TRUE(jumps[1]->ftp_check && !jumps[1]->database_check);
+
+  struct expected {
+    jump_to_configuration* jump;
+    std::string page;
+  };
+  for (const expected& e : {expected{jumps[0], "from the database folder"}, expected{jumps[1], "from the website"}}) {
+    r.view_command.clear();
+    e.jump->click(0, 0, false);
+    ASSERT_EQ(r.view_command.rfind("Load ", 0), 0u) << e.page;
+    const std::string target = r.view_command.substr(5);
+    ASSERT_TRUE(fs::exists(target)) << target;
+    TVEXOR_98_main loaded;
+    ASSERT_TRUE(loaded.load_configuration_file(target));
+    EXPECT_EQ(loaded.views->page(0)->object_name, e.page);
+  }
+  EXPECT_TRUE(r.presentation_path_refers_to_website);
+  program_wide_settings().database_path = saved_database;
+  program_wide_settings().template_server_address.clear();
+}

@@ -30,6 +30,7 @@
 #include "core/gui/small_dialogs.h"
 #include "views/gui/text_element_editors.h"
 #include "views/gui/video_player.h"
+#include "views/gui/jump_dialog.h"
 #include "views/gui/view_grid_dialog.h"
 #include "views/int_quant_view.h"
 #include "views/jump_list_views.h"
@@ -339,6 +340,7 @@ void Tv_view_list::mode_option() {
 
 void install_view_windows() {
   install_view_grid_dialog();
+  install_jump_dialog();
   install_text_element_editors();
   install_video_player();
   set_view_mode_chooser([](const std::string& caption, const std::string& description,

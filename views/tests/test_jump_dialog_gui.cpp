@@ -1,0 +1,172 @@
+// The jump dialog of the action elements, offscreen and driven as a person
+// does: the caller's caption and description, "Select" through the file
+// dialog with the caller's filter, "Generate relative path", the two check
+// boxes that clear each other, and the file and flags taken only on OK.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/folders.h"
+#include "core/program_settings.h"
+#include "core/text_routines.h"
+#include "core/tests/gui_test_support.h"
+#include "core/tests/qt_test_environment.h"
+#include "views/action_views.h"
+#include "views/gui/jump_dialog.h"
+
+namespace {
+
+[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
+    new qt_test_environment<QApplication>("test_jump_dialog_gui", [] {
+      QApplication::setStyle("Fusion");
+      install_jump_dialog();
+    }));
+
+// A person at the screen: file dialogs answer from the queue, and the
+// filter they were opened with is kept.
+class person_at_screen : public headless_interaction {
+ public:
+  bool interactive() const override { return true; }
+  std::optional<file_choice> open_file_of_type(const std::string& caption, const std::string& filter,
+                                               const std::string& suggested, int filter_index) override {
+    filters.push_back(filter_index);
+    filter_text = filter;
+    return headless_interaction::open_file_of_type(caption, filter, suggested, filter_index);
+  }
+  std::vector<int> filters;
+  std::string filter_text;
+};
+
+class JumpDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto p = std::make_unique<person_at_screen>();
+    p->set_log_to_board(false);
+    person = p.get();
+    previous = set_user_interaction_service(std::move(p));
+    saved_database = program_wide_settings().database_path;
+    program_wide_settings().database_path = "/srv/coatings/database";
+  }
+  void TearDown() override {
+    program_wide_settings().database_path = saved_database;
+    set_user_interaction_service(std::move(previous));
+  }
+  person_at_screen* person = nullptr;
+  std::unique_ptr<user_interaction> previous;
+  std::string saved_database;
+};
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); }
+void press(QDialog& d, QDialogButtonBox::StandardButton which) {
+  QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
+}
+
+TEST_F(JumpDialog, TakesTheFileAndOneFlagOnOk) {
+  jump_to_configuration j;
+  j.the_external_file = "old.vx2";
+  // The file the person picks lies in the program's folder, typed in
+  // another case: the relative path drops that folder all the same.
+  const std::string picked = upper_case(executable_directory()) + "templates/New.oqd";
+  person->queue_answer("Line one");  // the text-lines editor
+  person->queue_answer(picked);      // "Select"
+  when_dialog<Tjump_to_configuration_dialog>(
+      [&](Tjump_to_configuration_dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Define jump to configuration");
+        EXPECT_EQ(d.description_label->text(), "Define configuration file to jump to");
+        EXPECT_EQ(d.database_label->text(), "Folder: /srv/coatings/database/config_templates/");
+        EXPECT_EQ(d.file_edit->text(), "old.vx2");
+        EXPECT_TRUE(d.database_check->isVisible() && d.ftp_check->isVisible());
+        click(d.database_check);
+        EXPECT_TRUE(d.database_check->isChecked());
+        click(d.ftp_check);
+        EXPECT_TRUE(d.ftp_check->isChecked());
+        EXPECT_FALSE(d.database_check->isChecked());
+        click(d.database_check);
+        EXPECT_FALSE(d.ftp_check->isChecked());
+        QTest::mouseClick(d.select_button, Qt::LeftButton);
+        EXPECT_EQ(d.file_edit->text().toStdString(), picked);
+        QTest::mouseClick(d.relative_button, Qt::LeftButton);
+        EXPECT_EQ(d.file_edit->text(), "templates/New.oqd");
+        screenshot(&d, "jump_to_configuration_dialog");
+        press(d, QDialogButtonBox::Ok);
+      });
+  j.edit();
+  EXPECT_EQ(j.the_external_file, "templates/New.oqd");
+  EXPECT_TRUE(j.database_check);
+  EXPECT_FALSE(j.ftp_check);
+  ASSERT_EQ(person->filters, std::vector<int>{1});
+  EXPECT_EQ(person->filter_text,
+            "QUOR configuration (*.oqd);;VEXOR configuration (*.vx2);;QUOR project (*.mvq);;All files (*)");
+
+  // Cancel changes nothing, also after typing.
+  when_dialog<Tjump_to_configuration_dialog>([](Tjump_to_configuration_dialog& d) {
+    d.file_edit->selectAll();
+    QTest::keyClicks(d.file_edit, "other.vx2");
+    click(d.ftp_check);
+    press(d, QDialogButtonBox::Cancel);
+  });
+  j.edit();
+  EXPECT_EQ(j.the_external_file, "templates/New.oqd");
+  EXPECT_TRUE(j.database_check);
+  EXPECT_FALSE(j.ftp_check);
+
+  // A name outside the program's folder stays as it is.
+  EXPECT_EQ(path_relative_to_executable_folder("/elsewhere/a.oqd"), "/elsewhere/a.oqd");
+}
+
+TEST_F(JumpDialog, EachCallerSetsItsCaptionAndFilter) {
+  // A file to launch: the open dialog starts on "All files".
+  launch_external_file l;
+  l.ftp_check = true;
+  person->queue_answer("Manual");
+  person->queue_answer("/docs/manual.pdf");
+  when_dialog<Tjump_to_configuration_dialog>(
+      [](Tjump_to_configuration_dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Select external file to be launched");
+        EXPECT_EQ(d.description_label->text(), "Set external file ...");
+        EXPECT_TRUE(d.ftp_check->isChecked());
+        click(d.ftp_check);
+        QTest::mouseClick(d.select_button, Qt::LeftButton);
+        press(d, QDialogButtonBox::Ok);
+      },
+      "launch_external_file_dialog");
+  l.edit();
+  EXPECT_EQ(l.the_external_file, "/docs/manual.pdf");
+  EXPECT_FALSE(l.ftp_check || l.database_check);
+
+  // A link into the presentation folder: no check boxes.
+  external_action_view e;
+  e.the_external_file = "page.pdf";
+  person->queue_answer("Link");
+  when_dialog<Tjump_to_configuration_dialog>(
+      [](Tjump_to_configuration_dialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Define link to file in presentation directory");
+        EXPECT_EQ(d.description_label->text(), "Select file in presentation directory: ");
+        EXPECT_FALSE(d.database_check->isVisible());
+        EXPECT_FALSE(d.ftp_check->isVisible());
+        d.file_edit->selectAll();
+        QTest::keyClicks(d.file_edit, "second.pdf");
+        press(d, QDialogButtonBox::Ok);
+      },
+      "presentation_link_dialog");
+  e.edit();
+  EXPECT_EQ(e.the_external_file, "second.pdf");
+  EXPECT_EQ(person->filters, std::vector<int>{4});
+
+  // The name elements ask for their name in an input box of their own.
+  jump_to_view v;
+  person->queue_answer("Text");
+  person->queue_answer("Results page");
+  v.edit();
+  EXPECT_EQ(v.the_external_file, "Results page");
+  EXPECT_EQ(person->log().back().caption, "Jump to view");
+}
+
+}  // namespace
