@@ -321,7 +321,14 @@ std::string TVEXOR_98_main::select_material_from_database() {
     return {};
   }
   const std::string name = the_df_list->database_browser().material_selected_from_database();
-  if (name.empty() || !the_df_list->database_import_flexible(name)) return {};
+  if (name.empty()) return {};
+  // The browser lists the material folder; with the SQL tables in use the
+  // material is taken from them and may be missing there.
+  if (!the_df_list->database_import_flexible(name)) {
+    message_board_message("Select material from database: " + name + " could not be imported" +
+                          (use_sql_database ? " from the SQL database." : "."));
+    return {};
+  }
   data_changed = true;
   update_object_tree();
   return name;
