@@ -859,7 +859,11 @@ void Tlumexa_inline_analysis::recover_in_progress_files() {
   for (const auto& slot : instances_)
     if (slot.busy)
       for (const auto& name : slot.record.file_names) held.insert(slot.record.in_progress_path + name);
-  for (const auto& p : head_paths_) {
+  for (std::size_t h = 0; h < head_paths_.size(); ++h) {
+    const auto& p = head_paths_[h];
+    // A scan head's "in progress" may hold the copy that shows a scan being
+    // analysed; the scan itself then still waits in "new".
+    const bool scan_head = h < heads_.size() && heads_[h].default_extension == "scn";
     std::vector<std::string> names;
     get_filenames(p.in_progress_path, "*", names);
     std::sort(names.begin(), names.end());
@@ -872,7 +876,7 @@ void Tlumexa_inline_analysis::recover_in_progress_files() {
         remove_file(source);
         continue;
       }
-      if (entry_exists(p.new_path + name) && same_file_content(source, p.new_path + name)) {
+      if (entry_exists(p.new_path + name) && (scan_head || same_file_content(source, p.new_path + name))) {
         remove_file(source);  // a copy of what waits in "new"
         continue;
       }
@@ -2246,6 +2250,8 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
   const int ci = available_quor_instance();
   if (ci == -1) return;
 
+  // What the file was when it was read: only that file is filed as analysed.
+  const file_state seen(entry_state_of(paths.new_path + this_file));
   scan_data sc;
   try {
     sc.loadfromfile(paths.new_path + this_file);
@@ -2291,8 +2297,8 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
     return;
   }
   instances_[static_cast<std::size_t>(ci)].failures = 0;
-  save_scan_file_to_archive(h, archive_head, this_file, date_of_measurement);
-  if (clean_up_scan_file(h, this_file)) hand_over_failures_.erase(paths.new_path + this_file);
+  if (file_scan_file(h, archive_head, this_file, seen, date_of_measurement))
+    hand_over_failures_.erase(paths.new_path + this_file);
 }
 
 void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
@@ -2312,6 +2318,8 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
   if (used.empty()) return;
   const auto n = static_cast<std::int32_t>(used.size());
 
+  // What the file was when it was read: only that file is filed as analysed.
+  const file_state seen(entry_state_of(paths.new_path + this_file));
   scan_data sc;
   try {
     sc.loadfromfile(paths.new_path + this_file);
@@ -2465,11 +2473,8 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
     if (kind_of(e) != engine_error::kind::engine_fault) scan_file_failed(h, this_file, e.what());
     return;
   }
-  save_scan_file_to_archive(h, h, this_file, date_of_measurement);
-  if (clean_up_scan_file(h, this_file)) {
-    hand_over_failures_.erase(paths.new_path + this_file);
-    remove_file(in_progress_copy);
-  }
+  remove_file(in_progress_copy);  // the analysed file itself takes its place
+  if (file_scan_file(h, h, this_file, seen, date_of_measurement)) hand_over_failures_.erase(paths.new_path + this_file);
 }
 
 void Tlumexa_inline_analysis::load_scan_spectrum(engine_instance& engine, const scan_data& sc, std::int32_t position,
@@ -2577,7 +2582,8 @@ void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int tex
   if (advance_filing(filings_.back())) filings_.pop_back();
 }
 
-void Tlumexa_inline_analysis::save_scan_file_to_archive(int h, int archive_head, const std::string& this_file,
+void Tlumexa_inline_analysis::save_scan_file_to_archive(int archive_head, const std::string& source,
+                                                        const std::string& this_file,
                                                         std::chrono::system_clock::time_point date_of_measurement) {
   if (!archive_available(kalda_path_, settings_.external_archive_directory) ||
       settings_.save_scan_files_to_archive != 1)
@@ -2587,19 +2593,30 @@ void Tlumexa_inline_analysis::save_scan_file_to_archive(int h, int archive_head,
              m, d);
   const std::string archive_path = make_archive_path(kalda_path_, settings_.external_archive_directory, product_, y,
                                                      m, d, heads_[static_cast<std::size_t>(archive_head)].name);
-  const std::string source = head_paths_[static_cast<std::size_t>(h)].new_path + this_file;
-  if (!copy_file_replacing(source, archive_path + "/" + this_file))
-    message_board_message(source + " could not be copied to archive folder.");
+  // An archived scan of that name stays: another one gets the first free number.
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string target = archive_path + "/" + (n == 1 ? this_file : numbered_name(this_file, n));
+    switch (copy_file_without_replacing(source, target, false)) {
+      case write_outcome::written:
+        return;
+      case write_outcome::target_exists:
+        if (same_file_content(source, target)) return;
+        continue;
+      case write_outcome::failed:
+        break;
+    }
+    break;
+  }
+  message_board_message(source + " could not be copied to archive folder.");
 }
 
-bool Tlumexa_inline_analysis::clean_up_scan_file(int h, const std::string& this_file) {
+bool Tlumexa_inline_analysis::clean_up_scan_file(int h, const std::string& source, std::string* error) {
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  const std::string source = paths.new_path + this_file;
-  const std::string target = paths.analyzed_path + base_name_of(this_file) +
+  const std::string target = paths.analyzed_path + base_name_of(fs::path(source).filename().string()) +
                              (this_instance_ > 0 ? ".sc" + std::to_string(this_instance_) : std::string(".scn"));
   create_folder(paths.analyzed_path);
-  std::string temp, error;
-  switch (copy_file_without_replacing(source, target, true, &temp, &error)) {
+  std::string temp;
+  switch (copy_file_without_replacing(source, target, true, &temp, error)) {
     case write_outcome::written:
       break;
     case write_outcome::target_exists:
@@ -2607,10 +2624,44 @@ bool Tlumexa_inline_analysis::clean_up_scan_file(int h, const std::string& this_
       message_board_message(temp + " could not be renamed!");
       break;
     case write_outcome::failed:
-      scan_file_failed(h, this_file, "it could not be copied to " + paths.analyzed_path + " (" + error + ")");
       return false;
   }
   remove_file(source);
+  return true;
+}
+
+bool Tlumexa_inline_analysis::file_scan_file(int h, int archive_head, const std::string& this_file,
+                                             const file_state& seen,
+                                             std::chrono::system_clock::time_point date_of_measurement) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string source = paths.new_path + this_file, held = paths.in_progress_path + this_file;
+  if (options_.intake_step) options_.intake_step("analysed " + this_file);
+  // The scan is taken from "new" in one step, as it is; one the head wrote
+  // again while it was analysed is a new scan for the next round.
+  create_folder(paths.in_progress_path);
+  std::string error;
+  if (take_file(source, held, seen, &error) != take_outcome::taken) {
+    const std::string text = "Scan file " + source + " was written again while it was analysed, or cannot be taken (" +
+                             (error.empty() ? std::string("it changed") : error) +
+                             "): it stays in " + paths.new_path + " for the next round.";
+    message_board_message(text);
+    add_message(text);
+    return false;
+  }
+  if (!same_entry(seen, entry_state_of(held))) {
+    return_to_new(paths.in_progress_path, paths.new_path, paths.failed_path, this_file);
+    const std::string text =
+        "Scan file " + source + " was written again while it was analysed: the new scan waits there for the next round.";
+    message_board_message(text);
+    add_message(text);
+    return false;
+  }
+  save_scan_file_to_archive(archive_head, held, this_file, date_of_measurement);
+  if (!clean_up_scan_file(h, held, &error)) {
+    return_to_new(paths.in_progress_path, paths.new_path, paths.failed_path, this_file);
+    scan_file_failed(h, this_file, "it could not be copied to " + paths.analyzed_path + " (" + error + ")");
+    return false;
+  }
   return true;
 }
 

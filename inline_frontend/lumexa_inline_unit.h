@@ -402,10 +402,20 @@ class Tlumexa_inline_analysis {
                          std::chrono::system_clock::time_point date_of_measurement, bool time_limit_exceeded,
                          std::int32_t x = missing_position, std::int32_t y = missing_position,
                          std::int32_t z = missing_position, bool recalculate = false);
-  void save_scan_file_to_archive(int h, int archive_head, const std::string& this_file,
+  // Copies the analysed scan (source) to the archive as this_file, or under
+  // a numbered name when another scan of that name is archived already.
+  void save_scan_file_to_archive(int archive_head, const std::string& source, const std::string& this_file,
                                  std::chrono::system_clock::time_point date_of_measurement);
-  // Files the scan file under "analyzed"; false when it stays in "new".
-  bool clean_up_scan_file(int h, const std::string& this_file);
+  // Files the scan (source) under "analyzed" and removes it; false with
+  // *error when it could not be copied there.
+  bool clean_up_scan_file(int h, const std::string& source, std::string* error);
+  // Takes an analysed scan file from "new" (in one step, as in take_sample)
+  // and files it in the archive and under "analyzed"; one that the head
+  // wrote again since it was read (`seen`) stays in "new" for the next
+  // round. False when it was not filed.
+  struct file_state;
+  bool file_scan_file(int h, int archive_head, const std::string& this_file, const file_state& seen,
+                      std::chrono::system_clock::time_point date_of_measurement);
   // A scan file that could not be analysed: counted, and after the allowed
   // attempts moved to the head's "failed" folder.
   void scan_file_failed(int h, const std::string& this_file, const std::string& reason);
@@ -415,7 +425,6 @@ class Tlumexa_inline_analysis {
   // was seen (`seen`: its state when it was found closed). Otherwise the
   // files taken go back to "new" (an older one whose name a newer
   // measurement has taken meanwhile goes to "failed") and the sample waits.
-  struct file_state;
   bool take_sample(int h, const std::string& sample, const std::vector<std::string>& files,
                    const std::map<std::string, file_state>& seen);
   // Entries of "new" that are no regular files (links, FIFOs, devices) go

@@ -70,6 +70,10 @@ class StationScan : public station_fixture {
   void drop_scan(const std::string& file, const scan_data& sc) {
     ASSERT_TRUE(sc.savetofile((head_folder("new") / file).string()));
   }
+  static std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   bool no_temporary_files() const {
     for (const auto& e : fs::recursive_directory_iterator(root))
       if (e.path().extension() == ".tmp") return false;
@@ -312,6 +316,29 @@ TEST_F(StationScan, AnalysedScanOfTheSameNameIsNotReplaced) {
   // The new one is kept beside it under its temporary name.
   EXPECT_EQ(names_in(head_folder("analyzed")).size(), 2u);
   EXPECT_TRUE(board_has("could not be renamed!"));
+}
+
+// The head writes a scan file again while the station analyses it (the
+// new file replaces the one being analysed): the new scan is not filed as
+// the analysed one nor deleted, it stays in "new" and is analysed in the
+// next round, with a message.
+TEST_F(StationScan, AScanWrittenAgainWhileItIsAnalysedStaysForTheNextRound) {
+  drop_scan("S1.scn", make_scan({2}));
+  const fs::path staging = root / "staging.scn";
+  ASSERT_TRUE(make_scan({3, 3}).savetofile(staging.string()));
+  const std::string second = read_bytes(staging);
+  bool written_again = false;
+  options.intake_step = [&](const std::string& step) {
+    if (written_again || step != "analysed S1.scn") return;
+    written_again = true;
+    fs::rename(staging, head_folder("new") / "S1.scn");
+  };
+  start();
+  ASSERT_TRUE(tick_until([&] { return written_again && names_in(head_folder("new")).empty(); }));
+  EXPECT_EQ(factory.created[0]->starts, 3);  // the first scan's position, then the second's two
+  EXPECT_EQ(read_bytes(head_folder("analyzed") / "S1.scn"), second);
+  EXPECT_EQ(names_in(head_folder("analyzed")), std::vector<std::string>{"S1.scn"});
+  EXPECT_TRUE(board_has("was written again while it was analysed"));
 }
 
 // "new_results" cannot be written (the folder replaced by a file): the
