@@ -6,9 +6,14 @@
 // result in "new_results" and the archive, or in "failed" with a message.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -84,6 +89,58 @@ class StationFaults : public station_fixture {
     return n;
   }
 };
+
+// A head whose "new" folder is a remote folder on another file system (a
+// small tmpfs, where this environment may mount one): a sample is taken by
+// a copy that keeps the files' times and the remote files go; a link there
+// cannot be moved to "failed" as what it is, so it stays where it is,
+// untaken, told once; a regular file of its sample goes to "failed" after
+// the time limit as usual.
+TEST_F(StationFaults, ARemoteNewFolderOnAnotherFileSystemIsTakenByCopiesKeepingTimes) {
+  const path remote = root / "remote";
+  fs::create_directories(remote);
+  if (::mount("tmpfs", remote.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno) << ")";
+  struct unmount {
+    path p;
+    ~unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } guard{remote};
+  {
+    std::ofstream info(product_folder("P1") / "H1/info.txt", std::ios::app);
+    info << "Remote path\n" << remote.string() << "\n";
+  }
+  const std::time_t measured = 1600000000;
+  for (const char* channel : {"R", "T"}) {
+    const path file = remote / (std::string("S1___") + channel + "___10___20___0.dat");
+    write_text(file, "400 0.5\n800 0.6\n");
+    const timespec times[2] = {{measured, 0}, {measured, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  }
+  write_text(root / "elsewhere.dat", "400 0.5\n800 0.6\n");
+  fs::create_symlink(root / "elsewhere.dat", remote / "S2___R___20___20___0.dat");
+  write_text(remote / "S2___T___20___20___0.dat", "400 0.5\n800 0.6\n");
+  start();
+  ASSERT_TRUE(tick_until([&] { return fs::exists(head_folder("analyzed") / result_of("S1", 10)) && settled_but_new(); }));
+  expect_filed("S1", 10);
+  for (const char* channel : {"R", "T"}) {
+    const std::string name = std::string("S1___") + channel + "___10___20___0.dat";
+    EXPECT_FALSE(fs::exists(remote / name)) << name;
+    for (const path& folder : {head_folder("analyzed"), archive()}) {
+      struct stat st{};
+      ASSERT_EQ(::stat((folder / name).c_str(), &st), 0) << folder / name;
+      EXPECT_EQ(st.st_mtim.tv_sec, measured) << folder / name;
+    }
+  }
+  // The link stays, told once however many ticks pass; its sample's file follows the time limit.
+  clock_now += std::chrono::seconds(31);
+  for (int i = 0; i < 5; ++i) station->tick();
+  EXPECT_TRUE(fs::is_symlink(remote / "S2___R___20___20___0.dat"));
+  EXPECT_EQ(board_count("stays where it is"), 1) << ::testing::PrintToString(message_board().lines());
+  EXPECT_TRUE(fs::exists(head_folder("failed") / "S2___T___20___20___0.dat"));
+  EXPECT_FALSE(fs::exists(remote / "S2___T___20___20___0.dat"));
+  EXPECT_FALSE(fs::exists(head_folder("failed") / "S2___R___20___20___0.dat"));
+  station.reset();
+}
 
 struct stopped_here : std::runtime_error {
   stopped_here() : std::runtime_error("the station stops here") {}
