@@ -3,9 +3,21 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
+#include <type_traits>
 
 #include "core/file_access.h"
 
@@ -33,10 +45,74 @@ void kill_child(std::int64_t pid) {
   if (ppid == static_cast<int>(::getpid()) && state != 'Z') ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
+// The client lives in a thread of the instance's own, so that a wait for
+// this engine (a call's reply, its start, its end) holds only that thread:
+// the members called from elsewhere are handed to it and waited for with
+// the caller's events flowing; run_detached hands a whole job over and
+// returns at once.
 class automation_engine_instance : public engine_instance {
  public:
+  // A client made by the caller: no thread of its own, calls in the caller's thread.
   automation_engine_instance(std::unique_ptr<automation_client> c, automation_call_limits limits)
-      : c_(std::move(c)), limits_(limits) {}
+      : c_(std::move(c)), limits_(limits) {
+    connected_ = c_ && c_->connected();
+  }
+  // The client is made by `make` on the instance's thread; calls meanwhile wait for it.
+  automation_engine_instance(std::function<std::unique_ptr<automation_client>()> make, automation_call_limits limits)
+      : limits_(limits), thread_(std::make_unique<QThread>()), worker_(new QObject), context_(new QObject) {
+    worker_->moveToThread(thread_.get());
+    thread_->start();
+    ++jobs_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, make = std::move(make)] {
+          try {
+            c_ = make();
+            if (!c_) start_error_ = "no engine was started";
+          } catch (const std::exception& e) {
+            start_error_ = e.what();
+          }
+          if (c_) pid_ = c_->process_id();
+          connected_ = c_ && c_->connected();
+          --jobs_;
+        },
+        Qt::QueuedConnection);
+  }
+  ~automation_engine_instance() override {
+    *alive_ = false;
+    if (!thread_) return;
+    // A job still running or waiting may wait for a frozen engine: it is
+    // ended, so that its calls fail at once.
+    if (jobs_ > 0) kill_child(pid_);
+    QMetaObject::invokeMethod(worker_, [this] { c_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete worker_;
+    context_->deleteLater();
+  }
+
+  void wait_until_ready() override {
+    on_worker([] {});
+    if (!start_error_.empty()) throw engine_error(start_error_);
+  }
+  bool runs_detached() const override { return thread_ != nullptr; }
+  void run_detached(std::function<void(engine_instance&)> job, std::function<void()> done) override {
+    if (!thread_) {
+      job(*this);
+      done();
+      return;
+    }
+    ++jobs_;
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, job = std::move(job), done = std::move(done), context = context_, alive = alive_]() mutable {
+          job(*this);
+          --jobs_;
+          QMetaObject::invokeMethod(
+              context, [done = std::move(done), alive] { if (*alive) done(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+  }
 
   void configuration_file(const std::string& f) override { put("configuration_file", {f}); }
   void main_window_left(std::int32_t v) override { put("main_window_left", {v}); }
@@ -102,14 +178,72 @@ class automation_engine_instance : public engine_instance {
   double final_number_value(std::int32_t i) override {
     return guarded([&] { return c_->get("final_number_value", {i}).to_number(); });
   }
-  bool alive() const override { return c_ && c_->connected(); }
+  bool alive() const override { return connected_; }
 
  private:
+  // Runs f on the instance's thread and waits for it, the caller's events flowing.
+  template <class F>
+  auto on_worker(F f) -> decltype(f()) {
+    using result = decltype(f());
+    if (!thread_ || QThread::currentThread() == thread_.get()) return f();
+    if constexpr (std::is_void_v<result>) {
+      run_and_wait([&] { f(); });
+    } else {
+      std::optional<result> r;
+      run_and_wait([&] { r.emplace(f()); });
+      return std::move(*r);
+    }
+  }
+  void run_and_wait(const std::function<void()>& job) {
+    struct wait_state {
+      std::mutex m;
+      std::condition_variable cv;
+      std::atomic<bool> done{false};
+      std::exception_ptr error;
+    };
+    auto st = std::make_shared<wait_state>();
+    QAbstractEventDispatcher* caller = QAbstractEventDispatcher::instance(QThread::currentThread());
+    QMetaObject::invokeMethod(
+        worker_,
+        [&job, st, caller] {
+          try {
+            job();
+          } catch (...) {
+            st->error = std::current_exception();
+          }
+          {
+            std::lock_guard<std::mutex> lock(st->m);
+            st->done = true;
+          }
+          st->cv.notify_all();
+          if (caller) caller->wakeUp();
+        },
+        Qt::QueuedConnection);
+    if (caller && QCoreApplication::instance()) {
+      QTimer wake;  // a safety net: the event wait returns now and then
+      wake.start(100);
+      while (!st->done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    } else {
+      std::unique_lock<std::mutex> lock(st->m);
+      st->cv.wait(lock, [&] { return st->done.load(); });
+    }
+    if (st->error) std::rethrow_exception(st->error);
+  }
+
   template <class F>
   auto guarded(F f, std::chrono::milliseconds limit) -> decltype(f()) {
+    return on_worker([&] { return guarded_here(f, limit); });
+  }
+  template <class F>
+  auto guarded_here(F& f, std::chrono::milliseconds limit) -> decltype(f()) {
+    if (!c_) throw engine_error(start_error_.empty() ? "no engine was started" : start_error_);
     const auto started = std::chrono::steady_clock::now();
     try {
       if (c_->time_limit() != limit) c_->set_time_limit(limit);
+      struct note_connection {
+        automation_engine_instance* self;
+        ~note_connection() { self->connected_ = self->c_ && self->c_->connected(); }
+      } note{this};
       return f();
     } catch (const automation_data_error& e) {
       // The engine answered: the data of the call are at fault, not the engine.
@@ -146,8 +280,16 @@ class automation_engine_instance : public engine_instance {
     guarded([&] { return c_->call(member, std::move(args)); });
   }
 
-  std::unique_ptr<automation_client> c_;
+  std::unique_ptr<automation_client> c_;  // used on the instance's thread only
   automation_call_limits limits_;
+  std::unique_ptr<QThread> thread_;
+  QObject* worker_ = nullptr;   // lives in thread_: the jobs are its events
+  QObject* context_ = nullptr;  // lives in the creator's thread: the jobs' done calls are its events
+  std::string start_error_;
+  std::atomic<std::int64_t> pid_{0};
+  std::atomic<bool> connected_{false};
+  std::atomic<int> jobs_{0};  // jobs handed over and not yet ended
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace
@@ -169,8 +311,12 @@ automation_start_options station_engine_start_options(const std::string& kalda_p
 engine_factory automation_engine_factory(automation_call_limits limits, automation_start_options start) {
   return [limits, start](const std::string& progid) -> std::unique_ptr<engine_instance> {
     try {
-      return make_automation_engine_instance(create_automation_object(progid, start), limits);
-    } catch (const automation_error& e) {
+      // The engine starts on the instance's own thread; wait_until_ready tells whether it did.
+      return std::make_unique<automation_engine_instance>(
+          std::function<std::unique_ptr<automation_client>()>(
+              [progid, start] { return create_automation_object(progid, start); }),
+          limits);
+    } catch (const std::exception& e) {
       throw engine_error(e.what());
     }
   };

@@ -25,12 +25,16 @@ struct automation_call_limits {
 };
 
 // An engine process that the client started (automation_client::process_id)
-// is ended at once when a call is not answered in time.
+// is ended at once when a call is not answered in time. This instance calls
+// in the caller's thread (run_detached runs its job at once).
 std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client,
                                                                  automation_call_limits limits = {});
 
 // Creates instances with create_automation_object (the ProgID's entry in the
-// list of automation servers); a QCoreApplication must exist.
+// list of automation servers); a QCoreApplication must exist. Each instance
+// starts and calls its engine in a thread of its own: the factory returns at
+// once, wait_until_ready waits for the start, and run_detached jobs hold no
+// one else while the engine is slow or frozen.
 // The start options of the station's engines: its installation's database
 // folder (the root folder's "database") counts as a trusted folder of
 // theirs, so the products' configurations run their scripts.

@@ -86,8 +86,24 @@ class engine_instance {
 
   // False once the engine process has gone; every call then fails.
   virtual bool alive() const = 0;
+
+  // Waits until the engine process has started; engine_error when it could
+  // not be started (the instance then fails every call).
+  virtual void wait_until_ready() {}
+  // True when run_detached runs its job away from the caller's thread.
+  virtual bool runs_detached() const { return false; }
+  // Runs job(*this) where a wait for the engine holds no one else (the
+  // automation instance: a thread of its own), then done() on the caller's
+  // thread from its event loop; done is dropped when the instance is
+  // released first. Without a thread of its own both run at once. The job
+  // touches nothing but the instance and what it holds itself.
+  virtual void run_detached(std::function<void(engine_instance&)> job, std::function<void()> done) {
+    job(*this);
+    done();
+  }
 };
 
 // Creates an instance (starts an engine process) for the ProgID; throws
-// engine_error when it cannot.
+// engine_error when it cannot, or finishes the start in the background
+// (wait_until_ready tells the outcome).
 using engine_factory = std::function<std::unique_ptr<engine_instance>(const std::string& progid)>;

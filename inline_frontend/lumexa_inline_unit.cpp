@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "core/buffered_copy.h"
 #include "core/closed_file.h"
@@ -445,6 +447,14 @@ int Tlumexa_inline_analysis::instance_generation(int i) const {
 }
 
 bool Tlumexa_inline_analysis::start() {
+  busy_ = true;
+  const bool ok = start_here();
+  run_waiting_answers();
+  busy_ = false;
+  return ok;
+}
+
+bool Tlumexa_inline_analysis::start_here() {
   caption_ = "Lumexa";
   kalda_path_ = get_kalda_path(options_.executable_path);
   if (const std::string problem = installation_problem(kalda_path_); !problem.empty()) {
@@ -487,6 +497,7 @@ bool Tlumexa_inline_analysis::generate_server(int i) {
   try {
     auto engine = factory_(settings_.kalda_ole_server);
     if (!engine) return false;
+    engine->wait_until_ready();
     slot = instance_slot{};
     slot.engine = std::move(engine);
     return true;
@@ -515,9 +526,11 @@ bool Tlumexa_inline_analysis::start_ole_servers() {
 void Tlumexa_inline_analysis::restart_instance(int i) {
   auto& slot = instances_[static_cast<std::size_t>(i)];
   const int generation = slot.generation;
+  const std::uint64_t ticket = slot.ticket + 1;
   slot.engine.reset();  // releasing the old instance ends its process
   slot = instance_slot{};
   slot.generation = generation;
+  slot.ticket = ticket;
   // Tried again on every tick while it fails; said once.
   const std::string fault = "create:" + std::to_string(i);
   try {
@@ -526,6 +539,12 @@ void Tlumexa_inline_analysis::restart_instance(int i) {
     report_fault(fault, "QUOR instance " + std::to_string(i) + " could not be created again: " + e.what());
   }
   if (!slot.engine) return;
+  if (slot.engine->runs_detached()) {
+    // It starts and loads the configuration on its own thread: the other
+    // instances go on meanwhile.
+    set_up_detached(i);
+    return;
+  }
   fault_over(fault);
   ++slot.generation;
   message_board_message("QUOR instance " + std::to_string(i) + " was started again.");
@@ -552,6 +571,8 @@ void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason,
   }
   slot.prep_finished = true;
   slot.stop_requested = false;
+  slot.pending = false;
+  ++slot.ticket;
   // An engine that refused the sample's data works: only the sample is blamed.
   if (kind != engine_error::kind::refused && !configuration_missing) ++slot.failures;
   const bool gone = !slot.engine || !slot.engine->alive();
@@ -564,10 +585,329 @@ void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason,
     restart_instance(i);
 }
 
+// ---- engines with a thread of their own ----
+
+// What a job on an instance's thread found out; read on the station's thread.
+struct Tlumexa_inline_analysis::job_outcome {
+  bool failed = false;  // a call failed: error and kind say how
+  std::string error;
+  engine_error::kind kind = engine_error::kind::failed;
+  bool started = true;  // the engine process started (a re-created instance)
+  std::int32_t fitting = 0;
+  double start_deviation = 0.0;
+  bool configuration_loaded = false;
+  std::string configuration_reason;  // why the configuration did not load
+  std::vector<std::string> notes;    // for the message board
+  // The result of a fit that ended, or why it could not be read.
+  fit_result result;
+  bool read_failed = false;
+  std::string read_error;
+  engine_error::kind read_kind = engine_error::kind::failed;
+};
+
+void Tlumexa_inline_analysis::job_answer(std::function<void()> answer) {
+  if (closed_) return;
+  if (busy_) {
+    waiting_answers_.push_back(std::move(answer));
+    return;
+  }
+  busy_ = true;
+  try {
+    answer();
+    run_waiting_answers();
+  } catch (const std::exception& e) {
+    report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
+  }
+  busy_ = false;
+  changed();
+}
+
+void Tlumexa_inline_analysis::run_waiting_answers() {
+  while (!waiting_answers_.empty() && !closed_) {
+    auto answer = std::move(waiting_answers_.front());
+    waiting_answers_.erase(waiting_answers_.begin());
+    answer();
+  }
+}
+
+void Tlumexa_inline_analysis::set_up_detached(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  // What loading and placing need, taken now (as load_quor_config and
+  // display_quor_instances take it for one instance).
+  const bool load = !product_.empty() && !heads_.empty();
+  std::string configuration;
+  bool exists = false;
+  int w = 0, h = 0, top = 0, left = 0;
+  std::optional<std::array<int, 4>> display;
+  if (load) {
+    configuration = !configuration_.empty() ? configuration_
+                                            : product_folder(kalda_path_, product_) +
+                                                  heads_[static_cast<std::size_t>(current_lx_ - 1)].name + "/quor.oqd";
+    if (configuration != configuration_) {
+      configuration_ = configuration;
+      configuration_trouble_.reset();
+      for (auto& s : instances_) s.configured = false;
+    }
+    exists = is_file(configuration);
+    const int n = number_of_instances();
+    w = n > 1 ? options_.screen_width / n : options_.screen_width / 2;
+    h = (3 * w) / 5;
+    top = options_.screen_height - h;
+    left = w * i;
+    const std::string file =
+        product_folder(kalda_path_, product_) + "quor_instance_display_" + std::to_string(i + 1) + ".ini";
+    settings_lines lines;
+    if (is_file(file) && read_settings_file(file, lines))
+      display = std::array<int, 4>{get_integer_from_strings("left", lines, 0), get_integer_from_strings("top", lines, 0),
+                                   get_integer_from_strings("width", lines, 0),
+                                   get_integer_from_strings("height", lines, 0)};
+  }
+  slot.pending = true;
+  const std::uint64_t ticket = slot.ticket;
+  auto out = std::make_shared<job_outcome>();
+  const std::string number = std::to_string(i);
+  slot.engine->run_detached(
+      [=](engine_instance& e) {
+        try {
+          e.wait_until_ready();
+        } catch (const std::exception& ex) {
+          out->started = false;
+          out->error = ex.what();
+          return;
+        }
+        if (!load) return;
+        if (!exists) {
+          out->configuration_reason = "the file does not exist";
+        } else {
+          try {
+            e.configuration_file(configuration);
+            out->configuration_loaded = true;
+          } catch (const std::exception& ex) {
+            // Whatever the engine answered, the file is the cause.
+            out->configuration_reason = ex.what();
+          }
+        }
+        if (out->configuration_loaded) {
+          try {
+            e.main_window_width(w);
+            e.main_window_height(h);
+            e.main_window_top(top);
+            e.main_window_left(left);
+          } catch (const std::exception& ex) {
+            out->notes.push_back("QUOR instance " + number + " could not be placed: " + ex.what());
+          }
+        }
+        try {
+          if (!display) {
+            e.hide();
+          } else {
+            e.main_window_left((*display)[0]);
+            e.main_window_top((*display)[1]);
+            e.main_window_width((*display)[2]);
+            e.main_window_height((*display)[3]);
+            e.show();
+          }
+        } catch (const std::exception& ex) {
+          out->notes.push_back("QUOR instance " + number + " could not be placed: " + ex.what());
+        }
+      },
+      [this, i, ticket, out, load] {
+        job_answer([this, i, ticket, out, load] {
+          auto& s = instances_[static_cast<std::size_t>(i)];
+          if (s.ticket != ticket) return;
+          s.pending = false;
+          const std::string fault = "create:" + std::to_string(i);
+          if (!out->started) {
+            report_fault(fault, "QUOR instance " + std::to_string(i) + " could not be created again: " + out->error);
+            s.engine.reset();  // tried again on the next tick
+            return;
+          }
+          fault_over(fault);
+          ++s.generation;
+          message_board_message("QUOR instance " + std::to_string(i) + " was started again.");
+          for (const auto& note : out->notes) message_board_message(note);
+          if (!load) return;
+          s.configured = out->configuration_loaded;
+          if (s.configured) s.holds_fit_values = false;
+          configuration_result(out->configuration_reason);
+          if (s.configured && online_ && !closing_) process_new_files();
+        });
+      });
+}
+
+void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measurement_name& m,
+                                                 std::vector<std::string> start_values) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  sample_record& r = slot.record;
+  // Everything the engine is given, taken now.
+  struct channel_load {
+    std::string name, file;
+    bool correction = false;
+    float minimum = 0.0f, maximum = 0.0f;
+    std::int32_t points = 0;
+    std::vector<float> values;
+    std::int32_t option = 0;
+  };
+  std::vector<channel_load> channels;
+  for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
+    const auto& channel = head.the_spectra[k];
+    const std::string file = r.in_progress_path + r.file_names[k];
+    if (k == 0) {
+      std::error_code ec;
+      const auto t = fs::last_write_time(file, ec);
+      r.date_of_measurement = ec ? std::chrono::system_clock::now()
+                                 : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                       std::chrono::file_clock::to_sys(t));
+    }
+    channels.push_back({channel.name, file, channel.no_points_correction_data > 2, channel.min_correction,
+                        channel.max_correction, channel.no_points_correction_data, channel.correction_data,
+                        channel.option});
+  }
+  const std::string name = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
+  // Without start values an engine that has fitted loads the configuration again.
+  const bool reload = start_value_pairs(start_values, true).empty() && slot.holds_fit_values;
+  if (reload && !is_file(configuration_)) {
+    slot.configured = false;
+    configuration_result("the file does not exist");
+    release_instance(ci, "hand-over of sample " + name + " failed: the engine configuration " + configuration_ +
+                             " cannot be loaded: the file does not exist");
+    return;
+  }
+  const std::string configuration = configuration_;
+  const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
+  const bool use_fps = is_file(fps);
+  const auto pairs = start_value_pairs(start_values);
+  const std::string description =
+      m.sample + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " + std::to_string(m.z);
+  const float time_limit = r.time_limit;
+  slot.pending = true;
+  const std::uint64_t ticket = slot.ticket;
+  auto out = std::make_shared<job_outcome>();
+  slot.engine->run_detached(
+      [=](engine_instance& e) {
+        try {
+          // The station takes an instance as idle only when it says so.
+          if (e.fitting() != 0) throw engine_error("the engine is still fitting", engine_error::kind::engine_fault);
+          if (reload) {
+            try {
+              e.configuration_file(configuration);
+              out->configuration_loaded = true;
+            } catch (const std::exception& ex) {
+              out->configuration_reason = ex.what();
+              return;
+            }
+          }
+          for (const auto& c : channels) {
+            if (c.correction) e.set_correction_by_name(c.name, c.minimum, c.maximum, c.points, c.values);
+            e.import_measurement_by_name(c.name, c.file, c.option);
+          }
+          if (use_fps) e.fit_parameter_set(fps);
+          for (const auto& [parameter, value] : pairs) e.set_fit_parameter_by_name(parameter, value);
+          e.sample_description(description);
+          e.fit_time_threshold_seconds(time_limit);
+          e.update_data();
+          out->start_deviation = e.fit_deviation();
+          e.start();
+        } catch (const std::exception& ex) {
+          out->failed = true;
+          out->error = ex.what();
+          out->kind = kind_of(ex);
+        }
+      },
+      [this, ci, ticket, out, name] {
+        job_answer([this, ci, ticket, out, name] {
+          auto& s = instances_[static_cast<std::size_t>(ci)];
+          if (s.ticket != ticket || !s.busy || s.prep_finished) return;
+          s.pending = false;
+          if (!out->configuration_reason.empty()) {
+            // The file has changed since and no longer loads: the samples wait for it.
+            s.configured = false;
+            configuration_result(out->configuration_reason);
+            release_instance(ci, "hand-over of sample " + name + " failed: the engine configuration " + configuration_ +
+                                     " cannot be loaded: " + out->configuration_reason);
+            return;
+          }
+          if (out->configuration_loaded) {
+            s.configured = true;
+            s.holds_fit_values = false;
+          }
+          if (out->failed) {
+            release_instance(ci, "hand-over of sample " + name + " failed: " + out->error, out->kind);
+            return;
+          }
+          s.start_deviation = static_cast<float>(out->start_deviation);
+          s.holds_fit_values = true;
+          s.started = options_.now();
+          s.prep_finished = true;
+          s.failures = 0;
+          hand_over_failures_.erase(s.record.new_path + name);
+          watch_fit(ci);
+        });
+      });
+}
+
+void Tlumexa_inline_analysis::watch_fit(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  slot.pending = true;
+  const std::uint64_t ticket = slot.ticket;
+  auto out = std::make_shared<job_outcome>();
+  const auto pause = std::chrono::milliseconds(std::max<std::uint32_t>(options_.scan_poll_interval_ms, 1));
+  const bool stopped = slot.stop_requested;
+  slot.engine->run_detached(
+      [this, out, pause, stopped](engine_instance& e) {
+        // Half a second at most: other calls of the station on this engine
+        // wait behind the watch, and the time limit is checked in between.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        try {
+          while ((out->fitting = e.fitting()) == 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(pause);
+        } catch (const std::exception& ex) {
+          out->failed = true;
+          out->error = ex.what();
+          out->kind = kind_of(ex);
+          return;
+        }
+        if (out->fitting != 0) return;
+        // The fit has ended: its result is read here too (read_fit_result asks the engine only).
+        try {
+          out->result = read_fit_result(e, stopped);
+        } catch (const std::exception& ex) {
+          out->read_failed = true;
+          out->read_error = ex.what();
+          out->read_kind = kind_of(ex);
+        }
+      },
+      [this, i, ticket, out] {
+        job_answer([this, i, ticket, out] {
+          if (instances_[static_cast<std::size_t>(i)].ticket == ticket) fit_watched(i, *out);
+        });
+      });
+}
+
+void Tlumexa_inline_analysis::fit_watched(int i, const job_outcome& out) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  slot.pending = false;
+  if (!slot.engine || !slot.busy || !slot.prep_finished) return;
+  if (out.failed) {
+    release_instance(i, "fitting failed: " + out.error, out.kind);
+    return;
+  }
+  if (out.fitting == 0) {
+    save_fit_results(i, &out);
+    // The instance is free: a waiting sample goes to it now, not at the next tick.
+    if (!slot.busy && online_ && !closing_) process_new_files();
+    return;
+  }
+  if (check_time_limit(i) && slot.busy && !slot.pending) watch_fit(i);
+}
+
 int Tlumexa_inline_analysis::available_quor_instance() {
   for (int i = 0; i < number_of_instances(); ++i) {
     auto& slot = instances_[static_cast<std::size_t>(i)];
-    if (!slot.engine || slot.busy || !slot.prep_finished || !slot.configured) continue;
+    if (!slot.engine || slot.busy || !slot.prep_finished || !slot.configured || slot.pending) continue;
+    // An engine on a thread of its own is asked at the hand-over, where a wait holds no one.
+    if (slot.engine->runs_detached()) return i;
     if (instance_fitting(i) == 0) return i;
   }
   return -1;
@@ -586,32 +926,60 @@ void window_call(engine_instance* engine, int i, const char* what, const std::fu
 
 }  // namespace
 
+void Tlumexa_inline_analysis::while_busy(const std::function<void()>& f) {
+  // The answer of a job that comes while f waits for an engine waits for f:
+  // it may release the very instance f calls.
+  if (busy_) {
+    f();
+    return;
+  }
+  busy_ = true;
+  try {
+    f();
+    run_waiting_answers();
+  } catch (...) {
+    busy_ = false;
+    throw;
+  }
+  busy_ = false;
+}
+
 void Tlumexa_inline_analysis::show_instance(int i) {
   if (i < 1 || i > number_of_instances()) return;
   const int w = options_.screen_width / 6, h = options_.screen_height / 6;
-  window_call(instances_[static_cast<std::size_t>(i - 1)].engine.get(), i - 1, "show", [&](engine_instance& e) {
-    e.main_window_left(w);
-    e.main_window_top(h);
-    e.main_window_width(w * 4);
-    e.main_window_height(h * 4);
-    e.show();
+  while_busy([&] {
+    window_call(instances_[static_cast<std::size_t>(i - 1)].engine.get(), i - 1, "show", [&](engine_instance& e) {
+      e.main_window_left(w);
+      e.main_window_top(h);
+      e.main_window_width(w * 4);
+      e.main_window_height(h * 4);
+      e.show();
+    });
   });
 }
 
 void Tlumexa_inline_analysis::hide_instance(int i) {
   if (i < 1 || i > number_of_instances()) return;
-  window_call(instances_[static_cast<std::size_t>(i - 1)].engine.get(), i - 1, "hide",
-              [](engine_instance& e) { e.hide(); });
+  while_busy([&] {
+    window_call(instances_[static_cast<std::size_t>(i - 1)].engine.get(), i - 1, "hide",
+                [](engine_instance& e) { e.hide(); });
+  });
 }
 
 void Tlumexa_inline_analysis::show_all_instances() {
-  for (int i = 0; i < number_of_instances(); ++i)
-    window_call(instances_[static_cast<std::size_t>(i)].engine.get(), i, "show", [](engine_instance& e) { e.show(); });
+  while_busy([&] {
+    for (int i = 0; i < number_of_instances(); ++i)
+      window_call(instances_[static_cast<std::size_t>(i)].engine.get(), i, "show",
+                  [](engine_instance& e) { e.show(); });
+  });
 }
 
 void Tlumexa_inline_analysis::hide_all_instances() {
-  for (int i = 0; i < number_of_instances(); ++i)
-    window_call(instances_[static_cast<std::size_t>(i)].engine.get(), i, "hide", [](engine_instance& e) { e.hide(); });
+  while_busy([&] {
+    for (int i = 0; i < number_of_instances(); ++i)
+      window_call(instances_[static_cast<std::size_t>(i)].engine.get(), i, "hide",
+                  [](engine_instance& e) { e.hide(); });
+  });
 }
 
 std::optional<std::int32_t> Tlumexa_inline_analysis::instance_fitting(int i) {
@@ -807,7 +1175,7 @@ void Tlumexa_inline_analysis::retry_configuration() {
   std::string failure;
   for (int i = 0; i < number_of_instances(); ++i) {
     auto& slot = instances_[static_cast<std::size_t>(i)];
-    if (slot.configured) continue;
+    if (slot.configured || slot.pending) continue;
     if (!slot.engine || !slot.engine->alive()) {
       // An engine that ended (perhaps on the file) is started afresh; it loads the file itself.
       restart_instance(i);
@@ -935,13 +1303,15 @@ void Tlumexa_inline_analysis::wait_for_fits_to_end() {
 // ---- polling ----
 
 void Tlumexa_inline_analysis::tick() {
-  if (closed_ || installation_missing_) return;
+  // Not inside a job's answer (whose waits keep the events flowing).
+  if (closed_ || installation_missing_ || busy_) return;
   if (first_action_) {
     first_action_ = false;
     changed();
     return;
   }
   in_tick_ = true;
+  busy_ = true;
   last_progress_ = options_.now();
   try {
     for (int i = 0; i < number_of_instances(); ++i)
@@ -971,6 +1341,12 @@ void Tlumexa_inline_analysis::tick() {
   } catch (const std::exception& e) {
     report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
   }
+  try {
+    run_waiting_answers();
+  } catch (const std::exception& e) {
+    report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
+  }
+  busy_ = false;
   in_tick_ = false;
   changed();
 }
@@ -1492,6 +1868,10 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
 
   engine_instance& engine = *slot.engine;
   const auto start_values = previous_result_values(h, m);
+  if (engine.runs_detached()) {
+    hand_over_detached(ci, h, m, start_values);
+    return true;
+  }
   try {
     restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
     for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
@@ -1577,17 +1957,28 @@ void Tlumexa_inline_analysis::restore_configuration_values(int ci, bool start_va
 
 // ---- collection ----
 
-void Tlumexa_inline_analysis::check_for_finished_fits() {
+void Tlumexa_inline_analysis::check_for_finished_fits(bool here) {
   for (int i = 0; i < number_of_instances(); ++i) {
     auto& slot = instances_[static_cast<std::size_t>(i)];
-    if (!slot.engine || !slot.busy || !slot.prep_finished) continue;
+    if (!slot.engine || !slot.busy || !slot.prep_finished || slot.pending) continue;
+    if (slot.engine->runs_detached() && !here) {
+      watch_fit(i);
+      continue;
+    }
     const auto f = instance_fitting(i);
     if (!f) continue;
     if (*f == 0) {
       save_fit_results(i);
       continue;
     }
-    if (slot.record.time_limit <= 0.0f) continue;  // the head sets no limit
+    check_time_limit(i);
+  }
+}
+
+bool Tlumexa_inline_analysis::check_time_limit(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  {
+    if (slot.record.time_limit <= 0.0f) return true;  // the head sets no limit
     const auto now = options_.now();
     const double elapsed = std::chrono::duration<double>(now - slot.started).count();
     if (!slot.stop_requested) {
@@ -1598,7 +1989,7 @@ void Tlumexa_inline_analysis::check_for_finished_fits() {
           slot.engine->stop();
         } catch (const std::exception& e) {
           release_instance(i, std::string("stop failed: ") + e.what(), kind_of(e));
-          continue;
+          return false;
         }
         slot.stop_requested = true;
         slot.stop_requested_at = now;
@@ -1607,8 +1998,10 @@ void Tlumexa_inline_analysis::check_for_finished_fits() {
                options_.stop_wait_limit_seconds) {
       slot.failures = options_.instance_failure_limit;  // re-create it
       release_instance(i, "the fit of " + slot.record.sample + " does not end.");
+      return false;
     }
   }
+  return true;
 }
 
 fit_result Tlumexa_inline_analysis::read_fit_result(engine_instance& engine, bool time_limit_exceeded) {
@@ -1691,13 +2084,14 @@ void Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& s
   add_message(text);
 }
 
-void Tlumexa_inline_analysis::save_fit_results(int ci) {
+void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
   // Every automation read comes first: a read that fails leaves the files
   // where they are and the result is tried again on the next pass.
   fit_result r;
   try {
-    r = read_fit_result(*slot.engine, slot.stop_requested);
+    if (read && read->read_failed) throw engine_error(read->read_error, read->read_kind);
+    r = read ? read->result : read_fit_result(*slot.engine, slot.stop_requested);
   } catch (const std::exception& e) {
     ++slot.failures;
     message_board_message("QUOR instance " + std::to_string(ci) + ": reading the results failed: " + e.what());
@@ -2183,10 +2577,12 @@ void Tlumexa_inline_analysis::close() {
   if (closed_) return;
   online_ = false;
   closing_ = true;
-  check_for_finished_fits();
+  busy_ = true;  // answers of jobs that come meanwhile are dropped
+  check_for_finished_fits(true);
   advance_filings();  // what stays owed is finished by the next start
   wait_for_fits_to_end();
   closed_ = true;
+  waiting_answers_.clear();
   // Fits stopped here are not collected: their samples go back to "new".
   for (auto& slot : instances_) {
     if (slot.busy) return_sample_files(slot.record, false);

@@ -9,6 +9,12 @@
 //   tick()             for each polling-timer event while online(),
 //   heartbeat_tick()   for each heartbeat-timer event,
 //   close()            when the program ends.
+// Engine instances that call their engine on a thread of their own (the
+// automation instances) are handed samples and watched there: a wait for
+// one engine (a call's reply, a frozen engine's time limit, the start of its
+// replacement) holds neither the tick nor the other instances, and a fit's
+// end is answered from the event loop between ticks: its result is filed
+// and the next waiting sample handed over at once.
 //
 // Robustness of the road:
 // - A failed automation call releases the instance: its sample's files go
@@ -337,7 +343,12 @@ class Tlumexa_inline_analysis {
     bool configured = false;
     // A fit ran since the configuration was loaded: the engine holds its end values.
     bool holds_fit_values = false;
+    // A job on the instance's own thread holds it (start-up, hand-over, watching the fit).
+    bool pending = false;
+    // Grows when the slot's state is reset: the answer of a job started before is dropped.
+    std::uint64_t ticket = 0;
   };
+  struct job_outcome;
   // An engine configuration that does not load, and when it is tried again.
   struct configuration_failure {
     std::string file, reason, text;
@@ -350,6 +361,7 @@ class Tlumexa_inline_analysis {
   };
   using filing = station_filing;
 
+  bool start_here();
   bool generate_server(int i);
   bool start_ole_servers();
   // Loads the product's configuration into every instance (or one) and
@@ -446,8 +458,10 @@ class Tlumexa_inline_analysis {
   void check_waiting_files(int h);
   bool start_fit(int ci, int h, const measurement_name& m, const std::vector<std::string>& files);
   void import_previous_results(engine_instance& engine, int h, const measurement_name& m);
-  void check_for_finished_fits();
-  void save_fit_results(int ci);
+  // `here`: engines with a thread of their own are asked at once too (the close).
+  void check_for_finished_fits(bool here = false);
+  // Reads instance ci's result (or takes the one its watch read) and files it.
+  void save_fit_results(int ci, const job_outcome* read = nullptr);
   fit_result read_fit_result(engine_instance& engine, bool time_limit_exceeded);
   void file_results(const instance_slot& slot, const fit_result& r);
   void wait_for_fits_to_end();
@@ -477,6 +491,24 @@ class Tlumexa_inline_analysis {
   void file_failed(int h, const std::string& name, const std::string& reason);
   bool held_by_filing(const std::string& in_progress_file) const;
   void restart_instance(int i);
+  // Engines with a thread of their own: their waits hold only that thread.
+  // A job's answer runs on the station's thread; inside a tick, the start,
+  // the close or another answer it waits until that has ended.
+  void job_answer(std::function<void()> answer);
+  void run_waiting_answers();
+  // Runs f (calls the window asks for) with the answers of jobs held back until it ends.
+  void while_busy(const std::function<void()>& f);
+  // Loads the configuration into a (re-)started instance i and places it, on its thread.
+  void set_up_detached(int i);
+  // Hands the sample over on the instance's thread; the answer starts watching the fit.
+  void hand_over_detached(int ci, int h, const measurement_name& m, std::vector<std::string> start_values);
+  // Watches instance i's fit on its thread until it ends (or for a while);
+  // its end is collected and the next waiting sample handed over at once.
+  void watch_fit(int i);
+  void fit_watched(int i, const job_outcome& outcome);
+  // Stops a fit that ran past its head's time limit, and re-creates an
+  // instance whose stopped fit does not end; false when it was released.
+  bool check_time_limit(int i);
   void recover_in_progress_files();
   void add_message(const std::string& line);
   void changed();
@@ -499,6 +531,9 @@ class Tlumexa_inline_analysis {
   bool closing_ = false;  // close() is stopping the fits: no instance is started again
   bool installation_missing_ = false;
   bool in_tick_ = false;
+  // Inside a tick, the start, the close or a job's answer.
+  bool busy_ = false;
+  std::vector<std::function<void()>> waiting_answers_;
   // Start of the running tick, or the last answer of an engine within it
   // (a scan file's fits run inside one tick).
   std::chrono::steady_clock::time_point last_progress_{};

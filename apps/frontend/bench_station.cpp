@@ -11,7 +11,11 @@
 //                             up to its 1000 ms);
 //   BM_closed_file_to_result_shipped_settings  the same at the shipped
 //                             settings: a tick every 1000 ms (the polling
-//                             timer) and demo spectra of 60 points.
+//                             timer) and demo spectra of 60 points;
+//   BM_samples_per_second_per_engine/N  a queue of samples worked off by N
+//                             engine instances at the shipped polling
+//                             interval of 1000 ms: samples per second and
+//                             engine (a hand-over per timer tick caps it at 1).
 // All times are wall time: the fits run in the engine processes. The demo
 // spectra have 40 points each unless said otherwise; the measurements are
 // made outside the timed part.
@@ -182,6 +186,38 @@ BENCHMARK(BM_closed_file_to_result)->Iterations(5)->UseManualTime()->Unit(benchm
 
 void BM_closed_file_to_result_shipped_settings(benchmark::State& state) { closed_file_to_result(state, 60, 1000); }
 BENCHMARK(BM_closed_file_to_result_shipped_settings)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_samples_per_second_per_engine(benchmark::State& state) {
+  const int engines = static_cast<int>(state.range(0));
+  demo_station s(engines, 40, 1000);
+  if (!s.ok()) {
+    state.SkipWithError("the demo station could not be started");
+    return;
+  }
+  const int queue = 8 * engines;
+  double total_seconds = 0.0, busy_seconds = 0.0;
+  std::size_t samples = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool made = s.drop(queue);
+    state.ResumeTiming();
+    if (!made) {
+      state.SkipWithError("the demo measurements could not be made");
+      return;
+    }
+    const auto t0 = clock_type::now();
+    if (!s.run_until(samples + static_cast<std::size_t>(queue), busy_seconds)) {
+      state.SkipWithError("the samples were not analysed in time");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+    state.SetIterationTime(seconds);
+    total_seconds += seconds;
+    samples += static_cast<std::size_t>(queue);
+  }
+  state.counters["samples_per_second_per_engine"] = static_cast<double>(samples) / total_seconds / engines;
+}
+BENCHMARK(BM_samples_per_second_per_engine)->Arg(1)->Arg(2)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

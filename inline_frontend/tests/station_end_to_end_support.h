@@ -198,13 +198,15 @@ class station_fixture : public ::testing::Test {
   }
 
   // Ticks (with short pauses that keep events flowing) until the condition
-  // holds or the time is up.
+  // holds or the time is up. The condition is asked right after each tick
+  // too: a short fit may start and end within one pause.
   template <class F>
   bool run_until(F done, double seconds = 60.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       if (done()) return true;
       station->tick();
+      if (done()) return true;
       Delay(20);
     }
     return done();

@@ -56,6 +56,21 @@ TEST_F(StationEndToEnd, OneEngineFitsEverySampleAndFilesItsMeasurements) {
 
 // The program itself, offscreen, with two engine instances; a signal ends
 // it, and it shuts its engines down.
+// When a fit ends and samples wait, the next one is handed over at once:
+// after the tick that hands over the first sample no tick comes (as with a
+// very long polling interval), and still every sample is fitted and filed.
+TEST_F(StationEndToEnd, AFinishedFitTakesTheNextWaitingSampleWithoutATick) {
+  make_product();
+  const auto samples = measure(3);
+  start_station(1);
+  ASSERT_TRUE(run_until([&] { return station->instance_busy(0); }, 30.0));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (results().size() < samples.size() && std::chrono::steady_clock::now() < end) Delay(20);
+  ASSERT_EQ(results().size(), samples.size());
+  for (const auto& t : samples) expect_fitted(t);
+  expect_road_empty();
+}
+
 TEST_F(StationEndToEnd, ProgramWithTwoEnginesRunsOffscreenAndShutsDownOnSignal) {
   if (std::string(INLINE_STATION_PATH).empty()) GTEST_SKIP() << "the station program is not built";
   make_product(product, INLINE_STATION_PATH);
@@ -189,7 +204,8 @@ TEST_F(StationEndToEnd, AProductChangeDuringAFitFilesItsResultWithTheOldProduct)
 TEST_F(StationEndToEnd, ClosingDuringFitsReturnsTheirFilesAndEndsTheEngines) {
   make_product();
   start_station(2);
-  const auto samples = measure(2);
+  // Enough samples that both engines stay busy: a finished fit takes the next one at once.
+  const auto samples = measure(8);
   ASSERT_TRUE(run_until([&] { return station->instance_busy(0) && station->instance_busy(1); }, 30.0));
   const auto engines = children_of(::getpid());
   EXPECT_EQ(engines.size(), 2u);

@@ -65,7 +65,12 @@ TEST_F(StationFaultsEndToEnd, AFrozenEngineIsReplacedAndCostsTheOtherNothing) {
   ASSERT_EQ(engines.size(), 2u);
   const int frozen = engines[0];
   ::kill(frozen, SIGSTOP);
-  const bool done = run_until([&] { return settled(samples.size()); }, 120.0);
+  // The other engine may well finish every sample before the frozen one is found out.
+  const bool done = run_until(
+      [&] {
+        return settled(samples.size()) && station->instance_generation(0) + station->instance_generation(1) >= 3;
+      },
+      120.0);
   if (process_running(frozen)) {
     ::kill(frozen, SIGKILL);
     ::kill(frozen, SIGCONT);
@@ -73,6 +78,46 @@ TEST_F(StationFaultsEndToEnd, AFrozenEngineIsReplacedAndCostsTheOtherNothing) {
   ASSERT_TRUE(done);
   EXPECT_FALSE(process_running(frozen));
   EXPECT_GE(station->instance_generation(0) + station->instance_generation(1), 3);
+  expect_filed(samples);
+}
+
+// While a frozen engine waits to be found out (its unanswered `fitting`
+// call) and is replaced, the other engine goes on taking samples and its
+// results are filed: the wait holds only the frozen engine.
+TEST_F(StationFaultsEndToEnd, TheOtherEngineFilesResultsWhileAFrozenOneIsFoundOutAndReplaced) {
+  make_product();
+  // A frozen engine's `fitting` call is given 15 s: room for the other
+  // engine's results on a loaded machine.
+  options.number_of_instances = 2;
+  station = std::make_unique<Tlumexa_inline_analysis>(
+      options, automation_engine_factory({std::chrono::milliseconds(15000), std::chrono::milliseconds(30000)},
+                                         station_engine_start_options(get_kalda_path(options.executable_path))));
+  ASSERT_TRUE(station->start());
+  station->tick();  // the first tick only minimises
+  const auto samples = measure(24);
+  ASSERT_TRUE(run_until([&] { return results().size() >= 2; }, 60.0));
+  const auto engines = children_of(::getpid());
+  ASSERT_EQ(engines.size(), 2u);
+  const int frozen = engines[0];
+  ::kill(frozen, SIGSTOP);
+  const std::size_t before = results().size();
+  // Three more results while the frozen process still stands: nothing
+  // waited for it.
+  const bool filed_meanwhile =
+      run_until([&] { return results().size() >= before + 3 || !process_running(frozen); }, 60.0) &&
+      process_running(frozen);
+  EXPECT_TRUE(filed_meanwhile) << results().size() - before << " results were filed while the engine was frozen";
+  const bool done = run_until(
+      [&] {
+        return settled(samples.size()) && station->instance_generation(0) + station->instance_generation(1) >= 3;
+      },
+      120.0);
+  if (process_running(frozen)) {
+    ::kill(frozen, SIGKILL);
+    ::kill(frozen, SIGCONT);
+  }
+  ASSERT_TRUE(done);
+  EXPECT_FALSE(process_running(frozen));
   expect_filed(samples);
 }
 
