@@ -231,19 +231,19 @@ void export_simulated_spectrum_by_name_2(engine_operations& e, const std::string
 void import_measurement_by_name(engine_operations& e, const std::string& name, const std::string& file_name,
                                 int format) {
   const int i = spectrum_by_caption(e, name);
-  if (i < 0) throw automation_request_error("Spectrum \"" + name + "\" not found - no data imported.");
+  if (i < 0) throw automation_request_error("Spectrum " + quoted_text(name, 256) + " not found - no data imported.");
   std::string error;
   if (!e.import_measured_data(i, file_name, format, error))
-    throw automation_data_error("Import of \"" + file_name + "\" into spectrum \"" + name + "\" failed" +
-                           (error.empty() ? std::string(".") : ": " + error));
+    throw automation_data_error("Import of " + quoted_text(file_name) + " into spectrum " + quoted_text(name, 256) +
+                                " failed" + (error.empty() ? std::string(".") : ": " + error));
 }
 
 void set_correction_by_name(engine_operations& e, const std::string& name, float minimum, float maximum, int n,
                             const std::vector<double>& values) {
   const int i = spectrum_by_caption(e, name);
-  if (i < 0) throw automation_request_error("Spectrum \"" + name + "\" not found - no correction set.");
+  if (i < 0) throw automation_request_error("Spectrum " + quoted_text(name, 256) + " not found - no correction set.");
   if (n < 0 || values.size() < static_cast<std::size_t>(n))
-    throw automation_data_error("Inconsistent data found: the correction of \"" + name + "\" needs " +
+    throw automation_data_error("Inconsistent data found: the correction of " + quoted_text(name, 256) + " needs " +
                            std::to_string(n) + " values, the array holds " + std::to_string(values.size()) +
                            ". No correction is set.");
   e.set_correction(i, minimum, maximum, singles(values, static_cast<std::size_t>(n)));

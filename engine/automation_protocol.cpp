@@ -390,10 +390,18 @@ json parse_object(std::string_view line, const char* what) {
   return j;
 }
 
+// An id within the 64-bit range; the reader keeps integers beyond it as
+// unsigned (up to 2^64 - 1) or as doubles, which are no ids.
+bool id_in_range(const json& id) {
+  if (!id.is_number_integer()) return false;
+  return !id.is_number_unsigned() ||
+         id.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}
+
 std::optional<std::int64_t> id_of(const json& j) {
   auto it = j.find("id");
   if (it == j.end()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
+  if (id_in_range(*it)) return it->get<std::int64_t>();
   return std::nullopt;
 }
 
@@ -798,6 +806,14 @@ std::string encode_reply(const automation_reply& r) {
   return out;
 }
 
+std::string quoted_text(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return "\"" + std::string(text) + "\"";
+  // Cut before a character that would be split (continuation bytes).
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string handshake_line() {
   return dump_line(json{{"ready", true}, {"protocol", protocol_version}});
 }
@@ -807,7 +823,10 @@ automation_request decode_request(std::string_view line) {
   json j = parse_object(line, "The request");
   automation_request r;
   auto id = j.find("id");
-  if (id == j.end() || !id->is_number_integer()) throw automation_error("The request has no integer \"id\"");
+  if (id == j.end() || !id->is_number()) throw automation_error("The request has no integer \"id\"");
+  if (!id_in_range(*id))
+    throw automation_error("The request's \"id\" must be an integer from -9223372036854775808 to "
+                           "9223372036854775807");
   r.id = id->get<std::int64_t>();
 
   auto kind = j.find("kind");
@@ -817,12 +836,13 @@ automation_request decode_request(std::string_view line) {
   if (k == "get") r.kind = member_kind::get;
   else if (k == "put") r.kind = member_kind::put;
   else if (k == "call") r.kind = member_kind::call;
-  else throw automation_error("Unknown request kind \"" + k + "\" (\"get\", \"put\" or \"call\" expected)");
+  else throw automation_error("Unknown request kind " + quoted_text(unmarked(k), 64) + " (\"get\", \"put\" or \"call\" expected)");
 
   auto member = j.find("member");
   if (member == j.end() || !member->is_string() || member->get_ref<const std::string&>().empty())
     throw automation_error("The request has no \"member\" name");
   r.member = unmarked(member->get_ref<const std::string&>());
+  if (r.member.find('\0') != std::string::npos) throw automation_error("The member name holds a NUL character");
 
   auto args = j.find("args");
   if (args != j.end() && !args->is_null()) {

@@ -125,6 +125,14 @@ std::string encode_request(const automation_request& r);
 std::string encode_reply(const automation_reply& r);
 std::string handshake_line();
 
+// A client's text (a member or file name) as replies quote it: in double
+// quotes, and beyond `limit` bytes cut at a character boundary with "..."
+// and the text's length, so that no reply grows with what it quotes.
+std::string quoted_text(std::string_view text, std::size_t limit = 1024);
+// Longest error text of a reply (bytes); a longer one is cut, so that every
+// reply stays short whatever the failing call put into its message.
+constexpr std::size_t reply_error_limit = 4096;
+
 // Decoding throws automation_error with a message naming the fault. A
 // request whose id could be read but whose rest is wrong reports the id
 // through request_id_of, so that the error reply can carry it.

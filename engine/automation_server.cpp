@@ -425,12 +425,19 @@ automation_reply automation_server::dispatch(const automation_request& request) 
   reply.id = request.id;
   auto fail = [&reply](std::string text, const char* kind = error_kind_request) {
     reply.ok = false;
+    if (text.size() > reply_error_limit) {
+      const std::string_view mark = " ... (message cut)";
+      std::size_t cut = reply_error_limit - mark.size();
+      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+      text = text.substr(0, cut);
+      text += mark;
+    }
     reply.error = std::move(text);
     reply.error_kind = kind;
     return reply;
   };
   auto m = d_->members.find(lower_ascii(request.member));
-  if (m == d_->members.end()) return fail("Unknown member \"" + request.member + "\"");
+  if (m == d_->members.end()) return fail("Unknown member " + quoted_text(request.member, 256));
   std::map<member_kind, int> kinds;
   for (const auto& [k, e] : m->second.kinds) kinds[k] = 0;
   auto e = m->second.kinds.find(request.kind);
@@ -451,6 +458,11 @@ automation_reply automation_server::dispatch(const automation_request& request) 
     if (!v)
       return fail("Argument " + std::to_string(i + 1) + " of member " + label + " must be " +
                   mismatch_text(request.args[i], entry.arguments[i]));
+    // A NUL would end the text for the system: "/etc/hostname\0.fps" would
+    // pass a test of the extension and open another file.
+    if (v->kind() == automation_value::type::string && v->to_string().find('\0') != std::string::npos)
+      return fail("Argument " + std::to_string(i + 1) + " of member " + label +
+                  " holds a NUL character, which no text of the protocol may hold");
     args.push_back(std::move(*v));
   }
   try {

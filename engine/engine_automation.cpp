@@ -58,10 +58,20 @@ std::string not_available_text(const std::string& what) { return what + " is not
 // line is noted on the message board and the script goes on.
 void not_available(const std::string& what) { message_board_message(not_available_text(what)); }
 
+// The messages of a refused import as one text for a reply: the first few,
+// and how many more there were, so that a file with a fault on every line
+// does not make a reply as long as the file.
 std::string messages_text(const import_messages& m) {
+  constexpr std::size_t most_messages = 4, most_bytes = 1024;
   std::string text;
-  for (const auto& l : m.boxes) text += (text.empty() ? "" : " ") + l;
-  for (const auto& l : m.board_lines) text += (text.empty() ? "" : " ") + l;
+  std::size_t taken = 0, total = m.boxes.size() + m.board_lines.size();
+  for (const auto* list : {&m.boxes, &m.board_lines})
+    for (const auto& l : *list) {
+      if (taken == most_messages || text.size() + l.size() > most_bytes) break;  // counted below
+      text += (text.empty() ? "" : " ") + l;
+      ++taken;
+    }
+  if (taken < total) text += (text.empty() ? "(" : " (and ") + std::to_string(total - taken) + " further messages)";
   return text;
 }
 
@@ -100,7 +110,7 @@ void engine_automation_adapter::load_configuration_file(const std::string& file_
   if (m_.load_script_trust == TVEXOR_98_main::script_trust::ask)
     m_.load_script_trust = TVEXOR_98_main::script_trust::without_asking;
   if (!m_.load_configuration_file(file_name))
-    throw automation_error("The configuration \"" + file_name + "\" could not be loaded" +
+    throw automation_error("The configuration " + quoted_text(file_name) + " could not be loaded" +
                            (m_.last_load_error.empty() ? std::string(".") : ": " + m_.last_load_error + ".") +
                            " The open configuration is unchanged.");
 }
@@ -139,11 +149,14 @@ void engine_automation_adapter::hide_main_window() {
 void engine_automation_adapter::load_fit_parameter_set(const std::string& file_name) {
   if (m_.fitting()) throw automation_error("A fit parameter set cannot be loaded during a fit.");
   if (fps_form_of(file_name) == fps_form::other)
-    throw automation_data_error("The fit parameter set \"" + file_name +
-                                "\" was not loaded: its extension is not one of a fit parameter set "
+    throw automation_data_error("The fit parameter set " + quoted_text(file_name) +
+                                " was not loaded: its extension is not one of a fit parameter set "
                                 "(\".fps\", \".fp2\" or \".fp\").");
-  if (!m_.load_fit_parameter_set(file_name))
-    throw automation_data_error("The fit parameter set \"" + file_name + "\" could not be loaded.");
+  std::string reason;
+  if (!m_.load_fit_parameter_set(file_name, &reason))
+    throw automation_data_error("The fit parameter set " + quoted_text(file_name) + " could not be loaded" +
+                                (reason.empty() ? std::string() : ": " + reason) +
+                                ". The fit parameters are unchanged.");
 }
 
 void engine_automation_adapter::set_fit_time_threshold_seconds(float seconds) { m_.time_threshold = seconds; }
@@ -242,7 +255,7 @@ bool engine_automation_adapter::import_measured_data(int i, const std::string& f
   // A measurement to be fitted needs a shape: two points are a line through
   // anything, so they are refused like the x-y readers refuse them.
   if (r.data->grid.values.size() < minimum_measured_points) {
-    error = file_name + " holds " + std::to_string(r.data->grid.values.size()) +
+    error = quoted_text(file_name) + " holds " + std::to_string(r.data->grid.values.size()) +
             " points; a measured spectrum needs at least " + std::to_string(minimum_measured_points) + ".";
     return false;
   }

@@ -404,15 +404,17 @@ bool apply_fit_parameter_set(TVEXOR_98_main& m, const std::vector<std::uint8_t>&
 // ---------------------------------------------------------------------------
 // The main window's operations
 
-bool TVEXOR_98_main::load_fit_parameter_set(const std::string& file_name) {
+bool TVEXOR_98_main::load_fit_parameter_set(const std::string& file_name, std::string* reason) {
   if (fit.fitting) {
     report_error("Error: You tried to load a new fit parameter set during a fit!");
+    if (reason) *reason = "a fit runs";
     return false;
   }
   std::string error;
   bool ok = false;
   if (auto bytes = read_file_bytes(file_name, fit_parameter_set_file_limit, &error)) ok = apply_fit_parameter_set(*this, *bytes, fps_form_of(file_name), &error);
   if (!ok) {
+    if (reason) *reason = error.empty() ? std::string("the file could not be read") : error;
     message_board_message("Error reading fit parameter set " + file_name + (error.empty() ? "" : ": " + error));
     message_board().set_visible(true);
   }

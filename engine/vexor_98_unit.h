@@ -625,7 +625,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   void go_home();
 
   // ----- fit parameter set files -----
-  bool load_fit_parameter_set(const std::string& file_name);
+  // False when the set is refused (during a fit, or a file that does not
+  // read), with the reason in *error when given.
+  bool load_fit_parameter_set(const std::string& file_name, std::string* error = nullptr);
   bool store_fit_parameter_set(const std::string& file_name);
 
   // ----- further engine instances -----

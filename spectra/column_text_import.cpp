@@ -76,6 +76,22 @@ void import_messages::append(const import_messages& other) {
   board_lines.insert(board_lines.end(), other.board_lines.begin(), other.board_lines.end());
 }
 
+std::string skipped_data_lines::first_message() const {
+  if (count_ == 0) return {};
+  return "Line " + std::to_string(first_) + " holds no x-y pair (" + expected_ + " expected).";
+}
+
+std::string skipped_data_lines::further_message() const {
+  if (count_ < 2) return {};
+  return std::to_string(count_ - 1) + (count_ == 2 ? " further line holds" : " further lines hold") + " no x-y pair.";
+}
+
+void skipped_data_lines::report_on_board(import_messages& m) const {
+  if (count_ == 0) return;
+  m.board(first_message());
+  if (count_ > 1) m.board(further_message());
+}
+
 void import_messages::show() const {
   for (const auto& line : board_lines) message_board_message(line);
   for (const auto& text : boxes) show_error_message(text);

@@ -56,6 +56,30 @@ struct import_messages {
   bool empty() const { return boxes.empty() && board_lines.empty(); }
 };
 
+// Data lines a reader leaves out: the first is named by its line number
+// (from 1) with what was expected there, the others are only counted. No
+// message quotes what a line holds (a file may hold anything, and its text
+// travels on to automation clients), and a file with a fault on every line
+// gives two messages, not one for each line.
+class skipped_data_lines {
+ public:
+  explicit skipped_data_lines(std::string expected) : expected_(std::move(expected)) {}
+  void add(std::size_t line_number) {
+    if (count_++ == 0) first_ = line_number;
+  }
+  std::size_t count() const { return count_; }
+  // "Line 17 holds no x-y pair (<expected> expected)."; empty without a skipped line.
+  std::string first_message() const;
+  // "12 further lines hold no x-y pair."; empty with fewer than two.
+  std::string further_message() const;
+  // Both, as lines of the message board.
+  void report_on_board(import_messages& m) const;
+
+ private:
+  std::string expected_;
+  std::size_t count_ = 0, first_ = 0;
+};
+
 // Pairs in file order; x and y always have the same length.
 struct xy_pair_list {
   std::vector<float> x, y;

@@ -186,10 +186,14 @@ export_result export_wvase32_file(const std::string& path, const spectrum_record
 
 namespace {
 
-void report_bad_line(import_messages& m, const std::string& line, std::size_t index) {
+// Lines that hold no pair: told once, with the first line's number and
+// data point, never with its text (the file may hold anything).
+void report_bad_lines(import_messages& m, const skipped_data_lines& skipped, std::size_t first_point) {
+  if (skipped.count() == 0) return;
   m.box("The file format is different from the expected one. Please report the problem to Orvane!");
-  m.box("The following string caused the problem: " + line);
-  m.box("Data point " + std::to_string(index));
+  m.box(skipped.first_message());
+  m.box("Data point " + std::to_string(first_point));
+  if (skipped.count() > 1) m.box(skipped.further_message());
 }
 
 }  // namespace
@@ -201,17 +205,21 @@ spectrum_import_result read_nanocalc_text(std::string_view text) {
   if (i == lines.size()) return refused("The NanoCalc file holds no \"[data]\" line.");
   import_messages m;
   xy_pair_list pairs;
+  skipped_data_lines skipped("a position and a value separated by a comma");
+  std::size_t first_bad_point = 0;
   for (std::size_t k = i + 1; k < lines.size(); ++k) {
     const std::string line = trim(lines[k]);
     const std::size_t comma = line.find(',');
     float x = 0, y = 0;
     if (comma == std::string::npos || !number_from_string(trim(line.substr(0, comma)), x) ||
         !number_from_string(trim(line.substr(comma + 1)), y)) {
-      report_bad_line(m, line, k - i - 1);
+      if (skipped.count() == 0) first_bad_point = k - i - 1;
+      skipped.add(k + 1);
       continue;
     }
     pairs.add(x, y);
   }
+  report_bad_lines(m, skipped, first_bad_point);
   return same_count_result(std::move(pairs), true, spec_unit_type::nanometer, std::move(m));
 }
 
@@ -220,6 +228,8 @@ spectrum_import_result read_nanospec_text(std::string_view text) {
   if (!(static_cast<long>(lines.size()) - 2 > 2)) return refused(not_enough_points_message);
   import_messages m;
   xy_pair_list pairs;
+  skipped_data_lines skipped("a point number, a position, a third item and a value separated by blanks");
+  std::size_t first_bad_point = 0;
   for (std::size_t k = 2; k < lines.size(); ++k) {
     std::string line = ltrim_blanks(std::string_view(lines[k]).substr(0, 255));
     std::string items[3];
@@ -235,11 +245,13 @@ spectrum_import_result read_nanospec_text(std::string_view text) {
     }
     float x = 0, y = 0;
     if (!ok || !number_from_string(items[1], x) || !number_from_string(trim(line), y)) {
-      report_bad_line(m, lines[k], k - 2);
+      if (skipped.count() == 0) first_bad_point = k - 2;
+      skipped.add(k + 1);
       continue;
     }
     pairs.add(x, y);
   }
+  report_bad_lines(m, skipped, first_bad_point);
   return same_count_result(std::move(pairs), true, spec_unit_type::nanometer, std::move(m));
 }
 
@@ -644,6 +656,7 @@ spectrum_import_result read_special_1_text(std::string_view text) {
   if (!(lines.size() > 16)) return refused(not_enough_points_message);
   xy_pair_list pairs;
   import_messages m;
+  skipped_data_lines skipped("a position and a value separated by a comma, a blank or a tab");
   for (std::size_t i = 15; i < lines.size(); ++i) {
     const std::string line = ltrim_blanks(std::string_view(lines[i]).substr(0, 255));
     std::size_t sep = line.find(',');
@@ -652,11 +665,12 @@ spectrum_import_result read_special_1_text(std::string_view text) {
     float x = 0, y = 0;
     if (sep == std::string::npos || !number_from_string(trim(line.substr(0, sep)), x) ||
         !number_from_string(trim(line.substr(sep + 1)), y)) {
-      m.board("Line " + std::to_string(i + 1) + " holds no x-y pair: " + line);
+      skipped.add(i + 1);
       continue;
     }
     pairs.add(x, y);
   }
+  skipped.report_on_board(m);
   return same_count_result(std::move(pairs), true, std::nullopt, std::move(m));
 }
 

@@ -256,6 +256,7 @@ spectrum_import_result read_pe_ascii_text(std::string_view text) {
   if (i == lines.size()) return refused("The Perkin-Elmer ASCII file holds no \"#DATA\" line.");
   spectrum_import_result r;
   xy_pair_list pairs;
+  skipped_data_lines skipped("a position and a value separated by a tab or a blank");
   for (++i; i < lines.size(); ++i) {
     std::string line = lines[i].substr(0, 255);
     if (line.empty()) continue;
@@ -263,23 +264,15 @@ spectrum_import_result read_pe_ascii_text(std::string_view text) {
     line = first == std::string::npos ? std::string() : line.substr(first);
     std::size_t sep = line.find('\t');
     if (sep == std::string::npos) sep = line.find(' ');
-    if (sep == std::string::npos) {
-      r.messages.board(line + " could not be converted to a number.");
-      continue;
-    }
-    const std::string xt = replace_comma_by_point(line.substr(0, sep));
-    const std::string yt = replace_comma_by_point(trim(line.substr(sep + 1)));
     float x = 0, y = 0;
-    if (!number_from_string(xt, x)) {
-      r.messages.board(xt + " could not be converted to a number.");
-      continue;
-    }
-    if (!number_from_string(yt, y)) {
-      r.messages.board(yt + " could not be converted to a number.");
+    if (sep == std::string::npos || !number_from_string(replace_comma_by_point(line.substr(0, sep)), x) ||
+        !number_from_string(replace_comma_by_point(trim(line.substr(sep + 1))), y)) {
+      skipped.add(i + 1);
       continue;
     }
     pairs.add(x, y);
   }
+  skipped.report_on_board(r.messages);
   if (pairs.size() < 3) {
     r.messages.box(not_enough_points_message);
     return r;

@@ -244,6 +244,17 @@ TEST(automation_server, faults_give_clear_error_replies) {
       {"[1, 2]", "not a JSON object", false},
       {"", "not valid JSON", false},
       {"{\"id\": 1, \"kind\": \"get\", \"member\": \"fit\xff\"}", "not valid JSON", false},
+      // Ids beyond 64 bits are refused, never answered with another id.
+      {R"({"id": 9223372036854775808, "kind": "get", "member": "fitting"})",
+       "\"id\" must be an integer from -9223372036854775808 to 9223372036854775807", false},
+      {R"({"id": 18446744073709551615, "kind": "get", "member": "fitting"})", "must be an integer from", false},
+      {R"({"id": -9223372036854775809, "kind": "get", "member": "fitting"})", "must be an integer from", false},
+      {R"({"id": 1.5, "kind": "get", "member": "fitting"})", "must be an integer from", false},
+      // A NUL would cut the text where the system reads it: refused in every text.
+      {R"({"id": 1, "kind": "call", "member": "import", "args": ["/etc/hostname\u0000.fps"]})",
+       "Argument 1 of member \"import\" (call) holds a NUL character", true},
+      {R"({"id": 1, "kind": "call", "member": "anything", "args": ["a\u0000b"]})", "holds a NUL character", true},
+      {R"({"id": 1, "kind": "get", "member": "fitting\u0000x"})", "The member name holds a NUL character", true},
   };
   for (const auto& f : faults) {
     automation_reply r = reply_to(s, f.line);
@@ -263,6 +274,40 @@ TEST(automation_server, faults_give_clear_error_replies) {
 // A failure caused by the data a call names (a damaged or unreadable file)
 // is marked as such in the reply, so that a client blames the sample and
 // not the engine; the client raises it as automation_data_error.
+// The ends of the 64-bit range are ids like any other and come back unchanged.
+TEST(automation_server, ids_at_the_ends_of_the_64_bit_range_come_back_unchanged) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  for (const char* id : {"9223372036854775807", "-9223372036854775808", "0"}) {
+    const std::string reply =
+        s.handle_line(std::string(R"({"id": )") + id + R"(, "kind": "get", "member": "fitting"})");
+    EXPECT_NE(reply.find(std::string("\"id\":") + id + ","), std::string::npos) << reply;
+    EXPECT_TRUE(decode_reply(reply).ok) << reply;
+  }
+}
+
+// Texts of the client that a reply quotes are cut, so that a reply never
+// grows with the request.
+TEST(automation_server, replies_stay_short_whatever_the_request_quotes) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  const std::string long_name(1 << 20, 'm');
+  for (const std::string& line :
+       {R"({"id": 1, "kind": "get", "member": ")" + long_name + R"("})",
+        R"({"id": 1, "kind": ")" + long_name + R"(", "member": "fitting"})",
+        // A handler's message that quotes its whole argument is cut too.
+        R"({"id": 1, "kind": "call", "member": "import", "args": [")" + long_name + R"("]})"}) {
+    const std::string reply = s.handle_line(line);
+    EXPECT_LT(reply.size(), reply_error_limit + 200) << reply.substr(0, 200);
+    EXPECT_FALSE(decode_reply(reply).ok);
+  }
+  EXPECT_EQ(quoted_text("abc"), "\"abc\"");
+  // Cut before a character that would be split: "\xc3\xa4" is one letter.
+  EXPECT_EQ(quoted_text("ab\xc3\xa4" "cd", 3), "\"ab...\" (6 bytes)");
+}
+
 TEST(automation_server, data_errors_are_told_apart_from_engine_errors) {
   automation_server s;
   std::string text;

@@ -265,11 +265,18 @@ TEST_F(automation_processes, the_documented_python_client_works) {
   start += 10;
   auto end = md.find("```", start);
   ASSERT_NE(end, std::string::npos);
+  // Beyond the documented lines: an error reply with its kind, and one
+  // whose id is null (an id beyond 64 bits that the engine cannot repeat).
   std::string client = md.substr(start, end - start) +
                        "invoke(\"put\", \"sample_description\", \"Probe \\u00e4\")\n"
                        "print(invoke(\"get\", \"SAMPLE_DESCRIPTION\"))\n"
                        "try:\n    invoke(\"get\", \"fit_parameter_value\")\n"
-                       "except RuntimeError as e:\n    print(\"error:\", e)\n";
+                       "except EngineError as e:\n    print(\"error:\", e.kind, e)\n"
+                       "invoke.__kwdefaults__[\"counter\"][0] = 2**63 - 1\n"
+                       "try:\n    invoke(\"call\", \"fitting\")\n"
+                       "except EngineError as e:\n    print(\"error:\", e.kind, e)\n"
+                       "invoke.__kwdefaults__[\"counter\"][0] = 0\n"
+                       "print(invoke(\"call\", \"fitting\"))\n";
   std::string client_file = script("client.py", client);
 
   // The server started by hand, as the documentation tells.
@@ -296,7 +303,10 @@ TEST_F(automation_processes, the_documented_python_client_works) {
             "drude_omega_p = 8400.25\n"
             "drude_damping = 310.0\n"
             "Probe \xc3\xa4\n"
-            "error: Member \"fit_parameter_value\" (get) takes 1 argument, 0 given\n");
+            "error: request Member \"fit_parameter_value\" (get) takes 1 argument, 0 given\n"
+            "error: request Malformed request: The request's \"id\" must be an integer from "
+            "-9223372036854775808 to 9223372036854775807\n"
+            "False\n");
 
   // The server ends by itself once the Python client has gone.
   if (!server.waitForFinished(10000)) {

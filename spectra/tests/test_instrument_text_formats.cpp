@@ -11,6 +11,7 @@
 #include "core/user_interaction.h"
 #include "spectra/instrument_text_formats.h"
 #include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/perkin_elmer_files.h"
 
 namespace {
 
@@ -112,9 +113,9 @@ TEST(NanoFiles, NanoCalcAndNanoSpec) {
   ASSERT_TRUE(c.ok());
   EXPECT_EQ(c.data->grid.values, (std::vector<float>{0.1f, 0.2f, 0.3f}));
   EXPECT_EQ(c.data->unit, spec_unit_type::nanometer);
-  // The empty last line is reported with the three messages and left out.
+  // The empty last line is reported by its number, never by its text, and left out.
   ASSERT_EQ(c.messages.boxes.size(), 3u);
-  EXPECT_EQ(c.messages.boxes[1], "The following string caused the problem: ");
+  EXPECT_EQ(c.messages.boxes[1], "Line 6 holds no x-y pair (a position and a value separated by a comma expected).");
   EXPECT_EQ(c.messages.boxes[2], "Data point 3");
   EXPECT_FALSE(read_nanocalc_text("400, 1\r\n500, 2\r\n").ok());
 
@@ -395,6 +396,38 @@ TEST(ExsituFiles, OstrandTables) {
   EXPECT_EQ(field.y_data, (std::vector<float>{2, 5, 8}));
   EXPECT_EQ(field.spectral_unit, spec_unit_type::nanometer);
   fs::remove_all(dir);
+}
+
+// A file with a fault on every data line: the first line is named by its
+// number, the others counted; no message quotes a line, and the messages do
+// not grow with the file.
+TEST(NanoFiles, LinesWithoutPairsAreCountedNotQuoted) {
+  const std::string marker = "password=Zq7";
+  std::string body;
+  for (int i = 0; i < 2000; ++i) body += marker + " " + marker + "\r\n";
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "header\r\n";
+  struct reader_case {
+    const char* name;
+    spectrum_import_result result;
+    std::string first;  // the message that names the first line
+  };
+  const reader_case cases[] = {
+      {"customer 1", read_special_1_text(fifteen + body), "Line 16 holds no x-y pair"},
+      {"Perkin-Elmer ASCII", read_pe_ascii_text("#DATA\r\n" + body), "Line 2 holds no x-y pair"},
+      {"NanoSpec", read_nanospec_text("h\r\nh\r\n" + body), "Line 3 holds no x-y pair"},
+      {"NanoCalc", read_nanocalc_text("[data]\r\n" + body), "Line 2 holds no x-y pair"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.result.ok()) << c.name;
+    std::string all;
+    for (const auto& l : c.result.messages.boxes) all += l + "\n";
+    for (const auto& l : c.result.messages.board_lines) all += l + "\n";
+    EXPECT_EQ(all.find(marker), std::string::npos) << c.name << ": " << all;
+    EXPECT_NE(all.find(c.first), std::string::npos) << c.name << ": " << all;
+    EXPECT_NE(all.find("1999 further lines hold no x-y pair."), std::string::npos) << c.name << ": " << all;
+    EXPECT_LE(c.result.messages.boxes.size() + c.result.messages.board_lines.size(), 5u) << c.name;
+  }
 }
 
 // ----- customer formats -----

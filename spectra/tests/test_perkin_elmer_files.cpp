@@ -194,7 +194,8 @@ TEST(PerkinElmerFiles, AsciiLayout) {
   ASSERT_TRUE(odd.ok());
   EXPECT_EQ(odd.data->grid.values.size(), 3u);
   ASSERT_EQ(odd.messages.board_lines.size(), 1u);
-  EXPECT_EQ(odd.messages.board_lines[0], "x could not be converted to a number.");
+  EXPECT_EQ(odd.messages.board_lines[0],
+            "Line 3 holds no x-y pair (a position and a value separated by a tab or a blank expected).");
 }
 
 }  // namespace
