@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -69,6 +70,7 @@
 #include "engine/batch_fit_engine.h"
 #include "engine/engine_automation.h"
 #include "engine/pallax_unit.h"
+#include "engine/stderr_copy.h"
 #include "engine/vexor_98_unit.h"
 
 namespace {
@@ -174,7 +176,13 @@ int main(int argc, char** argv) {
   // its standard error.
   if (interactive) set_user_interaction_service(std::make_unique<qt_user_interaction>());
   show_error_message_popups = interactive;
-  message_board().add_listener([](message_board_model::change, const std::string& line) { std::cerr << line << '\n'; });
+  // The copy never blocks the engine: a client that gives it a pipe as
+  // standard error and never reads it loses lines, not its engine.
+  copy_message_board_to_standard_error();
+  // What is still on its way to standard error when the program ends.
+  struct flush_at_end {
+    ~flush_at_end() { standard_error_writer().flush_for(std::chrono::milliseconds(2000)); }
+  } flush_standard_error;
 
   std::unique_ptr<TVEXOR_98_main> main_window;
   if (designer)
@@ -252,7 +260,7 @@ int main(int argc, char** argv) {
   });
   std::string error;
   if (!server.serve_command_line(arguments, &error)) {
-    std::cerr << "optics_engine: " << error << '\n';
+    standard_error_writer().write_line("optics_engine: " + error);
     return 2;
   }
   // A client that started the engine but never connects (it ended, or gave
@@ -261,8 +269,9 @@ int main(int argc, char** argv) {
   first_client.setSingleShot(true);
   QObject::connect(&first_client, &QTimer::timeout, [&server] {
     if (server.had_client()) return;
-    std::cerr << "optics_engine: no client connected within " << first_client_limit_ms / 1000
-              << " s of the ready line; the engine ends.\n";
+    standard_error_writer().write_line("optics_engine: no client connected within " +
+                                       std::to_string(first_client_limit_ms / 1000) +
+                                       " s of the ready line; the engine ends.");
     program_wide_settings().do_not_ask_if_exit = true;
     QCoreApplication::exit(3);
   });

@@ -18,6 +18,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -536,6 +539,100 @@ TEST(engine_processes, an_engine_whose_client_never_connects_ends_after_the_hand
   EXPECT_EQ(p->exitCode(), 3);
   EXPECT_NE(p->readAllStandardError().toStdString().find("no client connected"), std::string::npos);
   EXPECT_FALSE(fs::exists(private_socket_folder() + "/unreached.sock"));
+}
+
+// A client that gives the engine a pipe as standard error and never reads
+// it: the engine's copy of its message board passes the 64 KiB a pipe holds
+// (and the engine's own buffer) and the engine still answers every call.
+// Once the pipe is read, one line says how many board lines were dropped.
+TEST(engine_processes, an_unread_standard_error_never_stops_the_engine) {
+  if (engine_program.empty()) GTEST_SKIP() << "built without the engine program";
+  int in[2], out[2], err[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    ::execl(engine_program.c_str(), engine_program.c_str(), "-Embedding", "--stdio", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+
+  // One line of the engine's standard output, waited for at most `limit`.
+  std::string pending;
+  auto read_line = [&](int fd, std::string& buffer, std::chrono::seconds limit) -> std::optional<std::string> {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (const auto nl = buffer.find('\n'); nl != std::string::npos) {
+        std::string line = buffer.substr(0, nl);
+        buffer.erase(0, nl + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[65536];
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+  };
+  auto call = [&](const automation_request& r) -> std::optional<automation_reply> {
+    const std::string line = encode_request(r) + "\n";
+    for (std::string_view rest = line; !rest.empty();) {
+      const ssize_t n = ::write(in[1], rest.data(), rest.size());
+      if (n <= 0) return std::nullopt;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    const auto reply = read_line(out[0], pending, std::chrono::seconds(30));
+    if (!reply) return std::nullopt;
+    return decode_reply(*reply);
+  };
+
+  const auto ready = read_line(out[0], pending, std::chrono::seconds(30));
+  ASSERT_TRUE(ready && is_handshake_line(*ready));
+  // Each refused set writes its long name to the board: more than 2 MiB in all.
+  const std::string name = (env->dir / (std::string(60000, 'n') + ".fps")).string();
+  for (int i = 1; i <= 35; ++i) {
+    const auto r = call({i, member_kind::put, "fit_parameter_set", {name}});
+    ASSERT_TRUE(r.has_value()) << "no answer to call " << i << ": the engine waits for its standard error";
+    EXPECT_FALSE(r->ok);
+    EXPECT_LE(r->error.size(), reply_error_limit);
+  }
+  const auto fitting = call({100, member_kind::call, "fitting", {}});
+  ASSERT_TRUE(fitting.has_value());
+  EXPECT_EQ(fitting->value, automation_value(false));
+
+  // The end of its input ends the engine; its standard error, read now,
+  // says where lines were dropped, once.
+  ::close(in[1]);
+  std::string errors;
+  std::size_t notices = 0;
+  while (const auto line = read_line(err[0], errors, std::chrono::seconds(20)))
+    if (line->find("of the message board dropped here: standard error was not read") != std::string::npos) ++notices;
+  EXPECT_EQ(notices, 1u);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 200 && done == 0; ++i) {
+    done = ::waitpid(pid, &status, WNOHANG);
+    if (done == 0) QThread::msleep(50);
+  }
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the engine did not end with its input";
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  ::close(out[0]);
+  ::close(err[0]);
 }
 
 // An engine ended on request (SIGTERM) has ended, not crashed; one that
