@@ -299,6 +299,11 @@ std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr
   return std::make_unique<automation_engine_instance>(std::move(client), limits);
 }
 
+std::unique_ptr<engine_instance> make_threaded_automation_engine_instance(
+    std::function<std::unique_ptr<automation_client>()> make, automation_call_limits limits) {
+  return std::make_unique<automation_engine_instance>(std::move(make), limits);
+}
+
 automation_start_options station_engine_start_options(const std::string& kalda_path) {
   automation_start_options options;
   std::string folders = kalda_path + "database";
@@ -312,10 +317,8 @@ engine_factory automation_engine_factory(automation_call_limits limits, automati
   return [limits, start](const std::string& progid) -> std::unique_ptr<engine_instance> {
     try {
       // The engine starts on the instance's own thread; wait_until_ready tells whether it did.
-      return std::make_unique<automation_engine_instance>(
-          std::function<std::unique_ptr<automation_client>()>(
-              [progid, start] { return create_automation_object(progid, start); }),
-          limits);
+      return make_threaded_automation_engine_instance(
+          [progid, start] { return create_automation_object(progid, start); }, limits);
     } catch (const std::exception& e) {
       throw engine_error(e.what());
     }

@@ -8,6 +8,7 @@
 // releasing it costs no further wait), anything else `failed`.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ struct automation_call_limits {
 // in the caller's thread (run_detached runs its job at once).
 std::unique_ptr<engine_instance> make_automation_engine_instance(std::unique_ptr<automation_client> client,
                                                                  automation_call_limits limits = {});
+
+// The instance on a thread of its own: `make` makes the client there (the
+// calls made meanwhile wait for it; wait_until_ready tells whether it did).
+std::unique_ptr<engine_instance> make_threaded_automation_engine_instance(
+    std::function<std::unique_ptr<automation_client>()> make, automation_call_limits limits = {});
 
 // Creates instances with create_automation_object (the ProgID's entry in the
 // list of automation servers); a QCoreApplication must exist. Each instance

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,5 +130,76 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
 
   server.close();
   engine.reset();
+  fs::remove_all(folder);
+}
+
+// On a thread of its own the instance serves members called from the test's
+// thread while the test's events flow (the server here answers from them);
+// a detached job runs on the instance's thread and its answer comes on the
+// caller's thread from its events, or never when the instance is released first.
+TEST(AutomationEngineInstance, OnItsOwnThreadAnswersJobsOnTheCallersThreadUnlessReleased) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const fs::path folder = fs::temp_directory_path() / ("station_threaded_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0700);
+  automation_server server;
+  server.add_member("fitting", {member_kind::call, member_kind::get}, {},
+                    [](const std::vector<automation_value>&) { return automation_value(false); });
+  const std::string socket = (folder / "engine.sock").string();
+  std::string error;
+  ASSERT_TRUE(server.listen(socket, &error)) << error;
+  auto pump_until = [](const std::function<bool()>& done, double seconds = 10.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) QCoreApplication::processEvents();
+    return done();
+  };
+
+  auto engine = make_threaded_automation_engine_instance([socket] { return connect_automation_socket(socket); });
+  engine->wait_until_ready();
+  EXPECT_TRUE(engine->runs_detached());
+  EXPECT_TRUE(engine->alive());
+  EXPECT_EQ(engine->fitting(), 0);
+
+  const auto caller = std::this_thread::get_id();
+  std::thread::id job_thread, answer_thread;
+  std::int32_t fitting = -1;
+  bool answered = false;
+  engine->run_detached(
+      [&](engine_instance& e) {
+        job_thread = std::this_thread::get_id();
+        fitting = e.fitting();
+      },
+      [&] {
+        answer_thread = std::this_thread::get_id();
+        answered = true;
+      });
+  EXPECT_FALSE(answered);  // the answer comes from the caller's events only
+  ASSERT_TRUE(pump_until([&] { return answered; }));
+  EXPECT_EQ(fitting, 0);
+  EXPECT_NE(job_thread, caller);
+  EXPECT_EQ(answer_thread, caller);
+
+  // Released before its answer was taken: the answer is dropped.
+  bool late = false;
+  std::atomic<bool> ran{false};
+  engine->run_detached([&](engine_instance&) { ran = true; }, [&] { late = true; });
+  while (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  engine.reset();
+  pump_until([&] { return late; }, 0.3);
+  EXPECT_FALSE(late);
+
+  // An engine that cannot be started: wait_until_ready and every call fail.
+  auto broken = make_threaded_automation_engine_instance(
+      []() -> std::unique_ptr<automation_client> { throw automation_error("no such engine"); });
+  EXPECT_THROW(broken->wait_until_ready(), engine_error);
+  EXPECT_THROW(broken->fitting(), engine_error);
+  EXPECT_FALSE(broken->alive());
+  broken.reset();
+
+  server.close();
   fs::remove_all(folder);
 }
