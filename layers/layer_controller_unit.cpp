@@ -162,10 +162,29 @@ generic_layer* Tlayer_controller::new_item(const std::string& new_type) {
   if (row_count < item_count() + 1) row_count = item_count() + 1;
   raw->get_vacuum();
   update_layer_index();
-  if (use_treeview && my_tree_node) raw->create_treeview_item(my_tree_node);
+  // The new layer's node goes where the layer went, not below the last one.
+  if (use_treeview && my_tree_node) update_my_tree_node();
   last_layer = raw;
   data_changed = true;
   return raw;
+}
+
+generic_layer* Tlayer_controller::new_layer_inside(const std::string& new_type) {
+  const auto is_halfspace = [](const generic_layer* l) { return l && l->type_id == halfspace_id; };
+  const int n = item_count();
+  bool moved = false;
+  if (grid_row == 1 && is_halfspace(item(0))) {
+    grid_row = 2;  // below the ambient halfspace (before the next item, or appended)
+    moved = true;
+  } else if ((grid_row < 1 || grid_row > n) && n > 0 && is_halfspace(item(n - 1))) {
+    grid_row = n;  // above the halfspace at the bottom
+  }
+  generic_layer* layer = new_item(new_type);
+  if (layer && moved)
+    user_interaction_service().show_message(
+        "Layer stack", "A layer cannot go above the halfspace on top, outside the stack. The new " + new_type +
+                           " was put below it, as the first layer of the stack.");
+  return layer;
 }
 
 void Tlayer_controller::edit_item() {
@@ -188,6 +207,7 @@ void Tlayer_controller::delete_item() {
     show_error_message("Object cannot be deleted!");
   }
   update_layer_index();
+  if (use_treeview && my_tree_node) update_my_tree_node();
 }
 
 void Tlayer_controller::clear() {
@@ -225,6 +245,16 @@ void Tlayer_controller::create_treeview_item(object_tree_node*& parent) {
   Tgeneric_vexor_object::create_treeview_item(parent);
   if (!use_treeview || !my_tree_node) return;
   for (auto& layer : the_list) layer->create_treeview_item(my_tree_node);
+}
+
+void Tlayer_controller::update_my_tree_node() {
+  if (!use_treeview || !my_tree_node) return;
+  my_tree_node->set_text(object_name);
+  const bool expanded = my_tree_node->expanded();
+  for (auto& layer : the_list) layer->my_tree_node = nullptr;
+  my_tree_node->delete_children();
+  for (auto& layer : the_list) layer->create_treeview_item(my_tree_node);
+  my_tree_node->set_expanded(expanded);
 }
 
 void Tlayer_controller::update_layer_index() {
@@ -361,6 +391,36 @@ colour_value Tlayer_controller::cell_color(int r, int /*c*/) {
 void Tlayer_controller::gridSetEditText(int col, int row, const std::string& text) {
   generic_layer* l = item(row - 1);
   if (!l) return;
+  auto refuse = [](const std::string& why) {
+    user_interaction_service().show_message("Layer stack", why, message_kind::warning);
+  };
+  // The material cell of a layer made of one material of the configuration
+  // takes a material's name; a name that names none is refused.
+  auto* layer = dynamic_cast<simple_layer*>(l);
+  const bool material_cell = col == 2 && layer && !dynamic_cast<measured_coating*>(l) &&
+                             !dynamic_cast<inverted_measured_coating*>(l) &&
+                             !dynamic_cast<concentration_gradient*>(l);
+  if (material_cell) {
+    const std::string name = trim(text);
+    dielectric_function_link* df = layer_materials::by_exact_name(the_df_list, name);
+    if (!df) {
+      refuse("\"" + name + "\" names no material of this configuration: the layer keeps its material " +
+             (layer->df_ptr ? layer->material_name() : layer->my_text) + ".");
+      layer->name_update();
+      return;
+    }
+    if (df != layer->df_ptr) {
+      layer->df_ptr = df;
+      layer->name_update();
+      data_changed = true;
+      update_plot();
+    }
+    return;
+  }
+  if (const std::string why = l->cell_refusal(col, text); !why.empty()) {
+    refuse(why);
+    return;
+  }
   if (l->accept_value(col, text)) {
     data_changed = true;
     update_plot();

@@ -117,6 +117,11 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // at the end), links its material list and default material; none and a
   // message for other names.
   generic_layer* new_item(const std::string& new_type);
+  // A layer the person adds (the window's New, a layer type dropped on a
+  // row): as new_item, but always inside the stack. Above the halfspace on
+  // top it goes just below it, and the person is told so; without a row in
+  // the stack it goes above the halfspace at the bottom.
+  generic_layer* new_layer_inside(const std::string& new_type);
   void edit_item();
   void delete_item();
   void clear();
@@ -129,6 +134,8 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   void update_layer_index();
   // The stack's node in the object tree with one node per layer below it.
   void create_treeview_item(object_tree_node*& parent) override;
+  // The stack's node renamed and its layer nodes built anew in list order.
+  void update_my_tree_node() override;
   void update_after_loading() override;
   void change_name(const std::string& name) override;
   // Inserts an "Include layer stack" item before item the_row - 1 pointing

@@ -363,6 +363,7 @@ void Tlayer_controller::flip_layerstack(int top, int bottom) {
     std::swap(the_list[static_cast<std::size_t>(markers[k])],
               the_list[static_cast<std::size_t>(markers[markers.size() - 1 - k])]);
   update_layer_index();
+  update_my_tree_node();
 }
 
 // ===================================================================

@@ -153,7 +153,7 @@ bool Tlayer_controller::drop_tree_entry(const stack_tree_entry& e, int row) {
   bool done = false;
   switch (e.what) {
     case stack_tree_entry::kind::new_layer:
-      done = !e.file.empty() && new_item(e.file) != nullptr;
+      done = !e.file.empty() && new_layer_inside(e.file) != nullptr;
       break;
     case stack_tree_entry::kind::definition: {
       const bool ask = e.folder == "coatings" || e.folder == "substrates" || e.folder == "panes";

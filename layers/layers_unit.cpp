@@ -130,6 +130,21 @@ bool cell_number(const std::string& text, float& value) {
 
 bool cell_integer(const std::string& text, std::int32_t& value) { return integer_from_string(trim(text), value); }
 
+// Why `text` cannot be the value `what` of a cell: no number (no whole
+// number when `whole`), or below zero when the value cannot be. "" when it can.
+std::string number_refusal(const std::string& text, const std::string& what, bool non_negative, bool whole = false) {
+  float v = 0;
+  std::int32_t k = 0;
+  const bool number = whole ? cell_integer(text, k) : cell_number(text, v);
+  if (whole) v = static_cast<float>(k);
+  if (!number)
+    return "\"" + trim(text) + "\" is not " + (whole ? "a whole number" : "a number") + ": the " + what +
+           " keeps its value.";
+  if (non_negative && v < 0.0f)
+    return "The " + what + " cannot be negative (" + trim(text) + "): it keeps its value.";
+  return {};
+}
+
 }  // namespace
 
 // ===================================================================
@@ -152,6 +167,8 @@ bool generic_layer::accept_value(int /*column*/, const std::string& /*text*/) {
   name_update();
   return false;
 }
+
+std::string generic_layer::cell_refusal(int /*column*/, const std::string& /*text*/) const { return {}; }
 
 void generic_layer::name_update() {
   if (use_treeview && my_tree_node) my_tree_node->set_text(my_name());
@@ -286,6 +303,10 @@ bool simple_layer::accept_value(int column, const std::string& text) {
   if (column == 3 && cell_number(text, v)) thickness = v * 0.0001f;
   name_update();
   return true;
+}
+
+std::string simple_layer::cell_refusal(int column, const std::string& text) const {
+  return column == 3 ? number_refusal(text, "thickness", true) : std::string{};
 }
 
 void simple_layer::get_vacuum() {
@@ -698,6 +719,12 @@ std::string var_thick_layer::string_out(int column) {
   return simple_layer::string_out(column);
 }
 
+std::string var_thick_layer::cell_refusal(int column, const std::string& text) const {
+  if (column == 4) return number_refusal(text, "thickness variation", true);
+  if (column == 6) return number_refusal(text, "profile", false);
+  return simple_layer::cell_refusal(column, text);
+}
+
 bool var_thick_layer::accept_value(int column, const std::string& text) {
   float v = 0;
   if (column == 2) coherent = !coherent;
@@ -873,6 +900,11 @@ std::string roughness_layer::string_out(int column) {
   }
 }
 
+std::string roughness_layer::cell_refusal(int column, const std::string& text) const {
+  if (column == 6 || column == 7) return number_refusal(text, "parameter", false);
+  return {};
+}
+
 bool roughness_layer::accept_value(int column, const std::string& text) {
   bool taken = false;
   float v = 0;
@@ -936,6 +968,10 @@ std::string begin_superlattice::string_out(int column) {
     case 5: return "times";
     default: return {};
   }
+}
+
+std::string begin_superlattice::cell_refusal(int column, const std::string& text) const {
+  return column == 4 ? number_refusal(text, "number of repetitions", true, true) : std::string{};
 }
 
 bool begin_superlattice::accept_value(int column, const std::string& text) {
@@ -1293,6 +1329,11 @@ std::string concentration_gradient::string_out(int column) {
     case 6: return integer_to_string(no_sublayers, 6);
     default: return {};
   }
+}
+
+std::string concentration_gradient::cell_refusal(int column, const std::string& text) const {
+  if (column == 6) return number_refusal(text, "number of sublayers", true, true);
+  return simple_layer::cell_refusal(column, text);
 }
 
 bool concentration_gradient::accept_value(int column, const std::string& text) {

@@ -127,6 +127,11 @@ class generic_layer : public fit_object {
   virtual std::string string_out(int column);
   virtual bool ok() { return true; }
   virtual bool accept_value(int column, const std::string& text);
+  // Why a text typed into a number cell of the grid cannot be taken (it is
+  // no number, or a thickness below zero), "" when it can or the cell holds
+  // no number. The stack asks before accept_value, so that a refused text
+  // changes nothing and the person learns why.
+  virtual std::string cell_refusal(int column, const std::string& text) const;
   virtual void get_vacuum() {}
   virtual void edit() {}
   virtual void update_after_loading() {}
@@ -178,6 +183,7 @@ class simple_layer : public generic_layer {
   std::string string_out(int column) override;
   bool ok() override { return df_ptr != nullptr; }
   bool accept_value(int column, const std::string& text) override;
+  std::string cell_refusal(int column, const std::string& text) const override;
   void get_vacuum() override;
   colour_value color_in_list() override;
   bool is_gas_layer() override;
@@ -297,6 +303,7 @@ class var_thick_layer : public simple_layer {
   void store_config(object_stream& stream) override;
   std::string string_out(int column) override;
   bool accept_value(int column, const std::string& text) override;
+  std::string cell_refusal(int column, const std::string& text) const override;
   int no_of_fit_parameters() const override { return 3; }
   void get_fit_parameter(int n, int& decimals, float& value) const override;
   std::string name_of_fit_parameter(int n) const override;
@@ -344,6 +351,7 @@ class roughness_layer : public generic_layer {
   std::string string_out(int column) override;
   bool accept_value(int column, const std::string& text) override;
   colour_value color_in_list() override { return colour_silver; }
+  std::string cell_refusal(int column, const std::string& text) const override;
   int no_of_fit_parameters() const override { return 6; }
   void get_fit_parameter(int n, int& decimals, float& value) const override;
   std::string name_of_fit_parameter(int n) const override;
@@ -359,6 +367,7 @@ class begin_superlattice : public generic_layer {
   void store_config(object_stream& stream) override;
   std::string string_out(int column) override;
   bool accept_value(int column, const std::string& text) override;
+  std::string cell_refusal(int column, const std::string& text) const override;
   int no_of_fit_parameters() const override { return 1; }
   void get_fit_parameter(int n, int& decimals, float& value) const override;
   std::string name_of_fit_parameter(int n) const override;
@@ -458,6 +467,7 @@ class concentration_gradient : public simple_layer {
   void update_dielectric_functions(float wavenumber, float angle_of_incidence) override;
   std::string string_out(int column) override;
   bool accept_value(int column, const std::string& text) override;
+  std::string cell_refusal(int column, const std::string& text) const override;
   void edit() override;
   int no_of_fit_parameters() const override { return 9; }
   void get_fit_parameter(int n, int& decimals, float& value) const override;

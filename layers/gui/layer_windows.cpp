@@ -83,6 +83,9 @@ class entry_tree : public QTreeWidget {
  public:
   entry_tree(const char* tree_name, QWidget* parent) : QTreeWidget(parent), name_(tree_name) {
     setHeaderHidden(true);
+    // Entries are shown whole: a narrow panel scrolls sideways.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
   }
@@ -159,7 +162,8 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   splitter->setSizes({250, 500, 250});
   setCentralWidget(splitter);
   splitter_ = splitter;
-  setMinimumSize(1000, 460);
+  // Small enough to sit beside the main window's object tree.
+  setMinimumSize(800, 460);
 
   grid->viewport()->installEventFilter(this);
   grid->installEventFilter(this);
@@ -167,7 +171,7 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   connect(new_button, &QPushButton::clicked, this, [this] {
     take_selection();
     const std::string t = type_selection->currentText().toStdString();
-    if (!t.empty() && t[0] != '_') stack.new_item(t);
+    if (!t.empty() && t[0] != '_') stack.new_layer_inside(t);
     after();
   });
   connect(edit_button, &QPushButton::clicked, this, [this] {
@@ -284,7 +288,7 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
 void Tv_layer_controller::showEvent(QShowEvent* event) {
   Tv_generic_vexor_object::showEvent(event);
   // Each tree panel a quarter of the window's width.
-  const int w = std::max(width(), 1000);
+  const int w = std::max(width(), minimumWidth());
   splitter_->setSizes({w / 4, w / 2, w / 4});
   update_database_path();
 }

@@ -121,6 +121,37 @@ struct demo_fixture : stack_fixture {
   }
 };
 
+// Types into grid cell (row from 1, column) as a person does: the cell is
+// picked, F2 opens its editor, Ctrl+A and the keys replace the text and
+// Return commits it.
+void type_into_cell(Tv_layer_controller& w, int row, int col, const QString& text) {
+  w.grid->setCurrentCell(row - 1, col);
+  w.grid->setFocus();
+  QTest::keyClick(w.grid, Qt::Key_F2);
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* e : w.grid->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  ASSERT_NE(editor, nullptr) << "F2 opened no editor in row " << row << " column " << col;
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::qWait(30);  // the grid's deferred repaint
+}
+
+// Lets the grid's deferred repaint run until cell (row from 1, column) shows `text`.
+void process_until_grid_shows(Tv_layer_controller& w, int row, int col, const QString& text) {
+  for (int k = 0; k < 50 && (!w.grid->item(row - 1, col) || w.grid->item(row - 1, col)->text() != text); ++k)
+    QTest::qWait(10);
+  ASSERT_NE(w.grid->item(row - 1, col), nullptr);
+  EXPECT_EQ(w.grid->item(row - 1, col)->text(), text);
+}
+
+// The text of the last message the person was shown, or "".
+std::string last_message() {
+  const auto log = person().log();
+  return log.empty() ? std::string{} : log.back().text;
+}
+
 void drop_on_row(Tv_layer_controller& w, int row, QMimeData* mime) {
   const QRect cell = w.grid->visualItemRect(w.grid->item(row - 1, 1));
   QDragEnterEvent enter(cell.center(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -260,6 +291,89 @@ TEST(LayerWindows, DemoStackKeysDropsAndMenus) {
   f.stack->hide();
   fs::remove_all(D);
   program_wide_settings().database_path.clear();
+}
+
+TEST(LayerWindows, TypedCellsAreTakenOrRefusedWithTheReason) {
+  demo_fixture f;
+  f.stack->show();
+  auto& w = *dynamic_cast<Tv_layer_controller*>(f.stack->window());
+  QApplication::processEvents();
+  auto* top_coat = dynamic_cast<simple_layer*>(f.stack->item(1));
+  ASSERT_NE(top_coat, nullptr);
+  struct typed {
+    int row, col;
+    const char* text;
+    float thickness_cm;            // of the layer in that row afterwards
+    const char* material;          // its material afterwards
+    const char* message;           // part of what the person is told, "" for nothing
+  };
+  const typed cases[] = {
+      {2, 3, "-20", 40e-7f, "top coat", "cannot be negative"},
+      {2, 3, "abc", 40e-7f, "top coat", "\"abc\" is not a number"},
+      {2, 3, "12,5", 12.5e-7f, "top coat", ""},
+      {2, 3, "0", 0.0f, "top coat", ""},
+      {2, 2, "conducting oxide", 0.0f, "conducting oxide", ""},
+      {2, 2, "  float glass ", 0.0f, "float glass", ""},
+      {2, 2, "unobtainium", 0.0f, "float glass", "\"unobtainium\" names no material of this configuration"},
+      {4, 3, "-4", 0.4f, "float glass", "cannot be negative"},
+      {4, 3, "x2", 0.4f, "float glass", "is not a number"},
+  };
+  for (const typed& c : cases) {
+    person().clear_log();
+    type_into_cell(w, c.row, c.col, QString::fromUtf8(c.text));
+    auto* layer = dynamic_cast<simple_layer*>(f.stack->item(c.row - 1));
+    ASSERT_NE(layer, nullptr);
+    SCOPED_TRACE(std::string("typed \"") + c.text + "\" into row " + std::to_string(c.row) + " column " +
+                 std::to_string(c.col));
+    EXPECT_NEAR(layer->thickness, c.thickness_cm, 1e-9f);
+    EXPECT_EQ(layer->string_out(2), c.material);
+    if (*c.message) {
+      EXPECT_NE(last_message().find(c.message), std::string::npos) << last_message();
+    } else {
+      EXPECT_TRUE(person().log().empty()) << last_message();
+    }
+    // The grid shows what the layer holds, not what was typed and refused.
+    process_until_grid_shows(w, c.row, 2, QString::fromStdString(layer->string_out(2)));
+    process_until_grid_shows(w, c.row, 3, QString::fromStdString(layer->string_out(3)));
+  }
+  EXPECT_TRUE(top_coat->coherent) << "typing a material name toggled the coherence";
+  f.stack->hide();
+}
+
+TEST(LayerWindows, NewLayersGoInsideTheStackAndTheAmbientChoiceIsExplained) {
+  demo_fixture f;
+  f.stack->show();
+  auto& w = *dynamic_cast<Tv_layer_controller*>(f.stack->window());
+  QApplication::processEvents();
+  // The person picks the ambient halfspace (row 1) and presses New.
+  person().clear_log();
+  const QRect ambient = w.grid->visualItemRect(w.grid->item(0, 1));
+  QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier, ambient.center());
+  ASSERT_EQ(f.stack->grid_row, 1);
+  QTest::mouseClick(w.new_button, Qt::LeftButton);
+  ASSERT_EQ(f.stack->item_count(), 6);
+  EXPECT_EQ(f.stack->item(0)->type_id, halfspace_id) << "a film went above the ambient halfspace";
+  EXPECT_EQ(f.stack->item(1)->type_spec, "Thin film");
+  EXPECT_EQ(f.stack->item(5)->type_id, halfspace_id);
+  EXPECT_NE(last_message().find("cannot go above the halfspace on top"), std::string::npos) << last_message();
+  EXPECT_EQ(w.grid->item(1, 1)->text(), QStringLiteral("Thin film"));
+  // Picked inside the stack (row 3), New puts the film there without a word.
+  person().clear_log();
+  const QRect inside = w.grid->visualItemRect(w.grid->item(2, 1));
+  QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::NoModifier, inside.center());
+  QTest::mouseClick(w.new_button, Qt::LeftButton);
+  ASSERT_EQ(f.stack->item_count(), 7);
+  EXPECT_EQ(f.stack->item(2)->type_spec, "Thin film");
+  EXPECT_TRUE(person().log().empty()) << last_message();
+  // A layer type dragged from the tree onto the ambient row goes inside too.
+  auto* tree_mime = new QMimeData;
+  tree_mime->setData(stack_tree_mime_type, "stacks:0/1");  // "Thick layer"
+  drop_on_row(w, 1, tree_mime);
+  delete tree_mime;
+  ASSERT_EQ(f.stack->item_count(), 8);
+  EXPECT_EQ(f.stack->item(0)->type_id, halfspace_id);
+  EXPECT_EQ(f.stack->item(1)->type_spec, "Thick layer");
+  f.stack->hide();
 }
 
 TEST(LayerWindows, GradientRoughInterfaceAndIncoherentPane) {
