@@ -13,7 +13,11 @@ Tmessage_board::Tmessage_board(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle("Message board");
   messages = new QPlainTextEdit(this);
   messages->setReadOnly(true);
-  messages->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long lines (paths, file names) wrap at the window's edge, between words
+  // where they can and anywhere where they cannot, so that every line is
+  // read whole at any width of the window.
+  messages->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  messages->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   messages->setMaximumBlockCount(static_cast<int>(std::min<std::size_t>(message_board().line_limit(), 1u << 30)));
   Button1 = new QPushButton("Clear", this);
   auto* layout = new QVBoxLayout(this);

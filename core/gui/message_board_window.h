@@ -1,7 +1,8 @@
 #pragma once
-// The window of the message board: the board's lines, oldest first, and a
-// "Clear" button. It follows the board (core/message_board.h) through a
-// listener; lines written on any thread appear in order.
+// The window of the message board: the board's lines, oldest first and
+// wrapped at the window's edge, and a "Clear" button. It follows the board
+// (core/message_board.h) through a listener; lines written on any thread
+// appear in order.
 
 #include <QWidget>
 

@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +28,7 @@
 #include "core/gui/qt_user_interaction.h"
 #include "core/message_board.h"
 #include "core/timing.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 
 namespace {
@@ -147,6 +151,42 @@ TEST(MessageBoardWindow, FollowsTheBoardAndClears) {
   EXPECT_TRUE(window.messages->toPlainText().isEmpty());
   window.hide();
   EXPECT_FALSE(message_board().visible());
+}
+
+TEST(MessageBoardWindow, LongLinesWrapAtTheBoardsEdge) {
+  message_board().clear();
+  // A board of a working day: many short lines, then a line with a long path
+  // (no blanks to break at) and one of many words.
+  for (int i = 0; i < 400; ++i) message_board_message("Sample " + std::to_string(i) + " fitted");
+  const std::string path = "/home/person/measurements/2026/december/coater_line_4/sample_" + std::string(60, '7') +
+                           "/reflectance_top_side_after_annealing.csv";
+  message_board_message("File could not be read: " + path);
+  message_board_message("The fit stopped after 200 iterations because the deviation did not decrease any more; "
+                        "change the starting values of the film thickness and try again");
+  Tmessage_board window;
+  window.resize(420, 300);
+  window.show();
+  QApplication::processEvents();
+  window.messages->moveCursor(QTextCursor::End);
+  window.messages->ensureCursorVisible();
+  QApplication::processEvents();
+  const int shown = window.messages->viewport()->width();
+  int blocks = 0;
+  for (QTextBlock b = window.messages->document()->firstBlock(); b.isValid(); b = b.next(), ++blocks) {
+    QTextLayout* layout = b.layout();
+    ASSERT_NE(layout, nullptr);
+    // Blocks far above the shown end are laid out only when scrolled to.
+    if (blocks >= 400) {
+      ASSERT_GT(layout->lineCount(), 0) << "block " << blocks;
+    }
+    for (int l = 0; l < layout->lineCount(); ++l)
+      EXPECT_LE(layout->lineAt(l).naturalTextWidth(), shown)
+          << "block " << blocks << " line " << l << " runs past the board's edge";
+  }
+  EXPECT_EQ(blocks, 402);
+  screenshot(&window, "message_board_long_lines");
+  window.hide();
+  message_board().clear();
 }
 
 TEST(QtDispatcher, WorkerCallsRunOnTheMainThreadAndWait) {
