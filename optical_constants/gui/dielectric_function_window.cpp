@@ -57,6 +57,14 @@ struct access_of final : Tv_dielectric_function::material_access {
   }
   void auto_scale() override { m.auto_scale_graphics(true, true); }
   bool form_based() const override { return basic_dielectric_function<Field>::form_based; }
+  std::vector<float> scale() const override {
+    std::vector<float> ends;
+    for (const xy_plotparameter_object* p : {m.plotpara_real.get(), m.plotpara_imag.get()})
+      if (p)
+        for (const axis_object* a : {p->x_axis.get(), p->y_axis.get()})
+          if (a) ends.insert(ends.end(), {a->data_min, a->data_max});
+    return ends;
+  }
 };
 
 void no_workbook() { field_window_not_available("The workbook window"); }
@@ -82,6 +90,7 @@ Tv_dielectric_function::Tv_dielectric_function(basic_dielectric_function<nv_gene
       access_(std::make_unique<access_of<nv_generic_field>>(material)) {
   build_menus();
   scale_when_no_data_shows(material);
+  followed_scale_ = access_->scale();
 }
 
 Tv_dielectric_function::Tv_dielectric_function(basic_dielectric_function<Tgeneric_field>& material)
@@ -89,9 +98,25 @@ Tv_dielectric_function::Tv_dielectric_function(basic_dielectric_function<Tgeneri
       access_(std::make_unique<access_of<Tgeneric_field>>(material)) {
   build_menus();
   scale_when_no_data_shows(material);
+  followed_scale_ = access_->scale();
 }
 
 Tv_dielectric_function::~Tv_dielectric_function() = default;
+
+void Tv_dielectric_function::refresh() {
+  // The material's autoscale repaints through this refresh again.
+  if (!scaled_by_hand_ && !following_) {
+    if (access_->scale() != followed_scale_) {
+      scaled_by_hand_ = true;
+    } else {
+      following_ = true;
+      access_->auto_scale();
+      following_ = false;
+      followed_scale_ = access_->scale();
+    }
+  }
+  Tv_generic_field::refresh();
+}
 
 void Tv_dielectric_function::build_menus() {
   QAction* before = menus_insert_point();
@@ -169,7 +194,10 @@ void Tv_dielectric_function::update_display_quantity_checks() {
 void Tv_dielectric_function::show_quantity(int quantity) {
   access_->set_display_quantity(quantity);
   update_display_quantity_checks();
+  following_ = true;
   access_->auto_scale();
+  following_ = false;
+  if (!scaled_by_hand_) followed_scale_ = access_->scale();
   drawing().paint_mode = 10;
   my_nv_object->update_plot();
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "optical_constants/df_unit.h"
 #include "spectra/gui/field_windows.h"
@@ -66,7 +67,14 @@ class Tv_dielectric_function : public Tv_generic_field {
     virtual bool export_file(const std::string& file, int filter_index) = 0;
     virtual void auto_scale() = 0;
     virtual bool form_based() const = 0;
+    // The ends of the graph's axes (x and y of the real and imaginary part).
+    virtual std::vector<float> scale() const = 0;
   };
+
+  // Repaints; after an edit the graph is first scaled to the data again,
+  // unless the person has set a scale by hand since the window opened.
+  void refresh() override;
+  bool scaled_by_hand() const { return scaled_by_hand_; }
 
  protected:
   std::unique_ptr<material_access> access_;
@@ -74,6 +82,11 @@ class Tv_dielectric_function : public Tv_generic_field {
  private:
   void build_menus();
   void after_import();
+  // The axes as the window last scaled them; axes found otherwise were set
+  // by the person (keys, mouse, the graph's dialog, a menu).
+  std::vector<float> followed_scale_;
+  bool scaled_by_hand_ = false;
+  bool following_ = false;
 };
 
 // A label on which a material of the list is dropped (material_mime_type).

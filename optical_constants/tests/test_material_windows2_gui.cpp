@@ -9,12 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "core/gui/object_window.h"
+#include "core/plot_parameters.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/null_workbook.h"
 #include "core/tests/qt_test_environment.h"
@@ -31,11 +34,14 @@
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "optical_constants/df_list_Unit.h"
+#include "optical_constants/df_model_unit.h"
 #include "optical_constants/generic_mix_df_unit.h"
 #include "optical_constants/gui/dielectric_function_window.h"
 #include "optical_constants/gui/material_windows.h"
 #include "optical_constants/gui/term_forms.h"
 #include "optical_constants/nv_dielectric_function_unit.h"
+#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_background.h"
 #include "spectra/gui/field_windows.h"
 #include "spectra/gui/spectra_dialogs.h"
 
@@ -110,6 +116,27 @@ void fill_glass(nv_dielectric_function& m) {
 // Accepts the range dialog that an import opens, as it stands.
 void accept_next_range_dialog(const std::string& shot = {}) {
   when_dialog<Trange_dialog>([](Trange_dialog& d) { d.accept(); }, shot);
+}
+
+// Types into a table cell (row and column from 0) as a person does: the
+// cell is picked, F2 opens its editor, Ctrl+A and the keys replace the text
+// and Return commits it.
+void type_into_cell(QTableWidget* grid, int row, int col, const QString& text) {
+  grid->setCurrentCell(row, col);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F2);
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+    if (e->isVisible()) editor = e;
+  ASSERT_NE(editor, nullptr) << "F2 opened no editor";
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::qWait(30);  // the grid's deferred repaint
+}
+
+bool axis_holds(const axis_object& a, float value) {
+  return std::min(a.data_min, a.data_max) <= value && value <= std::max(a.data_min, a.data_max);
 }
 
 }  // namespace
@@ -304,4 +331,96 @@ TEST(material_window, mixture_forms_take_dropped_materials_and_the_fraction) {
   EXPECT_EQ(aw->form()->matrix_caption->text(), "Material 1:");
   EXPECT_EQ(aw->form()->particle_caption->text(), "Material 2: ");
   a->hide();
+}
+
+TEST(material_window, the_graph_follows_edits_until_the_person_sets_a_scale) {
+  install_person();
+  // A coating of constant index 1.4 on 400 .. 800 nm, shown as n and k.
+  nv_df_model m("coating");
+  m.set_range(400.0f, 800.0f, 201, spec_unit_type::nanometer);
+  m.suscept_list->grid_row = 0;
+  auto* index = dynamic_cast<const_refr_index*>(m.suscept_list->new_term("Constant refractive index"));
+  ASSERT_NE(index, nullptr);
+  index->the_value = 1.4f;
+  m.suscept_list->data_changed = true;
+  m.update_data();
+  m.set_display_quantity(1);
+  m.auto_scale_graphics(true, true);
+  const axis_object& y = *m.plotpara_real->y_axis;
+  ASSERT_TRUE(axis_holds(y, 1.4f));
+  ASSERT_FALSE(axis_holds(y, 2.0f)) << "the starting scale already shows n = 2";
+
+  m.show();
+  auto* w = dynamic_cast<Tv_df_model*>(m.window());
+  ASSERT_NE(w, nullptr);
+  w->resize(800, 500);
+  action_named(w, "Susceptibilities")->trigger();
+  auto* terms = dynamic_cast<Tv_susceptibility_controller*>(m.suscept_list->window());
+  ASSERT_NE(terms, nullptr);
+  // n0 = 2 typed into the term's value cell: n = 2, k = 0 at every wavelength.
+  type_into_cell(terms->grid, 0, 4, QStringLiteral("2"));
+  float n = 0, k = 0;
+  m.get_n_kappa(1e7f / 600.0f, n, k);
+  EXPECT_NEAR(n, 2.0f, 1e-4f);
+  EXPECT_NEAR(k, 0.0f, 1e-6f);
+  EXPECT_TRUE(axis_holds(y, 2.0f)) << "n = 2 is off the axis " << y.data_min << " .. " << y.data_max;
+  EXPECT_LT(std::max(y.data_min, y.data_max), 4.0f) << "the axis does not sit on its data";
+  EXPECT_TRUE(axis_holds(*m.plotpara_real->x_axis, 400.0f));
+  EXPECT_TRUE(axis_holds(*m.plotpara_real->x_axis, 800.0f));
+  EXPECT_FALSE(w->scaled_by_hand());
+  screenshot(w, "material_window_after_edit");
+
+  // The person moves the graph with the arrow key: the scale is the person's
+  // from now on, and the next edit keeps it.
+  QTest::keyClick(w, Qt::Key_Up);
+  const float hand_min = y.data_min, hand_max = y.data_max;
+  type_into_cell(terms->grid, 0, 4, QStringLiteral("3"));
+  m.get_n_kappa(1e7f / 600.0f, n, k);
+  EXPECT_NEAR(n, 3.0f, 1e-4f);
+  EXPECT_TRUE(w->scaled_by_hand());
+  EXPECT_EQ(y.data_min, hand_min);
+  EXPECT_EQ(y.data_max, hand_max);
+  m.suscept_list->hide();
+  m.hide();
+}
+
+TEST(material_window, a_new_material_opens_on_its_data) {
+  install_person();
+  Tdf_list list;
+  list.show();
+  auto* lw = dynamic_cast<Tv_generic_list*>(list.window());
+  ASSERT_NE(lw, nullptr);
+  // Every kind of material the person can make from the list's type box.
+  for (int t = 0; t < lw->Type_selection->count(); ++t) {
+    const QString type = lw->Type_selection->itemText(t);
+    if (type.isEmpty()) continue;
+    lw->Type_selection->setCurrentIndex(t);
+    list.grid_row = 0;
+    const int before = list.item_count();
+    lw->New_button->trigger();
+    if (list.item_count() != before + 1) continue;  // a type that asks first
+    vexor_object* made = list.the_list.back().get();
+    auto* material = dynamic_cast<basic_dielectric_function<nv_generic_field>*>(made);
+    if (!material) continue;
+    made->show();
+    if (!dynamic_cast<Tv_dielectric_function*>(made->window())) {
+      made->hide();
+      continue;
+    }
+    SCOPED_TRACE(type.toStdString());
+    const axis_object& x = *material->plotpara_real->x_axis;
+    EXPECT_LT(x.data_min, x.data_max) << "the axis runs backwards";
+    const float first = std::min(material->min, material->max), last = std::max(material->min, material->max);
+    if (last > first) {
+      EXPECT_LE(x.data_min, first + 1e-3f * (last - first));
+      EXPECT_GE(x.data_max, last - 1e-3f * (last - first));
+    }
+    if (t == 0) {
+      auto* mw = dynamic_cast<QWidget*>(made->window());
+      mw->resize(800, 500);
+      screenshot(mw, "material_window_new_material");
+    }
+    made->hide();
+  }
+  list.hide();
 }
