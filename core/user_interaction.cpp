@@ -66,6 +66,11 @@ void headless_interaction::show_message(const std::string& caption, const std::s
   record(kind_text(kind), caption, text);
 }
 
+bool headless_interaction::open_with_desktop(const std::string& caption, const std::string& address) {
+  record("open", caption, address);
+  return false;
+}
+
 bool headless_interaction::confirm(const std::string& caption, const std::string& question, bool default_answer) {
   record("question", caption, question);
   if (auto a = next_answer()) return *a == "yes";

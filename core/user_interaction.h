@@ -77,6 +77,10 @@ class user_interaction {
   virtual std::optional<std::string> edit_text(const std::string& caption, const std::string& text) {
     return input_box(caption, "", text);
   }
+  // Opens a page or file, given as an address ("file:///..." for a file),
+  // with the desktop's program for it; no shell ever sees the text. True
+  // when the desktop took it. Without an override nothing opens.
+  virtual bool open_with_desktop(const std::string& /*caption*/, const std::string& /*address*/) { return false; }
   // True when a person can answer (the Qt implementation with a display).
   virtual bool interactive() const = 0;
 
@@ -118,6 +122,9 @@ class headless_interaction : public user_interaction {
   std::optional<std::string> choose_folder(const std::string& caption, const std::string& suggested) override;
   // A scripted answer is the colour's number; without one the initial colour.
   std::optional<std::uint32_t> choose_color(const std::string& caption, std::uint32_t initial) override;
+  // Nobody is there to read a page: the request is logged ("open", the
+  // address) and nothing starts; the answer is false.
+  bool open_with_desktop(const std::string& caption, const std::string& address) override;
   bool interactive() const override { return false; }
 
   // Scripted answers: "yes"/"no"/"cancel" for questions, a text for input

@@ -198,15 +198,7 @@ void read_configuration_body(TVEXOR_98_main& main, object_stream& s, configurati
   // block 11
   L.sliders.assign(static_cast<std::size_t>(L.the_fit_parameters->no_fit_parameters()), {});
   if (gen.above(1.8L)) {
-    for (int i = 0; i < L.the_fit_parameters->no_fit_parameters(); ++i) {
-      auto& place = L.sliders[static_cast<std::size_t>(i)];
-      if (s.read_i32() == 1) {
-        place.open = true;
-        place.left = s.read_i32();
-        place.top = s.read_i32();
-        L.the_fit_parameters->item(i)->create_slider(L.the_fit_parameters.get());
-      }
-    }
+    L.read_slider_places(s, S.show_sliders_after_loading);
     L.distributions->load_config(s);
     read_debug_info_message("distributions.load_config finished");
   }
@@ -523,15 +515,7 @@ void write_configuration_body(TVEXOR_98_main& m, object_stream& s) {
     s.write_bool(m.show_spectra_after_loading);
   }
   if (gen.above(1.8L)) {
-    for (int i = 0; i < m.the_fit_parameters->no_fit_parameters(); ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      const bool open = k < m.sliders.size() && m.sliders[k].open && m.the_fit_parameters->item(i)->the_slider;
-      s.write_i32(open ? 1 : 0);
-      if (open) {
-        s.write_i32(m.sliders[k].left);
-        s.write_i32(m.sliders[k].top);
-      }
-    }
+    m.write_slider_places(s);
     m.distributions->store_config(s);
   }
   s.write_u8(1);
@@ -792,8 +776,45 @@ void TVEXOR_98_main::after_adopting() {
   automatic_substrate_update_index = -1;
   if (show_spectra_after_loading)
     for (int i = 0; i < the_spectra->count(); ++i) the_spectra->spectrum(i)->show();
+  place_sliders();
   update_object_tree();
   if (configuration_replaced) configuration_replaced();
+}
+
+void configuration_lists::write_slider_places(object_stream& s) const {
+  for (int i = 0; i < the_fit_parameters->no_fit_parameters(); ++i) {
+    const fit_parameter_slider* slider = the_fit_parameters->item(i)->the_slider.get();
+    const bool open = slider && slider->shown();
+    s.write_i32(open ? 1 : 0);
+    if (open) {
+      s.write_i32(slider->left());
+      s.write_i32(slider->top());
+    }
+  }
+}
+
+void configuration_lists::read_slider_places(object_stream& s, bool show) {
+  sliders.assign(static_cast<std::size_t>(the_fit_parameters->no_fit_parameters()), {});
+  for (int i = 0; i < the_fit_parameters->no_fit_parameters(); ++i) {
+    if (s.read_i32() != 1) continue;
+    slider_place& place = sliders[static_cast<std::size_t>(i)];
+    place.open = true;
+    place.left = s.read_i32();
+    place.top = s.read_i32();
+    place.show = show;
+    the_fit_parameters->item(i)->create_slider(the_fit_parameters.get());
+  }
+}
+
+void configuration_lists::place_sliders() {
+  const int n = std::min(the_fit_parameters->no_fit_parameters(), static_cast<int>(sliders.size()));
+  for (int i = 0; i < n; ++i) {
+    const slider_place& place = sliders[static_cast<std::size_t>(i)];
+    fit_parameter_slider* slider = the_fit_parameters->item(i)->the_slider.get();
+    if (!place.open || !slider) continue;
+    slider->place(place.left, place.top);
+    if (place.show) slider->show();
+  }
 }
 
 void TVEXOR_98_main::load_config(object_stream& stream) {

@@ -13,6 +13,7 @@
 #include "core/object_stream.h"
 #include "core/program_settings.h"
 #include "core/settings_pairs.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "engine/automation_client.h"
@@ -62,9 +63,16 @@ TPallax_designer::TPallax_designer() : TVEXOR_98_main(1) {
 TPallax_designer::~TPallax_designer() = default;
 
 bool TPallax_designer::process_command_line(const std::vector<std::string>& arguments) {
-  if (take_embedding_argument(arguments)) return true;
-  const std::string& configured = program_wide_settings().default_start_configuration;
-  return open_command_line_file(arguments, configured.empty() ? "start.oqd" : configured, "QUOR", {".oqd", ".vx2"});
+  bool result = true;
+  if (!take_embedding_argument(arguments)) {
+    const std::string& configured = program_wide_settings().default_start_configuration;
+    result = open_command_line_file(arguments, configured.empty() ? "start.oqd" : configured, "QUOR",
+                                    {".oqd", ".vx2"});
+  }
+  // The start-up ends with the window's place and size, so that they win
+  // over those of the configuration just loaded.
+  read_wanted_window_dimensions(file_in_executable_directory("wanted_window_dimensions.ini"));
+  return result;
 }
 
 void TPallax_designer::read_wanted_window_dimensions(const std::string& file_name) {
@@ -77,18 +85,7 @@ void TPallax_designer::read_wanted_window_dimensions(const std::string& file_nam
     if (std::filesystem::exists(file_name, ec)) message_board_message(why);
     return;
   }
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : *text) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  const std::vector<std::string> lines = lines_of_text(*text);
   auto value = [&](const std::string& key, std::int32_t fallback) {
     std::int32_t v = fallback;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
@@ -99,10 +96,11 @@ void TPallax_designer::read_wanted_window_dimensions(const std::string& file_nam
     return v;
   };
   const std::int32_t l = value("left", 0), t = value("top", 0), w = value("width", 20), h = value("height", 20);
-  if (l >= 0) left = l;
-  if (t >= 0) top = t;
-  if (w >= 20) width = w;
-  if (h >= 20) height = h;
+  // The window takes them when it opens.
+  if (l >= 0) left = window_left = l;
+  if (t >= 0) top = window_top = t;
+  if (w >= 20) width = window_width = w;
+  if (h >= 20) height = window_height = h;
 }
 
 void TPallax_designer::update_data_without_special_computations() {
@@ -436,17 +434,8 @@ void TPallax_designer::read_tail(object_stream& s, configuration_lists& L, engin
       (void)start;
     }
     if (L.int_quants) L.int_quants->load_config(s);
-    if (!generation_from(g, gate_designer_sliders)) {
-      L.sliders.assign(static_cast<std::size_t>(L.the_fit_parameters->no_fit_parameters()), {});
-      for (int i = 0; i < L.the_fit_parameters->no_fit_parameters(); ++i)
-        if (s.read_i32() == 1) {
-          auto& p = L.sliders[static_cast<std::size_t>(i)];
-          p.open = true;
-          p.left = s.read_i32();
-          p.top = s.read_i32();
-          L.the_fit_parameters->item(i)->create_slider(L.the_fit_parameters.get());
-        }
-    }
+    // The oldest designer files place and show every slider they hold.
+    if (!generation_from(g, gate_designer_sliders)) L.read_slider_places(s, true);
   }
   // D4 and D5: an engine file, or an older designer file, ends before them
   // and keeps the flags. A designer file of this program's generation always
@@ -463,16 +452,7 @@ void TPallax_designer::write_tail(object_stream& s) {
   if (designer_file(io_file_name)) {
     if (generation_above(g, gate_designer_illuminants)) ensure_color_factors().save_illuminants_to_stream(s);
     int_quants->store_config(s);
-    if (!generation_from(g, gate_designer_sliders))
-      for (int i = 0; i < the_fit_parameters->no_fit_parameters(); ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const bool open = k < sliders.size() && sliders[k].open && the_fit_parameters->item(i)->the_slider;
-        s.write_i32(open ? 1 : 0);
-        if (open) {
-          s.write_i32(sliders[k].left);
-          s.write_i32(sliders[k].top);
-        }
-      }
+    if (!generation_from(g, gate_designer_sliders)) write_slider_places(s);
   }
   if (generation_from(g, gate_combine_deviation)) s.write_bool(combine_intquant_spectra_deviation);
   if (generation_from(g, gate_ignore_int_quants)) s.write_bool(fit_spectra_ignoring_int_quant_optimization);

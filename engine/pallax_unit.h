@@ -36,10 +36,12 @@ class TPallax_designer : public TVEXOR_98_main, public presentation_owner {
   // ----- start-up -----
   // No argument: the program-wide default start configuration, else
   // "start.oqd" of the program folder; "-Embedding": hidden; otherwise the
-  // arguments joined by blanks name an ".oqd" or ".vx2" file.
+  // arguments joined by blanks name an ".oqd" or ".vx2" file. Then, in
+  // every case, "wanted_window_dimensions.ini" of the program folder.
   bool process_command_line(const std::vector<std::string>& arguments) override;
   // "wanted_window_dimensions.ini": left, top (applied from 0), width,
-  // height (applied from 20; a missing key counts as 0 or 20). A file that
+  // height (applied from 20; a missing key counts as 0 or 20), for the
+  // designer's object root and for the window when it opens. A file that
   // exists but cannot be read (or is too large) changes nothing and says why
   // on the message board.
   void read_wanted_window_dimensions(const std::string& file_name);

@@ -62,6 +62,7 @@
 #include "spectrometer_drivers/virtual_r_t_unit.h"
 #include "spectra/spectrum_statistics.h"
 #include "views/view_list_unit.h"
+#include "views/text_views.h"
 #include "views/views_list_unit.h"
 // After the list headers (the accessor optical_function would hide the class).
 #include "engine/automation_timer.h"
@@ -1140,11 +1141,17 @@ bool TVEXOR_98_main::start() {
     report_error("The fit could not be started: " + why);
     return false;
   }
+  // The stopwatch window times the fit.
+  program_stopwatch().start();
+  if (clock_switched) clock_switched();
   return true;
 }
 
 void TVEXOR_98_main::stop() {
-  if (fit.fitting && fit_control_) fit_control_->stop();
+  if (!fit.fitting || !fit_control_) return;
+  fit_control_->stop();
+  program_stopwatch().stop();
+  if (clock_switched) clock_switched();
 }
 
 void TVEXOR_98_main::wait_for_fit() {

@@ -223,12 +223,24 @@ struct configuration_lists {
   std::unique_ptr<fit_parameter> parameter_variation_the_parameter;
   std::unique_ptr<fit_parameter> parameter_animation_the_parameter;
   generic_layer* km_fit_layer = nullptr;
-  // Slider windows of the fit parameters as stored: open flag and position.
+  // Slider windows of the fit parameters as read: open flag, position and
+  // whether the window is shown once the configuration was taken over.
   struct slider_place {
     bool open = false;
     std::int32_t left = 0, top = 0;
+    bool show = false;
   };
   std::vector<slider_place> sliders;
+  // The slider block of a configuration: per fit parameter the int32 flag 1
+  // followed by the window's left and top when its slider window is on the
+  // screen now, else 0 (a window closed in this session writes 0).
+  void write_slider_places(object_stream& s) const;
+  // Reads that block: for flag 1 the parameter's slider window is made (still
+  // hidden) and its place kept; `show` tells whether it will be shown.
+  void read_slider_places(object_stream& s, bool show);
+  // After a load: the windows read open move to their places, and those to
+  // be shown are shown.
+  void place_sliders();
   // Workbook and batch window blocks read from a file, taken over by the
   // program's windows when the whole file was read.
   std::unique_ptr<Treport_window> workbook_block, batch_block;
@@ -395,6 +407,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
     if (show_main_view) show_main_view();
   }
   std::function<void()> show_main_view;
+  // The window shows its main view when it shows the object tree (the
+  // batch window's loops through the results; none in a hidden engine).
+  std::function<void()> leave_object_tree;
   virtual void clean_up();
   void update_spectrometer_pointers();
 
@@ -715,8 +730,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // when it was closed (installed by a program with windows; the call waits
   // until the window is closed).
   std::function<void(const std::string& hint)> show_workbook_as_model_dialog;
-  // Told after the script's clock commands started or stopped the program's
-  // stopwatch (a window that shows it follows).
+  // Told after the script's clock commands, or a fit's start and stop,
+  // started or stopped the program's stopwatch (a window that shows it
+  // follows).
   std::function<void()> clock_switched;
 
   // ----- close policy -----

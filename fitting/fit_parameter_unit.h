@@ -75,6 +75,12 @@ class fit_parameter_slider {
   // Reads the bar into the parameter.
   virtual void get_value() = 0;
   virtual void show() = 0;
+  // Whether the window is on the screen now; its left and top in screen
+  // pixels (the corner of its frame), and a move there.
+  virtual bool shown() const = 0;
+  virtual int left() const = 0;
+  virtual int top() const = 0;
+  virtual void place(int left, int top) = 0;
   // The limits the slider shows now (for "Limits from sliders").
   virtual float current_minimum() const = 0;
   virtual float current_maximum() const = 0;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QUrl>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -29,6 +28,7 @@
 #include "core/file_access.h"
 #include "core/folders.h"
 #include "core/generic_vexor_object.h"
+#include "core/gui/help_pages.h"
 #include "core/gui/list_window.h"
 #include "core/gui/picture_export.h"
 #include "core/nv_generic_list.h"
@@ -44,8 +44,6 @@ namespace {
 
 const char* const nv_object_file_filter = "VEXOR 98 object (*.vx98);;All files (*)";
 const char* const form_object_file_filter = "VEXOR object (*.vxr);;All files (*)";
-// The online manual's start page, the help of objects that name no page.
-const char* const online_manual_start_page = "index.html";
 
 // The page of an object's graph for the duration of a drawing.
 class page_scope {
@@ -450,11 +448,7 @@ void Tv_generic_vexor_object::print_graph() {
 }
 
 bool Tv_generic_vexor_object::printer_page_is_program_page(QPrinter& printer) {
-  // The page in whole millimetres, as the printer reports its size.
-  const QSizeF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
-  if (std::lround(mm.width()) == std::lround(drawing().pagewidth) &&
-      std::lround(mm.height()) == std::lround(drawing().pageheight))
-    return true;
+  if (printer_paper_is_program_paper(printer)) return true;
   user_interaction_service().show_message(
       "Print", "Printer paper dimensions different from paper dimensions in program! Do printer setup!",
       message_kind::error);
@@ -498,30 +492,12 @@ void Tv_generic_vexor_object::exit_window() {
 
 std::string Tv_generic_vexor_object::online_help_link_of_object() const {
   return my_nv_object && !my_nv_object->online_help_link.empty() ? my_nv_object->online_help_link
-                                                                 : online_manual_start_page;
+                                                                 : help_start_page;
 }
 
-QUrl Tv_generic_vexor_object::online_help_page() const {
-  const std::string link = online_help_link_of_object();
-  const QString text = QString::fromStdString(link);
-  if (text.startsWith("http://", Qt::CaseInsensitive) || text.startsWith("https://", Qt::CaseInsensitive))
-    return QUrl(text);
-  // A page of the manual installed beside the program; the name stays
-  // inside the manual's folder.
-  const std::filesystem::path manual = std::filesystem::path(file_in_executable_directory("help")).lexically_normal();
-  const std::filesystem::path file = (manual / link).lexically_normal();
-  std::error_code ec;
-  if (!path_inside_folder(file.string(), manual.string()) || !std::filesystem::is_regular_file(file, ec)) return {};
-  return QUrl::fromLocalFile(QString::fromStdString(file.string()));
-}
+QUrl Tv_generic_vexor_object::online_help_page() const { return help_page(online_help_link_of_object()); }
 
-void Tv_generic_vexor_object::show_online_help() {
-  const QUrl page = online_help_page();
-  if (page.isEmpty() || !QDesktopServices::openUrl(page))
-    user_interaction_service().show_message(
-        "Help", "The online help page " + online_help_link_of_object() + " is not installed.",
-        message_kind::information);
-}
+void Tv_generic_vexor_object::show_online_help() { show_help_page(online_help_link_of_object()); }
 
 void Tv_generic_vexor_object::printer_setup() {
   if (!user_interaction_service().interactive()) return;

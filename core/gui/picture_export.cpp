@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/drawing_surface.h"
@@ -117,6 +118,12 @@ bool export_pdf_to_file(const std::string& file_name, const plot_drawing& draw, 
   }
   buffer.close();
   return save_buffer(file_name, bytes, error);
+}
+
+bool printer_paper_is_program_paper(const QPrinter& printer) {
+  const QSizeF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+  return std::lround(mm.width()) == std::lround(drawing().pagewidth) &&
+         std::lround(mm.height()) == std::lround(drawing().pageheight);
 }
 
 bool print_plot(QPrinter& printer, const plot_drawing& draw, std::string* error) {

@@ -37,6 +37,11 @@ bool export_svg_to_file(const std::string& file_name, const plot_drawing& draw, 
 // One page of pagewidth x pageheight mm at pdf_export_dpi; the area is the whole page.
 bool export_pdf_to_file(const std::string& file_name, const plot_drawing& draw, std::string* error = nullptr);
 
+// Whether the printer's page is the program's page (pagewidth x pageheight
+// mm), to the millimetre as the printer reports its size. Every print of
+// the program's drawings checks it first.
+bool printer_paper_is_program_paper(const QPrinter& printer);
+
 // Prints the drawing on one page of the printer: the page's printable area
 // fitted to the page ratio with a margin of 5 pixels (the printer set-up
 // decides paper and orientation). False when the printer cannot start.

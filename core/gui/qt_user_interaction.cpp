@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 
 namespace {
 
@@ -34,6 +36,10 @@ QString title_or_application(const std::string& caption) {
 }
 
 }  // namespace
+
+bool qt_user_interaction::open_with_desktop(const std::string& /*caption*/, const std::string& address) {
+  return on_gui_thread([&] { return QDesktopServices::openUrl(QUrl(q(address))); });
+}
 
 void qt_user_interaction::show_message(const std::string& caption, const std::string& text, message_kind kind) {
   on_gui_thread([&] {

@@ -32,6 +32,7 @@ class qt_user_interaction : public user_interaction {
                                                const std::string& suggested, int filter_index) override;
   std::optional<file_choice> save_file_of_type(const std::string& caption, const std::string& filter,
                                                const std::string& suggested, int filter_index) override;
+  bool open_with_desktop(const std::string& caption, const std::string& address) override;
   bool interactive() const override { return true; }
 
  private:

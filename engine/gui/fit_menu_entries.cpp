@@ -110,6 +110,8 @@ bool parameter_variation_with_selector(TVEXOR_98_main& m, QWidget* parent) {
 int loop_through_results_and_generate_pdf(TVEXOR_98_main& m) {
   Tbatch_control& batch = batch_control_of(m);
   auto* designer = dynamic_cast<TPallax_designer*>(&m);
+  // Each sample is seen on the main view, not behind the object tree.
+  if (m.leave_object_tree) m.leave_object_tree();
   int added = 0;
   const int last = batch.last_sample_column();
   for (int c = 2; c <= last; ++c) {
@@ -204,6 +206,7 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
   action("Find worst fit", press(buttons->worst_button));
   action("Loop through results", [this, batch] {
     hide();
+    if (m.leave_object_tree) m.leave_object_tree();
     batch->loop_through_results();
     show();
   });

@@ -19,7 +19,8 @@ bool edit_fit_parameters(TVEXOR_98_main& m, QWidget* parent);
 // (any parameter of the model; minimum "0", maximum "1", points "11"), then
 // the variation of the chosen parameter. False when cancelled or refused.
 bool parameter_variation_with_selector(TVEXOR_98_main& m, QWidget* parent);
-// "Loop through results and generate PDF file": every sample of the batch
+// "Loop through results and generate PDF file": the main window leaves its
+// object tree for the main view, then every sample of the batch is
 // restored in turn; each one the user adds ("Add this to PDF report?")
 // becomes a page of the designer's report list (the plain engine has none).
 // The number of pages added.

@@ -447,8 +447,12 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   m_.window_state_changed = [this] { follow_model_window_state(); };
   m_.show_workbook_as_model_dialog = [this](const std::string& hint) { show_workbook_as_model_dialog(hint); };
   m_.show_main_view = [this] { show_view(); };
+  m_.leave_object_tree = [this] {
+    if (tree_shown()) show_object_tree();
+  };
   if (m_.program_workbook) m_.program_workbook->show_form = [this] { show_workbook(); };
-  // The stopwatch of the script's clock commands, hidden until shown.
+  // The stopwatch of the script's clock commands and of the fits, hidden
+  // until shown.
   the_clock = new TClock(this, &program_stopwatch());
   the_clock->setWindowFlag(Qt::Window);
   m_.clock_switched = [this] { the_clock->follow_stopwatch(); };
@@ -501,6 +505,7 @@ Tv_vexor_98_main::~Tv_vexor_98_main() {
   m_.window_state_changed = nullptr;
   m_.show_workbook_as_model_dialog = nullptr;
   m_.show_main_view = nullptr;
+  m_.leave_object_tree = nullptr;
   m_.clock_switched = nullptr;
   if (m_.program_workbook) m_.program_workbook->show_form = nullptr;
   m_.cloud_caption_changed = nullptr;
@@ -829,9 +834,7 @@ void Tv_vexor_98_main::build_menus() {
   add(snapshots, QStringLiteral("Last snapshot"), [this] { m_.back_to_last_snapshot(); });
   add(snapshots, QStringLiteral("Snapshot history"), [this] { show_configuration_history(); });
 
-  QMenu* help = bar->addMenu(QStringLiteral("?"));
-  add(help, QStringLiteral("&About VEXOR"), [this] { show_about_box(); });
-  add(help, QStringLiteral("Show error messages"), [] { error_messages_show_messages(); });
+  add_help_entries(bar->addMenu(QStringLiteral("?")));
 }
 
 void Tv_vexor_98_main::acquire_new_spectra() {
@@ -1452,8 +1455,14 @@ void Tv_vexor_98_main::print_view() {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
   }
+  print_view_on(printer);
+}
+
+bool Tv_vexor_98_main::print_view_on(QPrinter& printer) {
   std::string message;
-  if (!::print_view(m_, printer, &message)) show_error_message(message);
+  if (::print_view(m_, printer, &message)) return true;
+  show_error_message(message);
+  return false;
 }
 
 // ----- other commands -----

@@ -26,6 +26,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QScrollBar;
 class QImage;
@@ -223,7 +224,11 @@ class Tv_vexor_98_main : public QMainWindow {
   void save_bitmap();
   void copy_to_clipboard();
   void copy_bitmap();
+  // "Print": the print dialog (for a person), then print_view_on.
   void print_view();
+  // The current page on the printer, when its paper is the program's page;
+  // otherwise the message why not. True when printed.
+  bool print_view_on(QPrinter& printer);
 
   // ----- presentation, animation and window arrangement -----
   // "Show presentation": the folder picker, then the model opens it.
@@ -340,6 +345,9 @@ class Tv_vexor_98_main : public QMainWindow {
   // designer, the stack protection tool and the quality check window;
   // "Graphics help" in the hidden help menu.
   void add_tool_entries(QMenu* tools, QMenu* hidden_help);
+  // The "?" menu: the about box, the pages of the help folder beside the
+  // program (help_pages of main_window_entries.cpp) and the error messages.
+  void add_help_entries(QMenu* help);
   // Starts a companion program of the program folder, or says that it is missing.
   void start_companion_program(const std::string& file_name);
   std::unique_ptr<Tquality_check_window> quality_check_;

@@ -7,7 +7,6 @@
 // quality check).
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDropEvent>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -26,7 +25,9 @@
 
 #include "core/drawing_surface.h"
 #include "core/folders.h"
+#include "core/gui/help_pages.h"
 #include "core/gui/pen_dialog.h"
+#include "core/numeric_routines.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/gui/object_window.h"
@@ -252,10 +253,36 @@ void Tv_vexor_98_main::add_tool_entries(QMenu* tools, QMenu* hidden_help) {
     const std::string file = file_in_executable_directory(dynamic_cast<TPallax_designer*>(&m_) ? "graphics.chm" : "graphics.hlp");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) ||
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
+        !user_interaction_service().open_with_desktop(
+            "Graphics help", QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded).toStdString()))
       user_interaction_service().show_message("Graphics help", "Help file " + file + " not found!",
                                               message_kind::error);
   });
+}
+
+void Tv_vexor_98_main::add_help_entries(QMenu* help) {
+  // The entries and their pages in the help folder beside the program.
+  struct help_entry {
+    const char* caption;
+    const char* page;
+  };
+  static constexpr help_entry news_and_guides[] = {
+      {"News", "news.html"},
+      {"First steps (flash animation, internet connection required)", "first_steps.html"},
+      {"FAQ (internet connection required)", "faq.html"},
+      {"Things to read ... (internet connection required)", "things_to_read.html"},
+      {"Video tutorials (internet connection required)", "video_tutorials.html"}};
+  static constexpr help_entry manuals[] = {
+      {"VEXOR online manual (internet connection required)", "manual.html"},
+      {"QUOR online manual (internet connection required)", "designer_manual.html"}};
+  auto open_page = [this](QMenu* menu, const help_entry& e) {
+    add(menu, QString::fromUtf8(e.caption), [page = std::string(e.page)] { show_help_page(page); });
+  };
+  add(help, QStringLiteral("&About VEXOR"), [this] { show_about_box(); });
+  for (const help_entry& e : news_and_guides) open_page(help, e);
+  open_page(help, {"VEXOR &help", help_start_page});
+  for (const help_entry& e : manuals) open_page(help, e);
+  add(help, QStringLiteral("Show error messages"), [] { error_messages_show_messages(); });
 }
 
 void Tv_vexor_98_main::configuration_information() {

@@ -15,6 +15,7 @@
 
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
+#include "core/gui/picture_export.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "core/text_routines.h"
 #include "engine/vexor_98_unit.h"
@@ -174,6 +175,10 @@ bool print_view(TVEXOR_98_main& m, QPrinter& printer, std::string* message) {
   TView_list* page = m.views->current_page();
   if (!page) {
     if (message) *message = "No view defined yet - nothing to print!";
+    return false;
+  }
+  if (!printer_paper_is_program_paper(printer)) {
+    if (message) *message = "Printer paper dimensions different from program paper dimensions! Do printer setup!";
     return false;
   }
   QPainter painter;

@@ -58,6 +58,8 @@ bool save_view_to_picture(TVEXOR_98_main& m, const std::string& file_name, QSize
 QByteArray view_svg(TVEXOR_98_main& m, QSize screen_size);
 
 // Prints the current page on one printer page. False with *message when
-// there is no page ("No view defined yet - nothing to print!") or the
+// there is no page ("No view defined yet - nothing to print!"), when the
+// printer's paper is not the program's page ("Printer paper dimensions
+// different from program paper dimensions! Do printer setup!") or when the
 // printer does not start.
 bool print_view(TVEXOR_98_main& m, QPrinter& printer, std::string* message);

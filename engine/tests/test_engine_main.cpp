@@ -18,6 +18,7 @@
 #include <map>
 
 #include "core/file_io.h"
+#include "core/folders.h"
 #include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -540,6 +541,49 @@ TEST(EngineDesigner, WindowDimensionsFile) {
   designer.read_wanted_window_dimensions(file.string());
   EXPECT_TRUE(message_board().lines().empty());
   EXPECT_EQ(designer.left, 10);
+}
+
+// The designer's start-up ends with "wanted_window_dimensions.ini" of the
+// program folder: its place and size win over those of the configuration
+// the command line loaded, and the window takes them when it opens.
+TEST(EngineDesigner, StartUpReadsTheWindowDimensionsAfterTheConfiguration) {
+  const auto dims = std::filesystem::path(file_in_executable_directory("wanted_window_dimensions.ini"));
+  ASSERT_FALSE(std::filesystem::exists(dims)) << "a dimensions file is in the way: " << dims;
+  const auto dir = std::filesystem::temp_directory_path() / ("designer_start_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "placed.oqd").string();
+  TPallax_designer writer;
+  writer.left = 5;
+  writer.top = 6;
+  writer.width = 700;
+  writer.height = 500;
+  ASSERT_TRUE(writer.save_configuration_file(file));
+  ASSERT_TRUE(save_file_atomically(dims.string(), std::string("left\n30\ntop\n40\nwidth\n640\nheight\n480\n")));
+
+  struct start_case {
+    std::vector<std::string> arguments;
+    bool loads;
+  };
+  for (const start_case& c : {start_case{{file}, true}, start_case{{"-Embedding"}, false}}) {
+    TPallax_designer designer;
+    EXPECT_TRUE(designer.process_command_line(c.arguments));
+    if (c.loads) EXPECT_EQ(designer.configuration_file, file);
+    EXPECT_EQ(designer.left, 30);
+    EXPECT_EQ(designer.top, 40);
+    EXPECT_EQ(designer.width, 640);
+    EXPECT_EQ(designer.height, 480);
+    EXPECT_EQ(designer.window_left, 30);
+    EXPECT_EQ(designer.window_top, 40);
+    EXPECT_EQ(designer.window_width, 640);
+    EXPECT_EQ(designer.window_height, 480);
+  }
+  std::filesystem::remove(dims);
+  // Without the file the configuration's own place stays.
+  TPallax_designer plain;
+  EXPECT_TRUE(plain.process_command_line({file}));
+  EXPECT_EQ(plain.left, 5);
+  EXPECT_EQ(plain.width, 700);
+  std::filesystem::remove_all(dir);
 }
 
 namespace {

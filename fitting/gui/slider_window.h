@@ -32,6 +32,10 @@ class Tslider : public QWidget, public fit_parameter_slider {
   void set_bar_position(int position) override;
   void get_value() override;
   void show() override;
+  bool shown() const override { return isVisible(); }
+  int left() const override { return pos().x(); }
+  int top() const override { return pos().y(); }
+  void place(int left, int top) override { move(left, top); }
   float current_minimum() const override { return model.t_min; }
   float current_maximum() const override { return model.t_max; }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "core/gui/help_pages.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -26,6 +27,8 @@ int Tterm_form::help_context(const std::string& form) {
   const auto it = contexts.find(form);
   return it == contexts.end() ? 0 : it->second;
 }
+
+std::string Tterm_form::help_page_name(int context) { return "term_" + std::to_string(context) + ".html"; }
 
 Tterm_form::Tterm_form(term_dialog& d, QWidget* parent) : QDialog(parent), description(d) {
   setObjectName(qs(d.form));
@@ -60,10 +63,8 @@ Tterm_form::Tterm_form(term_dialog& d, QWidget* parent) : QDialog(parent), descr
   buttons->addWidget(HelpBtn);
   const int context = help_context(d.form);
   HelpBtn->setVisible(context != 0);
-  connect(HelpBtn, &QPushButton::clicked, this, [this, context] {
-    user_interaction_service().show_message(
-        windowTitle().toStdString(), "Help topic " + std::to_string(context) + " is not available in this version.");
-  });
+  connect(HelpBtn, &QPushButton::clicked, this,
+          [this, context] { show_help_page(help_page_name(context), windowTitle().toStdString()); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(bevel, 1);
   layout->addLayout(buttons);

@@ -5,11 +5,12 @@
 // Help button, and install_term_dialogs() makes it the runner of every
 // term's edit. The forms differ only in what the terms describe, plus:
 //   - the help context of each form (none for the Debye relaxation, whose
-//     Help button stays hidden);
+//     Help button stays hidden), whose page of the help folder "Help" opens;
 //   - a "Formula" field is a multi-line editor.
 // Unattended (no person at the keyboard) the runner answers Cancel at once.
 
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "core/gui/basic_dialog.h"
@@ -29,6 +30,9 @@ class Tterm_form : public QDialog {
   void take_texts();
   // The help context of a form class; 0 for none.
   static int help_context(const std::string& form);
+  // The page of a help context in the program's help folder ("Help" opens
+  // it): "term_<context>.html".
+  static std::string help_page_name(int context);
 
   term_dialog& description;
   std::vector<QWidget*> editors;  // one per field, QLineEdit or QPlainTextEdit

@@ -18,13 +18,16 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "core/gui/object_window.h"
+#include "core/folders.h"
 #include "core/plot_parameters.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
@@ -133,6 +136,62 @@ TEST(material_windows, every_term_form_opens_and_writes_what_was_typed) {
     EXPECT_TRUE(seen) << c.type;
     EXPECT_EQ(t->name, susceptibility::fitted_name(std::string("Edited ") + c.type));
   }
+}
+
+// "Help" of a term form opens the page of its help context from the help
+// folder beside the program, or says which page is not there.
+TEST(material_windows, term_form_help_opens_the_page_of_its_context_or_names_the_missing_one) {
+  // A person whose desktop opens every page it is given.
+  struct reader : scripted_person {
+    std::vector<std::string> opened;
+    bool open_with_desktop(const std::string&, const std::string& address) override {
+      opened.push_back(address);
+      return true;
+    }
+  };
+  auto owned = std::make_unique<reader>();
+  reader& person = *owned;
+  person.set_log_to_board(false);
+  set_user_interaction_service(std::move(owned));
+  const fs::path manual = fs::path(file_in_executable_directory("help")).lexically_normal();
+  fs::create_directories(manual);
+  const fs::path page = manual / "term_2211.html";
+  std::ofstream(page) << "<html>dielectric background</html>";
+
+  nv_df_model model("Help");
+  struct tcase {
+    const char* type;
+    const char* page;  // the page the form names
+    bool installed;
+  };
+  for (const tcase& c : {tcase{"Dielectric background", "term_2211.html", true},
+                         tcase{"Harmonic oscillator", "term_2212.html", false},
+                         tcase{"Tauc-Lorentz model", "term_2224.html", false}}) {
+    susceptibility* t = model.suscept_list->new_term(c.type);
+    ASSERT_NE(t, nullptr) << c.type;
+    person.opened.clear();
+    person.clear_log();
+    QString caption;
+    when_dialog<Tterm_form>([&](Tterm_form& f) {
+      caption = f.windowTitle();
+      QTest::mouseClick(f.HelpBtn, Qt::LeftButton);
+      f.CancelBtn->click();
+    });
+    t->edit();
+    if (c.installed) {
+      ASSERT_EQ(person.opened.size(), 1u) << c.type;
+      EXPECT_EQ(fs::path(QUrl(QString::fromStdString(person.opened[0])).toLocalFile().toStdString()), page);
+    } else {
+      EXPECT_TRUE(person.opened.empty()) << c.type;
+      const auto log = person.log();
+      ASSERT_FALSE(log.empty()) << c.type;
+      EXPECT_EQ(log.front().caption, caption.toStdString());
+      EXPECT_EQ(log.front().text, std::string("The online help page ") + c.page + " is not installed.");
+    }
+  }
+  fs::remove(page);
+  std::error_code ec;
+  fs::remove(manual, ec);  // only when no other page is there
 }
 
 TEST(material_windows, an_oscillator_moved_in_its_form_changes_n_and_k) {
