@@ -143,10 +143,17 @@ void zamp_trigger::load_config(object_stream& s) {
   std::vector<std::string> below{load_string_from_stream(s)};
   active = generation_above(g, gate_trigger_active) ? s.read_bool() : true;
   if (generation_above(g, gate_trigger_lists)) {
-    const std::int32_t nb = s.read_count32(4, "trigger scripts");
+    // A count covers the first script, stored above; only the rest follow it.
+    const auto script_count = [&s] {
+      const std::int32_t n = s.read_i32();
+      if (n < 0) throw stream_error("Negative trigger scripts in stream");
+      if (n > 1) s.require(static_cast<std::size_t>(n - 1), 4, "trigger scripts");
+      return n;
+    };
+    const std::int32_t nb = script_count();
     for (std::int32_t i = 1; i < nb; ++i) below.push_back(load_string_from_stream(s));
     if (nb < 1) below.clear();
-    const std::int32_t na = s.read_count32(4, "trigger scripts");
+    const std::int32_t na = script_count();
     for (std::int32_t i = 1; i < na; ++i) above.push_back(load_string_from_stream(s));
     if (na < 1) above.clear();
   }

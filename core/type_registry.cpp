@@ -62,6 +62,14 @@ std::vector<std::string> type_registry::type_names(const std::string& family) co
   return names;
 }
 
+std::vector<std::string> type_registry::families() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const auto& [family, types] : families_)
+    if (!types.empty()) names.push_back(family);
+  return names;
+}
+
 type_registry& object_types() {
   static type_registry registry;
   return registry;

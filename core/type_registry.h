@@ -34,6 +34,8 @@ class type_registry {
                                        const std::string& object_name) const;
   // The type names of a family in the order they were added.
   std::vector<std::string> type_names(const std::string& family) const;
+  // The names of the families that hold types, sorted.
+  std::vector<std::string> families() const;
 
  private:
   mutable std::mutex mutex_;

@@ -256,7 +256,16 @@ active_material_list_view::active_material_list_view() {
 
 void active_material_list_view::load_config(object_stream& stream) {
   active_view_grid::load_config(stream);
+  // The columns follow the material list loaded before; the colours the
+  // record holds stay (the scheme colours only the cells it adds).
+  const colorref stored_line_color = line_color;
+  const auto stored_fill_color = fill_color;
   adjust_no_columns();
+  line_color = stored_line_color;
+  if (!use_functions)
+    for (std::size_t c = 0; c < std::min(stored_fill_color.size(), fill_color.size()); ++c)
+      for (std::size_t r = 0; r < std::min(stored_fill_color[c].size(), fill_color[c].size()); ++r)
+        fill_color[c][r] = stored_fill_color[c][r];
   read_options(stream, fit_option);
 }
 
