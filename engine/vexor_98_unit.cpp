@@ -1094,10 +1094,13 @@ double TVEXOR_98_main::view_fit_deviation() {
 }
 
 void TVEXOR_98_main::object_edited(vexor_object& /*object*/) {
-  if (loading_configuration || fitting()) return;
-  update_fit_para_list();
-  update_data();
-  update_plot();
+  if (loading_configuration) return;
+  if (!fitting()) {
+    update_fit_para_list();
+    update_data();
+    update_plot();
+  }
+  if (tree_edit_heard) tree_edit_heard();
 }
 
 void TVEXOR_98_main::update_fit_para_list() { the_fit_parameters->get_values_from_sources(); }

@@ -397,8 +397,11 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   bool part_delete_ok(const void* part) override;
   // An edit made through a window: unless a configuration loads or a fit
   // runs (its next evaluation takes the edit), the fit parameter list takes
-  // the new values, then `update_data` and `update_plot` run.
+  // the new values, then `update_data` and `update_plot` run. A window
+  // showing the object tree hears of every edit (tree_edit_heard), so that
+  // the tree follows added, deleted, renamed and reordered objects.
   void object_edited(vexor_object& object) override;
+  std::function<void()> tree_edit_heard;
   bool object_command(const std::string& command, const std::string& argument) override;
   // F7 of every object window and show_view of every owned object: the
   // window shows itself and its object tree (show_main_view, installed by

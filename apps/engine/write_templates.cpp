@@ -10,11 +10,14 @@
 //               without arguments: a 1 mm glass substrate (constant
 //               refractive index 1.52) as thick layer between the two
 //               halfspaces of "Standard", and the spectra page, so the main
-//               view shows the glass's reflectance from the first start
+//               view shows the glass's reflectance from the first start;
+//               its spectra have 461 points (5 nm steps), fine enough for
+//               the fringes of the films a person adds
 //   new.oqd, start.oqd, empty.oqd
 //               the same for the designer variant
 // Exit status 0 when every file was written, 1 otherwise.
 
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -30,6 +33,7 @@
 #include "optical_constants/df_list_Unit.h"
 #include "optical_constants/df_model_unit.h"
 #include "optical_constants/susceptibility_background.h"
+#include "simulation/spectra_list_unit.h"
 #include "views/views_list_unit.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +79,8 @@ bool add_glass_substrate(TVEXOR_98_main& m) {
   return true;
 }
 
+constexpr std::int32_t start_spectrum_points = 461;
+
 template <class Engine>
 bool write_templates(const fs::path& folder, const std::string& extension, bool with_empty) {
   bool ok = true;
@@ -88,6 +94,9 @@ bool write_templates(const fs::path& folder, const std::string& extension, bool 
     std::cerr << "engine_templates: the glass substrate of the start configuration could not be made\n";
     ok = false;
   }
+  // 5 nm steps over the spectra's 200 .. 2500 nm, so that the fringes of a
+  // thin film (a 100 nm film's minimum at 400 nm) show.
+  start.the_spectra->set_all_no_points(start_spectrum_points);
   start.views->create_view_of_spectra();
   start.update_data();
   return write(start, folder / ("start" + extension)) && ok;

@@ -25,6 +25,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -353,11 +355,15 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   tree_layout->setContentsMargins(0, 0, 0, 0);
   auto* splitter = new QSplitter(Qt::Horizontal, tree_page_);
   auto* left = new QWidget(splitter);
+  left_pane_ = left;
   auto* left_layout = new QVBoxLayout(left);
   left_layout->setContentsMargins(0, 0, 0, 0);
   object_treeview = new QTreeView(left);
   object_treeview->setObjectName(QStringLiteral("object_treeview"));
   object_treeview->setHeaderHidden(true);
+  // Names are shown whole: a tree narrower than its longest name scrolls sideways.
+  object_treeview->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  object_treeview->header()->setStretchLastSection(false);
   object_treeview->setEditTriggers(QAbstractItemView::NoEditTriggers);
   object_treeview->viewport()->installEventFilter(this);
   object_treeview->viewport()->setAcceptDrops(true);  // materials of the database browser
@@ -372,14 +378,24 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   Panel4->setAlignment(Qt::AlignCenter);
   Panel4->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   embed_layout_->addWidget(Panel4);
-  auto* embed_area = new QWidget(embed_host_);
-  embed_layout_->addWidget(embed_area, 1);
+  // The embedded window scrolls inside its pane when the pane is narrower
+  // than the window's least size, so that its size never squeezes the tree
+  // nor holds the splitter.
+  auto* embed_scroll = new QScrollArea(embed_host_);
+  embed_scroll->setObjectName(QStringLiteral("embedded_window_area"));
+  embed_scroll->setWidgetResizable(true);
+  embed_scroll->setFrameShape(QFrame::NoFrame);
+  auto* embed_area = new QWidget;
+  embed_scroll->setWidget(embed_area);
+  embed_layout_->addWidget(embed_scroll, 1);
   embed_layout_ = new QVBoxLayout(embed_area);
   embed_layout_->setContentsMargins(0, 0, 0, 0);
   splitter->addWidget(left);
   splitter->addWidget(embed_host_);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 3);
+  splitter->setCollapsible(0, false);
+  splitter->setCollapsible(1, false);
   splitter_ = splitter;
   tree_layout->addWidget(splitter);
   client_->addWidget(tree_page_);
@@ -394,7 +410,8 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   object_treeview->setModel(&tree->model());
   connect(object_treeview->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) {
-            if (!display_blocked && tree_shown()) process_treeview_click(object_tree_nodes::object_of(index));
+            if (!display_blocked && !syncing_tree_ && tree_shown())
+              process_treeview_click(object_tree_nodes::object_of(index));
           });
   connect(object_treeview, &QTreeView::doubleClicked, this,
           [this](const QModelIndex& index) { process_treeview_click(object_tree_nodes::object_of(index)); });
@@ -444,6 +461,8 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   redraw->start(500);
 
   m_.configuration_replaced = [this] { after_configuration_change(); };
+  // Edits made in windows may add, delete, rename or reorder objects.
+  m_.tree_edit_heard = [this] { sync_object_tree(); };
   m_.window_state_changed = [this] { follow_model_window_state(); };
   m_.show_workbook_as_model_dialog = [this](const std::string& hint) { show_workbook_as_model_dialog(hint); };
   m_.show_main_view = [this] { show_view(); };
@@ -502,6 +521,7 @@ Tv_vexor_98_main::~Tv_vexor_98_main() {
   set_iq_row_drop_router(nullptr);
   release_last_object();
   m_.configuration_replaced = nullptr;
+  m_.tree_edit_heard = nullptr;
   m_.window_state_changed = nullptr;
   m_.show_workbook_as_model_dialog = nullptr;
   m_.show_main_view = nullptr;
@@ -914,6 +934,44 @@ void Tv_vexor_98_main::update_object_tree() {
   release_last_object();
   m_.object_tree = tree->reset();
   m_.update_object_tree();
+  decorate_list_captions();
+  object_treeview->expand(tree->model().index(0, 0));
+}
+
+void Tv_vexor_98_main::sync_object_tree() {
+  if (!tree || syncing_tree_) return;
+  // The tree is built anew from the model, which alone knows what was added,
+  // deleted, renamed or moved; what the person opened and picked stays.
+  std::vector<const vexor_object*> expanded;
+  std::vector<QStandardItem*> todo;
+  for (int r = 0; r < tree->model().rowCount(); ++r) todo.push_back(tree->model().item(r));
+  while (!todo.empty()) {
+    QStandardItem* it = todo.back();
+    todo.pop_back();
+    if (const vexor_object* o = object_tree_nodes::object_of(it->index());
+        o && object_treeview->isExpanded(it->index()))
+      expanded.push_back(o);
+    for (int r = 0; r < it->rowCount(); ++r) todo.push_back(it->child(r));
+  }
+  const vexor_object* current = object_tree_nodes::object_of(object_treeview->currentIndex());
+  const int scrolled = object_treeview->verticalScrollBar()->value();
+  syncing_tree_ = true;
+  m_.object_tree = tree->reset();
+  m_.update_object_tree();
+  decorate_list_captions();
+  object_treeview->expand(tree->model().index(0, 0));
+  for (const vexor_object* o : expanded)
+    if (QStandardItem* it = tree->item_of(o)) object_treeview->expand(it->index());
+  // The embedded window's object keeps its node picked.
+  const vexor_object* picked = last_object_ && embedded_ ? last_object_ : current;
+  if (QStandardItem* it = tree->item_of(picked)) object_treeview->setCurrentIndex(it->index());
+  object_treeview->verticalScrollBar()->setValue(scrolled);
+  syncing_tree_ = false;
+  // An object deleted with its window: the pane is emptied.
+  if (last_object_ && !embedded_) release_last_object();
+}
+
+void Tv_vexor_98_main::decorate_list_captions() {
   // List captions (translated) and bold material, stack and spectra lists.
   const std::pair<const vexor_object*, const char*> lists[] = {
       {m_.the_df_list.get(), "Materials"},          {m_.stacks.get(), "Layer stacks"},
@@ -930,7 +988,18 @@ void Tv_vexor_98_main::update_object_tree() {
     f.setBold(list == m_.the_df_list.get() || list == m_.stacks.get() || list == m_.the_spectra.get());
     item->setFont(f);
   }
-  object_treeview->expand(tree->model().index(0, 0));
+}
+
+void Tv_vexor_98_main::fit_tree_width() {
+  // The tree is as wide as its longest shown name (a quarter of the client
+  // area at least, half of it at most); the splitter moves it from there.
+  const int client = std::max(4, client_->width());
+  object_treeview->resizeColumnToContents(0);
+  const int names = object_treeview->header()->sectionSize(0) +
+                    2 * object_treeview->frameWidth() + object_treeview->verticalScrollBar()->sizeHint().width() + 8;
+  const int wanted = std::max({client / 4, names, left_pane_->minimumSizeHint().width()});
+  const int tree_width = std::min(wanted, client / 2);
+  splitter_->setSizes({tree_width, std::max(1, client - tree_width)});
 }
 
 bool Tv_vexor_98_main::tree_shown() const { return client_->currentWidget() == tree_page_; }
@@ -939,9 +1008,7 @@ void Tv_vexor_98_main::show_object_tree() {
   if (!tree_shown()) {
     client_->setCurrentWidget(tree_page_);
     statusBar()->setVisible(false);
-    // The tree takes a quarter of the client area.
-    const int width = std::max(4, client_->width());
-    splitter_->setSizes({width / 4, width - width / 4});
+    fit_tree_width();
     Panel4->clear();
     const QModelIndex current = object_treeview->currentIndex();
     if (current.isValid()) process_treeview_click(object_tree_nodes::object_of(current));

@@ -133,6 +133,10 @@ class Tv_vexor_98_main : public QMainWindow {
 
   // ----- object tree -----
   void update_object_tree();
+  // The tree built anew from the model after an edit (objects added,
+  // deleted, renamed, moved), keeping what was expanded and picked and the
+  // embedded window.
+  void sync_object_tree();
   // Toggles between main view and object tree.
   void show_object_tree();
   bool tree_shown() const;
@@ -363,6 +367,12 @@ class Tv_vexor_98_main : public QMainWindow {
   QAction* unbuilt(QMenu* menu, const QString& text);
   void after_configuration_change();
   void write_geometry_to_model();
+  // The list captions (translated) and the bold material, stack and spectra lists.
+  void decorate_list_captions();
+  // Splitter sizes that show the tree's names.
+  void fit_tree_width();
+  bool syncing_tree_ = false;
+  QWidget* left_pane_ = nullptr;
   TVEXOR_98_main& m_;
   QStackedWidget* client_ = nullptr;
   QWidget* tree_page_ = nullptr;
