@@ -212,7 +212,7 @@ bool generic_spectrometer::object_command(const std::string& object_name_text, c
   if (item1 == "import dark spectrum") import_dark_spectrum(item(2), number(3), 1, 1.0f);
   // An export file named by a script keeps to the configuration's permitted folders.
   const auto export_permitted = [&] {
-    const std::string refusal = configuration_file_refusal(name + ": " + item1, item(2));
+    const std::string refusal = configuration_file_write_refusal(name + ": " + item1, item(2));
     if (!refusal.empty()) message_board_message(refusal);
     return refusal.empty();
   };

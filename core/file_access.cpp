@@ -13,11 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The canonical form, or empty when the path cannot be canonicalised.
+// The canonical form, or empty when the path cannot be canonicalised. A
+// relative path is taken from the working folder.
 fs::path canonical_form(const std::string& path) {
   if (path.empty()) return {};
   std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::path(path), ec);
+  const fs::path absolute = fs::absolute(fs::path(path), ec);
+  if (ec) return {};
+  fs::path p = fs::weakly_canonical(absolute, ec);
   if (ec) return {};
   // "a/b/" and "a/b" name the same folder.
   if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
@@ -33,23 +36,9 @@ std::string without_trailing_slash(std::string folder) {
   return folder;
 }
 
-// True when a part of the path below the folder begins with ".".
-bool hidden_below(const std::string& path, const std::string& folder) {
-  const fs::path p = canonical_form(path);
-  const fs::path f = canonical_form(folder);
-  const fs::path rest = p.lexically_relative(f);
-  for (const auto& part : rest) {
-    const std::string name = part.string();
-    if (!name.empty() && name[0] == '.' && name != ".") return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool path_inside_folder(const std::string& path, const std::string& folder) {
-  const fs::path p = canonical_form(path);
-  const fs::path f = canonical_form(folder);
+// True when the path's parts begin with the folder's parts (both taken as
+// they stand).
+bool lexically_inside(const fs::path& p, const fs::path& f) {
   if (p.empty() || f.empty()) return false;
   auto pi = p.begin();
   for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
@@ -57,6 +46,53 @@ bool path_inside_folder(const std::string& path, const std::string& folder) {
     if (pi == p.end() || *pi != *fi) return false;
   }
   return true;
+}
+
+// The folder of a configuration's resolved file, as it stands (made
+// absolute and normal without following any link).
+fs::path configuration_folder(const std::string& configuration_file) {
+  if (configuration_file.empty()) return {};
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(fs::path(configuration_file), ec);
+  if (ec) return {};
+  return absolute.lexically_normal().parent_path();
+}
+
+// True when a part of the canonical path below the folder begins with ".".
+bool hidden_below(const fs::path& p, const fs::path& folder) {
+  for (const auto& part : p.lexically_relative(folder)) {
+    const std::string name = part.string();
+    if (!name.empty() && name[0] == '.' && name != ".") return true;
+  }
+  return false;
+}
+
+// True when the resolved file lies in a trusted folder; the file's path is
+// taken as it stands (it was resolved when the file was opened).
+bool resolved_file_in_trusted_folder(const std::string& resolved_file) {
+  if (resolved_file.empty()) return false;
+  const fs::path p = fs::path(resolved_file).lexically_normal();
+  for (const auto& folder : trusted_configuration_folders())
+    if (lexically_inside(p, canonical_form(folder))) return true;
+  return false;
+}
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool configuration_extension(const fs::path& p) {
+  static const char* const extensions[] = {".vx2", ".vx98", ".oqd", ".mvq", ".qpj"};
+  const std::string ext = lower_ascii(p.extension().string());
+  return std::any_of(std::begin(extensions), std::end(extensions), [&](const char* e) { return ext == e; });
+}
+
+}  // namespace
+
+bool path_inside_folder(const std::string& path, const std::string& folder) {
+  return lexically_inside(canonical_form(path), canonical_form(folder));
 }
 
 std::vector<std::string> split_folder_list(const std::string& text) {
@@ -122,12 +158,24 @@ bool in_program_folders(const std::string& path) {
   return false;
 }
 
+configuration_origin configuration_origin_of(const std::string& configuration_file) {
+  configuration_origin origin;
+  if (configuration_file.empty()) return origin;
+  origin.resolved_file = canonical_form(configuration_file).string();
+  origin.trusted = resolved_file_in_trusted_folder(origin.resolved_file);
+  return origin;
+}
+
+configuration_origin origin_of_opened_configuration(const std::string& resolved_file) {
+  configuration_origin origin;
+  origin.resolved_file = resolved_file;
+  origin.trusted = resolved_file_in_trusted_folder(resolved_file);
+  return origin;
+}
+
 std::vector<std::string> permitted_file_folders(const std::string& configuration_file) {
   std::vector<std::string> folders;
-  if (!configuration_file.empty()) {
-    const fs::path parent = fs::path(configuration_file).parent_path();
-    add_folder(folders, parent.empty() ? std::string(".") : parent.string());
-  }
+  add_folder(folders, configuration_folder(configuration_file).string());
   add_folder(folders, application_data_directory());
   add_folder(folders, file_in_application_directory("automatic_spectrum_export/"));
   add_folder(folders, file_in_application_directory("automatic_substrate_update/"));
@@ -141,30 +189,79 @@ std::vector<std::string> permitted_file_folders(const std::string& configuration
 
 std::string file_access_refusal(const std::string& what, const std::string& path,
                                 const std::string& configuration_file) {
-  const std::vector<std::string> folders = permitted_file_folders(configuration_file);
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    if (!path_inside_folder(path, folders[i])) continue;
-    // Below the configuration's folder, hidden files and folders (a home
-    // folder's settings) stay out of reach.
-    if (i == 0 && !configuration_file.empty() && hidden_below(path, folders[i])) continue;
-    return {};
+  const fs::path p = canonical_form(path);
+  if (!p.empty()) {
+    const std::vector<std::string> folders = permitted_file_folders(configuration_file);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      if (i == 0 && !configuration_file.empty()) {
+        // The configuration's folder as decided at its load, not resolved
+        // again; below it, hidden files and folders (a home folder's
+        // settings) stay out of reach.
+        const fs::path folder = configuration_folder(configuration_file);
+        if (lexically_inside(p, folder) && !hidden_below(p, folder)) return {};
+        continue;
+      }
+      if (lexically_inside(p, canonical_form(folders[i]))) return {};
+    }
   }
   return what + ": " + path +
          " was refused: it lies outside the configuration's folder, the program's data folders and the folders "
          "picked in this session.";
 }
 
-std::function<std::string()>& open_configuration_source() {
-  static std::function<std::string()> source;
+bool configuration_file_name(const std::string& path) {
+  if (path.empty()) return false;
+  return configuration_extension(fs::path(path)) || configuration_extension(canonical_form(path));
+}
+
+std::string file_write_refusal(const std::string& what, const std::string& path, const configuration_origin& origin) {
+  if (std::string refusal = file_access_refusal(what, path, origin.resolved_file); !refusal.empty()) return refusal;
+  if (origin.trusted || !configuration_file_name(path)) return {};
+  const fs::path p = canonical_form(path);
+  for (const auto& folder : trusted_configuration_folders())
+    if (lexically_inside(p, canonical_form(folder)))
+      return what + ": " + path +
+             " was refused: a configuration from an untrusted folder does not write configurations into a trusted "
+             "folder, where they would run their scripts by themselves.";
+  return {};
+}
+
+std::function<configuration_origin()>& open_configuration_source() {
+  static std::function<configuration_origin()> source;
   return source;
 }
 
 std::string configuration_file_refusal(const std::string& what, const std::string& path) {
   const auto& source = open_configuration_source();
-  return file_access_refusal(what, path, source ? source() : std::string());
+  return file_access_refusal(what, path, source ? source().resolved_file : std::string());
+}
+
+std::string configuration_file_write_refusal(const std::string& what, const std::string& path) {
+  const auto& source = open_configuration_source();
+  return file_write_refusal(what, path, source ? source() : configuration_origin{});
 }
 
 bool single_folder_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
          name.find('\0') == std::string::npos;
+}
+
+std::string file_name_part(const std::string& name) {
+  if (name.empty()) return "_";
+  std::string part = name;
+  for (char& c : part) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
+  }
+  for (std::size_t i = 0; i < part.size();) {
+    if (part[i] != '.') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < part.size() && part[end] == '.') ++end;
+    if (end - i >= 2) part.replace(i, end - i, end - i, '_');
+    i = end;
+  }
+  return part;
 }

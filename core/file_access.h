@@ -23,6 +23,17 @@
 // symbolic links of the parts that exist are followed: neither a ".." nor a
 // link leads out of a folder. A relative path is taken from the working
 // folder, as the file operation itself takes it.
+//
+// The configuration's trust and folder are decided once, from the file
+// actually opened at its load (its resolved path, taken from the open
+// descriptor), and kept for the whole run of its scripts: the configuration
+// file named to these functions is that resolved path, and its folder is
+// taken as it stands, never resolved again, so a folder on the way that is
+// switched for a link later leads nowhere new.
+//
+// A configuration that is not itself trusted does not write configurations
+// (the program's configuration and project files) into trusted folders,
+// where they would later run their scripts unasked.
 
 #include <functional>
 #include <string>
@@ -51,21 +62,56 @@ bool trust_configuration_folder(const std::string& folder, std::string* error = 
 // folder is never offered.
 bool in_program_folders(const std::string& path);
 
-// The permitted folders of a configuration (its file may be empty: no
-// configuration folder then).
+// Where a configuration in use came from, as decided once: the resolved
+// path of its file (empty: none, e.g. a configuration made here) and whether
+// that file lay in a trusted folder (a configuration made here is trusted).
+struct configuration_origin {
+  std::string resolved_file;
+  bool trusted = true;
+};
+// The origin of a configuration file known only by its name (not opened
+// here): the name made absolute and resolved now, trusted by that path.
+configuration_origin configuration_origin_of(const std::string& configuration_file);
+// The origin of a configuration read from an open file whose resolved path
+// the descriptor gave (core/file_size_limit.h): trusted when that path, as
+// it stands, lies in a trusted folder. An empty path (the system could not
+// tell it) gives no folder and no trust.
+configuration_origin origin_of_opened_configuration(const std::string& resolved_file);
+
+// The permitted folders of a configuration (its resolved file may be empty:
+// no configuration folder then); the configuration's folder comes first.
 std::vector<std::string> permitted_file_folders(const std::string& configuration_file);
 // Empty when the path lies in a permitted folder; otherwise the refusal:
 // "<what>: <path> was refused: it lies outside the configuration's folder,
 // the program's data folders and the folders picked in this session."
+// configuration_file is the resolved path of the configuration in use.
 std::string file_access_refusal(const std::string& what, const std::string& path,
                                 const std::string& configuration_file);
+// True when the name (or the file a link of that name leads to) has the
+// extension of the program's configurations or projects (".vx2", ".vx98",
+// ".oqd", ".mvq", ".qpj"; any case).
+bool configuration_file_name(const std::string& path);
+// file_access_refusal for a file that is written, created or replaced; a
+// configuration that is not trusted also may not write a configuration
+// into a trusted folder (the installation's database included):
+// "<what>: <path> was refused: a configuration from an untrusted folder does
+// not write configurations into a trusted folder, where they would run their
+// scripts by themselves."
+std::string file_write_refusal(const std::string& what, const std::string& path, const configuration_origin& origin);
 
-// The configuration file in use, for objects that do not know their engine
-// (spectra, devices); the engine main window installs it. Empty: none.
-std::function<std::string()>& open_configuration_source();
-// file_access_refusal with the configuration file in use.
+// The configuration in use, for objects that do not know their engine
+// (spectra, devices, the material database); the engine main window
+// installs it. Not installed: none (no configuration folder, trusted).
+std::function<configuration_origin()>& open_configuration_source();
+// file_access_refusal and file_write_refusal with the configuration in use.
 std::string configuration_file_refusal(const std::string& what, const std::string& path);
+std::string configuration_file_write_refusal(const std::string& what, const std::string& path);
 
 // True when the name is one folder name: not empty, not "." or "..", no "/"
 // or "\" and no NUL (sample and method names of the bulk analysis).
 bool single_folder_name(const std::string& name);
+// A name made fit to stand as a part of one file name (object names in the
+// names of exported files): every path separator ("/", "\") and control
+// character becomes "_", and so does every point of a run of two or more
+// ("x/../y" gives "x____y"); an empty name gives "_".
+std::string file_name_part(const std::string& name);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,10 +36,38 @@ std::string too_large_text(const std::string& path, const file_size_limit& limit
          " large; at most " + megabytes(limit.max_bytes) + " are read, so it was not read";
 }
 
+// The resolved path of the file open on fd, as the system names it: the
+// link /proc/self/fd/<fd>, or where /proc is missing the resolved name when
+// it still leads to the same file (device and inode of fstat). Empty when it
+// cannot be told (also for a file deleted since it was opened).
+std::string resolved_path_of_descriptor(int fd, const std::string& name, const struct stat& opened) {
+  char buf[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n > 0 && buf[0] == '/') {
+    std::string resolved(buf, static_cast<std::size_t>(n));
+    const std::string deleted = " (deleted)";
+    if (resolved.size() > deleted.size() && resolved.compare(resolved.size() - deleted.size(), deleted.size(), deleted) == 0) {
+      struct stat now{};
+      // A name that really ends so still names the opened file.
+      if (::stat(resolved.c_str(), &now) != 0 || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) return {};
+    }
+    return resolved;
+  }
+  char* real = ::realpath(name.c_str(), nullptr);
+  if (!real) return {};
+  std::string resolved(real);
+  std::free(real);
+  struct stat now{};
+  if (::stat(resolved.c_str(), &now) != 0 || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) return {};
+  return resolved;
+}
+
 // Reads the file into `data`, at most `max_bytes`; nullopt-like false with
 // *error on failure, *too_large when the file is (or grows) beyond the limit.
+// *resolved receives the resolved path of the file actually opened.
 bool read_bounded(const std::string& path, const file_size_limit* limit, std::vector<std::uint8_t>& data,
-                  std::string* error, bool* too_large) {
+                  std::string* error, bool* too_large, std::string* resolved = nullptr) {
   // Opened without waiting: a FIFO or device named as a file must not block
   // the reader until some writer comes.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -52,6 +81,7 @@ bool read_bounded(const std::string& path, const file_size_limit* limit, std::ve
     set_error(error, "Not a file: " + path);
     return false;
   }
+  if (resolved) *resolved = resolved_path_of_descriptor(fd, path, st);
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (limit && size > limit->max_bytes) {
     ::close(fd);
@@ -96,10 +126,12 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
 }
 
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, const file_size_limit& limit,
-                                                         std::string* error, bool* too_large) {
+                                                         std::string* error, bool* too_large,
+                                                         std::string* resolved_path) {
   if (too_large) *too_large = false;
+  if (resolved_path) resolved_path->clear();
   std::vector<std::uint8_t> data;
-  if (!read_bounded(path, &limit, data, error, too_large)) return std::nullopt;
+  if (!read_bounded(path, &limit, data, error, too_large, resolved_path)) return std::nullopt;
   return data;
 }
 

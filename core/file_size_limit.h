@@ -37,8 +37,12 @@ std::string file_size_refusal(const std::string& path, const file_size_limit& li
 // Reads a whole file of at most limit.max_bytes. A larger file (also one
 // that grows beyond the limit while it is read) is refused before anything
 // is read or kept: nothing is returned, *error holds the refusal and
-// *too_large is set, so that the caller does not try again.
+// *too_large is set, so that the caller does not try again. *resolved_path
+// receives the resolved path of the file that was actually opened (taken
+// from the open descriptor, so a link switched after the open does not
+// change it; empty when the system cannot tell it).
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, const file_size_limit& limit,
-                                                         std::string* error, bool* too_large = nullptr);
+                                                         std::string* error, bool* too_large = nullptr,
+                                                         std::string* resolved_path = nullptr);
 std::optional<std::string> read_file_text(const std::string& path, const file_size_limit& limit, std::string* error,
                                           bool* too_large = nullptr);

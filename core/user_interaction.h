@@ -89,6 +89,9 @@ class user_interaction {
   // them, core/file_access.h). Answers nobody gave (a headless default) do
   // not count.
   std::vector<std::string> picked_folders() const;
+  // A folder the person accepted in a question of this session (a database
+  // folder that a configuration brought) counts as picked.
+  void note_confirmed_folder(const std::string& path) { note_picked_folder(path); }
 
  protected:
   void note_picked_file(const std::string& path);

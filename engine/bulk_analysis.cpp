@@ -112,7 +112,9 @@ void bulk_analysis_engine::command(const std::string& sub, const std::string& ar
   // sample and method name one folder or file right below theirs.
   const bool folder_argument = sub == "set path" || sub == "set transfer folder" || sub == "write results file";
   if (folder_argument)
-    if (const std::string refusal = m_.file_access_refusal("Bulk analysis command, " + sub, argument);
+    if (const std::string refusal = sub == "write results file"
+                                        ? m_.file_write_refusal("Bulk analysis command, " + sub, argument)
+                                        : m_.file_access_refusal("Bulk analysis command, " + sub, argument);
         !refusal.empty()) {
       message_board_message(refusal);
       show_error_message(refusal);

@@ -872,10 +872,15 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   // Set when the reason comes from the file's content: it may quote it, so
   // it is shown here but never handed to a caller (an automation reply).
   bool content_fault = false;
+  // The trust and the folder of the configuration are decided from the file
+  // actually opened (its resolved path from the open descriptor), never from
+  // the name again, which another party may switch meanwhile.
+  std::string opened_path;
+  const std::string database_before = program_wide_settings().database_path;
   for (int attempt = 0; attempt < 2 && !ok && !newer && !not_a_configuration && !too_large; ++attempt) {
     if (attempt == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::string error;
-    auto bytes = read_file_bytes(file_name, configuration_file_limit, &error, &too_large);
+    auto bytes = read_file_bytes(file_name, configuration_file_limit, &error, &too_large, &opened_path);
     if (!bytes) {
       reason = error.empty() ? "the file cannot be read" : error;
       content_fault = false;
@@ -929,9 +934,52 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   if (ok) {
     configuration_file = file_name;
     caption = application_name() + " " + file_name;
+    opened_name_ = file_name;
+    opened_origin_ = origin_of_opened_configuration(opened_path);
+    check_database_folder_of_load(database_before);
   }
   after_loading(ok);
   return ok;
+}
+
+configuration_origin TVEXOR_98_main::configuration_in_use() const {
+  // A load whose name was cleared afterwards (a downloaded file) keeps its
+  // trust; before any load the configuration was made here.
+  if (configuration_file.empty()) return {std::string(), opened_origin_.trusted};
+  if (configuration_file == opened_name_) return opened_origin_;
+  if (configuration_file != named_name_) {
+    named_name_ = configuration_file;
+    named_origin_ = configuration_origin_of(configuration_file);
+  }
+  return named_origin_;
+}
+
+void TVEXOR_98_main::open_configuration_trusted_by_person() {
+  if (configuration_file == opened_name_) opened_origin_.trusted = true;
+  if (configuration_file == named_name_) named_origin_.trusted = true;
+}
+
+void TVEXOR_98_main::check_database_folder_of_load(const std::string& previous) {
+  std::string& folder = program_wide_settings().database_path;
+  if (folder.empty() || folder == previous) return;
+  const std::string refusal = ::file_access_refusal("Database folder", folder, configuration_in_use().resolved_file);
+  if (refusal.empty()) {
+    database_folder_of_configuration_ = folder;
+    return;
+  }
+  const std::string situation = "The configuration " + configuration_file + " names the database folder " + folder +
+                                ", which lies outside the configuration's folder, the program's data folders and "
+                                "the folders picked in this session.";
+  user_interaction& ui = user_interaction_service();
+  if (ui.interactive() &&
+      ui.confirm("Database folder of a configuration", situation + " Use it as the database folder?", false)) {
+    ui.note_confirmed_folder(folder);
+    database_folder_of_configuration_ = folder;
+    return;
+  }
+  message_board_message(refusal + " " + situation + " The database folder stays " +
+                        (previous.empty() ? std::string("the default one") : previous) + ".");
+  folder = previous;
 }
 
 namespace {
@@ -949,16 +997,20 @@ std::string own_scripts_text(const TVEXOR_98_main& m) {
 // and run it (offered only for a folder that may be trusted; trusted here).
 int untrusted_configuration_answer(TVEXOR_98_main& m, const std::string& situation, const std::string& leave,
                                    const std::string& run_now, const std::string& and_run) {
-  const std::string folder = std::filesystem::path(m.configuration_file).parent_path().string();
+  // The folder of the file actually opened, not of the name.
+  const std::string file = m.configuration_in_use().resolved_file;
+  const std::string folder = std::filesystem::path(file).parent_path().string();
   std::vector<std::string> choices{leave, run_now};
-  const bool may_trust = !folder.empty() && !in_program_folders(m.configuration_file);
+  const bool may_trust = !folder.empty() && !in_program_folders(file);
   if (may_trust) choices.push_back("Trust the folder " + folder + and_run);
   const auto answer = user_interaction_service().choose("Configuration from an untrusted folder",
                                                         situation + " Trusted folders are set in Options, Trusted folders.",
                                                         choices, 0);
   if (answer && *answer == 2) {
     std::string error;
-    if (!trust_configuration_folder(folder, &error))
+    if (trust_configuration_folder(folder, &error))
+      m.open_configuration_trusted_by_person();
+    else
       m.report_error("The folder " + folder + " could not be trusted: " + error);
   }
   return answer ? *answer : 0;
@@ -970,7 +1022,7 @@ void TVEXOR_98_main::after_loading(bool ok) {
   if (!ok) return;
   if (!program_wide_settings().do_not_change_database_when_loading_configuration) the_df_list->update_database_path();
   const bool own_scripts = !after_loading_script.empty() || automation_autostart;
-  bool run = own_scripts && load_script_trust != script_trust::never && configuration_in_trusted_folder(configuration_file);
+  bool run = own_scripts && load_script_trust != script_trust::never && configuration_in_use().trusted;
   configuration_scripts_off = own_scripts && !run;
   configuration_allowed_by_person = false;
   if (configuration_scripts_off) {
@@ -1006,7 +1058,11 @@ void TVEXOR_98_main::run_after_loading_actions() {
 }
 
 std::string TVEXOR_98_main::file_access_refusal(const std::string& what, const std::string& path) const {
-  return ::file_access_refusal(what, path, configuration_file);
+  return ::file_access_refusal(what, path, configuration_in_use().resolved_file);
+}
+
+std::string TVEXOR_98_main::file_write_refusal(const std::string& what, const std::string& path) const {
+  return ::file_write_refusal(what, path, configuration_in_use());
 }
 
 std::string TVEXOR_98_main::external_file_refusal(const std::string& target, const std::string& what) {
@@ -1016,8 +1072,7 @@ std::string TVEXOR_98_main::external_file_refusal(const std::string& target, con
   if (!address)
     if (std::string refusal = file_access_refusal(what, target); !refusal.empty()) return refusal;
   // A configuration made here (none loaded) or trusted opens its files.
-  if (configuration_file.empty() || configuration_allowed_by_person || configuration_in_trusted_folder(configuration_file))
-    return {};
+  if (configuration_allowed_by_person || configuration_in_use().trusted) return {};
   const std::string situation = "The configuration " + configuration_file +
                                 " does not lie in a trusted folder, so it opens no file by itself: " + target +
                                 " was not opened.";
@@ -1128,9 +1183,13 @@ void TVEXOR_98_main::history_snapshot() {
 void TVEXOR_98_main::undo_configuration_change() {
   if (undo_count >= 2) --undo_count;
   const std::string real = configuration_file;
+  // The snapshot is the same configuration: it keeps its origin.
+  const configuration_origin origin = configuration_in_use();
   if (load_configuration_file(undo_file(undo_count))) {
     configuration_file = real;
     caption = application_name() + " " + real;
+    opened_name_ = real;
+    opened_origin_ = origin;
   }
 }
 

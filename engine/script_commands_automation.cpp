@@ -84,6 +84,20 @@ bool engine_script_operations::automatic_export_of_measured_spectra(automatic_fi
     report(refusal);
     return false;
   }
+  // Every finished file name keeps to the permitted folders too; a sample
+  // description that cannot name files is refused by the export itself.
+  const std::string& sample = m_.engine_settings::sample_description;
+  if (Tspectra_list::automatic_sample_name_problem(sample).empty())
+    for (int i = 0; i < m_.the_spectra->item_count(); ++i) {
+      const std::string file =
+          Tspectra_list::automatic_file_name(folder, sample, m_.the_spectra->spectrum(i)->object_name,
+                                             m_.sample_position_x, m_.sample_position_y, m_.sample_position_z, kind);
+      if (const std::string refusal = m_.file_write_refusal("Automatic export of measured spectra", file);
+          !refusal.empty()) {
+        report(refusal);
+        return false;
+      }
+    }
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
   const sample_info info{m_.engine_settings::sample_description, m_.sample_position_x, m_.sample_position_y,
@@ -207,8 +221,9 @@ bool engine_script_operations::copy_file(const std::string& source_folder, const
   const std::string& name = names[static_cast<std::size_t>(file_number - 1)];
   const std::string source = with_slash(source_folder) + name;
   const std::string target = with_slash(destination_folder) + name;
-  for (const std::string* path : {&source, &target})
-    if (const std::string refusal = m_.file_access_refusal("Copy file", *path); !refusal.empty()) {
+  for (const std::string& refusal :
+       {m_.file_access_refusal("Copy file", source), m_.file_write_refusal("Copy file", target)})
+    if (!refusal.empty()) {
       report(refusal);
       return false;
     }
@@ -257,6 +272,7 @@ bool engine_script_operations::select_database() {
     }
   }
   path = *folder;
+  m_.database_chosen_by_person();
   if (m_.the_df_list) m_.the_df_list->update_database_path();
   if (m_.stacks) m_.stacks->update_database_path();
   return true;
@@ -558,8 +574,9 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                                                                                    : std::string();
                         const std::string what = "Excel command, " + sub;
                         if (!file.empty())
-                          if (const std::string refusal = sub == "show" ? m.external_file_refusal(file, what)
-                                                                        : m.file_access_refusal(what, file);
+                          if (const std::string refusal = sub == "show"    ? m.external_file_refusal(file, what)
+                                                          : sub == "close" ? m.file_write_refusal(what, file)
+                                                                           : m.file_access_refusal(what, file);
                               !refusal.empty()) {
                             report(refusal);
                             return;

@@ -727,7 +727,7 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
   };
   // File fields of spectra and devices keep to the folders of this engine's configuration.
   open_configuration_source() = [] {
-    return the_engine_window ? the_engine_window->configuration_file : std::string();
+    return the_engine_window ? the_engine_window->configuration_in_use() : configuration_origin{};
   };
   type_spec = "VEXOR main window";
   formula_server_ = std::make_unique<formula_server>(*this);
@@ -1212,7 +1212,7 @@ bool TVEXOR_98_main::load_fp_set() {
   if (fp_sets->no_fp_sets() == 0 || fp_sets->grid_row < 1) return false;
   fp_set* set = fp_sets->set(fp_sets->grid_row);
   if (!set) return false;
-  std::filesystem::path folder = std::filesystem::path(configuration_file).parent_path();
+  std::filesystem::path folder = std::filesystem::path(configuration_in_use().resolved_file).parent_path();
   const std::string file = (folder / set->filename).string();
   if (!load_fit_parameter_set(file)) return false;
   tolerance = set->tolerance;
@@ -1768,7 +1768,8 @@ void TVEXOR_98_main::show_previous_view() {
 }
 
 std::string TVEXOR_98_main::configuration_folder() const {
-  const std::string folder = std::filesystem::path(configuration_file).parent_path().string();
+  // The folder of the file actually opened, as decided at the load.
+  const std::string folder = std::filesystem::path(configuration_in_use().resolved_file).parent_path().string();
   return folder.empty() ? std::string() : folder + "/";
 }
 

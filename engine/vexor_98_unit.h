@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_access.h"
 #include "core/object_edits.h"
 #include "core/equation.h"
 #include "core/generic_vexor_object.h"
@@ -600,6 +601,8 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   bool save_material_to_database(int grid_row);
   // The material database browser reads its folder again.
   void update_database_lists();
+  // The person chose the database folder in force (not a configuration).
+  void database_chosen_by_person() { database_folder_of_configuration_.clear(); }
 
   // ----- configuration files -----
   // The window caption.
@@ -705,9 +708,21 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // Runs what a load runs by itself: the after-loading script and the
   // automation timer's autostart.
   void run_after_loading_actions();
+  // Where the open configuration came from (core/file_access.h): its trust
+  // and folder are decided at its load from the file actually opened and
+  // kept for the whole run of its scripts. A name set otherwise (a save
+  // under another name) is resolved once, when it is first asked for; a
+  // name cleared after a load keeps that load's trust.
+  configuration_origin configuration_in_use() const;
+  // The person trusted the folder of the open configuration's file.
+  void open_configuration_trusted_by_person();
   // Refusal of a file path that the open configuration or its scripts name
   // (core/file_access.h); empty when the path may be used.
   std::string file_access_refusal(const std::string& what, const std::string& path) const;
+  // The same for a file that is written, created or replaced: a
+  // configuration that is not itself trusted writes no configurations into
+  // trusted folders.
+  std::string file_write_refusal(const std::string& what, const std::string& path) const;
   // Refusal of a file (or web address) that the open configuration's page
   // elements open with the desktop's program for it ("Launch external
   // file", "Launch file in presentation folder"); empty when it may be
@@ -965,6 +980,19 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   generic_view* active_view_element_ = nullptr;
   // When memory_usage_label was last read from the system.
   std::chrono::steady_clock::time_point memory_read_at_{};
+  // The configuration file as the last load named it, and its origin as
+  // decided then; a name set otherwise, and its origin resolved once.
+  std::string opened_name_;
+  configuration_origin opened_origin_;
+  mutable std::string named_name_;
+  mutable configuration_origin named_origin_;
+  // After a load: a database folder the configuration brought that lies
+  // outside the permitted folders is confirmed by the person or refused
+  // (the previous folder stays).
+  void check_database_folder_of_load(const std::string& previous);
+  // The database folder the last load took from its configuration (empty:
+  // the database folder in force is the person's or the program's own).
+  std::string database_folder_of_configuration_;
 };
 
 // Fills the object registry with the types of every subsystem (once).

@@ -311,6 +311,7 @@ bool TVEXOR_98_main::select_database(const std::string& folder) {
     return false;
   }
   program_wide_settings().database_path = chosen;
+  database_folder_of_configuration_.clear();
   update_database_path();
   return true;
 }
@@ -337,6 +338,18 @@ std::string TVEXOR_98_main::select_material_from_database() {
 bool TVEXOR_98_main::save_material_to_database(int grid_row) {
   if (grid_row < 1 || grid_row > the_df_list->item_count()) return false;
   the_df_list->grid_row = grid_row;
+  // A database folder that came with a configuration keeps to the
+  // permitted folders like every folder a configuration names.
+  const std::string& database = program_wide_settings().database_path;
+  if (!use_sql_database && !database.empty() && database == database_folder_of_configuration_) {
+    const std::string folder = material_folder_of(database);
+    const std::string name = the_df_list->the_list[static_cast<std::size_t>(grid_row - 1)]->object_name;
+    for (const std::string& path : {folder, folder + name + ".b", folder + name + ".oc"})
+      if (const std::string refusal = file_write_refusal("Save material to database", path); !refusal.empty()) {
+        report_error(refusal);
+        return false;
+      }
+  }
   if (use_sql_database)
     the_df_list->database_export_action_sql(false);
   else

@@ -175,7 +175,7 @@ bool export_fit_results_to_workbook(TVEXOR_98_main& m) {
 }
 
 bool append_material_data_to_excel_file(TVEXOR_98_main& m, const std::string& material, const std::string& file) {
-  if (const std::string refusal = m.file_access_refusal("Append material to excel file", file); !refusal.empty()) {
+  if (const std::string refusal = m.file_write_refusal("Append material to excel file", file); !refusal.empty()) {
     message_board_message(refusal);
     show_error_message(refusal);
     return false;

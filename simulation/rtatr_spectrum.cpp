@@ -1383,15 +1383,20 @@ std::string TSpectrum_simulation::filename_for_automatic_spectrum_export(const s
     show_error_message(problem);
     return {};
   }
-  if (const std::string refusal = configuration_file_refusal(object_name + ": automatic export of measured spectra",
-                                                             engine->path_for_automatic_spectrum_export());
+  // The spectrum's name comes with the configuration: it names no folder,
+  // and the finished path keeps to the permitted folders.
+  const std::string file = engine->path_for_automatic_spectrum_export() + "/" + engine->sample_description() + "___" +
+                           file_name_part(object_name) + "___" + rounded_position(engine->sample_position_x()) + "___" +
+                           rounded_position(engine->sample_position_y()) + "___" +
+                           rounded_position(engine->sample_position_z()) + "." + file_name_part(extension);
+  if (const std::string refusal =
+          configuration_file_write_refusal(object_name + ": automatic export of measured spectra", file);
       !refusal.empty()) {
+    message_board_message(refusal);
     show_error_message(refusal);
     return {};
   }
-  return engine->path_for_automatic_spectrum_export() + "/" + engine->sample_description() + "___" + object_name +
-         "___" + rounded_position(engine->sample_position_x()) + "___" + rounded_position(engine->sample_position_y()) +
-         "___" + rounded_position(engine->sample_position_z()) + "." + extension;
+  return file;
 }
 
 void TSpectrum_simulation::process_automation_step(double /*time*/, int /*automation_time*/, int /*automation_step*/) {
@@ -1399,7 +1404,7 @@ void TSpectrum_simulation::process_automation_step(double /*time*/, int /*automa
   static const int import_index[] = {0, 1, 2, 4, 5};
   if (automation_export_format < 1 || automation_export_format > 4) return;
   // The file named by the configuration keeps to its permitted folders.
-  if (const std::string refusal = configuration_file_refusal(object_name + ": automatic spectrum export",
+  if (const std::string refusal = configuration_file_write_refusal(object_name + ": automatic spectrum export",
                                                              automation_export_file);
       !refusal.empty()) {
     message_board_message(refusal);

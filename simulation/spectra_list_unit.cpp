@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/equation.h"
+#include "core/file_access.h"
 #include "core/folders.h"
 #include "core/load_refusal.h"
 #include "core/message_board.h"
@@ -416,7 +417,8 @@ std::string Tspectra_list::automatic_file_name(const std::string& folder, const 
                                                automatic_file_kind kind) {
   auto r = [](float v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); };
   const char* ext = kind == automatic_file_kind::xy ? ".xy" : kind == automatic_file_kind::csv ? ".csv" : ".xlsx";
-  return folder + "/" + sample + "___" + spectrum + "___" + r(x) + "___" + r(y) + "___" + r(z) + ext;
+  // The spectrum's name comes with the configuration: it names no folder.
+  return folder + "/" + sample + "___" + file_name_part(spectrum) + "___" + r(x) + "___" + r(y) + "___" + r(z) + ext;
 }
 
 std::string Tspectra_list::automatic_sample_name_problem(const std::string& sample) {

@@ -156,6 +156,8 @@ class Tspectra_list : public Tgeneric_list, public spectra_list_services {
   // Why a sample description cannot be part of an automatic file name (a path
   // separator, "..", a control character), or empty when it can.
   static std::string automatic_sample_name_problem(const std::string& sample);
+  // folder/sample___spectrum___x___y___z.ext with the positions rounded; the
+  // spectrum's name made fit for one file name (core/file_access.h).
   static std::string automatic_file_name(const std::string& folder, const std::string& sample,
                                          const std::string& spectrum, float x, float y, float z,
                                          automatic_file_kind kind);

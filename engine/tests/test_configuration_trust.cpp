@@ -24,6 +24,7 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/timing.h"
 #include "core/settings_pairs.h"
 #include "core/user_interaction.h"
 #include "engine/automation_client.h"
@@ -34,6 +35,9 @@
 #include "engine/tests/qt_test_environment.h"
 #include "engine/vexor_98_unit.h"
 #include "engine/workbook_exports.h"
+#include "optical_constants/df_list_Unit.h"
+#include "simulation/rtatr_spectrum.h"
+#include "simulation/spectra_list_unit.h"
 #include "views/report_window.h"
 #include "views/script_views.h"
 #include "views/view_list_unit.h"
@@ -538,6 +542,245 @@ TEST_F(trust, batch_runs_no_script_even_of_a_trusted_configuration) {
   TVEXOR_98_main m;
   ASSERT_TRUE(m.load_configuration_file(file));
   EXPECT_EQ(read_text(folder / "out" / "seed.txt"), "seed\n");
+}
+
+// ---------------------------------------------------------------------------
+// names, folders and links a received configuration brings
+
+// A spectrum's name from the configuration goes into the automatic export's
+// file names: it names no folder, whatever folders the export folder holds.
+TEST_F(trust, a_spectrum_name_never_leads_an_automatic_export_out_of_its_folder) {
+  const fs::path cfg = root / "lab";
+  const fs::path exports = cfg / "export";
+  const fs::path outside = root / "outside";
+  const std::string name = "x/../../../outside/evil";
+  fs::create_directories(exports / "S___x");  // a folder the sender could count on
+  fs::create_directories(outside);
+  write_text(outside / "evil___0___0___0.xy", "mine\n");
+  const auto before = snapshot(outside);
+
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  m.path_for_automatic_spectrum_export = exports.string();
+  m.engine_settings::sample_description = "S";
+  TSpectrum_simulation* s = m.the_spectra->spectrum(0);
+  s->change_name(name);
+  ASSERT_EQ(s->object_name, name);
+  s->set_range(400.0f, 1000.0f, 7, spec_unit_type::nanometer);
+  s->experiment->set_data(400.0f, 1000.0f, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
+  const std::string safe = "S___x__________outside_evil___0___0___0";
+  for (const char* extension : {".xy", ".csv", ".xlsx"}) {
+    const std::string line = std::string("automatic export of measured spectra") +
+                             (extension == std::string(".csv")    ? " to csv files"
+                              : extension == std::string(".xlsx") ? " to excel files"
+                                                                  : "");
+    m.process_script_line(line);
+    EXPECT_TRUE(fs::exists(exports / (safe + extension))) << extension;
+  }
+  // The spectrum's own command, which exports one workbook.
+  fs::remove(exports / (safe + ".xlsx"));
+  m.process_script_line("object command, " + name + ", automatic export of measured spectrum to excel file");
+  EXPECT_TRUE(fs::exists(exports / (safe + ".xlsx")));
+  EXPECT_EQ(snapshot(outside), before);
+
+  // An export folder that leads elsewhere through a link is refused for
+  // every finished name, and nothing is written there.
+  fs::create_symlink(outside, cfg / "to_outside");
+  message_board().clear();
+  s->change_name("evil");
+  m.path_for_automatic_spectrum_export = (cfg / "to_outside").string();
+  m.process_script_line("automatic export of measured spectra");
+  m.process_script_line("object command, evil, automatic export of measured spectrum to excel file");
+  EXPECT_TRUE(board_has("was refused"));
+  EXPECT_EQ(snapshot(outside), before);
+}
+
+// The database folder a received configuration names keeps to the permitted
+// folders, or the person confirms it; unattended it is refused with a
+// message and the material export cannot reach it.
+TEST_F(trust, a_database_folder_from_a_received_configuration_is_confirmed_or_refused) {
+  const fs::path own_db = root / "own_db";
+  const fs::path far_db = root / "far_db";
+  const fs::path mail = root / "mail";
+  for (const fs::path& db : {own_db, far_db, mail / "db"}) {
+    fs::create_directories(db / "materials");
+    fs::create_directories(db / "coatings");
+  }
+  auto received = [&](const fs::path& database, const std::string& file_name) {
+    program_wide_settings().database_path = database.string();
+    TVEXOR_98_main author;
+    author.the_df_list->new_item("Gas")->change_name("Fill");
+    const std::string file = (mail / file_name).string();
+    EXPECT_TRUE(author.save_configuration_file(file));
+    return file;
+  };
+  // The script line that saves the material "Fill" of a loaded configuration.
+  auto save_fill = [](TVEXOR_98_main& m) {
+    int row = 0;
+    for (int i = 0; i < m.the_df_list->item_count(); ++i)
+      if (m.the_df_list->the_list[static_cast<std::size_t>(i)]->object_name == "Fill") row = i + 1;
+    EXPECT_GT(row, 0);
+    return m.process_script_line("save material to database, " + std::to_string(row));
+  };
+  const std::string far = received(far_db, "far.vx2");
+  const std::string near = received(mail / "db", "near.vx2");
+  program_wide_settings().database_path = own_db.string();
+
+  {
+    // Unattended: refused, the own folder stays, the export goes there.
+    TVEXOR_98_main m;
+    ASSERT_TRUE(m.load_configuration_file(far));
+    EXPECT_EQ(program_wide_settings().database_path, own_db.string());
+    EXPECT_TRUE(board_has("names the database folder " + far_db.string()));
+    EXPECT_TRUE(save_fill(m));
+    EXPECT_TRUE(fs::exists(own_db / "materials" / "Fill.b"));
+    EXPECT_TRUE(fs::is_empty(far_db / "materials"));
+  }
+  {
+    // A database folder in the configuration's own folder is taken as it is.
+    TVEXOR_98_main m;
+    ASSERT_TRUE(m.load_configuration_file(near));
+    EXPECT_EQ(program_wide_settings().database_path, (mail / "db").string());
+    EXPECT_TRUE(save_fill(m));
+    EXPECT_TRUE(fs::exists(mail / "db" / "materials" / "Fill.oc"));
+    // Switched for a link out of the permitted folders after the load: the export is refused.
+    fs::rename(mail / "db", mail / "db_old");
+    fs::create_symlink(far_db, mail / "db");
+    message_board().clear();
+    save_fill(m);
+    EXPECT_TRUE(board_has("Save material to database: "));
+    EXPECT_TRUE(fs::is_empty(far_db / "materials"));
+  }
+  program_wide_settings().database_path = own_db.string();
+  auto* person = new answering_person;
+  set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+  {
+    person->queue_answer("no");
+    TVEXOR_98_main m;
+    ASSERT_TRUE(m.load_configuration_file(far));
+    EXPECT_EQ(program_wide_settings().database_path, own_db.string());
+    ASSERT_EQ(person->log().size(), 1u);
+    EXPECT_EQ(person->log()[0].caption, "Database folder of a configuration");
+  }
+  {
+    person->queue_answer("yes");
+    TVEXOR_98_main m;
+    ASSERT_TRUE(m.load_configuration_file(far));
+    EXPECT_EQ(program_wide_settings().database_path, far_db.string());
+    person->queue_answer("<cancel>");  // the generation of the export: the current one
+    EXPECT_TRUE(save_fill(m));
+    EXPECT_TRUE(fs::exists(far_db / "materials" / "Fill.b"));
+  }
+}
+
+// Trust is decided on the file that was opened: a link on the path switched
+// to a trusted folder after the open does not make the received
+// configuration's scripts run.
+TEST_F(trust, a_link_switched_after_the_open_does_not_make_a_configuration_trusted) {
+  const fs::path mail = root / "mail";
+  const fs::path trusted = root / "trusted";
+  const std::string file = configuration_with_script(mail, {"set sample description, script ran"}, true);
+  fs::create_directories(trusted);
+  program_wide_settings().trusted_configuration_folders = trusted.string();
+  const fs::path box = root / "box";
+  fs::create_symlink(mail, box);
+
+  TVEXOR_98_main m;
+  m.configuration_replaced = [&] {
+    fs::remove(box);
+    fs::create_symlink(trusted, box);
+  };
+  ASSERT_TRUE(m.load_configuration_file((box / "received.vx2").string()));
+  m.configuration_replaced = nullptr;
+  EXPECT_NE(m.engine_settings::sample_description, "script ran");
+  EXPECT_FALSE(m.automation_timer_is_on());
+  EXPECT_TRUE(m.configuration_scripts_off);
+  EXPECT_TRUE(board_has("does not lie in a trusted folder"));
+  EXPECT_EQ(m.configuration_in_use().resolved_file, (mail / "received.vx2").string());
+  // And the other way round: the trusted file opened keeps its trust.
+  fs::remove(box);
+  fs::create_symlink(trusted, box);
+  fs::copy_file(file, trusted / "received.vx2");
+  TVEXOR_98_main t;
+  t.configuration_replaced = [&] {
+    fs::remove(box);
+    fs::create_symlink(mail, box);
+  };
+  ASSERT_TRUE(t.load_configuration_file((box / "received.vx2").string()));
+  t.configuration_replaced = nullptr;
+  EXPECT_EQ(t.engine_settings::sample_description, "script ran");
+  t.stop_automation_timer();
+}
+
+// The configuration's folder is decided at the load: switching it for a
+// link to a home folder while a script waits sends nothing there.
+TEST_F(trust, a_configuration_folder_switched_during_a_delay_sends_nothing_elsewhere) {
+  const fs::path shared = root / "shared";
+  const fs::path home = root / "home";
+  fs::create_directories(home / "out");
+  write_text(home / "data.txt", "private\n");
+  fs::permissions(home / "data.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string s = shared.string();
+  const std::string file =
+      configuration_with_script(shared, {"delay, 20", "copy file, " + s + ", data.txt, " + s + "/out, 1",
+                                         "append material to excel file, glass, " + s + "/book.xlsx"});
+  fs::create_directories(shared / "out");
+  write_text(shared / "data.txt", "lab data\n");
+  const auto before = snapshot(home);
+
+  TVEXOR_98_main m;
+  ASSERT_TRUE(m.load_configuration_file(file));
+  ASSERT_TRUE(m.configuration_scripts_off);
+  bool switched = false;
+  set_event_pump([&](std::uint32_t) {
+    if (!switched) {
+      fs::rename(shared, root / "shared_old");
+      fs::create_symlink(home, shared);
+      switched = true;
+    }
+    return true;
+  });
+  message_board().clear();
+  m.run_after_loading_actions();  // "Run the scripts now"
+  set_event_pump({});
+  ASSERT_TRUE(switched);
+  EXPECT_EQ(snapshot(home), before);
+  EXPECT_TRUE(board_has("Copy file: "));
+  EXPECT_TRUE(board_has("Append material to excel file: "));
+  EXPECT_FALSE(fs::exists(root / "shared_old" / "out" / "data.txt"));
+}
+
+// Scripts the person ran once do not plant configurations in a trusted
+// folder (where they would run unasked); other files may go there, and a
+// configuration from a trusted folder may write configurations.
+TEST_F(trust, scripts_run_once_do_not_write_configurations_into_trusted_folders) {
+  const fs::path mail = root / "mail";
+  const fs::path database = root / "database";
+  fs::create_directories(database);
+  ::setenv(trusted_folders_variable, database.c_str(), 1);
+  const std::string m_ = mail.string(), d = database.string();
+  const std::string file = configuration_with_script(
+      mail, {"copy file, " + m_ + ", payload.vx2, " + d + ", 1", "copy file, " + m_ + ", notes.txt, " + d + ", 1"});
+  fs::copy_file(file, mail / "payload.vx2");
+  write_text(mail / "notes.txt", "notes\n");
+
+  auto* person = new answering_person;
+  set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+  person->queue_answer("1");  // run the scripts now
+  {
+    TVEXOR_98_main m;
+    ASSERT_TRUE(m.load_configuration_file(file));
+    EXPECT_FALSE(fs::exists(database / "payload.vx2"));
+    EXPECT_TRUE(board_has("does not write configurations into a trusted folder"));
+    EXPECT_EQ(read_text(database / "notes.txt"), "notes\n");
+  }
+  // The person trusts the configuration's folder: it is trusted itself now.
+  fs::remove(database / "notes.txt");
+  person->queue_answer("2");
+  TVEXOR_98_main t;
+  ASSERT_TRUE(t.load_configuration_file(file));
+  EXPECT_TRUE(fs::exists(database / "payload.vx2"));
+  ::unsetenv(trusted_folders_variable);
 }
 
 // ---------------------------------------------------------------------------

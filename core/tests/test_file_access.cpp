@@ -1,0 +1,185 @@
+// Where a configuration's files may go: the resolved path of the file that
+// was opened, a configuration folder that is not resolved again, names made
+// fit for one file name, and configurations kept out of trusted folders.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/file_access.h"
+#include "core/file_size_limit.h"
+#include "core/program_settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// A private folder with the per-user folders inside and no trusted folder
+// but the ones a test names.
+class FileAccess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::canonical(fs::temp_directory_path()) / ("file_access_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", trusted_folders_variable}) {
+      const char* v = std::getenv(name);
+      kept[name] = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::unsetenv(trusted_folders_variable);
+    settings_before = program_wide_settings();
+    program_wide_settings().trusted_configuration_folders.clear();
+  }
+  void TearDown() override {
+    program_wide_settings() = settings_before;
+    for (const auto& [name, value] : kept)
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  fs::path root;
+  std::map<std::string, std::optional<std::string>> kept;
+  program_settings settings_before;
+};
+
+}  // namespace
+
+// The path of the file actually opened comes from its descriptor: a link on
+// the way is followed once, at the open.
+TEST_F(FileAccess, ReadingGivesTheResolvedPathOfTheFileOpened) {
+  fs::create_directories(root / "real");
+  write_text(root / "real" / "c.vx2", "content");
+  fs::create_symlink(root / "real", root / "link");
+  std::string resolved, error;
+  const auto bytes = read_file_bytes((root / "link" / "c.vx2").string(), configuration_file_limit, &error, nullptr,
+                                     &resolved);
+  ASSERT_TRUE(bytes) << error;
+  EXPECT_EQ(resolved, (root / "real" / "c.vx2").string());
+  // A failed read names no file.
+  EXPECT_FALSE(read_file_bytes((root / "missing.vx2").string(), configuration_file_limit, &error, nullptr, &resolved));
+  EXPECT_EQ(resolved, "");
+}
+
+// The folder of the configuration and its trust are decided once: a folder
+// switched for a link afterwards (to a home folder, to a trusted folder)
+// neither lets a file command out nor makes the configuration trusted.
+TEST_F(FileAccess, AConfigurationFolderSwitchedForALinkLeadsNowhereNew) {
+  const fs::path shared = root / "shared" / "x";
+  const fs::path home = root / "home";
+  const fs::path trusted = root / "trusted";
+  for (const fs::path& p : {shared, home, trusted}) fs::create_directories(p);
+  write_text(shared / "c.vx2", "received");
+  write_text(trusted / "c.vx2", "own");
+  ::setenv(trusted_folders_variable, trusted.c_str(), 1);
+
+  const configuration_origin origin = configuration_origin_of((shared / "c.vx2").string());
+  EXPECT_FALSE(origin.trusted);
+  const std::string target = (shared / "out.txt").string();
+  EXPECT_EQ(file_access_refusal("Copy file", target, origin.resolved_file), "");
+
+  fs::rename(shared, root / "shared" / "x_old");
+  fs::create_symlink(home, shared);
+  EXPECT_NE(file_access_refusal("Copy file", target, origin.resolved_file).find("was refused"), std::string::npos);
+  EXPECT_NE(file_write_refusal("Copy file", target, origin), "");
+
+  // The file opened in the untrusted folder stays untrusted when its folder
+  // is switched for a link to a trusted folder afterwards.
+  fs::remove(shared);
+  fs::rename(root / "shared" / "x_old", shared);
+  const configuration_origin opened = origin_of_opened_configuration((shared / "c.vx2").string());
+  EXPECT_FALSE(opened.trusted);
+  fs::rename(shared, root / "shared" / "x_old");
+  fs::create_symlink(trusted, shared);
+  EXPECT_FALSE(origin_of_opened_configuration((shared / "c.vx2").string()).trusted);
+  EXPECT_TRUE(origin_of_opened_configuration((trusted / "c.vx2").string()).trusted);
+  EXPECT_FALSE(origin_of_opened_configuration("").trusted);
+}
+
+// A configuration that is not trusted writes no configuration or project
+// into a trusted folder, under any case of the extension or through a link;
+// other files, its own folder and a trusted configuration are not affected.
+TEST_F(FileAccess, AnUntrustedConfigurationWritesNoConfigurationIntoATrustedFolder) {
+  const fs::path own = root / "mail";
+  const fs::path trusted = root / "database";
+  fs::create_directories(own);
+  fs::create_directories(trusted);
+  write_text(trusted / "product.oqd", "trusted configuration");
+  fs::create_symlink(trusted / "product.oqd", trusted / "notes.txt");
+  ::setenv(trusted_folders_variable, trusted.c_str(), 1);
+  const configuration_origin untrusted = configuration_origin_of((own / "received.vx2").string());
+  ASSERT_FALSE(untrusted.trusted);
+  const configuration_origin trusted_origin = configuration_origin_of((trusted / "product.oqd").string());
+  ASSERT_TRUE(trusted_origin.trusted);
+
+  struct row {
+    fs::path target;
+    bool from_trusted;
+    const char* refusal;  // part of the refusal, empty: written
+  };
+  const char* const into_trusted = "does not write configurations into a trusted folder";
+  const row rows[] = {
+      {trusted / "copy.vx2", false, into_trusted},
+      {trusted / "COPY.OQD", false, into_trusted},
+      {trusted / "old.vx98", false, into_trusted},
+      {trusted / "project.mvq", false, into_trusted},
+      {trusted / "project.Qpj", false, into_trusted},
+      {trusted / "sub" / "deeper.vx2", false, into_trusted},
+      {trusted / "notes.txt", false, into_trusted},  // a link to a configuration
+      {trusted / "result.csv", false, ""},
+      {own / "copy.vx2", false, ""},
+      {root / "elsewhere" / "copy.txt", false, "lies outside"},
+      {trusted / "copy.vx2", true, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.target.string() + (r.from_trusted ? " (trusted)" : " (untrusted)"));
+    const std::string refusal = file_write_refusal("Copy file", r.target.string(), r.from_trusted ? trusted_origin : untrusted);
+    if (*r.refusal == '\0')
+      EXPECT_EQ(refusal, "");
+    else
+      EXPECT_NE(refusal.find(r.refusal), std::string::npos) << refusal;
+  }
+  // Reading a configuration of a trusted folder stays possible.
+  EXPECT_EQ(file_access_refusal("Copy file", (trusted / "product.oqd").string(), untrusted.resolved_file), "");
+}
+
+TEST(FileNamePart, NamesFromElsewhereStandForOneFileName) {
+  struct row {
+    const char* name;
+    const char* part;
+  };
+  const row rows[] = {
+      {"Rf", "Rf"},
+      {"R 8\xC2\xB0", "R 8\xC2\xB0"},
+      {"layer v1.2", "layer v1.2"},
+      {"x/../../../outside/evil", "x__________outside_evil"},
+      {"a\\b", "a_b"},
+      {"..", "__"},
+      {"...hidden", "___hidden"},
+      {"tab\there", "tab_here"},
+      {"", "_"},
+  };
+  for (const row& r : rows) {
+    const std::string part = file_name_part(r.name);
+    EXPECT_EQ(part, r.part) << r.name;
+    EXPECT_EQ(part.find_first_of("/\\"), std::string::npos) << r.name;
+    EXPECT_EQ(part.find(".."), std::string::npos) << r.name;
+  }
+}
