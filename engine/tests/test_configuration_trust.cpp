@@ -750,6 +750,18 @@ TEST_F(trust, a_configuration_folder_switched_during_a_delay_sends_nothing_elsew
   EXPECT_FALSE(fs::exists(root / "shared_old" / "out" / "data.txt"));
 }
 
+// A configuration whose name was cleared after its load (a download) keeps
+// the trust of that load: it is not taken for one made here.
+TEST_F(trust, a_configuration_whose_name_was_cleared_keeps_the_trust_of_its_load) {
+  const std::string file = configuration_with_script(root / "mail", {"set sample description, script ran"});
+  TVEXOR_98_main m;
+  EXPECT_EQ(m.external_file_refusal("https://example.org/manual.pdf"), "");  // made here
+  ASSERT_TRUE(m.load_configuration_file(file));
+  m.configuration_file.clear();
+  EXPECT_NE(m.external_file_refusal("https://example.org/manual.pdf").find("does not lie in a trusted folder"),
+            std::string::npos);
+}
+
 // Scripts the person ran once do not plant configurations in a trusted
 // folder (where they would run unasked); other files may go there, and a
 // configuration from a trusted folder may write configurations.
