@@ -93,7 +93,8 @@ TEST_F(StationTraverseEndToEnd, TwentyFivePositionsOnTwoEnginesLoseNoneWhenOneIs
   ASSERT_TRUE(run_until([&] { return files_in(head("new")).empty(); }, 400.0));
   watcher->stop();
   ASSERT_NE(killed, 0) << "the scan ended before an engine could be killed";
-  EXPECT_GE(station->instance_generation(0) + station->instance_generation(1), 3);
+  // The killed engine is replaced, at the latest on the ticks after the scan.
+  EXPECT_TRUE(run_until([&] { return station->instance_generation(0) + station->instance_generation(1) >= 3; }, 30.0));
 
   // Every position: its result, fitted to the values it was made with.
   std::vector<std::string> expected;
