@@ -1,7 +1,7 @@
 // The adapter through which a spectrum simulation takes measured spectra
 // from an acquisition device (the simulation knows devices only as
 // spectrum_device).
-#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/acquisition_device.h"
 #include "simulation/rtatr_spectrum.h"
 
 namespace {

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "acquisition/spectrum_ring_buffer.h"
-#include "spectra/generic_y_field_unit.h"
+#include "spectra/spectrum.h"
 
 inline constexpr long double gate_tmain_checks = 2.93L;
 inline constexpr long double gate_tmain_time_out = 3.39L;

@@ -6,7 +6,7 @@
 // column widths of 500 or more are ignored, and its report starts a row and
 // a column earlier.
 
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/nv_generic_list.h"
 
 class Tgeneric_list : public Tgeneric_vexor_object, public object_list {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 
 inline constexpr long double gate_column_widths = 2.13L;
 

@@ -9,7 +9,7 @@
 
 #include "core/drawing_surface.h"
 #include "core/numeric_routines.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/type_registry.h"
 
-#include "core/generic_vexor_object.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/form_object.h"
+#include "core/model_object.h"
 
 type_registry::type_registry() {
   const auto nv_root = [](const std::string& name) -> std::unique_ptr<vexor_object> {

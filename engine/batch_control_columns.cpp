@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/message_board.h"
-#include "engine/vexor_98_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "layers/measured_coating_data_unit.h"
+#include "engine/engine_model.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "layers/measured_coating_data.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
 #include "views/report_window.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The batch fit of the engine main window: its batch control (fitting/
-// batch_control_unit.h) on the "Batch control" workbook, and what the batch
+// batch_fit.h) on the "Batch control" workbook, and what the batch
 // needs of the main window. The program ticks the batch's 200 ms loop
 // (batch_timer_tick) whether or not the batch window is shown, so scripts
 // of a hidden engine can run a batch too.
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "fitting/batch_control_unit.h"
+#include "fitting/batch_fit.h"
 
 class TVEXOR_98_main;
 class TSpectrum_simulation;

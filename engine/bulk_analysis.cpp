@@ -28,9 +28,9 @@
 #include "engine/automation_client.h"
 #include "engine/engine_automation.h"
 #include "engine/external_instances.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/config_db_select_unit.h"
+#include "engine/configuration_database.h"
 
 class TVEXOR_98_main;
 class Tlayer_controller;

@@ -8,9 +8,9 @@
 
 #include "core/message_board.h"
 #include "core/workbook_service.h"
-#include "engine/pallax_unit.h"
+#include "engine/designer_model.h"
 #include "integral_quantities/int_quant_color_variation.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 namespace {
 

@@ -19,15 +19,15 @@
 #include "core/stream_strings.h"
 #include "core/user_interaction.h"
 #include "engine/configuration_file.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/df_unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/material.h"
+#include "optical_constants/imported_dielectric_function.h"
 #include "fitting/master_list.h"
-#include "simulation/spectra_list_unit.h"
-#include "spectra/generic_field_unit.h"
+#include "simulation/spectra_list.h"
+#include "spectra/field_base.h"
 
 namespace {
 

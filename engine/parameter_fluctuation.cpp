@@ -10,14 +10,14 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "fitting/fit_parameter_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter.h"
 #include "fitting/master_list.h"
-#include "integral_quantities/int_quant_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "simulation/ellipsometry_unit.h"
-#include "simulation/spectra_list_unit.h"
+#include "integral_quantities/integral_quantities.h"
+#include "layers/layer_stack_list.h"
+#include "simulation/ellipsometry_spectrum.h"
+#include "simulation/spectra_list.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/excel_command.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 class TVEXOR_98_main;
 class script_interpreter;

@@ -5,7 +5,7 @@
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "core/user_interaction.h"
 #include "engine/engine_automation.h"
 #include "engine/fit_parameter_json.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/material_list.h"
 
 namespace {
 Tlayer_controller* as_stack(const std::unique_ptr<Tlayer_stack_list>& stacks, vexor_object* object) {

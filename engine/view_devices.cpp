@@ -3,15 +3,15 @@
 
 #include <array>
 
-#include "acquisition/generic_spectrometer_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
-#include "acquisition/speech_reader_unit.h"
-#include "acquisition/zamp_trigger_unit.h"
+#include "acquisition/acquisition_device.h"
+#include "acquisition/device_list.h"
+#include "acquisition/speech_reader.h"
+#include "acquisition/trigger.h"
 #include "core/file_name_helpers.h"
 #include "core/message_board.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 
 namespace {
 // The device types a spectrometer view shows as a text.

@@ -10,7 +10,7 @@
 // parameter gets its var mode and value back afterwards.
 //
 // The operation is Tfit_parameter_list::find_confidence_interval
-// (fit_parameter_list_unit.h). It runs on the model's thread and waits for
+// (fit_parameter_list.h). It runs on the model's thread and waits for
 // each re-fit while window events keep flowing.
 
 inline constexpr int confidence_interval_max_iterations = 20;

@@ -1,11 +1,11 @@
 #include "fitting/distribution_list.h"
 
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/load_refusal.h"
 #include "core/message_board.h"
 #include "core/type_registry.h"
 #include "fitting/fitting_services.h"
-#include "layers/layer_stack_list_unit.h"
+#include "layers/layer_stack_list.h"
 
 nv_distribution_list::nv_distribution_list(std::string name) : nv_generic_list(std::move(name)) {
   type_spec = "Distribution list";

@@ -8,7 +8,7 @@
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "fitting/fit_engine_services.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 
 namespace {
 

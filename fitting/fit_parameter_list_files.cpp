@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/user_interaction.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/parameter_value_files.h"
 
 namespace {

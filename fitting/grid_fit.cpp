@@ -9,7 +9,7 @@
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "fitting/fit_engine_services.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 
 bool show_grid_fit_progress = false;
 

@@ -2,7 +2,7 @@
 // Grid fits: fit parameters in var modes 2 to 5 and 9 are scanned over evenly
 // spaced values between their limits before the downhill simplex starts,
 // one parameter after the other or all together on their joint grid. The
-// operations are members of Tfit_parameter_list (fit_parameter_list_unit.h);
+// operations are members of Tfit_parameter_list (fit_parameter_list.h);
 // this header holds the program-wide switch and the joint-grid export layout.
 //
 // Joint-grid export file (text, fields separated by a tab): a header with

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/generic_list.h"
-#include "core/master_unit.h"
+#include "core/master_parameters.h"
 
 // A master parameter as an item of the list.
 class master_parameter_item : public nv_generic_vexor_object, public master_parameter_carrier {

@@ -1,6 +1,6 @@
 #pragma once
 // The slave parameter list of a master-model material
-// (optical_constants/nv_master_model_unit.h): the fit subsystem's slave
+// (optical_constants/master_model.h): the fit subsystem's slave
 // list, bound to the model's term list. register_master_model_slaves()
 // installs it as the list of every master model created afterwards; the
 // engine calls it at start-up, before materials are created or loaded.
@@ -9,7 +9,7 @@
 
 #include "fitting/fitting_services.h"
 #include "fitting/slave_list.h"
-#include "optical_constants/nv_master_model_unit.h"
+#include "optical_constants/master_model.h"
 
 class master_model_slave_list : public nv_slave_parameter_list,
                                 public master_slave_list,

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/master_unit.h"
+#include "core/master_parameters.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "fitting/fit_engine_services.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/df_model_unit.h"
-#include "optical_constants/nv_interpolate_tables_unit.h"
-#include "optical_constants/suscept_controller_unit.h"
-#include "optical_constants/susceptibility_unit.h"
+#include "fitting/fit_parameter_list.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/dielectric_model.h"
+#include "optical_constants/interpolated_nk_tables.h"
+#include "optical_constants/susceptibility_list.h"
+#include "optical_constants/susceptibility_terms.h"
 
 namespace {
 

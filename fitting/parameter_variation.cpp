@@ -15,8 +15,8 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "fitting/special_computation_unit.h"
+#include "fitting/fit_parameter_list.h"
+#include "fitting/special_computations.h"
 
 special_computation_engine* special_computation_engine_of(vexor_object* main_window) {
   return dynamic_cast<special_computation_engine*>(main_window);

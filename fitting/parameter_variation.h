@@ -1,6 +1,6 @@
 #pragma once
 // The computations of the parameter variations ("Parameter variation" and
-// "2 parameter variation", declared in special_computation_unit.h) and what
+// "2 parameter variation", declared in special_computations.h) and what
 // they need of the engine main window.
 //
 // A variation binds its own fit parameter to the source that its stored

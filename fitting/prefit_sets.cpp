@@ -12,7 +12,7 @@
 #include "core/stream_strings.h"
 #include "core/user_interaction.h"
 #include "fitting/fit_engine_services.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 
 void Tfit_parameter_list::prefit() {
   if (!prefit_use_in_fit || no_prefit_sets <= 0 || !the_boss) return;

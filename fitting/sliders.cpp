@@ -5,8 +5,8 @@
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "fitting/fit_parameter_unit.h"
+#include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter.h"
 
 namespace {
 // Nearest integer, halves to the even neighbour.

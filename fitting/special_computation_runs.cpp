@@ -1,6 +1,6 @@
 // The runs, drawings and exports of the colour box, the two function
 // fluctuations and the polynomial fit (the classes are declared in
-// special_computation_unit.h; the parameter variations are in
+// special_computations.h; the parameter variations are in
 // parameter_variation.cpp).
 
 #include <algorithm>
@@ -23,12 +23,12 @@
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "fitting/parameter_variation.h"
-#include "fitting/special_computation_unit.h"
+#include "fitting/special_computations.h"
 #include "integral_quantities/color_conversions.h"
 #include "simulation/rtatr_spectrum.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/xy_field.h"
+#include "spectra/data_column_field.h"
+#include "spectra/formula_field.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "fitting/user_function.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/formula_field.h"
 
 class workbook_service;
 

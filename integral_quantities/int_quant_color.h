@@ -14,7 +14,7 @@
 #include <array>
 
 #include "integral_quantities/color_conversions.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 inline constexpr long double gate_color_view_settings = 3.47L;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 class xy_plotparameter_object;
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 // "Color rendering index" (also created as "Color matching index").
 class r_a : public integral_quantity {

@@ -8,9 +8,9 @@
 #include "integral_quantities/int_quant_spectrum_product.h"
 #include "integral_quantities/int_quant_stack.h"
 #include "integral_quantities/int_quant_thermal.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 #include "integral_quantities/int_quant_weighting.h"
-#include "integral_quantities/virtual_tower_unit.h"
+#include "integral_quantities/virtual_tower.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/xy_field.h"
+#include "spectra/formula_field.h"
 
 namespace {
 template <class Field>

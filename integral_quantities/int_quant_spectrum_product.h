@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 class nv_y_field;
 class nv_generic_xy_field;

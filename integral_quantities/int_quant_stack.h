@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 // "Front pane absorption": with r, t of the whole stack (no gas gap) or
 // r of the whole stack, rbottom of sections 0..g and rb, t of sections

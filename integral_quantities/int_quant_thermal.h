@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "core/mat_inv.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 struct spectral_weights;
 

@@ -13,7 +13,7 @@
 //                   (lambda in um, K a damage function, 1 where none)
 
 #include "integral_quantities/color.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 class spectral_weighting_quantity : public integral_quantity {
  public:

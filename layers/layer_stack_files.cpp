@@ -16,10 +16,10 @@
 #include "core/text_encoding.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "layers/gradient_definition_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_KM_scatterer_unit.h"
+#include "layers/gradient_definition.h"
+#include "layers/layer_stack.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/kubelka_munk_scatterer.h"
 
 layer_stack_file_settings& layer_stack_files_settings() {
   static layer_stack_file_settings settings;

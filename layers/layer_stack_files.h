@@ -1,6 +1,6 @@
 #pragma once
 // Layer stack definition files (operations of Tlayer_controller, declared in
-// layers/layer_controller_unit.h):
+// layers/layer_stack.h):
 //   ".ls"  text: line 1 the number of layer lines (or "Binary" / "Protected",
 //          naming the ".lsb" / ".lsp" file of the same name), then one layer
 //          info line per layer (tab-separated fields, field 0 the type name),

@@ -12,13 +12,13 @@
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "layers/incoherence_dialog_unit.h"
-#include "layers/layer_controller_unit.h"
+#include "layers/layer_dialogs.h"
+#include "layers/layer_stack.h"
 #include "layers/layer_stack_files.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "layers/measured_coating_data_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "layers/measured_coating_data.h"
+#include "optical_constants/material_list.h"
 
 namespace fs = std::filesystem;
 

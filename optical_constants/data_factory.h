@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "spectra/y_field_unit.h"
+#include "spectra/formula_field.h"
 
 class Tspline_field;
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "optical_constants/DF_Database_unit.h"
-#include "optical_constants/df_unit.h"
-#include "spectra/generic_complex_field_unit.h"
+#include "optical_constants/material_database_folder.h"
+#include "optical_constants/material.h"
+#include "spectra/complex_field.h"
 
 class TDF_Database : public Tgeneric_complex_field {
  public:

@@ -12,7 +12,7 @@
 // The material's own import dialog (file dialog with the import formats)
 // runs material_import_dialog; false when cancelled or refused.
 
-#include "optical_constants/df_unit.h"
+#include "optical_constants/material.h"
 
 class workbook_service;
 

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "core/file_size_limit.h"
-#include "spectra/generic_complex_field_unit.h"
+#include "spectra/complex_field.h"
 
 class workbook_service;
 

@@ -20,7 +20,7 @@
 
 #include "core/graphic_primitives.h"
 #include "core/spline.h"
-#include "spectra/generic_y_field_unit.h"
+#include "spectra/spectrum.h"
 
 inline constexpr const char* type_name_spline_field = "Spline Field";
 

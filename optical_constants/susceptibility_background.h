@@ -2,7 +2,7 @@
 // Constant terms: a complex dielectric background and a constant refractive
 // index.
 
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 // "Dielectric background": chi = real_p + i imag_p at every wavenumber.
 class dielectric_background : public numeric_susceptibility {

@@ -5,7 +5,7 @@
 // obtains the real part of their sum by a Kramers-Kronig transform.
 // Energies are wavenumbers in 1/cm.
 
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 // Smallest band-tail width of the OJL terms (1/cm); 150 at start-up and for
 // configurations older than generation 4.49, newer ones carry their value.

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 // "Brendel oscillator":
 // chi(nu) = 1/(sqrt(2 pi) sigma) Int exp(-(x - omega_to)^2/(2 sigma^2)) omega_p^2/(x^2 - nu^2 - i nu omega_tau) dx.

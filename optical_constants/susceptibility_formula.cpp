@@ -5,7 +5,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
-#include "spectra/generic_field_unit.h"
+#include "spectra/field_base.h"
 
 namespace {
 

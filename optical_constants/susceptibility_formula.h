@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/equation.h"
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 class formula_susceptibility : public susceptibility {
  public:

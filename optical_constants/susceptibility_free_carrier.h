@@ -3,7 +3,7 @@
 // changes with frequency. The term list reads omega_p, omega_tau and
 // effective_mass for its electrical quantities.
 
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 // "Drude model": chi = omega_p^2 / (-nu^2 - i nu omega_tau).
 class drude_model : public numeric_susceptibility {

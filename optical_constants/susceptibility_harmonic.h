@@ -2,7 +2,7 @@
 // The damped harmonic oscillator (Lorentz oscillator) of a bound charge or a
 // phonon.
 
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 // "Harmonic oscillator": chi = omega_p^2 / (omega_to^2 - nu^2 - i nu omega_tau).
 class damp_harm_osc : public numeric_susceptibility {

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 // The transform with its work area (2N Singles twice), reused between calls.
 class kramers_kronig_transform {

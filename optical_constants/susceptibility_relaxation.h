@@ -1,7 +1,7 @@
 #pragma once
 // Debye relaxation of orientable dipoles.
 
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 // "Debye relaxation": chi = delta_eps / (1 - i nu/omega_tau).
 class debye_relaxation : public numeric_susceptibility {

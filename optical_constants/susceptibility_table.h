@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "optical_constants/nv_dielectric_function_unit.h"
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/imported_dielectric_function.h"
+#include "optical_constants/susceptibility_terms.h"
 
 class imported : public susceptibility {
  public:

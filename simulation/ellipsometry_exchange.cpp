@@ -9,7 +9,7 @@
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "simulation/ellipsometry_files.h"
-#include "simulation/ellipsometry_unit.h"
+#include "simulation/ellipsometry_spectrum.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 //   A  tan Psi, cos Delta       B  tan Psi, sin Delta
 //   C  -cos 2Psi, sin 2Psi cos Delta
 //   folding  Delta into 0 .. 360 (360 stays 360)
-// The operations are members of TEllipsometry (ellipsometry_unit.h); this
+// The operations are members of TEllipsometry (ellipsometry_spectrum.h); this
 // header holds their pure parts.
 
 #include <vector>

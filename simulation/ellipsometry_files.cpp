@@ -7,7 +7,7 @@
 #include "core/file_size_limit.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "simulation/ellipsometry_unit.h"
+#include "simulation/ellipsometry_spectrum.h"
 #include "spectra/column_text_import.h"
 #include "spectra/spc_files.h"
 #include "spectra/spectrum_formats.h"

@@ -12,9 +12,9 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
-#include "layers/layer_controller_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "simulation/ellipsometry_unit.h"
+#include "layers/layer_stack.h"
+#include "optical_constants/material_list.h"
+#include "simulation/ellipsometry_spectrum.h"
 #include "spectra/field_graph.h"
 
 namespace {

@@ -14,7 +14,7 @@
 //   EL (both):  the PL record, then the emitter distribution (gradient definition)
 //   pure peak fit:  the peak list (susceptibility list)
 // Depth distribution record: that of the local absorption
-// (simulation/electric_field_unit.h).
+// (simulation/electric_field.h).
 // Internal efficiency record: the spectrum field record, then the
 // transition list.
 
@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "simulation/PL_absorption_distribution_unit.h"
-#include "simulation/local_absorption_unit.h"
+#include "simulation/pl_absorption_distribution.h"
+#include "simulation/local_absorption.h"
 #include "simulation/rtatr_spectrum.h"
 #include "spectra/collector_main.h"
 

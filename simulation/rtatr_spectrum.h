@@ -29,7 +29,7 @@
 
 #include "simulation/angle_list.h"
 #include "simulation/fringe_analysis.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/formula_field.h"
 
 class Tlayer_controller;
 class Tlayer_stack_list;

@@ -13,7 +13,7 @@
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
-#include "spectra/generic_field_unit.h"
+#include "spectra/field_base.h"
 
 // ---------------------------------------------------------------------------
 // One collected spectrum

@@ -15,7 +15,7 @@
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "spectra/generic_complex_field_unit.h"
+#include "spectra/complex_field.h"
 #include "spectra/scan_data.h"
 #include "spectra/spectrum_formats.h"
 

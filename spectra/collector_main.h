@@ -26,7 +26,7 @@
 
 #include "core/plot_text.h"
 #include "spectra/collector_list.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/formula_field.h"
 
 class drawing_surface;
 class nv_generic_complex_field;

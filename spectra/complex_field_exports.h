@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "spectra/generic_complex_field_unit.h"
+#include "spectra/complex_field.h"
 
 class workbook_service;
 

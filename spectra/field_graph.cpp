@@ -1,7 +1,7 @@
 #include "spectra/field_graph.h"
 
 #include "core/drawing_surface.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 #include "core/plot_navigation.h"
 #include "core/plot_parameters.h"
 

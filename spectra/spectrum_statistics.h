@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/data_column_field.h"
 
 struct peak_list {
   std::int32_t number_of = 0;

@@ -9,7 +9,7 @@
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "spectra/column_text_import.h"
-#include "spectra/generic_xy_field_unit.h"
+#include "spectra/xy_field.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
 

@@ -9,7 +9,7 @@
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
 #include "core/timing.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 #include "core/plot_engine.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"

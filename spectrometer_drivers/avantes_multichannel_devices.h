@@ -1,6 +1,6 @@
 #pragma once
 // The multi-channel Avantes devices: two or three AvaSpec spectrometers of
-// one multichannel form (avaspec_multi_form_qx_unit.h) presented as one
+// one multichannel form (avaspec_multichannel.h) presented as one
 // device with channels 1 .. 3; channel k is form row k, table entry k - 1
 // and channel window k.
 //
@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/acquisition_device.h"
 #include "acquisition/spectrometer_window_base.h"
-#include "spectrometer_drivers/avaspec_multi_form_qx_unit.h"
+#include "spectrometer_drivers/avaspec_multichannel.h"
 
 inline constexpr float avantes_grid_min = 300.0f, avantes_grid_max = 1100.0f;
 inline constexpr std::int32_t avantes_grid_points = 2048;

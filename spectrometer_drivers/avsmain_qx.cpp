@@ -7,7 +7,7 @@
 #include "core/numeric_routines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "spectrometer_drivers/AVS_Configure_qx.h"
+#include "spectrometer_drivers/avantes_configuration.h"
 
 namespace {
 std::string ascii(const std::u16string& s, std::size_t limit) {

@@ -2,7 +2,7 @@
 // The AS5216 multichannel form: Avantes spectrometers of the AS5216
 // generation through the as5216 library, over USB only, with the device
 // table, settings grid, synchronised start and data messages of the AvaSpec
-// forms (avaspec_multi_form_qx_unit.h). Status codes 0 .. 3 ("UNKNOWN",
+// forms (avaspec_multichannel.h). Status codes 0 .. 3 ("UNKNOWN",
 // "AVAILABLE", "IN_USE_BY_APPLICATION", "IN_USE_BY_OTHER"). Without a
 // spectrometer the form simulates five: a start then fills 1024 points from
 // 300 nm per device (a gap level 1.0 for 4 s every 40 s, the devices 3 s
@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "acquisition/spectrum_ring_buffer.h"
-#include "spectrometer_drivers/avaspec_multi_form_qx_unit.h"
+#include "spectrometer_drivers/avaspec_multichannel.h"
 
 // The as5216 library: the calls of avaspec plus the digital and analog
 // inputs and outputs and the EEPROM write. By the program-wide choice the

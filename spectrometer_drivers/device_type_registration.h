@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/acquisition_device.h"
 #include "core/type_registry.h"
 
 template <class T>

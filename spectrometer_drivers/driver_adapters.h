@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "acquisition/generic_spectrometer_unit.h"
+#include "acquisition/acquisition_device.h"
 #include "acquisition/spectrometer_window_base.h"
 #include "core/text_routines.h"
 

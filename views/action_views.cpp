@@ -15,8 +15,8 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "views/button_views.h"
-#include "views/view_list_unit.h"
-#include "views/views_list_unit.h"
+#include "views/view_page.h"
+#include "views/view_pages.h"
 
 namespace {
 

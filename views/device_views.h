@@ -24,7 +24,7 @@
 #include <string>
 
 #include "views/emf_picture.h"
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 class spectrometer_view : public generic_view {
  public:

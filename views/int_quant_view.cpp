@@ -7,7 +7,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 #include "core/object_stream.h"
 #include "core/plot_engine.h"
 #include "core/plot_parameters.h"
@@ -21,8 +21,8 @@
 #include "integral_quantities/int_quant_color_variation.h"
 #include "integral_quantities/int_quant_stack.h"
 #include "integral_quantities/int_quant_thermal.h"
-#include "integral_quantities/int_quant_unit.h"
-#include "integral_quantities/virtual_tower_unit.h"
+#include "integral_quantities/integral_quantities.h"
+#include "integral_quantities/virtual_tower.h"
 #include "views/view_drawing.h"
 
 namespace {

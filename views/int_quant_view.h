@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 class integral_quantity;
 class color_variation;

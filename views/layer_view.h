@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 class layer_view : public generic_view {
  public:

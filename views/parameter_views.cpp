@@ -6,7 +6,7 @@
 
 #include "core/folders.h"
 #include "core/generations.h"
-#include "core/master_unit.h"
+#include "core/master_parameters.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/text_routines.h"

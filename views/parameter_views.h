@@ -16,7 +16,7 @@
 #include <string>
 
 #include "views/emf_picture.h"
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 inline constexpr long double gate_parameter_display_type = 1.67L;
 

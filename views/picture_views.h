@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "views/emf_picture.h"
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 inline constexpr long double gate_bitmap_ratio = 3.23L;
 inline constexpr long double gate_metafile_empty_flag = 2.72L;

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 inline constexpr long double gate_result_color = 2.18L;
 inline constexpr long double gate_result_mode = 2.36L;

@@ -9,7 +9,7 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "views/view_drawing.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 
 view_script_runner& script_runner() {
   static view_script_runner runner;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 inline constexpr long double gate_grid_colours = 3.4L;
 

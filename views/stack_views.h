@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 inline constexpr long double gate_stack_view_height = 3.97L;
 

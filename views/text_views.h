@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "views/emf_picture.h"
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 inline constexpr long double gate_text_angle = 2.92L;
 inline constexpr long double gate_text_alignment = 3.0L;

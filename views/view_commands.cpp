@@ -8,9 +8,9 @@
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
-#include "views/field_view_unit.h"
+#include "views/field_view.h"
 #include "views/password_hash.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 
 std::string page_password_form(const std::string& password) { return password_hash_form(password); }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/drawing_surface.h"
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 // Page units to pixels, rounded (halves to even).
 inline int page_px(double x) { return round_to_int(x * pixel_factor_x); }

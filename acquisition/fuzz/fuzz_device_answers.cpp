@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/corvus_unit.h"
-#include "acquisition/opc_client_unit.h"
-#include "acquisition/trinamic_unit.h"
-#include "acquisition/zamp_devices.h"
+#include "acquisition/corvus_xy_table.h"
+#include "acquisition/opc_client.h"
+#include "acquisition/trinamic_traverse.h"
+#include "acquisition/sensor_actuator_devices.h"
 #include "core/fuzz/fuzz_support.h"
 #include "core/message_board.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "acquisition/brick_bus.h"
-#include "acquisition/camera_unit.h"
+#include "acquisition/camera.h"
 
 inline int peripheral_input_check(const std::uint8_t* data, std::size_t size) {
   int result = 0;

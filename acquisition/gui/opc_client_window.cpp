@@ -13,7 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "acquisition/opc_client_unit.h"
+#include "acquisition/opc_client.h"
 #include "core/gui/object_window.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"

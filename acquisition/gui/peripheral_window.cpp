@@ -21,13 +21,13 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "acquisition/camera_unit.h"
+#include "acquisition/camera.h"
 #include "acquisition/gui/opc_client_window.h"
 #include "acquisition/peripheral_panel.h"
 #include "core/gui/object_window.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/camera_unit.h"
+#include "acquisition/camera.h"
 
 class QCamera;
 class QMediaCaptureSession;

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "acquisition/camera_unit.h"
+#include "acquisition/camera.h"
 #include "acquisition/gui/peripheral_window.h"
 #include "acquisition/gui/qt_frame_sources.h"
 #include "core/gui/object_window.h"

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "acquisition/corvus_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/corvus_xy_table.h"
+#include "acquisition/device_list.h"
 #include "acquisition/tests/pty_pair.h"
 #include "core/generations.h"
 #include "core/object_stream.h"

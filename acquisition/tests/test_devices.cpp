@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "acquisition/generic_spectrometer_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/acquisition_device.h"
+#include "acquisition/device_list.h"
 #include "core/generations.h"
 #include "core/spectral_units.h"
 #include "core/tests/stream_test_support.h"

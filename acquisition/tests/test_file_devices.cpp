@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "acquisition/file_devices_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/file_devices.h"
+#include "acquisition/device_list.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "acquisition/camera_unit.h"
+#include "acquisition/camera.h"
 #include "acquisition/exchange_objects.h"
 #include "core/file_io.h"
 #include "core/message_board.h"

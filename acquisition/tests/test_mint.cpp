@@ -5,8 +5,8 @@
 
 #include "core/tests/file_environment.h"
 
-#include "acquisition/mint_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/mint_traverse.h"
+#include "acquisition/device_list.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"

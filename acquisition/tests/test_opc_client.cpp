@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
-#include "acquisition/opc_client_unit.h"
+#include "acquisition/device_list.h"
+#include "acquisition/opc_client.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/tests/qt_test_environment.h"

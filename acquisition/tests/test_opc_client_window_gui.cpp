@@ -20,8 +20,8 @@
 
 #include "acquisition/gui/opc_client_window.h"
 #include "acquisition/gui/peripheral_window.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
-#include "acquisition/opc_client_unit.h"
+#include "acquisition/device_list.h"
+#include "acquisition/opc_client.h"
 #include "acquisition/tests/xml_da_test_server.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"

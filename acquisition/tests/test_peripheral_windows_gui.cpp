@@ -16,12 +16,12 @@
 #include <QTest>
 #include <filesystem>
 
-#include "acquisition/camera_unit.h"
+#include "acquisition/camera.h"
 #include "acquisition/gui/peripheral_window.h"
-#include "acquisition/speech_reader_unit.h"
+#include "acquisition/speech_reader.h"
 #include "acquisition/tests/brick_daemon_simulator.h"
-#include "acquisition/trinamic_unit.h"
-#include "acquisition/zamp_devices.h"
+#include "acquisition/trinamic_traverse.h"
+#include "acquisition/sensor_actuator_devices.h"
 #include "core/file_io.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"

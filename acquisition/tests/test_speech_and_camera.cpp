@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "acquisition/camera_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
-#include "acquisition/speech_reader_unit.h"
+#include "acquisition/camera.h"
+#include "acquisition/device_list.h"
+#include "acquisition/speech_reader.h"
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"

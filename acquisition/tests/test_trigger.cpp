@@ -2,8 +2,8 @@
 // wake up, the dialog and storage by generation.
 #include <gtest/gtest.h>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
-#include "acquisition/zamp_trigger_unit.h"
+#include "acquisition/device_list.h"
+#include "acquisition/trigger.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 

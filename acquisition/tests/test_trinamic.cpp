@@ -10,9 +10,9 @@
 #include <mutex>
 
 #include "acquisition/colour_sensor_source.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "acquisition/tests/pty_pair.h"
-#include "acquisition/trinamic_unit.h"
+#include "acquisition/trinamic_traverse.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/tests/qt_test_environment.h"

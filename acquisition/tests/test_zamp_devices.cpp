@@ -9,9 +9,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "acquisition/tests/brick_daemon_simulator.h"
-#include "acquisition/zamp_devices.h"
+#include "acquisition/sensor_actuator_devices.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"

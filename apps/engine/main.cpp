@@ -69,9 +69,9 @@
 #include "engine/automation_timer.h"
 #include "engine/batch_fit_engine.h"
 #include "engine/engine_automation.h"
-#include "engine/pallax_unit.h"
+#include "engine/designer_model.h"
 #include "engine/stderr_copy.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 
 namespace {
 

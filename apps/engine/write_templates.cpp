@@ -25,16 +25,16 @@
 
 #include "core/message_board.h"
 #include "core/user_interaction.h"
-#include "engine/pallax_unit.h"
-#include "engine/vexor_98_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/df_model_unit.h"
+#include "engine/designer_model.h"
+#include "engine/engine_model.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/dielectric_model.h"
 #include "optical_constants/susceptibility_background.h"
-#include "simulation/spectra_list_unit.h"
-#include "views/views_list_unit.h"
+#include "simulation/spectra_list.h"
+#include "views/view_pages.h"
 
 namespace fs = std::filesystem;
 

@@ -36,7 +36,7 @@
 #include "core/message_board.h"
 #include "core/timing.h"
 #include "inline_frontend/automation_engine_instance.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station.h"
 
 namespace fs = std::filesystem;
 

@@ -51,11 +51,11 @@
 #include "core/user_interaction.h"
 #include "inline_frontend/automation_engine_instance.h"
 #include "core/gui/plot_parameter_dialog.h"
-#include "inline_frontend/gui/LX_dialog_unit.h"
-#include "inline_frontend/gui/lumexa_inline_window.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/gui/head_editor.h"
+#include "inline_frontend/gui/station_window.h"
+#include "inline_frontend/station.h"
 #include "inline_frontend/station_lock.h"
-#include "spectra/generic_field_unit.h"
+#include "spectra/field_base.h"
 #include "spectra/gui/field_windows.h"
 
 namespace fs = std::filesystem;

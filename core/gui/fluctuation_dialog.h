@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "core/master_unit.h"
+#include "core/master_parameters.h"
 
 class QCheckBox;
 class QComboBox;

@@ -14,7 +14,7 @@
 
 #include "core/object_edits.h"
 #include "core/text_contrast.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/nv_generic_list.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/gui/object_window.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 
 class QComboBox;
 class QTableWidget;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/engine_services.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 
 class null_main_window : public Tgeneric_vexor_object, public engine_main_window {
  public:

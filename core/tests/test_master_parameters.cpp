@@ -7,7 +7,7 @@
 
 #include "core/equation.h"
 #include "core/generations.h"
-#include "core/master_unit.h"
+#include "core/master_parameters.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/drawing_surface.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 #include "core/recording_surface.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "core/gui/language_editor.h"
 #include "core/word_table.h"
 #include "core/gui/fluctuation_dialog.h"
-#include "core/master_unit.h"
+#include "core/master_parameters.h"
 #include "core/gui/small_dialogs.h"
 #include "core/drawing_surface.h"
 #include "core/program_settings.h"
@@ -40,7 +40,7 @@
 #include "core/gui/object_window.h"
 #include "core/nv_generic_list.h"
 #include "core/type_registry.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 #include "core/user_interaction.h"
 #include "core/tests/qt_test_environment.h"
 

@@ -20,9 +20,9 @@
 
 #include "core/drawing_surface.h"
 #include "core/folders.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/gui/object_window.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 #include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/print_check.h"

@@ -35,13 +35,13 @@
 #include <span>
 
 #include "core/message_board.h"
-#include "engine/pallax_unit.h"
+#include "engine/designer_model.h"
 #include "integral_quantities/int_quant_thermal.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 #include "integral_quantities/tests/point_by_point_spectrum.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/nv_gas_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/gas.h"
 #include "simulation/tests/constant_material_stack.h"
 
 namespace {

@@ -31,13 +31,13 @@
 #include "core/object_stream.h"
 #include "engine/configuration_file.h"
 #include "engine/fps_files.h"
-#include "engine/pallax_unit.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "simulation/spectra_list_unit.h"
+#include "engine/designer_model.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/material_list.h"
+#include "simulation/spectra_list.h"
 
 namespace configuration_fuzz {
 

@@ -20,7 +20,7 @@
 #include "engine/bulk_analysis.h"
 #include "engine/script_commands_automation.h"
 #include "engine/substrate_wizard.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 
 namespace engine_lists_fuzz {
 

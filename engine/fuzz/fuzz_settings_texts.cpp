@@ -36,18 +36,18 @@
 #include "engine/automation_protocol.h"
 #include "engine/automation_timer.h"
 #include "engine/fit_parameter_json.h"
-#include "engine/pallax_unit.h"
-#include "engine/password_unit.h"
+#include "engine/designer_model.h"
+#include "engine/password_files.h"
 #include "engine/progid_registry.h"
-#include "engine/quenta_access_unit.h"
+#include "engine/customer_databases.h"
 #include "engine/sql_connection.h"
 #include "engine/substrate_wizard.h"
-#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/material_list.h"
 #include "optical_constants/nk_file_imports.h"
 #include "views/fuzz/workbook_cells.h"
 #include "views/report_window.h"
 #include "spectra/column_text_import.h"
-#include "views/report_list_unit.h"
+#include "views/report_and_presentation.h"
 
 namespace settings_texts_fuzz {
 

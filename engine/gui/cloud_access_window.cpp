@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/message_board.h"
-#include "engine/cloud_access_dialog_unit.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/cloud_access.h"
+#include "engine/engine_model.h"
 
 namespace {
 

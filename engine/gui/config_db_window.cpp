@@ -27,15 +27,15 @@
 
 #include "core/drawing_surface.h"
 #include "core/gui/picture_export.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
 #include "engine/engine_automation.h"
 #include "engine/gui/main_window.h"
-#include "layers/layer_controller_unit.h"
-#include "engine/config_db_select_unit.h"
-#include "engine/vexor_98_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "layers/layer_stack.h"
+#include "engine/configuration_database.h"
+#include "engine/engine_model.h"
+#include "optical_constants/material_list.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/config_db_select_unit.h"
+#include "engine/configuration_database.h"
 
 class QComboBox;
 class QLabel;

@@ -20,9 +20,9 @@
 #include "core/secret_store.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
-#include "engine/quenta_access_unit.h"
-#include "engine/quenta_engine_forms.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/customer_databases.h"
+#include "engine/customer_database_forms.h"
+#include "engine/engine_model.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QStandardItemModel>
 #include <QTableWidget>
 
-#include "acquisition/generic_spectrometer_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/acquisition_device.h"
+#include "acquisition/device_list.h"
 #include "core/type_registry.h"
 #include "spectrometer_drivers/avsmain_qx_usb2_multi.h"
 #include <QMenuBar>

@@ -19,7 +19,7 @@
 
 #include "core/engine_services.h"
 #include "engine/drag_drop_routing.h"
-#include "engine/quality_check_window_unit.h"
+#include "engine/quality_check.h"
 #include "views/gui/workbook_window.h"
 
 class QAction;

@@ -35,13 +35,13 @@
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/engine_dialogs.h"
 #include "engine/gui/main_window.h"
-#include "engine/pallax_unit.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "fitting/fit_parameter_unit.h"
+#include "engine/designer_model.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter.h"
 #include "fitting/gui/fit_dialog.h"
 #include "fitting/gui/fit_parameter_list_window.h"
-#include "views/views_list_unit.h"
+#include "views/view_pages.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "core/drawing_surface.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "engine/gui/view_output.h"
-#include "engine/pallax_unit.h"
+#include "engine/designer_model.h"
 #include "views/picture_views.h"
-#include "views/report_list_unit.h"
-#include "views/view_Unit.h"
-#include "views/views_list_unit.h"
+#include "views/report_and_presentation.h"
+#include "views/view_element.h"
+#include "views/view_pages.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "core/message_board.h"
 #include "core/user_interaction.h"
 #include "engine/gui/presentation_output.h"
-#include "engine/pallax_unit.h"
+#include "engine/designer_model.h"
 #include "views/picture_views.h"
-#include "views/report_list_unit.h"
-#include "views/view_Unit.h"
+#include "views/report_and_presentation.h"
+#include "views/view_element.h"
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }

@@ -18,10 +18,10 @@
 #include "core/gui/picture_export.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "core/text_routines.h"
-#include "engine/vexor_98_unit.h"
-#include "views/view_Unit.h"
-#include "views/view_list_unit.h"
-#include "views/views_list_unit.h"
+#include "engine/engine_model.h"
+#include "views/view_element.h"
+#include "views/view_page.h"
+#include "views/view_pages.h"
 
 namespace {
 

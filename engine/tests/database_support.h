@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/folders.h"
-#include "engine/config_db_select_unit.h"
+#include "engine/configuration_database.h"
 #include "engine/tests/database_fixture.h"
 
 // Connects through the road the backend stands for: SQLite as the local

@@ -20,15 +20,15 @@
 #include "engine/config_db_engine.h"
 #include "engine/gui/config_db_window.h"
 #include "engine/gui/main_window.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
 #include "layers/tests/stack_fixtures.h"
 #include "engine/tests/database_support.h"
-#include "engine/vexor_98_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "engine/engine_model.h"
+#include "optical_constants/material_list.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
-#include "spectra/generic_y_field_unit.h"
+#include "simulation/spectra_list.h"
+#include "spectra/spectrum.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // nothing, and the resampling of the process database's lists.
 #include <gtest/gtest.h>
 
-#include "engine/quenta_access_unit.h"
+#include "engine/customer_databases.h"
 #include "engine/tests/database_support.h"
-#include "spectra/generic_y_field_unit.h"
+#include "spectra/spectrum.h"
 
 namespace {
 

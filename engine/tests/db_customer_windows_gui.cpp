@@ -16,13 +16,13 @@
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
 #include "engine/gui/customer_form_windows.h"
-#include "engine/quenta_access_unit.h"
-#include "engine/quenta_engine_forms.h"
+#include "engine/customer_databases.h"
+#include "engine/customer_database_forms.h"
 #include "engine/tests/database_support.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
-#include "spectra/generic_y_field_unit.h"
+#include "simulation/spectra_list.h"
+#include "spectra/spectrum.h"
 
 namespace {
 

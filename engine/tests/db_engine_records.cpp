@@ -10,13 +10,13 @@
 #include "engine/config_db_engine.h"
 #include "engine/script_commands_automation.h"
 #include "engine/tests/database_support.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
-#include "spectra/generic_y_field_unit.h"
+#include "simulation/spectra_list.h"
+#include "spectra/spectrum.h"
 #include "views/script_views.h"
-#include "views/views_list_unit.h"
-#include "views/view_list_unit.h"
+#include "views/view_pages.h"
+#include "views/view_page.h"
 
 namespace {
 

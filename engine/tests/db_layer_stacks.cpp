@@ -16,11 +16,11 @@
 #include "engine/config_db_engine.h"
 #include "engine/drag_drop_routing.h"
 #include "engine/tests/database_support.h"
-#include "engine/vexor_98_unit.h"
-#include "layers/layer_stack_list_unit.h"
+#include "engine/engine_model.h"
+#include "layers/layer_stack_list.h"
 #include "layers/tests/stack_fixtures.h"
-#include "optical_constants/DF_Database_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/material_database_folder.h"
+#include "optical_constants/material_list.h"
 
 namespace {
 

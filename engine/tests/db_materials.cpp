@@ -16,9 +16,9 @@
 #include "core/word_table.h"
 #include "engine/config_db_schema.h"
 #include "engine/tests/database_support.h"
-#include "optical_constants/DF_Database_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/generic_mix_df_unit.h"
+#include "optical_constants/material_database_folder.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/effective_medium.h"
 
 namespace {
 

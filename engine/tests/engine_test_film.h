@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "engine/vexor_98_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/df_model_unit.h"
+#include "engine/engine_model.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/dielectric_model.h"
 #include "optical_constants/susceptibility_background.h"
 
 // The film (none when the stack refused it), `thickness_nm` thick.

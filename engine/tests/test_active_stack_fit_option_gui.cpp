@@ -13,13 +13,13 @@
 
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "fitting/gui/fit_option_dialog.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
 #include "views/active_stack_views.h"
-#include "views/view_list_unit.h"
-#include "views/views_list_unit.h"
+#include "views/view_page.h"
+#include "views/view_pages.h"
 
 namespace {
 

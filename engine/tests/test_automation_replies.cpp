@@ -14,12 +14,12 @@
 
 #include "core/message_board.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "spectra/spectrum_formats.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
 #include "engine/engine_automation.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 
 namespace fs = std::filesystem;
 

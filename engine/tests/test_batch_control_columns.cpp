@@ -10,9 +10,9 @@
 
 #include "core/message_board.h"
 #include "engine/batch_control_columns.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "views/report_window.h"
 
 namespace {

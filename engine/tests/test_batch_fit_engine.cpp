@@ -18,21 +18,21 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
-#include "engine/vexor_98_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "engine/engine_model.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/imported_dielectric_function.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "views/report_window.h"
 #include "engine/batch_control_columns.h"
 #include "engine/customer_imports.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/fit_parameter_record.h"
-#include "layers/measured_coating_data_unit.h"
-#include "simulation/ellipsometry_unit.h"
+#include "layers/measured_coating_data.h"
+#include "simulation/ellipsometry_spectrum.h"
 
 #include <fstream>
 #include <random>
@@ -540,8 +540,8 @@ TEST_F(BatchFitEngine, QuentaCsvFilesPrepareTheSamplesOfOnePane) {
 // ---------------------------------------------------------------------------
 // Preparations of the batch's pages.
 
-#include "acquisition/nv_spectrometer_list_unit.h"
-#include "spectrometer_drivers/virtual_r_t_unit.h"
+#include "acquisition/device_list.h"
+#include "spectrometer_drivers/virtual_spectrometer.h"
 
 namespace {
 

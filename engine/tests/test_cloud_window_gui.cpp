@@ -18,9 +18,9 @@
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/tests/test_folder.h"
-#include "engine/cloud_access_dialog_unit.h"
+#include "engine/cloud_access.h"
 #include "engine/gui/cloud_access_window.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 
 namespace fs = std::filesystem;
 

@@ -33,15 +33,15 @@
 #include "engine/external_instances.h"
 #include "engine/script_commands_automation.h"
 #include "engine/tests/qt_test_environment.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "engine/workbook_exports.h"
-#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/material_list.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "views/report_window.h"
 #include "views/script_views.h"
-#include "views/view_list_unit.h"
-#include "views/views_list_unit.h"
+#include "views/view_page.h"
+#include "views/view_pages.h"
 
 namespace fs = std::filesystem;
 

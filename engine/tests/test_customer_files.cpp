@@ -19,10 +19,10 @@
 #include "core/user_interaction.h"
 #include "engine/customer_files.h"
 #include "engine/customer_imports.h"
-#include "engine/vexor_98_unit.h"
-#include "layers/layer_stack_list_unit.h"
+#include "engine/engine_model.h"
+#include "layers/layer_stack_list.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "spectra/scan_data.h"
 
 namespace fs = std::filesystem;

@@ -8,8 +8,8 @@
 
 #include "core/folders.h"
 #include "core/word_table.h"
-#include "engine/quenta_engine_forms.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/customer_database_forms.h"
+#include "engine/engine_model.h"
 
 namespace fs = std::filesystem;
 

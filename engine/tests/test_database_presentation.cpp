@@ -9,9 +9,9 @@
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
-#include "engine/pallax_unit.h"
-#include "views/view_list_unit.h"
-#include "views/views_list_unit.h"
+#include "engine/designer_model.h"
+#include "views/view_page.h"
+#include "views/view_pages.h"
 
 namespace fs = std::filesystem;
 

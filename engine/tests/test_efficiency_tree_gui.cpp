@@ -21,14 +21,14 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "optical_constants/gui/material_windows.h"
-#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_list.h"
 #include "simulation/gui/distribution_windows.h"
 #include "simulation/gui/internal_efficiency_window.h"
 #include "simulation/gui/spectrum_simulation_window.h"
 #include "simulation/other_spectrum_types.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "spectra/gui/field_windows.h"
 
 namespace {

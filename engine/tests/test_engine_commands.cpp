@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "acquisition/generic_spectrometer_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/acquisition_device.h"
+#include "acquisition/device_list.h"
 #include "core/bulk_analysis_folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -17,17 +17,17 @@
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
 #include "engine/engine_automation.h"
-#include "engine/pallax_unit.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "engine/designer_model.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/fit_parameter_record.h"
-#include "fitting/special_computation_unit.h"
-#include "integral_quantities/int_quant_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "fitting/special_computations.h"
+#include "integral_quantities/integral_quantities.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/material_list.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace fs = std::filesystem;
 

@@ -8,14 +8,14 @@
 #include <filesystem>
 
 #include "core/message_board.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "fitting/distribution_list.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "simulation/electric_field_unit.h"
-#include "simulation/local_absorption_unit.h"
-#include "simulation/opgromon_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/material_list.h"
+#include "simulation/electric_field.h"
+#include "simulation/local_absorption.h"
+#include "simulation/growth_monitors.h"
 
 namespace {
 

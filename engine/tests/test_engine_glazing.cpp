@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "core/message_board.h"
-#include "engine/pallax_unit.h"
-#include "fitting/final_number_unit.h"
+#include "engine/designer_model.h"
+#include "fitting/final_numbers.h"
 #include "integral_quantities/color.h"
 #include "integral_quantities/int_quant_thermal.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/nv_gas_unit.h"
-#include "simulation/spectra_list_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/gas.h"
+#include "simulation/spectra_list.h"
 #include "simulation/tests/constant_material_stack.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/tests/file_environment.h"
 
-#include "views/view_Unit.h"
-#include "views/views_list_unit.h"
+#include "views/view_element.h"
+#include "views/view_pages.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,31 +26,31 @@
 #include "core/bulk_analysis_folders.h"
 #include "core/user_interaction.h"
 #include "engine/bulk_analysis.h"
-#include "engine/pallax_unit.h"
+#include "engine/designer_model.h"
 #include "engine/script_commands_automation.h"
-#include "engine/password_unit.h"
+#include "engine/password_files.h"
 #include "engine/stack_protection.h"
 #include "engine/customer_imports.h"
 #include <random>
-#include "engine/vexor_98_unit.h"
-#include "fitting/final_number_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "fitting/fp_set_unit.h"
-#include "fitting/function_list_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/final_numbers.h"
+#include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter_sets.h"
+#include "fitting/optical_functions.h"
 #include "fitting/master_list.h"
 #include "fitting/master_model_slaves.h"
-#include "integral_quantities/int_quant_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_master_model_unit.h"
-#include "simulation/spectra_list_unit.h"
+#include "integral_quantities/integral_quantities.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/master_model.h"
+#include "simulation/spectra_list.h"
 #include "spectra/spectrum_statistics.h"
 #include "views/password_hash.h"
 #include "engine/automation_server.h"
 #include "engine/engine_automation.h"
 #include "core/tests/bounded_memory.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace {
 

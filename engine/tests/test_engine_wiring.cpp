@@ -13,16 +13,16 @@
 
 #include "core/message_board.h"
 #include "core/program_settings.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/master_list.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
 #include "engine/automation_timer.h"
 #include "engine/engine_automation.h"
 #include "engine/progid_registry.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 
 namespace fs = std::filesystem;
 

@@ -27,14 +27,14 @@
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
 #include "engine/gui/fit_menu_entries.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/gui/fit_dialog.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "views/gui/workbook_window.h"
 #include "views/report_window.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace {
 

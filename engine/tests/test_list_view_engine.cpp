@@ -10,12 +10,12 @@
 
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
-#include "engine/pallax_unit.h"
-#include "integral_quantities/int_quant_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/gradient_definition_unit.h"
-#include "layers/layers_unit.h"
+#include "engine/designer_model.h"
+#include "integral_quantities/integral_quantities.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/gradient_definition.h"
+#include "layers/layers.h"
 #include "views/layer_view.h"
 #include "views/list_view.h"
 

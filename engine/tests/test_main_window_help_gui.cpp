@@ -22,7 +22,7 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "spectra/gui/field_windows.h"
 
 namespace fs = std::filesystem;

@@ -19,14 +19,14 @@
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/customer_imports.h"
-#include "engine/vexor_98_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/pane_wizzard_unit.h"
+#include "engine/engine_model.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/pane_wizard.h"
 #include "layers/tests/stack_fixtures.h"
-#include "optical_constants/df_direct_unit1.h"
-#include "optical_constants/df_list_Unit.h"
-#include "simulation/spectra_list_unit.h"
+#include "optical_constants/direct_nk_inversion.h"
+#include "optical_constants/material_list.h"
+#include "simulation/spectra_list.h"
 
 namespace fs = std::filesystem;
 using stack_testing::rt;

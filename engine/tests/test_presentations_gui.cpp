@@ -30,13 +30,13 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include "engine/pallax_unit.h"
+#include "engine/designer_model.h"
 #include "views/emf_picture.h"
 #include "views/picture_views.h"
-#include "views/report_list_unit.h"
+#include "views/report_and_presentation.h"
 #include "views/shape_views.h"
 #include "views/text_views.h"
-#include "views/views_list_unit.h"
+#include "views/view_pages.h"
 
 namespace fs = std::filesystem;
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "core/message_board.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/fit_parameter_record.h"
-#include "fitting/fit_parameter_unit.h"
-#include "optical_constants/suscept_controller_unit.h"
+#include "fitting/fit_parameter.h"
+#include "optical_constants/susceptibility_list.h"
 #include "optical_constants/susceptibility_harmonic.h"
 #include "simulation/other_spectrum_types.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace {
 

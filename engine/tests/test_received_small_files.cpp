@@ -30,9 +30,9 @@
 #include "engine/fit_parameter_json.h"
 #include "engine/script_commands_automation.h"
 #include "engine/substrate_wizard.h"
-#include "engine/vexor_98_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "engine/engine_model.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/imported_dielectric_function.h"
 
 namespace fs = std::filesystem;
 

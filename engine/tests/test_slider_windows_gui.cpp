@@ -24,15 +24,15 @@
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
 #include "engine/tests/engine_test_film.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "fitting/fit_parameter_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "fitting/gui/slider_window.h"
 #include "optical_constants/gui/material_windows.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "spectra/gui/field_windows.h"
-#include "views/views_list_unit.h"
+#include "views/view_pages.h"
 
 namespace fs = std::filesystem;
 

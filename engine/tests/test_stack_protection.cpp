@@ -18,10 +18,10 @@
 #include "core/message_board.h"
 #include "core/tests/test_folder.h"
 #include "engine/stack_protection.h"
-#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack.h"
 #include "layers/layer_stack_files.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
 #include "layers/tests/stack_fixtures.h"
 
 namespace fs = std::filesystem;

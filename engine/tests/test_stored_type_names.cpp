@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/generic_spectrometer_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
-#include "acquisition/zamp_trigger_unit.h"
+#include "acquisition/acquisition_device.h"
+#include "acquisition/device_list.h"
+#include "acquisition/trigger.h"
 #include "core/generations.h"
 #include "core/generic_list.h"
 #include "core/nv_generic_list.h"
@@ -27,14 +27,14 @@
 #include "core/tests/file_environment.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "fitting/distribution_list.h"
 #include "fitting/fitting_services.h"
-#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/material_list.h"
 #include "views/active_stack_views.h"
-#include "views/view_Unit.h"
-#include "views/view_list_unit.h"
-#include "views/views_list_unit.h"
+#include "views/view_element.h"
+#include "views/view_page.h"
+#include "views/view_pages.h"
 
 namespace {
 

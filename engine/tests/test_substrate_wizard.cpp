@@ -15,12 +15,12 @@
 #include "core/text_routines.h"
 #include "engine/customer_files.h"
 #include "engine/substrate_wizard.h"
-#include "engine/vexor_98_unit.h"
-#include "optical_constants/df_direct_unit1.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "engine/engine_model.h"
+#include "optical_constants/direct_nk_inversion.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/imported_dielectric_function.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace fs = std::filesystem;
 

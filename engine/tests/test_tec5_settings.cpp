@@ -8,7 +8,7 @@
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
 #include "engine/tec5_settings.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 
 namespace {
 

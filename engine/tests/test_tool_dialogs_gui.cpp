@@ -18,12 +18,12 @@
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "engine/gui/tool_dialogs.h"
-#include "engine/vexor_98_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "engine/engine_model.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/imported_dielectric_function.h"
 
 namespace {
 

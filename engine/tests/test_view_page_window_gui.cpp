@@ -35,16 +35,16 @@
 #include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
-#include "acquisition/generic_spectrometer_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/acquisition_device.h"
+#include "acquisition/device_list.h"
 #include "engine/gui/device_list_window.h"
 #include "engine/gui/main_window.h"
-#include "engine/pallax_unit.h"
+#include "engine/designer_model.h"
 #include "spectra/gui/field_windows.h"
 #include "views/gui/view_page_window.h"
-#include "views/view_Unit.h"
-#include "views/view_list_unit.h"
-#include "views/views_list_unit.h"
+#include "views/view_element.h"
+#include "views/view_page.h"
+#include "views/view_pages.h"
 
 namespace fs = std::filesystem;
 

@@ -9,25 +9,25 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/generic_spectrometer_unit.h"
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/acquisition_device.h"
+#include "acquisition/device_list.h"
 #include "core/program_settings.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/drag_drop_routing.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/fit_parameter_record.h"
-#include "fitting/fit_parameter_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "fitting/fit_parameter.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "optical_constants/material_list.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "views/layer_view.h"
-#include "views/view_list_unit.h"
-#include "views/views_list_unit.h"
+#include "views/view_page.h"
+#include "views/view_pages.h"
 
 namespace fs = std::filesystem;
 

@@ -11,12 +11,12 @@
 #include "core/message_board.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/engine_model.h"
 #include "engine/workbook_exports.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/imported_dielectric_function.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "views/report_window.h"
 
 namespace fs = std::filesystem;

@@ -51,18 +51,18 @@
 #include <unistd.h>
 
 #include "core/message_board.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "fitting/fit_parameter_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter.h"
 #include "fitting/tests/coated_pane_model.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/df_model_unit.h"
-#include "optical_constants/suscept_controller_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/dielectric_model.h"
+#include "optical_constants/susceptibility_list.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "fitting/batch_control_unit.h"
+#include "fitting/batch_fit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -10,7 +10,7 @@
 
 #include "core/text_routines.h"
 #include "core/workbook_service.h"
-#include "fitting/batch_control_unit.h"
+#include "fitting/batch_fit.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "fitting/fit_parameter_unit.h"
+#include "fitting/fit_parameter.h"
 
 class QCheckBox;
 class QComboBox;

@@ -24,7 +24,7 @@
 #include "fitting/gui/batch_report.h"
 #include "fitting/gui/parameter_list_windows.h"
 #include "fitting/gui/slider_window.h"
-#include "spectra/generic_y_field_unit.h"
+#include "spectra/spectrum.h"
 #include "fitting/fit_engine_services.h"
 #include "fitting/fit_parameter_record.h"
 

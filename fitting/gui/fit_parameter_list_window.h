@@ -10,9 +10,9 @@
 
 #include "core/gui/list_window.h"
 #include "core/gui/small_dialogs.h"
-#include "fitting/batch_control_unit.h"
+#include "fitting/batch_fit.h"
 #include "fitting/gui/batch_report.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 
 class QLabel;
 class QPushButton;

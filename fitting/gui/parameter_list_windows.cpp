@@ -17,7 +17,7 @@
 #include "core/gui/fluctuation_dialog.h"
 #include "core/gui/small_dialogs.h"
 #include "core/workbook_service.h"
-#include "core/master_unit.h"
+#include "core/master_parameters.h"
 #include "core/user_interaction.h"
 
 Tv_parameter_list_window::Tv_parameter_list_window(vexor_object& object, object_list& l,

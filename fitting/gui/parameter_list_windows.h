@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/gui/list_window.h"
-#include "fitting/final_number_unit.h"
-#include "fitting/fp_set_unit.h"
-#include "fitting/function_list_unit.h"
+#include "fitting/final_numbers.h"
+#include "fitting/fit_parameter_sets.h"
+#include "fitting/optical_functions.h"
 #include "fitting/master_list.h"
 #include "fitting/slave_list.h"
 

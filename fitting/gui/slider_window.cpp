@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/gui/object_window.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "fitting/gui/fit_option_dialog.h"
 #include "fitting/gui/user_function_window.h"

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "fitting/fit_parameter_unit.h"
+#include "fitting/fit_parameter.h"
 #include "fitting/sliders.h"
 
 class QCheckBox;

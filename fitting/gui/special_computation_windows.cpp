@@ -24,7 +24,7 @@
 #include "core/user_interaction.h"
 #include "fitting/gui/variation_dialog.h"
 #include "fitting/parameter_variation.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/formula_field.h"
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }

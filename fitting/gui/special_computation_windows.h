@@ -7,7 +7,7 @@
 
 #include "core/gui/basic_dialog.h"
 #include "core/gui/list_window.h"
-#include "fitting/special_computation_unit.h"
+#include "fitting/special_computations.h"
 
 class QCheckBox;
 class QComboBox;

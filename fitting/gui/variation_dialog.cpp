@@ -17,7 +17,7 @@
 #include "core/gui/small_dialogs.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "fitting/fit_parameter_list_unit.h"
+#include "fitting/fit_parameter_list.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // synchronisation, the target box and "Display data".
 
 #include "core/gui/basic_dialog.h"
-#include "fitting/special_computation_unit.h"
+#include "fitting/special_computations.h"
 
 class QButtonGroup;
 class QCheckBox;

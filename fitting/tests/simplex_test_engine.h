@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "core/fit_object.h"
-#include "core/master_unit.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/master_parameters.h"
+#include "core/model_object.h"
 #include "fitting/fit_action.h"
 #include "fitting/fit_engine_services.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "optical_constants/df_model_unit.h"
-#include "optical_constants/susceptibility_unit.h"
+#include "fitting/fit_parameter_list.h"
+#include "optical_constants/dielectric_model.h"
+#include "optical_constants/susceptibility_terms.h"
 
 // A layer: parameter 1 its thickness, parameter 2 a second number.
 struct test_layer : fit_object {

@@ -19,7 +19,7 @@
 
 #include "core/tests/qt_test_environment.h"
 #include "core/text_routines.h"
-#include "fitting/batch_control_unit.h"
+#include "fitting/batch_fit.h"
 #include "fitting/gui/batch_report.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "test_support.h"

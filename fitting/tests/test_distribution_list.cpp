@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/type_registry.h"
 #include "fitting/distribution_list.h"
 #include "fitting/fitting_services.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
 #include "test_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
-#include "fitting/fit_parameter_unit.h"
+#include "fitting/fit_parameter.h"
 #include "fitting/gui/fit_option_dialog.h"
 #include "fitting/gui/slider_window.h"
 

@@ -30,8 +30,8 @@
 #include "fitting/gui/variation_dialog.h"
 #include "fitting/gui/special_computation_windows.h"
 #include "integral_quantities/color.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/xy_field.h"
+#include "spectra/formula_field.h"
 #include "test_support.h"
 #include "simplex_test_engine.h"
 

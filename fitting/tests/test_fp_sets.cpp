@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_routines.h"
-#include "fitting/fp_set_unit.h"
+#include "fitting/fit_parameter_sets.h"
 #include "test_support.h"
 
 TEST(FpSet, NewSetShowsDefaults) {

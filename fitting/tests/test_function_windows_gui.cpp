@@ -24,7 +24,7 @@
 #include "fitting/gui/user_function_window.h"
 #include "integral_quantities/int_quant_spectrum_product.h"
 #include "fitting/master_model_slaves.h"
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "spectra/gui/y_field_window.h"
 #include "test_support.h"

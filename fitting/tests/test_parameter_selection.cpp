@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_list.h"
 #include "test_support.h"
 #include "simplex_test_engine.h"
 

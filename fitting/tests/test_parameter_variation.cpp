@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core/equation.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/user_interaction.h"
 #include "fitting/parameter_variation.h"
-#include "fitting/special_computation_unit.h"
+#include "fitting/special_computations.h"
 #include "test_support.h"  // recording_workbook (and a request-table engine not used here)
 // The fit test engine supplies the fit parameter list and master parameters
 // the variations bind to; renamed so as not to meet test_support.h's engine.

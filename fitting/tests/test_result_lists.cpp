@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/text_routines.h"
-#include "fitting/final_number_unit.h"
-#include "fitting/function_list_unit.h"
+#include "fitting/final_numbers.h"
+#include "fitting/optical_functions.h"
 #include "test_support.h"
 
 // ----- final numbers -----

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text_routines.h"
-#include "fitting/fit_parameter_unit.h"
+#include "fitting/fit_parameter.h"
 #include "fitting/sliders.h"
 #include "test_support.h"
 

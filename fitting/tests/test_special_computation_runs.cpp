@@ -9,13 +9,13 @@
 
 #include "core/equation.h"
 #include "core/text_routines.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "fitting/parameter_variation.h"
-#include "fitting/special_computation_unit.h"
+#include "fitting/special_computations.h"
 #include "simulation/rtatr_spectrum.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/xy_field.h"
+#include "spectra/data_column_field.h"
+#include "spectra/formula_field.h"
 #include "test_support.h"
 
 namespace {

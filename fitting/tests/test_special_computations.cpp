@@ -5,10 +5,10 @@
 #include "core/plot_parameters.h"
 #include "core/stream_strings.h"
 #include "core/user_interaction.h"
-#include "fitting/special_computation_unit.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "fitting/special_computations.h"
+#include "spectra/xy_field.h"
+#include "spectra/data_column_field.h"
+#include "spectra/formula_field.h"
 #include "test_support.h"
 
 namespace {

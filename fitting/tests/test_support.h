@@ -12,7 +12,7 @@
 
 #include "core/engine_services.h"
 #include "core/generations.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/object_stream.h"
 #include "core/tests/null_main_window.h"
 #include "core/tests/null_workbook.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "core/settings_pairs.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const settings_lines lines =

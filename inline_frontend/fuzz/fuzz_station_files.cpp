@@ -19,8 +19,8 @@
 #include "core/fuzz/fuzz_support.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
-#include "inline_frontend/kalda_objects_unit.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station_objects.h"
+#include "inline_frontend/station.h"
 #include "inline_frontend/station_lock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

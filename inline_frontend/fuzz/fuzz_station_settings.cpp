@@ -21,7 +21,7 @@
 #include "core/fuzz/fuzz_support.h"
 #include "core/message_board.h"
 #include "core/user_interaction.h"
-#include "inline_frontend/kalda_objects_unit.h"
+#include "inline_frontend/station_objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   show_error_message_popups = false;

@@ -7,10 +7,10 @@
 // no row is lost, and the station goes on when the server is back.
 #include "core/folders.h"
 #include "core/secret_store.h"
-#include "engine/quenta_access_unit.h"
+#include "engine/customer_databases.h"
 #include "engine/tests/database_fixture.h"
 #include "inline_frontend/tests/station_end_to_end_support.h"
-#include "spectra/generic_y_field_unit.h"
+#include "spectra/spectrum.h"
 #include "spectra/spectrum_formats.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "core/message_board.h"
 #include "core/timing.h"
 #include "inline_frontend/automation_engine_instance.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station.h"
 
 // The build names the programs; without them (no window build) the tests skip.
 #if defined(OPTICS_ENGINE_PATH) && defined(DEMO_PRODUCT_PATH)

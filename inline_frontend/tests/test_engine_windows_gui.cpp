@@ -27,10 +27,10 @@
 #include "engine/automation_server.h"
 #include "engine/engine_automation.h"
 #include "engine/gui/main_window.h"
-#include "engine/pallax_unit.h"
-#include "engine/vexor_98_unit.h"
+#include "engine/designer_model.h"
+#include "engine/engine_model.h"
 #include "inline_frontend/automation_engine_instance.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station.h"
 
 namespace fs = std::filesystem;
 

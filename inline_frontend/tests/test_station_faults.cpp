@@ -23,7 +23,7 @@
 
 #include "core/message_board.h"
 #include "core/settings_pairs.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station.h"
 #include "inline_frontend/tests/fake_engine.h"
 #include "inline_frontend/tests/station_fixture.h"
 

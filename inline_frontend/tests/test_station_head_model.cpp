@@ -16,8 +16,8 @@
 #include "core/recording_surface.h"
 #include "core/settings_pairs.h"
 #include "core/user_interaction.h"
-#include "inline_frontend/kalda_objects_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "inline_frontend/station_objects.h"
+#include "spectra/data_column_field.h"
 #include "spectra/scan_data.h"
 #include "spectra/spc_files.h"
 

@@ -22,10 +22,10 @@
 
 #include "core/tests/gui_test_support.h"
 #include "core/user_interaction.h"
-#include "inline_frontend/gui/LX_dialog_unit.h"
-#include "inline_frontend/gui/lumexa_inline_window.h"
+#include "inline_frontend/gui/head_editor.h"
+#include "inline_frontend/gui/station_window.h"
 #include "inline_frontend/tests/fake_engine.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/data_column_field.h"
 #include "spectra/spc_files.h"
 
 namespace fs = std::filesystem;

@@ -15,8 +15,8 @@
 #include "core/settings_pairs.h"
 #include "core/tests/bounded_memory.h"
 #include "core/tests/test_folder.h"
-#include "inline_frontend/kalda_objects_unit.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station_objects.h"
+#include "inline_frontend/station.h"
 #include "inline_frontend/result_files.h"
 
 namespace fs = std::filesystem;

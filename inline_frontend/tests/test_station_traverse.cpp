@@ -12,7 +12,7 @@
 #include <set>
 
 #include "core/message_board.h"
-#include "inline_frontend/lumexa_inline_unit.h"
+#include "inline_frontend/station.h"
 #include "inline_frontend/tests/fake_engine.h"
 #include "inline_frontend/tests/station_fixture.h"
 #include "spectra/scan_data.h"

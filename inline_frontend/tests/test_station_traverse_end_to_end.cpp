@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <ctime>
 
-#include "inline_frontend/kalda_objects_unit.h"
+#include "inline_frontend/station_objects.h"
 #include "inline_frontend/tests/station_end_to_end_support.h"
 #include "spectra/scan_data.h"
 

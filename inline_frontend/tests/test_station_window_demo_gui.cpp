@@ -16,7 +16,7 @@
 #include "core/graphic_primitives.h"
 #include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
-#include "inline_frontend/gui/lumexa_inline_window.h"
+#include "inline_frontend/gui/station_window.h"
 #include "inline_frontend/tests/station_end_to_end_support.h"
 
 namespace e2e {

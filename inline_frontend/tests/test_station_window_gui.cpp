@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "inline_frontend/gui/lumexa_inline_window.h"
+#include "inline_frontend/gui/station_window.h"
 #include "inline_frontend/tests/fake_engine.h"
 
 namespace fs = std::filesystem;

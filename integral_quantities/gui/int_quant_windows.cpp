@@ -37,8 +37,8 @@
 #include "integral_quantities/int_quant_color.h"
 #include "integral_quantities/int_quant_color_variation.h"
 #include "integral_quantities/int_quant_spectrum_product.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/xy_field.h"
+#include "spectra/formula_field.h"
 
 namespace {
 

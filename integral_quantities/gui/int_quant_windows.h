@@ -16,10 +16,10 @@
 #include "core/gui/basic_dialog.h"
 #include "core/gui/object_window.h"
 #include "integral_quantities/int_quant_color_variation.h"
-#include "integral_quantities/int_quant_unit.h"
-#include "integral_quantities/temperature_settings_dialog_unit.h"
+#include "integral_quantities/integral_quantities.h"
+#include "integral_quantities/temperature_settings.h"
 #include "integral_quantities/u_parameter_dialog.h"
-#include "integral_quantities/virtual_tower_unit.h"
+#include "integral_quantities/virtual_tower.h"
 
 class QCheckBox;
 class QComboBox;

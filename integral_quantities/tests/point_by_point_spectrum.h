@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 
 struct point_by_point_stack : iq_layer_stack {
   iq_layer_stack& s;

@@ -30,8 +30,8 @@
 #include "integral_quantities/int_quant_thermal.h"
 #include "integral_quantities/int_quant_weighting.h"
 #include "integral_quantities/spectrum_color.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/xy_field.h"
+#include "spectra/formula_field.h"
 
 namespace {
 

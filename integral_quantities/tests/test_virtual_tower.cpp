@@ -9,7 +9,7 @@
 
 #include "core/recording_surface.h"
 #include "integral_quantities/color.h"
-#include "integral_quantities/virtual_tower_unit.h"
+#include "integral_quantities/virtual_tower.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "core/fuzz/fuzz_support.h"
 #include "core/generations.h"
 #include "core/message_board.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "optical_constants/material_list.h"
 
 namespace stack_files_fuzz {
 

@@ -32,10 +32,10 @@
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
-#include "layers/generic_wizzard_unit.h"
-#include "layers/gradient_definition_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/measured_coating_data_unit.h"
+#include "layers/wizard_steps.h"
+#include "layers/gradient_definition.h"
+#include "layers/layer_stack_list.h"
+#include "layers/measured_coating_data.h"
 #include "optical_constants/gui/material_windows.h"
 
 namespace {

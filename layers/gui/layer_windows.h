@@ -24,8 +24,8 @@
 
 #include "core/gui/list_window.h"
 #include "core/gui/object_window.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/incoherence_dialog_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_dialogs.h"
 #include "spectra/gui/y_field_window.h"
 
 class QCheckBox;

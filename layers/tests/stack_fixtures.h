@@ -6,11 +6,11 @@
 #include <string>
 
 #include "core/spectral_units.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/imported_dielectric_function.h"
 
 namespace stack_testing {
 

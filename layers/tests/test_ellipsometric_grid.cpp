@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "layers/ellipsometric_kernel.h"
-#include "layers/gradient_definition_unit.h"
+#include "layers/gradient_definition.h"
 #include "layers/stack_kernel.h"
 #include "layers/tests/stack_fixtures.h"
 

@@ -6,10 +6,10 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
-#include "layers/gradient_definition_unit.h"
-#include "layers/measured_coating_data_unit.h"
+#include "layers/gradient_definition.h"
+#include "layers/measured_coating_data.h"
 #include "layers/tests/stack_fixtures.h"
-#include "optical_constants/nv_gas_unit.h"
+#include "optical_constants/gas.h"
 
 using namespace stack_testing;
 

@@ -7,7 +7,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
-#include "layers/measured_coating_data_unit.h"
+#include "layers/measured_coating_data.h"
 #include "layers/tests/stack_fixtures.h"
 
 using namespace stack_testing;

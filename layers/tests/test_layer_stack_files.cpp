@@ -15,9 +15,9 @@
 #include "core/tests/bounded_memory.h"
 #include "core/user_interaction.h"
 #include "layers/layer_stack_files.h"
-#include "layers/measured_coating_data_unit.h"
+#include "layers/measured_coating_data.h"
 #include "layers/tests/stack_fixtures.h"
-#include "optical_constants/nv_KM_scatterer_unit.h"
+#include "optical_constants/kubelka_munk_scatterer.h"
 
 using namespace stack_testing;
 namespace fs = std::filesystem;

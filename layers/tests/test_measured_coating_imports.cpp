@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "layers/measured_coating_data_unit.h"
+#include "layers/measured_coating_data.h"
 #include "views/report_window.h"
 
 namespace {

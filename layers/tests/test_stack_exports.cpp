@@ -11,7 +11,7 @@
 #include "core/generations.h"
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
-#include "layers/measured_coating_data_unit.h"
+#include "layers/measured_coating_data.h"
 #include "layers/tests/stack_fixtures.h"
 
 using namespace stack_testing;

@@ -7,7 +7,7 @@
 #include <complex>
 #include <numbers>
 
-#include "layers/gradient_definition_unit.h"
+#include "layers/gradient_definition.h"
 #include "layers/tests/stack_fixtures.h"
 
 using namespace stack_testing;

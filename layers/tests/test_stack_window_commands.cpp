@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/master_unit.h"
+#include "core/master_parameters.h"
 #include "core/program_settings.h"
 #include "core/tests/bounded_memory.h"
 #include "core/user_interaction.h"
-#include "layers/incoherence_dialog_unit.h"
+#include "layers/layer_dialogs.h"
 #include "layers/tests/stack_fixtures.h"
 
 using namespace stack_testing;

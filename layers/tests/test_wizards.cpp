@@ -13,15 +13,15 @@
 
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
-#include "layers/foil_wizzard_unit.h"
-#include "layers/glass_coating_wizzard_unit.h"
-#include "layers/measured_coating_data_unit.h"
-#include "layers/pane_wizzard_unit.h"
-#include "layers/screenprint_wizard_unit.h"
+#include "layers/foil_wizard.h"
+#include "layers/glass_coating_wizard.h"
+#include "layers/measured_coating_data.h"
+#include "layers/pane_wizard.h"
+#include "layers/screenprint_wizard.h"
 #include "layers/tests/stack_fixtures.h"
-#include "optical_constants/df_direct_unit1.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
-#include "optical_constants/df_unit.h"
+#include "optical_constants/direct_nk_inversion.h"
+#include "optical_constants/imported_dielectric_function.h"
+#include "optical_constants/material.h"
 
 using namespace stack_testing;
 using cd = std::complex<double>;

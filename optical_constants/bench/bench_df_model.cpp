@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "optical_constants/df_model_unit.h"
+#include "optical_constants/dielectric_model.h"
 #include "optical_constants/susceptibility_background.h"
 #include "optical_constants/susceptibility_brendel.h"
 #include "optical_constants/susceptibility_free_carrier.h"

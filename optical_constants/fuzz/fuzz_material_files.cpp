@@ -28,13 +28,13 @@
 #include "core/fuzz/fuzz_support.h"
 #include "core/generations.h"
 #include "core/message_board.h"
-#include "core/nv_generic_vexor_object.h"
+#include "core/model_object.h"
 #include "core/type_registry.h"
-#include "optical_constants/DF_Database_unit.h"
+#include "optical_constants/material_database_folder.h"
 #include "optical_constants/df_database_browser.h"
 #include "spectra/collector_main.h"
-#include "optical_constants/nv_interpolate_tables_unit.h"
-#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/interpolated_nk_tables.h"
+#include "optical_constants/material_list.h"
 #include "optical_constants/nk_file_imports.h"
 
 namespace material_files_fuzz {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/message_board.h"
-#include "optical_constants/df_direct_unit1.h"
+#include "optical_constants/direct_nk_inversion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

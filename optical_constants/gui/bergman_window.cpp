@@ -10,7 +10,7 @@
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
 #include "core/word_table.h"
-#include "optical_constants/spectral_density_unit.h"
+#include "optical_constants/bergman_representation.h"
 
 namespace {
 

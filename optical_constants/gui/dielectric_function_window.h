@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "optical_constants/df_unit.h"
+#include "optical_constants/material.h"
 #include "spectra/gui/field_windows.h"
 
 class QLineEdit;

@@ -11,7 +11,7 @@
 #include <QDialog>
 #include <array>
 
-#include "optical_constants/nv_gas_unit.h"
+#include "optical_constants/gas.h"
 
 class QGroupBox;
 class QLabel;

@@ -12,7 +12,7 @@
 //   Tv_measured_rt  the reflectance and transmittance windows of the
 //       inversion: the spectrum window with the button "Divide by 100".
 
-#include "optical_constants/df_direct_unit1.h"
+#include "optical_constants/direct_nk_inversion.h"
 #include "spectra/gui/complex_field_window.h"
 #include "spectra/gui/y_field_window.h"
 

@@ -26,7 +26,7 @@
 #include "core/folders.h"
 #include "core/user_interaction.h"
 #include "optical_constants/df_database_browser.h"
-#include "optical_constants/df_list_Unit.h"
+#include "optical_constants/material_list.h"
 
 namespace {
 

@@ -25,13 +25,13 @@
 #include "core/nv_generic_list.h"
 #include "core/word_table.h"
 #include "core/workbook_service.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/df_model_unit.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/dielectric_model.h"
 #include "optical_constants/gui/material_list_windows.h"
 #include "optical_constants/gui/model_windows.h"
 #include "optical_constants/gui/term_forms.h"
 #include "optical_constants/spline_w95.h"
-#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_list.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "core/object_edits.h"
 #include "core/drawing_surface.h"
 #include "core/user_interaction.h"
-#include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/kramers_kronig_material.h"
 #include "optical_constants/nk_file_imports.h"
-#include "optical_constants/nv_interpolate_tables_unit.h"
+#include "optical_constants/interpolated_nk_tables.h"
 #include "spectra/collector_main.h"
-#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_list.h"
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }

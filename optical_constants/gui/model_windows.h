@@ -12,8 +12,8 @@
 #include <array>
 
 #include "optical_constants/gui/material_windows.h"
-#include "optical_constants/fluorescent_material_unit.h"
-#include "optical_constants/nv_master_model_unit.h"
+#include "optical_constants/fluorescent_material.h"
+#include "optical_constants/master_model.h"
 
 class QLineEdit;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/gui/basic_dialog.h"
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 class QLineEdit;
 class QPlainTextEdit;

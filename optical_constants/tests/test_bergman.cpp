@@ -10,8 +10,8 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/text_routines.h"
-#include "optical_constants/fluorescent_material_unit.h"
-#include "optical_constants/spectral_density_unit.h"
+#include "optical_constants/fluorescent_material.h"
+#include "optical_constants/bergman_representation.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/user_interaction.h"
 #include "optical_constants/material_workbook.h"
 #include "optical_constants/nk_file_imports.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "optical_constants/imported_dielectric_function.h"
 #include "spectra/complex_field_exports.h"
 #include "spectra/spectrum_formats.h"
 

@@ -12,7 +12,7 @@
 #include "core/stream_strings.h"
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
-#include "optical_constants/df_model_unit.h"
+#include "optical_constants/dielectric_model.h"
 #include "optical_constants/susceptibility_background.h"
 #include "optical_constants/susceptibility_brendel.h"
 #include "optical_constants/susceptibility_formula.h"

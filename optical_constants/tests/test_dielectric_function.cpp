@@ -15,9 +15,9 @@
 #include "core/stream_strings.h"
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
-#include "optical_constants/nv_KM_scatterer_unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
-#include "optical_constants/vacuum_unit.h"
+#include "optical_constants/kubelka_munk_scatterer.h"
+#include "optical_constants/imported_dielectric_function.h"
+#include "optical_constants/vacuum.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "core/user_interaction.h"
 #include "layers/stack_kernel.h"
 #include "layers/tests/optics_test_stacks.h"
-#include "optical_constants/DF_Database_unit.h"
-#include "optical_constants/df_direct_unit1.h"
+#include "optical_constants/material_database_folder.h"
+#include "optical_constants/direct_nk_inversion.h"
 
 namespace fs = std::filesystem;
 

@@ -11,10 +11,10 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
-#include "optical_constants/looy_df_unit.h"
-#include "optical_constants/mwg_df_unit.h"
-#include "optical_constants/nv_add_df_unit.h"
-#include "optical_constants/nv_brugge_df_unit.h"
+#include "optical_constants/looyenga_mixture.h"
+#include "optical_constants/maxwell_garnett_mixture.h"
+#include "optical_constants/additive_mixture.h"
+#include "optical_constants/bruggeman_mixture.h"
 
 namespace {
 

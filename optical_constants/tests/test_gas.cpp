@@ -9,7 +9,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
-#include "optical_constants/nv_gas_unit.h"
+#include "optical_constants/gas.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/user_interaction.h"
-#include "optical_constants/nv_interpolate_tables_unit.h"
+#include "optical_constants/interpolated_nk_tables.h"
 #include "spectra/collector_main.h"
 
 #include <fstream>

@@ -11,7 +11,7 @@
 #include "core/object_stream.h"
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
-#include "optical_constants/kkr_df_unit.h"
+#include "optical_constants/kramers_kronig_material.h"
 #include "optical_constants/susceptibility_background.h"
 #include "optical_constants/susceptibility_formula.h"
 #include "optical_constants/susceptibility_harmonic.h"

@@ -5,7 +5,7 @@
 
 #include "core/generations.h"
 #include "core/object_stream.h"
-#include "optical_constants/nv_master_model_unit.h"
+#include "optical_constants/master_model.h"
 #include "optical_constants/susceptibility_free_carrier.h"
 
 TEST(MasterModelAlone, MastersStreamAndRefusedSlaves) {

@@ -11,10 +11,10 @@
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/user_interaction.h"
-#include "optical_constants/DF_Database_unit.h"
+#include "optical_constants/material_database_folder.h"
 #include "optical_constants/df_database_browser.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/imported_dielectric_function.h"
 
 namespace fs = std::filesystem;
 

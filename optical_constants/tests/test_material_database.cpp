@@ -13,10 +13,10 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
-#include "optical_constants/DF_Database_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/generic_mix_df_unit.h"
-#include "optical_constants/nv_gas_unit.h"
+#include "optical_constants/material_database_folder.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/effective_medium.h"
+#include "optical_constants/gas.h"
 
 namespace {
 

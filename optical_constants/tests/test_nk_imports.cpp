@@ -12,8 +12,8 @@
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "optical_constants/nk_file_imports.h"
-#include "optical_constants/nv_dielectric_function_unit.h"
-#include "optical_constants/nv_interpolate_tables_unit.h"
+#include "optical_constants/imported_dielectric_function.h"
+#include "optical_constants/interpolated_nk_tables.h"
 
 namespace {
 

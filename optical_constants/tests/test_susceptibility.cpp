@@ -17,7 +17,7 @@
 #include "optical_constants/susceptibility_free_carrier.h"
 #include "optical_constants/susceptibility_harmonic.h"
 #include "optical_constants/susceptibility_relaxation.h"
-#include "optical_constants/susceptibility_unit.h"
+#include "optical_constants/susceptibility_terms.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "core/generations.h"
 #include "core/spectral_units.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_unit.h"
-#include "simulation/angle_scan_Unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
+#include "optical_constants/material.h"
+#include "simulation/angle_scan.h"
 #include "simulation/tests/constant_material_stack.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include <memory>
 #include <string>
 
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
+#include "optical_constants/material.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/tests/constant_material_stack.h"
 

@@ -18,8 +18,8 @@
 #include "core/fuzz/fuzz_support.h"
 #include "core/message_board.h"
 #include "simulation/ellipsometry_files.h"
-#include "simulation/ellipsometry_unit.h"
-#include "simulation/xrr_Unit.h"
+#include "simulation/ellipsometry_spectrum.h"
+#include "simulation/xray_reflectance.h"
 #include "spectra/column_text_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,11 +11,11 @@
 
 #include "core/drawing_surface.h"
 #include "fitting/distribution_list.h"
-#include "simulation/electric_field_unit.h"
+#include "simulation/electric_field.h"
 #include "simulation/gui/internal_efficiency_window.h"
-#include "simulation/local_absorption_unit.h"
-#include "simulation/opgromon_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "simulation/local_absorption.h"
+#include "simulation/growth_monitors.h"
+#include "spectra/data_column_field.h"
 
 // ---------------------------------------------------------------------------
 // Distribution window

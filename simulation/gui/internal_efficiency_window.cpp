@@ -1,7 +1,7 @@
 #include "simulation/gui/internal_efficiency_window.h"
 
 #include "core/message_board.h"
-#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_list.h"
 
 Tv_internal_efficiency::Tv_internal_efficiency(TPL_internal_efficiency& e)
     : y_field_window<Tgeneric_y_field>(e), efficiency(e) {

@@ -25,13 +25,13 @@
 #include "core/message_board.h"
 #include "core/spectral_units.h"
 #include "core/text_routines.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
 #include "simulation/angle_list.h"
-#include "simulation/angle_scan_Unit.h"
-#include "simulation/xrr_Unit.h"
+#include "simulation/angle_scan.h"
+#include "simulation/xray_reflectance.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "core/nv_generic_vexor_object.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_unit.h"
+#include "core/model_object.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
+#include "optical_constants/material.h"
 
 // A material of constant eps.
 class constant_material : public nv_generic_vexor_object, public dielectric_function_link {

@@ -14,11 +14,11 @@
 
 #include "core/generations.h"
 #include "core/spectral_units.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
-#include "simulation/angle_scan_Unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
+#include "simulation/angle_scan.h"
 #include "simulation/tests/constant_material_stack.h"
-#include "simulation/xrr_Unit.h"
+#include "simulation/xray_reflectance.h"
 
 namespace {
 

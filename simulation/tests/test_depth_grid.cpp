@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "layers/batch_kernel.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
-#include "simulation/PL_absorption_distribution_unit.h"
-#include "simulation/local_absorption_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
+#include "simulation/pl_absorption_distribution.h"
+#include "simulation/local_absorption.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/tests/constant_material_stack.h"
 

@@ -17,9 +17,9 @@
 #include "core/user_interaction.h"
 #include "simulation/ellipsometry_exchange.h"
 #include "simulation/ellipsometry_files.h"
-#include "simulation/ellipsometry_unit.h"
-#include "simulation/spectra_list_unit.h"
-#include "simulation/xrr_Unit.h"
+#include "simulation/ellipsometry_spectrum.h"
+#include "simulation/spectra_list.h"
+#include "simulation/xray_reflectance.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
 #include "layers/stack_kernel.h"
-#include "optical_constants/df_unit.h"
+#include "optical_constants/material.h"
 #include "simulation/tests/constant_material_stack.h"
-#include "simulation/ellipsometry_unit.h"
-#include "simulation/layer_average_unit.h"
-#include "simulation/layer_mix_unit.h"
+#include "simulation/ellipsometry_spectrum.h"
+#include "simulation/ellipsometry_stack_average.h"
+#include "simulation/layer_mix.h"
 
 namespace {
 

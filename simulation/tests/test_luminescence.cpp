@@ -10,15 +10,15 @@
 #include <numbers>
 #include <vector>
 
-#include "layers/gradient_definition_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/suscept_controller_unit.h"
-#include "simulation/PL_absorption_distribution_unit.h"
-#include "simulation/electric_field_unit.h"
+#include "layers/gradient_definition.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
+#include "optical_constants/susceptibility_list.h"
+#include "simulation/pl_absorption_distribution.h"
+#include "simulation/electric_field.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/tests/constant_material_stack.h"
-#include "spectra/generic_y_field_unit.h"
+#include "spectra/spectrum.h"
 
 namespace {
 

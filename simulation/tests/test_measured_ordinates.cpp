@@ -13,7 +13,7 @@
 
 #include "core/message_board.h"
 #include "core/user_interaction.h"
-#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack.h"
 #include "simulation/rtatr_spectrum.h"
 #include "spectra/spectrum_formats.h"
 

@@ -13,7 +13,7 @@
 #include <numeric>
 #include <vector>
 
-#include "optical_constants/suscept_controller_unit.h"
+#include "optical_constants/susceptibility_list.h"
 #include "optical_constants/susceptibility_harmonic.h"
 #include "simulation/other_spectrum_types.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace {
 // CIELAB lightness of a neutral sample with luminance factor Y (0..1).

@@ -13,12 +13,12 @@
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
 #include "core/stream_strings.h"
-#include "layers/layer_controller_unit.h"
+#include "layers/layer_stack.h"
 #include "simulation/angle_list.h"
-#include "simulation/ellipsometry_unit.h"
+#include "simulation/ellipsometry_spectrum.h"
 #include "simulation/fringe_analysis.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "core/generations.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_unit.h"
-#include "simulation/ellipsometry_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
+#include "optical_constants/material.h"
+#include "simulation/ellipsometry_spectrum.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/tests/constant_material_stack.h"
 

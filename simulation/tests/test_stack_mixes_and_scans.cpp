@@ -10,18 +10,18 @@
 
 #include "core/generations.h"
 #include "core/object_stream.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_unit.h"
-#include "optical_constants/suscept_controller_unit.h"
-#include "simulation/angle_scan_Unit.h"
-#include "simulation/ellipsometry_unit.h"
-#include "simulation/layer_average_unit.h"
-#include "simulation/layer_mix_unit.h"
+#include "layers/layer_stack.h"
+#include "layers/layers.h"
+#include "optical_constants/material.h"
+#include "optical_constants/susceptibility_list.h"
+#include "simulation/angle_scan.h"
+#include "simulation/ellipsometry_spectrum.h"
+#include "simulation/ellipsometry_stack_average.h"
+#include "simulation/layer_mix.h"
 #include "simulation/other_spectrum_types.h"
-#include "simulation/spectra_list_unit.h"
+#include "simulation/spectra_list.h"
 #include "simulation/tests/constant_material_stack.h"
-#include "simulation/xrr_Unit.h"
+#include "simulation/xray_reflectance.h"
 
 namespace {
 

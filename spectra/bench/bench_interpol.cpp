@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "spectra/generic_complex_field_unit.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/complex_field.h"
+#include "spectra/xy_field.h"
+#include "spectra/data_column_field.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
-#include "spectra/generic_complex_field_unit.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/generic_y_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/complex_field.h"
+#include "spectra/xy_field.h"
+#include "spectra/spectrum.h"
+#include "spectra/data_column_field.h"
+#include "spectra/formula_field.h"
 
 namespace field_stream_fuzz {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "spectra/generic_field_unit.h"
+#include "spectra/field_base.h"
 #include "spectra/spectrum_formats.h"
 
 class QComboBox;

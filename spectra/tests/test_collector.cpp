@@ -20,7 +20,7 @@
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "spectra/collector_main.h"
-#include "spectra/generic_complex_field_unit.h"
+#include "spectra/complex_field.h"
 #include "spectra/scan_data.h"
 
 namespace {

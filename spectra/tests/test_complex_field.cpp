@@ -11,7 +11,7 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/tests/stream_test_support.h"
-#include "spectra/generic_complex_field_unit.h"
+#include "spectra/complex_field.h"
 
 namespace {
 

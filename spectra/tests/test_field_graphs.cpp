@@ -16,10 +16,10 @@
 #include "core/plot_parameters.h"
 #include "core/recording_surface.h"
 #include "core/user_interaction.h"
-#include "spectra/generic_complex_field_unit.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/generic_y_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/complex_field.h"
+#include "spectra/xy_field.h"
+#include "spectra/spectrum.h"
+#include "spectra/data_column_field.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "core/tests/stream_test_support.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
-#include "spectra/generic_y_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
-#include "spectra/y_field_unit.h"
+#include "spectra/spectrum.h"
+#include "spectra/data_column_field.h"
+#include "spectra/formula_field.h"
 
 namespace {
 

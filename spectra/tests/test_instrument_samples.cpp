@@ -16,9 +16,9 @@
 #include <string>
 
 #include "core/text_routines.h"
-#include "spectra/generic_y_field_unit.h"
+#include "spectra/spectrum.h"
 #include "spectra/instrument_text_formats.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/data_column_field.h"
 #include "spectra/jcamp_jasco_files.h"
 #include "spectra/opus_zeiss_files.h"
 #include "spectra/perkin_elmer_files.h"

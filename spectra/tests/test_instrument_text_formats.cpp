@@ -10,7 +10,7 @@
 
 #include "core/user_interaction.h"
 #include "spectra/instrument_text_formats.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/data_column_field.h"
 #include "spectra/perkin_elmer_files.h"
 
 namespace {

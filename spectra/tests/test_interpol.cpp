@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "spectra/generic_complex_field_unit.h"
-#include "spectra/generic_y_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/complex_field.h"
+#include "spectra/spectrum.h"
+#include "spectra/data_column_field.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "core/file_io.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/data_column_field.h"
 #include "spectra/spc_files.h"
 #include "spectra/spectrum_formats.h"
 

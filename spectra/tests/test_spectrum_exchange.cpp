@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/user_interaction.h"
-#include "spectra/generic_xy_field_unit.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/xy_field.h"
+#include "spectra/data_column_field.h"
 #include "spectra/spectrum_exchange.h"
 #include "views/report_window.h"
 

@@ -18,7 +18,7 @@
 #include "core/message_board.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
-#include "spectra/nv_generic_y_field_unit.h"
+#include "spectra/data_column_field.h"
 #include "spectra/spectrum_formats.h"
 #include "views/report_window.h"
 

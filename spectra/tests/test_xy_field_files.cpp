@@ -14,7 +14,7 @@
 #include "core/tests/null_workbook.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
-#include "spectra/generic_xy_field_unit.h"
+#include "spectra/xy_field.h"
 #include "spectra/xy_field_files.h"
 
 namespace {

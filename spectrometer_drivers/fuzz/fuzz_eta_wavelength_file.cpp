@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "spectrometer_drivers/eta_main_unit.h"
+#include "spectrometer_drivers/eta_spectrometers.h"
 
 inline int eta_wavelength_file_check(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

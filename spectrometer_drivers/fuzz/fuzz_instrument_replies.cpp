@@ -19,11 +19,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "spectrometer_drivers/QCCom32.h"
-#include "spectrometer_drivers/miniscan_vexor.h"
-#include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
-#include "spectrometer_drivers/minolta_main_unit.h"
-#include "spectrometer_drivers/zezez_main_unit.h"
+#include "spectrometer_drivers/qccom_serial_port.h"
+#include "spectrometer_drivers/miniscan.h"
+#include "spectrometer_drivers/ocean_omnidriver.h"
+#include "spectrometer_drivers/minolta_spectrophotometers.h"
+#include "spectrometer_drivers/nir_serial_spectrometer.h"
 
 // The reply bytes as a device on a pseudo-terminal sends them, read by the
 // framing of the serial port (short waits).

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
+#include "spectrometer_drivers/ocean_omnidriver.h"
 
 inline int network_spectrometer_list_check(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "spectrometer_drivers/ocean_main_unit.h"
+#include "spectrometer_drivers/ocean_ooidrv.h"
 
 inline int ocean_wavelength_file_check(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
+#include "spectrometer_drivers/webcam_spectrometer.h"
 
 inline int webcam_calibration_check(const std::uint8_t* data, std::size_t size) {
   static Tpublic_lab_diy_spectrometer window;

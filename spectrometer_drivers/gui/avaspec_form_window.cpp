@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <map>
 
-#include "spectrometer_drivers/avaspec_multi_form_qx_unit.h"
+#include "spectrometer_drivers/avaspec_multichannel.h"
 
 namespace {
 

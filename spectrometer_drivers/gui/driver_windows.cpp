@@ -25,13 +25,13 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "spectrometer_drivers/gui/eta_avantes_windows.h"
-#include "spectrometer_drivers/miniscan_vexor.h"
-#include "spectrometer_drivers/minolta_main_unit.h"
-#include "spectrometer_drivers/ocean_main_unit.h"
-#include "spectrometer_drivers/omt_main_unit.h"
-#include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
-#include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
-#include "spectrometer_drivers/tec5_main_unit.h"
+#include "spectrometer_drivers/miniscan.h"
+#include "spectrometer_drivers/minolta_spectrophotometers.h"
+#include "spectrometer_drivers/ocean_ooidrv.h"
+#include "spectrometer_drivers/omt_spectrometer.h"
+#include "spectrometer_drivers/ocean_omnidriver.h"
+#include "spectrometer_drivers/webcam_spectrometer.h"
+#include "spectrometer_drivers/tec5_spectrometers.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include <QDialog>
 #include <memory>
 
-#include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
+#include "spectrometer_drivers/webcam_spectrometer.h"
 
 #include "acquisition/gui/spectrometer_window.h"
-#include "spectra/generic_y_field_unit.h"
+#include "spectra/spectrum.h"
 #include "spectra/gui/y_field_window.h"
 
 class QCheckBox;

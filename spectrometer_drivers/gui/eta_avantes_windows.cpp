@@ -23,10 +23,10 @@
 #include "core/gui/object_window.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "spectrometer_drivers/AVS_Configure_qx.h"
+#include "spectrometer_drivers/avantes_configuration.h"
 #include "spectrometer_drivers/avantes_main.h"
-#include "spectrometer_drivers/avantes_main_usb2_vis_nir_unit.h"
-#include "spectrometer_drivers/eta_2005_unit.h"
+#include "spectrometer_drivers/avantes_usb2_vis_nir.h"
+#include "spectrometer_drivers/eta_2005.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/folders.h"
 #include "core/numeric_routines.h"
 #include "core/tests/stream_test_support.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
-#include "spectrometer_drivers/AVS_Configure_qx.h"
+#include "spectrometer_drivers/avantes_configuration.h"
 #include "spectrometer_drivers/avantes_main.h"
 #include "spectrometer_drivers/vendor_library.h"
 #include "core/secret_store.h"

@@ -10,13 +10,13 @@
 
 #include <cmath>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
 #include "core/timing.h"
 #include "core/tests/stream_test_support.h"
-#include "spectrometer_drivers/avantes_main_usb2_vis_nir_unit.h"
+#include "spectrometer_drivers/avantes_usb2_vis_nir.h"
 #include "spectrometer_drivers/avantes_multichannel_devices.h"
 #include "spectrometer_drivers/driver_adapters.h"
 #include "spectrometer_drivers/vendor_library.h"

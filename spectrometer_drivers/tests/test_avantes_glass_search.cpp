@@ -12,7 +12,7 @@
 
 #include "core/numeric_routines.h"
 #include "core/tests/stream_test_support.h"
-#include "spectrometer_drivers/avaspec_multi_form_qx_unit.h"
+#include "spectrometer_drivers/avaspec_multichannel.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace {

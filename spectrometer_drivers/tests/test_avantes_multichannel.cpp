@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"

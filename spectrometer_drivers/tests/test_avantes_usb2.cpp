@@ -11,7 +11,7 @@
 #include "core/generations.h"
 #include "core/numeric_routines.h"
 #include "core/tests/stream_test_support.h"
-#include "spectrometer_drivers/avantes_main_usb2_unit.h"
+#include "spectrometer_drivers/avantes_usb2.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace {

@@ -7,23 +7,23 @@
 #include <cmath>
 #include <filesystem>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/generations.h"
 #include "core/random_gauss_seed.h"
 #include "engine/automation_timer.h"
 #include "engine/engine_automation.h"
-#include "engine/vexor_98_unit.h"
-#include "fitting/fit_parameter_list_unit.h"
-#include "fitting/fit_parameter_unit.h"
-#include "layers/layer_controller_unit.h"
-#include "layers/layer_stack_list_unit.h"
-#include "layers/layers_unit.h"
-#include "optical_constants/df_list_Unit.h"
-#include "optical_constants/df_model_unit.h"
+#include "engine/engine_model.h"
+#include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+#include "layers/layers.h"
+#include "optical_constants/material_list.h"
+#include "optical_constants/dielectric_model.h"
 #include "optical_constants/susceptibility_background.h"
 #include "simulation/rtatr_spectrum.h"
-#include "simulation/spectra_list_unit.h"
-#include "spectrometer_drivers/virtual_r_t_unit.h"
+#include "simulation/spectra_list.h"
+#include "spectrometer_drivers/virtual_spectrometer.h"
 
 namespace {
 

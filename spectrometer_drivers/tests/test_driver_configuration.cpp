@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/generations.h"
 #include "core/tests/stream_test_support.h"
-#include "engine/vexor_98_unit.h"
-#include "spectrometer_drivers/QCCom32.h"
-#include "spectrometer_drivers/ocean_main_unit.h"
-#include "spectrometer_drivers/tec5_main_unit.h"
+#include "engine/engine_model.h"
+#include "spectrometer_drivers/qccom_serial_port.h"
+#include "spectrometer_drivers/ocean_ooidrv.h"
+#include "spectrometer_drivers/tec5_spectrometers.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace fs = std::filesystem;

@@ -5,22 +5,22 @@
 
 #include <algorithm>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/generations.h"
 #include "core/tests/stream_test_support.h"
 #include "core/type_registry.h"
-#include "spectrometer_drivers/QCCom32.h"
-#include "spectrometer_drivers/double_spectrometer_unit.h"
-#include "spectrometer_drivers/file_import_raw_data_unit.h"
-#include "spectrometer_drivers/miniscan_vexor.h"
-#include "spectrometer_drivers/ocean_main_unit.h"
-#include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
-#include "spectrometer_drivers/omt_main_unit.h"
-#include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
-#include "spectrometer_drivers/eta_2005_unit.h"
-#include "spectrometer_drivers/tec5_main_unit.h"
+#include "spectrometer_drivers/qccom_serial_port.h"
+#include "spectrometer_drivers/double_spectrometer.h"
+#include "spectrometer_drivers/raw_data_file_spectrometer.h"
+#include "spectrometer_drivers/miniscan.h"
+#include "spectrometer_drivers/ocean_ooidrv.h"
+#include "spectrometer_drivers/ocean_omnidriver.h"
+#include "spectrometer_drivers/omt_spectrometer.h"
+#include "spectrometer_drivers/webcam_spectrometer.h"
+#include "spectrometer_drivers/eta_2005.h"
+#include "spectrometer_drivers/tec5_spectrometers.h"
 #include "spectrometer_drivers/vendor_library.h"
-#include "spectrometer_drivers/zezez_main_unit.h"
+#include "spectrometer_drivers/nir_serial_spectrometer.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "core/tests/huge_files.h"
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/avantes_main.h"
-#include "spectrometer_drivers/eta_main_unit.h"
-#include "spectrometer_drivers/minolta_main_unit.h"
-#include "spectrometer_drivers/ocean_main_unit.h"
-#include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
-#include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
+#include "spectrometer_drivers/eta_spectrometers.h"
+#include "spectrometer_drivers/minolta_spectrophotometers.h"
+#include "spectrometer_drivers/ocean_ooidrv.h"
+#include "spectrometer_drivers/ocean_omnidriver.h"
+#include "spectrometer_drivers/webcam_spectrometer.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace fs = std::filesystem;

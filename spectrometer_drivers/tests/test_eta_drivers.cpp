@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/tests/stream_test_support.h"
-#include "spectrometer_drivers/eta_2005_unit.h"
+#include "spectrometer_drivers/eta_2005.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "core/folders.h"
 
 #include "core/tests/stream_test_support.h"
-#include "spectrometer_drivers/ocean_main_unit.h"
-#include "spectrometer_drivers/ocean_omni_spectrometer_unit.h"
+#include "spectrometer_drivers/ocean_ooidrv.h"
+#include "spectrometer_drivers/ocean_omnidriver.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "core/folders.h"
 #include "core/timing.h"
 #include "core/tests/stream_test_support.h"
-#include "spectrometer_drivers/QCCom32.h"
-#include "spectrometer_drivers/miniscan_vexor.h"
-#include "spectrometer_drivers/minolta_main_unit.h"
+#include "spectrometer_drivers/qccom_serial_port.h"
+#include "spectrometer_drivers/miniscan.h"
+#include "spectrometer_drivers/minolta_spectrophotometers.h"
 #include "spectrometer_drivers/vendor_library.h"
-#include "spectrometer_drivers/zezez_main_unit.h"
+#include "spectrometer_drivers/nir_serial_spectrometer.h"
 
 namespace {
 

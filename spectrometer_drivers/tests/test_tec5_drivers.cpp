@@ -11,7 +11,7 @@
 #include "core/program_settings.h"
 #include "core/recording_surface.h"
 #include "core/tests/stream_test_support.h"
-#include "spectrometer_drivers/tec5_main_unit.h"
+#include "spectrometer_drivers/tec5_spectrometers.h"
 #include "spectrometer_drivers/vendor_library.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "acquisition/nv_spectrometer_list_unit.h"
+#include "acquisition/device_list.h"
 #include "core/folders.h"
 #include "core/tests/stream_test_support.h"
 #include "spectra/spectrum_formats.h"
-#include "spectrometer_drivers/double_spectrometer_unit.h"
-#include "spectrometer_drivers/file_import_raw_data_unit.h"
-#include "spectrometer_drivers/omt_main_unit.h"
-#include "spectrometer_drivers/public_lab_diy_spectrometer_unit.h"
+#include "spectrometer_drivers/double_spectrometer.h"
+#include "spectrometer_drivers/raw_data_file_spectrometer.h"
+#include "spectrometer_drivers/omt_spectrometer.h"
+#include "spectrometer_drivers/webcam_spectrometer.h"
 #include "spectrometer_drivers/vendor_library.h"
-#include "spectrometer_drivers/virtual_r_t_unit.h"
+#include "spectrometer_drivers/virtual_spectrometer.h"
 
 namespace fs = std::filesystem;
 

@@ -35,7 +35,7 @@
 #include "views/emf_picture.h"
 #include "views/picture_views.h"
 #include "views/fuzz/workbook_cells.h"
-#include "views/report_list_unit.h"
+#include "views/report_and_presentation.h"
 #include "views/report_window.h"
 
 namespace presentation_files_fuzz {

@@ -18,7 +18,7 @@
 #include "core/fuzz/fuzz_support.h"
 #include "core/generations.h"
 #include "core/message_board.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   show_error_message_popups = false;

@@ -35,7 +35,7 @@
 #include "views/int_quant_view.h"
 #include "views/jump_list_views.h"
 #include "views/parameter_views.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 
 namespace {
 

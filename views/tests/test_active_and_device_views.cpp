@@ -7,7 +7,7 @@
 
 #include "core/folders.h"
 #include "core/generations.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
 #include "core/user_interaction.h"

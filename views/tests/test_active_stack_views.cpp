@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/generations.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
 #include "views/active_stack_views.h"

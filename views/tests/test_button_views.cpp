@@ -6,7 +6,7 @@
 #include "core/type_registry.h"
 #include "views/button_views.h"
 #include "views/script_views.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 #include "views/tests/emf_test_support.h"
 #include "views/tests/view_test_support.h"
 

@@ -22,13 +22,13 @@
 #include "core/user_interaction.h"
 #include "core/gui/object_window.h"
 #include "core/gui/small_dialogs.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 #include "views/gui/text_element_editors.h"
 #include "views/gui/view_page_window.h"
 #include "views/int_quant_view.h"
 #include "views/tests/view_test_support.h"
 #include "views/script_views.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/word_table.h"
 #include "views/glazing_view.h"
 #include "views/tests/view_test_support.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/message_board.h"
 #include "core/tests/bounded_memory.h"
 #include "core/tests/huge_files.h"
@@ -22,11 +22,11 @@
 #include "core/tests/test_folder.h"
 #include "views/emf_picture.h"
 #include "views/picture_views.h"
-#include "views/report_list_unit.h"
+#include "views/report_and_presentation.h"
 #include "views/report_window.h"
 #include "views/tests/emf_test_support.h"
 #include "views/tests/view_test_support.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "integral_quantities/int_quant_color.h"
 #include "integral_quantities/int_quant_color_variation.h"
 #include "integral_quantities/int_quant_stack.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 #include "views/int_quant_view.h"
 #include "views/tests/view_test_support.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/generations.h"
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
 #include "core/user_interaction.h"
@@ -12,7 +12,7 @@
 #include "views/result_views.h"
 #include "views/tests/view_test_support.h"
 #include "views/report_window.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 #include "views/workbook_views.h"
 
 namespace {

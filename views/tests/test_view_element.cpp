@@ -6,8 +6,8 @@
 #include "core/recording_surface.h"
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
-#include "views/field_view_unit.h"
-#include "views/view_Unit.h"
+#include "views/field_view.h"
+#include "views/view_element.h"
 #include "views/tests/view_test_support.h"
 
 namespace {

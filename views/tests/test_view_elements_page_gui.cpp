@@ -20,7 +20,7 @@
 #include "integral_quantities/color.h"
 #include "integral_quantities/int_quant_color.h"
 #include "integral_quantities/int_quant_color_variation.h"
-#include "integral_quantities/int_quant_unit.h"
+#include "integral_quantities/integral_quantities.h"
 #include "views/int_quant_view.h"
 #include "views/parameter_views.h"
 #include "views/active_grids.h"
@@ -37,7 +37,7 @@
 #include "views/tests/view_test_support.h"
 #include "views/text_views.h"
 #include "views/view_drawing.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 #include "views/workbook_views.h"
 
 namespace {

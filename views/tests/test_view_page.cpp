@@ -8,7 +8,7 @@
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "views/tests/view_test_support.h"
-#include "views/view_list_unit.h"
+#include "views/view_page.h"
 
 namespace {
 

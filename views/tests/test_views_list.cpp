@@ -5,9 +5,9 @@
 
 #include "core/generations.h"
 #include "core/user_interaction.h"
-#include "views/field_view_unit.h"
+#include "views/field_view.h"
 #include "views/tests/view_test_support.h"
-#include "views/views_list_unit.h"
+#include "views/view_pages.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/generic_vexor_object.h"
+#include "core/form_object.h"
 #include "core/type_registry.h"
-#include "views/view_Unit.h"
+#include "views/view_element.h"
 
 class fake_engine : public Tgeneric_vexor_object, public view_engine {
  public:

@@ -1,0 +1,36 @@
+#pragma once
+// The ellipsometry stack average ("Ellipsometry stack average"): both
+// channels of an ellipsometry spectrum are weighted sums over the stacks of
+// its layer list,
+//   A_i = sum_k w_k F(A_k), B_i = sum_k w_k G(B_k)   (F, G the channel
+//   formulas, identity without),
+// A_k, B_k the display values of stack k from its tan Psi, cos Delta and
+// sin Delta: type 1 Psi and Delta in degrees (Delta above 180 when sin
+// Delta < 0), type 2 sin 2Psi cos Delta and sin 2Psi sin Delta, every other
+// type tan Psi and cos Delta. Weights are not normalised. Deviation as the
+// ellipsometry spectrum's. Stored: the ellipsometry record, the layer list
+// block, an end byte.
+
+#include <memory>
+
+#include "simulation/ellipsometry_spectrum.h"
+#include "simulation/layer_mix.h"
+
+inline constexpr const char* type_name_ellipsometry_stack_average = "Ellipsometry stack average";
+
+class TEllipsometry_layer_average : public TEllipsometry {
+ public:
+  explicit TEllipsometry_layer_average(std::string name = "Dummy name");
+  ~TEllipsometry_layer_average() override;
+
+  std::unique_ptr<Tlayer_list> the_layer_list;
+
+  void recalc() override;
+  int no_of_fit_parameters() override { return 7 + the_layer_list->item_count(); }
+  std::string name_of_fit_parameter(int n) override;
+  void get_fit_parameter(int n, int& decimals, float& value) override;
+  void set_fit_parameter(int n, float value) override;
+  bool delete_ok(vexor_object& object) override;
+  void load_config(object_stream& stream) override;
+  void store_config(object_stream& stream) override;
+};

@@ -1,0 +1,310 @@
+#include "simulation/layer_mix.h"
+
+#include <cmath>
+
+#include "core/equation.h"
+#include "core/generations.h"
+#include "core/message_board.h"
+#include "core/object_stream.h"
+#include "core/text_routines.h"
+#include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
+
+// ---------------------------------------------------------------------------
+// Layer list
+// ---------------------------------------------------------------------------
+
+tlayer_entry::tlayer_entry() : nv_generic_vexor_object("Layer list entry") { type_spec = "Layer list entry"; }
+
+Tlayer_list::Tlayer_list(std::string name) : Tgeneric_list(std::move(name)) {
+  type_spec = "Layer list";
+  col_count = 3;
+  col_widths = {20, 142, 93};
+}
+
+std::unique_ptr<vexor_object> Tlayer_list::create_item(const std::string&, const std::string&) {
+  return std::make_unique<tlayer_entry>();
+}
+
+vexor_object* Tlayer_list::new_item(const std::string& /*type_name*/) {
+  auto item = std::make_unique<tlayer_entry>();
+  item->owner = this;
+  vexor_object* raw = item.get();
+  the_list.push_back(std::move(item));
+  if (row_count < item_count() + 1) row_count = item_count() + 1;
+  return raw;
+}
+
+tlayer_entry* Tlayer_list::entry(int k) const {
+  if (k < 1 || k > item_count()) return nullptr;
+  return static_cast<tlayer_entry*>(the_list[static_cast<std::size_t>(k - 1)].get());
+}
+
+tlayer_entry* Tlayer_list::add_stack(Tlayer_controller* stack, float weight) {
+  auto* e = static_cast<tlayer_entry*>(new_item());
+  e->the_layer_stack = stack;
+  e->weight = weight;
+  return e;
+}
+
+float Tlayer_list::get_weight(int i) const {
+  const tlayer_entry* e = entry(i);
+  return e ? e->weight : 0.0f;
+}
+
+void Tlayer_list::set_weight(int i, float value) {
+  if (tlayer_entry* e = entry(i)) e->weight = value;
+}
+
+std::string Tlayer_list::get_stack_name(int i) const {
+  const tlayer_entry* e = entry(i);
+  if (!e) return {};
+  return "Weight of " + (e->the_layer_stack ? e->the_layer_stack->object_name : std::string());
+}
+
+void Tlayer_list::forget_stack(const Tlayer_controller* stack) {
+  for (int k = 1; k <= item_count(); ++k)
+    if (entry(k)->the_layer_stack == stack) entry(k)->the_layer_stack = nullptr;
+}
+
+std::string Tlayer_list::column_name(int c) {
+  if (c == 1) return "Name";
+  if (c == 2) return "Weight";
+  return {};
+}
+
+std::string Tlayer_list::cell_name(int r, int c) {
+  const tlayer_entry* e = entry(r);
+  if (!e) return {};
+  if (c == 1) return e->the_layer_stack ? e->the_layer_stack->object_name : std::string();
+  if (c == 2) return single_to_string(e->weight, 10, 4);
+  return {};
+}
+
+void Tlayer_list::gridSetEditText(int col, int row, const std::string& text) {
+  if (col != 2 || !entry(row)) return;
+  float v = 0.0f;
+  if (!number_from_string(trim(text), v)) return;
+  set_weight(row, v);
+  update_lists();
+}
+
+void Tlayer_list::store_action(int i, object_stream& stream) {
+  tlayer_entry* e = entry(i + 1);
+  e->index = e->the_layer_stack && the_layer_stack_list ? the_layer_stack_list->index_of(e->the_layer_stack) : -1;
+  stream.write_i32(e->index);
+  stream.write_f32(e->weight);
+}
+
+void Tlayer_list::load_action(int /*i*/, object_stream& stream) {
+  const std::int32_t position = stream.read_i32();
+  const float w = stream.read_f32();
+  auto* e = static_cast<tlayer_entry*>(new_item());
+  e->index = position;
+  e->the_layer_stack = the_layer_stack_list ? the_layer_stack_list->stack(position) : nullptr;
+  e->weight = w;
+}
+
+void Tlayer_list::store_config(object_stream& stream) {
+  write_root_part(stream);
+  store_list(stream);
+}
+
+// Read whole, then applied: a short block leaves the entries as they were.
+void Tlayer_list::load_config(object_stream& stream) {
+  const root_part_record root = vexor_object::read_root_part(stream);
+  std::vector<std::int32_t> widths;
+  if (generation_from(file_object_version, gate_column_widths)) {
+    stream.require(static_cast<std::size_t>(col_count), 4, "column widths");
+    for (int c = 0; c < col_count; ++c) widths.push_back(stream.read_i32());
+  }
+  const int n = stream.read_count16(8, "layer list entries");
+  std::vector<std::pair<std::int32_t, float>> entries;
+  for (int i = 0; i < n; ++i) {
+    const std::int32_t p = stream.read_i32();
+    const float w = stream.read_f32();
+    entries.emplace_back(p, w);
+  }
+  the_list.clear();
+  for (const auto& [p, w] : entries) {
+    auto* e = static_cast<tlayer_entry*>(new_item());
+    e->index = p;
+    e->the_layer_stack = the_layer_stack_list ? the_layer_stack_list->stack(p) : nullptr;
+    e->weight = w;
+  }
+  apply_root_part(root);
+  for (std::size_t c = 0; c < widths.size() && c < col_widths.size(); ++c)
+    if (widths[c] < 500) col_widths[c] = widths[c];
+  row_count = item_count() + 1 < 2 ? 2 : item_count() + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Fit parameters of the stack lists
+// ---------------------------------------------------------------------------
+
+std::string layer_list_fit_parameters::name(TSpectrum_simulation& s, const Tlayer_list& list, int n) {
+  if (n > 7 && n <= 7 + list.item_count()) return list.get_stack_name(n - 7);
+  return s.TSpectrum_simulation::name_of_fit_parameter(n);
+}
+
+void layer_list_fit_parameters::get(TSpectrum_simulation& s, const Tlayer_list& list, int n, int& decimals,
+                                    float& value) {
+  if (n > 7) {
+    decimals = n <= 7 + list.item_count() ? 4 : 2;
+    value = list.get_weight(n - 7);
+    return;
+  }
+  s.TSpectrum_simulation::get_fit_parameter(n, decimals, value);
+}
+
+void layer_list_fit_parameters::set(TSpectrum_simulation& s, Tlayer_list& list, int n, float value) {
+  if (n > 7) list.set_weight(n - 7, value);
+  else s.TSpectrum_simulation::set_fit_parameter(n, value);
+  s.data_changed = true;
+}
+
+// ---------------------------------------------------------------------------
+// Layer mix
+// ---------------------------------------------------------------------------
+
+Tlayer_average::Tlayer_average(std::string name) : TSpectrum_simulation(std::move(name)) {
+  type_spec = type_name_layer_mix;
+  the_layer_list = std::make_unique<Tlayer_list>(object_name + ": Layer stack list");
+  the_layer_list->owner = this;
+}
+
+Tlayer_average::~Tlayer_average() = default;
+
+std::string Tlayer_average::name_of_fit_parameter(int n) { return layer_list_fit_parameters::name(*this, *the_layer_list, n); }
+void Tlayer_average::get_fit_parameter(int n, int& decimals, float& value) {
+  layer_list_fit_parameters::get(*this, *the_layer_list, n, decimals, value);
+}
+void Tlayer_average::set_fit_parameter(int n, float value) {
+  layer_list_fit_parameters::set(*this, *the_layer_list, n, value);
+}
+
+// A stack in the mix cannot be deleted while the mix uses it.
+bool Tlayer_average::delete_ok(vexor_object& object) {
+  for (int k = 1; k <= the_layer_list->item_count(); ++k)
+    if (static_cast<vexor_object*>(the_layer_list->entry(k)->the_layer_stack) == &object) {
+      show_error_message("Object cannot be deleted. It is used by the spectrum " + object_name + ".");
+      return false;
+    }
+  return TSpectrum_simulation::delete_ok(object);
+}
+
+void Tlayer_average::recalc() {
+  static const char* type_text[] = {"Reflectance", "Transmittance", "ATR", "Absorbance", "Refl.-Absorb.", "1-R-T", "None"};
+  use_angle_distribution = angle_distribution->get_no_points() > 0;
+  y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
+  const int n_angles = angle_distribution->get_no_points();
+  const int type = spectrum_type, pol = polarization_type;
+  int failed_points = 0;
+  for (int k = 1; k <= the_layer_list->item_count(); ++k) {
+    tlayer_entry* e = the_layer_list->entry(k);
+    layer_stack = e->the_layer_stack;
+    if (!layer_stack) continue;
+    layer_stack->flip_stack = flip_stack;
+    if (!configuration_still_ok) continue;
+    if (!parameters_ok() || !layer_stack->prepare_layer_list_new()) {
+      if (show_error_message_popups) report_check_layer_parameters();
+      continue;
+    }
+    compile_manipulation_formulas();
+    // One angle (or list angle) of one polarisation.
+    auto at = [&](float x, float angle, int p, float& R, float& T) {
+      layer_stack->compute_r_t(x, angle, static_cast<std::uint8_t>(p), R, T);
+    };
+    // The stack's whole grid in one pass where that gives the point-by-point
+    // values (as for a single spectrum); the stack is then left as the
+    // angle loop below leaves it.
+    const bool from_grid = stack_grid_applies(pol) && compute_stack_grid(n_angles);
+    if (from_grid && n_angles > 0) {
+      const float last = angle_distribution->get_angle(n_angles);
+      layer_stack->flip_stack = last > 90.0f && last <= 180.0f;
+    }
+    for (std::int32_t i = 0; i < no_points; ++i) {
+      const float x = wavenumber_from_point(i);
+      float Rs = 0, Ts = 0, Rp = 0, Tp = 0, R = 0, T = 0;
+      if (from_grid) {
+        const layers::sp_results& sum = grid_sums_[static_cast<std::size_t>(i)];
+        Rs = sum.refl[0], Ts = sum.trans[0], Rp = sum.refl[1], Tp = sum.trans[1];
+        if (pol != 2) R = sum.refl[pol], T = sum.trans[pol];
+      }
+      if (!from_grid) {
+        auto accumulate = [&](float angle, float w) {
+          float r = 0, t = 0;
+          if (pol == 2) {
+            at(x, angle, 0, r, t);
+            Rs += w * r, Ts += w * t;
+            at(x, angle, 1, r, t);
+            Rp += w * r, Tp += w * t;
+          } else {
+            at(x, angle, pol, r, t);
+            R += w * r, T += w * t;
+          }
+        };
+        if (n_angles == 0) {
+          prepare_stack_at(x, incidence_angle);
+          accumulate(incidence_angle, 1.0f);
+        } else {
+          for (int a = 1; a <= n_angles; ++a) {
+            incidence_angle = angle_distribution->get_angle(a);
+            layer_stack->flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
+            prepare_stack_at(x, incidence_angle);
+            accumulate(incidence_angle, angle_distribution->get_weight(a));
+          }
+        }
+      }
+      float v = pol == 2 ? mixed_spectrum_value(type, polarization_field->interpol(x), Rs, Ts, Rp, Tp)
+                         : spectrum_value_of_type(type, R, T);
+      if (func) {
+        const equation::formula_result r = equation::function_call_complete(
+            func.get(), x, v, 0, 0, 0, reference_field->interpol(x), measured_at(x), d[0], d[1], d[2], d[3], d[4], d[5]);
+        if (r.ok() && std::isfinite(static_cast<float>(r.value))) v = static_cast<float>(r.value);
+        else ++failed_points;  // the point keeps its unmodified value
+      }
+      y_data[static_cast<std::size_t>(i)] += e->weight * v;
+    }
+  }
+  if (failed_points > 0)
+    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
+                          " points");
+  // Deviation with the weight formula only.
+  difference_data.assign(static_cast<std::size_t>(no_points), 0.0f);
+  float sum = 0.0f;
+  for (std::int32_t i = 0; i < no_points; ++i) {
+    const float x = wavenumber_from_point(i);
+    const float y = y_data[static_cast<std::size_t>(i)];
+    const float dd = y - measured_at(x);
+    difference_data[static_cast<std::size_t>(i)] = dd;
+    float term = dd * dd;
+    if (weight_func) term = static_cast<float>(equation::FunktionsBerechnung(weight_func.get(), xval(i), y).value * dd * dd);
+    sum += term;
+  }
+  deviation_valid = std::isfinite(sum);
+  fit_deviation = !deviation_valid ? 1e30f : no_points > 0 ? sum / static_cast<float>(no_points) : 0.0f;
+  data_changed = true;
+  if (spectrum_type <= 6) {
+    std::string text = type_text[spectrum_type];
+    if (func) text = "Modified " + text;
+    y_axis_text = text;
+    plotpara->y_axis->text = text;
+  }
+  layer_stack = nullptr;
+}
+
+void Tlayer_average::store_config(object_stream& stream) {
+  TSpectrum_simulation::store_config(stream);
+  the_layer_list->the_layer_stack_list = layer_stacks;
+  the_layer_list->store_config(stream);
+  stream.write_u8(1);
+}
+
+void Tlayer_average::load_config(object_stream& stream) {
+  TSpectrum_simulation::load_config(stream);
+  the_layer_list->the_layer_stack_list = layer_stacks;
+  the_layer_list->load_config(stream);
+  stream.read_u8();
+  layer_stack = nullptr;
+}
