@@ -20,7 +20,7 @@
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QCoreApplication>("test_zamp_devices"));
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QCoreApplication>("test_sensor_actuator_devices"));
 
 std::vector<std::uint8_t> bytes(std::initializer_list<int> b) {
   std::vector<std::uint8_t> v;
