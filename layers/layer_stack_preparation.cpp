@@ -38,6 +38,46 @@ void append_gradient_sublayers(std::vector<simple_layer*>& list, generic_layer* 
   }
 }
 
+// The items above the last one from the bottom up, every superlattice
+// repeated: going up, an end marker opens a superlattice and its begin marker
+// closes it after the begin marker's number of repetitions (at least one);
+// each pass before the last goes back to the item above the end marker. Every
+// other item goes to `take`. A misplaced marker and a halfspace inside a
+// superlattice are told to `complain`, and the walk goes on.
+template <class Take, class Complain>
+void walk_with_superlattices(const std::vector<std::unique_ptr<generic_layer>>& items, Take&& take,
+                             Complain&& complain) {
+  bool open = false;
+  int counter = 0, remembered = 0;
+  for (int k = static_cast<int>(items.size()) - 2; k >= 0; --k) {
+    generic_layer* l = items[static_cast<std::size_t>(k)].get();
+    switch (l->type_id) {
+      case end_superlattice_id:
+        if (open) {
+          complain("End superlattice occured in illegal position!");
+        } else {
+          open = true;
+          counter = 0;
+          remembered = k;
+        }
+        break;
+      case begin_superlattice_id:
+        if (!open) {
+          complain("Begin superlattice occured in illegal position!");
+        } else if (++counter >= std::max<std::int32_t>(1, static_cast<begin_superlattice*>(l)->no_of_repetitions)) {
+          open = false;
+        } else {
+          k = remembered;  // the loop steps on to the item after the end marker
+        }
+        break;
+      default:
+        if (l->type_id == halfspace_id && open) complain("Halfspace occured within superlattice!");
+        take(l);
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 // ===================================================================
@@ -93,44 +133,16 @@ bool Tlayer_controller::prepare_layer_list_new() {
       last->roughness_layer_ptr = nullptr;
       simple_layer_list.push_back(last);
     }
-    bool open = false;
-    int counter = 0, remembered = 0;
-    for (int k = item_count() - 2; k >= 0; --k) {
-      generic_layer* l = the_list[static_cast<std::size_t>(k)].get();
+    auto take = [&](generic_layer* l) {
       switch (l->type_id) {
         case simple_layer_id:
         case thin_film_id:
         case thick_layer_id:
         case screen_print_id:
         case scattering_layer_id:
-          as_simple(l)->roughness_layer_ptr = nullptr;
-          simple_layer_list.push_back(as_simple(l));
-          break;
         case halfspace_id:
-          if (open) show_error_message("Halfspace occured within superlattice!");
           as_simple(l)->roughness_layer_ptr = nullptr;
           simple_layer_list.push_back(as_simple(l));
-          break;
-        case end_superlattice_id:
-          if (open) {
-            show_error_message("End superlattice occured in illegal position!");
-          } else {
-            open = true;
-            counter = 0;
-            remembered = k;
-          }
-          break;
-        case begin_superlattice_id:
-          if (!open) {
-            show_error_message("Begin superlattice occured in illegal position!");
-          } else {
-            ++counter;
-            const int reps = std::max<std::int32_t>(1, static_cast<begin_superlattice*>(l)->no_of_repetitions);
-            if (counter >= reps)
-              open = false;
-            else
-              k = remembered;  // the loop steps on to the item after the end marker
-          }
           break;
         case var_thick_layer_id:
         case anisotropic_layer_id:
@@ -152,7 +164,8 @@ bool Tlayer_controller::prepare_layer_list_new() {
         default:
           break;
       }
-    }
+    };
+    walk_with_superlattices(the_list, take, [](const char* text) { show_error_message(text); });
   }
 
   build_records();
@@ -229,42 +242,20 @@ bool Tlayer_controller::prepare_layer_list(bool shout) {
   if (anisotropic_included() > 0) {
     sort_anisotropic = 2;
   } else {
-    bool open = false;
-    int counter = 0, remembered = 0;
     auto say = [&](const char* text) {
       if (shout) report(text, true);
     };
-    for (int k = item_count() - 2; k >= 0; --k) {
-      generic_layer* l = the_list[static_cast<std::size_t>(k)].get();
+    auto take = [&](generic_layer* l) {
       const int t = l->type_id;
-      if (t > 16) continue;
+      if (t > 16) return;
       switch (t) {
         case simple_layer_id:
         case thin_film_id:
         case thick_layer_id:
         case halfspace_id:
-          if (t == halfspace_id && open) say("Halfspace occured within superlattice!");
           if ((t == simple_layer_id && !as_simple(l)->coherent) || t == thick_layer_id) ++no_incoherent_layers;
           as_simple(l)->roughness_layer_ptr = nullptr;
           old_layer_list.push_back(as_simple(l));
-          break;
-        case end_superlattice_id:
-          if (open) {
-            say("End superlattice occured in illegal position!");
-          } else {
-            open = true;
-            counter = 0;
-            remembered = k;
-          }
-          break;
-        case begin_superlattice_id:
-          if (!open) {
-            say("Begin superlattice occured in illegal position!");
-          } else if (++counter >= std::max<std::int32_t>(1, static_cast<begin_superlattice*>(l)->no_of_repetitions)) {
-            open = false;
-          } else {
-            k = remembered;
-          }
           break;
         case var_thick_layer_id:
         case thickness_averaging_id:
@@ -288,7 +279,8 @@ bool Tlayer_controller::prepare_layer_list(bool shout) {
         default:
           break;
       }
-    }
+    };
+    walk_with_superlattices(the_list, take, say);
     if (flip_stack) {
       std::reverse(old_layer_list.begin(), old_layer_list.end());
       for (std::size_t i = 0; i + 1 < old_layer_list.size(); ++i)

@@ -87,6 +87,56 @@ TEST(LayerStack, SuperlatticeRepetitionsAndIllegalMarkers) {
   EXPECT_TRUE(board_has("Halfspace occured within superlattice!"));
 }
 
+// The usual flattening and the older one (angle scans) repeat superlattices
+// alike, also around a misplaced marker, and both say what is misplaced.
+TEST(LayerStack, BothFlatteningsRepeatSuperlatticesAlike) {
+  struct arrangement {
+    const char* items;  // from the top: A, B films, [ begin (2 repetitions), ] end
+    const char* complaint;
+  };
+  const arrangement cases[] = {
+      {"A[BA]B", nullptr},
+      {"[A]B[BA]", nullptr},
+      {"A[B", "Begin superlattice occured in illegal position!"},
+      {"[A]]B", "End superlattice occured in illegal position!"},
+      {"]A", "Halfspace occured within superlattice!"},
+  };
+  auto& ui = dynamic_cast<headless_interaction&>(user_interaction_service());
+  for (const arrangement& c : cases) {
+    stack_fixture f;
+    auto* a = f.material("A", 1.4);
+    auto* b = f.material("B", 2.0);
+    for (const char* p = c.items; *p; ++p) {
+      if (*p == '[') f.add<begin_superlattice>("Begin superlattice")->no_of_repetitions = 2;
+      if (*p == ']') f.add("End superlattice");
+      if (*p == 'A' || *p == 'B') f.add("Thin film", *p == 'A' ? a : b, 1e-5);
+    }
+    message_board().clear();
+    ui.clear_log();
+    ASSERT_TRUE(f.stack->prepare_layer_list_new()) << c.items;
+    if (c.complaint) {
+      EXPECT_TRUE(board_has(c.complaint)) << c.items;
+    }
+    message_board().clear();
+    ui.clear_log();
+    ASSERT_TRUE(f.stack->prepare_layer_list(true)) << c.items;
+    if (c.complaint) {
+      EXPECT_TRUE(board_has(c.complaint)) << c.items;
+    }
+    EXPECT_EQ(f.stack->old_layer_list, f.stack->simple_layer_list) << c.items;
+  }
+  stack_fixture f;
+  f.add("Thin film", f.material("A", 1.4), 1e-5);
+  f.add<begin_superlattice>("Begin superlattice")->no_of_repetitions = 3;
+  f.add("Thin film", f.material("B", 2.0), 1e-5);
+  f.add("End superlattice");
+  ASSERT_TRUE(f.stack->prepare_layer_list(false));
+  const auto names = types_of(f.stack->old_layer_list);  // bottom first, between the halfspaces
+  ASSERT_EQ(names.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end() - 1),
+            (std::vector<std::string>{"B", "B", "B", "A"}));
+}
+
 TEST(LayerStack, RoughInterfaceAttachesToTheLayerBelowAndStaysOnItsBoundary) {
   stack_fixture f;
   auto* A = f.add("Thin film", f.material("A", 1.4));
