@@ -239,23 +239,13 @@ void Tlayer_absorption::recalc() {
                                                     layer_absorptance(x, 1, z_first, z_last, d));
     }
   }
-  int failed_points = 0;
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float x = wavenumbers[static_cast<std::size_t>(i)];
     float y = absorbed[static_cast<std::size_t>(i)];
     if (multiply_by_ie) y *= ie->field->interpol(x);
-    if (func) {
-      const equation::formula_result r = equation::function_call_complete(
-          func.get(), x, y, 0, 0, 0, reference_field->interpol(x), measured_at(x), this->d[0], this->d[1], this->d[2], this->d[3],
-          this->d[4], this->d[5]);
-      if (r.ok() && std::isfinite(static_cast<float>(r.value))) y = static_cast<float>(r.value);
-      else ++failed_points;
-    }
     y_data[static_cast<std::size_t>(i)] = y;
   }
-  if (failed_points > 0)
-    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
-                          " points");
+  apply_manipulation_formula(y_data);
   do_resolution_smoothing();
   const bool penalty = penalty_shape_flag;
   penalty_shape_flag = false;  // no penalty shape in these spectra

@@ -101,7 +101,6 @@ void Tangle_scan::recalc() {
   const float atr_entrance[2] = {atr_n, 0.0f};
   const bool from_batch = pol >= 0 && pol <= 2 && layer_stack->basic_multilayer_calculation_angles(
       nu, scan_angles_, scan_kernel_angles_, scan_results_, type == 2 ? atr_entrance : nullptr);
-  int failed_points = 0;
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float theta = xval(i);
     float v = 0.0f;
@@ -112,18 +111,11 @@ void Tangle_scan::recalc() {
     } else {
       v = point_value(nu, theta, f);
     }
-    if (func) {
-      const float at = wavenumber_from_point(i);  // unit none: theta itself
-      const equation::formula_result r = equation::function_call_complete(
-          func.get(), nu, v, 0, 0, 0, reference_field->interpol(at), measured_at(at), d[0], d[1], d[2], d[3], d[4], d[5]);
-      if (r.ok() && std::isfinite(static_cast<float>(r.value))) v = static_cast<float>(r.value);
-      else ++failed_points;
-    }
     y_data[static_cast<std::size_t>(i)] = v;
   }
-  if (failed_points > 0)
-    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
-                          " points");
+  // The formula sees X = nu at every point; the reference and the measured
+  // data are read at theta (unit none).
+  apply_manipulation_formula(y_data, nu);
   difference_data.assign(static_cast<std::size_t>(no_points), 0.0f);
   float sum = 0.0f;
   for (std::int32_t i = 0; i < no_points; ++i) {

@@ -242,7 +242,6 @@ void TEL_Spectrum_Simulation::compute_electroluminescence(bool variant_2) {
       located = false;
     }
   }
-  int failed_points = 0;
   for (std::int32_t i = 0; located && i < no_points; ++i) {
     const float x = wavenumber_from_point(i);
     // Observation geometry: light leaves through the observation halfspace at
@@ -272,19 +271,7 @@ void TEL_Spectrum_Simulation::compute_electroluminescence(bool variant_2) {
     const double I = polarization_out_type < 2 ? intensity(polarization_out_type) : (intensity(0) + intensity(1)) / 2.0;
     y_data[static_cast<std::size_t>(i)] = static_cast<float>(I * ie->field->interpol(x));
   }
-  if (func) {
-    for (std::int32_t i = 0; i < no_points; ++i) {
-      const float x = wavenumber_from_point(i);
-      const equation::formula_result r = equation::function_call_complete(
-          func.get(), x, y_data[static_cast<std::size_t>(i)], 0, 0, 0, reference_field->interpol(x), measured_at(x),
-          this->d[0], this->d[1], this->d[2], this->d[3], this->d[4], this->d[5]);
-      if (r.ok() && std::isfinite(static_cast<float>(r.value))) y_data[static_cast<std::size_t>(i)] = static_cast<float>(r.value);
-      else ++failed_points;
-    }
-  }
-  if (failed_points > 0)
-    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
-                          " points");
+  apply_manipulation_formula(y_data);
   do_resolution_smoothing();
   const bool penalty = penalty_shape_flag;
   penalty_shape_flag = false;

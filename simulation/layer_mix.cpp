@@ -199,7 +199,7 @@ void Tlayer_average::recalc() {
   y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
   const int n_angles = angle_distribution->get_no_points();
   const int type = spectrum_type, pol = polarization_type;
-  int failed_points = 0;
+  std::vector<float> values(y_data.size());  // one stack's values
   for (int k = 1; k <= the_layer_list->item_count(); ++k) {
     tlayer_entry* e = the_layer_list->entry(k);
     layer_stack = e->the_layer_stack;
@@ -256,20 +256,14 @@ void Tlayer_average::recalc() {
           }
         }
       }
-      float v = pol == 2 ? mixed_spectrum_value(type, polarization_field->interpol(x), Rs, Ts, Rp, Tp)
-                         : spectrum_value_of_type(type, R, T);
-      if (func) {
-        const equation::formula_result r = equation::function_call_complete(
-            func.get(), x, v, 0, 0, 0, reference_field->interpol(x), measured_at(x), d[0], d[1], d[2], d[3], d[4], d[5]);
-        if (r.ok() && std::isfinite(static_cast<float>(r.value))) v = static_cast<float>(r.value);
-        else ++failed_points;  // the point keeps its unmodified value
-      }
-      y_data[static_cast<std::size_t>(i)] += e->weight * v;
+      values[static_cast<std::size_t>(i)] = pol == 2
+                                                ? mixed_spectrum_value(type, polarization_field->interpol(x), Rs, Ts, Rp, Tp)
+                                                : spectrum_value_of_type(type, R, T);
     }
+    apply_manipulation_formula(values);
+    for (std::int32_t i = 0; i < no_points; ++i)
+      y_data[static_cast<std::size_t>(i)] += e->weight * values[static_cast<std::size_t>(i)];
   }
-  if (failed_points > 0)
-    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
-                          " points");
   // Deviation with the weight formula only.
   difference_data.assign(static_cast<std::size_t>(no_points), 0.0f);
   float sum = 0.0f;

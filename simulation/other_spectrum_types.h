@@ -1,11 +1,11 @@
 #pragma once
 // Spectra of an active layer and the pure peak fit. Layer absorption and
 // charge carrier generation are computed from the local absorption they own,
-// the photoluminescence spectrum from its PL absorption profile. The
-// electroluminescence spectra are read and written but not computed: configurations holding them load, keep every stored field and
-// store them again byte for byte; their recalculation leaves the values as
-// they are and says so once on the message board. The pure peak fit is
-// computed: the imaginary part of the summed peak terms.
+// the photoluminescence spectrum from its PL absorption profile, the
+// electroluminescence spectra from their emitter distribution. The pure peak
+// fit is computed: the imaginary part of the summed peak terms. Every one
+// then applies the manipulation formula as the base spectrum does
+// (TSpectrum_simulation::apply_manipulation_formula).
 //
 // Records (after the spectrum record):
 //   layer absorption, PL:  excite f32, out_angle f32, polarization_out_type u8,

@@ -205,7 +205,6 @@ void TPL_Spectrum_Simulation::compute_photoluminescence() {
   if (!calc_absorption(p, z_first, z_last, z_near, z_far, d)) return;
   TPL_Absorption_distribution& a = pl_absorption();
   y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
-  int failed_points = 0;
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float x = wavenumber_from_point(i);
     layer_stack->prepare_wavenumber(x, incidence_angle);
@@ -221,19 +220,9 @@ void TPL_Spectrum_Simulation::compute_photoluminescence() {
       return I;
     };
     double I = polarization_out_type < 2 ? intensity(polarization_out_type) : (intensity(0) + intensity(1)) / 2.0;
-    float y = static_cast<float>(I * ie->field->interpol(x));
-    if (func) {
-      const equation::formula_result r = equation::function_call_complete(
-          func.get(), x, y, 0, 0, 0, reference_field->interpol(x), measured_at(x), this->d[0], this->d[1], this->d[2],
-          this->d[3], this->d[4], this->d[5]);
-      if (r.ok() && std::isfinite(static_cast<float>(r.value))) y = static_cast<float>(r.value);
-      else ++failed_points;
-    }
-    y_data[static_cast<std::size_t>(i)] = y;
+    y_data[static_cast<std::size_t>(i)] = static_cast<float>(I * ie->field->interpol(x));
   }
-  if (failed_points > 0)
-    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
-                          " points");
+  apply_manipulation_formula(y_data);
   do_resolution_smoothing();
   const bool penalty = penalty_shape_flag;
   penalty_shape_flag = false;

@@ -46,23 +46,13 @@ void TPure_peak_fit::recalc() {
   penalty_shape_flag = !penalty_editor.empty();
   if (penalty_shape_flag) penalty_shape_func = equation::FunktionsAnalyse(penalty_editor);
   y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
-  int failed_points = 0;
   for (std::int32_t i = 0; i < no_points; ++i) {
     const float x = wavenumber_from_point(i);
     float re = 0.0f, im = 0.0f;
     peaks->calculate_suscept(x, re, im);
-    float y = im;
-    if (func) {
-      const equation::formula_result r = equation::function_call_complete(
-          func.get(), x, im, 0, 0, 0, reference_field->interpol(x), measured_at(x), d[0], d[1], d[2], d[3], d[4], d[5]);
-      if (r.ok() && std::isfinite(static_cast<float>(r.value))) y = static_cast<float>(r.value);
-      else ++failed_points;
-    }
-    y_data[static_cast<std::size_t>(i)] = y;
+    y_data[static_cast<std::size_t>(i)] = im;
   }
-  if (failed_points > 0)
-    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
-                          " points");
+  apply_manipulation_formula(y_data);
   do_resolution_smoothing();
   compute_deviation();
 }

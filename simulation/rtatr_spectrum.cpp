@@ -528,6 +528,36 @@ void TSpectrum_simulation::compile_manipulation_formulas() {
   }
 }
 
+// values_i := F(X, Y = values_i, REFERENCE = reference(nu_i), MEASUREMENT =
+// measured(nu_i), C1..C6 = d) for the points i in ascending order, nu_i the
+// wavenumber of point i and X = nu_i, or `fixed_x` at every point where it is
+// given. Before each point the spectra list hands the formula the values at X
+// of the spectra before this one. A point whose evaluation fails takes the
+// formula's value where that is a finite number and keeps its own otherwise;
+// one line on the message board counts the failed points and names the first
+// error.
+void TSpectrum_simulation::apply_manipulation_formula(std::span<float> values, std::optional<float> fixed_x) {
+  if (!func) return;
+  auto* list = dynamic_cast<spectra_list_services*>(owner);
+  int failed_points = 0;
+  equation::formula_error first_error = equation::formula_error::none;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const float at = wavenumber_from_point(static_cast<std::int32_t>(i));
+    const float x = fixed_x.value_or(at);
+    const float value = values[i];
+    if (list) list->update_spectrum_values_for_equations(this, x);
+    const equation::formula_result r = equation::function_call_complete(
+        func.get(), x, value, 0, 0, 0, reference_field->interpol(at), measured_at(at), d[0], d[1], d[2], d[3], d[4], d[5]);
+    if (!r.ok()) {
+      if (failed_points++ == 0) first_error = r.error;
+    }
+    values[i] = std::isfinite(r.value) && std::isfinite(static_cast<float>(r.value)) ? static_cast<float>(r.value) : value;
+  }
+  if (failed_points > 0)
+    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
+                          " points (" + equation::formula_error_text(first_error) + ")");
+}
+
 void TSpectrum_simulation::report_check_layer_parameters() {
   std::string text;
   if (use_translations) text = translate("Check layer parameters");
@@ -566,12 +596,9 @@ void TSpectrum_simulation::recalc() {
   penalty_shape_flag = !penalty_editor.empty();
   if (penalty_shape_flag) penalty_shape_func = equation::FunktionsAnalyse(penalty_editor);
 
-  auto* list = dynamic_cast<spectra_list_services*>(owner);
   const int n_angles = angle_distribution->get_no_points();
   const int type = spectrum_type;
   const int pol = polarization_type;
-  int failed_points = 0;
-  equation::formula_error first_error = equation::formula_error::none;
   y_data.resize(static_cast<std::size_t>(no_points), 0.0f);
 
   // The stack's intensities for the whole grid at once where that gives the
@@ -637,23 +664,9 @@ void TSpectrum_simulation::recalc() {
         value = spectrum_value_of_type(type, R, T);
       }
     }
-    float y = value;
-    if (func) {
-      if (list) list->update_spectrum_values_for_equations(this, x);
-      const equation::formula_result r = equation::function_call_complete(
-          func.get(), x, value, 0, 0, 0, reference_field->interpol(x), measured_at(x), d[0], d[1], d[2], d[3], d[4], d[5]);
-      if (!r.ok()) {
-        if (failed_points++ == 0) first_error = r.error;
-      }
-      // A failed point keeps the unmodified value when the formula gives no
-      // finite number.
-      y = std::isfinite(r.value) && std::isfinite(static_cast<float>(r.value)) ? static_cast<float>(r.value) : value;
-    }
-    y_data[static_cast<std::size_t>(i)] = y;
+    y_data[static_cast<std::size_t>(i)] = value;
   }
-  if (failed_points > 0)
-    message_board_message(object_name + ": the manipulation formula failed at " + std::to_string(failed_points) +
-                          " points (" + equation::formula_error_text(first_error) + ")");
+  apply_manipulation_formula(y_data);
   do_resolution_smoothing();
   compute_deviation();
   set_y_axis_text(func != nullptr);

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -389,6 +391,9 @@ class TSpectrum_simulation : public Ty_field {
   // (none for an empty text); a formula that does not parse is reported on
   // the message board and not applied.
   void compile_manipulation_formulas();
+  // The manipulation formula over the spectrum's points in ascending order,
+  // values[i] for point i (see the source); nothing without a formula.
+  void apply_manipulation_formula(std::span<float> values, std::optional<float> fixed_x = std::nullopt);
   // The axis text of the spectrum type (translations, language 1 or 2).
   void set_y_axis_text(bool formula_used);
   int stack_layer_count() const;

@@ -14,6 +14,7 @@
 #include "layers/layers.h"
 #include "optical_constants/material.h"
 #include "simulation/tests/constant_material_stack.h"
+#include "simulation/angle_scan.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list.h"
 
@@ -197,6 +198,36 @@ TEST_F(BatchRecalculation, FormulaReadsTheSpectrumBeforeIt) {
     // Energy: R + T of the lossy stack stays below 1.
     EXPECT_LT(t->y_data[static_cast<std::size_t>(i)], 1.0f);
   }
+}
+
+// The other kinds of spectrum hand their formula the values of the spectra
+// before them as well: a pure peak fit without peaks (0 at every point) then
+// shows the spectrum before it, an angle scan that spectrum's value at the
+// scan's wavenumber.
+TEST_F(BatchRecalculation, FormulasOfOtherKindsReadTheSpectrumBeforeThem) {
+  g.build(g.air);
+  Tspectra_list list;
+  auto* r = static_cast<TSpectrum_simulation*>(list.new_item("R,T,ATR"));
+  auto* peaks = static_cast<TSpectrum_simulation*>(list.new_item("Pure peak fit"));
+  auto* scan = dynamic_cast<Tangle_scan*>(list.new_item("Angle scan"));
+  ASSERT_TRUE(r && peaks && scan);
+  r->change_name("Rsim");
+  r->layer_stack = &g.stack;
+  r->Ty_field::set_range(500.0f, 1500.0f, 21, spec_unit_type::nanometer);
+  peaks->Ty_field::set_range(500.0f, 1500.0f, 41, spec_unit_type::nanometer);
+  peaks->formula_editor = "Y+RSIM(SIMULATED)";
+  scan->layer_stack = &g.stack;
+  scan->set_scan(0.8f, spec_unit_type::micron, 0.0f, 80.0f, 9);
+  scan->formula_editor = "RSIM(SIMULATED)";
+  list.update_data();  // fills the formula tables
+  list.update_data();
+  for (std::int32_t i = 0; i < peaks->no_points; ++i) {
+    const float x = peaks->wavenumber_from_point(i);
+    EXPECT_EQ(peaks->y_data[static_cast<std::size_t>(i)], r->interpol(x)) << "point " << i;
+  }
+  const float at_scan = r->interpol(12500.0f);  // 0.8 micron
+  EXPECT_GT(at_scan, 0.0f);
+  for (float v : scan->y_data) EXPECT_EQ(v, at_scan);
 }
 
 // ATR replaces the entrance medium at every point: the same as a stack whose

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/message_board.h"
 #include "optical_constants/susceptibility_list.h"
 #include "optical_constants/susceptibility_harmonic.h"
 #include "simulation/other_spectrum_types.h"
@@ -112,6 +113,27 @@ TEST(PurePeakFit, OneOscillatorGivesItsLorentzBand) {
   fit.get_fit_parameter(1, decimals, value);
   EXPECT_FLOAT_EQ(value, 1100.0f);
   EXPECT_EQ(fit.name_of_fit_parameter(10), "Noname");
+}
+
+// The manipulation formula: where it fails (LN of X - 1000 <= 0) the point
+// takes the formula's value with the failing step counted 0, as in every
+// other spectrum; one line counts the points and names the error.
+TEST(PurePeakFit, ManipulationFormulaAndItsFailedPoints) {
+  TPure_peak_fit fit{"Band"};
+  fit.set_range(600.0f, 1600.0f, 11, spec_unit_type::wavenumber);
+  add_band(fit, {1100.0, 400.0, 35.0});
+  fit.formula_editor = "2*Y+LN(X-1000)";
+  message_board().clear();
+  fit.recalc();
+  for (std::int32_t i = 0; i < fit.no_points; ++i) {
+    const double nu = fit.xval(i);
+    const double expected = 2.0 * lorentz_imag({1100.0, 400.0, 35.0}, nu) + (nu > 1000.0 ? std::log(nu - 1000.0) : 0.0);
+    EXPECT_NEAR(fit.y_data[static_cast<std::size_t>(i)], expected, 1e-4 * std::max(1.0, std::fabs(expected))) << nu;
+  }
+  bool said = false;
+  for (const std::string& line : message_board().lines())
+    said = said || line == "Band: the manipulation formula failed at 5 points (Function argument out of range)";
+  EXPECT_TRUE(said);
 }
 
 TEST(PurePeakFit, PenaltyShapeAndItsRemoval) {
