@@ -3,18 +3,14 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "core/file_io.h"
 #include "core/file_size_limit.h"
-#include "core/folders.h"
 #include "core/generations.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -107,33 +103,9 @@ bool VAV::read_exchange_bytes(const std::vector<std::uint8_t>& bytes, bool* newe
 }
 
 void VAV::writetofile(const std::string& target) {
-  state = 0;
-  const std::vector<std::uint8_t> bytes = exchange_bytes();
-  const fs::path target_path(target);
-  const fs::path folder = target_path.has_parent_path() ? target_path.parent_path() : fs::path(".");
-  std::string temporary;
-  try {
-    temporary = temporary_filename(folder.string());
-  } catch (...) {
-    temporary.clear();
-  }
-  if (temporary.empty()) {
-    state = -2;
-    return;
-  }
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) state = -2;
-  }
-  std::error_code ec;
   // The complete file replaces the target in one step.
-  if (state == 0) {
-    fs::rename(temporary, target_path, ec);
-    if (ec) state = -2;
-  }
-  if (state != 0) fs::remove(temporary, ec);
+  const std::vector<std::uint8_t> bytes = exchange_bytes();
+  state = save_file_atomically(target, bytes) ? 0 : -2;
 }
 
 void VAV::readfromfile(const std::string& source) {

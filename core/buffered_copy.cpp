@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/folders.h"
 
 namespace fs = std::filesystem;
@@ -43,24 +43,6 @@ class fd_guard {
   int fd_;
 };
 
-bool write_all(int fd, const char* p, std::size_t n, off_t at) {
-  while (n > 0) {
-    const ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (w == 0) {
-      errno = EIO;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-    at += w;
-  }
-  return true;
-}
-
 // Copies the bytes [from, to) of in to the same place in out through the buffer.
 bool copy_range(int in, int out, off_t from, off_t to, std::vector<char>& buffer) {
   while (from < to) {
@@ -71,7 +53,7 @@ bool copy_range(int in, int out, off_t from, off_t to, std::vector<char>& buffer
       return false;
     }
     if (n == 0) return true;  // the file became shorter meanwhile
-    if (!write_all(out, buffer.data(), static_cast<std::size_t>(n), from)) return false;
+    if (!write_all_at(out, buffer.data(), static_cast<std::size_t>(n), from)) return false;
     from += n;
   }
   return true;
@@ -94,14 +76,7 @@ int open_temporary(const std::string& target, temporary_copy_name naming, std::s
     }
     return fd;
   }
-  std::random_device rd;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    *name = (dir / ("." + target_path.filename().string() + "." + std::to_string(rd()) + ".tmp")).string();
-    fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  return fd;
+  return create_temporary_beside(target, 0644, name);
 }
 
 }  // namespace

@@ -155,50 +155,84 @@ std::optional<std::string> read_file_text(const std::string& path, std::string* 
   return std::string(bytes->begin(), bytes->end());
 }
 
-namespace {
-// mode < 0: keep the permissions of a replaced file (new files get 0644 less
-// the umask); otherwise exactly these permission bits.
-bool save_atomically(const std::string& path, const void* data, std::size_t size, int mode, std::string* error) {
-  const fs::path target(path);
-  fs::path dir = target.parent_path();
+int create_temporary_beside(const std::string& target, unsigned mode, std::string* name) {
+  const fs::path target_path(target);
+  fs::path dir = target_path.parent_path();
   if (dir.empty()) dir = ".";
   std::random_device rd;
   int fd = -1;
-  fs::path tmp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = dir / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode < 0 ? 0644 : (mode & 0777));
+    *name = (dir / ("." + target_path.filename().string() + "." + std::to_string(rd()) + ".tmp")).string();
+    fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd < 0 && errno != EEXIST) break;
   }
+  return fd;
+}
+
+bool write_all_at(int fd, const void* data, std::size_t size, std::int64_t at) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(at));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+void sync_folder_of(const std::string& path) {
+  fs::path dir = fs::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool rename_into_place(const std::string& temporary, const std::string& target, std::string* error) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temporary.c_str());
+    set_error(error, "Could not replace " + target + ": " + std::strerror(e));
+    return false;
+  }
+  sync_folder_of(target);
+  return true;
+}
+
+namespace {
+
+// Makes the temporary file for path: exactly the permission bits mode, or
+// for mode < 0 those of a file that is replaced (new files get 0644 less
+// the umask). -1 with *error set when none could be made.
+int open_temporary_for(const std::string& path, int mode, std::string* temporary, std::string* error) {
+  const int fd = create_temporary_beside(path, mode < 0 ? 0644 : static_cast<unsigned>(mode & 0777), temporary);
   if (fd < 0) {
     set_error(error, "Could not create a temporary file beside " + path + ": " + std::strerror(errno));
-    return false;
+    return -1;
   }
   if (mode >= 0) {
     ::fchmod(fd, static_cast<mode_t>(mode & 07777));
   } else {
-    // Keep the permissions of a file that is replaced.
     struct stat st{};
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   }
-  const auto* p = static_cast<const char*>(data);
-  std::size_t left = size;
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (n == 0) {
-      errno = EIO;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  return fd;
+}
+
+bool save_atomically(const std::string& path, const void* data, std::size_t size, int mode, std::string* error) {
+  std::string tmp;
+  const int fd = open_temporary_for(path, mode, &tmp, error);
+  if (fd < 0) return false;
+  bool ok = write_all_at(fd, data, size, 0);
   if (ok && ::fsync(fd) != 0) ok = false;
   int saved_errno = errno;
   if (::close(fd) != 0 && ok) {
@@ -210,20 +244,9 @@ bool save_atomically(const std::string& path, const void* data, std::size_t size
     set_error(error, "Could not write " + path + ": " + std::strerror(saved_errno));
     return false;
   }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    set_error(error, "Could not replace " + path + ": " + std::strerror(e));
-    return false;
-  }
-  // Make the rename durable.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  return rename_into_place(tmp, path, error);
 }
+
 }  // namespace
 
 bool save_file_atomically(const std::string& path, const void* data, std::size_t size, std::string* error) {
@@ -233,6 +256,52 @@ bool save_file_atomically(const std::string& path, const void* data, std::size_t
 bool save_file_atomically_with_mode(const std::string& path, const void* data, std::size_t size, unsigned mode,
                                     std::string* error) {
   return save_atomically(path, data, size, static_cast<int>(mode & 07777), error);
+}
+
+bool save_file_atomically_through(const std::string& path,
+                                  const std::function<bool(const std::string& temporary, std::string* error)>& write,
+                                  std::string* error) {
+  std::string tmp;
+  const int created = open_temporary_for(path, -1, &tmp, error);
+  if (created < 0) return false;
+  struct stat made{};
+  ::fstat(created, &made);
+  ::close(created);
+  std::string why;
+  bool ok = false;
+  try {
+    ok = write(tmp, &why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    set_error(error, why.empty() ? "Could not write " + path : why);
+    return false;
+  }
+  // The writer may have made the file anew under that name: what is flushed
+  // and renamed is the file the name holds now, only a plain file, and with
+  // the permissions the temporary file was given.
+  const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int failure = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+      failure = errno;
+    else if (!S_ISREG(st.st_mode))
+      failure = EINVAL;
+    else if ((st.st_mode & 07777) != (made.st_mode & 07777) && ::fchmod(fd, made.st_mode & 07777) != 0)
+      failure = errno;
+    else if (::fsync(fd) != 0)
+      failure = errno;
+    ::close(fd);
+  }
+  if (failure != 0) {
+    ::unlink(tmp.c_str());
+    set_error(error, "Could not write " + path + ": " + std::strerror(failure));
+    return false;
+  }
+  return rename_into_place(tmp, path, error);
 }
 
 bool save_object_file(const std::string& path, const std::function<void(object_stream&)>& writer,

@@ -34,6 +34,34 @@ inline bool save_file_atomically(const std::string& path, std::string_view text,
   return save_file_atomically(path, text.data(), text.size(), error);
 }
 
+// The atomic save for writers that write a file by its name (printers, PDF
+// writers, downloads): `write` gets the name of a new, empty temporary file,
+// made exclusively beside path with the permissions the saved file is to
+// have, and writes the whole content into it; returning false (or throwing)
+// fails the save. The content is then flushed to disk and replaces path as
+// above. On failure path is untouched, the temporary file is removed and
+// *error says why (a failed `write` may set *error itself).
+bool save_file_atomically_through(const std::string& path,
+                                  const std::function<bool(const std::string& temporary, std::string* error)>& write,
+                                  std::string* error = nullptr);
+
+// The steps of the atomic save, for writers that make the content or give
+// the name themselves (buffered copies, names given without replacing).
+//
+// Creates ".<target's name>.<number>.tmp" exclusively beside target with
+// the permission bits mode (less the umask); the open descriptor, its name
+// in *name, or -1 with errno set.
+int create_temporary_beside(const std::string& target, unsigned mode, std::string* name);
+// Writes all size bytes at offset at; false with errno set.
+bool write_all_at(int fd, const void* data, std::size_t size, std::int64_t at);
+// Gives a complete temporary file, already flushed to disk, the name target
+// (replacing what bears it) and flushes the folder. On failure the temporary
+// file is removed, target is untouched and *error says why.
+bool rename_into_place(const std::string& temporary, const std::string& target, std::string* error = nullptr);
+// Flushes the folder that holds path, so that the creations, renames and
+// removals in it survive a crash.
+void sync_folder_of(const std::string& path);
+
 // Object files: the Single generation (program_object_version) followed by
 // the object's data.
 //

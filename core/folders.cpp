@@ -22,6 +22,7 @@
 
 #include "core/buffered_copy.h"
 #include "core/closed_file.h"
+#include "core/file_io.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -122,9 +123,6 @@ std::string create_exclusive(const std::string& folder, const std::string& exten
   }
   return {};
 }
-
-// Moves from to to, failing when to exists.
-bool move_no_replace(const std::string& from, const std::string& to) { return rename_unless_taken(from, to) == 0; }
 
 // Starts a program without a shell and without waiting for it.
 bool launch_detached(const std::vector<std::string>& args) {
@@ -315,7 +313,7 @@ bool safe_filecopy(const std::string& source, const std::string& destination) {
   const std::string temp = copy_to_temporary_file(source, destination, {});
   if (temp.empty()) return false;
   // The copy stays beside the destination when the destination exists.
-  return move_no_replace(temp, destination);
+  return rename_unless_taken(temp, destination) == 0;
 }
 
 bool safe_filecopy_using_wildcard(const std::string& source_folder, const std::string& destination_folder,
@@ -326,11 +324,7 @@ bool safe_filecopy_using_wildcard(const std::string& source_folder, const std::s
   const std::string target = with_slash(destination_folder) + name;
   const std::string temp = copy_to_temporary_file(with_slash(source_folder) + name, target, {});
   if (temp.empty()) return false;
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return rename_into_place(temp, target);
 }
 
 // ---- listings ----

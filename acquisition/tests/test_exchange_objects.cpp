@@ -3,15 +3,19 @@
 // against closed forms, and the spectrum ring buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "acquisition/exchange_objects.h"
 #include "acquisition/spectrum_ring_buffer.h"
 #include "core/generations.h"
+#include "core/tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +61,37 @@ TEST(ExchangeObjects, FilesRoundTripEveryClass) {
   EXPECT_EQ(left, 0u);  // no temporary file stays behind
   fs::remove(here("e.vav"));
   fs::remove(here("s.vav"));
+}
+
+TEST(ExchangeObjects, WritingKeepsTheReplacedFilesPermissionsAndAFailedWriteKeepsTheOldFile) {
+  vav_substrate s;
+  s.set_spectral_range(2, spec_unit_type::wavenumber, 1000.0f, 2000.0f);
+  s.r = {0.04f, 0.05f};
+  s.t = {0.9f, 0.8f};
+  const fs::path dir = make_test_folder("exchange_objects");
+  const std::string file = (dir / "shared.vav").string();
+  s.writetofile(file);
+  ASSERT_EQ(s.state, 0);
+  // Another program reads the exchange file: its permissions stay as they were.
+  const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file, shared);
+  s.t = {0.7f, 0.6f};
+  s.writetofile(file);
+  ASSERT_EQ(s.state, 0);
+  EXPECT_EQ(fs::status(file).permissions(), shared);
+  // A target that cannot be replaced (a folder of that name) fails the
+  // write, and nothing is left beside it.
+  const std::string folder = (dir / "taken.vav").string();
+  fs::create_directory(folder);
+  std::ofstream(folder + "/inside") << "x";
+  s.writetofile(folder);
+  EXPECT_EQ(s.state, -2);
+  EXPECT_TRUE(fs::is_directory(folder));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"shared.vav", "taken.vav"}));
+  fs::remove_all(dir);
 }
 
 TEST(ExchangeObjects, NewerOrDamagedFilesLeaveTheObjectAsItWas) {

@@ -11,7 +11,6 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
@@ -141,24 +140,19 @@ bool print_plot(QPrinter& printer, const plot_drawing& draw, std::string* error)
 bool print_plot_to_pdf_file(const std::string& file_name, const plot_drawing& draw, std::string* error) {
   // The printer writes into a temporary file beside the target, which then
   // replaces it, so that a failed print leaves an older file as it was.
-  const std::string temporary = file_name + ".printing";
-  bool ok = false;
-  {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(temporary));
-    const drawing_state& d = drawing();
-    const bool landscape = d.pagewidth > d.pageheight;
-    const QSizeF portrait_size(std::min(d.pagewidth, d.pageheight), std::max(d.pagewidth, d.pageheight));
-    printer.setPageLayout(QPageLayout(QPageSize(portrait_size, QPageSize::Millimeter),
-                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
-    ok = print_plot(printer, draw, error);
-  }
-  if (ok && std::rename(temporary.c_str(), file_name.c_str()) != 0) {
-    if (error) *error = "The printed file could not be renamed to " + file_name;
-    ok = false;
-  }
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  return save_file_atomically_through(
+      file_name,
+      [&](const std::string& temporary, std::string* why) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(temporary));
+        const drawing_state& d = drawing();
+        const bool landscape = d.pagewidth > d.pageheight;
+        const QSizeF portrait_size(std::min(d.pagewidth, d.pageheight), std::max(d.pagewidth, d.pageheight));
+        printer.setPageLayout(QPageLayout(QPageSize(portrait_size, QPageSize::Millimeter),
+                                          landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                          QMarginsF(0, 0, 0, 0)));
+        return print_plot(printer, draw, why);
+      },
+      error);
 }

@@ -386,6 +386,94 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndIsReported) {
   }
 }
 
+TEST_F(FilesTest, AtomicSaveThroughANamedWriterLeavesNoHalfFileAndNoTemporary) {
+  write("plot.pdf", "old content");
+  fs::permissions(path("plot.pdf"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  std::string error;
+  std::string seen;
+  // A writer that fails half-way (as a printer on a full disk) or throws:
+  // the old file stays whole, the temporary file goes, the reason is told.
+  const auto half = [&](const std::string& temporary, std::string* why) {
+    seen = temporary;
+    std::ofstream(temporary, std::ios::binary) << "new co";
+    *why = "The printer stopped";
+    return false;
+  };
+  EXPECT_FALSE(save_file_atomically_through(path("plot.pdf"), half, &error));
+  EXPECT_EQ(error, "The printer stopped");
+  EXPECT_EQ(fs::path(seen).parent_path(), fs::path(dir_));  // beside the target
+  EXPECT_EQ(read("plot.pdf"), "old content");
+  EXPECT_EQ(entries(), (std::set<std::string>{"plot.pdf"}));
+  EXPECT_FALSE(save_file_atomically_through(
+      path("plot.pdf"),
+      [](const std::string& temporary, std::string*) -> bool {
+        std::ofstream(temporary, std::ios::binary) << "partial";
+        throw std::runtime_error("out of paper");
+      },
+      &error));
+  EXPECT_EQ(error, "out of paper");
+  EXPECT_EQ(read("plot.pdf"), "old content");
+  EXPECT_EQ(entries(), (std::set<std::string>{"plot.pdf"}));
+
+  // A writer that puts a link where its file should be is refused: only a
+  // plain file takes the target's name.
+  write("elsewhere", "not mine");
+  EXPECT_FALSE(save_file_atomically_through(
+      path("plot.pdf"),
+      [&](const std::string& temporary, std::string*) {
+        fs::remove(temporary);
+        fs::create_symlink(path("elsewhere"), temporary);
+        return true;
+      },
+      &error));
+  EXPECT_EQ(read("plot.pdf"), "old content");
+  EXPECT_EQ(entries(), (std::set<std::string>{"elsewhere", "plot.pdf"}));
+  fs::remove(path("elsewhere"));
+
+  // A writer that writes by name, also one that makes the file anew: the
+  // whole content replaces the target, which keeps its permissions.
+  ASSERT_TRUE(save_file_atomically_through(
+      path("plot.pdf"),
+      [](const std::string& temporary, std::string*) {
+        fs::remove(temporary);
+        std::ofstream(temporary, std::ios::binary) << "new content";
+        return true;
+      },
+      &error))
+      << error;
+  EXPECT_EQ(read("plot.pdf"), "new content");
+  EXPECT_EQ(fs::status(path("plot.pdf")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(entries(), (std::set<std::string>{"plot.pdf"}));
+
+  // A target that cannot be replaced: the written temporary file goes too.
+  fs::create_directory(path("dir"));
+  write("dir/inside", "");
+  EXPECT_FALSE(save_file_atomically_through(
+      path("dir"),
+      [](const std::string& temporary, std::string*) {
+        std::ofstream(temporary, std::ios::binary) << "x";
+        return true;
+      },
+      &error));
+  EXPECT_NE(error.find(path("dir")), std::string::npos) << error;
+  EXPECT_EQ(entries(), (std::set<std::string>{"dir", "plot.pdf"}));
+}
+
+TEST_F(FilesTest, RenameIntoPlaceReplacesOrRemovesTheTemporary) {
+  write("cfg", "old");
+  write(".cfg.1.tmp", "new");
+  std::string error;
+  ASSERT_TRUE(rename_into_place(path(".cfg.1.tmp"), path("cfg"), &error)) << error;
+  EXPECT_EQ(read("cfg"), "new");
+  fs::create_directory(path("dir"));
+  write("dir/inside", "");
+  write(".dir.1.tmp", "x");
+  EXPECT_FALSE(rename_into_place(path(".dir.1.tmp"), path("dir"), &error));
+  EXPECT_NE(error.find(path("dir")), std::string::npos) << error;
+  EXPECT_EQ(entries(), (std::set<std::string>{"cfg", "dir"}));
+}
+
 TEST_F(FilesTest, ObjectFilesCarryTheGenerationAndLoadAllOrNothing) {
   std::string error;
   ASSERT_TRUE(save_object_file(

@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -197,6 +199,32 @@ TEST(PictureExport, PdfPageShowsTheGraph) {
   const pixel_counts c = count_pixels(page, port);
   EXPECT_GT(c.red, 150);
   EXPECT_GT(c.non_white, 1000);
+}
+
+TEST(PictureExport, PrintingToAPdfFileReplacesItWholeAndTouchesNoOtherFile) {
+  namespace fs = std::filesystem;
+  const spectrum s = make_spectrum(101);
+  const fs::path dir = output_dir() / "printed";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "plot.pdf";
+  std::ofstream(file, std::ios::binary) << "old";
+  // A file of someone else's that happens to bear a name a printer might
+  // choose for its work.
+  std::ofstream(dir / "plot.pdf.printing", std::ios::binary) << "kept";
+  std::string error;
+  ASSERT_TRUE(print_plot_to_pdf_file(file.string(), [&] { draw_graph(s); }, &error)) << error;
+  std::ifstream in(file, std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  std::ifstream other(dir / "plot.pdf.printing", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "kept");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plot.pdf", "plot.pdf.printing"}));
+  fs::remove_all(dir);
 }
 
 TEST(PictureExport, QtSurfaceMeasuresTextsInCellHeights) {
