@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "optical_constants/susceptibility_brendel.h"
 #include "optical_constants/susceptibility_free_carrier.h"
 #include "optical_constants/susceptibility_harmonic.h"
+#include "optical_constants/susceptibility_list.h"
 #include "optical_constants/susceptibility_relaxation.h"
 #include "optical_constants/susceptibility_terms.h"
 
@@ -471,4 +475,96 @@ TEST_F(SusceptibilityDialog, OtherClosingShowsTheDialogAgainAndLongNamesAreCut) 
   t.edit();
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(t.name, std::string(30, 'n'));
+}
+
+namespace {
+
+std::string hex_of(const std::vector<std::uint8_t>& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::uint32_t bits_of(float v) {
+  std::uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+// A term of the type with every parameter set to a value of its own: the
+// numeric dialog fields first (they reach the fields that are no fit
+// parameters, such as the effective mass), then the fit parameters.
+std::unique_ptr<susceptibility> filled_term(const std::string& type) {
+  auto t = material_term_types().create(type);
+  if (auto* g = dynamic_cast<gervais_osc*>(t.get())) {
+    g->osc_name[1] = "B2";
+    g->osc_name[4] = "E1u";
+    g->update_take_this();
+  }
+  t->name = "term " + type.substr(0, 4);
+  t->tilt_angle_theta = 12.5f;
+  t->tilt_angle_phi = -3.25f;
+  t->color_in_list = 0x00123456;
+  term_dialog d;
+  if (t->describe_dialog(d)) {
+    float v = 1000.5f;
+    for (term_dialog_field& f : d.fields)
+      if (f.number) *f.number = (v += 37.125f);
+    t->dialog_values_stored();
+  }
+  for (int k = 1; k <= t->no_of_fit_parameters(); ++k) t->set_fit_parameter(k, 2000.25f + 41.5f * k);
+  return t;
+}
+
+// One line per type and generation: type, generation, the stored bytes in hex,
+// then per fit parameter its name, decimals and value bits after reloading,
+// then the bits of chi(2345/cm) of the reloaded term.
+std::string record_line(const std::string& type, float generation) {
+  auto t = filled_term(type);
+  object_stream s = stored(*t, generation);
+  std::string line = type + "|" + std::to_string(generation) + "|" + hex_of(s.bytes());
+  auto back = material_term_types().create(type);
+  {
+    file_generation g(generation);
+    back->load_config(s);
+  }
+  EXPECT_TRUE(s.at_end()) << type << " at " << generation;
+  for (int k = 1; k <= back->no_of_fit_parameters(); ++k) {
+    int decimals = 0;
+    float value = 0.0f;
+    back->get_fit_parameter(k, decimals, value);
+    line += "|" + back->name_of_fit_parameter(k) + ":" + std::to_string(decimals) + ":" +
+            std::to_string(bits_of(value));
+  }
+  const std::complex<float> c = back->chi(2345.0f);
+  line += "|" + std::to_string(bits_of(c.real())) + "," + std::to_string(bits_of(c.imag()));
+  // Storing the reloaded term gives the same bytes again.
+  EXPECT_EQ(hex_of(stored(*back, generation).bytes()), hex_of(s.bytes())) << type << " at " << generation;
+  return line;
+}
+
+}  // namespace
+
+// Every registered type stores and reloads its parameters as the recorded
+// streams of the fixture hold them, byte for byte and value for value.
+TEST(SusceptibilityStream, EveryTypeMatchesTheRecordedStreams) {
+  std::vector<std::string> lines;
+  for (const std::string& type : material_term_types().type_names())
+    for (float generation : {2.6f, current_object_generation}) lines.push_back(record_line(type, generation));
+  if (const char* out = std::getenv("TERM_STREAM_FIXTURE_OUT")) {
+    std::ofstream f(out, std::ios::binary);
+    for (const std::string& l : lines) f << l << "\n";
+  }
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/susceptibility_streams.txt", std::ios::binary);
+  ASSERT_TRUE(in) << "fixture missing";
+  std::vector<std::string> recorded;
+  std::string l;
+  while (std::getline(in, l))
+    if (!l.empty() && l[0] != '#') recorded.push_back(l);
+  ASSERT_EQ(lines.size(), recorded.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], recorded[i]);
 }
