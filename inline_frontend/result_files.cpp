@@ -2,7 +2,6 @@
 
 #include "core/text_encoding.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,16 +68,6 @@ namespace {
 
 void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
-}
-
-// Makes the renames and removals in the folder of path durable.
-void sync_folder_of(const std::string& path) {
-  fs::path dir = fs::path(path).parent_path();
-  if (dir.empty()) dir = ".";
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // The station's copies are named as the atomic saves name theirs,

@@ -1,0 +1,500 @@
+// The station's pool of engine instances: creating, restarting and releasing
+// them, handing samples to instances that run on a thread of their own and
+// watching their fits, and showing their windows.
+
+#include "inline_frontend/station_internal_types.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <thread>
+
+#include "core/message_board.h"
+#include "core/settings_pairs.h"
+#include "core/timing.h"
+
+namespace fs = std::filesystem;
+using namespace station_support;
+
+// ---- engine instances ----
+
+bool Tlumexa_inline_analysis::generate_server(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  try {
+    auto engine = factory_(settings_.kalda_ole_server);
+    if (!engine) return false;
+    engine->wait_until_ready();
+    slot = instance_slot{};
+    slot.engine = std::move(engine);
+    return true;
+  } catch (const std::exception& e) {
+    message_board_message(e.what());
+    return false;
+  }
+}
+
+bool Tlumexa_inline_analysis::start_ole_servers() {
+  instances_.clear();
+  instances_.resize(static_cast<std::size_t>(std::max(options_.number_of_instances, 0)));
+  for (int i = 0; i < number_of_instances(); ++i) {
+    if (generate_server(i)) {
+      instances_[static_cast<std::size_t>(i)].generation = 1;
+      continue;
+    }
+    show("Error: Generation of OLE server #" + std::to_string(i) + " failed.\n\rWill try again now ...");
+    Delay(options_.retry_wait_ms);
+    if (!generate_server(i)) return false;
+    instances_[static_cast<std::size_t>(i)].generation = 1;
+  }
+  return true;
+}
+
+void Tlumexa_inline_analysis::restart_instance(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  const int generation = slot.generation;
+  const std::uint64_t ticket = slot.ticket + 1;
+  slot.engine.reset();  // releasing the old instance ends its process
+  slot = instance_slot{};
+  slot.generation = generation;
+  slot.ticket = ticket;
+  // Tried again on every tick while it fails; said once.
+  const std::string fault = "create:" + std::to_string(i);
+  try {
+    slot.engine = factory_(settings_.kalda_ole_server);
+  } catch (const std::exception& e) {
+    report_fault(fault, "QUOR instance " + std::to_string(i) + " could not be created again: " + e.what());
+  }
+  if (!slot.engine) return;
+  if (slot.engine->runs_detached()) {
+    // It starts and loads the configuration on its own thread: the other
+    // instances go on meanwhile.
+    set_up_detached(i);
+    return;
+  }
+  fault_over(fault);
+  ++slot.generation;
+  message_board_message("QUOR instance " + std::to_string(i) + " was started again.");
+  if (!product_.empty() && !heads_.empty()) {
+    load_quor_config(i);
+    display_quor_instances(i);
+  }
+}
+
+void Tlumexa_inline_analysis::release_instance(int i, const std::string& reason, engine_error::kind kind) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  message_board_message("QUOR instance " + std::to_string(i) + ": " + reason);
+  // An error of the engine's own is no fault of the sample: it goes back to
+  // "new" uncounted and is analysed on the next engine. A sample whose data
+  // were refused is blamed, and so is one whose engine died or hung, which
+  // the sample itself may have caused.
+  // Neither is a configuration that no longer loads (the product's fault):
+  // the engine is kept, and it takes samples again when the file loads.
+  const bool configuration_missing = !slot.configured;
+  const bool engine_fault = kind == engine_error::kind::engine_fault;
+  if (slot.busy) {
+    return_sample_files(slot.record, !engine_fault && !configuration_missing);
+    slot.busy = false;
+  }
+  slot.prep_finished = true;
+  slot.stop_requested = false;
+  slot.pending = false;
+  ++slot.ticket;
+  // An engine that refused the sample's data works: only the sample is blamed.
+  if (kind != engine_error::kind::refused && !configuration_missing) ++slot.failures;
+  const bool gone = !slot.engine || !slot.engine->alive();
+  if (closing_) {
+    slot.engine.reset();  // the station is closing: the instance is let go, not started again
+    return;
+  }
+  if (gone || (engine_fault && !configuration_missing) || kind == engine_error::kind::no_answer ||
+      slot.failures >= options_.instance_failure_limit)
+    restart_instance(i);
+}
+
+// ---- engines with a thread of their own ----
+
+void Tlumexa_inline_analysis::job_answer(std::function<void()> answer) {
+  if (closed_) return;
+  if (busy_) {
+    waiting_answers_.push_back(std::move(answer));
+    return;
+  }
+  busy_ = true;
+  try {
+    answer();
+    run_waiting_answers();
+  } catch (const std::exception& e) {
+    report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
+  }
+  busy_ = false;
+  changed();
+}
+
+void Tlumexa_inline_analysis::run_waiting_answers() {
+  while (!waiting_answers_.empty() && !closed_) {
+    auto answer = std::move(waiting_answers_.front());
+    waiting_answers_.erase(waiting_answers_.begin());
+    answer();
+  }
+}
+
+void Tlumexa_inline_analysis::set_up_detached(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  // What loading and placing need, taken now (as load_quor_config and
+  // display_quor_instances take it for one instance).
+  const bool load = !product_.empty() && !heads_.empty();
+  std::string configuration;
+  bool exists = false;
+  int w = 0, h = 0, top = 0, left = 0;
+  std::optional<std::array<int, 4>> display;
+  if (load) {
+    configuration = !configuration_.empty() ? configuration_
+                                            : product_folder(kalda_path_, product_) +
+                                                  heads_[static_cast<std::size_t>(current_lx_ - 1)].name + "/quor.oqd";
+    if (configuration != configuration_) {
+      configuration_ = configuration;
+      configuration_trouble_.reset();
+      for (auto& s : instances_) s.configured = false;
+    }
+    exists = is_file(configuration);
+    const int n = number_of_instances();
+    w = n > 1 ? options_.screen_width / n : options_.screen_width / 2;
+    h = (3 * w) / 5;
+    top = options_.screen_height - h;
+    left = w * i;
+    const std::string file =
+        product_folder(kalda_path_, product_) + "quor_instance_display_" + std::to_string(i + 1) + ".ini";
+    settings_lines lines;
+    if (is_file(file) && read_settings_file(file, lines))
+      display = std::array<int, 4>{get_integer_from_strings("left", lines, 0), get_integer_from_strings("top", lines, 0),
+                                   get_integer_from_strings("width", lines, 0),
+                                   get_integer_from_strings("height", lines, 0)};
+  }
+  slot.pending = true;
+  const std::uint64_t ticket = slot.ticket;
+  auto out = std::make_shared<job_outcome>();
+  const std::string number = std::to_string(i);
+  slot.engine->run_detached(
+      [=](engine_instance& e) {
+        try {
+          e.wait_until_ready();
+        } catch (const std::exception& ex) {
+          out->started = false;
+          out->error = ex.what();
+          return;
+        }
+        if (!load) return;
+        if (!exists) {
+          out->configuration_reason = "the file does not exist";
+        } else {
+          try {
+            e.configuration_file(configuration);
+            out->configuration_loaded = true;
+          } catch (const std::exception& ex) {
+            // Whatever the engine answered, the file is the cause.
+            out->configuration_reason = ex.what();
+          }
+        }
+        if (out->configuration_loaded) {
+          try {
+            e.main_window_width(w);
+            e.main_window_height(h);
+            e.main_window_top(top);
+            e.main_window_left(left);
+          } catch (const std::exception& ex) {
+            out->notes.push_back("QUOR instance " + number + " could not be placed: " + ex.what());
+          }
+        }
+        try {
+          if (!display) {
+            e.hide();
+          } else {
+            e.main_window_left((*display)[0]);
+            e.main_window_top((*display)[1]);
+            e.main_window_width((*display)[2]);
+            e.main_window_height((*display)[3]);
+            e.show();
+          }
+        } catch (const std::exception& ex) {
+          out->notes.push_back("QUOR instance " + number + " could not be placed: " + ex.what());
+        }
+      },
+      [this, i, ticket, out, load] {
+        job_answer([this, i, ticket, out, load] {
+          auto& s = instances_[static_cast<std::size_t>(i)];
+          if (s.ticket != ticket) return;
+          s.pending = false;
+          const std::string fault = "create:" + std::to_string(i);
+          if (!out->started) {
+            report_fault(fault, "QUOR instance " + std::to_string(i) + " could not be created again: " + out->error);
+            s.engine.reset();  // tried again on the next tick
+            return;
+          }
+          fault_over(fault);
+          ++s.generation;
+          message_board_message("QUOR instance " + std::to_string(i) + " was started again.");
+          for (const auto& note : out->notes) message_board_message(note);
+          if (!load) return;
+          s.configured = out->configuration_loaded;
+          if (s.configured) s.holds_fit_values = false;
+          configuration_result(out->configuration_reason);
+          if (s.configured && online_ && !closing_) process_new_files();
+        });
+      });
+}
+
+void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measurement_name& m,
+                                                 std::vector<std::string> start_values) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  sample_record& r = slot.record;
+  // Everything the engine is given, taken now.
+  struct channel_load {
+    std::string name, file;
+    bool correction = false;
+    float minimum = 0.0f, maximum = 0.0f;
+    std::int32_t points = 0;
+    std::vector<float> values;
+    std::int32_t option = 0;
+  };
+  std::vector<channel_load> channels;
+  for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
+    const auto& channel = head.the_spectra[k];
+    const std::string file = r.in_progress_path + r.file_names[k];
+    if (k == 0) {
+      std::error_code ec;
+      const auto t = fs::last_write_time(file, ec);
+      r.date_of_measurement = ec ? std::chrono::system_clock::now()
+                                 : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                       std::chrono::file_clock::to_sys(t));
+    }
+    channels.push_back({channel.name, file, channel.no_points_correction_data > 2, channel.min_correction,
+                        channel.max_correction, channel.no_points_correction_data, channel.correction_data,
+                        channel.option});
+  }
+  const std::string name = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
+  // Without start values an engine that has fitted loads the configuration again.
+  const bool reload = start_value_pairs(start_values, true).empty() && slot.holds_fit_values;
+  if (reload && !is_file(configuration_)) {
+    slot.configured = false;
+    configuration_result("the file does not exist");
+    release_instance(ci, "hand-over of sample " + name + " failed: the engine configuration " + configuration_ +
+                             " cannot be loaded: the file does not exist");
+    return;
+  }
+  const std::string configuration = configuration_;
+  const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
+  const bool use_fps = is_file(fps);
+  const auto pairs = start_value_pairs(start_values);
+  const std::string description =
+      m.sample + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " + std::to_string(m.z);
+  const float time_limit = r.time_limit;
+  slot.pending = true;
+  const std::uint64_t ticket = slot.ticket;
+  auto out = std::make_shared<job_outcome>();
+  slot.engine->run_detached(
+      [=](engine_instance& e) {
+        try {
+          // The station takes an instance as idle only when it says so.
+          if (e.fitting() != 0) throw engine_error("the engine is still fitting", engine_error::kind::engine_fault);
+          if (reload) {
+            try {
+              e.configuration_file(configuration);
+              out->configuration_loaded = true;
+            } catch (const std::exception& ex) {
+              out->configuration_reason = ex.what();
+              return;
+            }
+          }
+          for (const auto& c : channels) {
+            if (c.correction) e.set_correction_by_name(c.name, c.minimum, c.maximum, c.points, c.values);
+            e.import_measurement_by_name(c.name, c.file, c.option);
+          }
+          if (use_fps) e.fit_parameter_set(fps);
+          for (const auto& [parameter, value] : pairs) e.set_fit_parameter_by_name(parameter, value);
+          e.sample_description(description);
+          e.fit_time_threshold_seconds(time_limit);
+          e.update_data();
+          out->start_deviation = e.fit_deviation();
+          e.start();
+        } catch (const std::exception& ex) {
+          out->failed = true;
+          out->error = ex.what();
+          out->kind = kind_of(ex);
+        }
+      },
+      [this, ci, ticket, out, name] {
+        job_answer([this, ci, ticket, out, name] {
+          auto& s = instances_[static_cast<std::size_t>(ci)];
+          if (s.ticket != ticket || !s.busy || s.prep_finished) return;
+          s.pending = false;
+          if (!out->configuration_reason.empty()) {
+            // The file has changed since and no longer loads: the samples wait for it.
+            s.configured = false;
+            configuration_result(out->configuration_reason);
+            release_instance(ci, "hand-over of sample " + name + " failed: the engine configuration " + configuration_ +
+                                     " cannot be loaded: " + out->configuration_reason);
+            return;
+          }
+          if (out->configuration_loaded) {
+            s.configured = true;
+            s.holds_fit_values = false;
+          }
+          if (out->failed) {
+            release_instance(ci, "hand-over of sample " + name + " failed: " + out->error, out->kind);
+            return;
+          }
+          s.start_deviation = static_cast<float>(out->start_deviation);
+          s.holds_fit_values = true;
+          s.started = options_.now();
+          s.prep_finished = true;
+          s.failures = 0;
+          hand_over_failures_.erase(s.record.new_path + name);
+          watch_fit(ci);
+        });
+      });
+}
+
+void Tlumexa_inline_analysis::watch_fit(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  slot.pending = true;
+  const std::uint64_t ticket = slot.ticket;
+  auto out = std::make_shared<job_outcome>();
+  const auto pause = std::chrono::milliseconds(std::max<std::uint32_t>(options_.scan_poll_interval_ms, 1));
+  const bool stopped = slot.stop_requested;
+  slot.engine->run_detached(
+      [this, out, pause, stopped](engine_instance& e) {
+        // Half a second at most: other calls of the station on this engine
+        // wait behind the watch, and the time limit is checked in between.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        try {
+          while ((out->fitting = e.fitting()) == 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(pause);
+        } catch (const std::exception& ex) {
+          out->failed = true;
+          out->error = ex.what();
+          out->kind = kind_of(ex);
+          return;
+        }
+        if (out->fitting != 0) return;
+        // The fit has ended: its result is read here too (read_fit_result asks the engine only).
+        try {
+          out->result = read_fit_result(e, stopped);
+        } catch (const std::exception& ex) {
+          out->read_failed = true;
+          out->read_error = ex.what();
+          out->read_kind = kind_of(ex);
+        }
+      },
+      [this, i, ticket, out] {
+        job_answer([this, i, ticket, out] {
+          if (instances_[static_cast<std::size_t>(i)].ticket == ticket) fit_watched(i, *out);
+        });
+      });
+}
+
+void Tlumexa_inline_analysis::fit_watched(int i, const job_outcome& out) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  slot.pending = false;
+  if (!slot.engine || !slot.busy || !slot.prep_finished) return;
+  if (out.failed) {
+    release_instance(i, "fitting failed: " + out.error, out.kind);
+    return;
+  }
+  if (out.fitting == 0) {
+    save_fit_results(i, &out);
+    // The instance is free: a waiting sample goes to it now, not at the next tick.
+    if (!slot.busy && online_ && !closing_) process_new_files();
+    return;
+  }
+  if (check_time_limit(i) && slot.busy && !slot.pending) watch_fit(i);
+}
+
+int Tlumexa_inline_analysis::available_quor_instance() {
+  for (int i = 0; i < number_of_instances(); ++i) {
+    auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (!slot.engine || slot.busy || !slot.prep_finished || !slot.configured || slot.pending) continue;
+    // An engine on a thread of its own is asked at the hand-over, where a wait holds no one.
+    if (slot.engine->runs_detached()) return i;
+    if (instance_fitting(i) == 0) return i;
+  }
+  return -1;
+}
+
+namespace {
+
+void window_call(engine_instance* engine, int i, const char* what, const std::function<void(engine_instance&)>& call) {
+  if (!engine) return;
+  try {
+    call(*engine);
+  } catch (const std::exception& e) {
+    message_board_message("QUOR instance " + std::to_string(i) + ": " + what + " failed: " + e.what());
+  }
+}
+
+}  // namespace
+
+void Tlumexa_inline_analysis::while_busy(const std::function<void()>& f) {
+  // The answer of a job that comes while f waits for an engine waits for f:
+  // it may release the very instance f calls.
+  if (busy_) {
+    f();
+    return;
+  }
+  busy_ = true;
+  try {
+    f();
+    run_waiting_answers();
+  } catch (...) {
+    busy_ = false;
+    throw;
+  }
+  busy_ = false;
+}
+
+void Tlumexa_inline_analysis::show_instance(int i) {
+  if (i < 1 || i > number_of_instances()) return;
+  const int w = options_.screen_width / 6, h = options_.screen_height / 6;
+  while_busy([&] {
+    window_call(instances_[static_cast<std::size_t>(i - 1)].engine.get(), i - 1, "show", [&](engine_instance& e) {
+      e.main_window_left(w);
+      e.main_window_top(h);
+      e.main_window_width(w * 4);
+      e.main_window_height(h * 4);
+      e.show();
+    });
+  });
+}
+
+void Tlumexa_inline_analysis::hide_instance(int i) {
+  if (i < 1 || i > number_of_instances()) return;
+  while_busy([&] {
+    window_call(instances_[static_cast<std::size_t>(i - 1)].engine.get(), i - 1, "hide",
+                [](engine_instance& e) { e.hide(); });
+  });
+}
+
+void Tlumexa_inline_analysis::show_all_instances() {
+  while_busy([&] {
+    for (int i = 0; i < number_of_instances(); ++i)
+      window_call(instances_[static_cast<std::size_t>(i)].engine.get(), i, "show",
+                  [](engine_instance& e) { e.show(); });
+  });
+}
+
+void Tlumexa_inline_analysis::hide_all_instances() {
+  while_busy([&] {
+    for (int i = 0; i < number_of_instances(); ++i)
+      window_call(instances_[static_cast<std::size_t>(i)].engine.get(), i, "hide",
+                  [](engine_instance& e) { e.hide(); });
+  });
+}
+
+std::optional<std::int32_t> Tlumexa_inline_analysis::instance_fitting(int i) {
+  try {
+    return instances_[static_cast<std::size_t>(i)].engine->fitting();
+  } catch (const std::exception& e) {
+    release_instance(i, std::string("fitting failed: ") + e.what(), kind_of(e));
+    return std::nullopt;
+  }
+}

@@ -1,0 +1,557 @@
+// Collecting finished fits and filing their results: the filing record and
+// its steps to "analyzed", the archive, "last.txt" and "new_results".
+
+#include "inline_frontend/station_internal_types.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "core/buffered_copy.h"
+#include "core/file_io.h"
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/settings_pairs.h"
+#include "core/text_routines.h"
+
+namespace fs = std::filesystem;
+using namespace station_support;
+
+// ---- collection ----
+
+void Tlumexa_inline_analysis::check_for_finished_fits(bool here) {
+  for (int i = 0; i < number_of_instances(); ++i) {
+    auto& slot = instances_[static_cast<std::size_t>(i)];
+    if (!slot.engine || !slot.busy || !slot.prep_finished || slot.pending) continue;
+    if (slot.engine->runs_detached() && !here) {
+      watch_fit(i);
+      continue;
+    }
+    const auto f = instance_fitting(i);
+    if (!f) continue;
+    if (*f == 0) {
+      save_fit_results(i);
+      continue;
+    }
+    check_time_limit(i);
+  }
+}
+
+bool Tlumexa_inline_analysis::check_time_limit(int i) {
+  auto& slot = instances_[static_cast<std::size_t>(i)];
+  {
+    if (slot.record.time_limit <= 0.0f) return true;  // the head sets no limit
+    const auto now = options_.now();
+    const double elapsed = std::chrono::duration<double>(now - slot.started).count();
+    if (!slot.stop_requested) {
+      if (elapsed > slot.record.time_limit + options_.fit_time_margin_seconds) {
+        message_board_message("QUOR instance " + std::to_string(i) + ": the fit of " + slot.record.sample +
+                              " exceeded its time limit and is stopped.");
+        try {
+          slot.engine->stop();
+        } catch (const std::exception& e) {
+          release_instance(i, std::string("stop failed: ") + e.what(), kind_of(e));
+          return false;
+        }
+        slot.stop_requested = true;
+        slot.stop_requested_at = now;
+      }
+    } else if (std::chrono::duration<double>(now - slot.stop_requested_at).count() >
+               options_.stop_wait_limit_seconds) {
+      slot.failures = options_.instance_failure_limit;  // re-create it
+      release_instance(i, "the fit of " + slot.record.sample + " does not end.");
+      return false;
+    }
+  }
+  return true;
+}
+
+fit_result Tlumexa_inline_analysis::read_fit_result(engine_instance& engine, bool time_limit_exceeded) {
+  fit_result r;
+  r.time_limit_exceeded = time_limit_exceeded;
+  r.iterations = engine.fit_iterations();
+  r.fit_deviation = engine.fit_deviation();
+  r.rating = engine.rating();
+  if (r.rating != invalid_data_rating) {
+    const std::int32_t n = engine.number_of_fit_parameters();
+    for (std::int32_t i = 1; i <= n; ++i) r.parameters.emplace_back(engine.fit_parameter_name(i), engine.fit_parameter_value(i));
+    const std::int32_t m = engine.no_final_numbers();
+    for (std::int32_t i = 1; i <= m; ++i)
+      r.final_numbers.emplace_back(engine.final_number_name(i), engine.final_number_value(i));
+  }
+  r.fit_deviation = engine.fit_deviation();
+  r.rating = engine.rating();
+  return r;
+}
+
+void Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& sample, std::int32_t x,
+                                                 std::int32_t y, std::int32_t z) {
+  const std::string archive = f.archive_path.empty() ? std::string() : f.archive_path + "/";
+  auto names_of = [&](int n) {
+    std::vector<std::string> names = f.file_names;
+    if (n > 1)
+      for (auto& name : names) name = numbered_name(name, n);
+    return names;
+  };
+  auto results_fn_of = [&](int n) {
+    return get_results_filename(n > 1 ? sample + " (" + std::to_string(n) + ")" : sample, x, y, z);
+  };
+  // Whether a name of filing n is in use: in "analyzed", the archive,
+  // "new_results" or by a filing not finished yet.
+  auto in_use = [&](int n) {
+    const std::string results_fn = results_fn_of(n);
+    const auto names = names_of(n);
+    if (entry_exists(f.analyzed_path + results_fn) || entry_exists(f.results_path + f.head_name + "___" + results_fn) ||
+        (!archive.empty() && entry_exists(archive + results_fn)))
+      return true;
+    for (const auto& name : names)
+      if (entry_exists(f.analyzed_path + name) || (!archive.empty() && entry_exists(archive + name))) return true;
+    return std::any_of(filings_.begin(), filings_.end(), [&](const filing& g) {
+      return g.analyzed_path == f.analyzed_path &&
+             (g.results_fn == results_fn ||
+              std::any_of(g.filed_names.begin(), g.filed_names.end(), [&](const std::string& name) {
+                return std::find(names.begin(), names.end(), name) != names.end();
+              }));
+    });
+  };
+  f.filed_names = f.file_names;
+  f.results_fn = results_fn_of(1);
+  if (!in_use(1)) return;
+  // The same measurement analysed again (a re-run pane): its result
+  // replaces the earlier one, also in "new_results", where that may still
+  // wait; the spectra are the same bytes.
+  bool filed_before = false, same_measurement = true;
+  for (const auto& name : f.file_names)
+    for (const std::string& folder : {f.analyzed_path, archive}) {
+      if (folder.empty() || !entry_exists(folder + name)) continue;
+      filed_before = true;
+      if (!same_file_content(f.in_progress_path + name, folder + name)) same_measurement = false;
+    }
+  if (filed_before && same_measurement) {
+    f.replace_new_results = true;
+    return;
+  }
+  // Another measurement under the name of one filed before: nothing filed
+  // is replaced, this one gets a name of its own.
+  int n = 2;
+  while (n < 100000 && in_use(n)) ++n;
+  f.filed_names = names_of(n);
+  f.results_fn = results_fn_of(n);
+  const std::string text = "Sample " + sample_name_including_position_info(sample, x, y, z) +
+                           " was delivered again after it was filed: this result and its measurement files are "
+                           "filed as " +
+                           sample_name_including_position_info(sample + " (" + std::to_string(n) + ")", x, y, z) +
+                           ", beside the earlier ones.";
+  message_board_message(text);
+  add_message(text);
+}
+
+void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  // Every automation read comes first: a read that fails leaves the files
+  // where they are and the result is tried again on the next pass.
+  fit_result r;
+  try {
+    if (read && read->read_failed) throw engine_error(read->read_error, read->read_kind);
+    r = read ? read->result : read_fit_result(*slot.engine, slot.stop_requested);
+  } catch (const std::exception& e) {
+    ++slot.failures;
+    message_board_message("QUOR instance " + std::to_string(ci) + ": reading the results failed: " + e.what());
+    if (!slot.engine->alive() || kind_of(e) == engine_error::kind::no_answer ||
+        kind_of(e) == engine_error::kind::engine_fault || slot.failures >= options_.instance_failure_limit)
+      release_instance(ci, "results of " + slot.record.sample + " could not be read.", kind_of(e));
+    return;
+  }
+  r.start_deviation = slot.start_deviation;
+  const sample_record& rec = slot.record;
+
+  filing f;
+  f.head_name = rec.head_name;
+  f.in_progress_path = rec.in_progress_path;
+  f.analyzed_path = rec.analyzed_path;
+  f.results_path = rec.results_path;
+  f.file_names = rec.file_names;
+  f.result_lines = result_text_lines(r, make_time_string(), rec.head_name, rec.sample, rec.x, rec.y, rec.z);
+  f.record_file = rec.in_progress_path + sample_name_including_position_info(rec.sample, rec.x, rec.y, rec.z) +
+                  ".filing";
+  f.id = fs::path(temporary_name(rec.in_progress_path, "")).filename().string();
+  f.sequence = std::max<std::int64_t>(last_sequence_ + 1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                              std::chrono::system_clock::now().time_since_epoch())
+                                                              .count());
+  if (archive_available(kalda_path_, settings_.external_archive_directory)) {
+    int y = 0, m = 0, d = 0;
+    local_date(settings_.archive_using_date_of_measurement ? rec.date_of_measurement
+                                                           : std::chrono::system_clock::now(),
+               y, m, d);
+    f.archive_path = (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/" + rec.product
+                                                                   : settings_.external_archive_directory + rec.product) +
+                     "/" + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) + "/" + rec.head_name;
+    f.archive_results = settings_.save_result_files_to_archive == 1;
+  }
+  choose_filed_names(f, rec.sample, rec.x, rec.y, rec.z);
+  // Until the filing is recorded the instance keeps its result.
+  const std::int64_t sequence = f.sequence;
+  if (!begin_filing(std::move(f))) return;
+  last_sequence_ = sequence;
+  if (rec.from_table) {
+    // The result is being filed: the plate position's rows are handled.
+    tables_in_flight_.erase({rec.plate, rec.position});
+    delete_handled_rows(rec.plate, rec.position);
+  }
+
+  add_message("");
+  add_message("QUOR instance: " + std::to_string(ci));
+  add_message("Results for sample " + rec.sample + "  " + std::to_string(rec.y));
+  add_message("Iterations " + std::to_string(r.iterations));
+  add_message("Start deviation " + result_number_text(slot.start_deviation));
+  add_message("Fit deviation " + result_number_text(r.fit_deviation));
+  if (r.time_limit_exceeded) add_message(time_limit_mark);
+  slot.busy = false;
+  slot.prep_finished = true;
+  slot.stop_requested = false;
+  slot.failures = 0;
+  // Filed at once when every place can be written; else on later ticks.
+  if (advance_filing(filings_.back())) filings_.pop_back();
+}
+
+// ---- filing ----
+
+namespace {
+
+constexpr const char* filing_record_title = "Station filing record";
+
+std::string flag(bool b) { return b ? "1" : "0"; }
+
+}  // namespace
+
+std::vector<std::string> filing_record_lines(const station_filing& f) {
+  settings_lines lines{filing_record_title};
+  auto pair = [&](const std::string& key, const std::string& value) {
+    lines.push_back(key);
+    lines.push_back(value);
+  };
+  pair("Id", f.id);
+  pair("Sequence", std::to_string(f.sequence));
+  pair("Head", f.head_name);
+  pair("In progress", f.in_progress_path);
+  pair("Analyzed", f.analyzed_path);
+  pair("Results", f.results_path);
+  pair("Archive", f.archive_path);
+  pair("Archive results", flag(f.archive_results));
+  pair("Results file", f.results_fn);
+  pair("Last", flag(f.write_last));
+  pair("Replace new results", flag(f.replace_new_results));
+  pair("Analyzed done", flag(f.analyzed_done));
+  pair("Archive done", flag(f.archive_done));
+  pair("Last done", flag(f.last_done));
+  pair("New results state", std::to_string(f.new_results_state));
+  pair("Measurements archived", flag(f.measurements_archived));
+  pair("Files", std::to_string(f.file_names.size()));
+  lines.insert(lines.end(), f.file_names.begin(), f.file_names.end());
+  if (f.filed_names != f.file_names) {
+    pair("Filed files", std::to_string(f.filed_names.size()));
+    lines.insert(lines.end(), f.filed_names.begin(), f.filed_names.end());
+  }
+  pair("Result", std::to_string(f.result_lines.size()));
+  lines.insert(lines.end(), f.result_lines.begin(), f.result_lines.end());
+  return lines;
+}
+
+bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
+  const settings_lines lines = filing_record_lines(f);
+  std::string error;
+  if (save_file_atomically(f.record_file, std::string_view(settings_bytes_from_lines(lines)), &error)) {
+    fault_over("record:" + f.in_progress_path, "Filings are recorded in " + f.in_progress_path + " again.");
+    return true;
+  }
+  report_fault("record:" + f.in_progress_path,
+               "The filing of " + f.results_fn + " cannot be recorded in " + f.in_progress_path + ": " + error +
+                   " (tried again on the next ticks)");
+  return false;
+}
+
+bool read_filing_record(const std::vector<std::string>& lines, station_filing& f) {
+  if (lines.empty() || lines[0] != filing_record_title) return false;
+  auto count = [](const std::string& v, std::size_t& n) {
+    std::int32_t i = 0;
+    if (!integer_from_string(v, i) || i < 0) return false;
+    n = static_cast<std::size_t>(i);
+    return true;
+  };
+  bool have_result = false;
+  for (std::size_t j = 1; j + 1 < lines.size();) {
+    const std::string& key = lines[j];
+    const std::string& value = lines[j + 1];
+    j += 2;
+    if (key == "Id") f.id = value;
+    else if (key == "Sequence") f.sequence = std::strtoll(value.c_str(), nullptr, 10);
+    else if (key == "Head") f.head_name = value;
+    else if (key == "In progress") f.in_progress_path = value;
+    else if (key == "Analyzed") f.analyzed_path = value;
+    else if (key == "Results") f.results_path = value;
+    else if (key == "Archive") f.archive_path = value;
+    else if (key == "Archive results") f.archive_results = value == "1";
+    else if (key == "Results file") f.results_fn = value;
+    else if (key == "Last") f.write_last = value == "1";
+    else if (key == "Replace new results") f.replace_new_results = value == "1";
+    else if (key == "Analyzed done") f.analyzed_done = value == "1";
+    else if (key == "Archive done") f.archive_done = value == "1";
+    else if (key == "Last done") f.last_done = value == "1";
+    else if (key == "New results state") f.new_results_state = std::clamp(std::atoi(value.c_str()), 0, 2);
+    else if (key == "Measurements archived") f.measurements_archived = value == "1";
+    else if (key == "Files" || key == "Filed files" || key == "Result") {
+      std::size_t n = 0;
+      if (!count(value, n) || j + n > lines.size()) return false;
+      auto& target = key == "Files" ? f.file_names : key == "Filed files" ? f.filed_names : f.result_lines;
+      target.assign(lines.begin() + static_cast<std::ptrdiff_t>(j), lines.begin() + static_cast<std::ptrdiff_t>(j + n));
+      j += n;
+      have_result = have_result || key == "Result";
+    }
+  }
+  // Without names of their own the files are filed under their names in "in progress".
+  if (f.filed_names.empty()) f.filed_names = f.file_names;
+  return have_result && !f.id.empty() && !f.results_fn.empty() && !f.analyzed_path.empty() &&
+         !f.in_progress_path.empty() && !f.results_path.empty() && f.filed_names.size() == f.file_names.size();
+}
+
+bool Tlumexa_inline_analysis::begin_filing(filing f) {
+  if (!save_filing_record(f)) return false;
+  filings_.push_back(std::move(f));
+  return true;
+}
+
+void Tlumexa_inline_analysis::filing_step(const std::string& step) {
+  if (options_.filing_step) options_.filing_step(step);
+}
+
+bool Tlumexa_inline_analysis::held_by_filing(const std::string& in_progress_file) const {
+  for (const auto& f : filings_)
+    for (const auto& name : f.file_names)
+      if (f.in_progress_path + name == in_progress_file) return true;
+  return false;
+}
+
+bool Tlumexa_inline_analysis::advance_filing(filing& f) {
+  const std::string bytes = result_file_bytes(f.result_lines);
+  bool results_placed = true;
+  std::string error;
+  auto written = [&](const std::string& fault, bool ok, const std::string& target) {
+    if (ok) {
+      fault_over(fault, "Results are written to " + fs::path(target).parent_path().string() + " again.");
+      return true;
+    }
+    report_fault(fault, target + " could not be written" + (error.empty() ? std::string() : ": " + error) +
+                            " (tried again on the next ticks; the measurement files wait in " + f.in_progress_path + ")");
+    results_placed = false;
+    return false;
+  };
+
+  // 1. The head's "analyzed" folder (replaced).
+  if (!f.analyzed_done) {
+    error.clear();
+    f.analyzed_done = written("write:" + f.analyzed_path, write_file_replacing(f.analyzed_path + f.results_fn, bytes, &error),
+                              f.analyzed_path + f.results_fn);
+    if (f.analyzed_done) filing_step("analyzed");
+  }
+  // 2. The archive (an existing result there is kept).
+  if (!f.archive_done) {
+    if (f.archive_path.empty() || !f.archive_results) {
+      f.archive_done = true;
+    } else {
+      error.clear();
+      std::error_code ec;
+      fs::create_directories(f.archive_path, ec);
+      const std::string temp = f.archive_path + "/" + f.id + ".tmp";
+      const std::string target = f.archive_path + "/" + f.results_fn;
+      bool ok = save_file_atomically(temp, std::string_view(bytes), &error);
+      if (ok) {
+        const int e = rename_unless_taken(temp, target);
+        if (e == EEXIST) remove_file(temp);  // the first result of that name stays
+        ok = e == 0 || e == EEXIST;
+        if (!ok) {
+          remove_file(temp);
+          error = std::strerror(e);
+        }
+      }
+      f.archive_done = written("write:" + f.archive_path, ok, target);
+      if (f.archive_done) filing_step("archive");
+    }
+  }
+  // 3. "last.txt", unless a newer result is there already.
+  if (!f.last_done) {
+    auto& newest = last_txt_sequence_[f.analyzed_path];
+    if (!f.write_last || newest > f.sequence) {
+      f.last_done = true;
+    } else {
+      error.clear();
+      f.last_done = written("write:" + f.analyzed_path, write_file_replacing(f.analyzed_path + "last.txt", bytes, &error),
+                            f.analyzed_path + "last.txt");
+      if (f.last_done) {
+        newest = f.sequence;
+        filing_step("last");
+      }
+    }
+  }
+  // 4. "new_results": exactly once. The complete temporary file is recorded
+  // before it gets its name, so a restart knows whether the name was given.
+  const std::string temp = f.results_path + f.id + ".tmp";
+  const std::string target = f.results_path + f.head_name + "___" + f.results_fn;
+  if (f.new_results_state == 0) {
+    error.clear();
+    const bool ok = save_file_atomically(temp, std::string_view(bytes), &error);
+    if (written("write:" + f.results_path, ok, target)) {
+      f.new_results_state = 1;
+      filing_step("new_results temporary");
+    }
+  }
+  if (f.new_results_state == 1 && save_filing_record(f)) {
+    filing_step("new_results recorded");
+    if (!is_file(temp)) {
+      f.new_results_state = 2;  // it got its name before a restart
+    } else {
+      const int e = f.replace_new_results ? (std::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno)
+                                          : rename_unless_taken(temp, target);
+      if (e == 0) {
+        f.new_results_state = 2;
+        fault_over("write:" + f.results_path, "Results are written to " + f.results_path + " again.");
+      } else if (e == EEXIST) {
+        if (same_file_content(temp, target)) {
+          remove_file(temp);
+        } else {
+          // An earlier result of this sample waits there still: this one keeps its temporary name.
+          message_board_message(temp + " could not be renamed!");
+        }
+        f.new_results_state = 2;
+      } else {
+        error = std::strerror(e);
+        written("write:" + f.results_path, false, target);
+      }
+    }
+    if (f.new_results_state == 2) {
+      filing_step("new_results");
+      save_filing_record(f);
+    }
+  }
+  if (f.new_results_state != 2) results_placed = false;
+  if (!results_placed) return false;
+
+  // 5. The measurement files to the archive, then 6. to "analyzed".
+  if (!f.measurements_archived) {
+    if (!f.archive_path.empty()) {
+      std::error_code ec;
+      fs::create_directories(f.archive_path, ec);
+      for (std::size_t k = 0; k < f.file_names.size(); ++k) {
+        const std::string source = f.in_progress_path + f.file_names[k];
+        if (!is_file(source)) continue;
+        std::string copy_error;
+        if (!copy_file_replacing(source, f.archive_path + "/" + f.filed_names[k], &copy_error)) {
+          report_fault("write:" + f.archive_path, "The measurement file " + source + " could not be copied to " +
+                                                      f.archive_path + ": " + copy_error +
+                                                      " (tried again on the next ticks)");
+          return false;
+        }
+      }
+      fault_over("write:" + f.archive_path, "Measurement files are copied to " + f.archive_path + " again.");
+    }
+    f.measurements_archived = true;
+    save_filing_record(f);
+    filing_step("measurements archived");
+  }
+  for (std::size_t k = 0; k < f.file_names.size(); ++k) {
+    const std::string source = f.in_progress_path + f.file_names[k];
+    if (!entry_exists(source)) continue;  // moved before
+    std::string move_error;
+    if (move_file_without_replacing(source, f.analyzed_path + f.filed_names[k], &move_error) != move_outcome::moved) {
+      report_fault("move:" + f.analyzed_path, source + " could not be moved to " + f.analyzed_path + ": " + move_error +
+                                                  " (tried again on the next ticks)");
+      return false;
+    }
+    fault_over("move:" + f.analyzed_path, "Measurement files are moved to " + f.analyzed_path + " again.");
+    filing_step("moved " + f.file_names[k]);
+  }
+  std::error_code ec;
+  fs::remove(f.record_file, ec);
+  filing_step("done");
+  show_filed_spectra(f);
+  return true;
+}
+
+void Tlumexa_inline_analysis::show_filed_spectra(const filing& f) {
+  if (f.file_names.empty()) return;
+  for (std::size_t h = 0; h < heads_.size(); ++h) {
+    auto& head = heads_[h];
+    if (head.name != f.head_name || head_paths_[h].analyzed_path != f.analyzed_path) continue;
+    const measurement_name m = get_name_and_position(f.filed_names.empty() ? f.file_names.front() : f.filed_names.front());
+    auto text = [](std::int32_t v) { return v == missing_position ? std::string() : std::to_string(v); };
+    head.load_spectra(m.sample, text(m.x), text(m.y), text(m.z), text(m.x), text(m.y), text(m.z));
+    return;
+  }
+}
+
+void Tlumexa_inline_analysis::advance_filings() {
+  for (std::size_t i = 0; i < filings_.size();) {
+    if (advance_filing(filings_[i]))
+      filings_.erase(filings_.begin() + static_cast<std::ptrdiff_t>(i));
+    else
+      ++i;
+  }
+}
+
+namespace {
+
+// A plain file name: no folder part, not "." or "..", no control characters.
+bool plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         !has_control_characters(name);
+}
+
+}  // namespace
+
+void Tlumexa_inline_analysis::load_filing_records() {
+  for (std::size_t h = 0; h < head_paths_.size(); ++h) {
+    const auto& p = head_paths_[h];
+    std::vector<std::string> names;
+    get_filenames(p.in_progress_path, "*.filing", names);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+      const std::string file = p.in_progress_path + name;
+      if (std::any_of(filings_.begin(), filings_.end(), [&](const filing& f) { return f.record_file == file; }))
+        continue;
+      settings_lines lines;
+      filing f;
+      if (!read_settings_file(file, lines) || !read_filing_record(lines, f)) {
+        report_fault("record:" + file, "The filing record " + file + " cannot be read; its files stay in " +
+                                           p.in_progress_path);
+        continue;
+      }
+      // A record names only this head's folders, the product's result and
+      // archive folders and plain file names: it cannot send a write elsewhere.
+      const std::string archive_root =
+          (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/"
+                                                        : settings_.external_archive_directory) +
+          product_ + "/";
+      const fs::path archive(f.archive_path);
+      const bool archive_ok =
+          f.archive_path.empty() ||
+          (f.archive_path.rfind(archive_root, 0) == 0 && !has_control_characters(f.archive_path) &&
+           std::none_of(archive.begin(), archive.end(), [](const fs::path& c) { return c == ".." || c == "."; }));
+      const bool names_ok = plain_name(f.id) && plain_name(f.results_fn) &&
+                            std::all_of(f.file_names.begin(), f.file_names.end(), plain_name) &&
+                            std::all_of(f.filed_names.begin(), f.filed_names.end(), plain_name);
+      if (f.in_progress_path != p.in_progress_path || f.analyzed_path != p.analyzed_path ||
+          f.results_path != results_path_ || f.head_name != heads_[h].name || !archive_ok || !names_ok) {
+        report_fault("record:" + file, "The filing record " + file +
+                                           " names folders or files outside its head and product; it is not used");
+        continue;
+      }
+      f.record_file = file;
+      last_sequence_ = std::max(last_sequence_, f.sequence);
+      message_board_message("The filing of " + f.head_name + "___" + f.results_fn +
+                            " left by an earlier run is taken up again.");
+      filings_.push_back(std::move(f));
+    }
+  }
+  std::sort(filings_.begin(), filings_.end(), [](const filing& a, const filing& b) { return a.sequence < b.sequence; });
+}

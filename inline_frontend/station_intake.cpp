@@ -1,0 +1,619 @@
+// The station's intake of samples from the production table and from the
+// measurement files of a head's "new" folder, taken into "in progress" and
+// handed to an idle engine instance with their start values.
+
+#include "inline_frontend/station_internal_types.h"
+
+#include <QDateTime>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "core/closed_file.h"
+#include "core/file_size_limit.h"
+#include "core/folders.h"
+#include "core/message_board.h"
+#include "core/settings_pairs.h"
+#include "core/text_routines.h"
+
+namespace fs = std::filesystem;
+using namespace station_support;
+
+namespace {
+
+// What an entry that is no regular file is, for the message.
+std::string kind_of_entry(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link, which the station does not follow";
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "no regular file";
+}
+
+// The rating line of a result text (the second line after the first "---"
+// that stands where a name would); empty when there is none.
+std::string rating_of_result(const settings_lines& lines) {
+  for (std::size_t j = 0; j < lines.size(); j += 2)
+    if (lines[j] == "---") return j + 2 < lines.size() ? lines[j + 2] : std::string();
+  return {};
+}
+
+}  // namespace
+
+// ---- the production-table road ----
+
+void Tlumexa_inline_analysis::use_production_table(std::unique_ptr<Tquenta_sql_access_form> form) {
+  halvar_access_form_ = std::move(form);
+}
+
+void Tlumexa_inline_analysis::delete_handled_rows(std::int32_t plate, std::int32_t position) {
+  std::string error;
+  if (halvar_access_form_->delete_halvar_rows(plate, position, &error)) {
+    tables_to_delete_.erase({plate, position});
+    return;
+  }
+  tables_to_delete_.insert({plate, position});
+  report_fault("table:delete", "The handled rows of the production table cannot be deleted yet: " + error);
+}
+
+void Tlumexa_inline_analysis::process_production_table() {
+  if (heads_.empty()) return;
+  current_lx_ = 1;
+  message_line_2_ = "Product " + product_ + " investigated by " + heads_.front().name + " (production table)";
+  // Rows of results already filed go first.
+  for (const auto key : std::set<std::pair<std::int32_t, std::int32_t>>(tables_to_delete_))
+    delete_handled_rows(key.first, key.second);
+  if (tables_to_delete_.empty()) fault_over("table:delete", "The handled rows of the production table are deleted again.");
+  std::string error;
+  const long long count = halvar_access_form_->halvar_count(&error);
+  if (count < 0) {
+    report_fault("table:read", "The production table cannot be read: " + error);
+    return;
+  }
+  fault_over("table:read", "The production table can be read again.");
+  no_files_to_be_processed_ = static_cast<int>(count);
+  if (count == 0) {
+    message_line_ = make_time_string() + "  No rows to be analyzed ...";
+    return;
+  }
+  message_line_ = make_time_string() + "    Rows to be analyzed: " + std::to_string(count);
+  if (available_quor_instance() == -1) return;
+  const auto records = halvar_access_form_->halvar_records(&error);
+  if (!records) {
+    report_fault("table:read", "The production table cannot be read: " + error);
+    return;
+  }
+  heads_.front().load_correction_data();
+  process_halvar_records(0, *records);
+}
+
+void Tlumexa_inline_analysis::process_halvar_records(int h, const std::vector<halvar_record>& records) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  // Groups: runs of consecutive rows with the same plate and position.
+  std::size_t begin = 0;
+  while (begin < records.size()) {
+    std::size_t end = begin + 1;
+    while (end < records.size() && records[end].plate == records[begin].plate &&
+           records[end].position == records[begin].position)
+      ++end;
+    std::vector<const halvar_record*> group;
+    for (std::size_t i = begin; i < end; ++i) group.push_back(&records[i]);
+    const bool complete = std::all_of(head.the_spectra.begin(), head.the_spectra.end(), [&](const a_kalda_spectrum& c) {
+      return std::any_of(group.begin(), group.end(), [&](const halvar_record* r) { return r->head == c.name; });
+    });
+    const std::pair<std::int32_t, std::int32_t> key{records[begin].plate, records[begin].position};
+    const bool taken = tables_in_flight_.count(key) || tables_to_delete_.count(key);
+    if (complete && !taken) {
+      const int ci = available_quor_instance();
+      if (ci == -1) return;
+      // The date: that of the row after the group (or of the last row).
+      const halvar_record& dated = end < records.size() ? records[end] : records.back();
+      auto date = std::chrono::system_clock::now();
+      const QDateTime t = QDateTime::fromString(QString::fromStdString(dated.meas_date), Qt::ISODate);
+      if (t.isValid()) date = std::chrono::system_clock::time_point(std::chrono::milliseconds(t.toMSecsSinceEpoch()));
+      start_table_fit(ci, h, group, date);
+    }
+    begin = end;
+  }
+}
+
+bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<const halvar_record*>& group,
+                                              std::chrono::system_clock::time_point date_of_measurement) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const halvar_record& first = *group.front();
+
+  slot.busy = true;
+  slot.prep_finished = false;
+  slot.stop_requested = false;
+  sample_record& r = slot.record;
+  r = sample_record{};
+  r.product = product_;
+  r.head_name = head.name;
+  r.new_path = paths.new_path;
+  r.in_progress_path = paths.in_progress_path;
+  r.analyzed_path = paths.analyzed_path;
+  r.results_path = results_path_;
+  r.failed_path = paths.failed_path;
+  r.from_table = true;
+  r.plate = first.plate;
+  r.position = first.position;
+  r.sample = std::to_string(first.plate);
+  r.x = static_cast<std::int32_t>(std::lround(first.position_x));
+  r.y = static_cast<std::int32_t>(std::lround(first.position_y));
+  r.z = 0;
+  r.time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
+  r.date_of_measurement = date_of_measurement;
+  tables_in_flight_.insert({r.plate, r.position});
+
+  measurement_name m;
+  m.valid = true;
+  m.sample = r.sample;
+  m.x = r.x;
+  m.y = r.y;
+  m.z = r.z;
+  engine_instance& engine = *slot.engine;
+  const auto start_values = previous_result_values(h, m);
+  try {
+    restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
+    for (const auto& channel : head.the_spectra) {
+      if (channel.no_points_correction_data > 2)
+        engine.set_correction_by_name(channel.name, channel.min_correction, channel.max_correction,
+                                      channel.no_points_correction_data, channel.correction_data);
+      engine.read_quenta_halvar_spectra(r.plate, r.position, first.light_source, r.x, r.y);
+    }
+    const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
+    if (is_file(fps)) engine.fit_parameter_set(fps);
+    give_start_values(engine, start_values);
+    engine.sample_description(r.sample + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
+                              std::to_string(r.z));
+    engine.fit_time_threshold_seconds(r.time_limit);
+    engine.update_data();
+    slot.start_deviation = static_cast<float>(engine.fit_deviation());
+    engine.start();
+    slot.holds_fit_values = true;
+  } catch (const std::exception& e) {
+    release_instance(ci, "hand-over of plate " + r.sample + " position " + std::to_string(r.position) +
+                             " failed: " + e.what(),
+                     kind_of(e));
+    return false;
+  }
+  slot.started = options_.now();
+  slot.prep_finished = true;
+  slot.failures = 0;
+  add_message("Fit started on QUOR instance " + std::to_string(ci) + "\n\rfor sample " + r.sample + "   " +
+              std::to_string(r.y));
+  return true;
+}
+
+void Tlumexa_inline_analysis::do_analysis(int h) {
+  if (heads_[static_cast<std::size_t>(h)].default_extension == "scn") {
+    if (options_.traverse)
+      process_scan_file_traverse(h);
+    else
+      process_scan_file_inline(h);
+    return;
+  }
+  process_individual_spectra(h);
+}
+
+void Tlumexa_inline_analysis::process_individual_spectra(int h) {
+  if (available_quor_instance() == -1) return;
+  auto& head = heads_[static_cast<std::size_t>(h)];
+  std::vector<std::string> list;
+  get_filenames(head_paths_[static_cast<std::size_t>(h)].new_path, "*." + head.default_extension, list);
+  keep_regular_files(head_paths_[static_cast<std::size_t>(h)].new_path, list);
+  std::sort(list.begin(), list.end());
+  if (list.empty()) return;
+  head.load_correction_data();
+  process_files(h, std::move(list));
+}
+
+namespace {
+
+// The files of one sample position in a listing of "new": per channel the
+// name of its file (empty while it is missing).
+struct listed_sample {
+  measurement_name m;
+  std::vector<std::string> files;
+  bool complete() const {
+    return std::none_of(files.begin(), files.end(), [](const std::string& f) { return f.empty(); });
+  }
+};
+
+// Groups the names of a listing by sample position. Files are taken by
+// their own names, so a position written with leading zeros or an extension
+// in other letter case still makes its sample. Names that cannot belong to
+// any sample are left out (check_waiting_files files them under "failed").
+std::vector<listed_sample> group_samples(const lumexa& head, const std::vector<std::string>& list) {
+  std::vector<listed_sample> samples;
+  std::map<std::string, std::size_t> index;
+  for (const auto& file : list) {
+    if (has_control_characters(file)) continue;
+    const measurement_name m = get_name_and_position(file);
+    if (!m.valid || !m.unreadable_position.empty()) continue;
+    const auto channel = std::find_if(head.the_spectra.begin(), head.the_spectra.end(),
+                                      [&](const a_kalda_spectrum& c) { return c.name == m.spectrum; });
+    if (channel == head.the_spectra.end()) continue;
+    const std::string key = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
+    auto [it, inserted] = index.try_emplace(key, samples.size());
+    if (inserted) {
+      samples.push_back({m, std::vector<std::string>(head.the_spectra.size())});
+    }
+    auto& slot = samples[it->second].files[static_cast<std::size_t>(channel - head.the_spectra.begin())];
+    if (slot.empty()) slot = file;  // a second file of the same channel waits for its turn
+  }
+  return samples;
+}
+
+}  // namespace
+
+void Tlumexa_inline_analysis::check_waiting_files(int h) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  std::vector<std::string> list;
+  get_filenames(paths.new_path, "*." + head.default_extension, list);
+  keep_regular_files(paths.new_path, list);
+  std::sort(list.begin(), list.end());
+  // Names that can never make a sample go at once.
+  for (const auto& file : list) {
+    if (has_control_characters(file)) {
+      file_failed(h, file, "its name holds control characters");
+      continue;
+    }
+    const measurement_name m = get_name_and_position(file);
+    if (!m.valid)
+      file_failed(h, file, "its name holds no \"___\" between sample and spectrum name");
+    else if (!m.unreadable_position.empty())
+      file_failed(h, file, "its position \"" + m.unreadable_position + "\" is no whole number");
+    else if (std::none_of(head.the_spectra.begin(), head.the_spectra.end(),
+                          [&](const a_kalda_spectrum& c) { return c.name == m.spectrum; }))
+      file_failed(h, file, "the head " + head.name + " has no spectrum channel \"" + m.spectrum + "\"");
+  }
+  // Files of a sample that stays incomplete go after the head's time limit.
+  const float head_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
+  const double limit = head_limit > 0.0f ? head_limit : options_.fit_time_margin_seconds;
+  const auto now = options_.now();
+  std::set<std::string> waiting;
+  for (const auto& sample : group_samples(head, list)) {
+    bool late = false;
+    for (const auto& f : sample.files) {
+      if (f.empty()) continue;
+      const std::string path = paths.new_path + f;
+      waiting.insert(path);
+      const auto seen = first_seen_.try_emplace(path, now).first->second;
+      late = late || std::chrono::duration<double>(now - seen).count() > limit;
+    }
+    if (sample.complete() || !late) continue;
+    std::string missing;
+    for (std::size_t k = 0; k < sample.files.size(); ++k)
+      if (sample.files[k].empty()) missing += (missing.empty() ? "" : ", ") + head.the_spectra[k].name;
+    for (const auto& f : sample.files)
+      if (!f.empty())
+        file_failed(h, f,
+                    "the file of channel " + missing + " did not arrive within the head's time limit of " +
+                        result_number_text(limit) + " s");
+  }
+  // Forget files of this folder that have gone or completed their sample.
+  const std::string prefix = paths.new_path;
+  for (auto it = first_seen_.lower_bound(prefix); it != first_seen_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+    if (!waiting.count(it->first))
+      it = first_seen_.erase(it);
+    else
+      ++it;
+  }
+}
+
+std::string Tlumexa_inline_analysis::move_to_failed(const std::string& source, const std::string& failed_path,
+                                                    std::string* error) {
+  create_folder(failed_path);
+  const std::string name = fs::path(source).filename().string();
+  // An earlier file of that name stays: this one gets the first free number.
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string target_name = n == 1 ? name : numbered_name(name, n);
+    switch (move_file_without_replacing(source, failed_path + target_name, error)) {
+      case move_outcome::moved:
+        return target_name;
+      case move_outcome::target_exists:
+        continue;
+      case move_outcome::failed:
+        return {};
+    }
+  }
+  if (error) *error = "no free name in " + failed_path;
+  return {};
+}
+
+void Tlumexa_inline_analysis::file_failed(int h, const std::string& name, const std::string& reason) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const std::string source = paths.new_path + name;
+  first_seen_.erase(source);
+  const entry_state entry = entry_state_of(source);
+  if (!entry.present) return;  // taken away meanwhile
+  if (!entry.regular) {
+    // A link or special file cannot be copied to another file system as
+    // what it is: there it stays where it is, never taken.
+    struct stat folder{};
+    create_folder(paths.failed_path);
+    if (::stat(paths.failed_path.c_str(), &folder) == 0 && folder.st_dev != entry.dev) {
+      report_fault("refused:" + source, "File " + source + " cannot be analysed: " + reason +
+                                            "; it is not taken and stays where it is (" + paths.failed_path +
+                                            " lies on another file system)");
+      return;
+    }
+  }
+  std::string error;
+  const std::string filed = move_to_failed(source, paths.failed_path, &error);
+  if (filed.empty()) {
+    report_fault("failed:" + paths.failed_path, source + " cannot be analysed (" + reason +
+                                                    ") and could not be moved to " + paths.failed_path +
+                                                    (error.empty() ? std::string() : ": " + error) +
+                                                    " (tried again on the next ticks)");
+    return;
+  }
+  fault_over("failed:" + paths.failed_path, "Files are moved to " + paths.failed_path + " again.");
+  const std::string text = "File " + source + " cannot be analysed: " + reason + "; it was moved to " +
+                           paths.failed_path + (filed == name ? std::string() : " as " + filed);
+  message_board_message(text);
+  add_message(text);
+}
+
+void Tlumexa_inline_analysis::refuse_special_files(int h, const std::string& mask) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  std::vector<std::string> list;
+  get_filenames(paths.new_path, mask, list);
+  for (const auto& name : list) {
+    const entry_state e = entry_state_of(paths.new_path + name);
+    if (e.present && !e.regular) file_failed(h, name, "it is " + kind_of_entry(e.mode));
+  }
+}
+
+void Tlumexa_inline_analysis::return_to_new(const std::string& in_progress_path, const std::string& new_path,
+                                            const std::string& failed_path, const std::string& name) {
+  const std::string held = in_progress_path + name, original = new_path + name;
+  if (!entry_exists(held)) return;
+  std::string error;
+  switch (move_file_without_replacing(held, original, &error)) {
+    case move_outcome::moved:
+      message_board_message(held + " returned to " + new_path);
+      return;
+    case move_outcome::target_exists: {
+      // The head has written a newer measurement of that name meanwhile:
+      // this one is not lost, it goes to "failed".
+      const std::string filed = move_to_failed(held, failed_path, &error);
+      const std::string text =
+          filed.empty() ? held + " could not go back to " + new_path + ", where a newer file of its name waits, nor to " +
+                              failed_path + ": " + error
+                        : "File " + held + " was superseded by a newer measurement of its name in " + new_path +
+                              "; it was moved to " + failed_path + (filed == name ? std::string() : " as " + filed);
+      message_board_message(text);
+      add_message(text);
+      return;
+    }
+    case move_outcome::failed:
+      message_board_message(held + " could not be returned to " + new_path + ": " + error);
+      return;
+  }
+}
+
+bool Tlumexa_inline_analysis::take_sample(int h, const std::string& sample, const std::vector<std::string>& files,
+                                          const std::map<std::string, file_state>& seen) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  std::vector<std::string> taken;
+  bool ok = true, changed = false;
+  for (const auto& name : files) {
+    const std::string source = paths.new_path + name, target = paths.in_progress_path + name;
+    const auto it = seen.find(source);
+    std::string error;
+    const take_outcome outcome = it == seen.end() ? take_outcome::waits : take_file(source, target, it->second, &error);
+    if (outcome == take_outcome::taken) {
+      taken.push_back(name);
+      if (options_.intake_step) options_.intake_step("taken " + name);
+      continue;
+    }
+    ok = false;
+    // A file of that name in "in progress" belongs to a delivery of this
+    // sample position that is still being analysed: this one waits.
+    if (outcome == take_outcome::failed)
+      report_fault("copy:" + paths.in_progress_path, "Copy action failed  from " + source + " to " + target + " (" +
+                                                         error + ")");
+    break;
+  }
+  // Each file taken must be the file that was seen closed: one the head
+  // wrote again meanwhile would mix two measurements in one sample.
+  if (ok)
+    for (const auto& name : taken) {
+      const auto it = seen.find(paths.new_path + name);
+      if (it == seen.end() || !same_entry(it->second, entry_state_of(paths.in_progress_path + name))) {
+        ok = false;
+        changed = true;
+      }
+    }
+  if (ok) {
+    fault_over("copy:" + paths.in_progress_path, "Measurement files are taken into " + paths.in_progress_path + " again.");
+    return true;
+  }
+  for (const auto& name : taken) return_to_new(paths.in_progress_path, paths.new_path, paths.failed_path, name);
+  if (changed) {
+    const std::string text = "The files of sample " + sample + " changed while they were taken from " + paths.new_path +
+                             ": the sample waits there for the next round.";
+    message_board_message(text);
+    add_message(text);
+  }
+  return false;
+}
+
+void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  auto samples = group_samples(head, list);
+
+  // One closed-file test for the files of all complete samples; a file
+  // counts as seen closed when it is the same file, unchanged, before and
+  // after the test.
+  std::vector<std::string> full;
+  for (const auto& sample : samples)
+    if (sample.complete())
+      for (const auto& f : sample.files) full.push_back(paths.new_path + f);
+  std::map<std::string, file_state> seen;
+  for (const auto& f : full) seen[f] = file_state(entry_state_of(f));
+  const auto closed_flags = files_are_closed(full, options_.closed_file_interval_ms);
+  std::map<std::string, bool> closed;
+  for (std::size_t i = 0; i < full.size(); ++i)
+    closed[full[i]] = closed_flags[i] && same_entry(seen[full[i]], entry_state_of(full[i]));
+  if (!full.empty() && options_.intake_step) options_.intake_step("seen");
+
+  for (const auto& sample : samples) {
+    if (!sample.complete()) continue;
+    const measurement_name& m = sample.m;
+    // The earlier delivery of this sample position is still being analysed
+    // or filed: this one waits until its names are free in "in progress".
+    if (std::any_of(sample.files.begin(), sample.files.end(),
+                    [&](const std::string& f) { return entry_exists(paths.in_progress_path + f); }))
+      continue;
+    // A file beyond the measurement limit could never be read by an engine:
+    // it goes to "failed" at once, told once, and the other files of its
+    // sample wait for it as for a missing one.
+    bool refused = false;
+    for (const auto& core : sample.files) {
+      const std::string refusal = file_size_refusal(paths.new_path + core, measurement_file_limit);
+      if (refusal.empty()) continue;
+      file_failed(h, core, refusal);
+      refused = true;
+    }
+    if (refused) continue;
+    const int ci = available_quor_instance();
+    if (ci == -1) break;
+
+    std::string text = "Sample: " + m.sample + "\n\rNumber of spectra: " + std::to_string(head.the_spectra.size());
+    bool all_closed = !head.the_spectra.empty();
+    for (const auto& core : sample.files) {
+      text += "\n\r" + paths.new_path + core;
+      if (!closed[paths.new_path + core]) all_closed = false;
+    }
+    message_line_2_ = text;
+    // The files are moved, never copied and deleted by name: a file the
+    // head writes again meanwhile is a new file that stays in "new".
+    if (all_closed && take_sample(h, sample_name_including_position_info(m.sample, m.x, m.y, m.z), sample.files, seen))
+      start_fit(ci, h, m, sample.files);
+  }
+}
+
+bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m,
+                                        const std::vector<std::string>& files) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+
+  slot.busy = true;
+  slot.prep_finished = false;
+  slot.stop_requested = false;
+  sample_record& r = slot.record;
+  r = sample_record{};
+  r.product = product_;
+  r.head_name = head.name;
+  r.new_path = paths.new_path;
+  r.in_progress_path = paths.in_progress_path;
+  r.analyzed_path = paths.analyzed_path;
+  r.results_path = results_path_;
+  r.failed_path = paths.failed_path;
+  r.sample = m.sample;
+  r.x = m.x;
+  r.y = m.y;
+  r.z = m.z;
+  r.time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
+  r.file_names = files;
+
+  engine_instance& engine = *slot.engine;
+  const auto start_values = previous_result_values(h, m);
+  if (engine.runs_detached()) {
+    hand_over_detached(ci, h, m, start_values);
+    return true;
+  }
+  try {
+    restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
+    for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
+      const auto& channel = head.the_spectra[k];
+      const std::string file = paths.in_progress_path + r.file_names[k];
+      if (k == 0) {
+        std::error_code ec;
+        const auto t = fs::last_write_time(file, ec);
+        r.date_of_measurement = ec ? std::chrono::system_clock::now()
+                                   : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                         std::chrono::file_clock::to_sys(t));
+      }
+      if (channel.no_points_correction_data > 2)
+        engine.set_correction_by_name(channel.name, channel.min_correction, channel.max_correction,
+                                      channel.no_points_correction_data, channel.correction_data);
+      engine.import_measurement_by_name(channel.name, file, channel.option);
+    }
+    const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
+    if (is_file(fps)) engine.fit_parameter_set(fps);
+    give_start_values(engine, start_values);
+    engine.sample_description(m.sample + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " +
+                              std::to_string(m.z));
+    engine.fit_time_threshold_seconds(r.time_limit);
+    engine.update_data();
+    slot.start_deviation = static_cast<float>(engine.fit_deviation());
+    engine.start();
+    slot.holds_fit_values = true;
+  } catch (const std::exception& e) {
+    release_instance(ci,
+                     "hand-over of sample " + sample_name_including_position_info(m.sample, m.x, m.y, m.z) +
+                         " failed: " + e.what(),
+                     kind_of(e));
+    return false;
+  }
+  slot.started = options_.now();
+  slot.prep_finished = true;
+  slot.failures = 0;
+  hand_over_failures_.erase(paths.new_path + sample_name_including_position_info(m.sample, m.x, m.y, m.z));
+  return true;
+}
+
+std::vector<std::string> Tlumexa_inline_analysis::previous_result_values(int h, const measurement_name& m) {
+  const std::string folder = head_paths_[static_cast<std::size_t>(h)].previous_path;
+  settings_lines lines;
+  for (const std::string& name : {sample_name_including_position_info(m.sample, m.x, m.y, m.z) + ".txt",
+                                  m.sample + ".txt", std::string("last.txt")}) {
+    if (!is_file(folder + name)) continue;
+    read_settings_file(folder + name, lines);
+    // A rejected fit's values are no start for another one.
+    if (rating_of_result(lines).rfind("Rejected", 0) == 0) {
+      lines.clear();
+      continue;
+    }
+    break;
+  }
+  return lines;
+}
+
+int Tlumexa_inline_analysis::give_start_values(engine_instance& engine, const std::vector<std::string>& lines) {
+  int taken = 0;
+  for (const auto& [name, value] : start_value_pairs(lines))
+    if (engine.set_fit_parameter_by_name(name, value)) ++taken;
+  return taken;
+}
+
+void Tlumexa_inline_analysis::import_previous_results(engine_instance& engine, int h, const measurement_name& m) {
+  give_start_values(engine, previous_result_values(h, m));
+}
+
+void Tlumexa_inline_analysis::restore_configuration_values(int ci, bool start_values_given) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  if (start_values_given || !slot.holds_fit_values) return;
+  // The engine still holds where its last fit ended (perhaps a rejected
+  // one): without an earlier result the fit starts from the
+  // configuration's own values, as on a fresh engine.
+  std::string reason;
+  if (!load_configuration_into(ci, reason)) {
+    // The file has changed since and no longer loads: the samples wait for it.
+    configuration_result(reason);
+    throw engine_error("the engine configuration " + configuration_ + " cannot be loaded: " + reason);
+  }
+}
