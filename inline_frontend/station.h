@@ -349,6 +349,7 @@ class Tlumexa_inline_analysis {
     std::uint64_t ticket = 0;
   };
   struct job_outcome;
+  struct fit_start;
   // An engine configuration that does not load, and when it is tried again.
   struct configuration_failure {
     std::string file, reason, text;
@@ -457,6 +458,18 @@ class Tlumexa_inline_analysis {
   // Files of new samples that can never be analysed go to "failed".
   void check_waiting_files(int h);
   bool start_fit(int ci, int h, const measurement_name& m, const std::vector<std::string>& files);
+  // Takes instance ci for a sample of head h: busy, its record reset to the
+  // head's folders and time limit.
+  sample_record& take_instance_for(int ci, int h);
+  // What an engine is given to start the fit of head h's sample in record
+  // r: each channel's file in "in progress" with the head's correction data
+  // (the first file's modification time becomes r's date of measurement),
+  // the head's fit parameter set, the start values of an earlier result,
+  // the sample's description and time limit.
+  fit_start fit_start_for(int h, sample_record& r, const std::vector<std::string>& start_values);
+  // Gives the engine its sample and starts the fit; the deviation before
+  // the fit. Runs on an instance's own thread too.
+  static double start_sample_fit(engine_instance& engine, const fit_start& start);
   void import_previous_results(engine_instance& engine, int h, const measurement_name& m);
   // `here`: engines with a thread of their own are asked at once too (the close).
   void check_for_finished_fits(bool here = false);

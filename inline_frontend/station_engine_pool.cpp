@@ -246,32 +246,9 @@ void Tlumexa_inline_analysis::set_up_detached(int i) {
 void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measurement_name& m,
                                                  std::vector<std::string> start_values) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
-  const auto& head = heads_[static_cast<std::size_t>(h)];
   sample_record& r = slot.record;
   // Everything the engine is given, taken now.
-  struct channel_load {
-    std::string name, file;
-    bool correction = false;
-    float minimum = 0.0f, maximum = 0.0f;
-    std::int32_t points = 0;
-    std::vector<float> values;
-    std::int32_t option = 0;
-  };
-  std::vector<channel_load> channels;
-  for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
-    const auto& channel = head.the_spectra[k];
-    const std::string file = r.in_progress_path + r.file_names[k];
-    if (k == 0) {
-      std::error_code ec;
-      const auto t = fs::last_write_time(file, ec);
-      r.date_of_measurement = ec ? std::chrono::system_clock::now()
-                                 : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-                                       std::chrono::file_clock::to_sys(t));
-    }
-    channels.push_back({channel.name, file, channel.no_points_correction_data > 2, channel.min_correction,
-                        channel.max_correction, channel.no_points_correction_data, channel.correction_data,
-                        channel.option});
-  }
+  const fit_start start = fit_start_for(h, r, start_values);
   const std::string name = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
   // Without start values an engine that has fitted loads the configuration again.
   const bool reload = start_value_pairs(start_values, true).empty() && slot.holds_fit_values;
@@ -283,12 +260,6 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
     return;
   }
   const std::string configuration = configuration_;
-  const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
-  const bool use_fps = is_file(fps);
-  const auto pairs = start_value_pairs(start_values);
-  const std::string description =
-      m.sample + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " + std::to_string(m.z);
-  const float time_limit = r.time_limit;
   slot.pending = true;
   const std::uint64_t ticket = slot.ticket;
   auto out = std::make_shared<job_outcome>();
@@ -306,17 +277,7 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
               return;
             }
           }
-          for (const auto& c : channels) {
-            if (c.correction) e.set_correction_by_name(c.name, c.minimum, c.maximum, c.points, c.values);
-            e.import_measurement_by_name(c.name, c.file, c.option);
-          }
-          if (use_fps) e.fit_parameter_set(fps);
-          for (const auto& [parameter, value] : pairs) e.set_fit_parameter_by_name(parameter, value);
-          e.sample_description(description);
-          e.fit_time_threshold_seconds(time_limit);
-          e.update_data();
-          out->start_deviation = e.fit_deviation();
-          e.start();
+          out->start_deviation = start_sample_fit(e, start);
         } catch (const std::exception& ex) {
           out->failed = true;
           out->error = ex.what();

@@ -124,22 +124,9 @@ void Tlumexa_inline_analysis::process_halvar_records(int h, const std::vector<ha
 bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<const halvar_record*>& group,
                                               std::chrono::system_clock::time_point date_of_measurement) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
-  const auto& head = heads_[static_cast<std::size_t>(h)];
-  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   const halvar_record& first = *group.front();
 
-  slot.busy = true;
-  slot.prep_finished = false;
-  slot.stop_requested = false;
-  sample_record& r = slot.record;
-  r = sample_record{};
-  r.product = product_;
-  r.head_name = head.name;
-  r.new_path = paths.new_path;
-  r.in_progress_path = paths.in_progress_path;
-  r.analyzed_path = paths.analyzed_path;
-  r.results_path = results_path_;
-  r.failed_path = paths.failed_path;
+  sample_record& r = take_instance_for(ci, h);
   r.from_table = true;
   r.plate = first.plate;
   r.position = first.position;
@@ -147,7 +134,6 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
   r.x = static_cast<std::int32_t>(std::lround(first.position_x));
   r.y = static_cast<std::int32_t>(std::lround(first.position_y));
   r.z = 0;
-  r.time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
   r.date_of_measurement = date_of_measurement;
   tables_in_flight_.insert({r.plate, r.position});
 
@@ -161,21 +147,13 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
   const auto start_values = previous_result_values(h, m);
   try {
     restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
-    for (const auto& channel : head.the_spectra) {
-      if (channel.no_points_correction_data > 2)
-        engine.set_correction_by_name(channel.name, channel.min_correction, channel.max_correction,
-                                      channel.no_points_correction_data, channel.correction_data);
-      engine.read_quenta_halvar_spectra(r.plate, r.position, first.light_source, r.x, r.y);
-    }
-    const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
-    if (is_file(fps)) engine.fit_parameter_set(fps);
-    give_start_values(engine, start_values);
-    engine.sample_description(r.sample + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
-                              std::to_string(r.z));
-    engine.fit_time_threshold_seconds(r.time_limit);
-    engine.update_data();
-    slot.start_deviation = static_cast<float>(engine.fit_deviation());
-    engine.start();
+    fit_start start = fit_start_for(h, r, start_values);
+    // Every channel reads the rows of the plate position from the table.
+    start.import = [plate = r.plate, position = r.position, light_source = first.light_source, x = r.x,
+                    y = r.y](engine_instance& e, const fit_start::channel&) {
+      e.read_quenta_halvar_spectra(plate, position, light_source, x, y);
+    };
+    slot.start_deviation = static_cast<float>(start_sample_fit(engine, start));
     slot.holds_fit_values = true;
   } catch (const std::exception& e) {
     release_instance(ci, "hand-over of plate " + r.sample + " position " + std::to_string(r.position) +
@@ -504,8 +482,7 @@ void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list
   }
 }
 
-bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m,
-                                        const std::vector<std::string>& files) {
+Tlumexa_inline_analysis::sample_record& Tlumexa_inline_analysis::take_instance_for(int ci, int h) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
@@ -522,11 +499,62 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
   r.analyzed_path = paths.analyzed_path;
   r.results_path = results_path_;
   r.failed_path = paths.failed_path;
+  r.time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
+  return r;
+}
+
+Tlumexa_inline_analysis::fit_start Tlumexa_inline_analysis::fit_start_for(int h, sample_record& r,
+                                                                          const std::vector<std::string>& start_values) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  fit_start start;
+  for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
+    const auto& channel = head.the_spectra[k];
+    const std::string file = k < r.file_names.size() ? r.in_progress_path + r.file_names[k] : std::string();
+    if (k == 0 && !r.file_names.empty()) {
+      std::error_code ec;
+      const auto t = fs::last_write_time(file, ec);
+      r.date_of_measurement = ec ? std::chrono::system_clock::now()
+                                 : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                                       std::chrono::file_clock::to_sys(t));
+    }
+    start.channels.push_back({channel.name, file, channel.no_points_correction_data > 2, channel.min_correction,
+                              channel.max_correction, channel.no_points_correction_data, channel.correction_data,
+                              channel.option});
+  }
+  const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
+  if (is_file(fps)) start.fps = fps;
+  start.start_values = start_value_pairs(start_values);
+  start.description =
+      r.sample + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.z);
+  start.time_limit = r.time_limit;
+  return start;
+}
+
+double Tlumexa_inline_analysis::start_sample_fit(engine_instance& engine, const fit_start& start) {
+  for (const auto& c : start.channels) {
+    if (c.correction) engine.set_correction_by_name(c.name, c.minimum, c.maximum, c.points, c.values);
+    start.import(engine, c);
+  }
+  if (!start.fps.empty()) engine.fit_parameter_set(start.fps);
+  for (const auto& [parameter, value] : start.start_values) engine.set_fit_parameter_by_name(parameter, value);
+  engine.sample_description(start.description);
+  engine.fit_time_threshold_seconds(start.time_limit);
+  engine.update_data();
+  const double deviation = engine.fit_deviation();
+  engine.start();
+  return deviation;
+}
+
+bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m,
+                                        const std::vector<std::string>& files) {
+  auto& slot = instances_[static_cast<std::size_t>(ci)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+
+  sample_record& r = take_instance_for(ci, h);
   r.sample = m.sample;
   r.x = m.x;
   r.y = m.y;
   r.z = m.z;
-  r.time_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
   r.file_names = files;
 
   engine_instance& engine = *slot.engine;
@@ -537,30 +565,7 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
   }
   try {
     restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
-    for (std::size_t k = 0; k < head.the_spectra.size(); ++k) {
-      const auto& channel = head.the_spectra[k];
-      const std::string file = paths.in_progress_path + r.file_names[k];
-      if (k == 0) {
-        std::error_code ec;
-        const auto t = fs::last_write_time(file, ec);
-        r.date_of_measurement = ec ? std::chrono::system_clock::now()
-                                   : std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-                                         std::chrono::file_clock::to_sys(t));
-      }
-      if (channel.no_points_correction_data > 2)
-        engine.set_correction_by_name(channel.name, channel.min_correction, channel.max_correction,
-                                      channel.no_points_correction_data, channel.correction_data);
-      engine.import_measurement_by_name(channel.name, file, channel.option);
-    }
-    const std::string fps = product_folder(kalda_path_, product_) + head.name + "/fit_parameters.fps";
-    if (is_file(fps)) engine.fit_parameter_set(fps);
-    give_start_values(engine, start_values);
-    engine.sample_description(m.sample + " " + std::to_string(m.x) + " " + std::to_string(m.y) + " " +
-                              std::to_string(m.z));
-    engine.fit_time_threshold_seconds(r.time_limit);
-    engine.update_data();
-    slot.start_deviation = static_cast<float>(engine.fit_deviation());
-    engine.start();
+    slot.start_deviation = static_cast<float>(start_sample_fit(engine, fit_start_for(h, r, start_values)));
     slot.holds_fit_values = true;
   } catch (const std::exception& e) {
     release_instance(ci,

@@ -1,9 +1,12 @@
 #pragma once
 // Types the station's rooms share that its callers never see: what a job on
-// an instance's thread found out, and a file as the station saw it.
+// an instance's thread found out, what an engine is given to start a fit,
+// and a file as the station saw it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inline_frontend/station.h"
@@ -30,4 +33,27 @@ struct Tlumexa_inline_analysis::job_outcome {
 struct Tlumexa_inline_analysis::file_state : station_support::entry_state {
   file_state() = default;
   explicit file_state(const entry_state& e) : entry_state(e) {}
+};
+
+// What an engine is given to start a sample's fit, taken at hand-over so
+// that an instance's own thread can give it.
+struct Tlumexa_inline_analysis::fit_start {
+  struct channel {
+    std::string name, file;
+    bool correction = false;
+    float minimum = 0.0f, maximum = 0.0f;
+    std::int32_t points = 0;
+    std::vector<float> values;
+    std::int32_t option = 0;
+  };
+  std::vector<channel> channels;
+  // Reads a channel's spectrum into the engine: from its file, or what the
+  // road of the sample has instead.
+  std::function<void(engine_instance&, const channel&)> import = [](engine_instance& e, const channel& c) {
+    e.import_measurement_by_name(c.name, c.file, c.option);
+  };
+  std::string fps;  // the head's fit parameter set; empty without one
+  std::vector<std::pair<std::string, float>> start_values;
+  std::string description;
+  float time_limit = 0.0f;
 };
