@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,13 +86,8 @@ std::string copy_to_temporary(const std::string& source, const std::string& targ
 write_outcome name_without_replacing(const std::string& temp, const std::string& target, bool keep_temporary,
                                      std::string* temporary_name) {
   if (temporary_name) *temporary_name = temp;
-  // link() refuses an existing target, so a file already there is never
-  // replaced.
-  if (::link(temp.c_str(), target.c_str()) == 0) {
-    ::unlink(temp.c_str());
-    return write_outcome::written;
-  }
-  const int e = errno;
+  const int e = rename_unless_taken(temp, target);
+  if (e == 0) return write_outcome::written;
   if (e == EEXIST) {
     if (!keep_temporary) ::unlink(temp.c_str());
     return write_outcome::target_exists;
@@ -128,13 +122,7 @@ write_outcome copy_file_without_replacing(const std::string& source, const std::
 bool copy_file_replacing(const std::string& source, const std::string& target, std::string* error) {
   const std::string temp = copy_to_temporary(source, target, error);
   if (temp.empty()) return false;
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    set_error(error, "Could not rename the copy to " + target + ": " + std::strerror(errno));
-    ::unlink(temp.c_str());
-    return false;
-  }
-  sync_folder_of(target);
-  return true;
+  return rename_into_place(temp, target, error);
 }
 
 bool move_file_by_copy(const std::string& source, const std::string& target, std::string* error) {

@@ -13,19 +13,6 @@
 
 using namespace station_support;
 
-namespace {
-
-bool equal_without_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-    if (std::tolower(ca) != std::tolower(cb)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 kalda_globals& kalda_objects() {
   static kalda_globals g;
   return g;
@@ -70,7 +57,7 @@ std::vector<std::pair<std::string, std::string>>& decimals_lookup() {
 
 std::int32_t get_decimals_from_parameter_name(const std::string& name) {
   for (const auto& [key, text] : decimals_lookup()) {
-    if (!equal_without_case(key, name)) continue;
+    if (!equal_ignoring_case(key, name)) continue;
     std::int32_t value = 0;
     if (integer_from_string(text, value)) return value;
   }

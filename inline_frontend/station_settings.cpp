@@ -4,7 +4,6 @@
 #include "inline_frontend/station.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 
@@ -21,11 +20,6 @@ std::string first_line_of(const std::string& path) {
   settings_lines lines;
   if (!read_settings_file(path, lines) || lines.empty()) return {};
   return lines.front();
-}
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Leading integer of a line (leading blanks allowed, the rest ignored).
@@ -197,6 +191,6 @@ std::optional<product_info> read_product_info(const std::string& path, std::stri
     if (head.name.empty()) return fail("head " + std::to_string(k + 1) + " has no name");
     info.heads.push_back(std::move(head));
   }
-  info.start_minimized = at < lines.size() && lower(trim(lines[at])) == "start minimized";
+  info.start_minimized = at < lines.size() && lower_case(trim(lines[at])) == "start minimized";
   return info;
 }
