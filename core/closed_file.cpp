@@ -13,29 +13,17 @@
 
 namespace {
 
-struct file_state {
-  bool present = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{};
-};
-
-file_state state_of(const std::string& name) {
-  file_state s;
-  struct stat st{};
-  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+file_entry entry_from(int result, const struct stat& st) {
+  file_entry s;
+  if (result != 0) return s;
   s.present = true;
+  s.regular = S_ISREG(st.st_mode);
+  s.mode = st.st_mode;
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   s.size = st.st_size;
   s.mtime = st.st_mtim;
   return s;
-}
-
-bool same_state(const file_state& a, const file_state& b) {
-  return a.present && b.present && a.dev == b.dev && a.ino == b.ino && a.size == b.size &&
-         a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
 }
 
 bool all_digits(const char* s) {
@@ -94,20 +82,41 @@ std::set<std::pair<dev_t, ino_t>> open_for_writing(const std::set<std::pair<dev_
 
 }  // namespace
 
+file_entry stat_entry(const std::string& name) {
+  struct stat st{};
+  return entry_from(::stat(name.c_str(), &st), st);
+}
+
+file_entry lstat_entry(const std::string& name) {
+  struct stat st{};
+  return entry_from(::lstat(name.c_str(), &st), st);
+}
+
+bool same_file_entry(const file_entry& seen, const file_entry& now) {
+  return seen.regular && now.regular && seen.dev == now.dev && seen.ino == now.ino && seen.size == now.size &&
+         seen.mtime.tv_sec == now.mtime.tv_sec && seen.mtime.tv_nsec == now.mtime.tv_nsec;
+}
+
+bool same_file_or_copy(const file_entry& seen, const file_entry& now) {
+  if (seen.dev == now.dev) return same_file_entry(seen, now);
+  return seen.regular && now.regular && seen.size == now.size && seen.mtime.tv_sec == now.mtime.tv_sec &&
+         seen.mtime.tv_nsec == now.mtime.tv_nsec;
+}
+
 std::vector<bool> files_are_closed(const std::vector<std::string>& names, int interval_ms) {
-  std::vector<file_state> before;
+  std::vector<file_entry> before;
   before.reserve(names.size());
-  for (const auto& n : names) before.push_back(state_of(n));
+  for (const auto& n : names) before.push_back(stat_entry(n));
 
   if (interval_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
 
   std::vector<bool> closed(names.size(), false);
   std::set<std::pair<dev_t, ino_t>> wanted;
-  std::vector<file_state> after;
+  std::vector<file_entry> after;
   after.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    after.push_back(state_of(names[i]));
-    if (same_state(before[i], after[i])) {
+    after.push_back(stat_entry(names[i]));
+    if (same_file_entry(before[i], after[i])) {
       closed[i] = true;
       wanted.insert({after[i].dev, after[i].ino});
     }
@@ -120,8 +129,16 @@ std::vector<bool> files_are_closed(const std::vector<std::string>& names, int in
 
 bool file_is_closed(const std::string& name, int interval_ms) { return files_are_closed({name}, interval_ms)[0]; }
 
+std::vector<bool> files_are_closed_as_seen(const std::vector<std::string>& names, const std::vector<file_entry>& seen,
+                                           int interval_ms) {
+  auto closed = files_are_closed(names, interval_ms);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    closed[i] = closed[i] && i < seen.size() && same_file_entry(seen[i], lstat_entry(names[i]));
+  return closed;
+}
+
 bool file_is_open_for_writing(const std::string& name) {
-  const file_state s = state_of(name);
-  if (!s.present) return false;
+  const file_entry s = stat_entry(name);
+  if (!s.regular) return false;
   return !open_for_writing({{s.dev, s.ino}}).empty();
 }

@@ -16,6 +16,9 @@
 //     a network share).
 // A missing file, or one that is not a regular file, is not closed.
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -32,3 +35,32 @@ std::vector<bool> files_are_closed(const std::vector<std::string>& names,
 // Part 1 alone: whether any process (this one included) holds the file open
 // for writing. False for a missing file.
 bool file_is_open_for_writing(const std::string& name);
+
+// A directory entry's identity and state: device and inode, size and
+// modification time, and whether it is a regular file.
+struct file_entry {
+  bool present = false, regular = false;
+  mode_t mode = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+};
+// The entry as stat tells, following a symbolic link to its file.
+file_entry stat_entry(const std::string& name);
+// The entry as lstat tells: a symbolic link is the link itself, never a
+// regular file.
+file_entry lstat_entry(const std::string& name);
+// Whether `now` is the regular file `seen` was, unchanged: the same device
+// and inode, size and modification time.
+bool same_file_entry(const file_entry& seen, const file_entry& now);
+// The same, except that on another device (a copy on another file system
+// that kept its times) the same size and modification time suffice.
+bool same_file_or_copy(const file_entry& seen, const file_entry& now);
+
+// The closed test for a taker that must take the very files it saw:
+// names[i] counts as closed only while it is still the regular file seen[i]
+// (by lstat_entry: a symbolic link never counts), unchanged since then, and
+// closed as above.
+std::vector<bool> files_are_closed_as_seen(const std::vector<std::string>& names, const std::vector<file_entry>& seen,
+                                           int interval_ms = closed_file_interval_ms);

@@ -81,6 +81,7 @@
 #include <string>
 #include <vector>
 
+#include "core/closed_file.h"
 #include "engine/customer_databases.h"
 #include "inline_frontend/engine_instance.h"
 #include "inline_frontend/station_objects.h"
@@ -426,8 +427,7 @@ class Tlumexa_inline_analysis {
   // and files it in the archive and under "analyzed"; one that the head
   // wrote again since it was read (`seen`) stays in "new" for the next
   // round. False when it was not filed.
-  struct file_state;
-  bool file_scan_file(int h, int archive_head, const std::string& this_file, const file_state& seen,
+  bool file_scan_file(int h, int archive_head, const std::string& this_file, const file_entry& seen,
                       std::chrono::system_clock::time_point date_of_measurement);
   // A scan file that could not be analysed: counted, and after the allowed
   // attempts moved to the head's "failed" folder.
@@ -439,7 +439,7 @@ class Tlumexa_inline_analysis {
   // files taken go back to "new" (an older one whose name a newer
   // measurement has taken meanwhile goes to "failed") and the sample waits.
   bool take_sample(int h, const std::string& sample, const std::vector<std::string>& files,
-                   const std::map<std::string, file_state>& seen);
+                   const std::map<std::string, file_entry>& seen);
   // Entries of "new" that are no regular files (links, FIFOs, devices) go
   // to "failed" as they are, never followed or opened.
   void refuse_special_files(int h, const std::string& mask);

@@ -311,7 +311,7 @@ void Tlumexa_inline_analysis::file_failed(int h, const std::string& name, const 
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   const std::string source = paths.new_path + name;
   first_seen_.erase(source);
-  const entry_state entry = entry_state_of(source);
+  const file_entry entry = lstat_entry(source);
   if (!entry.present) return;  // taken away meanwhile
   if (!entry.regular) {
     // A link or special file cannot be copied to another file system as
@@ -346,7 +346,7 @@ void Tlumexa_inline_analysis::refuse_special_files(int h, const std::string& mas
   std::vector<std::string> list;
   get_filenames(paths.new_path, mask, list);
   for (const auto& name : list) {
-    const entry_state e = entry_state_of(paths.new_path + name);
+    const file_entry e = lstat_entry(paths.new_path + name);
     if (e.present && !e.regular) file_failed(h, name, "it is " + kind_of_entry(e.mode));
   }
 }
@@ -380,7 +380,7 @@ void Tlumexa_inline_analysis::return_to_new(const std::string& in_progress_path,
 }
 
 bool Tlumexa_inline_analysis::take_sample(int h, const std::string& sample, const std::vector<std::string>& files,
-                                          const std::map<std::string, file_state>& seen) {
+                                          const std::map<std::string, file_entry>& seen) {
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   std::vector<std::string> taken;
   bool ok = true, changed = false;
@@ -407,7 +407,7 @@ bool Tlumexa_inline_analysis::take_sample(int h, const std::string& sample, cons
   if (ok)
     for (const auto& name : taken) {
       const auto it = seen.find(paths.new_path + name);
-      if (it == seen.end() || !same_entry(it->second, entry_state_of(paths.in_progress_path + name))) {
+      if (it == seen.end() || !same_file_or_copy(it->second, lstat_entry(paths.in_progress_path + name))) {
         ok = false;
         changed = true;
       }
@@ -438,12 +438,12 @@ void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list
   for (const auto& sample : samples)
     if (sample.complete())
       for (const auto& f : sample.files) full.push_back(paths.new_path + f);
-  std::map<std::string, file_state> seen;
-  for (const auto& f : full) seen[f] = file_state(entry_state_of(f));
-  const auto closed_flags = files_are_closed(full, options_.closed_file_interval_ms);
+  std::vector<file_entry> seen_in_order;
+  std::map<std::string, file_entry> seen;
+  for (const auto& f : full) seen[f] = seen_in_order.emplace_back(lstat_entry(f));
+  const auto closed_flags = files_are_closed_as_seen(full, seen_in_order, options_.closed_file_interval_ms);
   std::map<std::string, bool> closed;
-  for (std::size_t i = 0; i < full.size(); ++i)
-    closed[full[i]] = closed_flags[i] && same_entry(seen[full[i]], entry_state_of(full[i]));
+  for (std::size_t i = 0; i < full.size(); ++i) closed[full[i]] = closed_flags[i];
   if (!full.empty() && options_.intake_step) options_.intake_step("seen");
 
   for (const auto& sample : samples) {

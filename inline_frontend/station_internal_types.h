@@ -1,7 +1,7 @@
 #pragma once
 // Types the station's rooms share that its callers never see: what a job on
-// an instance's thread found out, what an engine is given to start a fit,
-// and a file as the station saw it.
+// an instance's thread found out, and what an engine is given to start a
+// fit.
 
 #include <cstdint>
 #include <functional>
@@ -28,11 +28,6 @@ struct Tlumexa_inline_analysis::job_outcome {
   bool read_failed = false;
   std::string read_error;
   engine_error::kind read_kind = engine_error::kind::failed;
-};
-
-struct Tlumexa_inline_analysis::file_state : station_support::entry_state {
-  file_state() = default;
-  explicit file_state(const entry_state& e) : entry_state(e) {}
 };
 
 // What an engine is given to start a sample's fit, taken at hand-over so

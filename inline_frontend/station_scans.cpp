@@ -83,7 +83,7 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
   if (ci == -1) return;
 
   // What the file was when it was read: only that file is filed as analysed.
-  const file_state seen(entry_state_of(paths.new_path + this_file));
+  const file_entry seen = lstat_entry(paths.new_path + this_file);
   scan_data sc;
   try {
     sc.loadfromfile(paths.new_path + this_file);
@@ -151,7 +151,7 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
   const auto n = static_cast<std::int32_t>(used.size());
 
   // What the file was when it was read: only that file is filed as analysed.
-  const file_state seen(entry_state_of(paths.new_path + this_file));
+  const file_entry seen = lstat_entry(paths.new_path + this_file);
   scan_data sc;
   try {
     sc.loadfromfile(paths.new_path + this_file);
@@ -463,7 +463,7 @@ bool Tlumexa_inline_analysis::clean_up_scan_file(int h, const std::string& sourc
 }
 
 bool Tlumexa_inline_analysis::file_scan_file(int h, int archive_head, const std::string& this_file,
-                                             const file_state& seen,
+                                             const file_entry& seen,
                                              std::chrono::system_clock::time_point date_of_measurement) {
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   const std::string source = paths.new_path + this_file, held = paths.in_progress_path + this_file;
@@ -480,7 +480,7 @@ bool Tlumexa_inline_analysis::file_scan_file(int h, int archive_head, const std:
     add_message(text);
     return false;
   }
-  if (!same_entry(seen, entry_state_of(held))) {
+  if (!same_file_or_copy(seen, lstat_entry(held))) {
     return_to_new(paths.in_progress_path, paths.new_path, paths.failed_path, this_file);
     const std::string text =
         "Scan file " + source + " was written again while it was analysed: the new scan waits there for the next round.";

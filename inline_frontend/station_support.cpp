@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/buffered_copy.h"
+#include "core/closed_file.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "inline_frontend/result_files.h"
@@ -57,30 +58,9 @@ bool has_control_characters(const std::string& name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
-entry_state entry_state_of(const std::string& path) {
-  entry_state s;
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return s;
-  s.present = true;
-  s.regular = S_ISREG(st.st_mode);
-  s.mode = st.st_mode;
-  s.dev = st.st_dev;
-  s.ino = st.st_ino;
-  s.size = st.st_size;
-  s.mtime = st.st_mtim;
-  return s;
-}
+bool entry_exists(const std::string& path) { return lstat_entry(path).present; }
 
-bool entry_exists(const std::string& path) { return entry_state_of(path).present; }
-
-bool same_entry(const entry_state& seen, const entry_state& now) {
-  if (!seen.present || !now.present || !seen.regular || !now.regular || seen.size != now.size ||
-      seen.mtime.tv_sec != now.mtime.tv_sec || seen.mtime.tv_nsec != now.mtime.tv_nsec)
-    return false;
-  return seen.dev != now.dev || seen.ino == now.ino;
-}
-
-take_outcome take_file(const std::string& source, const std::string& target, const entry_state& seen,
+take_outcome take_file(const std::string& source, const std::string& target, const file_entry& seen,
                        std::string* error) {
   const int e = rename_unless_taken(source, target);
   if (e == 0) return take_outcome::taken;
@@ -97,7 +77,7 @@ take_outcome take_file(const std::string& source, const std::string& target, con
     case write_outcome::failed:
       return take_outcome::failed;
   }
-  if (!same_entry(seen, entry_state_of(source)) || ::unlink(source.c_str()) != 0) {
+  if (!same_file_or_copy(seen, lstat_entry(source)) || ::unlink(source.c_str()) != 0) {
     ::unlink(target.c_str());
     return take_outcome::waits;
   }
@@ -116,7 +96,7 @@ std::string numbered_name(const std::string& name, int n) {
 
 void keep_regular_files(const std::string& folder, std::vector<std::string>& list) {
   list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const std::string& name) { return !entry_state_of(folder + name).regular; }),
+                            [&](const std::string& name) { return !lstat_entry(folder + name).regular; }),
              list.end());
 }
 

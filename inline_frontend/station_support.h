@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/closed_file.h"
 #include "core/user_interaction.h"
 #include "inline_frontend/engine_instance.h"
 
@@ -32,24 +33,8 @@ std::string without_extension(const std::string& path);
 
 bool has_control_characters(const std::string& name);
 
-// What lstat tells of a directory entry (a link is not followed).
-struct entry_state {
-  bool present = false, regular = false;
-  mode_t mode = 0;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{};
-};
-
-entry_state entry_state_of(const std::string& path);
-
+// Whether an entry of the name exists (a link counts as itself).
 bool entry_exists(const std::string& path);
-
-// Whether `now` is the regular file `seen` was: the same file (device and
-// inode) unchanged, or, on another file system (a copy), the same size and
-// modification time.
-bool same_entry(const entry_state& seen, const entry_state& now);
 
 enum class take_outcome { taken, waits, failed };
 
@@ -58,7 +43,7 @@ enum class take_outcome { taken, waits, failed };
 // folder) it is copied, keeping its times, and the source is removed only
 // while it is still the file that was seen; otherwise the copy goes and the
 // file waits.
-take_outcome take_file(const std::string& source, const std::string& target, const entry_state& seen,
+take_outcome take_file(const std::string& source, const std::string& target, const file_entry& seen,
                        std::string* error);
 
 // The name of a file filed again beside one of its own name: " (n)" after

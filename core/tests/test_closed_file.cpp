@@ -157,4 +157,44 @@ TEST_F(ClosedFileTest, OwnOpenWriterCountsAndListingKeepsOnlyClosedFiles) {
   EXPECT_EQ(list, (std::vector<std::string>{"busy.std", "done.std"}));
 }
 
+TEST_F(ClosedFileTest, TakerCountsOnlyTheRegularFileItSawUnchanged) {
+  const std::string kept = dir_ + "/kept.std", link = dir_ + "/link.std", replaced = dir_ + "/replaced.std",
+                    grown = dir_ + "/grown.std", gone = dir_ + "/gone.std";
+  for (const auto& f : {kept, replaced, grown, gone}) std::ofstream(f) << "first";
+  fs::create_symlink(kept, link);
+  const std::vector<std::string> names{kept, link, replaced, grown, gone};
+  std::vector<file_entry> seen;
+  for (const auto& n : names) seen.push_back(lstat_entry(n));
+  EXPECT_FALSE(seen[1].regular);  // the link itself, not the file it leads to
+
+  // After it was seen: another file takes one name, one file grows, one goes.
+  std::ofstream(dir_ + "/other") << "other";
+  fs::rename(dir_ + "/other", replaced);
+  std::ofstream(grown, std::ios::app) << "more";
+  fs::remove(gone);
+
+  // The plain test follows the link and knows nothing of what was seen.
+  EXPECT_EQ(files_are_closed(names, 10), (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_EQ(files_are_closed_as_seen(names, seen, 10), (std::vector<bool>{true, false, false, false, false}));
+}
+
+TEST_F(ClosedFileTest, ACopyOnAnotherDeviceCountsByItsSizeAndTime) {
+  const std::string file = dir_ + "/a.std", copy = dir_ + "/copy.std";
+  std::ofstream(file) << "data";
+  fs::copy_file(file, copy);
+  fs::last_write_time(copy, fs::last_write_time(file));
+  const file_entry seen = lstat_entry(file);
+  // The same device: only the same file counts.
+  EXPECT_TRUE(same_file_or_copy(seen, lstat_entry(file)));
+  EXPECT_FALSE(same_file_or_copy(seen, lstat_entry(copy)));
+  EXPECT_FALSE(same_file_entry(seen, lstat_entry(copy)));
+  // As seen on another device (another file system).
+  file_entry elsewhere = lstat_entry(copy);
+  elsewhere.dev = seen.dev + 1;
+  EXPECT_TRUE(same_file_or_copy(seen, elsewhere));
+  EXPECT_FALSE(same_file_entry(seen, elsewhere));
+  elsewhere.size += 1;
+  EXPECT_FALSE(same_file_or_copy(seen, elsewhere));
+}
+
 }  // namespace
