@@ -398,6 +398,10 @@ class Tlumexa_inline_analysis {
   void process_individual_spectra(int h);
   // Scan files: one call analyses the first closed scan file of head h.
   void process_scan_file_inline(int h);
+  // Reads head h's scan file this_file from "new" for its analysis; false
+  // (its failure told) when it does not read as a scan.
+  struct scan_file_read;
+  bool read_scan_file(int h, const std::string& this_file, scan_file_read& read);
   void process_scan_file_traverse(int h);
   // The first scan file in head h's "new" folder that is closed; empty when none.
   std::string first_closed_scan_file(int h);

@@ -1,8 +1,9 @@
 #pragma once
 // Types the station's rooms share that its callers never see: what a job on
-// an instance's thread found out, and what an engine is given to start a
-// fit.
+// an instance's thread found out, what an engine is given to start a
+// fit, and a scan file as read for its analysis.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "inline_frontend/station.h"
 #include "inline_frontend/station_support.h"
+#include "spectra/scan_data.h"
 
 // What a job on an instance's thread found out; read on the station's thread.
 struct Tlumexa_inline_analysis::job_outcome {
@@ -51,4 +53,14 @@ struct Tlumexa_inline_analysis::fit_start {
   std::vector<std::pair<std::string, float>> start_values;
   std::string description;
   float time_limit = 0.0f;
+};
+
+// A scan file as read for its analysis: what the file was when it was read
+// (only that file is filed as analysed), its scan, the sample its name
+// gives and its date of measurement.
+struct Tlumexa_inline_analysis::scan_file_read {
+  file_entry seen;
+  scan_data sc;
+  std::string sample;
+  std::chrono::system_clock::time_point date_of_measurement{};
 };

@@ -73,6 +73,24 @@ std::string Tlumexa_inline_analysis::first_closed_scan_file(int h) {
   return list[static_cast<std::size_t>(first - closed.begin())];
 }
 
+bool Tlumexa_inline_analysis::read_scan_file(int h, const std::string& this_file, scan_file_read& read) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  // What the file was when it was read: only that file is filed as analysed.
+  read.seen = lstat_entry(paths.new_path + this_file);
+  try {
+    read.sc.loadfromfile(paths.new_path + this_file);
+  } catch (const scan_data_error& e) {
+    scan_file_failed(h, this_file, e.what());
+    return false;
+  }
+  const std::string base = base_name_of(this_file);
+  read.sample = base.substr(0, base.find("___"));
+  read.date_of_measurement = time_point_from_local_days(read.sc.time_of_measurement);
+  message_line_2_ =
+      "Scan file: " + this_file + "\n\rNumber of positions: " + std::to_string(read.sc.no_positions);
+  return true;
+}
+
 void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
@@ -82,19 +100,12 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
   const int ci = available_quor_instance();
   if (ci == -1) return;
 
-  // What the file was when it was read: only that file is filed as analysed.
-  const file_entry seen = lstat_entry(paths.new_path + this_file);
-  scan_data sc;
-  try {
-    sc.loadfromfile(paths.new_path + this_file);
-  } catch (const scan_data_error& e) {
-    scan_file_failed(h, this_file, e.what());
-    return;
-  }
-  const std::string base = base_name_of(this_file);
-  const std::string sample = base.substr(0, base.find("___"));
-  const auto date_of_measurement = time_point_from_local_days(sc.time_of_measurement);
-  message_line_2_ = "Scan file: " + this_file + "\n\rNumber of positions: " + std::to_string(sc.no_positions);
+  scan_file_read read;
+  if (!read_scan_file(h, this_file, read)) return;
+  const file_entry& seen = read.seen;
+  const scan_data& sc = read.sc;
+  const std::string& sample = read.sample;
+  const auto date_of_measurement = read.date_of_measurement;
 
   const int heads = static_cast<int>(heads_.size());
   int archive_head = h;
@@ -150,19 +161,12 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
   if (used.empty()) return;
   const auto n = static_cast<std::int32_t>(used.size());
 
-  // What the file was when it was read: only that file is filed as analysed.
-  const file_entry seen = lstat_entry(paths.new_path + this_file);
-  scan_data sc;
-  try {
-    sc.loadfromfile(paths.new_path + this_file);
-  } catch (const scan_data_error& e) {
-    scan_file_failed(h, this_file, e.what());
-    return;
-  }
-  const std::string base = base_name_of(this_file);
-  const std::string sample = base.substr(0, base.find("___"));
-  const auto date_of_measurement = time_point_from_local_days(sc.time_of_measurement);
-  message_line_2_ = "Scan file: " + this_file + "\n\rNumber of positions: " + std::to_string(sc.no_positions);
+  scan_file_read read;
+  if (!read_scan_file(h, this_file, read)) return;
+  const file_entry& seen = read.seen;
+  const scan_data& sc = read.sc;
+  const std::string& sample = read.sample;
+  const auto date_of_measurement = read.date_of_measurement;
   // The copy in "in progress" shows what is being analysed; it goes when the file is filed.
   create_folder(paths.in_progress_path);
   const std::string in_progress_copy = paths.in_progress_path + this_file;
