@@ -97,7 +97,7 @@ bool lumexa::initialize(const std::string& kalda_path, const std::string& produc
     the_spectra.push_back(std::move(channel));
   }
   // A remote folder is used by appending names to it.
-  remote_path = with_slash(remote_path);
+  remote_path = with_slash_unless_empty(remote_path);
 
   change_ring_buffer_size(buffer_size);
   max_no_positions = get_integer_from_strings("Maximum number of positions", lines, -1);
@@ -200,7 +200,7 @@ void lumexa::clean_folders() {
 void lumexa::set_remote_path() {
   // A cancelled picker leaves the path as it was.
   if (auto chosen = user_interaction_service().choose_folder(name + ": Select remote path for spectra", remote_path))
-    remote_path = with_slash(*chosen);
+    remote_path = with_slash_unless_empty(*chosen);
 }
 
 namespace {
@@ -363,7 +363,7 @@ std::string lumexa::spectrum_filename(const std::string& pane, const std::string
 void lumexa::re_run_pane(const std::string& pane) {
   const std::string m = measurement_folder.empty() ? current_measurement_folder() : measurement_folder;
   const std::string target =
-      !remote_path.empty() && !kalda_objects().ignore_remote_path ? with_slash(remote_path) : m + "new/";
+      !remote_path.empty() && !kalda_objects().ignore_remote_path ? with_slash_unless_empty(remote_path) : m + "new/";
   create_folder(target);
   if (default_extension == "scn") {
     if (!safe_filecopy(m + "analyzed/" + pane + ".scn", target + pane + ".scn"))

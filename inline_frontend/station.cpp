@@ -121,7 +121,7 @@ void Tlumexa_inline_analysis::tick() {
     }
     // A tick without failure ends the polling faults told before.
     bool polling_failed = false;
-    for (auto it = faults_.lower_bound("poll:"); it != faults_.end() && it->first.rfind("poll:", 0) == 0;) {
+    for (auto it = faults_.lower_bound("poll:"); it != faults_.end() && it->first.starts_with("poll:");) {
       it = faults_.erase(it);
       polling_failed = true;
     }

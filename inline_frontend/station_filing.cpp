@@ -535,7 +535,7 @@ void Tlumexa_inline_analysis::load_filing_records() {
       const fs::path archive(f.archive_path);
       const bool archive_ok =
           f.archive_path.empty() ||
-          (f.archive_path.rfind(archive_root, 0) == 0 && !has_control_characters(f.archive_path) &&
+          (f.archive_path.starts_with(archive_root) && !has_control_characters(f.archive_path) &&
            std::none_of(archive.begin(), archive.end(), [](const fs::path& c) { return c == ".." || c == "."; }));
       const bool names_ok = plain_name(f.id) && plain_name(f.results_fn) &&
                             std::all_of(f.file_names.begin(), f.file_names.end(), plain_name) &&

@@ -279,7 +279,7 @@ void Tlumexa_inline_analysis::check_waiting_files(int h) {
   }
   // Forget files of this folder that have gone or completed their sample.
   const std::string prefix = paths.new_path;
-  for (auto it = first_seen_.lower_bound(prefix); it != first_seen_.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+  for (auto it = first_seen_.lower_bound(prefix); it != first_seen_.end() && it->first.starts_with(prefix);) {
     if (!waiting.count(it->first))
       it = first_seen_.erase(it);
     else
@@ -589,7 +589,7 @@ std::vector<std::string> Tlumexa_inline_analysis::previous_result_values(int h, 
     if (!is_file(folder + name)) continue;
     read_settings_file(folder + name, lines);
     // A rejected fit's values are no start for another one.
-    if (rating_of_result(lines).rfind("Rejected", 0) == 0) {
+    if (rating_of_result(lines).starts_with("Rejected")) {
       lines.clear();
       continue;
     }

@@ -21,7 +21,7 @@ namespace {
 // The file that a temporary file of an atomic write (".<name>.<number>.tmp",
 // as save_file_atomically makes them) was to become; empty for other names.
 std::string target_of_temporary(const std::string& name) {
-  if (name.size() < 7 || name.front() != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0) return {};
+  if (name.size() < 7 || !name.starts_with('.') || !name.ends_with(".tmp")) return {};
   const std::string inner = name.substr(1, name.size() - 5);
   const auto dot = inner.rfind('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == inner.size() ||
@@ -279,7 +279,7 @@ void Tlumexa_inline_analysis::recover_in_progress_files() {
     for (const auto& name : names) {
       const std::string source = p.in_progress_path + name;
       if (held.count(source) || held_by_filing(source)) continue;
-      if (name.size() > 7 && name.compare(name.size() - 7, 7, ".filing") == 0) continue;
+      if (name.size() > 7 && name.ends_with(".filing")) continue;
       // A copy that an earlier run did not finish: its original is still where it came from.
       if (!target_of_temporary(name).empty()) {
         remove_file(source);

@@ -54,7 +54,7 @@ bool leading_real(const std::string& line, float& value) {
 // ---------------------------------------------------------------------------
 
 std::string get_kalda_path(const std::string& executable_path) {
-  const std::string folder = with_slash(fs::path(executable_path).parent_path().string());
+  const std::string folder = with_slash_unless_empty(fs::path(executable_path).parent_path().string());
   std::string path = folder;
   if (executable_path.find("demo_production") == std::string::npos) {
     if (is_file(folder + "kalda_path.ini")) {
@@ -67,7 +67,7 @@ std::string get_kalda_path(const std::string& executable_path) {
     if (!line.empty()) path = line;
   }
   // Every path of the station is formed by appending to the root.
-  return with_slash(path);
+  return with_slash_unless_empty(path);
 }
 
 kalda_settings read_kalda_settings(const std::string& kalda_path) {
@@ -90,7 +90,8 @@ kalda_settings read_kalda_settings(const std::string& kalda_path) {
   s.kalda_ole_server = get_string(lines, "KALDA OLE server", s.kalda_ole_server);
   s.ignore_remote_path = get_integer(lines, "Ignore remote path", 0) == 1;
   s.external_archive_directory = get_string(lines, "External archive directory", "");
-  if (!s.external_archive_directory.empty()) s.external_archive_directory = with_slash(s.external_archive_directory);
+  if (!s.external_archive_directory.empty())
+    s.external_archive_directory = with_slash_unless_empty(s.external_archive_directory);
   s.save_scan_files_to_archive = get_integer(lines, "Save scan files to archive", 1);
   s.save_result_files_to_archive = get_integer(lines, "Save result files to archive", 1);
   s.use_production_table = get_integer(lines, "Use production table", 0) == 1;

@@ -40,7 +40,7 @@ void remove_file(const std::string& path) {
   fs::remove(path, ec);
 }
 
-std::string with_slash(std::string s) {
+std::string with_slash_unless_empty(std::string s) {
   if (!s.empty() && s.back() != '/') s += '/';
   return s;
 }

@@ -24,7 +24,9 @@ bool is_folder(const std::string& path);
 
 void remove_file(const std::string& path);
 
-std::string with_slash(std::string s);
+// The folder with a "/" added where it does not end in one; an empty text
+// (no folder) stays empty.
+std::string with_slash_unless_empty(std::string s);
 
 void show(const std::string& text, message_kind kind = message_kind::warning);
 

@@ -55,8 +55,7 @@ std::size_t count_files(const fs::path& folder, const std::string& suffix) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec)) {
     const std::string name = e.path().filename().string();
-    if (name != "last.txt" && name.size() > suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    if (name != "last.txt" && name.size() > suffix.size() && name.ends_with(suffix))
       ++n;
   }
   return n;
