@@ -1,6 +1,5 @@
 #include "optical_constants/susceptibility_background.h"
 
-#include "core/object_stream.h"
 #include "core/text_routines.h"
 
 // ---------------------------------------------------------------------------
@@ -31,31 +30,17 @@ void dielectric_background::make_display() {
   display = "Background " + single_to_string(real_p, 8, 3) + " +i" + single_to_string(imag_p, 8, 3);
 }
 
-term_parameter dielectric_background::parameter(int k) const {
-  if (k == 1) return {&real_p, "", 10, 7, ": real part", 4};
-  return {&imag_p, "  + i", 10, 7, ": imaginary part", 4};
-}
+constexpr term_field background_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&dielectric_background::real_p, "", 10, 7, ": real part", 4, "Real part:", 7},
+    {&dielectric_background::imag_p, "  + i", 10, 7, ": imaginary part", 4, "Imaginary part:", 7},
+    term_field::name_row("Name:"),
+};
+
+std::span<const term_field> dielectric_background::fields() const { return background_fields; }
 
 bool dielectric_background::describe_dialog(term_dialog& d) {
-  d.form = "Tdielectric_background_dialog";
-  d.caption = "Dielectric background";
-  d.message_on_cancel = true;
-  d.add_number("Real part:", real_p, 7);
-  d.add_number("Imaginary part:", imag_p, 7);
-  d.add_text("Name:", name, susceptibility_name_capacity);
-  return true;
-}
-
-void dielectric_background::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(real_p);
-  s.write_f32(imag_p);
-}
-
-void dielectric_background::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  real_p = s.read_f32();
-  imag_p = s.read_f32();
+  return table_dialog(d, "Tdielectric_background_dialog", "Dielectric background", true);
 }
 
 // ---------------------------------------------------------------------------
@@ -75,14 +60,10 @@ void const_refr_index::calc(float /*wavenumber*/, float& real_part, float& imag_
 
 void const_refr_index::make_display() { display = "Refractive index " + single_to_string(the_value, 10, 5); }
 
-term_parameter const_refr_index::parameter(int /*k*/) const { return {&the_value, "", 10, 7, nullptr, 7}; }
+// No dialog: the index is edited in the grid.
+constexpr term_field refractive_index_fields[] = {
+    // field, grid label, width, decimals, fit suffix (none: the name alone), fit decimals
+    {&const_refr_index::the_value, "", 10, 7, nullptr, 7},
+};
 
-void const_refr_index::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(the_value);
-}
-
-void const_refr_index::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  the_value = s.read_f32();
-}
+std::span<const term_field> const_refr_index::fields() const { return refractive_index_fields; }

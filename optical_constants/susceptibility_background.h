@@ -15,12 +15,9 @@ class dielectric_background : public numeric_susceptibility {
   void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 2; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };
 
 // "Constant refractive index": chi = n0^2 + 0i (n0 = the_value).
@@ -37,10 +34,7 @@ class const_refr_index : public numeric_susceptibility {
   void set_default_name() override { name = "n0"; }
   // Every name addresses the one parameter.
   int parameter_index_by_name(const std::string&) override { return 1; }
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 1; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };

@@ -223,44 +223,25 @@ void ojl::make_display() {
   display = "OJL: E0=" + single_to_string(e0, 8, 1) + " gamma=" + single_to_string(gamma_v, 8, 1);
 }
 
-term_parameter ojl::parameter(int k) const {
-  switch (k) {
-    case 1: return {&m, "Mass", 8, 3, ": Mass", 4};
-    case 2: return {&e0, "E0", 8, 1, ": E0", 4};
-    case 3: return {&gamma_v, "gamma_v", 8, 3, ": gamma_v", 4};
-    case 4: return {&gc_div_gv, "Ratio", 8, 3, ": Ratio gamma_c/gamma_v", 4};
-    default: return {&decay_const, "Decay", 8, 1, ": Decay", 4};
-  }
-}
+// The ratio is fitted and edited but not stored; the stream holds gamma_c in
+// its place, from which loading derives the ratio.
+constexpr term_field ojl_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&ojl::m, "Mass", 8, 3, ": Mass", 4, "Mass", 3},
+    {&ojl::e0, "E0", 8, 1, ": E0", 4, "Gap energy", 1},
+    {&ojl::gamma_v, "gamma_v", 8, 3, ": gamma_v", 4, "Gamma valence band", 3},
+    term_field{&ojl::gc_div_gv, "Ratio", 8, 3, ": Ratio gamma_c/gamma_v", 4, "Ratio", 3}.not_stored(),
+    term_field::stored_only(&ojl::gamma_c),
+    {&ojl::decay_const, "Decay", 8, 1, ": Decay", 4, "Decay", 1},
+    term_field::name_row("Name"),
+};
 
-bool ojl::describe_dialog(term_dialog& d) {
-  d.form = "Tojl_dialog";
-  d.caption = "OJL model";
-  d.add_number("Mass", m, 3);
-  d.add_number("Gap energy", e0, 1);
-  d.add_number("Gamma valence band", gamma_v, 3);
-  d.add_number("Ratio", gc_div_gv, 3);
-  d.add_number("Decay", decay_const, 1);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  return true;
-}
+std::span<const term_field> ojl::fields() const { return ojl_fields; }
 
-void ojl::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(m);
-  s.write_f32(e0);
-  s.write_f32(gamma_v);
-  s.write_f32(gamma_c);
-  s.write_f32(decay_const);
-}
+bool ojl::describe_dialog(term_dialog& d) { return table_dialog(d, "Tojl_dialog", "OJL model"); }
 
 void ojl::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  m = s.read_f32();
-  e0 = s.read_f32();
-  gamma_v = s.read_f32();
-  gamma_c = s.read_f32();
-  decay_const = s.read_f32();
+  numeric_susceptibility::load_config(s);
   update_constants();
 }
 
@@ -281,25 +262,20 @@ void ojl2::make_display() {
   display = "OJL2: E0=" + single_to_string(e0, 8, 1) + " gamma=" + single_to_string(gamma_v, 8, 1);
 }
 
-term_parameter ojl2::parameter(int k) const {
-  switch (k) {
-    case 1: return {&m, "Strength", 8, 3, ": Strength", 4};
-    case 2: return {&e0, "Gap energy", 8, 1, ": Gap energy", 4};
-    case 3: return {&gamma_v, "Gamma", 8, 3, ": Gamma", 4};
-    default: return {&decay_const, "Decay", 8, 1, ": Decay", 4};
-  }
-}
+// OJL's stream with one tail width for both bands.
+constexpr term_field ojl2_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&ojl2::m, "Strength", 8, 3, ": Strength", 4, "Strength", 3},
+    {&ojl2::e0, "Gap energy", 8, 1, ": Gap energy", 4, "Gap energy", 1},
+    {&ojl2::gamma_v, "Gamma", 8, 3, ": Gamma", 4, "Gamma", 3},
+    term_field::stored_only(&ojl2::gamma_c),
+    {&ojl2::decay_const, "Decay", 8, 1, ": Decay", 4, "Decay", 1},
+    term_field::name_row("Name"),
+};
 
-bool ojl2::describe_dialog(term_dialog& d) {
-  d.form = "Tojl2_dialog";
-  d.caption = "OJL2 parameters";
-  d.add_number("Strength", m, 3);
-  d.add_number("Gap energy", e0, 1);
-  d.add_number("Gamma", gamma_v, 3);
-  d.add_number("Decay", decay_const, 1);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  return true;
-}
+std::span<const term_field> ojl2::fields() const { return ojl2_fields; }
+
+bool ojl2::describe_dialog(term_dialog& d) { return table_dialog(d, "Tojl2_dialog", "OJL2 parameters"); }
 
 // ---------------------------------------------------------------------------
 // tauc_lorentz
@@ -333,41 +309,18 @@ void tauc_lorentz::make_display() {
   display = "Tauc-Lorentz: E0=" + single_to_string(omega_0, 8, 1) + " Eg=" + single_to_string(gap, 8, 1);
 }
 
-term_parameter tauc_lorentz::parameter(int k) const {
-  switch (k) {
-    case 1: return {&omega_0, "Pos.", 8, 1, ": resonance frequency", 4};
-    case 2: return {&strength, "Str.", 8, 2, ": strength", 4};
-    case 3: return {&omega_tau, "Damp.", 8, 3, ": damping", 4};
-    default: return {&gap, "Gap", 8, 1, ": gap", 4};
-  }
-}
+constexpr term_field tauc_lorentz_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&tauc_lorentz::omega_0, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
+    {&tauc_lorentz::strength, "Str.", 8, 2, ": strength", 4, "Strength", 2},
+    {&tauc_lorentz::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping", 3},
+    {&tauc_lorentz::gap, "Gap", 8, 1, ": gap", 4, "Gap", 3},
+    term_field::name_row("Name"),
+};
 
-bool tauc_lorentz::describe_dialog(term_dialog& d) {
-  d.form = "Ttauc_lorentz_dialog";
-  d.caption = "Tauc-Lorentz model";
-  d.add_number("Resonance frequency", omega_0, 1);
-  d.add_number("Strength", strength, 2);
-  d.add_number("Damping", omega_tau, 3);
-  d.add_number("Gap", gap, 3);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  return true;
-}
+std::span<const term_field> tauc_lorentz::fields() const { return tauc_lorentz_fields; }
 
-void tauc_lorentz::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(omega_0);
-  s.write_f32(strength);
-  s.write_f32(omega_tau);
-  s.write_f32(gap);
-}
-
-void tauc_lorentz::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  omega_0 = s.read_f32();
-  strength = s.read_f32();
-  omega_tau = s.read_f32();
-  gap = s.read_f32();
-}
+bool tauc_lorentz::describe_dialog(term_dialog& d) { return table_dialog(d, "Ttauc_lorentz_dialog", "Tauc-Lorentz model"); }
 
 // ---------------------------------------------------------------------------
 // campi
@@ -415,38 +368,15 @@ void campi::make_display() {
   display = "Campi-Coriasso: w0=" + single_to_string(omega_0, 8, 1) + " Eg=" + single_to_string(gap, 8, 1);
 }
 
-term_parameter campi::parameter(int k) const {
-  switch (k) {
-    case 1: return {&omega_0, "Pos.", 8, 1, ": resonance frequency", 4};
-    case 2: return {&omega_p, "Str.", 8, 1, ": oscillator strength", 4};
-    case 3: return {&omega_tau, "Damp.", 8, 3, ": damping", 4};
-    default: return {&gap, "Gap", 8, 1, ": gap", 4};
-  }
-}
+constexpr term_field campi_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&campi::omega_0, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
+    {&campi::omega_p, "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
+    {&campi::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping", 3},
+    {&campi::gap, "Gap", 8, 1, ": gap", 4, "Gap", 3},
+    term_field::name_row("Name"),
+};
 
-bool campi::describe_dialog(term_dialog& d) {
-  d.form = "Tcampi_dialog";
-  d.caption = "Campi-Coriasso model";
-  d.add_number("Resonance frequency", omega_0, 1);
-  d.add_number("Oscillator strength", omega_p, 1);
-  d.add_number("Damping", omega_tau, 3);
-  d.add_number("Gap", gap, 3);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  return true;
-}
+std::span<const term_field> campi::fields() const { return campi_fields; }
 
-void campi::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(omega_0);
-  s.write_f32(omega_p);
-  s.write_f32(omega_tau);
-  s.write_f32(gap);
-}
-
-void campi::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  omega_0 = s.read_f32();
-  omega_p = s.read_f32();
-  omega_tau = s.read_f32();
-  gap = s.read_f32();
-}
+bool campi::describe_dialog(term_dialog& d) { return table_dialog(d, "Tcampi_dialog", "Campi-Coriasso model"); }

@@ -51,12 +51,11 @@ class ojl : public numeric_susceptibility {
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
   void dialog_values_stored() override { parameter_changed(); }
-  void store_config(object_stream& stream) override;
+  // The table's fields, then the derived constants.
   void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 5; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
   // gamma_c := ratio gamma_v, then update_constants.
   void parameter_changed() override;
 };
@@ -71,8 +70,7 @@ class ojl2 : public ojl {
   bool describe_dialog(term_dialog& dialog) override;
 
  protected:
-  int parameter_count() const override { return 4; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };
 
 // "Tauc-Lorentz model".
@@ -88,12 +86,9 @@ class tauc_lorentz : public numeric_susceptibility {
   void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 4; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };
 
 // "Campi-Coriasso model".
@@ -109,10 +104,7 @@ class campi : public numeric_susceptibility {
   void add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 4; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };

@@ -236,41 +236,18 @@ float brendel_osc::distance_to_wavenumber(float the_wavenumber) {
   return static_cast<float>(std::fabs(double(the_wavenumber) - omega_to));
 }
 
-term_parameter brendel_osc::parameter(int k) const {
-  switch (k) {
-    case 1: return {&omega_to, "Pos.", 8, 1, ": resonance frequency", 4};
-    case 2: return {&omega_p, "Str.", 8, 1, ": oscillator strength", 4};
-    case 3: return {&omega_tau, "Damp.", 8, 3, ": damping", 4};
-    default: return {&sigma, "Width", 8, 3, ": distribution width", 4};
-  }
-}
+constexpr term_field brendel_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&brendel_osc::omega_to, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
+    {&brendel_osc::omega_p, "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
+    {&brendel_osc::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping", 3},
+    {&brendel_osc::sigma, "Width", 8, 3, ": distribution width", 4, "Distribution width", 3},
+    term_field::name_row("Name"),
+};
 
-bool brendel_osc::describe_dialog(term_dialog& d) {
-  d.form = "Tbrendel_dialog";
-  d.caption = "Brendel oscillator";
-  d.add_number("Resonance frequency", omega_to, 1);
-  d.add_number("Oscillator strength", omega_p, 1);
-  d.add_number("Damping", omega_tau, 3);
-  d.add_number("Distribution width", sigma, 3);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  return true;
-}
+std::span<const term_field> brendel_osc::fields() const { return brendel_fields; }
 
-void brendel_osc::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(omega_to);
-  s.write_f32(omega_p);
-  s.write_f32(omega_tau);
-  s.write_f32(sigma);
-}
-
-void brendel_osc::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  omega_to = s.read_f32();
-  omega_p = s.read_f32();
-  omega_tau = s.read_f32();
-  sigma = s.read_f32();
-}
+bool brendel_osc::describe_dialog(term_dialog& d) { return table_dialog(d, "Tbrendel_dialog", "Brendel oscillator"); }
 
 // ---------------------------------------------------------------------------
 // kim_osc
@@ -323,21 +300,19 @@ inline void kim_osc::kim_point(const kim_constants_t& c, double nu, float& real_
                      real_part, imag_part);
 }
 
-term_parameter kim_osc::parameter(int k) const {
-  if (k == 4) return {&sigma, "GL-switch", 8, 3, ": Gauss-Lorentz-switch", 4};
-  return brendel_osc::parameter(k);
-}
+// The Brendel oscillator's fields, the width read as the Gauss-Lorentz switch.
+constexpr term_field kim_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&kim_osc::omega_to, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
+    {&kim_osc::omega_p, "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
+    {&kim_osc::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping", 3},
+    {&kim_osc::sigma, "GL-switch", 8, 3, ": Gauss-Lorentz-switch", 4, "Gauss-Lorentz-switch", 3},
+    term_field::name_row("Name"),
+};
 
-bool kim_osc::describe_dialog(term_dialog& d) {
-  d.form = "Tkim_dialog";
-  d.caption = "Kim oscillator";
-  d.add_number("Resonance frequency", omega_to, 1);
-  d.add_number("Oscillator strength", omega_p, 1);
-  d.add_number("Damping", omega_tau, 3);
-  d.add_number("Gauss-Lorentz-switch", sigma, 3);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  return true;
-}
+std::span<const term_field> kim_osc::fields() const { return kim_fields; }
+
+bool kim_osc::describe_dialog(term_dialog& d) { return table_dialog(d, "Tkim_dialog", "Kim oscillator"); }
 
 // ---------------------------------------------------------------------------
 // gervais_osc

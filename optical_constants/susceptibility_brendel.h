@@ -26,12 +26,9 @@ class brendel_osc : public numeric_susceptibility {
   bool is_oscillator() const override { return true; }
   float distance_to_wavenumber(float the_wavenumber) override;
   bool describe_dialog(term_dialog& dialog) override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 4; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 
  private:
   // What the sum needs of the parameters, taken once per sweep.
@@ -58,7 +55,7 @@ class kim_osc : public brendel_osc {
   bool describe_dialog(term_dialog& dialog) override;
 
  protected:
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 
  private:
   struct kim_constants_t {

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/generations.h"
-#include "core/object_stream.h"
 #include "core/text_routines.h"
 #include "optical_constants/term_grid_loops.h"
 
@@ -57,35 +55,20 @@ void drude_model::make_display() {
   display = "Drude: wp=" + single_to_string(omega_p, 8, 1) + " wt=" + single_to_string(omega_tau, 8, 2);
 }
 
-term_parameter drude_model::parameter(int k) const {
-  if (k == 1) return {&omega_p, "Str.", 8, 1, ": plasma frequency", 4};
-  return {&omega_tau, "Damp.", 8, 3, ": damping", 4};
-}
+// The effective mass follows the name in the dialog and the other fields in
+// the stream.
+constexpr term_field drude_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&drude_model::omega_p, "Str.", 8, 1, ": plasma frequency", 4, "Plasma frequency", 2},
+    {&drude_model::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping constant", 2},
+    term_field::name_row("Name"),
+    term_field::dialog_only(&drude_model::effective_mass, "Effective mass : ", 4)
+        .stored_from_generation(effective_mass_gate, 1.0f),
+};
 
-bool drude_model::describe_dialog(term_dialog& d) {
-  d.form = "Tdrude_dialog";
-  d.caption = "Drude model";
-  d.message_on_cancel = true;
-  d.add_number("Plasma frequency", omega_p, 2);
-  d.add_number("Damping constant", omega_tau, 2);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  d.add_number("Effective mass : ", effective_mass, 4);
-  return true;
-}
+std::span<const term_field> drude_model::fields() const { return drude_fields; }
 
-void drude_model::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(omega_p);
-  s.write_f32(omega_tau);
-  if (generation_from(program_object_version, effective_mass_gate)) s.write_f32(effective_mass);
-}
-
-void drude_model::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  omega_p = s.read_f32();
-  omega_tau = s.read_f32();
-  effective_mass = generation_from(file_object_version, effective_mass_gate) ? s.read_f32() : 1.0f;
-}
+bool drude_model::describe_dialog(term_dialog& d) { return table_dialog(d, "Tdrude_dialog", "Drude model", true); }
 
 // ---------------------------------------------------------------------------
 // ext_drude_model
@@ -117,46 +100,20 @@ void ext_drude_model::make_display() {
   display = "Ext. Drude: wp=" + single_to_string(omega_p, 8, 1) + " cross=" + single_to_string(omega_crossover, 8, 1);
 }
 
-term_parameter ext_drude_model::parameter(int k) const {
-  switch (k) {
-    case 1: return {&omega_p, "Str.", 8, 1, ": Plasma frequency", 4};
-    case 2: return {&omega_tau_low, "Damp. low", 8, 3, ": Damping (low)", 4};
-    case 3: return {&omega_tau_high, "Damp. high", 8, 3, ": Damping (high)", 4};
-    case 4: return {&omega_crossover, "Crossover", 8, 3, ": Crossover", 4};
-    default: return {&width, "Width", 8, 3, ": Width", 4};
-  }
-}
+constexpr term_field ext_drude_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&ext_drude_model::omega_p, "Str.", 8, 1, ": Plasma frequency", 4, "Plasma frequency", 2},
+    {&ext_drude_model::omega_tau_low, "Damp. low", 8, 3, ": Damping (low)", 4, "Damping (low freq.)", 2},
+    {&ext_drude_model::omega_tau_high, "Damp. high", 8, 3, ": Damping (high)", 4, "Damping (high freq.)", 2},
+    {&ext_drude_model::omega_crossover, "Crossover", 8, 3, ": Crossover", 4, "Crossover freq.", 2},
+    {&ext_drude_model::width, "Width", 8, 3, ": Width", 4, "Crossover width", 2},
+    term_field::name_row("Name"),
+    term_field::dialog_only(&ext_drude_model::effective_mass, "Effective mass : ", 4)
+        .stored_from_generation(effective_mass_gate, 1.0f),
+};
+
+std::span<const term_field> ext_drude_model::fields() const { return ext_drude_fields; }
 
 bool ext_drude_model::describe_dialog(term_dialog& d) {
-  d.form = "Text_drude_dialog";
-  d.caption = "Extended Drude model";
-  d.message_on_cancel = true;
-  d.add_number("Plasma frequency", omega_p, 2);
-  d.add_number("Damping (low freq.)", omega_tau_low, 2);
-  d.add_number("Damping (high freq.)", omega_tau_high, 2);
-  d.add_number("Crossover freq.", omega_crossover, 2);
-  d.add_number("Crossover width", width, 2);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  d.add_number("Effective mass : ", effective_mass, 4);
-  return true;
-}
-
-void ext_drude_model::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(omega_p);
-  s.write_f32(omega_tau_low);
-  s.write_f32(omega_tau_high);
-  s.write_f32(omega_crossover);
-  s.write_f32(width);
-  if (generation_from(program_object_version, effective_mass_gate)) s.write_f32(effective_mass);
-}
-
-void ext_drude_model::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  omega_p = s.read_f32();
-  omega_tau_low = s.read_f32();
-  omega_tau_high = s.read_f32();
-  omega_crossover = s.read_f32();
-  width = s.read_f32();
-  effective_mass = generation_from(file_object_version, effective_mass_gate) ? s.read_f32() : 1.0f;
+  return table_dialog(d, "Text_drude_dialog", "Extended Drude model", true);
 }

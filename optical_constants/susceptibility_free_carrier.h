@@ -18,12 +18,9 @@ class drude_model : public numeric_susceptibility {
   void make_display() override;
   void set_default_name() override { name = "DR"; }
   bool describe_dialog(term_dialog& dialog) override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 2; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };
 
 // "Extended Drude model": the damping runs from omega_tau_low far below
@@ -48,10 +45,7 @@ class ext_drude_model : public numeric_susceptibility {
   void make_display() override;
   void set_default_name() override { name = "EDR"; }
   bool describe_dialog(term_dialog& dialog) override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 5; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/object_stream.h"
 #include "core/text_routines.h"
 #include "optical_constants/term_grid_loops.h"
 
@@ -54,34 +53,15 @@ float damp_harm_osc::distance_to_wavenumber(float the_wavenumber) {
   return static_cast<float>(std::fabs(double(the_wavenumber) - omega_to));
 }
 
-term_parameter damp_harm_osc::parameter(int k) const {
-  switch (k) {
-    case 1: return {&omega_to, "Pos.", 8, 1, ": resonance frequency", 4};
-    case 2: return {&omega_p, "Str.", 8, 1, ": oscillator strength", 4};
-    default: return {&omega_tau, "Damp.", 8, 3, ": damping", 4};
-  }
-}
+// Fit and grid parameters, dialog rows and stream fields, in their order.
+constexpr term_field harmonic_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&damp_harm_osc::omega_to, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 2},
+    {&damp_harm_osc::omega_p, "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 2},
+    {&damp_harm_osc::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping constant", 2},
+    term_field::name_row("Name"),
+};
 
-bool damp_harm_osc::describe_dialog(term_dialog& d) {
-  d.form = "Tharm_osc_dialog";
-  d.caption = "Harmonic oscillator";
-  d.add_number("Resonance frequency", omega_to, 2);
-  d.add_number("Oscillator strength", omega_p, 2);
-  d.add_number("Damping constant", omega_tau, 2);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  return true;
-}
+std::span<const term_field> damp_harm_osc::fields() const { return harmonic_fields; }
 
-void damp_harm_osc::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(omega_to);
-  s.write_f32(omega_p);
-  s.write_f32(omega_tau);
-}
-
-void damp_harm_osc::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  omega_to = s.read_f32();
-  omega_p = s.read_f32();
-  omega_tau = s.read_f32();
-}
+bool damp_harm_osc::describe_dialog(term_dialog& d) { return table_dialog(d, "Tharm_osc_dialog", "Harmonic oscillator"); }

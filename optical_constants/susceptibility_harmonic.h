@@ -20,10 +20,7 @@ class damp_harm_osc : public numeric_susceptibility {
   bool is_oscillator() const override { return true; }
   float distance_to_wavenumber(float the_wavenumber) override;
   bool describe_dialog(term_dialog& dialog) override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 3; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };

@@ -1,6 +1,5 @@
 #include "optical_constants/susceptibility_relaxation.h"
 
-#include "core/object_stream.h"
 #include "core/text_routines.h"
 
 debye_relaxation::debye_relaxation() {
@@ -21,28 +20,15 @@ void debye_relaxation::make_display() {
   display = "Debye: strength=" + single_to_string(delta_eps, 8, 2) + " freq.=" + single_to_string(omega_tau, 8, 2);
 }
 
-term_parameter debye_relaxation::parameter(int k) const {
-  if (k == 1) return {&delta_eps, "Str.", 8, 2, ": Strength", 4};
-  return {&omega_tau, "Rel. freq.", 8, 3, ": Relaxation frequency", 4};
-}
+constexpr term_field debye_fields[] = {
+    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&debye_relaxation::delta_eps, "Str.", 8, 2, ": Strength", 4, "Strength:", 2},
+    {&debye_relaxation::omega_tau, "Rel. freq.", 8, 3, ": Relaxation frequency", 4, "Relaxation freq.", 2},
+    term_field::name_row("Name"),
+};
+
+std::span<const term_field> debye_relaxation::fields() const { return debye_fields; }
 
 bool debye_relaxation::describe_dialog(term_dialog& d) {
-  d.form = "Tdebye_relaxation_dialog";
-  d.caption = "Debye relaxation";
-  d.add_number("Strength:", delta_eps, 2);
-  d.add_number("Relaxation freq.", omega_tau, 2);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  return true;
-}
-
-void debye_relaxation::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  s.write_f32(delta_eps);
-  s.write_f32(omega_tau);
-}
-
-void debye_relaxation::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  delta_eps = s.read_f32();
-  omega_tau = s.read_f32();
+  return table_dialog(d, "Tdebye_relaxation_dialog", "Debye relaxation");
 }

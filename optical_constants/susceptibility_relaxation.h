@@ -16,10 +16,7 @@ class debye_relaxation : public numeric_susceptibility {
   }
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
 
  protected:
-  int parameter_count() const override { return 2; }
-  term_parameter parameter(int k) const override;
+  std::span<const term_field> fields() const override;
 };

@@ -205,19 +205,33 @@ std::string susceptibility::fitted_name(const std::string& text) {
 // ---------------------------------------------------------------------------
 // numeric_susceptibility
 
+int numeric_susceptibility::parameter_count() const {
+  int n = 0;
+  for (const term_field& f : fields())
+    if (f.label) ++n;
+  return n;
+}
+
+const term_field& numeric_susceptibility::parameter(int k) const {
+  const std::span<const term_field> table = fields();
+  for (const term_field& f : table)
+    if (f.label && --k == 0) return f;
+  return table.back();
+}
+
 void numeric_susceptibility::get_fit_parameter(int n, int& decimals, float& value) const {
   if (n < 1 || n > parameter_count()) {
     susceptibility::get_fit_parameter(n, decimals, value);
     return;
   }
-  const term_parameter p = parameter(n);
+  const term_field& p = parameter(n);
   decimals = p.fit_decimals;
-  value = *p.value;
+  value = this->*p.member;
 }
 
 std::string numeric_susceptibility::name_of_fit_parameter(int n) const {
   if (n < 1 || n > parameter_count()) return susceptibility::name_of_fit_parameter(n);
-  const term_parameter p = parameter(n);
+  const term_field& p = parameter(n);
   return p.fit_suffix ? name + p.fit_suffix : name;
 }
 
@@ -230,14 +244,13 @@ std::string numeric_susceptibility::explanation_string(int n) {
 
 std::string numeric_susceptibility::parameter_string(int n) {
   if (n < 1 || n > parameter_count()) return {};
-  const term_parameter p = parameter(n);
-  return fixed_point_text(*p.value, p.width, p.decimals);
+  const term_field& p = parameter(n);
+  return fixed_point_text(this->*p.member, p.width, p.decimals);
 }
 
 void numeric_susceptibility::set_parameter_value(int n, float the_number) {
   if (n < 1 || n > parameter_count()) return;
-  // The parameter is a field of this (non-const) term.
-  *const_cast<float*>(parameter(n).value) = the_number;
+  this->*parameter(n).member = the_number;
   parameter_changed();
 }
 
@@ -246,6 +259,41 @@ bool numeric_susceptibility::accept_value(int n, const std::string& value) {
   if (!number_from_string(trimmed(value), v)) return false;
   set_parameter_value(n, v);
   return true;
+}
+
+bool numeric_susceptibility::table_dialog(term_dialog& d, const char* form, const char* caption,
+                                          bool message_on_cancel) {
+  d.form = form;
+  d.caption = caption;
+  d.message_on_cancel = message_on_cancel;
+  for (const term_field& f : fields()) {
+    if (!f.caption) continue;
+    if (f.member)
+      d.add_number(f.caption, this->*f.member, f.dialog_decimals);
+    else
+      d.add_text(f.caption, name, susceptibility_name_capacity);
+  }
+  return true;
+}
+
+namespace {
+// A field without a generation gate is in every record, whatever the generation says.
+bool field_present(const term_field& f, float generation) {
+  return f.member && f.stored && (f.stored_from == 0.0L || generation_from(generation, f.stored_from));
+}
+}  // namespace
+
+void numeric_susceptibility::store_config(object_stream& stream) {
+  susceptibility::store_config(stream);
+  for (const term_field& f : fields())
+    if (field_present(f, program_object_version)) stream.write_f32(this->*f.member);
+}
+
+void numeric_susceptibility::load_config(object_stream& stream) {
+  susceptibility::load_config(stream);
+  for (const term_field& f : fields())
+    if (f.member && f.stored)
+      this->*f.member = field_present(f, file_object_version) ? stream.read_f32() : f.absent_value;
 }
 
 // ---------------------------------------------------------------------------

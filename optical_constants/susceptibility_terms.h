@@ -137,17 +137,82 @@ class susceptibility : public fit_object {
 };
 
 // ---------------------------------------------------------------------------
-// Terms whose grid and fit parameters are the same numeric fields in the
-// same order: the type lists its parameters once, and the grid, the fit, the
-// workbook import and accept_value work from that list.
+// Terms made of numeric fields. Each type lists its fields once, in a table
+// whose order is the order of the grid and fit parameters, of the dialog rows
+// and of the stream, each of them taking the rows that concern it: the grid,
+// the fit, the workbook import, accept_value, the edit dialog and the stream
+// record work from that table.
 
-struct term_parameter {
-  const float* value = nullptr;  // a field of the term
-  const char* label = "";          // grid label (explanation_string)
-  int width = 8;                   // grid text: fixed point width / decimals
+class numeric_susceptibility;
+
+struct term_field {
+  float numeric_susceptibility::*member = nullptr;  // none: the name's dialog row
+  // Grid and fit parameter; no label: neither.
+  const char* label = nullptr;       // grid label (explanation_string)
+  int width = 8;                     // grid text: fixed point width / decimals
   int decimals = 3;
   const char* fit_suffix = nullptr;  // fit name = term name + suffix; none: the term name alone
   int fit_decimals = 4;
+  // Dialog row; no caption: none.
+  const char* caption = nullptr;
+  int dialog_decimals = 2;
+  // Stream: stored after the shared part, from generation stored_from on;
+  // older files leave absent_value.
+  bool stored = true;
+  long double stored_from = 0.0L;
+  float absent_value = 0.0f;
+
+  constexpr term_field() = default;
+  // A parameter of the grid and the fit, a dialog row (when it has a
+  // caption) and stored.
+  template <class Term>
+  constexpr term_field(float Term::*field, const char* grid_label, int grid_width, int grid_decimals,
+                       const char* suffix, int suffix_decimals, const char* dialog_caption = nullptr,
+                       int dialog_row_decimals = 2)
+      : member(static_cast<float numeric_susceptibility::*>(field)),
+        label(grid_label),
+        width(grid_width),
+        decimals(grid_decimals),
+        fit_suffix(suffix),
+        fit_decimals(suffix_decimals),
+        caption(dialog_caption),
+        dialog_decimals(dialog_row_decimals) {}
+
+  // A stored field that is neither a parameter nor a dialog row.
+  template <class Term>
+  static constexpr term_field stored_only(float Term::*field) {
+    term_field f;
+    f.member = static_cast<float numeric_susceptibility::*>(field);
+    return f;
+  }
+  // A stored dialog row that is no parameter.
+  template <class Term>
+  static constexpr term_field dialog_only(float Term::*field, const char* dialog_caption, int dialog_row_decimals) {
+    term_field f = stored_only(field);
+    f.caption = dialog_caption;
+    f.dialog_decimals = dialog_row_decimals;
+    return f;
+  }
+  // The dialog row of the term's name.
+  static constexpr term_field name_row(const char* dialog_caption) {
+    term_field f;
+    f.caption = dialog_caption;
+    f.stored = false;
+    return f;
+  }
+  // The same field, kept out of the stream.
+  constexpr term_field not_stored() const {
+    term_field f = *this;
+    f.stored = false;
+    return f;
+  }
+  // The same field, stored from the generation on; older files give `absent`.
+  constexpr term_field stored_from_generation(long double generation, float absent) const {
+    term_field f = *this;
+    f.stored_from = generation;
+    f.absent_value = absent;
+    return f;
+  }
 };
 
 class numeric_susceptibility : public susceptibility {
@@ -162,10 +227,19 @@ class numeric_susceptibility : public susceptibility {
   void set_parameter_value(int n, float the_number) override;
   bool accept_value(int n, const std::string& value) override;
 
+  // The shared part, then the stored fields in table order.
+  void store_config(object_stream& stream) override;
+  void load_config(object_stream& stream) override;
+
  protected:
-  virtual int parameter_count() const = 0;
+  // The type's table.
+  virtual std::span<const term_field> fields() const = 0;
+  int parameter_count() const;
   // Parameter k, 1 <= k <= parameter_count().
-  virtual term_parameter parameter(int k) const = 0;
+  const term_field& parameter(int k) const;
+  // Fills the dialog with the table's rows in order (form, caption and the
+  // cancel message given by the type); true.
+  bool table_dialog(term_dialog& dialog, const char* form, const char* caption, bool message_on_cancel = false);
   // Called after any parameter was set through the grid, fit or workbook.
   virtual void parameter_changed() {}
 };
