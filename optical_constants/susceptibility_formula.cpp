@@ -1,5 +1,6 @@
 #include "optical_constants/susceptibility_formula.h"
 
+#include <vector>
 
 #include "core/generations.h"
 #include "core/object_stream.h"
@@ -53,12 +54,77 @@ float formula_susceptibility::evaluate(const equation::formula_tree* f, float x)
   return static_cast<float>(equation::FunktionsBerechnung(f, x).value);
 }
 
-void formula_susceptibility::write_constants(object_stream& s) const {
+void formula_susceptibility::parse_formulas() {
+  for (const formula_field& f : formulas().formulas) this->*f.parsed = parse(this->*f.text);
+}
+
+std::string formula_susceptibility::explanation_string(int n) {
+  const std::span<const formula_field> rows = formulas().formulas;
+  const int first = static_cast<int>(rows.size()) + 1;
+  if (n >= 1 && n < first) return rows[static_cast<std::size_t>(n - 1)].label;
+  if (n >= first && n < first + 6) return constant_labels[n - first];
+  return {};
+}
+
+std::string formula_susceptibility::parameter_string(int n) {
+  const std::span<const formula_field> rows = formulas().formulas;
+  const int first = static_cast<int>(rows.size()) + 1;
+  if (n >= 1 && n < first) return this->*rows[static_cast<std::size_t>(n - 1)].text;
+  if (n >= first && n < first + 6) return fixed_point_text(a[static_cast<std::size_t>(n - first)], 8, 3);
+  return {};
+}
+
+void formula_susceptibility::set_parameter_value(int n, float the_number) {
+  const int first = static_cast<int>(formulas().formulas.size()) + 1;
+  if (n >= first && n < first + 6) a[static_cast<std::size_t>(n - first)] = the_number;
+}
+
+bool formula_susceptibility::accept_value(int n, const std::string& value) {
+  const std::span<const formula_field> rows = formulas().formulas;
+  const int first = static_cast<int>(rows.size()) + 1;
+  if (n < 1 || n >= first + 6) return false;
+  if (n < first) {
+    this->*rows[static_cast<std::size_t>(n - 1)].text = upper_case(value);
+  } else {
+    // A number that does not convert leaves the constant as it was.
+    float v;
+    if (number_from_string(trim(value), v)) a[static_cast<std::size_t>(n - first)] = v;
+  }
+  parse_formulas();
+  return true;
+}
+
+bool formula_susceptibility::formula_dialog(term_dialog& d, const char* form, const std::string& caption) {
+  d.form = form;
+  d.caption = caption;
+  for (int i = 0; i < 6; ++i) d.add_number(constant_labels[i], a[static_cast<std::size_t>(i)], 4);
+  d.add_text("Name", name, susceptibility_name_capacity);
+  for (const formula_field& f : formulas().formulas) d.add_text(f.label, this->*f.text);
+  d.notes.push_back("Use 'X' to refer to the wavenumber in the formula");
+  return true;
+}
+
+void formula_susceptibility::dialog_values_stored() {
+  for (const formula_field& f : formulas().formulas) this->*f.text = upper_case(this->*f.text);
+  parse_formulas();
+}
+
+void formula_susceptibility::store_config(object_stream& s) {
+  susceptibility::store_config(s);
+  const formula_table table = formulas();
+  for (const formula_field& f : table.formulas) write_formula(s, this->*f.text, table.stream_strings_from);
   for (float v : a) s.write_f32(v);
 }
 
-void formula_susceptibility::read_constants(object_stream& s) {
+void formula_susceptibility::load_config(object_stream& s) {
+  susceptibility::load_config(s);
+  // Read the whole record before changing anything.
+  const formula_table table = formulas();
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < table.formulas.size(); ++i) texts.push_back(read_formula(s, table.stream_strings_from));
   for (float& v : a) v = s.read_f32();
+  for (std::size_t i = 0; i < table.formulas.size(); ++i) this->*table.formulas[i].text = std::move(texts[i]);
+  parse_formulas();
 }
 
 // ----- free_formula -----
@@ -85,59 +151,11 @@ void free_formula::make_display() {
   display = ("Free formula: " + name).substr(0, susceptibility_display_capacity);
 }
 
-bool free_formula::describe_dialog(term_dialog& d) {
-  d.form = "Tfree_dialog";
-  d.caption = "Free formula";
-  for (int i = 0; i < 6; ++i) d.add_number(constant_labels[i], a[static_cast<std::size_t>(i)], 4);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  d.add_text("Formula", the_formula);
-  d.notes.push_back("Use 'X' to refer to the wavenumber in the formula");
-  return true;
-}
+constexpr formula_field free_formula_fields[] = {{"Formula", &free_formula::the_formula, &free_formula::the_function}};
 
-void free_formula::dialog_values_stored() { set_formula(the_formula); }
+formula_table free_formula::formulas() const { return {free_formula_fields, free_formula_string_gate}; }
 
-void free_formula::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  write_formula(s, the_formula, free_formula_string_gate);
-  write_constants(s);
-}
-
-void free_formula::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  std::string text = read_formula(s, free_formula_string_gate);
-  read_constants(s);
-  the_formula = std::move(text);
-  the_function = parse(the_formula);
-}
-
-std::string free_formula::explanation_string(int n) {
-  if (n == 1) return "Formula";
-  if (n >= 2 && n <= 7) return constant_labels[n - 2];
-  return {};
-}
-
-std::string free_formula::parameter_string(int n) {
-  if (n == 1) return the_formula;
-  if (n >= 2 && n <= 7) return fixed_point_text(a[static_cast<std::size_t>(n - 2)], 8, 3);
-  return {};
-}
-
-void free_formula::set_parameter_value(int n, float the_number) {
-  if (n >= 2 && n <= 7) a[static_cast<std::size_t>(n - 2)] = the_number;
-}
-
-bool free_formula::accept_value(int n, const std::string& value) {
-  if (n < 1 || n > 7) return false;
-  if (n == 1) {
-    the_formula = upper_case(value);
-  } else {
-    float v;
-    if (number_from_string(trim(value), v)) a[static_cast<std::size_t>(n - 2)] = v;
-  }
-  the_function = parse(the_formula);
-  return true;
-}
+bool free_formula::describe_dialog(term_dialog& d) { return formula_dialog(d, "Tfree_dialog", "Free formula"); }
 
 // ----- liberty -----
 
@@ -163,69 +181,14 @@ void liberty::calc(float wavenumber, float& real_part, float& imag_part) {
 
 void liberty::make_display() { display = ("Formula: " + name).substr(0, susceptibility_display_capacity); }
 
-bool liberty::describe_dialog(term_dialog& d) {
-  d.form = "Tliberty_dialog";
-  d.caption = name + " " + title_text;
-  for (int i = 0; i < 6; ++i) d.add_number(constant_labels[i], a[static_cast<std::size_t>(i)], 4);
-  d.add_text("Name", name, susceptibility_name_capacity);
-  d.add_text("Real part", real_formula);
-  d.add_text("Imag. part", imag_formula);
-  d.notes.push_back("Use 'X' to refer to the wavenumber in the formula");
-  return true;
-}
+constexpr formula_field liberty_fields[] = {
+    {"Real part", &liberty::real_formula, &liberty::real_function},
+    {"Imag. part", &liberty::imag_formula, &liberty::imag_function},
+};
 
-void liberty::dialog_values_stored() { set_formulas(real_formula, imag_formula); }
+formula_table liberty::formulas() const { return {liberty_fields, liberty_string_gate}; }
 
-void liberty::store_config(object_stream& s) {
-  susceptibility::store_config(s);
-  write_formula(s, real_formula, liberty_string_gate);
-  write_formula(s, imag_formula, liberty_string_gate);
-  write_constants(s);
-}
-
-void liberty::load_config(object_stream& s) {
-  susceptibility::load_config(s);
-  std::string re = read_formula(s, liberty_string_gate);
-  std::string im = read_formula(s, liberty_string_gate);
-  read_constants(s);
-  real_formula = std::move(re);
-  imag_formula = std::move(im);
-  real_function = parse(real_formula);
-  imag_function = parse(imag_formula);
-}
-
-std::string liberty::explanation_string(int n) {
-  if (n == 1) return "Real part";
-  if (n == 2) return "Imag. part";
-  if (n >= 3 && n <= 8) return constant_labels[n - 3];
-  return {};
-}
-
-std::string liberty::parameter_string(int n) {
-  if (n == 1) return real_formula;
-  if (n == 2) return imag_formula;
-  if (n >= 3 && n <= 8) return fixed_point_text(a[static_cast<std::size_t>(n - 3)], 8, 3);
-  return {};
-}
-
-void liberty::set_parameter_value(int n, float the_number) {
-  if (n >= 3 && n <= 8) a[static_cast<std::size_t>(n - 3)] = the_number;
-}
-
-bool liberty::accept_value(int n, const std::string& value) {
-  if (n < 1 || n > 8) return false;
-  if (n == 1) {
-    real_formula = upper_case(value);
-  } else if (n == 2) {
-    imag_formula = upper_case(value);
-  } else {
-    float v;
-    if (number_from_string(trim(value), v)) a[static_cast<std::size_t>(n - 3)] = v;
-  }
-  real_function = parse(real_formula);
-  imag_function = parse(imag_formula);
-  return true;
-}
+bool liberty::describe_dialog(term_dialog& d) { return formula_dialog(d, "Tliberty_dialog", name + " " + title_text); }
 
 // ----- liberty_nk -----
 

@@ -15,10 +15,33 @@
 // short strings before), then C1..C6 as Singles.
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "core/equation.h"
 #include "optical_constants/susceptibility_terms.h"
+
+// One formula of a term: its label (grid row and dialog field), its text
+// and its parsed form.
+class formula_susceptibility;
+struct formula_field {
+  const char* label;
+  std::string formula_susceptibility::*text;
+  equation::formula_ptr formula_susceptibility::*parsed;
+
+  template <class Term>
+  constexpr formula_field(const char* row_label, std::string Term::*field, equation::formula_ptr Term::*parsed_field)
+      : label(row_label),
+        text(static_cast<std::string formula_susceptibility::*>(field)),
+        parsed(static_cast<equation::formula_ptr formula_susceptibility::*>(parsed_field)) {}
+};
+
+// A type's formulas in grid, dialog and stream order, and the generation from
+// which their texts are stored as stream strings.
+struct formula_table {
+  std::span<const formula_field> formulas;
+  long double stream_strings_from;
+};
 
 class formula_susceptibility : public susceptibility {
  public:
@@ -29,12 +52,26 @@ class formula_susceptibility : public susceptibility {
   std::string name_of_fit_parameter(int n) const override;
   void set_fit_parameter(int n, float value) override;
 
+  // Grid rows: the formulas, then C1..C6.
+  std::string explanation_string(int n) override;
+  std::string parameter_string(int n) override;
+  void set_parameter_value(int n, float the_number) override;
+  bool accept_value(int n, const std::string& value) override;
+
+  // Upper-cases and parses the formulas as the dialog left them.
+  void dialog_values_stored() override;
+  // The shared part, the formula texts, then C1..C6 as Singles.
+  void store_config(object_stream& stream) override;
+  void load_config(object_stream& stream) override;
+
  protected:
+  virtual formula_table formulas() const = 0;
   // The value of a parsed formula at X with C1..C6 = a, rounded to Single.
   float evaluate(const equation::formula_tree* f, float x) const;
-  void write_constants(object_stream& s) const;
-  void read_constants(object_stream& s);
-  bool constant_row(int k, int first_row, std::string* text, float* value) const;
+  // Parses every formula text.
+  void parse_formulas();
+  // C1..C6, the name and the formulas, with the note on X; true.
+  bool formula_dialog(term_dialog& dialog, const char* form, const std::string& caption);
 };
 
 class free_formula : public formula_susceptibility {
@@ -50,13 +87,9 @@ class free_formula : public formula_susceptibility {
   void calc(float wavenumber, float& real_part, float& imag_part) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
-  void dialog_values_stored() override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
-  std::string explanation_string(int n) override;
-  std::string parameter_string(int n) override;
-  void set_parameter_value(int n, float the_number) override;
-  bool accept_value(int n, const std::string& value) override;
+
+ protected:
+  formula_table formulas() const override;
 };
 
 class liberty : public formula_susceptibility {
@@ -73,13 +106,9 @@ class liberty : public formula_susceptibility {
   void calc(float wavenumber, float& real_part, float& imag_part) override;
   void make_display() override;
   bool describe_dialog(term_dialog& dialog) override;
-  void dialog_values_stored() override;
-  void store_config(object_stream& stream) override;
-  void load_config(object_stream& stream) override;
-  std::string explanation_string(int n) override;
-  std::string parameter_string(int n) override;
-  void set_parameter_value(int n, float the_number) override;
-  bool accept_value(int n, const std::string& value) override;
+
+ protected:
+  formula_table formulas() const override;
 };
 
 class liberty_nk : public liberty {

@@ -199,6 +199,42 @@ TEST(FormulaTerms, ValuesAgainstHandResults) {
   EXPECT_FALSE(lib.accept_value(9, "1"));
 }
 
+TEST(FormulaTerms, GridRowsAreTheFormulasThenTheConstants) {
+  free_formula ff;
+  liberty lib;
+  ff.set_formula("c1*x");
+  lib.set_formulas("c2", "x");
+  ff.a[5] = 1.5f;
+  lib.a[0] = -2.0f;
+  struct row {
+    susceptibility* term;
+    int n;
+    const char* label;
+    const char* text;
+  };
+  const row rows[] = {
+      {&ff, 1, "Formula", "C1*X"},  {&ff, 2, "C1", "0.000"},     {&ff, 7, "C6", "1.500"},  {&ff, 8, "", ""},
+      {&ff, 0, "", ""},             {&lib, 1, "Real part", "C2"}, {&lib, 2, "Imag. part", "X"},
+      {&lib, 3, "C1", "-2.000"},    {&lib, 8, "C6", "0.000"},     {&lib, 9, "", ""},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(r.term->explanation_string(r.n), r.label) << r.n;
+    EXPECT_EQ(r.term->parameter_string(r.n), r.text) << r.n;
+  }
+  // A formula row takes the text in upper case and parses it; a constant row the number.
+  EXPECT_TRUE(lib.accept_value(2, "x/1000"));
+  EXPECT_EQ(lib.imag_formula, "X/1000");
+  EXPECT_TRUE(ff.accept_value(2, " 0.5 "));
+  lib.set_parameter_value(8, 4.0f);
+  ff.set_parameter_value(1, 9.0f);  // the formula row holds no number
+  EXPECT_EQ(lib.a[5], 4.0f);
+  float re, im;
+  lib.calc(2000, re, im);
+  EXPECT_FLOAT_EQ(im, 2.0f);
+  ff.calc(10, re, im);
+  EXPECT_FLOAT_EQ(im, 5.0f);
+}
+
 TEST(FormulaTerms, StreamsOldAndNew) {
   for (float generation : {1.6f, current_object_generation}) {
     liberty a;
