@@ -317,6 +317,24 @@ bool kim_osc::describe_dialog(term_dialog& d) { return table_dialog(d, "Tkim_dia
 // ---------------------------------------------------------------------------
 // gervais_osc
 
+namespace {
+// The four fields of a pair: their arrays, in the order of the fit
+// parameters, the dialog rows of a pair and the stream (array after array).
+struct gervais_column {
+  std::array<float, gervais_osc::pairs> gervais_osc::*values;
+  const char* caption;     // dialog row
+  const char* fit_suffix;  // fit name = pair name + suffix
+  int decimals;            // dialog and fit
+};
+constexpr gervais_column gervais_columns[] = {
+    {&gervais_osc::omega_to, "TO", ": TO", 1},
+    {&gervais_osc::omega_to_tau, "damping TO", ": TO damping", 4},
+    {&gervais_osc::omega_lo, "LO", ": LO", 1},
+    {&gervais_osc::omega_lo_tau, "damping LO", ": LO damping", 4},
+};
+constexpr int gervais_column_count = static_cast<int>(std::size(gervais_columns));
+}  // namespace
+
 gervais_osc::gervais_osc() {
   type_spec = "Gervais oscillators";
   name.clear();
@@ -341,7 +359,7 @@ float gervais_osc::check_sum() const {
 int gervais_osc::no_of_fit_parameters() const {
   int n = 1;
   for (int i = 0; i < pairs; ++i)
-    if (take_this[i]) n += 4;
+    if (take_this[i]) n += gervais_column_count;
   return n;
 }
 
@@ -349,16 +367,14 @@ const float* gervais_osc::fit_field(int n, int& pair, const char*& suffix, int& 
   int k = n - 2;  // 0-based among the pair parameters
   for (int i = 0; i < pairs; ++i) {
     if (!take_this[i]) continue;
-    if (k < 4) {
+    if (k < gervais_column_count) {
+      const gervais_column& c = gervais_columns[k];
       pair = i;
-      switch (k) {
-        case 0: suffix = ": TO"; decimals = 1; return &omega_to[i];
-        case 1: suffix = ": TO damping"; decimals = 4; return &omega_to_tau[i];
-        case 2: suffix = ": LO"; decimals = 1; return &omega_lo[i];
-        default: suffix = ": LO damping"; decimals = 4; return &omega_lo_tau[i];
-      }
+      suffix = c.fit_suffix;
+      decimals = c.decimals;
+      return &(this->*c.values)[static_cast<std::size_t>(i)];
     }
-    k -= 4;
+    k -= gervais_column_count;
   }
   return nullptr;
 }
@@ -430,11 +446,8 @@ void gervais_osc::make_display() {
 bool gervais_osc::describe_dialog(term_dialog& d) {
   d.form = "Tgervais_dialog";
   d.caption = name;
-  for (int i = 0; i < pairs; ++i) {
-    d.add_number("TO", omega_to[i], 1, 8);
-    d.add_number("damping TO", omega_to_tau[i], 4, 8);
-    d.add_number("LO", omega_lo[i], 1, 8);
-    d.add_number("damping LO", omega_lo_tau[i], 4, 8);
+  for (std::size_t i = 0; i < pairs; ++i) {
+    for (const gervais_column& c : gervais_columns) d.add_number(c.caption, (this->*c.values)[i], c.decimals, 8);
     d.add_text("Name", osc_name[i]);
   }
   d.add_number("Dielectric background:", Eps_inf, 1, 8);
@@ -444,20 +457,16 @@ bool gervais_osc::describe_dialog(term_dialog& d) {
 void gervais_osc::store_config(object_stream& s) {
   susceptibility::store_config(s);
   s.write_f32(Eps_inf);
-  for (float v : omega_to) s.write_f32(v);
-  for (float v : omega_to_tau) s.write_f32(v);
-  for (float v : omega_lo) s.write_f32(v);
-  for (float v : omega_lo_tau) s.write_f32(v);
+  for (const gervais_column& c : gervais_columns)
+    for (float v : this->*c.values) s.write_f32(v);
   for (const std::string& n : osc_name) save_string_to_stream(n, s);
 }
 
 void gervais_osc::load_config(object_stream& s) {
   susceptibility::load_config(s);
   Eps_inf = s.read_f32();
-  for (float& v : omega_to) v = s.read_f32();
-  for (float& v : omega_to_tau) v = s.read_f32();
-  for (float& v : omega_lo) v = s.read_f32();
-  for (float& v : omega_lo_tau) v = s.read_f32();
+  for (const gervais_column& c : gervais_columns)
+    for (float& v : this->*c.values) v = s.read_f32();
   for (std::string& n : osc_name) load_string_from_stream(n, s);
   update_take_this();
 }
