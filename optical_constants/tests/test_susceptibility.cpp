@@ -522,7 +522,7 @@ std::unique_ptr<susceptibility> filled_term(const std::string& type) {
 
 // One line per type and generation: type, generation, the stored bytes in hex,
 // then per fit parameter its name, decimals and value bits after reloading,
-// the value bits of the numeric dialog rows, then the bits of chi(2345/cm) of the reloaded term.
+// the text and value bits of the numeric dialog rows, then the bits of chi(2345/cm) of the reloaded term.
 std::string record_line(const std::string& type, float generation) {
   auto t = filled_term(type);
   object_stream s = stored(*t, generation);
@@ -544,7 +544,7 @@ std::string record_line(const std::string& type, float generation) {
   term_dialog d;
   if (back->describe_dialog(d))
     for (const term_dialog_field& f : d.fields)
-      if (f.number) line += "|" + f.label + "=" + std::to_string(bits_of(*f.number));
+      if (f.number) line += "|" + f.label + "=" + f.text + "=" + std::to_string(bits_of(*f.number));
   const std::complex<float> c = back->chi(2345.0f);
   line += "|" + std::to_string(bits_of(c.real())) + "," + std::to_string(bits_of(c.imag()));
   // Storing the reloaded term gives the same bytes again.
