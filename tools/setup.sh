@@ -12,8 +12,7 @@ packages=(
   libgl-dev
   nlohmann-json3-dev
   libminizip-dev zlib1g-dev libexpat1-dev
-  libssl-dev
-  socat poppler-utils procps python3
+  socat poppler-utils python3
   libcurl4-openssl-dev python3-pyftpdlib
   xvfb xauth
   clang libclang-rt-14-dev
