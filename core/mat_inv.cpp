@@ -1,103 +1,39 @@
 #include "core/mat_inv.h"
 
+#include <Eigen/Dense>
 #include <cmath>
-#include <cstddef>
 
 #include "core/message_board.h"
 
 namespace {
 constexpr double singular_pivot = 1e-30;
+
+Eigen::MatrixXd leading_block(const matrix_type& a, int n) {
+  Eigen::MatrixXd m(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) m(i - 1, j - 1) = a(i, j);
+  return m;
 }
+}  // namespace
 
 void invertiere(matrix_type& a, int n, double& det) {
-  // Gauss-Jordan elimination with full pivoting on a linear n*n copy A.
-  // Element (i, j) is copied to position (i - 1) n + j and the elimination
-  // indexes A column-major, so it works on the transpose of a; the inverse of
-  // the transpose, copied back the same way, is the inverse of a.
-  // Per step k: pivot = largest |A(i, j)| over i, j >= k (first one wins);
-  // rows and columns exchanged into place with the moved values negated;
-  // column k divided by -pivot, A(i, j) += A(i, k) A(k, j) for i, j != k,
-  // row k divided by pivot, A(k, k) = 1/pivot, det *= pivot; finally the
-  // exchanges are undone in reverse order (which cancels the negations).
+  // LU decomposition with full pivoting: P A Q = L U, det A = det P det Q
+  // prod U_kk, A^-1 = Q U^-1 L^-1 P. A pivot U_kk below 1e-30 in magnitude
+  // counts as a vanishing determinant.
   if (n < 1 || n > matrix_type::max_order) {
     det = 0.0;
     return;
   }
-  std::array<double, matrix_type::max_order * matrix_type::max_order> A;
-  std::array<int, matrix_type::max_order + 1> L{}, M{};
-  auto at = [&A](int p) -> double& { return A[static_cast<std::size_t>(p - 1)]; };  // 1-based linear index
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) at((i - 1) * n + j) = a(i, j);
-
-  det = 1.0;
-  for (int k = 1; k <= n; ++k) {
-    const int nk = n * (k - 1);
-    double biga = at(nk + k);
-    L[k] = k;
-    M[k] = k;
-    for (int j = k; j <= n; ++j) {
-      const int iz = n * (j - 1);
-      for (int i = k; i <= n; ++i)
-        if (std::fabs(biga) < std::fabs(at(iz + i))) {
-          biga = at(iz + i);
-          L[k] = i;
-          M[k] = j;
-        }
-    }
-    if (const int j = L[k]; j > k) {
-      for (int ki = k; ki <= n * n; ki += n) {
-        const int ji = ki - k + j;
-        const double hold = -at(ki);
-        at(ki) = at(ji);
-        at(ji) = hold;
-      }
-    }
-    if (const int i = M[k]; i > k) {
-      const int jp = n * (i - 1);
-      for (int j = 1; j <= n; ++j) {
-        const double hold = -at(nk + j);
-        at(nk + j) = at(jp + j);
-        at(jp + j) = hold;
-      }
-    }
-    if (std::fabs(biga) < singular_pivot) {
-      det = 0.0;
-      show_error_message("Matrix inversion: vanishing determinant!");
-      return;
-    }
-    for (int i = 1; i <= n; ++i)
-      if (i != k) at(nk + i) /= -biga;
-    for (int i = 1; i <= n; ++i) {
-      if (i == k) continue;
-      const double hold = at(nk + i);
-      for (int j = 1; j <= n; ++j)
-        if (j != k) at(n * (j - 1) + i) += hold * at(n * (j - 1) + k);
-    }
-    for (int j = 1; j <= n; ++j)
-      if (j != k) at(n * (j - 1) + k) /= biga;
-    det *= biga;
-    at(nk + k) = 1.0 / biga;
+  const Eigen::FullPivLU<Eigen::MatrixXd> lu(leading_block(a, n));
+  if (lu.matrixLU().diagonal().cwiseAbs().minCoeff() < singular_pivot) {
+    det = 0.0;
+    show_error_message("Matrix inversion: vanishing determinant!");
+    return;
   }
-  for (int k = n - 1; k >= 1; --k) {
-    if (const int i = L[k]; i > k) {
-      const int jq = n * (k - 1), jr = n * (i - 1);
-      for (int j = 1; j <= n; ++j) {
-        const double hold = at(jq + j);
-        at(jq + j) = -at(jr + j);
-        at(jr + j) = hold;
-      }
-    }
-    if (const int j = M[k]; j > k) {
-      for (int ki = k; ki <= n * n; ki += n) {
-        const int ji = ki - k + j;
-        const double hold = at(ki);
-        at(ki) = -at(ji);
-        at(ji) = hold;
-      }
-    }
-  }
+  det = lu.determinant();
+  const Eigen::MatrixXd inverse = lu.inverse();
   for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) a(i, j) = at((i - 1) * n + j);
+    for (int j = 1; j <= n; ++j) a(i, j) = inverse(i - 1, j - 1);
 }
 
 void loese_lin_gl(matrix_type& a, vektor& b, int n, int& singular) {
@@ -114,11 +50,27 @@ void loese_lin_gl(matrix_type& a, vektor& b, int n, int& singular) {
 void matrix_mult(const matrix_type& a, const vektor& x, vektor& y, int n) {
   // y_i = sum_j a_ij x_j, from a copy of x so that y may alias it.
   if (n < 1 || n > matrix_type::max_order) return;
-  std::array<double, vektor::max_order> xc;
-  for (int j = 1; j <= n; ++j) xc[static_cast<std::size_t>(j - 1)] = x(j);
+  Eigen::VectorXd xc(n);
+  for (int j = 1; j <= n; ++j) xc(j - 1) = x(j);
+  const Eigen::VectorXd yc = leading_block(a, n) * xc;
+  for (int i = 1; i <= n; ++i) y(i) = yc(i - 1);
+}
+
+bool solve_tridiagonal(const vektor& lower, const vektor& diagonal, const vektor& upper, vektor& rhs, int n) {
+  // Forward: pivot_1 = diagonal_1, f = lower_i / pivot_(i-1),
+  // pivot_i = diagonal_i - f upper_(i-1), y_i = rhs_i - f y_(i-1);
+  // back: x_n = y_n / pivot_n, x_i = (y_i - upper_i x_(i+1)) / pivot_i.
+  if (n < 1 || n > vektor::max_order) return false;
+  vektor pivot = diagonal, y = rhs;
   for (int i = 1; i <= n; ++i) {
-    double s = 0.0;
-    for (int j = 1; j <= n; ++j) s += a(i, j) * xc[static_cast<std::size_t>(j - 1)];
-    y(i) = s;
+    if (i > 1) {
+      const double f = lower(i) / pivot(i - 1);
+      pivot(i) -= f * upper(i - 1);
+      y(i) -= f * y(i - 1);
+    }
+    if (!(pivot(i) != 0.0) || !std::isfinite(pivot(i))) return false;
   }
+  rhs(n) = y(n) / pivot(n);
+  for (int i = n - 1; i >= 1; --i) rhs(i) = (y(i) - upper(i) * rhs(i + 1)) / pivot(i);
+  return true;
 }

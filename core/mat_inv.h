@@ -1,10 +1,11 @@
 #pragma once
 // Dense matrices and vectors of at most 100 Double entries for the small
 // linear problems of the thermal solvers and of the material models:
-// in-place inversion by Gauss-Jordan elimination with full pivoting, the
-// solution of a linear system through that inverse, and a matrix-vector
-// product. Indexes are 1-based, as the callers write their formulas; only
-// the leading n x n block (n <= 100) is used.
+// in-place inversion (Eigen's LU decomposition with full pivoting), the
+// solution of a linear system through that inverse, a matrix-vector
+// product and the solution of a tridiagonal system. Indexes are 1-based, as
+// the callers write their formulas; only the leading n x n block (n <= 100)
+// is used.
 
 #include <array>
 
@@ -48,3 +49,11 @@ void loese_lin_gl(matrix_type& a, vektor& b, int n, int& singular);
 
 // y = a x for the leading n x n block; y may be the same vector as x.
 void matrix_mult(const matrix_type& a, const vektor& x, vektor& y, int n);
+
+// Solves the tridiagonal system
+//   lower_i x_(i-1) + diagonal_i x_i + upper_i x_(i+1) = rhs_i,  i = 1..n
+// (lower_1 and upper_n are not used) by forward elimination and back
+// substitution without pivoting, which suits diagonally dominant systems
+// such as heat balances, and writes x into rhs[1..n]. False (rhs unchanged)
+// when n is outside 1..100 or a pivot is 0 or not finite.
+bool solve_tridiagonal(const vektor& lower, const vektor& diagonal, const vektor& upper, vektor& rhs, int n);

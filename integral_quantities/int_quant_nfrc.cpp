@@ -307,30 +307,23 @@ bool nfrc_ufactor::solve_pane_balance() {
   //   (theta_p - theta_(p-1))/r_(p-1) + (theta_p - theta_(p+1))/r_p = qabs_p,
   // theta_amb through r0 outside and theta_room through r_(N+1) inside: a
   // tridiagonal system with diagonal 1/r_(p-1) + 1/r_p and off-diagonals
-  // -1/r, solved by forward elimination and back substitution.
+  // -1/r.
   const int panes = gas_count + 1;
-  vektor diagonal, right_side;
+  vektor lower, diagonal, upper, right_side;
   for (int p = 1; p <= panes; ++p) {
     const double left = p == 1 ? r0 : r(p - 1);
     diagonal(p) = 1.0 / left + 1.0 / r(p);
     right_side(p) = qabs(p);
+    if (p > 1) lower(p) = -1.0 / r(p - 1);
+    if (p < panes) upper(p) = -1.0 / r(p);
   }
   right_side(1) += static_cast<double>(theta_amb) / r0;
   right_side(panes) += theta_room / r(panes);
-  for (int p = 2; p <= panes; ++p) {
-    const double coupling = -1.0 / r(p - 1);  // between panes p-1 and p
-    if (!(diagonal(p - 1) != 0.0)) break;
-    const double f = coupling / diagonal(p - 1);
-    diagonal(p) -= f * coupling;
-    right_side(p) -= f * right_side(p - 1);
+  if (!solve_tridiagonal(lower, diagonal, upper, right_side, panes)) {
+    fail("the heat balance of the panes is singular.");
+    return false;
   }
-  for (int p = 1; p <= panes; ++p)
-    if (!(diagonal(p) != 0.0) || !std::isfinite(diagonal(p))) {
-      fail("the heat balance of the panes is singular.");
-      return false;
-    }
-  theta(panes) = right_side(panes) / diagonal(panes);
-  for (int p = panes - 1; p >= 1; --p) theta(p) = (right_side(p) + theta(p + 1) / r(p)) / diagonal(p);
+  for (int p = 1; p <= panes; ++p) theta(p) = right_side(p);
   return true;
 }
 

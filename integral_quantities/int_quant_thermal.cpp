@@ -42,6 +42,32 @@ constexpr float emissivity_wavelengths[30] = {5.5f,  6.7f,  7.4f,  8.1f,  8.6f, 
                                               11.8f, 12.4f, 12.9f, 13.5f, 14.2f, 14.8f, 15.6f, 16.3f, 17.2f, 18.1f,
                                               19.2f, 20.3f, 21.7f, 23.3f, 25.2f, 27.7f, 30.9f, 35.7f, 43.9f, 50.0f};
 
+// Heat transfer across one gas gap (EN 673, also used for ISO 13837), SI
+// units: s width (m), rho density (kg/m^3), mu viscosity (Pa s), lambda
+// conductivity (W/(m K)), c heat capacity (J/(kg K)), dt temperature
+// difference across the gap and ti, ta the two air temperatures (K), eps_a,
+// eps_b the corrected emissivities of the gap faces:
+//   Tm = (ti + ta)/2,  Gr = 9.81 s^3 |dT| rho^2 / (Tm mu^2),  Pr = mu c / lambda,
+//   Nu = A (Gr Pr)^n (at least 1) where convection may occur, else Nu = 1,
+//   hg = Nu lambda / s  (W/(m^2 K)),
+//   hr = 4 sigma Tm^3 / (1/eps_a + 1/eps_b - 1), with 4 sigma = 2.268e-7 and
+//   Tm^3 = (ti + ta)^3 / 8.
+struct gap_coefficients {
+  float hg = 0.0f, hr = 0.0f;
+};
+gap_coefficients gap_heat_transfer(float s, float rho, float mu, float lambda, float c, float dt, float ti, float ta,
+                                   float eps_a, float eps_b, float a, double n, bool convection) {
+  const float tm = (ti + ta) / 2.0f;
+  const float gr = 9.81f * s * s * s * std::fabs(dt) * rho * rho / (tm * mu * mu);
+  float nu = 1.0f;
+  if (convection && gr > 0.0f) {
+    nu = a * static_cast<float>(std::exp(n * std::log(static_cast<double>(gr) * mu * c / lambda)));
+    if (nu < 1.0f) nu = 1.0f;
+  }
+  const float sum_t = ti + ta;
+  return {nu * lambda / s, 2.268e-7f * sum_t * sum_t * sum_t / 8.0f / (1.0f / eps_a + 1.0f / eps_b - 1.0f)};
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -255,12 +281,9 @@ void u::compute_emissivities(iq_layer_stack& stack) {
 }
 
 bool u::compute_gap_coefficients() {
-  // Per gap k, Tm = (ti + ta)/2:
-  //   Gr = 9.81 s^3 |dT| rho^2 / (Tm mu^2), Pr = mu c / lambda,
-  //   Nu = A (Gr Pr)^n (at least 1) while heat flows upwards through the
-  //   gap (tilt <= 90 and ti > ta, or tilt > 90 and ta > ti), else Nu = 1;
-  //   hg = Nu lambda / s;  hr = 4 sigma Tm^3 / (1/eps_a + 1/eps_b - 1),
-  //   4 sigma = 2.268e-7 and Tm^3 = (ti + ta)^3 / 8.
+  // Per gap k hg and hr by gap_heat_transfer, with A and n of the tilt and
+  // convection only while heat flows upwards through the gap (tilt <= 90
+  // and ti > ta, or tilt > 90 and ta > ti).
   // First pass dT = (ti - ta)/N; four more passes share ti - ta among the
   // gaps in proportion to their resistances 1/(hg + hr).
   const int n = gas_count;
@@ -272,24 +295,17 @@ bool u::compute_gap_coefficients() {
       return false;
     }
   }
-  const float tm = (ti + ta) / 2.0f;
   const bool upwards = (tilt_angle <= 90.0f && ti > ta) || (tilt_angle > 90.0f && ta > ti);
   float a = 0.0f, expo = 0.0f;
   get_a_n(tilt_angle, a, expo);
   auto one_pass = [&] {
     for (int k = 1; k <= n; ++k) {
       const auto K = static_cast<std::size_t>(k);
-      const float s = s_u[K], rho = rho_u[K], mu = mu_u[K];
-      const float gr = 9.81f * s * s * s * std::fabs(dt_u[K]) * rho * rho / (tm * mu * mu);
-      float nu = 1.0f;
-      if (upwards && gr > 0.0f) {
-        nu = a * static_cast<float>(std::exp(expo * std::log(static_cast<double>(gr) * mu * c_u[K] / lambda_u[K])));
-        if (nu < 1.0f) nu = 1.0f;
-      }
-      hg_u[K] = nu * lambda_u[K] / s;
-      const float ea = eps[static_cast<std::size_t>(2 * k - 1)], eb = eps[static_cast<std::size_t>(2 * k)];
-      const float sum_t = ti + ta;
-      hr_u[K] = 2.268e-7f * sum_t * sum_t * sum_t / 8.0f / (1.0f / ea + 1.0f / eb - 1.0f);
+      const gap_coefficients h = gap_heat_transfer(s_u[K], rho_u[K], mu_u[K], lambda_u[K], c_u[K], dt_u[K], ti, ta,
+                                                   eps[static_cast<std::size_t>(2 * k - 1)],
+                                                   eps[static_cast<std::size_t>(2 * k)], a, expo, upwards);
+      hg_u[K] = h.hg;
+      hr_u[K] = h.hr;
     }
   };
   for (int k = 1; k <= n; ++k) dt_u[static_cast<std::size_t>(k)] = (ti - ta) / static_cast<float>(n);
@@ -610,8 +626,7 @@ void first_pane_temperature::compute() {
   if (n == 0) {
     v(1) = (ae_u[1] * P + static_cast<double>(he) * ta + static_cast<double>(hi) * ti) / (static_cast<double>(he) + hi);
   } else {
-    matrix_type mtx;
-    mtx.clear();
+    vektor lower, diagonal, upper;
     auto h = [&](int k) { return static_cast<double>(h_gas_u[static_cast<std::size_t>(k)]); };
     for (int p = 1; p <= n + 1; ++p) {
       double diag = 0.0;
@@ -619,18 +634,14 @@ void first_pane_temperature::compute() {
       if (p >= 2) diag += h(p - 1);
       if (p == 1) diag += he;
       if (p == n + 1) diag += hi;
-      mtx(p, p) = diag;
-      if (p <= n) {
-        mtx(p, p + 1) = -h(p);
-        mtx(p + 1, p) = -h(p);
-      }
+      diagonal(p) = diag;
+      if (p <= n) upper(p) = -h(p);
+      if (p >= 2) lower(p) = -h(p - 1);
       v(p) = ae_u[static_cast<std::size_t>(p)] * P;
     }
     v(1) += static_cast<double>(he) * ta;
     v(n + 1) += static_cast<double>(hi) * ti;
-    int singular = 0;
-    loese_lin_gl(mtx, v, n + 1, singular);
-    if (singular) {
+    if (!solve_tridiagonal(lower, diagonal, upper, v, n + 1)) {
       fail("the heat balance of the panes is singular.");
       return;
     }
@@ -758,7 +769,7 @@ void total_trans_iso13837::compute() {
   } else {
     for (int s = 1; s <= 2 * n; ++s)
       if (compute_eps[static_cast<std::size_t>(s)]) eps[static_cast<std::size_t>(s)] = get_eps(s);
-    const float dt = ti - ta, tm = (ti + ta) / 2.0f;
+    const float dt = ti - ta;
     std::array<float, 3> lambda_gap{};
     for (int k = 1; k <= n; ++k) {
       const auto K = static_cast<std::size_t>(k);
@@ -767,18 +778,11 @@ void total_trans_iso13837::compute() {
         labels();
         return;
       }
-      const float s = s_u[K];
-      const float gr = 9.81f * s * s * s * std::fabs(dt) * rho_u[K] * rho_u[K] / (tm * mu_u[K] * mu_u[K]);
-      float nu = 1.0f;
-      if (gr > 0.0f) {
-        nu = 0.035f * static_cast<float>(std::exp(0.38 * std::log(static_cast<double>(gr) * mu_u[K] * c_u[K] / lambda_u[K])));
-        if (nu < 1.0f) nu = 1.0f;
-      }
-      const float hg = nu * lambda_u[K] / s;
-      const float ea = eps[static_cast<std::size_t>(2 * k - 1)], eb = eps[static_cast<std::size_t>(2 * k)];
-      const float sum_t = ti + ta;
-      const float hr = 2.268e-7f * sum_t * sum_t * sum_t / 8.0f / (1.0f / ea + 1.0f / eb - 1.0f);
-      h_gas_u[K] = hg + hr;
+      // A vertical gap with the whole ti - ta across it: Nu = 0.035 (Gr Pr)^0.38.
+      const gap_coefficients h = gap_heat_transfer(s_u[K], rho_u[K], mu_u[K], lambda_u[K], c_u[K], dt, ti, ta,
+                                                   eps[static_cast<std::size_t>(2 * k - 1)],
+                                                   eps[static_cast<std::size_t>(2 * k)], 0.035f, 0.38, true);
+      h_gas_u[K] = h.hg + h.hr;
       lambda_gap[K] = 1.0f / (1.0f / h_gas_u[K] + d_u[K] + d_u[K + 1]);
     }
     const int last = stack->interface_count() - 1;

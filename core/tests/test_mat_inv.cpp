@@ -1,5 +1,6 @@
-// The Gauss-Jordan inversion, the linear solver and the matrix-vector
-// product, cross-checked against Eigen's LU decomposition.
+// The inversion, the linear solver and the matrix-vector product, checked
+// against Eigen's dense inverse and determinant, and the tridiagonal solver
+// against systems with known solutions.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -118,6 +119,42 @@ TEST_F(MatInv, LinearSystemAndInPlaceProduct) {
   EXPECT_NEAR(b(1), 2.0, 1e-13);
   EXPECT_NEAR(b(2), 4.0, 1e-13);
   EXPECT_NEAR(b(3), 10.0, 1e-13);
+}
+
+TEST(TridiagonalSolver, KnownSolutionsAndRefusals) {
+  // The heat balance of four panes between two films, diagonally dominant,
+  // with the solution x = (1, -2, 3.5, 0.25): rhs = A x.
+  const double lo[5] = {0, 0, -2, -3, -0.5}, di[5] = {0, 9, 7, 6, 4}, up[5] = {0, -2, -3, -0.5, 0};
+  const double x[5] = {0, 1, -2, 3.5, 0.25};
+  vektor lower, diagonal, upper, rhs;
+  for (int i = 1; i <= 4; ++i) {
+    lower(i) = lo[i];
+    diagonal(i) = di[i];
+    upper(i) = up[i];
+    rhs(i) = di[i] * x[i] + (i > 1 ? lo[i] * x[i - 1] : 0.0) + (i < 4 ? up[i] * x[i + 1] : 0.0);
+  }
+  vektor b = rhs;
+  ASSERT_TRUE(solve_tridiagonal(lower, diagonal, upper, b, 4));
+  for (int i = 1; i <= 4; ++i) EXPECT_NEAR(b(i), x[i], 1e-14) << i;
+  // One unknown: x = rhs / diagonal.
+  vektor one;
+  one(1) = 7.0;
+  ASSERT_TRUE(solve_tridiagonal(lower, diagonal, upper, one, 1));
+  EXPECT_EQ(one(1), 7.0 / 9.0);
+  // A vanishing pivot (second row equal to the first) and an order outside
+  // 1..100 are refused with the right-hand side untouched.
+  vektor l2, d2, u2, r2;
+  d2(1) = 1.0;
+  u2(1) = -1.0;
+  l2(2) = 1.0;
+  d2(2) = -1.0;
+  r2(1) = 3.0;
+  r2(2) = 4.0;
+  EXPECT_FALSE(solve_tridiagonal(l2, d2, u2, r2, 2));
+  EXPECT_EQ(r2(1), 3.0);
+  EXPECT_EQ(r2(2), 4.0);
+  EXPECT_FALSE(solve_tridiagonal(lower, diagonal, upper, rhs, 0));
+  EXPECT_FALSE(solve_tridiagonal(lower, diagonal, upper, rhs, 101));
 }
 
 }  // namespace
