@@ -281,39 +281,22 @@ void basic_complex_field<Field>::auto_scale_graphics(bool scale_x_axis, bool sca
 }
 
 template <class Field>
-void basic_complex_field<Field>::move_view(int dx, int dy) {
-  graph_move(*plotpara_real, dx, dy);
-  if (imag_own_axis()) graph_move(*plotpara_imag, dx, dy);
-  redraw_field(*this);
+std::vector<xy_plotparameter_object*> basic_complex_field<Field>::views() const {
+  if (imag_own_axis()) return {plotpara_real.get(), plotpara_imag.get()};
+  return {plotpara_real.get()};
 }
 
 template <class Field>
-void basic_complex_field<Field>::move_graphic_view_up() { move_view(0, 1); }
-template <class Field>
-void basic_complex_field<Field>::move_graphic_view_down() { move_view(0, -1); }
-template <class Field>
-void basic_complex_field<Field>::move_graphic_view_left() { move_view(-1, 0); }
-template <class Field>
-void basic_complex_field<Field>::move_graphic_view_right() { move_view(1, 0); }
-template <class Field>
-void basic_complex_field<Field>::move_graphic_view_left_up() { move_view(-1, 1); }
-template <class Field>
-void basic_complex_field<Field>::move_graphic_view_left_down() { move_view(-1, -1); }
-template <class Field>
-void basic_complex_field<Field>::move_graphic_view_right_up() { move_view(1, 1); }
-template <class Field>
-void basic_complex_field<Field>::move_graphic_view_right_down() { move_view(1, -1); }
+void basic_complex_field<Field>::move_view(int dx, int dy) {
+  field_move(*this, views(), dx, dy);
+}
+
+FIELD_GRAPH_MOVES(basic_complex_field)
 
 template <class Field>
 void basic_complex_field<Field>::zoom_view(bool in) {
   // Zooming out keeps the tick length of a y axis.
-  const bool clear_tick = in || this->zoom_x;
-  const auto zoom = [&](xy_plotparameter_object& p) {
-    zoom_axis(this->zoom_x ? *p.x_axis : *p.y_axis, in, clear_tick);
-  };
-  zoom(*plotpara_real);
-  if (imag_own_axis()) zoom(*plotpara_imag);
-  redraw_field(*this);
+  field_key_zoom(*this, views(), this->zoom_x, in, in || this->zoom_x);
 }
 
 template <class Field>
@@ -323,22 +306,7 @@ void basic_complex_field<Field>::key_dezoom() { zoom_view(false); }
 
 template <class Field>
 void basic_complex_field<Field>::mouse_view(int x, int y, unsigned shift, bool in) {
-  if (!ctrl_held(shift)) return;
-  float wx = 0.0f, wy = 0.0f;
-  screen_to_world(x, y, *plotpara_real, wx, wy);
-  if (inside_axes(*plotpara_real, wx, wy)) {
-    center_axis(*plotpara_real->x_axis, wx, in);
-    center_axis(*plotpara_real->y_axis, wy, in);
-    if (imag_own_axis()) {
-      center_axis(*plotpara_imag->x_axis, wx, in);
-      center_axis(*plotpara_imag->y_axis, wy, in);
-    }
-  } else if (in) {
-    edit_plotpara_real();
-  } else {
-    this->direct_plot_on_paint = !this->direct_plot_on_paint;
-  }
-  redraw_field(*this);
+  field_mouse_zoom(*this, views(), x, y, shift, in, this->direct_plot_on_paint, [this] { edit_plotpara_real(); });
 }
 
 template <class Field>

@@ -166,6 +166,7 @@ class basic_complex_field : public Field {
 
  private:
   bool imag_own_axis() const { return plotpara_imag->frame_mode == 10; }
+  std::vector<xy_plotparameter_object*> views() const;  // the real part's, and the imaginary part's with its own axis
   void move_view(int dx, int dy);
   void zoom_view(bool in);
   void scale_axes(bool scale_x, bool scale_y);

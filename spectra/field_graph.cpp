@@ -45,3 +45,33 @@ void graph_cut_out(xy_plotparameter_object& p, int x_scale, int x_move, int y_sc
   cut_out_axis(*p.x_axis, x_scale, x_move);
   cut_out_axis(*p.y_axis, y_scale, y_move);
 }
+
+void field_move(vexor_object& field, const std::vector<xy_plotparameter_object*>& views, int dx, int dy) {
+  for (xy_plotparameter_object* p : views) graph_move(*p, dx, dy);
+  redraw_field(field);
+}
+
+void field_key_zoom(vexor_object& field, const std::vector<xy_plotparameter_object*>& views, bool zoom_x, bool in,
+                    bool clear_tick) {
+  for (xy_plotparameter_object* p : views) zoom_axis(zoom_x ? *p->x_axis : *p->y_axis, in, clear_tick);
+  redraw_field(field);
+}
+
+void field_mouse_zoom(vexor_object& field, const std::vector<xy_plotparameter_object*>& views, int x, int y,
+                      unsigned shift, bool in, bool& direct_plot_on_paint,
+                      const std::function<void()>& edit_plot_parameters) {
+  if (!ctrl_held(shift) || views.empty()) return;
+  float wx = 0.0f, wy = 0.0f;
+  screen_to_world(x, y, *views.front(), wx, wy);
+  if (inside_axes(*views.front(), wx, wy)) {
+    for (xy_plotparameter_object* p : views) {
+      center_axis(*p->x_axis, wx, in);
+      center_axis(*p->y_axis, wy, in);
+    }
+  } else if (in) {
+    edit_plot_parameters();
+  } else {
+    direct_plot_on_paint = !direct_plot_on_paint;
+  }
+  redraw_field(field);
+}

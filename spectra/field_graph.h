@@ -6,6 +6,8 @@
 // redraw; nothing here draws.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class vexor_object;
 class xy_plotparameter_object;
@@ -30,3 +32,41 @@ enum class mouse_zoom_result { ignored, zoomed, outside };
 mouse_zoom_result graph_mouse_zoom(xy_plotparameter_object& p, int x, int y, unsigned shift, bool in);
 // Cut-out of the present ranges by percentages (width, centre) per axis.
 void graph_cut_out(xy_plotparameter_object& p, int x_scale, int x_move, int y_scale, int y_move);
+
+// ---------------------------------------------------------------------------
+// The view operations the field families share, over the plot parameter
+// objects a field draws (`views`, of which the first places a mouse click);
+// each ends with a redraw of the field.
+
+// Moves every view by a quarter of its range: dx, dy in -1, 0, +1.
+void field_move(vexor_object& field, const std::vector<xy_plotparameter_object*>& views, int dx, int dy);
+// Key zoom of every view's x axis (zoom_x) or y axis; clear_tick as zoom_axis.
+void field_key_zoom(vexor_object& field, const std::vector<xy_plotparameter_object*>& views, bool zoom_x, bool in,
+                    bool clear_tick = true);
+// Mouse zoom (in) or dezoom at a pixel of the current drawing area: nothing
+// without Ctrl; a point strictly inside the first view's axes re-centres
+// every view on it (half or double range); outside them zoom calls
+// `edit_plot_parameters` and dezoom toggles direct_plot_on_paint.
+void field_mouse_zoom(vexor_object& field, const std::vector<xy_plotparameter_object*>& views, int x, int y,
+                      unsigned shift, bool in, bool& direct_plot_on_paint,
+                      const std::function<void()>& edit_plot_parameters);
+
+// The eight move_graphic_view_* operations of a field class template, each
+// through the template's move_view(dx, dy).
+#define FIELD_GRAPH_MOVES(field_template)                                                                     \
+  template <class Field>                                                                                      \
+  void field_template<Field>::move_graphic_view_up() { move_view(0, 1); }                                     \
+  template <class Field>                                                                                      \
+  void field_template<Field>::move_graphic_view_down() { move_view(0, -1); }                                  \
+  template <class Field>                                                                                      \
+  void field_template<Field>::move_graphic_view_left() { move_view(-1, 0); }                                  \
+  template <class Field>                                                                                      \
+  void field_template<Field>::move_graphic_view_right() { move_view(1, 0); }                                  \
+  template <class Field>                                                                                      \
+  void field_template<Field>::move_graphic_view_left_up() { move_view(-1, 1); }                               \
+  template <class Field>                                                                                      \
+  void field_template<Field>::move_graphic_view_left_down() { move_view(-1, -1); }                            \
+  template <class Field>                                                                                      \
+  void field_template<Field>::move_graphic_view_right_up() { move_view(1, 1); }                               \
+  template <class Field>                                                                                      \
+  void field_template<Field>::move_graphic_view_right_down() { move_view(1, -1); }

@@ -345,48 +345,33 @@ void basic_y_field<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_a
   redraw_field(*this);
 }
 
-#define Y_FIELD_MOVE(name, dx, dy)            \
-  template <class Field>                      \
-  void basic_y_field<Field>::name() {         \
-    graph_move(*plotpara, dx, dy);            \
-    redraw_field(*this);                      \
-  }
-Y_FIELD_MOVE(move_graphic_view_up, 0, 1)
-Y_FIELD_MOVE(move_graphic_view_down, 0, -1)
-Y_FIELD_MOVE(move_graphic_view_left, -1, 0)
-Y_FIELD_MOVE(move_graphic_view_right, 1, 0)
-Y_FIELD_MOVE(move_graphic_view_left_up, -1, 1)
-Y_FIELD_MOVE(move_graphic_view_left_down, -1, -1)
-Y_FIELD_MOVE(move_graphic_view_right_up, 1, 1)
-Y_FIELD_MOVE(move_graphic_view_right_down, 1, -1)
-#undef Y_FIELD_MOVE
+template <class Field>
+void basic_y_field<Field>::move_view(int dx, int dy) {
+  field_move(*this, {plotpara.get()}, dx, dy);
+}
+
+FIELD_GRAPH_MOVES(basic_y_field)
 
 template <class Field>
 void basic_y_field<Field>::key_zoom() {
-  graph_key_zoom(*plotpara, this->zoom_x, true);
-  redraw_field(*this);
+  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, true);
 }
 
 template <class Field>
 void basic_y_field<Field>::key_dezoom() {
-  graph_key_zoom(*plotpara, this->zoom_x, false);
-  redraw_field(*this);
+  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, false);
 }
 
 template <class Field>
 void basic_y_field<Field>::mouse_zoom(int x, int y, unsigned shift) {
-  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, true);
-  if (r == mouse_zoom_result::ignored) return;
-  if (r == mouse_zoom_result::outside) edit_plotparameters();
-  redraw_field(*this);
+  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, true, this->direct_plot_on_paint,
+                   [this] { edit_plotparameters(); });
 }
 
 template <class Field>
 void basic_y_field<Field>::mouse_dezoom(int x, int y, unsigned shift) {
-  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, false);
-  if (r == mouse_zoom_result::ignored) return;
-  if (r == mouse_zoom_result::outside) this->direct_plot_on_paint = !this->direct_plot_on_paint;
-  redraw_field(*this);
+  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, false, this->direct_plot_on_paint,
+                   [this] { edit_plotparameters(); });
 }
 
 template <class Field>

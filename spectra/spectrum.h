@@ -214,6 +214,8 @@ class basic_y_field : public Field {
   void read_y_record(object_stream& stream, y_field_record& record);
   void apply_y_record(y_field_record& record);
   void write_y_record(object_stream& stream);
+ private:
+  void move_view(int dx, int dy);
 };
 
 extern template class basic_y_field<Tgeneric_field>;

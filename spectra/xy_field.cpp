@@ -193,53 +193,31 @@ void basic_xy_field<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_
 
 template <class Field>
 void basic_xy_field<Field>::move_view(int dx, int dy) {
-  graph_move(*plotpara, dx, dy);
-  redraw_field(*this);
+  field_move(*this, {plotpara.get()}, dx, dy);
 }
 
-template <class Field>
-void basic_xy_field<Field>::move_graphic_view_up() { move_view(0, 1); }
-template <class Field>
-void basic_xy_field<Field>::move_graphic_view_down() { move_view(0, -1); }
-template <class Field>
-void basic_xy_field<Field>::move_graphic_view_left() { move_view(-1, 0); }
-template <class Field>
-void basic_xy_field<Field>::move_graphic_view_right() { move_view(1, 0); }
-template <class Field>
-void basic_xy_field<Field>::move_graphic_view_left_up() { move_view(-1, 1); }
-template <class Field>
-void basic_xy_field<Field>::move_graphic_view_left_down() { move_view(-1, -1); }
-template <class Field>
-void basic_xy_field<Field>::move_graphic_view_right_up() { move_view(1, 1); }
-template <class Field>
-void basic_xy_field<Field>::move_graphic_view_right_down() { move_view(1, -1); }
+FIELD_GRAPH_MOVES(basic_xy_field)
 
 template <class Field>
 void basic_xy_field<Field>::key_zoom() {
-  graph_key_zoom(*plotpara, this->zoom_x, true);
-  redraw_field(*this);
+  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, true);
 }
 
 template <class Field>
 void basic_xy_field<Field>::key_dezoom() {
-  graph_key_zoom(*plotpara, this->zoom_x, false);
-  redraw_field(*this);
+  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, false);
 }
 
 template <class Field>
 void basic_xy_field<Field>::mouse_zoom(int x, int y, unsigned shift) {
-  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, true);
-  if (r == mouse_zoom_result::ignored) return;
-  if (r == mouse_zoom_result::outside) edit_plotparameters();
-  redraw_field(*this);
+  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, true, this->direct_plot_on_paint,
+                   [this] { edit_plotparameters(); });
 }
 
 template <class Field>
 void basic_xy_field<Field>::mouse_dezoom(int x, int y, unsigned shift) {
-  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, false);
-  if (r == mouse_zoom_result::ignored) return;
-  if (r == mouse_zoom_result::outside) this->direct_plot_on_paint = !this->direct_plot_on_paint;
-  redraw_field(*this);
+  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, false, this->direct_plot_on_paint,
+                   [this] { edit_plotparameters(); });
 }
 
 template <class Field>
