@@ -320,7 +320,9 @@ constexpr term_field tauc_lorentz_fields[] = {
 
 std::span<const term_field> tauc_lorentz::fields() const { return tauc_lorentz_fields; }
 
-bool tauc_lorentz::describe_dialog(term_dialog& d) { return table_dialog(d, "Ttauc_lorentz_dialog", "Tauc-Lorentz model"); }
+bool tauc_lorentz::describe_dialog(term_dialog& d) {
+  return table_dialog(d, "Ttauc_lorentz_dialog", "Tauc-Lorentz model");
+}
 
 // ---------------------------------------------------------------------------
 // campi

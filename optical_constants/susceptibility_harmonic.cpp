@@ -64,4 +64,6 @@ constexpr term_field harmonic_fields[] = {
 
 std::span<const term_field> damp_harm_osc::fields() const { return harmonic_fields; }
 
-bool damp_harm_osc::describe_dialog(term_dialog& d) { return table_dialog(d, "Tharm_osc_dialog", "Harmonic oscillator"); }
+bool damp_harm_osc::describe_dialog(term_dialog& d) {
+  return table_dialog(d, "Tharm_osc_dialog", "Harmonic oscillator");
+}
