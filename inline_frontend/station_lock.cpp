@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/file_io.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 
@@ -96,17 +97,11 @@ int create_lock(const std::string& file, const station_lock_holder& me) {
   if (fd < 0) return errno;
   const std::string text = settings_bytes_from_lines(
       {lock_title, std::to_string(me.pid), me.start_time, me.boot_id, me.program});
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const auto n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(file.c_str());
-      return e;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!write_all_at(fd, text.data(), text.size(), 0)) {
+    const int e = errno;
+    ::close(fd);
+    ::unlink(file.c_str());
+    return e;
   }
   ::fsync(fd);
   ::close(fd);

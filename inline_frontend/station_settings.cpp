@@ -22,26 +22,29 @@ std::string first_line_of(const std::string& path) {
   return lines.front();
 }
 
+// Where the number at the start of a line begins: after the leading blanks
+// and one "+"; null for a blank line.
+const char* leading_number_start(const std::string& line) {
+  const std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string::npos) return nullptr;
+  const char* b = line.data() + i;
+  return *b == '+' ? b + 1 : b;
+}
+
 // Leading integer of a line (leading blanks allowed, the rest ignored).
 bool leading_integer(const std::string& line, std::int32_t& value) {
-  std::size_t i = line.find_first_not_of(' ');
-  if (i == std::string::npos) return false;
-  const char* b = line.data() + i;
-  const char* e = line.data() + line.size();
-  if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, value);
+  const char* b = leading_number_start(line);
+  if (!b) return false;
+  const auto r = std::from_chars(b, line.data() + line.size(), value);
   return r.ec == std::errc{} && r.ptr != b;
 }
 
 // Leading real number with "." (leading blanks allowed, the rest ignored).
 bool leading_real(const std::string& line, float& value) {
-  std::size_t i = line.find_first_not_of(' ');
-  if (i == std::string::npos) return false;
-  const char* b = line.data() + i;
-  const char* e = line.data() + line.size();
-  if (*b == '+') ++b;
+  const char* b = leading_number_start(line);
+  if (!b) return false;
   double v = 0.0;
-  const auto r = std::from_chars(b, e, v, std::chars_format::general);
+  const auto r = std::from_chars(b, line.data() + line.size(), v, std::chars_format::general);
   if (r.ec != std::errc{} || r.ptr == b) return false;
   value = static_cast<float>(v);
   return true;
