@@ -1,0 +1,73 @@
+#include "core/asked_numbers.h"
+
+#include "core/text_routines.h"
+
+namespace {
+// Asks until `accept` takes the answer's text, which it reads into the
+// value; it answers the refusal message, or nothing when the answer is taken.
+template <typename T>
+std::optional<T> ask_until_taken(user_interaction& ui, const std::string& caption, const std::string& prompt,
+                                 const std::string& default_text, const std::string& message_caption,
+                                 const std::function<std::optional<std::string>(const std::string&, T&)>& accept) {
+  std::optional<std::string> refused;  // the last answer refused
+  // A person may take as long as needed; a service without one gets a
+  // bounded number of changing (scripted) answers.
+  constexpr int unattended_answers = 100;
+  for (int asked = 0;; ++asked) {
+    const auto answer = ui.input_box(caption, prompt, default_text);
+    if (!answer) return std::nullopt;
+    if (!ui.interactive() && (answer == refused || asked >= unattended_answers)) return std::nullopt;
+    T value{};
+    const auto refusal = accept(trim(*answer), value);
+    if (!refusal) return value;
+    ui.show_message(message_caption.empty() ? caption : message_caption, *refusal, message_kind::warning);
+    refused = answer;
+  }
+}
+
+std::string range_text(double minimum, bool minimum_excluded, double maximum, double no_minimum, double no_maximum) {
+  const std::string lo = general_number_text(minimum, 7), hi = general_number_text(maximum, 7);
+  if (minimum == no_minimum) return "The number must not be greater than " + hi + ". Try again!";
+  if (maximum == no_maximum)
+    return std::string("The number must be ") + (minimum_excluded ? "greater than " : "at least ") + lo +
+           ". Try again!";
+  return "The number must lie between " + lo + " and " + hi + (minimum_excluded ? " (" + lo + " excluded)" : "") +
+         ". Try again!";
+}
+
+std::string refusal(const std::function<std::string(const std::string&)>& given, const std::string& answer,
+                     const std::string& standard) {
+  return given ? given(answer) : standard;
+}
+}  // namespace
+
+std::optional<double> ask_number(user_interaction& ui, const std::string& caption, const std::string& prompt,
+                                 const std::string& default_text, const number_range& range,
+                                 const number_refusals& refusals) {
+  return ask_until_taken<double>(
+      ui, caption, prompt, default_text, refusals.caption,
+      [&](const std::string& text, double& value) -> std::optional<std::string> {
+        if (!double_from_string(text, value))
+          return refusal(refusals.not_a_number, text, text + " could not be converted to a number. Try again!");
+        const bool below = range.minimum_excluded ? value <= range.minimum : value < range.minimum;
+        if (below || value > range.maximum)
+          return refusal(refusals.out_of_range, text,
+                         range_text(range.minimum, range.minimum_excluded, range.maximum, -FLT_MAX, FLT_MAX));
+        return std::nullopt;
+      });
+}
+
+std::optional<std::int32_t> ask_integer(user_interaction& ui, const std::string& caption, const std::string& prompt,
+                                        const std::string& default_text, std::int32_t minimum, std::int32_t maximum,
+                                        const number_refusals& refusals) {
+  return ask_until_taken<std::int32_t>(
+      ui, caption, prompt, default_text, refusals.caption,
+      [&](const std::string& text, std::int32_t& value) -> std::optional<std::string> {
+        if (!integer_from_string(text, value))
+          return refusal(refusals.not_a_number, text,
+                         text + " could not be converted to a whole number. Try again!");
+        if (value < minimum || value > maximum)
+          return refusal(refusals.out_of_range, text, range_text(minimum, false, maximum, INT32_MIN, INT32_MAX));
+        return std::nullopt;
+      });
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Numbers asked for in the interaction service's input box, with the one rule
+// of every number the program asks for: an answer that is no number or lies
+// outside the range gets a message and the same box again; Cancel answers
+// nothing. Without a person (a service that is not interactive) a refused
+// answer that comes back unchanged is not asked again and nothing is
+// answered, so an unattended program never waits; its default answer is
+// taken when it is a number in range. Numbers are read without the locale.
+
+#include <cfloat>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/user_interaction.h"
+
+// The numbers an asked number may take; both ends belong to the range unless
+// minimum_excluded says the minimum itself is refused ("greater than 0").
+// Without limits, any number a Single holds.
+struct number_range {
+  double minimum = -FLT_MAX;
+  double maximum = FLT_MAX;
+  bool minimum_excluded = false;
+};
+
+// What a refused answer is told, made from the answer's text; an empty
+// function gives the standard message.
+struct number_refusals {
+  std::function<std::string(const std::string& answer)> not_a_number;
+  std::function<std::string(const std::string& answer)> out_of_range;
+  std::string caption;  // of the message; empty: the question's caption
+};
+// One message for an answer that is no number and for one out of range.
+inline number_refusals refusals_saying(const std::function<std::string(const std::string& answer)>& message,
+                                       const std::string& caption = {}) {
+  return number_refusals{message, message, caption};
+}
+
+// A number asked through `ui`.
+std::optional<double> ask_number(user_interaction& ui, const std::string& caption, const std::string& prompt,
+                                 const std::string& default_text, const number_range& range = {},
+                                 const number_refusals& refusals = {});
+// A whole number (decimal, or hexadecimal after "$" or "0x") from minimum to
+// maximum, asked through `ui`.
+std::optional<std::int32_t> ask_integer(user_interaction& ui, const std::string& caption, const std::string& prompt,
+                                        const std::string& default_text, std::int32_t minimum = INT32_MIN,
+                                        std::int32_t maximum = INT32_MAX, const number_refusals& refusals = {});
+
+// The same through the service in use.
+inline std::optional<double> ask_number(const std::string& caption, const std::string& prompt,
+                                        const std::string& default_text, const number_range& range = {},
+                                        const number_refusals& refusals = {}) {
+  return ask_number(user_interaction_service(), caption, prompt, default_text, range, refusals);
+}
+inline std::optional<std::int32_t> ask_integer(const std::string& caption, const std::string& prompt,
+                                               const std::string& default_text, std::int32_t minimum = INT32_MIN,
+                                               std::int32_t maximum = INT32_MAX,
+                                               const number_refusals& refusals = {}) {
+  return ask_integer(user_interaction_service(), caption, prompt, default_text, minimum, maximum, refusals);
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/asked_numbers.h"
+#include "core/message_board.h"
+#include "core/user_interaction.h"
+
+namespace {
+
+// A headless service with scripted answers that says it has a person, so
+// that refused answers are asked again as they are for one.
+class scripted_person : public headless_interaction {
+ public:
+  using headless_interaction::input_box;
+  std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
+                                       const std::string& default_value) override {
+    shown_.push_back(default_value);
+    return headless_interaction::input_box(caption, prompt, default_value);
+  }
+  bool interactive() const override { return person_; }
+  bool person_ = true;
+  std::vector<std::string> shown_;  // the text each box showed
+};
+
+struct asked {
+  std::vector<std::string> answers;
+  std::optional<double> expected;
+  std::vector<std::string> messages;  // refusals shown, in order
+};
+
+std::vector<std::string> messages_of(const headless_interaction& ui) {
+  std::vector<std::string> out;
+  for (const auto& q : ui.log())
+    if (q.kind != "input") out.push_back(q.caption + ": " + q.text);
+  return out;
+}
+
+class AskedNumbers : public ::testing::Test {
+ protected:
+  void SetUp() override { message_board().clear(); }
+  void TearDown() override { message_board().clear(); }
+};
+
+TEST_F(AskedNumbers, RefusedAnswersAreAskedAgainWithAMessageUntilOneIsTaken) {
+  const number_range zero_to_ten{.minimum = 0.0, .maximum = 10.0};
+  const std::vector<asked> cases = {
+      {{"2.5"}, 2.5, {}},
+      {{" -0.0 "}, 0.0, {}},
+      {{"abc", "12", "1e2", "10"},
+       10.0,
+       {"Step: abc could not be converted to a number. Try again!",
+        "Step: The number must lie between 0 and 10. Try again!",
+        "Step: The number must lie between 0 and 10. Try again!"}},
+      {{"1,5", "1.5"}, 1.5, {"Step: 1,5 could not be converted to a number. Try again!"}},
+      {{"", "<cancel>"}, std::nullopt, {"Step:  could not be converted to a number. Try again!"}},
+      {{"-1", "<cancel>"}, std::nullopt, {"Step: The number must lie between 0 and 10. Try again!"}},
+  };
+  for (const auto& c : cases) {
+    scripted_person ui;
+    ui.set_log_to_board(false);
+    for (const auto& a : c.answers) ui.queue_answer(a);
+    EXPECT_EQ(ask_number(ui, "Step", "Enter step [nm]: ", "5", zero_to_ten), c.expected) << c.answers.front();
+    EXPECT_EQ(messages_of(ui), c.messages) << c.answers.front();
+  }
+}
+
+TEST_F(AskedNumbers, TheBoxComesBackAsItWas) {
+  scripted_person ui;
+  ui.set_log_to_board(false);
+  for (const char* a : {"7x", "70", "7"}) ui.queue_answer(a);
+  EXPECT_EQ(ask_integer(ui, "Slide show", "Change time interval: ", "3", 1, 60), 7);
+  std::vector<std::string> inputs;
+  for (const auto& q : ui.log())
+    if (q.kind == "input") inputs.push_back(q.caption + "|" + q.text);
+  EXPECT_EQ(inputs, std::vector<std::string>(3, "Slide show|Change time interval: "));
+  EXPECT_EQ(ui.shown_, (std::vector<std::string>(3, "3")));
+}
+
+TEST_F(AskedNumbers, WholeNumbersAndTheirLimits) {
+  struct whole {
+    std::vector<std::string> answers;
+    std::int32_t minimum, maximum;
+    std::optional<std::int32_t> expected;
+    std::vector<std::string> messages;
+  };
+  const std::vector<whole> cases = {
+      {{"3"}, 1, 3, 3, {}},
+      {{"$10"}, 1, 100, 16, {}},
+      {{"2.5", "2"}, 1, 3, 2, {"Pick: 2.5 could not be converted to a whole number. Try again!"}},
+      {{"0", "4", "1"},
+       1,
+       3,
+       1,
+       {"Pick: The number must lie between 1 and 3. Try again!", "Pick: The number must lie between 1 and 3. Try again!"}},
+      {{"9999999999", "5"}, 1, INT32_MAX, 5,
+       {"Pick: 9999999999 could not be converted to a whole number. Try again!"}},
+      {{"0", "5"}, 1, INT32_MAX, 5, {"Pick: The number must be at least 1. Try again!"}},
+      {{"50", "5"}, INT32_MIN, 10, 5, {"Pick: The number must not be greater than 10. Try again!"}},
+  };
+  for (const auto& c : cases) {
+    scripted_person ui;
+    ui.set_log_to_board(false);
+    for (const auto& a : c.answers) ui.queue_answer(a);
+    EXPECT_EQ(ask_integer(ui, "Pick", "Column: ", "1", c.minimum, c.maximum), c.expected) << c.answers.front();
+    EXPECT_EQ(messages_of(ui), c.messages) << c.answers.front();
+  }
+}
+
+TEST_F(AskedNumbers, AnExcludedMinimumAndGivenMessages) {
+  scripted_person ui;
+  ui.set_log_to_board(false);
+  for (const char* a : {"0", "-2", "x", "0.5"}) ui.queue_answer(a);
+  const number_range positive{.minimum = 0.0, .minimum_excluded = true};
+  number_refusals refusals;
+  refusals.not_a_number = [](const std::string& a) { return "Error! " + a + " is no magic number."; };
+  EXPECT_EQ(ask_number(ui, "Import protection", "Enter magic number: ", "1.00", positive, refusals), 0.5);
+  EXPECT_EQ(messages_of(ui), (std::vector<std::string>{"Import protection: The number must be greater than 0. Try again!",
+                                                       "Import protection: The number must be greater than 0. Try again!",
+                                                       "Import protection: Error! x is no magic number."}));
+  // The message may carry a caption of its own.
+  ui.clear_log();
+  refusals.caption = "Information";
+  for (const char* a : {"y", "3"}) ui.queue_answer(a);
+  EXPECT_EQ(ask_number(ui, "Import protection", "Enter magic number: ", "1.00", positive, refusals), 3.0);
+  EXPECT_EQ(messages_of(ui), (std::vector<std::string>{"Information: Error! y is no magic number."}));
+  // A Single holds no more than about 3.4e38.
+  ui.clear_log();
+  for (const char* a : {"1e39", "2"}) ui.queue_answer(a);
+  EXPECT_EQ(ask_number(ui, "Big", "Value: ", "1"), 2.0);
+  EXPECT_EQ(messages_of(ui).size(), 1u);
+}
+
+TEST_F(AskedNumbers, UnattendedTheDefaultIsTakenOrNothingWithoutWaiting) {
+  scripted_person ui;
+  ui.person_ = false;
+  ui.set_log_to_board(false);
+  // No script: the caller's default, when it is a number in range.
+  EXPECT_EQ(ask_number(ui, "Step", "Enter step: ", "5", {.minimum = 0.0, .maximum = 10.0}), 5.0);
+  EXPECT_EQ(ask_integer(ui, "Step", "Enter count: ", "12", 1, 10), std::nullopt);
+  EXPECT_EQ(ask_integer(ui, "Step", "Enter count: ", "", 1, 10), std::nullopt);
+  // Scripted answers still take the retry path; after them the default is
+  // answered, and a refused answer coming back unchanged ends it with nothing.
+  for (const char* a : {"abc", "20", "4"}) ui.queue_answer(a);
+  EXPECT_EQ(ask_integer(ui, "Step", "Enter count: ", "1", 1, 10), 4);
+  ui.queue_answer("abc");
+  EXPECT_EQ(ask_number(ui, "Step", "Enter step: ", "1"), 1.0);
+  ui.queue_answer("abc");
+  EXPECT_EQ(ask_number(ui, "Step", "Enter step: ", "abc"), std::nullopt);
+  // The standard headless service is unattended in the same way and logs the
+  // refusal to the board.
+  headless_interaction plain;
+  plain.queue_answer("nine");
+  EXPECT_EQ(ask_integer(plain, "Count", "How many: ", "3"), 3);
+  const auto lines = message_board().lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "[warning] Count: nine could not be converted to a whole number. Try again!"),
+            lines.end());
+}
+
+}  // namespace
