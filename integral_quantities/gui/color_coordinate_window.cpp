@@ -1,0 +1,70 @@
+// The colour coordinate window: type, illuminant and observation angle of a colour coordinate.
+#include "integral_quantities/gui/int_quant_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDrag>
+#include <QMimeData>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/gui/language_editor.h"
+#include "core/gui/list_window.h"
+#include "core/gui/qt_drawing_surface.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "integral_quantities/chromaticity_chart.h"
+#include "integral_quantities/color.h"
+#include "integral_quantities/color_conversions.h"
+#include "integral_quantities/int_quant_color.h"
+#include "integral_quantities/int_quant_color_variation.h"
+#include "integral_quantities/int_quant_spectrum_product.h"
+#include "spectra/xy_field.h"
+#include "spectra/formula_field.h"
+#include "integral_quantities/gui/int_quant_window_helpers.h"
+
+// ---------------------------------------------------------------------------
+// Colour coordinate window
+
+Tcolor_coordinate_window::Tcolor_coordinate_window(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("Color coordinate");
+  auto* grid = new QGridLayout(this);
+  select_type = new QComboBox;
+  for (int i = 0; i <= 18; ++i) select_type->addItem(q(colorcoordinate_string(i)));
+  select_spectrum = new QComboBox;
+  fill_illuminants(select_spectrum);
+  select_observation_angle = new QComboBox;
+  select_observation_angle->addItems({QString::fromUtf8("2\xC2\xB0"), QString::fromUtf8("10\xC2\xB0")});
+  select_type->setCurrentIndex(0);
+  select_spectrum->setCurrentIndex(1);
+  select_observation_angle->setCurrentIndex(0);
+  grid->addWidget(new QLabel("Type"), 0, 0);
+  grid->addWidget(new QLabel("Illuminant"), 0, 1);
+  grid->addWidget(new QLabel("Observation angle"), 0, 2);
+  grid->addWidget(select_type, 1, 0);
+  grid->addWidget(select_spectrum, 1, 1);
+  grid->addWidget(select_observation_angle, 1, 2);
+  auto* ok = new QPushButton("Ok");
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  grid->addWidget(ok, 2, 2, Qt::AlignRight);
+}

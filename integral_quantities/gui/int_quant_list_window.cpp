@@ -1,0 +1,264 @@
+// The window of the integral quantity list: its table, its editing commands and its row drags.
+#include "integral_quantities/gui/int_quant_windows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDrag>
+#include <QMimeData>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "core/gui/language_editor.h"
+#include "core/gui/list_window.h"
+#include "core/gui/qt_drawing_surface.h"
+#include "core/text_routines.h"
+#include "core/user_interaction.h"
+#include "core/word_table.h"
+#include "integral_quantities/chromaticity_chart.h"
+#include "integral_quantities/color.h"
+#include "integral_quantities/color_conversions.h"
+#include "integral_quantities/int_quant_color.h"
+#include "integral_quantities/int_quant_color_variation.h"
+#include "integral_quantities/int_quant_spectrum_product.h"
+#include "spectra/xy_field.h"
+#include "spectra/formula_field.h"
+#include "integral_quantities/gui/int_quant_window_helpers.h"
+
+// ---------------------------------------------------------------------------
+// The list window
+
+Tv_int_quant_list::Tv_int_quant_list(Tint_quant_list& l) : Tv_generic_vexor_object(l, false), list(l) {
+  setWindowTitle("Integral quantities");
+  auto* central = new QWidget;
+  auto* v = new QVBoxLayout(central);
+  auto* row = new QHBoxLayout;
+  Type_selection = new QComboBox;
+  for (const std::string& name : integral_quantity_type_selection()) {
+    if (name.empty())
+      Type_selection->insertSeparator(Type_selection->count());
+    else
+      Type_selection->addItem(q(name));
+  }
+  Type_selection->setCurrentText("Color coordinate");
+  auto button = [&row](const char* text) {
+    auto* b = new QPushButton(text);
+    row->addWidget(b);
+    return b;
+  };
+  row->addWidget(Type_selection, 1);
+  connect(button("New"), &QPushButton::clicked, this, &Tv_int_quant_list::new_object);
+  connect(button("Edit"), &QPushButton::clicked, this, &Tv_int_quant_list::edit_object);
+  connect(button("Delete"), &QPushButton::clicked, this, &Tv_int_quant_list::delete_object);
+  connect(button("Update"), &QPushButton::clicked, this, [this] {
+    list.Update1Click();
+    set_grid();
+  });
+  v->addLayout(row);
+  grid = new QTableWidget;
+  grid->verticalHeader()->hide();
+  grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed);
+  v->addWidget(grid, 1);
+  setCentralWidget(central);
+  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (filling_) return;
+    list.gridSetEditText(item->column(), s_of(item->text()), item->row() + 1);
+    set_grid();
+  });
+  grid->viewport()->installEventFilter(this);
+  grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const int r = grid->rowAt(p.y());
+    if (r >= 0) grid->setCurrentCell(r, std::max(grid->columnAt(p.x()), 0));
+    edit_object();
+  });
+
+  QAction* before = menus_insert_point();
+  auto add_menu = [&](const char* title) {
+    auto* m = new QMenu(title, this);
+    menuBar()->insertMenu(before, m);
+    return m;
+  };
+  QMenu* edit = add_menu("&Edit");
+  edit->addAction("Duplicate", this, &Tv_int_quant_list::duplicate_object);
+  edit->addAction("Penalty shape", this, [this] {
+    take_selection();
+    list.edit_penalty_shape();
+  });
+  QMenu* exp = add_menu("Export data");
+  exp->addAction("to workbook", this, [this] {
+    take_selection();
+    if (auto* it = list.item(list.grid_row - 1)) it->export_data_to_workbook();
+  });
+  exp->addAction("to *.csv file", this, [this] {
+    take_selection();
+    if (auto* it = list.item(list.grid_row - 1)) it->export_data_to_csv_file();
+  });
+  QMenu* options = add_menu("Options");
+  options->addAction("Import additional illuminants for color computations", this, [this] {
+    const auto name = user_interaction_service().open_file("Import illuminants",
+                                                           "Comma separated text file|*.csv|All files|*.*", "*.csv");
+    if (name) ensure_color_factors().import_illuminants(*name);
+  });
+  options->addAction("Window tilt angle", this, [this] { list.edit_window_tilt_angle(); });
+  options->addAction("Climate settings", this, [this] {
+    list.edit_climate();
+    set_grid();
+  });
+  QMenu* climate = add_menu("Climate");
+  climate->addAction("Climate settings", this, [this] {
+    list.edit_climate();
+    set_grid();
+  });
+  QMenu* sound = add_menu("Sound insulation");
+  auto edit_table = [this](sprachen* table) {
+    if (!table) return;
+    Tlanguage_editor_form editor(this);
+    editor.edit(*table);
+  };
+  sound->addAction("Edit foil list", this, [this, edit_table] { edit_table(list.sound_insulation_foils.get()); });
+  sound->addAction("Edit gas list", this, [this, edit_table] { edit_table(list.sound_insulation_gases.get()); });
+  sound->addAction("Edit stack list", this, [this, edit_table] { edit_table(list.sound_insulation_stacks.get()); });
+  QMenu* tables = add_menu("Tables");
+  const auto& entries = Tint_quant_list::color_table_entries();
+  for (std::size_t k = 0; k < entries.size(); ++k)
+    tables->addAction(QString::fromUtf8(entries[k].c_str()), this, [this, k] { write_table(static_cast<int>(k)); });
+  resize(900, 360);
+  set_grid();
+}
+
+void Tv_int_quant_list::write_table(int entry) {
+  workbook_service* wb = report_window();
+  if (!wb) {
+    user_interaction_service().show_message("Tables", "The workbook is not available.", message_kind::warning);
+    return;
+  }
+  Tint_quant_list::write_color_table(*wb, entry);
+}
+
+void Tv_int_quant_list::set_grid() {
+  filling_ = true;
+  const int rows = std::max(list.item_count(), 1);
+  grid->setColumnCount(8);
+  grid->setRowCount(rows);
+  QStringList headers;
+  for (int c = 0; c < 8; ++c) headers << q(list.column_name(c));
+  grid->setHorizontalHeaderLabels(headers);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 0; c < 8; ++c) {
+      auto* item = new QTableWidgetItem(c == 0 ? q(list.row_name(r)) : q(trim(list.cell_name(r, c))));
+      set_cell_colour(*item, list.cell_color(r, c), palette());
+      const bool editable = r <= list.item_count() && (c == 2 || c == 6 || c == 7);
+      item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+      grid->setItem(r - 1, c, item);
+    }
+  for (int c = 0; c < 8 && c < static_cast<int>(list.col_widths.size()); ++c)
+    grid->setColumnWidth(c, std::max(list.col_widths[static_cast<std::size_t>(c)], c == 2 ? 200 : 60));
+  if (list.grid_row >= 1 && list.grid_row <= rows) grid->setCurrentCell(list.grid_row - 1, 1);
+  filling_ = false;
+}
+
+void Tv_int_quant_list::take_selection() {
+  const int r = grid->currentRow();
+  list.grid_row = r >= 0 && r < list.item_count() ? r + 1 : 0;
+}
+
+void Tv_int_quant_list::new_object() {
+  take_selection();
+  if (list.item_count() == 0) list.grid_row = 0;
+  list.new_item(s_of(Type_selection->currentText()));
+  set_grid();
+}
+
+void Tv_int_quant_list::edit_object() {
+  take_selection();
+  list.edit_item();
+  set_grid();
+}
+
+void Tv_int_quant_list::delete_object() {
+  take_selection();
+  list.delete_item();
+  set_grid();
+}
+
+void Tv_int_quant_list::duplicate_object() {
+  take_selection();
+  list.duplicate_item();
+  set_grid();
+}
+
+namespace {
+iq_row_drop_router& row_drop_router() {
+  static iq_row_drop_router router;
+  return router;
+}
+}  // namespace
+
+void set_iq_row_drop_router(iq_row_drop_router router) { row_drop_router() = std::move(router); }
+
+bool route_iq_row_drop(integral_quantity* quantity, QWidget* target, const QPoint& global) {
+  return row_drop_router() ? row_drop_router()(quantity, target, global) : false;
+}
+
+bool Tv_int_quant_list::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      drag_row_ = e->button() == Qt::LeftButton ? grid->rowAt(e->position().toPoint().y()) : -1;
+      drag_start_ = e->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove && drag_row_ >= 0) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if ((e->buttons() & Qt::LeftButton) &&
+          (e->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance()) {
+        integral_quantity* quantity = list.item(drag_row_);
+        drag_row_ = -1;
+        auto* drag = new QDrag(grid);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("application/x-optics-integral-quantity"), QByteArray());
+        drag->setMimeData(data);
+        drag->exec(Qt::LinkAction | Qt::CopyAction);
+        // The drop goes to whatever lies under the mouse where the drag ended.
+        const QPoint at = QCursor::pos();
+        route_iq_row_drop(quantity, QApplication::widgetAt(at), at);
+        return true;
+      }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      drag_row_ = -1;
+    }
+  }
+  return Tv_generic_vexor_object::eventFilter(watched, event);
+}
+
+bool Tv_int_quant_list::process_key_input(int key, Qt::KeyboardModifiers modifiers) {
+  if ((key == Qt::Key_F4 || key == Qt::Key_F5) && modifiers != Qt::AltModifier) {
+    take_selection();
+    integral_quantity* it = list.item(list.grid_row - 1);
+    const int c = grid->currentColumn();
+    if (!it) return true;
+    it->step_choice(c, key == Qt::Key_F4);
+    set_grid();
+    return true;
+  }
+  return Tv_generic_vexor_object::process_key_input(key, modifiers);
+}
