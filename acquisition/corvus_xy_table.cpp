@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "acquisition/device_list.h"
+#include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/model_object.h"
@@ -130,16 +131,9 @@ void Tcorvus_control_form::go_to_user_position_as_string(const std::string& text
 void Tcorvus_control_form::set_user_origin_dialog() {
   user_interaction& ui = user_interaction_service();
   const auto ask = [&](const char* prompt, float& value) {
-    for (;;) {
-      const auto answer = ui.input_box("Set user origin", prompt, two_decimals(value));
-      if (!answer) return false;
-      float v = 0;
-      if (number_from_string(trim(*answer), v)) {
-        value = v;
-        return true;
-      }
-      if (!ui.interactive()) return false;
-    }
+    const auto v = ask_number(ui, "Set user origin", prompt, two_decimals(value));
+    if (v) value = static_cast<float>(*v);
+    return v.has_value();
   };
   if (ask("Input x-coordinate of user origin: ", user_origin_x)) ask("Input y-coordinate of user origin: ", user_origin_y);
   update_position_label();

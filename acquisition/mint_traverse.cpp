@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
@@ -176,17 +177,9 @@ bool TMint_control_form::set_speed_field(const std::string& text) {
 
 namespace {
 bool ask_position(const char* caption, const char* prompt, float& value) {
-  user_interaction& ui = user_interaction_service();
-  for (;;) {
-    const auto answer = ui.input_box(caption, prompt, one_decimal(value));
-    if (!answer) return false;
-    float v = 0;
-    if (number_from_string(trim(*answer), v)) {
-      value = v;
-      return true;
-    }
-    if (!ui.interactive()) return false;
-  }
+  const auto v = ask_number(caption, prompt, one_decimal(value));
+  if (v) value = static_cast<float>(*v);
+  return v.has_value();
 }
 }  // namespace
 

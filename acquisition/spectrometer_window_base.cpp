@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 
+#include "core/asked_numbers.h"
 #include "core/equation.h"
 #include "core/folders.h"
 #include "core/generations.h"
@@ -161,10 +162,10 @@ void Tmain::measurement() {
 
 void Tmain::simulated_data() {
   busy = true;
-  const auto answer = user_interaction_service().input_box(
-      "Spectrometer " + object_name + " not initialized! Generating simulated data ...", "Enter average: ", "5000");
-  std::int32_t level = 0;
-  if (!answer || !integer_from_string(trim(*answer), level)) level = 0;
+  const std::int32_t level =
+      ask_integer("Spectrometer " + object_name + " not initialized! Generating simulated data ...",
+                  "Enter average: ", "5000")
+          .value_or(0);
   std::vector<float> counts(static_cast<std::size_t>(std::max(dev_nop, 0)));
   for (float& v : counts) v = static_cast<float>(level + 5.0 * equation::runtime_random());
   set_raw_values(std::move(counts));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -237,39 +238,27 @@ void vav_spectrum_ring_buffer::floating_background_reset_data() {
 }
 
 void vav_spectrum_ring_buffer::buffer_size_dialog() {
-  const auto answer = user_interaction_service().input_box("Spectrum ring buffer", "Buffer size: ",
-                                                           std::to_string(buffer_size));
-  std::int32_t n = 0;
-  if (answer && integer_from_string(trim(*answer), n) && n >= 1 && n <= max_ring_buffer_rows) {
-    set_buffer_size(n);
+  if (auto n =
+          ask_integer("Spectrum ring buffer", "Buffer size: ", std::to_string(buffer_size), 1, max_ring_buffer_rows)) {
+    set_buffer_size(*n);
     set_no_points(no_points);
   }
 }
 
 void vav_spectrum_ring_buffer::tolerated_deviation_dialog() {
-  const auto answer = user_interaction_service().input_box(
-      "Spectrum ring buffer", "Tolerated deviation for stability check [%]: ",
-      single_to_string(tolerated_deviation_in_percent, 10, 2));
-  float v = 0.0f;
-  if (answer && number_from_string(trim(*answer), v)) tolerated_deviation_in_percent = v;
+  if (auto v = ask_number("Spectrum ring buffer", "Tolerated deviation for stability check [%]: ",
+                          single_to_string(tolerated_deviation_in_percent, 10, 2)))
+    tolerated_deviation_in_percent = static_cast<float>(*v);
 }
 
 void vav_spectrum_ring_buffer::floating_background_dialog() {
-  // Asked again until the entry converts; a cancelled box ends the question
-  // so that no unattended program waits.
-  for (;;) {
-    const auto answer = user_interaction_service().input_box("Spectrum ring buffer",
-                                                             "Number of floating background spectra: ",
-                                                             std::to_string(floating_background_no_spectra));
-    if (!answer) return;
-    std::int32_t n = 0;
-    if (integer_from_string(trim(*answer), n) && n >= 1) {
-      floating_background_no_spectra = n;
-      return;
-    }
-    ring_message(*answer + " could not be converted to a number of floating background spectra. Try again!");
-    if (!user_interaction_service().interactive()) return;
-  }
+  const auto refused = [](const std::string& answer) {
+    return answer + " could not be converted to a number of floating background spectra. Try again!";
+  };
+  if (auto n = ask_integer("Spectrum ring buffer",
+                           "Number of floating background spectra: ", std::to_string(floating_background_no_spectra), 1,
+                           INT32_MAX, refusals_saying(refused, "Information")))
+    floating_background_no_spectra = *n;
 }
 
 std::string vav_spectrum_ring_buffer::pixel_ranges_text() const {

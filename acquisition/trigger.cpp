@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/asked_numbers.h"
 #include "core/equation.h"
 #include "core/generations.h"
 #include "core/stream_strings.h"
@@ -97,15 +98,9 @@ void zamp_trigger::edit() {
   user_interaction& ui = user_interaction_service();
   const auto f = ui.input_box("ZAMP trigger", "Formula to compute value:", formula);
   if (!f) return;
-  std::string t = general_number_text(threshold, 7);
-  for (;;) {
-    const auto answer = ui.input_box("ZAMP trigger", "Treshold", t);
-    if (!answer) return;
-    t = *answer;
-    float v = 0.0f;
-    if (number_from_string(trim(t), v)) break;
-    if (!ui.interactive()) return;
-  }
+  const auto v = ask_number(ui, "ZAMP trigger", "Treshold", general_number_text(threshold, 7));
+  if (!v) return;
+  const std::string t = general_number_text(*v, 17);
   const auto below = ui.input_box("ZAMP trigger", "Script to be executed if value is below threshold:",
                                   joined(scripts_below_threshold));
   if (!below) return;

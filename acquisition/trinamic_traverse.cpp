@@ -6,6 +6,7 @@
 
 #include "acquisition/colour_sensor_source.h"
 #include "acquisition/device_list.h"
+#include "core/asked_numbers.h"
 #include "core/engine_services.h"
 #include "core/equation.h"
 #include "core/generations.h"
@@ -369,33 +370,25 @@ void Ttrinamic_control_form::reset_axis_position() {
 }
 
 void Ttrinamic_control_form::set_glass_position_factor() {
+  // A factor of 0 would put every glass position at the offset.
   user_interaction& ui = user_interaction_service();
   for (;;) {
-    const auto a = ui.input_box("Glass position factor", "Enter glass position factor: ",
-                                number_text(glass_position_mm_factor));
-    if (!a) return;
-    float v = 0.0f;
-    if (number_from_string(trim(*a), v) && std::fabs(v) > 1e-20f) {
-      glass_position_mm_factor = v;
+    const auto v =
+        ask_number(ui, "Glass position factor", "Enter glass position factor: ", number_text(glass_position_mm_factor));
+    if (!v) return;
+    if (std::fabs(*v) > 1e-20) {
+      glass_position_mm_factor = static_cast<float>(*v);
       return;
     }
+    ui.show_message("Glass position factor", "The factor must not be 0. Try again!", message_kind::warning);
     if (!ui.interactive()) return;
   }
 }
 
 void Ttrinamic_control_form::set_glass_position_offset() {
-  user_interaction& ui = user_interaction_service();
-  for (;;) {
-    const auto a = ui.input_box("Glass position offset", "Enter glass position offset [mm]: ",
-                                number_text(glass_position_mm_offset));
-    if (!a) return;
-    float v = 0.0f;
-    if (number_from_string(trim(*a), v)) {
-      glass_position_mm_offset = v;
-      return;
-    }
-    if (!ui.interactive()) return;
-  }
+  if (auto v = ask_number("Glass position offset",
+                          "Enter glass position offset [mm]: ", number_text(glass_position_mm_offset)))
+    glass_position_mm_offset = static_cast<float>(*v);
 }
 
 // ----- the window -----

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/equation.h"
 #include "core/file_io.h"
 #include "core/file_name_helpers.h"
@@ -210,19 +211,13 @@ void color_fluctuation::edit() {
   const std::string prompt = "Enter computation mode\n\r0 : use L*,a*,b* (fast computation)\n\r1 : use a*,b* only (fast "
                              "computation)\n\r2 : use L*,a*,b* (detailed computation)\n\r3 : use a*,b* only (detailed "
                              "computation)  :";
-  const std::string current = std::to_string(computation_mode);
-  for (;;) {
-    const std::string answer = ui.input_box(full_name(), prompt, current).value_or(current);
-    std::int32_t mode = -1;
-    if (integer_from_string(trim(answer), mode) && mode >= 0 && mode <= 3) {
-      computation_mode = mode;
-      break;
-    }
-    ui.show_message("Color fluctuation",
-                    "Invalid user input: " + answer + "\n\rComputation mode must be in the range [0,3]",
-                    message_kind::warning);
-    if (!ui.interactive()) break;
-  }
+  const auto refused = [](const std::string& answer) {
+    return "Invalid user input: " + answer + "\n\rComputation mode must be in the range [0,3]";
+  };
+  // A cancelled box keeps the mode.
+  if (auto mode = ask_integer(ui, full_name(), prompt, std::to_string(computation_mode), 0, 3,
+                              refusals_saying(refused, "Color fluctuation")))
+    computation_mode = *mode;
   compute();
 }
 

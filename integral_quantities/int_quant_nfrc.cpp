@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
@@ -457,18 +458,12 @@ float nfrc_ufactor::get_internal_quantity(const std::string& name) {
 }
 
 void nfrc_ufactor::edit() {
-  auto& ui = user_interaction_service();
-  for (;;) {
-    const auto answer = ui.input_box("Delta t", "Input new value for delta T: ", general_number_text(delta_t_iteration));
-    if (!answer) break;
-    float value = 0.0f;
-    if (number_from_string(trim(*answer), value) && value > 0.0f) {
-      delta_t_iteration = value;
-      break;
-    }
-    ui.show_message("Delta t", "Your input cannot be converted to a number - try again!", message_kind::warning);
-    if (!ui.interactive()) break;  // an unattended service repeats its answer
-  }
+  const auto refused = [](const std::string&) {
+    return std::string("Your input cannot be converted to a number - try again!");
+  };
+  if (auto v = ask_number("Delta t", "Input new value for delta T: ", general_number_text(delta_t_iteration),
+                          {.minimum = 0.0, .minimum_excluded = true}, refusals_saying(refused)))
+    delta_t_iteration = static_cast<float>(*v);
   u::edit();
 }
 

@@ -2,14 +2,15 @@
 
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "spectra/xy_field.h"
 #include "spectra/formula_field.h"
+#include "spectra/xy_field.h"
 
 namespace {
 template <class Field>
@@ -133,21 +134,14 @@ void photocurrent::load_config(object_stream& stream) {
 void photocurrent::edit() {
   spectrum_product::edit();
   if (edit_cancelled) return;
-  auto& ui = user_interaction_service();
-  std::string current = general_number_text(illumination_power);
-  for (;;) {
-    const auto answer = ui.input_box(full_name() + "    " + nickname, "Illumination power: ", current);
-    if (!answer) break;
-    float v = 0;
-    if (number_from_string(trim(*answer), v)) {
-      illumination_power = v;
-      break;
-    }
-    ui.show_message("Photocurrent", *answer + " is not a valid number for the illumination power!",
-                    message_kind::warning);
-    if (!ui.interactive()) break;  // an unattended service cannot give another answer
-    current = *answer;
-  }
+  number_refusals refusals;
+  refusals.not_a_number = [](const std::string& answer) {
+    return answer + " is not a valid number for the illumination power!";
+  };
+  refusals.caption = "Photocurrent";
+  if (auto v = ask_number(full_name() + "    " + nickname,
+                          "Illumination power: ", general_number_text(illumination_power), {}, refusals))
+    illumination_power = static_cast<float>(*v);
   show_iq_window(*this, "Input spectrum");
   normalization_constant = the_window->total_sum();
 }

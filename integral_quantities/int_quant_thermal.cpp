@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "core/asked_numbers.h"
 #include "core/equation.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -917,19 +918,10 @@ void g::compute() {
 void g::edit() {
   integral_quantity::edit();
   if (edit_cancelled) return;
-  auto& ui = user_interaction_service();
-  for (;;) {
-    const auto answer =
-        ui.input_box("Thermal conductance", "Enter thermal conductance Delta:", single_to_string(delta, 8, 4));
-    if (!answer) return;
-    float value = 0.0f;
-    // A conductance of 0 or below would divide by zero in the double glazing.
-    if (number_from_string(trim(*answer), value) && value > 0.0f) {
-      delta = value;
-      return;
-    }
-    if (!ui.interactive()) return;  // an unattended service repeats its answer
-  }
+  // A conductance of 0 or below would divide by zero in the double glazing.
+  if (auto v = ask_number("Thermal conductance", "Enter thermal conductance Delta:", single_to_string(delta, 8, 4),
+                          {.minimum = 0.0, .minimum_excluded = true}))
+    delta = static_cast<float>(*v);
 }
 
 void g::store_config(object_stream& s) {

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/asked_numbers.h"
 #include "core/equation.h"
 #include "core/generations.h"
-#include "core/nv_generic_list.h"
 #include "core/message_board.h"
+#include "core/nv_generic_list.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
@@ -619,24 +620,20 @@ std::optional<int> Tint_quant_list::tilt_angle_from_text(const std::string& text
 }
 
 bool Tint_quant_list::edit_window_tilt_angle() {
-  std::string current = std::to_string(global_window_tilt_angle);
-  for (;;) {
-    const auto answer =
-        user_interaction_service().input_box("Window tilt angle", "Enter new tilt angle of window: ", current);
-    if (!answer) return false;
+  const auto refused = [](const std::string& answer) {
     std::string message;
-    if (auto angle = tilt_angle_from_text(*answer, message)) {
-      global_window_tilt_angle = *angle;
-      set_window_tilt_angle(*angle);
-      // The pages show the angle in their labels of that name.
-      if (the_spectra) the_spectra->set_view_label("window tilt angle", std::to_string(*angle));
-      return true;
-    }
-    user_interaction_service().show_message("Window tilt angle", message, message_kind::warning);
-    // An unattended service would answer the same text again: stop there.
-    if (!user_interaction_service().interactive() && *answer == current) return false;
-    current = *answer;
-  }
+    tilt_angle_from_text(answer, message);
+    return message;
+  };
+  const auto angle =
+      ask_integer("Window tilt angle", "Enter new tilt angle of window: ", std::to_string(global_window_tilt_angle), 0,
+                  180, refusals_saying(refused));
+  if (!angle) return false;
+  global_window_tilt_angle = *angle;
+  set_window_tilt_angle(*angle);
+  // The pages show the angle in their labels of that name.
+  if (the_spectra) the_spectra->set_view_label("window tilt angle", std::to_string(*angle));
+  return true;
 }
 
 const std::vector<std::string>& Tint_quant_list::color_table_entries() {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/asked_numbers.h"
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -116,10 +117,9 @@ void Tu_parameter_dialog::click(int x, int y, int width) {
     my_compute_eps[i] = true;
   } else if (q == 2) {
     my_compute_eps[i] = false;
-    const auto answer = user_interaction_service().input_box(
-        "Emissivity", "Enter effective emissivity at position " + std::to_string(s), single_to_string(my_eps[i], 10, 4));
-    float v = 0;
-    if (answer && number_from_string(trim(*answer), v)) my_eps[i] = v;
+    if (auto v = ask_number("Emissivity", "Enter effective emissivity at position " + std::to_string(s),
+                            single_to_string(my_eps[i], 10, 4)))
+      my_eps[i] = static_cast<float>(*v);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/asked_numbers.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
@@ -132,23 +133,21 @@ void active_layer_stack_view::vexor_update() {
 }
 
 void active_layer_stack_view::thickness_entry(const std::string& first) {
-  auto& ui = user_interaction_service();
-  std::string preset = first;
-  for (;;) {
-    const std::string answer = ui.input_box("Thickness change", "Enter new thickness: ", preset).value_or(preset);
-    float v = 0.0f;
-    if (!number_from_string(trim(answer), v)) {
-      ui.show_message("Thickness change", answer + " could not be converted to a number. Try again!");
-    } else if (v < 0.0f) {
-      ui.show_message("Thickness change", "No negative value is allowed here. Try again!");
-    } else {
-      engine()->view_layer_stack_set_cell(the_object, selected_sector_x - 1, 3, answer);
-      return;
-    }
-    // Headless nothing can change the answer: stop rather than ask forever.
-    if (!ui.interactive() && answer == preset) return;
-    preset = answer;
-  }
+  number_refusals refusals;
+  refusals.not_a_number = [](const std::string& answer) {
+    return answer + " could not be converted to a number. Try again!";
+  };
+  refusals.out_of_range = [](const std::string&) {
+    return std::string("No negative value is allowed here. Try again!");
+  };
+  const auto v = ask_number("Thickness change", "Enter new thickness: ", first, {.minimum = 0.0}, refusals);
+  // A cancelled box answers its preset, as the box always did, when that is
+  // a thickness.
+  double preset = 0.0;
+  if (v)
+    engine()->view_layer_stack_set_cell(the_object, selected_sector_x - 1, 3, general_number_text(*v, 7));
+  else if (double_from_string(trim(first), preset) && preset >= 0.0)
+    engine()->view_layer_stack_set_cell(the_object, selected_sector_x - 1, 3, first);
 }
 
 void active_layer_stack_view::step_thickness(double step) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/asked_numbers.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
@@ -256,21 +257,11 @@ void measurement_series_view::click(int x, int y, bool) {
     if (auto a = ui.input_box("Measurement series", "Enter name of sample: ", s.sample)) s.sample = *a;
     e->set_view_measurement_series(s);
   } else if (yr < 0.5 * height) {
-    // Asked again until the entry is a whole number of at least 1; a
-    // cancelled box answers its preset, which ends the loop when valid.
-    std::string preset = std::to_string(s.n);
-    for (;;) {
-      const std::string answer = ui.input_box("Measurement series", "Enter number of measurements to be taken: ", preset)
-                                     .value_or(preset);
-      std::int32_t n = 0;
-      if (integer_from_string(answer, n) && n >= 1) {
-        s.n = n;
-        break;
-      }
-      // Headless nothing can change the answer: stop rather than ask forever.
-      if (!ui.interactive() && answer == preset) return;
-      preset = answer;
-    }
+    // A cancelled box keeps the number of measurements.
+    const auto n =
+        ask_integer(ui, "Measurement series", "Enter number of measurements to be taken: ", std::to_string(s.n), 1);
+    if (!n) return;
+    s.n = *n;
     e->set_view_measurement_series(s);
   } else if (yr < 0.75 * height && xr > 0.5 * width) {
     if (s.count >= s.n) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/asked_numbers.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/master_parameters.h"
@@ -281,15 +282,8 @@ void parameter_slider::edit() {
   auto& ui = user_interaction_service();
   for (float* limit : {&minimum, &maximum}) {
     const char* prompt = limit == &minimum ? "Slider range minimum: " : "Slider range maximum: ";
-    for (;;) {
-      auto answer = ui.input_box("Slider range", prompt, trim(single_to_string(*limit, 10, 4)));
-      if (!answer) break;
-      double v = 0;
-      if (double_from_string(trim(*answer), v)) {
-        *limit = static_cast<float>(v);
-        break;
-      }
-    }
+    if (auto v = ask_number(ui, "Slider range", prompt, trim(single_to_string(*limit, 10, 4))))
+      *limit = static_cast<float>(*v);
   }
 }
 

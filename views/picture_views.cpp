@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -422,13 +423,12 @@ void slide_show::edit() {
     read_list_file();
     bitmap_index = 0;
   }
-  if (auto answer = ui.input_box("Slide show", "Change time interval: ", std::to_string(time_interval))) {
-    std::int32_t v = 0;
-    if (integer_from_string(trim(*answer), v) && v >= 1)
-      time_interval = v;
-    else
-      show_error_message("Selected time interval: " + *answer + ".  This value is not accepted. Please try again!");
-  }
+  const auto refused = [](const std::string& answer) {
+    return "Selected time interval: " + answer + ".  This value is not accepted. Please try again!";
+  };
+  if (auto v = ask_integer(ui, "Slide show", "Change time interval: ", std::to_string(time_interval), 1, INT32_MAX,
+                           refusals_saying(refused)))
+    time_interval = *v;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "views/result_views.h"
 
+#include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
@@ -11,15 +12,7 @@
 namespace {
 // The display mode input, repeated until the answer is an integer.
 void ask_display_mode(std::int32_t& mode) {
-  for (;;) {
-    auto answer = user_interaction_service().input_box("Change display mode", "Enter display mode: ", std::to_string(mode));
-    if (!answer) return;
-    std::int32_t m = 0;
-    if (integer_from_string(trim(*answer), m)) {
-      mode = m;
-      return;
-    }
-  }
+  if (auto m = ask_integer("Change display mode", "Enter display mode: ", std::to_string(mode))) mode = *m;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
@@ -67,17 +68,10 @@ void layer_stack_view::edit() {
 }
 
 void layer_stack_view::click(int, int, bool) {
-  for (;;) {
-    auto answer = user_interaction_service().input_box(
-        "Layer stack view", "Basic height in microns (set negative for unscaled sketch of layer stack): ",
-        general_number_text(height_in_microns, 7));
-    if (!answer) return;
-    double v = 0;
-    if (double_from_string(trim(*answer), v)) {
-      height_in_microns = static_cast<float>(v);
-      return;
-    }
-  }
+  if (auto v =
+          ask_number("Layer stack view", "Basic height in microns (set negative for unscaled sketch of layer stack): ",
+                     general_number_text(height_in_microns, 7)))
+    height_in_microns = static_cast<float>(*v);
 }
 
 bool layer_stack_view::selected(int x, int y) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/asked_numbers.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -90,15 +91,7 @@ void text_view::edit() {
   // Text and angle; the angle is asked again until it is a whole number.
   auto& ui = user_interaction_service();
   if (auto text = ui.input_box("Text view paramters", "Text:", name)) name = *text;
-  for (;;) {
-    auto answer = ui.input_box("Text view paramters", "Rotation angle [deg]:", std::to_string(angle));
-    if (!answer) break;
-    std::int32_t a = 0;
-    if (integer_from_string(trim(*answer), a)) {
-      angle = a;
-      break;
-    }
-  }
+  if (auto a = ask_integer(ui, "Text view paramters", "Rotation angle [deg]:", std::to_string(angle))) angle = *a;
   translate();
 }
 
@@ -176,15 +169,7 @@ void external_text_view::store_config(object_stream& stream) {
 void external_text_view::edit() {
   auto& ui = user_interaction_service();
   if (auto text = ui.input_box("Text view paramters", "Text:", display_text)) display_text = *text;
-  for (;;) {
-    auto answer = ui.input_box("Text view paramters", "Rotation angle [deg]:", std::to_string(angle));
-    if (!answer) break;
-    std::int32_t a = 0;
-    if (integer_from_string(trim(*answer), a)) {
-      angle = a;
-      break;
-    }
-  }
+  if (auto a = ask_integer(ui, "Text view paramters", "Rotation angle [deg]:", std::to_string(angle))) angle = *a;
   translate();
 }
 
@@ -624,15 +609,7 @@ void sample_view::edit() {
   if (e)
     if (auto text = ui.input_box("Sample ID", "Enter description of current sample", e->view_sample_description()))
       e->set_view_sample_description(*text);
-  for (;;) {
-    auto answer = ui.input_box("Modify text", "Enter tilt angle", std::to_string(angle));
-    if (!answer) break;
-    std::int32_t a = 0;
-    if (integer_from_string(trim(*answer), a)) {
-      angle = a;
-      break;
-    }
-  }
+  if (auto a = ask_integer(ui, "Modify text", "Enter tilt angle", std::to_string(angle))) angle = *a;
 }
 
 version_view::version_view() { status_defaults(*this, "Version view", "Version info", 100, 1.0f); }

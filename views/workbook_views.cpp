@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
@@ -475,14 +476,12 @@ void fit_parameter_list_view::click(int x, int y, bool mouse_move_flag) {
   auto& ui = user_interaction_service();
   const auto ask_limit = [&](bool maximum) {
     const double current = maximum ? row.range_max : row.range_min;
-    auto answer = ui.input_box("Fit parameter", maximum ? "Fit parameter maximum: " : "Fit parameter minimum: ",
-                               trim(single_to_string(static_cast<float>(current), 10, 4)));
-    if (!answer) return;
-    double v = 0;
-    if (double_from_string(trim(*answer), v))
-      e->view_set_fit_parameter_limit(i, maximum, v);
-    else
-      show_error_message("New value: " + *answer + ".  This value is not allowed. Please try again!");
+    const auto refused = [](const std::string& answer) {
+      return "New value: " + answer + ".  This value is not allowed. Please try again!";
+    };
+    if (auto v = ask_number(ui, "Fit parameter", maximum ? "Fit parameter maximum: " : "Fit parameter minimum: ",
+                            trim(single_to_string(static_cast<float>(current), 10, 4)), {}, refusals_saying(refused)))
+      e->view_set_fit_parameter_limit(i, maximum, *v);
   };
   if (!mouse_move_flag && u > 1.01) {
     ask_limit(true);

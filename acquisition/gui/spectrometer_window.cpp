@@ -1,7 +1,5 @@
 #include "acquisition/gui/spectrometer_window.h"
 
-#include "acquisition/gui/qt_frame_sources.h"
-
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
@@ -11,7 +9,9 @@
 #include <QToolBar>
 
 #include "acquisition/gui/peripheral_window.h"
+#include "acquisition/gui/qt_frame_sources.h"
 #include "acquisition/spectrometer_window_base.h"
+#include "core/asked_numbers.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 
@@ -217,31 +217,21 @@ void Tv_spectrometer_window::set_timer(bool on) {
 
 void Tv_spectrometer_window::ask_float(const char* caption, const char* prompt, float& value, int width,
                                        int decimals) {
-  const auto answer = user_interaction_service().input_box(caption, prompt, trim(single_to_string(value, width, decimals)));
-  float v = 0.0f;
-  if (answer && number_from_string(trim(*answer), v)) value = v;
+  if (auto v = ask_number(caption, prompt, trim(single_to_string(value, width, decimals))))
+    value = static_cast<float>(*v);
 }
 
 void Tv_spectrometer_window::ask_integer(const char* caption, const char* prompt, std::int32_t& value) {
-  const auto answer = user_interaction_service().input_box(caption, prompt, std::to_string(value));
-  std::int32_t v = 0;
-  if (answer && integer_from_string(trim(*answer), v)) value = v;
+  if (auto v = ::ask_integer(caption, prompt, std::to_string(value))) value = *v;
 }
 
 void Tv_spectrometer_window::ask_interval() {
-  user_interaction& ui = user_interaction_service();
-  for (;;) {
-    const auto answer = ui.input_box("Timer setting", "Enter timer interval", std::to_string(m_.timer_interval));
-    if (!answer) return;
-    std::int32_t v = 0;
-    if (integer_from_string(trim(*answer), v) && v > 0) {
-      m_.timer_interval = v;
-      recording.setInterval(v);
-      return;
-    }
-    ui.show_message("Information", "Wrong user input. Try again", message_kind::information);
-    if (!ui.interactive()) return;
-  }
+  const auto wrong = [](const std::string&) { return std::string("Wrong user input. Try again"); };
+  const auto v = ::ask_integer("Timer setting", "Enter timer interval", std::to_string(m_.timer_interval), 1, INT32_MAX,
+                               refusals_saying(wrong, "Information"));
+  if (!v) return;
+  m_.timer_interval = *v;
+  recording.setInterval(*v);
 }
 
 void Tv_spectrometer_window::show_sub(int which) {

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -21,6 +23,7 @@
 #include <random>
 
 #include "core/gui/object_window.h"
+#include "core/gui/qt_user_interaction.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
@@ -233,6 +236,61 @@ TEST_F(IqWindows, GlazingOptionsDialogEditsTheSurfaces) {
   ASSERT_NE(w2.te_edit, nullptr);
   EXPECT_TRUE(w2.kelvin_button->isChecked());
   screenshot(&w2, "pane_temperature_options_dialog");
+}
+
+// The effective emissivity of a surface is asked in the program's own input
+// box until it is a number: the person types a word, reads the refusal, and
+// types a number into the box that comes back.
+TEST_F(IqWindows, GlazingOptionsDialogAsksTheEmissivityAgainUntilItIsANumber) {
+  u q;
+  q.gas_count = 1;
+  q.pane = {};
+  q.pane[1] = "Pane 1 (4.0 mm)";
+  q.pane[2] = "Pane 2 (4.0 mm)";
+  q.gas[1] = "Argon  (16.0 mm)";
+  for (int i = 1; i <= 4; ++i) q.set_emissivity(i, 0.837f);
+  Tu_parameter_dialog model(q, false);
+  Tu_parameter_window w(model);
+  set_user_interaction_service(std::make_unique<qt_user_interaction>(&w));
+  w.show();
+  QApplication::processEvents();
+
+  std::vector<std::string> seen;
+  int step = 0;
+  const auto type_into = [](QInputDialog& input, const char* text) {
+    auto* edit = input.findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  };
+  QTimer person;
+  person.setInterval(5);
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* input = qobject_cast<QInputDialog*>(modal); input && (step == 0 || step == 2)) {
+      seen.push_back(input->labelText().toStdString() + "|" + input->textValue().trimmed().toStdString());
+      if (step == 2) screenshot(input, "emissivity_asked_again");
+      ++step;
+      type_into(*input, step == 1 ? "about 0.1" : "0.12");
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && step == 1) {
+      seen.push_back(box->windowTitle().toStdString() + "|" + box->text().toStdString());
+      screenshot(box, "emissivity_refused");
+      ++step;
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  person.start();
+  // Third quarter of surface 3 (row 4): an emissivity of its own.
+  const int width = w.Image1->width() - 1;
+  QTest::mouseClick(w.Image1, Qt::LeftButton, {}, QPoint(width / 2 + 10, 4 * 20 + 10));
+  person.stop();
+  EXPECT_EQ(step, 3);
+  EXPECT_FALSE(model.my_compute_eps[2]);
+  EXPECT_FLOAT_EQ(model.my_eps[2], 0.12f);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Enter effective emissivity at position 2|0.8370",
+                                            "Emissivity|about 0.1 could not be converted to a number. Try again!",
+                                            "Enter effective emissivity at position 2|0.8370"}));
+  screenshot(&w, "glazing_options_emissivity_entered");
 }
 
 TEST_F(IqWindows, VirtualTowerPanesVaryWithinTheFluctuation) {
