@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "acquisition/device_list.h"
+#include "acquisition/stage_settings.h"
 #include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -223,24 +224,7 @@ void micos_corvus_x_y_table::store_config(object_stream& s) {
   const float g = program_object_version;
   w.set_speed();
   w.set_acceleration();
-  for (float v : {w.home_position, w.dark_position, w.reference_position, w.user_position}) s.write_f32(v);
-  s.write_i32(w.comm_port_index);
-  s.write_i32(w.max_positioning_speed);
-  s.write_i32(w.max_positioning_acceleration);
-  if (generation_above(g, 4.23L)) {
-    s.write_f32(w.position_range);
-    save_string_to_stream(w.color_sensor_name, s);
-    s.write_f32(w.position_reference_value);
-    s.write_f32(w.sensor_intensity_threshold);
-  }
-  if (generation_above(g, 4.24L)) {
-    s.write_f32(w.glass_position_mm_factor);
-    s.write_f32(w.glass_position_mm_offset);
-  }
-  if (generation_above(g, 4.5L)) save_string_to_stream(w.opc_client_object, s);
-  if (generation_above(g, 4.52L))
-    for (const std::string* t : {&w.opc_tag_error_code, &w.opc_tag_position, &w.opc_tag_ready}) save_string_to_stream(*t, s);
-  if (generation_above(g, 4.62L)) s.write_f32(w.search_threshold);
+  store_stage_settings(w, s, g);
   if (generation_above(g, 4.82L)) {
     s.write_f32(w.user_origin_x);
     s.write_f32(w.user_origin_y);
@@ -251,29 +235,9 @@ void micos_corvus_x_y_table::load_config(object_stream& s) {
   generic_spectrometer::load_config(s);
   Tcorvus_control_form& w = *corvus_control;
   const float g = file_object_version;
-  for (float* v : {&w.home_position, &w.dark_position, &w.reference_position, &w.user_position}) *v = s.read_f32();
-  w.comm_port_index = s.read_i32();
-  w.max_positioning_speed = s.read_i32();
-  w.max_positioning_acceleration = s.read_i32();
+  load_stage_settings(w, s, g);
   w.speed_field = std::to_string(w.max_positioning_speed);
   w.acceleration_field = std::to_string(w.max_positioning_acceleration);
-  if (generation_above(g, 4.23L)) {
-    w.position_range = s.read_f32();
-    w.color_sensor_name = load_string_from_stream(s);
-    w.position_reference_value = s.read_f32();
-    w.sensor_intensity_threshold = s.read_f32();
-  }
-  if (generation_above(g, 4.24L)) {
-    w.glass_position_mm_factor = s.read_f32();
-    w.glass_position_mm_offset = s.read_f32();
-  } else {
-    w.glass_position_mm_factor = 0.00390625f;
-    w.glass_position_mm_offset = 1000.0f;
-  }
-  if (generation_above(g, 4.5L)) w.opc_client_object = load_string_from_stream(s);
-  if (generation_above(g, 4.52L))
-    for (std::string* t : {&w.opc_tag_error_code, &w.opc_tag_position, &w.opc_tag_ready}) *t = load_string_from_stream(s);
-  if (generation_above(g, 4.62L)) w.search_threshold = s.read_f32();
   if (generation_above(g, 4.82L)) {
     w.user_origin_x = s.read_f32();
     w.user_origin_y = s.read_f32();

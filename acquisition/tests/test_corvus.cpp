@@ -159,3 +159,37 @@ TEST(Corvus, StorageByGenerationAndAPortThatDoesNotOpen) {
   t.corvus_control->get_current_position();  // nothing open: no wait, no hang
   EXPECT_FALSE(t.corvus_control->connection_active);
 }
+
+// A file of an older generation gives the table the defaults of the fields it
+// lacks, also when it is loaded over a table that had others (as the
+// traverse, which stores the same settings, always did).
+TEST(Corvus, AnOlderFileGivesTheDefaultsOfWhatItLacks) {
+  micos_corvus_x_y_table old;
+  old.corvus_control->comm_port_index = 20;  // the empty entry: loading opens nothing
+  program_object_version = 4.2f;
+  object_stream s;
+  old.store_config(s);
+  s.seek(0);
+  micos_corvus_x_y_table b;
+  Tcorvus_control_form& w = *b.corvus_control;
+  w.position_range = 7.0f;
+  w.color_sensor_name = "other";
+  w.position_reference_value = 0.9f;
+  w.sensor_intensity_threshold = 1.0f;
+  w.glass_position_mm_factor = 2.0f;
+  w.opc_client_object = "opc";
+  w.opc_tag_ready = "ready";
+  file_object_version = 4.2f;
+  b.load_config(s);
+  program_object_version = current_object_generation;
+  file_object_version = current_object_generation;
+  EXPECT_TRUE(s.at_end());
+  EXPECT_FLOAT_EQ(w.position_range, 400000.0f);
+  EXPECT_EQ(w.color_sensor_name, "cs");
+  EXPECT_FLOAT_EQ(w.position_reference_value, 0.5f);
+  EXPECT_FLOAT_EQ(w.sensor_intensity_threshold, 5000.0f);
+  EXPECT_FLOAT_EQ(w.glass_position_mm_factor, 0.00390625f);
+  EXPECT_EQ(w.opc_client_object, "");
+  EXPECT_EQ(w.opc_tag_ready, "");
+  EXPECT_EQ(w.comm_port_index, 20);
+}
