@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/asked_numbers.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -110,17 +111,13 @@ Tspectra_wizard::step_spectrum Tfoil_wizard::spectrum_of_step(int step) {
 }
 
 bool Tfoil_wizard::ask_thickness() {
-  std::string proposal = trim(single_to_string(thickness, 6, 1));
-  for (;;) {
-    const auto answer = user_interaction_service().input_box("Foil thickness", " Unit : Micrometer", proposal);
-    if (!answer) return false;
-    float v = 0.0f;
-    if (number_from_string(trim(*answer), v)) {
-      thickness = v;
-      return true;
-    }
-    show_error_message(*answer + " cannot be converted to a valid thickness value. Please try again!");
-  }
+  const auto refused = [](const std::string& answer) {
+    return answer + " cannot be converted to a valid thickness value. Please try again!";
+  };
+  const auto v = ask_number("Foil thickness", " Unit : Micrometer", trim(single_to_string(thickness, 6, 1)), {},
+                            refusals_saying(refused));
+  if (v) thickness = static_cast<float>(*v);
+  return v.has_value();
 }
 
 void Tfoil_wizard::set_grid() {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/file_io.h"
+#include "core/asked_numbers.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/generations.h"
@@ -171,14 +172,11 @@ bool Tlayer_controller::export_stack_to_sql(bool with_halfspaces) {
   if (!store) return false;
   auto& ui = user_interaction_service();
   // The generation to write (the binary writer adds 0.00001 itself).
-  float generation = 0.0f;
-  for (;;) {
-    const auto answer = ui.input_box("Object generation",
-                                     "Enter object generation for saving the layer stack (use 2 digits): ",
-                                     trim(single_to_string(program_object_version, 10, 2)));
-    if (!answer) return false;
-    if (number_from_string(trim(*answer), generation) && generation > 0.0f) break;
-  }
+  const auto asked =
+      ask_number(ui, "Object generation", "Enter object generation for saving the layer stack (use 2 digits): ",
+                 trim(single_to_string(program_object_version, 10, 2)), {.minimum = 0.0, .minimum_excluded = true});
+  if (!asked) return false;
+  const float generation = static_cast<float>(*asked);
   std::vector<generic_layer*> layers;
   const int n = item_count();
   for (int i = with_halfspaces ? 0 : 1; i <= (with_halfspaces ? n - 1 : n - 2); ++i)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/file_name_helpers.h"
@@ -478,17 +479,11 @@ bool Tlayer_controller::export_stack_as_binary(const std::string& fn, bool with_
   for (int i = first; i <= last; ++i) layers.push_back(the_list[static_cast<std::size_t>(i)].get());
   if (check_folder_materials && !materials_in_database(layers)) return false;
   if (!(generation > 0.0f)) {
-    for (;;) {
-      auto answer = user_interaction_service().input_box(
-          "Object generation", "Enter object generation for saving the layer stack: ",
-          trim(single_to_string(program_object_version, 10, 2)));
-      if (!answer) return false;
-      float g = 0;
-      if (number_from_string(trim(*answer), g) && g > 0) {
-        generation = g;
-        break;
-      }
-    }
+    const auto g =
+        ask_number("Object generation", "Enter object generation for saving the layer stack: ",
+                   trim(single_to_string(program_object_version, 10, 2)), {.minimum = 0.0, .minimum_excluded = true});
+    if (!g) return false;
+    generation = static_cast<float>(*g);
   }
   const float G = static_cast<float>(static_cast<double>(generation) + 0.00001);
   // The 0.00001 only lifts the Single above the decimal entered: the

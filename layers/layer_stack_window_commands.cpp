@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/folders.h"
+#include "core/asked_numbers.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
@@ -265,13 +266,11 @@ bool Tlayer_controller::check_click() {
 
 void Tlayer_controller::flip_part_click() {
   auto& ui = user_interaction_service();
-  const auto top = ui.input_box("Flip layerstack", "top layer", "2");
+  const auto top = ask_integer(ui, "Flip layerstack", "top layer", "2");
   if (!top) return;
-  const auto bottom = ui.input_box("Flip layerstack", "bottom layer", std::to_string(std::max(2, item_count() - 1)));
+  const auto bottom = ask_integer(ui, "Flip layerstack", "bottom layer", std::to_string(std::max(2, item_count() - 1)));
   if (!bottom) return;
-  std::int32_t t = 0, b = 0;
-  if (!integer_from_string(trim(*top), t) || !integer_from_string(trim(*bottom), b)) return;
-  flip_layerstack(t - 1, b - 1);
+  flip_layerstack(*top - 1, *bottom - 1);
   update_plot();
 }
 
@@ -387,13 +386,11 @@ bool Tlayer_controller::save_as_text_click() {
     case 1: ok = export_stack_as_text(fn, false); break;
     case 2: ok = export_stack_as_binary(fn, false, "", false, 1.0f, ""); break;
     case 3: {
-      float magic = 0.0f;
-      for (;;) {
-        const auto m = ui.input_box("Import protection", "Enter magic number (must be greater than 0): ",
-                                    trim(single_to_string(layer_stack_files_settings().proposed_magic_number, 10, 2)));
-        if (!m) return false;
-        if (number_from_string(trim(*m), magic) && magic > 0.0f) break;
-      }
+      const auto m = ask_number(ui, "Import protection", "Enter magic number (must be greater than 0): ",
+                                trim(single_to_string(layer_stack_files_settings().proposed_magic_number, 10, 2)),
+                                {.minimum = 0.0, .minimum_excluded = true});
+      if (!m) return false;
+      const float magic = static_cast<float>(*m);
       const auto password = ui.input_box("Import protection", "Enter password: ", "", input_echo::password);
       if (!password) return false;
       ok = export_stack_as_binary(fn, false, "protected", true, magic, *password);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/asked_numbers.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -86,18 +87,13 @@ Tspectra_wizard::step_spectrum Tscreenprint_wizard::spectrum_of_step(int step) {
 }
 
 bool Tscreenprint_wizard::ask_area_fraction() {
-  const std::string proposal = trim(single_to_string(area_fraction, 6, 3));
-  for (;;) {
-    const auto answer = user_interaction_service().input_box(
-        "Screenprint area fraction", "Enter the fraction of the printed area [0 ... 1]:", proposal);
-    if (!answer) return false;
-    float v = 0.0f;
-    if (number_from_string(trim(*answer), v)) {
-      area_fraction = v;
-      return true;
-    }
-    show_error_message(*answer + " cannot be converted to a valid area fraction. Please try again!");
-  }
+  const auto refused = [](const std::string& answer) {
+    return answer + " cannot be converted to a valid area fraction. Please try again!";
+  };
+  const auto v = ask_number("Screenprint area fraction", "Enter the fraction of the printed area [0 ... 1]:",
+                            trim(single_to_string(area_fraction, 6, 3)), {}, refusals_saying(refused));
+  if (v) area_fraction = static_cast<float>(*v);
+  return v.has_value();
 }
 
 void Tscreenprint_wizard::set_grid() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/asked_numbers.h"
 #include "core/drawing_surface.h"
 #include "core/equation.h"
 #include "core/fft.h"
@@ -180,16 +181,9 @@ bool Ty_field1::edit_peak_search_setting(int which) {
   if (which < 0 || which > 3) return false;
   float* target[4] = {&peak_search_min, &peak_search_max, &peak_search_width, &peak_height_threshold};
   const int decimals = (which == 3 ? plotpara->y_axis->decimals : plotpara->x_axis->decimals) + 1;
-  for (;;) {
-    const auto answer =
-        user_interaction_service().input_box("Peak search", prompts[which], single_to_string(*target[which], 10, decimals));
-    if (!answer) return false;
-    float v = 0.0f;
-    if (number_from_string(*answer, v)) {
-      *target[which] = v;
-      return true;
-    }
-  }
+  const auto v = ask_number("Peak search", prompts[which], single_to_string(*target[which], 10, decimals));
+  if (v) *target[which] = static_cast<float>(*v);
+  return v.has_value();
 }
 
 void Ty_field1::store_config(object_stream& s) {

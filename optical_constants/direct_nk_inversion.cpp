@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
@@ -177,14 +178,12 @@ void TMainWindow::Update1Click() {
 }
 
 void TMainWindow::Thickness2Click() {
-  const auto answer =
-      user_interaction_service().input_box("Thickness", " Unit : Micrometer",
-                                           trim(single_to_string(static_cast<float>(thickness), 5, 0)));
-  if (!answer) return;
-  float v = 0.0f;
-  // An entry that is no positive number keeps the thickness.
-  if (number_from_string(trim(*answer), v) && v > 0.0f) thickness = v;
-  else show_error_message("Thickness: " + *answer + " is not accepted.");
+  const auto refused = [](const std::string& answer) { return "Thickness: " + answer + " is not accepted."; };
+  // Cancel keeps the thickness.
+  if (auto v =
+          ask_number("Thickness", " Unit : Micrometer", trim(single_to_string(static_cast<float>(thickness), 5, 0)),
+                     {.minimum = 0.0, .minimum_excluded = true}, refusals_saying(refused)))
+    thickness = static_cast<float>(*v);
 }
 
 bool TMainWindow::connect_database(const std::string& folder, bool silent) {

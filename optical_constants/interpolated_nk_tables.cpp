@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
@@ -28,19 +29,6 @@ std::vector<std::string> trimmed_lines(const std::string& text) {
   }
   if (start < text.size()) lines.push_back(trim(text.substr(start)));
   return lines;
-}
-
-// Asks for a number until one is given; nothing when the answer cannot
-// become a number without a person (the same answer would come again).
-std::optional<float> ask_number(const std::string& caption, const std::string& prompt, std::string default_text) {
-  for (;;) {
-    const auto answer = user_interaction_service().input_box(caption, prompt, default_text);
-    const std::string text = answer ? *answer : default_text;
-    float v = 0.0f;
-    if (number_from_string(trim(text), v)) return v;
-    if (!user_interaction_service().interactive() && text == default_text) return std::nullopt;
-    default_text = text;
-  }
 }
 
 // A collector of the material, hidden until its menu shows it.
@@ -186,8 +174,8 @@ void nv_interpolate_tables::add_current_data_as_table(const std::string& table_n
 bool nv_interpolate_tables::shift_imported_data_to_n_and_k_tables(const std::string& table_name) {
   const auto p = ask_number(object_name, "Enter master parameter of new n and k table: ", "");
   if (!p) return false;
-  master_parameter = *p;
-  add_current_data_as_table(table_name, *p);
+  master_parameter = static_cast<float>(*p);
+  add_current_data_as_table(table_name, master_parameter);
   return true;
 }
 
@@ -283,7 +271,7 @@ bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
 bool nv_interpolate_tables::edit_master_parameter() {
   const auto p = ask_number(object_name, "Enter master parameter: ", trim(single_to_string(master_parameter, 12, 5)));
   if (!p) return false;
-  master_parameter = *p;
+  master_parameter = static_cast<float>(*p);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -491,18 +492,16 @@ bool Tdf_list::database_export_single_sql(int index, const std::string& caption_
 bool Tdf_list::ask_export_generation(float& generation) {
   generation = program_object_version;
   const std::string default_text = trim(single_to_string(program_object_version, 10, 2));
-  for (;;) {
-    const auto answer = user_interaction_service().input_box(
-        "Object generation", "Enter object generation for the database item: ", default_text);
-    const std::string text = answer ? *answer : default_text;
-    float v = 0.0f;
-    // A generation above the program's would stamp fields it does not write.
-    if (number_from_string(trim(text), v) && v > 0.0f && v <= current_object_generation) {
-      generation = v;
-      return true;
-    }
-    if (!user_interaction_service().interactive()) return false;
+  // A generation above the program's would stamp fields it does not write.
+  const number_range generations{.minimum = 0.0, .maximum = current_object_generation, .minimum_excluded = true};
+  const auto v =
+      ask_number("Object generation", "Enter object generation for the database item: ", default_text, generations);
+  if (v) {
+    generation = static_cast<float>(*v);
+    return true;
   }
+  // Cancel answers the default, as the box always did.
+  return program_object_version > 0.0f && program_object_version <= current_object_generation;
 }
 
 void Tdf_list::database_export_action_sql(bool silent) {

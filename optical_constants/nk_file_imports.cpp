@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
@@ -109,11 +110,11 @@ bool import_standard_file(basic_complex_field<Field>& field, const std::string& 
     const int columns = standard_complex_columns(*text);
     if (columns > 2) {
       // Which pair of columns holds the values.
-      const auto answer = user_interaction_service().input_box(
-          "Import from standard format", std::to_string(columns) + " columns in the file. Read real part from column ",
-          "1");
-      std::int32_t c = 1;
-      if (answer && integer_from_string(trim(*answer), c) && c >= 1 && c < columns) column = c;
+      // The imaginary part is the column after the real part; Cancel reads from the first.
+      column = ask_integer("Import from standard format",
+                           std::to_string(columns) + " columns in the file. Read real part from column ", "1", 1,
+                           columns - 1)
+                   .value_or(1);
     }
     if (auto s = read_standard_complex_text(*text, column, own_x, report)) {
       if (nk) convert_nk_to_eps(s->table.first, s->table.second);

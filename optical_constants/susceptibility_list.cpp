@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/asked_numbers.h"
 #include "core/engine_services.h"
 #include "core/generations.h"
 #include "core/load_refusal.h"
@@ -317,19 +318,17 @@ void nv_susceptibility_controller::remove_weak_oscillators(float threshold) {
 }
 
 void nv_susceptibility_controller::remove_weak_oscillators_dialog() {
-  const auto answer = user_interaction_service().input_box("Remove weak oscillators", "Threshold for oscillator strength: ",
-                                                           trim(single_to_string_cs(weak_oscillator_threshold, 12, 3)));
-  if (!answer) return;
-  float v = 0.0f;
-  if (number_from_string(trim(*answer), v) && v > 0.0f) {
-    weak_oscillator_threshold = v;
-    remove_weak_oscillators(v);
-    data_changed = true;
-    return;
-  }
-  user_interaction_service().show_message(
-      "", "Threshold for oscillator strength: " + *answer + ".  This value is not accepted. Please try again!",
-      message_kind::warning);
+  const auto refused = [](const std::string& answer) {
+    return "Threshold for oscillator strength: " + answer + ".  This value is not accepted. Please try again!";
+  };
+  const auto v =
+      ask_number("Remove weak oscillators",
+                 "Threshold for oscillator strength: ", trim(single_to_string_cs(weak_oscillator_threshold, 12, 3)),
+                 {.minimum = 0.0, .minimum_excluded = true}, refusals_saying(refused));
+  if (!v) return;
+  weak_oscillator_threshold = static_cast<float>(*v);
+  remove_weak_oscillators(weak_oscillator_threshold);
+  data_changed = true;
 }
 
 void nv_susceptibility_controller::find_oscillator(float position, spec_unit_type /*unit*/, std::string& name,

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <utility>
 
+#include "core/asked_numbers.h"
 #include "core/engine_services.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -369,16 +370,12 @@ void Tcollector_list::add_parameter_offset(float offset) {
 }
 
 void Tcollector_list::ask_parameter_factor() {
-  const auto answer =
-      user_interaction_service().input_box("Multiply parameters by constant factor", "Constant factor: ", "1.0");
-  float value = 0.0f;
-  if (answer && number_from_string(trim(*answer), value)) multiply_parameters(value);
+  if (auto v = ask_number("Multiply parameters by constant factor", "Constant factor: ", "1.0"))
+    multiply_parameters(static_cast<float>(*v));
 }
 
 void Tcollector_list::ask_parameter_offset() {
-  const auto answer = user_interaction_service().input_box("Add offset to parameters", "Offset: ", "0.0");
-  float value = 0.0f;
-  if (answer && number_from_string(trim(*answer), value)) add_parameter_offset(value);
+  if (auto v = ask_number("Add offset to parameters", "Offset: ", "0.0")) add_parameter_offset(static_cast<float>(*v));
 }
 
 void Tcollector_list::set_all_spectral_units(spec_unit_type unit) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "core/asked_numbers.h"
 #include "core/drawing_surface.h"
 #include "core/equation.h"
 #include "core/generations.h"
@@ -95,17 +96,12 @@ Tspectrum_object* Tcollector_main::copy_to_new_object_3(const std::string& entry
 Tspectrum_object* Tcollector_main::copy_to_new_object_2() {
   auto& ui = user_interaction_service();
   const std::string entry_name = ui.input_box("New collect entry", "New name", "").value_or("");
-  float value = 0.0f;
-  for (int attempt = 0;; ++attempt) {
-    const auto answer = ui.input_box("New collect entry", "New value", "");
-    if (answer && number_from_string(trim(*answer), value)) break;
-    // Unattended, the same empty default would be answered for ever.
-    if (!answer || !ui.interactive() || attempt > 100) return nullptr;
-  }
+  const auto value = ask_number(ui, "New collect entry", "New value", "");
+  if (!value) return nullptr;
   Tspectrum_object* entry = copy_to_new_object("Dropped");
   if (!entry) return nullptr;
   entry->name = entry_name;
-  entry->parameter = value;
+  entry->parameter = static_cast<float>(*value);
   return entry;
 }
 

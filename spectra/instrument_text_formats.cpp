@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/message_board.h"
@@ -52,15 +53,8 @@ spectrum_import_result same_count_result(xy_pair_list pairs, bool reverse, std::
 
 // Asks for an integer from 1 to `count` until one is given; Cancel and an
 // unattended process give the default.
-int ask_number(const std::string& caption, const std::string& prompt, int default_value, int count) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::optional<std::string> answer =
-        user_interaction_service().input_box(caption, prompt, std::to_string(default_value));
-    if (!answer) return default_value;
-    std::int32_t k = 0;
-    if (integer_from_string(trim(*answer), k) && k >= 1 && k <= count) return k;
-  }
-  return default_value;
+int ask_spectrum_index(const std::string& caption, const std::string& prompt, int default_value, int count) {
+  return ask_integer(caption, prompt, std::to_string(default_value), 1, count).value_or(default_value);
 }
 
 std::string ltrim_blanks(std::string_view s) {
@@ -727,8 +721,8 @@ spectrum_import_result read_special_4_text(std::string_view text, int spectrum) 
   if (nm.empty()) return refused(customer_structure_message);
   const int count = static_cast<int>(nm.size());
   if (spectrum == 0)
-    spectrum = ask_number("Select input spectrum", "Select from the range 1 ... " + std::to_string(count) + ": ", 1,
-                          count);
+    spectrum = ask_spectrum_index("Select input spectrum",
+                                  "Select from the range 1 ... " + std::to_string(count) + ": ", 1, count);
   if (spectrum < 1 || spectrum > count) return refused(customer_structure_message);
   const std::size_t start = nm[static_cast<std::size_t>(spectrum - 1)] + 1;
   std::size_t n = 0;
@@ -760,7 +754,7 @@ spectrum_import_result read_special_5_text(std::string_view text, int spectrum) 
   if (k + 1 >= lines.size()) return refused("Unexpected file structure - no data imported!");
   const std::string names = lines[k + 1];
   if (spectrum == 0)
-    spectrum = ask_number("Select input spectrum", "Select spectrum (1 ... 6) from \n\r" + names + ":", 1, 6);
+    spectrum = ask_spectrum_index("Select input spectrum", "Select spectrum (1 ... 6) from \n\r" + names + ":", 1, 6);
   if (spectrum < 1 || spectrum > 6) return refused("Unexpected file structure - no data imported!");
   constexpr int nodes = 32;
   if (lines.size() < k + 2 + nodes) return refused("Unexpected file structure - no data imported!");

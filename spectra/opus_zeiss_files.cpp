@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/asked_numbers.h"
 #include "core/object_stream.h"
 #include "core/text_encoding.h"
 #include "core/text_routines.h"
@@ -270,14 +271,7 @@ namespace {
 
 std::int32_t ask_zeiss_spectrum(std::int32_t count) {
   const std::string prompt = "The file has " + std::to_string(count) + " spectra. Import spectrum #:";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::optional<std::string> answer =
-        user_interaction_service().input_box("Zeiss import", prompt, std::to_string(count));
-    if (!answer) return count;
-    std::int32_t k = 0;
-    if (integer_from_string(trim(*answer), k) && k >= 1 && k <= count) return k;
-  }
-  return count;
+  return ask_integer("Zeiss import", prompt, std::to_string(count), 1, count).value_or(count);
 }
 
 std::string value_after_equals(std::string_view line) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/object_stream.h"
@@ -338,13 +339,7 @@ spectrum_import_result read_spc_bytes(const std::uint8_t* data, std::size_t size
 std::int32_t ask_spc_subfile(std::int32_t count) {
   const std::string count_text = integer_to_string(count, 3);
   const std::string prompt = "There are " + count_text + " subfiles. Read from ";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::optional<std::string> answer = user_interaction_service().input_box("Select subfile", prompt, count_text);
-    if (!answer) return count;
-    std::int32_t k = 0;
-    if (integer_from_string(trim(*answer), k) && k >= 1 && k <= count) return k;
-  }
-  return count;
+  return ask_integer("Select subfile", prompt, count_text, 1, count).value_or(count);
 }
 
 spectrum_import_result import_spc_file(const std::string& path, spc_file_info* info) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/message_board.h"
@@ -213,14 +214,7 @@ int ask_standard_column(int c, bool pairs) {
                              (pairs ? " data columns. Read from column " : " data columns. Read from column:");
   const std::string default_text = pairs ? "1" : std::to_string(c);
   const int default_column = pairs ? 1 : c;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::optional<std::string> answer = user_interaction_service().input_box("Standard file import", prompt,
-                                                                             default_text);
-    if (!answer) return default_column;
-    std::int32_t k = 0;
-    if (integer_from_string(trim(*answer), k) && k >= 1 && k <= c) return k;
-  }
-  return default_column;
+  return ask_integer("Standard file import", prompt, default_text, 1, c).value_or(default_column);
 }
 
 std::string standard_text(const spectrum_record& spectrum, int y_size, int y_decimals) {

@@ -253,9 +253,10 @@ TEST_F(SpcFiles, SubfilesAskedOrGiven) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.data->grid.values, (std::vector<float>{2.0f, 20.0f}));
   const auto log = headless_->log();
-  ASSERT_EQ(log.size(), 2u);
+  ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].caption, "Select subfile");
   EXPECT_NE(log[0].text.find("There are   3 subfiles. Read from "), std::string::npos);
+  EXPECT_EQ(log[1].text, "The number must lie between 1 and 3. Try again!");
   EXPECT_EQ(spectracalc_no_subfiles, 3);
   EXPECT_EQ(spectracalc_subfile_parameter, 47.0f);
 
