@@ -26,12 +26,6 @@
 
 namespace {
 
-std::string lower_trimmed(std::string_view text) {
-  std::string s = trim(text);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // A stream string inside a device record; a count beyond the stream is a
 // short stream.
 std::string read_device_text(object_stream& stream) {

@@ -22,8 +22,6 @@ std::string two_decimals(float v) {
   return buffer;
 }
 
-std::string lower_trimmed(const std::string& text) { return lower_case(trim(text)); }
-
 std::string item(const std::string& command, int i) { return trim(item_from_string_comma(command, i)); }
 
 }  // namespace

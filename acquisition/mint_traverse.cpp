@@ -29,8 +29,6 @@ void mint_message(const std::string& text) {
   user_interaction_service().show_message("Information", text, message_kind::information);
 }
 
-std::string lower_trimmed(const std::string& t) { return lower_case(trim(t)); }
-
 }  // namespace
 
 void set_mint_controller_factory(std::function<std::unique_ptr<mint_controller>()> factory) {

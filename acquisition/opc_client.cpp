@@ -33,8 +33,6 @@ std::string envelope(const std::string& body) {
          body + "</soap:Body></soap:Envelope>";
 }
 
-std::string lower_trimmed(const std::string& t) { return lower_case(trim(t)); }
-
 }  // namespace
 
 // ----- the XML-DA connection -----

@@ -38,8 +38,6 @@ namespace rgb_button {
 constexpr std::uint8_t set_color = 1, get_color = 2, button_state_changed = 4;
 }
 
-inline std::string lower_trimmed(const std::string& text) { return lower_case(trim(text)); }
-
 // Item i (from 1) of a comma list as an integer, 0 when it is none.
 inline int int_item(const std::string& command, int i) {
   std::int32_t v = 0;

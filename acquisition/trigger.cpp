@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string lower_trimmed(const std::string& text) { return lower_case(trim(text)); }
-
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) text += (i ? "\n" : "") + names[i];

@@ -23,7 +23,6 @@ constexpr const char* type_name = "Trinamic traverse";
 constexpr std::uint8_t module_address = 1;
 constexpr std::uint8_t MVP = 4, SAP = 5, GAP = 6;
 
-std::string lower_trimmed(const std::string& text) { return lower_case(trim(text)); }
 std::string item(const std::string& command, int i) { return trim(item_from_string_comma(command, i)); }
 
 void show(const std::string& text) { user_interaction_service().show_message("Trinamic traverse", text); }

@@ -11,16 +11,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/error_text.h"
 #include "core/file_io.h"
 #include "core/folders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void set_error(std::string* error, const std::string& text) {
-  if (error) *error = text;
-}
 
 // Owns an open file descriptor and closes it when it goes.
 class fd_guard {

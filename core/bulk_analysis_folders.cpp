@@ -21,10 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The lines of a received measurement file from its start up to the first
 // for which `last` is true, at most max_lines of them (a final CR removed).
 // Only the header is looked at, so the file is read as a stream and never
@@ -212,7 +208,7 @@ std::vector<std::string> bulk_analysis_return_stale_claims(const std::string& fo
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const auto at = name.find(claim_infix);
-    if (at == std::string::npos || !ends_with(name.substr(0, at), ".txt")) continue;
+    if (at == std::string::npos || !name.substr(0, at).ends_with(".txt")) continue;
     std::error_code time_error;
     const auto written = fs::last_write_time(it->path(), time_error);
     if (time_error) continue;

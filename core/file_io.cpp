@@ -12,17 +12,12 @@
 #include <fstream>
 #include <random>
 
+#include "core/error_text.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/timing.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-void set_error(std::string* error, const std::string& text) {
-  if (error) *error = text;
-}
-}  // namespace
 
 namespace {
 

@@ -25,8 +25,6 @@
 #include "core/file_io.h"
 #include "core/user_interaction.h"
 
-namespace {
-
 std::string with_slash(const std::string& folder) {
   if (!folder.empty() && folder.back() == '/') return folder;
   return folder + "/";
@@ -34,9 +32,10 @@ std::string with_slash(const std::string& folder) {
 
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return "./";
-  return path.substr(0, slash + 1);
+  return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
+
+namespace {
 
 std::string home_directory() {
   if (const char* h = std::getenv("HOME"); h && *h) return h;
@@ -227,7 +226,7 @@ std::string executable_directory() {
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return "./";
-  return folder_of(std::string(buf, static_cast<std::size_t>(n)));
+  return with_slash(folder_of(std::string(buf, static_cast<std::size_t>(n))));
 }
 
 std::string file_in_executable_directory(const std::string& name) { return executable_directory() + name; }

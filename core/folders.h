@@ -25,6 +25,13 @@
 
 // ---- names and folders ----
 
+// The folder text with exactly one "/" added where it does not end in one
+// ("" gives "/").
+std::string with_slash(const std::string& folder);
+// The folder that holds path, without trailing "/": "." for a bare name,
+// "/" for a file of the root ("a/b.txt" gives "a").
+std::string folder_of(const std::string& path);
+
 // Upper-case file name without its extension ("a.exe" gives "A").
 std::string application_name_of(const std::string& executable_file_name);
 // application_name_of the running executable.

@@ -1,28 +1,10 @@
 #include "core/message_board.h"
 
+#include "core/text_lines.h"
 #include "core/user_interaction.h"
 
 bool show_error_message_popups = true;
 bool read_debug_info = false;
-
-namespace {
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      out.push_back(cur);
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-}  // namespace
 
 namespace {
 void trim_to(std::vector<std::string>& lines, std::size_t limit) {
@@ -40,7 +22,7 @@ void message_board_model::set_line_limit(std::size_t n) {
 
 void message_board_model::append(const std::string& text) {
   std::lock_guard change(change_mutex_);
-  const auto parts = split_lines(text);
+  const auto parts = lines_at_any_break(text, after_last_break::empty_line);
   {
     std::lock_guard lock(mutex_);
     for (const auto& p : parts) lines_.push_back(p);
@@ -51,7 +33,7 @@ void message_board_model::append(const std::string& text) {
 
 void message_board_model::replace_last_line(const std::string& text) {
   std::lock_guard change(change_mutex_);
-  const auto parts = split_lines(text);
+  const auto parts = lines_at_any_break(text, after_last_break::empty_line);
   {
     std::lock_guard lock(mutex_);
     if (lines_.empty()) lines_.push_back(parts.front());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "core/error_text.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -21,10 +22,6 @@ using secret_map = std::map<std::string, std::string>;
 // The secret file holds a few connection strings and passwords: a few
 // kilobytes at most.
 constexpr file_size_limit secret_file_limit{std::uint64_t{1} << 20, "secret file"};
-
-void set_error(std::string* error, const std::string& text) {
-  if (error) *error = text;
-}
 
 std::string escape(const std::string& s) {
   std::string out;
@@ -57,11 +54,6 @@ bool unescape(const std::string& s, std::string& out) {
     }
   }
   return true;
-}
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
 }
 
 // Reads all secrets. A missing file is an empty store; a file that others

@@ -12,3 +12,23 @@ std::vector<std::string> lines_of_text(std::string_view text) {
   }
   return lines;
 }
+
+std::vector<std::string> lines_at_any_break(std::string_view text, after_last_break rest) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool pending = rest == after_last_break::empty_line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      pending = rest == after_last_break::empty_line;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      current += c;
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}

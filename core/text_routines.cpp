@@ -679,6 +679,8 @@ std::string lower_case(std::string_view text) {
   return out;
 }
 
+std::string lower_trimmed(std::string_view text) { return lower_case(trim_view(text)); }
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -138,6 +138,8 @@ std::string trim(std::string_view text);
 // text keeps its multi-byte characters and no locale is consulted.
 std::string upper_case(std::string_view text);
 std::string lower_case(std::string_view text);
+// The text trimmed and in lower case (ASCII letters), for comparing keys.
+std::string lower_trimmed(std::string_view text);
 // Equal but for the case of ASCII letters.
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 std::string replace_comma_by_point(std::string_view text);

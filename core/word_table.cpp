@@ -8,6 +8,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/text_lines.h"
 #include "core/stream_strings.h"
 #include "core/text_encoding.h"
 #include "core/text_routines.h"
@@ -64,24 +65,6 @@ std::vector<std::string> tab_items(const std::string& line, int columns) {
 
 int tab_columns(const std::string& line) { return static_cast<int>(std::count(line.begin(), line.end(), '\t')) + 1; }
 
-void split_lines(const std::string& text, std::vector<std::string>& lines) {
-  std::string cur;
-  bool pending = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char ch = text[i];
-    if (ch == '\r' || ch == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-      pending = false;
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur += ch;
-      pending = true;
-    }
-  }
-  if (pending) lines.push_back(cur);
-}
-
 // Word tables and dictionaries of the program's texts: a few thousand lines.
 constexpr file_size_limit word_table_file_limit{std::uint64_t{16} << 20, "word table"};
 constexpr file_size_limit dictionary_file_limit{std::uint64_t{16} << 20, "dictionary"};
@@ -115,8 +98,7 @@ bool read_text_file_lines(const std::string& file_name, std::vector<std::string>
   } else {
     text = cp1252_to_utf8(std::string(b.begin(), b.end()));
   }
-  lines.clear();
-  split_lines(text, lines);
+  lines = lines_at_any_break(text, after_last_break::no_line);
   return true;
 }
 
@@ -340,8 +322,8 @@ void dictionary_type::delete_vocabulary(const std::string& source) {
 bool dictionary_type::load_from_file(const std::string& file_name) {
   auto bytes = read_table_file(file_name, dictionary_file_limit);
   if (!bytes) return false;
-  std::vector<std::string> lines;
-  split_lines(cp1252_to_utf8(std::string(bytes->begin(), bytes->end())), lines);
+  const std::vector<std::string> lines =
+      lines_at_any_break(cp1252_to_utf8(std::string(bytes->begin(), bytes->end())), after_last_break::no_line);
   for (const auto& line : lines) {
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;

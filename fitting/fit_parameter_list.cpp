@@ -19,11 +19,6 @@
 
 namespace {
 
-std::string lower_case(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Smallest stored item: five int32 binding fields and the five fixed fields.
 constexpr std::size_t min_fit_parameter_record = 40;
 

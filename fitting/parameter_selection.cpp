@@ -39,12 +39,6 @@ int oscillator_parameter_count(const susceptibility& term) {
   return 0;
 }
 
-std::string lower_case(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 std::vector<Tfit_parameter_list::selector_line> Tfit_parameter_list::fp_selector_lines() {

@@ -37,12 +37,6 @@ constexpr const char* evaluation_error = "Error in function evaluation!";
 
 void show_text(const std::string& text) { user_interaction_service().show_message("Special computation", text); }
 
-std::string lower_case(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 workbook_service* cleared_sheet(const std::string& name) {
   workbook_service* wb = report_window();
   if (!wb) return nullptr;

@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string lower_case(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 void show_text(const std::string& text) { user_interaction_service().show_message("Special computation", text); }
 
 }  // namespace

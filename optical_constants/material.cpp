@@ -27,10 +27,6 @@ namespace {
 
 constexpr long double four_pi = 12.566370614359172L;
 
-bool starts_with(const std::string& text, std::string_view lead) {
-  return text.size() >= lead.size() && text.compare(0, lead.size(), lead) == 0;
-}
-
 struct property_entry {
   const char* prompt;
   int decimals;
@@ -207,9 +203,9 @@ template <class Field>
 bool basic_dielectric_function<Field>::evaluate_request(const std::string& request, float& value) {
   const std::string r = lower_case(request);
   int kind = -1;  // 0 n, 1 k, 2 alpha
-  if (starts_with(r, "n at")) kind = 0;
-  else if (starts_with(r, "k at")) kind = 1;
-  else if (starts_with(r, "alpha at")) kind = 2;
+  if (r.starts_with("n at")) kind = 0;
+  else if (r.starts_with("k at")) kind = 1;
+  else if (r.starts_with("alpha at")) kind = 2;
   if (kind >= 0) {
     float wn = 0.0f;
     if (!wavenumber_from_strings(item_from_string(request, 3), item_from_string(request, 4), wn)) {
@@ -225,11 +221,11 @@ bool basic_dielectric_function<Field>::evaluate_request(const std::string& reque
     return true;
   }
   if constexpr (!form_based) {
-    if (starts_with(r, "alpha1e4")) {
+    if (r.starts_with("alpha1e4")) {
       value = wavenumber_alpha1e4();
       return true;
     }
-    if (starts_with(r, "gervais_condition")) {
+    if (r.starts_with("gervais_condition")) {
       value = gervais_condition();
       return true;
     }

@@ -23,8 +23,6 @@ void avantes_message(const std::string& text) {
   user_interaction_service().show_message("Information", text, message_kind::information);
 }
 
-std::string lower_trimmed_text(const std::string& s) { return lower_case(trim(s)); }
-
 bool channel_number(const std::string& text, int& channel) {
   std::int32_t v = 0;
   if (!integer_from_string(trim(text), v)) return false;
@@ -432,8 +430,8 @@ bool avantes_multichannel_device::evaluate_request(const std::string& request, f
 
 bool avantes_multichannel_device::object_command(const std::string& object_name, const std::string& command) {
   const bool base = generic_spectrometer::object_command(object_name, command);
-  if (lower_trimmed_text(object_name) != lower_trimmed_text(name)) return base;
-  const std::string c = lower_trimmed_text(command);
+  if (lower_trimmed(object_name) != lower_trimmed(name)) return base;
+  const std::string c = lower_trimmed(command);
   const auto item = [&](int i) { return item_from_string_comma(command, i); };
   if (c.compare(0, 20, "set integration time") == 0) {
     set_integration_time_using_strings(item(2), item(3));
@@ -506,8 +504,8 @@ avantes_ethernet_double::~avantes_ethernet_double() {
 
 bool avantes_ethernet_double::object_command(const std::string& object_name, const std::string& command) {
   const bool handled = avantes_multichannel_device::object_command(object_name, command);
-  if (lower_trimmed_text(object_name) != lower_trimmed_text(name)) return handled;
-  if (lower_trimmed_text(command).compare(0, 18, "show serial number") == 0) {
+  if (lower_trimmed(object_name) != lower_trimmed(name)) return handled;
+  if (lower_trimmed(command).compare(0, 18, "show serial number") == 0) {
     avantes_message(form().sgMeasData.cell(0, 1) + "\n\r" + form().sgMeasData.cell(0, 2));
     return true;
   }

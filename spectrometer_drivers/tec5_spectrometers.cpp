@@ -12,6 +12,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
+#include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -34,8 +35,6 @@ float field_mean(const Tgeneric_y_field& f) {
   if (f.y_data.empty()) return 0.0f;
   return static_cast<float>(std::accumulate(f.y_data.begin(), f.y_data.end(), 0.0) / f.y_data.size());
 }
-
-std::string lower_trimmed_text(const std::string& s) { return lower_case(trim(s)); }
 
 }  // namespace
 
@@ -406,7 +405,7 @@ std::int32_t tec5_channel_settings::milliseconds(std::int32_t c) {
 
 bool tec5_channel_settings::command(const std::string& command) {
   const auto starts = [&](const std::string& word) {
-    return lower_trimmed_text(command.substr(0, word.size())) == word;
+    return lower_trimmed(command.substr(0, word.size())) == word;
   };
   const auto item = [&](int i) { return trim(item_from_string_comma(command, i)); };
   const auto channel = [&] { return integer_from_string_null_as_default(item(2)); };
@@ -525,9 +524,9 @@ float tec5_USB_single::count_average() { return field_mean(*the_window->raw); }
 
 bool tec5_USB_single::object_command(const std::string& object_name, const std::string& command) {
   const bool base = generic_spectrometer::object_command(object_name, command);
-  if (lower_trimmed_text(object_name) != lower_trimmed_text(name)) return base;
+  if (lower_trimmed(object_name) != lower_trimmed(name)) return base;
   if (tec5_channel_settings::command(command)) return true;
-  const std::string c = lower_trimmed_text(command);
+  const std::string c = lower_trimmed(command);
   if (c == "hdr dark") the_window->hdr_dark_all();
   else if (c == "hdr reference") the_window->hdr_reference_all();
   else if (c == "hdr sample") the_window->hdr_sample_all();
@@ -592,9 +591,9 @@ void tec5_USB_double::create_treeview_item(object_tree_node*& parent_node) {
 
 bool tec5_USB_double::object_command(const std::string& object_name, const std::string& command) {
   const bool base = generic_spectrometer::object_command(object_name, command);
-  if (lower_trimmed_text(object_name) != lower_trimmed_text(name)) return base;
+  if (lower_trimmed(object_name) != lower_trimmed(name)) return base;
   if (tec5_channel_settings::command(command)) return true;
-  if (lower_trimmed_text(command) == "export spectrum buffer") {
+  if (lower_trimmed(command) == "export spectrum buffer") {
     export_spectrum_buffer_data_to_workbook();
     return true;
   }
@@ -706,7 +705,7 @@ void tec5_USB_triple::acquire_spectrum_buffer(int r) {
 
 bool tec5_USB_triple::object_command(const std::string& object_name, const std::string& command) {
   const bool handled = tec5_USB_double::object_command(object_name, command);
-  if (lower_trimmed_text(object_name) == lower_trimmed_text(name) && lower_trimmed_text(command) == "debug info") {
+  if (lower_trimmed(object_name) == lower_trimmed(name) && lower_trimmed(command) == "debug info") {
     debug_info();
     return true;
   }

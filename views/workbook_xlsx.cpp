@@ -324,7 +324,8 @@ std::string resolve_target(const std::string& folder, const std::string& target)
   return r;
 }
 
-std::string folder_of(const std::string& part) {
+// The folder of a part inside the package ("" for a part at its root).
+std::string part_folder_of(const std::string& part) {
   std::size_t slash = part.rfind('/');
   return slash == std::string::npos ? std::string() : part.substr(0, slash);
 }
@@ -349,10 +350,6 @@ std::map<std::string, relationship> read_relationships(zip_reader& zip, const st
   };
   parse_xml(rels_name, zip.part(rels_name), h);
   return rels;
-}
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::string builtin_number_format(long long id) {
@@ -898,9 +895,9 @@ bool read_xlsx(const std::vector<std::uint8_t>& bytes, workbook_model& book, std
     if (!zip.ok()) throw std::runtime_error("not an xlsx file (no zip container)");
     std::string workbook_part = "xl/workbook.xml";
     for (const auto& [id, rel] : read_relationships(zip, "_rels/.rels", ""))
-      if (ends_with(rel.type, "/officeDocument")) workbook_part = rel.target;
+      if (rel.type.ends_with("/officeDocument")) workbook_part = rel.target;
     if (!zip.has(workbook_part)) throw std::runtime_error("not an xlsx file (no workbook part)");
-    std::string folder = folder_of(workbook_part);
+    std::string folder = part_folder_of(workbook_part);
     std::string rels_name = (folder.empty() ? "" : folder + "/") + "_rels/" +
                             workbook_part.substr(workbook_part.rfind('/') == std::string::npos ? 0 : workbook_part.rfind('/') + 1) +
                             ".rels";
@@ -925,8 +922,8 @@ bool read_xlsx(const std::vector<std::uint8_t>& bytes, workbook_model& book, std
 
     std::string strings_part, styles_part;
     for (const auto& [id, rel] : rels) {
-      if (ends_with(rel.type, "/sharedStrings")) strings_part = rel.target;
-      if (ends_with(rel.type, "/styles")) styles_part = rel.target;
+      if (rel.type.ends_with("/sharedStrings")) strings_part = rel.target;
+      if (rel.type.ends_with("/styles")) styles_part = rel.target;
     }
     auto strings = read_shared_strings(zip, strings_part);
     auto styles = read_styles(zip, styles_part);

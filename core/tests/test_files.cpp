@@ -98,6 +98,16 @@ TEST_F(FilesTest, PerUserFoldersFollowXdgAndAreCreatedPrivate) {
   ::unsetenv("XDG_DATA_HOME");
 }
 
+TEST(FolderNames, FolderOfAndWithSlash) {
+  const std::vector<std::pair<std::string, std::string>> folders = {
+      {"a/b.txt", "a"}, {"/data/run/a.txt", "/data/run"}, {"/a.txt", "/"}, {"a.txt", "."}, {"a/b/", "a/b"}};
+  for (const auto& [path, folder] : folders) EXPECT_EQ(folder_of(path), folder) << path;
+  EXPECT_EQ(with_slash("/data"), "/data/");
+  EXPECT_EQ(with_slash("/data/"), "/data/");
+  EXPECT_EQ(with_slash(""), "/");
+  EXPECT_EQ(with_slash(folder_of("/usr/bin/engine")), "/usr/bin/");
+}
+
 TEST_F(FilesTest, CreateFolderMakesOneLevelOnly) {
   EXPECT_TRUE(create_folder(path("a")));
   EXPECT_TRUE(create_folder(path("a")));

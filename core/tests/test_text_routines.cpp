@@ -405,6 +405,33 @@ TEST(StringEdits, LinesOfText) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(lines_of_text(text), expected) << text;
 }
 
+TEST(StringEdits, LinesAtAnyBreak) {
+  using lines = std::vector<std::string>;
+  struct row {
+    std::string text;
+    lines without_final, with_final;
+  };
+  const std::vector<row> cases = {
+      {"", {}, {""}},
+      {"a", {"a"}, {"a"}},
+      {"a\n", {"a"}, {"a", ""}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+      {"a\n\r", {"a", ""}, {"a", "", ""}},  // line feed then return: two breaks
+      {"\r\n\r\n", {"", ""}, {"", "", ""}},
+      {"x\r", {"x"}, {"x", ""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lines_at_any_break(c.text, after_last_break::no_line), c.without_final) << c.text;
+    EXPECT_EQ(lines_at_any_break(c.text, after_last_break::empty_line), c.with_final) << c.text;
+  }
+}
+
+TEST(StringEdits, LowerTrimmedLowersOnlyAsciiLetters) {
+  EXPECT_EQ(lower_trimmed("  Port COM1 \t"), "port com1");
+  EXPECT_EQ(lower_trimmed("\xC3\x84Z"), "\xC3\x84z");  // UTF-8 bytes stay as they are
+  EXPECT_EQ(lower_trimmed(" \r\n"), "");
+}
+
 TEST(StringEdits, FileNameWithoutExtension) {
   EXPECT_EQ(filename_without_extension("/data/run.1/a.b.txt"), "a.b");
   EXPECT_EQ(filename_without_extension("C:\\data\\a.txt"), "a");
