@@ -21,16 +21,6 @@ constexpr file_size_limit scan_file_limit{std::uint64_t{512} << 20, "scan file"}
 constexpr long double gate_sheet_resistance = 1.2L;
 constexpr long double gate_time = 1.1L;
 
-// Days from 1970-01-01 of a civil date (proleptic Gregorian).
-long long days_from_civil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
 // Checked size of the cube; throws when it exceeds what a vector may hold.
 std::size_t cube_size(std::int32_t n, std::int32_t s, std::int32_t m) {
   const unsigned __int128 total = static_cast<unsigned __int128>(n) * static_cast<unsigned>(s) * static_cast<unsigned>(m);
@@ -59,9 +49,8 @@ double local_time_as_days() {
   std::tm tm{};
   localtime_r(&t, &tm);
   const long long ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  const long long days = days_from_civil(tm.tm_year + 1900LL, static_cast<unsigned>(tm.tm_mon + 1),
-                                         static_cast<unsigned>(tm.tm_mday)) -
-                         days_from_civil(1899, 12, 30);
+  const sys_days today{year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday};
+  const auto days = (today - sys_days{year{1899} / December / 30}).count();
   const double seconds = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(ms) / 1000.0;
   return static_cast<double>(days) + seconds / 86400.0;
 }

@@ -5,6 +5,7 @@
 // with every length, count and offset checked.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -494,18 +495,13 @@ std::string date_text(double serial, date_kind kind, bool from_1904) {
     ++days;
     seconds -= 86400;
   }
-  // Days from 1970-01-01 (the epoch 1899-12-30, or 1904-01-01), then the
-  // civil date of that day number.
-  const long long epoch = from_1904 ? -24107 : -25569;
-  const long long z = days + epoch + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long d = doy - (153 * mp + 2) / 5 + 1;
-  const long long m = mp < 10 ? mp + 3 : mp - 9;
-  const long long y = yoe + era * 400 + (m <= 2);
+  // The civil date of the day count from the workbook's epoch (1899-12-30,
+  // or 1904-01-01).
+  using namespace std::chrono;
+  const sys_days epoch = from_1904 ? sys_days{year{1904} / January / 1} : sys_days{year{1899} / December / 30};
+  const year_month_day date{epoch + std::chrono::days{days}};
+  const long long y = static_cast<int>(date.year()), m = static_cast<unsigned>(date.month()),
+                  d = static_cast<unsigned>(date.day());
   char buf[96];
   if (kind == date_kind::date)
     std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", y, m, d);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -96,6 +98,17 @@ TEST(ScanData, VersionGates) {
   EXPECT_GE(d.time_of_measurement, before - 1e-6);
   EXPECT_LT(d.time_of_measurement, before + 1.0 / 24);
   EXPECT_GT(before, 45000);  // after 2023
+}
+
+TEST(ScanData, LocalTimeCountsDaysFrom30December1899) {
+  // 1970-01-01 is day 25569 of that count; the local wall-clock time and
+  // its offset from UTC come from the C library.
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const double expected = 25569.0 + std::floor(static_cast<double>(t + tm.tm_gmtoff) / 86400.0) +
+                          (tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec) / 86400.0;
+  EXPECT_NEAR(local_time_as_days(), expected, 5.0 / 86400);
 }
 
 TEST(ScanData, Parts) {
