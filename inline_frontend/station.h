@@ -474,6 +474,8 @@ class Tlumexa_inline_analysis {
   // Gives the engine its sample and starts the fit; the deviation before
   // the fit. Runs on an instance's own thread too.
   static double start_sample_fit(engine_instance& engine, const fit_start& start);
+  // The fit on the instance has started: it holds the sample until its end.
+  void fit_started(instance_slot& slot, double start_deviation);
   void import_previous_results(engine_instance& engine, int h, const measurement_name& m);
   // `here`: engines with a thread of their own are asked at once too (the close).
   void check_for_finished_fits(bool here = false);

@@ -305,11 +305,7 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
             release_instance(ci, "hand-over of sample " + name + " failed: " + out->error, out->kind);
             return;
           }
-          s.start_deviation = static_cast<float>(out->start_deviation);
-          s.holds_fit_values = true;
-          s.started = options_.now();
-          s.prep_finished = true;
-          s.failures = 0;
+          fit_started(s, out->start_deviation);
           hand_over_failures_.erase(s.record.new_path + name);
           watch_fit(ci);
         });

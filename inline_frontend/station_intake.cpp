@@ -145,6 +145,7 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
   m.z = r.z;
   engine_instance& engine = *slot.engine;
   const auto start_values = previous_result_values(h, m);
+  double start_deviation = 0.0;
   try {
     restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
     fit_start start = fit_start_for(h, r, start_values);
@@ -153,17 +154,14 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
                     y = r.y](engine_instance& e, const fit_start::channel&) {
       e.read_quenta_halvar_spectra(plate, position, light_source, x, y);
     };
-    slot.start_deviation = static_cast<float>(start_sample_fit(engine, start));
-    slot.holds_fit_values = true;
+    start_deviation = start_sample_fit(engine, start);
   } catch (const std::exception& e) {
     release_instance(ci, "hand-over of plate " + r.sample + " position " + std::to_string(r.position) +
                              " failed: " + e.what(),
                      kind_of(e));
     return false;
   }
-  slot.started = options_.now();
-  slot.prep_finished = true;
-  slot.failures = 0;
+  fit_started(slot, start_deviation);
   add_message("Fit started on QUOR instance " + std::to_string(ci) + "\n\rfor sample " + r.sample + "   " +
               std::to_string(r.y));
   return true;
@@ -545,6 +543,14 @@ double Tlumexa_inline_analysis::start_sample_fit(engine_instance& engine, const 
   return deviation;
 }
 
+void Tlumexa_inline_analysis::fit_started(instance_slot& slot, double start_deviation) {
+  slot.start_deviation = static_cast<float>(start_deviation);
+  slot.holds_fit_values = true;
+  slot.started = options_.now();
+  slot.prep_finished = true;
+  slot.failures = 0;
+}
+
 bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m,
                                         const std::vector<std::string>& files) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
@@ -563,10 +569,10 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
     hand_over_detached(ci, h, m, start_values);
     return true;
   }
+  double start_deviation = 0.0;
   try {
     restore_configuration_values(ci, !start_value_pairs(start_values, true).empty());
-    slot.start_deviation = static_cast<float>(start_sample_fit(engine, fit_start_for(h, r, start_values)));
-    slot.holds_fit_values = true;
+    start_deviation = start_sample_fit(engine, fit_start_for(h, r, start_values));
   } catch (const std::exception& e) {
     release_instance(ci,
                      "hand-over of sample " + sample_name_including_position_info(m.sample, m.x, m.y, m.z) +
@@ -574,9 +580,7 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
                      kind_of(e));
     return false;
   }
-  slot.started = options_.now();
-  slot.prep_finished = true;
-  slot.failures = 0;
+  fit_started(slot, start_deviation);
   hand_over_failures_.erase(paths.new_path + sample_name_including_position_info(m.sample, m.x, m.y, m.z));
   return true;
 }
