@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/buffered_copy.h"
+#include "core/error_text.h"
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
@@ -64,10 +65,6 @@ bool write_file_replacing(const std::string& target, const std::string& bytes, s
 }
 
 namespace {
-
-void set_error(std::string* error, const std::string& text) {
-  if (error) *error = text;
-}
 
 // The station's copies are named as the atomic saves name theirs,
 // ".<name>.<number>.tmp" (the clean-up after a restart looks for that form),

@@ -7,16 +7,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "core/file_io.h"
+#include "core/folders.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -85,11 +84,6 @@ class folder_guard {
  private:
   int fd_ = -1;
 };
-
-std::string folder_of(const std::string& file) {
-  const std::string folder = fs::path(file).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
 
 // Creates the lock file for `me`; 0 or the error number (EEXIST: a lock is there).
 int create_lock(const std::string& file, const station_lock_holder& me) {

@@ -11,6 +11,7 @@
 
 #include "core/buffered_copy.h"
 #include "core/closed_file.h"
+#include "core/folders.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "inline_frontend/result_files.h"
@@ -40,10 +41,7 @@ void remove_file(const std::string& path) {
   fs::remove(path, ec);
 }
 
-std::string with_slash_unless_empty(std::string s) {
-  if (!s.empty() && s.back() != '/') s += '/';
-  return s;
-}
+std::string with_slash_unless_empty(std::string s) { return s.empty() ? s : with_slash(s); }
 
 void show(const std::string& text, message_kind kind) {
   user_interaction_service().show_message(caption_text, text, kind);
