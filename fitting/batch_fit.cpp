@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/asked_numbers.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
@@ -435,13 +436,7 @@ namespace {
 // box answers the default.
 std::int32_t ask_whole_number(const std::string& caption, const std::string& prompt, std::int32_t preset,
                               std::int32_t least) {
-  for (;;) {
-    const std::optional<std::string> answer =
-        user_interaction_service().input_box(caption, prompt, std::to_string(preset));
-    if (!answer) return preset;
-    std::int32_t v = 0;
-    if (integer_from_string(trim(*answer), v) && v >= least) return v;
-  }
+  return ask_integer(caption, prompt, std::to_string(preset), least).value_or(preset);
 }
 
 std::string five_digits(int i) {
@@ -807,18 +802,9 @@ void Tbatch_control::store_spectra_to_input_spectra_page() {
 bool Tbatch_control::new_batch_fit_for_quenta_51_files() {
   if (!engine_ok()) return false;
   prepare_results_page();
+  // Cancel answers the preset.
   std::int32_t id = engine->quenta_51_pane_id();
-  for (;;) {
-    const std::optional<std::string> answer =
-        user_interaction_service().input_box("Quenta pane ID", "Enter pane ID: ", std::to_string(id));
-    std::int32_t v = 0;
-    if (answer && integer_from_string(trim(*answer), v)) {
-      id = v;
-      break;
-    }
-    // Cancel answers the preset, which is a whole number.
-    if (!answer) break;
-  }
+  id = ask_integer("Quenta pane ID", "Enter pane ID: ", std::to_string(id)).value_or(id);
   engine->set_quenta_51_pane_id(id);
   std::string why;
   const std::string folder = engine->extract_quenta_51_single_spectra(id, why);

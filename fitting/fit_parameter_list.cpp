@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/asked_numbers.h"
 #include "core/equation.h"
 #include "core/fit_object.h"
 #include "core/generations.h"
@@ -490,25 +491,15 @@ void Tfit_parameter_list::slider_of_selected_row() {
 void Tfit_parameter_list::honey_mode_mobility_of_selected_row() {
   fit_parameter* fp = item(grid_row - 1);
   if (!fp) return;
-  std::string text = single_to_string(fp->honey_mode_mobility, 10, 5);
-  for (;;) {
-    const auto answer =
-        user_interaction_service().input_box(fp->name(), "Enter new value for honey mode mobility: ", text);
-    if (!answer) return;
-    text = *answer;
-    float v = 0.0f;
-    if (!number_from_string(trim(text), v)) {
-      user_interaction_service().show_message(fp->name(), "Error: " + text + " could not be converted to a number.",
-                                              message_kind::error);
-      continue;
-    }
-    if (!(v > 0.0f)) {
-      user_interaction_service().show_message(fp->name(), "Error: The value must be positive!", message_kind::error);
-      continue;
-    }
-    fp->honey_mode_mobility = v;
-    return;
-  }
+  number_refusals refusals;
+  refusals.not_a_number = [](const std::string& answer) {
+    return "Error: " + answer + " could not be converted to a number.";
+  };
+  refusals.out_of_range = [](const std::string&) { return std::string("Error: The value must be positive!"); };
+  if (auto v = ask_number(fp->name(), "Enter new value for honey mode mobility: ",
+                          single_to_string(fp->honey_mode_mobility, 10, 5), {.minimum = 0.0, .minimum_excluded = true},
+                          refusals))
+    fp->honey_mode_mobility = static_cast<float>(*v);
 }
 
 void Tfit_parameter_list::show_original_parameter_name() {

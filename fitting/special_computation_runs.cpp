@@ -13,6 +13,7 @@
 #include <Eigen/Dense>
 
 #include "core/drawing_surface.h"
+#include "core/asked_numbers.h"
 #include "core/equation.h"
 #include "core/file_io.h"
 #include "core/message_board.h"
@@ -554,17 +555,9 @@ void polynomial_fit::draw_it() {
 }
 
 void polynomial_fit::edit() {
-  for (;;) {
-    const std::optional<std::string> answer = user_interaction_service().input_box(
-        "Degree of polynome", "Enter degree of the wanted polynome: ", std::to_string(polynome_degree));
-    if (!answer) break;
-    std::int32_t d = 0;
-    if (integer_from_string(trim(*answer), d) && d >= 1 && d <= polynomial_fit_max_degree) {
-      polynome_degree = d;
-      break;
-    }
-    if (!user_interaction_service().interactive()) break;  // nobody to ask again
-  }
+  if (auto d = ask_integer("Degree of polynome", "Enter degree of the wanted polynome: ", std::to_string(polynome_degree),
+                           1, polynomial_fit_max_degree))
+    polynome_degree = *d;
   the_points->showmodal();
   the_polynome->showmodal();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/text_routines.h"
@@ -142,21 +143,15 @@ ellipsometry_read_result read_ellipsometry_standard(const std::string& text, con
   int psi_col = 1, delta_col = 2;
   if (cols >= 3) {
     auto ask = [&](const char* what, int def, int& out) {
-      for (;;) {
-        if (!c.ask_columns) {
-          out = def;
-          return true;
-        }
-        const auto answer = user_interaction_service().input_box(
-            "Import from standard format", std::to_string(cols) + " columns in the file. Read " + what + " from column ",
-            std::to_string(def));
-        if (!answer) return false;
-        std::int32_t v = 0;
-        if (integer_from_string(trim(*answer), v) && v >= 1 && v <= cols) {
-          out = v;
-          return true;
-        }
+      if (!c.ask_columns) {
+        out = def;
+        return true;
       }
+      const auto v = ask_integer("Import from standard format",
+                                 std::to_string(cols) + " columns in the file. Read " + what + " from column ",
+                                 std::to_string(def), 1, cols);
+      if (v) out = *v;
+      return v.has_value();
     };
     if (!ask("Psi", 1, psi_col) || !ask("Delta", 2, delta_col)) return failure("Import cancelled");
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "core/asked_numbers.h"
 #include "core/drawing_surface.h"
 #include "core/generations.h"
 #include "core/graphic_primitives.h"
@@ -194,21 +195,9 @@ void TOpgromon::recalc() {
 }
 
 void TOpgromon::Noiseamplitudedarksignal1Click() {
-  for (;;) {
-    const auto answer = user_interaction_service().input_box(
-        "Noise amplitude dark signal", "Enter the amplitude of the dark signal noise: ",
-        [&] {
-          std::string t = single_to_string(dark_signal_noise, 10, 1);
-          t.erase(0, t.find_first_not_of(' '));
-          return t;
-        }());
-    if (!answer) return;
-    float v = 0.0f;
-    if (number_from_string(*answer, v) && v >= 0.0f) {
-      dark_signal_noise = v;
-      return;
-    }
-  }
+  if (auto v = ask_number("Noise amplitude dark signal", "Enter the amplitude of the dark signal noise: ",
+                          trim(single_to_string(dark_signal_noise, 10, 1)), {.minimum = 0.0}))
+    dark_signal_noise = static_cast<float>(*v);
 }
 
 void TOpgromon::store_config(object_stream& s) {
@@ -263,13 +252,10 @@ float TOpgromon_time::rate(const std::string& material) {
     if (text == material) return static_cast<float>(book->read_cell_number(sheet, r, 2)) * 0.001f;
     if (text.empty()) {
       book->write_cell_text(sheet, r, 1, material);
-      float v = 1.0f;
-      for (;;) {
-        const auto answer = user_interaction_service().input_box(
-            rate_caption(), std::string(rate_prompt()) + material + " (" + object_name + ") [in nm/s]:", "1.0");
-        if (!answer) break;  // a cancelled question keeps the default
-        if (number_from_string(*answer, v)) break;
-      }
+      // A cancelled question keeps the default.
+      const float v = static_cast<float>(
+          ask_number(rate_caption(), std::string(rate_prompt()) + material + " (" + object_name + ") [in nm/s]:", "1.0")
+              .value_or(1.0));
       book->write_cell_number(sheet, r, 2, v);
       return v * 0.001f;
     }
