@@ -92,6 +92,12 @@ class object_tree_nodes {
 // above 0: the page's aspect ratio, centred) and the mouse editing of it.
 class Tv_vexor_98_main;
 class Ty_field1;
+class QMimeData;
+
+// The stack and layer of a layer row dragged from a stack window ("running
+// index, count"); source none for other data.
+drag_source layer_row_of(TVEXOR_98_main& m, const QMimeData* data);
+
 class page_canvas : public QWidget {
   Q_OBJECT
  public:
