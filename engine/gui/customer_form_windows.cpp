@@ -414,29 +414,33 @@ void install_customer_form_windows(TVEXOR_98_main& engine, QWidget* parent) {
   };
 }
 
-void add_customer_database_menu_entries(TVEXOR_98_main& engine, QWidget* parent, QMenu* import_menu,
-                                        QMenu* export_menu, QMenu* options_menu, const std::function<void()>& after) {
+command_table customer_database_commands(TVEXOR_98_main& engine, QWidget* parent, const QString& import_menu,
+                                         const QString& export_menu, const QString& options_menu,
+                                         const std::function<void()>& after) {
   TVEXOR_98_main* m = &engine;
-  auto add = [&](QMenu* menu, const char* text, std::function<void()> f) {
-    QAction* a = menu->addAction(QString::fromUtf8(text));
-    QObject::connect(a, &QAction::triggered, menu, [f, after] {
-      f();
-      if (after) after();
-    });
+  command_table t;
+  auto add = [&](const char* id, const QString& menu, const char* text, std::function<void()> f) {
+    t.push_back({id, QString::fromUtf8(text), menu, [f, after] {
+                   f();
+                   if (after) after();
+                 }});
   };
-  add(import_menu, "Import all spectra from Zeiss DidaVevadev database",
+  add("import.zeiss_database", import_menu, "Import all spectra from Zeiss DidaVevadev database",
       [m] { import_all_spectra_from_zeiss_database(*m); });
-  add(import_menu, "Import all spectra from Zeiss Halvar database",
+  add("import.zeiss_halvar_database", import_menu, "Import all spectra from Zeiss Halvar database",
       [m] { import_all_spectra_from_zeiss_halvar_database(*m); });
-  add(export_menu, "All measured spectra to Quenta Halvar database",
+  add("export.halvar_measured", export_menu, "All measured spectra to Quenta Halvar database",
       [m] { export_spectra_to_zeiss_halvar_database(*m, false); });
-  add(export_menu, "All simulated spectra to Quenta Halvar database",
+  add("export.halvar_simulated", export_menu, "All simulated spectra to Quenta Halvar database",
       [m] { export_spectra_to_zeiss_halvar_database(*m, true); });
-  QMenu* quenta = options_menu->addMenu(QStringLiteral("Quenta SQL data access"));
-  add(quenta, "Show SQL table", [m] {
+  const QString quenta = options_menu + QStringLiteral(" > Quenta SQL data access");
+  add("options.quenta_sql.show_table", quenta, "Show SQL table", [m] {
     Tquenta_sql_access_form& form = m->customer_forms->process_form();
     if (m->customer_forms->show_process_form) m->customer_forms->show_process_form(form, false);
   });
-  add(quenta, "Edit translation table for spectrum names", [m, parent] { edit_translation_table(*m, parent); });
-  add(quenta, "Delete translation table for spectrum names", [m] { delete_translation_table(*m); });
+  add("options.quenta_sql.edit_translation", quenta, "Edit translation table for spectrum names",
+      [m, parent] { edit_translation_table(*m, parent); });
+  add("options.quenta_sql.delete_translation", quenta, "Delete translation table for spectrum names",
+      [m] { delete_translation_table(*m); });
+  return t;
 }

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "core/gui/command_table.h"
+
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -95,8 +97,10 @@ class translation_table_window : public QDialog {
 // Lets the engine show its customer forms in these windows (modal or not).
 void install_customer_form_windows(TVEXOR_98_main& engine, QWidget* parent);
 // Spectra > Import and Export entries and the "Quenta SQL data access" menu.
-void add_customer_database_menu_entries(TVEXOR_98_main& engine, QWidget* parent, QMenu* import_menu,
-                                        QMenu* export_menu, QMenu* options_menu, const std::function<void()>& after);
+// At the menu paths given; `after` runs after each.
+command_table customer_database_commands(TVEXOR_98_main& engine, QWidget* parent, const QString& import_menu,
+                                         const QString& export_menu, const QString& options_menu,
+                                         const std::function<void()>& after);
 // "Edit translation table for spectrum names": the table (created and
 // loaded when missing) edited and saved; false when cancelled.
 bool edit_translation_table(TVEXOR_98_main& engine, QWidget* parent);

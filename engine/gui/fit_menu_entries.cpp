@@ -264,57 +264,52 @@ Tv_batch_control* show_batch_control(TVEXOR_98_main& m, QWidget* parent) {
   return w;
 }
 
-void add_fit_menu_entries(TVEXOR_98_main& m, QWidget* parent, QMenu* fit_options, QMenu* options, QMenu* actions) {
+command_table fit_commands(TVEXOR_98_main& m, QWidget* parent, const QString& fit_options, const QString& options,
+                           const QString& actions) {
   TVEXOR_98_main* p = &m;
-  auto add = [parent](QMenu* menu, const char* text, auto&& fn) {
-    QAction* a = menu->addAction(QString::fromUtf8(text));
-    QObject::connect(a, &QAction::triggered, parent, fn);
-    return a;
-  };
-  if (fit_options) add(fit_options, "Parameters", [p, parent] { edit_fit_parameters(*p, parent); });
-  if (options) {
-    QMenu* batch = options->addMenu(QStringLiteral("Batch control"));
-    QAction* right = batch->addAction(QStringLiteral("Synchronize batch control window: Right side"));
-    QAction* bottom = batch->addAction(QStringLiteral("Synchronize batch control window: Bottom"));
-    QAction* on_top = batch->addAction(QStringLiteral("Batch control always on top"));
-    for (QAction* a : {right, bottom, on_top}) a->setCheckable(true);
-    auto show_flags = [p, right, bottom, on_top] {
-      right->setChecked(p->synchronize_batch_right);
-      bottom->setChecked(p->synchronize_batch_bottom);
-      on_top->setChecked(p->batch_control_always_on_top);
-    };
-    show_flags();
-    QObject::connect(batch, &QMenu::aboutToShow, parent, show_flags);
-    QObject::connect(right, &QAction::triggered, parent, [p, show_flags] {
-      p->synchronize_batch_right = !p->synchronize_batch_right;
-      if (p->synchronize_batch_right) p->synchronize_batch_bottom = false;
-      show_flags();
-      p->update_plot();
-    });
-    QObject::connect(bottom, &QAction::triggered, parent, [p, show_flags] {
-      p->synchronize_batch_bottom = !p->synchronize_batch_bottom;
-      if (p->synchronize_batch_bottom) p->synchronize_batch_right = false;
-      show_flags();
-      p->update_plot();
-    });
-    QObject::connect(on_top, &QAction::triggered, parent, [p, parent, show_flags] {
-      p->batch_control_always_on_top = !p->batch_control_always_on_top;
-      show_flags();
-      if (auto* w = parent->findChild<Tv_batch_control*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const bool visible = w->isVisible();
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, p->batch_control_always_on_top);
-        if (visible) w->show();
-      }
-    });
+  command_table t;
+  if (!fit_options.isEmpty())
+    t.push_back({"fit_options.parameters", "Parameters", fit_options, [p, parent] { edit_fit_parameters(*p, parent); }});
+  if (!options.isEmpty()) {
+    const QString batch = options + QStringLiteral(" > Batch control");
+    t.push_back({"options.batch_control.right", "Synchronize batch control window: Right side", batch,
+                 [p] {
+                   p->synchronize_batch_right = !p->synchronize_batch_right;
+                   if (p->synchronize_batch_right) p->synchronize_batch_bottom = false;
+                   p->update_plot();
+                 },
+                 {}, {}, [p] { return p->synchronize_batch_right; }});
+    t.push_back({"options.batch_control.bottom", "Synchronize batch control window: Bottom", batch,
+                 [p] {
+                   p->synchronize_batch_bottom = !p->synchronize_batch_bottom;
+                   if (p->synchronize_batch_bottom) p->synchronize_batch_right = false;
+                   p->update_plot();
+                 },
+                 {}, {}, [p] { return p->synchronize_batch_bottom; }});
+    t.push_back({"options.batch_control.on_top", "Batch control always on top", batch,
+                 [p, parent] {
+                   p->batch_control_always_on_top = !p->batch_control_always_on_top;
+                   if (auto* w = parent->findChild<Tv_batch_control*>(QString(), Qt::FindDirectChildrenOnly)) {
+                     const bool visible = w->isVisible();
+                     w->setWindowFlag(Qt::WindowStaysOnTopHint, p->batch_control_always_on_top);
+                     if (visible) w->show();
+                   }
+                 },
+                 {}, {}, [p] { return p->batch_control_always_on_top; }});
   }
-  if (actions) {
-    add(actions, "Parameter variation", [p, parent] { parameter_variation_with_selector(*p, parent); });
-    add(actions, "Repeat parameter variation", [p] { p->run_parameter_variation(); });
-    add(actions, "Show batch control", [p, parent] { show_batch_control(*p, parent); });
-    add(actions, "Start batch fit", [p, parent] {
-      batch_control_of(*p).batch_fit();
-      if (auto* w = parent->findChild<Tv_batch_control*>(QString(), Qt::FindDirectChildrenOnly)) w->refresh();
-    });
-    add(actions, "Stop batch fit", [p] { batch_control_of(*p).stop(); });
+  if (!actions.isEmpty()) {
+    t.push_back({"actions.parameter_variation", "Parameter variation", actions,
+                 [p, parent] { parameter_variation_with_selector(*p, parent); }});
+    t.push_back({"actions.repeat_parameter_variation", "Repeat parameter variation", actions,
+                 [p] { p->run_parameter_variation(); }});
+    t.push_back({"actions.show_batch_control", "Show batch control", actions,
+                 [p, parent] { show_batch_control(*p, parent); }});
+    t.push_back({"actions.start_batch_fit", "Start batch fit", actions, [p, parent] {
+                   batch_control_of(*p).batch_fit();
+                   if (auto* w = parent->findChild<Tv_batch_control*>(QString(), Qt::FindDirectChildrenOnly))
+                     w->refresh();
+                 }});
+    t.push_back({"actions.stop_batch_fit", "Stop batch fit", actions, [p] { batch_control_of(*p).stop(); }});
   }
+  return t;
 }

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include "core/gui/command_table.h"
+
 class QMenu;
 class QTimer;
 class TVEXOR_98_main;
@@ -50,8 +52,11 @@ class Tv_batch_control : public QWidget {
   QTimer* label_timer_ = nullptr;
 };
 
-// Adds the entries to the engine window's menus; show_batch opens (or
-// raises) the batch control window.
-void add_fit_menu_entries(TVEXOR_98_main& m, QWidget* parent, QMenu* fit_options, QMenu* options, QMenu* actions);
+// The entries of the engine window's menus at the menu paths given (an
+// empty path leaves its entries out): "Parameters" in the fit options, the
+// "Batch control" menu in the options, the parameter variation and batch
+// fit entries in the actions.
+command_table fit_commands(TVEXOR_98_main& m, QWidget* parent, const QString& fit_options, const QString& options,
+                           const QString& actions);
 // The batch control window of an engine window (made on first use).
 Tv_batch_control* show_batch_control(TVEXOR_98_main& m, QWidget* parent);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/engine_services.h"
+#include "core/gui/command_table.h"
 #include "engine/drag_drop_routing.h"
 #include "engine/quality_check.h"
 #include "views/gui/workbook_window.h"
@@ -172,6 +173,8 @@ class Tv_vexor_98_main : public QMainWindow {
   void set_use_control_characters(control_characters choice);
   // The check marks of the three entries after the settings in force.
   void update_use_control_characters();
+  // Whether the entry `choice` carries the check mark.
+  bool use_control_characters_is(control_characters choice) const;
   // The menus in the language of the word table, then the windows of the
   // material, stack, spectra, fit parameter, master parameter and view lists.
   void translate_controls();
@@ -320,6 +323,8 @@ class Tv_vexor_98_main : public QMainWindow {
           *menu_button = nullptr, *Statusbar1 = nullptr;
   std::vector<QAction*> recent_entries;
   std::unique_ptr<object_tree_nodes> tree;
+  // The commands of the menus and the toolbar, from which both were made.
+  const command_table& commands() const { return commands_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -330,8 +335,10 @@ class Tv_vexor_98_main : public QMainWindow {
 
  private:
   void build_menus();
+  // The rows of the menu bar, in the order of their menus and entries.
+  command_table menu_commands();
   // The designer's "Presentation" menu (presentation and PDF report).
-  void build_presentation_menu(TPallax_designer& d);
+  void append_presentation_commands(command_table& t, TPallax_designer& d);
   // The main view as a metafile of the page's size on the screen.
   std::vector<std::uint8_t> main_view_metafile();
   void build_toolbar();
@@ -339,25 +346,25 @@ class Tv_vexor_98_main : public QMainWindow {
   void acquire_new_spectra();
   void build_tablet_panel();
   // The presentation, animation, arrangement, option and help entries.
-  void build_option_menus(QMenu* options, QMenu* appearance);
+  void append_option_commands(command_table& t);
   // The entries of the fit settings, the spectra list and the appearance
   // that act on the model's lists and program-wide settings.
-  void add_fit_setting_entries(QMenu* fit_settings, QMenu* actions);
-  void add_spectra_entries(QMenu* spectra_menu);
-  void add_appearance_entries(QMenu* appearance);
+  void append_fit_setting_commands(command_table& t);
+  void append_spectra_commands(command_table& t);
+  void append_appearance_commands(command_table& t);
   // "Font" and the control-character entries.
-  void add_text_entries(QMenu* appearance);
+  void append_text_commands(command_table& t);
   void build_selected_graph_panel();
   QPointer<page_canvas> external_view_;
   // "External fit (OLE automation)": the further engine instances.
-  void add_external_fit_entries(QMenu* fit_options);
+  void append_external_fit_commands(command_table& t);
   // "Tools": the companion programs of the program folder and, in the
   // designer, the stack protection tool and the quality check window;
   // "Graphics help" in the hidden help menu.
-  void add_tool_entries(QMenu* tools, QMenu* hidden_help);
+  void append_tool_commands(command_table& t);
   // The "?" menu: the about box, the pages of the help folder beside the
   // program (help_pages of main_window_entries.cpp) and the error messages.
-  void add_help_entries(QMenu* help);
+  void append_help_commands(command_table& t);
   // Starts a companion program of the program folder, or says that it is missing.
   void start_companion_program(const std::string& file_name);
   std::unique_ptr<Tquality_check_window> quality_check_;
@@ -368,9 +375,7 @@ class Tv_vexor_98_main : public QMainWindow {
   QWidget* client_host_ = nullptr;
   QAction* method_button_ = nullptr;
   QAction* presentation_pages_action_ = nullptr;
-  QAction* add(QMenu* menu, const QString& text, std::function<void()> action);
-  // A menu entry whose command is not built: greyed out, its tool tip says so.
-  QAction* unbuilt(QMenu* menu, const QString& text);
+  command_table commands_;
   void after_configuration_change();
   void write_geometry_to_model();
   // The list captions (translated) and the bold material, stack and spectra lists.

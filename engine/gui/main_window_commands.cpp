@@ -403,57 +403,54 @@ void Tv_vexor_98_main::show_about_box() {
   box->show();
 }
 
-void Tv_vexor_98_main::build_option_menus(QMenu* options, QMenu* appearance) {
+void Tv_vexor_98_main::append_option_commands(command_table& t) {
+  const QString database = QStringLiteral("File actions > Options > Database");
+  const QString appearance = QStringLiteral("File actions > Options > Appearance");
   auto& settings = program_wide_settings();
-  QMenu* database = options->addMenu(QStringLiteral("Database"));
-  add(database, QStringLiteral("Select database"), [this] { select_database(); });
-  QAction* keep_database = add(database, QStringLiteral("Do not change database when loading a new configuration"),
-                               [&settings] {
-                                 bool& keep = settings.do_not_change_database_when_loading_configuration;
-                                 keep = !keep;
-                                 user_interaction_service().show_message(
-                                     "Database",
-                                     tr_text(keep ? "Database is not changed when a new configuration is loaded"
-                                                  : "Database is eventually changed when a new configuration is loaded"),
-                                     message_kind::information);
-                               });
-  keep_database->setCheckable(true);
-  connect(database, &QMenu::aboutToShow, this, [keep_database, &settings] {
-    keep_database->setChecked(settings.do_not_change_database_when_loading_configuration);
-  });
+  t.push_back({"options.database.select", "Select database", database, [this] { select_database(); }});
+  t.push_back({"options.database.keep_when_loading", "Do not change database when loading a new configuration",
+               database,
+               [&settings] {
+                 bool& keep = settings.do_not_change_database_when_loading_configuration;
+                 keep = !keep;
+                 user_interaction_service().show_message(
+                     "Database",
+                     tr_text(keep ? "Database is not changed when a new configuration is loaded"
+                                  : "Database is eventually changed when a new configuration is loaded"),
+                     message_kind::information);
+               },
+               {}, {}, [&settings] { return settings.do_not_change_database_when_loading_configuration; }});
 
-  add(appearance, QStringLiteral("Main window dimensions"), [this] { main_window_dimensions(); });
-  add(appearance, QStringLiteral("Laptop dimensions"), [this] { laptop_dimensions(); });
-  Menuvisibleatstart1 = add(appearance, QStringLiteral("Menu visible at start"),
-                            [this] { m_.menu_visible = Menuvisibleatstart1->isChecked(); });
-  Menuvisibleatstart1->setCheckable(true);
-  Menuvisibleatstart1->setChecked(m_.menu_visible);
-  add(appearance, QStringLiteral("Presentation style"), [this] { presentation_style(); });
-  add(appearance, QStringLiteral("Laptop presentation style"), [this] { laptop_presentation_style(); });
-  QAction* thickness = add(appearance, QStringLiteral("Suppress thickness information in layer stack views"), [this] {
-    ::suppress_thickness_information_flag = !::suppress_thickness_information_flag;
-    view_update();
-  });
-  QAction* materials = add(appearance, QStringLiteral("Suppress material names in layer stack views"), [this] {
-    ::suppress_material_information_flag = !::suppress_material_information_flag;
-    view_update();
-  });
-  for (QAction* a : {thickness, materials}) a->setCheckable(true);
-  connect(appearance, &QMenu::aboutToShow, this, [this, thickness, materials] {
-    thickness->setChecked(::suppress_thickness_information_flag);
-    materials->setChecked(::suppress_material_information_flag);
-    Menuvisibleatstart1->setChecked(m_.menu_visible);
-    Automaticgraphicstitlegeneration1->setChecked(!program_wide_settings().skip_automatic_graphics_title_generation);
-  });
-  add(appearance, QStringLiteral("Pens"), [] { set_pen_properties(); });
-  add(appearance, QStringLiteral("Language"), [this] { edit_language(); });
-  Automaticgraphicstitlegeneration1 = add(appearance, QStringLiteral("Automatic graphics title generation"),
-                                          [this] { flip_automatic_graphics_title_generation(); });
-  Automaticgraphicstitlegeneration1->setCheckable(true);
-  Automaticgraphicstitlegeneration1->setChecked(!settings.skip_automatic_graphics_title_generation);
+  t.push_back({"appearance.main_window_dimensions", "Main window dimensions", appearance,
+               [this] { main_window_dimensions(); }});
+  t.push_back({"appearance.laptop_dimensions", "Laptop dimensions", appearance, [this] { laptop_dimensions(); }});
+  t.push_back({"appearance.menu_visible_at_start", "Menu visible at start", appearance,
+               [this] { m_.menu_visible = Menuvisibleatstart1->isChecked(); }, {}, {},
+               [this] { return m_.menu_visible; }});
+  t.push_back({"appearance.presentation_style", "Presentation style", appearance, [this] { presentation_style(); }});
+  t.push_back({"appearance.laptop_presentation_style", "Laptop presentation style", appearance,
+               [this] { laptop_presentation_style(); }});
+  t.push_back({"appearance.suppress_thickness", "Suppress thickness information in layer stack views", appearance,
+               [this] {
+                 ::suppress_thickness_information_flag = !::suppress_thickness_information_flag;
+                 view_update();
+               },
+               {}, {}, [] { return ::suppress_thickness_information_flag; }});
+  t.push_back({"appearance.suppress_material_names", "Suppress material names in layer stack views", appearance,
+               [this] {
+                 ::suppress_material_information_flag = !::suppress_material_information_flag;
+                 view_update();
+               },
+               {}, {}, [] { return ::suppress_material_information_flag; }});
+  t.push_back({"appearance.pens", "Pens", appearance, [] { set_pen_properties(); }});
+  t.push_back({"appearance.language", "Language", appearance, [this] { edit_language(); }});
+  t.push_back({"appearance.automatic_graphics_titles", "Automatic graphics title generation", appearance,
+               [this] { flip_automatic_graphics_title_generation(); }, {}, {},
+               [] { return !program_wide_settings().skip_automatic_graphics_title_generation; }});
 
-  QMenu* animation = options->addMenu(QStringLiteral("Animation"));
-  add(animation, QStringLiteral("Parameter animation interval"), [this] { m_.edit_parameter_animation_interval(); });
-  QMenu* automation = options->addMenu(QStringLiteral("Automation"));
-  add(automation, QStringLiteral("Timer parameters"), [this] { set_timer_parameters(); });
+  t.push_back({"options.parameter_animation_interval", "Parameter animation interval",
+               QStringLiteral("File actions > Options > Animation"),
+               [this] { m_.edit_parameter_animation_interval(); }});
+  t.push_back({"options.timer_parameters", "Timer parameters", QStringLiteral("File actions > Options > Automation"),
+               [this] { set_timer_parameters(); }});
 }

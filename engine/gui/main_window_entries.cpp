@@ -90,57 +90,64 @@ void Tv_vexor_98_main::show_rating_settings() {
   user_interaction_service().show_message("Rating", m_.rating_settings_text(), message_kind::information);
 }
 
-void Tv_vexor_98_main::add_fit_setting_entries(QMenu* fit_settings, QMenu* actions) {
+void Tv_vexor_98_main::append_fit_setting_commands(command_table& t) {
+  const QString fit_settings = QStringLiteral("Actions > Fit settings");
+  const QString actions = QStringLiteral("Actions");
   auto exclusions = [this](bool on) {
     m_.fit_spectra_ignoring_int_quant_optimization = on;
     m_.exclude_optical_functions_from_fit = on;
     m_.exclude_int_quants_from_fit = on;
     m_.data_changed = true;
   };
-  add(fit_settings, QStringLiteral("Fit spectra, do not compute optical functions and integral quantities"),
-      [exclusions] { exclusions(true); });
-  add(fit_settings, QStringLiteral("Optimize integral quantities, ignore measured spectra"),
-      [exclusions] { exclusions(false); });
-  add(fit_settings, QStringLiteral("Set all fit parameters to downhill simplex"), [this] {
-    m_.the_fit_parameters->set_all_to_downhill_simplex();
-    m_.data_changed = true;
-  });
-  add(actions, QStringLiteral("Clear fit statistics"), [this] {
-    m_.fit_label.clear();
-    refresh_labels();
-  });
+  t.push_back({"fit_settings.fit_spectra_only",
+               "Fit spectra, do not compute optical functions and integral quantities", fit_settings,
+               [exclusions] { exclusions(true); }});
+  t.push_back({"fit_settings.optimize_integral_quantities", "Optimize integral quantities, ignore measured spectra",
+               fit_settings, [exclusions] { exclusions(false); }});
+  t.push_back({"fit_settings.all_to_downhill_simplex", "Set all fit parameters to downhill simplex", fit_settings,
+               [this] {
+                 m_.the_fit_parameters->set_all_to_downhill_simplex();
+                 m_.data_changed = true;
+               }});
+  t.push_back({"actions.clear_fit_statistics", "Clear fit statistics", actions, [this] {
+                 m_.fit_label.clear();
+                 refresh_labels();
+               }});
   // Clears the program's busy flag left set by a script or computation that
   // did not end; kept out of sight.
-  add(actions, QStringLiteral("Clear busy flag"), [] { doing_something = false; })->setVisible(false);
+  t.push_back({.id = "actions.clear_busy_flag",
+               .caption = QStringLiteral("Clear busy flag"),
+               .menu = actions,
+               .handler = [] { doing_something = false; },
+               .hidden = true});
 }
 
-void Tv_vexor_98_main::add_spectra_entries(QMenu* spectra_menu) {
-  add(spectra_menu, QStringLiteral("Delete all measurements"), [this] {
-    m_.the_spectra->delete_all_measurements();
-    m_.update_data();
-    view_update();
-  });
-  add(spectra_menu, QStringLiteral("Save simulated spectra as target spectra"), [this] {
-    m_.the_spectra->save_simulated_spectra_as_target_spectra();
-    view_update();
-  });
-  add(spectra_menu, QStringLiteral("Flip target and measured spectra"), [this] {
-    m_.the_spectra->flip_measured_and_target_spectra();
-    m_.update_data();
-    view_update();
-  });
+void Tv_vexor_98_main::append_spectra_commands(command_table& t) {
+  const QString spectra = QStringLiteral("Actions > Spectra");
+  t.push_back({"spectra.delete_all_measurements", "Delete all measurements", spectra, [this] {
+                 m_.the_spectra->delete_all_measurements();
+                 m_.update_data();
+                 view_update();
+               }});
+  t.push_back({"spectra.simulated_as_target", "Save simulated spectra as target spectra", spectra, [this] {
+                 m_.the_spectra->save_simulated_spectra_as_target_spectra();
+                 view_update();
+               }});
+  t.push_back({"spectra.flip_target_and_measured", "Flip target and measured spectra", spectra, [this] {
+                 m_.the_spectra->flip_measured_and_target_spectra();
+                 m_.update_data();
+                 view_update();
+               }});
 }
 
-void Tv_vexor_98_main::add_appearance_entries(QMenu* appearance) {
-  QAction* sliders = add(appearance, QStringLiteral("Show sliders after loading"),
-                         [this] { m_.show_sliders_after_loading = !m_.show_sliders_after_loading; });
-  QAction* spectra = add(appearance, QStringLiteral("Show spectra after loading"),
-                         [this] { m_.show_spectra_after_loading = !m_.show_spectra_after_loading; });
-  for (QAction* a : {sliders, spectra}) a->setCheckable(true);
-  connect(appearance, &QMenu::aboutToShow, this, [this, sliders, spectra] {
-    sliders->setChecked(m_.show_sliders_after_loading);
-    spectra->setChecked(m_.show_spectra_after_loading);
-  });
+void Tv_vexor_98_main::append_appearance_commands(command_table& t) {
+  const QString appearance = QStringLiteral("File actions > Options > Appearance");
+  t.push_back({"appearance.show_sliders_after_loading", "Show sliders after loading", appearance,
+               [this] { m_.show_sliders_after_loading = !m_.show_sliders_after_loading; }, {}, {},
+               [this] { return m_.show_sliders_after_loading; }});
+  t.push_back({"appearance.show_spectra_after_loading", "Show spectra after loading", appearance,
+               [this] { m_.show_spectra_after_loading = !m_.show_spectra_after_loading; }, {}, {},
+               [this] { return m_.show_spectra_after_loading; }});
 }
 
 void Tv_vexor_98_main::show_view() {
@@ -238,51 +245,60 @@ Tv_report_window* Tv_vexor_98_main::show_quality_check_window() {
   return quality_check_window_;
 }
 
-void Tv_vexor_98_main::add_tool_entries(QMenu* tools, QMenu* hidden_help) {
-  add(tools, QStringLiteral("Spectra collector"), [this] { start_companion_program("spectra_collector"); });
-  add(tools, QStringLiteral("File converter"), [this] { start_companion_program("file_converter"); });
-  add(tools, QStringLiteral("Digitizer"), [this] { start_companion_program("digitizer"); });
-  add(tools, QStringLiteral("Direct optical constants"), [this] {
-    start_companion_program("direct_optical_constants");
-  })->setVisible(false);
+void Tv_vexor_98_main::append_tool_commands(command_table& t) {
+  const QString tools = QStringLiteral("Tools");
+  t.push_back({"tools.spectra_collector", "Spectra collector", tools,
+               [this] { start_companion_program("spectra_collector"); }});
+  t.push_back({"tools.file_converter", "File converter", tools, [this] { start_companion_program("file_converter"); }});
+  t.push_back({"tools.digitizer", "Digitizer", tools, [this] { start_companion_program("digitizer"); }});
+  t.push_back({.id = "tools.direct_optical_constants",
+               .caption = QStringLiteral("Direct optical constants"),
+               .menu = tools,
+               .handler = [this] { start_companion_program("direct_optical_constants"); },
+               .hidden = true});
   if (dynamic_cast<TPallax_designer*>(&m_)) {
-    add(tools, QStringLiteral("Protect stored stacks in folder"), [this] { protect_stacks_menu_itemClick(m_); });
-    add(tools, QStringLiteral("QUOR quality check"), [this] { show_quality_check_window(); });
+    t.push_back({"tools.protect_stacks", "Protect stored stacks in folder", tools,
+                 [this] { protect_stacks_menu_itemClick(m_); }});
+    t.push_back({"tools.quality_check", "QUOR quality check", tools, [this] { show_quality_check_window(); }});
   }
-  add(hidden_help, QStringLiteral("Graphics help"), [this] {
-    const std::string file = file_in_executable_directory(dynamic_cast<TPallax_designer*>(&m_) ? "graphics.chm" : "graphics.hlp");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) ||
-        !user_interaction_service().open_with_desktop(
-            "Graphics help", QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded).toStdString()))
-      user_interaction_service().show_message("Graphics help", "Help file " + file + " not found!",
-                                              message_kind::error);
-  });
+  t.push_back({"help.graphics_help", "Graphics help", QStringLiteral("Help"), [this] {
+                 const std::string file =
+                     file_in_executable_directory(dynamic_cast<TPallax_designer*>(&m_) ? "graphics.chm" : "graphics.hlp");
+                 std::error_code ec;
+                 if (!std::filesystem::is_regular_file(file, ec) ||
+                     !user_interaction_service().open_with_desktop(
+                         "Graphics help",
+                         QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded).toStdString()))
+                   user_interaction_service().show_message("Graphics help", "Help file " + file + " not found!",
+                                                           message_kind::error);
+               }});
 }
 
-void Tv_vexor_98_main::add_help_entries(QMenu* help) {
+void Tv_vexor_98_main::append_help_commands(command_table& t) {
+  const QString help = QStringLiteral("?");
   // The entries and their pages in the help folder beside the program.
   struct help_entry {
+    const char* id;
     const char* caption;
     const char* page;
   };
   static constexpr help_entry news_and_guides[] = {
-      {"News", "news.html"},
-      {"First steps (flash animation, internet connection required)", "first_steps.html"},
-      {"FAQ (internet connection required)", "faq.html"},
-      {"Things to read ... (internet connection required)", "things_to_read.html"},
-      {"Video tutorials (internet connection required)", "video_tutorials.html"}};
+      {"help.news", "News", "news.html"},
+      {"help.first_steps", "First steps (flash animation, internet connection required)", "first_steps.html"},
+      {"help.faq", "FAQ (internet connection required)", "faq.html"},
+      {"help.things_to_read", "Things to read ... (internet connection required)", "things_to_read.html"},
+      {"help.video_tutorials", "Video tutorials (internet connection required)", "video_tutorials.html"}};
   static constexpr help_entry manuals[] = {
-      {"VEXOR online manual (internet connection required)", "manual.html"},
-      {"QUOR online manual (internet connection required)", "designer_manual.html"}};
-  auto open_page = [this](QMenu* menu, const help_entry& e) {
-    add(menu, QString::fromUtf8(e.caption), [page = std::string(e.page)] { show_help_page(page); });
+      {"help.manual", "VEXOR online manual (internet connection required)", "manual.html"},
+      {"help.designer_manual", "QUOR online manual (internet connection required)", "designer_manual.html"}};
+  auto open_page = [&t, &help](const help_entry& e) {
+    t.push_back({e.id, QString::fromUtf8(e.caption), help, [page = std::string(e.page)] { show_help_page(page); }});
   };
-  add(help, QStringLiteral("&About VEXOR"), [this] { show_about_box(); });
-  for (const help_entry& e : news_and_guides) open_page(help, e);
-  open_page(help, {"VEXOR &help", help_start_page});
-  for (const help_entry& e : manuals) open_page(help, e);
-  add(help, QStringLiteral("Show error messages"), [] { error_messages_show_messages(); });
+  t.push_back({"help.about", "&About VEXOR", help, [this] { show_about_box(); }});
+  for (const help_entry& e : news_and_guides) open_page(e);
+  open_page({"help.help", "VEXOR &help", help_start_page});
+  for (const help_entry& e : manuals) open_page(e);
+  t.push_back({"help.error_messages", "Show error messages", help, [] { error_messages_show_messages(); }});
 }
 
 void Tv_vexor_98_main::configuration_information() {
@@ -337,27 +353,44 @@ void Tv_vexor_98_main::set_use_control_characters(control_characters choice) {
   user_interaction_service().show_message("Appearance", text, message_kind::information);
 }
 
-void Tv_vexor_98_main::update_use_control_characters() {
+bool Tv_vexor_98_main::use_control_characters_is(control_characters choice) const {
   const drawing_state& d = drawing();
-  control_chars_configuration->setChecked(!d.ignore_control_char_file_setting &&
-                                          d.use_subscript_superscript_control_chars);
-  control_chars_always->setChecked(d.ignore_control_char_file_setting && d.always_use_control_chars);
-  control_chars_never->setChecked(d.ignore_control_char_file_setting && !d.always_use_control_chars);
+  switch (choice) {
+    case control_characters::configuration:
+      return !d.ignore_control_char_file_setting && d.use_subscript_superscript_control_chars;
+    case control_characters::always:
+      return d.ignore_control_char_file_setting && d.always_use_control_chars;
+    case control_characters::never:
+      return d.ignore_control_char_file_setting && !d.always_use_control_chars;
+  }
+  return false;
 }
 
-void Tv_vexor_98_main::add_text_entries(QMenu* appearance) {
-  add(appearance, QStringLiteral("Font"), [this] { choose_default_font(); });
-  QMenu* control = appearance->addMenu(QStringLiteral("Interpret control characters when drawing text in graphics"));
-  control_chars_configuration = add(control, QStringLiteral("Do it in this configuration"),
-                                    [this] { set_use_control_characters(control_characters::configuration); });
-  control_chars_always =
-      add(control, QStringLiteral("Always"), [this] { set_use_control_characters(control_characters::always); });
-  control_chars_never =
-      add(control, QStringLiteral("Never"), [this] { set_use_control_characters(control_characters::never); });
-  for (QAction* a : {control_chars_configuration, control_chars_always, control_chars_never}) a->setCheckable(true);
-  // A loaded configuration brings its own switch.
-  connect(control, &QMenu::aboutToShow, this, [this] { update_use_control_characters(); });
-  update_use_control_characters();
+void Tv_vexor_98_main::update_use_control_characters() {
+  control_chars_configuration->setChecked(use_control_characters_is(control_characters::configuration));
+  control_chars_always->setChecked(use_control_characters_is(control_characters::always));
+  control_chars_never->setChecked(use_control_characters_is(control_characters::never));
+}
+
+void Tv_vexor_98_main::append_text_commands(command_table& t) {
+  const QString appearance = QStringLiteral("File actions > Options > Appearance");
+  const QString control =
+      QStringLiteral("File actions > Options > Appearance > Interpret control characters when drawing text in graphics");
+  t.push_back({"appearance.font", "Font", appearance, [this] { choose_default_font(); }});
+  // A loaded configuration brings its own switch: the check marks follow it.
+  struct choice_entry {
+    const char* id;
+    const char* caption;
+    control_characters choice;
+  };
+  static constexpr choice_entry choices[] = {
+      {"appearance.control_characters.configuration", "Do it in this configuration", control_characters::configuration},
+      {"appearance.control_characters.always", "Always", control_characters::always},
+      {"appearance.control_characters.never", "Never", control_characters::never}};
+  for (const choice_entry& e : choices)
+    t.push_back({e.id, QString::fromUtf8(e.caption), control,
+                 [this, choice = e.choice] { set_use_control_characters(choice); }, {}, {},
+                 [this, choice = e.choice] { return use_control_characters_is(choice); }});
 }
 
 void Tv_vexor_98_main::translate_controls() {
@@ -382,8 +415,8 @@ void Tv_vexor_98_main::translate_controls() {
     if (auto* w = list ? dynamic_cast<Tv_generic_vexor_object*>(list->window()) : nullptr) w->translate_controls();
 }
 
-void Tv_vexor_98_main::add_external_fit_entries(QMenu* fit_options) {
-  QMenu* external = fit_options->addMenu(QStringLiteral("External fit (OLE automation)"));
+void Tv_vexor_98_main::append_external_fit_commands(command_table& t) {
+  const QString external = QStringLiteral("File actions > Options > Fit > External fit (OLE automation)");
   // Each entry works on the instances and the method file of the model; a
   // failed call of an instance is reported and the entry ends.
   auto with_instances = [this](auto&& step) {
@@ -399,24 +432,30 @@ void Tv_vexor_98_main::add_external_fit_entries(QMenu* fit_options) {
       }
     };
   };
-  add(external, QStringLiteral("Number of instances"),
-      with_instances([](external_instances& i) { i.edit_number_of_ole_servers(); }));
-  add(external, QStringLiteral("Show all instances"), with_instances([this](external_instances& i) {
-        const QRect r = screen() ? screen()->geometry() : QRect(0, 0, 1920, 1080);
-        i.show_all(r.width(), r.height());
-      }));
-  add(external, QStringLiteral("Hide all instances"), with_instances([](external_instances& i) { i.hide_all(); }));
+  t.push_back({"external_fit.number_of_instances", "Number of instances", external,
+               with_instances([](external_instances& i) { i.edit_number_of_ole_servers(); })});
+  t.push_back({"external_fit.show_all", "Show all instances", external, with_instances([this](external_instances& i) {
+                 const QRect r = screen() ? screen()->geometry() : QRect(0, 0, 1920, 1080);
+                 i.show_all(r.width(), r.height());
+               })});
+  t.push_back({"external_fit.hide_all", "Hide all instances", external,
+               with_instances([](external_instances& i) { i.hide_all(); })});
   // The kind of automation server is fixed in this program: the entry stays
   // hidden and has no command.
-  external->addAction(QStringLiteral("Type of server"))->setVisible(false);
-  add(external, QStringLiteral("Method file"), with_instances([this](external_instances& i) {
-        i.select_fit_method_of_ole_servers();
-        m_.data_changed = true;
-        i.load_default_method();
-      }));
-  add(external, QStringLiteral("Show first instance"), with_instances([](external_instances& i) { i.show_first(); }));
-  add(external, QStringLiteral("Show specific instance"),
-      with_instances([](external_instances& i) { i.show_specific(); }));
+  t.push_back({.id = "external_fit.server_type",
+               .caption = QStringLiteral("Type of server"),
+               .menu = external,
+               .enabled_when = [] { return false; },
+               .hidden = true});
+  t.push_back({"external_fit.method_file", "Method file", external, with_instances([this](external_instances& i) {
+                 i.select_fit_method_of_ole_servers();
+                 m_.data_changed = true;
+                 i.load_default_method();
+               })});
+  t.push_back({"external_fit.show_first", "Show first instance", external,
+               with_instances([](external_instances& i) { i.show_first(); })});
+  t.push_back({"external_fit.show_specific", "Show specific instance", external,
+               with_instances([](external_instances& i) { i.show_specific(); })});
 }
 
 page_canvas* Tv_vexor_98_main::open_external_view() {

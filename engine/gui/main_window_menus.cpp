@@ -103,331 +103,365 @@ const char* const not_built_tip = "Not available: this command is not built yet.
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// The menus of the menu bar, by path.
+constexpr int recent_file_entries = 6;
+
+const QString file_menu = QStringLiteral("File actions");
+const QString new_menu = QStringLiteral("File actions > New");
+const QString options_menu = QStringLiteral("File actions > Options");
+const QString automation_menu = QStringLiteral("File actions > Options > Automation");
+const QString acquisition_menu = QStringLiteral("File actions > Options > Data acquisition");
+const QString tec5_menu = QStringLiteral("File actions > Options > Data acquisition > Tec5");
+const QString fit_options_menu = QStringLiteral("File actions > Options > Fit");
+const QString appearance_menu = QStringLiteral("File actions > Options > Appearance");
+const QString optical_model_menu = QStringLiteral("File actions > Options > Optical model");
+const QString board_menu = QStringLiteral("File actions > Options > Message board");
+const QString debug_menu = QStringLiteral("File actions > Options > Debug info");
+const QString report_menu = QStringLiteral("File actions > report");
+const QString objects_menu = QStringLiteral("&Objects");
+const QString range_menu = QStringLiteral("&Range");
+const QString fit_menu = QStringLiteral("&Fit");
+const QString fp_set_menu = QStringLiteral("&Fit > Fit &parameter set");
+const QString actions_menu = QStringLiteral("Actions");
+const QString view_menu = QStringLiteral("Actions > View");
+const QString fit_settings_menu = QStringLiteral("Actions > Fit settings");
+const QString spectra_menu = QStringLiteral("Actions > Spectra");
+const QString spectra_import_menu = QStringLiteral("Actions > Spectra > Import");
+const QString spectra_export_menu = QStringLiteral("Actions > Spectra > Export");
+const QString tools_menu = QStringLiteral("Tools");
+const QString hidden_help_menu = QStringLiteral("Help");
+const QString snapshot_menu = QStringLiteral("Snapshot");
+const QString help_menu = QStringLiteral("?");
+
+// A row that only makes the menu `path` at this place among its parent's
+// entries.
+window_command menu_row(const QString& path) { return {.menu = path, .submenu = true}; }
+
 }  // namespace
 
-QAction* Tv_vexor_98_main::add(QMenu* menu, const QString& text, std::function<void()> action) {
-  QAction* a = menu->addAction(text);
-  connect(a, &QAction::triggered, this, [action = std::move(action)] { action(); });
-  return a;
-}
-
-QAction* Tv_vexor_98_main::unbuilt(QMenu* menu, const QString& text) {
-  QAction* a = menu->addAction(text);
-  a->setEnabled(false);
-  a->setToolTip(QString::fromUtf8(not_built_tip));
-  a->setStatusTip(QString::fromUtf8(not_built_tip));
-  return a;
-}
-
-void Tv_vexor_98_main::build_menus() {
-  QMenuBar* bar = menuBar();
-  auto redraw = [this] { view_update(); };
-
-  File1 = bar->addMenu(QStringLiteral("File actions"));
-  File1->setToolTipsVisible(true);
-  QMenu* new_menu = File1->addMenu(QStringLiteral("New"));
-  new_menu->setToolTipsVisible(true);
-  add(new_menu, QStringLiteral("Start configuration"), [this] { start_configuration(); });
-  add(new_menu, QStringLiteral("Empty configuration"), [this] { empty_configuration(); });
-  add(new_menu, QStringLiteral("From database template"), [this] { from_database_template(); });
-  add(new_menu, QStringLiteral("From Orvane website template"), [this] {
-    release_last_object();
-    if (auto* d = dynamic_cast<TPallax_designer*>(&m_))
-      d->from_website_template();
-    else
-      load_website_template(m_, "vexor/", "template_overview.vx2", "___configuration_download.vx2");
-    after_configuration_change();
-  });
-  add(File1, QStringLiteral("&Open..."), [this] { open_configuration(); })->setShortcut(QKeySequence::Open);
-  add(File1, QStringLiteral("&Save"), [this] { save_configuration(); })->setShortcut(QKeySequence::Save);
-  add(File1, QStringLiteral("Save &as..."), [this] { save_configuration_as(); });
-  add(File1, QStringLiteral("Reload configuration"), [this] { reload_configuration(); });
-  add(File1, QStringLiteral("Cloud (websites)"), [this] {
-    Tcloud_access_dialog& sites = cloud_access_dialog();
-    sites.my_boss = &m_;
-    Tv_cloud_access_dialog dialog(sites, &m_, this);
-    dialog.exec();
-    after_configuration_change();
-    setWindowTitle(qs(m_.caption));
-  });
-  add(File1, QStringLiteral("MySQL database"), [this] {
-    // One configuration database window, kept while the main window lives.
-    auto* w = findChild<config_db_window*>();
-    if (!w) {
-      w = new config_db_window(m_, this);
-      w->setWindowFlag(Qt::Window);
-    }
-    w->show();
-    w->raise();
-  });
-  QMenu* options = File1->addMenu(QStringLiteral("Options"));
-  options->setToolTipsVisible(true);
-  add(options, QStringLiteral("Password"), [this] {
-    if (change_password(m_.vexor_password)) m_.data_changed = true;
-  });
-  add(options, QStringLiteral("Username"), [this] {
-    if (auto a = user_interaction_service().input_box("Username", "Enter user name:", m_.username)) m_.username = *a;
-  });
-  add(options, QStringLiteral("Default home configuration"), [this] {
-    std::string& home = program_wide_settings().default_home_configuration;
-    if (auto a = user_interaction_service().input_box("Home configuration", "Enter path to home configuration: ",
-                                                      home))
-      home = *a;
-  });
-  add(options, QStringLiteral("Sample description"), [this] {
-    if (auto a = user_interaction_service().input_box("Sample ID", "Enter the sample description",
-                                                      m_.engine_settings::sample_description)) {
-      m_.engine_settings::sample_description = *a;
-      m_.sample_description_has_changed();
-      refresh_labels();
-    }
-  });
-  QAction* merge = add(options, QStringLiteral("Merge sample name and index"),
-                       [this] { m_.merge_sample_name_and_index = !m_.merge_sample_name_and_index; });
-  merge->setCheckable(true);
-  merge->setChecked(m_.merge_sample_name_and_index);
-  add(options, QStringLiteral("Trusted folders"), [this] {
-    trusted_folders_dialog dialog(this);
-    dialog.exec();
-  });
-  QMenu* automation = options->addMenu(QStringLiteral("Automation"));
-  add(automation, QStringLiteral("Set script to be executed after loading"),
-      [this] { m_.script_operations().set_after_loading_script(); });
-  QMenu* acquisition = options->addMenu(QStringLiteral("Data acquisition"));
-  QAction* save_acquired = add(acquisition, QStringLiteral("Save acquired spectra"),
-                               [this] { m_.save_acquired_spectra = !m_.save_acquired_spectra; });
-  QAction* acquire_at_steps = add(acquisition, QStringLiteral("Acquire spectra at automation steps"),
-                                  [this] { m_.automation_acquire = !m_.automation_acquire; });
-  QAction* fit_after_acquire = add(acquisition, QStringLiteral("Start fit after acquiring new spectra"),
-                                   [this] { m_.start_fit_after_acquire = !m_.start_fit_after_acquire; });
-  for (QAction* a : {save_acquired, acquire_at_steps, fit_after_acquire}) a->setCheckable(true);
+command_table Tv_vexor_98_main::menu_commands() {
+  command_table t;
+  // File actions
+  t.push_back(menu_row(new_menu));
+  t.push_back({"file.new.start", "Start configuration", new_menu, [this] { start_configuration(); }});
+  t.push_back({"file.new.empty", "Empty configuration", new_menu, [this] { empty_configuration(); }});
+  t.push_back({"file.new.database_template", "From database template", new_menu,
+               [this] { from_database_template(); }});
+  t.push_back({"file.new.website_template", "From Orvane website template", new_menu, [this] {
+                 release_last_object();
+                 if (auto* d = dynamic_cast<TPallax_designer*>(&m_))
+                   d->from_website_template();
+                 else
+                   load_website_template(m_, "vexor/", "template_overview.vx2", "___configuration_download.vx2");
+                 after_configuration_change();
+               }});
+  t.push_back({"file.open", "&Open...", file_menu, [this] { open_configuration(); }, QKeySequence::Open});
+  t.push_back({"file.save", "&Save", file_menu, [this] { save_configuration(); }, QKeySequence::Save});
+  t.push_back({"file.save_as", "Save &as...", file_menu, [this] { save_configuration_as(); }});
+  t.push_back({"file.reload", "Reload configuration", file_menu, [this] { reload_configuration(); }});
+  t.push_back({"file.cloud", "Cloud (websites)", file_menu, [this] {
+                 Tcloud_access_dialog& sites = cloud_access_dialog();
+                 sites.my_boss = &m_;
+                 Tv_cloud_access_dialog dialog(sites, &m_, this);
+                 dialog.exec();
+                 after_configuration_change();
+                 setWindowTitle(qs(m_.caption));
+               }});
+  t.push_back({"file.mysql_database", "MySQL database", file_menu, [this] {
+                 // One configuration database window, kept while the main window lives.
+                 auto* w = findChild<config_db_window*>();
+                 if (!w) {
+                   w = new config_db_window(m_, this);
+                   w->setWindowFlag(Qt::Window);
+                 }
+                 w->show();
+                 w->raise();
+               }});
+  t.push_back({"options.password", "Password", options_menu, [this] {
+                 if (change_password(m_.vexor_password)) m_.data_changed = true;
+               }});
+  t.push_back({"options.username", "Username", options_menu, [this] {
+                 if (auto a = user_interaction_service().input_box("Username", "Enter user name:", m_.username))
+                   m_.username = *a;
+               }});
+  t.push_back({"options.home_configuration", "Default home configuration", options_menu, [] {
+                 std::string& home = program_wide_settings().default_home_configuration;
+                 if (auto a = user_interaction_service().input_box("Home configuration",
+                                                                   "Enter path to home configuration: ", home))
+                   home = *a;
+               }});
+  t.push_back({"options.sample_description", "Sample description", options_menu, [this] {
+                 if (auto a = user_interaction_service().input_box("Sample ID", "Enter the sample description",
+                                                                   m_.engine_settings::sample_description)) {
+                   m_.engine_settings::sample_description = *a;
+                   m_.sample_description_has_changed();
+                   refresh_labels();
+                 }
+               }});
+  t.push_back({"options.merge_sample_name", "Merge sample name and index", options_menu,
+               [this] { m_.merge_sample_name_and_index = !m_.merge_sample_name_and_index; },
+               {}, {}, [this] { return m_.merge_sample_name_and_index; }});
+  t.push_back({"options.trusted_folders", "Trusted folders", options_menu, [this] {
+                 trusted_folders_dialog dialog(this);
+                 dialog.exec();
+               }});
+  t.push_back({"options.after_loading_script", "Set script to be executed after loading", automation_menu,
+               [this] { m_.script_operations().set_after_loading_script(); }});
   // The check marks follow the configuration (a loaded one sets them anew).
-  connect(acquisition, &QMenu::aboutToShow, this, [this, save_acquired, acquire_at_steps, fit_after_acquire] {
-    save_acquired->setChecked(m_.save_acquired_spectra);
-    acquire_at_steps->setChecked(m_.automation_acquire);
-    fit_after_acquire->setChecked(m_.start_fit_after_acquire);
-  });
-  QMenu* tec5 = acquisition->addMenu(QStringLiteral("Tec5"));
-  add(tec5, QStringLiteral("Set initialization mode"), [] { set_tec5_ini_mode(); });
-  add(tec5, QStringLiteral("Set default ini file"), [] { set_tec5_default_ini_file(); });
-  add(tec5, QStringLiteral("Set ini file specific for this configuration"), [this] {
-    if (set_tec5_specific_ini_file()) m_.data_changed = true;
-  });
-  add(options, QStringLiteral("Toolbar"), [this] { edit_toolbar(); });
-  QMenu* fit_options = options->addMenu(QStringLiteral("Fit"));
-  fit_options->setToolTipsVisible(true);
-  add_fit_menu_entries(m_, this, fit_options, options, nullptr);
-  add_external_fit_entries(fit_options);
-  add(options, QStringLiteral("Rating"), [this] { edit_rating(); });
-  add(options, QStringLiteral("Show rating settings"), [this] { show_rating_settings(); });
-  QMenu* appearance = options->addMenu(QStringLiteral("Appearance"));
-  appearance->setToolTipsVisible(true);
-  build_option_menus(options, appearance);
-  Statusbar1 = add(appearance, QStringLiteral("Statusbar"), [this] {
-    statusBar()->setVisible(Statusbar1->isChecked());
-    m_.statusbar_visible = Statusbar1->isChecked();
-  });
-  Statusbar1->setCheckable(true);
-  Statusbar1->setChecked(m_.statusbar_visible);
-  QAction* auto_update = add(appearance, QStringLiteral("Automatic update after loading"), [] {
-    program_wide_settings().automatic_update_after_loading = !program_wide_settings().automatic_update_after_loading;
-  });
-  auto_update->setCheckable(true);
-  auto_update->setChecked(program_wide_settings().automatic_update_after_loading);
-  add_appearance_entries(appearance);
-  add_text_entries(appearance);
-  QMenu* optical_model = options->addMenu(QStringLiteral("Optical model"));
-  add(optical_model, QStringLiteral("Set minimum value for gamma in OJL models"), [this] { set_minimum_ojl_gamma(); });
-  QMenu* board = options->addMenu(QStringLiteral("Message board"));
-  add(board, QStringLiteral("Show"), [this] { show_message_board(true); });
-  add(board, QStringLiteral("Hide"), [this] { show_message_board(false); });
-  QAction* ask = add(options, QStringLiteral("Do not ask if the user really wants to exit"), [] {
-    program_wide_settings().do_not_ask_if_exit = !program_wide_settings().do_not_ask_if_exit;
-  });
-  ask->setCheckable(true);
-  ask->setChecked(program_wide_settings().do_not_ask_if_exit);
-  QMenu* debug = options->addMenu(QStringLiteral("Debug info"));
-  add(debug, QStringLiteral("On"), [] { debug_info_in_message_board = read_debug_info = true; });
-  add(debug, QStringLiteral("Off"), [] { debug_info_in_message_board = read_debug_info = false; });
-  QMenu* report = File1->addMenu(QStringLiteral("report"));
-  report->setToolTipsVisible(true);
-  add(report, QStringLiteral("Configuration information"), [this] { configuration_information(); });
-  add(report, QStringLiteral("views to PDF file"), [this] { save_all_views_as_pdf(); });
-  add(report, QStringLiteral("Object data to workbook"), [this] { m_.object_data_to_workbook(); });
-  add(File1, QStringLiteral("Exit"), [this] { close(); });
-  if (auto* d = dynamic_cast<TPallax_designer*>(&m_)) build_presentation_menu(*d);
-  File1->addSeparator();
-  for (int k = 0; k < 6; ++k) recent_entries.push_back(add(File1, QStringLiteral("---"), [this, k] { load_recent(k); }));
+  t.push_back({"options.save_acquired_spectra", "Save acquired spectra", acquisition_menu,
+               [this] { m_.save_acquired_spectra = !m_.save_acquired_spectra; }, {}, {},
+               [this] { return m_.save_acquired_spectra; }});
+  t.push_back({"options.acquire_at_automation_steps", "Acquire spectra at automation steps", acquisition_menu,
+               [this] { m_.automation_acquire = !m_.automation_acquire; }, {}, {},
+               [this] { return m_.automation_acquire; }});
+  t.push_back({"options.fit_after_acquiring", "Start fit after acquiring new spectra", acquisition_menu,
+               [this] { m_.start_fit_after_acquire = !m_.start_fit_after_acquire; }, {}, {},
+               [this] { return m_.start_fit_after_acquire; }});
+  t.push_back({"options.tec5.ini_mode", "Set initialization mode", tec5_menu, [] { set_tec5_ini_mode(); }});
+  t.push_back({"options.tec5.default_ini_file", "Set default ini file", tec5_menu,
+               [] { set_tec5_default_ini_file(); }});
+  t.push_back({"options.tec5.specific_ini_file", "Set ini file specific for this configuration", tec5_menu, [this] {
+                 if (set_tec5_specific_ini_file()) m_.data_changed = true;
+               }});
+  t.push_back({"options.toolbar", "Toolbar", options_menu, [this] { edit_toolbar(); }});
+  t.push_back(menu_row(fit_options_menu));
+  append_commands(t, fit_commands(m_, this, fit_options_menu, options_menu, QString()));
+  append_external_fit_commands(t);
+  t.push_back({"options.rating", "Rating", options_menu, [this] { edit_rating(); }});
+  t.push_back({"options.show_rating_settings", "Show rating settings", options_menu,
+               [this] { show_rating_settings(); }});
+  t.push_back(menu_row(appearance_menu));
+  append_option_commands(t);
+  t.push_back({"appearance.statusbar", "Statusbar", appearance_menu, [this] {
+                 statusBar()->setVisible(Statusbar1->isChecked());
+                 m_.statusbar_visible = Statusbar1->isChecked();
+               }, {}, {}, [this] { return m_.statusbar_visible; }});
+  t.push_back({"appearance.automatic_update_after_loading", "Automatic update after loading", appearance_menu, [] {
+                 program_wide_settings().automatic_update_after_loading =
+                     !program_wide_settings().automatic_update_after_loading;
+               }, {}, {}, [] { return program_wide_settings().automatic_update_after_loading; }});
+  append_appearance_commands(t);
+  append_text_commands(t);
+  t.push_back({"options.minimum_ojl_gamma", "Set minimum value for gamma in OJL models", optical_model_menu,
+               [this] { set_minimum_ojl_gamma(); }});
+  t.push_back({"options.message_board.show", "Show", board_menu, [this] { show_message_board(true); }});
+  t.push_back({"options.message_board.hide", "Hide", board_menu, [this] { show_message_board(false); }});
+  t.push_back({"options.do_not_ask_exit", "Do not ask if the user really wants to exit", options_menu, [] {
+                 program_wide_settings().do_not_ask_if_exit = !program_wide_settings().do_not_ask_if_exit;
+               }, {}, {}, [] { return program_wide_settings().do_not_ask_if_exit; }});
+  t.push_back({"options.debug_info.on", "On", debug_menu,
+               [] { debug_info_in_message_board = read_debug_info = true; }});
+  t.push_back({"options.debug_info.off", "Off", debug_menu,
+               [] { debug_info_in_message_board = read_debug_info = false; }});
+  t.push_back({"file.report.configuration_information", "Configuration information", report_menu,
+               [this] { configuration_information(); }});
+  t.push_back({"file.report.views_to_pdf", "views to PDF file", report_menu, [this] { save_all_views_as_pdf(); }});
+  t.push_back({"file.report.object_data_to_workbook", "Object data to workbook", report_menu,
+               [this] { m_.object_data_to_workbook(); }});
+  t.push_back({"file.exit", "Exit", file_menu, [this] { close(); }});
+  if (auto* d = dynamic_cast<TPallax_designer*>(&m_)) append_presentation_commands(t, *d);
+  for (int k = 0; k < recent_file_entries; ++k)
+    t.push_back({.id = "file.recent" + std::to_string(k + 1),
+                 .caption = QStringLiteral("---"),
+                 .menu = file_menu,
+                 .handler = [this, k] { load_recent(k); },
+                 .separator_before = k == 0});
 
-  Objects1 = bar->addMenu(QStringLiteral("&Objects"));
+  // Objects
   auto show_list = [this](auto get) {
     return [this, get] {
       if (!lock_allows()) return;
       if (vexor_object* o = get()) o->show_in_new_window();
     };
   };
-  add(Objects1, QStringLiteral("&Materials"), show_list([this] { return static_cast<vexor_object*>(m_.the_df_list.get()); }));
-  add(Objects1, QStringLiteral("&Spectra"), show_list([this] { return static_cast<vexor_object*>(m_.the_spectra.get()); }));
-  add(Objects1, QStringLiteral("&Fit parameters"),
-      show_list([this] { return static_cast<vexor_object*>(m_.the_fit_parameters.get()); }));
-  add(Objects1, QStringLiteral("Distributions"),
-      show_list([this] { return static_cast<vexor_object*>(m_.distributions.get()); }));
-  add(Objects1, QStringLiteral("Layer stacks"), show_list([this] { return static_cast<vexor_object*>(m_.stacks.get()); }));
-  add(Objects1, QStringLiteral("Master parameters"),
-      show_list([this] { return static_cast<vexor_object*>(m_.masters.get()); }));
-  add(Objects1, QStringLiteral("Views"), show_list([this] { return static_cast<vexor_object*>(m_.views.get()); }));
-  add(Objects1, QStringLiteral("Fit parameter sets"),
-      show_list([this] { return static_cast<vexor_object*>(m_.fp_sets.get()); }));
-  add(Objects1, QStringLiteral("Spectrometers"),
-      show_list([this] { return static_cast<vexor_object*>(m_.the_spectrometers.get()); }));
-  add(Objects1, QStringLiteral("Optical functions"),
-      show_list([this] { return static_cast<vexor_object*>(m_.the_functions.get()); }));
-  add(Objects1, QStringLiteral("Special computations"),
-      show_list([this] { return static_cast<vexor_object*>(m_.the_special_computations.get()); }));
-  add(Objects1, QStringLiteral("Message board"), [this] {
-    if (lock_allows()) show_message_board(true);
-  });
+  t.push_back({"objects.materials", "&Materials", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.the_df_list.get()); })});
+  t.push_back({"objects.spectra", "&Spectra", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.the_spectra.get()); })});
+  t.push_back({"objects.fit_parameters", "&Fit parameters", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.the_fit_parameters.get()); })});
+  t.push_back({"objects.distributions", "Distributions", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.distributions.get()); })});
+  t.push_back({"objects.layer_stacks", "Layer stacks", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.stacks.get()); })});
+  t.push_back({"objects.master_parameters", "Master parameters", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.masters.get()); })});
+  t.push_back({"objects.views", "Views", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.views.get()); })});
+  t.push_back({"objects.fit_parameter_sets", "Fit parameter sets", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.fp_sets.get()); })});
+  t.push_back({"objects.spectrometers", "Spectrometers", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.the_spectrometers.get()); })});
+  t.push_back({"objects.optical_functions", "Optical functions", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.the_functions.get()); })});
+  t.push_back({"objects.special_computations", "Special computations", objects_menu,
+               show_list([this] { return static_cast<vexor_object*>(m_.the_special_computations.get()); })});
+  t.push_back({"objects.message_board", "Message board", objects_menu, [this] {
+                 if (lock_allows()) show_message_board(true);
+               }});
 
-  QMenu* range = bar->addMenu(QStringLiteral("&Range"));
-  range->setToolTipsVisible(true);
-  add(range, QStringLiteral("&Range"), [this] {
-    m_.set_global_range();
-    view_update();
-  });
-  QMenu* fit = bar->addMenu(QStringLiteral("&Fit"));
-  add(fit, QStringLiteral("&Start"), [this] {
-    if (!m_.fitting()) m_.global_start();
-    refresh_labels();
-  });
-  add(fit, QStringLiteral("St&op"), [this] {
-    m_.global_stop();
-    refresh_labels();
-  });
-  QMenu* fp_set = fit->addMenu(QStringLiteral("Fit &parameter set"));
-  add(fp_set, QStringLiteral("&Load"), [this] {
-    if (auto f = user_interaction_service().open_file("Load fit parameter set",
-                                                      "Fit parameter sets (*.fps *.fp2 *.fp);;All files (*)", "")) {
-      m_.load_fit_parameter_set(*f);
-      m_.update_data();
-      view_update();
-    }
-  });
-  add(fp_set, QStringLiteral("&Store"), [this] {
-    if (auto f = user_interaction_service().save_file("Store fit parameter set",
-                                                      "Fit parameter sets (*.fps);;All files (*)", ""))
-      m_.store_fit_parameter_set(*f);
-  });
+  // Range and fit
+  t.push_back({"range.range", "&Range", range_menu, [this] {
+                 m_.set_global_range();
+                 view_update();
+               }});
+  t.push_back({"fit.start", "&Start", fit_menu, [this] {
+                 if (!m_.fitting()) m_.global_start();
+                 refresh_labels();
+               }});
+  t.push_back({"fit.stop", "St&op", fit_menu, [this] {
+                 m_.global_stop();
+                 refresh_labels();
+               }});
+  t.push_back({"fit.parameter_set.load", "&Load", fp_set_menu, [this] {
+                 if (auto f = user_interaction_service().open_file(
+                         "Load fit parameter set", "Fit parameter sets (*.fps *.fp2 *.fp);;All files (*)", "")) {
+                   m_.load_fit_parameter_set(*f);
+                   m_.update_data();
+                   view_update();
+                 }
+               }});
+  t.push_back({"fit.parameter_set.store", "&Store", fp_set_menu, [this] {
+                 if (auto f = user_interaction_service().save_file("Store fit parameter set",
+                                                                   "Fit parameter sets (*.fps);;All files (*)", ""))
+                   m_.store_fit_parameter_set(*f);
+               }});
 
-  Actions1 = bar->addMenu(QStringLiteral("Actions"));
-  Actions1->setToolTipsVisible(true);
+  // Actions
   // "&Acquire" is kept hidden, as the toolbar's button does the same.
-  add(Actions1, QStringLiteral("&Acquire"), [this] { acquire_new_spectra(); })->setVisible(false);
-  add(Actions1, QStringLiteral("&Copy to clipboard"), [this] { copy_to_clipboard(); });
-  add(Actions1, QStringLiteral("Copy bitmap"), [this] { copy_bitmap(); });
-  add(Actions1, QStringLiteral("Save bitmap"), [this] { save_bitmap(); });
-  add(Actions1, QStringLiteral("Save view as PDF"), [this] { save_view_as_pdf(); });
-  add(Actions1, QStringLiteral("Save all views in one PDF"), [this] { save_all_views_as_pdf(); });
-  add(Actions1, QStringLiteral("Print"), [this] { print_view(); })->setShortcut(QKeySequence::Print);
-  View1 = Actions1->addMenu(QStringLiteral("View"));
-  View1->setToolTipsVisible(true);
-  add(View1, QStringLiteral("Edit current view"), [this] {
-    if (lock_allows()) m_.views->edit_current_view();
-  });
-  for (const char* type : {"Lines", "Text view", "Metafile view", "Workbook graph (columns)",
-                           "Workbook graph (rows)", "Jump to configuration"}) {
-    static const std::map<std::string, std::string> captions{
-        {"Lines", "Add lines"},
-        {"Text view", "Add text line"},
-        {"Metafile view", "Add metafile view"},
-        {"Workbook graph (columns)", "Add workbook display (columns)"},
-        {"Workbook graph (rows)", "Add workbook display (rows)"},
-        {"Jump to configuration", "Add jump"}};
-    const QString caption = qs(captions.at(type));
-    if (object_types().knows(view_element_family, type)) {
-      add(View1, caption, [this, t = std::string(type)] {
-        m_.views->add_view_object(t);
-        view_update();
-      });
-    } else {
-      unbuilt(View1, caption);
-    }
+  t.push_back({.id = "actions.acquire",
+               .caption = QStringLiteral("&Acquire"),
+               .menu = actions_menu,
+               .handler = [this] { acquire_new_spectra(); },
+               .hidden = true});
+  t.push_back({"actions.copy_to_clipboard", "&Copy to clipboard", actions_menu, [this] { copy_to_clipboard(); }});
+  t.push_back({"actions.copy_bitmap", "Copy bitmap", actions_menu, [this] { copy_bitmap(); }});
+  t.push_back({"actions.save_bitmap", "Save bitmap", actions_menu, [this] { save_bitmap(); }});
+  t.push_back({"actions.save_view_as_pdf", "Save view as PDF", actions_menu, [this] { save_view_as_pdf(); }});
+  t.push_back({"actions.save_all_views_as_pdf", "Save all views in one PDF", actions_menu,
+               [this] { save_all_views_as_pdf(); }});
+  t.push_back({"actions.print", "Print", actions_menu, [this] { print_view(); }, QKeySequence::Print});
+  t.push_back({"view.edit_current", "Edit current view", view_menu, [this] {
+                 if (lock_allows()) m_.views->edit_current_view();
+               }});
+  // Element types whose kind is not built grey their entry out and say so.
+  struct view_type {
+    const char* id;
+    const char* type;
+    const char* caption;
+  };
+  static constexpr view_type view_types[] = {
+      {"view.add_lines", "Lines", "Add lines"},
+      {"view.add_text_line", "Text view", "Add text line"},
+      {"view.add_metafile_view", "Metafile view", "Add metafile view"},
+      {"view.add_workbook_columns", "Workbook graph (columns)", "Add workbook display (columns)"},
+      {"view.add_workbook_rows", "Workbook graph (rows)", "Add workbook display (rows)"},
+      {"view.add_jump", "Jump to configuration", "Add jump"}};
+  for (const view_type& v : view_types) {
+    const bool built = object_types().knows(view_element_family, v.type);
+    t.push_back({.id = v.id,
+                 .caption = QString::fromUtf8(v.caption),
+                 .menu = view_menu,
+                 .handler = [this, type = std::string(v.type)] {
+                   m_.views->add_view_object(type);
+                   view_update();
+                 },
+                 .enabled_when = [built] { return built; },
+                 .tip = built ? QString() : QString::fromUtf8(not_built_tip)});
   }
-  add(View1, QStringLiteral("Create view of spectra"), [this] {
-    m_.views->create_view_of_spectra();
-    m_.views->select_first_field();
-    update_object_tree();
-    view_update();
-  });
-  add(View1, QStringLiteral("Create view of optical constants"), [this] {
-    m_.views->create_view_of_optical_constants();
-    m_.views->select_first_field();
-    update_object_tree();
-    view_update();
-  });
-  add(View1, QStringLiteral("Autoscale view graphs"), [this] {
-    m_.views->autoscale_fields();
-    view_update();
-  });
-  add(View1, QStringLiteral("Snap to grid points"), [this] {
-    m_.views->snap_to_grids();
-    view_update();
-  });
-  add(View1, QStringLiteral("Repair current view"), [this] {
-    m_.views->repair();
-    view_update();
-  });
-  add(View1, QStringLiteral("Open external view"), [this] { open_external_view(); });
-  add(View1, QStringLiteral("Show presentation"), [this] { show_presentation(); });
-  add(View1, QStringLiteral("Next view"), [this] { show_next_view(); });
-  add(View1, QStringLiteral("Previous view"), [this] { show_previous_view(); });
-  QMenu* fit_settings = Actions1->addMenu(QStringLiteral("Fit settings"));
-  add(fit_settings, QStringLiteral("Freeze all fit parameters"), [this] { m_.the_fit_parameters->freeze_all(); });
-  add_fit_menu_entries(m_, this, nullptr, nullptr, Actions1);
-  add_fit_setting_entries(fit_settings, Actions1);
-  add(Actions1, QStringLiteral("Parameter animation"), [this] { parameter_animation(); });
-  add(Actions1, QStringLiteral("Repeat parameter animation"), [this] { m_.repeat_parameter_animation(); });
-  add(Actions1, QStringLiteral("Arrange spectra windows and layer stacks"),
-      [this] { arrange_spectra_windows_and_layer_stacks(); });
-  QMenu* spectra_menu = Actions1->addMenu(QStringLiteral("Spectra"));
-  add(spectra_menu, QStringLiteral("Show spectra windows"), [this] { m_.show_spectra(); });
-  add(spectra_menu, QStringLiteral("Hide spectra windows"), [this] { m_.hide_spectra(); });
-  QMenu* spectra_import = spectra_menu->addMenu(QStringLiteral("Import"));
-  QMenu* spectra_export = spectra_menu->addMenu(QStringLiteral("Export"));
-  add_tool_menu_entries(m_, Actions1, spectra_import, spectra_export, [this] {
+  t.push_back({"view.create_of_spectra", "Create view of spectra", view_menu, [this] {
+                 m_.views->create_view_of_spectra();
+                 m_.views->select_first_field();
+                 update_object_tree();
+                 view_update();
+               }});
+  t.push_back({"view.create_of_optical_constants", "Create view of optical constants", view_menu, [this] {
+                 m_.views->create_view_of_optical_constants();
+                 m_.views->select_first_field();
+                 update_object_tree();
+                 view_update();
+               }});
+  t.push_back({"view.autoscale", "Autoscale view graphs", view_menu, [this] {
+                 m_.views->autoscale_fields();
+                 view_update();
+               }});
+  t.push_back({"view.snap_to_grid", "Snap to grid points", view_menu, [this] {
+                 m_.views->snap_to_grids();
+                 view_update();
+               }});
+  t.push_back({"view.repair", "Repair current view", view_menu, [this] {
+                 m_.views->repair();
+                 view_update();
+               }});
+  t.push_back({"view.open_external", "Open external view", view_menu, [this] { open_external_view(); }});
+  t.push_back({"view.show_presentation", "Show presentation", view_menu, [this] { show_presentation(); }});
+  t.push_back({"view.next", "Next view", view_menu, [this] { show_next_view(); }});
+  t.push_back({"view.previous", "Previous view", view_menu, [this] { show_previous_view(); }});
+  t.push_back({"fit_settings.freeze_all", "Freeze all fit parameters", fit_settings_menu,
+               [this] { m_.the_fit_parameters->freeze_all(); }});
+  append_commands(t, fit_commands(m_, this, QString(), QString(), actions_menu));
+  append_fit_setting_commands(t);
+  t.push_back({"actions.parameter_animation", "Parameter animation", actions_menu,
+               [this] { parameter_animation(); }});
+  t.push_back({"actions.repeat_parameter_animation", "Repeat parameter animation", actions_menu,
+               [this] { m_.repeat_parameter_animation(); }});
+  t.push_back({"actions.arrange_windows", "Arrange spectra windows and layer stacks", actions_menu,
+               [this] { arrange_spectra_windows_and_layer_stacks(); }});
+  t.push_back({"spectra.show_windows", "Show spectra windows", spectra_menu, [this] { m_.show_spectra(); }});
+  t.push_back({"spectra.hide_windows", "Hide spectra windows", spectra_menu, [this] { m_.hide_spectra(); }});
+  t.push_back(menu_row(spectra_import_menu));
+  t.push_back(menu_row(spectra_export_menu));
+  auto after_import = [this] {
     refresh_labels();
     view_update();
-  });
-  add_customer_database_menu_entries(m_, this, spectra_import, spectra_export, options, [this] {
-    refresh_labels();
-    view_update();
-  });
-  add_spectra_entries(spectra_menu);
-  add(Actions1, QStringLiteral("Clear error messages"), [] { error_messages_clear(); });
-  add(Actions1, QStringLiteral("Recover script execution"), [this] { m_.script_operations().recover_script_execution(); });
-  add(Actions1, QStringLiteral("Update"), [this, redraw] {
-    m_.update_data();
-    redraw();
-  });
+  };
+  append_commands(t, tool_commands(m_, actions_menu, spectra_import_menu, spectra_export_menu, after_import));
+  append_commands(t, customer_database_commands(m_, this, spectra_import_menu, spectra_export_menu, options_menu,
+                                        after_import));
+  append_spectra_commands(t);
+  t.push_back({"actions.clear_error_messages", "Clear error messages", actions_menu,
+               [] { error_messages_clear(); }});
+  t.push_back({"actions.recover_script_execution", "Recover script execution", actions_menu,
+               [this] { m_.script_operations().recover_script_execution(); }});
+  t.push_back({"actions.update", "Update", actions_menu, [this] {
+                 m_.update_data();
+                 view_update();
+               }});
 
-  QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
-  tools->setToolTipsVisible(true);
-  add(tools, QStringLiteral("Data Factory"), [this] {
-    if (!y_field1_) {
-      y_field1_ = std::make_unique<Ty_field1>();
-      y_field1_->owner = &m_;
-    }
-    y_field1_->show();
-  });
-  QMenu* hidden_help = bar->addMenu(QStringLiteral("Help"));
-  hidden_help->menuAction()->setVisible(false);
-  add_tool_entries(tools, hidden_help);
+  // Tools, snapshots and help
+  t.push_back({"tools.data_factory", "Data Factory", tools_menu, [this] {
+                 if (!y_field1_) {
+                   y_field1_ = std::make_unique<Ty_field1>();
+                   y_field1_->owner = &m_;
+                 }
+                 y_field1_->show();
+               }});
+  t.push_back(menu_row(hidden_help_menu));
+  append_tool_commands(t);
+  t.push_back({"snapshot.take", "Snapshot", snapshot_menu, [this] { m_.history_snapshot(); }});
+  t.push_back({"snapshot.last", "Last snapshot", snapshot_menu, [this] { m_.back_to_last_snapshot(); }});
+  t.push_back({"snapshot.history", "Snapshot history", snapshot_menu, [this] { show_configuration_history(); }});
+  append_help_commands(t);
+  return t;
+}
 
-  QMenu* snapshots = bar->addMenu(QStringLiteral("Snapshot"));
-  add(snapshots, QStringLiteral("Snapshot"), [this] { m_.history_snapshot(); });
-  add(snapshots, QStringLiteral("Last snapshot"), [this] { m_.back_to_last_snapshot(); });
-  add(snapshots, QStringLiteral("Snapshot history"), [this] { show_configuration_history(); });
-
-  add_help_entries(bar->addMenu(QStringLiteral("?")));
+void Tv_vexor_98_main::build_menus() {
+  QMenuBar* bar = menuBar();
+  commands_ = menu_commands();
+  add_menu_commands(this, bar, commands_);
+  File1 = command_menu(bar, file_menu);
+  Objects1 = command_menu(bar, objects_menu);
+  Actions1 = command_menu(bar, actions_menu);
+  View1 = command_menu(bar, view_menu);
+  command_menu(bar, hidden_help_menu)->menuAction()->setVisible(false);
+  Statusbar1 = command_action(this, "appearance.statusbar");
+  Menuvisibleatstart1 = command_action(this, "appearance.menu_visible_at_start");
+  Automaticgraphicstitlegeneration1 = command_action(this, "appearance.automatic_graphics_titles");
+  control_chars_configuration = command_action(this, "appearance.control_characters.configuration");
+  control_chars_always = command_action(this, "appearance.control_characters.always");
+  control_chars_never = command_action(this, "appearance.control_characters.never");
+  for (int k = 0; k < recent_file_entries; ++k)
+    recent_entries.push_back(command_action(this, "file.recent" + std::to_string(k + 1)));
 }
 
 void Tv_vexor_98_main::acquire_new_spectra() {
@@ -443,48 +477,68 @@ void Tv_vexor_98_main::build_toolbar() {
   method_button_ = Panel2->addAction(QStringLiteral("Method"));
   method_button_->setEnabled(false);
   method_button_->setToolTip(QStringLiteral("No action of its own: a method (configuration) is opened with File actions > Open"));
-  acquire_button = Panel2->addAction(QStringLiteral("Acquire"), this, [this] { acquire_new_spectra(); });
-  acquire_button->setToolTip(QStringLiteral("Acquire new spectra"));
-  import_button = Panel2->addAction(QStringLiteral("Import"), this, [this] { import_button_click(); });
-  import_button->setToolTip(QStringLiteral("Import measured spectra"));
-  start_button = Panel2->addAction(QStringLiteral("Start"), this, [this] { start_button_click(); });
-  start_button->setToolTip(QStringLiteral("Start the automatic fit"));
-  the_export_button = Panel2->addAction(QStringLiteral("Export"), this, [this] { export_button_click(); });
-  the_export_button->setToolTip(QStringLiteral("Export the results of the fit to the workbook"));
-  Panel2->addSeparator();
-  workbook_button = Panel2->addAction(QStringLiteral("Workbook"), this, [this] { show_workbook(); });
-  workbook_button->setToolTip(QStringLiteral("Open the workbook"));
-  view_button = Panel2->addAction(QStringLiteral("View"), this, [this] { show_next_view(); });
-  view_button->setToolTip(QStringLiteral("Jump to next view"));
-  autoscale_button = Panel2->addAction(QStringLiteral("Autoscale"), this, [this] {
-    m_.views->autoscale_fields();
-    view_update();
-  });
-  autoscale_button->setToolTip(QStringLiteral("Autoscale all graphs in the current view"));
+  const command_table buttons{
+      {.id = "toolbar.acquire", .caption = QStringLiteral("Acquire"), .handler = [this] { acquire_new_spectra(); },
+       .tip = QStringLiteral("Acquire new spectra")},
+      {.id = "toolbar.import", .caption = QStringLiteral("Import"), .handler = [this] { import_button_click(); },
+       .tip = QStringLiteral("Import measured spectra")},
+      {.id = "toolbar.start", .caption = QStringLiteral("Start"), .handler = [this] { start_button_click(); },
+       .tip = QStringLiteral("Start the automatic fit")},
+      {.id = "toolbar.export", .caption = QStringLiteral("Export"), .handler = [this] { export_button_click(); },
+       .tip = QStringLiteral("Export the results of the fit to the workbook")},
+      {.id = "toolbar.workbook", .caption = QStringLiteral("Workbook"), .handler = [this] { show_workbook(); },
+       .tip = QStringLiteral("Open the workbook"), .separator_before = true},
+      {.id = "toolbar.view", .caption = QStringLiteral("View"), .handler = [this] { show_next_view(); },
+       .tip = QStringLiteral("Jump to next view")},
+      {.id = "toolbar.autoscale",
+       .caption = QStringLiteral("Autoscale"),
+       .handler =
+           [this] {
+             m_.views->autoscale_fields();
+             view_update();
+           },
+       .tip = QStringLiteral("Autoscale all graphs in the current view")}};
+  const std::vector<QAction*> left = add_toolbar_commands(this, Panel2, buttons);
+  acquire_button = left[0];
+  import_button = left[1];
+  start_button = left[2];
+  the_export_button = left[3];
+  workbook_button = left[4];
+  view_button = left[5];
+  autoscale_button = left[6];
   // The presentation's page selector and step buttons sit in the middle.
   auto* spacer = new QWidget(Panel2);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   Panel2->addWidget(spacer);
-  presentation_previous = Panel2->addAction(QStringLiteral("<"), this, [this] { m_.presentation_previous(); });
-  presentation_previous->setToolTip(QStringLiteral("Previous presentation page"));
+  const command_table previous{{.id = "toolbar.presentation_previous",
+                                .caption = QStringLiteral("<"),
+                                .handler = [this] { m_.presentation_previous(); },
+                                .tip = QStringLiteral("Previous presentation page")}};
+  presentation_previous = add_toolbar_commands(this, Panel2, previous)[0];
   presentation_pages = new QComboBox(Panel2);
   presentation_pages->setObjectName(QStringLiteral("presentation_pages"));
   presentation_pages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   presentation_pages->setMinimumContentsLength(16);
   presentation_pages_action_ = Panel2->addWidget(presentation_pages);
   connect(presentation_pages, &QComboBox::activated, this, [this](int index) { m_.presentation_select(index); });
-  presentation_next = Panel2->addAction(QStringLiteral(">"), this, [this] { m_.presentation_next(); });
-  presentation_next->setToolTip(QStringLiteral("Next presentation page"));
+  const command_table right{{.id = "toolbar.presentation_next",
+                             .caption = QStringLiteral(">"),
+                             .handler = [this] { m_.presentation_next(); },
+                             .tip = QStringLiteral("Next presentation page")},
+                            {.id = "toolbar.menu", .caption = QStringLiteral("Menu"), .handler = [this] {
+                               if (menuBar()->isVisible()) {
+                                 menuBar()->setVisible(false);
+                               } else if (lock_allows()) {
+                                 menuBar()->setVisible(true);
+                               }
+                             }}};
+  const std::vector<QAction*> next = add_toolbar_commands(this, Panel2, {right[0]});
+  presentation_next = next[0];
   auto* spacer2 = new QWidget(Panel2);
   spacer2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   Panel2->addWidget(spacer2);
-  menu_button = Panel2->addAction(QStringLiteral("Menu"), this, [this] {
-    if (menuBar()->isVisible()) {
-      menuBar()->setVisible(false);
-    } else if (lock_allows()) {
-      menuBar()->setVisible(true);
-    }
-  });
+  menu_button = add_toolbar_commands(this, Panel2, {right[1]})[0];
+  for (const command_table* rows : {&buttons, &previous, &right}) commands_.insert(commands_.end(), rows->begin(), rows->end());
   arrange_toolbar_buttons();
   update_presentation_controls();
 }
@@ -503,84 +557,88 @@ void Tv_vexor_98_main::arrange_toolbar_buttons() {
 
 // ----- the designer's presentation and report -----
 
-void Tv_vexor_98_main::build_presentation_menu(TPallax_designer& d) {
+void Tv_vexor_98_main::append_presentation_commands(command_table& t, TPallax_designer& d) {
   d.main_view_metafile = [this] { return main_view_metafile(); };
   auto& ui = user_interaction_service();
-  QMenu* menu = menuBar()->addMenu(QStringLiteral("Presentation"));
+  const QString menu = QStringLiteral("Presentation");
   const char* filter = "QUOR project (*.mvq);;Text file (*.txt);;All files (*)";
-  add(menu, QStringLiteral("New"), [this, &d, &ui, filter] {
-    if (auto f = ui.save_file("New presentation", filter, "")) d.new_presentation(*f);
-  });
-  add(menu, QStringLiteral("Load"), [this, &d, &ui, filter] {
-    if (auto f = ui.open_file_of_type("Load presentation", filter, "", 1)) {
-      d.load_presentation(f->path, f->filter_index);
-      after_configuration_change();
-    }
-  });
-  add(menu, QStringLiteral("Save as ..."), [&d, &ui, filter] {
-    if (!d.the_presentation) return;
-    if (auto f = ui.save_file("Save presentation", filter, ""))
-      if (!d.the_presentation->save_presentation(*f)) show_error_message("Error: " + *f + " could not be written.");
-  });
-  add(menu, QStringLiteral("Add configuration to presentation"), [this, &d, &ui] {
-    if (!d.the_presentation) return;
-    const std::string proposed = std::filesystem::path(d.configuration_file).filename().string();
-    if (auto name = ui.input_box("New presentation page", "Enter name of new presentation page: ", proposed)) {
-      d.add_configuration_to_presentation(*name);
-      setWindowTitle(qs(d.caption));
-    }
-  });
-  QAction* automatic = add(menu, QStringLiteral("Automatically save configuration when presentation page changes"),
-                           [&d] { d.presentation().automatic_save_option = !d.presentation().automatic_save_option; });
-  automatic->setCheckable(true);
-  connect(menu, &QMenu::aboutToShow, this, [automatic, &d] {
-    automatic->setChecked(d.the_presentation && d.the_presentation->automatic_save_option);
-  });
-  add(menu, QStringLiteral("Generate PDF document of whole presentation"), [this, &d, &ui] {
-    if (!d.the_presentation) return;
-    if (auto f = ui.save_file("PDF document", "PDF document (*.pdf)", "")) {
-      std::string error;
-      const QRect r = Image1->page_rect();
-      if (!generate_pdf_presentation(d, *f, true, r.height() > 0 ? double(r.width()) / r.height() : 1.4, &error))
-        show_error_message(error);
-      after_configuration_change();
-    }
-  });
-  menu->addSeparator();
-  add(menu, QStringLiteral("Prepare PDF report of project"), [this, &d] {
-    if (!d.the_presentation) return;
-    for (int i = 0; i < static_cast<int>(d.presentation_page_names.size()); ++i) {
-      d.presentation_page_selected = i;
-      d.update_presentation();
-      after_configuration_change();
-      for (int v = 0; v < d.views->page_count(); ++v) {
-        d.views->grid_row = v + 1;
-        view_update();
-        d.add_page_to_report();
-      }
-    }
-  });
-  add(menu, QStringLiteral("Add page to PDF report"), [&d] { d.add_page_to_report(); });
-  add(menu, QStringLiteral("Report title"), [&d] { d.the_report->edit_title(); });
-  add(menu, QStringLiteral("New report"), [&d] { d.the_report->new_report(); });
-  add(menu, QStringLiteral("Show PDF report"), [this, &d] {
-    auto* w = new Tv_report_list_window(d, false, this);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-  });
-  add(menu, QStringLiteral("Show presentation"), [this, &d] {
-    auto* w = new Tv_report_list_window(d, true, this);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-  });
-  add(menu, QStringLiteral("Generate PDF report"), [&d, &ui] {
-    if (d.views->page_count() == 0) return;
-    if (auto f = ui.save_file("PDF report", "PDF document (*.pdf)", "")) {
-      QApplication::setOverrideCursor(Qt::WaitCursor);
-      std::string error;
-      const bool ok = generate_pdf_report(d, *f, &error);
-      QApplication::restoreOverrideCursor();
-      if (!ok) show_error_message(error);
-    }
-  });
+  t.push_back({"presentation.new", "New", menu, [&d, &ui, filter] {
+                 if (auto f = ui.save_file("New presentation", filter, "")) d.new_presentation(*f);
+               }});
+  t.push_back({"presentation.load", "Load", menu, [this, &d, &ui, filter] {
+                 if (auto f = ui.open_file_of_type("Load presentation", filter, "", 1)) {
+                   d.load_presentation(f->path, f->filter_index);
+                   after_configuration_change();
+                 }
+               }});
+  t.push_back({"presentation.save_as", "Save as ...", menu, [&d, &ui, filter] {
+                 if (!d.the_presentation) return;
+                 if (auto f = ui.save_file("Save presentation", filter, ""))
+                   if (!d.the_presentation->save_presentation(*f))
+                     show_error_message("Error: " + *f + " could not be written.");
+               }});
+  t.push_back({"presentation.add_configuration", "Add configuration to presentation", menu, [this, &d, &ui] {
+                 if (!d.the_presentation) return;
+                 const std::string proposed = std::filesystem::path(d.configuration_file).filename().string();
+                 if (auto name =
+                         ui.input_box("New presentation page", "Enter name of new presentation page: ", proposed)) {
+                   d.add_configuration_to_presentation(*name);
+                   setWindowTitle(qs(d.caption));
+                 }
+               }});
+  t.push_back({"presentation.automatic_save", "Automatically save configuration when presentation page changes", menu,
+               [&d] { d.presentation().automatic_save_option = !d.presentation().automatic_save_option; }, {}, {},
+               [&d] { return d.the_presentation && d.the_presentation->automatic_save_option; }});
+  t.push_back({"presentation.pdf_document", "Generate PDF document of whole presentation", menu, [this, &d, &ui] {
+                 if (!d.the_presentation) return;
+                 if (auto f = ui.save_file("PDF document", "PDF document (*.pdf)", "")) {
+                   std::string error;
+                   const QRect r = Image1->page_rect();
+                   if (!generate_pdf_presentation(d, *f, true, r.height() > 0 ? double(r.width()) / r.height() : 1.4,
+                                                  &error))
+                     show_error_message(error);
+                   after_configuration_change();
+                 }
+               }});
+  t.push_back({.id = "presentation.prepare_report",
+               .caption = QStringLiteral("Prepare PDF report of project"),
+               .menu = menu,
+               .handler =
+                   [this, &d] {
+                     if (!d.the_presentation) return;
+                     for (int i = 0; i < static_cast<int>(d.presentation_page_names.size()); ++i) {
+                       d.presentation_page_selected = i;
+                       d.update_presentation();
+                       after_configuration_change();
+                       for (int v = 0; v < d.views->page_count(); ++v) {
+                         d.views->grid_row = v + 1;
+                         view_update();
+                         d.add_page_to_report();
+                       }
+                     }
+                   },
+               .separator_before = true});
+  t.push_back({"presentation.add_page_to_report", "Add page to PDF report", menu, [&d] { d.add_page_to_report(); }});
+  t.push_back({"presentation.report_title", "Report title", menu, [&d] { d.the_report->edit_title(); }});
+  t.push_back({"presentation.new_report", "New report", menu, [&d] { d.the_report->new_report(); }});
+  t.push_back({"presentation.show_report", "Show PDF report", menu, [this, &d] {
+                 auto* w = new Tv_report_list_window(d, false, this);
+                 w->setAttribute(Qt::WA_DeleteOnClose);
+                 w->show();
+               }});
+  t.push_back({"presentation.show_presentation", "Show presentation", menu, [this, &d] {
+                 auto* w = new Tv_report_list_window(d, true, this);
+                 w->setAttribute(Qt::WA_DeleteOnClose);
+                 w->show();
+               }});
+  t.push_back({"presentation.generate_report", "Generate PDF report", menu, [&d, &ui] {
+                 if (d.views->page_count() == 0) return;
+                 if (auto f = ui.save_file("PDF report", "PDF document (*.pdf)", "")) {
+                   QApplication::setOverrideCursor(Qt::WaitCursor);
+                   std::string error;
+                   const bool ok = generate_pdf_report(d, *f, &error);
+                   QApplication::restoreOverrideCursor();
+                   if (!ok) show_error_message(error);
+                 }
+               }});
 }

@@ -265,45 +265,60 @@ void install_tool_dialogs() {
   set_point_fit_dialog_handler(&run_point_fit_dialog);
 }
 
-void add_tool_menu_entries(TVEXOR_98_main& m, QMenu* actions, QMenu* import_menu, QMenu* export_menu,
-                           const std::function<void()>& after) {
-  auto add = [&](QMenu* menu, const char* text, std::function<void()> f) {
-    QAction* a = menu->addAction(QString::fromUtf8(text));
-    QObject::connect(a, &QAction::triggered, menu, [f, after] {
-      f();
-      if (after) after();
-    });
+command_table tool_commands(TVEXOR_98_main& m, const QString& actions, const QString& import_menu,
+                            const QString& export_menu, const std::function<void()>& after) {
+  command_table t;
+  auto add = [&](const char* id, const QString& menu, const char* text, std::function<void()> f) {
+    t.push_back({id, QString::fromUtf8(text), menu, [f, after] {
+                   f();
+                   if (after) after();
+                 }});
   };
   TVEXOR_98_main* p = &m;
-  add(actions, "Parameter fluctuation", [p] { Parameterfluctuation1Click(*p); });
-  add(actions, "Repeat parameter fluctuation", [p] { Repeatparameterfluctuation1Click(*p); });
-  add(actions, "Parameter fluctuation settings", [p] { show_parameter_fluctuation_settings(*p); });
-  add(actions, "KM fit", [p] { KMfit1Click(*p); });
-  add(actions, "Pointwise optical constant fitting", [p] { Pointwiseopticalconstantfitting1Click(*p); });
-  add(actions, "Repeat pointwise optical constant fitting", [p] { Repeatpointwiseopticalconstantfitting1Click(*p); });
+  add("actions.parameter_fluctuation", actions, "Parameter fluctuation", [p] { Parameterfluctuation1Click(*p); });
+  add("actions.repeat_parameter_fluctuation", actions, "Repeat parameter fluctuation",
+      [p] { Repeatparameterfluctuation1Click(*p); });
+  add("actions.parameter_fluctuation_settings", actions, "Parameter fluctuation settings",
+      [p] { show_parameter_fluctuation_settings(*p); });
+  add("actions.km_fit", actions, "KM fit", [p] { KMfit1Click(*p); });
+  add("actions.pointwise_fit", actions, "Pointwise optical constant fitting",
+      [p] { Pointwiseopticalconstantfitting1Click(*p); });
+  add("actions.repeat_pointwise_fit", actions, "Repeat pointwise optical constant fitting",
+      [p] { Repeatpointwiseopticalconstantfitting1Click(*p); });
 
-  add(import_menu, "Import all spectra from a OSTRAND exsitu file",
+  add("import.ostrand_exsitu", import_menu, "Import all spectra from a OSTRAND exsitu file",
       [p] { import_all_spectra_from_ostrand_exsitu_file(*p, false); });
-  add(import_menu, "Import pane wizard spectra from a OSTRAND exsitu file",
+  add("import.ostrand_exsitu_pane_wizard", import_menu, "Import pane wizard spectra from a OSTRAND exsitu file",
       [p] { import_all_spectra_from_ostrand_exsitu_file(*p, true); });
-  add(import_menu, "Import all spectra from a Ostrand insitu file", [p] { import_all_spectra_from_ostrand_insitu_file(*p); });
-  add(import_menu, "Import all spectra from an Quenta NGQ exsitu file", [p] { quenta_ngq_import(*p); });
-  add(import_menu, "Import all spectra from an Quenta IIC exsitu file", [p] { quenta_IIC_exsitu_import(*p); });
-  add(import_menu, "Import all spectra from a scan file", [p] { import_all_spectra_from_scan_file(*p); });
-  add(import_menu, "Import all spectra from a single Woollam *.dat file", [p] { import_all_spectra_from_woollam_dat_file(*p); });
-  add(import_menu, "Import all spectra from single WVASE32 ASCII file", [p] { import_all_spectra_from_wvase32_ascii_file(*p); });
-  add(import_menu, "Import all spectra from single TohoSpec3100 ASCII file",
+  add("import.ostrand_insitu", import_menu, "Import all spectra from a Ostrand insitu file",
+      [p] { import_all_spectra_from_ostrand_insitu_file(*p); });
+  add("import.quenta_ngq", import_menu, "Import all spectra from an Quenta NGQ exsitu file",
+      [p] { quenta_ngq_import(*p); });
+  add("import.quenta_iic", import_menu, "Import all spectra from an Quenta IIC exsitu file",
+      [p] { quenta_IIC_exsitu_import(*p); });
+  add("import.scan_file", import_menu, "Import all spectra from a scan file",
+      [p] { import_all_spectra_from_scan_file(*p); });
+  add("import.woollam_dat", import_menu, "Import all spectra from a single Woollam *.dat file",
+      [p] { import_all_spectra_from_woollam_dat_file(*p); });
+  add("import.wvase32_ascii", import_menu, "Import all spectra from single WVASE32 ASCII file",
+      [p] { import_all_spectra_from_wvase32_ascii_file(*p); });
+  add("import.tohospec3100_ascii", import_menu, "Import all spectra from single TohoSpec3100 ASCII file",
       [p] { import_all_spectra_from_tohospec3100_ascii_file(*p); });
-  add(import_menu, "Import all spectra from Sentech SpectraRay files",
+  add("import.sentech_spectraray", import_menu, "Import all spectra from Sentech SpectraRay files",
       [p] { import_all_spectra_from_sentech_spectraray_files(*p); });
-  add(import_menu, "Import all spectra from Window text file", [p] { import_all_spectra_from_window_text_file(*p); });
-  add(import_menu, "Import pane wizard spectra from Window text file",
+  add("import.window_text", import_menu, "Import all spectra from Window text file",
+      [p] { import_all_spectra_from_window_text_file(*p); });
+  add("import.window_text_pane_wizard", import_menu, "Import pane wizard spectra from Window text file",
       [p] { import_pane_wizard_spectra_from_window_text_file(*p, -1, -1); });
-  add(import_menu, "Import all spectra from workbook block", [p] { import_all_spectra_from_workbook_block(*p); });
-  add(import_menu, "Import all spectra from workbook column", [p] { import_all_spectra_from_workbook_column(*p); });
-  add(import_menu, "Extract single spectra from Quenta CSV files", [p] { extract_single_spectra_from_quenta_csv_files(*p); });
-  add(import_menu, "Extract single spectra from a single Quenta CSV file",
+  add("import.workbook_block", import_menu, "Import all spectra from workbook block",
+      [p] { import_all_spectra_from_workbook_block(*p); });
+  add("import.workbook_column", import_menu, "Import all spectra from workbook column",
+      [p] { import_all_spectra_from_workbook_column(*p); });
+  add("import.quenta_csv_files", import_menu, "Extract single spectra from Quenta CSV files",
+      [p] { extract_single_spectra_from_quenta_csv_files(*p); });
+  add("import.quenta_csv_file", import_menu, "Extract single spectra from a single Quenta CSV file",
       [p] { extract_single_spectra_from_single_quenta_csv_file(*p); });
-  add(export_menu, "All simulated spectra to OSTRAND exsitu file",
+  add("export.ostrand_exsitu", export_menu, "All simulated spectra to OSTRAND exsitu file",
       [p] { export_simulated_spectra_to_ostrand_exsitu_file(*p); });
+  return t;
 }

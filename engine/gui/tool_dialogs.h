@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include "core/gui/basic_dialog.h"
+#include "core/gui/command_table.h"
 #include "engine/customer_imports.h"
 #include "engine/point_fits.h"
 
@@ -55,6 +56,7 @@ class Tpointwise_fit_dialog : public TBasic_dialog {
 
 // Installs the position dialog and the point-fit dialogs.
 void install_tool_dialogs();
-// Adds the entries of the tools to the main window's menus.
-void add_tool_menu_entries(TVEXOR_98_main& m, QMenu* actions, QMenu* import_menu, QMenu* export_menu,
-                           const std::function<void()>& after);
+// The entries of the tools in the main window's menus at the menu paths
+// given; `after` runs after each.
+command_table tool_commands(TVEXOR_98_main& m, const QString& actions, const QString& import_menu,
+                            const QString& export_menu, const std::function<void()>& after);

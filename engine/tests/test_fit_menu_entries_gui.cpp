@@ -26,6 +26,7 @@
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
+#include "core/gui/command_table.h"
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/engine_model.h"
 #include "fitting/fit_parameter_list.h"
@@ -159,23 +160,30 @@ TEST(FitMenuEntries, MenusOfferTheFitAndBatchEntries) {
   show_error_message_popups = false;
   TVEXOR_98_main m;
   QMainWindow window;
-  QMenu* options = window.menuBar()->addMenu("Options");
-  QMenu* fit = options->addMenu("Fit");
-  QMenu* actions = window.menuBar()->addMenu("Actions");
-  add_fit_menu_entries(m, &window, fit, options, actions);
-  for (const char* text : {"Parameters", "Synchronize batch control window: Right side",
-                           "Synchronize batch control window: Bottom", "Batch control always on top",
-                           "Parameter variation", "Repeat parameter variation", "Show batch control",
-                           "Start batch fit", "Stop batch fit"})
-    EXPECT_NE(find_action(window, text), nullptr) << text;
-  // The two synchronisations exclude each other.
-  find_action(window, "Synchronize batch control window: Right side")->trigger();
+  add_menu_commands(&window, window.menuBar(), fit_commands(m, &window, "Options > Fit", "Options", "Actions"));
+  // The entries sit in the menus asked for.
+  EXPECT_EQ(command_action(&window, "fit_options.parameters")->parent(), command_menu(window.menuBar(), "Options > Fit"));
+  EXPECT_EQ(command_action(&window, "options.batch_control.right")->parent(),
+            command_menu(window.menuBar(), "Options > Batch control"));
+  EXPECT_EQ(command_action(&window, "actions.stop_batch_fit")->parent(), command_menu(window.menuBar(), "Actions"));
+  for (const char* id : {"fit_options.parameters", "options.batch_control.right", "options.batch_control.bottom",
+                         "options.batch_control.on_top", "actions.parameter_variation",
+                         "actions.repeat_parameter_variation", "actions.show_batch_control", "actions.start_batch_fit",
+                         "actions.stop_batch_fit"})
+    EXPECT_NE(command_action(&window, id), nullptr) << id;
+  // The two synchronisations exclude each other, and their check marks follow.
+  QAction* right = command_action(&window, "options.batch_control.right");
+  QAction* bottom = command_action(&window, "options.batch_control.bottom");
+  right->trigger();
   EXPECT_TRUE(m.synchronize_batch_right);
-  find_action(window, "Synchronize batch control window: Bottom")->trigger();
+  bottom->trigger();
   EXPECT_TRUE(m.synchronize_batch_bottom);
   EXPECT_FALSE(m.synchronize_batch_right);
+  refresh_commands(&window);
+  EXPECT_FALSE(right->isChecked());
+  EXPECT_TRUE(bottom->isChecked());
   // "Start batch fit" on an empty batch ends at once; "Stop batch fit" stops.
-  find_action(window, "Start batch fit")->trigger();
+  command_action(&window, "actions.start_batch_fit")->trigger();
   EXPECT_FALSE(batch_control_of(m).batch_operation);
 }
 

@@ -30,6 +30,7 @@
 #include "acquisition/acquisition_device.h"
 #include "acquisition/device_list.h"
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/gui/pen_dialog.h"
 #include "core/gui/small_dialogs.h"
@@ -132,7 +133,7 @@ TEST(main_window_commands, the_toolbar_page_selector_and_keys_step_through_a_pre
   EXPECT_FALSE(w.presentation_pages->isVisibleTo(&w));
 
   person.queue_answer(folder.string());
-  QAction* open = menu_action(&w, "Show presentation");
+  QAction* open = command_action(&w, "view.show_presentation");
   ASSERT_NE(open, nullptr);
   open->trigger();
   QApplication::processEvents();
@@ -255,7 +256,7 @@ TEST(main_window_commands, parameter_animation_sweeps_on_the_timer_and_restores_
         s.accept();
       },
       "fit_parameter_selector_animation");
-  QAction* animation = menu_action(&w, "Parameter animation");
+  QAction* animation = command_action(&w, "actions.parameter_animation");
   ASSERT_NE(animation, nullptr);
   ASSERT_TRUE(animation->isEnabled());
   // The value after each tick (the window's own handler runs first).
@@ -294,7 +295,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
     EXPECT_TRUE(d.toolbarvisible_box->isChecked());
     d.reject();
   });
-  menu_action(&w, "Toolbar")->trigger();
+  command_action(&w, "options.toolbar")->trigger();
   EXPECT_TRUE(m.toolbar_start);
   when_dialog<TToolbar_dialog>(
       [](TToolbar_dialog& d) {
@@ -302,7 +303,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
         d.accept();
       },
       "engine_toolbar_dialog");
-  menu_action(&w, "Toolbar")->trigger();
+  command_action(&w, "options.toolbar")->trigger();
   EXPECT_FALSE(m.toolbar_start);
   EXPECT_FALSE(w.start_button->isVisible());
   EXPECT_TRUE(w.workbook_button->isVisible());
@@ -320,7 +321,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
         d.accept();
       },
       "engine_rating_dialog");
-  menu_action(&w, "Rating")->trigger();
+  command_action(&w, "options.rating")->trigger();
   EXPECT_TRUE(logged(person, "Warning: 0,5 could not be converted to a number."));
   EXPECT_FLOAT_EQ(m.rating_threshold[1], 0.0005f);
   EXPECT_EQ(m.rating_description[1], "Fine");
@@ -330,7 +331,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
     d.tolerance_edit->setText("0.003");
     d.reject();
   });
-  menu_action(&w, "Parameters")->trigger();
+  command_action(&w, "fit_options.parameters")->trigger();
   EXPECT_FLOAT_EQ(m.tolerance, 1e-5f);
   when_dialog<Tfit_dialog>(
       [](Tfit_dialog& d) {
@@ -341,7 +342,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
         d.accept();
       },
       "engine_fit_settings_dialog");
-  menu_action(&w, "Parameters")->trigger();
+  command_action(&w, "fit_options.parameters")->trigger();
   EXPECT_FLOAT_EQ(m.tolerance, 0.003f);
   EXPECT_EQ(m.fp_set_timer_interval, 750);
   EXPECT_TRUE(m.exclude_optical_functions_from_fit);
@@ -358,7 +359,16 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
       },
       "engine_automation_dialog");
   m.automation_log_file = "old.log";
-  menu_action(&w, "Timer parameters")->trigger();
+  // One "Automation" menu of the options holds the timer parameters beside
+  // the script run after loading.
+  QAction* timer = command_action(&w, "options.timer_parameters");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->parent(), command_action(&w, "options.after_loading_script")->parent());
+  int automation_menus = 0;
+  for (QAction* a : command_menu(w.menuBar(), "File actions > Options")->actions())
+    if (a->menu() && a->text() == "Automation") ++automation_menus;
+  EXPECT_EQ(automation_menus, 1);
+  timer->trigger();
   EXPECT_EQ(m.automation_time_interval, 250);
   EXPECT_TRUE(m.automation_logging);
   EXPECT_EQ(m.automation_log_file, "");
@@ -366,7 +376,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
   // Window dimensions: 0 for Left keeps the left edge.
   const QRect before = w.geometry();
   for (const char* a : {"0", "40", "900", "700"}) person.queue_answer(a);
-  menu_action(&w, "Main window dimensions")->trigger();
+  command_action(&w, "appearance.main_window_dimensions")->trigger();
   EXPECT_EQ(w.geometry().left(), before.left());
   EXPECT_EQ(w.geometry().top(), 40);
   EXPECT_EQ(w.geometry().width(), 900);
@@ -377,7 +387,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
   for (const char* a : {"0", "256"}) {
     person.clear_log();
     person.queue_answer(a);
-    menu_action(&w, "Language")->trigger();
+    command_action(&w, "appearance.language")->trigger();
     EXPECT_TRUE(logged(person, std::string("Language: ") + a + ".  This value is not accepted. Please try again!"));
     EXPECT_EQ(language, language_before);
   }
@@ -400,10 +410,10 @@ TEST(main_window_commands, the_snapshot_history_goes_back_to_a_chosen_snapshot_a
         emit h.history_list->itemDoubleClicked(first);
       },
       "engine_snapshot_history");
-  menu_action(&w, "Snapshot history")->trigger();
+  command_action(&w, "snapshot.history")->trigger();
   EXPECT_EQ(e.m.engine_settings::sample_description, "first state");
 
-  menu_action(&w, "&About VEXOR")->trigger();
+  command_action(&w, "help.about")->trigger();
   auto* about = w.findChild<TAboutBox*>();
   ASSERT_NE(about, nullptr);
   EXPECT_NE(about->text_area->toPlainText().indexOf("Object generation"), -1);
@@ -503,7 +513,7 @@ TEST(main_window_commands, the_pens_entry_edits_the_program_pens) {
   set_user_interaction_service(std::make_unique<attended>());
   engine_window e;
   const auto saved = drawing().pen_info;
-  QAction* pens = menu_action(e.w.get(), "Pens");
+  QAction* pens = command_action(e.w.get(), "appearance.pens");
   ASSERT_NE(pens, nullptr);
   when_dialog<Tpen_dialog>(
       [](Tpen_dialog& d) {

@@ -35,6 +35,7 @@
 #include "core/bulk_analysis_folders.h"
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/gui/small_dialogs.h"
 #include "core/program_settings.h"
@@ -125,6 +126,15 @@ QAction* entry(QWidget* w, const char* text) {
   return a;
 }
 
+// The main window's entry of that command, as a person finds it: there and
+// not greyed out.
+QAction* command(QWidget* w, const char* id) {
+  QAction* a = command_action(w, id);
+  EXPECT_NE(a, nullptr) << id;
+  EXPECT_TRUE(a && a->isEnabled()) << id;
+  return a;
+}
+
 // An engine window on a fresh configuration: a 100 nm film of index 2.3 in
 // the stack of the first spectrum.
 struct engine_window {
@@ -157,24 +167,24 @@ TEST(main_window_entries, fit_settings_switch_the_exclusions_the_methods_and_the
   ASSERT_NE(p, nullptr);
   p->var_mode = var_mode_frozen;
 
-  entry(&w, "Fit spectra, do not compute optical functions and integral quantities")->trigger();
+  command(&w, "fit_settings.fit_spectra_only")->trigger();
   EXPECT_TRUE(e.m.fit_spectra_ignoring_int_quant_optimization);
   EXPECT_TRUE(e.m.exclude_optical_functions_from_fit);
   EXPECT_TRUE(e.m.exclude_int_quants_from_fit);
-  entry(&w, "Optimize integral quantities, ignore measured spectra")->trigger();
+  command(&w, "fit_settings.optimize_integral_quantities")->trigger();
   EXPECT_FALSE(e.m.fit_spectra_ignoring_int_quant_optimization);
   EXPECT_FALSE(e.m.exclude_optical_functions_from_fit);
   EXPECT_FALSE(e.m.exclude_int_quants_from_fit);
 
-  entry(&w, "Set all fit parameters to downhill simplex")->trigger();
+  command(&w, "fit_settings.all_to_downhill_simplex")->trigger();
   EXPECT_EQ(p->var_mode, var_mode_downhill);
 
   e.m.fit_label = "Iterations: 120  Time: 3.2 s";
-  entry(&w, "Clear fit statistics")->trigger();
+  command(&w, "actions.clear_fit_statistics")->trigger();
   EXPECT_TRUE(e.m.fit_label.empty());
 
   // The hidden entry that clears the busy flag.
-  QAction* busy = menu_action(&w, "Clear busy flag");
+  QAction* busy = command_action(&w, "actions.clear_busy_flag");
   ASSERT_NE(busy, nullptr);
   EXPECT_FALSE(busy->isVisible());
   doing_something = true;
@@ -197,17 +207,17 @@ TEST(main_window_entries, spectra_entries_exchange_and_delete_measured_and_targe
   const std::vector<float> simulated = s->y_data;
   ASSERT_EQ(simulated.size(), 61u);
 
-  entry(&w, "Save simulated spectra as target spectra")->trigger();
+  command(&w, "spectra.simulated_as_target")->trigger();
   EXPECT_EQ(s->target_spectrum->y_data, simulated);
   EXPECT_TRUE(s->show_target_spectrum);
 
-  entry(&w, "Flip target and measured spectra")->trigger();
+  command(&w, "spectra.flip_target_and_measured")->trigger();
   EXPECT_EQ(s->experiment->y_data, simulated);
   EXPECT_EQ(s->target_spectrum->y_data, std::vector<float>(61, 0.3f));
   // The measured data are the simulated ones now: no deviation left.
   EXPECT_NEAR(e.m.fit_deviation(), 0.0f, 1e-9f);
 
-  entry(&w, "Delete all measurements")->trigger();
+  command(&w, "spectra.delete_all_measurements")->trigger();
   EXPECT_EQ(s->experiment->y_data.size(), 1u);
 }
 
@@ -218,16 +228,16 @@ TEST(main_window_entries, the_ojl_minimum_damping_is_asked_until_it_is_positive)
   person.queue_answer("-5");
   person.queue_answer("abc");
   person.queue_answer("250");
-  entry(e.w.get(), "Set minimum value for gamma in OJL models")->trigger();
+  command(e.w.get(), "options.minimum_ojl_gamma")->trigger();
   EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
   EXPECT_TRUE(logged(person, "Error! -5 could not be converted to a valid number for the minimum of gamma."));
   EXPECT_TRUE(logged(person, "Error! abc could not be converted"));
   // Cancelled: the value stays; refused answers end unattended.
   person.queue_answer("<cancel>");
-  entry(e.w.get(), "Set minimum value for gamma in OJL models")->trigger();
+  command(e.w.get(), "options.minimum_ojl_gamma")->trigger();
   EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
   person.queue_answer("0");
-  entry(e.w.get(), "Set minimum value for gamma in OJL models")->trigger();
+  command(e.w.get(), "options.minimum_ojl_gamma")->trigger();
   EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
   ::ojl_model_minimum_gamma = kept;
 }
@@ -238,14 +248,14 @@ TEST(main_window_entries, the_rating_settings_and_the_appearance_switches) {
   Tv_vexor_98_main& w = *e.w;
   e.m.rating_description[0] = "Perfect";
   e.m.show_rating_flag = false;
-  entry(&w, "Show rating settings")->trigger();
+  command(&w, "options.show_rating_settings")->trigger();
   EXPECT_TRUE(logged(person, "Level  Threshold    Description"));
   EXPECT_TRUE(logged(person, "\n\r1        0.0000100  Perfect"));
   EXPECT_TRUE(logged(person, "Rating information is not displayed"));
 
   const bool sliders = e.m.show_sliders_after_loading, spectra = e.m.show_spectra_after_loading;
-  entry(&w, "Show sliders after loading")->trigger();
-  entry(&w, "Show spectra after loading")->trigger();
+  command(&w, "appearance.show_sliders_after_loading")->trigger();
+  command(&w, "appearance.show_spectra_after_loading")->trigger();
   EXPECT_EQ(e.m.show_sliders_after_loading, !sliders);
   EXPECT_EQ(e.m.show_spectra_after_loading, !spectra);
 }
@@ -266,7 +276,7 @@ TEST(main_window_entries, pens_open_the_pen_dialog_for_a_person_at_the_screen) {
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
   });
-  entry(e.w.get(), "Pens")->trigger();
+  command(e.w.get(), "appearance.pens")->trigger();
   EXPECT_TRUE(seen);
   EXPECT_EQ(drawing().pen_info[1].width, 37);
   drawing().pen_info = saved;
@@ -395,7 +405,7 @@ TEST(main_window_entries, the_range_entry_gives_every_material_and_spectrum_the_
     asked = r;
     return range_dialog_entries{"500", "900", "41", "nm"};
   });
-  QAction* range = entry(&w, "&Range");
+  QAction* range = command(&w, "range.range");
   ASSERT_NE(range, nullptr);
   EXPECT_EQ(range->toolTip().indexOf("not built"), -1);
   range->trigger();
@@ -425,7 +435,7 @@ TEST(main_window_entries, the_range_entry_gives_every_material_and_spectrum_the_
   while (bare.the_spectra->item_count() > 0) bare.the_spectra->delete_last_item_no_question();
   ASSERT_EQ(bare.the_spectra->item_count(), 0);
   Tv_vexor_98_main bare_window(bare);
-  entry(&bare_window, "&Range")->trigger();
+  command(&bare_window, "range.range")->trigger();
   EXPECT_TRUE(logged(person, "No spectrum defined!"));
 }
 
@@ -439,13 +449,13 @@ TEST(main_window_entries, control_characters_follow_the_three_entries) {
   w.update_use_control_characters();
   EXPECT_TRUE(w.control_chars_configuration->isChecked());
 
-  entry(&w, "Do it in this configuration")->trigger();
+  command(&w, "appearance.control_characters.configuration")->trigger();
   EXPECT_FALSE(drawing().use_subscript_superscript_control_chars);
   EXPECT_FALSE(control_chars_in_use());
   EXPECT_FALSE(w.control_chars_configuration->isChecked());
   EXPECT_TRUE(logged(person, "Control characters for superscripts and subscripts are switched off for this configuration."));
 
-  entry(&w, "Always")->trigger();
+  command(&w, "appearance.control_characters.always")->trigger();
   EXPECT_TRUE(control_chars_in_use());
   EXPECT_TRUE(w.control_chars_always->isChecked());
   EXPECT_FALSE(w.control_chars_never->isChecked());
@@ -454,14 +464,14 @@ TEST(main_window_entries, control_characters_follow_the_three_entries) {
 
   // "Never" holds even where the configuration asks for them.
   drawing().use_subscript_superscript_control_chars = true;
-  entry(&w, "Never")->trigger();
+  command(&w, "appearance.control_characters.never")->trigger();
   EXPECT_FALSE(control_chars_in_use());
   EXPECT_TRUE(w.control_chars_never->isChecked());
   EXPECT_FALSE(w.control_chars_configuration->isChecked());
   EXPECT_TRUE(logged(person, "switched off, independent of configuration setting."));
 
   // The configuration's own switch again.
-  entry(&w, "Do it in this configuration")->trigger();
+  command(&w, "appearance.control_characters.configuration")->trigger();
   EXPECT_FALSE(drawing().ignore_control_char_file_setting);
   EXPECT_EQ(control_chars_in_use(), drawing().use_subscript_superscript_control_chars);
   drawing().use_subscript_superscript_control_chars = kept.use_subscript_superscript_control_chars;
@@ -480,13 +490,13 @@ TEST(main_window_entries, font_configuration_information_and_language) {
     d.setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
     d.accept();
   });
-  entry(&w, "Font")->trigger();
+  command(&w, "appearance.font")->trigger();
   EXPECT_EQ(drawing().font_string, QFont(QStringLiteral("DejaVu Sans")).family().toStdString());
   drawing().font_string = kept_font;
   install_person();
 
   // The configuration's report on the sheet "Object info".
-  entry(&w, "Configuration information")->trigger();
+  command(&w, "file.report.configuration_information")->trigger();
   workbook_service& wb = *e.m.program_workbook;
   EXPECT_EQ(wb.active_sheet_name(), "Object info");
   ASSERT_NE(w.workbook_window(), nullptr);
@@ -501,13 +511,13 @@ TEST(main_window_entries, font_configuration_information_and_language) {
   translations = &table;
   auto& person = install_person();
   person.queue_answer("2");
-  entry(&w, "Language")->trigger();
+  command(&w, "appearance.language")->trigger();
   bool translated = false;
   for (QAction* a : w.menuBar()->actions()) translated = translated || a->text() == "Werkzeuge";
   EXPECT_TRUE(translated);
   language = kept_language;
   person.queue_answer(std::to_string(kept_language));
-  entry(&w, "Language")->trigger();
+  command(&w, "appearance.language")->trigger();
   translations = kept_table;
 }
 
@@ -547,7 +557,7 @@ TEST(main_window_entries, parameter_variation_chooses_any_model_parameter_in_the
         s.accept();
       },
       "fit_parameter_selector_variation");
-  entry(e.w.get(), "Parameter variation")->trigger();
+  command(e.w.get(), "actions.parameter_variation")->trigger();
   EXPECT_FLOAT_EQ(e.m.parameter_variation_min, 50.0f);
   EXPECT_FLOAT_EQ(e.m.parameter_variation_max, 150.0f);
   EXPECT_EQ(e.m.parameter_variation_np, 3);
@@ -576,17 +586,17 @@ TEST(main_window_entries, tools_say_when_a_companion_program_is_missing) {
   EXPECT_TRUE(logged(person, "Tool spectra_collector not found in program directory!"));
   EXPECT_TRUE(logged(person, "Tool file_converter not found in program directory!"));
   EXPECT_TRUE(logged(person, "Tool digitizer not found in program directory!"));
-  QAction* direct = menu_action(&w, "Direct optical constants");
+  QAction* direct = command_action(&w, "tools.direct_optical_constants");
   ASSERT_NE(direct, nullptr);
   EXPECT_FALSE(direct->isVisible());
   direct->trigger();
   EXPECT_TRUE(logged(person, "Tool direct_optical_constants not found in program directory!"));
-  QAction* graphics = menu_action(&w, "Graphics help");
+  QAction* graphics = command_action(&w, "help.graphics_help");
   ASSERT_NE(graphics, nullptr);
   graphics->trigger();
   EXPECT_TRUE(logged(person, "graphics.hlp not found!"));
   // The engine has no designer tools.
-  EXPECT_EQ(menu_action(&w, "Protect stored stacks in folder"), nullptr);
+  EXPECT_EQ(command_action(&w, "tools.protect_stacks"), nullptr);
 }
 
 // "External fit (OLE automation)" without running instances: the method file
@@ -597,24 +607,24 @@ TEST(main_window_entries, external_fit_entries_choose_the_method_and_the_instanc
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   person.queue_answer("/data/methods/glass.vx2");
-  entry(&w, "Method file")->trigger();
+  command(&w, "external_fit.method_file")->trigger();
   EXPECT_EQ(e.m.external_ole_servers_method, "/data/methods/glass.vx2");
   person.queue_answer("<cancel>");
-  entry(&w, "Method file")->trigger();
+  command(&w, "external_fit.method_file")->trigger();
   EXPECT_TRUE(e.m.external_ole_servers_method.empty());
   const std::size_t asked = person.log().size();
-  entry(&w, "Show specific instance")->trigger();
-  entry(&w, "Show first instance")->trigger();
-  entry(&w, "Show all instances")->trigger();
-  entry(&w, "Hide all instances")->trigger();
+  command(&w, "external_fit.show_specific")->trigger();
+  command(&w, "external_fit.show_first")->trigger();
+  command(&w, "external_fit.show_all")->trigger();
+  command(&w, "external_fit.hide_all")->trigger();
   EXPECT_EQ(person.log().size(), asked);
   person.queue_answer("two");
   person.queue_answer("0");
-  entry(&w, "Number of instances")->trigger();
+  command(&w, "external_fit.number_of_instances")->trigger();
   EXPECT_EQ(person.log().size(), asked + 2);
   EXPECT_EQ(e.m.external_ole_servers_number_of(), 0);
   // "Type of server" is hidden and does nothing when triggered.
-  QAction* server_type = menu_action(&w, "Type of server");
+  QAction* server_type = command_action(&w, "external_fit.server_type");
   ASSERT_NE(server_type, nullptr);
   EXPECT_FALSE(server_type->isVisible());
   server_type->trigger();
@@ -637,7 +647,7 @@ TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_
     lsb << std::string("\x01\x02\x03\x04\x00STACK", 10);
   }
   for (const char* a : {"2.5", "abcd", folder.c_str(), "no", "no"}) person.queue_answer(a);
-  entry(&w, "Protect stored stacks in folder")->trigger();
+  command(&w, "tools.protect_stacks")->trigger();
   // generation 4, flag 1, 2 fillers, 10 password bytes, 50 fillers, 5 stack bytes.
   ASSERT_TRUE(std::filesystem::exists(folder / "coating.lsp"));
   EXPECT_EQ(std::filesystem::file_size(folder / "coating.lsp"), 4u + 1u + 2u + 10u + 50u + 5u);
@@ -647,7 +657,7 @@ TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_
   EXPECT_EQ(line.substr(0, 9), "Protected");
   EXPECT_TRUE(std::filesystem::exists(folder / "coating.lsb"));  // kept: "no"
 
-  entry(&w, "QUOR quality check")->trigger();
+  command(&w, "tools.quality_check")->trigger();
   Tquality_check_window* check = w.quality_check();
   ASSERT_NE(check, nullptr);
   QWidget* window = nullptr;
@@ -685,7 +695,7 @@ TEST(main_window_entries, external_view_and_selected_graph_controls) {
   Tv_vexor_98_main& w = *e.w;
   e.m.views->select_first_field();
   ASSERT_FALSE(e.m.view_object_name.empty());
-  entry(&w, "Open external view")->trigger();
+  command(&w, "view.open_external")->trigger();
   ASSERT_NE(w.external_view(), nullptr);
   EXPECT_TRUE(w.external_view()->isVisible());
   EXPECT_EQ(w.external_view()->windowTitle(), "External view");
@@ -1035,17 +1045,17 @@ TEST(main_window_entries, the_suppression_entries_change_the_layer_stack_views) 
   // its light grey, not as the near-black of the colour value's low bytes.
   EXPECT_EQ(QColor(full.pixel(150, 560)), QColor(240, 240, 240));
   ASSERT_FALSE(e.m.suppress_thickness_information());
-  entry(e.w.get(), "Suppress thickness information in layer stack views")->trigger();
+  command(e.w.get(), "appearance.suppress_thickness")->trigger();
   EXPECT_TRUE(e.m.suppress_thickness_information());
   const QImage no_thickness = picture();
   EXPECT_NE(no_thickness, full);
-  entry(e.w.get(), "Suppress material names in layer stack views")->trigger();
+  command(e.w.get(), "appearance.suppress_material_names")->trigger();
   EXPECT_TRUE(e.m.suppress_material_information());
   const QImage neither = picture();
   EXPECT_NE(neither, no_thickness);
   neither.save(QString::fromStdString(screenshot_file("engine_stack_view_without_thickness_and_material")));
-  entry(e.w.get(), "Suppress thickness information in layer stack views")->trigger();
-  entry(e.w.get(), "Suppress material names in layer stack views")->trigger();
+  command(e.w.get(), "appearance.suppress_thickness")->trigger();
+  command(e.w.get(), "appearance.suppress_material_names")->trigger();
   EXPECT_FALSE(e.m.suppress_thickness_information());
   EXPECT_FALSE(e.m.suppress_material_information());
   EXPECT_EQ(picture(), full);
@@ -1073,7 +1083,7 @@ TEST(main_window_entries, view_elements_read_the_engine_state_they_show) {
   // Vacuum and titania: one field view, of titania.
   ASSERT_EQ(e.m.list_size(view_source_list::materials), 2);
   const int pages = e.m.views->page_count();
-  entry(e.w.get(), "Create view of optical constants")->trigger();
+  command(e.w.get(), "view.create_of_optical_constants")->trigger();
   ASSERT_EQ(e.m.views->page_count(), pages + 1);
   TView_list& constants = *e.m.views->page(0);  // the new page goes in front
   EXPECT_EQ(constants.original_name, "Optical constant view");

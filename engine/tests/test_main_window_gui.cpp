@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
@@ -134,12 +135,6 @@ QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
   return found.isEmpty() ? nullptr : found.front();
 }
 
-QAction* menu_action(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
-
 }  // namespace
 
 TEST(main_window, opens_on_the_demo_configuration_with_the_tree_and_the_spectra_page) {
@@ -233,7 +228,7 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   // optical constants.
   m.stacks->new_layer_stack();
   for (int i = 0; i < 2; ++i) m.the_spectra->new_item(type_name_rtatr);
-  QAction* constants = menu_action(&w, "Create view of optical constants");
+  QAction* constants = command_action(&w, "view.create_of_optical_constants");
   ASSERT_NE(constants, nullptr);
   constants->trigger();
   ASSERT_EQ(m.views->page_count(), 2);
@@ -282,13 +277,13 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
     }
   ASSERT_NE(range, nullptr);
   EXPECT_TRUE(range->isEnabled());
-  QAction* km = menu_action(&w, "KM fit");
+  QAction* km = command_action(&w, "actions.km_fit");
   ASSERT_NE(km, nullptr);
   EXPECT_TRUE(km->isEnabled());
 
   // "Data Factory" opens the program's one data factory; using it again
   // shows that same window.
-  QAction* factory = menu_action(&w, "Data Factory");
+  QAction* factory = command_action(&w, "tools.data_factory");
   ASSERT_NE(factory, nullptr);
   EXPECT_TRUE(factory->isEnabled());
   auto factory_windows = [] {
@@ -307,7 +302,7 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   // The sample description through the options menu.
   auto& person = install_headless();
   person.queue_answer("sample 17");
-  QAction* sample = menu_action(&w, "Sample description");
+  QAction* sample = command_action(&w, "options.sample_description");
   ASSERT_NE(sample, nullptr);
   sample->trigger();
   EXPECT_EQ(m.engine_settings::sample_description, "sample 17");
@@ -315,12 +310,12 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
 
   // Script recovery: the script run after loading, and the busy flag of script views cleared.
   person.queue_answer("after load");
-  QAction* after_loading = menu_action(&w, "Set script to be executed after loading");
+  QAction* after_loading = command_action(&w, "options.after_loading_script");
   ASSERT_NE(after_loading, nullptr);
   after_loading->trigger();
   EXPECT_EQ(m.after_loading_script, "after load");
   doing_something = true;
-  QAction* recover = menu_action(&w, "Recover script execution");
+  QAction* recover = command_action(&w, "actions.recover_script_execution");
   ASSERT_NE(recover, nullptr);
   recover->trigger();
   EXPECT_FALSE(doing_something);

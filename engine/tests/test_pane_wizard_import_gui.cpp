@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
+#include "core/gui/command_table.h"
 #include "engine/gui/tool_dialogs.h"
 #include "engine/engine_model.h"
 #include "layers/gui/layer_windows.h"
@@ -46,12 +49,6 @@ namespace {
     [] { set_object_window_factory(nullptr); }));
 
 headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-QAction* entry(QMenu& menu, const char* text) {
-  for (QAction* a : menu.actions())
-    if (a->text() == QString::fromUtf8(text)) return a;
-  return nullptr;
-}
 
 TEST(PaneWizardImportWindow, OstrandEntryOpensTheWizardWithTheReflectance) {
   const fs::path dir = make_test_folder("pane_wizard_import_gui");
@@ -87,9 +84,9 @@ TEST(PaneWizardImportWindow, OstrandEntryOpensTheWizardWithTheReflectance) {
     const fs::path file = dir / "pane.csv";
     std::ofstream(file, std::ios::binary) << o.str();
 
-    QMenu actions, import_menu, export_menu;
-    add_tool_menu_entries(m, &actions, &import_menu, &export_menu, {});
-    QAction* a = entry(import_menu, "Import pane wizard spectra from a OSTRAND exsitu file");
+    QMainWindow window;
+    add_menu_commands(&window, window.menuBar(), tool_commands(m, "Actions", "Import", "Export", {}));
+    QAction* a = command_action(&window, "import.ostrand_exsitu_pane_wizard");
     ASSERT_NE(a, nullptr);
     ui().queue_answer(file.string());
     a->trigger();

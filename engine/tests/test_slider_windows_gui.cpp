@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
@@ -54,14 +55,6 @@ class person_at_screen : public headless_interaction {
  public:
   bool interactive() const override { return true; }
 };
-
-QAction* menu_entry(QWidget* w, const char* text) {
-  for (QMenu* menu : w->findChildren<QMenu*>())
-    for (QAction* a : menu->actions())
-      if (a->text() == QString::fromUtf8(text)) return a;
-  ADD_FAILURE() << text;
-  return nullptr;
-}
 
 Tslider* slider_of(TVEXOR_98_main& m, int i) {
   fit_parameter* p = m.the_fit_parameters->item(i);
@@ -120,20 +113,20 @@ TEST(slider_windows, open_sliders_come_back_at_their_places_and_closed_ones_stay
   QApplication::processEvents();
   ASSERT_FALSE(second->isVisible());
 
-  QAction* show_sliders = menu_entry(&w, "Show sliders after loading");
+  QAction* show_sliders = command_action(&w, "appearance.show_sliders_after_loading");
   ASSERT_NE(show_sliders, nullptr);
   if (!m.show_sliders_after_loading) show_sliders->trigger();
   ASSERT_TRUE(m.show_sliders_after_loading);
 
   const fs::path file = dir / "sliders.vx2";
   person.queue_answer(file.string());
-  menu_entry(&w, "Save &as...")->trigger();
+  command_action(&w, "file.save_as")->trigger();
   ASSERT_TRUE(fs::exists(file));
 
   // Opened again: the first slider is back at its place and shown, the
   // second has no window.
   person.queue_answer(file.string());
-  menu_entry(&w, "&Open...")->trigger();
+  command_action(&w, "file.open")->trigger();
   ASSERT_EQ(m.configuration_file, file.string());
   ASSERT_EQ(m.the_fit_parameters->no_fit_parameters(), 2);
   first = slider_of(m, 0);
@@ -148,9 +141,9 @@ TEST(slider_windows, open_sliders_come_back_at_their_places_and_closed_ones_stay
   // hidden after loading until the person shows it.
   show_sliders->trigger();
   ASSERT_FALSE(m.show_sliders_after_loading);
-  menu_entry(&w, "&Save")->trigger();
+  command_action(&w, "file.save")->trigger();
   person.queue_answer(file.string());
-  menu_entry(&w, "&Open...")->trigger();
+  command_action(&w, "file.open")->trigger();
   first = slider_of(m, 0);
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->isVisible());

@@ -1,0 +1,71 @@
+#pragma once
+// A window's commands as one table (stable id, caption, menu path, shortcut,
+// enabled-when, handler) and the code that makes menus and toolbar buttons
+// from it, so that a menu entry, its key, a script and a test name the same
+// command.
+
+#include <QKeySequence>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+struct window_command {
+  // Stable and never translated: tests and scripts name the command by it.
+  std::string id;
+  // As the menu or the button shows it, with its "&" mnemonic.
+  QString caption;
+  // The menu from the menu bar, its levels separated by " > " ("File actions
+  // > Options > Fit"); empty: the entry sits on the menu bar itself.
+  QString menu;
+  std::function<void()> handler;
+  QKeySequence shortcut = {};
+  // Asked whenever its menu opens and by refresh_commands; empty: always.
+  std::function<bool()> enabled_when = {};
+  // A check mark that follows the model, asked the same way; empty: the entry
+  // has no check mark.
+  std::function<bool()> checked_when = {};
+  // Tool tip and status tip.
+  QString tip = {};
+  bool separator_before = false;
+  bool hidden = false;
+  // The row only makes the menu `menu` at this place among its parent's
+  // entries (a submenu that comes before the entries added to it later).
+  bool submenu = false;
+};
+
+using command_table = std::vector<window_command>;
+
+// Appends the rows of `rows` to `table`.
+void append_commands(command_table& table, command_table rows);
+
+// The menu at `path` below the menu bar, made (in order, with tool tips
+// shown) where it does not exist yet; new menus of the bar itself go before
+// `before` when it is given. The bar's own entries: path empty, answer null.
+QMenu* command_menu(QMenuBar* bar, const QString& path, QAction* before = nullptr);
+
+// Adds the entries of `table` to the menus of `bar` in table order, each
+// action a child of its menu carrying its id; entries of the bar itself and
+// new menus go before `before` when it is given. Answers the actions in
+// table order (null for the rows that only make a menu).
+std::vector<QAction*> add_menu_commands(QWidget* owner, QMenuBar* bar, const command_table& table,
+                                        QAction* before = nullptr);
+// One entry into a given menu (entries that a window adds to a menu it made
+// itself, such as a list of recent files).
+QAction* add_menu_command(QWidget* owner, QMenu* menu, const window_command& command);
+// Toolbar buttons from `table` (the menu path is not used).
+std::vector<QAction*> add_toolbar_commands(QWidget* owner, QToolBar* bar, const command_table& table);
+
+// The action of the command `id` in `window` (its menus and toolbars), or
+// null.
+QAction* command_action(const QWidget* window, const std::string& id);
+// The command id an action carries; empty for actions not made from a table.
+std::string command_id(const QAction* action);
+// Asks enabled-when and checked-when of every command action of `window`.
+void refresh_commands(QWidget* window);
