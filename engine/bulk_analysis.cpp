@@ -66,7 +66,7 @@ std::string remove_extension_text(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string folder_of(const std::string& path) {
+std::string folder_with_slash_of(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
@@ -289,7 +289,7 @@ bool bulk_analysis_engine::write_results_file(const std::string& target) {
   s.save_results_mode = save_mode_of(s.file_processing_mode, s.save_results_mode);
   const auto lines = result_lines();
   if (!lines) return false;
-  const std::string folder = folder_of(target);
+  const std::string folder = folder_with_slash_of(target);
   const std::string temp = temporary_filename(folder);
   if (temp.empty()) {
     message_board_message("Bulk analysis: no temporary file could be made in " + folder + " for " + target);

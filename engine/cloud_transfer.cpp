@@ -157,12 +157,6 @@ void set_ftp_login(easy_handle& e, const ftp_site& site, bool tls) {
   curl_easy_setopt(e.h, CURLOPT_TRANSFERTEXT, 0L);  // binary
 }
 
-std::string folder_of(const std::string& file) {
-  fs::path p(file);
-  std::string folder = p.parent_path().string();
-  return folder.empty() ? std::string(".") : folder;
-}
-
 void remove_quietly(const std::string& file) {
   std::error_code ec;
   fs::remove(file, ec);

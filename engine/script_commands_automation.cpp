@@ -45,7 +45,7 @@ void report(const std::string& text) {
   show_error_message(text);
 }
 
-std::string with_slash(const std::string& folder) {
+std::string with_slash_unless_empty(const std::string& folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
@@ -216,11 +216,11 @@ void engine_script_operations::set_automation_log_file() {
 bool engine_script_operations::copy_file(const std::string& source_folder, const std::string& mask,
                                          const std::string& destination_folder, int file_number) {
   std::vector<std::string> names;
-  get_filenames(with_slash(source_folder), mask, names);
+  get_filenames(with_slash_unless_empty(source_folder), mask, names);
   if (file_number < 1 || file_number > static_cast<int>(names.size())) return false;
   const std::string& name = names[static_cast<std::size_t>(file_number - 1)];
-  const std::string source = with_slash(source_folder) + name;
-  const std::string target = with_slash(destination_folder) + name;
+  const std::string source = with_slash_unless_empty(source_folder) + name;
+  const std::string target = with_slash_unless_empty(destination_folder) + name;
   for (const std::string& refusal :
        {m_.file_access_refusal("Copy file", source), m_.file_write_refusal("Copy file", target)})
     if (!refusal.empty()) {
@@ -264,7 +264,7 @@ bool engine_script_operations::select_database() {
   auto folder = user_interaction_service().choose_folder("Select database", path);
   if (!folder || folder->empty()) return false;
   for (const char* sub : {"materials", "coatings"}) {
-    const std::string needed = with_slash(*folder) + sub;
+    const std::string needed = with_slash_unless_empty(*folder) + sub;
     std::error_code ec;
     if (!fs::is_directory(needed, ec)) {
       report("Incorrect database structure\n\rSubfolder " + needed + " not found.");
