@@ -125,6 +125,22 @@ void user_interaction::note_picked_file(const std::string& path) {
   note_picked_folder(folder.empty() ? std::string(".") : folder);
 }
 
+bool names_a_file_pattern(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+std::string file_dialog_suggestion(const std::string& suggested) {
+  if (!names_a_file_pattern(suggested)) return suggested;
+  const std::size_t slash = suggested.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : suggested.substr(0, slash + 1);
+}
+
+std::string file_pattern_refusal(const std::string& path) {
+  return "\"" + path + "\" is a pattern, not a file name: a name with * or ? is never read or written. Please enter the name of a file.";
+}
+
 namespace {
 // A scripted answer stands for a person's pick; the suggested name does not.
 std::optional<std::string> file_answer(std::optional<std::string> scripted, const std::string& suggested) {
@@ -135,22 +151,30 @@ std::optional<std::string> file_answer(std::optional<std::string> scripted, cons
   if (suggested.empty()) return std::nullopt;
   return suggested;
 }
+
+// The same for file dialogs: a pattern is no file, neither suggested nor
+// given as the answer.
+std::optional<std::string> file_name_answer(std::optional<std::string> scripted, const std::string& suggested) {
+  std::optional<std::string> answer = file_answer(std::move(scripted), file_dialog_suggestion(suggested));
+  if (answer && (names_a_file_pattern(*answer) || answer->empty() || answer->back() == '/')) return std::nullopt;
+  return answer;
+}
 }  // namespace
 
 std::optional<std::string> headless_interaction::open_file(const std::string& caption, const std::string& filter,
                                                            const std::string& suggested) {
   record("open file", caption, filter);
   auto scripted = next_answer();
-  if (scripted && *scripted != "<cancel>") note_picked_file(*scripted);
-  return file_answer(scripted, suggested);
+  if (scripted && *scripted != "<cancel>" && !names_a_file_pattern(*scripted)) note_picked_file(*scripted);
+  return file_name_answer(scripted, suggested);
 }
 
 std::optional<std::string> headless_interaction::save_file(const std::string& caption, const std::string& filter,
                                                            const std::string& suggested) {
   record("save file", caption, filter);
   auto scripted = next_answer();
-  if (scripted && *scripted != "<cancel>") note_picked_file(*scripted);
-  return file_answer(scripted, suggested);
+  if (scripted && *scripted != "<cancel>" && !names_a_file_pattern(*scripted)) note_picked_file(*scripted);
+  return file_name_answer(scripted, suggested);
 }
 
 std::optional<std::uint32_t> headless_interaction::choose_color(const std::string& caption, std::uint32_t initial) {

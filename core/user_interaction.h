@@ -42,7 +42,9 @@ class user_interaction {
   virtual std::optional<int> choose(const std::string& caption, const std::string& prompt,
                                     const std::vector<std::string>& items, int default_index) = 0;
   // File dialogs. filter: "Text files (*.txt);;All files (*)". Headless answers
-  // the suggested name, or nothing when it is empty.
+  // the suggested name, or nothing when it is empty. A suggestion that is a
+  // pattern ("*.std") never fills the name box, and a name with '*' or '?'
+  // is never answered (names_a_file_pattern).
   virtual std::optional<std::string> open_file(const std::string& caption, const std::string& filter,
                                                const std::string& suggested) = 0;
   virtual std::optional<std::string> save_file(const std::string& caption, const std::string& filter,
@@ -146,6 +148,15 @@ class headless_interaction : public user_interaction {
   std::vector<logged_question> log_;
   bool to_board_ = true;
 };
+
+// True when the file-name part of `path` holds a wildcard ('*' or '?'): a
+// filter's pattern ("*.csv"), never the name of a file to read or write.
+bool names_a_file_pattern(const std::string& path);
+// What a file dialog's name box starts with: the suggestion, or only its
+// folder (empty without one) when the suggestion is a pattern.
+std::string file_dialog_suggestion(const std::string& suggested);
+// The message when a dialog was left with such a name.
+std::string file_pattern_refusal(const std::string& path);
 
 // The service in use; headless until an app installs another.
 user_interaction& user_interaction_service();

@@ -514,9 +514,9 @@ bool ask_standard_export_format(text_export_format& format, import_messages& mes
   return true;
 }
 
-bool ask_xy_export_format(text_export_format& format, import_messages& messages) {
+bool ask_xy_export_format(text_export_format& format, import_messages& messages, const std::string& caption) {
   export_dialog_request request;
-  request.caption = "x-y format (spreadsheet)";
+  request.caption = caption;
   request.labels = {"size of y-column", "decimals of y-values :", "size of x-column :", "decimals of x-values :"};
   request.values = {std::to_string(format.y_size), std::to_string(format.y_decimals),
                     std::to_string(format.x_size), std::to_string(format.x_decimals)};
@@ -652,11 +652,100 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
   return import_spectrum_bytes(*bytes, index, option, context, path, companion);
 }
 
+namespace {
+
+// The import index of a format whose files say what they are in their first
+// bytes: a JCAMP file begins with a "##" label line, a Perkin-Elmer file
+// with "PE" (the ASCII layout holding its pairs after a "#DATA" line, the
+// binary layouts their numbers). 0 for any other file.
+int self_declared_format(std::string_view bytes) {
+  std::size_t start = 0;
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n", start);
+  if (first == std::string_view::npos) return 0;
+  if (bytes.substr(first, 2) == "##") return 3;
+  if (bytes.substr(0, 2) != "PE") return 0;
+  const bool binary = bytes.substr(0, 3) == "PE " || bytes.substr(0, 4) == "PEPE";
+  // The ASCII layout's numbers follow "#DATA" as text; the "PE " binary
+  // layout has such a line too, followed by raw int32 values.
+  const std::size_t data = bytes.find("\n#DATA");
+  if (data != std::string_view::npos) {
+    const std::size_t after = bytes.find('\n', data + 1);
+    const std::string_view next = after == std::string_view::npos ? std::string_view() : bytes.substr(after + 1, 64);
+    const bool text = !next.empty() && std::all_of(next.begin(), next.end(), [](char c) {
+      return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+' || c == 'e' || c == 'E' ||
+             c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    if (text) return 9;
+  }
+  return binary ? 5 : 0;
+}
+
+// The quantity a header line of an x-y text names for the y column read
+// (column: 0 or 1 the first after x), when that is absorbance: "Absorbance"
+// or "Abs" as written, nothing otherwise. A header whose columns are
+// separated by semicolons, commas or tabs is read by column; a header of
+// blank-separated words counts only when it names no other quantity.
+std::optional<std::string> xy_header_absorbance(std::string_view line, int column) {
+  const auto is_absorbance = [](std::string word) {
+    word = trim(word);
+    while (!word.empty() && (word.back() == '.' || word.back() == ':')) word.pop_back();
+    const std::string u = upper_case(word);
+    return u.rfind("ABSORBANCE", 0) == 0 || u == "ABS" || u.rfind("ABS ", 0) == 0 || u.rfind("ABS(", 0) == 0;
+  };
+  const auto stripped = [](std::string word) {
+    word = trim(word);
+    while (!word.empty() && (word.back() == '.' || word.back() == ':')) word.pop_back();
+    return word;
+  };
+  const std::string text = trim(std::string(line));
+  for (char separator : {';', ',', '\t'}) {
+    if (text.find(separator) == std::string::npos) continue;
+    std::vector<std::string> columns;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t at = text.find(separator, from);
+      columns.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+      if (at == std::string::npos) break;
+      from = at + 1;
+    }
+    const std::size_t y = static_cast<std::size_t>(std::max(1, column));
+    if (y < columns.size() && is_absorbance(columns[y])) return stripped(columns[y]);
+    return std::nullopt;
+  }
+  const std::string u = upper_case(text);
+  for (const char* other : {"TRANSMI", "REFLECT", "%T", "%R"})
+    if (u.find(other) != std::string::npos) return std::nullopt;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t at = text.find(' ', from);
+    const std::string word = text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+    if (!word.empty() && is_absorbance(word)) return stripped(word);
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 spectrum_import_result import_spectrum_bytes(std::string_view bytes, int index, int option,
                                              const spectrum_import_context& context, const std::string& file_name,
                                              const std::optional<std::string>& companion) {
   spectrum_import_result r;
   if (!format_entry(import_format_table(context.family), index)) return r;
+  // A file picked as x-y columns that says it is of another format is read
+  // by that format's reader, which knows its factors and its quantity; the
+  // x-y reader would take the raw numbers as they stand.
+  if (index == 2) {
+    if (const int declared = self_declared_format(bytes)) {
+      spectrum_import_result d = import_spectrum_bytes(bytes, declared, 0, context, file_name, companion);
+      const spectrum_format_entry* entry = format_entry(import_format_table(context.family), declared);
+      d.messages.board((file_name.empty() ? std::string("The file") : file_name) + " declares itself as " +
+                       entry->filter_text + "; it was read as such, not as x-y columns.");
+      return d;
+    }
+  }
   // The binary formats read the bytes as they are.
   switch (index) {
     case 4: return read_spc_bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
@@ -677,6 +766,13 @@ spectrum_import_result import_spectrum_bytes(std::string_view bytes, int index, 
       if (grid) {
         spectrum_import data;
         data.grid = std::move(*grid);
+        // The lines before the first pair are the header: a header naming
+        // absorbance for the column read declares the values' quantity.
+        for (std::string_view line : split_text_line_views(text)) {
+          float x = 0, y = 0;
+          if (spectrum_xy_line(line, option, x, y)) break;
+          if (auto a = xy_header_absorbance(line, option)) data.ordinate = *a;
+        }
         r.data = std::move(data);
       }
       return r;
@@ -743,7 +839,7 @@ export_result export_spectrum_file(const std::string& path, int index, spectrum_
       return export_wvase32_file(path, request.spectrum, request.wvase32_spectrum_type, request.wvase32_file_angle);
     case 5:
       if (!request.ask_parameters) return write_text_file(path, csv_text_fixed(request.spectrum));
-      if (!ask_xy_export_format(request.format, r.messages)) return r;
+      if (!ask_xy_export_format(request.format, r.messages, entry->filter_text)) return r;
       return write_text_file(path, csv_text(request.spectrum, request.format));
     case 7:
       return export_xlsx_file(path, request.spectrum, request.x_axis_decimals, request.y_axis_decimals);

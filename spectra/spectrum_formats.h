@@ -223,7 +223,8 @@ struct export_result {
 export_result write_text_file(const std::string& path, std::string_view text);
 
 // The parameter dialogs of the text exports ("Standard data format
-// parameters": y size and decimals; "x-y format (spreadsheet)": all four).
+// parameters": y size and decimals; "x-y format (spreadsheet)" or, for the
+// comma-separated file, "Comma separated text file": all four).
 // The window library installs the dialog; without it (tests, hidden
 // engines) the stored values are taken as confirmed. The handler returns the
 // edited texts, nothing on Cancel.
@@ -240,11 +241,12 @@ void set_export_dialog_handler(export_dialog_handler handler);
 std::optional<std::vector<std::string>> run_export_dialog_texts(const export_dialog_request& request);
 
 // Runs the dialog for the standard format (two entries) or the x-y / csv
-// formats (four entries); stores the parsed integers into `format` and
-// answers true, or answers false ("Warning: no output to file!" in messages)
-// after Cancel or an entry that is no integer.
+// formats (four entries, captioned by the format chosen); stores the parsed
+// integers into `format` and answers true, or answers false ("Warning: no
+// output to file!" in messages) after Cancel or an entry that is no integer.
 bool ask_standard_export_format(text_export_format& format, import_messages& messages);
-bool ask_xy_export_format(text_export_format& format, import_messages& messages);
+bool ask_xy_export_format(text_export_format& format, import_messages& messages,
+                          const std::string& caption = "x-y format (spreadsheet)");
 
 // ---------------------------------------------------------------------------
 // xlsx workbook files, through a private workbook of the workbook service

@@ -102,10 +102,25 @@ std::optional<int> qt_user_interaction::choose(const std::string& caption, const
   });
 }
 
+namespace {
+// Asks again while the person leaves the dialog with a pattern for a name
+// ("*.csv"): such a name is never read or written.
+template <class Ask>
+QString file_name_from_dialog(QWidget* parent, const QString& caption, Ask ask) {
+  for (;;) {
+    const QString name = ask();
+    if (name.isEmpty() || !names_a_file_pattern(s(name))) return name;
+    QMessageBox::warning(parent, caption, q(file_pattern_refusal(s(name))));
+  }
+}
+}  // namespace
+
 std::optional<std::string> qt_user_interaction::open_file(const std::string& caption, const std::string& filter,
                                                           const std::string& suggested) {
   return on_gui_thread([&]() -> std::optional<std::string> {
-    const QString name = QFileDialog::getOpenFileName(parent_, q(caption), q(suggested), q(filter));
+    const QString name = file_name_from_dialog(parent_, q(caption), [&] {
+      return QFileDialog::getOpenFileName(parent_, q(caption), q(file_dialog_suggestion(suggested)), q(filter));
+    });
     if (name.isEmpty()) return std::nullopt;
     note_picked_file(s(name));
     return s(name);
@@ -115,7 +130,9 @@ std::optional<std::string> qt_user_interaction::open_file(const std::string& cap
 std::optional<std::string> qt_user_interaction::save_file(const std::string& caption, const std::string& filter,
                                                           const std::string& suggested) {
   return on_gui_thread([&]() -> std::optional<std::string> {
-    const QString name = QFileDialog::getSaveFileName(parent_, q(caption), q(suggested), q(filter));
+    const QString name = file_name_from_dialog(parent_, q(caption), [&] {
+      return QFileDialog::getSaveFileName(parent_, q(caption), q(file_dialog_suggestion(suggested)), q(filter));
+    });
     if (name.isEmpty()) return std::nullopt;
     note_picked_file(s(name));
     return s(name);
@@ -160,8 +177,11 @@ std::optional<user_interaction::file_choice> typed_file_dialog(QWidget* parent, 
                                                                int filter_index) {
   const QStringList filters = filter.split(QStringLiteral(";;"));
   QString selected = filter_index >= 1 && filter_index <= filters.size() ? filters[filter_index - 1] : QString();
-  const QString name = save ? QFileDialog::getSaveFileName(parent, caption, suggested, filter, &selected)
-                            : QFileDialog::getOpenFileName(parent, caption, suggested, filter, &selected);
+  const QString start = q(file_dialog_suggestion(s(suggested)));
+  const QString name = file_name_from_dialog(parent, caption, [&] {
+    return save ? QFileDialog::getSaveFileName(parent, caption, start, filter, &selected)
+                : QFileDialog::getOpenFileName(parent, caption, start, filter, &selected);
+  });
   if (name.isEmpty()) return std::nullopt;
   const int i = static_cast<int>(filters.indexOf(selected));
   return user_interaction::file_choice{name.toStdString(), i >= 0 ? i + 1 : filter_index};

@@ -141,6 +141,36 @@ TEST_F(BoardTest, HeadlessServiceAnswersFromTheQueueThenFromDefaults) {
   EXPECT_EQ(lines()[0], "[question] Delete: Delete layer?");
 }
 
+TEST_F(BoardTest, FileDialogsNeverAnswerAPatternForAFileName) {
+  struct name_case {
+    const char* path;
+    bool pattern;
+    const char* suggestion;  // what the name box starts with
+  };
+  const name_case cases[] = {
+      {"*.csv", true, ""},
+      {"/data/run 7/*.std", true, "/data/run 7/"},
+      {"C:\\spectra\\sample?.sp", true, "C:\\spectra\\"},
+      {"/data/*/result.csv", false, "/data/*/result.csv"},  // a folder may hold a star; the name does not
+      {"/data/result.csv", false, "/data/result.csv"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(names_a_file_pattern(c.path), c.pattern) << c.path;
+    EXPECT_EQ(file_dialog_suggestion(c.path), c.suggestion) << c.path;
+  }
+  // Unattended, a pattern suggested or answered is no file: nothing is
+  // opened or written under such a name.
+  auto& ui = user_interaction_service();
+  EXPECT_FALSE(ui.save_file("Export", "Comma separated text file (*.csv)", "*.csv").has_value());
+  EXPECT_FALSE(ui.open_file("Import", "VEXOR standard format (*.std)", "/tmp/*.std").has_value());
+  service_->queue_answer("/tmp/out/*.csv");
+  EXPECT_FALSE(ui.save_file("Export", "Comma separated text file (*.csv)", "").has_value());
+  service_->queue_answer("/tmp/out/a.csv");
+  EXPECT_EQ(ui.save_file("Export", "Comma separated text file (*.csv)", "*.csv").value_or(""), "/tmp/out/a.csv");
+  EXPECT_FALSE(ui.open_file_of_type("Import", "x (*.*)", "/tmp/*.*", 2).has_value());
+}
+
 TEST(Dispatcher, DirectDispatcherSerialisesCallersAndPassesExceptions) {
   int counter = 0;  // deliberately not atomic: the dispatcher serialises
   std::vector<std::thread> threads;

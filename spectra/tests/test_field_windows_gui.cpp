@@ -376,6 +376,47 @@ TEST(field_windows, range_dialog_and_file_export_import) {
   f->hide();
 }
 
+// The options box of an export is titled by the format chosen: a person who
+// picked the comma-separated file is not told "x-y format".
+TEST(field_windows, the_export_options_box_is_titled_by_the_format_chosen) {
+  temp_dir dir;
+  auto f = measured_spectrum();
+  f->show();
+  auto* w = dynamic_cast<Tv_generic_vexor_object*>(f->window());
+  scripted_person& person = install_person();
+  struct format_case {
+    int filter_index;
+    const char* file;
+    const char* title;
+    bool commas;
+  };
+  const format_case cases[] = {
+      {5, "spectrum.csv", "Comma separated text file", true},
+      {2, "spectrum.xy", "x-y format (spreadsheet)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    f->last_export_filter_index = static_cast<decltype(f->last_export_filter_index)>(c.filter_index);
+    const std::string file = (dir.path / c.file).string();
+    person.queue_answer(file);
+    QString title;
+    when_dialog<Tio_paras_dialog>(
+        [&title](Tio_paras_dialog& d) {
+          title = d.windowTitle();
+          d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        },
+        std::string("export_options_") + c.file);
+    action_named(w, "to file")->trigger();
+    EXPECT_EQ(title.toStdString(), c.title);
+    std::ifstream in(file);
+    std::string first;
+    ASSERT_TRUE(std::getline(in, first));
+    EXPECT_EQ(first.find(',') != std::string::npos, c.commas) << first;
+  }
+  set_user_interaction_service(std::make_unique<headless_interaction>());
+  f->hide();
+}
+
 TEST(field_windows, complex_field_window_shows_both_parts) {
   for (int mode : {0, 10}) {
     auto f = std::make_unique<Tgeneric_complex_field>("SiO2 dielectric function");
