@@ -838,6 +838,9 @@ void TVEXOR_98_main::store_config(object_stream& stream) { write_configuration_b
 
 namespace {
 
+// No program generation comes near this head value.
+constexpr float implausible_generation = 100.0f;
+
 // True when the first four bytes, which hold the object generation in a
 // configuration, are characters of a text (printable ASCII, tab, line ends,
 // or a UTF-8 byte-order mark): no generation a program has written looks
@@ -892,7 +895,10 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
       continue;
     }
     const float g = s.read_f32();
-    if (begins_with_text(s.bytes()) || !std::isfinite(g) || g <= 0.0f) {
+    // Generations run from 1 to a few: a head far beyond them (the bytes of
+    // a picture, an archive, a document) is no generation at all, so such a
+    // file is no configuration, not one from a newer program.
+    if (begins_with_text(s.bytes()) || !std::isfinite(g) || g <= 0.0f || g >= implausible_generation) {
       not_a_configuration = true;
       break;
     }

@@ -287,6 +287,7 @@ void engine_automation_adapter::import_measured_values(int i, float minimum, flo
   apply_spectrum_import(*s->experiment, *r.data);
   s->last_import_failed = false;
   s->recalc();
+  s->measured_data_changed();
 }
 
 namespace {

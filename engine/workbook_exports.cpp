@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/message_board.h"
@@ -18,6 +20,7 @@
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list.h"
 #include "views/report_window.h"
+#include "views/workbook_model.h"
 
 namespace {
 
@@ -28,6 +31,41 @@ workbook_service* book_of(TVEXOR_98_main& m) {
 
 std::string number(double v, int decimals) {
   return trim(single_to_string(static_cast<float>(v), 1, std::max(0, decimals)));
+}
+
+// A value written with its decimals ("0.2879545") goes into its cell as a
+// number that shows those decimals; a text that is no number (a value that
+// is not finite) stays a text.
+void write_number_text(workbook_service& wb, const std::string& sheet, int row, int col, const std::string& text) {
+  double value = 0.0;
+  if (!workbook_parse_number(text, value) || !std::isfinite(value)) {
+    wb.write_cell_text(sheet, row, col, text);
+    return;
+  }
+  const std::size_t point = text.find('.');
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  wb.write_cell_number_and_format(sheet, row, col, value, decimals);
+}
+
+void write_value(workbook_service& wb, const std::string& sheet, int row, int col, double v, int decimals) {
+  write_number_text(wb, sheet, row, col, number(v, decimals));
+}
+
+// Selects the sheet of an export, made when missing. A workbook holding
+// nothing but its empty first sheet gives that sheet the name instead, so
+// that a saved workbook opens on the results, not on an empty sheet.
+void select_results_sheet(workbook_service& wb, const std::string& sheet) {
+  if (wb.select_sheet(sheet)) return;
+  if (wb.no_sheets() == 1) {
+    const std::string first = wb.sheet_name(0);
+    if (wb.select_sheet(first) && wb.last_row() == 0 && wb.last_col() == 0 && wb.cell_is_empty(first, 1, 1)) {
+      wb.rename_active_sheet(sheet);
+      wb.select_sheet(sheet);
+      return;
+    }
+  }
+  wb.make_sure_sheet_exists(sheet);
+  wb.select_sheet(sheet);
 }
 
 int axis_decimals(const std::unique_ptr<xy_plotparameter_object>& p, bool x) {
@@ -49,9 +87,17 @@ bool header_matches(workbook_service& wb, const std::string& sheet, const header
   return true;
 }
 
+// Titles are texts; the rows that are not compared (the x values of the
+// measured points) are numbers.
 void write_header(workbook_service& wb, const std::string& sheet, const header& h) {
-  for (std::size_t r = 0; r < h.rows.size(); ++r)
-    if (!h.rows[r].empty()) wb.write_cell_text(sheet, static_cast<int>(r) + 1, 1, h.rows[r]);
+  for (std::size_t r = 0; r < h.rows.size(); ++r) {
+    if (h.rows[r].empty()) continue;
+    const int row = static_cast<int>(r) + 1;
+    if (std::find(h.checked.begin(), h.checked.end(), row) != h.checked.end())
+      wb.write_cell_text(sheet, row, 1, h.rows[r]);
+    else
+      write_number_text(wb, sheet, row, 1, h.rows[r]);
+  }
 }
 
 int free_column(workbook_service& wb, const std::string& sheet) {
@@ -118,8 +164,7 @@ bool export_data_acquisition_results_to_workbook(TVEXOR_98_main& m, int mode) {
   workbook_service* wb = book_of(m);
   if (!wb) return false;
   const std::string sheet = "Data acquisition results";
-  wb->make_sure_sheet_exists(sheet);
-  wb->select_sheet(sheet);
+  select_results_sheet(*wb, sheet);
   const header h = acquisition_header(m);
   if (mode == 0) {
     wb->clear_sheet();
@@ -131,14 +176,14 @@ bool export_data_acquisition_results_to_workbook(TVEXOR_98_main& m, int mode) {
   wb->write_cell_text(sheet, 2, c, m.engine_settings::sample_description);
   int row = 3;
   for (int i = 1; i <= m.no_final_numbers(); ++i, ++row)
-    wb->write_cell_text(sheet, row, c, number(m.final_number_value(i), m.final_number_decimals(i)));
+    write_value(*wb, sheet, row, c, m.final_number_value(i), m.final_number_decimals(i));
   if (m.the_spectra)
     for (int s = 0; s < m.the_spectra->count(); ++s) {
       const TSpectrum_simulation* sp = m.the_spectra->spectrum(s);
       const Tgeneric_y_field& e = *sp->experiment;
       wb->write_cell_text(sheet, row++, c, sp->plotpara && sp->plotpara->y_axis ? sp->plotpara->y_axis->text : "");
       const int yd = axis_decimals(sp->plotpara, false);
-      for (int j = 0; j < e.no_points; ++j) wb->write_cell_text(sheet, row++, c, number(e.yval(j), yd));
+      for (int j = 0; j < e.no_points; ++j) write_value(*wb, sheet, row++, c, e.yval(j), yd);
     }
   return true;
 }
@@ -147,28 +192,27 @@ bool export_fit_results_to_workbook(TVEXOR_98_main& m) {
   workbook_service* wb = book_of(m);
   if (!wb) return false;
   const std::string sheet = "Fit results";
-  wb->make_sure_sheet_exists(sheet);
-  wb->select_sheet(sheet);
+  select_results_sheet(*wb, sheet);
   const header h = fit_header(m);
   if (!make_header_fit(*wb, sheet, h, true)) return false;
   const int c = free_column(*wb, sheet);
   wb->write_cell_text(sheet, 2, c, m.engine_settings::sample_description);
   wb->write_cell_text(sheet, 3, c, "---");
-  wb->write_cell_text(sheet, 4, c, number(m.fit_deviation(), 7));
+  write_value(*wb, sheet, 4, c, m.fit_deviation(), 7);
   const int S = m.the_spectra ? m.the_spectra->count() : 0;
   for (int s = 0; s < S; ++s)
     wb->write_cell_text(sheet, 7 + s, c, m.the_spectra->spectrum(s)->experiment->configuration_filename);
   const int P = m.no_fit_parameters();
   for (int p = 1; p <= P; ++p)
-    wb->write_cell_text(sheet, 7 + S + p, c, number(m.fitparameter(p), m.fitparameter_decimals(p)));
+    write_value(*wb, sheet, 7 + S + p, c, m.fitparameter(p), m.fitparameter_decimals(p));
   int row = 9 + S + P;
   for (int o = 1; o <= m.no_optical_functions(); ++o, ++row) {
     wb->write_cell_text(sheet, row, 1, m.optical_function_name(o));
-    wb->write_cell_text(sheet, row, c, number(m.optical_function(o), m.optical_function_decimals(o)));
+    write_value(*wb, sheet, row, c, m.optical_function(o), m.optical_function_decimals(o));
   }
   for (int f = 1; f <= m.no_final_numbers(); ++f, ++row) {
     wb->write_cell_text(sheet, row, 1, m.final_number_name(f));
-    wb->write_cell_text(sheet, row, c, number(m.final_number_value(f), m.final_number_decimals(f)));
+    write_value(*wb, sheet, row, c, m.final_number_value(f), m.final_number_decimals(f));
   }
   m.caption = m.engine_settings::sample_description;
   return true;
@@ -193,17 +237,16 @@ bool append_material_data_to_excel_file(TVEXOR_98_main& m, const std::string& ma
     return false;
   }
   const std::string sheet = m.engine_settings::sample_description;
-  book.make_sure_sheet_exists(sheet);
-  book.select_sheet(sheet);
+  select_results_sheet(book, sheet);
   if (m.the_df_list)
     if (auto* df = dynamic_cast<nv_dielectric_function*>(m.the_df_list->object_by_name(material)))
       for (std::int32_t i = 0; i < df->no_points; ++i) {
         const float nu = df->wavenumber_from_point(i);
         float n = 0, k = 0;
         df->get_n_kappa(nu, n, k);
-        book.write_cell_text(sheet, i + 1, 1, number(nu != 0.0f ? 1e7 / nu : 0.0, 2));
-        book.write_cell_text(sheet, i + 1, 2, number(n, 5));
-        book.write_cell_text(sheet, i + 1, 3, number(k, 5));
+        write_value(book, sheet, i + 1, 1, nu != 0.0f ? 1e7 / nu : 0.0, 2);
+        write_value(book, sheet, i + 1, 2, n, 5);
+        write_value(book, sheet, i + 1, 3, k, 5);
       }
   if (!book.savetofile(file, "2007")) {
     show_error_message(book.last_error().empty() ? "The workbook " + file + " could not be saved." : book.last_error());

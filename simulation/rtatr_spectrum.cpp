@@ -1,5 +1,7 @@
 #include "simulation/rtatr_spectrum.h"
 
+#include "core/object_edits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -1251,6 +1253,13 @@ void TSpectrum_simulation::after_import_action() {
   }
   drawing().paint_mode = 10;
   update_plot();
+  measured_data_changed();
+}
+
+void TSpectrum_simulation::measured_data_changed() {
+  // New measured data change the deviation and its rating as an edit of the
+  // model does: the configuration the spectrum belongs to follows at once.
+  notify_object_edited(*this);
 }
 
 bool TSpectrum_simulation::check_validation_rule(const std::string& rule) {

@@ -285,6 +285,10 @@ class TSpectrum_simulation : public Ty_field {
   bool import_measured_xlsx(const std::string& path);
   virtual void prepare_wvase32_import();
   virtual void after_import_action();
+  // Every new set of measured data ends here (after_import_action does it):
+  // the engine the spectrum belongs to recalculates the configuration, its
+  // deviation and rating, as after an edit.
+  void measured_data_changed();
   virtual bool measured_data_validation();
   bool check_validation_rule(const std::string& rule);
   void do_data_smoothing();

@@ -480,6 +480,8 @@ bool Tspectra_list::automatic_import_of_measured_spectra(const std::string& fold
       message_board_message(s->object_name + ": no measured data imported from " + file +
                             " - the previous data are kept and marked as not valid");
       all = false;
+    } else {
+      s->measured_data_changed();
     }
   }
   return all;

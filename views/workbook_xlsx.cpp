@@ -736,6 +736,16 @@ bool write_xlsx(const workbook_model& book, std::vector<std::uint8_t>& out, std:
     return it->second;
   };
 
+  // A workbook whose first sheet is empty opens on the first sheet that
+  // holds cells.
+  std::size_t opening_sheet = 0;
+  if (!book.sheets.empty() && book.sheets.front().empty())
+    for (std::size_t i = 1; i < book.sheets.size(); ++i)
+      if (!book.sheets[i].empty()) {
+        opening_sheet = i;
+        break;
+      }
+
   std::vector<std::string> sheet_xml;
   for (const worksheet& sheet : book.sheets) {
     std::string x;
@@ -743,6 +753,9 @@ bool write_xlsx(const workbook_model& book, std::vector<std::uint8_t>& out, std:
          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
     x += "<dimension ref=\"A1:" + cell_reference(sheet.last_used_row(), sheet.last_used_col()) + "\"/>";
+    if (opening_sheet > 0)
+      x += std::string("<sheetViews><sheetView") + (&sheet == &book.sheets[opening_sheet] ? " tabSelected=\"1\"" : "") +
+           " workbookViewId=\"0\"/></sheetViews>";
     if (!sheet.column_widths().empty()) {
       x += "<cols>";
       for (const auto& [col, width] : sheet.column_widths())
@@ -814,7 +827,10 @@ bool write_xlsx(const workbook_model& book, std::vector<std::uint8_t>& out, std:
   std::string workbook =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+  if (opening_sheet > 0)
+    workbook += "<bookViews><workbookView activeTab=\"" + std::to_string(opening_sheet) + "\"/></bookViews>";
+  workbook += "<sheets>";
   std::string workbook_rels =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";

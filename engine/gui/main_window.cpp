@@ -61,6 +61,8 @@
 #include "core/user_interaction.h"
 #include "optical_constants/data_factory.h"
 #include "simulation/rtatr_spectrum.h"
+#include "spectra/gui/y_field_window.h"
+#include "spectra/spectrum_formats.h"
 #include "core/word_table.h"
 #include "engine/config_db_engine.h"
 #include "engine/drag_drop_routing.h"
@@ -544,18 +546,25 @@ void Tv_vexor_98_main::import_button_click() {
   if (!a) return;
   m_.engine_settings::sample_description = *a;
   m_.sample_description_has_changed();
+  // Every import format of the spectrum window, preset with the spectrum's
+  // last file and format; Cancel ends the whole import.
+  const std::string filter = field_window_filter(import_format_table(spectrum_family::form_based));
   for (int i = 0; i < m_.the_spectra->count(); ++i) {
     TSpectrum_simulation* s = m_.the_spectra->spectrum(i);
     if (!s || !s->import_measured_data) continue;
-    auto choice = user_interaction_service().open_file_of_type(
-        "Import measured data: " + s->object_name,
-        "Standard spectrum (*.std);;x-y columns (*.*)", "", 1);
-    if (!choice) continue;
+    Tgeneric_y_field& e = *s->experiment;
+    const int index = e.last_import_filter_index > 0 ? e.last_import_filter_index : 1;
+    auto choice = user_interaction_service().open_file_of_type("Import measured data: " + s->object_name, filter,
+                                                               e.last_import_file, index);
+    if (!choice) break;
+    e.last_import_file = choice->path;
+    e.last_import_filter_index = choice->filter_index;
     if (!s->import_measured_file(choice->path, choice->filter_index))
       show_error_message("The measured data of " + s->object_name + " were not imported from " +
                          choice->path + ".");
   }
   m_.update_data();
+  m_.update_plot();
   view_update();
 }
 

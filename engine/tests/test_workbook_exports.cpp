@@ -85,10 +85,13 @@ TEST(WorkbookExports, MaterialSheetHoldsWavelengthNAndK) {
   ASSERT_TRUE(append_material_data_to_excel_file(m, "oxide", file));
   Treport_window back;
   ASSERT_TRUE(back.loadfromfile(file, "2007"));
-  EXPECT_EQ(back.read_cell_text("run 7", 1, 1), "1000.00");
-  EXPECT_EQ(back.read_cell_text("run 7", 3, 1), "500.00");
-  EXPECT_EQ(back.read_cell_text("run 7", 2, 2), "2.00000");
-  EXPECT_EQ(back.read_cell_text("run 7", 2, 3), "0.10000");
+  // Number cells that show their decimals; the new file's only sheet is the material's.
+  EXPECT_EQ(back.read_cell_text_with_format("run 7", 1, 1), "1000.00");
+  EXPECT_EQ(back.read_cell_text_with_format("run 7", 3, 1), "500.00");
+  EXPECT_EQ(back.read_cell_text_with_format("run 7", 2, 2), "2.00000");
+  EXPECT_EQ(back.read_cell_text_with_format("run 7", 2, 3), "0.10000");
+  for (int row = 1; row <= 3; ++row) EXPECT_TRUE(back.cell_contains_number("run 7", row, 2));
+  EXPECT_EQ(back.no_sheets(), 1);
   fs::remove_all(dir);
 }
 
