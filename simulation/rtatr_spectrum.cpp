@@ -60,16 +60,8 @@ void take_default_pens(xy_plotparameter_object& simulated, xy_plotparameter_obje
   measured.line_mode = static_cast<std::int16_t>(settings.default_line_mode_measured_spectra);
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 bool starts_with_lower(const std::string& text, const std::string& prefix) {
-  return lower(text.substr(0, prefix.size())) == prefix;
+  return lower_case(text.substr(0, prefix.size())) == prefix;
 }
 
 // Smallest value between two positions of a field (interpolated ends and the
@@ -699,7 +691,7 @@ void TSpectrum_simulation::set_y_axis_text(bool formula_used) {
 std::string TSpectrum_simulation::spectrum_name_for_equations(int index) {
   static const char* suffix[] = {"(simulated)", "(measured)", "(reference)", "(target)", "(power)"};
   if (index < 0 || index > 4) return {};
-  return upper(object_name + suffix[index]);
+  return upper_case(object_name + suffix[index]);
 }
 
 float TSpectrum_simulation::spectrum_value_for_equations(int index, float x) {
@@ -717,8 +709,8 @@ float TSpectrum_simulation::spectrum_value_for_equations(int index, float x) {
 
 bool TSpectrum_simulation::fill_field(const std::string& field_name, int count, float minimum, float maximum,
                                       spec_unit_type unit, std::vector<float>& values) {
-  if (upper(object_from_function_string(field_name)) != upper(trim(object_name))) return false;
-  const std::string arg = lower(argument_from_function_string(field_name));
+  if (upper_case(object_from_function_string(field_name)) != upper_case(trim(object_name))) return false;
+  const std::string arg = lower_case(argument_from_function_string(field_name));
   auto forward = [&](auto& field, const std::string& caption) {
     const std::string saved = field.object_name;
     field.object_name = caption;
@@ -1089,7 +1081,7 @@ bool TSpectrum_simulation::evaluate_request(const std::string& arg, float& the_n
     const int illu = ensure_color_factors().illu_index(item(2));
     const int angle = observation_angle(item(3));
     if (illu < 0 || angle < 0) return false;
-    const bool measured = lower(item(4)) == "measured";
+    const bool measured = lower_case(item(4)) == "measured";
     the_number = measured ? compute_color(*experiment, k, illu, angle) : compute_color(*this, k, illu, angle);
     return true;
   }
@@ -1648,8 +1640,8 @@ void TSpectrum_simulation::write_values_to_workbook(const std::string& command, 
 }
 
 bool TSpectrum_simulation::object_command(const std::string& the_object, const std::string& the_command) {
-  if (upper(the_object) != upper(object_name)) return false;
-  const std::string c = lower(the_command);
+  if (upper_case(the_object) != upper_case(object_name)) return false;
+  const std::string c = lower_case(the_command);
   const std::string item1 = trim(item_from_string_comma(the_command, 1));
   auto with_flag = [&](auto&& action) {
     const bool saved = experiment->skip_range_dialog_after_import;
