@@ -17,8 +17,8 @@
 // W P with both.
 //
 // Stored after the formula field (whose text is the manipulation formula, a
-// carriage return and the weight formula): see store_config in the source
-// for the gated blocks.
+// carriage return and the weight formula): see store_config in
+// rtatr_spectrum_storage.cpp for the gated blocks.
 
 #include <array>
 #include <cstdint>
