@@ -82,9 +82,8 @@ double date_time_now() {
   std::tm local{};
   localtime_r(&t, &local);
   const double seconds_of_day = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-  // Days from 1899-12-30 to 1970-01-01: 25569.
-  const double utc_days = static_cast<double>(t) / 86400.0 + 25569.0;
-  return std::floor(utc_days + local.tm_gmtoff / 86400.0) + seconds_of_day / 86400.0;
+  const sys_days local_day = floor<days>(sys_seconds{seconds{t + local.tm_gmtoff}});
+  return static_cast<double>((local_day - sys_days{year{1899} / December / 30}).count()) + seconds_of_day / 86400.0;
 }
 
 nv_susceptibility_controller* terms_of(vexor_object* material) {
