@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "core/asked_numbers.h"
 #include "core/stream_strings.h"
 #include "core/timing.h"
 #include "core/type_registry.h"
@@ -160,31 +161,17 @@ void Tspegg_main::raw_spectrum() {
 }
 
 void Tspegg_main::edit_integration_time() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto answer = user_interaction_service().input_box("Integration time", "Enter integration time in ms: ",
-                                                             std::to_string(integration_time));
-    std::int32_t v = 0;
-    const std::string text = answer ? trim(*answer) : std::to_string(integration_time);
-    if (integer_from_string(text, v) && v >= 1) {
-      integration_time = v;
-      set_integration_time(v);
-      return;
-    }
-  }
+  const auto v = ask_integer("Integration time", "Enter integration time in ms: ", std::to_string(integration_time), 1);
+  if (!v) return;
+  integration_time = *v;
+  set_integration_time(*v);
 }
 
 void Tspegg_main::edit_averaging() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto answer = user_interaction_service().input_box("Averaging", "Enter number of scans to average: ",
-                                                             std::to_string(averaging));
-    std::int32_t v = 0;
-    const std::string text = answer ? trim(*answer) : std::to_string(averaging);
-    if (integer_from_string(text, v) && v >= 1) {
-      averaging = v;
-      set_averaging(v);
-      return;
-    }
-  }
+  const auto v = ask_integer("Averaging", "Enter number of scans to average: ", std::to_string(averaging), 1);
+  if (!v) return;
+  averaging = *v;
+  set_averaging(*v);
 }
 
 void Tspegg_main::store_config(object_stream& s) {

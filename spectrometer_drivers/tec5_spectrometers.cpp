@@ -1,5 +1,6 @@
 #include "spectrometer_drivers/tec5_spectrometers.h"
 
+#include "core/asked_numbers.h"
 #include "spectrometer_drivers/device_type_registration.h"
 
 #include <algorithm>
@@ -310,13 +311,9 @@ void Ttec5_spectrometer_controller::reference_click(int i) { slave(i).acquire_ba
 void Ttec5_spectrometer_controller::dark_click(int i) { slave(i).acquire_dark(); }
 
 namespace {
-// An input box whose answer is a non-empty integer; none otherwise.
+// An input box asked until its answer is an integer; none when cancelled.
 std::optional<std::int32_t> ask_integer(const std::string& caption, const std::string& prompt, std::int32_t preset) {
-  const auto answer = user_interaction_service().input_box(caption, prompt, std::to_string(preset));
-  const std::string text = answer ? trim(*answer) : std::to_string(preset);
-  std::int32_t v = 0;
-  if (text.empty() || !integer_from_string(text, v)) return std::nullopt;
-  return v;
+  return ::ask_integer(caption, prompt, std::to_string(preset));
 }
 }  // namespace
 
@@ -379,17 +376,11 @@ void tec5_channel_settings::set_averaging(std::int32_t c, std::int32_t n) {
 }
 
 namespace {
-// Asks until the answer is a number; cancelling keeps the preset. A session
-// without a person answers the preset at once, so the loop ends.
+// Asks until the answer is a number; cancelling keeps the preset.
 double ask_number(const std::string& caption, const std::string& prompt, double preset) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto answer = user_interaction_service().input_box(caption, prompt, general_number_text(preset));
-    if (!answer) return preset;
-    double v = 0.0;
-    if (double_from_string(trim(*answer), v)) return v;
-    tec5_message(*answer + " is not a valid choice. Please try again.");
-  }
-  return preset;
+  const auto refused = [](const std::string& answer) { return answer + " is not a valid choice. Please try again."; };
+  return ::ask_number(caption, prompt, general_number_text(preset), {}, refusals_saying(refused, "Information"))
+      .value_or(preset);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 
+#include "core/asked_numbers.h"
 #include "core/folders.h"
 #include "core/stream_strings.h"
 #include "core/type_registry.h"
@@ -161,13 +162,13 @@ void Tpublic_lab_diy_spectrometer::start_camera(const std::string& name) {
 }
 
 void Tpublic_lab_diy_spectrometer::edit_y_offset() {
-  const auto answer = user_interaction_service().input_box("Y offset video image", "Change Y offset: ", std::to_string(y_offset));
-  if (!answer) return;
-  std::int32_t v = 0;
-  if (integer_from_string(trim(*answer), v) && v >= 1)
-    y_offset = v;
-  else
-    webcam_message("Selected Y offset: " + *answer + ".  This value is not accepted. Please try again!");
+  const auto refused = [](const std::string& answer) {
+    return "Selected Y offset: " + answer + ".  This value is not accepted. Please try again!";
+  };
+  const auto v = ask_integer("Y offset video image", "Change Y offset: ", std::to_string(y_offset), 1, INT32_MAX,
+                             refusals_saying(refused, "Information"));
+  if (!v) return;
+  y_offset = *v;
   update_y_offset();
 }
 
