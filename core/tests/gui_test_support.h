@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +39,27 @@ inline headless_interaction& install_headless() {
   headless_interaction& ref = *p;
   set_user_interaction_service(std::move(p));
   return ref;
+}
+
+// Drags the first handle of a splitter by dx pixels as a person does with
+// the mouse (press, four moves, release; the points fixed on the screen).
+inline void drag_splitter_handle(QSplitter* splitter, int dx) {
+  QSplitterHandle* handle = splitter->handle(1);
+  const QPoint from = handle->mapToGlobal(handle->rect().center());
+  auto local = [handle](QPoint global) { return QPointF(handle->mapFromGlobal(global)); };
+  QMouseEvent press(QEvent::MouseButtonPress, local(from), QPointF(from), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(handle, &press);
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint at = from + QPoint(dx * step / 4, 0);
+    QMouseEvent move(QEvent::MouseMove, local(at), QPointF(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+  }
+  const QPoint to = from + QPoint(dx, 0);
+  QMouseEvent release(QEvent::MouseButtonRelease, local(to), QPointF(to), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(handle, &release);
+  QApplication::processEvents();
 }
 
 template <class D>

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -57,7 +58,9 @@ void fill_tree(QTreeWidget* tree, const std::vector<stack_tree_entry>& roots) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         item->setText(0, qs(e.text));
         item->setData(0, Qt::UserRole, path);
-        if (!e.hint.empty()) item->setToolTip(0, qs(e.hint));
+        // The whole name (and its hint) shows on the entry also where a
+        // narrow panel elides it.
+        item->setToolTip(0, e.hint.empty() ? qs(e.text) : qs(e.text + "\n" + e.hint));
         for (std::size_t k = 0; k < e.children.size(); ++k) add(item, e.children[k], path + "/" + QString::number(k));
       };
   for (std::size_t k = 0; k < roots.size(); ++k) add(nullptr, roots[k], QString::number(k));
@@ -83,9 +86,11 @@ class entry_tree : public QTreeWidget {
  public:
   entry_tree(const char* tree_name, QWidget* parent) : QTreeWidget(parent), name_(tree_name) {
     setHeaderHidden(true);
-    // Entries are shown whole: a narrow panel scrolls sideways.
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header()->setStretchLastSection(false);
+    // The window gives the panel the width of its names (fit_side_lists);
+    // only a panel narrower than that elides them.
+    header()->setSectionResizeMode(QHeaderView::Stretch);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
   }
@@ -99,6 +104,10 @@ class entry_tree : public QTreeWidget {
     return m;
   }
   QStringList mimeTypes() const override { return {QString(stack_tree_mime_type)}; }
+
+ public:
+  // The width of the widest entry of the open branches with its indentation.
+  int names_width() const { return sizeHintForColumn(0); }
 
  private:
   const char* name_;
@@ -127,6 +136,10 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   type_selection = new QComboBox(middle);
   for (const std::string& t : layer_type_selection()) type_selection->addItem(qs(t.empty() ? "_________________" : t));
   type_selection->setCurrentText(QStringLiteral("Thin film"));
+  // The row of buttons does not widen the grid's panel beyond what the side
+  // lists leave: the choice shows its first dozen letters at least.
+  type_selection->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  type_selection->setMinimumContentsLength(12);
   edit_button = new QPushButton(QStringLiteral("Edit"), middle);
   delete_button = new QPushButton(QStringLiteral("Delete"), middle);
   top->addStretch(1);
@@ -156,14 +169,21 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   splitter->addWidget(stacks_panel);
   splitter->addWidget(middle);
   splitter->addWidget(materials_panel);
-  splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 2);
-  splitter->setStretchFactor(2, 1);
+  // A wider window widens the grid; the side lists keep their names' width.
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(2, 0);
   splitter->setSizes({250, 500, 250});
   setCentralWidget(splitter);
   splitter_ = splitter;
   // Small enough to sit beside the main window's object tree.
-  setMinimumSize(800, 460);
+  setMinimumSize(640, 460);
+  // Once the person moves a panel's edge, the panels keep the widths given.
+  connect(splitter, &QSplitter::splitterMoved, this, [this] { sized_by_person_ = true; });
+  for (QTreeWidget* t : {stacks, materials}) {
+    connect(t, &QTreeWidget::itemExpanded, this, [this] { fit_side_lists(); });
+    connect(t, &QTreeWidget::itemCollapsed, this, [this] { fit_side_lists(); });
+  }
 
   grid->viewport()->installEventFilter(this);
   grid->installEventFilter(this);
@@ -287,10 +307,40 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
 
 void Tv_layer_controller::showEvent(QShowEvent* event) {
   Tv_generic_vexor_object::showEvent(event);
-  // Each tree panel a quarter of the window's width.
-  const int w = std::max(width(), minimumWidth());
-  splitter_->setSizes({w / 4, w / 2, w / 4});
   update_database_path();
+}
+
+void Tv_layer_controller::resizeEvent(QResizeEvent* event) {
+  Tv_generic_vexor_object::resizeEvent(event);
+  fit_side_lists();
+}
+
+namespace {
+// The width a tree panel needs to show every entry of its open branches
+// whole: indentation and text of the widest entry, the frame, the scroll
+// bar when it shows, and the panel's margins.
+int tree_panel_width(const QTreeWidget& list, const QWidget& panel) {
+  const auto& tree = static_cast<const entry_tree&>(list);  // both side lists are entry trees
+  int width = tree.names_width() + 2 * tree.frameWidth();
+  if (tree.verticalScrollBar()->isVisible()) width += tree.verticalScrollBar()->sizeHint().width();
+  const QMargins m = panel.layout() ? panel.layout()->contentsMargins() : QMargins();
+  return width + m.left() + m.right() + 4;
+}
+}  // namespace
+
+void Tv_layer_controller::fit_side_lists() {
+  if (sized_by_person_ || !splitter_) return;
+  // The side lists get the width of their names as long as the grid keeps
+  // two fifths of the window; beyond that they share what is left in
+  // proportion to their needs, and only then elide.
+  const int total = splitter_->width() - 2 * splitter_->handleWidth();
+  if (total <= 0) return;
+  const int left = tree_panel_width(*stacks, *stacks_panel);
+  const int right = tree_panel_width(*materials, *materials_panel);
+  const int sides = std::min(left + right, total - total * 2 / 5);
+  const int l = left + right > 0 ? sides * left / (left + right) : sides / 2;
+  const int r = sides - l;
+  splitter_->setSizes({l, total - l - r, r});
 }
 
 void Tv_layer_controller::refresh() { set_grid(); }
@@ -338,6 +388,7 @@ void Tv_layer_controller::update_database_path() {
   material_entries_ = stack.materials_tree();
   fill_tree(stacks, stack_entries_);
   fill_tree(materials, material_entries_);
+  fit_side_lists();
 }
 
 const stack_tree_entry* Tv_layer_controller::entry_of(QTreeWidgetItem* item) const {

@@ -80,9 +80,14 @@ class Tv_layer_controller : public Tv_generic_vexor_object {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void take_selection();
+  // Gives the side lists the width of their names (the grid keeps at least
+  // two fifths), until the person moves a panel's edge.
+  void fit_side_lists();
+  bool sized_by_person_ = false;
   void after(bool repaint = true);
   std::vector<stack_tree_entry> stack_entries_, material_entries_;
   class QSplitter* splitter_ = nullptr;

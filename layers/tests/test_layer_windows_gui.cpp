@@ -16,14 +16,18 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
@@ -337,6 +341,72 @@ TEST(LayerWindows, TypedCellsAreTakenOrRefusedWithTheReason) {
     process_until_grid_shows(w, c.row, 3, QString::fromStdString(layer->string_out(3)));
   }
   EXPECT_TRUE(top_coat->coherent) << "typing a material name toggled the coherence";
+  f.stack->hide();
+}
+
+namespace {
+// The entries of a tree that show, with whether each is drawn whole (its
+// text from its left edge fits in the list) and its tooltip.
+struct shown_entry {
+  QString text, tooltip;
+  bool whole;
+};
+std::vector<shown_entry> shown_entries(QTreeWidget* tree) {
+  std::vector<shown_entry> out;
+  const int visible = tree->viewport()->width();
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    const QRect rect = tree->visualItemRect(*it);
+    if (rect.isEmpty()) continue;  // in a closed branch
+    const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+    out.push_back({(*it)->text(0), (*it)->toolTip(0), rect.left() + needed + 4 <= visible});
+  }
+  return out;
+}
+}  // namespace
+
+TEST(LayerWindows, SideListsShowTheirNamesBesideTheObjectTree) {
+  demo_fixture f;
+  f.stack->show();
+  auto& w = *dynamic_cast<Tv_layer_controller*>(f.stack->window());
+  // The width the window gets beside the main window's object tree.
+  w.resize(770, 520);
+  QApplication::processEvents();
+  for (QTreeWidget* tree : {w.stacks, w.materials}) {
+    const auto entries = shown_entries(tree);
+    ASSERT_GE(entries.size(), 4u);
+    for (const shown_entry& e : entries) {
+      EXPECT_TRUE(e.whole) << e.text.toStdString() << " is cut in a list " << tree->viewport()->width() << " px wide";
+      EXPECT_TRUE(e.tooltip.startsWith(e.text)) << e.text.toStdString();
+    }
+  }
+  // The grid keeps its room.
+  EXPECT_GE(w.grid->width(), 770 * 2 / 5 - 20);
+  screenshot(&w, "layer_stack_window_beside_the_object_tree");
+
+  // Truly narrow, the longest names are elided and read whole in their
+  // tooltips; nothing is hidden sideways.
+  w.resize(w.minimumWidth(), 520);
+  QApplication::processEvents();
+  bool some_cut = false;
+  for (QTreeWidget* tree : {w.stacks, w.materials}) {
+    EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+    for (const shown_entry& e : shown_entries(tree)) {
+      some_cut = some_cut || !e.whole;
+      EXPECT_TRUE(e.tooltip.startsWith(e.text)) << e.text.toStdString();
+    }
+  }
+  EXPECT_TRUE(some_cut) << "the narrow window was expected to elide its longest names";
+
+  // A panel edge the person moves stays where it was put.
+  auto* splitter = qobject_cast<QSplitter*>(w.centralWidget());
+  ASSERT_NE(splitter, nullptr);
+  const QList<int> before = splitter->sizes();
+  drag_splitter_handle(splitter, 60);
+  const QList<int> moved = splitter->sizes();
+  EXPECT_NEAR(moved.value(0), before.value(0) + 60, 8);
+  w.resize(900, 520);
+  QApplication::processEvents();
+  EXPECT_EQ(splitter->sizes().value(0), moved.value(0));
   f.stack->hide();
 }
 

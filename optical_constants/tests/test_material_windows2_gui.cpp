@@ -365,6 +365,10 @@ TEST(material_window, the_graph_follows_edits_until_the_person_sets_a_scale) {
   EXPECT_NEAR(k, 0.0f, 1e-6f);
   EXPECT_TRUE(axis_holds(y, 2.0f)) << "n = 2 is off the axis " << y.data_min << " .. " << y.data_max;
   EXPECT_LT(std::max(y.data_min, y.data_max), 4.0f) << "the axis does not sit on its data";
+  // Autoscaled, the curves keep a margin of 5 % of their range (0 .. 2) from
+  // the frame: n = 2 is not drawn on the frame's top edge, k = 0 not on its foot.
+  EXPECT_NEAR(std::max(y.data_min, y.data_max), 2.1f, 1e-3f);
+  EXPECT_NEAR(std::min(y.data_min, y.data_max), -0.1f, 1e-3f);
   EXPECT_TRUE(axis_holds(*m.plotpara_real->x_axis, 400.0f));
   EXPECT_TRUE(axis_holds(*m.plotpara_real->x_axis, 800.0f));
   EXPECT_FALSE(w->scaled_by_hand());
