@@ -139,9 +139,13 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   // The row of buttons does not widen the grid's panel beyond what the side
   // lists leave: the choice shows its first dozen letters at least.
   type_selection->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  type_selection->setMinimumContentsLength(12);
+  type_selection->setMinimumContentsLength(8);
   edit_button = new QPushButton(QStringLiteral("Edit"), middle);
   delete_button = new QPushButton(QStringLiteral("Delete"), middle);
+  // The buttons may shrink to their captions (the style's wider default
+  // would hold the grid's panel wider than the side lists leave).
+  for (QPushButton* b : {new_button, edit_button, delete_button})
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->fontMetrics().averageCharWidth() + 8);
   top->addStretch(1);
   top->addWidget(new_button);
   top->addWidget(type_selection);
