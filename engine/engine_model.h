@@ -30,6 +30,10 @@
 #include "core/object_edits.h"
 #include "core/equation.h"
 #include "core/form_object.h"
+#include "engine/configuration_globals.h"
+#include "engine/configuration_lists.h"
+#include "engine/engine_settings.h"
+#include "engine/spectrum_context_bridge.h"
 #include "fitting/parameter_variation.h"
 #include "fitting/fit_engine_services.h"
 #include "integral_quantities/integral_quantities.h"
@@ -39,248 +43,20 @@
 #include "views/stack_views.h"
 #include "views/view_element.h"
 
-class Tdf_list;
-class Tfit_parameter_list;
-class Tspectra_list;
-class Tmaster_parameters;
-class Tviews_list;
-class Tlayer_stack_list;
 class Tlayer_controller;
-class nv_fp_set_list;
 class vexor_batch_fit;
-class nv_distribution_list;
-class nv_spectrometer_list;
-class nv_function_list;
-class nv_final_number_list;
-class nv_special_computations_list;
-class Tint_quant_list;
 class iq_spectrum;
 class integral_quantity;
-class fit_parameter;
 class fit_controller;
-class generic_layer;
 class automation_client;
 class automation_timer;
 class engine_automation_adapter;
 class script_interpreter;
 class engine_script_operations;
-class TVEXOR_98_main;
 
 // The ProgID of the engine's own automation class (the designer's is
 // "quor.colors", designer_model.h).
 inline constexpr const char* engine_progid = "vexor.application";
-
-// ---------------------------------------------------------------------------
-// The settings of the main window that a configuration file carries (and a
-// few that only live while the window lives). Copyable, so a load can read
-// into a copy and take it over only when the file was read completely.
-struct engine_settings {
-  // fit stop rules and fit options
-  float tolerance = 1e-5f;
-  float time_threshold = 0.0f;       // s, 0 = none
-  float deviation_threshold = 0.0f;  // 0 = none
-  std::int32_t max_fit_iterations = 0;
-  std::int32_t no_fit_restarts = 0;
-  bool skip_window_update_during_fit = false;
-  bool exclude_optical_functions_from_fit = false;
-  bool exclude_int_quants_from_fit = false;
-  bool export_rounded_values_in_ole = false;
-  std::int32_t fp_set_timer_interval = 500;  // ms
-  std::string pre_fit_script;
-  std::string after_loading_script;
-
-  // configuration lock (stored form: a PBKDF2 form, or clear text of an older file)
-  std::string vexor_password;
-
-  // toolbar and menu
-  bool toolbar_method = true, toolbar_acquire = false, toolbar_import = true, toolbar_start = true,
-       toolbar_export = true, toolbar_workbook = true, toolbar_view = true, toolbar_autoscale = true,
-       toolbar_menu = true;
-  bool menu_visible = true;
-  bool show_sliders_after_loading = false;
-  bool show_spectra_after_loading = false;
-  bool statusbar_visible = true;
-
-  // parameter variation, fluctuation and animation
-  float parameter_variation_min = 0.0f, parameter_variation_max = 1.0f;
-  std::int32_t parameter_variation_np = 11;
-  std::int32_t parameter_fluctuation_np = 20;
-  std::int32_t parameter_animation_interval = 200;  // ms
-  float parameter_animation_min = 0.0f, parameter_animation_max = 1.0f;
-  std::int32_t parameter_animation_np = 11;
-
-  // rating and sample
-  std::array<float, 5> rating_threshold{1e-5f, 1e-4f, 0.001f, 0.01f, 0.1f};
-  std::array<std::string, 5> rating_description{"Excellent", "Good", "Acceptible", "Bad", "Rejected"};
-  bool show_rating_flag = true;
-  std::string sample_description = "No sample ID";
-  std::string rating;
-  std::string username;
-  float dummy1 = 0.0f, dummy2 = 0.0f, dummy3 = 0.0f, dummy4 = 0.0f;
-  bool save_workbook = false, save_batch_window = false;
-  bool merge_sample_name_and_index = false;
-
-  // acquisition and automation
-  bool save_acquired_spectra = false, start_fit_after_acquire = false, automation_acquire = false;
-  bool synchronize_batch_right = false, synchronize_batch_bottom = false, batch_control_always_on_top = false;
-  std::int32_t automation_time_interval = 1000, automation_maximum_time = 0, automation_step = 0;
-  bool automation_autostart = false, automation_logging = false, automation_cycle = false;
-  // Not stored in the configuration: the log file of the automation timer
-  // and whether starting the timer rewrites it.
-  bool automation_clear_log_file = false;
-  std::string automation_log_file;
-  std::int32_t data_acquisition_series_no_points = 10, data_acquisition_series_delay_ms = 2000;
-
-  // import folders
-  std::string ostrand_import_path, wvase32_import_path, sentech_import_path, scan_import_path,
-      quenta_ngq_import_path, tohospec_import_path, quenta_51_path;
-  std::int32_t quenta_51_pane_id = 0;
-
-  // Kubelka-Munk fit (the fitted layer is km_fit_layer of the lists)
-  float km_fit_min = 300, km_fit_max = 2500, km_fit_s_min = 0.1f, km_fit_s_max = 200, km_fit_k_min = 0.1f,
-        km_fit_k_max = 200;
-  std::int32_t km_fit_np = 20, km_grid_k = 10, km_grid_s = 10;
-  std::uint8_t km_fit_unit = 1;
-  bool km_fit_grid = false, km_fit_incl_nb = false;
-
-  // database entry and connection settings
-  std::string sql_database_name, sql_database_description, sql_database_tags, sql_database_materials;
-  std::string ado_connection_string, ado_default_database, ado_results_query;
-
-  // substrate update
-  bool automatic_substrate_update = false, automatic_substrate_file_delete = true;
-  std::string automatic_substrate_update_material;
-  std::int32_t automatic_substrate_update_no_files_to_keep = 100;
-
-  // measurement series
-  std::string measurement_series_product = "---", measurement_series_sample = "---";
-  std::int32_t measurement_series_n = 0, measurement_series_count = 0;
-
-  // further engine instances
-  std::int32_t external_ole_servers_wanted_number_of = 0;
-  std::string external_ole_servers_method;
-
-  // designer deviation rule
-  bool combine_intquant_spectra_deviation = false;
-  bool fit_spectra_ignoring_int_quant_optimization = false;
-
-  // Kubelka-Munk defaults (initialize_km_fit_parameters).
-  void initialize_km_fit_parameters();
-};
-
-// The program-wide values a configuration file carries.
-struct configuration_globals {
-  std::string database_path;
-  std::string font_string = "Times New Roman";
-  bool suppress_thickness_information_flag = false;
-  bool suppress_material_information_flag = false;
-  bool use_subscript_superscript_control_chars = true;
-  std::array<std::int32_t, 17> pen_width{};
-  std::array<std::uint32_t, 17> pen_colour{};
-  float honey_mode_global_mobility = 0.02f;
-  bool honey_mode_use_global_mobility = true;
-  float ojl_model_minimum_gamma = 150.0f;
-  std::string tec5_specific_ini_file;
-  std::vector<float> global_peak_position, global_peak_height, global_peak_position_averaged;
-  std::int32_t global_peak_number_of = 0;
-
-  // The values in force now, and their application.
-  static configuration_globals current();
-  void apply() const;
-};
-
-// Program-wide values of the engine (the two view suppression flags, the
-// tec5 file of the configuration and the averaged peak positions).
-extern bool suppress_thickness_information_flag;
-extern bool suppress_material_information_flag;
-extern std::string tec5_specific_ini_file;
-extern std::vector<float> global_peak_position_averaged;
-
-// ---------------------------------------------------------------------------
-// The object lists of one configuration and the adapters through which the
-// fit and the integral quantities reach them.
-class engine_fit_sources;
-class engine_iq_sources;
-
-struct configuration_lists {
-  configuration_lists();
-  ~configuration_lists();
-  configuration_lists(configuration_lists&&) noexcept;
-  configuration_lists& operator=(configuration_lists&&) noexcept;
-
-  std::unique_ptr<Tdf_list> the_df_list;
-  std::unique_ptr<Tfit_parameter_list> the_fit_parameters;
-  std::unique_ptr<Tspectra_list> the_spectra;
-  std::unique_ptr<Tmaster_parameters> masters;
-  std::unique_ptr<Tviews_list> views;
-  std::unique_ptr<Tlayer_stack_list> stacks;
-  std::unique_ptr<nv_fp_set_list> fp_sets;
-  std::unique_ptr<nv_distribution_list> distributions;
-  std::unique_ptr<nv_spectrometer_list> the_spectrometers;
-  std::unique_ptr<nv_function_list> the_functions;
-  std::unique_ptr<nv_final_number_list> final_numbers;
-  std::unique_ptr<nv_special_computations_list> the_special_computations;
-  std::unique_ptr<Tint_quant_list> int_quants;  // designer only
-  std::unique_ptr<fit_parameter> parameter_variation_the_parameter;
-  std::unique_ptr<fit_parameter> parameter_animation_the_parameter;
-  generic_layer* km_fit_layer = nullptr;
-  // Slider windows of the fit parameters as read: open flag, position and
-  // whether the window is shown once the configuration was taken over.
-  struct slider_place {
-    bool open = false;
-    std::int32_t left = 0, top = 0;
-    bool show = false;
-  };
-  std::vector<slider_place> sliders;
-  // The slider block of a configuration: per fit parameter the int32 flag 1
-  // followed by the window's left and top when its slider window is on the
-  // screen now, else 0 (a window closed in this session writes 0).
-  void write_slider_places(object_stream& s) const;
-  // Reads that block: for flag 1 the parameter's slider window is made (still
-  // hidden) and its place kept; `show` tells whether it will be shown.
-  void read_slider_places(object_stream& s, bool show);
-  // After a load: the windows read open move to their places, and those to
-  // be shown are shown.
-  void place_sliders();
-  // Workbook and batch window blocks read from a file, taken over by the
-  // program's windows when the whole file was read.
-  std::unique_ptr<Treport_window> workbook_block, batch_block;
-
-  std::unique_ptr<engine_fit_sources> fit_sources;
-  std::unique_ptr<engine_iq_sources> iq_sources;
-
-  // Creates every list, owned by `owner`, and links them; with_first_items
-  // adds the stack "Standard" and the first spectrum "R,T,ATR".
-  void create(TVEXOR_98_main& owner, bool with_int_quants, bool with_first_items);
-  // Empties the lists in the clean-up order (master parameters are kept).
-  void clean_up();
-  // Views of spectra the integral quantities hold: at most one per spectrum
-  // of the list, none of a freed one.
-  std::size_t integral_quantity_spectrum_views() const;
-};
-
-// ---------------------------------------------------------------------------
-// What spectra read of the engine main window, under names that do not meet
-// the window's fields of the same names.
-class engine_spectrum_context_bridge : public spectrum_engine_context {
- public:
-  std::string path_for_automatic_spectrum_export() const override { return sc_export_path(); }
-  std::string sample_description() const override { return sc_sample_description(); }
-  float sample_position_x() const override { return sc_position(0); }
-  float sample_position_y() const override { return sc_position(1); }
-  float sample_position_z() const override { return sc_position(2); }
-  std::string measurement_series_product() const override { return sc_series_text(0); }
-  std::string measurement_series_sample() const override { return sc_series_text(1); }
-  int measurement_series_n() const override { return sc_series_number(0); }
-  int measurement_series_count() const override { return sc_series_number(1); }
-
- protected:
-  virtual std::string sc_export_path() const = 0;
-  virtual std::string sc_sample_description() const = 0;
-  virtual float sc_position(int axis) const = 0;
-  virtual std::string sc_series_text(int which) const = 0;
-  virtual int sc_series_number(int which) const = 0;
-};
 
 class Tconfig_db_access;
 class engine_customer_forms;
