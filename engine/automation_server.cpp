@@ -21,16 +21,10 @@
 
 #include <utility>
 
+#include "core/text_routines.h"
 #include "core/message_board.h"
 
 namespace {
-
-std::string lower_ascii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
 
 std::string type_text(argument_type t) {
   switch (t) {
@@ -349,7 +343,7 @@ automation_server::~automation_server() { close(); }
 void automation_server::add_member(std::string_view name, member_kind kind, std::vector<argument_type> arguments,
                                    member_handler handler) {
   if (name.empty()) throw std::logic_error("automation member without a name");
-  auto& m = d_->members[lower_ascii(name)];
+  auto& m = d_->members[lower_case(name)];
   if (m.kinds.count(kind))
     throw std::logic_error("automation member " + std::string(name) + " registered twice as " +
                            std::string(member_kind_name(kind)));
@@ -367,7 +361,7 @@ void automation_server::add_member(std::string_view name, std::initializer_list<
 
 void automation_server::describe_member(std::string_view name, member_kind kind,
                                         std::vector<std::string> argument_names, std::string what) {
-  auto m = d_->members.find(lower_ascii(name));
+  auto m = d_->members.find(lower_case(name));
   impl::member_entry* entry = nullptr;
   if (m != d_->members.end()) {
     auto k = m->second.kinds.find(kind);
@@ -385,7 +379,7 @@ void automation_server::describe_member(std::string_view name, member_kind kind,
 }
 
 bool automation_server::has_member(std::string_view name) const {
-  return d_->members.count(lower_ascii(name)) > 0;
+  return d_->members.count(lower_case(name)) > 0;
 }
 
 std::string automation_server::member_table_markdown() const {
@@ -436,7 +430,7 @@ automation_reply automation_server::dispatch(const automation_request& request) 
     reply.error_kind = kind;
     return reply;
   };
-  auto m = d_->members.find(lower_ascii(request.member));
+  auto m = d_->members.find(lower_case(request.member));
   if (m == d_->members.end()) return fail("Unknown member " + quoted_text(request.member, 256));
   std::map<member_kind, int> kinds;
   for (const auto& [k, e] : m->second.kinds) kinds[k] = 0;
@@ -590,7 +584,7 @@ bool automation_server::serve_command_line(const std::vector<std::string>& argum
     if (error) *error = std::move(text);
     return false;
   };
-  if (arguments.empty() || lower_ascii(arguments[0]) != "-embedding")
+  if (arguments.empty() || lower_case(arguments[0]) != "-embedding")
     return fail("The first argument is not \"-Embedding\"");
   if (arguments.size() != 2) return fail("\"-Embedding\" needs one argument: a socket path or \"--stdio\"");
   bool ok = arguments[1] == "--stdio" ? serve_standard_io(error) : listen(arguments[1], error);

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "acquisition/exchange_objects.h"
+#include "core/buffered_copy.h"
 #include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
@@ -81,17 +82,6 @@ std::vector<std::string> result_names_of(const std::string& marker) {
 }
 
 }  // namespace
-
-bool rename_without_replacing(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-#endif
-  // A file system without that rename: a hard link never replaces either.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
 
 std::string bulk_analysis_position_index(const std::string& file_name) {
   const auto underscore = file_name.find('_');
@@ -306,7 +296,7 @@ bool bulk_analysis_engine::write_results_file(const std::string& target) {
       return false;
     }
   }
-  if (!rename_without_replacing(temp, target)) {
+  if (rename_unless_taken(temp, target) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
@@ -556,7 +546,7 @@ void bulk_analysis_engine::stop_remote_fit() {
   if (current_) {
     m_.stop();
     // The sample is handed back at once, unfinished.
-    rename_without_replacing(current_->claim_path, bulk_analysis_sample_method_folder() + current_->marker);
+    rename_unless_taken(current_->claim_path, bulk_analysis_sample_method_folder() + current_->marker);
     current_.reset();
   }
 }

@@ -128,5 +128,3 @@ bulk_report compose_bulk_report(const std::string& sample, const std::vector<std
 // without the last four characters, leading zeros removed.
 std::string bulk_analysis_position_index(const std::string& file_name);
 
-// Renames from to to unless to exists; false (nothing changed) otherwise.
-bool rename_without_replacing(const std::string& from, const std::string& to);

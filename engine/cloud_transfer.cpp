@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -178,6 +179,62 @@ bool move_into_place(const std::string& temporary, const std::string& target, bo
   return true;
 }
 
+// Downloads into a new temporary file beside local_file: `set_up` gives the
+// handle its address and protocol options, the limits and the file sink
+// are the same for every download. A download shorter than minimum_size
+// bytes counts as failed. Only a complete download gets the name
+// local_file; with fail_if_exists a file of that name is never replaced.
+transfer_result download_to_file(const std::string& local_file, bool fail_if_exists, std::int64_t minimum_size,
+                                 const transfer_limits& limits, std::int64_t time_limit_ms,
+                                 const std::string& shown_address, const std::string& secret,
+                                 const std::function<void(easy_handle&)>& set_up) {
+  transfer_result r;
+  std::error_code ec;
+  if (fail_if_exists && fs::exists(local_file, ec)) {
+    r.error = "The file " + local_file + " exists already.";
+    return r;
+  }
+  const std::string temporary = temporary_filename(folder_of(local_file));
+  if (temporary.empty()) {
+    r.error = "No temporary file could be made beside " + local_file + ".";
+    return r;
+  }
+  file_sink sink;
+  sink.file = std::fopen(temporary.c_str(), "wb");
+  if (!sink.file) {
+    remove_quietly(temporary);
+    r.error = "The file " + temporary + " could not be written.";
+    return r;
+  }
+  sink.max_bytes = limits.max_bytes;
+  easy_handle e;
+  CURLcode code = CURLE_FAILED_INIT;
+  if (e.h) {
+    set_up(e);
+    set_download_limits(e, limits, time_limit_ms);
+    curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
+    curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
+    code = curl_easy_perform(e.h);
+  }
+  const bool closed = std::fclose(sink.file) == 0;
+  if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
+    remove_quietly(temporary);
+    r.error = download_failure(e, code, sink, closed, local_file, shown_address, limits, time_limit_ms, secret);
+    return r;
+  }
+  if (sink.written < minimum_size) {
+    remove_quietly(temporary);
+    r.error = "The download is too short (" + std::to_string(sink.written) + " bytes).";
+    return r;
+  }
+  if (!move_into_place(temporary, local_file, fail_if_exists, r.error)) {
+    remove_quietly(temporary);
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
 }  // namespace
 
 std::string address_for_messages(const std::string& text, const std::string& secret) {
@@ -222,50 +279,13 @@ transfer_limits download_limits() {
 transfer_result ftp_get(const ftp_site& site, const std::string& remote_file, const std::string& local_file,
                         bool fail_if_exists, const transfer_limits& limits) {
   global_init();
-  transfer_result r;
-  std::error_code ec;
-  if (fail_if_exists && fs::exists(local_file, ec)) {
-    r.error = "The file " + local_file + " exists already.";
-    return r;
-  }
-  const std::string temporary = temporary_filename(folder_of(local_file));
-  if (temporary.empty()) {
-    r.error = "No temporary file could be made beside " + local_file + ".";
-    return r;
-  }
-  file_sink sink;
-  sink.file = std::fopen(temporary.c_str(), "wb");
-  if (!sink.file) {
-    remove_quietly(temporary);
-    r.error = "The file " + temporary + " could not be written.";
-    return r;
-  }
-  sink.max_bytes = limits.max_bytes;
-  easy_handle e;
   bool tls = false;
   const std::string url = ftp_url(site, remote_file, tls);
-  CURLcode code = CURLE_FAILED_INIT;
-  if (e.h) {
-    curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
-    set_ftp_login(e, site, tls);
-    set_download_limits(e, limits, limits.time_limit_ms);
-    curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
-    curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
-    code = curl_easy_perform(e.h);
-  }
-  const bool closed = std::fclose(sink.file) == 0;
-  if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
-    remove_quietly(temporary);
-    r.error = download_failure(e, code, sink, closed, local_file, address_for_messages(url, site.password), limits,
-                               limits.time_limit_ms, site.password);
-    return r;
-  }
-  if (!move_into_place(temporary, local_file, fail_if_exists, r.error)) {
-    remove_quietly(temporary);
-    return r;
-  }
-  r.ok = true;
-  return r;
+  return download_to_file(local_file, fail_if_exists, 0, limits, limits.time_limit_ms,
+                          address_for_messages(url, site.password), site.password, [&](easy_handle& e) {
+                            curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
+                            set_ftp_login(e, site, tls);
+                          });
 }
 
 transfer_result ftp_put(const ftp_site& site, const std::string& local_file, const std::string& remote_file) {
@@ -324,59 +344,22 @@ transfer_result http_get(const std::string& url, const std::string& local_file, 
   if (limits.time_limit_ms > 0 && (time_limit_ms <= 0 || limits.time_limit_ms < time_limit_ms))
     time_limit_ms = limits.time_limit_ms;
   global_init();
-  transfer_result r;
   const std::string shown = address_for_messages(url);
   if (!starts_with_nocase(url, "http://") && !starts_with_nocase(url, "https://")) {
+    transfer_result r;
     r.error = "Not a web address: " + shown;
     return r;
   }
-  const std::string temporary = temporary_filename(folder_of(local_file));
-  if (temporary.empty()) {
-    r.error = "No temporary file could be made beside " + local_file + ".";
-    return r;
-  }
-  file_sink sink;
-  sink.file = std::fopen(temporary.c_str(), "wb");
-  if (!sink.file) {
-    remove_quietly(temporary);
-    r.error = "The file " + temporary + " could not be written.";
-    return r;
-  }
-  sink.max_bytes = limits.max_bytes;
-  easy_handle e;
-  CURLcode code = CURLE_FAILED_INIT;
-  long status = 0;
-  if (e.h) {
-    curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e.h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e.h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(e.h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e.h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e.h, CURLOPT_FAILONERROR, 1L);
-    set_download_limits(e, limits, time_limit_ms);
-    curl_easy_setopt(e.h, CURLOPT_USERAGENT, application_name().c_str());
-    curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
-    curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
-    code = curl_easy_perform(e.h);
-    curl_easy_getinfo(e.h, CURLINFO_RESPONSE_CODE, &status);
-  }
-  const bool closed = std::fclose(sink.file) == 0;
-  if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
-    remove_quietly(temporary);
-    r.error = download_failure(e, code, sink, closed, local_file, shown, limits, time_limit_ms, {});
-    return r;
-  }
-  if (sink.written < http_download_minimum_size) {
-    remove_quietly(temporary);
-    r.error = "The download is too short (" + std::to_string(sink.written) + " bytes).";
-    return r;
-  }
-  if (!move_into_place(temporary, local_file, false, r.error)) {
-    remove_quietly(temporary);
-    return r;
-  }
-  r.ok = true;
-  return r;
+  return download_to_file(local_file, false, http_download_minimum_size, limits, time_limit_ms, shown, {},
+                          [&](easy_handle& e) {
+                            curl_easy_setopt(e.h, CURLOPT_URL, url.c_str());
+                            curl_easy_setopt(e.h, CURLOPT_PROTOCOLS_STR, "http,https");
+                            curl_easy_setopt(e.h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+                            curl_easy_setopt(e.h, CURLOPT_FOLLOWLOCATION, 1L);
+                            curl_easy_setopt(e.h, CURLOPT_MAXREDIRS, 5L);
+                            curl_easy_setopt(e.h, CURLOPT_FAILONERROR, 1L);
+                            curl_easy_setopt(e.h, CURLOPT_USERAGENT, application_name().c_str());
+                          });
 }
 
 bool ftp_download_general(const std::string& host, const std::string& user, const std::string& password,

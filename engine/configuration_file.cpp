@@ -56,12 +56,6 @@ struct gates {
 std::string read_string(object_stream& s) { return read_checked_stream_string(s); }
 void write_string(object_stream& s, const std::string& text) { save_string_to_stream(text, s); }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // The default pens without touching the pens in force.
 void default_pens(configuration_globals& g) {
   const auto saved = drawing().pen_info;
@@ -543,7 +537,7 @@ void write_configuration_body(TVEXOR_98_main& m, object_stream& s) {
   if (gen.from(2.11L)) {
     const std::string& path = program_wide_settings().database_path;
     const std::string standard = file_in_executable_directory("database");
-    write_string(s, lower(path) == lower(standard) ? std::string() : path);
+    write_string(s, lower_case(path) == lower_case(standard) ? std::string() : path);
   }
   if (gen.from(2.18L)) {
     s.write_i32(m.parameter_animation_interval);
@@ -698,7 +692,7 @@ std::string configuration_save_refusal(TVEXOR_98_main& m, float generation) {
 }
 
 float configuration_save_generation(const std::string& file_name, int filter_index) {
-  if (lower(std::filesystem::path(file_name).extension().string()) == ".vx98") return generation_vx98;
+  if (lower_case(std::filesystem::path(file_name).extension().string()) == ".vx98") return generation_vx98;
   switch (filter_index) {
     case 2: return generation_2_2;
     case 3: return generation_2_0;

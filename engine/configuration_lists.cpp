@@ -79,16 +79,11 @@ bool suppress_material_information_flag = false;
 std::string tec5_specific_ini_file;
 std::vector<float> global_peak_position_averaged;
 
-namespace {
-
-// The susceptibility list of a model material, or none.
 nv_susceptibility_controller* term_list_of(vexor_object* material) {
   if (auto* m = dynamic_cast<nv_df_model*>(material)) return m->suscept_list.get();
   if (auto* m = dynamic_cast<Tdf_model*>(material)) return m->suscept_list.get();
   return nullptr;
 }
-
-}  // namespace
 
 void engine_settings::initialize_km_fit_parameters() {
   km_fit_min = 300;

@@ -25,6 +25,8 @@ class Tint_quant_list;
 class fit_parameter;
 class generic_layer;
 class TVEXOR_98_main;
+class vexor_object;
+class nv_susceptibility_controller;
 
 // ---------------------------------------------------------------------------
 // The object lists of one configuration and the adapters through which the
@@ -88,3 +90,8 @@ struct configuration_lists {
   // of the list, none of a freed one.
   std::size_t integral_quantity_spectrum_views() const;
 };
+
+// The susceptibility list of a model material of the lists (a master
+// model's too), or none: the terms through which fit parameters, views and
+// automation reach a material's susceptibilities.
+nv_susceptibility_controller* term_list_of(vexor_object* material);

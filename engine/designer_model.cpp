@@ -37,11 +37,6 @@
 #include "engine/automation_timer.h"
 
 namespace {
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 constexpr long double gate_designer_illuminants = 3.93L;
 constexpr long double gate_designer_sliders = 1.8L;
 constexpr long double gate_combine_deviation = 2.88L;
@@ -89,7 +84,7 @@ void TPallax_designer::read_wanted_window_dimensions(const std::string& file_nam
   auto value = [&](const std::string& key, std::int32_t fallback) {
     std::int32_t v = fallback;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      if (lower(trim(lines[i])) == key) {
+      if (lower_case(trim(lines[i])) == key) {
         std::int32_t parsed = 0;
         if (integer_from_string(trim(lines[i + 1]), parsed)) v = parsed;
       }
@@ -137,7 +132,7 @@ bool TPallax_designer::has_deviation() {
 
 vexor_object* TPallax_designer::object_from_name(const std::string& name) {
   if (vexor_object* o = TVEXOR_98_main::object_from_name(name)) return o;
-  const std::string n = lower(name);
+  const std::string n = lower_case(name);
   if (n == "integral quantities") return int_quants.get();
   if ((n == "presentation" || n == "project") && the_presentation) return the_presentation.get();
   return nullptr;
@@ -205,7 +200,7 @@ bool TPallax_designer::extra_close_query() {
 }
 
 bool TPallax_designer::load_configuration_file(const std::string& file_name) {
-  if (lower(std::filesystem::path(file_name).extension().string()) == ".qpj") {
+  if (lower_case(std::filesystem::path(file_name).extension().string()) == ".qpj") {
     // A project: its presentation, and the configuration of its first page.
     // The result is false (no configuration was read from this file).
     load_presentation(file_name, 1);
@@ -256,7 +251,7 @@ bool TPallax_designer::load_presentation(const std::string& file_name, int filte
   p.automatic_save_option = false;
   presentation_path_refers_to_database = presentation_path_refers_to_website = false;
   const bool text = filter_index == 2 ||
-                    (filter_index == 3 && lower(std::filesystem::path(file_name).extension().string()) == ".txt");
+                    (filter_index == 3 && lower_case(std::filesystem::path(file_name).extension().string()) == ".txt");
   const bool ok = p.load_presentation(file_name, filter_index);
   p.automatic_save_option = false;
   if (ok) {
@@ -274,7 +269,7 @@ bool TPallax_designer::load_presentation(const std::string& file_name, int filte
 std::string TPallax_designer::download_work_file(const std::string& page_name) {
   std::string work = file_in_application_directory("___configuration_download.oqd");
   const std::string ext = std::filesystem::path(page_name).extension().string();
-  if (!ext.empty() && lower(ext) != ".oqd") work = work.substr(0, work.size() - 4) + ext;
+  if (!ext.empty() && lower_case(ext) != ".oqd") work = work.substr(0, work.size() - 4) + ext;
   return work;
 }
 

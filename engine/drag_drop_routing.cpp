@@ -52,11 +52,8 @@ void refresh(vexor_object* o) {
 // ----- A2: fit parameters from the dragged object -----
 
 // The term list of a model of the material list (not of a master model).
-const nv_susceptibility_controller* term_list_of(vexor_object* material) {
-  if (auto* model = dynamic_cast<Tdf_model*>(material); model && model->suscept_list) return model->suscept_list.get();
-  if (auto* nv = dynamic_cast<nv_df_model*>(material); nv && nv->suscept_list && !dynamic_cast<nv_master_model*>(material))
-    return nv->suscept_list.get();
-  return nullptr;
+const nv_susceptibility_controller* model_term_list_of(vexor_object* material) {
+  return dynamic_cast<nv_master_model*>(material) ? nullptr : term_list_of(material);
 }
 
 // Per term i and parameter p of a term list: (kind 1, m, i, -1, p).
@@ -76,7 +73,7 @@ bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
   if (material_object(s)) {
     const int index = m.the_df_list->index_of(s);
     if (index < 0) return false;
-    if (const nv_susceptibility_controller* terms = term_list_of(s)) {
+    if (const nv_susceptibility_controller* terms = model_term_list_of(s)) {
       term_parameters(list, index, *terms, -1);
     } else {
       for (int p = 1; p <= s->no_of_fit_parameters(); ++p) list.new_fit_parameter(0, index, -1, -1, p);
@@ -293,7 +290,7 @@ drag_source term_parameters_source(TVEXOR_98_main& m, const std::string& text) {
   d.sub_item_index = numbers[1];
   d.term_parameters.assign(numbers.begin() + 2, numbers.end());
   // The term and its parameters must exist.
-  const nv_susceptibility_controller* terms = term_list_of(d.source);
+  const nv_susceptibility_controller* terms = model_term_list_of(d.source);
   const susceptibility* term = terms ? terms->term(d.sub_item_index) : nullptr;
   if (!term) return {};
   for (int p : d.term_parameters)

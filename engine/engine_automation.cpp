@@ -86,12 +86,6 @@ double date_time_now() {
   return static_cast<double>((local_day - sys_days{year{1899} / December / 30}).count()) + seconds_of_day / 86400.0;
 }
 
-nv_susceptibility_controller* terms_of(vexor_object* material) {
-  if (auto* m = dynamic_cast<nv_df_model*>(material)) return m->suscept_list.get();
-  if (auto* m = dynamic_cast<Tdf_model*>(material)) return m->suscept_list.get();
-  return nullptr;
-}
-
 }  // namespace
 
 TSpectrum_simulation* engine_automation_adapter::spectrum(int i) const { return m_.the_spectra->spectrum(i); }
@@ -634,7 +628,7 @@ material_class engine_automation_adapter::material_kind(int position) {
 }
 
 int engine_automation_adapter::no_terms(int position) {
-  auto* t = terms_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
+  auto* t = term_list_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
   return t ? t->term_count() : 0;
 }
 
@@ -643,13 +637,13 @@ int engine_automation_adapter::material_position_by_name(const std::string& name
 }
 
 int engine_automation_adapter::term_position_by_name(int position, const std::string& term_name) {
-  auto* t = terms_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
+  auto* t = term_list_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
   return t ? t->index_by_name(term_name) : -1;
 }
 
 int engine_automation_adapter::term_parameter_index_by_name(int position, int term,
                                                             const std::string& parameter_name) {
-  auto* t = terms_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
+  auto* t = term_list_of(m_.the_df_list->the_list.at(static_cast<std::size_t>(position)).get());
   susceptibility* s = t ? t->term(term - 1) : nullptr;
   return s ? s->parameter_index_by_name(parameter_name) : -1;
 }

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string lower_text(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 [[noreturn]] void fail(const std::string& text) { throw std::runtime_error("Excel command: " + text); }
 
 void need_session(const excel_session& s, const std::string& sub) {
@@ -45,7 +39,7 @@ excel_session::excel_session() {
 excel_session::~excel_session() = default;
 
 void excel_command(excel_session& s, const std::string& lowered_line, const std::string& file_item) {
-  const std::string lowered = lower_text(lowered_line);
+  const std::string lowered = lower_case(lowered_line);
   const std::string sub = item_from_string_comma(lowered, 2);
   auto integer = [&](int n) { return integer_from_string_null_as_default(item_from_string_comma(lowered, n)); };
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/text_routines.h"
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
@@ -33,12 +34,6 @@ namespace {
 
 constexpr long double gate_fps_weight = 2.85L;
 constexpr long double gate_fps_interval = 4.7L;
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // Sets file_object_version for one read and restores it on every way out.
 struct file_generation_scope {
@@ -329,7 +324,7 @@ void write_material(object_stream& s, const material_view& v) {
 }  // namespace
 
 fps_form fps_form_of(const std::string& file_name) {
-  const std::string ext = lower(std::filesystem::path(file_name).extension().string());
+  const std::string ext = lower_case(std::filesystem::path(file_name).extension().string());
   if (ext == ".fps") return fps_form::fps;
   if (ext == ".fp2") return fps_form::fp2;
   if (ext == ".fp") return fps_form::fp98;

@@ -55,16 +55,11 @@ constexpr file_size_limit recent_file_list_limit{std::uint64_t{1} << 20, "list o
 
 namespace {
 std::string recent_file_list() { return file_in_application_directory("recent filenames.txt"); }
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 }  // namespace
 
 void TVEXOR_98_main::insert_old_filename(const std::string& name) {
   for (const auto& f : filenames)
-    if (upper(f) == upper(name)) return;
+    if (upper_case(f) == upper_case(name)) return;
   if (static_cast<int>(filenames.size()) >= number_of_filenames_in_menu && !filenames.empty())
     filenames.erase(filenames.begin());
   filenames.push_back(name);

@@ -293,27 +293,42 @@ bool Tdf_list::database_export_single(int index, const std::string& caption_box,
   return true;
 }
 
-void Tdf_list::database_export_action(bool silent) {
-  float generation = program_object_version;
-  if (!silent && !ask_export_generation(generation)) return;
+namespace {
+
+// Exports the material in the list's grid_row at the object generation
+// `generation` by export_single (into the folder or the SQL tables); a
+// mixture's host and particle go in first where in_database does not find
+// them.
+template <class InDatabase, class ExportSingle>
+void export_material_and_parts(Tdf_list& list, float generation, bool silent, InDatabase in_database,
+                               ExportSingle export_single) {
   generation_override stamp(generation);
-  const int index = grid_row - 1;
-  if (index < 0 || index >= item_count()) return;
-  vexor_object* m = the_list[static_cast<std::size_t>(index)].get();
+  const int index = list.grid_row - 1;
+  if (index < 0 || index >= list.item_count()) return;
+  vexor_object* m = list.the_list[static_cast<std::size_t>(index)].get();
   const bool form_mixture = dynamic_cast<mixture_material_parts*>(m) && dynamic_cast<Tgeneric_vexor_object*>(m);
   if (form_mixture) {
     auto* parts = dynamic_cast<mixture_material_parts*>(m);
-    const int host = object_index(parts->host_material_name());
-    const int particle = object_index(parts->particle_material_name());
+    const int host = list.object_index(parts->host_material_name());
+    const int particle = list.object_index(parts->particle_material_name());
     if (host < 0 || particle < 0) {
       if (!silent) show_error_message("Please check assignments for matrix and particle DF!");
       return;
     }
-    if (!df_in_database(parts->host_material_name())) database_export_single(host, "DF of host material", silent);
-    if (!df_in_database(parts->particle_material_name()))
-      database_export_single(particle, "DF of particle material", silent);
+    if (!in_database(parts->host_material_name())) export_single(host, "DF of host material");
+    if (!in_database(parts->particle_material_name())) export_single(particle, "DF of particle material");
   }
-  database_export_single(index, form_mixture ? "Effective DF of" : "DF of", silent);
+  export_single(index, form_mixture ? "Effective DF of" : "DF of");
+}
+
+}  // namespace
+
+void Tdf_list::database_export_action(bool silent) {
+  float generation = program_object_version;
+  if (!silent && !ask_export_generation(generation)) return;
+  export_material_and_parts(
+      *this, generation, silent, [this](const std::string& name) { return df_in_database(name); },
+      [this, silent](int i, const char* caption) { database_export_single(i, caption, silent); });
 }
 
 // ---------------------------------------------------------------------------
@@ -508,25 +523,9 @@ void Tdf_list::database_export_action_sql(bool silent) {
   if (!sql_store_ || !sql_store_->sql_connected()) return;
   float generation = program_object_version;
   if (!silent && !ask_export_generation(generation)) return;
-  generation_override stamp(generation);
-  const int index = grid_row - 1;
-  if (index < 0 || index >= item_count()) return;
-  vexor_object* m = the_list[static_cast<std::size_t>(index)].get();
-  const bool form_mixture = dynamic_cast<mixture_material_parts*>(m) && dynamic_cast<Tgeneric_vexor_object*>(m);
-  if (form_mixture) {
-    auto* parts = dynamic_cast<mixture_material_parts*>(m);
-    const int host = object_index(parts->host_material_name());
-    const int particle = object_index(parts->particle_material_name());
-    if (host < 0 || particle < 0) {
-      if (!silent) show_error_message("Please check assignments for matrix and particle DF!");
-      return;
-    }
-    if (!df_in_database_sql(parts->host_material_name()))
-      database_export_single_sql(host, "DF of host material", silent);
-    if (!df_in_database_sql(parts->particle_material_name()))
-      database_export_single_sql(particle, "DF of particle material", silent);
-  }
-  database_export_single_sql(index, form_mixture ? "Effective DF of" : "DF of", silent);
+  export_material_and_parts(
+      *this, generation, silent, [this](const std::string& name) { return df_in_database_sql(name); },
+      [this, silent](int i, const char* caption) { database_export_single_sql(i, caption, silent); });
 }
 
 void Tdf_list::Import1Click() {
