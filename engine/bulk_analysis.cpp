@@ -280,26 +280,25 @@ bool bulk_analysis_engine::write_results_file(const std::string& target) {
   const auto lines = result_lines();
   if (!lines) return false;
   const std::string folder = folder_with_slash_of(target);
-  const std::string temp = temporary_filename(folder);
-  if (temp.empty()) {
+  std::string temp;
+  const int fd = create_temporary_beside(target, 0644, &temp);
+  if (fd < 0) {
     message_board_message("Bulk analysis: no temporary file could be made in " + folder + " for " + target);
     return false;
   }
   const std::string text = join_lines(*lines);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      ::unlink(temp.c_str());
-      message_board_message("Bulk analysis: " + target + " could not be written");
-      return false;
-    }
+  const bool written = write_all_at(fd, text.data(), text.size(), 0) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    ::unlink(temp.c_str());
+    message_board_message("Bulk analysis: " + target + " could not be written");
+    return false;
   }
   if (rename_unless_taken(temp, target) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
+  sync_folder_of(target);
   return true;
 }
 

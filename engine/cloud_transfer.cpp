@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -158,80 +159,56 @@ void set_ftp_login(easy_handle& e, const ftp_site& site, bool tls) {
   curl_easy_setopt(e.h, CURLOPT_TRANSFERTEXT, 0L);  // binary
 }
 
-void remove_quietly(const std::string& file) {
-  std::error_code ec;
-  fs::remove(file, ec);
-}
-
-// Moves the complete temporary file into place.
-bool move_into_place(const std::string& temporary, const std::string& target, bool fail_if_exists,
-                     std::string& error) {
-  std::error_code ec;
-  if (fail_if_exists && fs::exists(target, ec)) {
-    error = "The file " + target + " exists already.";
-    return false;
-  }
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    error = "The file " + target + " could not be written: " + ec.message();
-    return false;
-  }
-  return true;
-}
-
-// Downloads into a new temporary file beside local_file: `set_up` gives the
+// Downloads into local_file through core's atomic save: `set_up` gives the
 // handle its address and protocol options, the limits and the file sink
 // are the same for every download. A download shorter than minimum_size
 // bytes counts as failed. Only a complete download gets the name
-// local_file; with fail_if_exists a file of that name is never replaced.
+// local_file; with fail_if_exists a file of that name stays and refuses the
+// download.
 transfer_result download_to_file(const std::string& local_file, bool fail_if_exists, std::int64_t minimum_size,
                                  const transfer_limits& limits, std::int64_t time_limit_ms,
                                  const std::string& shown_address, const std::string& secret,
                                  const std::function<void(easy_handle&)>& set_up) {
   transfer_result r;
   std::error_code ec;
-  if (fail_if_exists && fs::exists(local_file, ec)) {
-    r.error = "The file " + local_file + " exists already.";
-    return r;
-  }
-  const std::string temporary = temporary_filename(folder_of(local_file));
-  if (temporary.empty()) {
-    r.error = "No temporary file could be made beside " + local_file + ".";
-    return r;
-  }
-  file_sink sink;
-  sink.file = std::fopen(temporary.c_str(), "wb");
-  if (!sink.file) {
-    remove_quietly(temporary);
-    r.error = "The file " + temporary + " could not be written.";
-    return r;
-  }
-  sink.max_bytes = limits.max_bytes;
-  easy_handle e;
-  CURLcode code = CURLE_FAILED_INIT;
-  if (e.h) {
-    set_up(e);
-    set_download_limits(e, limits, time_limit_ms);
-    curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
-    curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
-    code = curl_easy_perform(e.h);
-  }
-  const bool closed = std::fclose(sink.file) == 0;
-  if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
-    remove_quietly(temporary);
-    r.error = download_failure(e, code, sink, closed, local_file, shown_address, limits, time_limit_ms, secret);
-    return r;
-  }
-  if (sink.written < minimum_size) {
-    remove_quietly(temporary);
-    r.error = "The download is too short (" + std::to_string(sink.written) + " bytes).";
-    return r;
-  }
-  if (!move_into_place(temporary, local_file, fail_if_exists, r.error)) {
-    remove_quietly(temporary);
-    return r;
-  }
-  r.ok = true;
+  auto taken = [&](std::string* why) {
+    if (!fail_if_exists || !fs::exists(local_file, ec)) return false;
+    *why = "The file " + local_file + " exists already.";
+    return true;
+  };
+  if (taken(&r.error)) return r;
+  r.ok = save_file_atomically_through(
+      local_file,
+      [&](const std::string& temporary, std::string* why) {
+        file_sink sink;
+        sink.file = std::fopen(temporary.c_str(), "wb");
+        if (!sink.file) {
+          *why = "The file " + temporary + " could not be written.";
+          return false;
+        }
+        sink.max_bytes = limits.max_bytes;
+        easy_handle e;
+        CURLcode code = CURLE_FAILED_INIT;
+        if (e.h) {
+          set_up(e);
+          set_download_limits(e, limits, time_limit_ms);
+          curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
+          curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
+          code = curl_easy_perform(e.h);
+        }
+        const bool closed = std::fclose(sink.file) == 0;
+        if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
+          *why = download_failure(e, code, sink, closed, local_file, shown_address, limits, time_limit_ms, secret);
+          return false;
+        }
+        if (sink.written < minimum_size) {
+          *why = "The download is too short (" + std::to_string(sink.written) + " bytes).";
+          return false;
+        }
+        return !taken(why);
+      },
+      &r.error);
+  if (r.ok) r.error.clear();
   return r;
 }
 

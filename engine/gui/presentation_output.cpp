@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/drawing_surface.h"
+#include "core/file_io.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "engine/gui/view_output.h"
 #include "engine/designer_model.h"
@@ -17,12 +18,6 @@
 #include "views/report_and_presentation.h"
 #include "views/view_element.h"
 #include "views/view_pages.h"
-
-namespace {
-
-constexpr int pdf_resolution = 2500;
-
-}  // namespace
 
 void draw_report_page(Treport_list& report, int index, QPainter& painter, int width, int height) {
   painter.fillRect(0, 0, width, height, Qt::white);
@@ -72,39 +67,40 @@ bool generate_pdf_presentation(TPallax_designer& d, const std::string& file_name
   }
   // One pass: each configuration is loaded once (so automatic saving
   // saves each page once) and its pages are drawn while it is loaded.
-  const std::string temporary = file_name + ".part";
   int written = 0;
-  bool ok = true;
-  {
-    QPdfWriter writer(QString::fromStdString(temporary));
-    writer.setResolution(pdf_resolution);
-    writer.setCreator(QStringLiteral("optics designer"));
-    QPainter painter;
-    const int pages = static_cast<int>(d.presentation_page_names.size());
-    for (int i = 0; i < pages && ok; ++i) {
-      d.presentation_page_selected = i;
-      d.update_presentation();
-      const int n = all_view_pages ? d.views->page_count() : std::min(1, d.views->page_count());
-      for (int v = 0; v < n && ok; ++v) {
-        TView_list* page = d.views->page(v);
-        const double a = all_view_pages || page->scaling_mode == 1 ? page->aspect_ratio : screen_aspect;
-        writer.setPageLayout(pdf_page_layout(pdf_page_units(a)));
-        if (written == 0)
-          ok = painter.begin(&writer);
-        else
-          ok = writer.newPage();
-        if (!ok) break;
-        d.update_plot();
-        draw_view_page(*page, painter, painter.device()->width(), painter.device()->height());
-        ++written;
-      }
-    }
-    if (written > 0 && !painter.end()) ok = false;
-  }
-  std::error_code ec;
-  if (ok && written > 0) std::filesystem::rename(temporary, file_name, ec);
-  if (!ok || written == 0 || ec) {
-    std::filesystem::remove(temporary, ec);
+  std::string why;
+  const bool ok = save_file_atomically_through(
+      file_name,
+      [&](const std::string& temporary, std::string*) {
+        bool fine = true;
+        QPdfWriter writer(QString::fromStdString(temporary));
+        writer.setResolution(pdf_resolution);
+        writer.setCreator(QStringLiteral("optics designer"));
+        QPainter painter;
+        const int pages = static_cast<int>(d.presentation_page_names.size());
+        for (int i = 0; i < pages && fine; ++i) {
+          d.presentation_page_selected = i;
+          d.update_presentation();
+          const int n = all_view_pages ? d.views->page_count() : std::min(1, d.views->page_count());
+          for (int v = 0; v < n && fine; ++v) {
+            TView_list* page = d.views->page(v);
+            const double a = all_view_pages || page->scaling_mode == 1 ? page->aspect_ratio : screen_aspect;
+            writer.setPageLayout(pdf_page_layout(pdf_page_units(a)));
+            if (written == 0)
+              fine = painter.begin(&writer);
+            else
+              fine = writer.newPage();
+            if (!fine) break;
+            d.update_plot();
+            draw_view_page(*page, painter, painter.device()->width(), painter.device()->height());
+            ++written;
+          }
+        }
+        if (written > 0 && !painter.end()) fine = false;
+        return fine && written > 0;
+      },
+      &why);
+  if (!ok) {
     if (error) *error = written == 0 ? "There is no page to write." : "The PDF document " + file_name + " could not be written.";
     return false;
   }

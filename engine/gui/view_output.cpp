@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int pdf_resolution = 2500;  // units per inch
-
 bool encode_to_file(const QImage& image, const char* format, const std::string& file_name) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -51,29 +49,27 @@ bool write_pdf_document(const std::string& file_name, const std::vector<QSize>& 
     if (error) *error = "There is no page to write.";
     return false;
   }
-  const std::string temporary = file_name + ".part";
-  bool ok = false;
-  {
-    QPdfWriter writer(QString::fromStdString(temporary));
-    writer.setResolution(pdf_resolution);
-    writer.setCreator(creator);
-    writer.setPageLayout(pdf_page_layout(sizes[0]));
-    QPainter painter;
-    if (painter.begin(&writer)) {
-      for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (i > 0) {
-          writer.setPageLayout(pdf_page_layout(sizes[i]));
-          writer.newPage();
+  std::string why;
+  const bool ok = save_file_atomically_through(
+      file_name,
+      [&](const std::string& temporary, std::string*) {
+        QPdfWriter writer(QString::fromStdString(temporary));
+        writer.setResolution(pdf_resolution);
+        writer.setCreator(creator);
+        writer.setPageLayout(pdf_page_layout(sizes[0]));
+        QPainter painter;
+        if (!painter.begin(&writer)) return false;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+          if (i > 0) {
+            writer.setPageLayout(pdf_page_layout(sizes[i]));
+            writer.newPage();
+          }
+          draw(i, painter, painter.device()->width(), painter.device()->height());
         }
-        draw(i, painter, painter.device()->width(), painter.device()->height());
-      }
-      ok = painter.end();
-    }
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, file_name, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporary, ec);
+        return painter.end();
+      },
+      &why);
+  if (!ok) {
     if (error) *error = "The PDF document " + file_name + " could not be written.";
     return false;
   }

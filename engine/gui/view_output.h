@@ -23,6 +23,9 @@ class TView_list;
 void draw_view_page(TView_list& page, QPainter& painter, int width, int height);
 QImage render_view_image(TView_list& page, QSize size);
 
+// Units per inch of the PDF documents.
+inline constexpr int pdf_resolution = 2500;
+
 // The size of a PDF page in units of 1/2500 inch for an aspect ratio
 // (width / height): A4 width, 210 mm (20669) for a <= 1 and 297 mm (29232)
 // above; the height is width / a, rounded.

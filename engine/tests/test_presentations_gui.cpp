@@ -386,6 +386,33 @@ TEST_F(Presentations, ReportPagesKeepTheMainViewAndPrintAsOnScreen) {
   EXPECT_FALSE(fs::exists(path("none.pdf")));
 }
 
+TEST_F(Presentations, PdfDocumentsLeaveFilesBesideThemAsTheyWere) {
+  write_show(*this, [this](const std::string& n) { return path(n); });
+  TPallax_designer d;
+  ASSERT_TRUE(d.load_presentation(path("show.txt"), 2));
+  d.views->grid_row = 1;
+  ASSERT_TRUE(d.add_page_to_report());
+  // A file of the name a writer might give its partial document, and an
+  // older document that is replaced whole.
+  const std::vector<std::uint8_t> mine{'m', 'i', 'n', 'e'};
+  for (const std::string name : {"show.pdf", "report.pdf"}) {
+    ASSERT_TRUE(save_file_atomically(path(name + ".part"), mine));
+    ASSERT_TRUE(save_file_atomically(path(name), mine));
+  }
+  std::string error;
+  ASSERT_TRUE(generate_pdf_presentation(d, path("show.pdf"), false, 1.4, &error)) << error;
+  ASSERT_TRUE(generate_pdf_report(d, path("report.pdf"), &error)) << error;
+  for (const std::string name : {"show.pdf", "report.pdf"}) {
+    EXPECT_EQ(bytes_of(path(name + ".part")), mine) << name;
+    const auto pdf = bytes_of(path(name));
+    ASSERT_GT(pdf.size(), 4u) << name;
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 4), "%PDF") << name;
+  }
+  // No temporary file is left beside them.
+  for (const auto& entry : fs::directory_iterator(dir_ / "show"))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
 TEST_F(Presentations, StoredFormsKeepTitleAndOptionByGeneration) {
   TPallax_designer d;
   make_page(d, looks[2], "Stored");
