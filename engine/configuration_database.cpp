@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/error_text.h"
 #include "core/folders.h"
 #include "core/secret_store.h"
 #include "core/user_interaction.h"
@@ -24,10 +25,6 @@ namespace {
 
 QVariant text_value(const std::string& s) { return QVariant(QString::fromStdString(s)); }
 QVariant null_text() { return QVariant(QMetaType(QMetaType::QString)); }
-
-void set_error(std::string* error, const std::string& text) {
-  if (error) *error = text;
-}
 
 // Profile files: server, user, (password: secret store), database, table.
 const char* const profile_secret[2] = {"configuration database profile 1 password",

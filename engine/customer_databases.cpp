@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <cmath>
 
+#include "core/error_text.h"
 #include "core/secret_store.h"
 #include "core/spectral_units.h"
 #include "core/text_routines.h"
@@ -12,10 +13,6 @@ namespace {
 
 const char* const halvar_secret = "Quenta Halvar connection string";
 const char* const process_secret = "DidaVevadev connection string";
-
-void set_error(std::string* error, const std::string& text) {
-  if (error) *error = text;
-}
 
 QVariant text_value(const std::string& s) { return QVariant(QString::fromStdString(s)); }
 

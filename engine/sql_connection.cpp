@@ -9,6 +9,8 @@
 #include <atomic>
 #include <filesystem>
 
+#include "core/error_text.h"
+
 namespace {
 
 std::atomic<int> connection_counter{0};
@@ -16,10 +18,6 @@ std::atomic<int> connection_counter{0};
 std::string text_of(const QSqlError& e) {
   std::string s = e.text().toStdString();
   return s.empty() ? std::string("unknown database error") : s;
-}
-
-void set_error(std::string* error, const std::string& text) {
-  if (error) *error = text;
 }
 
 // Whether an error means the server is gone (the connection must be opened
