@@ -3,7 +3,9 @@
 the subsystems and programs, tests, benchmarks and fuzz targets aside) with
 its role, taken from the file's first comment (a source file without one
 takes its header's), and for a renamed file its old name, from
-tools/file_renames.txt ("old-path new-path" per line).
+tools/file_renames.txt ("old-path new-path" per line). A product file longer
+than 1,200 lines must say in tools/long_files.txt ("path reason" per line)
+why it is one file; the map lists those reasons.
 
     python3 tools/file_map.py           writes docs/map.md
     python3 tools/file_map.py --check   says where docs/map.md and the tree
@@ -16,6 +18,8 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MAP = os.path.join(ROOT, "docs", "map.md")
 RENAMES = os.path.join(ROOT, "tools", "file_renames.txt")
+LONG_FILES = os.path.join(ROOT, "tools", "long_files.txt")
+LONG_LIMIT = 1200
 SKIPPED_FOLDERS = {"tests", "bench", "fuzz"}
 ROLE_LIMIT = 220
 
@@ -85,6 +89,21 @@ def old_names():
     return olds
 
 
+def line_count(path):
+    with open(os.path.join(ROOT, path), "rb") as f:
+        return sum(1 for _ in f)
+
+
+def long_file_reasons():
+    reasons = {}
+    if os.path.exists(LONG_FILES):
+        for line in open(LONG_FILES, encoding="utf-8"):
+            parts = line.strip().split(None, 1)
+            if len(parts) == 2 and not line.startswith("#"):
+                reasons[parts[0]] = parts[1]
+    return reasons
+
+
 def render():
     olds = old_names()
     out = [
@@ -98,6 +117,7 @@ def render():
         "",
     ]
     missing = []
+    long_files = []
     for top in subsystems():
         files = product_files(top)
         if not files:
@@ -109,14 +129,30 @@ def render():
                 missing.append(path)
             was = ", ".join(f"`{o}`" for o in olds.get(path, []))
             out.append(f"| `{path}` | {role} | {was} |")
+            lines = line_count(path)
+            if lines > LONG_LIMIT:
+                long_files.append((path, lines))
         out.append("")
-    return "\n".join(out), missing
+    reasons = long_file_reasons()
+    problems = [f"{path} has {lines} lines: split it along its seams or say in tools/long_files.txt why it is one file"
+                for path, lines in long_files if path not in reasons]
+    listed = {path for path, _ in long_files}
+    problems += [f"tools/long_files.txt names {path}, which is not a product file over {LONG_LIMIT} lines"
+                 for path in reasons if path not in listed]
+    if long_files:
+        out += [f"## Files over {LONG_LIMIT:,} lines", "", "| file | lines | why it is one file |", "|---|---|---|"]
+        out += [f"| `{path}` | {lines} | {reasons.get(path, '').replace('|', chr(92) + '|')} |" for path, lines in long_files]
+        out.append("")
+    return "\n".join(out), missing, problems
 
 
 def main():
-    text, missing = render()
+    text, missing, problems = render()
     if missing:
         print("These files open with no comment that says their role:", *missing, sep="\n  ")
+        return 1
+    if problems:
+        print(*problems, sep="\n")
         return 1
     if "--check" in sys.argv[1:]:
         try:
