@@ -37,6 +37,24 @@ Tactive_layer_spectrum::Tactive_layer_spectrum(std::string name, const char* typ
 
 Tactive_layer_spectrum::~Tactive_layer_spectrum() = default;
 
+bool Tactive_layer_spectrum::active_layer_fits_stack() {
+  if (!layer_stack || !absorption->layer_stack) return false;
+  const int count = static_cast<int>(layer_stack->simple_layer_list.size());
+  if (active_layer >= 1 && active_layer <= count - 2) return true;
+  show_error_message("Active layer problem\n\rIndex of active layer: " + std::to_string(active_layer) + "\n" + "\r" +
+                     "Number of layers in layer stack " + layer_stack->object_name + ": " + std::to_string(count));
+  return false;
+}
+
+void Tactive_layer_spectrum::finish_emission_values() {
+  apply_manipulation_formula(y_data);
+  do_resolution_smoothing();
+  const bool penalty = penalty_shape_flag;
+  penalty_shape_flag = false;
+  compute_deviation();
+  penalty_shape_flag = penalty;
+}
+
 void Tactive_layer_spectrum::recalc() {
   // emission spectra: not computed in this version
   if (told_) return;
@@ -96,17 +114,7 @@ void Tlayer_absorption::update_dependencies() {
 
 bool Tlayer_absorption::check() {
   bool ok = true;
-  if (!layer_stack || !absorption->layer_stack) {
-    ok = false;
-  } else {
-    const int count = static_cast<int>(layer_stack->simple_layer_list.size());
-    if (active_layer < 1 || active_layer > count - 2) {
-      show_error_message("Active layer problem\n\rIndex of active layer: " + std::to_string(active_layer) + "\n" +
-                         "\r" + "Number of layers in layer stack " + layer_stack->object_name + ": " +
-                         std::to_string(count));
-      ok = false;
-    }
-  }
+  if (!active_layer_fits_stack()) ok = false;
   if (sources < 2) {
     show_error_message("Error: Number of sources must be larger than 1.");
     ok = false;
@@ -245,12 +253,7 @@ void Tlayer_absorption::recalc() {
     if (multiply_by_ie) y *= ie->field->interpol(x);
     y_data[static_cast<std::size_t>(i)] = y;
   }
-  apply_manipulation_formula(y_data);
-  do_resolution_smoothing();
-  const bool penalty = penalty_shape_flag;
-  penalty_shape_flag = false;  // no penalty shape in these spectra
-  compute_deviation();
-  penalty_shape_flag = penalty;
+  finish_emission_values();
   plotpara->y_axis->text = func ? "Modified layer absorption" : "Layer absorption";
 }
 

@@ -271,12 +271,7 @@ void TEL_Spectrum_Simulation::compute_electroluminescence(bool variant_2) {
     const double I = polarization_out_type < 2 ? intensity(polarization_out_type) : (intensity(0) + intensity(1)) / 2.0;
     y_data[static_cast<std::size_t>(i)] = static_cast<float>(I * ie->field->interpol(x));
   }
-  apply_manipulation_formula(y_data);
-  do_resolution_smoothing();
-  const bool penalty = penalty_shape_flag;
-  penalty_shape_flag = false;
-  compute_deviation();
-  penalty_shape_flag = penalty;
+  finish_emission_values();
   plotpara->y_axis->text = func ? "Modified EL intensity" : "EL intensity";
   data_changed = true;
 }

@@ -98,6 +98,14 @@ class Tactive_layer_spectrum : public TSpectrum_simulation {
  protected:
   virtual void load_tail(object_stream&) {}
   virtual void store_tail(object_stream&) {}
+  // The stack and the absorption object's stack are set, and active_layer
+  // lies between the two halfspaces of the prepared layer list; otherwise
+  // false, with the message "Active layer problem" for a wrong index.
+  bool active_layer_fits_stack();
+  // The computed points through the manipulation formula and the resolution
+  // smoothing, then the deviation without the penalty shape (these spectra
+  // have none).
+  void finish_emission_values();
 
  private:
   bool told_ = false;

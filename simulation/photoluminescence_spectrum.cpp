@@ -116,17 +116,7 @@ TPL_Spectrum_Simulation::TPL_Spectrum_Simulation(std::string name, const char* t
 bool TPL_Spectrum_Simulation::check() {
   bool ok = true;
   if (layer_stack) layer_stack->prepare_layer_list_new();
-  if (!layer_stack || !absorption->layer_stack) {
-    ok = false;
-  } else {
-    const int count = static_cast<int>(layer_stack->simple_layer_list.size());
-    if (active_layer < 1 || active_layer > count - 2) {
-      show_error_message("Active layer problem\n\rIndex of active layer: " + std::to_string(active_layer) + "\n" +
-                         "\r" + "Number of layers in layer stack " + layer_stack->object_name + ": " +
-                         std::to_string(count));
-      ok = false;
-    }
-  }
+  if (!active_layer_fits_stack()) ok = false;
   if (sources < 2 || no_points < 2) ok = false;
   if (out_angle < 0.0f || out_angle >= 90.0f || incidence_angle < 0.0f || incidence_angle >= 90.0f) ok = false;
   if (spectrum_type > 1) ok = false;
@@ -222,12 +212,7 @@ void TPL_Spectrum_Simulation::compute_photoluminescence() {
     double I = polarization_out_type < 2 ? intensity(polarization_out_type) : (intensity(0) + intensity(1)) / 2.0;
     y_data[static_cast<std::size_t>(i)] = static_cast<float>(I * ie->field->interpol(x));
   }
-  apply_manipulation_formula(y_data);
-  do_resolution_smoothing();
-  const bool penalty = penalty_shape_flag;
-  penalty_shape_flag = false;
-  compute_deviation();
-  penalty_shape_flag = penalty;
+  finish_emission_values();
   plotpara->y_axis->text = func ? "Modified PL intensity" : "PL intensity";
   // the window shows the excitation profile again
   calc_absorption(p, z_first, z_last, z_near, z_far, d);
