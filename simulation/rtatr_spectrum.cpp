@@ -370,11 +370,13 @@ void TSpectrum_simulation::apply_manipulation_formula(std::span<float> values, s
   auto* list = dynamic_cast<spectra_list_services*>(owner);
   int failed_points = 0;
   equation::formula_error first_error = equation::formula_error::none;
+  // With a fixed X the other spectra's values are the same at every point.
+  if (list && fixed_x) list->update_spectrum_values_for_equations(this, *fixed_x);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const float at = wavenumber_from_point(static_cast<std::int32_t>(i));
     const float x = fixed_x.value_or(at);
     const float value = values[i];
-    if (list) list->update_spectrum_values_for_equations(this, x);
+    if (list && !fixed_x) list->update_spectrum_values_for_equations(this, x);
     const equation::formula_result r = equation::function_call_complete(
         func.get(), x, value, 0, 0, 0, reference_field->interpol(at), measured_at(at), d[0], d[1], d[2], d[3], d[4], d[5]);
     if (!r.ok()) {
