@@ -7,6 +7,7 @@
 
 #include "core/folders.h"
 #include "core/program_settings.h"
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
 
 namespace fs = std::filesystem;
@@ -77,15 +78,9 @@ bool resolved_file_in_trusted_folder(const std::string& resolved_file) {
   return false;
 }
 
-std::string lower_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 bool configuration_extension(const fs::path& p) {
   static const char* const extensions[] = {".vx2", ".vx98", ".oqd", ".mvq", ".qpj"};
-  const std::string ext = lower_ascii(p.extension().string());
+  const std::string ext = lower_case(p.extension().string());
   return std::any_of(std::begin(extensions), std::end(extensions), [&](const char* e) { return ext == e; });
 }
 

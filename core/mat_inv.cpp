@@ -1,5 +1,7 @@
 #include "core/mat_inv.h"
 
+#include <array>
+
 #include <Eigen/Dense>
 #include <cmath>
 
@@ -50,10 +52,13 @@ void loese_lin_gl(matrix_type& a, vektor& b, int n, int& singular) {
 void matrix_mult(const matrix_type& a, const vektor& x, vektor& y, int n) {
   // y_i = sum_j a_ij x_j, from a copy of x so that y may alias it.
   if (n < 1 || n > matrix_type::max_order) return;
-  Eigen::VectorXd xc(n);
-  for (int j = 1; j <= n; ++j) xc(j - 1) = x(j);
-  const Eigen::VectorXd yc = leading_block(a, n) * xc;
-  for (int i = 1; i <= n; ++i) y(i) = yc(i - 1);
+  std::array<double, vektor::max_order> xc;
+  for (int j = 1; j <= n; ++j) xc[static_cast<std::size_t>(j - 1)] = x(j);
+  for (int i = 1; i <= n; ++i) {
+    double s = 0.0;
+    for (int j = 1; j <= n; ++j) s += a(i, j) * xc[static_cast<std::size_t>(j - 1)];
+    y(i) = s;
+  }
 }
 
 bool solve_tridiagonal(const vektor& lower, const vektor& diagonal, const vektor& upper, vektor& rhs, int n) {
