@@ -12,9 +12,9 @@
 
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 int wrap(int v, int n) { return n <= 0 ? 0 : ((v % n) + n) % n; }
 }  // namespace
 

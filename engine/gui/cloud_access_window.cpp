@@ -12,10 +12,10 @@
 #include "core/message_board.h"
 #include "engine/cloud_access.h"
 #include "engine/engine_model.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int password_column = 3;
 constexpr int secret_role = Qt::UserRole + 1;

@@ -14,10 +14,10 @@
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 void warn_not_a_number(const QString& entry) {
   user_interaction_service().show_message(

@@ -95,10 +95,10 @@
 #include "views/view_pages.h"
 #include "engine/engine_automation.h"
 #include "engine/parameter_fluctuation.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 bool designer(const TVEXOR_98_main& m) { return dynamic_cast<const TPallax_designer*>(&m) != nullptr; }
 

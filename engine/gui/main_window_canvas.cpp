@@ -98,12 +98,7 @@
 #include "views/view_pages.h"
 #include "engine/engine_automation.h"
 #include "engine/parameter_fluctuation.h"
-
-namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
+#include "core/gui/qt_strings.h"
 
 drag_source layer_row_of(TVEXOR_98_main& m, const QMimeData* data) {
   if (!data || !data->hasFormat(QStringLiteral("application/x-layer-parameters"))) return {};

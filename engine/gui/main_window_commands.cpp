@@ -42,10 +42,10 @@
 #include "fitting/gui/fit_dialog.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "views/view_pages.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::string tr_text(const std::string& text) {
   if (translations) return translations->translation_nickname_as_default(text, language);

@@ -96,12 +96,12 @@
 #include "views/view_pages.h"
 #include "engine/engine_automation.h"
 #include "engine/parameter_fluctuation.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
 const char* const not_built_tip = "Not available: this command is not built yet.";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The menus of the menu bar, by path.
 constexpr int recent_file_entries = 6;

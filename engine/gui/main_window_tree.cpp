@@ -97,10 +97,10 @@
 #include "views/view_pages.h"
 #include "engine/engine_automation.h"
 #include "engine/parameter_fluctuation.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Translated captions of the list nodes.
 std::string list_caption(const char* word) {

@@ -21,10 +21,7 @@
 #include "views/picture_views.h"
 #include "views/report_and_presentation.h"
 #include "views/view_element.h"
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
+#include "core/gui/qt_strings.h"
 
 Tv_report_list_window::Tv_report_list_window(TPallax_designer& designer, bool presentation, QWidget* parent)
     : QMainWindow(parent), d_(designer), presentation_(presentation) {

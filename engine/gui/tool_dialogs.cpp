@@ -24,10 +24,10 @@
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "optical_constants/susceptibility_terms.h"
 #include "views/parameter_views.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
 
 // Enter in the sample edit closes the dialog with OK.

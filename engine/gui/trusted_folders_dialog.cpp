@@ -12,10 +12,7 @@
 #include "core/folders.h"
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
+#include "core/gui/qt_strings.h"
 
 trusted_folders_dialog::trusted_folders_dialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Trusted folders"));

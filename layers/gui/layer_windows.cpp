@@ -38,10 +38,10 @@
 #include "layers/layer_stack_list.h"
 #include "layers/measured_coating_data.h"
 #include "optical_constants/gui/material_windows.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The running index of a layer over all stacks (own position without a list).
 int running_index(const Tlayer_controller& stack, const generic_layer* layer) {

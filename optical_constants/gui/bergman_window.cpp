@@ -11,10 +11,10 @@
 #include "core/text_routines.h"
 #include "core/word_table.h"
 #include "optical_constants/bergman_representation.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString caption_of(const char* word) {
   if (translations) return qs(translations->translation_nickname_as_default(word, language));

@@ -24,10 +24,10 @@
 #include "optical_constants/bergman_representation.h"
 #include "spectra/complex_field_exports.h"
 #include "spectra/gui/y_field_window.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString tr_caption(const char* word) {
   if (translations) return qs(translations->translation_nickname_as_default(word, language));

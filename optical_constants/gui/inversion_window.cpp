@@ -10,9 +10,9 @@
 #include "core/workbook_service.h"
 #include "optical_constants/nk_file_imports.h"
 #include "spectra/field_graph.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 constexpr const char* rtn_filter = "R and T inversion (*.rtn);;All files (*)";
 }  // namespace
 

@@ -27,10 +27,10 @@
 #include "core/user_interaction.h"
 #include "optical_constants/df_database_browser.h"
 #include "optical_constants/material_list.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Starts a drag of a material name when the left button moved far enough.
 bool start_material_drag(QWidget* source, QPoint press, QMouseEvent* e, const QString& name) {

@@ -32,10 +32,10 @@
 #include "optical_constants/gui/term_forms.h"
 #include "optical_constants/spline_w95.h"
 #include "optical_constants/susceptibility_list.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QString tr_caption(const char* word) {
   if (translations) return qs(translations->translation_nickname_as_default(word, language));

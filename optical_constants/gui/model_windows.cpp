@@ -15,10 +15,7 @@
 #include "optical_constants/interpolated_nk_tables.h"
 #include "spectra/collector_main.h"
 #include "optical_constants/susceptibility_list.h"
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
+#include "core/gui/qt_strings.h"
 
 Tmaster_parameter_dialog::Tmaster_parameter_dialog(nv_master_model& m, QWidget* parent)
     : QDialog(parent), model(m) {

@@ -12,10 +12,7 @@
 
 #include "core/gui/help_pages.h"
 #include "core/user_interaction.h"
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
+#include "core/gui/qt_strings.h"
 
 int Tterm_form::help_context(const std::string& form) {
   static const std::map<std::string, int> contexts = {

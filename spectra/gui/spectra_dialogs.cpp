@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/user_interaction.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QDialogButtonBox* ok_cancel(QDialog* d) {
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);

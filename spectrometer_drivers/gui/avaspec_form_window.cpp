@@ -21,10 +21,10 @@
 #include <map>
 
 #include "spectrometer_drivers/avaspec_multichannel.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const QColor series_colours[] = {Qt::red,       Qt::blue,        Qt::darkGreen, Qt::magenta,
                                  Qt::darkCyan,  Qt::darkYellow,  Qt::black,     Qt::darkRed,

@@ -32,10 +32,10 @@
 #include "spectrometer_drivers/ocean_omnidriver.h"
 #include "spectrometer_drivers/webcam_spectrometer.h"
 #include "spectrometer_drivers/tec5_spectrometers.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // A label on a tool bar with a little room on either side.
 QLabel* panel_label(QToolBar* bar, const std::string& text) {

@@ -27,10 +27,10 @@
 #include "spectrometer_drivers/avantes_main.h"
 #include "spectrometer_drivers/avantes_usb2_vis_nir.h"
 #include "spectrometer_drivers/eta_2005.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
 
 QLineEdit* read_only_field(int characters, QWidget* owner) {

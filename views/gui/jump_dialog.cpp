@@ -11,10 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/user_interaction.h"
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
+#include "core/gui/qt_strings.h"
 
 Tjump_to_configuration_dialog::Tjump_to_configuration_dialog(const jump_dialog_values& v, QWidget* parent)
     : QDialog(parent), filter_index_(v.filter_index) {

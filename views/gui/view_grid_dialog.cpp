@@ -15,9 +15,9 @@
 
 #include "core/user_interaction.h"
 #include "views/shape_views.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QLineEdit* e) { return e->text().toStdString(); }
 }  // namespace
 

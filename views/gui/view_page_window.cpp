@@ -36,10 +36,10 @@
 #include "views/jump_list_views.h"
 #include "views/parameter_views.h"
 #include "views/view_page.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 const char* const items_filter = "View items (*.vwi);;All files (*)";
 

@@ -23,10 +23,10 @@
 #include "core/user_interaction.h"
 #include "views/report_window.h"
 #include "views/workbook_model.h"
+#include "core/gui/qt_strings.h"
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // A text that converts completely to a number with a period as decimal separator.
 bool is_number_text(const std::string& text, double& value) {
