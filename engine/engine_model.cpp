@@ -64,6 +64,7 @@
 #include "views/view_page.h"
 #include "views/text_views.h"
 #include "views/view_pages.h"
+#include "views/xml_reader.h"
 // After the list headers (the accessor optical_function would hide the class).
 #include "engine/automation_timer.h"
 #include "engine/engine_automation.h"
@@ -140,6 +141,8 @@ TVEXOR_98_main::TVEXOR_98_main(int signature) : Tgeneric_vexor_object("VEXOR"), 
   // Spreadsheet imports and exports of spectra work on private workbooks.
   if (!private_workbook_factory_slot())
     set_private_workbook_factory([] { return std::make_unique<Treport_window>(); });
+  // XML files (XRDML measurements) are read through the program's XML reader.
+  install_xml_reader();
   the_book = std::make_unique<Treport_window>(this);
   the_batch_control = std::make_unique<Treport_window>(this);
   the_batch_control->caption = "Batch control";

@@ -6,35 +6,78 @@
 #include "core/file_size_limit.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "core/xml_reading.h"
 
 namespace {
 
-// The text between `open` and the next `close` after it, or nothing.
-std::optional<std::string> between(const std::string& text, const std::string& open, const std::string& close) {
-  const std::size_t a = text.find(open);
-  if (a == std::string::npos) return std::nullopt;
-  const std::size_t b = text.find(close, a + open.size());
-  if (b == std::string::npos) return std::nullopt;
-  return text.substr(a + open.size(), b - a - open.size());
+// The first element of that name (and, when given, with that attribute
+// value) in document order, the element itself included; none when there
+// is none.
+const xml_element* first_element(const xml_element& e, const char* name, const char* attribute = nullptr,
+                                 const char* value = nullptr) {
+  if (e.name == name) {
+    const std::string* a = attribute ? e.attribute(attribute) : nullptr;
+    if (!attribute || (a && *a == value)) return &e;
+  }
+  for (const xml_element& c : e.children)
+    if (const xml_element* found = first_element(c, name, attribute, value)) return found;
+  return nullptr;
 }
+
+// The Omega positions element and the elements that follow it in its
+// parent (the dataPoints element), as siblings in document order.
+struct omega_section {
+  const xml_element* parent = nullptr;
+  std::size_t first = 0;
+  // The first element of that name (and attribute value) in the section.
+  const xml_element* find(const char* name, const char* attribute = nullptr, const char* value = nullptr) const {
+    for (std::size_t i = first; i < parent->children.size(); ++i)
+      if (const xml_element* e = first_element(parent->children[i], name, attribute, value)) return e;
+    return nullptr;
+  }
+};
+
+std::optional<omega_section> find_omega_section(const xml_element& e) {
+  for (std::size_t i = 0; i < e.children.size(); ++i) {
+    const xml_element& c = e.children[i];
+    const std::string* axis = c.name == "positions" ? c.attribute("axis") : nullptr;
+    if (axis && *axis == "Omega") return omega_section{&e, i};
+    if (auto inner = find_omega_section(c)) return inner;
+  }
+  return std::nullopt;
+}
+
+// XRDML files of real measurements hold a few hundred elements.
+constexpr xml_limits xrdml_limits{measurement_file_limit.max_bytes, 64, 100'000};
 
 }  // namespace
 
-bool parse_xrdml(const std::string& whole, float& start, float& end, std::vector<float>& values) {
-  const std::size_t from = whole.find("<positions axis=\"Omega\"");
-  if (from == std::string::npos) return false;
-  std::string section = whole.substr(from);
-  const std::size_t to = section.find("</dataPoints>");
-  if (to == std::string::npos) return false;
-  section.resize(to);
-  const auto s = between(section, "<startPosition>", "</startPosition>");
-  const auto e = between(section, "<endPosition>", "</endPosition>");
-  if (!s || !e || !number_from_string(trim(*s), start) || !number_from_string(trim(*e), end)) return false;
-  const auto counts = between(section, "<intensities unit=\"counts\">", "</intensities>");
-  if (!counts) return false;
+bool parse_xrdml(const std::string& whole, float& start, float& end, std::vector<float>& values,
+                 std::string* error) {
+  const auto refuse = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  const xml_document document = read_xml(whole, xrdml_limits);
+  // A text that stops being well-formed after the measured section (a file
+  // cut short, say) still holds the measurement when that section was read
+  // completely.
+  const auto refusal = [&](const std::string& what) {
+    return document.error.empty() ? "The XRDML text holds no " + what : document.error;
+  };
+  if (!document.root) return refuse(refusal("XML element"));
+  const std::optional<omega_section> section = find_omega_section(*document.root);
+  if (!section) return refuse(refusal("Omega positions"));
+  const xml_element* s = section->find("startPosition");
+  const xml_element* e = section->find("endPosition");
+  if (!s || !e || !s->complete || !e->complete) return refuse(refusal("start and end position of Omega"));
+  if (!number_from_string(trim(s->text), start) || !number_from_string(trim(e->text), end))
+    return refuse("The start or end position of Omega is no number");
+  const xml_element* intensities = section->find("intensities", "unit", "counts");
+  if (!intensities || !intensities->complete) return refuse(refusal("counts after the Omega positions"));
   // n = blanks + 1 items, each separated by one blank: a double or a
   // trailing blank gives an empty item, which is no integer.
-  const std::string& c = *counts;
+  const std::string& c = intensities->text;
   std::vector<std::int32_t> items;
   std::size_t p = 0;
   bool all_integers = true;
@@ -47,11 +90,12 @@ bool parse_xrdml(const std::string& whole, float& start, float& end, std::vector
     if (q == std::string::npos) break;
     p = q + 1;
   }
-  if (!all_integers || items.size() < 2) return false;
+  if (!all_integers || items.size() < 2)
+    return refuse("The counts are no list of at least two whole numbers separated by single blanks");
   std::int32_t largest = 0;
   for (std::int32_t v : items) largest = std::max(largest, v);
   // All counts zero or negative: no maximum to normalise to; the file is refused.
-  if (largest <= 0) return false;
+  if (largest <= 0) return refuse("All counts are zero or negative");
   values.clear();
   for (std::int32_t v : items) values.push_back(static_cast<float>(v) / static_cast<float>(largest));
   return true;
@@ -87,7 +131,10 @@ bool TXRR::import_data_reading_xrdml_file(const std::string& the_file) {
   }
   float start = 0, end = 0;
   std::vector<float> values;
-  if (!parse_xrdml(*text, start, end, values)) return false;
+  if (!parse_xrdml(*text, start, end, values, &error)) {
+    user_interaction_service().show_message(object_name, the_file + ": " + error, message_kind::error);
+    return false;
+  }
   experiment->set_range(start, end, static_cast<std::int32_t>(values.size()), spec_unit_type::none);
   experiment->set_values(std::move(values));
   return true;

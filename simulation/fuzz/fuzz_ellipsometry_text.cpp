@@ -6,7 +6,8 @@
 // taken by an ellipsometry spectrum), the second the display type and unit.
 // Each text is read or refused with a message; nothing may crash, read out
 // of bounds or allocate beyond what the text holds, and a parsed XRDML text
-// has as many values as points from start to end.
+// (read by the program's XML reader) has no more values than the text has
+// bytes.
 //
 // The corpus test (simulation/tests/test_fuzz_corpus_ellipsometry.cpp)
 // replays simulation/fuzz/corpus/ellipsometry_text through this entry.
@@ -21,9 +22,11 @@
 #include "simulation/ellipsometry_spectrum.h"
 #include "simulation/xray_reflectance.h"
 #include "spectra/column_text_import.h"
+#include "views/xml_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   show_error_message_popups = false;
+  install_xml_reader();
   fuzz_support::fuzz_input in(data, size);
   const unsigned reader = in.pick() % 11;
   const unsigned option = in.pick();

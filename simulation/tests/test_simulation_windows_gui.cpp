@@ -47,6 +47,7 @@
 #include "simulation/xray_reflectance.h"
 #include "spectra/gui/field_windows.h"
 #include "spectra/gui/spectra_dialogs.h"
+#include "views/xml_reader.h"
 #include "spectra/spectrum_exchange.h"
 
 namespace fs = std::filesystem;
@@ -332,6 +333,7 @@ TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
   auto* wx = window_of<Tv_xrr>(xrr);
   ASSERT_NE(wx, nullptr);
   // "from xrdml file": a file that is no XRDML keeps the measured curve.
+  install_xml_reader();
   const fs::path broken = fs::temp_directory_path() / "broken.xrdml";
   std::ofstream(broken) << "<xrdMeasurements>no data</xrdMeasurements>";
   const std::vector<float> kept = xrr.experiment->y_data;

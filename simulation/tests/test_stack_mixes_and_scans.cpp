@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "core/generations.h"
+#include "core/message_board.h"
 #include "core/object_stream.h"
 #include "layers/layer_stack.h"
 #include "layers/layers.h"
@@ -22,6 +23,7 @@
 #include "simulation/spectra_list.h"
 #include "simulation/tests/constant_material_stack.h"
 #include "simulation/xray_reflectance.h"
+#include "views/xml_reader.h"
 
 namespace {
 
@@ -113,6 +115,7 @@ TEST_F(StackSpectra, XrrOfABareSubstrateFollowsTheGrazingFresnelCurve) {
 }
 
 TEST(XrrImport, XrdmlCountsNormalisedOnTheOmegaGrid) {
+  install_xml_reader();
   const std::string good =
       "<xrdMeasurement><positions axis=\"2Theta\"><startPosition>9</startPosition></positions>"
       "<positions axis=\"Omega\" unit=\"deg\">\n<startPosition>0.1</startPosition>\n<endPosition>0.3</endPosition>"
@@ -142,6 +145,98 @@ TEST(XrrImport, XrdmlCountsNormalisedOnTheOmegaGrid) {
   std::string other = good;
   other.replace(other.find("<intensities unit=\"counts\">"), 27, "<counts unit=\"counts\">     ");
   EXPECT_FALSE(parse_xrdml(other, a, b, v));
+}
+
+// What only an XML reader tells apart: markup in comments and CDATA
+// sections, attributes in another order or quoting, and references in the
+// text. Each document holds start 0.1, end 0.3 and counts 10 20 40; a search
+// for tag texts reads the decoy's numbers in the first two and refuses the
+// others.
+TEST(XrrImport, XrdmlIsReadAsXmlNotAsTagTexts) {
+  install_xml_reader();
+  const std::string decoy =
+      "<positions axis=\"Omega\"><startPosition>7</startPosition><endPosition>9</endPosition></positions>"
+      "<intensities unit=\"counts\">1 1</intensities></dataPoints>";
+  const std::string section =
+      "<positions axis=\"Omega\" unit=\"deg\"><startPosition>0.1</startPosition>"
+      "<endPosition>0.3</endPosition></positions><intensities unit=\"counts\">10 20 40</intensities>";
+  const auto document = [](const std::string& before, const std::string& inside) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xrdMeasurements>" + before +
+           "<xrdMeasurement><scan><dataPoints>" + inside + "</dataPoints></scan></xrdMeasurement></xrdMeasurements>";
+  };
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"earlier section in a comment", document("<!-- first try: " + decoy + " -->", section)},
+      {"earlier section in a CDATA section",
+       document("<comment><entry><![CDATA[" + decoy + "]]></entry></comment>", section)},
+      {"comment inside the counts", document("", [&] {
+         std::string t = section;
+         t.replace(t.find("10 20 40"), 8, "10 20<!-- </intensities> --> 40");
+         return t;
+       }())},
+      {"attributes in another order, single quotes",
+       document("", "<positions unit='deg' axis='Omega'><startPosition>0.1</startPosition>"
+                    "<endPosition>0.3</endPosition></positions><intensities unit='counts'>10 20 40</intensities>")},
+      {"character references", document("", [&] {
+         std::string t = section;
+         t.replace(t.find("0.1<"), 3, "&#48;.1");
+         t.replace(t.find("10 20 40"), 8, "10&#32;20 4&#x30;");
+         return t;
+       }())},
+  };
+  for (const auto& [what, text] : cases) {
+    float a = 0, b = 0;
+    std::vector<float> v;
+    std::string error;
+    EXPECT_TRUE(parse_xrdml(text, a, b, v, &error)) << what << ": " << error;
+    EXPECT_EQ(a, 0.1f) << what;
+    EXPECT_EQ(b, 0.3f) << what;
+    EXPECT_EQ(v, (std::vector<float>{0.25f, 0.5f, 1.0f})) << what;
+  }
+}
+
+// Refusals tell why: a document that breaks off inside the section, one that
+// is malformed before it, one past the depth limit, an entity declaration,
+// and no installed XML reader at all.
+TEST(XrrImport, XrdmlRefusalsSayWhy) {
+  install_xml_reader();
+  const std::string head =
+      "<xrdMeasurements><scan><dataPoints><positions axis=\"Omega\"><startPosition>0.1</startPosition>"
+      "<endPosition>0.3</endPosition></positions><intensities unit=\"counts\">10 20";
+  std::string deep;
+  for (int i = 0; i < 100; ++i) deep += "<a>";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {head, "XML error at line 1"},
+      {"<xrdMeasurements><x></y>" + head.substr(17) + " 40</intensities></dataPoints>", "mismatched tag"},
+      {deep + head, "nested deeper than"},
+      {"<!DOCTYPE x [<!ENTITY c \"10 \">]><x>" + head.substr(17) + " 40</intensities></dataPoints></scan></x>",
+       "entity declarations"},
+  };
+  for (const auto& [text, reason] : cases) {
+    float a = 0, b = 0;
+    std::vector<float> v;
+    std::string error;
+    EXPECT_FALSE(parse_xrdml(text, a, b, v, &error)) << reason;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
+  const std::string path = (std::filesystem::temp_directory_path() / "cut.xrdml").string();
+  std::ofstream(path) << head;
+  TXRR xrr{"x"};
+  const std::vector<float> kept = xrr.experiment->y_data;
+  message_board().clear();
+  EXPECT_FALSE(xrr.import_data_reading_xrdml_file(path));
+  EXPECT_EQ(xrr.experiment->y_data, kept);
+  bool told = false;
+  for (const std::string& l : message_board().lines()) told = told || l.find("XML error") != std::string::npos;
+  EXPECT_TRUE(told);
+
+  xml_reading_service* installed = xml_reading_slot();
+  set_xml_reading_service(nullptr);
+  float a = 0, b = 0;
+  std::vector<float> v;
+  std::string error;
+  EXPECT_FALSE(parse_xrdml(head + " 40</intensities></dataPoints></scan></xrdMeasurements>", a, b, v, &error));
+  EXPECT_NE(error.find("no XML reader is installed"), std::string::npos) << error;
+  set_xml_reading_service(installed);
 }
 
 TEST_F(StackSpectra, LayerMixOfTwoIdenticalStacksEqualsOne) {
