@@ -48,10 +48,8 @@ int Tlumexa_inline_analysis::instance_generation(int i) const {
 }
 
 bool Tlumexa_inline_analysis::start() {
-  busy_ = true;
-  const bool ok = start_here();
-  run_waiting_answers();
-  busy_ = false;
+  bool ok = false;
+  while_busy([&] { ok = start_here(); });
   return ok;
 }
 
@@ -102,42 +100,42 @@ void Tlumexa_inline_analysis::tick() {
     return;
   }
   in_tick_ = true;
-  busy_ = true;
   last_progress_ = options_.now();
+  // A failure of the tick's work is told, and so is one of an answer that waited for it.
   try {
-    for (int i = 0; i < number_of_instances(); ++i)
-      if (!instances_[static_cast<std::size_t>(i)].engine) restart_instance(i);
-    retry_configuration();
-    // Results still owed are filed first.
-    advance_filings();
-    if (new_product()) {
-      go_offline();
-      load_new_product();
-      go_online();
-    } else {
-      // Finished fits are collected on every tick, also when no new file waits.
-      check_for_finished_fits();
-      process_new_files();
-    }
-    // A tick without failure ends the polling faults told before.
-    bool polling_failed = false;
-    for (auto it = faults_.lower_bound("poll:"); it != faults_.end() && it->first.starts_with("poll:");) {
-      it = faults_.erase(it);
-      polling_failed = true;
-    }
-    if (polling_failed) {
-      message_board_message("Polling works again.");
-      add_message("Polling works again.");
-    }
+    while_busy([&] {
+      try {
+        for (int i = 0; i < number_of_instances(); ++i)
+          if (!instances_[static_cast<std::size_t>(i)].engine) restart_instance(i);
+        retry_configuration();
+        // Results still owed are filed first.
+        advance_filings();
+        if (new_product()) {
+          go_offline();
+          load_new_product();
+          go_online();
+        } else {
+          // Finished fits are collected on every tick, also when no new file waits.
+          check_for_finished_fits();
+          process_new_files();
+        }
+        // A tick without failure ends the polling faults told before.
+        bool polling_failed = false;
+        for (auto it = faults_.lower_bound("poll:"); it != faults_.end() && it->first.starts_with("poll:");) {
+          it = faults_.erase(it);
+          polling_failed = true;
+        }
+        if (polling_failed) {
+          message_board_message("Polling works again.");
+          add_message("Polling works again.");
+        }
+      } catch (const std::exception& e) {
+        report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
+      }
+    });
   } catch (const std::exception& e) {
     report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
   }
-  try {
-    run_waiting_answers();
-  } catch (const std::exception& e) {
-    report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
-  }
-  busy_ = false;
   in_tick_ = false;
   changed();
 }

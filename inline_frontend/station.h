@@ -371,6 +371,29 @@ class Tlumexa_inline_analysis {
   void load_quor_config(int only_instance = -1);
   // Loads the configuration into instance i; false with the reason.
   bool load_configuration_into(int i, std::string& reason);
+  // The configuration a load takes: the current head's of the product, or
+  // (`keep_current`, an instance started again) what the others hold. A new
+  // one ends the fault of the old and marks every instance unconfigured.
+  const std::string& choose_configuration(bool keep_current);
+  // Loads `file` into an engine; empty when it loaded, else the reason
+  // (whatever the engine answered, the file is the cause). Runs on an
+  // instance's own thread too.
+  static std::string load_configuration_file(engine_instance& engine, const std::string& file);
+  // A window's place on the screen.
+  struct window_place {
+    int left = 0, top = 0, width = 0, height = 0;
+  };
+  // Where instance i's window goes once its configuration is loaded: the
+  // instances side by side along the bottom edge of the screen.
+  window_place loaded_place(int i) const;
+  // The place the product's display file quor_instance_display_<i + 1>.ini
+  // gives instance i's window; none (the window is hidden) without it.
+  std::optional<window_place> display_file_place(int i) const;
+  // Put the window of an engine at its loaded place, or at its display
+  // file's place and shown (hidden without one). Run on an instance's own
+  // thread too.
+  static void place_loaded(engine_instance& engine, const window_place& place);
+  static void place_displayed(engine_instance& engine, const std::optional<window_place>& place);
   // Records the outcome of loading the configuration (reason empty: loaded).
   void configuration_result(const std::string& reason);
   // Tries a configuration that did not load again when its time has come
@@ -481,7 +504,7 @@ class Tlumexa_inline_analysis {
   void check_for_finished_fits(bool here = false);
   // Reads instance ci's result (or takes the one its watch read) and files it.
   void save_fit_results(int ci, const job_outcome* read = nullptr);
-  fit_result read_fit_result(engine_instance& engine, bool time_limit_exceeded);
+  static fit_result read_fit_result(engine_instance& engine, bool time_limit_exceeded);
   void file_results(const instance_slot& slot, const fit_result& r);
   void wait_for_fits_to_end();
   // A failed call on instance i: return its sample's files (counted against

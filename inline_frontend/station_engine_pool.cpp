@@ -119,14 +119,11 @@ void Tlumexa_inline_analysis::job_answer(std::function<void()> answer) {
     waiting_answers_.push_back(std::move(answer));
     return;
   }
-  busy_ = true;
   try {
-    answer();
-    run_waiting_answers();
+    while_busy(answer);
   } catch (const std::exception& e) {
     report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
   }
-  busy_ = false;
   changed();
 }
 
@@ -144,31 +141,12 @@ void Tlumexa_inline_analysis::set_up_detached(int i) {
   // display_quor_instances take it for one instance).
   const bool load = !product_.empty() && !heads_.empty();
   std::string configuration;
-  bool exists = false;
-  int w = 0, h = 0, top = 0, left = 0;
-  std::optional<std::array<int, 4>> display;
+  window_place place;
+  std::optional<window_place> display;
   if (load) {
-    configuration = !configuration_.empty() ? configuration_
-                                            : product_folder(kalda_path_, product_) +
-                                                  heads_[static_cast<std::size_t>(current_lx_ - 1)].name + "/quor.oqd";
-    if (configuration != configuration_) {
-      configuration_ = configuration;
-      configuration_trouble_.reset();
-      for (auto& s : instances_) s.configured = false;
-    }
-    exists = is_file(configuration);
-    const int n = number_of_instances();
-    w = n > 1 ? options_.screen_width / n : options_.screen_width / 2;
-    h = (3 * w) / 5;
-    top = options_.screen_height - h;
-    left = w * i;
-    const std::string file =
-        product_folder(kalda_path_, product_) + "quor_instance_display_" + std::to_string(i + 1) + ".ini";
-    settings_lines lines;
-    if (is_file(file) && read_settings_file(file, lines))
-      display = std::array<int, 4>{get_integer_from_strings("left", lines, 0), get_integer_from_strings("top", lines, 0),
-                                   get_integer_from_strings("width", lines, 0),
-                                   get_integer_from_strings("height", lines, 0)};
+    configuration = choose_configuration(true);
+    place = loaded_place(i);
+    display = display_file_place(i);
   }
   slot.pending = true;
   const std::uint64_t ticket = slot.ticket;
@@ -184,37 +162,15 @@ void Tlumexa_inline_analysis::set_up_detached(int i) {
           return;
         }
         if (!load) return;
-        if (!exists) {
-          out->configuration_reason = "the file does not exist";
-        } else {
-          try {
-            e.configuration_file(configuration);
-            out->configuration_loaded = true;
-          } catch (const std::exception& ex) {
-            // Whatever the engine answered, the file is the cause.
-            out->configuration_reason = ex.what();
-          }
-        }
-        if (out->configuration_loaded) {
-          try {
-            e.main_window_width(w);
-            e.main_window_height(h);
-            e.main_window_top(top);
-            e.main_window_left(left);
-          } catch (const std::exception& ex) {
-            out->notes.push_back("QUOR instance " + number + " could not be placed: " + ex.what());
-          }
+        out->configuration_reason = load_configuration_file(e, configuration);
+        out->configuration_loaded = out->configuration_reason.empty();
+        try {
+          if (out->configuration_loaded) place_loaded(e, place);
+        } catch (const std::exception& ex) {
+          out->notes.push_back("QUOR instance " + number + " could not be placed: " + ex.what());
         }
         try {
-          if (!display) {
-            e.hide();
-          } else {
-            e.main_window_left((*display)[0]);
-            e.main_window_top((*display)[1]);
-            e.main_window_width((*display)[2]);
-            e.main_window_height((*display)[3]);
-            e.show();
-          }
+          place_displayed(e, display);
         } catch (const std::exception& ex) {
           out->notes.push_back("QUOR instance " + number + " could not be placed: " + ex.what());
         }
@@ -269,13 +225,9 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
           // The station takes an instance as idle only when it says so.
           if (e.fitting() != 0) throw engine_error("the engine is still fitting", engine_error::kind::engine_fault);
           if (reload) {
-            try {
-              e.configuration_file(configuration);
-              out->configuration_loaded = true;
-            } catch (const std::exception& ex) {
-              out->configuration_reason = ex.what();
-              return;
-            }
+            out->configuration_reason = load_configuration_file(e, configuration);
+            if (!out->configuration_reason.empty()) return;
+            out->configuration_loaded = true;
           }
           out->start_deviation = start_sample_fit(e, start);
         } catch (const std::exception& ex) {

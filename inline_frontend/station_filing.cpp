@@ -41,29 +41,27 @@ void Tlumexa_inline_analysis::check_for_finished_fits(bool here) {
 
 bool Tlumexa_inline_analysis::check_time_limit(int i) {
   auto& slot = instances_[static_cast<std::size_t>(i)];
-  {
-    if (slot.record.time_limit <= 0.0f) return true;  // the head sets no limit
-    const auto now = options_.now();
-    const double elapsed = std::chrono::duration<double>(now - slot.started).count();
-    if (!slot.stop_requested) {
-      if (elapsed > slot.record.time_limit + options_.fit_time_margin_seconds) {
-        message_board_message("QUOR instance " + std::to_string(i) + ": the fit of " + slot.record.sample +
-                              " exceeded its time limit and is stopped.");
-        try {
-          slot.engine->stop();
-        } catch (const std::exception& e) {
-          release_instance(i, std::string("stop failed: ") + e.what(), kind_of(e));
-          return false;
-        }
-        slot.stop_requested = true;
-        slot.stop_requested_at = now;
+  if (slot.record.time_limit <= 0.0f) return true;  // the head sets no limit
+  const auto now = options_.now();
+  const double elapsed = std::chrono::duration<double>(now - slot.started).count();
+  if (!slot.stop_requested) {
+    if (elapsed > slot.record.time_limit + options_.fit_time_margin_seconds) {
+      message_board_message("QUOR instance " + std::to_string(i) + ": the fit of " + slot.record.sample +
+                            " exceeded its time limit and is stopped.");
+      try {
+        slot.engine->stop();
+      } catch (const std::exception& e) {
+        release_instance(i, std::string("stop failed: ") + e.what(), kind_of(e));
+        return false;
       }
-    } else if (std::chrono::duration<double>(now - slot.stop_requested_at).count() >
-               options_.stop_wait_limit_seconds) {
-      slot.failures = options_.instance_failure_limit;  // re-create it
-      release_instance(i, "the fit of " + slot.record.sample + " does not end.");
-      return false;
+      slot.stop_requested = true;
+      slot.stop_requested_at = now;
     }
+  } else if (std::chrono::duration<double>(now - slot.stop_requested_at).count() >
+             options_.stop_wait_limit_seconds) {
+    slot.failures = options_.instance_failure_limit;  // re-create it
+    release_instance(i, "the fit of " + slot.record.sample + " does not end.");
+    return false;
   }
   return true;
 }

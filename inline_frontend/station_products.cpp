@@ -93,12 +93,9 @@ void Tlumexa_inline_analysis::load_new_product() {
   go_online();
 }
 
-void Tlumexa_inline_analysis::load_quor_config(int only_instance) {
-  if (heads_.empty()) return;
-  // A product load takes the configuration of the current head (the first);
-  // an instance started again loads what the others hold.
+const std::string& Tlumexa_inline_analysis::choose_configuration(bool keep_current) {
   const std::string configuration =
-      only_instance >= 0 && !configuration_.empty()
+      keep_current && !configuration_.empty()
           ? configuration_
           : product_folder(kalda_path_, product_) + heads_[static_cast<std::size_t>(current_lx_ - 1)].name + "/quor.oqd";
   if (configuration != configuration_) {
@@ -107,11 +104,70 @@ void Tlumexa_inline_analysis::load_quor_config(int only_instance) {
     configuration_trouble_.reset();
     for (auto& slot : instances_) slot.configured = false;
   }
+  return configuration_;
+}
+
+std::string Tlumexa_inline_analysis::load_configuration_file(engine_instance& engine, const std::string& file) {
+  if (!is_file(file)) return "the file does not exist";
+  try {
+    engine.configuration_file(file);
+  } catch (const std::exception& e) {
+    // Whatever the engine answered (or if it ended while loading), the file
+    // is the cause: the engine had its configuration to load and nothing else.
+    return e.what();
+  }
+  return {};
+}
+
+Tlumexa_inline_analysis::window_place Tlumexa_inline_analysis::loaded_place(int i) const {
   const int n = number_of_instances();
-  const int w = n > 1 ? options_.screen_width / n : options_.screen_width / 2;
-  const int h = (3 * w) / 5;
+  window_place place;
+  place.width = n > 1 ? options_.screen_width / n : options_.screen_width / 2;
+  place.height = (3 * place.width) / 5;
+  place.top = options_.screen_height - place.height;
+  place.left = place.width * i;
+  return place;
+}
+
+std::optional<Tlumexa_inline_analysis::window_place> Tlumexa_inline_analysis::display_file_place(int i) const {
+  const std::string file =
+      product_folder(kalda_path_, product_) + "quor_instance_display_" + std::to_string(i + 1) + ".ini";
+  settings_lines lines;
+  if (!is_file(file) || !read_settings_file(file, lines)) return std::nullopt;
+  window_place place;
+  place.left = get_integer_from_strings("left", lines, 0);
+  place.top = get_integer_from_strings("top", lines, 0);
+  place.width = get_integer_from_strings("width", lines, 0);
+  place.height = get_integer_from_strings("height", lines, 0);
+  return place;
+}
+
+void Tlumexa_inline_analysis::place_loaded(engine_instance& engine, const window_place& place) {
+  engine.main_window_width(place.width);
+  engine.main_window_height(place.height);
+  engine.main_window_top(place.top);
+  engine.main_window_left(place.left);
+}
+
+void Tlumexa_inline_analysis::place_displayed(engine_instance& engine, const std::optional<window_place>& place) {
+  if (!place) {
+    engine.hide();
+    return;
+  }
+  engine.main_window_left(place->left);
+  engine.main_window_top(place->top);
+  engine.main_window_width(place->width);
+  engine.main_window_height(place->height);
+  engine.show();
+}
+
+void Tlumexa_inline_analysis::load_quor_config(int only_instance) {
+  if (heads_.empty()) return;
+  // A product load takes the configuration of the current head (the first);
+  // an instance started again loads what the others hold.
+  choose_configuration(only_instance >= 0);
   std::string failure;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < number_of_instances(); ++i) {
     if (only_instance >= 0 && i != only_instance) continue;
     auto& slot = instances_[static_cast<std::size_t>(i)];
     if (!slot.engine) continue;
@@ -121,10 +177,7 @@ void Tlumexa_inline_analysis::load_quor_config(int only_instance) {
       continue;
     }
     try {
-      slot.engine->main_window_width(w);
-      slot.engine->main_window_height(h);
-      slot.engine->main_window_top(options_.screen_height - h);
-      slot.engine->main_window_left(w * i);
+      place_loaded(*slot.engine, loaded_place(i));
     } catch (const std::exception& e) {
       message_board_message("QUOR instance " + std::to_string(i) + " could not be placed: " + e.what());
     }
@@ -135,18 +188,8 @@ void Tlumexa_inline_analysis::load_quor_config(int only_instance) {
 bool Tlumexa_inline_analysis::load_configuration_into(int i, std::string& reason) {
   auto& slot = instances_[static_cast<std::size_t>(i)];
   slot.configured = false;
-  if (!is_file(configuration_)) {
-    reason = "the file does not exist";
-    return false;
-  }
-  try {
-    slot.engine->configuration_file(configuration_);
-  } catch (const std::exception& e) {
-    // Whatever the engine answered (or if it ended while loading), the file
-    // is the cause: the engine had its configuration to load and nothing else.
-    reason = e.what();
-    return false;
-  }
+  reason = load_configuration_file(*slot.engine, configuration_);
+  if (!reason.empty()) return false;
   slot.configured = true;
   slot.holds_fit_values = false;
   return true;
@@ -238,19 +281,8 @@ void Tlumexa_inline_analysis::display_quor_instances(int only_instance) {
     if (only_instance >= 0 && k != only_instance) continue;
     auto& slot = instances_[static_cast<std::size_t>(k)];
     if (!slot.engine) continue;
-    const std::string file =
-        product_folder(kalda_path_, product_) + "quor_instance_display_" + std::to_string(k + 1) + ".ini";
     try {
-      settings_lines lines;
-      if (!is_file(file) || !read_settings_file(file, lines)) {
-        slot.engine->hide();
-        continue;
-      }
-      slot.engine->main_window_left(get_integer_from_strings("left", lines, 0));
-      slot.engine->main_window_top(get_integer_from_strings("top", lines, 0));
-      slot.engine->main_window_width(get_integer_from_strings("width", lines, 0));
-      slot.engine->main_window_height(get_integer_from_strings("height", lines, 0));
-      slot.engine->show();
+      place_displayed(*slot.engine, display_file_place(k));
     } catch (const std::exception& e) {
       message_board_message("QUOR instance " + std::to_string(k) + " could not be placed: " + e.what());
     }

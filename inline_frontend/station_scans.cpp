@@ -102,10 +102,7 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
 
   scan_file_read read;
   if (!read_scan_file(h, this_file, read)) return;
-  const file_entry& seen = read.seen;
   const scan_data& sc = read.sc;
-  const std::string& sample = read.sample;
-  const auto date_of_measurement = read.date_of_measurement;
 
   const int heads = static_cast<int>(heads_.size());
   int archive_head = h;
@@ -128,7 +125,7 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
       engine.fit_time_threshold_seconds(time_limit);
       load_scan_spectrum(engine, sc, i, head.the_spectra.size());
       const bool stopped = run_scan_fit(ci, time_limit);
-      save_scan_results(ci, hh, h, sample, date_of_measurement, stopped);
+      save_scan_results(ci, hh, h, read.sample, read.date_of_measurement, stopped);
     }
   } catch (const scan_interrupted&) {
     return;  // the scan file stays in "new" for the next run
@@ -140,7 +137,7 @@ void Tlumexa_inline_analysis::process_scan_file_inline(int h) {
     return;
   }
   instances_[static_cast<std::size_t>(ci)].failures = 0;
-  if (file_scan_file(h, archive_head, this_file, seen, date_of_measurement))
+  if (file_scan_file(h, archive_head, this_file, read.seen, read.date_of_measurement))
     hand_over_failures_.erase(paths.new_path + this_file);
 }
 
@@ -163,10 +160,7 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
 
   scan_file_read read;
   if (!read_scan_file(h, this_file, read)) return;
-  const file_entry& seen = read.seen;
   const scan_data& sc = read.sc;
-  const std::string& sample = read.sample;
-  const auto date_of_measurement = read.date_of_measurement;
   // The copy in "in progress" shows what is being analysed; it goes when the file is filed.
   create_folder(paths.in_progress_path);
   const std::string in_progress_copy = paths.in_progress_path + this_file;
@@ -179,7 +173,7 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
   // Previous results are looked up under the position of the last result written.
   measurement_name previous;
   previous.valid = true;
-  previous.sample = sample;
+  previous.sample = read.sample;
 
   // What each instance holds: the parameter set put last ("" its
   // configuration's own) and the generation it was configured in; a
@@ -289,7 +283,7 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
         const auto [k, p] = assigned[j];
         const std::int32_t y = sc.positions[static_cast<std::size_t>(p)];
         try {
-          save_scan_results(k, h, h, sample, date_of_measurement, stopped[j], 0, y, missing_position, true);
+          save_scan_results(k, h, h, read.sample, read.date_of_measurement, stopped[j], 0, y, missing_position, true);
         } catch (const std::exception& e) {
           failed(k, p, e);
           continue;
@@ -310,7 +304,8 @@ void Tlumexa_inline_analysis::process_scan_file_traverse(int h) {
     return;
   }
   remove_file(in_progress_copy);  // the analysed file itself takes its place
-  if (file_scan_file(h, h, this_file, seen, date_of_measurement)) hand_over_failures_.erase(paths.new_path + this_file);
+  if (file_scan_file(h, h, this_file, read.seen, read.date_of_measurement))
+    hand_over_failures_.erase(paths.new_path + this_file);
 }
 
 void Tlumexa_inline_analysis::load_scan_spectrum(engine_instance& engine, const scan_data& sc, std::int32_t position,
