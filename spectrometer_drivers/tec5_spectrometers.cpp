@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "core/drawing_surface.h"
 #include "core/engine_services.h"
@@ -13,6 +12,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/type_registry.h"
@@ -26,16 +26,6 @@ void tec5_message(const std::string& text) {
 
 constexpr const char* init_error = "Error initialzing tec5 hardware. Please check equipment!";
 
-float field_max(const Tgeneric_y_field& f) {
-  return f.y_data.empty() ? 0.0f : *std::max_element(f.y_data.begin(), f.y_data.end());
-}
-float field_min(const Tgeneric_y_field& f) {
-  return f.y_data.empty() ? 0.0f : *std::min_element(f.y_data.begin(), f.y_data.end());
-}
-float field_mean(const Tgeneric_y_field& f) {
-  if (f.y_data.empty()) return 0.0f;
-  return static_cast<float>(std::accumulate(f.y_data.begin(), f.y_data.end(), 0.0) / f.y_data.size());
-}
 
 }  // namespace
 
@@ -216,17 +206,7 @@ void Tspectrometer_controller::edit_graphics_options() {
 }
 
 void Tspectrometer_controller::set_graphics_options_text(const std::string& text) {
-  graphics_options.clear();
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      graphics_options.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line.push_back(c);
-    }
-  }
-  if (!line.empty()) graphics_options.push_back(line);
+  graphics_options = lines_of_text(text);
 }
 
 void Tspectrometer_controller::store_config(object_stream& s) {
@@ -241,19 +221,8 @@ void Tspectrometer_controller::store_config(object_stream& s) {
 void Tspectrometer_controller::load_config(object_stream& s) {
   Tgeneric_y_field::load_config(s);
   graphics_options.clear();
-  if (generation_above(file_object_version, gate_controller_graphics_options)) {
-    const std::string text = load_string_from_stream(s);
-    std::string line;
-    for (char c : text) {
-      if (c == '\n') {
-        graphics_options.push_back(line);
-        line.clear();
-      } else if (c != '\r') {
-        line.push_back(c);
-      }
-    }
-    if (!line.empty()) graphics_options.push_back(line);
-  }
+  if (generation_above(file_object_version, gate_controller_graphics_options))
+    set_graphics_options_text(load_string_from_stream(s));
 }
 
 Ttec5_spectrometer_controller::Ttec5_spectrometer_controller(int channels)
@@ -459,54 +428,39 @@ void tec5_USB_single::set_window_values(std::vector<float> values) {
   the_window->y_data = std::move(values);
 }
 
-void tec5_USB_single::compute_integrating_sphere_transmittance() {
-  const std::size_t n = the_window->y_data.size();
-  std::vector<float> v(n, 0.0f);
-  if (spectrum_buffer.size() >= 5) {
-    const auto at = [&](int r, std::size_t i) {
-      const auto& row = spectrum_buffer[static_cast<std::size_t>(r)];
-      return i < row.size() ? static_cast<double>(row[i]) : 0.0;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-      const double d = at(1, i) * at(4, i);
-      v[i] = d != 0.0 ? static_cast<float>(at(2, i) * at(3, i) / d) : 0.0f;
-    }
-  }
+double tec5_USB_single::buffer_count(int r, std::size_t i) const {
+  const auto& row = spectrum_buffer[static_cast<std::size_t>(r)];
+  return i < row.size() ? static_cast<double>(row[i]) : 0.0;
+}
+
+void tec5_USB_single::set_buffer_values(std::size_t rows, const std::function<float(std::size_t)>& value) {
+  std::vector<float> v(the_window->y_data.size(), 0.0f);
+  if (spectrum_buffer.size() >= rows)
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = value(i);
   set_window_values(std::move(v));
+}
+
+void tec5_USB_single::compute_integrating_sphere_transmittance() {
+  set_buffer_values(5, [this](std::size_t i) {
+    const double d = buffer_count(1, i) * buffer_count(4, i);
+    return d != 0.0 ? static_cast<float>(buffer_count(2, i) * buffer_count(3, i) / d) : 0.0f;
+  });
 }
 
 void tec5_USB_single::compute_integrating_sphere_reflectance() {
-  const std::size_t n = the_window->y_data.size();
-  std::vector<float> v(n, 0.0f);
-  if (spectrum_buffer.size() >= 10) {
-    const auto at = [&](int r, std::size_t i) {
-      const auto& row = spectrum_buffer[static_cast<std::size_t>(r)];
-      return i < row.size() ? static_cast<double>(row[i]) : 0.0;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-      const double c = the_window->corr->interpol(the_window->wavenumber_from_point(static_cast<std::int32_t>(i)));
-      const double b9 = at(9, i);
-      const double d = (at(5, i) - b9) * (at(8, i) - b9);
-      v[i] = d != 0.0 ? static_cast<float>(c * (at(6, i) - b9) * (at(7, i) - b9) / d) : 0.0f;
-    }
-  }
-  set_window_values(std::move(v));
+  set_buffer_values(10, [this](std::size_t i) {
+    const double c = the_window->corr->interpol(the_window->wavenumber_from_point(static_cast<std::int32_t>(i)));
+    const double b9 = buffer_count(9, i);
+    const double d = (buffer_count(5, i) - b9) * (buffer_count(8, i) - b9);
+    return d != 0.0 ? static_cast<float>(c * (buffer_count(6, i) - b9) * (buffer_count(7, i) - b9) / d) : 0.0f;
+  });
 }
 
 void tec5_USB_single::ratio_to_ninth(int a, int b) {
-  const std::size_t n = the_window->y_data.size();
-  std::vector<float> v(n, 0.0f);
-  if (spectrum_buffer.size() >= 10) {
-    const auto at = [&](int r, std::size_t i) {
-      const auto& row = spectrum_buffer[static_cast<std::size_t>(r)];
-      return i < row.size() ? static_cast<double>(row[i]) : 0.0;
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-      const double d = at(b, i) - at(9, i);
-      v[i] = d != 0.0 ? static_cast<float>((at(a, i) - at(9, i)) / d) : 0.0f;
-    }
-  }
-  set_window_values(std::move(v));
+  set_buffer_values(10, [this, a, b](std::size_t i) {
+    const double d = buffer_count(b, i) - buffer_count(9, i);
+    return d != 0.0 ? static_cast<float>((buffer_count(a, i) - buffer_count(9, i)) / d) : 0.0f;
+  });
 }
 
 float tec5_USB_single::count_maximum() { return field_max(*the_window->raw); }

@@ -14,6 +14,8 @@
 // window's block.
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +159,11 @@ class tec5_USB_single : public window_adapter<Ttec5_main> {
   void grow_row(int row);
   void ratio_to_ninth(int i, int j);
   void set_window_values(std::vector<float> values);
+  // Count i of buffer row r (0 past the row's end).
+  double buffer_count(int r, std::size_t i) const;
+  // The window's values, value(i) for each pixel i when the buffer holds
+  // `rows` rows, else zeros.
+  void set_buffer_values(std::size_t rows, const std::function<float(std::size_t)>& value);
 };
 
 class tec5_USB_double : public window_adapter<Ttec5_spectrometer_controller> {
