@@ -121,66 +121,52 @@ bool T_QCCom32::read_until(std::string& text, const std::function<bool(const std
   }
 }
 
-void T_QCCom32::Read_miniscan_ok(std::string& reply) {
+bool T_QCCom32::exclusive_read(std::string& reply, const std::function<bool(std::string&)>& read) {
+  reply.clear();
   if (boolInUse) {
     if (boolShowErrors) com_message("Port is in use -- operation aborted");
-    reply.clear();
-    return;
+    return false;
   }
   boolInUse = true;
-  reply.clear();
-  if (Opened()) {
+  const bool ok = !Opened() || read(reply);
+  boolInUse = false;
+  return ok;
+}
+
+void T_QCCom32::Read_miniscan_ok(std::string& reply) {
+  exclusive_read(reply, [this](std::string& r) {
     std::string text;
     const bool ok = read_until(
         text, [](const std::string& t) { return t.find('\0') != std::string::npos || t.find('\xAA') != std::string::npos; },
         response_time);
-    reply = ok ? "MiniScan ready!" : "Incorrect MiniScan response!";
-  }
-  boolInUse = false;
+    r = ok ? "MiniScan ready!" : "Incorrect MiniScan response!";
+    return ok;
+  });
 }
 
 void T_QCCom32::Read_miniscan_data(std::string& reply) {
-  if (boolInUse) {
-    if (boolShowErrors) com_message("Port is in use -- operation aborted");
-    reply.clear();
-    return;
-  }
-  boolInUse = true;
-  reply.clear();
-  if (Opened()) {
+  exclusive_read(reply, [this](std::string& r) {
     std::string text;
     const bool ok = read_until(text, [](const std::string& t) { return t.size() >= 219; }, response_time);
-    reply = ok ? text : "Incorrect MiniScan response!";
-  }
-  boolInUse = false;
+    r = ok ? text : "Incorrect MiniScan response!";
+    return ok;
+  });
 }
 
 bool T_QCCom32::Read_attempt(std::string& reply) {
-  if (boolInUse) {
-    if (boolShowErrors) com_message("Port is in use -- operation aborted");
-    reply.clear();
-    return false;
-  }
-  boolInUse = true;
-  reply.clear();
-  bool ok = true;
-  if (Opened()) {
+  return exclusive_read(reply, [this](std::string& r) {
     std::string text;
     std::int32_t waited = 0;
-    ok = false;
     for (;;) {
       text += pending_ + line_->read_available();
       pending_.clear();
       if (text.find_first_of("\r\n") != std::string::npos) {
-        ok = true;
-        break;
+        r = text;
+        return true;
       }
-      if (waited > timeouttime) break;
+      if (waited > timeouttime) return false;
       line_->wait_for_bytes(poll_ms);
       waited += poll_ms;
     }
-    reply = ok ? text : std::string();
-  }
-  boolInUse = false;
-  return ok;
+  });
 }

@@ -64,6 +64,10 @@ class T_QCCom32 {
  private:
   bool read_until(std::string& text, const std::function<bool(const std::string&)>& complete, std::int32_t limit_ms);
   void times_up();
+  // One read at a time: the reply cleared, then `read` on an open port
+  // (answering whether it succeeded; a closed port reads nothing and
+  // succeeds). A read begun while another waits is refused and fails.
+  bool exclusive_read(std::string& reply, const std::function<bool(std::string&)>& read);
   std::unique_ptr<serial_line> line_;
   std::string pending_;
 };
