@@ -1,5 +1,6 @@
 #include "acquisition/acquisition_device.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -23,6 +24,7 @@
 #include "acquisition/sensor_actuator_devices.h"
 #include "acquisition/trigger.h"
 #include "simulation/rtatr_spectrum.h"
+#include "spectra/spectrum.h"
 
 namespace {
 
@@ -128,6 +130,24 @@ std::string generic_spectrometer::name_of_spectrum(int channel) {
   if (channel == 1) return "First";
   if (channel == 2) return "Second";
   return {};
+}
+
+bool generic_spectrometer::accept_name(vexor_object& window, int column, const std::string& text) {
+  if (column != 1) return false;
+  set_new_name(text);
+  window.object_name = text;
+  return true;
+}
+
+void generic_spectrometer::export_field(const Tgeneric_y_field& w, float& x_min, float& x_max, std::int32_t& no_points,
+                                        spec_unit_type& unit, std::vector<float>& data, bool fill) {
+  x_min = w.min;
+  x_max = w.max;
+  no_points = w.no_points;
+  unit = w.spectral_unit;
+  data.assign(static_cast<std::size_t>(std::max(no_points, 0)), 0.0f);
+  if (fill)
+    for (std::size_t i = 0; i < data.size() && i < w.y_data.size(); ++i) data[i] = w.y_data[i];
 }
 
 void generic_spectrometer::set_new_name(const std::string& text) {

@@ -24,6 +24,7 @@
 
 enum class spec_unit_type : std::uint8_t;
 class spectrum_device;
+class Tgeneric_y_field;
 
 inline constexpr const char* device_family = "acquisition devices";
 
@@ -158,6 +159,14 @@ class generic_spectrometer : public vexor_object {
   virtual bool hands_over_simulated_spectrum() const { return false; }
   virtual void take_simulated_spectrum(float /*x_min*/, float /*x_max*/, spec_unit_type /*unit*/,
                                        const std::vector<float>& /*values*/) {}
+
+ protected:
+  // For devices that show their spectrum in a window of their own: column 1
+  // names the device and its window alike.
+  bool accept_name(vexor_object& window, int column, const std::string& text);
+  // The window's range; its values when `fill`, else as many zeros.
+  static void export_field(const Tgeneric_y_field& window, float& x_min, float& x_max, std::int32_t& no_points,
+                           spec_unit_type& unit, std::vector<float>& data, bool fill);
 
  private:
   std::unique_ptr<spectrum_device> spectrum_link_;

@@ -51,10 +51,7 @@ file_import_spectrometer::~file_import_spectrometer() = default;
 void file_import_spectrometer::edit() { the_data_field->show(); }
 
 bool file_import_spectrometer::accept_value(int column, const std::string& text) {
-  if (column != 1) return false;
-  set_new_name(text);
-  the_data_field->object_name = text;
-  return true;
+  return accept_name(*the_data_field, column, text);
 }
 
 void file_import_spectrometer::acquire() {
@@ -71,14 +68,7 @@ void file_import_spectrometer::save_spectrum() {
 
 void file_import_spectrometer::export_spectrum(float& x_min, float& x_max, std::int32_t& no_points,
                                                spec_unit_type& unit, std::vector<float>& data, int channel) {
-  const Tgeneric_y_field& w = *the_data_field;
-  x_min = w.min;
-  x_max = w.max;
-  unit = w.spectral_unit;
-  no_points = w.no_points;
-  data.assign(static_cast<std::size_t>(std::max(no_points, 0)), 0.0f);
-  if (channel == 1)
-    for (std::size_t i = 0; i < data.size() && i < w.y_data.size(); ++i) data[i] = w.y_data[i];
+  export_field(*the_data_field, x_min, x_max, no_points, unit, data, channel == 1);
 }
 
 void file_import_spectrometer::store_config(object_stream& s) {

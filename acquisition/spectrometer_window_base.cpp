@@ -140,6 +140,12 @@ void Tmain::record_data() {
   measurement();
 }
 
+bool Tmain::placeholder_while_busy() {
+  if (!busy) return false;
+  std::fill(y_data.begin(), y_data.end(), typ == measure_background ? 1.0f : 0.0f);
+  return true;
+}
+
 void Tmain::measurement() {
   busy = true;
   data_ready = false;

@@ -139,6 +139,9 @@ class Tmain : public Tgeneric_y_field {
   // Fills `raw` with detector counts and sets min_signal and max_signal;
   // the base gives 100 + 10000 r per pixel.
   virtual void raw_spectrum();
+  // A measurement asked for while one runs: the spectrum holds 1 (a
+  // background) or 0 meanwhile; true then, and the caller does not measure.
+  bool placeholder_while_busy();
   virtual void get_OK() { OK = true; }
   virtual void show_error();
   virtual void edit_parameters();

@@ -53,10 +53,7 @@ void Tavantes_spectrometer::record_data() {
     vis_message("Spectrometer " + object_name + " not initialized!");
     return;
   }
-  if (busy) {
-    std::fill(y_data.begin(), y_data.end(), typ == measure_background ? 1.0f : 0.0f);
-    return;
-  }
+  if (placeholder_while_busy()) return;
   // Without a spectrometer nothing is measured (no earlier hand-over file is
   // passed off as a new spectrum).
   if (!the_parameters->hardware_check) {

@@ -19,19 +19,6 @@
 
 namespace {
 
-float field_max(const Tgeneric_y_field& f) {
-  return f.y_data.empty() ? 0.0f : *std::max_element(f.y_data.begin(), f.y_data.end());
-}
-float field_min(const Tgeneric_y_field& f) {
-  return f.y_data.empty() ? 0.0f : *std::min_element(f.y_data.begin(), f.y_data.end());
-}
-float field_mean(const Tgeneric_y_field& f) {
-  if (f.y_data.empty()) return 0.0f;
-  double s = 0.0;
-  for (float v : f.y_data) s += v;
-  return static_cast<float>(s / static_cast<double>(f.y_data.size()));
-}
-
 void report_error(std::int32_t type, const std::string& text) {
   error_messages_add(type, 1, text);
   error_messages_show_messages();
@@ -96,10 +83,7 @@ void Tavantes_main_usb2::record_data() {
     report_error(2, "Spectrometer " + object_name + " not initialized!");
     return;
   }
-  if (busy) {
-    std::fill(y_data.begin(), y_data.end(), typ == measure_background ? 1.0f : 0.0f);
-    return;
-  }
+  if (placeholder_while_busy()) return;
   busy = true;
   data_ready = false;
   raw_spectrum();

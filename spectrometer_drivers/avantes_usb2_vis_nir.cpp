@@ -57,10 +57,7 @@ void Tavantes_main_usb2_vis_nir::record_data() {
     vis_nir_message("Spectrometer " + object_name + " not initialized!");
     return;
   }
-  if (busy) {
-    std::fill(y_data.begin(), y_data.end(), typ == measure_background ? 1.0f : 0.0f);
-    return;
-  }
+  if (placeholder_while_busy()) return;
   busy = true;
   data_ready = false;
   raw_spectrum();

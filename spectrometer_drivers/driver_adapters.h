@@ -13,6 +13,7 @@
 //   imports and exports of correction, dark and background spectra go to the
 //     window when the family forwards them.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -25,6 +26,21 @@
 // The text shown when a device's vendor library is not there: no spectrum
 // is made up in its place.
 std::string library_missing_text(const std::string& device_caption, const std::string& library_name);
+
+// The largest, smallest and mean value of a window's spectrum (0 for an
+// empty one): what a device answers for its counts.
+inline float field_max(const Tgeneric_y_field& f) {
+  return f.y_data.empty() ? 0.0f : *std::max_element(f.y_data.begin(), f.y_data.end());
+}
+inline float field_min(const Tgeneric_y_field& f) {
+  return f.y_data.empty() ? 0.0f : *std::min_element(f.y_data.begin(), f.y_data.end());
+}
+inline float field_mean(const Tgeneric_y_field& f) {
+  if (f.y_data.empty()) return 0.0f;
+  double s = 0.0;
+  for (float v : f.y_data) s += v;
+  return static_cast<float>(s / static_cast<double>(f.y_data.size()));
+}
 
 template <class Window>
 class window_adapter : public generic_spectrometer {
@@ -48,12 +64,7 @@ class window_adapter : public generic_spectrometer {
   Window& window() { return *the_window; }
 
   void edit() override { the_window->show(); }
-  bool accept_value(int column, const std::string& text) override {
-    if (column != 1) return false;
-    set_new_name(text);
-    the_window->object_name = text;
-    return true;
-  }
+  bool accept_value(int column, const std::string& text) override { return accept_name(*the_window, column, text); }
   std::string name_of_spectrum(int channel) override {
     if (channel < 1 || channel > static_cast<int>(channel_names.size())) return {};
     return channel_names[static_cast<std::size_t>(channel - 1)];
@@ -121,17 +132,6 @@ class window_adapter : public generic_spectrometer {
  protected:
   // What a family does once its window was read (Ocean: initialisation).
   virtual void after_loading() {}
-
-  static void export_field(const Tgeneric_y_field& w, float& x_min, float& x_max, std::int32_t& no_points,
-                           spec_unit_type& unit, std::vector<float>& data, bool fill) {
-    x_min = w.min;
-    x_max = w.max;
-    no_points = w.no_points;
-    unit = w.spectral_unit;
-    data.assign(static_cast<std::size_t>(std::max(no_points, 0)), 0.0f);
-    if (fill)
-      for (std::size_t i = 0; i < data.size() && i < w.y_data.size(); ++i) data[i] = w.y_data[i];
-  }
 };
 
 // Registers every device type of the spectrometer drivers.

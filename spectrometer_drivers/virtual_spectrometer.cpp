@@ -210,22 +210,12 @@ virtual_array_spectrometer::~virtual_array_spectrometer() = default;
 void virtual_array_spectrometer::edit() { the_virtual_spectrometer->show(); }
 
 bool virtual_array_spectrometer::accept_value(int column, const std::string& text) {
-  if (column != 1) return false;
-  set_new_name(text);
-  the_virtual_spectrometer->object_name = text;
-  return true;
+  return accept_name(*the_virtual_spectrometer, column, text);
 }
 
 void virtual_array_spectrometer::export_spectrum(float& x_min, float& x_max, std::int32_t& no_points,
                                                  spec_unit_type& unit, std::vector<float>& data, int channel) {
-  const Tvirtual_r_t& w = *the_virtual_spectrometer;
-  x_min = w.min;
-  x_max = w.max;
-  unit = w.spectral_unit;
-  no_points = w.no_points;
-  data.assign(static_cast<std::size_t>(std::max(no_points, 0)), 0.0f);
-  if (channel == 1)
-    for (std::size_t i = 0; i < data.size() && i < w.y_data.size(); ++i) data[i] = w.y_data[i];
+  export_field(*the_virtual_spectrometer, x_min, x_max, no_points, unit, data, channel == 1);
 }
 
 void virtual_array_spectrometer::store_config(object_stream& s) {
