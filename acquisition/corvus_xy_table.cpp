@@ -30,21 +30,8 @@ Tcorvus_control_form::Tcorvus_control_form() {
   line_.on_chunk = [this](const std::string& chunk) { received(chunk); };
 }
 
-const std::vector<std::string>& Tcorvus_control_form::port_list() {
-  static const std::vector<std::string> ports = [] {
-    std::vector<std::string> p;
-    for (int i = 1; i <= 9; ++i) p.push_back("COM" + std::to_string(i));
-    for (int i = 10; i <= 20; ++i) p.push_back("\\\\.\\COM" + std::to_string(i));
-    p.emplace_back();
-    return p;
-  }();
-  return ports;
-}
-
 bool Tcorvus_control_form::initialize() {
-  std::string path = port_name;
-  if (path.empty() && comm_port_index >= 0 && static_cast<std::size_t>(comm_port_index) < port_list().size())
-    path = serial_port_path(port_list()[static_cast<std::size_t>(comm_port_index)]);
+  const std::string path = stage_port_path(port_name, comm_port_index);
   connection_active = !path.empty() && line_.open(path, serial_settings{19200, false});
   status_label = connection_active ? "Status: Ready" : "Status: Not ready";
   return connection_active;

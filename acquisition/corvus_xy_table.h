@@ -42,9 +42,8 @@ class Tcorvus_control_form {
   nv_spectrometer_list* my_spectrometer_list = nullptr;
   // Fields of the window as texts.
   std::string speed_field = "200000", acceleration_field = "10000";
-  // The port list and the port used: the entry of comm_port_index unless a
+  // The port used: the entry of comm_port_index in stage_port_list unless a
   // device path was given (port_name).
-  static const std::vector<std::string>& port_list();
   std::string port_name;
   std::vector<std::string> memo;  // "Corvus response:"
   std::string status_label = "Status: Not ready", position_label = "Position: ---";

@@ -64,3 +64,21 @@ std::string serial_port_path(const std::string& entry) {
   }
   return e;
 }
+
+const std::vector<std::string>& stage_port_list() {
+  static const std::vector<std::string> ports = [] {
+    std::vector<std::string> p;
+    for (int i = 1; i <= 9; ++i) p.push_back("COM" + std::to_string(i));
+    for (int i = 10; i <= 20; ++i) p.push_back("\\\\.\\COM" + std::to_string(i));
+    p.emplace_back();
+    return p;
+  }();
+  return ports;
+}
+
+std::string stage_port_path(const std::string& port_name, std::int32_t port_index) {
+  if (!port_name.empty()) return port_name;
+  const auto& ports = stage_port_list();
+  if (port_index < 0 || static_cast<std::size_t>(port_index) >= ports.size()) return {};
+  return serial_port_path(ports[static_cast<std::size_t>(port_index)]);
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSerialPort;
 
@@ -40,3 +41,11 @@ class serial_line {
 // The port name of an entry of a device's port list on this system: "COMn"
 // becomes /dev/ttyS(n-1), a device path stays as it is.
 std::string serial_port_path(const std::string& entry);
+
+// The port list that the positioning stages offer: "COM1" .. "COM9",
+// "\\.\COM10" .. "\\.\COM20" and an empty entry.
+const std::vector<std::string>& stage_port_list();
+// The device a stage opens: its port name when one is given, else the
+// system's device of its entry `port_index` of that list; empty when neither
+// names one.
+std::string stage_port_path(const std::string& port_name, std::int32_t port_index);

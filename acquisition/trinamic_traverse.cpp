@@ -96,17 +96,6 @@ Ttrinamic_control_form::Ttrinamic_control_form() {
   line_.on_chunk = [this](const std::string& chunk) { received_ += chunk; };
 }
 
-const std::vector<std::string>& Ttrinamic_control_form::port_list() {
-  static const std::vector<std::string> ports = [] {
-    std::vector<std::string> p;
-    for (int i = 1; i <= 9; ++i) p.push_back("COM" + std::to_string(i));
-    for (int i = 10; i <= 20; ++i) p.push_back("\\\\.\\COM" + std::to_string(i));
-    p.emplace_back();
-    return p;
-  }();
-  return ports;
-}
-
 void Ttrinamic_control_form::set_state(connection_state s) {
   state = s;
   status_label = s == connection_state::ready ? "Status: Ready" : "Status: Not ready";
@@ -146,9 +135,7 @@ bool Ttrinamic_control_form::show_response_from_trinamic() {
 }
 
 bool Ttrinamic_control_form::initialize() {
-  std::string path = port_name;
-  if (path.empty() && comm_port_index >= 0 && static_cast<std::size_t>(comm_port_index) < port_list().size())
-    path = serial_port_path(port_list()[static_cast<std::size_t>(comm_port_index)]);
+  const std::string path = stage_port_path(port_name, comm_port_index);
   if (path.empty() || !line_.open(path, serial_settings{9600, false})) {
     set_state(connection_state::closed);
     return false;
@@ -396,7 +383,7 @@ void Ttrinamic_control_form::set_glass_position_offset() {
 std::vector<panel_field> Ttrinamic_control_form::panel_fields() {
   panel_field port{"Port"};
   port.choice = &comm_port_index;
-  port.choices = port_list();
+  port.choices = stage_port_list();
   return {port,
           {"Move to", &move_to_field},
           {"Speed", &speed_field},

@@ -80,10 +80,8 @@ class Ttrinamic_control_form : public peripheral_panel {
   std::array<std::string, 5> reply_labels{"---", "---", "---", "---", "---"};
   std::string status_label = "Status: Not ready", position_mm_label = "Position [mm]: ---";
   connection_state state = connection_state::closed;
-
-  // COM1..COM9, \\.\COM10..\\.\COM20 and an empty entry.
-  static const std::vector<std::string>& port_list();
-  // The port used: the entry of comm_port_index unless a device path is set.
+  // The port used: the entry of comm_port_index in stage_port_list unless a
+  // device path is set.
   std::string port_name;
 
   // ----- the protocol -----

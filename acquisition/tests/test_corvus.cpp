@@ -193,3 +193,23 @@ TEST(Corvus, AnOlderFileGivesTheDefaultsOfWhatItLacks) {
   EXPECT_EQ(w.opc_tag_ready, "");
   EXPECT_EQ(w.comm_port_index, 20);
 }
+
+// The ports both stages offer and the device each entry opens on this system.
+TEST(Corvus, StagePortsOpenTheSystemDeviceOfTheirEntry) {
+  const auto& ports = stage_port_list();
+  ASSERT_EQ(ports.size(), 21u);
+  EXPECT_EQ(ports.front(), "COM1");
+  EXPECT_EQ(ports[9], "\\\\.\\COM10");
+  EXPECT_EQ(ports.back(), "");
+  const struct {
+    std::string port_name;
+    std::int32_t index;
+    std::string device;
+  } cases[] = {
+      {"", 0, "/dev/ttyS0"},        {"", 5, "/dev/ttyS5"},  {"", 10, "/dev/ttyS10"},
+      {"", 20, ""},                 {"", 21, ""},           {"", -1, ""},
+      {"/dev/pts/7", 3, "/dev/pts/7"},  // a device path given takes the entry's place
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(stage_port_path(c.port_name, c.index), c.device) << c.port_name << " " << c.index;
+}
