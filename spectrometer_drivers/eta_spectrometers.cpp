@@ -9,6 +9,7 @@
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "spectrometer_drivers/driver_file_limits.h"
+#include "spectrometer_drivers/serial_driver_settings.h"
 
 Teta_main::Teta_main(std::string caption) : Tmain(std::move(caption)) {
   integration_time = 18;
@@ -267,17 +268,11 @@ void Teta_main::edit_parameters() {
   // initialised again. OK with a faulty entry shows the fault and the dialog
   // again with the texts as typed; Cancel ends the editing, and then nothing
   // was changed and the device is left as it is.
-  if (dialog) {
-    parameter_request request = parameter_dialog_request();
-    for (;;) {
-      const std::optional<parameter_entries> answer = dialog(request);
-      if (!answer) return;
-      const std::string fault = apply_parameter_entries(*answer);
-      if (fault.empty()) break;
-      message(fault);
-      request.entries = *answer;
-    }
-  }
+  if (dialog &&
+      !edit_until_valid(dialog, parameter_dialog_request(),
+                        [this](const parameter_entries& e) { return apply_parameter_entries(e); },
+                        [this](const std::string& fault) { message(fault); }))
+    return;
   Initialize_spectrometer();
 }
 
@@ -286,28 +281,21 @@ void Teta_main::edit_parameters() {
 void Teta_main::store_config(object_stream& s) {
   Tmain::store_config(s);
   s.write_u16(integration_time);
-  s.write_u16(static_cast<std::uint16_t>((scan_averaging - 1) + 32 * (spectrum_averaging - 1)));
+  write_averaging_word(s, scan_averaging, spectrum_averaging);
   s.write_u16(baudrate);
   s.write_u16(detector);
   s.write_u16(controller);
-  for (std::size_t i = 0; i < 11; ++i) s.write_u8(i < the_com_port.size() ? static_cast<std::uint8_t>(the_com_port[i]) : 0);
+  write_port_field(s, the_com_port);
 }
 
 void Teta_main::load_config(object_stream& s) {
   Tmain::load_config(s);
   integration_time = s.read_u16();
-  const std::uint16_t w = s.read_u16();
-  scan_averaging = static_cast<std::uint16_t>((w & 31) + 1);
-  spectrum_averaging = static_cast<std::uint16_t>((w >> 5) + 1);
+  read_averaging_word(s, scan_averaging, spectrum_averaging);
   baudrate = s.read_u16();
   detector = s.read_u16();
   controller = s.read_u16();
-  std::string port;
-  for (int i = 0; i < 11; ++i) {
-    const char c = static_cast<char>(s.read_u8());
-    if (c) port.push_back(c);
-  }
-  the_com_port = port;
+  the_com_port = read_port_field(s);
 }
 
 // ----- the adapters -----

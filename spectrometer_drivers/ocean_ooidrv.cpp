@@ -15,6 +15,7 @@
 #include "core/workbook_service.h"
 #include "spectrometer_drivers/driver_file_limits.h"
 #include "spectrometer_drivers/vendor_library.h"
+#include "spectrometer_drivers/serial_driver_settings.h"
 
 namespace {
 
@@ -542,17 +543,11 @@ void Tocean_main::edit_parameters() {
   const parameter_dialog_handler& dialog = parameter_dialog();
   // Without the dialog (no person) the entries stay and the driver is
   // initialised again.
-  if (dialog) {
-    parameter_request request = parameter_dialog_request();
-    for (;;) {
-      const std::optional<parameter_entries> answer = dialog(request);
-      if (!answer) return;
-      const std::string fault = apply_parameter_entries(*answer);
-      if (fault.empty()) break;
-      ocean_message(fault);
-      request.entries = *answer;
-    }
-  }
+  if (dialog &&
+      !edit_until_valid(dialog, parameter_dialog_request(),
+                        [this](const parameter_entries& e) { return apply_parameter_entries(e); },
+                        [this](const std::string& fault) { ocean_message(fault); }))
+    return;
   Initialize_spectrometer();
 }
 
@@ -575,9 +570,9 @@ void Tocean_main::store_config(object_stream& s) {
   Tmain::store_config(s);
   const float g = program_object_version;
   s.write_u16(integration_time);
-  s.write_u16(static_cast<std::uint16_t>((scan_averaging - 1) + 32 * (spectrum_averaging - 1)));
+  write_averaging_word(s, scan_averaging, spectrum_averaging);
   s.write_u16(baudrate);
-  for (std::size_t i = 0; i < 11; ++i) s.write_u8(i < the_com_port.size() ? static_cast<std::uint8_t>(the_com_port[i]) : 0);
+  write_port_field(s, the_com_port);
   s.write_u16(channel);
   if (generation_above(g, gate_ocean_options)) {
     s.write_u8(fan_enabled ? 1 : 0);
@@ -592,16 +587,9 @@ void Tocean_main::load_config(object_stream& s) {
   Tmain::load_config(s);
   const float g = file_object_version;
   integration_time = s.read_u16();
-  const std::uint16_t w = s.read_u16();
-  scan_averaging = static_cast<std::uint16_t>((w & 31) + 1);
-  spectrum_averaging = static_cast<std::uint16_t>((w >> 5) + 1);
+  read_averaging_word(s, scan_averaging, spectrum_averaging);
   baudrate = s.read_u16();
-  std::string port;
-  for (int i = 0; i < 11; ++i) {
-    const char c = static_cast<char>(s.read_u8());
-    if (c) port.push_back(c);
-  }
-  the_com_port = port;
+  the_com_port = read_port_field(s);
   channel = s.read_u16();
   if (generation_above(g, gate_ocean_options)) {
     fan_enabled = s.read_bool();
