@@ -47,7 +47,7 @@ std::optional<double> ask_number(user_interaction& ui, const std::string& captio
   return ask_until_taken<double>(
       ui, caption, prompt, default_text, refusals.caption,
       [&](const std::string& text, double& value) -> std::optional<std::string> {
-        if (!double_from_string(text, value))
+        if (!double_from_string(range.decimal_comma ? replace_comma_by_point(text) : text, value))
           return refusal(refusals.not_a_number, text, text + " could not be converted to a number. Try again!");
         const bool below = range.minimum_excluded ? value <= range.minimum : value < range.minimum;
         if (below || value > range.maximum)

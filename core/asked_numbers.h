@@ -17,11 +17,13 @@
 
 // The numbers an asked number may take; both ends belong to the range unless
 // minimum_excluded says the minimum itself is refused ("greater than 0").
-// Without limits, any number a Single holds.
+// Without limits, any number a Single holds. With decimal_comma a comma is
+// read as the decimal point, as the layer grid's cells read it ("0,25").
 struct number_range {
   double minimum = -FLT_MAX;
   double maximum = FLT_MAX;
   bool minimum_excluded = false;
+  bool decimal_comma = false;
 };
 
 // What a refused answer is told, made from the answer's text; an empty

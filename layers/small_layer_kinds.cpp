@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
@@ -122,14 +123,10 @@ void screen_print::store_config(object_stream& stream) {
 }
 
 void screen_print::edit() {
-  for (;;) {
-    auto answer = user_interaction_service().input_box("Screen print", "Enter area fraction :",
-                                                       fixed(area_fraction, 10, 6));
-    if (!answer) return;
-    float v = 0;
-    if (cell_number(*answer, v)) area_fraction = v;
-    if (area_fraction >= 0.0f) return;
-  }
+  // Read as the grid's cells read it: a comma may be the decimal point.
+  if (const auto v = ask_number("Screen print", "Enter area fraction :", fixed(area_fraction, 10, 6),
+                                {.minimum = 0.0, .decimal_comma = true}))
+    area_fraction = static_cast<float>(*v);
 }
 
 void screen_print::get_fit_parameter(int n, int& decimals, float& value) const {

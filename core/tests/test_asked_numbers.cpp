@@ -133,6 +133,30 @@ TEST_F(AskedNumbers, AnExcludedMinimumAndGivenMessages) {
   EXPECT_EQ(messages_of(ui).size(), 1u);
 }
 
+TEST_F(AskedNumbers, ADecimalCommaIsReadAsThePointWhenAsked) {
+  const number_range fraction{.minimum = 0.0, .maximum = 1.0, .decimal_comma = true};
+  const std::vector<asked> cases = {
+      {{"0,25"}, 0.25, {}},
+      {{" 0.5 "}, 0.5, {}},
+      {{"1,2,3", "1,5", "1"},
+       1.0,
+       {"Area: 1,2,3 could not be converted to a number. Try again!",
+        "Area: The number must lie between 0 and 1. Try again!"}},
+  };
+  for (const auto& c : cases) {
+    scripted_person ui;
+    ui.set_log_to_board(false);
+    for (const auto& a : c.answers) ui.queue_answer(a);
+    EXPECT_EQ(ask_number(ui, "Area", "Fraction: ", "0,1", fraction), c.expected) << c.answers.front();
+    EXPECT_EQ(messages_of(ui), c.messages) << c.answers.front();
+  }
+  // Unattended the default is read the same way.
+  scripted_person ui;
+  ui.person_ = false;
+  ui.set_log_to_board(false);
+  EXPECT_EQ(ask_number(ui, "Area", "Fraction: ", "0,1", fraction), 0.1);
+}
+
 TEST_F(AskedNumbers, UnattendedTheDefaultIsTakenOrNothingWithoutWaiting) {
   scripted_person ui;
   ui.person_ = false;

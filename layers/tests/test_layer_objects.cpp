@@ -203,6 +203,41 @@ TEST(LayerObjects, RoughInterfaceRecordsAndSaveWarning) {
   EXPECT_FALSE(back.accept_value(8, "(("));  // does not parse
 }
 
+TEST(LayerObjects, TheScreenPrintAreaFractionIsAskedUntilItIsANumberOfAtLeastZero) {
+  auto& ui = dynamic_cast<headless_interaction&>(user_interaction_service());
+  screen_print p;
+  p.area_fraction = 0.25f;
+  auto told = [&ui] {
+    std::vector<std::string> out;
+    for (const auto& q : ui.log())
+      if (q.kind != "input") out.push_back(q.text);
+    return out;
+  };
+  // A comma is the decimal point, as in the grid's cells.
+  ui.clear_log();
+  ui.queue_answer("0,35");
+  p.edit();
+  EXPECT_FLOAT_EQ(p.area_fraction, 0.35f);
+  EXPECT_TRUE(told().empty());
+  // Unattended, a negative answer and one that is no number are told why and
+  // end with the value as it was (the negative one used to be asked for ever,
+  // the other dropped without a word).
+  for (const char* refused : {"-0,5", "half"}) {
+    ui.clear_log();
+    ui.queue_answer(refused);
+    p.edit();
+    EXPECT_FLOAT_EQ(p.area_fraction, 0.35f) << refused;
+    EXPECT_EQ(told().size(), 1u) << refused;
+  }
+  EXPECT_EQ(told(), std::vector<std::string>{"half could not be converted to a number. Try again!"});
+  // A negative fraction from a damaged file, nobody to answer: nothing waits.
+  p.area_fraction = -1.0f;
+  ui.clear_log();
+  p.edit();
+  EXPECT_FLOAT_EQ(p.area_fraction, -1.0f);
+  EXPECT_EQ(told(), std::vector<std::string>{"The number must be at least 0. Try again!"});
+}
+
 TEST(LayerObjects, ConcentrationGradientSublayers) {
   concentration_gradient g;
   g.gradient_definition->formula_editor = "X";
