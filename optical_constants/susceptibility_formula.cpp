@@ -13,8 +13,6 @@ namespace {
 constexpr long double free_formula_string_gate = 1.62L;
 constexpr long double liberty_string_gate = 1.61L;
 
-equation::formula_ptr parse(const std::string& text) { return equation::FunktionsAnalyse(text); }
-
 void write_formula(object_stream& s, const std::string& text, long double gate) {
   if (generation_from(program_object_version, gate)) save_string_to_stream(text, s);
   else write_short_string(s, text, 255);
@@ -55,7 +53,7 @@ float formula_susceptibility::evaluate(const equation::formula_tree* f, float x)
 }
 
 void formula_susceptibility::parse_formulas() {
-  for (const formula_field& f : formulas().formulas) this->*f.parsed = parse(this->*f.text);
+  for (const formula_field& f : formulas().formulas) this->*f.parsed = equation::FunktionsAnalyse(this->*f.text);
 }
 
 std::string formula_susceptibility::explanation_string(int n) {
@@ -134,12 +132,12 @@ free_formula::free_formula() {
   name.clear();
   color_in_list = 0x00B4B4B4;
   kkr_necessary = true;
-  the_function = parse(the_formula);
+  parse_formulas();
 }
 
 void free_formula::set_formula(const std::string& text) {
   the_formula = upper_case(text);
-  the_function = parse(the_formula);
+  parse_formulas();
 }
 
 void free_formula::calc(float wavenumber, float& real_part, float& imag_part) {
@@ -163,15 +161,13 @@ liberty::liberty() {
   type_spec = "Formula";
   name.clear();
   color_in_list = 0x00C8C8C8;
-  real_function = parse(real_formula);
-  imag_function = parse(imag_formula);
+  parse_formulas();
 }
 
 void liberty::set_formulas(const std::string& real_text, const std::string& imag_text) {
   real_formula = upper_case(real_text);
   imag_formula = upper_case(imag_text);
-  real_function = parse(real_formula);
-  imag_function = parse(imag_formula);
+  parse_formulas();
 }
 
 void liberty::calc(float wavenumber, float& real_part, float& imag_part) {
