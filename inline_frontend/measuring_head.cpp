@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/asked_numbers.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/settings_pairs.h"
@@ -237,36 +238,26 @@ void lumexa::set_default_extension() {
 }
 
 void lumexa::set_ring_buffer_size() {
-  std::int32_t n = 0;
-  const auto answer = ask_until_valid(name, "Set size of spectrum buffer: ", std::to_string(ring_buffer_size),
-                                      [&](const std::string& a) {
-                                        if (integer_from_string(trim(a), n) && n > 0 && n <= max_ring_buffer_places)
-                                          return true;
-                                        user_interaction_service().show_message(
-                                            "Lumexa",
-                                            a + " cannot be converted to a valid number for the size of the spectrum "
-                                                "buffer.\n\rThe number must be an integer from 1 to " +
-                                                std::to_string(max_ring_buffer_places) + ". Please "
-                                                "try again!",
-                                            message_kind::warning);
-                                        return false;
-                                      });
-  if (answer) change_ring_buffer_size(n);
+  const auto refused = [](const std::string& a) {
+    return a + " cannot be converted to a valid number for the size of the spectrum buffer.\n\rThe number must be an "
+               "integer from 1 to " +
+           std::to_string(max_ring_buffer_places) + ". Please try again!";
+  };
+  if (const auto n = ask_integer(name, "Set size of spectrum buffer: ", std::to_string(ring_buffer_size), 1,
+                                 max_ring_buffer_places, refusals_saying(refused, "Lumexa")))
+    change_ring_buffer_size(*n);
 }
 
 void lumexa::set_maximum_number_of_positions() {
-  std::int32_t n = 0;
-  const auto answer = ask_until_valid(name, "Set maximum number of positions: ", std::to_string(max_no_positions),
-                                      [&](const std::string& a) {
-                                        if (integer_from_string(trim(a), n)) return true;
-                                        user_interaction_service().show_message(
-                                            "Lumexa",
-                                            a + " cannot be converted to a valid number for the maximum number of "
-                                                "positions.\n\rThe number must be an integer. Please try again!",
-                                            message_kind::warning);
-                                        return false;
-                                      });
-  if (answer) max_no_positions = n;
+  number_refusals refusals;
+  refusals.not_a_number = [](const std::string& a) {
+    return a + " cannot be converted to a valid number for the maximum number of positions.\n\rThe number must be an "
+               "integer. Please try again!";
+  };
+  refusals.caption = "Lumexa";
+  if (const auto n = ask_integer(name, "Set maximum number of positions: ", std::to_string(max_no_positions),
+                                 INT32_MIN, INT32_MAX, refusals))
+    max_no_positions = *n;
 }
 
 void lumexa::load_correction_data() {
@@ -428,9 +419,7 @@ bool lumexa::edit_graphics_by_name(const std::string& channel_name) {
 namespace {
 
 void ask_option(a_kalda_spectrum& c) {
-  const auto answer = user_interaction_service().input_box(c.name, "Enter file input option: ", std::to_string(c.option));
-  std::int32_t v = 0;
-  if (answer && integer_from_string(trim(*answer), v)) c.option = v;
+  if (const auto v = ask_integer(c.name, "Enter file input option: ", std::to_string(c.option))) c.option = *v;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/asked_numbers.h"
 #include "core/file_size_limit.h"
 #include "core/generations.h"
 #include "core/numeric_routines.h"
@@ -121,18 +122,16 @@ void Tavantes_spectrometer::edit_parameters() {
     std::uint32_t& value;
     std::string& field;
   };
+  const auto refused = [](const std::string& answer) {
+    return "Error! The new value " + answer + " has not been accepted. Please try again!";
+  };
   for (const entry& e : {entry{"Avantes Vis: Integration time", "Change integration time [ms]: ", p.inttime, p.edtInttime},
                          entry{"Avantes Vis: Number of scans", "Number of scans to average: ", p.avg, p.edtAvg}}) {
-    const std::optional<std::string> answer =
-        user_interaction_service().input_box(e.title, e.prompt, std::to_string(e.value));
-    if (!answer) continue;
-    std::int32_t v = 0;
-    if (integer_from_string(trim(*answer), v) && v >= 1) {
-      e.value = static_cast<std::uint32_t>(v);
-      e.field = std::to_string(v);
-    } else {
-      vis_message("Error! The new value " + *answer + " has not been accepted. Please try again!");
-    }
+    const auto v =
+        ask_integer(e.title, e.prompt, std::to_string(e.value), 1, INT32_MAX, refusals_saying(refused, "Information"));
+    if (!v) continue;
+    e.value = static_cast<std::uint32_t>(*v);
+    e.field = std::to_string(*v);
   }
 }
 

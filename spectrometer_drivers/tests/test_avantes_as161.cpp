@@ -244,12 +244,11 @@ TEST_F(As161, TheInputBoxesTakeWholeNumbersFromOne) {
   Tavantes_spectrometer w;
   for (const char* answer : {"0", "12a", "250"}) ui().queue_answer(answer);
   ui().queue_answer("<cancel>");
-  w.edit_parameters();  // integration time: "0"; scans: "12a"
+  // Integration time: "0" and "12a" are told why and asked again, then "250";
+  // scans: cancelled.
+  w.edit_parameters();
   EXPECT_TRUE(logged("Error! The new value 0 has not been accepted. Please try again!"));
   EXPECT_TRUE(logged("Error! The new value 12a has not been accepted. Please try again!"));
-  EXPECT_EQ(w.the_parameters->inttime, 100u);
-  EXPECT_EQ(w.the_parameters->avg, 1u);
-  w.edit_parameters();  // integration time: "250"; scans: cancelled
   EXPECT_EQ(w.the_parameters->inttime, 250u);
   EXPECT_EQ(w.the_parameters->edtInttime, "250");
   EXPECT_EQ(w.the_parameters->avg, 1u);
