@@ -103,36 +103,25 @@ class installed_as161_library : public as161_library {
   shared_vendor_library lib_;
 };
 
-std::unique_ptr<as161_library>& loaded() {
-  static std::unique_ptr<as161_library> l;
+shared_library_holder<as161_library>& loaded() {
+  static shared_library_holder<as161_library> l;
   return l;
 }
-bool tried_installed = false;
 
 }  // namespace
 
 as161_library* as161_entry_points() {
-  if (vendor_libraries() == vendor_library_choice::simulated) {
-    if (!dynamic_cast<simulated_as161_library*>(loaded().get())) loaded() = std::make_unique<simulated_as161_library>();
-    return loaded().get();
-  }
-  if (dynamic_cast<simulated_as161_library*>(loaded().get())) {
-    loaded().reset();
-    tried_installed = false;
-  }
-  if (!loaded() && !tried_installed) {
-    tried_installed = true;
+  return loaded().entry_points<simulated_as161_library>([]() -> std::unique_ptr<as161_library> {
     auto installed = std::make_unique<installed_as161_library>();
-    if (installed->open()) loaded() = std::move(installed);
-  }
-  return loaded().get();
+    if (!installed->open()) return nullptr;
+    return installed;
+  });
 }
 
-simulated_as161_library* simulated_as161() { return dynamic_cast<simulated_as161_library*>(loaded().get()); }
+simulated_as161_library* simulated_as161() { return dynamic_cast<simulated_as161_library*>(loaded().held()); }
 
 void unload_as161_library() {
-  loaded().reset();
-  tried_installed = false;
+  loaded().unload();
 }
 
 // ----- the simulated library -----

@@ -158,11 +158,10 @@ class installed_avaspec_library : public avaspec_library {
   std::map<std::string, void*> entries_;
 };
 
-std::unique_ptr<avaspec_library>& loaded() {
-  static std::unique_ptr<avaspec_library> l;
+shared_library_holder<avaspec_library>& loaded() {
+  static shared_library_holder<avaspec_library> l;
   return l;
 }
-bool tried_installed = false;
 
 }  // namespace
 
@@ -173,28 +172,15 @@ std::unique_ptr<avaspec_library> open_installed_avaspec_library(const std::strin
 }
 
 avaspec_library* avaspec_entry_points() {
-  if (vendor_libraries() == vendor_library_choice::simulated) {
-    if (!dynamic_cast<simulated_avaspec_library*>(loaded().get())) loaded() = std::make_unique<simulated_avaspec_library>();
-    return loaded().get();
-  }
-  if (dynamic_cast<simulated_avaspec_library*>(loaded().get())) {
-    loaded().reset();
-    tried_installed = false;
-  }
-  if (!loaded() && !tried_installed) {
-    tried_installed = true;
-    loaded() = open_installed_avaspec_library("avaspec");
-  }
-  return loaded().get();
+  return loaded().entry_points<simulated_avaspec_library>([] { return open_installed_avaspec_library("avaspec"); });
 }
 
 void unload_avaspec_library() {
-  loaded().reset();
-  tried_installed = false;
+  loaded().unload();
 }
 
 simulated_avaspec_library* simulated_avaspec() {
-  return dynamic_cast<simulated_avaspec_library*>(loaded().get());
+  return dynamic_cast<simulated_avaspec_library*>(loaded().held());
 }
 
 // ----- the simulated library -----

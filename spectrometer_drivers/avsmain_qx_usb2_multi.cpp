@@ -9,35 +9,21 @@
 
 namespace {
 
-std::unique_ptr<avaspec_library>& loaded() {
-  static std::unique_ptr<avaspec_library> l;
+shared_library_holder<avaspec_library>& loaded() {
+  static shared_library_holder<avaspec_library> l;
   return l;
 }
-bool tried_installed = false;
 
 }  // namespace
 
 // The simulation, or the installed as5216 library (looked up once until it
 // is unloaded); without either the forms find no library and say so.
 avaspec_library* as5216_entry_points() {
-  if (vendor_libraries() == vendor_library_choice::simulated) {
-    if (!dynamic_cast<simulated_as5216_library*>(loaded().get())) loaded() = std::make_unique<simulated_as5216_library>();
-    return loaded().get();
-  }
-  if (dynamic_cast<simulated_as5216_library*>(loaded().get())) {
-    loaded().reset();
-    tried_installed = false;
-  }
-  if (!loaded() && !tried_installed) {
-    tried_installed = true;
-    loaded() = open_installed_avaspec_library("as5216");
-  }
-  return loaded().get();
+  return loaded().entry_points<simulated_as5216_library>([] { return open_installed_avaspec_library("as5216"); });
 }
 
 void unload_as5216_library() {
-  loaded().reset();
-  tried_installed = false;
+  loaded().unload();
 }
 
 std::function<void(as5216_setting)>& as5216_setting_window_opener() {
@@ -45,7 +31,7 @@ std::function<void(as5216_setting)>& as5216_setting_window_opener() {
   return opener;
 }
 
-simulated_as5216_library* simulated_as5216() { return dynamic_cast<simulated_as5216_library*>(loaded().get()); }
+simulated_as5216_library* simulated_as5216() { return dynamic_cast<simulated_as5216_library*>(loaded().held()); }
 
 std::string as5216_status_text(std::uint8_t status) {
   static const char* const texts[] = {"UNKNOWN", "AVAILABLE", "IN_USE_BY_APPLICATION", "IN_USE_BY_OTHER"};

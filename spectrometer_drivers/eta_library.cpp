@@ -131,17 +131,11 @@ void fill_from(const std::vector<double>& values, eta_array& out) {
 }  // namespace
 
 std::unique_ptr<eta_spec32_library> load_spec32_library() {
-  if (vendor_libraries() == vendor_library_choice::simulated) return std::make_unique<simulated_spec32_library>();
-  auto lib = std::make_unique<installed_spec32_library>();
-  if (!lib->open()) return nullptr;
-  return lib;
+  return make_vendor_library<eta_spec32_library, simulated_spec32_library, installed_spec32_library>();
 }
 
 std::unique_ptr<eta_specdrv_library> load_specdrv_library() {
-  if (vendor_libraries() == vendor_library_choice::simulated) return std::make_unique<simulated_specdrv_library>();
-  auto lib = std::make_unique<installed_specdrv_library>();
-  if (!lib->open()) return nullptr;
-  return lib;
+  return make_vendor_library<eta_specdrv_library, simulated_specdrv_library, installed_specdrv_library>();
 }
 
 // ----- simulated spec32 -----

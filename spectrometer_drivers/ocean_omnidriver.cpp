@@ -104,10 +104,7 @@ std::vector<std::string>& simulated_omni_serials() {
 }
 
 std::unique_ptr<omni_library> create_omni_wrapper() {
-  if (vendor_libraries() == vendor_library_choice::simulated) return std::make_unique<simulated_omni_library>();
-  auto lib = std::make_unique<installed_omni_library>();
-  if (!lib->open()) return nullptr;
-  return lib;
+  return make_vendor_library<omni_library, simulated_omni_library, installed_omni_library>();
 }
 
 Tocean_omni_spectrometer::Tocean_omni_spectrometer() {

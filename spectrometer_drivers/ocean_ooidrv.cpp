@@ -148,10 +148,7 @@ class installed_ocean_library : public ocean_library {
 }  // namespace
 
 std::unique_ptr<ocean_library> load_OOIDRV32_DLL() {
-  if (vendor_libraries() == vendor_library_choice::simulated) return std::make_unique<simulated_ocean_library>();
-  auto lib = std::make_unique<installed_ocean_library>();
-  if (!lib->open()) return nullptr;
-  return lib;
+  return make_vendor_library<ocean_library, simulated_ocean_library, installed_ocean_library>();
 }
 
 // ----- the simulated driver -----

@@ -126,10 +126,7 @@ class simulated_omt_library : public omt_library {
 }  // namespace
 
 std::unique_ptr<omt_library> load_omt_library() {
-  if (vendor_libraries() == vendor_library_choice::simulated) return std::make_unique<simulated_omt_library>();
-  auto lib = std::make_unique<installed_omt_library>();
-  if (!lib->open()) return nullptr;
-  return lib;
+  return make_vendor_library<omt_library, simulated_omt_library, installed_omt_library>();
 }
 
 Tomt_main::Tomt_main() : Tmain("OMT spectrometer") {

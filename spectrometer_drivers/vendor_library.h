@@ -56,6 +56,46 @@ enum class vendor_library_choice { installed, simulated };
 vendor_library_choice vendor_libraries();
 void use_vendor_libraries(vendor_library_choice choice);
 
+// A window's own library of the choice: the simulated one, or the installed
+// one when it opens (`Installed::open`), else none.
+template <class Interface, class Simulated, class Installed>
+std::unique_ptr<Interface> make_vendor_library() {
+  if (vendor_libraries() == vendor_library_choice::simulated) return std::make_unique<Simulated>();
+  auto lib = std::make_unique<Installed>();
+  if (!lib->open()) return nullptr;
+  return lib;
+}
+
+// A library the windows of a process share: the simulated one (made once)
+// under the simulation, else the installed one, looked up once until it is
+// unloaded; leaving the simulation looks it up again.
+template <class Interface>
+class shared_library_holder {
+ public:
+  template <class Simulated, class OpenInstalled>
+  Interface* entry_points(const OpenInstalled& open_installed) {
+    if (vendor_libraries() == vendor_library_choice::simulated) {
+      if (!dynamic_cast<Simulated*>(held_.get())) held_ = std::make_unique<Simulated>();
+      return held_.get();
+    }
+    if (dynamic_cast<Simulated*>(held_.get())) unload();
+    if (!held_ && !tried_installed_) {
+      tried_installed_ = true;
+      held_ = open_installed();
+    }
+    return held_.get();
+  }
+  Interface* held() const { return held_.get(); }
+  void unload() {
+    held_.reset();
+    tried_installed_ = false;
+  }
+
+ private:
+  std::unique_ptr<Interface> held_;
+  bool tried_installed_ = false;
+};
+
 // The simulated instrument behind every simulated library.
 struct simulated_detector {
   std::int32_t pixels = 2048;
