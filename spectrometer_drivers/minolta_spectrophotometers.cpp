@@ -179,35 +179,40 @@ std::vector<float> Tminolta_main::parse_cm2600d_reply(const std::string& reply, 
   return values;
 }
 
-void Tminolta_main::raw_spectrum() {
+void Tminolta_main::measure_over_port(const std::function<void()>& take) {
   raw->set_range(dev_min, dev_max, dev_nop, dev_spec);
   busy = true;
   serial_port.Open();
   serial_port.Flush();
-  if (typ != measure_sample && typ != measure_transmittance) {
+  if (typ != measure_sample && typ != measure_transmittance)
     minolta_message("This spectrum type is not supported by Minolta spectrometers!");
-  } else {
-    if (!run_command_file("minolta_acquire.ser")) serial_port.Write("MES");
-    std::string reply;
-    if (!serial_port.Read_attempt(reply) || reply.empty()) {
-      minolta_message("Minolta CM-2600d timeout! No spectrum received.");
-    } else {
-      minolta_message(reply);
-      if (log_transfer_data) {
-        std::ofstream out(file_in_application_directory("minolta_spectrum_output.txt"), std::ios::trunc);
-        out << reply << "\n";
-      }
-      bool accepted = false, bad = false;
-      const std::vector<float> values = parse_cm2600d_reply(reply, accepted, bad);
-      for (std::size_t k = 0; k < values.size() && k < raw->y_data.size(); ++k)
-        if (!std::isnan(values[k])) raw->y_data[k] = values[k];
-      if (bad) minolta_message("Error in received data");
-    }
-  }
+  else
+    take();
   serial_port.Flush();
   serial_port.Close();
   set_raw_values(raw->y_data);
   busy = false;
+}
+
+void Tminolta_main::raw_spectrum() {
+  measure_over_port([this] {
+    if (!run_command_file("minolta_acquire.ser")) serial_port.Write("MES");
+    std::string reply;
+    if (!serial_port.Read_attempt(reply) || reply.empty()) {
+      minolta_message("Minolta CM-2600d timeout! No spectrum received.");
+      return;
+    }
+    minolta_message(reply);
+    if (log_transfer_data) {
+      std::ofstream out(file_in_application_directory("minolta_spectrum_output.txt"), std::ios::trunc);
+      out << reply << "\n";
+    }
+    bool accepted = false, bad = false;
+    const std::vector<float> values = parse_cm2600d_reply(reply, accepted, bad);
+    for (std::size_t k = 0; k < values.size() && k < raw->y_data.size(); ++k)
+      if (!std::isnan(values[k])) raw->y_data[k] = values[k];
+    if (bad) minolta_message("Error in received data");
+  });
 }
 
 Tminolta_main_2::Tminolta_main_2() : Tminolta_main(true) {
@@ -250,23 +255,15 @@ bool Tminolta_main_2::take_reply(const std::string& reply) {
 
 void Tminolta_main_2::raw_spectrum() {
   initializations();
-  raw->set_range(dev_min, dev_max, dev_nop, dev_spec);
-  busy = true;
-  serial_port.Open();
-  serial_port.Flush();
-  if (typ != measure_sample && typ != measure_transmittance) {
-    minolta_message("This spectrum type is not supported by Minolta spectrometers!");
-  } else if (!run_command_file("mino_r.ser")) {
-    minolta_message("File not found: " + file_in_application_directory("mino_r.ser"));
-  } else {
+  measure_over_port([this] {
+    if (!run_command_file("mino_r.ser")) {
+      minolta_message("File not found: " + file_in_application_directory("mino_r.ser"));
+      return;
+    }
     std::string reply;
     serial_port.Read_attempt(reply);
     if (!take_reply(reply)) minolta_message("Error in received data");
-  }
-  serial_port.Flush();
-  serial_port.Close();
-  set_raw_values(raw->y_data);
-  busy = false;
+  });
 }
 
 minolta_spectrometer::minolta_spectrometer(void* parent_window, std::unique_ptr<Tminolta_main> window)

@@ -9,6 +9,7 @@
 //   CM-2002:  31 values 400 .. 700 nm, one value a line.
 // The windows store nothing beyond the window base.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class Tminolta_main : public Tmain {
   bool run_command_file(const std::string& name);
   void check_error();
   void store_values(const std::vector<float>& values, std::size_t count);
+  // One measurement over the open port: `take` reads the spectrum into the
+  // raw spectrum for the types the instruments measure (sample,
+  // transmittance); another type is refused with a message.
+  void measure_over_port(const std::function<void()>& take);
 };
 
 class Tminolta_main_2 : public Tminolta_main {
