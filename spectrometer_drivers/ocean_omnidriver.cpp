@@ -223,15 +223,7 @@ void Tocean_omni_spectrometer::raw_spectrum() {
   for (int pass = 0; pass < passes; ++pass) {
     my_pixel = wrapper->getSpectrum(my_index);
     if (static_cast<std::int32_t>(my_pixel.size()) < n || n < 2) continue;  // the device went away
-    const auto& p = my_pixel;
-    sum[0] += p[0];
-    for (std::int32_t i = 1; i <= n - 2; ++i) {
-      const float pos = wl_array[static_cast<std::size_t>(i)];
-      const auto k = std::clamp(static_cast<std::int32_t>(pos), 0, n - 2);
-      const double f = pos - static_cast<float>(k);
-      sum[static_cast<std::size_t>(i)] += p[static_cast<std::size_t>(k)] * (1.0 - f) + p[static_cast<std::size_t>(k + 1)] * f;
-    }
-    sum[static_cast<std::size_t>(n - 1)] += p[static_cast<std::size_t>(n - 1)];
+    add_resampled(sum, my_pixel);
   }
   std::vector<float> counts(static_cast<std::size_t>(n));
   for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = static_cast<float>(sum[i] / passes);

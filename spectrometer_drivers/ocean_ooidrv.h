@@ -18,6 +18,7 @@
 // uint16 | port 11 bytes | channel uint16 | > 2.37: fan, cooler, high gain
 // u8 each, average_pixels int32, serial_number stream string.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -162,6 +163,21 @@ class Tocean_main : public Tmain {
 
   // Number of device points N (= dev_nop) and the resampling positions.
   void compute_wl_array();
+  // Adds a spectrum of counts per pixel p (at least sum.size() >= 2 of them)
+  // to `sum`, each inner point resampled linearly at its position wl_array,
+  // the first and last pixel as they are.
+  template <class Counts>
+  void add_resampled(std::vector<double>& sum, const Counts& p) const {
+    const auto n = static_cast<std::int32_t>(sum.size());
+    sum[0] += p[0];
+    for (std::int32_t i = 1; i <= n - 2; ++i) {
+      const float pos = wl_array[static_cast<std::size_t>(i)];
+      const auto k = std::clamp(static_cast<std::int32_t>(pos), 0, n - 2);
+      const double f = pos - static_cast<float>(k);
+      sum[static_cast<std::size_t>(i)] += p[static_cast<std::size_t>(k)] * (1.0 - f) + p[static_cast<std::size_t>(k + 1)] * f;
+    }
+    sum[static_cast<std::size_t>(n - 1)] += p[static_cast<std::size_t>(n - 1)];
+  }
   // Pixel smoothing of the counts over average_pixels neighbours.
   static void smooth_pixels(std::vector<float>& counts, std::int32_t average_pixels);
   // "Dark spectrum overexposed!" and so on; empty when none is.
