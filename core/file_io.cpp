@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "core/buffered_copy.h"
 #include "core/error_text.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
@@ -223,10 +224,13 @@ int open_temporary_for(const std::string& path, int mode, std::string* temporary
   return fd;
 }
 
-bool save_atomically(const std::string& path, const void* data, std::size_t size, int mode, std::string* error) {
-  std::string tmp;
-  const int fd = open_temporary_for(path, mode, &tmp, error);
-  if (fd < 0) return false;
+// The content of path in a complete temporary file beside it, flushed to
+// disk and closed: new_file_outcome::saved with its name in *temporary, or
+// the failing step with *error set and nothing left behind.
+new_file_outcome write_temporary(const std::string& path, const void* data, std::size_t size, int mode,
+                                 std::string* temporary, std::string* error) {
+  const int fd = open_temporary_for(path, mode, temporary, error);
+  if (fd < 0) return new_file_outcome::no_temporary;
   bool ok = write_all_at(fd, data, size, 0);
   if (ok && ::fsync(fd) != 0) ok = false;
   int saved_errno = errno;
@@ -235,30 +239,20 @@ bool save_atomically(const std::string& path, const void* data, std::size_t size
     saved_errno = errno;
   }
   if (!ok) {
-    ::unlink(tmp.c_str());
+    ::unlink(temporary->c_str());
     set_error(error, "Could not write " + path + ": " + std::strerror(saved_errno));
-    return false;
+    return new_file_outcome::not_written;
   }
-  return rename_into_place(tmp, path, error);
+  return new_file_outcome::saved;
 }
 
-}  // namespace
-
-bool save_file_atomically(const std::string& path, const void* data, std::size_t size, std::string* error) {
-  return save_atomically(path, data, size, -1, error);
-}
-
-bool save_file_atomically_with_mode(const std::string& path, const void* data, std::size_t size, unsigned mode,
-                                    std::string* error) {
-  return save_atomically(path, data, size, static_cast<int>(mode & 07777), error);
-}
-
-bool save_file_atomically_through(const std::string& path,
-                                  const std::function<bool(const std::string& temporary, std::string* error)>& write,
-                                  std::string* error) {
-  std::string tmp;
-  const int created = open_temporary_for(path, -1, &tmp, error);
-  if (created < 0) return false;
+// The same for a writer that writes the temporary file by its name.
+new_file_outcome write_temporary_through(
+    const std::string& path, const std::function<bool(const std::string& temporary, std::string* error)>& write,
+    std::string* temporary, std::string* error) {
+  const std::string& tmp = *temporary;
+  const int created = open_temporary_for(path, -1, temporary, error);
+  if (created < 0) return new_file_outcome::no_temporary;
   struct stat made{};
   ::fstat(created, &made);
   ::close(created);
@@ -272,7 +266,7 @@ bool save_file_atomically_through(const std::string& path,
   if (!ok) {
     ::unlink(tmp.c_str());
     set_error(error, why.empty() ? "Could not write " + path : why);
-    return false;
+    return new_file_outcome::not_written;
   }
   // The writer may have made the file anew under that name: what is flushed
   // and renamed is the file the name holds now, only a plain file, and with
@@ -294,9 +288,64 @@ bool save_file_atomically_through(const std::string& path,
   if (failure != 0) {
     ::unlink(tmp.c_str());
     set_error(error, "Could not write " + path + ": " + std::strerror(failure));
-    return false;
+    return new_file_outcome::not_written;
   }
+  return new_file_outcome::saved;
+}
+
+bool save_atomically(const std::string& path, const void* data, std::size_t size, int mode, std::string* error) {
+  std::string tmp;
+  if (write_temporary(path, data, size, mode, &tmp, error) != new_file_outcome::saved) return false;
   return rename_into_place(tmp, path, error);
+}
+
+}  // namespace
+
+bool save_file_atomically(const std::string& path, const void* data, std::size_t size, std::string* error) {
+  return save_atomically(path, data, size, -1, error);
+}
+
+bool save_file_atomically_with_mode(const std::string& path, const void* data, std::size_t size, unsigned mode,
+                                    std::string* error) {
+  return save_atomically(path, data, size, static_cast<int>(mode & 07777), error);
+}
+
+bool save_file_atomically_through(const std::string& path,
+                                  const std::function<bool(const std::string& temporary, std::string* error)>& write,
+                                  std::string* error) {
+  std::string tmp;
+  if (write_temporary_through(path, write, &tmp, error) != new_file_outcome::saved) return false;
+  return rename_into_place(tmp, path, error);
+}
+
+new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error) {
+  const int e = rename_unless_taken(temporary, target);
+  if (e == 0) {
+    sync_folder_of(target);
+    return new_file_outcome::saved;
+  }
+  ::unlink(temporary.c_str());
+  if (e == EEXIST) {
+    set_error(error, "The file " + target + " exists already.");
+    return new_file_outcome::name_taken;
+  }
+  set_error(error, "Could not name " + target + ": " + std::strerror(e));
+  return new_file_outcome::not_written;
+}
+
+new_file_outcome save_new_file_atomically(const std::string& path, const void* data, std::size_t size,
+                                          std::string* error) {
+  std::string tmp;
+  const new_file_outcome written = write_temporary(path, data, size, -1, &tmp, error);
+  return written == new_file_outcome::saved ? name_new_file(tmp, path, error) : written;
+}
+
+new_file_outcome save_new_file_atomically_through(
+    const std::string& path, const std::function<bool(const std::string& temporary, std::string* error)>& write,
+    std::string* error) {
+  std::string tmp;
+  const new_file_outcome written = write_temporary_through(path, write, &tmp, error);
+  return written == new_file_outcome::saved ? name_new_file(tmp, path, error) : written;
 }
 
 bool save_object_file(const std::string& path, const std::function<void(object_stream&)>& writer,

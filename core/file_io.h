@@ -2,7 +2,8 @@
 // Whole-file reading and the atomic save every writer of the system uses:
 // the new content goes to an exclusively created temporary file in the
 // target's folder, is flushed to disk and renamed over the target, so a
-// failed save leaves the old file as it was.
+// failed save leaves the old file as it was; or, for files that must never
+// be replaced, given its name only where none bears it.
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,31 @@ bool save_file_atomically_through(const std::string& path,
                                   const std::function<bool(const std::string& temporary, std::string* error)>& write,
                                   std::string* error = nullptr);
 
+// The save that never replaces a file, for writers that must not overwrite
+// a result or a download that is there already. It is the atomic save
+// above, but the complete, flushed temporary file gets the name path only
+// if no entry bears that name at that moment: the name is given in one
+// step that refuses an existing entry (a rename that does not replace, or a
+// hard link), never by a test followed by a rename, so a file that appears
+// at any time before stays exactly as it is.
+enum class new_file_outcome {
+  saved,         // path names the new file
+  name_taken,    // an entry named path exists; it stays, the new content is dropped
+  no_temporary,  // no temporary file could be made beside path
+  not_written,   // writing, flushing or naming failed
+};
+// Except for saved, the temporary file is removed and *error says why
+// (name_taken: "The file <path> exists already.").
+new_file_outcome save_new_file_atomically(const std::string& path, const void* data, std::size_t size,
+                                          std::string* error = nullptr);
+inline new_file_outcome save_new_file_atomically(const std::string& path, std::string_view text,
+                                                 std::string* error = nullptr) {
+  return save_new_file_atomically(path, text.data(), text.size(), error);
+}
+new_file_outcome save_new_file_atomically_through(
+    const std::string& path, const std::function<bool(const std::string& temporary, std::string* error)>& write,
+    std::string* error = nullptr);
+
 // The steps of the atomic save, for writers that make the content or give
 // the name themselves (buffered copies, names given without replacing).
 //
@@ -58,6 +84,10 @@ bool write_all_at(int fd, const void* data, std::size_t size, std::int64_t at);
 // (replacing what bears it) and flushes the folder. On failure the temporary
 // file is removed, target is untouched and *error says why.
 bool rename_into_place(const std::string& temporary, const std::string& target, std::string* error = nullptr);
+// The last step of the save that never replaces: gives a complete, flushed
+// temporary file the name target unless an entry bears it, and flushes the
+// folder. Except for saved, the temporary file is removed and *error says why.
+new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error = nullptr);
 // Flushes the folder that holds path, so that the creations, renames and
 // removals in it survive a crash.
 void sync_folder_of(const std::string& path);

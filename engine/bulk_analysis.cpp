@@ -2,10 +2,6 @@
 
 #include <QTimer>
 
-#include <stdio.h>
-#include <unistd.h>
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -279,27 +275,18 @@ bool bulk_analysis_engine::write_results_file(const std::string& target) {
   s.save_results_mode = save_mode_of(s.file_processing_mode, s.save_results_mode);
   const auto lines = result_lines();
   if (!lines) return false;
-  const std::string folder = folder_with_slash_of(target);
-  std::string temp;
-  const int fd = create_temporary_beside(target, 0644, &temp);
-  if (fd < 0) {
-    message_board_message("Bulk analysis: no temporary file could be made in " + folder + " for " + target);
-    return false;
+  // A result that is there already is never replaced.
+  switch (save_new_file_atomically(target, join_lines(*lines))) {
+    case new_file_outcome::saved: return true;
+    case new_file_outcome::name_taken: return false;
+    case new_file_outcome::no_temporary:
+      message_board_message("Bulk analysis: no temporary file could be made in " + folder_with_slash_of(target) +
+                            " for " + target);
+      return false;
+    case new_file_outcome::not_written: break;
   }
-  const std::string text = join_lines(*lines);
-  const bool written = write_all_at(fd, text.data(), text.size(), 0) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    ::unlink(temp.c_str());
-    message_board_message("Bulk analysis: " + target + " could not be written");
-    return false;
-  }
-  if (rename_unless_taken(temp, target) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  sync_folder_of(target);
-  return true;
+  message_board_message("Bulk analysis: " + target + " could not be written");
+  return false;
 }
 
 void bulk_analysis_engine::write_results_of_marker(const std::string& marker) {

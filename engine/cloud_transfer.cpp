@@ -171,43 +171,42 @@ transfer_result download_to_file(const std::string& local_file, bool fail_if_exi
                                  const std::function<void(easy_handle&)>& set_up) {
   transfer_result r;
   std::error_code ec;
-  auto taken = [&](std::string* why) {
-    if (!fail_if_exists || !fs::exists(local_file, ec)) return false;
-    *why = "The file " + local_file + " exists already.";
+  // A file of that name refuses the download before anything is fetched,
+  // and, should one appear meanwhile, the naming of the finished download.
+  if (fail_if_exists && fs::exists(local_file, ec)) {
+    r.error = "The file " + local_file + " exists already.";
+    return r;
+  }
+  const auto write = [&](const std::string& temporary, std::string* why) {
+    file_sink sink;
+    sink.file = std::fopen(temporary.c_str(), "wb");
+    if (!sink.file) {
+      *why = "The file " + temporary + " could not be written.";
+      return false;
+    }
+    sink.max_bytes = limits.max_bytes;
+    easy_handle e;
+    CURLcode code = CURLE_FAILED_INIT;
+    if (e.h) {
+      set_up(e);
+      set_download_limits(e, limits, time_limit_ms);
+      curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
+      curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
+      code = curl_easy_perform(e.h);
+    }
+    const bool closed = std::fclose(sink.file) == 0;
+    if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
+      *why = download_failure(e, code, sink, closed, local_file, shown_address, limits, time_limit_ms, secret);
+      return false;
+    }
+    if (sink.written < minimum_size) {
+      *why = "The download is too short (" + std::to_string(sink.written) + " bytes).";
+      return false;
+    }
     return true;
   };
-  if (taken(&r.error)) return r;
-  r.ok = save_file_atomically_through(
-      local_file,
-      [&](const std::string& temporary, std::string* why) {
-        file_sink sink;
-        sink.file = std::fopen(temporary.c_str(), "wb");
-        if (!sink.file) {
-          *why = "The file " + temporary + " could not be written.";
-          return false;
-        }
-        sink.max_bytes = limits.max_bytes;
-        easy_handle e;
-        CURLcode code = CURLE_FAILED_INIT;
-        if (e.h) {
-          set_up(e);
-          set_download_limits(e, limits, time_limit_ms);
-          curl_easy_setopt(e.h, CURLOPT_WRITEFUNCTION, write_to_file);
-          curl_easy_setopt(e.h, CURLOPT_WRITEDATA, &sink);
-          code = curl_easy_perform(e.h);
-        }
-        const bool closed = std::fclose(sink.file) == 0;
-        if (code != CURLE_OK || sink.failed || sink.too_large || !closed) {
-          *why = download_failure(e, code, sink, closed, local_file, shown_address, limits, time_limit_ms, secret);
-          return false;
-        }
-        if (sink.written < minimum_size) {
-          *why = "The download is too short (" + std::to_string(sink.written) + " bytes).";
-          return false;
-        }
-        return !taken(why);
-      },
-      &r.error);
+  r.ok = fail_if_exists ? save_new_file_atomically_through(local_file, write, &r.error) == new_file_outcome::saved
+                        : save_file_atomically_through(local_file, write, &r.error);
   if (r.ok) r.error.clear();
   return r;
 }

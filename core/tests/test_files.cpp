@@ -470,6 +470,71 @@ TEST_F(FilesTest, AtomicSaveThroughANamedWriterLeavesNoHalfFileAndNoTemporary) {
   EXPECT_EQ(entries(), (std::set<std::string>{"dir", "plot.pdf"}));
 }
 
+// The save that never replaces: whatever bears the name, also an entry that
+// appears while the new content is being written, stays exactly as it was;
+// the new content goes, and so does its temporary file.
+TEST_F(FilesTest, SaveThatNeverReplacesKeepsEveryEntryThatBearsTheName) {
+  std::string error;
+  ASSERT_EQ(save_new_file_atomically(path("r.res"), std::string_view("first")), new_file_outcome::saved);
+  EXPECT_EQ(read("r.res"), "first");
+
+  write("kept", "not mine");
+  fs::create_symlink(path("kept"), path("link.res"));
+  fs::create_symlink(path("nowhere"), path("dangling.res"));
+  fs::create_directory(path("dir.res"));
+  for (const char* name : {"r.res", "link.res", "dangling.res", "dir.res"}) {
+    SCOPED_TRACE(name);
+    error.clear();
+    EXPECT_EQ(save_new_file_atomically(path(name), std::string_view("second"), &error), new_file_outcome::name_taken);
+    EXPECT_EQ(error, "The file " + path(name) + " exists already.");
+    error.clear();
+    EXPECT_EQ(save_new_file_atomically_through(
+                  path(name),
+                  [](const std::string& temporary, std::string*) {
+                    std::ofstream(temporary, std::ios::binary) << "second";
+                    return true;
+                  },
+                  &error),
+              new_file_outcome::name_taken);
+    EXPECT_EQ(error, "The file " + path(name) + " exists already.");
+  }
+  EXPECT_EQ(read("r.res"), "first");
+  EXPECT_EQ(read("kept"), "not mine");
+  EXPECT_EQ(fs::read_symlink(path("dangling.res")), fs::path(path("nowhere")));
+  EXPECT_TRUE(fs::is_empty(path("dir.res")));
+  EXPECT_EQ(entries(), (std::set<std::string>{"dangling.res", "dir.res", "kept", "link.res", "r.res"}));
+
+  // A file that appears while the new content is being written, after any
+  // look at the name, is kept too.
+  EXPECT_EQ(save_new_file_atomically_through(
+                path("late.res"),
+                [&](const std::string& temporary, std::string*) {
+                  std::ofstream(temporary, std::ios::binary) << "downloaded";
+                  write("late.res", "came first");
+                  return true;
+                },
+                &error),
+            new_file_outcome::name_taken);
+  EXPECT_EQ(read("late.res"), "came first");
+  EXPECT_EQ(entries().count("late.res"), 1u);
+  EXPECT_EQ(entries().size(), 6u);
+
+  // The failing steps are told apart and leave nothing behind.
+  EXPECT_EQ(save_new_file_atomically(path("no_folder/r.res"), std::string_view("x"), &error),
+            new_file_outcome::no_temporary);
+  EXPECT_EQ(save_new_file_atomically_through(
+                path("w.res"),
+                [](const std::string& temporary, std::string* why) {
+                  std::ofstream(temporary, std::ios::binary) << "half";
+                  *why = "The server went away";
+                  return false;
+                },
+                &error),
+            new_file_outcome::not_written);
+  EXPECT_EQ(error, "The server went away");
+  EXPECT_EQ(entries().size(), 6u);
+}
+
 TEST_F(FilesTest, RenameIntoPlaceReplacesOrRemovesTheTemporary) {
   write("cfg", "old");
   write(".cfg.1.tmp", "new");

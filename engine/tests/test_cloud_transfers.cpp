@@ -130,6 +130,26 @@ TEST_F(CloudTransfers, FtpPutThenGetCarriesTheBytesAndReplacesTheRemoteFile) {
   EXPECT_EQ(files_in(dir_ / "local"), (std::vector<std::string>{"a.oqd", "b.vx2"}));
 }
 
+
+// A download that must not replace a file: one that another writer puts
+// there while the download is still arriving keeps its content, the
+// download is refused with the usual reason and leaves nothing behind.
+TEST_F(CloudTransfers, AFileThatAppearsDuringADownloadThatMustNotReplaceIsKept) {
+  start_ftp(100000);  // 200 kB take 2 s
+  write(dir_ / "ftp_root" / "configs" / "c.oqd", pattern(200000));
+  std::thread other([&] {
+    // The temporary file shows that the download has begun.
+    for (int i = 0; i < 1000 && files_in(dir_ / "local").empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    write(local("c.oqd"), "came first");
+  });
+  const transfer_result r = ftp_get({host(), user, password}, "configs/c.oqd", local("c.oqd"), true);
+  other.join();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "The file " + local("c.oqd") + " exists already.");
+  EXPECT_EQ(read(local("c.oqd")), "came first");
+  EXPECT_EQ(files_in(dir_ / "local"), std::vector<std::string>{"c.oqd"});
+}
 TEST_F(CloudTransfers, WrongPasswordFailsWithoutTheTriedPasswordInTheMessage) {
   start_ftp();
   write(dir_ / "ftp_root" / "configs" / "a.oqd", "content");
