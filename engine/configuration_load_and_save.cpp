@@ -251,6 +251,11 @@ configuration_origin TVEXOR_98_main::configuration_in_use() const {
   return named_origin_;
 }
 
+std::string TVEXOR_98_main::the_configuration_in_messages() const {
+  const std::string& name = configuration_file.empty() ? opened_origin_.resolved_file : configuration_file;
+  return name.empty() ? std::string("The configuration") : "The configuration " + name;
+}
+
 void TVEXOR_98_main::open_configuration_trusted_by_person() {
   if (configuration_file == opened_name_) opened_origin_.trusted = true;
   if (configuration_file == named_name_) named_origin_.trusted = true;
@@ -264,7 +269,7 @@ void TVEXOR_98_main::check_database_folder_of_load(const std::string& previous) 
     database_folder_of_configuration_ = folder;
     return;
   }
-  const std::string situation = "The configuration " + configuration_file + " names the database folder " + folder +
+  const std::string situation = the_configuration_in_messages() + " names the database folder " + folder +
                                 ", which lies outside the configuration's folder, the program's data folders and "
                                 "the folders picked in this session.";
   user_interaction& ui = user_interaction_service();
@@ -325,16 +330,16 @@ void TVEXOR_98_main::after_loading(bool ok) {
   if (configuration_scripts_off) {
     const std::string what = own_scripts_text(*this);
     if (load_script_trust == script_trust::never) {
-      message_board_message("The configuration " + configuration_file + " was loaded without running " + what +
+      message_board_message(the_configuration_in_messages() + " was loaded without running " + what +
                             ": this engine runs no scripts.");
     } else if (load_script_trust == script_trust::ask && user_interaction_service().interactive()) {
       run = untrusted_configuration_answer(*this,
-                                           "The configuration " + configuration_file +
+                                           the_configuration_in_messages() +
                                                " does not lie in a trusted folder, so " + what + " did not run.",
                                            "Leave the scripts off", "Run the scripts now", " and run the scripts") >= 1;
       configuration_allowed_by_person = run;
     } else {
-      message_board_message("The configuration " + configuration_file + " does not lie in a trusted folder: " + what +
+      message_board_message(the_configuration_in_messages() + " does not lie in a trusted folder: " + what +
                             " did not run.");
     }
     configuration_scripts_off = !run;
@@ -370,7 +375,7 @@ std::string TVEXOR_98_main::external_file_refusal(const std::string& target, con
     if (std::string refusal = file_access_refusal(what, target); !refusal.empty()) return refusal;
   // A configuration made here (none loaded) or trusted opens its files.
   if (configuration_allowed_by_person || configuration_in_use().trusted) return {};
-  const std::string situation = "The configuration " + configuration_file +
+  const std::string situation = the_configuration_in_messages() +
                                 " does not lie in a trusted folder, so it opens no file by itself: " + target +
                                 " was not opened.";
   if (load_script_trust == script_trust::ask && user_interaction_service().interactive() &&

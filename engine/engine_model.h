@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -760,6 +761,13 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // decided then; a name set otherwise, and its origin resolved once.
   std::string opened_name_;
   configuration_origin opened_origin_;
+  // The origin of the configuration each snapshot holds (by its number), as
+  // it was when the snapshot was taken: a snapshot loaded again is that
+  // configuration, not one from the snapshot folder.
+  std::map<int, configuration_origin> snapshot_origins_;
+  // "The configuration <name>" for messages; for a name cleared after a
+  // load the name is that of the file the load read.
+  std::string the_configuration_in_messages() const;
   mutable std::string named_name_;
   mutable configuration_origin named_origin_;
   // After a load: a database folder the configuration brought that lies

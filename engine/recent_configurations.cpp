@@ -4,6 +4,7 @@
 #include "engine/configuration_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -104,13 +105,16 @@ void TVEXOR_98_main::history_snapshot() {
   }
   configuration_history_list.push_back(std::to_string(undo_count) + "  " + make_time_string() + "   " +
                                        configuration_file);
+  snapshot_origins_[undo_count] = configuration_in_use();
 }
 
 void TVEXOR_98_main::undo_configuration_change() {
   if (undo_count >= 2) --undo_count;
   const std::string real = configuration_file;
-  // The snapshot is the same configuration: it keeps its origin.
-  const configuration_origin origin = configuration_in_use();
+  // The snapshot keeps the origin of the configuration it holds: the open
+  // one's, unless the snapshot was taken of another one.
+  const auto taken = snapshot_origins_.find(undo_count);
+  const configuration_origin origin = taken != snapshot_origins_.end() ? taken->second : configuration_in_use();
   if (load_configuration_file(undo_file(undo_count))) {
     configuration_file = real;
     caption = application_name() + " " + real;
@@ -122,15 +126,27 @@ void TVEXOR_98_main::undo_configuration_change() {
 bool TVEXOR_98_main::load_history_file(const std::string& line) {
   const auto two = line.find("  ");
   if (two == std::string::npos) return false;
+  // The line names a snapshot of the snapshot folder by its number.
+  int number = 0;
+  const auto [end, fault] = std::from_chars(line.data(), line.data() + two, number);
+  if (fault != std::errc() || end != line.data() + two || line[0] == '-') return false;
   const std::string file = undo_directory() + line.substr(0, two);
   if (!std::filesystem::exists(file)) {
     user_interaction_service().show_message("VEXOR", file + " not found.", message_kind::error);
     return false;
   }
+  // The configuration comes back with the trust and the folder it had when
+  // the snapshot was taken, never with those its stored name leads to now;
+  // a snapshot of no known origin is trusted for nothing and has no folder.
+  const auto taken = snapshot_origins_.find(number);
+  const configuration_origin origin =
+      taken != snapshot_origins_.end() ? taken->second : configuration_origin{std::string(), false};
   if (!load_configuration_file(file)) return false;
   const auto three = line.find("   ");
   configuration_file = three == std::string::npos ? std::string() : trim(line.substr(three + 3));
   caption = application_name() + " " + line;
+  opened_name_ = configuration_file;
+  opened_origin_ = origin;
   return true;
 }
 

@@ -758,8 +758,83 @@ TEST_F(trust, a_configuration_whose_name_was_cleared_keeps_the_trust_of_its_load
   EXPECT_EQ(m.external_file_refusal("https://example.org/manual.pdf"), "");  // made here
   ASSERT_TRUE(m.load_configuration_file(file));
   m.configuration_file.clear();
-  EXPECT_NE(m.external_file_refusal("https://example.org/manual.pdf").find("does not lie in a trusted folder"),
-            std::string::npos);
+  // The refusal names the file that load read.
+  const std::string refusal = m.external_file_refusal("https://example.org/manual.pdf");
+  EXPECT_NE(refusal.find("The configuration " + (root / "mail" / "received.vx2").string() +
+                         " does not lie in a trusted folder"),
+            std::string::npos)
+      << refusal;
+}
+
+// A configuration loaded again from the snapshot history, or by undo, is
+// the configuration the snapshot was taken of: it keeps the trust and the
+// folder of that load, whatever its stored name leads to by now and
+// whichever configuration is open when it comes back.
+TEST_F(trust, a_snapshot_loaded_again_keeps_the_origin_of_its_configuration) {
+  const fs::path mail = root / "mail", trusted = root / "trusted", home = root / "home";
+  configuration_with_script(mail, {"set sample description, received ran"});
+  configuration_with_script(trusted, {"set sample description, own ran"});
+  fs::create_directories(home);
+  write_text(home / "notes.txt", "my notes\n");
+  program_wide_settings().trusted_configuration_folders = trusted.string();
+  const fs::path box = root / "box";
+  const auto point_box_at = [&](const fs::path& folder) {
+    fs::remove(box);
+    fs::create_symlink(folder, box);
+  };
+  const std::string received_name = (box / "received.vx2").string();
+  const std::string mail_file = (mail / "received.vx2").string(), own_file = (trusted / "received.vx2").string();
+  const std::string address = "https://example.org/manual.pdf";
+
+  TVEXOR_98_main m;
+  m.configuration_file.clear();
+  m.history_snapshot();  // 1: made here
+  point_box_at(mail);
+  ASSERT_TRUE(m.load_old_configuration(received_name));  // 2: received, untrusted
+  ASSERT_TRUE(m.configuration_scripts_off);
+  ASSERT_TRUE(m.load_old_configuration(own_file));  // 3: trusted
+  ASSERT_EQ(m.engine_settings::sample_description, "own ran");
+  ASSERT_EQ(m.configuration_history_list.size(), 3u);
+
+  // The stored name of the received configuration now leads into the
+  // trusted folder, then into a home folder: it stays untrusted, with its
+  // scripts off and its own folder.
+  for (const fs::path& now : {trusted, home}) {
+    SCOPED_TRACE(now.string());
+    point_box_at(now);
+    message_board().clear();
+    ASSERT_TRUE(m.load_history_file(m.configuration_history_list[1]));
+    EXPECT_EQ(m.configuration_file, received_name);
+    EXPECT_FALSE(m.configuration_in_use().trusted);
+    EXPECT_EQ(m.configuration_in_use().resolved_file, mail_file);
+    EXPECT_TRUE(m.configuration_scripts_off);
+    EXPECT_NE(m.engine_settings::sample_description, "received ran");
+    EXPECT_NE(m.external_file_refusal(address).find("does not lie in a trusted folder"), std::string::npos);
+    EXPECT_FALSE(m.file_access_refusal("Copy file", (home / "notes.txt").string()).empty());
+  }
+  // The trusted one and the one made here stay trusted, also when the
+  // trusted one's name would lead elsewhere.
+  ASSERT_TRUE(m.load_history_file(m.configuration_history_list[2]));
+  EXPECT_TRUE(m.configuration_in_use().trusted);
+  EXPECT_EQ(m.configuration_in_use().resolved_file, own_file);
+  ASSERT_TRUE(m.load_history_file(m.configuration_history_list[0]));
+  EXPECT_EQ(m.configuration_file, "");
+  EXPECT_TRUE(m.configuration_in_use().trusted);
+  EXPECT_EQ(m.external_file_refusal(address), "");
+
+  // Undo from the trusted configuration back to the received one's snapshot:
+  // the received content does not take the trust of the one open.
+  ASSERT_TRUE(m.load_old_configuration(own_file));  // 4
+  m.undo_configuration_change();                    // to 3
+  EXPECT_TRUE(m.configuration_in_use().trusted);
+  m.undo_configuration_change();  // to 2
+  EXPECT_FALSE(m.configuration_in_use().trusted);
+  EXPECT_EQ(m.configuration_in_use().resolved_file, mail_file);
+
+  // A line that names a file outside the snapshot folder is refused.
+  const std::string outside = fs::relative(mail_file, undo_directory()).string();
+  ASSERT_TRUE(fs::exists(undo_directory() + outside)) << outside;
+  EXPECT_FALSE(m.load_history_file(outside + "  10:00   " + mail_file));
 }
 
 // Scripts the person ran once do not plant configurations in a trusted
