@@ -806,12 +806,16 @@ std::string encode_reply(const automation_reply& r) {
   return out;
 }
 
-std::string quoted_text(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return "\"" + std::string(text) + "\"";
-  // Cut before a character that would be split (continuation bytes).
+std::string_view cut_at_character(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
   std::size_t cut = limit;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "\"" + std::string(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) + " bytes)";
+  return text.substr(0, cut);
+}
+
+std::string quoted_text(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return "\"" + std::string(text) + "\"";
+  return "\"" + std::string(cut_at_character(text, limit)) + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string handshake_line() {

@@ -125,6 +125,9 @@ std::string encode_request(const automation_request& r);
 std::string encode_reply(const automation_reply& r);
 std::string handshake_line();
 
+// The longest start of text of at most `limit` bytes that splits no
+// character (it never ends before a UTF-8 continuation byte).
+std::string_view cut_at_character(std::string_view text, std::size_t limit);
 // A client's text (a member or file name) as replies quote it: in double
 // quotes, and beyond `limit` bytes cut at a character boundary with "..."
 // and the text's length, so that no reply grows with what it quotes.

@@ -421,10 +421,7 @@ automation_reply automation_server::dispatch(const automation_request& request) 
     reply.ok = false;
     if (text.size() > reply_error_limit) {
       const std::string_view mark = " ... (message cut)";
-      std::size_t cut = reply_error_limit - mark.size();
-      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-      text = text.substr(0, cut);
-      text += mark;
+      text = std::string(cut_at_character(text, reply_error_limit - mark.size())) + std::string(mark);
     }
     reply.error = std::move(text);
     reply.error_kind = kind;

@@ -315,12 +315,9 @@ automation_start_options station_engine_start_options(const std::string& kalda_p
 
 engine_factory automation_engine_factory(automation_call_limits limits, automation_start_options start) {
   return [limits, start](const std::string& progid) -> std::unique_ptr<engine_instance> {
-    try {
-      // The engine starts on the instance's own thread; wait_until_ready tells whether it did.
-      return make_threaded_automation_engine_instance(
-          [progid, start] { return create_automation_object(progid, start); }, limits);
-    } catch (const std::exception& e) {
-      throw engine_error(e.what());
-    }
+    // The engine starts on the instance's own thread, where a failed start
+    // is kept; wait_until_ready tells whether it did.
+    return make_threaded_automation_engine_instance(
+        [progid, start] { return create_automation_object(progid, start); }, limits);
   };
 }

@@ -306,6 +306,18 @@ TEST(automation_server, replies_stay_short_whatever_the_request_quotes) {
   EXPECT_EQ(quoted_text("abc"), "\"abc\"");
   // Cut before a character that would be split: "\xc3\xa4" is one letter.
   EXPECT_EQ(quoted_text("ab\xc3\xa4" "cd", 3), "\"ab...\" (6 bytes)");
+  // So is a long message: the letter that the limit would split goes whole.
+  std::string letters;
+  for (int i = 0; i < 3000; ++i) letters += "\xc3\xa4";
+  const automation_reply cut =
+      reply_to(s, R"({"id": 1, "kind": "call", "member": "import", "args": [")" + letters + R"("]})");
+  const std::string mark = " ... (message cut)", head = "Import of \"";
+  ASSERT_GT(cut.error.size(), mark.size());
+  EXPECT_EQ(cut.error.substr(cut.error.size() - mark.size()), mark);
+  const std::string kept = cut.error.substr(0, cut.error.size() - mark.size());
+  // 4078 bytes would end inside a letter (11 bytes of head, then 2 a letter).
+  EXPECT_EQ(kept.size(), reply_error_limit - mark.size() - 1);
+  EXPECT_EQ(kept, head + letters.substr(0, kept.size() - head.size()));
 }
 
 TEST(automation_server, data_errors_are_told_apart_from_engine_errors) {
