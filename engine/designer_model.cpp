@@ -285,11 +285,18 @@ void TPallax_designer::update_presentation() {
     // The page names come from the presentation file: only a file right in
     // the presentation folder is written, never one that a name with folders
     // or a symbolic link of the folder leads to.
+    // And like every file written, they keep to the permitted folders.
+    std::string refusal;
+    for (const std::string& file : {target, backup})
+      if (refusal.empty()) refusal = file_write_refusal("Automatic saving of presentation pages", file);
     if (!single_folder_name(name) || !path_inside_folder(target, presentation_path) ||
         !path_inside_folder(backup, presentation_path)) {
       ok = false;
       show_error_message("Error: The presentation page \"" + name + "\" is no file in the presentation folder " +
                          presentation_path + ", so the page was not saved.");
+    } else if (!refusal.empty()) {
+      ok = false;
+      show_error_message(refusal + " The page " + name + " was not saved.");
     } else if (std::filesystem::exists(target, ec)) {
       // The previous version becomes the backup; the page file itself is
       // replaced in one step by the save, so it is never missing.

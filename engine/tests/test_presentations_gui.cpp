@@ -18,6 +18,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/program_settings.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -249,6 +250,48 @@ TEST_F(Presentations, AutomaticSavingKeepsOneBackupPerPageAndOffWritesNothing) {
   auto after = listing();
   EXPECT_EQ(after, (std::vector<std::string>{"backup_page_0.oqd", "backup_page_1.oqd", "backup_page_2.oqd", "page_0.oqd",
                                              "page_1.oqd", "page_2.oqd", "show.txt"}));
+}
+
+// Automatic saving writes the page left as the open configuration writes
+// any file: nothing into a folder outside the permitted ones, and from a
+// configuration of an untrusted folder no page into a trusted folder.
+TEST_F(Presentations, AutomaticSavingKeepsToThePermittedFolders) {
+  write_show(*this, [this](const std::string& n) { return path(n); });
+  fs::create_directories(dir_ / "mail");
+  const std::string received = (dir_ / "mail" / "received.oqd").string();
+  {
+    TPallax_designer other;
+    make_page(other, looks[1], "Received");
+    ASSERT_TRUE(other.save_configuration_file(received));
+  }
+  struct keep_trusted_folders {
+    std::string folders = program_wide_settings().trusted_configuration_folders;
+    ~keep_trusted_folders() { program_wide_settings().trusted_configuration_folders = folders; }
+  } kept;
+  struct row {
+    const char* situation;
+    std::string trusted;
+    const char* reason;
+  };
+  for (const row& r : {row{"outside", "", "lies outside the configuration's folder"},
+                       row{"trusted", (dir_ / "show").string(), "does not write configurations into a trusted folder"}}) {
+    SCOPED_TRACE(r.situation);
+    program_wide_settings().trusted_configuration_folders = r.trusted;
+    TPallax_designer d;
+    ASSERT_TRUE(d.load_presentation(path("show.txt"), 2));
+    d.the_presentation->automatic_save_option = true;
+    const auto page_0 = bytes_of(path("page_0.oqd"));
+    // The configuration open when the page is left comes from elsewhere.
+    ASSERT_TRUE(d.load_configuration_file(received));
+    person_->clear_log();
+    message_board().clear();
+    d.the_presentation->switch_to_page("page_1.oqd");
+    EXPECT_TRUE(told(r.reason));
+    EXPECT_TRUE(told("The page page_0.oqd was not saved."));
+    EXPECT_EQ(bytes_of(path("page_0.oqd")), page_0);
+    EXPECT_FALSE(fs::exists(path("backup_page_0.oqd")));
+    EXPECT_EQ(d.configuration_file, path("page_1.oqd"));
+  }
 }
 
 // Page names come from the presentation file. Automatic saving writes only
