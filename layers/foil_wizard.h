@@ -26,10 +26,7 @@
 
 class nv_dielectric_function;
 
-struct foil_point {
-  bool valid = false;
-  double n = 0, kappa = 0;
-};
+using foil_point = refractive_index_point;
 foil_point foil_constants(double r_1, double t_1, double r_2, double t_2, double r_foil, double t_foil,
                           double wavenumber, double thickness_micron);
 

@@ -128,6 +128,13 @@ bool Tspectra_wizard::step_finished() {
   return true;
 }
 
+void Tspectra_wizard::use_divide_by_100_hints() {
+  welcome_last_line =
+      "If your spectra are scaled in %, please use the \"Divide by 100\" button to scale them to the range 0 ... 1.";
+  welcome_last_line_step_2 =
+      "Spectra scaled in % must first be converted to the range 0 ... 1 with a separate conversion tool.";
+}
+
 void Tspectra_wizard::report_undefined_points(const std::string& what, int first_bad, int bad_count) {
   field_base* g = grid_field();
   float lo = 0, hi = 0;

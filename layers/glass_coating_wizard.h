@@ -26,6 +26,9 @@
 // A point at which a logarithm or root is undefined cannot be computed; the
 // wizards then refuse to finish, say where, and change nothing.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +53,13 @@ struct coating_values {
   double reflectance_top = 0, reflectance_bottom = 0, transmittance = 0;
 };
 coating_values extract_coating(double rho_s, double tau_s, double rho_1, double rho_2, double tau, double wavenumber);
+
+// n and kappa of a material at one grid point; not valid where the
+// inversion is undefined.
+struct refractive_index_point {
+  bool valid = false;
+  double n = 0, kappa = 0;
+};
 
 // A wizard whose steps first/last_import_step each import one spectrum into
 // an array on the grid of a target field; step 1 is an opening page, step 2
@@ -97,7 +107,39 @@ class Tspectra_wizard : public Tgeneric_wizard {
   std::string welcome_last_line, welcome_last_line_step_2;
   // "Problem: ... at x unit ..." for the first point that failed and the count.
   void report_undefined_points(const std::string& what, int first_bad, int bad_count);
+  // The opening page's closing lines of a wizard whose import steps offer
+  // "Divide by 100" (step 2, the grid, does not).
+  void use_divide_by_100_hints();
+  // The last step of a wizard whose result is a material of its own (the
+  // grid is the material's): e1 = n^2 - kappa^2, e2 = 2 n kappa at every
+  // grid point i from at(i, wavenumber); where a point has none, the report
+  // names `what` and the material keeps its values.
+  template <class Material, class Constants>
+  bool set_material_from(Material& material, const std::string& what, Constants at);
 };
+
+template <class Material, class Constants>
+bool Tspectra_wizard::set_material_from(Material& material, const std::string& what, Constants at) {
+  const auto n = static_cast<std::size_t>(std::max<std::int32_t>(material.no_points, 0));
+  std::vector<float> e1(n), e2(n);
+  int first_bad = -1, bad = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const refractive_index_point p = at(i, material.wavenumber_from_point(static_cast<std::int32_t>(i)));
+    if (!p.valid) {
+      if (first_bad < 0) first_bad = static_cast<int>(i);
+      ++bad;
+      continue;
+    }
+    e1[i] = static_cast<float>(p.n * p.n - p.kappa * p.kappa);
+    e2[i] = static_cast<float>(2.0 * p.n * p.kappa);
+  }
+  if (bad > 0) {
+    report_undefined_points(what, first_bad, bad);
+    return false;
+  }
+  material.set_data(material.min, material.max, std::move(e1), std::move(e2));
+  return true;
+}
 
 class Tglass_coating_wizard : public Tspectra_wizard {
  public:

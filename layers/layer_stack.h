@@ -412,6 +412,11 @@ class Tlayer_controller : public Tgeneric_vexor_object {
 
  private:
   bool materials_in_database(const std::vector<generic_layer*>& layers);
+  // Calls `fn` with the name of every material the layers are made of, in
+  // their order (both materials of an anisotropic layer; none of measured
+  // layers, superlattice marks, roughness layers and sub-stacks).
+  void for_each_material_name(const std::vector<generic_layer*>& layers,
+                              const std::function<void(const std::string&)>& fn);
   bool read_stack_file(const std::vector<std::uint8_t>& bytes, const std::string& extension, bool silent);
   // A layer of a computational list with the kinds the per-wavenumber update
   // reads beyond simple_layer, worked out once (a layer's kind never changes).

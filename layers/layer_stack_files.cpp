@@ -371,13 +371,8 @@ void Tlayer_controller::flip_layerstack(int top, int bottom) {
 // material check
 // ===================================================================
 
-bool Tlayer_controller::materials_in_database(const std::vector<generic_layer*>& layers) {
-  bool all = true;
-  auto check = [&](const std::string& name) {
-    if (layer_materials::df_in_database(the_df_list, name)) return;
-    show_error_message(name + " not in database!");
-    all = false;
-  };
+void Tlayer_controller::for_each_material_name(const std::vector<generic_layer*>& layers,
+                                               const std::function<void(const std::string&)>& fn) {
   for (generic_layer* l : layers) {
     if (!l) continue;
     if (is_measured_type(l->type_spec)) continue;
@@ -385,12 +380,22 @@ bool Tlayer_controller::materials_in_database(const std::vector<generic_layer*>&
     if (t == begin_superlattice_id || t == end_superlattice_id || t == roughness_layer_id || t == sub_layer_stack_id)
       continue;
     if (auto* a = dynamic_cast<anisotropic_layer*>(l)) {
-      check(a->matrix_name());
-      check(a->particle_name());
+      fn(a->matrix_name());
+      fn(a->particle_name());
       continue;
     }
-    check(name_of_df(l));
+    fn(name_of_df(l));
   }
+}
+
+bool Tlayer_controller::materials_in_database(const std::vector<generic_layer*>& layers) {
+  bool all = true;
+  auto check = [&](const std::string& name) {
+    if (layer_materials::df_in_database(the_df_list, name)) return;
+    show_error_message(name + " not in database!");
+    all = false;
+  };
+  for_each_material_name(layers, check);
   if (!all) show_error_message("Mismatch between names in database and DF names!");
   return all;
 }
@@ -402,19 +407,7 @@ std::vector<std::string> Tlayer_controller::materials_missing_in_sql(const std::
     if (list ? list->df_in_database_sql(name) : lower_case(trim(name)) == "vacuum") return;
     missing.push_back(name);
   };
-  for (generic_layer* l : layers) {
-    if (!l) continue;
-    if (is_measured_type(l->type_spec)) continue;
-    const int t = l->type_id;
-    if (t == begin_superlattice_id || t == end_superlattice_id || t == roughness_layer_id || t == sub_layer_stack_id)
-      continue;
-    if (auto* a = dynamic_cast<anisotropic_layer*>(l)) {
-      check(a->matrix_name());
-      check(a->particle_name());
-      continue;
-    }
-    check(name_of_df(l));
-  }
+  for_each_material_name(layers, check);
   return missing;
 }
 

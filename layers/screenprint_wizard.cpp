@@ -59,10 +59,7 @@ Tscreenprint_wizard::Tscreenprint_wizard()
                    "- transmittance of the screenprint sample"};
   welcome_line_positions = {2, 3, 4, 5, 6, 8};
   welcome_divisor = 11;
-  welcome_last_line =
-      "If your spectra are scaled in %, please use the \"Divide by 100\" button to scale them to the range 0 ... 1.";
-  welcome_last_line_step_2 =
-      "Spectra scaled in % must first be converted to the range 0 ... 1 with a separate conversion tool.";
+  use_divide_by_100_hints();
   update();
   default_thickness = 0.2f;
 }
@@ -109,25 +106,7 @@ bool Tscreenprint_wizard::compute() {
                      "Please set the area fraction in step 1!", message_kind::warning);
     return false;
   }
-  const auto n = static_cast<std::size_t>(std::max<std::int32_t>(my_imported_df->no_points, 0));
-  std::vector<float> e1(n), e2(n);
-  int first_bad = -1, bad = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double nu = my_imported_df->wavenumber_from_point(static_cast<std::int32_t>(i));
-    const screenprint_point p =
-        screenprint_constants(r_1[i], t_1[i], t_screenprint[i], area_fraction, nu, print_thickness_cm());
-    if (!p.valid) {
-      if (first_bad < 0) first_bad = static_cast<int>(i);
-      ++bad;
-      continue;
-    }
-    e1[i] = static_cast<float>(p.n * p.n - p.kappa * p.kappa);
-    e2[i] = static_cast<float>(2.0 * p.n * p.kappa);
-  }
-  if (bad > 0) {
-    report_undefined_points("screenprint", first_bad, bad);
-    return false;
-  }
-  my_imported_df->set_data(my_imported_df->min, my_imported_df->max, std::move(e1), std::move(e2));
-  return true;
+  return set_material_from(*my_imported_df, "screenprint", [this](std::size_t i, double nu) {
+    return screenprint_constants(r_1[i], t_1[i], t_screenprint[i], area_fraction, nu, print_thickness_cm());
+  });
 }

@@ -19,10 +19,7 @@
 
 class TDielectric_function;
 
-struct screenprint_point {
-  bool valid = false;
-  double n = 0, kappa = 0;
-};
+using screenprint_point = refractive_index_point;
 screenprint_point screenprint_constants(double r_1, double t_1, double t_sample, double area_fraction,
                                         double wavenumber, double thickness_cm);
 
