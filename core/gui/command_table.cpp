@@ -9,6 +9,9 @@
 namespace {
 
 const char* const id_property = "command_id";
+// The title a menu made from a table was made with: its rows find it by this
+// even when the shown title has been translated since.
+const char* const title_property = "command_menu_title";
 
 // What an action asks of the model before it shows: kept beside the action,
 // which owns it.
@@ -28,10 +31,14 @@ void refresh_action(QAction* action) {
   if (auto* state = action->findChild<command_state*>(QString(), Qt::FindDirectChildrenOnly)) state->refresh(action);
 }
 
-// The submenu titled `title` among `actions`, or null.
+// The submenu titled `title` among `actions` (by the title it was made with
+// from a table, else by the title it shows), or null.
 QMenu* submenu_titled(const QList<QAction*>& actions, const QString& title) {
-  for (QAction* a : actions)
-    if (a->menu() && a->menu()->title() == title) return a->menu();
+  for (QAction* a : actions) {
+    if (!a->menu()) continue;
+    const QVariant made = a->menu()->property(title_property);
+    if ((made.isValid() ? made.toString() : a->menu()->title()) == title) return a->menu();
+  }
   return nullptr;
 }
 
@@ -74,22 +81,22 @@ QMenu* command_menu(QMenuBar* bar, const QString& path, QAction* before) {
     if (!next) {
       next = new QMenu(title, menu ? static_cast<QWidget*>(menu) : static_cast<QWidget*>(bar));
       next->setToolTipsVisible(true);
+      next->setProperty(title_property, title);
+      // Qt appends where `before` is not an entry of that menu or bar.
       if (menu)
-        menu->addMenu(next);
-      else if (before)
-        bar->insertMenu(before, next);
+        menu->insertMenu(before, next);
       else
-        bar->addMenu(next);
+        bar->insertMenu(before, next);
     }
     menu = next;
   }
   return menu;
 }
 
-QAction* add_menu_command(QWidget* owner, QMenu* menu, const window_command& c) {
-  if (c.separator_before) menu->addSeparator();
+QAction* add_menu_command(QWidget* owner, QMenu* menu, const window_command& c, QAction* before) {
+  if (c.separator_before) menu->insertSeparator(before);
   QAction* a = make_action(menu, owner, c);
-  menu->addAction(a);
+  menu->insertAction(before, a);
   refresh_on_show(menu);
   return a;
 }
@@ -105,14 +112,11 @@ std::vector<QAction*> add_menu_commands(QWidget* owner, QMenuBar* bar, const com
       continue;
     }
     if (QMenu* menu = command_menu(bar, c.menu, before)) {
-      actions.push_back(add_menu_command(owner, menu, c));
+      actions.push_back(add_menu_command(owner, menu, c, before));
       continue;
     }
     QAction* a = make_action(bar, owner, c);
-    if (before)
-      bar->insertAction(before, a);
-    else
-      bar->addAction(a);
+    bar->insertAction(before, a);
     actions.push_back(a);
   }
   return actions;
@@ -144,6 +148,10 @@ QAction* command_action(const QWidget* window, const std::string& id) {
   for (QAction* a : window->findChildren<QAction*>())
     if (a->property(id_property).toString() == wanted) return a;
   return nullptr;
+}
+
+void refresh_command(QAction* action) {
+  if (action) refresh_action(action);
 }
 
 void refresh_commands(QWidget* window) {

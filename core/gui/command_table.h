@@ -46,19 +46,24 @@ using command_table = std::vector<window_command>;
 void append_commands(command_table& table, command_table rows);
 
 // The menu at `path` below the menu bar, made (in order, with tool tips
-// shown) where it does not exist yet; new menus of the bar itself go before
-// `before` when it is given. The bar's own entries: path empty, answer null.
+// shown) where it does not exist yet; a new menu goes before `before` when
+// that is an entry of its parent (the bar or a menu), else at the parent's
+// end. Each level is found by the title it was made with (translating the
+// shown title does not lose it), a menu made by hand by its title. The bar's
+// own entries: path empty, answer null.
 QMenu* command_menu(QMenuBar* bar, const QString& path, QAction* before = nullptr);
 
 // Adds the entries of `table` to the menus of `bar` in table order, each
-// action a child of its menu carrying its id; entries of the bar itself and
-// new menus go before `before` when it is given. Answers the actions in
+// action a child of its menu carrying its id. `before` may be an entry of the
+// bar or of one of its menus: an entry or new menu whose parent holds it goes
+// before it, the others at the end of their parent. Answers the actions in
 // table order (null for the rows that only make a menu).
 std::vector<QAction*> add_menu_commands(QWidget* owner, QMenuBar* bar, const command_table& table,
                                         QAction* before = nullptr);
 // One entry into a given menu (entries that a window adds to a menu it made
-// itself, such as a list of recent files).
-QAction* add_menu_command(QWidget* owner, QMenu* menu, const window_command& command);
+// itself, such as a list of recent files), before `before` when that is one
+// of the menu's entries, else at its end.
+QAction* add_menu_command(QWidget* owner, QMenu* menu, const window_command& command, QAction* before = nullptr);
 // Toolbar buttons from `table` (the menu path is not used).
 std::vector<QAction*> add_toolbar_commands(QWidget* owner, QToolBar* bar, const command_table& table);
 
@@ -67,5 +72,7 @@ std::vector<QAction*> add_toolbar_commands(QWidget* owner, QToolBar* bar, const 
 QAction* command_action(const QWidget* window, const std::string& id);
 // The command id an action carries; empty for actions not made from a table.
 std::string command_id(const QAction* action);
+// Asks enabled-when and checked-when of one command action.
+void refresh_command(QAction* action);
 // Asks enabled-when and checked-when of every command action of `window`.
 void refresh_commands(QWidget* window);

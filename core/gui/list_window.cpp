@@ -47,21 +47,29 @@ Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
   layout->setContentsMargins(4, 4, 4, 4);
   auto* bar = new QToolBar(central);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  New_button = bar->addAction(QStringLiteral("New"), this, &Tv_generic_list::new_object);
-  New_button->setToolTip(QStringLiteral("Create new object"));
+  New_button = add_toolbar_commands({{.id = "toolbar.new", .caption = QStringLiteral("New"),
+                                       .handler = [this] { new_object(); },
+                                       .tip = QStringLiteral("Create new object")}},
+                                     bar)[0];
   Type_selection = new QComboBox(central);
   Type_selection->setToolTip(QStringLiteral("Selection of object type"));
   Type_selection->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   for (const std::string& t : list_.creatable_types()) Type_selection->addItem(QString::fromStdString(t));
   bar->addWidget(Type_selection);
-  edit_button = bar->addAction(QStringLiteral("Edit"), this, &Tv_generic_list::edit_object);
-  edit_button->setToolTip(QStringLiteral("Edit selected object"));
-  delete_button = bar->addAction(QStringLiteral("Delete"), this, &Tv_generic_list::delete_object);
-  delete_button->setToolTip(QStringLiteral("Delete selected object"));
-  speedbutton2 = bar->addAction(QStringLiteral("Up"), this, &Tv_generic_list::move_up);
-  speedbutton2->setToolTip(QStringLiteral("Move selected object up"));
-  speedbutton3 = bar->addAction(QStringLiteral("Down"), this, &Tv_generic_list::move_down);
-  speedbutton3->setToolTip(QStringLiteral("Move selected object down"));
+  const std::vector<QAction*> buttons = add_toolbar_commands(
+      {{.id = "toolbar.edit", .caption = QStringLiteral("Edit"), .handler = [this] { edit_object(); },
+        .tip = QStringLiteral("Edit selected object")},
+       {.id = "toolbar.delete", .caption = QStringLiteral("Delete"), .handler = [this] { delete_object(); },
+        .tip = QStringLiteral("Delete selected object")},
+       {.id = "toolbar.up", .caption = QStringLiteral("Up"), .handler = [this] { move_up(); },
+        .tip = QStringLiteral("Move selected object up")},
+       {.id = "toolbar.down", .caption = QStringLiteral("Down"), .handler = [this] { move_down(); },
+        .tip = QStringLiteral("Move selected object down")}},
+      bar);
+  edit_button = buttons[0];
+  delete_button = buttons[1];
+  speedbutton2 = buttons[2];
+  speedbutton3 = buttons[3];
   layout->addWidget(bar);
   grid = new QTableWidget(central);
   grid->verticalHeader()->hide();
@@ -72,21 +80,29 @@ Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
   grid->viewport()->installEventFilter(this);
   setCentralWidget(central);
 
-  Edit_menu = new QMenu(QStringLiteral("Edit"), this);
-  menuBar()->insertMenu(menus_insert_point(), Edit_menu);
-  New2 = Edit_menu->addAction(QStringLiteral("New"), this, &Tv_generic_list::new_object);
-  Edit1 = Edit_menu->addAction(QStringLiteral("Edit"), this, &Tv_generic_list::edit_object);
-  Duplicate1 = Edit_menu->addAction(QStringLiteral("Duplicate"), this, &Tv_generic_list::duplicate_object);
-  Color1 = Edit_menu->addAction(QStringLiteral("Color"), this, &Tv_generic_list::colour_object);
-  Delete1 = Edit_menu->addAction(QStringLiteral("Delete"), this, &Tv_generic_list::delete_object);
-  Deleteall1 = Edit_menu->addAction(QStringLiteral("Delete all"), this, &Tv_generic_list::delete_all);
+  const QString edit = QStringLiteral("Edit");
+  const std::vector<QAction*> entries = add_commands({
+      {"edit.new", QStringLiteral("New"), edit, [this] { new_object(); }},
+      {"edit.edit", QStringLiteral("Edit"), edit, [this] { edit_object(); }},
+      {"edit.duplicate", QStringLiteral("Duplicate"), edit, [this] { duplicate_object(); }},
+      {"edit.color", QStringLiteral("Color"), edit, [this] { colour_object(); }},
+      {"edit.delete", QStringLiteral("Delete"), edit, [this] { delete_object(); }},
+      {"edit.delete_all", QStringLiteral("Delete all"), edit, [this] { delete_all(); }},
+  });
+  Edit_menu = command_menu(menuBar(), edit);
+  New2 = entries[0];
+  Edit1 = entries[1];
+  Duplicate1 = entries[2];
+  Color1 = entries[3];
+  Delete1 = entries[4];
+  Deleteall1 = entries[5];
   File1->insertSeparator(Print1);
-  Appendobjectsfromfile1 = new QAction(QStringLiteral("Append objects from file"), this);
-  File1->insertAction(Exportusingoldfileformat1, Appendobjectsfromfile1);
-  connect(Appendobjectsfromfile1, &QAction::triggered, this, &Tv_generic_list::append_from_file);
-  Pagesetup1 = new QAction(QStringLiteral("Page setup"), this);
-  File1->insertAction(PrintSetup1, Pagesetup1);
-  connect(Pagesetup1, &QAction::triggered, this, &Tv_generic_vexor_object::printer_setup);
+  const QString file = QStringLiteral("&File");
+  Appendobjectsfromfile1 = add_commands({{"file.append_objects", QStringLiteral("Append objects from file"), file,
+                                          [this] { append_from_file(); }}},
+                                        Exportusingoldfileformat1)[0];
+  Pagesetup1 = add_commands({{"file.page_setup", QStringLiteral("Page setup"), file, [this] { printer_setup(); }}},
+                            PrintSetup1)[0];
 
   // Right mouse button on an item row: that item is selected and edited.
   connect(grid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {

@@ -64,6 +64,12 @@ class page_scope {
   float w_, h_;
 };
 
+bool command_has_handler(const command_table& table, const std::string& id) {
+  for (const window_command& c : table)
+    if (c.id == id) return static_cast<bool>(c.handler);
+  return false;
+}
+
 QString tr_caption(const char* word) {
   if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
   return QString::fromUtf8(word);
@@ -147,36 +153,60 @@ Tv_generic_vexor_object::Tv_generic_vexor_object(vexor_object& object, bool with
   setWindowTitle(QStringLiteral("Generic vexor object"));
   setFocusPolicy(Qt::StrongFocus);
 
-  File1 = menuBar()->addMenu(QStringLiteral("&File"));
-  New1 = File1->addAction(QStringLiteral("&New"));
-  New1->setEnabled(false);  // no object window creates anything new; subclasses enable it with an action
-  Open1 = File1->addAction(QStringLiteral("&Open..."), this, &Tv_generic_vexor_object::open_configuration);
-  Save1 = File1->addAction(QStringLiteral("&Save"), this, &Tv_generic_vexor_object::save_configuration);
-  SaveAs1 = File1->addAction(QStringLiteral("Save &As..."), this, &Tv_generic_vexor_object::save_configuration_as);
-  Exportusingoldfileformat1 = File1->addAction(QStringLiteral("Export using old file format"), this,
-                                               &Tv_generic_vexor_object::export_old_format);
-  Print1 = File1->addAction(QStringLiteral("&Print..."), this, &Tv_generic_vexor_object::print_graph);
-  PrintSetup1 = File1->addAction(QStringLiteral("P&rint Setup..."), this, &Tv_generic_vexor_object::printer_setup);
-  Exit1 = File1->addSeparator();
-  Exit2 = File1->addAction(QStringLiteral("Exit"), this, &Tv_generic_vexor_object::exit_window);
-  Options = menuBar()->addMenu(QStringLiteral("&Options"));
-  report1 = menuBar()->addAction(QStringLiteral("&Report"), this, &Tv_generic_vexor_object::report);
-  Update1 = menuBar()->addAction(QStringLiteral("&Update"), this, &Tv_generic_vexor_object::update_object);
-  Help1 = menuBar()->addAction(QStringLiteral("&?"), this, &Tv_generic_vexor_object::show_online_help);
+  const QString file = QStringLiteral("&File");
+  const std::vector<QAction*> menu = add_commands(
+      {// No object window creates anything new: a window that does gives the
+       // entry a handler, which enables it.
+       {.id = "file.new", .caption = QStringLiteral("&New"), .menu = file,
+        .enabled_when = [this] { return command_has_handler(commands_, "file.new"); }},
+       {"file.open", QStringLiteral("&Open..."), file, [this] { open_configuration(); }},
+       {"file.save", QStringLiteral("&Save"), file, [this] { save_configuration(); }},
+       {"file.save_as", QStringLiteral("Save &As..."), file, [this] { save_configuration_as(); }},
+       {"file.export_old_format", QStringLiteral("Export using old file format"), file, [this] { export_old_format(); }},
+       {"file.print", QStringLiteral("&Print..."), file, [this] { print_graph(); }},
+       {"file.print_setup", QStringLiteral("P&rint Setup..."), file, [this] { printer_setup(); }},
+       {.id = "file.exit", .caption = QStringLiteral("Exit"), .menu = file, .handler = [this] { exit_window(); },
+        .separator_before = true},
+       {.menu = QStringLiteral("&Options"), .submenu = true},
+       {"report", QStringLiteral("&Report"), QString(), [this] { report(); }},
+       {"update", QStringLiteral("&Update"), QString(), [this] { update_object(); }},
+       {"help", QStringLiteral("&?"), QString(), [this] { show_online_help(); }}},
+      nullptr);
+  File1 = command_menu(menuBar(), file);
+  Options = command_menu(menuBar(), QStringLiteral("&Options"));
+  New1 = menu[0];
+  Open1 = menu[1];
+  Save1 = menu[2];
+  SaveAs1 = menu[3];
+  Exportusingoldfileformat1 = menu[4];
+  Print1 = menu[5];
+  PrintSetup1 = menu[6];
+  Exit2 = menu[7];
+  Exit1 = File1->actions()[File1->actions().indexOf(Exit2) - 1];  // the separator above Exit
+  report1 = menu[9];
+  Update1 = menu[10];
+  Help1 = menu[11];
 
   Panel2 = addToolBar(QStringLiteral("Buttons"));
   Panel2->setMovable(false);
   Panel2->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  SpeedButton1 = Panel2->addAction(QStringLiteral("Exit"), this, &Tv_generic_vexor_object::exit_window);
-  SpeedButton1->setToolTip(QStringLiteral("Exit the program"));
-  openbutton = Panel2->addAction(QStringLiteral("Open"), this, &Tv_generic_vexor_object::open_configuration);
-  openbutton->setToolTip(QStringLiteral("Load new configuration from file"));
-  savebutton = Panel2->addAction(QStringLiteral("Save"), this, &Tv_generic_vexor_object::save_configuration_as);
-  savebutton->setToolTip(QStringLiteral("Save configuration"));
-  printerbutton = Panel2->addAction(QStringLiteral("Print"), this, &Tv_generic_vexor_object::print_graph);
-  printerbutton->setToolTip(QStringLiteral("Print the graphics"));
-  printersetupbutton = Panel2->addAction(QStringLiteral("Setup"), this, &Tv_generic_vexor_object::printer_setup);
-  printersetupbutton->setToolTip(QStringLiteral("Setup"));
+  const std::vector<QAction*> buttons = add_toolbar_commands({
+      {.id = "toolbar.exit", .caption = QStringLiteral("Exit"), .handler = [this] { exit_window(); },
+       .tip = QStringLiteral("Exit the program")},
+      {.id = "toolbar.open", .caption = QStringLiteral("Open"), .handler = [this] { open_configuration(); },
+       .tip = QStringLiteral("Load new configuration from file")},
+      {.id = "toolbar.save", .caption = QStringLiteral("Save"), .handler = [this] { save_configuration_as(); },
+       .tip = QStringLiteral("Save configuration")},
+      {.id = "toolbar.print", .caption = QStringLiteral("Print"), .handler = [this] { print_graph(); },
+       .tip = QStringLiteral("Print the graphics")},
+      {.id = "toolbar.print_setup", .caption = QStringLiteral("Setup"), .handler = [this] { printer_setup(); },
+       .tip = QStringLiteral("Setup")},
+  });
+  SpeedButton1 = buttons[0];
+  openbutton = buttons[1];
+  savebutton = buttons[2];
+  printerbutton = buttons[3];
+  printersetupbutton = buttons[4];
 
   hint_label = new QLabel(this);
   statusBar()->addWidget(hint_label, 1);
@@ -191,6 +221,48 @@ Tv_generic_vexor_object::Tv_generic_vexor_object(vexor_object& object, bool with
 Tv_generic_vexor_object::~Tv_generic_vexor_object() = default;
 
 QAction* Tv_generic_vexor_object::menus_insert_point() const { return Options->menuAction(); }
+
+command_table Tv_generic_vexor_object::dispatched(const command_table& rows) {
+  command_table out = rows;
+  for (window_command& c : out)
+    if (!c.submenu) c.handler = [this, id = c.id] { run_command(id); };
+  return out;
+}
+
+void Tv_generic_vexor_object::run_command(const std::string& id) {
+  for (const window_command& c : commands_)
+    if (c.id == id) {
+      // A copy: the handler may add rows to the table.
+      if (const std::function<void()> handler = c.handler) handler();
+      return;
+    }
+}
+
+std::vector<QAction*> Tv_generic_vexor_object::add_commands(command_table rows) {
+  return add_commands(std::move(rows), Options ? menus_insert_point() : nullptr);
+}
+
+std::vector<QAction*> Tv_generic_vexor_object::add_commands(command_table rows, QAction* before) {
+  const command_table made = dispatched(rows);
+  append_commands(commands_, std::move(rows));
+  return add_menu_commands(this, menuBar(), made, before);
+}
+
+std::vector<QAction*> Tv_generic_vexor_object::add_toolbar_commands(command_table rows) {
+  return add_toolbar_commands(std::move(rows), Panel2);
+}
+
+std::vector<QAction*> Tv_generic_vexor_object::add_toolbar_commands(command_table rows, QToolBar* bar) {
+  const command_table made = dispatched(rows);
+  append_commands(commands_, std::move(rows));
+  return ::add_toolbar_commands(this, bar, made);
+}
+
+void Tv_generic_vexor_object::set_command_handler(const std::string& id, std::function<void()> handler) {
+  for (window_command& c : commands_)
+    if (c.id == id) c.handler = std::move(handler);
+  if (QAction* a = command_action(this, id)) refresh_command(a);
+}
 
 void Tv_generic_vexor_object::set_geometry(int left, int top, int width, int height) {
   // Objects of small screens keep sizes in which the menus do not fit.

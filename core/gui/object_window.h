@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core/engine_services.h"
+#include "core/gui/command_table.h"
 
 class QAction;
 class QLabel;
@@ -129,9 +130,42 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
   virtual QString object_file_filter(bool save) const;
   virtual std::string object_file_suggestion() const { return "*.vx98"; }
 
+  // ----- the window's commands -----
+  // Every entry of the menu bar and of the window's toolbar is a row of one
+  // command table (core/gui/command_table.h); tests and scripts trigger an
+  // entry by its id through command_action(window, id). Ids are lower case
+  // and dotted by menu ("file.open"); an entry of the bar itself has a bare
+  // id ("report"). A command that is both in a menu and on the toolbar has a
+  // row of each, the button's id "toolbar." and its name ("file.open" and
+  // "toolbar.open"), so that each id finds the very entry a person clicks.
+  // The base's rows: file.new (enabled once the window gives it a handler),
+  // file.open, file.save, file.save_as, file.export_old_format, file.print,
+  // file.print_setup, file.exit, report, update, help; toolbar.exit,
+  // toolbar.open, toolbar.save (Save as), toolbar.print, toolbar.print_setup.
+  // The menu "&Options" is hidden while nothing was added to it.
+  //
+  // The whole table: the base's rows and those the window added.
+  const command_table& commands() const { return commands_; }
+  // Appends rows to the table and makes their entries: a row whose menu path
+  // names an existing menu (by title, "&File", "&Options") goes to its end;
+  // new menus and entries of the bar go before "&Options" (see
+  // menus_insert_point), or before `before`, which may also be an entry of a
+  // menu (rows into that menu go before it; nullptr: at the ends). Answers
+  // the actions in row order (null for rows that only make a submenu).
+  std::vector<QAction*> add_commands(command_table rows);
+  std::vector<QAction*> add_commands(command_table rows, QAction* before);
+  // Appends rows to the table as buttons of the window's toolbar (Panel2),
+  // or of `bar`, a toolbar of the window's own.
+  std::vector<QAction*> add_toolbar_commands(command_table rows);
+  std::vector<QAction*> add_toolbar_commands(command_table rows, QToolBar* bar);
+  // Another handler for the command `id` of the table (a window whose Update
+  // recomputes more); its entry and button run it from then on.
+  void set_command_handler(const std::string& id, std::function<void()> handler);
+
   graph_canvas* canvas() const { return canvas_; }
   QLabel* hint_label = nullptr;
   QToolBar* Panel2 = nullptr;
+  // The base's menus and entries, made from its table.
   QMenu* File1 = nullptr;
   QMenu* Options = nullptr;
   QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
@@ -150,6 +184,11 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
 
  private:
   std::string online_help_link_of_object() const;
+  // The rows as their actions run them: each handler looked up in the table
+  // when triggered, so that set_command_handler takes effect.
+  command_table dispatched(const command_table& rows);
+  void run_command(const std::string& id);
+  command_table commands_;
   graph_canvas* canvas_ = nullptr;
   bool released_by_object_ = false;
   bool modal_ = false;

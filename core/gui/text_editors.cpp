@@ -23,7 +23,8 @@ Teditor::Teditor(QWidget* parent) : QMainWindow(parent) {
   f.setStyleHint(QFont::TypeWriter);
   thelines->setFont(f);
   setCentralWidget(thelines);
-  menuBar()->addAction(QStringLiteral("SaveAs"), this, [this] { save_as(); });
+  commands_ = {{"save_as", QStringLiteral("SaveAs"), QString(), [this] { save_as(); }}};
+  add_menu_commands(this, menuBar(), commands_);
   resize(640, 480);
 }
 

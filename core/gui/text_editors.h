@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <string>
 
+#include "core/gui/command_table.h"
+
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,6 +24,11 @@ class Teditor : public QMainWindow {
   // the lines; false when nothing was written.
   bool save_as();
   QPlainTextEdit* thelines = nullptr;
+  // Its menu bar's one entry, "save_as".
+  const command_table& commands() const { return commands_; }
+
+ private:
+  command_table commands_;
 };
 
 class Tstringlist_editor : public QDialog {

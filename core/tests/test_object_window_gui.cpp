@@ -26,7 +26,11 @@
 #include <QTimer>
 #include <fstream>
 #include <QTableWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 
+#include "core/gui/command_table.h"
 #include "core/gui/list_window.h"
 #include "core/gui/pen_dialog.h"
 #include "core/gui/language_editor.h"
@@ -68,12 +72,6 @@ class counting_object : public nv_generic_vexor_object {
   void update_data() override { ++calls["update_data"]; }
   void update_plot() override { ++calls["update_plot"]; }
 };
-
-QAction* action_named(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -117,9 +115,92 @@ TEST(object_window, keys_reach_the_object_by_their_exact_key_state) {
       EXPECT_EQ(o.calls, b);
     }
   }
-  action_named(w, "&Update")->trigger();
+  command_action(w, "update")->trigger();
   EXPECT_EQ(o.calls["update_data"], 1);
   o.hide();
+}
+
+namespace {
+
+// The captions of a menu or bar as shown, "|" for a separator.
+QStringList captions_of(const QList<QAction*>& actions) {
+  QStringList out;
+  for (QAction* a : actions) out << (a->isSeparator() ? QStringLiteral("|") : a->text());
+  return out;
+}
+
+}  // namespace
+
+TEST(object_window, base_commands_and_the_rows_a_window_adds_sit_where_their_table_puts_them) {
+  counting_object o;
+  Tv_generic_vexor_object w(o);
+  QMenuBar* bar = w.menuBar();
+  EXPECT_EQ(captions_of(bar->actions()), QStringList({"&File", "&Options", "&Report", "&Update", "&?"}));
+  EXPECT_EQ(captions_of(w.File1->actions()),
+            QStringList({"&New", "&Open...", "&Save", "Save &As...", "Export using old file format", "&Print...",
+                         "P&rint Setup...", "|", "Exit"}));
+  EXPECT_EQ(captions_of(w.Panel2->actions()), QStringList({"Exit", "Open", "Save", "Print", "Setup"}));
+  EXPECT_EQ(w.Exit1, w.File1->actions()[7]);
+  EXPECT_TRUE(w.Exit1->isSeparator());
+  // The members are the table's actions.
+  EXPECT_EQ(command_action(&w, "file.save_as"), w.SaveAs1);
+  EXPECT_EQ(command_action(&w, "toolbar.save"), w.savebutton);
+  EXPECT_EQ(command_action(&w, "update"), w.Update1);
+  EXPECT_EQ(command_action(&w, "toolbar.open")->toolTip(), "Load new configuration from file");
+
+  // New has no command of its own: disabled until the window gives it one.
+  int news = 0;
+  EXPECT_FALSE(w.New1->isEnabled());
+  w.set_command_handler("file.new", [&news] { ++news; });
+  EXPECT_TRUE(w.New1->isEnabled());
+  w.New1->trigger();
+  EXPECT_EQ(news, 1);
+
+  // Rows into an existing menu go to its end, even after its shown title was
+  // translated; new menus and bar entries go before Options.
+  w.File1->setTitle(QStringLiteral("Datei"));
+  int runs = 0;
+  const std::vector<QAction*> added = w.add_commands({
+      {"file.extra", QStringLiteral("Extra"), QStringLiteral("&File"), [&runs] { ++runs; }},
+      {"tools.one", QStringLiteral("One"), QStringLiteral("Tools"), [&runs] { runs += 10; }},
+      {"go", QStringLiteral("Go"), QString(), [&runs] { runs += 100; }},
+  });
+  ASSERT_EQ(added.size(), 3u);
+  EXPECT_EQ(w.File1->actions().back(), added[0]);
+  EXPECT_EQ(captions_of(bar->actions()), QStringList({"Datei", "Tools", "Go", "&Options", "&Report", "&Update", "&?"}));
+  // Before a given entry: also inside a menu; nullptr: at the end of the bar.
+  const std::vector<QAction*> before_print =
+      w.add_commands({{.id = "file.page", .caption = QStringLiteral("Page"), .menu = QStringLiteral("&File"),
+                       .handler = [] {}, .separator_before = true}},
+                     w.Print1);
+  EXPECT_EQ(captions_of(w.File1->actions()).mid(4, 4),
+            QStringList({"Export using old file format", "|", "Page", "&Print..."}));
+  w.add_commands({{"last", QStringLiteral("Last"), QString(), [] {}}}, nullptr);
+  EXPECT_EQ(bar->actions().back()->text(), "Last");
+  const std::vector<QAction*> button = w.add_toolbar_commands({{"toolbar.go", QStringLiteral("Go"), QString(), [&runs] {
+                                                                  runs += 1000;
+                                                                }}});
+  EXPECT_EQ(w.Panel2->actions().back(), button[0]);
+
+  for (QAction* a : added) a->trigger();
+  button[0]->trigger();
+  EXPECT_EQ(runs, 1111);
+  // A new handler replaces the old one for the entry.
+  w.set_command_handler("update", [&runs] { runs = -1; });
+  w.Update1->trigger();
+  EXPECT_EQ(runs, -1);
+  EXPECT_EQ(o.calls["update_data"], 0);
+
+  // The table holds every row, in the order they were added.
+  std::vector<std::string> ids;
+  for (const window_command& c : w.commands())
+    if (!c.submenu) ids.push_back(c.id);
+  const std::vector<std::string> expected{
+      "file.new",    "file.open",    "file.save",    "file.save_as",  "file.export_old_format", "file.print",
+      "file.print_setup", "file.exit", "report",     "update",        "help",                   "toolbar.exit",
+      "toolbar.open", "toolbar.save", "toolbar.print", "toolbar.print_setup", "file.extra",       "tools.one",
+      "go",          "file.page",    "last",         "toolbar.go"};
+  EXPECT_EQ(ids, expected);
 }
 
 TEST(object_window, save_button_keeps_the_new_name_and_close_frees_the_window) {
