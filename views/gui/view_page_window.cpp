@@ -111,8 +111,7 @@ Tv_view_list::Tv_view_list(TView_list& page) : Tv_generic_list(page, page), page
   setWindowTitle(qs(page.object_name));
   grid->viewport()->setAcceptDrops(true);
   grid->viewport()->installEventFilter(this);
-  disconnect(New_button, &QAction::triggered, nullptr, nullptr);
-  connect(New_button, &QAction::triggered, this, &Tv_view_list::new_element);
+  set_command_handler("toolbar.new", [this] { new_element(); });
   // The New button offers the page's element types with their separators.
   Type_selection->clear();
   // Types whose elements this program cannot make yet are shown disabled.
@@ -146,33 +145,40 @@ Tv_view_list::Tv_view_list(TView_list& page) : Tv_generic_list(page, page), page
     after_page_change();
   });
 
-  Page_menu = new QMenu(QStringLiteral("Actions"), this);
-  menuBar()->insertMenu(menus_insert_point(), Page_menu);
-  Page_menu->addAction(QStringLiteral("Automation"), this, &Tv_view_list::automation_dialog);
+  const QString actions = QStringLiteral("Actions");
+  command_table rows{{"actions.automation", QStringLiteral("Automation"), actions, [this] { automation_dialog(); }}};
   for (const char* c : {"Left", "Top", "Width", "Height"}) {
     const std::string coordinate = c;
-    Page_menu->addAction(qs(coordinate + " formula"), this, [this, coordinate] { formula_prompt(coordinate); });
+    rows.push_back({"actions." + lower_case(coordinate) + "_formula", qs(coordinate + " formula"), actions,
+                    [this, coordinate] { formula_prompt(coordinate); }});
   }
-  Page_menu->addAction(QStringLiteral("Comment"), this, &Tv_view_list::comment_dialog);
-  Page_menu->addAction(QStringLiteral("Source"), this, &Tv_view_list::source_option);
-  Page_menu->setToolTipsVisible(true);
-  Page_menu->addAction(QStringLiteral("Snap to grids"), this, &Tv_view_list::snap_to_grids);
-  Page_menu->addSeparator();
-  // The selected element's own clipboard and export operations.
-  Page_menu->addAction(QStringLiteral("Paste"), this, [this] { element_operation(&TView_list::paste_action); });
-  Page_menu->addAction(QStringLiteral("Copy"), this, [this] { element_operation(&TView_list::copy_action); });
-  Page_menu->addAction(QStringLiteral("Export"), this, [this] { element_operation(&TView_list::export_action); });
-  Page_menu->addSeparator();
-  Page_menu->addAction(QStringLiteral("Export items"), this, &Tv_view_list::export_items);
-  const char* imports[4] = {"Import items at bottom", "Import items at top", "Import items above selected object",
-                            "Import items below selected object"};
+  append_commands(rows, {
+      {"actions.comment", QStringLiteral("Comment"), actions, [this] { comment_dialog(); }},
+      {"actions.source", QStringLiteral("Source"), actions, [this] { source_option(); }},
+      {"actions.snap_to_grids", QStringLiteral("Snap to grids"), actions, [this] { snap_to_grids(); }},
+      // The selected element's own clipboard and export operations.
+      {.id = "actions.paste", .caption = QStringLiteral("Paste"), .menu = actions,
+       .handler = [this] { element_operation(&TView_list::paste_action); }, .separator_before = true},
+      {"actions.copy", QStringLiteral("Copy"), actions, [this] { element_operation(&TView_list::copy_action); }},
+      {"actions.export", QStringLiteral("Export"), actions, [this] { element_operation(&TView_list::export_action); }},
+      {.id = "actions.export_items", .caption = QStringLiteral("Export items"), .menu = actions,
+       .handler = [this] { export_items(); }, .separator_before = true},
+  });
+  const char* imports[4][2] = {{"actions.import_at_bottom", "Import items at bottom"},
+                               {"actions.import_at_top", "Import items at top"},
+                               {"actions.import_above_selected", "Import items above selected object"},
+                               {"actions.import_below_selected", "Import items below selected object"}};
   for (int i = 0; i < 4; ++i)
-    Page_menu->addAction(QString::fromUtf8(imports[i]), this, [this, i] { import_items(i); });
-  Options->addSeparator();
-  Options->addAction(QStringLiteral("Password"), this, &Tv_view_list::password_option);
-  Options->addAction(QStringLiteral("Mode"), this, &Tv_view_list::mode_option);
-  disconnect(Update1, &QAction::triggered, this, nullptr);
-  connect(Update1, &QAction::triggered, this, &Tv_view_list::update_page);
+    rows.push_back({imports[i][0], QString::fromUtf8(imports[i][1]), actions, [this, i] { import_items(i); }});
+  const QString options = QStringLiteral("&Options");
+  append_commands(rows, {
+      {.id = "options.password", .caption = QStringLiteral("Password"), .menu = options,
+       .handler = [this] { password_option(); }, .separator_before = true},
+      {"options.mode", QStringLiteral("Mode"), options, [this] { mode_option(); }},
+  });
+  add_commands(std::move(rows));
+  Page_menu = command_menu(menuBar(), actions);
+  set_command_handler("update", [this] { update_page(); });
 
   // A protected page shows nothing of itself without its password.
   if (!page_.password.empty() && !page_.verify_password()) {

@@ -167,78 +167,74 @@ void Tv_report_window::show_as_modal_dialog(const QString& hint) {
 }
 
 void Tv_report_window::build_menus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-  file->addAction(QStringLiteral("Open"), this, [this] {
-    auto f = user_interaction_service().open_file(
-        "Open workbook", "Workbook (*.xlsx);;Excel 97 workbook (*.xls);;All files (*)", book_.search_path);
-    if (!f) return;
-    const bool xls = lower_case(*f).size() > 4 && lower_case(*f).substr(f->size() - 4) == ".xls";
-    if (!book_.loadfromfile(*f, xls ? "97" : "2007")) show_error_message(book_.last_error());
-    grid_update();
-  });
-  file->addAction(QStringLiteral("SaveAs"), this, [this] {
-    auto f = user_interaction_service().save_file("Save workbook",
-                                                  "Workbook (*.xlsx);;Excel 97 workbook (*.xls)", book_.search_path);
-    if (!f) return;
-    const bool xls = lower_case(*f).size() > 4 && lower_case(*f).substr(f->size() - 4) == ".xls";
-    if (!book_.savetofile(*f, xls ? "97" : "2007")) show_error_message(book_.last_error());
-  });
-  QMenu* sheet = menuBar()->addMenu(QStringLiteral("Worksheet"));
-  sheet->addAction(QStringLiteral("New"), this, [this] {
-    book_.New1Click();
-    grid_update();
-  });
-  sheet->addAction(QStringLiteral("Rename"), this, [this] {
-    book_.dialog_rename_current_sheet();
-    grid_update();
-  });
-  sheet->addAction(QStringLiteral("Delete this worksheet"), this, [this] {
-    book_.Deletecurrentworksheet1Click();
-    grid_update();
-  });
-  sheet->addAction(QStringLiteral("Delete last worksheet"), this, [this] {
-    book_.Delete1Click();
-    grid_update();
-  });
-  QMenu* copy = menuBar()->addMenu(QStringLiteral("&Copy"));
-  copy->addAction(QStringLiteral("to clipboard"), this, [this] { copy_to_clipboard(); });
-  copy->addAction(QStringLiteral("downwards along column to the left"), this, [this] {
-    const std::string s = sheet_of(book_);
-    const int r0 = book_.row() + 1, c0 = book_.col() + 1;
-    const std::string text = book_.read_cell_text(s, r0, c0);
-    for (int r = r0 + 1; c0 > 1 && !book_.cell_is_empty(s, r, c0 - 1); ++r) book_.fill_cell_in_active_sheet(r, c0, text);
-    grid_update();
-  });
-  copy->addAction(QStringLiteral("to the right along row above"), this, [this] {
-    const std::string s = sheet_of(book_);
-    const int r0 = book_.row() + 1, c0 = book_.col() + 1;
-    const std::string text = book_.read_cell_text(s, r0, c0);
-    for (int c = c0 + 1; r0 > 1 && !book_.cell_is_empty(s, r0 - 1, c); ++c) book_.fill_cell_in_active_sheet(r0, c, text);
-    grid_update();
-  });
-  menuBar()->addAction(QStringLiteral("&Paste"), this, [this] { paste_from_clipboard(); });
-  QMenu* clear = menuBar()->addMenu(QStringLiteral("Clear"));
-  clear->addAction(QStringLiteral("this sheet"), this, [this] {
-    book_.thissheet1Click();
-    grid_update();
-  });
-  clear->addAction(QStringLiteral("whole workbook"), this, [this] {
-    book_.wholeworkbook1Click();
-    grid_update();
-  });
-  QMenu* format = menuBar()->addMenu(QStringLiteral("Format"));
-  format->addAction(QStringLiteral("Number format"), this, [this] {
-    take_selection();
-    if (auto a = user_interaction_service().input_box("Cell format", "Enter number format: ", "0.0000")) {
-      book_.apply_number_format_to_selection(*a);
+  // The handlers that change the book show the grid again.
+  const auto then_update = [this](void (Treport_window::*change)()) {
+    return [this, change] {
+      (book_.*change)();
       grid_update();
-    }
-  });
-  QMenu* select = menuBar()->addMenu(QStringLiteral("Select"));
-  select->addAction(QStringLiteral("downwards"), this, [this] { select_down(); });
-  select->addAction(QStringLiteral("upwards"), this, [this] { select_up(); });
-  select->addAction(QStringLiteral("to the right"), this, [this] { select_right(); });
-  select->addAction(QStringLiteral("to the left"), this, [this] { select_left(); });
+    };
+  };
+  const QString file = QStringLiteral("File"), sheet = QStringLiteral("Worksheet"), copy = QStringLiteral("&Copy"),
+                clear = QStringLiteral("Clear"), format = QStringLiteral("Format"), select = QStringLiteral("Select");
+  commands_ = {
+      {"file.open", QStringLiteral("Open"), file,
+       [this] {
+         auto f = user_interaction_service().open_file(
+             "Open workbook", "Workbook (*.xlsx);;Excel 97 workbook (*.xls);;All files (*)", book_.search_path);
+         if (!f) return;
+         const bool xls = lower_case(*f).size() > 4 && lower_case(*f).substr(f->size() - 4) == ".xls";
+         if (!book_.loadfromfile(*f, xls ? "97" : "2007")) show_error_message(book_.last_error());
+         grid_update();
+       }},
+      {"file.save_as", QStringLiteral("SaveAs"), file,
+       [this] {
+         auto f = user_interaction_service().save_file("Save workbook", "Workbook (*.xlsx);;Excel 97 workbook (*.xls)",
+                                                       book_.search_path);
+         if (!f) return;
+         const bool xls = lower_case(*f).size() > 4 && lower_case(*f).substr(f->size() - 4) == ".xls";
+         if (!book_.savetofile(*f, xls ? "97" : "2007")) show_error_message(book_.last_error());
+       }},
+      {"worksheet.new", QStringLiteral("New"), sheet, then_update(&Treport_window::New1Click)},
+      {"worksheet.rename", QStringLiteral("Rename"), sheet, then_update(&Treport_window::dialog_rename_current_sheet)},
+      {"worksheet.delete_this", QStringLiteral("Delete this worksheet"), sheet,
+       then_update(&Treport_window::Deletecurrentworksheet1Click)},
+      {"worksheet.delete_last", QStringLiteral("Delete last worksheet"), sheet, then_update(&Treport_window::Delete1Click)},
+      {"copy.to_clipboard", QStringLiteral("to clipboard"), copy, [this] { copy_to_clipboard(); }},
+      {"copy.down_column", QStringLiteral("downwards along column to the left"), copy,
+       [this] {
+         const std::string s = sheet_of(book_);
+         const int r0 = book_.row() + 1, c0 = book_.col() + 1;
+         const std::string text = book_.read_cell_text(s, r0, c0);
+         for (int r = r0 + 1; c0 > 1 && !book_.cell_is_empty(s, r, c0 - 1); ++r)
+           book_.fill_cell_in_active_sheet(r, c0, text);
+         grid_update();
+       }},
+      {"copy.right_along_row", QStringLiteral("to the right along row above"), copy,
+       [this] {
+         const std::string s = sheet_of(book_);
+         const int r0 = book_.row() + 1, c0 = book_.col() + 1;
+         const std::string text = book_.read_cell_text(s, r0, c0);
+         for (int c = c0 + 1; r0 > 1 && !book_.cell_is_empty(s, r0 - 1, c); ++c)
+           book_.fill_cell_in_active_sheet(r0, c, text);
+         grid_update();
+       }},
+      {"paste", QStringLiteral("&Paste"), QString(), [this] { paste_from_clipboard(); }},
+      {"clear.this_sheet", QStringLiteral("this sheet"), clear, then_update(&Treport_window::thissheet1Click)},
+      {"clear.whole_workbook", QStringLiteral("whole workbook"), clear, then_update(&Treport_window::wholeworkbook1Click)},
+      {"format.number_format", QStringLiteral("Number format"), format,
+       [this] {
+         take_selection();
+         if (auto a = user_interaction_service().input_box("Cell format", "Enter number format: ", "0.0000")) {
+           book_.apply_number_format_to_selection(*a);
+           grid_update();
+         }
+       }},
+      {"select.down", QStringLiteral("downwards"), select, [this] { select_down(); }},
+      {"select.up", QStringLiteral("upwards"), select, [this] { select_up(); }},
+      {"select.right", QStringLiteral("to the right"), select, [this] { select_right(); }},
+      {"select.left", QStringLiteral("to the left"), select, [this] { select_left(); }},
+  };
+  add_menu_commands(this, menuBar(), commands_);
 }
 
 void Tv_report_window::sync_tabs() {

@@ -13,6 +13,8 @@
 #include <QAbstractTableModel>
 #include <QMainWindow>
 
+#include "core/gui/command_table.h"
+
 class QLabel;
 class QLineEdit;
 class QTabBar;
@@ -66,6 +68,11 @@ class Tv_report_window : public QMainWindow {
   // deletes itself on closing.
   void show_as_modal_dialog(const QString& hint);
 
+  // The commands of the menu bar, from which it was made: "file.open",
+  // "file.save_as", "worksheet.*", "copy.*", "paste", "clear.*",
+  // "format.number_format", "select.*".
+  const command_table& commands() const { return commands_; }
+
   QLabel* hints = nullptr;
   QTableView* xls_grid = nullptr;
   QTabBar* xls_tabs = nullptr;
@@ -89,5 +96,6 @@ class Tv_report_window : public QMainWindow {
   void sync_tabs();
   void select_cells(int left, int top, int right, int bottom);
   Treport_window& book_;
+  command_table commands_;
   bool syncing_ = false;
 };
