@@ -93,56 +93,63 @@ Tv_int_quant_list::Tv_int_quant_list(Tint_quant_list& l) : Tv_generic_vexor_obje
     edit_object();
   });
 
-  QAction* before = menus_insert_point();
-  auto add_menu = [&](const char* title) {
-    auto* m = new QMenu(title, this);
-    menuBar()->insertMenu(before, m);
-    return m;
-  };
-  QMenu* edit = add_menu("&Edit");
-  edit->addAction("Duplicate", this, &Tv_int_quant_list::duplicate_object);
-  edit->addAction("Penalty shape", this, [this] {
-    take_selection();
-    list.edit_penalty_shape();
-  });
-  QMenu* exp = add_menu("Export data");
-  exp->addAction("to workbook", this, [this] {
-    take_selection();
-    if (auto* it = list.item(list.grid_row - 1)) it->export_data_to_workbook();
-  });
-  exp->addAction("to *.csv file", this, [this] {
-    take_selection();
-    if (auto* it = list.item(list.grid_row - 1)) it->export_data_to_csv_file();
-  });
-  QMenu* options = add_menu("Options");
-  options->addAction("Import additional illuminants for color computations", this, [this] {
-    const auto name = user_interaction_service().open_file("Import illuminants",
-                                                           "Comma separated text file|*.csv|All files|*.*", "*.csv");
-    if (name) ensure_color_factors().import_illuminants(*name);
-  });
-  options->addAction("Window tilt angle", this, [this] { list.edit_window_tilt_angle(); });
-  options->addAction("Climate settings", this, [this] {
-    list.edit_climate();
-    set_grid();
-  });
-  QMenu* climate = add_menu("Climate");
-  climate->addAction("Climate settings", this, [this] {
-    list.edit_climate();
-    set_grid();
-  });
-  QMenu* sound = add_menu("Sound insulation");
+  const QString edit = QStringLiteral("&Edit"), exp = QStringLiteral("Export data"),
+                options = QStringLiteral("Options"), climate = QStringLiteral("Climate"),
+                sound = QStringLiteral("Sound insulation"), tables = QStringLiteral("Tables");
   auto edit_table = [this](sprachen* table) {
     if (!table) return;
     Tlanguage_editor_form editor(this);
     editor.edit(*table);
   };
-  sound->addAction("Edit foil list", this, [this, edit_table] { edit_table(list.sound_insulation_foils.get()); });
-  sound->addAction("Edit gas list", this, [this, edit_table] { edit_table(list.sound_insulation_gases.get()); });
-  sound->addAction("Edit stack list", this, [this, edit_table] { edit_table(list.sound_insulation_stacks.get()); });
-  QMenu* tables = add_menu("Tables");
+  command_table rows{
+      {"edit.duplicate", "Duplicate", edit, [this] { duplicate_object(); }},
+      {"edit.penalty_shape", "Penalty shape", edit,
+       [this] {
+         take_selection();
+         list.edit_penalty_shape();
+       }},
+      {"export_data.to_workbook", "to workbook", exp,
+       [this] {
+         take_selection();
+         if (auto* it = list.item(list.grid_row - 1)) it->export_data_to_workbook();
+       }},
+      {"export_data.to_csv", "to *.csv file", exp,
+       [this] {
+         take_selection();
+         if (auto* it = list.item(list.grid_row - 1)) it->export_data_to_csv_file();
+       }},
+      // This window's own "Options" (the generic window's "&Options" stays
+      // empty and hidden).
+      {"options.import_illuminants", "Import additional illuminants for color computations", options,
+       [] {
+         const auto name = user_interaction_service().open_file(
+             "Import illuminants", "Comma separated text file|*.csv|All files|*.*", "*.csv");
+         if (name) ensure_color_factors().import_illuminants(*name);
+       }},
+      {"options.window_tilt_angle", "Window tilt angle", options, [this] { list.edit_window_tilt_angle(); }},
+      {"options.climate_settings", "Climate settings", options,
+       [this] {
+         list.edit_climate();
+         set_grid();
+       }},
+      {"climate.climate_settings", "Climate settings", climate,
+       [this] {
+         list.edit_climate();
+         set_grid();
+       }},
+      {"sound_insulation.foils", "Edit foil list", sound,
+       [this, edit_table] { edit_table(list.sound_insulation_foils.get()); }},
+      {"sound_insulation.gases", "Edit gas list", sound,
+       [this, edit_table] { edit_table(list.sound_insulation_gases.get()); }},
+      {"sound_insulation.stacks", "Edit stack list", sound,
+       [this, edit_table] { edit_table(list.sound_insulation_stacks.get()); }},
+  };
+  // The colour tables by their place in the list ("tables.1", ...).
   const auto& entries = Tint_quant_list::color_table_entries();
   for (std::size_t k = 0; k < entries.size(); ++k)
-    tables->addAction(QString::fromUtf8(entries[k].c_str()), this, [this, k] { write_table(static_cast<int>(k)); });
+    rows.push_back({"tables." + std::to_string(k + 1), QString::fromUtf8(entries[k].c_str()), tables,
+                    [this, k] { write_table(static_cast<int>(k)); }});
+  add_commands(std::move(rows));
   resize(900, 360);
   set_grid();
 }

@@ -184,9 +184,12 @@ class Tv_virtual_tower : public QMainWindow {
   QImage picture;
   QLabel* Image1;
   QComboBox* spectrum_selector;
+  // The commands of its menu bar, from which it was made.
+  const command_table& commands() const { return commands_; }
 
  private:
   tvirtual_tower_object& q_;
+  command_table commands_;
 };
 
 // Where a dragged row of the list goes: the program that hosts the list

@@ -63,12 +63,17 @@ Tv_virtual_tower::Tv_virtual_tower(tvirtual_tower_object& quantity, QWidget* par
   Image1->setAlignment(Qt::AlignCenter);
   v->addWidget(Image1, 1);
   setCentralWidget(central);
-  QMenu* file = menuBar()->addMenu("&File");
-  file->addAction("Save Bitmap As ...", this, &Tv_virtual_tower::save_bitmap_as);
-  file->addAction("Copy to Clipboard")->setEnabled(false);
-  file->addAction("Parameters", this, &Tv_virtual_tower::parameters);
-  file->addAction("Background image", this, &Tv_virtual_tower::background_image);
-  menuBar()->addAction("&Build  tower", this, &Tv_virtual_tower::build_tower);
+  const QString file = QStringLiteral("&File");
+  commands_ = {
+      {"file.save_bitmap_as", "Save Bitmap As ...", file, [this] { save_bitmap_as(); }},
+      // Shown but not offered: the picture is not copied to the clipboard.
+      {.id = "file.copy_to_clipboard", .caption = "Copy to Clipboard", .menu = file,
+       .enabled_when = [] { return false; }},
+      {"file.parameters", "Parameters", file, [this] { parameters(); }},
+      {"file.background_image", "Background image", file, [this] { background_image(); }},
+      {"build_tower", "&Build  tower", QString(), [this] { build_tower(); }},
+  };
+  add_menu_commands(this, menuBar(), commands_);
   connect(spectrum_selector, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int i) {
     if (i >= 0) q_.the_tower.illuminant = i;
   });
