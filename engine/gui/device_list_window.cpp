@@ -76,19 +76,25 @@ Tv_spectrometer_list::Tv_spectrometer_list(nv_spectrometer_list& devices)
   });
 
   grid->viewport()->installEventFilter(this);
-  Exportspectrumbuffer1 = Edit_menu->addAction(QStringLiteral("Export spectrum buffer data to workbook"), this,
-                                               &Tv_spectrometer_list::export_spectrum_buffer);
-  // The setting windows of the AS5216 spectrometers.
-  QMenu* as5216 = menuBar()->addMenu(QStringLiteral("AS5216"));
-  const auto setting = [this, as5216](const QString& text, as5216_setting which) {
-    QAction* a = as5216->addAction(text, this, [which] {
-      if (as5216_setting_window_opener()) as5216_setting_window_opener()(which);
-    });
-    a->setEnabled(static_cast<bool>(as5216_setting_window_opener()));
+  Exportspectrumbuffer1 = add_commands({{"edit.export_spectrum_buffer",
+                                          QStringLiteral("Export spectrum buffer data to workbook"),
+                                          QStringLiteral("Edit"), [this] { export_spectrum_buffer(); }}})[0];
+  // The setting windows of the AS5216 spectrometers, at the end of the bar;
+  // offered while a program has installed their opener.
+  const QString as5216 = QStringLiteral("AS5216");
+  const auto setting = [&as5216](const char* id, const char* text, as5216_setting which) {
+    return window_command{.id = id,
+                          .caption = QString::fromUtf8(text),
+                          .menu = as5216,
+                          .handler = [which] {
+                            if (as5216_setting_window_opener()) as5216_setting_window_opener()(which);
+                          },
+                          .enabled_when = [] { return static_cast<bool>(as5216_setting_window_opener()); }};
   };
-  setting(QStringLiteral("Digital I/O"), as5216_setting::digital_io);
-  setting(QStringLiteral("Analog I/O"), as5216_setting::analog_io);
-  setting(QStringLiteral("EEPROM"), as5216_setting::eeprom);
+  add_commands({setting("as5216.digital_io", "Digital I/O", as5216_setting::digital_io),
+                setting("as5216.analog_io", "Analog I/O", as5216_setting::analog_io),
+                setting("as5216.eeprom", "EEPROM", as5216_setting::eeprom)},
+               nullptr);
   set_grid();
 }
 

@@ -62,80 +62,74 @@ Treport_list& Tv_report_list_window::list() const {
 
 void Tv_report_list_window::build_menus() {
   auto& ui = user_interaction_service();
-  auto add = [this](QMenu* m, const QString& text, std::function<void()> f) {
-    QAction* a = m->addAction(text);
-    connect(a, &QAction::triggered, this, [f] { f(); });
-    return a;
-  };
-  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+  const QString file = QStringLiteral("File");
+  command_table& t = commands_;
   if (!presentation_) {
-    add(file, QStringLiteral("New"), [this] {
-      d_.the_report->new_report();
-      update_grid();
-    });
-    add(file, QStringLiteral("Report title"), [this] {
-      d_.the_report->edit_title();
-      showobject();
-    });
-    add(file, QStringLiteral("Generate PDF report"), [this, &ui] {
-      if (auto f = ui.save_file("PDF report", "PDF document (*.pdf)", "")) {
-        std::string error;
-        if (!generate_pdf_report(d_, *f, &error)) show_error_message(error);
-      }
-    });
+    t.push_back({"file.new", QStringLiteral("New"), file, [this] {
+                   d_.the_report->new_report();
+                   update_grid();
+                 }});
+    t.push_back({"file.report_title", QStringLiteral("Report title"), file, [this] {
+                   d_.the_report->edit_title();
+                   showobject();
+                 }});
+    t.push_back({"file.generate_pdf", QStringLiteral("Generate PDF report"), file, [this, &ui] {
+                   if (auto f = ui.save_file("PDF report", "PDF document (*.pdf)", "")) {
+                     std::string error;
+                     if (!generate_pdf_report(d_, *f, &error)) show_error_message(error);
+                   }
+                 }});
   } else {
     const char* filter = "QUOR project (*.mvq);;Text file (*.txt);;All files (*)";
-    add(file, QStringLiteral("Open"), [this, &ui, filter] {
-      if (auto f = ui.open_file_of_type("Open presentation", filter, "", 1)) {
-        d_.presentation_path_refers_to_database = d_.presentation_path_refers_to_website = false;
-        d_.the_presentation->load_presentation(f->path, f->filter_index);
-      }
-      update_grid();
-    });
-    add(file, QStringLiteral("Update"), [this] {
-      // Every page's picture again from its configuration.
-      Tpresentation_list& p = *d_.the_presentation;
-      for (int i = 0; i < static_cast<int>(d_.presentation_page_names.size()); ++i) {
-        d_.presentation_page_selected = i;
-        d_.update_presentation();
-        if (metafile_view* page = p.page_element(i)) {
-          if (page->the_metafile.assign(d_.current_view_metafile())) {
-            page->image_ratio = page->the_metafile.aspect_ratio();
-            page->source_file = "Memory stream";
-            page->empty = false;
-          }
-        }
-      }
-      update_grid();
-    });
-    add(file, QStringLiteral("Save as ..."), [this, &ui, filter] {
-      if (auto f = ui.save_file("Save presentation", filter, ""))
-        if (!d_.the_presentation->save_presentation(*f)) show_error_message("Error: " + *f + " could not be written.");
-    });
-    add(file, QStringLiteral("Report"), [this, &ui] {
-      if (auto f = ui.save_file("PDF document", "PDF document (*.pdf)", "")) {
-        std::string error;
-        if (!generate_pdf_presentation(d_, *f, false, 297.0 / 210.0, &error)) show_error_message(error);
-      }
-    });
-    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
-    automatic_save = add(options, QStringLiteral("Automatically save configuration when presentation page changes"),
-                         [this] {
-                           d_.the_presentation->automatic_save_option = !d_.the_presentation->automatic_save_option;
-                           automatic_save->setChecked(d_.the_presentation->automatic_save_option);
-                         });
-    automatic_save->setCheckable(true);
-    automatic_save->setChecked(d_.the_presentation->automatic_save_option);
+    t.push_back({"file.open", QStringLiteral("Open"), file, [this, &ui, filter] {
+                   if (auto f = ui.open_file_of_type("Open presentation", filter, "", 1)) {
+                     d_.presentation_path_refers_to_database = d_.presentation_path_refers_to_website = false;
+                     d_.the_presentation->load_presentation(f->path, f->filter_index);
+                   }
+                   update_grid();
+                 }});
+    t.push_back({"file.update", QStringLiteral("Update"), file, [this] {
+                   // Every page's picture again from its configuration.
+                   Tpresentation_list& p = *d_.the_presentation;
+                   for (int i = 0; i < static_cast<int>(d_.presentation_page_names.size()); ++i) {
+                     d_.presentation_page_selected = i;
+                     d_.update_presentation();
+                     if (metafile_view* page = p.page_element(i)) {
+                       if (page->the_metafile.assign(d_.current_view_metafile())) {
+                         page->image_ratio = page->the_metafile.aspect_ratio();
+                         page->source_file = "Memory stream";
+                         page->empty = false;
+                       }
+                     }
+                   }
+                   update_grid();
+                 }});
+    t.push_back({"file.save_as", QStringLiteral("Save as ..."), file, [this, &ui, filter] {
+                   if (auto f = ui.save_file("Save presentation", filter, ""))
+                     if (!d_.the_presentation->save_presentation(*f))
+                       show_error_message("Error: " + *f + " could not be written.");
+                 }});
+    t.push_back({"file.report", QStringLiteral("Report"), file, [this, &ui] {
+                   if (auto f = ui.save_file("PDF document", "PDF document (*.pdf)", "")) {
+                     std::string error;
+                     if (!generate_pdf_presentation(d_, *f, false, 297.0 / 210.0, &error)) show_error_message(error);
+                   }
+                 }});
+    t.push_back({"options.automatic_save", QStringLiteral("Automatically save configuration when presentation page changes"),
+                 QStringLiteral("Options"),
+                 [this] { d_.the_presentation->automatic_save_option = !d_.the_presentation->automatic_save_option; },
+                 {}, {}, [this] { return d_.the_presentation->automatic_save_option; }});
   }
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("Pages"));
-  add(edit, QStringLiteral("Delete page"), [this] {
-    Treport_list& l = list();
-    if (l.grid_row >= 1 && l.grid_row <= l.element_count()) {
-      l.delete_item_no_question();
-      if (presentation_) d_.the_presentation->update_control_from_list();
-    }
-    update_grid();
-  });
+  t.push_back({"pages.delete", QStringLiteral("Delete page"), QStringLiteral("Pages"), [this] {
+                 Treport_list& l = list();
+                 if (l.grid_row >= 1 && l.grid_row <= l.element_count()) {
+                   l.delete_item_no_question();
+                   if (presentation_) d_.the_presentation->update_control_from_list();
+                 }
+                 update_grid();
+               }});
+  add_menu_commands(this, menuBar(), commands_);
+  automatic_save = command_action(this, "options.automatic_save");
 }
 
 void Tv_report_list_window::update_grid() {

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include "core/gui/command_table.h"
+
 class QAction;
 class QLabel;
 class QTableWidget;
@@ -23,6 +25,8 @@ class Tv_report_list_window : public QMainWindow {
   QWidget* image_panel = nullptr;
   QLabel* report_image = nullptr;
   QAction* automatic_save = nullptr;
+  // The commands of its menus, from which they were made.
+  const command_table& commands() const { return commands_; }
 
   // The grid from the list; the preview of the current row.
   void update_grid();
@@ -37,4 +41,5 @@ class Tv_report_list_window : public QMainWindow {
   void build_menus();
   TPallax_designer& d_;
   bool presentation_;
+  command_table commands_;
 };
