@@ -327,11 +327,7 @@ TEST(measured_import, the_fit_results_saved_as_a_workbook_are_numbers_on_the_fir
   ASSERT_TRUE(person.finished());
   Tv_report_window* book = e.w->workbook_window();
   ASSERT_NE(book, nullptr);
-  QAction* save_as = nullptr;
-  for (QAction* menu : book->menuBar()->actions())
-    if (menu->menu())
-      for (QAction* a : menu->menu()->actions())
-        if (a->text() == "SaveAs") save_as = a;
+  QAction* save_as = command_action(book, "file.save_as");
   ASSERT_NE(save_as, nullptr);
   const std::string file = (dir / "results.xlsx").string();
   person.then<QFileDialog>([&](QFileDialog& d) { type_file_name(d, file); });
@@ -380,11 +376,7 @@ TEST(measured_import, opening_a_picture_as_configuration_says_it_is_no_configura
   }
   engine_window e;
   real_dialogs dialogs;
-  QAction* open = nullptr;
-  for (QAction* menu : e.w->menuBar()->actions())
-    if (menu->menu() && menu->text() == "File actions")
-      for (QAction* a : menu->menu()->actions())
-        if (a->text() == "&Open...") open = a;
+  QAction* open = command_action(e.w.get(), "file.open");
   ASSERT_NE(open, nullptr);
   struct open_case {
     std::string file;

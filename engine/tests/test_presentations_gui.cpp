@@ -539,8 +539,7 @@ TEST_F(Presentations, ReportAndPresentationWindowsShowTheirPagesAndPreview) {
     EXPECT_EQ(w.grid->item(2, 0)->text(), "page_2.oqd");
     // "Update" draws every page's picture from its configuration.
     EXPECT_TRUE(d.the_presentation->page_element(0)->empty);
-    for (QAction* a : w.menuBar()->actions()[0]->menu()->actions())
-      if (a->text() == "Update") a->trigger();
+    command_action(&w, "file.update")->trigger();
     EXPECT_FALSE(d.the_presentation->page_element(0)->empty);
     EXPECT_EQ(d.configuration_file, path("page_2.oqd"));
     w.grid->setCurrentCell(1, 0);
