@@ -5,15 +5,11 @@
 #include "inline_frontend/station_internal_types.h"
 
 #include <algorithm>
-#include <array>
-#include <filesystem>
 #include <thread>
 
 #include "core/message_board.h"
-#include "core/settings_pairs.h"
 #include "core/timing.h"
 
-namespace fs = std::filesystem;
 using namespace station_support;
 
 // ---- engine instances ----
