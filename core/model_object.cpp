@@ -1,11 +1,11 @@
 #include "core/model_object.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <thread>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/generations.h"
@@ -29,21 +29,6 @@ std::string general_15(float value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", static_cast<double>(value));
   return buf;
-}
-
-// A text that is a number: leading blanks allowed, "." the only decimal
-// separator, nothing may follow.
-std::optional<double> parse_number(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  if (i == text.size()) return std::nullopt;
-  const char* first = text.data() + i;
-  const char* last = text.data() + text.size();
-  if (*first == '+') ++first;
-  double v = 0.0;
-  const auto r = std::from_chars(first, last, v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
-  return v;
 }
 
 // A stream string inside a record: a count beyond the stream is a short
@@ -329,20 +314,14 @@ bool vexor_object::save_for_generation(const std::string& file, float generation
 }
 
 bool vexor_object::export_using_old_file_format(const std::string& file) {
-  const float program = program_object_version;
-  for (;;) {
-    auto answer = user_interaction_service().input_box(
-        "VEXOR object version", "Enter VEXOR object version for saving the configuration: ", "2.0");
-    const std::string text = answer ? *answer : std::string("2.0");
-    const auto value = parse_number(text);
-    // A file claiming a generation above the program's would hold fields
-    // its own gates do not describe and could not be read back.
-    if (value && *value > 0.0 && static_cast<float>(*value) <= program)
-      return save_for_generation(file, static_cast<float>(*value));
-    // Without a person the default is the last answer; asking again would
-    // never end.
-    if (!user_interaction_service().interactive() && text == "2.0") return false;
-  }
+  // A file claiming a generation above the program's would hold fields its
+  // own gates do not describe and could not be read back.
+  const number_range generations{.minimum = 0.0, .maximum = program_object_version, .minimum_excluded = true};
+  const auto value = ask_number("VEXOR object version", "Enter VEXOR object version for saving the configuration: ",
+                                "2.0", generations);
+  // Cancel answers the default, as the box always did.
+  if (!value && !(2.0f <= program_object_version)) return false;
+  return save_for_generation(file, value ? static_cast<float>(*value) : 2.0f);
 }
 
 // ----- fit-parameter levels -----
