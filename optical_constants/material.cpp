@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/asked_numbers.h"
 #include "core/program_settings.h"
 #include "core/drawing_surface.h"
 #include "core/file_io.h"
@@ -410,26 +411,36 @@ float basic_dielectric_function<Field>::property_value(material_property p) cons
   return 0.0f;
 }
 
+namespace {
+// Stores a property entered in the unit it is asked in.
+template <class Field>
+void store_entered_property(basic_dielectric_function<Field>& d, material_property p, float entered) {
+  const auto stored = static_cast<float>(entered / property_table(p).shown_scale);
+  switch (p) {
+    case material_property::thermal_conductivity: d.thermal_conductivity = stored; break;
+    case material_property::density: d.density = stored; break;
+    case material_property::dynamic_viscosity: d.dynamic_viscosity = stored; break;
+    case material_property::specific_heat: d.specific_heat = stored; break;
+    case material_property::electrical_conductivity: d.electrical_conductivity = stored; break;
+    case material_property::etch_rate: d.etch_rate = stored; break;
+    case material_property::deposition_rate: d.deposition_rate = stored; break;
+  }
+}
+
+std::string property_refusal(const property_entry& e, const std::string& text) {
+  return e.refusal + text + "   Current setting is not changed. Try again!";
+}
+}  // namespace
+
 template <class Field>
 bool basic_dielectric_function<Field>::set_property_from_text(material_property p, const std::string& text) {
-  const property_entry e = property_table(p);
   float v = 0.0f;
   if (!number_from_string(trim(text), v) || !(v > 0.0f)) {
-    user_interaction_service().show_message(this->object_name,
-                                            e.refusal + text + "   Current setting is not changed. Try again!",
+    user_interaction_service().show_message(this->object_name, property_refusal(property_table(p), text),
                                             message_kind::warning);
     return false;
   }
-  const auto stored = static_cast<float>(v / e.shown_scale);
-  switch (p) {
-    case material_property::thermal_conductivity: thermal_conductivity = stored; break;
-    case material_property::density: density = stored; break;
-    case material_property::dynamic_viscosity: dynamic_viscosity = stored; break;
-    case material_property::specific_heat: specific_heat = stored; break;
-    case material_property::electrical_conductivity: electrical_conductivity = stored; break;
-    case material_property::etch_rate: etch_rate = stored; break;
-    case material_property::deposition_rate: deposition_rate = stored; break;
-  }
+  store_entered_property(*this, p, v);
   return true;
 }
 
@@ -437,10 +448,12 @@ template <class Field>
 bool basic_dielectric_function<Field>::enter_property(material_property p) {
   const property_entry e = property_table(p);
   const auto shown = static_cast<float>(property_value(p) * e.shown_scale);
-  const auto answer =
-      user_interaction_service().input_box(this->object_name, e.prompt, trim(single_to_string(shown, 12, e.decimals)));
-  if (!answer) return false;
-  return set_property_from_text(p, *answer);
+  const auto v = ask_number(this->object_name, e.prompt, trim(single_to_string(shown, 12, e.decimals)),
+                            {.minimum = 0.0, .minimum_excluded = true},
+                            refusals_saying([&e](const std::string& text) { return property_refusal(e, text); }));
+  if (!v) return false;
+  store_entered_property(*this, p, static_cast<float>(*v));
+  return true;
 }
 
 template <class Field>
