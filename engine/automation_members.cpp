@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/asked_numbers.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
@@ -63,16 +64,12 @@ std::string file_for_format(const std::string& file_without_extension, int forma
 
 // Asks for a number until the answer reads as one; none when cancelled.
 std::optional<float> ask_value(const std::string& caption, const std::string& name, float current, int decimals) {
-  std::string preset = single_to_string(current, 10, decimals);
-  for (;;) {
-    auto answer = user_interaction_service().input_box(caption, name + ": ", preset);
-    if (!answer) return std::nullopt;
-    float v = 0.0f;
-    if (number_from_string(trim(*answer), v)) return v;
-    user_interaction_service().show_message(caption,
-                                            *answer + " could not be converted to a number. Please try again!");
-    preset = *answer;
-  }
+  const auto refused = [](const std::string& answer) {
+    return answer + " could not be converted to a number. Please try again!";
+  };
+  const auto v = ask_number(caption, name + ": ", single_to_string(current, 10, decimals), {}, refusals_saying(refused));
+  if (!v) return std::nullopt;
+  return static_cast<float>(*v);
 }
 
 }  // namespace

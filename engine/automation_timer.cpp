@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/asked_numbers.h"
 #include "core/equation.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
@@ -207,31 +208,25 @@ void automation_timer::write_designer_logging_line() {
 }
 
 bool automation_timer::set_interval_dialog() {
-  const auto answer = user_interaction_service().input_box("Automation", "Change time interval: ",
-                                                           std::to_string(settings.interval));
-  if (!answer) return false;
-  std::int32_t v = 0;
-  if (integer_from_string(trim(*answer), v) && v >= 1) {
-    settings.interval = v;
-    return true;
-  }
-  user_interaction_service().show_message(
-      "Automation", "Selected time interval: " + *answer + ".  This value is not accepted. Please try again!");
-  return false;
+  const auto refused = [](const std::string& answer) {
+    return "Selected time interval: " + answer + ".  This value is not accepted. Please try again!";
+  };
+  const auto v = ask_integer("Automation", "Change time interval: ", std::to_string(settings.interval), 1, INT32_MAX,
+                             refusals_saying(refused));
+  if (!v) return false;
+  settings.interval = *v;
+  return true;
 }
 
 bool automation_timer::set_maximum_dialog() {
-  const auto answer =
-      user_interaction_service().input_box("Automation", "Time maximum: ", std::to_string(settings.maximum_time));
-  if (!answer) return false;
-  std::int32_t v = 0;
-  if (integer_from_string(trim(*answer), v) && v >= 0) {
-    settings.maximum_time = v;
-    return true;
-  }
-  user_interaction_service().show_message(
-      "Automation", "Selected time maximum: " + *answer + ".  This value is not accepted. Please try again!");
-  return false;
+  const auto refused = [](const std::string& answer) {
+    return "Selected time maximum: " + answer + ".  This value is not accepted. Please try again!";
+  };
+  const auto v = ask_integer("Automation", "Time maximum: ", std::to_string(settings.maximum_time), 0, INT32_MAX,
+                             refusals_saying(refused));
+  if (!v) return false;
+  settings.maximum_time = *v;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

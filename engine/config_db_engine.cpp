@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -25,17 +26,13 @@
 
 namespace {
 
-// The generation question of a store: repeated until the answer is a
-// number above 0; unattended, the current generation.
+// The generation question of a store: above 0 and not above the program's
+// own; cancelled or unattended, the current generation.
 float ask_generation() {
-  const std::string default_text = trim(single_to_string(program_object_version, 5, 2));
-  for (;;) {
-    const auto answer = user_interaction_service().input_box(
-        "Object generation", "Enter object generation for the database item: ", default_text);
-    float v = 0.0f;
-    if (answer && number_from_string(trim(*answer), v) && v > 0.0f && v <= current_object_generation) return v;
-    if (!user_interaction_service().interactive()) return program_object_version;
-  }
+  const number_range generations{.minimum = 0.0, .maximum = current_object_generation, .minimum_excluded = true};
+  const auto v = ask_number("Object generation", "Enter object generation for the database item: ",
+                            trim(single_to_string(program_object_version, 5, 2)), generations);
+  return v ? static_cast<float>(*v) : program_object_version;
 }
 
 void remove_quietly(const std::string& file) {

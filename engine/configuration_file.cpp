@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "acquisition/device_list.h"
+#include "core/asked_numbers.h"
 #include "core/drawing_surface.h"
 #include "core/file_access.h"
 #include "core/file_io.h"
@@ -697,13 +698,9 @@ float configuration_save_generation(const std::string& file_name, int filter_ind
     case 2: return generation_2_2;
     case 3: return generation_2_0;
     case 4: {
-      for (;;) {
-        auto answer = user_interaction_service().input_box(
-            "VEXOR version", "Enter VEXOR version for saving the configuration: ", "2.0");
-        if (!answer) return 0.0f;
-        float v = 0.0f;
-        if (number_from_string(trim(*answer), v) && v > 0.0f) return v + 1e-05f;
-      }
+      const auto v = ask_number("VEXOR version", "Enter VEXOR version for saving the configuration: ", "2.0",
+                                {.minimum = 0.0, .minimum_excluded = true});
+      return v ? static_cast<float>(*v) + 1e-05f : 0.0f;
     }
     default: return program_object_version;
   }

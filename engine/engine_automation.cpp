@@ -16,6 +16,7 @@
 
 #include "acquisition/acquisition_device.h"
 #include "acquisition/device_list.h"
+#include "core/asked_numbers.h"
 #include "core/file_access.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -410,18 +411,11 @@ bool engine_automation_adapter::edit_sample_description() {
   float position[3] = {m_.sample_position_x, m_.sample_position_y, m_.sample_position_z};
   const char* const axes[3] = {"x", "y", "z"};
   for (int k = 0; k < 3; ++k) {
-    std::string preset = single_to_string(position[k], 8, 2);
-    for (;;) {
-      auto answer = ui.input_box("Sample description", std::string("Position ") + axes[k] + ": ", trim(preset));
-      if (!answer) return false;
-      float v = 0.0f;
-      if (number_from_string(trim(*answer), v)) {
-        position[k] = v;
-        break;
-      }
-      ui.show_message("Sample description", *answer + " could not be converted to a number!");
-      preset = *answer;
-    }
+    const auto refused = [](const std::string& answer) { return answer + " could not be converted to a number!"; };
+    const auto v = ask_number(ui, "Sample description", std::string("Position ") + axes[k] + ": ",
+                              trim(single_to_string(position[k], 8, 2)), {}, refusals_saying(refused));
+    if (!v) return false;
+    position[k] = static_cast<float>(*v);
   }
   // With a configuration database connected (SQL Server first, else MySQL)
   // the state of the sample is chosen from its sample states, preset with

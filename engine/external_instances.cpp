@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/asked_numbers.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
@@ -162,23 +163,18 @@ void external_instances::hide_all() {
 void external_instances::show_specific() {
   const int n = number_of();
   if (n < 1) return;
-  std::int32_t k = 0;
-  for (;;) {
-    // A cancelled box answers its default.
-    const auto answer = user_interaction_service().input_box(
-        "External OLE servers", "Enter index of server to be shown [1 ... " + std::to_string(n) + "]: ", "1");
-    if (integer_from_string(trim(answer.value_or("1")), k) && k >= 1 && k <= n) break;
-  }
+  // A cancelled box answers its default.
+  const std::int32_t k =
+      ask_integer("External OLE servers", "Enter index of server to be shown [1 ... " + std::to_string(n) + "]: ", "1",
+                  1, n)
+          .value_or(1);
   if (servers_[static_cast<std::size_t>(k - 1)]) servers_[static_cast<std::size_t>(k - 1)]->call("show");
 }
 
 void external_instances::edit_number_of_ole_servers() {
-  const std::string running = std::to_string(number_of());
-  std::int32_t wanted = 0;
-  for (;;) {
-    const auto answer = user_interaction_service().input_box("OLE servers", "Enter number of servers: ", running);
-    if (integer_from_string(trim(answer.value_or(running)), wanted) && wanted >= 0) break;
-  }
+  // A cancelled box answers the number running.
+  const std::int32_t wanted =
+      ask_integer("OLE servers", "Enter number of servers: ", std::to_string(number_of()), 0).value_or(number_of());
   generate_ole_servers(wanted, {}, 50, 50, 0);
 }
 

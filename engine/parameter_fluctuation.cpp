@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "core/asked_numbers.h"
 #include "core/message_board.h"
 #include "core/plot_parameters.h"
 #include "core/spectral_units.h"
@@ -198,18 +199,14 @@ void Repeatparameterfluctuation1Click(TVEXOR_98_main& m) {
 bool Parameterfluctuation1Click(TVEXOR_98_main& m) {
   std::string proposal = std::to_string(m.parameter_fluctuation_np);
   while (proposal.size() < 4) proposal.insert(0, " ");
-  const auto answer = user_interaction_service().input_box("Parameter fluctuation", "Repetitions: ", proposal);
-  if (!answer) return false;
-  std::int32_t n = 0;
-  if (!integer_from_string(trim(*answer), n) || n < 1 || n > parameter_fluctuation_max_repetitions) {
-    user_interaction_service().show_message(
-        "Parameter fluctuation",
-        "Error in the number of repetitions: " + *answer + "   Please try again.\n\nThe number must be in the range 1 ... " +
-            std::to_string(parameter_fluctuation_max_repetitions) + ".",
-        message_kind::error);
-    return false;
-  }
-  m.parameter_fluctuation_np = n;
+  const auto refused = [](const std::string& answer) {
+    return "Error in the number of repetitions: " + answer + "   Please try again.\n\nThe number must be in the range 1 ... " +
+           std::to_string(parameter_fluctuation_max_repetitions) + ".";
+  };
+  const auto n = ask_integer("Parameter fluctuation", "Repetitions: ", proposal, 1,
+                             parameter_fluctuation_max_repetitions, refusals_saying(refused));
+  if (!n) return false;
+  m.parameter_fluctuation_np = *n;
   Repeatparameterfluctuation1Click(m);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_name_helpers.h"
 #include "core/folders.h"
@@ -174,34 +175,29 @@ void engine_script_operations::data_acquisition_do_it() {
 }
 
 bool engine_script_operations::data_acquisition_edit_no_points() {
-  auto& ui = user_interaction_service();
-  for (;;) {
-    auto answer = ui.input_box("Data acquisition series", "Enter number of measurements: ",
-                               std::to_string(m_.data_acquisition_series_no_points));
-    if (!answer) return false;
-    std::int32_t n = 0;
-    if (integer_from_string(trim(*answer), n) && n > 0) {
-      m_.data_acquisition_series_no_points = n;
-      return true;
-    }
-    ui.show_message("Data acquisition series",
-                    "Error! " + *answer + " could not be converted to a number of measurements. Try again!");
-  }
+  const auto refused = [](const std::string& answer) {
+    return "Error! " + answer + " could not be converted to a number of measurements. Try again!";
+  };
+  const auto n = ask_integer("Data acquisition series", "Enter number of measurements: ",
+                             std::to_string(m_.data_acquisition_series_no_points), 1, INT32_MAX,
+                             refusals_saying(refused));
+  if (!n) return false;
+  m_.data_acquisition_series_no_points = *n;
+  return true;
 }
 
 bool engine_script_operations::data_acquisition_edit_delay() {
-  auto& ui = user_interaction_service();
-  for (;;) {
-    auto answer = ui.input_box("Data acquisition series", "Set delay in seconds: ",
-                               trim(single_to_string(m_.data_acquisition_series_delay_ms / 1000.0f, 10, 3)));
-    if (!answer) return false;
-    double seconds = 0;
-    if (double_from_string(trim(*answer), seconds) && seconds >= 0 && seconds < 2.0e6) {
-      m_.data_acquisition_series_delay_ms = static_cast<std::int32_t>(std::lround(seconds * 1000.0));
-      return true;
-    }
-    ui.show_message("Data acquisition series", "Error! " + *answer + " could not be converted to a delay. Try again!");
-  }
+  const auto refused = [](const std::string& answer) {
+    return "Error! " + answer + " could not be converted to a delay. Try again!";
+  };
+  // Below 2e6 s, so that the delay in milliseconds stays a 32-bit number.
+  const number_range delays{.minimum = 0.0, .maximum = std::nextafter(2.0e6, 0.0)};
+  const auto seconds = ask_number("Data acquisition series", "Set delay in seconds: ",
+                                  trim(single_to_string(m_.data_acquisition_series_delay_ms / 1000.0f, 10, 3)), delays,
+                                  refusals_saying(refused));
+  if (!seconds) return false;
+  m_.data_acquisition_series_delay_ms = static_cast<std::int32_t>(std::lround(*seconds * 1000.0));
+  return true;
 }
 
 void engine_script_operations::set_automation_log_file() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -75,14 +76,11 @@ int protect_stacks_in_folder(const std::string& folder, float magic_number, cons
 
 void protect_stacks_menu_itemClick(TVEXOR_98_main&) {
   user_interaction& ui = user_interaction_service();
-  float magic = 0.0f;
-  const std::string proposal = trim(single_to_string(layer_stack_files_settings().proposed_magic_number, 8, 2));
-  for (int attempt = 0;; ++attempt) {
-    const auto text = ui.input_box("Import protection", "Enter magic number (must be greater than 0): ", proposal);
-    if (!text) return;
-    if (number_from_string(trim(*text), magic) && magic > 0.0f) break;
-    if (!ui.interactive() && attempt >= 2) return;
-  }
+  const auto asked = ask_number(ui, "Import protection", "Enter magic number (must be greater than 0): ",
+                                trim(single_to_string(layer_stack_files_settings().proposed_magic_number, 8, 2)),
+                                {.minimum = 0.0, .minimum_excluded = true});
+  if (!asked) return;
+  const float magic = static_cast<float>(*asked);
   const auto password = ui.input_box("Import protection", "Enter password: ", "", input_echo::password);
   if (!password) return;
   std::mt19937 random(std::random_device{}());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/asked_numbers.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -15,23 +16,14 @@ constexpr const char* caption = "Tec5 initialization";
 
 bool set_tec5_ini_mode() {
   auto& mode = program_wide_settings().tec5_default_initialize_mode;
-  const std::string preset = std::to_string(mode);
-  const auto valid = [](const std::string& text, std::int32_t& value) {
-    return integer_from_string(trim(text), value) && value >= 0 && value <= 3;
-  };
-  // Asked again without a message until the answer is a mode; Cancel keeps
-  // the preset, and so does an answer equal to a preset that is no mode (a
-  // settings file may hold one), so an unattended service cannot loop.
-  for (;;) {
-    const auto answer = user_interaction_service().input_box(
-        caption, "Set initialization mode (0 = tec5 default, 1 = browse, 2 = default file, 3 = specific file)",
-        preset);
-    if (!answer || *answer == preset) return false;
-    std::int32_t value = 0;
-    if (!valid(*answer, value)) continue;
-    mode = value;
-    return true;
-  }
+  // Cancel keeps the mode, and so does a stored mode that is none (a
+  // settings file may hold one) when nobody answers.
+  const auto v = ask_integer(
+      caption, "Set initialization mode (0 = tec5 default, 1 = browse, 2 = default file, 3 = specific file)",
+      std::to_string(mode), 0, 3);
+  if (!v || *v == mode) return false;
+  mode = *v;
+  return true;
 }
 
 bool set_tec5_default_ini_file() {

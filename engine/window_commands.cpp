@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -200,17 +201,13 @@ void TVEXOR_98_main::repeat_parameter_animation() {
 }
 
 bool TVEXOR_98_main::edit_parameter_animation_interval() {
-  auto& ui = user_interaction_service();
-  const auto answer =
-      ui.input_box(animation_caption, "Change refresh interval: ", std::to_string(parameter_animation_interval));
+  const auto refused = [](const std::string& answer) {
+    return "Selected refresh interval: " + answer + ".  This value is not accepted. Please try again!";
+  };
+  const auto answer = ask_integer(animation_caption, "Change refresh interval: ",
+                                  std::to_string(parameter_animation_interval), 1, INT32_MAX, refusals_saying(refused));
   if (!answer) return false;
-  std::int32_t value = 0;
-  if (!integer_from_string(trim(*answer), value) || value < 1) {
-    ui.show_message(animation_caption,
-                    "Selected refresh interval: " + *answer + ".  This value is not accepted. Please try again!",
-                    message_kind::error);
-    return false;
-  }
+  const std::int32_t value = *answer;
   parameter_animation_interval = value;
   if (parameter_animation_running && parameter_animation_switched) parameter_animation_switched(true, value);
   return true;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/asked_numbers.h"
 #include "core/drawing_surface.h"
 #include "core/folders.h"
 #include "core/generations.h"
@@ -333,9 +334,9 @@ void Tv_vexor_98_main::main_window_dimensions() {
   const char* prompts[4] = {"Left", "Top", "Width", "Height"};
   for (int i = 0; i < 4; ++i) {
     const int current = i == 0 ? g.left() : i == 1 ? g.top() : i == 2 ? g.width() : g.height();
-    auto answer = ui.input_box("Main window dimensions", prompts[i], std::to_string(current));
-    std::int32_t v = 0;
-    if (!answer || !integer_from_string(trim(*answer), v) || v < 1) continue;
+    const auto answer = ask_integer(ui, "Main window dimensions", prompts[i], std::to_string(current), 1);
+    if (!answer) continue;
+    const std::int32_t v = *answer;
     // Each accepted value takes effect at once.
     if (i == 0) g.moveLeft(v);
     if (i == 1) g.moveTop(v);
@@ -350,15 +351,12 @@ void Tv_vexor_98_main::laptop_dimensions() { setGeometry(1, 1, 1024, 768); }
 
 void Tv_vexor_98_main::edit_language() {
   auto& ui = user_interaction_service();
-  auto answer = ui.input_box("Appearance", "Language: ", std::to_string(language));
-  if (!answer) return;
-  std::int32_t v = 0;
-  if (!integer_from_string(trim(*answer), v) || v < 1 || v > 255) {
-    ui.show_message("Appearance", "Language: " + *answer + ".  This value is not accepted. Please try again!",
-                    message_kind::error);
-    return;
-  }
-  language = v;
+  const auto refused = [](const std::string& answer) {
+    return "Language: " + answer + ".  This value is not accepted. Please try again!";
+  };
+  const auto v = ask_integer(ui, "Appearance", "Language: ", std::to_string(language), 1, 255, refusals_saying(refused));
+  if (!v) return;
+  language = *v;
   translate_controls();
   update_object_tree();
 }

@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "core/asked_numbers.h"
 #include "core/drawing_surface.h"
 #include "core/folders.h"
 #include "core/gui/help_pages.h"
@@ -63,27 +64,18 @@ void Tv_vexor_98_main::export_button_click() {
 }
 
 void Tv_vexor_98_main::set_minimum_ojl_gamma() {
-  auto& ui = user_interaction_service();
-  std::string preset = single_to_string(::ojl_model_minimum_gamma, 6, 1);
-  for (int attempt = 0;; ++attempt) {
-    auto answer = ui.input_box("OJL models", "Set minimum of gamma [1/cm]: ", preset);
-    if (!answer) return;
-    float value = 0.0f;
-    if (number_from_string(trim(*answer), value) && value > 0.0f) {
-      ::ojl_model_minimum_gamma = value;
-      m_.data_changed = true;
-      m_.update_data();
-      view_update();
-      return;
-    }
-    ui.show_message("OJL models",
-                    "Error! " + *answer + " could not be converted to a valid number for the minimum of gamma.\n\r" +
-                        "The value must be positive.   Try again!",
-                    message_kind::error);
-    // Unattended, the same answer would come back for ever.
-    if (!ui.interactive() && attempt >= 2) return;
-    preset = *answer;
-  }
+  const auto refused = [](const std::string& answer) {
+    return "Error! " + answer + " could not be converted to a valid number for the minimum of gamma.\n\r" +
+           "The value must be positive.   Try again!";
+  };
+  const auto value = ask_number("OJL models", "Set minimum of gamma [1/cm]: ",
+                                single_to_string(::ojl_model_minimum_gamma, 6, 1),
+                                {.minimum = 0.0, .minimum_excluded = true}, refusals_saying(refused));
+  if (!value) return;
+  ::ojl_model_minimum_gamma = static_cast<float>(*value);
+  m_.data_changed = true;
+  m_.update_data();
+  view_update();
 }
 
 void Tv_vexor_98_main::show_rating_settings() {

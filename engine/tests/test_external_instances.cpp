@@ -176,8 +176,9 @@ TEST_F(external, show_specific_asks_until_the_index_is_valid) {
   headless().queue_answer("3");
   headless().queue_answer("2");
   x.show_specific();
-  ASSERT_EQ(headless().log().size(), 2u);
+  ASSERT_EQ(headless().log().size(), 3u);
   EXPECT_EQ(headless().log()[0].text, "Enter index of server to be shown [1 ... 2]: ");
+  EXPECT_EQ(headless().log()[1].text, "The number must lie between 1 and 2. Try again!");
   EXPECT_EQ(engine(2).calls.back(), "show");
   EXPECT_EQ(engine(1).calls.back(), "hide");
 }

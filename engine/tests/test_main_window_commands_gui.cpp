@@ -373,9 +373,10 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
   EXPECT_TRUE(m.automation_logging);
   EXPECT_EQ(m.automation_log_file, "");
 
-  // Window dimensions: 0 for Left keeps the left edge.
+  // Window dimensions: 0 for Left is told why and asked again; cancelled, the
+  // left edge stays.
   const QRect before = w.geometry();
-  for (const char* a : {"0", "40", "900", "700"}) person.queue_answer(a);
+  for (const char* a : {"0", "<cancel>", "40", "900", "700"}) person.queue_answer(a);
   command_action(&w, "appearance.main_window_dimensions")->trigger();
   EXPECT_EQ(w.geometry().left(), before.left());
   EXPECT_EQ(w.geometry().top(), 40);

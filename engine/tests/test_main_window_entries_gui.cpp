@@ -621,14 +621,15 @@ TEST(main_window_entries, external_fit_entries_choose_the_method_and_the_instanc
   person.queue_answer("two");
   person.queue_answer("0");
   command(&w, "external_fit.number_of_instances")->trigger();
-  EXPECT_EQ(person.log().size(), asked + 2);
+  // Two questions and the message on "two".
+  EXPECT_EQ(person.log().size(), asked + 3);
   EXPECT_EQ(e.m.external_ole_servers_number_of(), 0);
   // "Type of server" is hidden and does nothing when triggered.
   QAction* server_type = command_action(&w, "external_fit.server_type");
   ASSERT_NE(server_type, nullptr);
   EXPECT_FALSE(server_type->isVisible());
   server_type->trigger();
-  EXPECT_EQ(person.log().size(), asked + 2);
+  EXPECT_EQ(person.log().size(), asked + 3);
   EXPECT_EQ(e.m.external_ole_servers_number_of(), 0);
 }
 

@@ -162,16 +162,19 @@ TEST(automation_timer, interval_and_maximum_dialogs_validate) {
   step_engine e;
   automation_timer t(e);
   headless().clear_log();
+  // A refused answer is told why and asked again; cancelled, nothing is set.
   headless().queue_answer("0");
+  headless().queue_answer("<cancel>");
   EXPECT_FALSE(t.set_interval_dialog());
-  EXPECT_EQ(headless().log().back().text,
+  EXPECT_EQ(headless().log().end()[-2].text,
             "Selected time interval: 0.  This value is not accepted. Please try again!");
   headless().queue_answer("500");
   EXPECT_TRUE(t.set_interval_dialog());
   EXPECT_EQ(t.settings.interval, 500);
   headless().queue_answer("-1");
+  headless().queue_answer("<cancel>");
   EXPECT_FALSE(t.set_maximum_dialog());
-  EXPECT_EQ(headless().log().back().text,
+  EXPECT_EQ(headless().log().end()[-2].text,
             "Selected time maximum: -1.  This value is not accepted. Please try again!");
   headless().queue_answer("0");
   EXPECT_TRUE(t.set_maximum_dialog());

@@ -130,11 +130,13 @@ TEST_F(Fluctuation, EqualLimitsKeepTheValueAndTheCountIsChecked) {
   ui.clear_log();
   for (const char* refused : {"0", "65001", "many"}) {
     const int np = m.parameter_fluctuation_np;
+    // Told why and asked again; cancelled then.
     ui.queue_answer(refused);
+    ui.queue_answer("<cancel>");
     EXPECT_FALSE(Parameterfluctuation1Click(m)) << refused;
     EXPECT_EQ(m.parameter_fluctuation_np, np);
-    ASSERT_FALSE(ui.log().empty());
-    EXPECT_NE(ui.log().back().text.find("Error in the number of repetitions: " + std::string(refused)),
+    ASSERT_GE(ui.log().size(), 2u);
+    EXPECT_NE(ui.log().end()[-2].text.find("Error in the number of repetitions: " + std::string(refused)),
               std::string::npos);
   }
   ui.queue_answer("3");

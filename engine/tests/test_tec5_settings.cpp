@@ -22,17 +22,17 @@ TEST(Tec5Settings, MenuActionsSetTheModeAndTheIniFiles) {
   const auto saved_specific = tec5_specific_ini_file;
 
   s.tec5_default_initialize_mode = 1;
-  // An answer that is no mode is asked again (without a message); the second
+  // An answer that is no mode is told why and asked again; the second
   // answer then decides. An unanswered box keeps the preset.
   struct row {
     const char* answer;
     const char* again;
     bool changed;
     int mode;
-    std::size_t questions;
+    std::size_t questions;  // and messages
   };
-  for (const row r : {row{"3", nullptr, true, 3, 1}, row{"4", "2", true, 2, 2}, row{"-1", nullptr, false, 2, 2},
-                      row{"two", "1", true, 1, 2}, row{" 0 ", nullptr, true, 0, 1},
+  for (const row r : {row{"3", nullptr, true, 3, 1}, row{"4", "2", true, 2, 3}, row{"-1", nullptr, false, 2, 3},
+                      row{"two", "1", true, 1, 3}, row{" 0 ", nullptr, true, 0, 1},
                       row{"<cancel>", nullptr, false, 0, 1}}) {
     const std::size_t asked = answers->log().size();
     answers->queue_answer(r.answer);

@@ -243,6 +243,7 @@ TEST_F(parameter_animation, the_interval_takes_whole_numbers_of_at_least_one) {
   for (const auto& c : cases) {
     headless().clear_log();
     headless().queue_answer(c.answer);
+    if (c.refused) headless().queue_answer("<cancel>");  // after being told why, asked again
     EXPECT_EQ(m.edit_parameter_animation_interval(), !c.refused) << c.answer;
     EXPECT_EQ(m.parameter_animation_interval, c.interval) << c.answer;
     EXPECT_EQ(logged(std::string("Selected refresh interval: ") + c.answer +
