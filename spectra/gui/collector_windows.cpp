@@ -12,8 +12,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <array>
+#include <tuple>
 
 #include "core/gui/basic_dialog.h"
+#include "core/gui/command_table.h"
 #include "core/plot_parameters.h"
 #include "core/text_routines.h"
 #include "spectra/collector_main.h"
@@ -82,120 +84,152 @@ void Tplotpara_dialog_3d::Save_buttonClick() {
 Tv_collector_main::Tv_collector_main(Tcollector_main& c) : y_field_window<Tgeneric_y_field>(c), c_(c) {
   auto* bar = new QToolBar(QStringLiteral("3-D view"), this);
   bar->setMovable(false);
-  auto button = [&](const char* text, std::function<void()> action) {
-    QAction* a = bar->addAction(QString::fromUtf8(text), this, [this, action] {
-      action();
-      redraw_collector();
-    });
-    return a;
+  auto button = [this](const char* id, const char* text, std::function<void()> action,
+                       bool separator_before = false) {
+    return window_command{.id = id,
+                          .caption = QString::fromUtf8(text),
+                          .menu = {},
+                          .handler =
+                              [this, action] {
+                                action();
+                                redraw_collector();
+                              },
+                          .separator_before = separator_before};
   };
-  Mode_2d = button("2D", [this] { c_.set_2d_mode(); });
-  Mode_mesh = button("Mesh", [this] { c_.set_3d_mode(31); });
-  Mode_wire = button("Wire frame", [this] { c_.set_3d_mode(32); });
-  Mode_grey = button("Grey map", [this] { c_.set_3d_mode(33); });
-  bar->addSeparator();
-  Up = button("Up", [this] { c_.observer_up(); });
-  Down = button("Down", [this] { c_.observer_down(); });
-  Left = button("Left", [this] { c_.observer_left(); });
-  Right = button("Right", [this] { c_.observer_right(); });
-  Forward = button("Forw.", [this] { c_.observer_forward(); });
-  Backward = button("Backw.", [this] { c_.observer_backward(); });
+  const std::vector<QAction*> v = add_toolbar_commands(
+      {
+               button("view.mode_2d", "2D", [this] { c_.set_2d_mode(); }),
+               button("view.mode_mesh", "Mesh", [this] { c_.set_3d_mode(31); }),
+               button("view.mode_wire_frame", "Wire frame", [this] { c_.set_3d_mode(32); }),
+               button("view.mode_grey_map", "Grey map", [this] { c_.set_3d_mode(33); }),
+               button("view.observer_up", "Up", [this] { c_.observer_up(); }, true),
+               button("view.observer_down", "Down", [this] { c_.observer_down(); }),
+               button("view.observer_left", "Left", [this] { c_.observer_left(); }),
+               button("view.observer_right", "Right", [this] { c_.observer_right(); }),
+               button("view.observer_forward", "Forw.", [this] { c_.observer_forward(); }),
+               button("view.observer_backward", "Backw.", [this] { c_.observer_backward(); }),
+           },
+      bar);
+  Mode_2d = v[0];
+  Mode_mesh = v[1];
+  Mode_wire = v[2];
+  Mode_grey = v[3];
+  Up = v[4];
+  Down = v[5];
+  Left = v[6];
+  Right = v[7];
+  Forward = v[8];
+  Backward = v[9];
   addToolBarBreak();
   addToolBar(bar);
 
-  // Options
-  auto toggle = [this](const char* text, bool& flag, std::function<void()> after = {}) {
-    QAction* a = Options->addAction(QString::fromUtf8(text));
-    a->setCheckable(true);
-    a->setChecked(flag);
-    connect(a, &QAction::toggled, this, [&flag, after](bool on) {
-      flag = on;
-      if (after) after();
-    });
-    return a;
+  // Options: switches of the model; switching one data source on switches
+  // the other off.
+  auto toggle = [this](const char* id, const char* text, bool& flag, std::function<void()> after = {}) {
+    return window_command{.id = id,
+                          .caption = QString::fromUtf8(text),
+                          .menu = "&Options",
+                          .handler =
+                              [this, &flag, after] {
+                                flag = !flag;
+                                if (after) after();
+                                refresh_commands(this);
+                              },
+                          .checked_when = [&flag] { return flag; }};
   };
-  QAction* from_book = toggle("Read data from workbook", c_.read_data_from_workbook);
-  QAction* from_batch = toggle("Read data from batch control window", c_.read_data_from_batch_control);
-  // Switching one source on switches the other off.
-  connect(from_book, &QAction::toggled, this, [from_batch](bool on) {
-    if (on) from_batch->setChecked(false);
+  add_commands({
+      toggle("options.read_from_workbook", "Read data from workbook", c_.read_data_from_workbook,
+             [this] {
+               if (c_.read_data_from_workbook) c_.read_data_from_batch_control = false;
+             }),
+      toggle("options.read_from_batch_control", "Read data from batch control window", c_.read_data_from_batch_control,
+             [this] {
+               if (c_.read_data_from_batch_control) c_.read_data_from_workbook = false;
+             }),
+      toggle("options.update_after_variation", "Update data after parameter variation",
+             c_.update_data_after_parameter_variation),
+      toggle("options.update_after_fluctuation", "Update data after parameter fluctuation",
+             c_.update_data_after_parameter_fluctuation),
+      {"options.worksheet", "Read from worksheet ...", "&Options",
+       [this] {
+         if (auto v = user_interaction_service().input_box("Worksheet selection", "Read data from this workbook: ",
+                                                           c_.worksheet))
+           c_.worksheet = *v;
+       }},
+      {"options.cell", "Read from cell ...", "&Options",
+       [this] {
+         if (auto v = user_interaction_service().input_box("Worksheet cell selection",
+                                                           "Start to read data from this cell: ", c_.cell_origin))
+           c_.cell_origin = *v;
+       }},
+      toggle("options.control_characters", "Use control characters when drawing text",
+             drawing().use_subscript_superscript_control_chars, [this] { redraw_collector(); }),
   });
-  connect(from_batch, &QAction::toggled, this, [from_book](bool on) {
-    if (on) from_book->setChecked(false);
-  });
-  toggle("Update data after parameter variation", c_.update_data_after_parameter_variation);
-  toggle("Update data after parameter fluctuation", c_.update_data_after_parameter_fluctuation);
-  Options->addAction(QStringLiteral("Read from worksheet ..."), this, [this] {
-    if (auto v = user_interaction_service().input_box("Worksheet selection", "Read data from this workbook: ",
-                                                      c_.worksheet))
-      c_.worksheet = *v;
-  });
-  Options->addAction(QStringLiteral("Read from cell ..."), this, [this] {
-    if (auto v = user_interaction_service().input_box("Worksheet cell selection", "Start to read data from this cell: ",
-                                                      c_.cell_origin))
-      c_.cell_origin = *v;
-  });
-  toggle("Use control characters when drawing text", drawing().use_subscript_superscript_control_chars,
-         [this] { redraw_collector(); });
 
   // Menus of the entries.
-  QAction* before = range_action;
-  New_and_import = new QMenu(QStringLiteral("New and import"), this);
-  menuBar()->insertMenu(before, New_and_import);
-  New_and_import->addAction(QStringLiteral("from individual file"), this, [this] { import_from_file(); });
-  New_and_import->addAction(QStringLiteral("from scan file"), this, [this] { import_scan_file(); });
-  New_and_import->addAction(QStringLiteral("from clipboard"), this, [this] { data_from_clipboard(); });
-  Show_list = new QAction(QStringLiteral("&Show List"), this);
-  menuBar()->insertAction(before, Show_list);
-  connect(Show_list, &QAction::triggered, this, [this] { c_.list->show(); });
-  Autocolor = new QAction(QStringLiteral("Autocolor"), this);
-  menuBar()->insertAction(before, Autocolor);
-  connect(Autocolor, &QAction::triggered, this, [this] {
-    c_.list->autocolor();
-    c_.list->update_lists();
-    redraw_collector();
-  });
-  Clear_list = new QAction(QStringLiteral("Clear list"), this);
-  menuBar()->insertAction(before, Clear_list);
-  connect(Clear_list, &QAction::triggered, this, [this] {
-    c_.clearlist();
-    redraw_collector();
-  });
-  Legend = Graphics1->addAction(QStringLiteral("Edit legend parameters"), this, [this] { edit_legend_parameters(); });
-  disconnect(range_action, nullptr, nullptr, nullptr);
-  connect(range_action, &QAction::triggered, this, [this] {
+  const std::vector<QAction*> e = add_commands(
+      {
+          {"new_and_import.from_file", "from individual file", "New and import", [this] { import_from_file(); }},
+          {"new_and_import.from_scan_file", "from scan file", "New and import", [this] { import_scan_file(); }},
+          {"new_and_import.from_clipboard", "from clipboard", "New and import", [this] { data_from_clipboard(); }},
+          {"show_list", "&Show List", "", [this] { c_.list->show(); }},
+          {"autocolor", "Autocolor", "",
+           [this] {
+             c_.list->autocolor();
+             c_.list->update_lists();
+             redraw_collector();
+           }},
+          {"clear_list", "Clear list", "",
+           [this] {
+             c_.clearlist();
+             redraw_collector();
+           }},
+      },
+      range_action);
+  New_and_import = command_menu(menuBar(), QStringLiteral("New and import"));
+  Show_list = e[3];
+  Autocolor = e[4];
+  Clear_list = e[5];
+  Legend = add_commands({{"graphics.legend", "Edit legend parameters", "Graphics", [this] { edit_legend_parameters(); }}})[0];
+  set_command_handler("range", [this] {
     c_.do_range_dialog(0);
     redraw_collector();
   });
 
-  // Workbook: the single spectra, the blocks, Update.
+  // Workbook: the single spectra, the blocks, Update, before "Open workbook".
   for (QAction* a : {Import2, Export2, Importxyfromlefttoright1, Exportxyfromlefttoright1}) a->setVisible(false);
-  auto book = [this](const char* text, std::function<void()> action) {
-    auto* a = new QAction(QString::fromUtf8(text), this);
-    Workbook1->insertAction(Openworkbook1, a);
-    connect(a, &QAction::triggered, this, [this, action] {
-      action();
-      c_.list->update_lists();
-      redraw_collector();
-    });
+  auto book = [this](const char* id, const char* text, std::function<void()> action) {
+    return window_command{.id = id,
+                          .caption = QString::fromUtf8(text),
+                          .menu = "Workbook",
+                          .handler = [this, action] {
+                            action();
+                            c_.list->update_lists();
+                            redraw_collector();
+                          }};
   };
-  book("Import xy downwards", [this] { workbook_import(false); });
-  book("Import xy from left to right", [this] { workbook_import(true); });
   auto block = [this](int (Tcollector_main::*import)(const std::string&, int, int)) {
     workbook_service* w = report_window();
     if (!w) return field_window_not_available("The workbook window");
     (c_.*import)(w->active_sheet_name(), w->row(), w->col());
   };
-  book("Import x y1 y2 ... downwards", [block] { block(&Tcollector_main::Import_x_y1y2_from_data_columns); });
-  book("Import _ p1 p2 ... x y1 y2 ... downwards",
-       [block] { block(&Tcollector_main::Import_p1p2_x_y1y2_from_data_columns); });
-  book("Import x y1 y2 ... from left to right", [block] { block(&Tcollector_main::Import_x_y1y2_from_data_rows); });
-  book("Import _ p1 p2 ... x y1 y2 ... from left to right",
-       [block] { block(&Tcollector_main::Import_p1p2_x_y1y2_from_data_rows); });
-  book("Export downwards", [this] { c_.export_workbook(); });
-  book("Export downwards using spectrum names", [this] { c_.export_workbook_using_spectrumnames(); });
-  book("Export from left to right", [this] { c_.export_workbook_row(); });
-  book("Update", [this] { c_.update_from_workbook(); });
+  add_commands({
+      book("workbook.import_downwards", "Import xy downwards", [this] { workbook_import(false); }),
+      book("workbook.import_left_to_right", "Import xy from left to right", [this] { workbook_import(true); }),
+      book("workbook.import_columns", "Import x y1 y2 ... downwards",
+           [block] { block(&Tcollector_main::Import_x_y1y2_from_data_columns); }),
+      book("workbook.import_parameter_columns", "Import _ p1 p2 ... x y1 y2 ... downwards",
+           [block] { block(&Tcollector_main::Import_p1p2_x_y1y2_from_data_columns); }),
+      book("workbook.import_rows", "Import x y1 y2 ... from left to right",
+           [block] { block(&Tcollector_main::Import_x_y1y2_from_data_rows); }),
+      book("workbook.import_parameter_rows", "Import _ p1 p2 ... x y1 y2 ... from left to right",
+           [block] { block(&Tcollector_main::Import_p1p2_x_y1y2_from_data_rows); }),
+      book("workbook.export_downwards", "Export downwards", [this] { c_.export_workbook(); }),
+      book("workbook.export_with_names", "Export downwards using spectrum names",
+           [this] { c_.export_workbook_using_spectrumnames(); }),
+      book("workbook.export_left_to_right", "Export from left to right", [this] { c_.export_workbook_row(); }),
+      book("workbook.update", "Update", [this] { c_.update_from_workbook(); }),
+  }, Openworkbook1);
 }
 
 void Tv_collector_main::redraw_collector() {
@@ -289,53 +323,51 @@ Tv_collector_list::Tv_collector_list(Tcollector_list& list, Tcollector_main* col
   for (auto* bar : findChildren<QToolBar*>())
     for (QAction* a : bar->actions())
       if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
-  QAction* before = menus_insert_point();
-  auto top = [this, before](const char* text, std::function<void()> action) {
-    auto* a = new QAction(QString::fromUtf8(text), this);
-    menuBar()->insertAction(before, a);
-    connect(a, &QAction::triggered, this, [this, action] {
-      action();
-      after_change();
-    });
-    return a;
+  auto entry = [this](const char* id, const char* text, const char* menu, std::function<void()> action) {
+    return window_command{.id = id,
+                          .caption = QString::fromUtf8(text),
+                          .menu = QString::fromUtf8(menu),
+                          .handler = [this, action] {
+                            action();
+                            after_change();
+                          }};
   };
-  top("Import", [this] { import_into_selected(); });
-  top("New and import", [this] {
-    if (auto* w = collector_ ? dynamic_cast<Tv_collector_main*>(collector_->window()) : nullptr) w->import_from_file();
-    else if (collector_) {
-      const auto& table = import_format_table(spectrum_family::form_based);
-      if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", field_window_filter(table),
-                                                                     "*.std", 1))
-        collector_->import_files({choice->path}, choice->filter_index);
-    }
+  command_table rows = {
+      entry("import", "Import", "", [this] { import_into_selected(); }),
+      entry("new_and_import", "New and import", "",
+            [this] {
+              if (auto* w = collector_ ? dynamic_cast<Tv_collector_main*>(collector_->window()) : nullptr)
+                w->import_from_file();
+              else if (collector_) {
+                const auto& table = import_format_table(spectrum_family::form_based);
+                if (auto choice = user_interaction_service().open_file_of_type(
+                        "Import spectrum", field_window_filter(table), "*.std", 1))
+                  collector_->import_files({choice->path}, choice->filter_index);
+              }
+            }),
+      entry("autocolor", "&Autocolor", "", [this] { spectra_.autocolor(); }),
+      entry("sort", "&Sort", "", [this] { spectra_.sort(); }),
+      entry("parameters.set_from_0", "Set to 0, 1, 2, 3, ...", "Parameters",
+            [this] { spectra_.set_parameters_to_index(0); }),
+      entry("parameters.set_from_1", "Set to 1, 2, 3, 4, ...", "Parameters",
+            [this] { spectra_.set_parameters_to_index(1); }),
+      entry("parameters.multiply", "Multiply by constant factor", "Parameters",
+            [this] { spectra_.ask_parameter_factor(); }),
+      entry("parameters.add_offset", "Add offset", "Parameters", [this] { spectra_.ask_parameter_offset(); }),
+  };
+  for (auto [id, text, unit] : {std::tuple{"units.wavenumber", "1/cm", spec_unit_type::wavenumber},
+                                std::tuple{"units.electronvolt", "eV", spec_unit_type::electronvolt},
+                                std::tuple{"units.nanometer", "nm", spec_unit_type::nanometer},
+                                std::tuple{"units.micron", "micron", spec_unit_type::micron},
+                                std::tuple{"units.terahertz", "THz", spec_unit_type::terahertz}})
+    rows.push_back(entry(id, text, "Set all spectral units", [this, unit = unit] { spectra_.set_all_spectral_units(unit); }));
+  append_commands(rows, {
+      entry("actions.filenames_as_names", "Set filenames as spectrum names", "Actions",
+            [this] { spectra_.set_filenames_as_spectrumnames(); }),
+      entry("actions.activate_all", "Activate all", "Actions", [this] { spectra_.set_all_active(true); }),
+      entry("actions.deactivate_all", "De-activate all", "Actions", [this] { spectra_.set_all_active(false); }),
   });
-  top("&Autocolor", [this] { spectra_.autocolor(); });
-  top("&Sort", [this] { spectra_.sort(); });
-  auto menu = [this, before](const char* title) {
-    auto* m = new QMenu(QString::fromUtf8(title), this);
-    menuBar()->insertMenu(before, m);
-    return m;
-  };
-  auto item = [this](QMenu* m, const char* text, std::function<void()> action) {
-    m->addAction(QString::fromUtf8(text), this, [this, action] {
-      action();
-      after_change();
-    });
-  };
-  QMenu* parameters = menu("Parameters");
-  item(parameters, "Set to 0, 1, 2, 3, ...", [this] { spectra_.set_parameters_to_index(0); });
-  item(parameters, "Set to 1, 2, 3, 4, ...", [this] { spectra_.set_parameters_to_index(1); });
-  item(parameters, "Multiply by constant factor", [this] { spectra_.ask_parameter_factor(); });
-  item(parameters, "Add offset", [this] { spectra_.ask_parameter_offset(); });
-  QMenu* units = menu("Set all spectral units");
-  for (auto [text, unit] : {std::pair{"1/cm", spec_unit_type::wavenumber}, std::pair{"eV", spec_unit_type::electronvolt},
-                            std::pair{"nm", spec_unit_type::nanometer}, std::pair{"micron", spec_unit_type::micron},
-                            std::pair{"THz", spec_unit_type::terahertz}})
-    item(units, text, [this, unit = unit] { spectra_.set_all_spectral_units(unit); });
-  QMenu* actions = menu("Actions");
-  item(actions, "Set filenames as spectrum names", [this] { spectra_.set_filenames_as_spectrumnames(); });
-  item(actions, "Activate all", [this] { spectra_.set_all_active(true); });
-  item(actions, "De-activate all", [this] { spectra_.set_all_active(false); });
+  add_commands(std::move(rows));
   grid->viewport()->installEventFilter(this);
   Tv_collector_list::set_grid();
 }

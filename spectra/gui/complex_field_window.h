@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
 #include "core/workbook_service.h"
@@ -23,38 +24,57 @@ template <class Field>
 class complex_field_window : public Tv_generic_field {
  public:
   explicit complex_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
-    QAction* before = menus_insert_point();
-    Import1 = new QMenu(QStringLiteral("Import"), this);
-    menuBar()->insertMenu(range_action, Import1);
-    fromfile1 = Import1->addAction(QStringLiteral("from file"), this, [this] { import_from_file(); });
-    Export1 = new QMenu(QStringLiteral("Export"), this);
-    menuBar()->insertMenu(range_action, Export1);
-    Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
-    Graphics1->addSeparator();
-    real_parameters = Graphics1->addAction(QStringLiteral("Real part plot parameters"), this,
-                                           [this] { f_.edit_plotparameters(); });
-    imaginary_parameters = Graphics1->addAction(QStringLiteral("Imaginary part plot parameters"), this, [this] {
-      f_.edit_plotpara_imag();
-      drawing().paint_mode = 10;
-      f_.update_plot();
+    const std::vector<QAction*> a = add_commands(
+        {
+            {"import.from_file", "from file", "Import", [this] { import_from_file(); }},
+            {"export.to_file", "to file", "Export", [this] { export_to_file(); }},
+        },
+        range_action);
+    fromfile1 = a[0];
+    command_table rows = {
+        {.id = "graphics.real_parameters",
+         .caption = "Real part plot parameters",
+         .menu = "Graphics",
+         .handler = [this] { f_.edit_plotparameters(); },
+         .separator_before = true},
+        {"graphics.imaginary_parameters", "Imaginary part plot parameters", "Graphics",
+         [this] {
+           f_.edit_plotpara_imag();
+           drawing().paint_mode = 10;
+           f_.update_plot();
+         }},
+    };
+    if constexpr (Field::form_based)
+      rows.push_back({.id = "graphics.automatic_scaling",
+                      .caption = "Automatic scaling",
+                      .menu = "Graphics",
+                      .handler = [this] { f_.auto_scale_graphics(true, true); },
+                      .separator_before = true});
+    append_commands(rows, {
+        {"workbook.import_complex", "Import x, real part, imaginary part", "Workbook",
+         [this] { import_from_workbook(); }},
+        {"workbook.export_complex", "Export x, real part, imaginary part", "Workbook",
+         [this] {
+           if (workbook_service* book = report_window()) export_workbook(f_, *book);
+           else field_window_not_available("The workbook window");
+         }},
+        {.id = "workbook.open",
+         .caption = "Open workbook",
+         .menu = "Workbook",
+         .handler =
+             [] {
+               if (workbook_service* book = report_window()) book->show_as_form();
+               else field_window_not_available("The workbook window");
+             },
+         .separator_before = true},
     });
-    if constexpr (Field::form_based) {
-      Graphics1->addSeparator();
-      Graphics1->addAction(QStringLiteral("Automatic scaling"), this, [this] { f_.auto_scale_graphics(true, true); });
-    }
-    Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
-    menuBar()->insertMenu(before, Workbook1);
-    Importxrealimag1 = Workbook1->addAction(QStringLiteral("Import x, real part, imaginary part"), this,
-                                            [this] { import_from_workbook(); });
-    Workbook1->addAction(QStringLiteral("Export x, real part, imaginary part"), this, [this] {
-      if (workbook_service* book = report_window()) export_workbook(f_, *book);
-      else field_window_not_available("The workbook window");
-    });
-    Workbook1->addSeparator();
-    Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
-      if (workbook_service* book = report_window()) book->show_as_form();
-      else field_window_not_available("The workbook window");
-    });
+    const std::vector<QAction*> b = add_commands(std::move(rows));
+    real_parameters = b[0];
+    imaginary_parameters = b[1];
+    Importxrealimag1 = command_action(this, "workbook.import_complex");
+    Import1 = command_menu(menuBar(), QStringLiteral("Import"));
+    Export1 = command_menu(menuBar(), QStringLiteral("Export"));
+    Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
   }
 
   void translate_controls() override {

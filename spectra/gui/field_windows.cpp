@@ -21,6 +21,7 @@
 #include <QToolBar>
 
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/gui/picture_export.h"
 #include "core/gui/plot_parameter_dialog.h"
 #include "core/model_object.h"
@@ -92,40 +93,55 @@ std::string field_window_filter(const std::vector<spectrum_format_entry>& table)
 
 Tv_generic_field::Tv_generic_field(vexor_object& object, field_base& field)
     : Tv_generic_vexor_object(object), field_(field) {
-  QAction* before = menus_insert_point();
-  range_action = new QAction(QStringLiteral("Range"), this);
-  menuBar()->insertAction(before, range_action);
-  connect(range_action, &QAction::triggered, this, [this] {
-    field_.do_range_dialog(0);
-    field_.recalc();
-    drawing().paint_mode = 10;
-    if (my_nv_object) my_nv_object->update_plot();
+  const std::vector<QAction*> a = add_commands({
+      {"range", "Range", "",
+       [this] {
+         field_.do_range_dialog(0);
+         field_.recalc();
+         drawing().paint_mode = 10;
+         if (my_nv_object) my_nv_object->update_plot();
+       }},
+      {"graphics.to_png", "to PNG file", "Graphics",
+       [this] {
+         picture_menu("Save graphics as PNG picture", "PNG picture (*.png)", "*.png",
+                      &Tv_generic_field::export_png_to_file);
+       }},
+      {"graphics.to_svg", "to SVG file", "Graphics",
+       [this] {
+         picture_menu("Save graphics as SVG picture", "SVG picture (*.svg)", "*.svg",
+                      &Tv_generic_field::export_svg_to_file);
+       }},
+      {"graphics.to_pdf", "to PDF file", "Graphics",
+       [this] {
+         picture_menu("Save graphics as PDF picture", "PDF picture (*.pdf)", "*.pdf",
+                      &Tv_generic_field::export_pdf_to_file);
+       }},
+      {"graphics.to_clipboard", "to clipboard", "Graphics", [this] { graph_to_clipboard(); }},
+      {"graphics.print_pdf", "Print to PDF file", "Graphics",
+       [this] {
+         picture_menu("Print graphics to PDF file", "PDF file (*.pdf)", "*.pdf", &Tv_generic_field::print_to_pdf_file);
+       }},
+      {"graphics.autoscale.x", "x-axis", "Graphics > Autoscale graphics",
+       [this] {
+         if (my_nv_object) my_nv_object->auto_scale_graphics(true, false);
+       }},
+      {"graphics.autoscale.y", "y_axis", "Graphics > Autoscale graphics",
+       [this] {
+         if (my_nv_object) my_nv_object->auto_scale_graphics(false, true);
+       }},
+      {"graphics.autoscale.both", "both", "Graphics > Autoscale graphics",
+       [this] {
+         if (my_nv_object) my_nv_object->auto_scale_graphics(true, true);
+       }},
   });
-  Graphics1 = new QMenu(QStringLiteral("Graphics"), this);
-  menuBar()->insertMenu(before, Graphics1);
-  to_png = Graphics1->addAction(QStringLiteral("to PNG file"), this, [this] {
-    picture_menu("Save graphics as PNG picture", "PNG picture (*.png)", "*.png", &Tv_generic_field::export_png_to_file);
-  });
-  to_svg = Graphics1->addAction(QStringLiteral("to SVG file"), this, [this] {
-    picture_menu("Save graphics as SVG picture", "SVG picture (*.svg)", "*.svg", &Tv_generic_field::export_svg_to_file);
-  });
-  to_pdf = Graphics1->addAction(QStringLiteral("to PDF file"), this, [this] {
-    picture_menu("Save graphics as PDF picture", "PDF picture (*.pdf)", "*.pdf", &Tv_generic_field::export_pdf_to_file);
-  });
-  to_clipboard = Graphics1->addAction(QStringLiteral("to clipboard"), this, [this] { graph_to_clipboard(); });
-  print_pdf = Graphics1->addAction(QStringLiteral("Print to PDF file"), this, [this] {
-    picture_menu("Print graphics to PDF file", "PDF file (*.pdf)", "*.pdf", &Tv_generic_field::print_to_pdf_file);
-  });
-  Autoscale1 = Graphics1->addMenu(QStringLiteral("Autoscale graphics"));
-  Autoscale1->addAction(QStringLiteral("x-axis"), this, [this] {
-    if (my_nv_object) my_nv_object->auto_scale_graphics(true, false);
-  });
-  Autoscale1->addAction(QStringLiteral("y_axis"), this, [this] {
-    if (my_nv_object) my_nv_object->auto_scale_graphics(false, true);
-  });
-  Autoscale1->addAction(QStringLiteral("both"), this, [this] {
-    if (my_nv_object) my_nv_object->auto_scale_graphics(true, true);
-  });
+  range_action = a[0];
+  to_png = a[1];
+  to_svg = a[2];
+  to_pdf = a[3];
+  to_clipboard = a[4];
+  print_pdf = a[5];
+  Graphics1 = command_menu(menuBar(), QStringLiteral("Graphics"));
+  Autoscale1 = command_menu(menuBar(), QStringLiteral("Graphics > Autoscale graphics"));
 }
 
 void Tv_generic_field::picture_menu(const char* caption, const char* filter, const char* suggested,
@@ -239,7 +255,7 @@ class formula_field_window : public y_field_window<Base> {
     formula_editor->setText(QString::fromStdString(text_of(f)));
     bar->addWidget(Label1);
     bar->addWidget(formula_editor);
-    go_button = bar->addAction(QStringLiteral("Go!"), this, [this] { apply_formula(); });
+    go_button = this->add_toolbar_commands({{"formula.go", "Go!", "", [this] { apply_formula(); }}}, bar)[0];
     this->addToolBarBreak();
     this->addToolBar(bar);
     QObject::connect(formula_editor, &QLineEdit::textEdited, this, [this](const QString& t) { take_text(t); });
@@ -275,30 +291,45 @@ template <class Field>
 class xy_field_window : public Tv_generic_field {
  public:
   explicit xy_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
-    QAction* before = menus_insert_point();
-    graph_para_button = Panel2->addAction(QStringLiteral("Plot parameters"), this, [&f] { f.edit_plotparameters(); });
-    graph_para_button->setToolTip(QStringLiteral("Modify plot parameters to change the graphics style"));
-    Import1 = new QMenu(QStringLiteral("Import"), this);
-    menuBar()->insertMenu(range_action, Import1);
-    fromfile1 = Import1->addAction(QStringLiteral("from file"), this, [this] { import_from_file(); });
-    Export1 = new QMenu(QStringLiteral("Export"), this);
-    menuBar()->insertMenu(range_action, Export1);
-    tofile1 = Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
-    Graphics1->addSeparator();
-    Graphics1->addAction(QStringLiteral("Edit graphics parameters"), this, [&f] { f.edit_plotparameters(); });
-    Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
-    menuBar()->insertMenu(before, Workbook1);
-    Workbook1->addAction(QStringLiteral("Import xy"), this, [this] { workbook(true, false); });
-    Workbook1->addAction(QStringLiteral("Export xy"), this, [this] { workbook(false, false); });
+    graph_para_button = add_toolbar_commands({{.id = "toolbar.plot_parameters",
+                                               .caption = "Plot parameters",
+                                               .menu = {},
+                                               .handler = [&f] { f.edit_plotparameters(); },
+                                               .tip = "Modify plot parameters to change the graphics style"}})[0];
+    const std::vector<QAction*> a = add_commands(
+        {
+            {"import.from_file", "from file", "Import", [this] { import_from_file(); }},
+            {"export.to_file", "to file", "Export", [this] { export_to_file(); }},
+        },
+        range_action);
+    fromfile1 = a[0];
+    tofile1 = a[1];
+    command_table rows = {
+        {.id = "graphics.edit_parameters",
+         .caption = "Edit graphics parameters",
+         .menu = "Graphics",
+         .handler = [&f] { f.edit_plotparameters(); },
+         .separator_before = true},
+        {"workbook.import_xy", "Import xy", "Workbook", [this] { workbook(true, false); }},
+        {"workbook.export_xy", "Export xy", "Workbook", [this] { workbook(false, false); }},
+    };
     if constexpr (!Field::form_based) {
-      Workbook1->addAction(QStringLiteral("Import xy from left to right"), this, [this] { workbook(true, true); });
-      Workbook1->addAction(QStringLiteral("Export xy from left to right"), this, [this] { workbook(false, true); });
+      rows.push_back({"workbook.import_xy_rows", "Import xy from left to right", "Workbook", [this] { workbook(true, true); }});
+      rows.push_back({"workbook.export_xy_rows", "Export xy from left to right", "Workbook", [this] { workbook(false, true); }});
     }
-    Workbook1->addSeparator();
-    Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
-      if (workbook_service* book = report_window()) book->show_as_form();
-      else field_window_not_available("The workbook window");
-    });
+    rows.push_back({.id = "workbook.open",
+                    .caption = "Open workbook",
+                    .menu = "Workbook",
+                    .handler =
+                        [] {
+                          if (workbook_service* book = report_window()) book->show_as_form();
+                          else field_window_not_available("The workbook window");
+                        },
+                    .separator_before = true});
+    add_commands(std::move(rows));
+    Import1 = command_menu(menuBar(), QStringLiteral("Import"));
+    Export1 = command_menu(menuBar(), QStringLiteral("Export"));
+    Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
   }
 
   void import_from_file() {

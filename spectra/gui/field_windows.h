@@ -40,7 +40,6 @@ class Tv_generic_field : public Tv_generic_vexor_object {
   bool print_on(QPrinter& printer) override;
   void translate_controls() override;
 
-  QMenu* Range1 = nullptr;  // a menu-bar action in fact; kept as the menu of its entry
   QAction* range_action = nullptr;
   QMenu* Graphics1 = nullptr;
   QMenu* Autoscale1 = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
 #include "core/workbook_service.h"
@@ -37,34 +38,50 @@ class y_field_window : public Tv_generic_field {
       Field::form_based ? spectrum_family::form_based : spectrum_family::non_visual;
 
   explicit y_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
-    QAction* before = menus_insert_point();
-    graph_para_button = Panel2->addAction(QStringLiteral("Plot parameters"), this, [this] { edit_parameters(); });
-    graph_para_button->setToolTip(QStringLiteral("Modify plot parameters to change the graphics style"));
-    Import1 = new QMenu(QStringLiteral("&Import"), this);
-    menuBar()->insertMenu(range_action, Import1);
-    fromfile1 = Import1->addAction(QStringLiteral("from file"), this, [this] { import_from_file(); });
-    fromclipboard1 = Import1->addAction(QStringLiteral("from clipboard"), this, [this] { data_from_clipboard(); });
-    Export1 = new QMenu(QStringLiteral("&Export"), this);
-    menuBar()->insertMenu(range_action, Export1);
-    tofile2 = Export1->addAction(QStringLiteral("to file"), this, [this] { export_to_file(); });
-    toclipboard2 = Export1->addAction(QStringLiteral("to clipboard"), this, [this] { data_to_clipboard(); });
-    Graphics1->addSeparator();
-    Editgraphicsparameters1 =
-        Graphics1->addAction(QStringLiteral("Edit graphics parameters"), this, [this] { edit_parameters(); });
-    Automaticscaling1 = Graphics1->addAction(QStringLiteral("Automatic scaling"), this,
-                                             [this] { f_.auto_scale_graphics(true, true); });
-    Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
-    menuBar()->insertMenu(before, Workbook1);
-    Import2 = Workbook1->addAction(QStringLiteral("Import xy"), this, [this] { workbook_import(false); });
-    Export2 = Workbook1->addAction(QStringLiteral("Export xy"), this, [this] { workbook_export(false); });
-    Importxyfromlefttoright1 = Workbook1->addAction(QStringLiteral("Import xy from left to right"), this,
-                                                    [this] { workbook_import(true); });
-    Exportxyfromlefttoright1 = Workbook1->addAction(QStringLiteral("Export xy from left to right"), this,
-                                                    [this] { workbook_export(true); });
-    Openworkbook1 = Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
-      if (workbook_service* book = report_window()) book->show_as_form();
-      else field_window_not_available("The workbook window");
+    graph_para_button = add_toolbar_commands({{.id = "toolbar.plot_parameters",
+                                               .caption = "Plot parameters",
+                                               .menu = {},
+                                               .handler = [this] { edit_parameters(); },
+                                               .tip = "Modify plot parameters to change the graphics style"}})[0];
+    const std::vector<QAction*> a = add_commands(
+        {
+            {"import.from_file", "from file", "&Import", [this] { import_from_file(); }},
+            {"import.from_clipboard", "from clipboard", "&Import", [this] { data_from_clipboard(); }},
+            {"export.to_file", "to file", "&Export", [this] { export_to_file(); }},
+            {"export.to_clipboard", "to clipboard", "&Export", [this] { data_to_clipboard(); }},
+        },
+        range_action);
+    fromfile1 = a[0];
+    fromclipboard1 = a[1];
+    tofile2 = a[2];
+    toclipboard2 = a[3];
+    const std::vector<QAction*> b = add_commands({
+        {.id = "graphics.edit_parameters",
+         .caption = "Edit graphics parameters",
+         .menu = "Graphics",
+         .handler = [this] { edit_parameters(); },
+         .separator_before = true},
+        {"graphics.automatic_scaling", "Automatic scaling", "Graphics", [this] { f_.auto_scale_graphics(true, true); }},
+        {"workbook.import_xy", "Import xy", "Workbook", [this] { workbook_import(false); }},
+        {"workbook.export_xy", "Export xy", "Workbook", [this] { workbook_export(false); }},
+        {"workbook.import_xy_rows", "Import xy from left to right", "Workbook", [this] { workbook_import(true); }},
+        {"workbook.export_xy_rows", "Export xy from left to right", "Workbook", [this] { workbook_export(true); }},
+        {"workbook.open", "Open workbook", "Workbook",
+         [] {
+           if (workbook_service* book = report_window()) book->show_as_form();
+           else field_window_not_available("The workbook window");
+         }},
     });
+    Editgraphicsparameters1 = b[0];
+    Automaticscaling1 = b[1];
+    Import2 = b[2];
+    Export2 = b[3];
+    Importxyfromlefttoright1 = b[4];
+    Exportxyfromlefttoright1 = b[5];
+    Openworkbook1 = b[6];
+    Import1 = command_menu(menuBar(), QStringLiteral("&Import"));
+    Export1 = command_menu(menuBar(), QStringLiteral("&Export"));
+    Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
   }
 
   void data_to_clipboard() override { ::data_to_clipboard(f_); }

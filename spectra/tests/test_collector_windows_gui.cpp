@@ -23,6 +23,7 @@
 #include <string>
 
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/plot_parameters.h"
 #include "core/recording_surface.h"
@@ -52,12 +53,6 @@ class scripted_person : public headless_interaction {
  public:
   bool interactive() const override { return true; }
 };
-
-QAction* action_named(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
 
 // Normal-incidence reflectance of a film (n = 2.0) of thickness d on glass
 // (n = 1.5) in air, for d = 100 .. 400 nm, on 400 .. 1000 nm; the entries
@@ -131,10 +126,10 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   ASSERT_EQ(c.list->count(), 7);
   EXPECT_EQ(lw->grid->columnCount(), 8);
   c.list->item(0).parameter = 450.0f;  // out of order
-  action_named(lw, "&Sort")->trigger();
+  command_action(lw, "sort")->trigger();
   EXPECT_FLOAT_EQ(c.list->item(0).parameter, 150.0f);
   EXPECT_FLOAT_EQ(c.list->item(6).parameter, 450.0f);
-  action_named(lw, "&Autocolor")->trigger();
+  command_action(lw, "autocolor")->trigger();
   EXPECT_EQ(c.list->item(4).color, 6);  // pen 5 is skipped
   EXPECT_EQ(c.list->item(6).line_type, 3);
   // A right click on the "Active" cell of the first entry switches it off.
@@ -142,11 +137,11 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   QTest::mouseClick(lw->grid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
   EXPECT_FALSE(c.list->active(0));
   EXPECT_EQ(lw->grid->item(0, 4)->text().trimmed(), QStringLiteral("inactive"));
-  action_named(lw, "Activate all")->trigger();
+  command_action(lw, "actions.activate_all")->trigger();
   EXPECT_TRUE(c.list->active(0));
   headless_interaction& h = dynamic_cast<headless_interaction&>(user_interaction_service());
   h.queue_answer("0.001");
-  action_named(lw, "Multiply by constant factor")->trigger();
+  command_action(lw, "parameters.multiply")->trigger();
   EXPECT_NEAR(c.list->item(6).parameter, 0.45f, 1e-6f);
   // The file dialogs: collector object files of the collector, spectra
   // list files of the list.
@@ -200,7 +195,7 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   EXPECT_EQ(c.parameter.left, 205);
   set_user_interaction_service(std::move(previous));
 
-  action_named(w, "Clear list")->trigger();
+  command_action(w, "clear_list")->trigger();
   EXPECT_EQ(c.list->count(), 0);
   c.list->hide();
   c.hide();

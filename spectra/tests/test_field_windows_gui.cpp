@@ -33,6 +33,7 @@
 #include <string>
 
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/gui/plot_parameter_dialog.h"
 #include "core/plot_parameters.h"
@@ -100,10 +101,12 @@ std::unique_ptr<Tgeneric_y_field> measured_spectrum() {
   return f;
 }
 
-QAction* action_named(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
+// The entries of the window's menu bar as it shows them, in order.
+QStringList bar_entries(QMainWindow* w) {
+  QStringList texts;
+  for (QAction* a : w->menuBar()->actions())
+    if (a->isVisible()) texts << a->text();
+  return texts;
 }
 
 struct temp_dir {
@@ -129,8 +132,11 @@ TEST(field_windows, show_opens_nothing_without_a_factory_and_a_window_with_one) 
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), "Measured reflectance");
-  for (const char* menu : {"&Import", "&Export", "Range", "Graphics", "Workbook", "&Options"})
-    EXPECT_NE(action_named(w, menu), nullptr) << menu;
+  for (const char* id : {"import.from_file", "export.to_file", "range", "graphics.to_png", "workbook.import_xy"})
+    EXPECT_NE(command_action(w, id), nullptr) << id;
+  // The table keeps the menu bar's order: the spectrum's menus between File and Report.
+  EXPECT_EQ(bar_entries(w), QStringList({"&File", "&Import", "&Export", "Range", "Graphics", "Workbook", "&Report",
+                                         "&Update", "&?"}));
   screenshot(w, "spectrum_window");
   // Closing it frees the window; a later show makes a new one.
   w->close();
@@ -326,7 +332,7 @@ TEST(field_windows, plot_parameter_dialog_edits_the_graph) {
         d.OKBtn->click();
       },
       "plot_parameter_dialog");
-  action_named(w, "Edit graphics parameters")->trigger();
+  command_action(w, "graphics.edit_parameters")->trigger();
   EXPECT_EQ(f->plotpara->title, "Film on glass");
   EXPECT_NEAR(f->plotpara->y_axis->data_min, 0.05, 1e-6);
   EXPECT_EQ(f->plotpara_bu->title, "Film on glass");
@@ -349,7 +355,7 @@ TEST(field_windows, range_dialog_and_file_export_import) {
         d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
       },
       "range_dialog");
-  action_named(w, "Range")->trigger();
+  command_action(w, "range")->trigger();
   EXPECT_EQ(f->spectral_unit, spec_unit_type::micron);
   EXPECT_FLOAT_EQ(f->min, 0.4f);
   EXPECT_EQ(f->no_points, 121);
@@ -358,7 +364,7 @@ TEST(field_windows, range_dialog_and_file_export_import) {
   person.queue_answer(file);
   when_dialog<Tio_paras_dialog>([](Tio_paras_dialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); },
                                 "export_parameter_dialog");
-  action_named(w, "to file")->trigger();
+  command_action(w, "export.to_file")->trigger();
   ASSERT_TRUE(fs::exists(file));
   auto g = std::make_unique<Tgeneric_y_field>("Imported");
   g->show();
@@ -367,7 +373,7 @@ TEST(field_windows, range_dialog_and_file_export_import) {
     EXPECT_FALSE(d.Minimum_editor->isEnabled());  // after an import only the unit
     d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
-  action_named(dynamic_cast<QWidget*>(g->window()), "from file")->trigger();
+  command_action(dynamic_cast<QWidget*>(g->window()), "import.from_file")->trigger();
   ASSERT_EQ(g->no_points, 121);
   for (int i = 0; i < 121; i += 30) EXPECT_NEAR(g->yval(i), f->yval(i), 1e-4);
   EXPECT_EQ(g->last_import_file, file);
@@ -406,7 +412,7 @@ TEST(field_windows, the_export_options_box_is_titled_by_the_format_chosen) {
           d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         },
         std::string("export_options_") + c.file);
-    action_named(w, "to file")->trigger();
+    command_action(w, "export.to_file")->trigger();
     EXPECT_EQ(title.toStdString(), c.title);
     std::ifstream in(file);
     std::string first;
@@ -439,7 +445,7 @@ TEST(field_windows, complex_field_window_shows_both_parts) {
     f->show();
     auto* w = dynamic_cast<Tv_generic_field*>(f->window());
     ASSERT_NE(w, nullptr);
-    EXPECT_NE(action_named(w, "Imaginary part plot parameters"), nullptr);
+    EXPECT_NE(command_action(w, "graphics.imaginary_parameters"), nullptr);
     screenshot(w, mode == 0 ? "complex_field_window" : "complex_field_window_mode10");
     f->hide();
   }
@@ -459,7 +465,7 @@ TEST(field_windows, formula_field_window_computes_from_its_editor) {
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, "X");
   EXPECT_EQ(f.formula_editor, "X");
-  action_named(w, "Go!")->trigger();
+  command_action(w, "formula.go")->trigger();
   for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(f.yval(i), 400.0f + 100.0f * i);
   editor->clear();
   QTest::keyClicks(editor, "Y*2");
@@ -470,7 +476,7 @@ TEST(field_windows, formula_field_window_computes_from_its_editor) {
   QTest::keyClick(editor, Qt::Key_Left);
   EXPECT_EQ(f.plotpara->x_axis->data_min, x0);
   editor->setText("Y*(");
-  action_named(w, "Go!")->trigger();
+  command_action(w, "formula.go")->trigger();
   EXPECT_FLOAT_EQ(f.yval(4), 1600.0f);  // values kept
   bool reported = false;
   for (const auto& q : p.log()) reported |= q.text.find("Error in formula") != std::string::npos;
@@ -479,7 +485,7 @@ TEST(field_windows, formula_field_window_computes_from_its_editor) {
   f.set_data(400, 1000, std::vector<float>(121, 0.0f));
   editor->setText("0.2+0.14*COS(4*3.14159*1.46*500/X)*EXP(-(X-400)/900)");
   editor->textEdited(editor->text());
-  action_named(w, "Go!")->trigger();
+  command_action(w, "formula.go")->trigger();
   f.auto_scale_graphics(true, true);
   screenshot(w, "formula_field_window");
   f.hide();
@@ -508,8 +514,9 @@ TEST(field_windows, xy_field_window_exports_and_imports_files) {
   f.show();
   auto* w = dynamic_cast<QWidget*>(f.window());
   ASSERT_NE(w, nullptr);
-  for (const char* item : {"from file", "to file", "Import xy", "Export xy", "Import xy from left to right"})
-    EXPECT_NE(action_named(w, item), nullptr) << item;
+  for (const char* id : {"import.from_file", "export.to_file", "workbook.import_xy", "workbook.export_xy",
+                         "workbook.import_xy_rows"})
+    EXPECT_NE(command_action(w, id), nullptr) << id;
   w->resize(760, 520);
   screenshot(w, "xy_field_window");
 
@@ -518,13 +525,13 @@ TEST(field_windows, xy_field_window_exports_and_imports_files) {
   when_dialog<Tio_paras_dialog>([](Tio_paras_dialog& d) {
     d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
-  action_named(w, "to file")->trigger();
+  command_action(w, "export.to_file")->trigger();
   ASSERT_TRUE(fs::exists(file));
   nv_generic_xy_field g("Imported haze");
   g.spectral_unit = spec_unit_type::nanometer;
   g.show();
   person.queue_answer(file);
-  action_named(dynamic_cast<QWidget*>(g.window()), "from file")->trigger();
+  command_action(dynamic_cast<QWidget*>(g.window()), "import.from_file")->trigger();
   ASSERT_EQ(g.no_points, 40);
   for (int i = 0; i < 40; i += 13) {
     EXPECT_NEAR(g.xval(i), x[static_cast<std::size_t>(i)], 1e-4);
