@@ -26,6 +26,7 @@
 
 #include "core/object_edits.h"
 #include "core/engine_services.h"
+#include "core/gui/command_table.h"
 #include "core/gui/fluctuation_dialog.h"
 #include "core/folders.h"
 #include "core/gui/qt_drawing_surface.h"
@@ -218,90 +219,96 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   });
 
   // ----- menus -----
-  File1->addSeparator();
-  OpenAsText1 = File1->addAction(QStringLiteral("Import layer stack definition"), this, [this] {
-    take_selection();
-    stack.open_as_text_click();
-    after();
-  });
-  LoadCoating1 = File1->addAction(QStringLiteral("Load coating between existing halfspaces"), this, [this] {
-    stack.load_coating_between_existing_halfspaces();
-    after();
-  });
-  SaveAsText1 = File1->addAction(QStringLiteral("Save layer stack definition"), this, [this] {
-    stack.save_as_text_click();
-    update_database_path();
-  });
-  SaveAsTextinclHS1 = File1->addAction(QStringLiteral("Save As Text incl. HS"), this, [this] { stack.save_as_text_incl_hs_click(); });
-  emp1 = File1->addAction(QStringLiteral("Save layer stack definition, turning superlattices into thin films"), this,
-                          [this] { stack.save_turning_superlattices_click(); });
-  ExportDNS1 = File1->addAction(QStringLiteral("Export DNS"), this, [this] { stack.export_dns_click(); });
-
-  Options->addSeparator();
-  // The U-value parameters belong to a spectrum: those of the spectrum
-  // computed from this stack.
-  UValue1 = Options->addAction(QStringLiteral("Parameters U-value computation"), this, [this] {
-    engine_main_window* engine = find_engine_main_window(&stack);
-    if (!engine || !engine->edit_u_value_parameters_of_stack(stack))
-      user_interaction_service().show_message(
-          "Layer stack", "No spectrum of the configuration is computed from this layer stack. The parameters of the "
-                         "U-value computation belong to a spectrum: assign the stack to a spectrum first.");
-  });
-  UseLoss1 = Options->addAction(QStringLiteral("Use scattering loss formula at all interfaces"), this, [this] {
-    stack.use_scattering_loss_formula_click();
-    UseLoss1->setChecked(stack.use_scattering_loss_formula);
-  });
-  UseLoss1->setCheckable(true);
-  UseLoss1->setChecked(stack.use_scattering_loss_formula);
-  SetLoss1 = Options->addAction(QStringLiteral("Set scattering loss formula"), this,
-                                [this] { stack.set_scattering_loss_formula_click(); });
-
-  QAction* before = menus_insert_point();
-  Check1 = new QAction(QStringLiteral("&Check"), this);
-  menuBar()->insertAction(before, Check1);
-  connect(Check1, &QAction::triggered, this, [this] {
-    if (stack.check_click()) user_interaction_service().show_message("Layer stack", "Layer stack OK.");
-  });
-  auto* manipulate = new QMenu(QStringLiteral("Manipulate"), this);
-  menuBar()->insertMenu(before, manipulate);
-  Flip1 = manipulate->addAction(QStringLiteral("Flip part of layer stack"), this, [this] {
-    stack.flip_part_click();
-    after();
-  });
-  Convert1 = manipulate->addAction(QStringLiteral("Convert superlattices into normal layers"), this, [this] {
-    stack.convert_superlattices_into_normal_layers();
-    after();
-  });
-  UpdateLists1 = new QAction(QStringLiteral("Update lists"), this);
-  menuBar()->insertAction(before, UpdateLists1);
-  connect(UpdateLists1, &QAction::triggered, this, [this] { update_database_path(); });
-  Fluctuation1 = new QAction(QStringLiteral("Fluctuation"), this);
-  menuBar()->insertAction(before, Fluctuation1);
-  connect(Fluctuation1, &QAction::triggered, this, [this] {
-    take_selection();
-    stack.fluctuation_click();
-    after();
-  });
-  auto* wizards = new QMenu(QStringLiteral("Wizards"), this);
-  menuBar()->insertMenu(before, wizards);
-  auto wizard_action = [this, wizards](const char* caption, bool (Tlayer_controller::*start)()) {
-    return wizards->addAction(QString::fromUtf8(caption), this, [this, start] {
-      take_selection();
-      (stack.*start)();
-      update_database_path();
-      after();
-    });
+  auto wizard = [this](const char* id, const char* caption, bool (Tlayer_controller::*start)()) {
+    return window_command{.id = id, .caption = caption, .menu = "Wizards", .handler = [this, start] {
+                            take_selection();
+                            (stack.*start)();
+                            update_database_path();
+                            after();
+                          }};
   };
-  PaneWizard1 = wizard_action("Pane wizard", &Tlayer_controller::start_pane_wizard);
-  FoilWizard1 = wizard_action("Foil wizard", &Tlayer_controller::start_foil_wizard);
-  GlassWizard1 = wizard_action("Glass coating wizard", &Tlayer_controller::start_glass_coating_wizard);
-  ScreenprintWizard1 = wizard_action("Screenprint wizard", &Tlayer_controller::start_screenprint_wizard);
-  auto* actions = new QMenu(QStringLiteral("Actions"), this);
-  menuBar()->insertMenu(before, actions);
-  OceanExport1 = actions->addAction(QStringLiteral("Ocean export"), this, [this] { stack.ocean_export(); });
-  Divide1 = actions->addAction(QStringLiteral("Divide all measured plate spectra by 100"), this, [this] {
-    stack.divide_all_measured_plate_spectra_by_100();
-    after();
+  add_commands({
+      {.id = "file.import_definition",
+       .caption = "Import layer stack definition",
+       .menu = "&File",
+       .handler =
+           [this] {
+             take_selection();
+             stack.open_as_text_click();
+             after();
+           },
+       .separator_before = true},
+      {"file.load_coating", "Load coating between existing halfspaces", "&File",
+       [this] {
+         stack.load_coating_between_existing_halfspaces();
+         after();
+       }},
+      {"file.save_definition", "Save layer stack definition", "&File",
+       [this] {
+         stack.save_as_text_click();
+         update_database_path();
+       }},
+      {"file.save_text_incl_hs", "Save As Text incl. HS", "&File", [this] { stack.save_as_text_incl_hs_click(); }},
+      {"file.save_superlattices_as_films", "Save layer stack definition, turning superlattices into thin films",
+       "&File", [this] { stack.save_turning_superlattices_click(); }},
+      {"file.export_dns", "Export DNS", "&File", [this] { stack.export_dns_click(); }},
+      // The U-value parameters belong to a spectrum: those of the spectrum
+      // computed from this stack.
+      {.id = "options.u_value_parameters",
+       .caption = "Parameters U-value computation",
+       .menu = "&Options",
+       .handler =
+           [this] {
+             engine_main_window* engine = find_engine_main_window(&stack);
+             if (!engine || !engine->edit_u_value_parameters_of_stack(stack))
+               user_interaction_service().show_message(
+                   "Layer stack",
+                   "No spectrum of the configuration is computed from this layer stack. The parameters of the "
+                   "U-value computation belong to a spectrum: assign the stack to a spectrum first.");
+           },
+       .separator_before = true},
+      {.id = "options.use_scattering_loss",
+       .caption = "Use scattering loss formula at all interfaces",
+       .menu = "&Options",
+       .handler =
+           [this] {
+             stack.use_scattering_loss_formula_click();
+             refresh_commands(this);
+           },
+       .checked_when = [this] { return stack.use_scattering_loss_formula; }},
+      {"options.set_scattering_loss", "Set scattering loss formula", "&Options",
+       [this] { stack.set_scattering_loss_formula_click(); }},
+      {"check", "&Check", "",
+       [this] {
+         if (stack.check_click()) user_interaction_service().show_message("Layer stack", "Layer stack OK.");
+       }},
+      {"manipulate.flip", "Flip part of layer stack", "Manipulate",
+       [this] {
+         stack.flip_part_click();
+         after();
+       }},
+      {"manipulate.convert_superlattices", "Convert superlattices into normal layers", "Manipulate",
+       [this] {
+         stack.convert_superlattices_into_normal_layers();
+         after();
+       }},
+      {"update_lists", "Update lists", "", [this] { update_database_path(); }},
+      {"fluctuation", "Fluctuation", "",
+       [this] {
+         take_selection();
+         stack.fluctuation_click();
+         after();
+       }},
+      wizard("wizards.pane", "Pane wizard", &Tlayer_controller::start_pane_wizard),
+      wizard("wizards.foil", "Foil wizard", &Tlayer_controller::start_foil_wizard),
+      wizard("wizards.glass_coating", "Glass coating wizard", &Tlayer_controller::start_glass_coating_wizard),
+      wizard("wizards.screenprint", "Screenprint wizard", &Tlayer_controller::start_screenprint_wizard),
+      {"actions.ocean_export", "Ocean export", "Actions", [this] { stack.ocean_export(); }},
+      {"actions.divide_plate_spectra", "Divide all measured plate spectra by 100", "Actions",
+       [this] {
+         stack.divide_all_measured_plate_spectra_by_100();
+         after();
+       }},
   });
 
   stack.database_changed = [this] { update_database_path(); };
@@ -510,19 +517,16 @@ Tv_layer_stack_list::Tv_layer_stack_list(Tlayer_stack_list& list) : Tv_generic_l
   setWindowTitle(QStringLiteral("Layer stacks"));
   Type_selection->clear();
   Type_selection->addItem(QStringLiteral("Layer stack"));
-  disconnect(New_button, nullptr, nullptr, nullptr);
-  connect(New_button, &QAction::triggered, this, [this] {
+  set_command_handler("toolbar.new", [this] {
     stacks.new_layer_stack();
     stacks.update_database_path();
     set_grid();
   });
-  auto* export_menu = new QMenu(QStringLiteral("&Export"), this);
-  menuBar()->insertMenu(menus_insert_point(), export_menu);
-  withHS1 = export_menu->addAction(QStringLiteral("incl. HS"), this, [this] { export_click(true); });
-  exclHS1 = export_menu->addAction(QStringLiteral("excl. HS"), this, [this] { export_click(false); });
-  Import1 = new QAction(QStringLiteral("&Import"), this);
-  menuBar()->insertAction(menus_insert_point(), Import1);
-  connect(Import1, &QAction::triggered, this, [this] { import_click(); });
+  add_commands({
+      {"export.incl_hs", "incl. HS", "&Export", [this] { export_click(true); }},
+      {"export.excl_hs", "excl. HS", "&Export", [this] { export_click(false); }},
+      {"import", "&Import", "", [this] { import_click(); }},
+  });
   grid->viewport()->installEventFilter(this);
   set_grid();
 }
@@ -661,43 +665,55 @@ Tv_measured_coating_data::Tv_measured_coating_data(Tmeasured_coating_data& d)
     : y_field_window<Tgeneric_y_field>(d), data(d) {
   setWindowTitle(QStringLiteral("Coating spectra"));
   using order = Tmeasured_coating_data::column_order;
+  // The spectrum window's imports give way to those of the three spectra
+  // (the menu keeps its table path "&Import").
+  for (QAction* a : Import1->actions()) a->setVisible(false);
   Import1->setTitle(QStringLiteral("Import spectra"));
-  Import1->clear();
-  Import1->addAction(QStringLiteral("Transmittance"), this, [this] { data.import_spectrum_click(data.transmittance, "Import T"); redraw(); });
-  Import1->addAction(QStringLiteral("Reflectance top"), this,
-                     [this] { data.import_spectrum_click(data.reflectance_top, "Import reflectance top side"); redraw(); });
-  Import1->addAction(QStringLiteral("Reflectance bottom"), this, [this] {
-    data.import_spectrum_click(data.reflectance_bottom, "Import reflectance bottom side");
-    redraw();
-  });
-  Import1->addSeparator();
-  Import1->addAction(QStringLiteral("Import x, T, R top, R bottom from file with data table"), this,
-                     [this] { data.import_data_table_click(order::t_rtop_rbottom); redraw(); });
-  Import1->addAction(QStringLiteral("Import x, R top, T, R bottom from file with data table"), this,
-                     [this] { data.import_data_table_click(order::rtop_t_rbottom); redraw(); });
-  Import1->addAction(QStringLiteral("Import x, R top, R bottom, T from file with data table"), this,
-                     [this] { data.import_data_table_click(order::rtop_rbottom_t); redraw(); });
-  Workbook1->clear();
-  auto book_action = [this](const char* caption, std::function<void(workbook_service&)> fn) {
-    Workbook1->addAction(QString::fromUtf8(caption), this, [this, fn] {
-      if (workbook_service* book = report_window()) fn(*book);
-      else field_window_not_available("The workbook window");
-      redraw();
-    });
+  for (QAction* a : Workbook1->actions()) a->setVisible(false);
+  auto spectrum = [this](const char* id, const char* caption, std::function<void()> fn, bool separator = false) {
+    return window_command{.id = id,
+                          .caption = caption,
+                          .menu = "&Import",
+                          .handler =
+                              [this, fn] {
+                                fn();
+                                redraw();
+                              },
+                          .separator_before = separator};
   };
-  book_action("Import x, T, R top, R bottom from workbook columns",
-              [this](workbook_service& b) { data.import_workbook_columns(b, order::t_rtop_rbottom); });
-  book_action("Import x, R top, T, R bottom from workbook columns",
-              [this](workbook_service& b) { data.import_workbook_columns(b, order::rtop_t_rbottom); });
-  book_action("Export x, T, R top, R bottom to workbook columns",
-              [this](workbook_service& b) { data.export_workbook_columns(b, true); });
-  book_action("Export x, R top, T, R bottom to workbook columns",
-              [this](workbook_service& b) { data.export_workbook_columns(b, false); });
-  auto* actions = new QMenu(QStringLiteral("Actions"), this);
-  menuBar()->insertMenu(menus_insert_point(), actions);
-  actions->addAction(QStringLiteral("Divide spectra by 100"), this, [this] {
-    data.Dividespectraby1001Click();
-    redraw();
+  auto book = [this](const char* id, const char* caption, std::function<void(workbook_service&)> fn) {
+    return window_command{.id = id, .caption = caption, .menu = "Workbook", .handler = [this, fn] {
+                            if (workbook_service* book = report_window()) fn(*book);
+                            else field_window_not_available("The workbook window");
+                            redraw();
+                          }};
+  };
+  add_commands({
+      spectrum("import.transmittance", "Transmittance",
+               [this] { data.import_spectrum_click(data.transmittance, "Import T"); }),
+      spectrum("import.reflectance_top", "Reflectance top",
+               [this] { data.import_spectrum_click(data.reflectance_top, "Import reflectance top side"); }),
+      spectrum("import.reflectance_bottom", "Reflectance bottom",
+               [this] { data.import_spectrum_click(data.reflectance_bottom, "Import reflectance bottom side"); }),
+      spectrum("import.table_t_rtop_rbottom", "Import x, T, R top, R bottom from file with data table",
+               [this] { data.import_data_table_click(order::t_rtop_rbottom); }, true),
+      spectrum("import.table_rtop_t_rbottom", "Import x, R top, T, R bottom from file with data table",
+               [this] { data.import_data_table_click(order::rtop_t_rbottom); }),
+      spectrum("import.table_rtop_rbottom_t", "Import x, R top, R bottom, T from file with data table",
+               [this] { data.import_data_table_click(order::rtop_rbottom_t); }),
+      book("workbook.import_t_rtop_rbottom", "Import x, T, R top, R bottom from workbook columns",
+           [this](workbook_service& b) { data.import_workbook_columns(b, order::t_rtop_rbottom); }),
+      book("workbook.import_rtop_t_rbottom", "Import x, R top, T, R bottom from workbook columns",
+           [this](workbook_service& b) { data.import_workbook_columns(b, order::rtop_t_rbottom); }),
+      book("workbook.export_t_rtop_rbottom", "Export x, T, R top, R bottom to workbook columns",
+           [this](workbook_service& b) { data.export_workbook_columns(b, true); }),
+      book("workbook.export_rtop_t_rbottom", "Export x, R top, T, R bottom to workbook columns",
+           [this](workbook_service& b) { data.export_workbook_columns(b, false); }),
+      {"actions.divide_by_100", "Divide spectra by 100", "Actions",
+       [this] {
+         data.Dividespectraby1001Click();
+         redraw();
+       }},
   });
   Export1->menuAction()->setVisible(false);
 }

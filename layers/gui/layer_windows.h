@@ -56,11 +56,6 @@ class Tv_layer_controller : public Tv_generic_vexor_object {
   QTableWidget* grid = nullptr;
   QComboBox* type_selection = nullptr;
   QPushButton *new_button = nullptr, *edit_button = nullptr, *delete_button = nullptr;
-  QAction *OpenAsText1 = nullptr, *SaveAsText1 = nullptr, *SaveAsTextinclHS1 = nullptr, *emp1 = nullptr,
-          *ExportDNS1 = nullptr, *LoadCoating1 = nullptr, *UValue1 = nullptr, *UseLoss1 = nullptr,
-          *SetLoss1 = nullptr, *Check1 = nullptr, *Flip1 = nullptr, *Convert1 = nullptr, *UpdateLists1 = nullptr,
-          *Fluctuation1 = nullptr, *PaneWizard1 = nullptr, *FoilWizard1 = nullptr, *GlassWizard1 = nullptr,
-          *ScreenprintWizard1 = nullptr, *OceanExport1 = nullptr, *Divide1 = nullptr;
 
   // Grid from the stack (rows, texts, colours, selection).
   void set_grid();
@@ -100,7 +95,6 @@ class Tv_layer_stack_list : public Tv_generic_list {
  public:
   explicit Tv_layer_stack_list(Tlayer_stack_list& list);
   Tlayer_stack_list& stacks;
-  QAction *withHS1 = nullptr, *exclHS1 = nullptr, *Import1 = nullptr;
   void import_click();
   void export_click(bool with_halfspaces);
 

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -29,6 +31,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
@@ -83,12 +86,6 @@ bool said(const std::string& text) {
   for (const auto& q : person().log())
     if (q.text == text) return true;
   return false;
-}
-
-QAction* action_named(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
 }
 
 fs::path temp_folder(const std::string& name) {
@@ -251,11 +248,11 @@ TEST(LayerWindows, DemoStackKeysDropsAndMenus) {
 
   // &Check and the flip.
   person().clear_log();
-  action_named(&w, "&Check")->trigger();
+  command_action(&w, "check")->trigger();
   EXPECT_TRUE(said("Layer stack OK."));
   person().queue_answer("2");
   person().queue_answer("3");
-  action_named(&w, "Flip part of layer stack")->trigger();
+  command_action(&w, "manipulate.flip")->trigger();
   EXPECT_EQ(w.grid->item(1, 2)->text(), QStringLiteral("conducting oxide"));
   EXPECT_EQ(w.grid->item(2, 2)->text(), QStringLiteral("float glass"));
   // The scattering-loss formula dialog.
@@ -268,21 +265,24 @@ TEST(LayerWindows, DemoStackKeysDropsAndMenus) {
         d.accept();
       },
       "layer_stack_loss_formula_dialog");
-  action_named(&w, "Set scattering loss formula")->trigger();
+  command_action(&w, "options.set_scattering_loss")->trigger();
   EXPECT_EQ(f.stack->scattering_loss_formula, "exp(-(C1*X)^2)");
   EXPECT_FLOAT_EQ(f.stack->scattering_loss_parameter_value[0], 0.002f);
   EXPECT_EQ(f.stack->scattering_loss_parameter_name[0], "roughness");
-  action_named(&w, "Use scattering loss formula at all interfaces")->trigger();
+  QAction* use_loss = command_action(&w, "options.use_scattering_loss");
+  EXPECT_FALSE(use_loss->isChecked());
+  use_loss->trigger();
   EXPECT_TRUE(f.stack->use_scattering_loss_formula);
+  EXPECT_TRUE(use_loss->isChecked());
   // The pane wizard refuses a coherent layer.
   w.grid->setCurrentCell(1, 1);
   person().clear_log();
-  action_named(&w, "Pane wizard")->trigger();
+  command_action(&w, "wizards.pane")->trigger();
   EXPECT_TRUE(said("Pane wizard only applicable to incoherent layers"));
   // File menu: save as text incl. HS and load it into the other stack.
   const std::string file = (temp_folder("stacks_out") / "demo.ls").string();
   person().queue_answer(file);
-  action_named(&w, "Save As Text incl. HS")->trigger();
+  command_action(&w, "file.save_text_incl_hs")->trigger();
   ASSERT_TRUE(fs::exists(file));
   Tlayer_controller* other = f.stacks->stack(1);
   other->grid_row = 2;
@@ -522,7 +522,7 @@ TEST(LayerWindows, StackListWindow) {
   const std::string file = (temp_folder("stacks_list") / "excl.ls").string();
   w.grid->setCurrentCell(0, 1);
   person().queue_answer(file);
-  action_named(&w, "excl. HS")->trigger();
+  command_action(&w, "export.excl_hs")->trigger();
   std::ifstream in(file);
   std::string first;
   std::getline(in, first);
@@ -589,9 +589,25 @@ TEST(LayerWindows, CoatingSpectraWindow) {
   auto& w = *dynamic_cast<Tv_measured_coating_data*>(d.window());
   QApplication::processEvents();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Coating spectra"));
-  ASSERT_NE(action_named(&w, "Import x, R top, R bottom, T from file with data table"), nullptr);
+  ASSERT_NE(command_action(&w, "import.table_rtop_rbottom_t"), nullptr);
+  // The spectrum window's own imports give way to those of the three spectra.
+  auto* imports = qobject_cast<QMenu*>(command_action(&w, "import.transmittance")->parent());
+  ASSERT_NE(imports, nullptr);
+  EXPECT_EQ(imports->title(), QStringLiteral("Import spectra"));
+  QStringList bar;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->isVisible()) bar << a->text();
+  EXPECT_EQ(bar, QStringList({"&File", "Import spectra", "Range", "Graphics", "Workbook", "Actions", "&Report",
+                              "&Update", "&?"}));
+  QStringList shown;
+  for (QAction* a : imports->actions())
+    if (a->isVisible() && !a->isSeparator()) shown << a->text();
+  EXPECT_EQ(shown, QStringList({"Transmittance", "Reflectance top", "Reflectance bottom",
+                                "Import x, T, R top, R bottom from file with data table",
+                                "Import x, R top, T, R bottom from file with data table",
+                                "Import x, R top, R bottom, T from file with data table"}));
   screenshot(&w, "coating_spectra_window");
-  action_named(&w, "Divide spectra by 100")->trigger();
+  command_action(&w, "actions.divide_by_100")->trigger();
   EXPECT_NEAR(d.transmittance[0], 0.008f, 1e-7);
   d.hide();
 }
