@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "core/gui/command_table.h"
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
 #include "core/word_table.h"
@@ -67,47 +68,61 @@ void Tbergman_parameter_form::parameters_changed() {
 // The window
 
 Tv_bergman_df::Tv_bergman_df(Tbergman_df& material) : Tv_dielectric_function(material), bergman(material) {
-  Parameters1 = new QMenu(QStringLiteral("Parameters"), this);
-  menuBar()->insertMenu(range_action, Parameters1);
-  VolumePercolation1 = Parameters1->addAction(QStringLiteral("Volume && Percolation"), this,
-                                              &Tv_bergman_df::show_parameters);
-  Spectraldensity1 = Parameters1->addAction(QStringLiteral("Spectral density"), this,
-                                            &Tv_bergman_df::show_spectral_density);
-  tfunction1 = Parameters1->addAction(QStringLiteral("t-function"), this, &Tv_bergman_df::show_t_function);
-
-  Graphics1->addSeparator();
-  Spectraldensityplotparameters1 =
-      Graphics1->addAction(QStringLiteral("Spectral density plot parameters"), this, [this] {
-        bergman.spectral->edit_plotparameters();
-        redraw_material();
-      });
-  tfunctionplotparameters1 = Graphics1->addAction(QStringLiteral("t-function plot parameters"), this, [this] {
-    bergman.t_function->edit_plotparameters();
-    redraw_material();
-  });
-
-  View1 = new QMenu(QStringLiteral("View"), this);
-  menuBar()->insertMenu(range_action, View1);
-  ViewSpectraldensity1 = View1->addAction(QStringLiteral("Spectral density"));
-  Viewtfunction1 = View1->addAction(QStringLiteral("t function"));
-  ViewSpectraldensity1->setCheckable(true);
-  Viewtfunction1->setCheckable(true);
-  ViewSpectraldensity1->setChecked(bergman.show_spectral_density);
-  Viewtfunction1->setChecked(bergman.show_t_function);
-  connect(ViewSpectraldensity1, &QAction::toggled, this, [this](bool on) {
-    bergman.show_spectral_density = on;
-    redraw_material();
-  });
-  connect(Viewtfunction1, &QAction::toggled, this, [this](bool on) {
-    bergman.show_t_function = on;
-    if (on) update_t_function(false);
-    redraw_material();
-  });
+  const std::vector<QAction*> a = add_commands(
+      {
+          {"parameters.volume_percolation", "Volume && Percolation", "Parameters", [this] { show_parameters(); }},
+          {"parameters.spectral_density", "Spectral density", "Parameters", [this] { show_spectral_density(); }},
+          {"parameters.t_function", "t-function", "Parameters", [this] { show_t_function(); }},
+          {.id = "graphics.spectral_density_parameters",
+           .caption = "Spectral density plot parameters",
+           .menu = "Graphics",
+           .handler =
+               [this] {
+                 bergman.spectral->edit_plotparameters();
+                 redraw_material();
+               },
+           .separator_before = true},
+          {"graphics.t_function_parameters", "t-function plot parameters", "Graphics",
+           [this] {
+             bergman.t_function->edit_plotparameters();
+             redraw_material();
+           }},
+          {.id = "view.spectral_density",
+           .caption = "Spectral density",
+           .menu = "View",
+           .handler =
+               [this] {
+                 bergman.show_spectral_density = !bergman.show_spectral_density;
+                 refresh_commands(this);
+                 redraw_material();
+               },
+           .checked_when = [this] { return bergman.show_spectral_density; }},
+          {.id = "view.t_function",
+           .caption = "t function",
+           .menu = "View",
+           .handler =
+               [this] {
+                 bergman.show_t_function = !bergman.show_t_function;
+                 refresh_commands(this);
+                 if (bergman.show_t_function) update_t_function(false);
+                 redraw_material();
+               },
+           .checked_when = [this] { return bergman.show_t_function; }},
+      },
+      range_action);
+  VolumePercolation1 = a[0];
+  Spectraldensity1 = a[1];
+  tfunction1 = a[2];
+  Spectraldensityplotparameters1 = a[3];
+  tfunctionplotparameters1 = a[4];
+  ViewSpectraldensity1 = a[5];
+  Viewtfunction1 = a[6];
+  Parameters1 = command_menu(menuBar(), QStringLiteral("Parameters"));
+  View1 = command_menu(menuBar(), QStringLiteral("View"));
 
   // The range command of the material (recalculation only with both
   // materials linked).
-  disconnect(range_action, &QAction::triggered, nullptr, nullptr);
-  connect(range_action, &QAction::triggered, this, [this] {
+  set_command_handler("range", [this] {
     bergman.range_command();
     drawing().paint_mode = 10;
     bergman.update_plot();

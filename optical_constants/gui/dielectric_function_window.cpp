@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 
+#include "core/gui/command_table.h"
 #include "core/object_edits.h"
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
@@ -119,70 +120,89 @@ void Tv_dielectric_function::refresh() {
 }
 
 void Tv_dielectric_function::build_menus() {
-  QAction* before = menus_insert_point();
-  Import1 = new QMenu(QStringLiteral("Import"), this);
-  menuBar()->insertMenu(range_action, Import1);
-  Import1->addAction(QStringLiteral("from file"), this, [this] { import_action(); });
-  Export1 = new QMenu(QStringLiteral("Export"), this);
-  menuBar()->insertMenu(range_action, Export1);
-  Export1->addAction(QStringLiteral("to file"), this, [this] { export_action(); });
-
-  Property1 = new QMenu(QStringLiteral("Property"), this);
-  menuBar()->insertMenu(before, Property1);
-  const char* quantities[4] = {"Dielectric function", "Refractive index", "Absorption coefficient",
-                               "Energy loss function"};
-  for (int q = 0; q < 4; ++q) {
-    display_items[q] = Property1->addAction(QString::fromUtf8(quantities[q]), this, [this, q] { show_quantity(q); });
-    display_items[q]->setCheckable(true);
-  }
-  Property1->addSeparator();
-  auto property_item = [this](const char* caption, material_property p) {
-    return Property1->addAction(QString::fromUtf8(caption), this, [this, p] { access_->enter_property(p); });
+  add_commands(
+      {
+          {"import.from_file", "from file", "Import", [this] { import_action(); }},
+          {"export.to_file", "to file", "Export", [this] { export_action(); }},
+      },
+      range_action);
+  const char* quantities[4][2] = {{"property.dielectric_function", "Dielectric function"},
+                                  {"property.refractive_index", "Refractive index"},
+                                  {"property.absorption_coefficient", "Absorption coefficient"},
+                                  {"property.energy_loss_function", "Energy loss function"}};
+  command_table rows;
+  for (int q = 0; q < 4; ++q)
+    rows.push_back({.id = quantities[q][0],
+                    .caption = quantities[q][1],
+                    .menu = "Property",
+                    .handler = [this, q] { show_quantity(q); },
+                    .checked_when = [this, q] { return access_->display_quantity() == q; }});
+  auto property_item = [this](const char* id, const char* caption, material_property p, bool separator = false) {
+    return window_command{.id = id,
+                          .caption = caption,
+                          .menu = "Property",
+                          .handler = [this, p] { access_->enter_property(p); },
+                          .separator_before = separator};
   };
-  Thermalconductivity1 = property_item("Thermal conductivity", material_property::thermal_conductivity);
-  Density1 = property_item("Density", material_property::density);
-  Dynamicviscosity1 = property_item("Dynamic viscosity", material_property::dynamic_viscosity);
-  Specificheat1 = property_item("Specific heat", material_property::specific_heat);
-  Electricalconductivity1 = property_item(access_->form_based() ? "Electrical conductivity" : "Eletrical conductivity",
-                                          material_property::electrical_conductivity);
-  Property1->addSeparator();
-  Depositionrate1 = property_item("Deposition rate", material_property::deposition_rate);
-  Etchingrate1 = property_item("Etching rate", material_property::etch_rate);
-
-  Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
-  menuBar()->insertMenu(before, Workbook1);
-  Importxrealimag1 = Workbook1->addAction(QStringLiteral("Import x, real part, imaginary part"), this, [this] {
-    if (workbook_service* book = report_window()) {
-      if (access_->import_columns(*book)) after_import();
-    } else {
-      no_workbook();
-    }
-  });
-  Exportxrealimag1 = Workbook1->addAction(QStringLiteral("Export x, real part, imaginary part"), this, [this] {
-    if (workbook_service* book = report_window()) access_->export_columns(*book);
-    else no_workbook();
-  });
-  Openworkbook1 = Workbook1->addAction(QStringLiteral("Open workbook"), this, [] {
-    if (workbook_service* book = report_window()) book->show_as_form();
-    else no_workbook();
-  });
-  Workbook1->addSeparator();
-  Exportall1 = Workbook1->addAction(QStringLiteral("Export x, e1, e2, n, k, alpha, energy loss"), this, [this] {
-    if (workbook_service* book = report_window()) access_->export_all(*book);
-    else no_workbook();
-  });
-  Importxnk1 = Workbook1->addAction(QStringLiteral("Import x, n, k"), this, [this] {
-    if (workbook_service* book = report_window()) {
-      if (access_->import_xnk(*book)) after_import();
-    } else {
-      no_workbook();
-    }
-  });
-  Exportxnk1 = Workbook1->addAction(QStringLiteral("Export x, n, k"), this, [this] {
-    if (workbook_service* book = report_window()) access_->export_xnk(*book);
-    else no_workbook();
-  });
-  Workbook1->addSeparator();
+  auto book = [this](const char* id, const char* caption, std::function<void(workbook_service&)> fn,
+                     bool separator = false) {
+    return window_command{.id = id,
+                          .caption = caption,
+                          .menu = "Workbook",
+                          .handler =
+                              [fn] {
+                                if (workbook_service* book = report_window()) fn(*book);
+                                else no_workbook();
+                              },
+                          .separator_before = separator};
+  };
+  append_commands(
+      rows,
+      {
+          property_item("property.thermal_conductivity", "Thermal conductivity",
+                        material_property::thermal_conductivity, true),
+          property_item("property.density", "Density", material_property::density),
+          property_item("property.dynamic_viscosity", "Dynamic viscosity", material_property::dynamic_viscosity),
+          property_item("property.specific_heat", "Specific heat", material_property::specific_heat),
+          property_item("property.electrical_conductivity",
+                        access_->form_based() ? "Electrical conductivity" : "Eletrical conductivity",
+                        material_property::electrical_conductivity),
+          property_item("property.deposition_rate", "Deposition rate", material_property::deposition_rate, true),
+          property_item("property.etching_rate", "Etching rate", material_property::etch_rate),
+          book("workbook.import_complex", "Import x, real part, imaginary part",
+               [this](workbook_service& b) {
+                 if (access_->import_columns(b)) after_import();
+               }),
+          book("workbook.export_complex", "Export x, real part, imaginary part",
+               [this](workbook_service& b) { access_->export_columns(b); }),
+          book("workbook.open", "Open workbook", [](workbook_service& b) { b.show_as_form(); }),
+          book("workbook.export_all", "Export x, e1, e2, n, k, alpha, energy loss",
+               [this](workbook_service& b) { access_->export_all(b); }, true),
+          book("workbook.import_xnk", "Import x, n, k",
+               [this](workbook_service& b) {
+                 if (access_->import_xnk(b)) after_import();
+               }),
+          book("workbook.export_xnk", "Export x, n, k", [this](workbook_service& b) { access_->export_xnk(b); }),
+      });
+  const std::vector<QAction*> a = add_commands(std::move(rows));
+  for (int q = 0; q < 4; ++q) display_items[q] = a[static_cast<std::size_t>(q)];
+  Thermalconductivity1 = a[4];
+  Density1 = a[5];
+  Dynamicviscosity1 = a[6];
+  Specificheat1 = a[7];
+  Electricalconductivity1 = a[8];
+  Depositionrate1 = a[9];
+  Etchingrate1 = a[10];
+  Importxrealimag1 = a[11];
+  Exportxrealimag1 = a[12];
+  Openworkbook1 = a[13];
+  Exportall1 = a[14];
+  Importxnk1 = a[15];
+  Exportxnk1 = a[16];
+  Import1 = command_menu(menuBar(), QStringLiteral("Import"));
+  Export1 = command_menu(menuBar(), QStringLiteral("Export"));
+  Property1 = command_menu(menuBar(), QStringLiteral("Property"));
+  Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
   update_display_quantity_checks();
 }
 
@@ -319,9 +339,7 @@ void Tmix_parameter_form::parameters_changed() {
 }
 
 void Tv_mix_df::add_parameters_item() {
-  Parameters1 = new QAction(QStringLiteral("Parameters"), this);
-  menuBar()->insertAction(range_action, Parameters1);
-  connect(Parameters1, &QAction::triggered, this, &Tv_mix_df::show_parameters);
+  Parameters1 = add_commands({{"parameters", "Parameters", "", [this] { show_parameters(); }}}, range_action)[0];
 }
 
 void Tv_mix_df::show_parameters() {

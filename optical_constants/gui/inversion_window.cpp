@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <QToolBar>
 
+#include "core/gui/command_table.h"
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -67,50 +68,47 @@ Tv_direct_inversion::Tv_direct_inversion(TMainWindow& w)
   // The measured spectra come in through R and T; the field's own import
   // is hidden.
   Import1->menuAction()->setVisible(false);
-  QAction* at = Export1->menuAction();
-  R2 = new QAction(QStringLiteral("R"), this);
-  T2 = new QAction(QStringLiteral("T"), this);
-  Thickness2 = new QAction(QStringLiteral("Thickness"), this);
-  Calculate1 = new QAction(QStringLiteral("Calculate"), this);
-  Showresultfield1 = new QAction(QStringLiteral("Show result field"), this);
-  for (QAction* a : {R2, T2, Thickness2, Calculate1, Showresultfield1}) menuBar()->insertAction(at, a);
-  Database1 = new QMenu(QStringLiteral("Database"), this);
-  menuBar()->insertMenu(at, Database1);
-  Connect1 = Database1->addAction(QStringLiteral("Connect"), this, [this] { inversion.Connect1Click(); });
-  Open2 = Database1->addAction(QStringLiteral("Open"), this, [this] { inversion.Open2Click(); });
-  Resulttodatabase1 =
-      Database1->addAction(QStringLiteral("result to Database"), this, [this] { inversion.SpeedButton2Click(); });
-  SpeedButton2 = Panel2->addAction(QStringLiteral("Export result to database"), this,
-                                   [this] { inversion.SpeedButton2Click(); });
+  const std::vector<QAction*> a = add_commands(
+      {
+          {"r", "R", "", [this] { inversion.R2Click(); }},
+          {"t", "T", "", [this] { inversion.T2Click(); }},
+          {"thickness", "Thickness", "",
+           [this] {
+             inversion.Thickness2Click();
+             update_thickness_label();
+           }},
+          {"calculate", "Calculate", "", [this] { calculate(); }},
+          {"show_result_field", "Show result field", "",
+           [this] {
+             inversion.Showresultfield1Click();
+             drawing().paint_mode = 10;
+             inversion.the_df->update_plot();
+           }},
+          {"database.connect", "Connect", "Database", [this] { inversion.Connect1Click(); }},
+          {"database.open", "Open", "Database", [this] { inversion.Open2Click(); }},
+          {"database.result_to_database", "result to Database", "Database", [this] { inversion.SpeedButton2Click(); }},
+      },
+      Export1->menuAction());
+  R2 = a[0];
+  T2 = a[1];
+  Thickness2 = a[2];
+  Calculate1 = a[3];
+  Showresultfield1 = a[4];
+  Connect1 = a[5];
+  Open2 = a[6];
+  Resulttodatabase1 = a[7];
+  Database1 = command_menu(menuBar(), QStringLiteral("Database"));
+  SpeedButton2 = add_toolbar_commands(
+      {{"toolbar.result_to_database", "Export result to database", "", [this] { inversion.SpeedButton2Click(); }}})[0];
   thickness_label = new QLabel(this);
   thickness_label->setContentsMargins(12, 0, 0, 0);
   Panel2->addWidget(thickness_label);
-  connect(R2, &QAction::triggered, this, [this] { inversion.R2Click(); });
-  connect(T2, &QAction::triggered, this, [this] { inversion.T2Click(); });
-  connect(Thickness2, &QAction::triggered, this, [this] {
-    inversion.Thickness2Click();
-    update_thickness_label();
-  });
-  connect(Calculate1, &QAction::triggered, this, &Tv_direct_inversion::calculate);
-  connect(Showresultfield1, &QAction::triggered, this, [this] {
-    inversion.Showresultfield1Click();
-    drawing().paint_mode = 10;
-    inversion.the_df->update_plot();
-  });
   // Open and save take the window's configuration files.
-  for (QAction* a : {Open1, openbutton}) {
-    disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(a, &QAction::triggered, this, &Tv_direct_inversion::open_rtn);
-  }
-  disconnect(Save1, &QAction::triggered, nullptr, nullptr);
-  connect(Save1, &QAction::triggered, this, &Tv_direct_inversion::save_rtn);
-  for (QAction* a : {SaveAs1, savebutton}) {
-    disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(a, &QAction::triggered, this, &Tv_direct_inversion::save_rtn_as);
-  }
+  for (const char* id : {"file.open", "toolbar.open"}) set_command_handler(id, [this] { open_rtn(); });
+  set_command_handler("file.save", [this] { save_rtn(); });
+  for (const char* id : {"file.save_as", "toolbar.save"}) set_command_handler(id, [this] { save_rtn_as(); });
   // "Update" runs the inversion as well.
-  disconnect(Update1, &QAction::triggered, nullptr, nullptr);
-  connect(Update1, &QAction::triggered, this, &Tv_direct_inversion::calculate);
+  set_command_handler("update", [this] { calculate(); });
   update_thickness_label();
 }
 

@@ -53,10 +53,11 @@ template <class Field>
 class Tv_measured_rt : public y_field_window<Tgeneric_y_field> {
  public:
   explicit Tv_measured_rt(Field& f) : y_field_window<Tgeneric_y_field>(f), measured(f) {
-    Divideby1001 = this->Panel2->addAction(QStringLiteral("Divide by 100"), this, [this] {
-      measured.divide_by_100_click();
-    });
-    Divideby1001->setToolTip(QStringLiteral("Percent to fraction: every value times 0.01"));
+    Divideby1001 = this->add_toolbar_commands({{.id = "toolbar.divide_by_100",
+                                                .caption = "Divide by 100",
+                                                .menu = {},
+                                                .handler = [this] { measured.divide_by_100_click(); },
+                                                .tip = "Percent to fraction: every value times 0.01"}})[0];
   }
   Field& measured;
   QAction* Divideby1001 = nullptr;

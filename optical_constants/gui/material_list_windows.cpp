@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/gui/command_table.h"
 #include "core/drawing_surface.h"
 #include "core/file_name_helpers.h"
 #include "core/folders.h"
@@ -55,28 +56,33 @@ Tv_df_list::Tv_df_list(Tdf_list& list) : Tv_generic_list(list, list), materials(
   Type_selection->clear();
   for (const std::string& t : Tdf_list::type_selection_items()) Type_selection->addItem(qs(t));
   Type_selection->setCurrentText(QStringLiteral("Dielectric function model"));
-  disconnect(Deleteall1, nullptr, nullptr, nullptr);
-  connect(Deleteall1, &QAction::triggered, this, [this] {
+  set_command_handler("edit.delete_all", [this] {
     materials.clear_except_vacuum();
     set_grid();
   });
-  Ex1 = new QAction(QStringLiteral("Export"), this);
-  Import1 = new QAction(QStringLiteral("Import"), this);
-  NewDatabase1 = new QAction(QStringLiteral("Database"), this);
-  for (QAction* a : {Ex1, Import1, NewDatabase1}) menuBar()->insertAction(menus_insert_point(), a);
-  connect(Ex1, &QAction::triggered, this, [this] {
-    if (grid->currentRow() >= 0) materials.grid_row = grid->currentRow() + 1;
-    materials.database_export_action(false);
-  });
-  connect(Import1, &QAction::triggered, this, [this] {
-    materials.Import1Click();
-    set_grid();
-  });
   const bool folder_known = !materials.filepath_database().empty();
-  NewDatabase1->setEnabled(folder_known);
-  NewDatabase1->setToolTip(folder_known ? QStringLiteral("Show the material database")
-                                        : QStringLiteral("No material database folder is set"));
-  connect(NewDatabase1, &QAction::triggered, this, [this] { materials.database_browser().show(); });
+  const std::vector<QAction*> a = add_commands({
+      {"export", "Export", "",
+       [this] {
+         if (grid->currentRow() >= 0) materials.grid_row = grid->currentRow() + 1;
+         materials.database_export_action(false);
+       }},
+      {"import", "Import", "",
+       [this] {
+         materials.Import1Click();
+         set_grid();
+       }},
+      {.id = "database",
+       .caption = "Database",
+       .menu = {},
+       .handler = [this] { materials.database_browser().show(); },
+       .enabled_when = [this] { return !materials.filepath_database().empty(); },
+       .tip = folder_known ? QStringLiteral("Show the material database")
+                           : QStringLiteral("No material database folder is set")},
+  });
+  Ex1 = a[0];
+  Import1 = a[1];
+  NewDatabase1 = a[2];
   grid->viewport()->installEventFilter(this);
   set_grid();
 }

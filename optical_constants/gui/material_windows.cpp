@@ -17,13 +17,19 @@
 #include <QTableWidget>
 #include <QToolBar>
 
+#include "core/gui/command_table.h"
 #include "core/object_edits.h"
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/plot_navigation.h"
+#include "core/gui/command_table.h"
 #include "core/plot_parameters.h"
 #include <cmath>
+#include "core/gui/command_table.h"
 #include "core/nv_generic_list.h"
+#include "core/gui/command_table.h"
 #include "core/word_table.h"
+#include "core/gui/command_table.h"
 #include "core/workbook_service.h"
 #include "optical_constants/material_list.h"
 #include "optical_constants/dielectric_model.h"
@@ -32,6 +38,7 @@
 #include "optical_constants/gui/term_forms.h"
 #include "optical_constants/spline_w95.h"
 #include "optical_constants/susceptibility_list.h"
+#include "core/gui/command_table.h"
 #include "core/gui/qt_strings.h"
 
 namespace {
@@ -75,28 +82,38 @@ Tv_susceptibility_controller::Tv_susceptibility_controller(nv_susceptibility_con
     : Tv_generic_list(list, list), terms(list) {
   setWindowTitle(qs(list.object_name));
   fill_type_selection();
-  Readdatafromworkbook1 = new QAction(QStringLiteral("Read data from workbook sheet 'Object info'"), this);
-  File1->insertAction(Print1, Readdatafromworkbook1);
+  // The workbook entry goes before the printing entries, apart from them.
+  Readdatafromworkbook1 = add_commands({{"file.read_from_workbook", "Read data from workbook sheet 'Object info'",
+                                         "&File",
+                                         [this] {
+                                           terms.read_data_from_report(report_window(), 1);
+                                           after_change();
+                                         }}},
+                                       Print1)[0];
   File1->insertSeparator(Print1);
-  connect(Readdatafromworkbook1, &QAction::triggered, this, [this] {
-    terms.read_data_from_report(report_window(), 1);
-    after_change();
+  const std::vector<QAction*> a = add_commands({
+      {"actions.set_default_names", "Set default names", "Actions",
+       [this] {
+         terms.set_default_names();
+         after_change();
+       }},
+      {"actions.sort_susceptibilities", "Sort susceptibilities", "Actions",
+       [this] {
+         terms.sort_susceptibilities();
+         after_change();
+       }},
+      {"actions.remove_weak_oscillators", "Remove weak oscillators", "Actions",
+       [this] {
+         terms.remove_weak_oscillators_dialog();
+         terms.data_changed = true;
+         after_change();
+       }},
   });
-  Actions1 = new QMenu(QStringLiteral("Actions"), this);
-  menuBar()->insertMenu(menus_insert_point(), Actions1);
-  Setdefaultnames1 = Actions1->addAction(QStringLiteral("Set default names"), this, [this] {
-    terms.set_default_names();
-    after_change();
-  });
-  Sortsusceptibilities1 = Actions1->addAction(QStringLiteral("Sort susceptibilities"), this, [this] {
-    terms.sort_susceptibilities();
-    after_change();
-  });
-  Removeweakoscillators1 = Actions1->addAction(QStringLiteral("Remove weak oscillators"), this, [this] {
-    terms.remove_weak_oscillators_dialog();
-    terms.data_changed = true;
-    after_change();
-  });
+  Setdefaultnames1 = a[0];
+  Sortsusceptibilities1 = a[1];
+  Removeweakoscillators1 = a[2];
+  Actions1 = command_menu(menuBar(), QStringLiteral("Actions"));
+  File1->insertSeparator(Print1);
   // The list's own operations act on terms, not on the items of a generic list.
   disconnect(grid, &QTableWidget::customContextMenuRequested, nullptr, nullptr);
   connect(grid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -202,12 +219,14 @@ bool Tv_susceptibility_controller::eventFilter(QObject* watched, QEvent* event) 
 // The model window
 
 void Tv_df_model::add_model_items() {
-  Susceptibilities1 = new QAction(QStringLiteral("Susceptibilities"), this);
-  Recalc1 = new QAction(QStringLiteral("Recalc"), this);
-  menuBar()->insertAction(range_action, Susceptibilities1);
-  menuBar()->insertAction(range_action, Recalc1);
-  connect(Susceptibilities1, &QAction::triggered, this, &Tv_df_model::show_susceptibilities);
-  connect(Recalc1, &QAction::triggered, this, &Tv_df_model::recalc_and_redraw);
+  const std::vector<QAction*> a = add_commands(
+      {
+          {"susceptibilities", "Susceptibilities", "", [this] { show_susceptibilities(); }},
+          {"recalc", "Recalc", "", [this] { recalc_and_redraw(); }},
+      },
+      range_action);
+  Susceptibilities1 = a[0];
+  Recalc1 = a[1];
 }
 
 void Tv_df_model::translate_controls() {
@@ -238,30 +257,49 @@ Tv_spline_field::Tv_spline_field(Tspline_field& field) : Tv_generic_field(field,
     if (std::isfinite(lo) && std::isfinite(hi) && (hi > ya.data_max || lo < ya.data_min))
       autoscale_axis(ya, std::min(lo, 0.0f), hi);
   }
-  Points1 = new QMenu(QStringLiteral("Points"), this);
-  menuBar()->insertMenu(range_action, Points1);
-  AddPoint1 = Points1->addAction(QStringLiteral("Add Point"), this, [this] {
-    spline.set_action(Tspline_field::action_add);
-    check_action_items();
-  });
-  MovePoint1 = Points1->addAction(QStringLiteral("Move Point"), this, [this] {
-    spline.set_action(Tspline_field::action_move);
-    check_action_items();
-  });
-  DeletePoint1 = Points1->addAction(QStringLiteral("Delete Point"), this, [this] {
-    spline.set_action(Tspline_field::action_delete);
-    check_action_items();
-  });
-  DeleteallPoints1 = Points1->addAction(QStringLiteral("Delete all Points"), this, [this] {
-    spline.delete_all_points();
-    check_action_items();
-  });
-  Points1->addSeparator();
-  ContinousUpdate1 = Points1->addAction(QStringLiteral("Continous Update"), this,
-                                        [this] { spline.toggle_continuous_update(); });
-  ContinousUpdate1->setCheckable(true);
-  for (QAction* a : {AddPoint1, MovePoint1, DeletePoint1, DeleteallPoints1}) a->setCheckable(true);
-  ContinousUpdate1->setChecked(spline.continuous_update);
+  auto point_action = [this](const char* id, const char* caption, int action) {
+    return window_command{.id = id,
+                          .caption = caption,
+                          .menu = "Points",
+                          .handler =
+                              [this, action] {
+                                spline.set_action(static_cast<std::int16_t>(action));
+                                check_action_items();
+                              },
+                          .checked_when = [this, action] { return spline.action == action; }};
+  };
+  const std::vector<QAction*> a = add_commands(
+      {
+          point_action("points.add", "Add Point", Tspline_field::action_add),
+          point_action("points.move", "Move Point", Tspline_field::action_move),
+          point_action("points.delete", "Delete Point", Tspline_field::action_delete),
+          {.id = "points.delete_all",
+           .caption = "Delete all Points",
+           .menu = "Points",
+           .handler =
+               [this] {
+                 spline.delete_all_points();
+                 check_action_items();
+               },
+           .checked_when = [] { return false; }},
+          {.id = "points.continuous_update",
+           .caption = "Continous Update",
+           .menu = "Points",
+           .handler =
+               [this] {
+                 spline.toggle_continuous_update();
+                 check_action_items();
+               },
+           .checked_when = [this] { return spline.continuous_update; },
+           .separator_before = true},
+      },
+      range_action);
+  AddPoint1 = a[0];
+  MovePoint1 = a[1];
+  DeletePoint1 = a[2];
+  DeleteallPoints1 = a[3];
+  ContinousUpdate1 = a[4];
+  Points1 = command_menu(menuBar(), QStringLiteral("Points"));
   panel = new QLabel(this);
   if (Panel2) Panel2->addWidget(panel);
   check_action_items();
@@ -269,12 +307,7 @@ Tv_spline_field::Tv_spline_field(Tspline_field& field) : Tv_generic_field(field,
   canvas()->setMouseTracking(true);
 }
 
-void Tv_spline_field::check_action_items() {
-  for (QAction* a : {AddPoint1, MovePoint1, DeletePoint1, DeleteallPoints1}) a->setChecked(false);
-  if (spline.action == Tspline_field::action_add) AddPoint1->setChecked(true);
-  if (spline.action == Tspline_field::action_move) MovePoint1->setChecked(true);
-  if (spline.action == Tspline_field::action_delete) DeletePoint1->setChecked(true);
-}
+void Tv_spline_field::check_action_items() { refresh_commands(this); }
 
 bool Tv_spline_field::eventFilter(QObject* watched, QEvent* event) {
   if (watched != canvas()) return Tv_generic_field::eventFilter(watched, event);

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "core/gui/command_table.h"
 #include "core/object_edits.h"
 #include "core/drawing_surface.h"
 #include "core/user_interaction.h"
@@ -67,21 +68,30 @@ bool Tmaster_parameter_dialog::take_entries() {
 }
 
 Tv_master_model::Tv_master_model(nv_master_model& model) : Tv_df_model(model, *model.suscept_list), master(model) {
-  Parameters1 = new QMenu(QStringLiteral("Parameters"), this);
-  menuBar()->insertMenu(range_action, Parameters1);
-  Masters1 = Parameters1->addAction(QStringLiteral("Masters"), this, &Tv_master_model::show_master_parameter_dialog);
-  Slaves1 = Parameters1->addAction(QStringLiteral("Slaves"), this, [this] { master.show_slave_parameters(); });
+  const std::vector<QAction*> a = add_commands(
+      {
+          {"parameters.masters", "Masters", "Parameters", [this] { show_master_parameter_dialog(); }},
+          {"parameters.slaves", "Slaves", "Parameters", [this] { master.show_slave_parameters(); }},
+      },
+      range_action);
+  Masters1 = a[0];
+  Slaves1 = a[1];
+  Parameters1 = command_menu(menuBar(), QStringLiteral("Parameters"));
 }
 
 Tv_fluorescent_material::Tv_fluorescent_material(Tfluorescent_material& m)
     : Tv_df_model(m, *m.suscept_list), material(m) {
-  Parameters1 = new QMenu(QStringLiteral("Parameters"), this);
-  menuBar()->insertMenu(range_action, Parameters1);
-  Quantumefficiency1 = Parameters1->addAction(QStringLiteral("Quantum efficiency"), this,
-                                              [this] { material.Quantumefficiency1Click(); });
-  Spectraldistributionofemittedradiation1 =
-      Parameters1->addAction(QStringLiteral("Spectral distribution of emitted radiation"), this,
-                             [this] { material.Spectraldistributionofemittedradiation1Click(); });
+  const std::vector<QAction*> a = add_commands(
+      {
+          {"parameters.quantum_efficiency", "Quantum efficiency", "Parameters",
+           [this] { material.Quantumefficiency1Click(); }},
+          {"parameters.emission_distribution", "Spectral distribution of emitted radiation", "Parameters",
+           [this] { material.Spectraldistributionofemittedradiation1Click(); }},
+      },
+      range_action);
+  Quantumefficiency1 = a[0];
+  Spectraldistributionofemittedradiation1 = a[1];
+  Parameters1 = command_menu(menuBar(), QStringLiteral("Parameters"));
 }
 
 void Tv_master_model::show_master_parameter_dialog() {
@@ -104,19 +114,30 @@ void Tv_master_model::show_master_parameter_dialog() {
 
 Tv_interpolate_tables::Tv_interpolate_tables(nv_interpolate_tables& material)
     : Tv_dielectric_function(material), tables(material) {
-  Masterparameter1 = new QMenu(QStringLiteral("Master parameter"), this);
-  menuBar()->insertMenu(range_action, Masterparameter1);
-  setvalue1 = Masterparameter1->addAction(QStringLiteral("set value"), this, &Tv_interpolate_tables::set_master_value);
-  changename1 = Masterparameter1->addAction(QStringLiteral("change name"), this,
-                                            [this] { tables.edit_master_parameter_name(); });
-  Tables1 = new QMenu(QStringLiteral("Tables"), this);
-  menuBar()->insertMenu(range_action, Tables1);
-  n1 = Tables1->addAction(QStringLiteral("n"), this, &Tv_interpolate_tables::show_n_tables);
-  k1 = Tables1->addAction(QStringLiteral("k"), this, &Tv_interpolate_tables::show_k_tables);
-  Import1->addSeparator();
-  NewNandK1 = Import1->addAction(QStringLiteral("New n and k table"), this, &Tv_interpolate_tables::import_new_table);
-  AllNandK1 = Import1->addAction(QStringLiteral("All n and k tables from a single Woollam file"), this,
-                                 &Tv_interpolate_tables::import_woollam_file);
+  const std::vector<QAction*> a = add_commands(
+      {
+          {"master_parameter.set_value", "set value", "Master parameter", [this] { set_master_value(); }},
+          {"master_parameter.change_name", "change name", "Master parameter",
+           [this] { tables.edit_master_parameter_name(); }},
+          {"tables.n", "n", "Tables", [this] { show_n_tables(); }},
+          {"tables.k", "k", "Tables", [this] { show_k_tables(); }},
+          {.id = "import.new_table",
+           .caption = "New n and k table",
+           .menu = "Import",
+           .handler = [this] { import_new_table(); },
+           .separator_before = true},
+          {"import.woollam_tables", "All n and k tables from a single Woollam file", "Import",
+           [this] { import_woollam_file(); }},
+      },
+      range_action);
+  setvalue1 = a[0];
+  changename1 = a[1];
+  n1 = a[2];
+  k1 = a[3];
+  NewNandK1 = a[4];
+  AllNandK1 = a[5];
+  Masterparameter1 = command_menu(menuBar(), QStringLiteral("Master parameter"));
+  Tables1 = command_menu(menuBar(), QStringLiteral("Tables"));
 }
 
 Tv_interpolate_tables::~Tv_interpolate_tables() = default;

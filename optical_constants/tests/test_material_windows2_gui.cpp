@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/plot_parameters.h"
 #include "core/tests/gui_test_support.h"
@@ -69,12 +70,6 @@ void install_person() {
   auto p = std::make_unique<scripted_person>();
   p->set_log_to_board(false);
   set_user_interaction_service(std::move(p));
-}
-
-QAction* action_named(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
 }
 
 // A sheet of texts, numbers written with their decimals.
@@ -154,16 +149,16 @@ TEST(material_window, property_menu_and_workbook_items_act_on_the_material) {
   w->resize(820, 580);
   // The non-visual material shows n and k at first, ticked in "Property".
   EXPECT_TRUE(w->display_items[1]->isChecked());
-  EXPECT_NE(action_named(w, "Eletrical conductivity"), nullptr);
+  EXPECT_EQ(command_action(w, "property.electrical_conductivity")->text(), "Eletrical conductivity");
   screenshot(w, "material_window_n_k");
-  action_named(w, "Absorption coefficient")->trigger();
+  command_action(w, "property.absorption_coefficient")->trigger();
   EXPECT_EQ(glass.display_quantity, 2);
   EXPECT_TRUE(w->display_items[2]->isChecked());
   EXPECT_FALSE(w->display_items[1]->isChecked());
   // alpha = 4 pi k / lambda: at 600 nm k = 0.012, alpha = 2513.3 1/cm.
   EXPECT_NEAR(glass.alpha[20], 4 * M_PI * 0.012 / 600e-7, 1.0);
   screenshot(w, "material_window_alpha");
-  action_named(w, "Dielectric function")->trigger();
+  command_action(w, "property.dielectric_function")->trigger();
   EXPECT_EQ(glass.display_quantity, 0);
 
   // "Export x, n, k" from the cursor cell B3 (0-based row 2, column 1).
@@ -354,7 +349,7 @@ TEST(material_window, the_graph_follows_edits_until_the_person_sets_a_scale) {
   auto* w = dynamic_cast<Tv_df_model*>(m.window());
   ASSERT_NE(w, nullptr);
   w->resize(800, 500);
-  action_named(w, "Susceptibilities")->trigger();
+  command_action(w, "susceptibilities")->trigger();
   auto* terms = dynamic_cast<Tv_susceptibility_controller*>(m.suscept_list->window());
   ASSERT_NE(terms, nullptr);
   // n0 = 2 typed into the term's value cell: n = 2, k = 0 at every wavelength.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
 #include "spectra/gui/spectra_dialogs.h"
@@ -72,12 +73,6 @@ scripted_person* install_person() {
   scripted_person* raw = p.get();
   set_user_interaction_service(std::move(p));
   return raw;
-}
-
-QAction* action_named(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
 }
 
 }  // namespace
@@ -204,8 +199,8 @@ TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits
   auto* w = dynamic_cast<Tv_bergman_df*>(b->window());
   ASSERT_NE(w, nullptr);
   w->resize(820, 580);
-  for (const char* item : {"Volume && Percolation", "Spectral density", "t-function"})
-    EXPECT_NE(action_named(w, item), nullptr) << item;
+  for (const char* id : {"parameters.volume_percolation", "parameters.spectral_density", "parameters.t_function"})
+    EXPECT_NE(command_action(w, id), nullptr) << id;
   EXPECT_EQ(w->Parameters1->title(), "Parameters");
 
   w->VolumePercolation1->trigger();

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/folders.h"
 #include "core/plot_parameters.h"
@@ -69,12 +70,6 @@ void install_person() {
   auto p = std::make_unique<scripted_person>();
   p->set_log_to_board(false);
   set_user_interaction_service(std::move(p));
-}
-
-QAction* action_named(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
 }
 
 QLineEdit* editor_labelled(Tterm_form& f, const QString& label) {
@@ -251,12 +246,12 @@ TEST(material_windows, model_window_and_its_term_grid_edit_the_model) {
   auto* w = dynamic_cast<Tv_df_model*>(m->window());
   ASSERT_NE(w, nullptr);
   w->resize(900, 650);
-  EXPECT_NE(action_named(w, "Susceptibilities"), nullptr);
-  EXPECT_NE(action_named(w, "Recalc"), nullptr);
-  EXPECT_NE(action_named(w, "Range"), nullptr);
+  EXPECT_NE(command_action(w, "susceptibilities"), nullptr);
+  EXPECT_NE(command_action(w, "recalc"), nullptr);
+  EXPECT_NE(command_action(w, "range"), nullptr);
   screenshot(w, "material_model_window");
 
-  action_named(w, "Susceptibilities")->trigger();
+  command_action(w, "susceptibilities")->trigger();
   auto* g = dynamic_cast<Tv_susceptibility_controller*>(m->suscept_list->window());
   ASSERT_NE(g, nullptr);
   ASSERT_GE(g->grid->rowCount(), 2);
@@ -366,7 +361,7 @@ TEST(material_windows, material_list_window_offers_the_types_and_drags_materials
   EXPECT_EQ(w->Type_selection->itemText(0), "Dielectric function model");
   EXPECT_EQ(w->Type_selection->itemText(2), "");  // a separator line
   EXPECT_EQ(w->Type_selection->count(), 15);
-  for (const char* menu : {"Export", "Import", "Database"}) EXPECT_NE(action_named(w, menu), nullptr) << menu;
+  for (const char* id : {"export", "import", "database"}) EXPECT_NE(command_action(w, id), nullptr) << id;
   EXPECT_FALSE(w->NewDatabase1->isEnabled());  // no material folder set
   EXPECT_EQ(w->grid->rowCount(), 3);
   list.grid_row = 2;

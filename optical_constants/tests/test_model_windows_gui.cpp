@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/nv_generic_list.h"
 #include "core/tests/gui_test_support.h"
@@ -299,9 +300,7 @@ TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_
   ASSERT_NE(list_window, nullptr);
   m.n_tables->list->grid_row = 3;
   person->queue_answer(flat_file.string());
-  QAction* import_action = nullptr;
-  for (QAction* a : list_window->findChildren<QAction*>())
-    if (a->text() == "Import") import_action = a;
+  QAction* import_action = command_action(list_window, "import");
   ASSERT_NE(import_action, nullptr);
   import_action->trigger();
   EXPECT_FLOAT_EQ(m.n_tables->list->item(2).y_data[1], 3.0f);
