@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/gui/command_table.h"
 #include "core/user_interaction.h"
 #include "fitting/gui/batch_report.h"
 #include "fitting/gui/parameter_list_windows.h"
@@ -53,121 +54,150 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
   for (QToolBar* bar : findChildren<QToolBar*>())
     for (QAction* a : bar->actions())
       if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
-  disconnect(New_button, &QAction::triggered, nullptr, nullptr);
-  connect(New_button, &QAction::triggered, this, [this] { new_fit_parameters(); });
+  set_command_handler("toolbar.new", [this] { new_fit_parameters(); });
   grid->viewport()->setAcceptDrops(true);
   grid->viewport()->installEventFilter(this);
-  Parameters1 = new QMenu(QStringLiteral("Parameters"), this);
-  Setlevel1parameters1 = Parameters1->addAction(QStringLiteral("Set level 1 parameters"));
-  Getlevel1parameters1 = Parameters1->addAction(QStringLiteral("Get level 1 parameters"));
-  Parameters1->addSeparator();
-  Freezeall1 = Parameters1->addAction(QStringLiteral("Freeze all"));
-  Slider1 = Parameters1->addAction(QStringLiteral("Slider"));
-  Activematerial1 = new QMenu(QStringLiteral("Active material"), this);
-  SetActiveMaterial1 = Activematerial1->addAction(QStringLiteral("Set active material"));
-  Selectallparameters1 = Activematerial1->addAction(QStringLiteral("Select all parameters"));
-  Selectoscillators1 = Activematerial1->addAction(QStringLiteral("Select oscillators"));
-  Selectoscillatorstrengths1 = Activematerial1->addAction(QStringLiteral("Select oscillator strengths"));
-  Setdefaultnames1 = Activematerial1->addAction(QStringLiteral("Susceptibilities: Set default names"));
-  Sortsusceptibilities1 = Activematerial1->addAction(QStringLiteral("Sort susceptibilities"));
-  menuBar()->insertMenu(menus_insert_point(), Parameters1);
-  menuBar()->insertMenu(menus_insert_point(), Activematerial1);
-  auto on = [this](QAction* a, auto&& fn) {
-    connect(a, &QAction::triggered, this, [this, fn] {
-      fn();
-      set_grid();
-    });
+  // Every command repaints the grid; those that work on the selected row
+  // take it first.
+  auto on = [this](const char* id, const char* caption, const char* menu, std::function<void()> fn,
+                   bool separator = false) {
+    return window_command{.id = id,
+                          .caption = caption,
+                          .menu = menu,
+                          .handler =
+                              [this, fn] {
+                                fn();
+                                set_grid();
+                              },
+                          .separator_before = separator};
   };
-  on(Setlevel1parameters1, [this] { fit_list.set_level_1_parameters(); });
-  on(Getlevel1parameters1, [this] { fit_list.get_level_1_parameters(); });
-  on(Freezeall1, [this] { fit_list.freeze_all(); });
-  on(Slider1, [this] {
-    fit_list.grid_row = grid->currentRow() + 1;
-    fit_list.slider_of_selected_row();
-  });
-  on(SetActiveMaterial1, [this] { fit_list.set_active_material_dialog(); });
-  on(Selectallparameters1, [this] { fit_list.active_material_select_all_parameters(); });
-  on(Selectoscillators1, [this] { fit_list.active_material_select_oscillators(); });
-  on(Selectoscillatorstrengths1, [this] { fit_list.active_material_select_oscillator_strengths(); });
-  on(Setdefaultnames1, [this] { fit_list.active_material_set_default_names(); });
-  on(Sortsusceptibilities1, [this] { fit_list.active_material_sort(); });
-
-  // The commands that work on the selected row take it first.
-  auto on_row = [this, on](QAction* a, auto&& fn) {
-    on(a, [this, fn] {
-      fit_list.grid_row = grid->currentRow() + 1;
-      fn();
-    });
+  auto on_row = [this, on](const char* id, const char* caption, const char* menu, std::function<void()> fn,
+                           bool separator = false) {
+    return on(
+        id, caption, menu,
+        [this, fn] {
+          fit_list.grid_row = grid->currentRow() + 1;
+          fn();
+        },
+        separator);
   };
-  Fit1 = new QMenu(QStringLiteral("Fit"), this);
-  QMenu* grid_fit = Fit1->addMenu(QStringLiteral("Grid fit"));
-  Grid10 = grid_fit->addAction(QStringLiteral("with 10 points"));
-  Grid20 = grid_fit->addAction(QStringLiteral("with 20 points"));
-  Grid50 = grid_fit->addAction(QStringLiteral("with 50 points"));
-  Grid100 = grid_fit->addAction(QStringLiteral("with 100 points"));
-  Doallgridfits1 = grid_fit->addAction(QStringLiteral("Do all grid fits"));
-  Fit1->addSeparator();
-  Limitsfromsliders1 = Fit1->addAction(QStringLiteral("Limits from sliders"));
-  Honeymodemobility1 = Fit1->addAction(QStringLiteral("Honey mode mobility"));
-  Setalltofrozen1 = Fit1->addAction(QStringLiteral("Set all to 'Frozen'"));
-  Setalltodownhillsimplex1 = Fit1->addAction(QStringLiteral("Set all to 'Downhill simplex'"));
-  Setalltohoneymode1 = Fit1->addAction(QStringLiteral("Set all to 'Honey mode'"));
-  Showoriginalparametername1 = Fit1->addAction(QStringLiteral("Show original parameter name"));
-  Fit1->addSeparator();
-  Setexperimentallimits1 = Fit1->addAction(QStringLiteral("Set experimental limits for all spectra"));
-  Findconfidencelimits1 = Fit1->addAction(QStringLiteral("Find confidence limits of selected fit parameter"));
-  menuBar()->insertMenu(menus_insert_point(), Fit1);
+  const char* const parameters = "Parameters";
+  const char* const active = "Active material";
+  const char* const fit = "Fit";
+  const char* const grid_fit = "Fit > Grid fit";
+  command_table rows = {
+      on("parameters.set_level_1", "Set level 1 parameters", parameters, [this] { fit_list.set_level_1_parameters(); }),
+      on("parameters.get_level_1", "Get level 1 parameters", parameters, [this] { fit_list.get_level_1_parameters(); }),
+      on("parameters.freeze_all", "Freeze all", parameters, [this] { fit_list.freeze_all(); }, true),
+      on_row("parameters.slider", "Slider", parameters, [this] { fit_list.slider_of_selected_row(); }),
+      on("active_material.set", "Set active material", active, [this] { fit_list.set_active_material_dialog(); }),
+      on("active_material.select_all", "Select all parameters", active,
+         [this] { fit_list.active_material_select_all_parameters(); }),
+      on("active_material.select_oscillators", "Select oscillators", active,
+         [this] { fit_list.active_material_select_oscillators(); }),
+      on("active_material.select_strengths", "Select oscillator strengths", active,
+         [this] { fit_list.active_material_select_oscillator_strengths(); }),
+      on("active_material.default_names", "Susceptibilities: Set default names", active,
+         [this] { fit_list.active_material_set_default_names(); }),
+      on("active_material.sort", "Sort susceptibilities", active, [this] { fit_list.active_material_sort(); }),
+  };
   for (int n : {10, 20, 50, 100}) {
-    QAction* a = n == 10 ? Grid10 : n == 20 ? Grid20 : n == 50 ? Grid50 : Grid100;
-    on_row(a, [this, n] { fit_list.fit_the_grid(n); });
+    static const char* const ids[] = {"fit.grid.10", "fit.grid.20", "fit.grid.50", "fit.grid.100"};
+    static const char* const captions[] = {"with 10 points", "with 20 points", "with 50 points", "with 100 points"};
+    const int k = n == 10 ? 0 : n == 20 ? 1 : n == 50 ? 2 : 3;
+    rows.push_back(on_row(ids[k], captions[k], grid_fit, [this, n] { fit_list.fit_the_grid(n); }));
   }
-  on(Doallgridfits1, [this] { fit_list.do_all_grid_fits(); });
-  on(Limitsfromsliders1, [this] { fit_list.limits_from_sliders(); });
-  on_row(Honeymodemobility1, [this] { fit_list.honey_mode_mobility_of_selected_row(); });
-  on(Setalltofrozen1, [this] { fit_list.freeze_all(); });
-  on(Setalltodownhillsimplex1, [this] { fit_list.set_all_to_downhill_simplex(); });
-  on(Setalltohoneymode1, [this] { fit_list.set_all_to_honey_mode(); });
-  on_row(Showoriginalparametername1, [this] { fit_list.show_original_parameter_name(); });
-  on(Setexperimentallimits1, [this] {
-    if (!fit_list.the_boss || !fit_list.the_boss->set_experimental_limits_for_all_spectra())
-      user_interaction_service().show_message("Fit parameters", "There are no spectra to set limits for.",
-                                              message_kind::warning);
-  });
-  on_row(Findconfidencelimits1, [this] {
-    if (fit_list.grid_row >= 1 && fit_list.grid_row <= fit_list.no_fit_parameters())
-      fit_list.find_confidence_interval(fit_list.grid_row);
-  });
+  append_commands(
+      rows,
+      {
+          on("fit.grid.all", "Do all grid fits", grid_fit, [this] { fit_list.do_all_grid_fits(); }),
+          on("fit.limits_from_sliders", "Limits from sliders", fit, [this] { fit_list.limits_from_sliders(); }, true),
+          on_row("fit.honey_mode_mobility", "Honey mode mobility", fit,
+                 [this] { fit_list.honey_mode_mobility_of_selected_row(); }),
+          on("fit.all_frozen", "Set all to 'Frozen'", fit, [this] { fit_list.freeze_all(); }),
+          on("fit.all_downhill_simplex", "Set all to 'Downhill simplex'", fit,
+             [this] { fit_list.set_all_to_downhill_simplex(); }),
+          on("fit.all_honey_mode", "Set all to 'Honey mode'", fit, [this] { fit_list.set_all_to_honey_mode(); }),
+          on_row("fit.show_original_name", "Show original parameter name", fit,
+                 [this] { fit_list.show_original_parameter_name(); }),
+          on(
+              "fit.experimental_limits", "Set experimental limits for all spectra", fit,
+              [this] {
+                if (!fit_list.the_boss || !fit_list.the_boss->set_experimental_limits_for_all_spectra())
+                  user_interaction_service().show_message("Fit parameters", "There are no spectra to set limits for.",
+                                                          message_kind::warning);
+              },
+              true),
+          on_row("fit.confidence_limits", "Find confidence limits of selected fit parameter", fit,
+                 [this] {
+                   if (fit_list.grid_row >= 1 && fit_list.grid_row <= fit_list.no_fit_parameters())
+                     fit_list.find_confidence_interval(fit_list.grid_row);
+                 }),
+      });
+  const std::vector<QAction*> a = add_commands(std::move(rows));
+  Setlevel1parameters1 = a[0];
+  Getlevel1parameters1 = a[1];
+  Freezeall1 = a[2];
+  Slider1 = a[3];
+  SetActiveMaterial1 = a[4];
+  Selectallparameters1 = a[5];
+  Selectoscillators1 = a[6];
+  Selectoscillatorstrengths1 = a[7];
+  Setdefaultnames1 = a[8];
+  Sortsusceptibilities1 = a[9];
+  Grid10 = a[10];
+  Grid20 = a[11];
+  Grid50 = a[12];
+  Grid100 = a[13];
+  Doallgridfits1 = a[14];
+  Limitsfromsliders1 = a[15];
+  Honeymodemobility1 = a[16];
+  Setalltofrozen1 = a[17];
+  Setalltodownhillsimplex1 = a[18];
+  Setalltohoneymode1 = a[19];
+  Showoriginalparametername1 = a[20];
+  Setexperimentallimits1 = a[21];
+  Findconfidencelimits1 = a[22];
+  Parameters1 = command_menu(menuBar(), QString::fromUtf8(parameters));
+  Activematerial1 = command_menu(menuBar(), QString::fromUtf8(active));
+  Fit1 = command_menu(menuBar(), QString::fromUtf8(fit));
 
-  // File: the value files and the JSON exchange.
-  QAction* before = Print1;
-  Exportfpv1 = new QAction(QStringLiteral("Export values to fpv file"), this);
-  Importfpv1 = new QAction(QStringLiteral("Import values from fpv file"), this);
-  Exportjson1 = new QAction(QStringLiteral("Export to JSON file"), this);
-  Importjson1 = new QAction(QStringLiteral("Import values from JSON file"), this);
-  for (QAction* a : {Exportfpv1, Importfpv1, Exportjson1, Importjson1}) File1->insertAction(before, a);
-  File1->insertSeparator(before);
-  on(Exportfpv1, [this] { fit_list.fpv_export_dialog(); });
-  on(Importfpv1, [this] { fit_list.fpv_import_dialog(); });
-  on(Exportjson1, [this] { fit_list.json_export(); });
-  on(Importjson1, [this] { fit_list.json_import(); });
+  // File: the value files and the JSON exchange, before the printing entries.
+  const std::vector<QAction*> f = add_commands(
+      {
+          on("file.export_fpv", "Export values to fpv file", "&File", [this] { fit_list.fpv_export_dialog(); }),
+          on("file.import_fpv", "Import values from fpv file", "&File", [this] { fit_list.fpv_import_dialog(); }),
+          on("file.export_json", "Export to JSON file", "&File", [this] { fit_list.json_export(); }),
+          on("file.import_json", "Import values from JSON file", "&File", [this] { fit_list.json_import(); }),
+      },
+      Print1);
+  File1->insertSeparator(Print1);
+  Exportfpv1 = f[0];
+  Importfpv1 = f[1];
+  Exportjson1 = f[2];
+  Importjson1 = f[3];
 
   // "All" deletes every fit parameter; the pre-fit sets have their own bar.
-  All_button = Panel2->addAction(QStringLiteral("All"));
-  All_button->setToolTip(QStringLiteral("Delete all fit parameters"));
-  on(All_button, [this] { fit_list.delete_all(); });
+  window_command all = on("toolbar.delete_all", "All", "", [this] { fit_list.delete_all(); });
+  all.tip = QStringLiteral("Delete all fit parameters");
+  All_button = add_toolbar_commands({std::move(all)})[0];
   QToolBar* prefit_bar = addToolBar(QStringLiteral("Pre-fit sets"));
   prefit_bar->setMovable(false);
   prefit_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   prefit_caption = new QLabel(this);
   prefit_bar->addWidget(prefit_caption);
-  prefit_new_button = prefit_bar->addAction(QStringLiteral("New"));
-  prefit_delete_button = prefit_bar->addAction(QStringLiteral("Delete"));
-  prefit_previous_button = prefit_bar->addAction(QStringLiteral("Previous"));
-  prefit_next_button = prefit_bar->addAction(QStringLiteral("Next"));
-  on(prefit_new_button, [this] { fit_list.prefit_set_new(); });
-  on(prefit_delete_button, [this] { fit_list.prefit_set_delete(); });
-  on(prefit_previous_button, [this] { fit_list.prefit_set_previous(); });
-  on(prefit_next_button, [this] { fit_list.prefit_set_next(); });
+  const std::vector<QAction*> p = add_toolbar_commands(
+      {
+          on("prefit.new", "New", "", [this] { fit_list.prefit_set_new(); }),
+          on("prefit.delete", "Delete", "", [this] { fit_list.prefit_set_delete(); }),
+          on("prefit.previous", "Previous", "", [this] { fit_list.prefit_set_previous(); }),
+          on("prefit.next", "Next", "", [this] { fit_list.prefit_set_next(); }),
+      },
+      prefit_bar);
+  prefit_new_button = p[0];
+  prefit_delete_button = p[1];
+  prefit_previous_button = p[2];
+  prefit_next_button = p[3];
 
   // Cell edits reach the fit parameters (in place of the generic rename),
   // after the grid's signal has returned.

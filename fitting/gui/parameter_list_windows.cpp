@@ -1,5 +1,6 @@
 #include "fitting/gui/parameter_list_windows.h"
 
+#include <cctype>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -11,9 +12,11 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QToolBar>
+#include <cctype>
 #include <filesystem>
 #include <map>
 
+#include "core/gui/command_table.h"
 #include "core/gui/fluctuation_dialog.h"
 #include "core/gui/small_dialogs.h"
 #include "core/workbook_service.h"
@@ -58,32 +61,66 @@ void Tv_parameter_list_window::set_grid() {
   }
 }
 
+void update_also(Tv_generic_vexor_object& window, std::function<void()> more) {
+  std::function<void()> update;
+  for (const window_command& c : window.commands())
+    if (c.id == "update") update = c.handler;
+  window.set_command_handler("update", [update, more] {
+    if (update) update();
+    more();
+  });
+}
+
+namespace {
+
+// A template's command id: "templates.", its group and its caption in lower
+// case, every run of other characters one "_" ("templates.materials.n_at_400_nm").
+std::string template_id(const formula_template& t) {
+  std::string id = "templates.";
+  for (const char* part : {t.group, t.caption}) {
+    if (part != t.group) id += '.';
+    bool gap = false;
+    for (const char* c = part; *c; ++c) {
+      const unsigned char u = static_cast<unsigned char>(*c);
+      if (std::isalnum(u) && u < 0x80) {
+        if (gap && id.back() != '.') id += '_';
+        id += static_cast<char>(std::tolower(u));
+        gap = false;
+      } else {
+        gap = true;
+      }
+    }
+  }
+  return id;
+}
+
+}  // namespace
+
 void Tv_parameter_list_window::add_template_menu(bool function_list,
                                                  std::function<void(const std::string& text)> add) {
-  QMenu* templates = new QMenu(QStringLiteral("Templates"), this);
-  std::map<std::string, QMenu*> groups;
+  command_table rows;
   for (const formula_template& t : formula_templates()) {
     if (t.function_list_only && !function_list) continue;
-    QMenu*& group = groups[t.group];
-    if (!group) group = templates->addMenu(QString::fromUtf8(t.group));
     const std::string caption = t.caption;
-    if (caption.rfind("FFT thickness 5000", 0) == 0 || caption == "L* D65 2\xC2\xB0") group->addSeparator();
-    QAction* a = group->addAction(QString::fromUtf8(t.caption));
-    connect(a, &QAction::triggered, this, [this, add, text = std::string(t.text)] {
-      add(text);
-      set_grid();
-    });
+    rows.push_back({.id = template_id(t),
+                    .caption = QString::fromUtf8(t.caption),
+                    .menu = QStringLiteral("Templates > ") + QString::fromUtf8(t.group),
+                    .handler =
+                        [this, add, text = std::string(t.text)] {
+                          add(text);
+                          set_grid();
+                        },
+                    .separator_before =
+                        caption.rfind("FFT thickness 5000", 0) == 0 || caption == "L* D65 2\xC2\xB0"});
   }
-  menuBar()->insertMenu(menus_insert_point(), templates);
+  add_commands(std::move(rows));
 }
 
 // ---------------------------------------------------------------------------
 
 Tv_fp_set_list::Tv_fp_set_list(nv_fp_set_list& l) : Tv_parameter_list_window(l, l, {1, 2, 3, 4, 5}), sets(l) {
   edit = [this](int col, int row, const std::string& text) { sets.gridSetEditText(col, row, text); };
-  Pickfile1 = new QAction(QStringLiteral("Pick file"), this);
-  Edit_menu->addAction(Pickfile1);
-  connect(Pickfile1, &QAction::triggered, this, [this] { pick_file(); });
+  Pickfile1 = add_commands({{"edit.pick_file", "Pick file", "Edit", [this] { pick_file(); }}})[0];
   set_grid();
 }
 
@@ -108,14 +145,11 @@ Tv_master_parameters::Tv_master_parameters(Tmaster_parameters& l)
     : Tv_parameter_list_window(l, l, {1, 2, 3}), masters(l) {
   edit = [this](int col, int row, const std::string& text) { masters.gridSetEditText(col, row, text); };
   // New makes a master parameter ("noname", 0, 2 decimals).
-  disconnect(New_button, &QAction::triggered, nullptr, nullptr);
-  connect(New_button, &QAction::triggered, this, [this] {
+  set_command_handler("toolbar.new", [this] {
     masters.new_master_parameter();
     set_grid();
   });
-  Fluctuation1 = new QAction(QStringLiteral("Fluctuation"), this);
-  Edit_menu->addAction(Fluctuation1);
-  connect(Fluctuation1, &QAction::triggered, this, [this] { fluctuation(); });
+  Fluctuation1 = add_commands({{"edit.fluctuation", "Fluctuation", "Edit", [this] { fluctuation(); }}})[0];
   grid->viewport()->installEventFilter(this);
   set_grid();
 }
@@ -159,34 +193,43 @@ Tv_slave_parameter_list::Tv_slave_parameter_list(nv_slave_parameter_list& l)
     : Tv_parameter_list_window(l, l, {3}), slaves(l) {
   grid->setColumnCount(4);
   edit = [this](int col, int row, const std::string& text) { slaves.gridSetEditText(col, row, text); };
-  disconnect(New_button, &QAction::triggered, nullptr, nullptr);
-  connect(New_button, &QAction::triggered, this, [this] { new_slaves(); });
-  Lookuptable1 = new QMenu(QStringLiteral("Lookup table"), this);
-  auto entry = [this](const char* text, std::function<void(workbook_service&)> action) {
-    QAction* a = Lookuptable1->addAction(QString::fromUtf8(text));
-    connect(a, &QAction::triggered, this, [this, action] { lookup_table_action(action); });
-    return a;
+  set_command_handler("toolbar.new", [this] { new_slaves(); });
+  auto entry = [this](const char* id, const char* text, std::function<void(workbook_service&)> action) {
+    return window_command{.id = id,
+                          .caption = QString::fromUtf8(text),
+                          .menu = "Lookup table",
+                          .handler = [this, action] { lookup_table_action(action); }};
   };
   auto current = [this](auto&& fn) {
     return [this, fn](workbook_service& book) {
       if (slave_parameter_item* s = current_slave()) fn(*s, book);
     };
   };
-  Readfromworkbookcolumns1 = entry("Read from workboook columns", current([this](slave_parameter_item& s, workbook_service& b) {
-    if (s.import_workbook(b)) slaves.data_changed = true;
-  }));
-  Readfromworkbookrows1 = entry("Read from workbook rows", current([this](slave_parameter_item& s, workbook_service& b) {
-    if (s.import_workbook_row(b, 1)) slaves.data_changed = true;
-  }));
-  Writetoworkbookcolumns1 = entry("Write to workbook columns",
-                                  current([](slave_parameter_item& s, workbook_service& b) { s.export_workbook(b); }));
-  Writetoworkbookrows1 = entry("Write to workbook rows",
-                               current([](slave_parameter_item& s, workbook_service& b) { s.export_workbook_row(b, 1); }));
-  Readallfromworkbookrows1 =
-      entry("Read all from workbook rows", [this](workbook_service& b) { slaves.import_all_rows(b); });
-  Writealltoworkbookrows1 =
-      entry("Write all to workbook rows", [this](workbook_service& b) { slaves.export_all_rows(b); });
-  menuBar()->insertMenu(menus_insert_point(), Lookuptable1);
+  const std::vector<QAction*> a = add_commands({
+      entry("lookup_table.read_columns", "Read from workboook columns",
+            current([this](slave_parameter_item& s, workbook_service& b) {
+              if (s.import_workbook(b)) slaves.data_changed = true;
+            })),
+      entry("lookup_table.read_rows", "Read from workbook rows",
+            current([this](slave_parameter_item& s, workbook_service& b) {
+              if (s.import_workbook_row(b, 1)) slaves.data_changed = true;
+            })),
+      entry("lookup_table.write_columns", "Write to workbook columns",
+            current([](slave_parameter_item& s, workbook_service& b) { s.export_workbook(b); })),
+      entry("lookup_table.write_rows", "Write to workbook rows",
+            current([](slave_parameter_item& s, workbook_service& b) { s.export_workbook_row(b, 1); })),
+      entry("lookup_table.read_all_rows", "Read all from workbook rows",
+            [this](workbook_service& b) { slaves.import_all_rows(b); }),
+      entry("lookup_table.write_all_rows", "Write all to workbook rows",
+            [this](workbook_service& b) { slaves.export_all_rows(b); }),
+  });
+  Readfromworkbookcolumns1 = a[0];
+  Readfromworkbookrows1 = a[1];
+  Writetoworkbookcolumns1 = a[2];
+  Writetoworkbookrows1 = a[3];
+  Readallfromworkbookrows1 = a[4];
+  Writealltoworkbookrows1 = a[5];
+  Lookuptable1 = command_menu(menuBar(), QStringLiteral("Lookup table"));
   set_grid();
 }
 
@@ -235,11 +278,10 @@ Tv_final_number_list::Tv_final_number_list(nv_final_number_list& l)
     numbers.evaluate_functions();
     numbers.update_my_tree_node();
   });
-  if (Update1)
-    connect(Update1, &QAction::triggered, this, [this] {
-      numbers.update_data();
-      set_grid();
-    });
+  update_also(*this, [this] {
+    numbers.update_data();
+    set_grid();
+  });
   set_grid();
 }
 
@@ -250,11 +292,10 @@ Tv_function_list::Tv_function_list(nv_function_list& l) : Tv_parameter_list_wind
     functions.evaluate_functions();
     functions.update_my_tree_node();
   });
-  if (Update1)
-    connect(Update1, &QAction::triggered, this, [this] {
-      functions.update_data();
-      set_grid();
-    });
+  update_also(*this, [this] {
+    functions.update_data();
+    set_grid();
+  });
   set_grid();
 }
 

@@ -19,6 +19,9 @@ class QMenu;
 class Tfit_parameter_selector;
 class workbook_service;
 
+// "Update" of a fitting list window: the window's update, then `more`.
+void update_also(Tv_generic_vexor_object& window, std::function<void()> more);
+
 // The drag of a master parameter row: its 0-based position as text.
 inline constexpr const char* master_parameter_mime_type = "application/x-master-parameter";
 

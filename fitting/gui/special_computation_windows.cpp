@@ -17,11 +17,13 @@
 #include <QPainter>
 #include <QTableWidget>
 
+#include "core/gui/command_table.h"
 #include "core/drawing_surface.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "core/plot_parameters.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
+#include "fitting/gui/parameter_list_windows.h"
 #include "fitting/gui/variation_dialog.h"
 #include "fitting/parameter_variation.h"
 #include "spectra/formula_field.h"
@@ -40,22 +42,24 @@ Tv_special_computations_list::Tv_special_computations_list(nv_special_computatio
                         "2 parameter variation", "", "Polynomial fit"})
     Type_selection->addItem(QString::fromUtf8(t));
   Type_selection->setCurrentIndex(0);
-  Export1 = new QMenu(QStringLiteral("Export"), this);
-  toworkbook1 = Export1->addAction(QStringLiteral("to workbook"));
-  toASCIIfile1 = Export1->addAction(QStringLiteral("to ASCII file"));
-  menuBar()->insertMenu(menus_insert_point(), Export1);
-  connect(toworkbook1, &QAction::triggered, this, [this] {
-    if (generic_special_computation* c = current_item()) c->export_to_workbook();
+  const std::vector<QAction*> a = add_commands({
+      {"export.to_workbook", "to workbook", "Export",
+       [this] {
+         if (generic_special_computation* c = current_item()) c->export_to_workbook();
+       }},
+      {"export.to_ascii_file", "to ASCII file", "Export",
+       [this] {
+         if (generic_special_computation* c = current_item()) c->export_to_file();
+       }},
   });
-  connect(toASCIIfile1, &QAction::triggered, this, [this] {
-    if (generic_special_computation* c = current_item()) c->export_to_file();
-  });
+  toworkbook1 = a[0];
+  toASCIIfile1 = a[1];
+  Export1 = command_menu(menuBar(), QStringLiteral("Export"));
   // Update: the generic update, then every computation anew.
-  if (Update1)
-    connect(Update1, &QAction::triggered, this, [this] {
-      computations.explicit_update_data();
-      set_grid();
-    });
+  update_also(*this, [this] {
+    computations.explicit_update_data();
+    set_grid();
+  });
   // Room for names and type names.
   if (computations.col_widths.size() < 3) computations.col_widths.resize(3, 64);
   computations.col_widths[1] = std::max(computations.col_widths[1], 200);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "core/gui/command_table.h"
 #include "core/drawing_surface.h"
 #include "core/gui/object_window.h"
 #include "core/user_interaction.h"
@@ -25,7 +26,7 @@ Tv_user_function_display::Tv_user_function_display(Tuser_function_display& d)
   formula_editor->setMinimumWidth(240);
   bar->addWidget(Label1);
   bar->addWidget(formula_editor);
-  go_button = bar->addAction(QStringLiteral("Go!"), this, [this] { recalc_and_redraw(); });
+  go_button = add_toolbar_commands({{"formula.go", "Go!", "", [this] { recalc_and_redraw(); }}}, bar)[0];
   connect(formula_editor, &QLineEdit::returnPressed, this, [this] { recalc_and_redraw(); });
   connect(formula_editor, &QLineEdit::textEdited, this,
           [this](const QString& t) { display.formula_editor = t.toStdString(); });
@@ -61,19 +62,25 @@ Tv_user_function_display::Tv_user_function_display(Tuser_function_display& d)
   });
   connect(active_checkbox, &QCheckBox::toggled, this, [this] { controls_to_model(); });
 
-  Workbook1->addSeparator();
-  Importlookuptablefromdatacolumns1 = Workbook1->addAction(QStringLiteral("Import lookup table from data columns"),
-                                                           this, [this] { lut_exchange(true, false); });
-  Importlookuptablefromdatarows1 = Workbook1->addAction(QStringLiteral("Import lookup table from data rows"), this,
-                                                        [this] { lut_exchange(true, true); });
-  Exportlookuptabletodatacolumns1 = Workbook1->addAction(QStringLiteral("Export lookup table to data columns"), this,
-                                                         [this] { lut_exchange(false, false); });
-  Exportlookuptabletodatarows1 = Workbook1->addAction(QStringLiteral("Export lookup table to data rows"), this,
-                                                      [this] { lut_exchange(false, true); });
-  disconnect(Update1, nullptr, nullptr, nullptr);
-  connect(Update1, &QAction::triggered, this, [this] { recalc_and_redraw(); });
-  disconnect(report1, nullptr, nullptr, nullptr);
-  connect(report1, &QAction::triggered, this, [this] { report_ladder(); });
+  const std::vector<QAction*> a = add_commands({
+      {.id = "workbook.import_lut_columns",
+       .caption = "Import lookup table from data columns",
+       .menu = "Workbook",
+       .handler = [this] { lut_exchange(true, false); },
+       .separator_before = true},
+      {"workbook.import_lut_rows", "Import lookup table from data rows", "Workbook",
+       [this] { lut_exchange(true, true); }},
+      {"workbook.export_lut_columns", "Export lookup table to data columns", "Workbook",
+       [this] { lut_exchange(false, false); }},
+      {"workbook.export_lut_rows", "Export lookup table to data rows", "Workbook",
+       [this] { lut_exchange(false, true); }},
+  });
+  Importlookuptablefromdatacolumns1 = a[0];
+  Importlookuptablefromdatarows1 = a[1];
+  Exportlookuptabletodatacolumns1 = a[2];
+  Exportlookuptabletodatarows1 = a[3];
+  set_command_handler("update", [this] { recalc_and_redraw(); });
+  set_command_handler("report", [this] { report_ladder(); });
 }
 
 void Tv_user_function_display::controls_to_model() {

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/gui/small_dialogs.h"
 #include "core/tests/qt_test_environment.h"
@@ -44,12 +45,6 @@ namespace {
 void screenshot(QWidget& w, const std::string& name) {
   fs::create_directories(SCREENSHOT_DIR);
   ASSERT_TRUE(w.grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png")));
-}
-
-QAction* action(QWidget& w, const QString& text) {
-  for (QAction* a : w.findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
 }
 
 // The workbook of the program for the duration of a test.
@@ -120,12 +115,12 @@ TEST(SlaveParameterWindow, NewSlavesFormulaEditsAndLookupTables) {
   wb.book.put(2, 1, 1.0);
   wb.book.put(2, 2, 3.0);
   w.grid->setCurrentCell(0, 3);
-  action(w, QStringLiteral("Read from workboook columns"))->trigger();
+  command_action(&w, "lookup_table.read_columns")->trigger();
   EXPECT_EQ(list.slave(1)->record.lut_x, (std::vector<float>{1, 2}));
   EXPECT_EQ(list.slave(1)->record.lut_y, (std::vector<float>{3, 4}));
   // "Write all to workbook rows" refuses differing tables.
   ui().clear_log();
-  action(w, QStringLiteral("Write all to workbook rows"))->trigger();
+  command_action(&w, "lookup_table.write_all_rows")->trigger();
   ASSERT_FALSE(ui().log().empty());
   EXPECT_NE(ui().log().back().text.find("output of table interrupted"), std::string::npos);
   w.set_grid();

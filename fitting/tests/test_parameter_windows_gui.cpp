@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/gui/command_table.h"
 #include "core/file_io.h"
 #include "core/gui/object_window.h"
 #include "core/tests/qt_test_environment.h"
@@ -45,12 +46,6 @@ namespace {
 void screenshot(QWidget& w, const std::string& name) {
   fs::create_directories(SCREENSHOT_DIR);
   ASSERT_TRUE(w.grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png")));
-}
-
-QAction* action(QWidget& w, const QString& text) {
-  for (QAction* a : w.findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
 }
 
 bool logged(const std::string& part) {
@@ -117,7 +112,7 @@ TEST(ParameterWindows, FitParameterListMenusKeysAndButtonsActOnTheList) {
   const std::int32_t before = list.item(0)->var_mode;
   QTest::keyClick(w.grid, Qt::Key_H, Qt::ControlModifier);
   EXPECT_EQ(list.item(0)->var_mode, before);
-  action(w, "Set all to 'Downhill simplex'")->trigger();
+  command_action(&w, "fit.all_downhill_simplex")->trigger();
   EXPECT_EQ(list.item(0)->var_mode, var_mode_downhill);
   EXPECT_EQ(list.item(1)->var_mode, var_mode_downhill);
   screenshot(w, "fitting_fit_parameter_list_menus");
@@ -243,9 +238,9 @@ TEST(ParameterWindows, TemplatesAppendFinalNumbersAndOpticalFunctions) {
   Tv_final_number_list wn(numbers);
   wn.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&wn));
-  QAction* n400 = action(wn, "n at 400 nm");
+  QAction* n400 = command_action(&wn, "templates.materials.n_at_400_nm");
   ASSERT_NE(n400, nullptr);
-  EXPECT_EQ(action(wn, "alpha1E4"), nullptr);  // function list only
+  EXPECT_EQ(command_action(&wn, "templates.materials.alpha1e4"), nullptr);  // function list only
   n400->trigger();
   ASSERT_EQ(numbers.no_final_numbers(), 1);
   EXPECT_EQ(numbers.final_number_name(1), "---");
@@ -262,7 +257,7 @@ TEST(ParameterWindows, TemplatesAppendFinalNumbersAndOpticalFunctions) {
   Tv_function_list wf(functions);
   wf.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&wf));
-  QAction* alpha = action(wf, "alpha1E4");
+  QAction* alpha = command_action(&wf, "templates.materials.alpha1e4");
   ASSERT_NE(alpha, nullptr);
   alpha->trigger();
   ASSERT_EQ(functions.no_functions(), 1);
