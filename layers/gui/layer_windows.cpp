@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/object_edits.h"
 #include "core/engine_services.h"
@@ -622,22 +623,15 @@ Tv_wizard::Tv_wizard(Tgeneric_wizard& w) : Tv_generic_vexor_object(w, false), wi
   bl->addWidget(right_button);
   layout->addWidget(button_panel);
   setCentralWidget(central);
-  connect(left_button, &QPushButton::clicked, this, [this] {
-    wizard.back_click();
-    sync();
-  });
-  connect(right_button, &QPushButton::clicked, this, [this] {
-    wizard.forward_click();
-    sync();
-  });
-  connect(action_button, &QPushButton::clicked, this, [this] {
-    wizard.do_it();
-    sync();
-  });
-  connect(action2_button, &QPushButton::clicked, this, [this] {
-    wizard.do_it_2();
-    sync();
-  });
+  // Each button runs its step of the wizard, then the window follows it.
+  for (auto [button, step] : {std::pair{left_button, &Tgeneric_wizard::back_click},
+                              std::pair{right_button, &Tgeneric_wizard::forward_click},
+                              std::pair{action_button, &Tgeneric_wizard::do_it},
+                              std::pair{action2_button, &Tgeneric_wizard::do_it_2}})
+    connect(button, &QPushButton::clicked, this, [this, step = step] {
+      (wizard.*step)();
+      sync();
+    });
   setMinimumSize(980, 600);
   sync();
 }
