@@ -399,9 +399,9 @@ bool Tv_vexor_98_main::process_key_input(int key, Qt::KeyboardModifiers modifier
       return true;
     case Qt::Key_S:
       if (lock_allows()) {
-        Statusbar1->setChecked(!Statusbar1->isChecked());
-        statusBar()->setVisible(Statusbar1->isChecked() && !tree_shown());
-        m_.statusbar_visible = Statusbar1->isChecked();
+        m_.statusbar_visible = !m_.statusbar_visible;
+        statusBar()->setVisible(m_.statusbar_visible && !tree_shown());
+        refresh_check_mark("appearance.statusbar");
       }
       return true;
     case Qt::Key_T: m_.toggle_automation_timer(); return true;

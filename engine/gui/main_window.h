@@ -173,12 +173,15 @@ class Tv_vexor_98_main : public QMainWindow {
   void set_use_control_characters(control_characters choice);
   // The check marks of the three entries after the settings in force.
   void update_use_control_characters();
+  // The check mark of the command `id` after the state it shows (each
+  // check mark's state lives in the model or the settings, never in its
+  // entry).
+  void refresh_check_mark(const std::string& id);
   // Whether the entry `choice` carries the check mark.
   bool use_control_characters_is(control_characters choice) const;
   // The menus in the language of the word table, then the windows of the
   // material, stack, spectra, fit parameter, master parameter and view lists.
   void translate_controls();
-  QAction *control_chars_configuration = nullptr, *control_chars_always = nullptr, *control_chars_never = nullptr;
   // "QUOR quality check": the quality check window, made on first use.
   Tv_report_window* show_quality_check_window();
   Tquality_check_window* quality_check() const { return quality_check_.get(); }
@@ -291,7 +294,6 @@ class Tv_vexor_98_main : public QMainWindow {
   void set_minimum_ojl_gamma();
   // The rating settings in a message box.
   void show_rating_settings();
-  QAction *Menuvisibleatstart1 = nullptr, *Automaticgraphicstitlegeneration1 = nullptr;
 
   // The stopwatch window "Clock" over the program's stopwatch, made at
   // start-up and hidden; it follows the script's clock commands.
@@ -320,7 +322,7 @@ class Tv_vexor_98_main : public QMainWindow {
   QMenu *File1 = nullptr, *Objects1 = nullptr, *Actions1 = nullptr, *View1 = nullptr, *Recent1 = nullptr;
   QAction *acquire_button = nullptr, *start_button = nullptr, *import_button = nullptr, *the_export_button = nullptr,
           *workbook_button = nullptr, *view_button = nullptr, *autoscale_button = nullptr,
-          *menu_button = nullptr, *Statusbar1 = nullptr;
+          *menu_button = nullptr;
   std::vector<QAction*> recent_entries;
   std::unique_ptr<object_tree_nodes> tree;
   // The commands of the menus and the toolbar, from which both were made.

@@ -92,7 +92,7 @@ void Tv_vexor_98_main::flip_presentation_state() {
     Panel2->setVisible(false);
     m_.menu_visible = false;
     menuBar()->setVisible(false);
-    if (Menuvisibleatstart1) Menuvisibleatstart1->setChecked(false);
+    refresh_check_mark("appearance.menu_visible_at_start");
   } else {
     // Only the border comes back; toolbar and menu are switched on apart.
     setWindowFlag(Qt::FramelessWindowHint, false);
@@ -101,11 +101,11 @@ void Tv_vexor_98_main::flip_presentation_state() {
 }
 
 void Tv_vexor_98_main::presentation_style() {
-  Statusbar1->setChecked(false);
   m_.statusbar_visible = false;
   statusBar()->setVisible(false);
   m_.menu_visible = false;
-  if (Menuvisibleatstart1) Menuvisibleatstart1->setChecked(false);
+  refresh_check_mark("appearance.statusbar");
+  refresh_check_mark("appearance.menu_visible_at_start");
   Panel2->setVisible(false);
   const bool shown = isVisible();
   setWindowFlag(Qt::FramelessWindowHint, true);
@@ -365,7 +365,7 @@ void Tv_vexor_98_main::flip_automatic_graphics_title_generation() {
   bool& skip = program_wide_settings().skip_automatic_graphics_title_generation;
   skip = !skip;
   drawing().skip_automatic_graphics_title_generation = skip;
-  if (Automaticgraphicstitlegeneration1) Automaticgraphicstitlegeneration1->setChecked(!skip);
+  refresh_check_mark("appearance.automatic_graphics_titles");
   user_interaction_service().show_message("Appearance",
                                           tr_text(skip ? "Automatic graphics title generation switched off!"
                                                        : "Automatic graphics title generation switched on!"),
@@ -423,7 +423,11 @@ void Tv_vexor_98_main::append_option_commands(command_table& t) {
                [this] { main_window_dimensions(); }});
   t.push_back({"appearance.laptop_dimensions", "Laptop dimensions", appearance, [this] { laptop_dimensions(); }});
   t.push_back({"appearance.menu_visible_at_start", "Menu visible at start", appearance,
-               [this] { m_.menu_visible = Menuvisibleatstart1->isChecked(); }, {}, {},
+               [this] {
+                 m_.menu_visible = !m_.menu_visible;
+                 refresh_check_mark("appearance.menu_visible_at_start");
+               },
+               {}, {},
                [this] { return m_.menu_visible; }});
   t.push_back({"appearance.presentation_style", "Presentation style", appearance, [this] { presentation_style(); }});
   t.push_back({"appearance.laptop_presentation_style", "Laptop presentation style", appearance,

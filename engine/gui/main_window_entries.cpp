@@ -359,10 +359,12 @@ bool Tv_vexor_98_main::use_control_characters_is(control_characters choice) cons
 }
 
 void Tv_vexor_98_main::update_use_control_characters() {
-  control_chars_configuration->setChecked(use_control_characters_is(control_characters::configuration));
-  control_chars_always->setChecked(use_control_characters_is(control_characters::always));
-  control_chars_never->setChecked(use_control_characters_is(control_characters::never));
+  for (const char* id : {"appearance.control_characters.configuration", "appearance.control_characters.always",
+                         "appearance.control_characters.never"})
+    refresh_check_mark(id);
 }
+
+void Tv_vexor_98_main::refresh_check_mark(const std::string& id) { refresh_command(command_action(this, id)); }
 
 void Tv_vexor_98_main::append_text_commands(command_table& t) {
   const QString appearance = QStringLiteral("File actions > Options > Appearance");

@@ -233,8 +233,9 @@ command_table Tv_vexor_98_main::menu_commands() {
   t.push_back(menu_row(appearance_menu));
   append_option_commands(t);
   t.push_back({"appearance.statusbar", "Statusbar", appearance_menu, [this] {
-                 statusBar()->setVisible(Statusbar1->isChecked());
-                 m_.statusbar_visible = Statusbar1->isChecked();
+                 m_.statusbar_visible = !m_.statusbar_visible;
+                 statusBar()->setVisible(m_.statusbar_visible);
+                 refresh_check_mark("appearance.statusbar");
                }, {}, {}, [this] { return m_.statusbar_visible; }});
   t.push_back({"appearance.automatic_update_after_loading", "Automatic update after loading", appearance_menu, [] {
                  program_wide_settings().automatic_update_after_loading =
@@ -454,12 +455,6 @@ void Tv_vexor_98_main::build_menus() {
   Actions1 = command_menu(bar, actions_menu);
   View1 = command_menu(bar, view_menu);
   command_menu(bar, hidden_help_menu)->menuAction()->setVisible(false);
-  Statusbar1 = command_action(this, "appearance.statusbar");
-  Menuvisibleatstart1 = command_action(this, "appearance.menu_visible_at_start");
-  Automaticgraphicstitlegeneration1 = command_action(this, "appearance.automatic_graphics_titles");
-  control_chars_configuration = command_action(this, "appearance.control_characters.configuration");
-  control_chars_always = command_action(this, "appearance.control_characters.always");
-  control_chars_never = command_action(this, "appearance.control_characters.never");
   for (int k = 0; k < recent_file_entries; ++k)
     recent_entries.push_back(command_action(this, "file.recent" + std::to_string(k + 1)));
 }
@@ -474,10 +469,11 @@ void Tv_vexor_98_main::build_toolbar() {
   Panel2->setMovable(false);
   // The button carries no action of its own: disabled, its tip says where
   // a method (a configuration) is opened.
-  method_button_ = Panel2->addAction(QStringLiteral("Method"));
-  method_button_->setEnabled(false);
-  method_button_->setToolTip(QStringLiteral("No action of its own: a method (configuration) is opened with File actions > Open"));
   const command_table buttons{
+      {.id = "toolbar.method",
+       .caption = QStringLiteral("Method"),
+       .enabled_when = [] { return false; },
+       .tip = QStringLiteral("No action of its own: a method (configuration) is opened with File actions > Open")},
       {.id = "toolbar.acquire", .caption = QStringLiteral("Acquire"), .handler = [this] { acquire_new_spectra(); },
        .tip = QStringLiteral("Acquire new spectra")},
       {.id = "toolbar.import", .caption = QStringLiteral("Import"), .handler = [this] { import_button_click(); },
@@ -499,13 +495,14 @@ void Tv_vexor_98_main::build_toolbar() {
            },
        .tip = QStringLiteral("Autoscale all graphs in the current view")}};
   const std::vector<QAction*> left = add_toolbar_commands(this, Panel2, buttons);
-  acquire_button = left[0];
-  import_button = left[1];
-  start_button = left[2];
-  the_export_button = left[3];
-  workbook_button = left[4];
-  view_button = left[5];
-  autoscale_button = left[6];
+  method_button_ = left[0];
+  acquire_button = left[1];
+  import_button = left[2];
+  start_button = left[3];
+  the_export_button = left[4];
+  workbook_button = left[5];
+  view_button = left[6];
+  autoscale_button = left[7];
   // The presentation's page selector and step buttons sit in the middle.
   auto* spacer = new QWidget(Panel2);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

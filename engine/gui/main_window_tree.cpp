@@ -268,7 +268,7 @@ void Tv_vexor_98_main::show_object_tree() {
   } else {
     release_last_object();
     client_->setCurrentWidget(Image1);
-    statusBar()->setVisible(Statusbar1->isChecked());
+    statusBar()->setVisible(m_.statusbar_visible);
     m_.update_data();
     view_update();
   }

@@ -447,18 +447,18 @@ TEST(main_window_entries, control_characters_follow_the_three_entries) {
   drawing().use_subscript_superscript_control_chars = true;
   drawing().ignore_control_char_file_setting = false;
   w.update_use_control_characters();
-  EXPECT_TRUE(w.control_chars_configuration->isChecked());
+  EXPECT_TRUE(command(&w, "appearance.control_characters.configuration")->isChecked());
 
   command(&w, "appearance.control_characters.configuration")->trigger();
   EXPECT_FALSE(drawing().use_subscript_superscript_control_chars);
   EXPECT_FALSE(control_chars_in_use());
-  EXPECT_FALSE(w.control_chars_configuration->isChecked());
+  EXPECT_FALSE(command(&w, "appearance.control_characters.configuration")->isChecked());
   EXPECT_TRUE(logged(person, "Control characters for superscripts and subscripts are switched off for this configuration."));
 
   command(&w, "appearance.control_characters.always")->trigger();
   EXPECT_TRUE(control_chars_in_use());
-  EXPECT_TRUE(w.control_chars_always->isChecked());
-  EXPECT_FALSE(w.control_chars_never->isChecked());
+  EXPECT_TRUE(command(&w, "appearance.control_characters.always")->isChecked());
+  EXPECT_FALSE(command(&w, "appearance.control_characters.never")->isChecked());
   EXPECT_TRUE(program_wide_settings().always_use_control_chars);
   EXPECT_TRUE(logged(person, "switched on, independent of configuration setting."));
 
@@ -466,8 +466,8 @@ TEST(main_window_entries, control_characters_follow_the_three_entries) {
   drawing().use_subscript_superscript_control_chars = true;
   command(&w, "appearance.control_characters.never")->trigger();
   EXPECT_FALSE(control_chars_in_use());
-  EXPECT_TRUE(w.control_chars_never->isChecked());
-  EXPECT_FALSE(w.control_chars_configuration->isChecked());
+  EXPECT_TRUE(command(&w, "appearance.control_characters.never")->isChecked());
+  EXPECT_FALSE(command(&w, "appearance.control_characters.configuration")->isChecked());
   EXPECT_TRUE(logged(person, "switched off, independent of configuration setting."));
 
   // The configuration's own switch again.

@@ -386,9 +386,7 @@ TEST(windows_in_use, new_configuration_entries_say_when_their_template_is_missin
     EXPECT_NE(log[0].text.find("is missing"), std::string::npos) << log[0].text;
   }
   // The toolbar's "Method" has no action of its own: it is disabled and says why.
-  QAction* method = nullptr;
-  for (QAction* a : d.w->Panel2->actions())
-    if (a->text() == QStringLiteral("Method")) method = a;
+  QAction* method = command_action(d.w.get(), "toolbar.method");
   ASSERT_NE(method, nullptr);
   EXPECT_FALSE(method->isEnabled());
   EXPECT_FALSE(method->toolTip().isEmpty());
