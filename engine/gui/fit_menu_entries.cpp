@@ -147,80 +147,95 @@ Tv_batch_control::Tv_batch_control(TVEXOR_98_main& main, QWidget* parent) : QWid
   };
   book = new Tv_report_window(*m.the_batch_control, this);
   book->setWindowFlags(Qt::Widget);
-  // The "Prepare" menu: new pages, and samples from customer files.
-  auto* bar = new QMenuBar(this);
-  QMenu* prepare = bar->addMenu(QStringLiteral("Prepare"));
+  // The "Prepare" menu: new pages, and samples from customer files; the
+  // "Actions": the loop, the pages, the templates and the evaluation. Each
+  // entry shows the batch again after it ran.
   Tbatch_control* batch = &batch_control_of(m);
-  auto entry = [this, prepare](const char* text, auto&& fn) {
-    connect(prepare->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, fn] {
-      fn();
-      refresh();
-    });
+  const QString prepare = QStringLiteral("Prepare"), actions = QStringLiteral("Actions");
+  auto row = [this](const char* id, const char* text, const QString& menu, std::function<void()> fn,
+                    bool separator_before = false) {
+    return window_command{.id = id,
+                          .caption = QString::fromUtf8(text),
+                          .menu = menu,
+                          .handler =
+                              [this, fn = std::move(fn)] {
+                                fn();
+                                refresh();
+                              },
+                          .separator_before = separator_before};
   };
   // The workbook's cursor counts from 0; the batch's rows and columns from 1.
   auto column = [this] { return std::max(2, m.the_batch_control->col() + 1); };
-  entry("New batch fit", [batch] { batch->new_batch(); });
-  entry("New batch fit, keeping measured spectra", [batch] { batch->prepare_new_batch_fit_keeping_spectra(); });
-  entry("New results page", [batch] { batch->prepare_results_page(); });
-  entry("Series of acquired spectra", [batch] { batch->prepare_sample_series(); });
-  entry("New results page for Quenta NGQ file", [batch] { batch->prepare_quenta_ngq_batch_fit(); });
-  entry("New results page for Ostrand exsitu file", [batch] { batch->prepare_ostrand_exsitu_batch_fit(); });
-  entry("New results page for Quenta 5.1 spectra", [batch] { batch->new_batch_fit_for_quenta_51_files(); });
-  entry("New batch fit for cumulative Zeiss *-csv file (single spectrum analysis)",
-        [batch] { batch->prepare_batch_fit_for_cumulative_Zeiss_csv_file(); });
-  // The "Actions": the loop, the pages, the templates and the evaluation.
-  QMenu* actions = bar->addMenu(QStringLiteral("Actions"));
-  auto action = [this, actions](const char* text, auto&& fn) {
-    connect(actions->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, fn] {
-      fn();
-      refresh();
-    });
-  };
   auto press = [](QPushButton* b) { return [b] { b->click(); }; };
-  action("Go!", press(buttons->go_button));
-  action("Fit all missing samples", press(buttons->missing_button));
-  action("Fit current sample", [batch, column] { batch->fit_current_sample(column()); });
-  action("Stop", press(buttons->stop_button));
-  action("Enter fit parameters into table", press(buttons->enter_button));
-  action("Load spectra into VEXOR", press(buttons->load_sp_button));
-  action("Load fit parameters into VEXOR", press(buttons->load_fp_button));
-  action("Restore VEXOR (spectra and parameters)", press(buttons->restore_button));
-  action("Re-compute functions", [batch] { batch->recompute_functions(); });
-  actions->addSeparator();
-  action("Store spectra to 'input spectra' page", [batch] { batch->store_spectra_to_input_spectra_page(); });
-  action("Add multiple files", [this, batch] { batch->Addmultiplefiles1Click(m.the_batch_control->row() + 1); });
-  action("Scan directory", [batch] { batch->scan_directory(true, false); });
-  action("Acquire a series of spectra", [this, batch] {
-    show();
-    batch->Acquireaseriesofspectra1Click();
-  });
-  action("Create start value page", [batch] { batch->create_start_value_page(); });
-  action("Create page for input spectra", [batch] { batch->create_input_spectra_page(); });
-  action("Write all spectra to page of input spectra",
-         [batch, column] { batch->store_spectra_to_input_spectra_page_column(column()); });
-  action("Save current content as template", [batch] { batch->save_template(); });
-  action("Load template", [batch] { batch->load_template(); });
-  actions->addSeparator();
-  action("Statistics", press(buttons->statistics_button));
-  action("Find best fit", press(buttons->best_button));
-  action("Find worst fit", press(buttons->worst_button));
-  action("Loop through results", [this, batch] {
-    hide();
-    if (m.leave_object_tree) m.leave_object_tree();
-    batch->loop_through_results();
-    show();
-  });
-  action("Loop through results and generate PDF file", [this] {
-    hide();
-    loop_through_results_and_generate_pdf(m);
-    show();
-  });
-  action("Generate PDF report", press(buttons->pdf_button));
-  action("Clock", [this] {
-    if (!my_clock) return;
-    my_clock->show();
-    my_clock->raise();
-  });
+  commands_ = {
+      row("prepare.new_batch_fit", "New batch fit", prepare, [batch] { batch->new_batch(); }),
+      row("prepare.new_batch_fit_keeping_spectra", "New batch fit, keeping measured spectra", prepare,
+          [batch] { batch->prepare_new_batch_fit_keeping_spectra(); }),
+      row("prepare.new_results_page", "New results page", prepare, [batch] { batch->prepare_results_page(); }),
+      row("prepare.series_of_acquired_spectra", "Series of acquired spectra", prepare,
+          [batch] { batch->prepare_sample_series(); }),
+      row("prepare.quenta_ngq_file", "New results page for Quenta NGQ file", prepare,
+          [batch] { batch->prepare_quenta_ngq_batch_fit(); }),
+      row("prepare.ostrand_exsitu_file", "New results page for Ostrand exsitu file", prepare,
+          [batch] { batch->prepare_ostrand_exsitu_batch_fit(); }),
+      row("prepare.quenta_51_spectra", "New results page for Quenta 5.1 spectra", prepare,
+          [batch] { batch->new_batch_fit_for_quenta_51_files(); }),
+      row("prepare.cumulative_zeiss_csv_file", "New batch fit for cumulative Zeiss *-csv file (single spectrum analysis)",
+          prepare, [batch] { batch->prepare_batch_fit_for_cumulative_Zeiss_csv_file(); }),
+      row("actions.go", "Go!", actions, press(buttons->go_button)),
+      row("actions.fit_missing_samples", "Fit all missing samples", actions, press(buttons->missing_button)),
+      row("actions.fit_current_sample", "Fit current sample", actions,
+          [batch, column] { batch->fit_current_sample(column()); }),
+      row("actions.stop", "Stop", actions, press(buttons->stop_button)),
+      row("actions.enter_fit_parameters", "Enter fit parameters into table", actions, press(buttons->enter_button)),
+      row("actions.load_spectra", "Load spectra into VEXOR", actions, press(buttons->load_sp_button)),
+      row("actions.load_fit_parameters", "Load fit parameters into VEXOR", actions, press(buttons->load_fp_button)),
+      row("actions.restore", "Restore VEXOR (spectra and parameters)", actions, press(buttons->restore_button)),
+      row("actions.recompute_functions", "Re-compute functions", actions, [batch] { batch->recompute_functions(); }),
+      row("actions.store_spectra_to_input_page", "Store spectra to 'input spectra' page", actions,
+          [batch] { batch->store_spectra_to_input_spectra_page(); }, true),
+      row("actions.add_multiple_files", "Add multiple files", actions,
+          [this, batch] { batch->Addmultiplefiles1Click(m.the_batch_control->row() + 1); }),
+      row("actions.scan_directory", "Scan directory", actions, [batch] { batch->scan_directory(true, false); }),
+      row("actions.acquire_series", "Acquire a series of spectra", actions,
+          [this, batch] {
+            show();
+            batch->Acquireaseriesofspectra1Click();
+          }),
+      row("actions.create_start_value_page", "Create start value page", actions,
+          [batch] { batch->create_start_value_page(); }),
+      row("actions.create_input_spectra_page", "Create page for input spectra", actions,
+          [batch] { batch->create_input_spectra_page(); }),
+      row("actions.write_spectra_to_input_page", "Write all spectra to page of input spectra", actions,
+          [batch, column] { batch->store_spectra_to_input_spectra_page_column(column()); }),
+      row("actions.save_template", "Save current content as template", actions, [batch] { batch->save_template(); }),
+      row("actions.load_template", "Load template", actions, [batch] { batch->load_template(); }),
+      row("actions.statistics", "Statistics", actions, press(buttons->statistics_button), true),
+      row("actions.find_best_fit", "Find best fit", actions, press(buttons->best_button)),
+      row("actions.find_worst_fit", "Find worst fit", actions, press(buttons->worst_button)),
+      row("actions.loop_through_results", "Loop through results", actions,
+          [this, batch] {
+            hide();
+            if (m.leave_object_tree) m.leave_object_tree();
+            batch->loop_through_results();
+            show();
+          }),
+      row("actions.loop_through_results_pdf", "Loop through results and generate PDF file", actions,
+          [this] {
+            hide();
+            loop_through_results_and_generate_pdf(m);
+            show();
+          }),
+      row("actions.generate_pdf_report", "Generate PDF report", actions, press(buttons->pdf_button)),
+      row("actions.clock", "Clock", actions,
+          [this] {
+            if (!my_clock) return;
+            my_clock->show();
+            my_clock->raise();
+          }),
+  };
+  auto* bar = new QMenuBar(this);
+  add_menu_commands(this, bar, commands_);
   top->setMenuBar(bar);
   top->addWidget(buttons);
   top->addWidget(book, 1);

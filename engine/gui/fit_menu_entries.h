@@ -45,8 +45,12 @@ class Tv_batch_control : public QWidget {
   // The stopwatch of the batch: made when a batch first starts, running
   // while the batch runs; "Clock" shows it when it exists.
   TClock* my_clock = nullptr;
+  // The commands of its menus ("prepare.*", "actions.*"), from which they
+  // were made.
+  const command_table& commands() const { return commands_; }
 
  private:
+  command_table commands_;
   // Starts and stops my_clock with the batch.
   void follow_batch_clock();
   QTimer* label_timer_ = nullptr;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,12 +44,6 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
     "test_fit_menu_entries_gui", [] { QApplication::setStyle(QStringLiteral("Fusion")); }, [] {}));
-
-QAction* find_action(QWidget& w, const QString& text) {
-  for (QAction* a : w.findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -130,11 +127,18 @@ TEST(FitMenuEntries, PrepareMenuBuildsTheSamplesOfACustomerFile) {
   QWidget parent;
   Tv_batch_control* w = show_batch_control(m, &parent);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  QAction* entry = find_action(*w, "New results page for Quenta NGQ file");
+  QAction* entry = command_action(w, "prepare.quenta_ngq_file");
   ASSERT_NE(entry, nullptr);
-  for (const char* text : {"New batch fit", "New results page", "New results page for Ostrand exsitu file",
-                           "New results page for Quenta 5.1 spectra"})
-    EXPECT_NE(find_action(*w, text), nullptr) << text;
+  // Each entry where its id says, with its caption.
+  for (const auto& [id, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"prepare.new_batch_fit", "New batch fit"},
+           {"prepare.new_results_page", "New results page"},
+           {"prepare.ostrand_exsitu_file", "New results page for Ostrand exsitu file"},
+           {"prepare.quenta_51_spectra", "New results page for Quenta 5.1 spectra"}}) {
+    QAction* a = command_action(w, id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_EQ(a->text().toStdString(), caption);
+  }
   dynamic_cast<headless_interaction&>(user_interaction_service()).queue_answer(file.string());
   entry->trigger();
   workbook_service& wb = *m.the_batch_control;
@@ -146,10 +150,10 @@ TEST(FitMenuEntries, PrepareMenuBuildsTheSamplesOfACustomerFile) {
   EXPECT_EQ(w->book->grid_model->index(1, 6).data().toString(), "6");
   screenshot(w, "engine_batch_control_prepared_from_ngq_file");
   // "Create page for input spectra" heads the page with the sample names.
-  QAction* create = find_action(*w, "Create page for input spectra");
+  QAction* create = command_action(w, "actions.create_input_spectra_page");
   ASSERT_NE(create, nullptr);
-  EXPECT_NE(find_action(*w, "Store spectra to 'input spectra' page"), nullptr);
-  EXPECT_NE(find_action(*w, "Write all spectra to page of input spectra"), nullptr);
+  EXPECT_NE(command_action(w, "actions.store_spectra_to_input_page"), nullptr);
+  EXPECT_NE(command_action(w, "actions.write_spectra_to_input_page"), nullptr);
   create->trigger();
   EXPECT_EQ(wb.active_sheet_name(), "Input spectra");
   EXPECT_EQ(wb.read_cell_text("Input spectra", 1, 4), "3");
@@ -200,26 +204,51 @@ TEST(FitMenuEntries, BatchWindowMenusPrepareSeriesFilesAndZeissSamples) {
   QWidget parent;
   Tv_batch_control* w = show_batch_control(m, &parent);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-  for (const char* text :
-       {"New batch fit", "New batch fit, keeping measured spectra", "New results page", "Series of acquired spectra",
-        "New results page for Quenta NGQ file", "New results page for Ostrand exsitu file",
-        "New results page for Quenta 5.1 spectra",
-        "New batch fit for cumulative Zeiss *-csv file (single spectrum analysis)", "Go!", "Fit all missing samples",
-        "Fit current sample", "Stop", "Enter fit parameters into table", "Load spectra into VEXOR",
-        "Load fit parameters into VEXOR", "Restore VEXOR (spectra and parameters)", "Re-compute functions",
-        "Store spectra to 'input spectra' page", "Add multiple files", "Scan directory", "Acquire a series of spectra",
-        "Create start value page", "Create page for input spectra", "Write all spectra to page of input spectra",
-        "Save current content as template", "Load template", "Statistics", "Find best fit", "Find worst fit",
-        "Loop through results", "Generate PDF report"})
-    EXPECT_NE(find_action(*w, text), nullptr) << text;
+  // Each entry where its id says, with its caption.
+  for (const auto& [id, caption] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"prepare.new_batch_fit", "New batch fit"},
+           {"prepare.new_batch_fit_keeping_spectra", "New batch fit, keeping measured spectra"},
+           {"prepare.new_results_page", "New results page"},
+           {"prepare.series_of_acquired_spectra", "Series of acquired spectra"},
+           {"prepare.quenta_ngq_file", "New results page for Quenta NGQ file"},
+           {"prepare.ostrand_exsitu_file", "New results page for Ostrand exsitu file"},
+           {"prepare.quenta_51_spectra", "New results page for Quenta 5.1 spectra"},
+           {"prepare.cumulative_zeiss_csv_file", "New batch fit for cumulative Zeiss *-csv file (single spectrum analysis)"},
+           {"actions.go", "Go!"},
+           {"actions.fit_missing_samples", "Fit all missing samples"},
+           {"actions.fit_current_sample", "Fit current sample"},
+           {"actions.stop", "Stop"},
+           {"actions.enter_fit_parameters", "Enter fit parameters into table"},
+           {"actions.load_spectra", "Load spectra into VEXOR"},
+           {"actions.load_fit_parameters", "Load fit parameters into VEXOR"},
+           {"actions.restore", "Restore VEXOR (spectra and parameters)"},
+           {"actions.recompute_functions", "Re-compute functions"},
+           {"actions.store_spectra_to_input_page", "Store spectra to 'input spectra' page"},
+           {"actions.add_multiple_files", "Add multiple files"},
+           {"actions.scan_directory", "Scan directory"},
+           {"actions.acquire_series", "Acquire a series of spectra"},
+           {"actions.create_start_value_page", "Create start value page"},
+           {"actions.create_input_spectra_page", "Create page for input spectra"},
+           {"actions.write_spectra_to_input_page", "Write all spectra to page of input spectra"},
+           {"actions.save_template", "Save current content as template"},
+           {"actions.load_template", "Load template"},
+           {"actions.statistics", "Statistics"},
+           {"actions.find_best_fit", "Find best fit"},
+           {"actions.find_worst_fit", "Find worst fit"},
+           {"actions.loop_through_results", "Loop through results"},
+           {"actions.generate_pdf_report", "Generate PDF report"}}) {
+    QAction* a = command_action(w, id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_EQ(a->text().toStdString(), caption);
+  }
   EXPECT_EQ(w->buttons->acquire_button->text(), "Acquire");
   EXPECT_EQ(w->buttons->restore_button->text(), "FP+SP --> VX2");
   auto& ui = dynamic_cast<headless_interaction&>(user_interaction_service());
   workbook_service& wb = *m.the_batch_control;
 
-  find_action(*w, "New batch fit")->trigger();
+  command_action(w, "prepare.new_batch_fit")->trigger();
   for (const char* a : {"4", "Plate"}) ui.queue_answer(a);
-  find_action(*w, "Series of acquired spectra")->trigger();
+  command_action(w, "prepare.series_of_acquired_spectra")->trigger();
   for (int c = 2; c <= 5; ++c) EXPECT_EQ(wb.read_cell_text("Results", 2, c), "Plate0000" + std::to_string(c - 1));
   EXPECT_EQ(w->book->grid_model->index(1, 4).data().toString(), "Plate00004");
 
@@ -227,7 +256,7 @@ TEST(FitMenuEntries, BatchWindowMenusPrepareSeriesFilesAndZeissSamples) {
   w->book->xls_grid->setCurrentIndex(w->book->grid_model->index(5, 1));
   const std::string folder = dir.string() + "/";
   ui.queue_answer(folder + "a.dat\n" + folder + "b.dat");
-  find_action(*w, "Add multiple files")->trigger();
+  command_action(w, "actions.add_multiple_files")->trigger();
   // The window shows the "Results" page with the new files (reading a cell
   // of another page would select that page).
   EXPECT_EQ(wb.active_sheet_name(), "Results");
@@ -245,7 +274,7 @@ TEST(FitMenuEntries, BatchWindowMenusPrepareSeriesFilesAndZeissSamples) {
           << j << "\n";
   }
   ui.queue_answer((dir / "zeiss.csv").string());
-  find_action(*w, "New batch fit for cumulative Zeiss *-csv file (single spectrum analysis)")->trigger();
+  command_action(w, "prepare.cumulative_zeiss_csv_file")->trigger();
   EXPECT_EQ(wb.active_sheet_name(), "Input spectra");
   screenshot(w, "engine_batch_control_zeiss_samples");
   EXPECT_EQ(wb.read_cell_text("Results", 2, 6), "Disc 5");
