@@ -15,160 +15,179 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 
-Tv_spectrometer_window::Tv_spectrometer_window(Tmain& model) : Tv_generic_field(model, model), m_(model) {
+Tv_spectrometer_window::Tv_spectrometer_window(Tmain& model) : Tv_spectrometer_window(model, {}) {}
+
+Tv_spectrometer_window::Tv_spectrometer_window(Tmain& model, const speed_button_change& change)
+    : Tv_generic_field(model, model), m_(model) {
   // The speed buttons on a row of their own under the window's tool bar.
+  command_table speed = {
+      {"toolbar.measure_reflectance", QStringLiteral("Measure Reflectance"), {}, [this] { measure(&Tmain::ReflectanceClick); }},
+      {"toolbar.measure_transmittance", QStringLiteral("Measure Transmittance"), {},
+       [this] { measure(&Tmain::TransmittanceClick); }},
+      {"toolbar.measure_emission", QStringLiteral("Measure Emission"), {}, [this] { measure(&Tmain::EmissionClick); }},
+      {"toolbar.measure_dark", QStringLiteral("Measure Darkspectrum"), {}, [this] { measure(&Tmain::DarkSpectrumClick); }},
+      {"toolbar.measure_background", QStringLiteral("Measure Background"), {},
+       [this] { measure(&Tmain::BackgroundClick); }},
+      {.id = "toolbar.timer", .caption = QStringLiteral("Timer"), .handler = [this] { set_timer(!m_.timer_enabled); },
+       .checked_when = [this] { return m_.timer_enabled; }},
+      {"toolbar.conf", QStringLiteral("Conf."), {},
+       [this] {
+         m_.edit_parameters();
+         refresh();
+       }},
+      // Scan and Learn read "Stop" while they run.
+      {"toolbar.scan", QStringLiteral("Scan"), {},
+       [this] {
+         if (scanning()) m_.stop_scan(); else m_.start_scan();
+         set_timer(m_.timer_enabled);
+       }},
+      {.id = "toolbar.learn", .caption = QStringLiteral("Learn"),
+       .handler =
+           [this] {
+             if (learning()) m_.stop_learn(); else m_.start_learn();
+             set_timer(m_.timer_enabled);
+           },
+       .enabled_when = [this] { return !scanning(); }},
+  };
+  if (change) change(speed);
   addToolBarBreak();
-  QToolBar* speed = addToolBar(QStringLiteral("Measurement"));
-  reflectance_button = speed->addAction(QStringLiteral("Measure Reflectance"), this, [this] { measure(&Tmain::ReflectanceClick); });
-  transmittance_button =
-      speed->addAction(QStringLiteral("Measure Transmittance"), this, [this] { measure(&Tmain::TransmittanceClick); });
-  emission_button = speed->addAction(QStringLiteral("Measure Emission"), this, [this] { measure(&Tmain::EmissionClick); });
-  dark_button = speed->addAction(QStringLiteral("Measure Darkspectrum"), this, [this] { measure(&Tmain::DarkSpectrumClick); });
-  background_button =
-      speed->addAction(QStringLiteral("Measure Background"), this, [this] { measure(&Tmain::BackgroundClick); });
-  led_button = speed->addAction(QStringLiteral("Timer"), this, [this] { set_timer(!m_.timer_enabled); });
-  led_button->setCheckable(true);
-  conf_button = speed->addAction(QStringLiteral("Conf."), this, [this] {
-    m_.edit_parameters();
-    refresh();
-  });
-  scan_button = speed->addAction(QStringLiteral("Scan"), this, [this] {
-    if (scan_button->text() == QStringLiteral("Stop")) m_.stop_scan(); else m_.start_scan();
-    set_timer(m_.timer_enabled);
-  });
-  learn_button = speed->addAction(QStringLiteral("Learn"), this, [this] {
-    if (learn_button->text() == QStringLiteral("Stop")) m_.stop_learn(); else m_.start_learn();
-    set_timer(m_.timer_enabled);
-  });
+  add_toolbar_commands(std::move(speed), addToolBar(QStringLiteral("Measurement")));
+  const auto button = [this](const char* id) { return command_action(this, id); };
+  reflectance_button = button("toolbar.measure_reflectance");
+  transmittance_button = button("toolbar.measure_transmittance");
+  emission_button = button("toolbar.measure_emission");
+  dark_button = button("toolbar.measure_dark");
+  background_button = button("toolbar.measure_background");
+  led_button = button("toolbar.timer");
+  conf_button = button("toolbar.conf");
+  scan_button = button("toolbar.scan");
+  learn_button = button("toolbar.learn");
 
-  QAction* before = menus_insert_point();
-  Measurement1 = new QMenu(QStringLiteral("&Measurement"), this);
-  menuBar()->insertMenu(before, Measurement1);
-  Measurement1->addAction(QStringLiteral("Reflectance"), this, [this] { measure(&Tmain::ReflectanceClick); });
-  Measurement1->addAction(QStringLiteral("Transmittance"), this, [this] { measure(&Tmain::TransmittanceClick); });
-  Measurement1->addAction(QStringLiteral("Emission"), this, [this] { measure(&Tmain::EmissionClick); });
-  Measurement1->addAction(QStringLiteral("Dark spectrum"), this, [this] { measure(&Tmain::DarkSpectrumClick); });
-  Measurement1->addAction(QStringLiteral("Background"), this, [this] { measure(&Tmain::BackgroundClick); });
+  const QString measurement = QStringLiteral("&Measurement"), show = QStringLiteral("&Show"),
+                timer = QStringLiteral("&Timer"), settings = QStringLiteral("S&ettings"),
+                coefficients = settings + QStringLiteral(" > Nonlinearity coefficients"),
+                dark_parameters = settings + QStringLiteral(" > Dynamic dark correction parameters"),
+                log = QStringLiteral("&Log"), stability = QStringLiteral("Stability &check"), hdr = QStringLiteral("&HDR");
+  // An entry with a check mark that follows a flag of the model.
+  const auto toggle = [](std::string id, const char* caption, const QString& menu, bool& flag) {
+    return window_command{.id = std::move(id), .caption = QString::fromUtf8(caption), .menu = menu,
+                          .handler = [&flag] { flag = !flag; }, .checked_when = [&flag] { return flag; }};
+  };
+  // The one spectrum the timer measures.
+  const auto timer_spectrum = [this, &timer](std::string id, const char* caption, bool& flag, bool separator) {
+    return window_command{.id = std::move(id), .caption = QString::fromUtf8(caption), .menu = timer,
+                          .handler =
+                              [this, &flag] {
+                                m_.timer_reflectance = m_.timer_transmittance = m_.timer_emission = false;
+                                flag = true;
+                                refresh_commands(this);
+                              },
+                          .checked_when = [&flag] { return flag; }, .separator_before = separator};
+  };
+  const auto number = [this](std::string id, const char* caption, const QString& menu, const char* title,
+                             const char* prompt, float& value, int width, int decimals) {
+    return window_command{std::move(id), QString::fromUtf8(caption), menu,
+                          [this, title, prompt, &value, width, decimals] { ask_float(title, prompt, value, width, decimals); }};
+  };
+  const auto integer = [this](std::string id, const char* caption, const QString& menu, const char* prompt,
+                              std::int32_t& value) {
+    return window_command{std::move(id), QString::fromUtf8(caption), menu,
+                          [this, prompt, &value] { ask_integer("Dynamic dark correction", prompt, value); }};
+  };
+  const char* const dark_check = "Signal check: Dark spectrum";
+  const char* const background_check = "Signal check: Background spectrum";
+  add_commands({
+      {"measurement.reflectance", QStringLiteral("Reflectance"), measurement, [this] { measure(&Tmain::ReflectanceClick); }},
+      {"measurement.transmittance", QStringLiteral("Transmittance"), measurement,
+       [this] { measure(&Tmain::TransmittanceClick); }},
+      {"measurement.emission", QStringLiteral("Emission"), measurement, [this] { measure(&Tmain::EmissionClick); }},
+      {"measurement.dark_spectrum", QStringLiteral("Dark spectrum"), measurement,
+       [this] { measure(&Tmain::DarkSpectrumClick); }},
+      {"measurement.background", QStringLiteral("Background"), measurement, [this] { measure(&Tmain::BackgroundClick); }},
 
-  Show1 = new QMenu(QStringLiteral("&Show"), this);
-  menuBar()->insertMenu(before, Show1);
-  Show1->addAction(QStringLiteral("Dark spectrum"), this, [this] { show_sub(0); });
-  Show1->addAction(QStringLiteral("Background spectrum"), this, [this] { show_sub(1); });
-  Show1->addAction(QStringLiteral("Correction spectrum"), this, [this] { show_sub(2); });
-  Show1->addAction(QStringLiteral("Raw spectrum"), this, [this] { show_sub(3); });
-  Show1->addAction(QStringLiteral("Parameters"), this, [this] { m_.edit_parameters(); refresh(); });
+      {"show.dark_spectrum", QStringLiteral("Dark spectrum"), show, [this] { show_sub(0); }},
+      {"show.background_spectrum", QStringLiteral("Background spectrum"), show, [this] { show_sub(1); }},
+      {"show.correction_spectrum", QStringLiteral("Correction spectrum"), show, [this] { show_sub(2); }},
+      {"show.raw_spectrum", QStringLiteral("Raw spectrum"), show, [this] { show_sub(3); }},
+      {"show.parameters", QStringLiteral("Parameters"), show,
+       [this] {
+         m_.edit_parameters();
+         refresh();
+       }},
 
-  Timer1 = new QMenu(QStringLiteral("&Timer"), this);
-  menuBar()->insertMenu(before, Timer1);
-  Timer1->addAction(QStringLiteral("On"), this, [this] { set_timer(true); });
-  Timer1->addAction(QStringLiteral("Off"), this, [this] { set_timer(false); });
-  Timer1->addAction(QStringLiteral("Interval"), this, [this] { ask_interval(); });
-  Timer1->addSeparator();
+      {"timer.on", QStringLiteral("On"), timer, [this] { set_timer(true); }},
+      {"timer.off", QStringLiteral("Off"), timer, [this] { set_timer(false); }},
+      {"timer.interval", QStringLiteral("Interval"), timer, [this] { ask_interval(); }},
+      timer_spectrum("timer.reflectance", "Reflectance", m_.timer_reflectance, true),
+      timer_spectrum("timer.transmittance", "Transmittance", m_.timer_transmittance, false),
+      timer_spectrum("timer.emission", "Emission", m_.timer_emission, false),
+      [&] {
+        window_command c = toggle("timer.export_to_file", "Export to file", timer, m_.export_to_file);
+        c.separator_before = true;
+        return c;
+      }(),
+      toggle("timer.increment_filename", "Increment filename", timer, m_.increment_filename),
+
+      number("settings.overload_threshold", "Overload threshold", settings, "Overload threshold",
+             "Set threshold for overload warning: ", m_.overload_threshold, 10, 2),
+      number("settings.check_range_minimum", "Check range: Minimum", settings, "Signal check: Spectral interval",
+             "Set minimum of spectral interval for signal check: ", m_.check_range_minimum, 10, 2),
+      number("settings.check_range_maximum", "Check range: Maximum", settings, "Signal check: Spectral interval",
+             "Set maximum of spectral interval for signal check: ", m_.check_range_maximum, 10, 2),
+      number("settings.dark_average_minimum", "Dark signal: Tolerated average value minimum", settings, dark_check,
+             "Set minimum of tolerated dark signal average: ", m_.tolerated_dark_average_minimum, 10, 2),
+      number("settings.dark_average_maximum", "Dark signal: Tolerated average value maximum", settings, dark_check,
+             "Set maximum of tolerated dark signal average: ", m_.tolerated_dark_average_maximum, 10, 2),
+      number("settings.background_average_minimum", "Background signal: Tolerated average value minimum", settings,
+             background_check, "Set minimum of tolerated background signal average: ",
+             m_.tolerated_background_average_minimum, 10, 2),
+      number("settings.background_average_maximum", "Background signal: Tolerated average value maximum", settings,
+             background_check, "Set maximum of tolerated background signal average: ",
+             m_.tolerated_background_average_maximum, 10, 2),
+      number("settings.nonlinearity_coefficient_1", "1", coefficients, "Nonlinearity correction", "Coefficient 1: ",
+             m_.nonlinearity_coefficient_1, 12, 8),
+      number("settings.nonlinearity_coefficient_2", "2", coefficients, "Nonlinearity correction", "Coefficient 2: ",
+             m_.nonlinearity_coefficient_2, 12, 8),
+      number("settings.nonlinearity_coefficient_3", "3", coefficients, "Nonlinearity correction", "Coefficient 3: ",
+             m_.nonlinearity_coefficient_3, 12, 8),
+      toggle("settings.apply_nonlinearity_correction", "Apply nonlinearity correction", settings,
+             m_.apply_nonlinearity_correction),
+      toggle("settings.dynamic_dark_correction", "Dynamic dark signal correction", settings, m_.dynamic_dark_correction),
+      integer("settings.dark_correction_center_point", "Center point", dark_parameters, "Center point: ",
+              m_.dark_signal_correction_center_point),
+      integer("settings.dark_correction_range", "Range", dark_parameters, "Range: ", m_.dark_signal_correction_range),
+
+      toggle("log.dark_signal", "Dark signal", log, m_.log_dark_signal),
+      toggle("log.background_signal", "Background signal", log, m_.log_background_signal),
+      toggle("log.sample_signal", "Sample signal", log, m_.log_sample_signal),
+
+      {.id = "stability.active", .caption = QStringLiteral("Active"), .menu = stability,
+       .handler =
+           [this] {
+             m_.stability_check = !m_.stability_check;
+             if (m_.stability_check) m_.initialize_ring_buffer();
+             m_.update_stability_check_settings();
+             refresh();
+           },
+       .checked_when = [this] { return m_.stability_check; }},
+      {"stability.required_stable_spectra", QStringLiteral("Number of required stable spectra"), stability,
+       [this] { m_.ring_buffer->buffer_size_dialog(); }},
+      {"stability.tolerated_deviation", QStringLiteral("Tolerated deviation percentage"), stability,
+       [this] { m_.ring_buffer->tolerated_deviation_dialog(); }},
+      {"stability.show_pixel_ranges", QStringLiteral("Show pixel ranges"), stability,
+       [this] { m_.ring_buffer->show_pixel_ranges(); }},
+      {"stability.show_average_vectors", QStringLiteral("Show average vectors"), stability,
+       [this] { m_.ring_buffer->show_average_vectors(); }},
+      {"stability.floating_background_spectra", QStringLiteral("Set number of floating background spectra"), stability,
+       [this] { m_.ring_buffer->floating_background_dialog(); }},
+
+      {"hdr.dark", QStringLiteral("HDR dark"), hdr, [this] { measure(&Tmain::hdr_dark_all); }},
+      {"hdr.reference", QStringLiteral("HDR reference"), hdr, [this] { measure(&Tmain::hdr_reference_all); }},
+      {"hdr.sample", QStringLiteral("HDR sample"), hdr, [this] { measure(&Tmain::hdr_sample_all); }},
+  });
+  // The timer's spectra show as one choice of three.
   auto* group = new QActionGroup(this);
-  group->setExclusive(true);
-  const auto radio = [&](const char* text, bool on, auto setter) {
-    QAction* a = Timer1->addAction(QString::fromUtf8(text));
-    a->setCheckable(true);
-    a->setChecked(on);
-    group->addAction(a);
-    connect(a, &QAction::triggered, this, [this, setter] {
-      m_.timer_reflectance = m_.timer_transmittance = m_.timer_emission = false;
-      setter();
-    });
-    return a;
-  };
-  timer_reflectance = radio("Reflectance", m_.timer_reflectance, [this] { m_.timer_reflectance = true; });
-  timer_transmittance = radio("Transmittance", m_.timer_transmittance, [this] { m_.timer_transmittance = true; });
-  timer_emission = radio("Emission", m_.timer_emission, [this] { m_.timer_emission = true; });
-  Timer1->addSeparator();
-  const auto toggle = [&](QMenu* menu, const char* text, bool& flag) {
-    QAction* a = menu->addAction(QString::fromUtf8(text));
-    a->setCheckable(true);
-    a->setChecked(flag);
-    connect(a, &QAction::toggled, this, [&flag](bool on) { flag = on; });
-    return a;
-  };
-  export_to_file = toggle(Timer1, "Export to file", m_.export_to_file);
-  increment_filename = toggle(Timer1, "Increment filename", m_.increment_filename);
-
-  Settings1 = new QMenu(QStringLiteral("S&ettings"), this);
-  menuBar()->insertMenu(before, Settings1);
-  Settings1->addAction(QStringLiteral("Overload threshold"), this, [this] {
-    ask_float("Overload threshold", "Set threshold for overload warning: ", m_.overload_threshold, 10, 2);
-  });
-  Settings1->addAction(QStringLiteral("Check range: Minimum"), this, [this] {
-    ask_float("Signal check: Spectral interval", "Set minimum of spectral interval for signal check: ",
-              m_.check_range_minimum, 10, 2);
-  });
-  Settings1->addAction(QStringLiteral("Check range: Maximum"), this, [this] {
-    ask_float("Signal check: Spectral interval", "Set maximum of spectral interval for signal check: ",
-              m_.check_range_maximum, 10, 2);
-  });
-  Settings1->addAction(QStringLiteral("Dark signal: Tolerated average value minimum"), this, [this] {
-    ask_float("Signal check: Dark spectrum", "Set minimum of tolerated dark signal average: ",
-              m_.tolerated_dark_average_minimum, 10, 2);
-  });
-  Settings1->addAction(QStringLiteral("Dark signal: Tolerated average value maximum"), this, [this] {
-    ask_float("Signal check: Dark spectrum", "Set maximum of tolerated dark signal average: ",
-              m_.tolerated_dark_average_maximum, 10, 2);
-  });
-  Settings1->addAction(QStringLiteral("Background signal: Tolerated average value minimum"), this, [this] {
-    ask_float("Signal check: Background spectrum", "Set minimum of tolerated background signal average: ",
-              m_.tolerated_background_average_minimum, 10, 2);
-  });
-  Settings1->addAction(QStringLiteral("Background signal: Tolerated average value maximum"), this, [this] {
-    ask_float("Signal check: Background spectrum", "Set maximum of tolerated background signal average: ",
-              m_.tolerated_background_average_maximum, 10, 2);
-  });
-  QMenu* coefficients = Settings1->addMenu(QStringLiteral("Nonlinearity coefficients"));
-  coefficients->addAction(QStringLiteral("1"), this, [this] {
-    ask_float("Nonlinearity correction", "Coefficient 1: ", m_.nonlinearity_coefficient_1, 12, 8);
-  });
-  coefficients->addAction(QStringLiteral("2"), this, [this] {
-    ask_float("Nonlinearity correction", "Coefficient 2: ", m_.nonlinearity_coefficient_2, 12, 8);
-  });
-  coefficients->addAction(QStringLiteral("3"), this, [this] {
-    ask_float("Nonlinearity correction", "Coefficient 3: ", m_.nonlinearity_coefficient_3, 12, 8);
-  });
-  nonlinearity = toggle(Settings1, "Apply nonlinearity correction", m_.apply_nonlinearity_correction);
-  dynamic_dark = toggle(Settings1, "Dynamic dark signal correction", m_.dynamic_dark_correction);
-  QMenu* dark_parameters = Settings1->addMenu(QStringLiteral("Dynamic dark correction parameters"));
-  dark_parameters->addAction(QStringLiteral("Center point"), this, [this] {
-    ask_integer("Dynamic dark correction", "Center point: ", m_.dark_signal_correction_center_point);
-  });
-  dark_parameters->addAction(QStringLiteral("Range"), this, [this] {
-    ask_integer("Dynamic dark correction", "Range: ", m_.dark_signal_correction_range);
-  });
-
-  Log1 = new QMenu(QStringLiteral("&Log"), this);
-  menuBar()->insertMenu(before, Log1);
-  log_dark = toggle(Log1, "Dark signal", m_.log_dark_signal);
-  log_background = toggle(Log1, "Background signal", m_.log_background_signal);
-  log_sample = toggle(Log1, "Sample signal", m_.log_sample_signal);
-
-  Stability1 = new QMenu(QStringLiteral("Stability &check"), this);
-  menuBar()->insertMenu(before, Stability1);
-  stability_active = Stability1->addAction(QStringLiteral("Active"));
-  stability_active->setCheckable(true);
-  connect(stability_active, &QAction::triggered, this, [this](bool on) {
-    m_.stability_check = on;
-    if (on) m_.initialize_ring_buffer();
-    m_.update_stability_check_settings();
-    refresh();
-  });
-  Stability1->addAction(QStringLiteral("Number of required stable spectra"), this, [this] { m_.ring_buffer->buffer_size_dialog(); });
-  Stability1->addAction(QStringLiteral("Tolerated deviation percentage"), this,
-                        [this] { m_.ring_buffer->tolerated_deviation_dialog(); });
-  Stability1->addAction(QStringLiteral("Show pixel ranges"), this, [this] { m_.ring_buffer->show_pixel_ranges(); });
-  Stability1->addAction(QStringLiteral("Show average vectors"), this, [this] { m_.ring_buffer->show_average_vectors(); });
-  Stability1->addAction(QStringLiteral("Set number of floating background spectra"), this,
-                        [this] { m_.ring_buffer->floating_background_dialog(); });
-
-  Hdr1 = new QMenu(QStringLiteral("&HDR"), this);
-  menuBar()->insertMenu(before, Hdr1);
-  Hdr1->addAction(QStringLiteral("HDR dark"), this, [this] { measure(&Tmain::hdr_dark_all); });
-  Hdr1->addAction(QStringLiteral("HDR reference"), this, [this] { measure(&Tmain::hdr_reference_all); });
-  Hdr1->addAction(QStringLiteral("HDR sample"), this, [this] { measure(&Tmain::hdr_sample_all); });
+  for (const char* id : {"timer.reflectance", "timer.transmittance", "timer.emission"}) group->addAction(button(id));
 
   dark_label = new QLabel(this);
   background_label = new QLabel(this);
@@ -193,13 +212,13 @@ void Tv_spectrometer_window::refresh() {
   signal_label->setText(QString::fromStdString(m_.signal_label));
   stability_label->setText(QString::fromStdString(m_.stability_label));
   file_label->setText(QString::fromStdString(m_.last_file_label));
-  led_button->setChecked(m_.timer_enabled);
-  stability_active->setChecked(m_.stability_check);
-  const bool scanning = m_.stability_check && !m_.learning, learning = m_.stability_check && m_.learning;
-  scan_button->setText(scanning ? QStringLiteral("Stop") : QStringLiteral("Scan"));
-  learn_button->setText(learning ? QStringLiteral("Stop") : QStringLiteral("Learn"));
-  learn_button->setEnabled(!scanning);
+  scan_button->setText(scanning() ? QStringLiteral("Stop") : QStringLiteral("Scan"));
+  learn_button->setText(learning() ? QStringLiteral("Stop") : QStringLiteral("Learn"));
+  refresh_commands(this);
 }
+
+bool Tv_spectrometer_window::scanning() const { return m_.stability_check && !m_.learning; }
+bool Tv_spectrometer_window::learning() const { return m_.stability_check && m_.learning; }
 
 void Tv_spectrometer_window::measure(void (Tmain::*operation)()) {
   (m_.*operation)();

@@ -7,7 +7,9 @@
 // window base's operation; the continuous-recording timer runs Timer2Timer.
 
 #include <QTimer>
+#include <functional>
 
+#include "core/gui/command_table.h"
 #include "spectra/gui/field_windows.h"
 
 class Tmain;
@@ -20,17 +22,23 @@ class Tv_spectrometer_window : public Tv_generic_field {
 
   void refresh() override;
 
+  // The speed buttons (ids toolbar.measure_reflectance, ...transmittance,
+  // ...emission, ...dark, ...background, toolbar.timer, toolbar.conf,
+  // toolbar.scan, toolbar.learn) and the menus Measurement, Show, Timer,
+  // Settings, Log, Stability check and HDR, each entry with the id of its menu
+  // and its name ("timer.on", "stability.active", "hdr.dark").
   QAction *reflectance_button = nullptr, *transmittance_button = nullptr, *emission_button = nullptr,
           *dark_button = nullptr, *background_button = nullptr, *led_button = nullptr, *conf_button = nullptr,
           *scan_button = nullptr, *learn_button = nullptr;
-  QMenu *Measurement1 = nullptr, *Show1 = nullptr, *Timer1 = nullptr, *Settings1 = nullptr, *Log1 = nullptr,
-        *Stability1 = nullptr, *Hdr1 = nullptr;
-  QAction *timer_reflectance = nullptr, *timer_transmittance = nullptr, *timer_emission = nullptr,
-          *export_to_file = nullptr, *increment_filename = nullptr, *log_dark = nullptr, *log_background = nullptr,
-          *log_sample = nullptr, *nonlinearity = nullptr, *dynamic_dark = nullptr, *stability_active = nullptr;
   QLabel *dark_label = nullptr, *background_label = nullptr, *signal_label = nullptr, *stability_label = nullptr,
          *file_label = nullptr;
   QTimer recording;
+
+ protected:
+  // A driver's window changes the speed buttons before they are made (hides
+  // some, renames or adds one), so that its table shows what the bar shows.
+  using speed_button_change = std::function<void(command_table& rows)>;
+  Tv_spectrometer_window(Tmain& model, const speed_button_change& change);
 
  private:
   void measure(void (Tmain::*operation)());
@@ -39,6 +47,8 @@ class Tv_spectrometer_window : public Tv_generic_field {
   void ask_integer(const char* caption, const char* prompt, std::int32_t& value);
   void ask_interval();
   void show_sub(int which);
+  bool scanning() const;
+  bool learning() const;
   Tmain& m_;
 };
 

@@ -5,14 +5,13 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTest>
 #include <cmath>
 #include <filesystem>
 
 #include "acquisition/gui/spectrometer_window.h"
 #include "acquisition/spectrometer_window_base.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
@@ -56,12 +55,6 @@ class lamp_driver : public Tmain {
   }
 };
 
-QAction* action_named(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
-
 }  // namespace
 
 TEST(SpectrometerWindowGui, SpeedButtonsMeasureAndTheLabelsFollow) {
@@ -71,19 +64,19 @@ TEST(SpectrometerWindowGui, SpeedButtonsMeasureAndTheLabelsFollow) {
   ASSERT_NE(w, nullptr);
   w->resize(1100, 620);
   d.mode = 0;
-  w->dark_button->trigger();
+  command_action(w, "toolbar.measure_dark")->trigger();
   d.mode = 1;
-  w->background_button->trigger();
+  command_action(w, "toolbar.measure_background")->trigger();
   // A dark average of 80 counts is above the tolerated 0 .. 1.
   EXPECT_EQ(w->dark_label->text(), QStringLiteral("Check dark spectrum!"));
   EXPECT_EQ(w->background_label->text(), QStringLiteral("Check background spectrum!"));
   d.mode = 2;
-  w->reflectance_button->trigger();
+  command_action(w, "toolbar.measure_reflectance")->trigger();
   ASSERT_EQ(d.no_points, 301);
   EXPECT_NEAR(d.y_data[150], 0.45f, 1e-4f);  // (S - D)/(B) at 700 nm
   screenshot(w, "spectrometer_window");
   // Continuous recording from the timer menu: the timer measures again.
-  QAction* on = action_named(w, QStringLiteral("On"));
+  QAction* on = command_action(w, "timer.on");
   ASSERT_NE(on, nullptr);
   d.timer_interval = 20;
   d.y_data.assign(301, 0.0f);
@@ -91,10 +84,10 @@ TEST(SpectrometerWindowGui, SpeedButtonsMeasureAndTheLabelsFollow) {
   EXPECT_TRUE(d.timer_enabled);
   EXPECT_TRUE(w->recording.isActive());
   EXPECT_TRUE(QTest::qWaitFor([&] { return std::fabs(d.y_data[150] - 0.45f) < 1e-4f; }, 5000));
-  action_named(w, QStringLiteral("Off"))->trigger();
+  command_action(w, "timer.off")->trigger();
   EXPECT_FALSE(w->recording.isActive());
   // The stability check from its menu: the label says so.
-  w->stability_active->trigger();
+  command_action(w, "stability.active")->trigger();
   EXPECT_EQ(w->stability_label->text(), QStringLiteral("Stability check on"));
   screenshot(w, "spectrometer_window_stability");
   d.raw->show();
@@ -103,4 +96,60 @@ TEST(SpectrometerWindowGui, SpeedButtonsMeasureAndTheLabelsFollow) {
     d.raw->auto_scale_graphics(true, true);
     screenshot(raw, "spectrometer_window_raw");
   }
+}
+
+// The check marks follow the model: an entry flips its flag, and a flag the
+// model changed shows at the next refresh; the timer measures one spectrum
+// of three; Learn waits while a scan runs.
+TEST(SpectrometerWindowGui, CheckMarksFollowTheModel) {
+  lamp_driver d;
+  d.show();
+  auto* w = dynamic_cast<Tv_spectrometer_window*>(d.window());
+  ASSERT_NE(w, nullptr);
+  const std::pair<const char*, bool*> toggles[] = {
+      {"timer.export_to_file", &d.export_to_file},
+      {"timer.increment_filename", &d.increment_filename},
+      {"settings.apply_nonlinearity_correction", &d.apply_nonlinearity_correction},
+      {"settings.dynamic_dark_correction", &d.dynamic_dark_correction},
+      {"log.dark_signal", &d.log_dark_signal},
+      {"log.background_signal", &d.log_background_signal},
+      {"log.sample_signal", &d.log_sample_signal}};
+  for (const auto& [id, flag] : toggles) {
+    QAction* a = command_action(w, id);
+    ASSERT_NE(a, nullptr) << id;
+    ASSERT_TRUE(a->isCheckable()) << id;
+    const bool before = *flag;
+    EXPECT_EQ(a->isChecked(), before) << id;
+    a->trigger();
+    EXPECT_EQ(*flag, !before) << id;
+    EXPECT_EQ(a->isChecked(), !before) << id;
+    *flag = before;  // changed by the model, e.g. a loaded configuration
+    w->refresh();
+    EXPECT_EQ(a->isChecked(), before) << id;
+  }
+
+  QAction* reflectance = command_action(w, "timer.reflectance");
+  QAction* emission = command_action(w, "timer.emission");
+  ASSERT_TRUE(reflectance && emission);
+  emission->trigger();
+  EXPECT_TRUE(d.timer_emission);
+  EXPECT_FALSE(d.timer_reflectance || d.timer_transmittance);
+  EXPECT_TRUE(emission->isChecked());
+  EXPECT_FALSE(reflectance->isChecked());
+  emission->trigger();  // choosing the chosen one keeps it
+  EXPECT_TRUE(d.timer_emission);
+  EXPECT_TRUE(emission->isChecked());
+
+  QAction* scan = command_action(w, "toolbar.scan");
+  QAction* learn = command_action(w, "toolbar.learn");
+  ASSERT_TRUE(scan && learn);
+  EXPECT_TRUE(learn->isEnabled());
+  command_action(w, "stability.active")->trigger();
+  EXPECT_TRUE(command_action(w, "stability.active")->isChecked());
+  EXPECT_EQ(scan->text(), QStringLiteral("Stop"));
+  EXPECT_FALSE(learn->isEnabled());
+  scan->trigger();
+  EXPECT_FALSE(d.stability_check);
+  EXPECT_EQ(scan->text(), QStringLiteral("Scan"));
+  EXPECT_TRUE(learn->isEnabled());
 }
