@@ -165,10 +165,8 @@ Tv_ocean_window::Tv_ocean_window(Tocean_main& model) : Tv_spectrometer_window(mo
   temperature_label = panel_label(panel, model.temperature_label);
   overexposed_label = panel_label(panel, model.overexposed_label);
   overexposed_label->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
-  Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
-  menuBar()->insertMenu(menus_insert_point(), Workbook1);
-  Exportoriginalwavelength1 = Workbook1->addAction(QStringLiteral("Export original wavelength"), this,
-                                                   [this] { ocean_.Exportoriginalwavelength1Click(); });
+  add_commands({{"workbook.export_original_wavelength", QStringLiteral("Export original wavelength"),
+                 QStringLiteral("Workbook"), [this] { ocean_.Exportoriginalwavelength1Click(); }}});
   refresh();
 }
 
@@ -189,10 +187,12 @@ Tv_ocean_omni_window::Tv_ocean_omni_window(Tocean_omni_spectrometer& model) : Tv
   // The controller labels belong to the driver library's controllers, not to OmniDriver.
   show_on_bar(panel, adc_label, false);
   show_on_bar(panel, spectrometer_label, false);
-  search_spectrometers_Button = panel->addAction(QStringLiteral("Search spectrometers"), this, [this] {
-    omni_.search_spectrometers();
-    refresh();
-  });
+  add_toolbar_commands({{"toolbar.search_spectrometers", QStringLiteral("Search spectrometers"), {},
+                         [this] {
+                           omni_.search_spectrometers();
+                           refresh();
+                         }}},
+                       panel);
   spectrometer_ids = new QListWidget;
   spectrometer_ids->setMaximumHeight(4 * fontMetrics().height() + 8);
   spectrometer_ids->setMinimumWidth(22 * fontMetrics().averageCharWidth());
@@ -201,8 +201,7 @@ Tv_ocean_omni_window::Tv_ocean_omni_window(Tocean_omni_spectrometer& model) : Tv
     if (row >= 0) omni_.spectrometer_idsClick(row);
   });
   // The parameter button takes the selected spectrometer first.
-  disconnect(conf_button, nullptr, this, nullptr);
-  connect(conf_button, &QAction::triggered, this, [this] {
+  set_command_handler("toolbar.conf", [this] {
     omni_.SpeedButton2Click();
     refresh();
   });
@@ -251,22 +250,24 @@ Tv_tec5_controller_window::Tv_tec5_controller_window(Ttec5_spectrometer_controll
   connect(setup_button, &QPushButton::clicked, this, [this] { after([this] { controller_.SpeedButton2Click(); }); });
   grid->setColumnStretch(8, 1);
   bar->addWidget(panel);
-  for (int c = 1; c <= model.channels(); ++c) {
-    const QString text = c == 1 ? QStringLiteral("Set channel assignment 1 ") : QStringLiteral("Set channel assignment %1").arg(c);
-    channel_assignment.push_back(Options->addAction(text, this, [this, c] { controller_.set_channel_assignment(c); }));
-  }
-  graphics_options_action = Options->addAction(QStringLiteral("Graphics options"), this, [this] {
-    // The program's text editor window; closing it takes its text.
-    if (user_interaction_service().interactive()) {
-      std::string text;
-      for (const std::string& line : controller_.graphics_options) text += line + "\n";
-      controller_.set_graphics_options_text(edit_in_text_editor("Graphics options", text));
-    } else {
-      controller_.edit_graphics_options();
-    }
-    redraw();
-  });
-  Options->menuAction()->setVisible(true);
+  const QString options = QStringLiteral("&Options");
+  command_table rows;
+  for (int c = 1; c <= model.channels(); ++c)
+    rows.push_back({"options.channel_assignment_" + std::to_string(c),
+                    c == 1 ? QStringLiteral("Set channel assignment 1 ") : QStringLiteral("Set channel assignment %1").arg(c),
+                    options, [this, c] { controller_.set_channel_assignment(c); }});
+  rows.push_back({"options.graphics_options", QStringLiteral("Graphics options"), options, [this] {
+                    // The program's text editor window; closing it takes its text.
+                    if (user_interaction_service().interactive()) {
+                      std::string text;
+                      for (const std::string& line : controller_.graphics_options) text += line + "\n";
+                      controller_.set_graphics_options_text(edit_in_text_editor("Graphics options", text));
+                    } else {
+                      controller_.edit_graphics_options();
+                    }
+                    redraw();
+                  }});
+  add_commands(std::move(rows));
 }
 
 QPushButton* Tv_tec5_controller_window::channel_button(int channel, int which) const {
@@ -290,35 +291,36 @@ Tv_miniscan_window::Tv_miniscan_window(Tminiscan_data& model) : y_field_window<T
   range_action->setVisible(false);
   Import2->setVisible(false);
   Importxyfromlefttoright1->setVisible(false);
-  Connectionparameters1 = Options->addAction(QStringLiteral("Connection parameters"), this,
-                                             [&model] { model.serial_port.Pick_port_only(); });
+  const QString options = QStringLiteral("&Options");
+  command_table rows = {{"options.connection_parameters", QStringLiteral("Connection parameters"), options,
+                         [&model] { model.serial_port.Pick_port_only(); }}};
   if (auto* c1 = dynamic_cast<Tminiscan_special1*>(&model))
-    Mirrorreflectance1 = Options->addAction(QStringLiteral("Mirror reflectance"), this, [c1] { c1->Mirrorreflectance1Click(); });
-  Options->menuAction()->setVisible(true);
+    rows.push_back({"options.mirror_reflectance", QStringLiteral("Mirror reflectance"), options,
+                    [c1] { c1->Mirrorreflectance1Click(); }});
+  add_commands(std::move(rows));
 }
 
 // ----- Minolta -----
 
-Tv_minolta_window::Tv_minolta_window(Tminolta_main& model) : Tv_spectrometer_window(model) {
-  for (QAction* a : {transmittance_button, emission_button, dark_button, background_button, led_button})
-    a->setVisible(false);
-  conf_button->setText(QStringLiteral("Communication"));
-  disconnect(conf_button, nullptr, this, nullptr);
-  connect(conf_button, &QAction::triggered, this, [this, &model] {
-    model.Parameters1Click();
-    refresh();
-  });
-  SpeedButton3 = new QAction(QStringLiteral("Initialize"), this);
-  conf_button->parentWidget()->insertAction(conf_button, SpeedButton3);
-  connect(SpeedButton3, &QAction::triggered, this, [&model] { model.initializations(); });
-  logtransferdata1 = Options->addAction(QStringLiteral("log transfer data"));
-  logtransferdata1->setCheckable(true);
-  logtransferdata1->setChecked(model.log_transfer_data);
-  connect(logtransferdata1, &QAction::triggered, this, [this, &model] {
-    model.logtransferdata1Click();
-    logtransferdata1->setChecked(model.log_transfer_data);
-  });
-  Options->menuAction()->setVisible(true);
+// The instrument measures reflectance only: "Initialize" and
+// "Communication" stand beside Measure Reflectance, Scan and Learn.
+Tv_minolta_window::Tv_minolta_window(Tminolta_main& model)
+    : Tv_spectrometer_window(model, [this, &model](command_table& rows) {
+        for (window_command& c : rows)
+          if (c.id == "toolbar.measure_transmittance" || c.id == "toolbar.measure_emission" ||
+              c.id == "toolbar.measure_dark" || c.id == "toolbar.measure_background" || c.id == "toolbar.timer")
+            c.hidden = true;
+        const auto conf = std::find_if(rows.begin(), rows.end(), [](const window_command& c) { return c.id == "toolbar.conf"; });
+        conf->caption = QStringLiteral("Communication");
+        conf->handler = [this, &model] {
+          model.Parameters1Click();
+          refresh();
+        };
+        rows.insert(conf, {"toolbar.initialize", QStringLiteral("Initialize"), {}, [&model] { model.initializations(); }});
+      }) {
+  add_commands({{.id = "options.log_transfer_data", .caption = QStringLiteral("log transfer data"),
+                 .menu = QStringLiteral("&Options"), .handler = [&model] { model.logtransferdata1Click(); },
+                 .checked_when = [&model] { return model.log_transfer_data; }}});
 }
 
 // ----- webcam -----
@@ -374,23 +376,27 @@ Tv_public_lab_window::Tv_public_lab_window(Tpublic_lab_diy_spectrometer& model)
   QToolBar* bar = addToolBar(QStringLiteral("Video row"));
   y_offset_label = panel_label(bar, model.y_offset_label);
   // The up arrow moves the row read up in the image (a smaller offset).
-  up_button = bar->addAction(QStringLiteral("\u25B2"), this, [this] {
-    webcam_.decrease_y_offset();
-    refresh();
-  });
-  up_button->setToolTip(QStringLiteral("Read the row above"));
-  down_button = bar->addAction(QStringLiteral("\u25BC"), this, [this] {
-    webcam_.increase_y_offset();
-    refresh();
-  });
-  down_button->setToolTip(QStringLiteral("Read the row below"));
-  set_button = bar->addAction(QStringLiteral("Set"), this, [this] {
-    webcam_.edit_y_offset();
-    refresh();
-  });
-  Camera1 = new QAction(QStringLiteral("Camera"), this);
-  menuBar()->insertAction(menus_insert_point(), Camera1);
-  connect(Camera1, &QAction::triggered, this, [this] { show_camera(); });
+  add_toolbar_commands({{.id = "toolbar.row_up", .caption = QStringLiteral("\u25B2"),
+                          .handler =
+                              [this] {
+                                webcam_.decrease_y_offset();
+                                refresh();
+                              },
+                          .tip = QStringLiteral("Read the row above")},
+                         {.id = "toolbar.row_down", .caption = QStringLiteral("\u25BC"),
+                          .handler =
+                              [this] {
+                                webcam_.increase_y_offset();
+                                refresh();
+                              },
+                          .tip = QStringLiteral("Read the row below")},
+                         {"toolbar.row_set", QStringLiteral("Set"), {},
+                          [this] {
+                            webcam_.edit_y_offset();
+                            refresh();
+                          }}},
+                       bar);
+  add_commands({{"camera", QStringLiteral("Camera"), {}, [this] { show_camera(); }}});
   refresh();
 }
 

@@ -15,7 +15,13 @@
 //   webcam: the Y offset with its up-down buttons and "Set", and the menu
 //     "Camera", which shows the camera window (camera list, "Run video" and
 //     the current frame with the row read marked).
-// Every control runs the model's own operation.
+// Every control runs the model's own operation. The menu entries and buttons
+// come from the window's command table, by id: workbook.export_original_
+// wavelength, toolbar.search_spectrometers, options.channel_assignment_<i>,
+// options.graphics_options, options.connection_parameters,
+// options.mirror_reflectance, toolbar.initialize (Minolta's "Communication"
+// is toolbar.conf), options.log_transfer_data, toolbar.row_up,
+// toolbar.row_down, toolbar.row_set and camera.
 //
 // install_driver_windows() adds their creators to the window factory (call
 // after install_acquisition_windows(), so that they are asked first) and
@@ -67,8 +73,6 @@ class Tv_ocean_window : public Tv_spectrometer_window {
   void refresh() override;
   QLabel *adc_label = nullptr, *spectrometer_label = nullptr, *serial_number_label = nullptr,
          *temperature_label = nullptr, *overexposed_label = nullptr;
-  QMenu* Workbook1 = nullptr;
-  QAction* Exportoriginalwavelength1 = nullptr;
 
  protected:
   QToolBar* panel = nullptr;
@@ -82,7 +86,6 @@ class Tv_ocean_omni_window : public Tv_ocean_window {
  public:
   explicit Tv_ocean_omni_window(Tocean_omni_spectrometer& model);
   void refresh() override;
-  QAction* search_spectrometers_Button = nullptr;
   QListWidget* spectrometer_ids = nullptr;
 
  private:
@@ -96,8 +99,6 @@ class Tv_tec5_controller_window : public y_field_window<Tgeneric_y_field> {
   // The buttons of channel i (1 ..): Sample, Reference, Dark, Correction, Int. time, Averaging.
   QPushButton* channel_button(int channel, int which) const;
   QPushButton* setup_button = nullptr;
-  std::vector<QAction*> channel_assignment;
-  QAction* graphics_options_action = nullptr;
 
  private:
   void after(const std::function<void()>& action);
@@ -109,14 +110,12 @@ class Tv_miniscan_window : public y_field_window<Tgeneric_y_field> {
   Q_OBJECT
  public:
   explicit Tv_miniscan_window(Tminiscan_data& model);
-  QAction *Connectionparameters1 = nullptr, *Mirrorreflectance1 = nullptr;
 };
 
 class Tv_minolta_window : public Tv_spectrometer_window {
   Q_OBJECT
  public:
   explicit Tv_minolta_window(Tminolta_main& model);
-  QAction *SpeedButton3 = nullptr, *logtransferdata1 = nullptr;
 };
 
 // The camera window of the webcam spectrometer.
@@ -139,7 +138,6 @@ class Tv_public_lab_window : public Tv_spectrometer_window {
   explicit Tv_public_lab_window(Tpublic_lab_diy_spectrometer& model);
   void refresh() override;
   QLabel* y_offset_label = nullptr;
-  QAction *up_button = nullptr, *down_button = nullptr, *set_button = nullptr, *Camera1 = nullptr;
   Tcamera_control_window* camera_window() const { return camera_; }
   void show_camera();
 

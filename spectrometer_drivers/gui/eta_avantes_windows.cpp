@@ -147,11 +147,9 @@ Teta_parameter_dialog::Teta_parameter_dialog(bool specdrv, QWidget* parent) : QD
 }
 
 Tv_eta_window::Tv_eta_window(Teta_main& model) : Tv_spectrometer_window(model) {
-  Workbook1 = new QMenu(QStringLiteral("Workbook"), this);
-  menuBar()->insertMenu(menus_insert_point(), Workbook1);
-  Workbook1->addSeparator();
-  Exportlastrawdata1 =
-      Workbook1->addAction(QStringLiteral("Export last raw data"), this, [&model] { model.Exportlastrawdata1Click(); });
+  add_commands({{.id = "workbook.export_last_raw_data", .caption = QStringLiteral("Export last raw data"),
+                 .menu = QStringLiteral("Workbook"), .handler = [&model] { model.Exportlastrawdata1Click(); },
+                 .separator_before = true}});
 }
 
 // ----- Avantes Vis -----
@@ -194,14 +192,16 @@ Tv_avantes_parameters_window::Tv_avantes_parameters_window(Tavantes_parameters& 
   auto* layout = new QVBoxLayout(this);
   auto* menu_bar = new QMenuBar(this);
   layout->setMenuBar(menu_bar);
-  Exit1 = menu_bar->addAction(QStringLiteral("&Exit"), this, [this] {
-    form_.Exit1Click();
-    close();
-  });
-  ConfigureHardware1 = menu_bar->addAction(QStringLiteral("&Configure Hardware"), this, [this] {
-    form_.ConfigureHardware1Click();
-    refresh();
-  });
+  add_menu_commands(this, menu_bar,
+                    {{"exit", QStringLiteral("&Exit"), {},
+                      [this] {
+                        form_.Exit1Click();
+                        close();
+                      }},
+                     {"configure_hardware", QStringLiteral("&Configure Hardware"), {}, [this] {
+                        form_.ConfigureHardware1Click();
+                        refresh();
+                      }}});
 
   auto* top = new QHBoxLayout;
   auto* settings = new QGroupBox(QStringLiteral("Measurement"));
@@ -398,9 +398,7 @@ void Tv_AVS_HardwareF::refresh() {
 }
 
 Tv_avantes_vis_window::Tv_avantes_vis_window(Tavantes_spectrometer& model) : Tv_spectrometer_window(model), vis_(model) {
-  Parameters1 = new QAction(QStringLiteral("Parameters"), this);
-  menuBar()->insertAction(menus_insert_point(), Parameters1);
-  connect(Parameters1, &QAction::triggered, this, [this] { show_parameter_form(); });
+  add_commands({{"parameters", QStringLiteral("Parameters"), {}, [this] { show_parameter_form(); }}});
 }
 
 void Tv_avantes_vis_window::show_parameter_form() {

@@ -48,8 +48,6 @@ class Tv_eta_window : public Tv_spectrometer_window {
   Q_OBJECT
  public:
   explicit Tv_eta_window(Teta_main& model);
-  QMenu* Workbook1 = nullptr;
-  QAction* Exportlastrawdata1 = nullptr;
 };
 
 // ----- Avantes Vis (as161) -----
@@ -77,7 +75,6 @@ class Tv_avantes_parameters_window : public QWidget {
   QPushButton *btnMeasure1x = nullptr, *Button1 = nullptr;
   QLabel* lblSaturated = nullptr;
   QPlainTextEdit* spectrum_table = nullptr;
-  QAction *Exit1 = nullptr, *ConfigureHardware1 = nullptr;
   as161_chart* Chart1 = nullptr;
 
  private:
@@ -108,7 +105,6 @@ class Tv_avantes_vis_window : public Tv_spectrometer_window {
   Q_OBJECT
  public:
   explicit Tv_avantes_vis_window(Tavantes_spectrometer& model);
-  QAction* Parameters1 = nullptr;
   Tv_avantes_parameters_window* parameter_form() const { return form_window_; }
   void show_parameter_form();
 

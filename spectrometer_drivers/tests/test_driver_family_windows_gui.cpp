@@ -24,6 +24,7 @@
 #include "acquisition/gui/spectrometer_window.h"
 #include "acquisition/tests/pty_pair.h"
 #include "core/folders.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "acquisition/gui/qt_frame_sources.h"
 #include "core/gui/text_editors.h"
@@ -124,9 +125,7 @@ TEST_F(DriverFamilyWindows, OmtParametersFromTheButtonAndTheMenuSetUpTheSpectrom
   EXPECT_NEAR(m.y_data[500], 40.0 * d.lamp(m.xval(500)), 0.5);
   // The menu, closed with Cancel: what the fields hold is taken all the
   // same; letters keep the setting.
-  QAction* menu_entry = nullptr;
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == "Parameters") menu_entry = a;
+  QAction* menu_entry = command_action(w, "show.parameters");
   ASSERT_NE(menu_entry, nullptr);
   when_dialog<Tomt_parameters>([](Tomt_parameters& p) {
     p.integration_time_edit->setText("25");
@@ -190,7 +189,7 @@ TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePi
   Treport_window book;
   set_report_window(&book);
   book.set_selection(3, 5, 3, 5);
-  w.Exportoriginalwavelength1->trigger();
+  command_action(&w, "workbook.export_original_wavelength")->trigger();
   set_report_window(nullptr);
   EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 5, 3), 400.0);
   EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 5 + 1000, 3), 900.0);
@@ -216,7 +215,7 @@ TEST_F(DriverFamilyWindows, OmniListsTheSpectrometersFoundAndTakesTheSelectedOne
   ocean_omni device;
   Tocean_omni_spectrometer& m = device.omni_window();
   auto& w = window_of<Tv_ocean_omni_window>(m);
-  w.search_spectrometers_Button->trigger();
+  command_action(&w, "toolbar.search_spectrometers")->trigger();
   ASSERT_EQ(w.spectrometer_ids->count(), 2);
   EXPECT_EQ(w.spectrometer_ids->item(1)->text(), QStringLiteral("QE65000"));
   w.spectrometer_ids->setCurrentRow(1);
@@ -241,8 +240,9 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
   Ttec5_spectrometer_controller& c = *device.the_controller();
   device.slave(2).my_channel = 3;
   auto& w = window_of<Tv_tec5_controller_window>(c);
-  ASSERT_EQ(w.channel_assignment.size(), 3u);
-  EXPECT_EQ(w.channel_assignment[0]->text(), QStringLiteral("Set channel assignment 1 "));
+  ASSERT_NE(command_action(&w, "options.channel_assignment_3"), nullptr);
+  EXPECT_EQ(command_action(&w, "options.channel_assignment_4"), nullptr);
+  EXPECT_EQ(command_action(&w, "options.channel_assignment_1")->text(), QStringLiteral("Set channel assignment 1 "));
   EXPECT_EQ(w.channel_button(3, 4)->text(), QStringLiteral("Int. time"));
 
   // "Int. time" of channel 2: stored in the second slave, sent to its tec5 channel 3.
@@ -271,16 +271,16 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
 
   // Channel assignment 1 through the menu.
   ui().queue_answer("4");
-  w.channel_assignment[0]->trigger();
+  command_action(&w, "options.channel_assignment_1")->trigger();
   EXPECT_EQ(device.slave(1).my_channel, 4);
 
   // "Graphics options": the edited text replaces the options line by line,
   // Cancel keeps them.
   ui().queue_answer("raw signals\r\nsecond line");
-  w.graphics_options_action->trigger();
+  command_action(&w, "options.graphics_options")->trigger();
   EXPECT_EQ(c.graphics_options, (std::vector<std::string>{"raw signals", "second line"}));
   ui().queue_answer("<cancel>");
-  w.graphics_options_action->trigger();
+  command_action(&w, "options.graphics_options")->trigger();
   EXPECT_EQ(c.graphics_options.size(), 2u);
   // With a person at the screen the program's text editor window opens on
   // the options; closing it takes its text.
@@ -297,7 +297,7 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
           e.close();
         },
         "driver_tec5_graphics_options_editor");
-    w.graphics_options_action->trigger();
+    command_action(&w, "options.graphics_options")->trigger();
     EXPECT_EQ(c.graphics_options, (std::vector<std::string>{"raw signals"}));
     set_user_interaction_service(std::move(previous));
   }
@@ -328,14 +328,23 @@ TEST_F(DriverFamilyWindows, MinoltaAndMiniScanMenus) {
   EXPECT_FALSE(w.dark_button->isVisible());
   EXPECT_TRUE(w.reflectance_button->isVisible());
   EXPECT_EQ(w.conf_button->text(), QStringLiteral("Communication"));
-  w.logtransferdata1->trigger();
+  // "Initialize" stands just before "Communication".
+  QList<QAction*> bar;
+  for (QToolBar* b : w.findChildren<QToolBar*>())
+    if (b->actions().contains(w.conf_button)) bar = b->actions();
+  const qsizetype conf = bar.indexOf(w.conf_button);
+  ASSERT_GT(conf, 0);
+  EXPECT_EQ(command_id(bar[conf - 1]), "toolbar.initialize");
+  QAction* log = command_action(&w, "options.log_transfer_data");
+  ASSERT_NE(log, nullptr);
+  log->trigger();
   EXPECT_TRUE(cm.window().log_transfer_data);
-  EXPECT_TRUE(w.logtransferdata1->isChecked());
+  EXPECT_TRUE(log->isChecked());
   w.reflectance_button->trigger();
   EXPECT_NEAR(cm.window().y_data[38], 0.43, 1e-5);  // 740 nm: 43 %
   ui().clear_log();
   silent = true;
-  w.SpeedButton3->trigger();  // "Initialize" with the instrument silent
+  command_action(&w, "toolbar.initialize")->trigger();  // "Initialize" with the instrument silent
   EXPECT_TRUE(told("No response from spectrometer"));
   cm.window().auto_scale_graphics(false, true);
   screenshot(&w, "driver_minolta_window");
@@ -374,12 +383,12 @@ TEST_F(DriverFamilyWindows, MinoltaAndMiniScanMenus) {
   ASSERT_EQ(measurement, 3);
   for (int i = 0; i < 31; i += 6) EXPECT_NEAR(scan.window().t[static_cast<std::size_t>(i)], T(i), 1e-3) << i;
   auto& s = window_of<Tv_miniscan_window>(scan.window());
-  ASSERT_NE(s.Mirrorreflectance1, nullptr);
+  ASSERT_NE(command_action(&s, "options.mirror_reflectance"), nullptr);
   EXPECT_FALSE(s.Import1->menuAction()->isVisible());
   ui().queue_answer("2");  // the third item, "Com3"
-  s.Connectionparameters1->trigger();
+  command_action(&s, "options.connection_parameters")->trigger();
   EXPECT_EQ(scan.window().serial_port.nPort, 3);
-  s.Mirrorreflectance1->trigger();
+  command_action(&s, "options.mirror_reflectance")->trigger();
   EXPECT_TRUE(scan.window().rs->window() && scan.window().rs->window()->visible());
   scan.window().rs->hide();
   screenshot(&s, "driver_miniscan_customer_1_window");
@@ -392,18 +401,18 @@ TEST_F(DriverFamilyWindows, WebcamVideoRowAndCameraWindow) {
   Tpublic_lab_diy_spectrometer& m = device.window();
   auto& w = window_of<Tv_public_lab_window>(m);
   ui().queue_answer("241");
-  w.set_button->trigger();
+  command_action(&w, "toolbar.row_set")->trigger();
   EXPECT_EQ(m.y_offset, 241);
-  w.up_button->trigger();
+  command_action(&w, "toolbar.row_up")->trigger();
   EXPECT_EQ(m.y_offset, 240);
   EXPECT_EQ(w.y_offset_label->text(), QStringLiteral("Y offset: 240"));
   ui().queue_answer("0");
-  w.set_button->trigger();
+  command_action(&w, "toolbar.row_set")->trigger();
   EXPECT_TRUE(told("Selected Y offset: 0.  This value is not accepted. Please try again!"));
   EXPECT_EQ(m.y_offset, 240);
 
   // The camera window: the simulated camera chosen and started, a spectrum read.
-  w.Camera1->trigger();
+  command_action(&w, "camera")->trigger();
   Tcamera_control_window* camera = w.camera_window();
   ASSERT_NE(camera, nullptr);
   ASSERT_EQ(camera->ComboBox_Cams->count(), 1);
@@ -441,7 +450,7 @@ TEST_F(DriverFamilyWindows, WebcamTakesTheFramesOfTheCameraPath) {
   m.the_camera->source = std::make_unique<qt_webcam_frame_source>(std::unique_ptr<zamp_video::frame_source>(inner));
   m.the_camera->ComboBox_Cams = m.the_camera->source->cameras();
   auto& w = window_of<Tv_public_lab_window>(m);
-  w.Camera1->trigger();
+  command_action(&w, "camera")->trigger();
   Tcamera_control_window* camera = w.camera_window();
   ASSERT_NE(camera, nullptr);
   ASSERT_EQ(camera->ComboBox_Cams->count(), 1);

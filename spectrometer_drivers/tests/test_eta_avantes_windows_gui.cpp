@@ -20,6 +20,7 @@
 
 #include "acquisition/gui/spectrometer_window.h"
 #include "core/folders.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
@@ -138,7 +139,7 @@ TEST_F(EtaAvantesWindows, EtaDialogRefusesBadEntriesThenTheWindowMeasuresAndExpo
   Treport_window book;
   set_report_window(&book);
   book.set_selection(2, 3, 2, 3);
-  w.Exportlastrawdata1->trigger();
+  command_action(&w, "workbook.export_last_raw_data")->trigger();
   set_report_window(nullptr);
   EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 3, 2), d.wavelength(0));
   // (the workbook keeps single precision)
@@ -188,7 +189,7 @@ TEST_F(EtaAvantesWindows, AvantesVisFormMeasuresAndTheHardwareDialogWritesTheEep
   w.refresh();
   screenshot(&w, "driver_avantes_vis_window");
 
-  w.Parameters1->trigger();
+  command_action(&w, "parameters")->trigger();
   Tv_avantes_parameters_window* form = w.parameter_form();
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->isVisible());
@@ -219,7 +220,7 @@ TEST_F(EtaAvantesWindows, AvantesVisFormMeasuresAndTheHardwareDialogWritesTheEep
     screenshot(&dialog, "driver_as161_hardware_dialog");
     dialog.OKBtn->click();
   });
-  form->ConfigureHardware1->trigger();
+  command_action(form, "configure_hardware")->trigger();
   EXPECT_FLOAT_EQ(m.the_parameters->gain[1], 2.5f);
   EXPECT_FLOAT_EQ(lib->eeprom[1].gain, 2.5f);
   EXPECT_TRUE(logged("Write new parameters to EEProm (this may take a minute)? "));
