@@ -20,32 +20,39 @@ Tv_data_factory::Tv_data_factory(Ty_field1& factory) : Tv_generic_field(factory,
   formula_editor = new QLineEdit(formula);
   formula_editor->setMinimumWidth(320);
   formula->addWidget(formula_editor);
-  SpeedButton3 = formula->addAction(QStringLiteral("Apply formula"), this, [this] {
-    factory_.formula_editor = formula_editor->text().toStdString();
-    factory_.apply_formula();
-    refresh();
-  });
-  connect(formula_editor, &QLineEdit::returnPressed, SpeedButton3, &QAction::trigger);
+  QAction* apply = add_toolbar_commands({{"formula.apply", QStringLiteral("Apply formula"), {},
+                                          [this] {
+                                            factory_.formula_editor = formula_editor->text().toStdString();
+                                            factory_.apply_formula();
+                                            refresh();
+                                          }}},
+                                        formula)[0];
+  connect(formula_editor, &QLineEdit::returnPressed, apply, &QAction::trigger);
   addToolBarBreak();
   addToolBar(formula);
 
   auto* ops = new QToolBar(QStringLiteral("Operations"), this);
   ops->setMovable(false);
-  SpeedButton4 = ops->addAction(QStringLiteral("-log(Y)"), this, [this] { run(&Ty_field1::minus_log); });
-  SpeedButton5 = ops->addAction(QStringLiteral("10^(-Y)"), this, [this] { run(&Ty_field1::ten_to_minus_y); });
-  SpeedButton6 = ops->addAction(QStringLiteral("1-Y"), this, [this] { run(&Ty_field1::one_minus_y); });
-  SpeedButton7 = ops->addAction(QStringLiteral("Average 3 pts"), this, [this] { run(&Ty_field1::average_3_points); });
-  SpeedButton8 = ops->addAction(QStringLiteral("Smooth 3 pts"), this, [this] { run(&Ty_field1::smooth_3_points); });
-  SpeedButton9 = ops->addAction(QStringLiteral("1-C1-C2"), this, [this] { run(&Ty_field1::one_minus_c1_c2); });
-  SpeedButton10 = ops->addAction(QStringLiteral("FFT power"), this, [this] { run(&Ty_field1::fft_power); });
-  SpeedButton14 = ops->addAction(QStringLiteral("FFT pow. C1"), this, [this] { run(&Ty_field1::fft_power_c1); });
-  SpeedButton15 = ops->addAction(QStringLiteral("Differentiate"), this, [this] { run(&Ty_field1::differentiate); });
-  ops->addSeparator();
-  SpeedButton11 = ops->addAction(QStringLiteral("C1"), this, [this] { factory_.f1->show(); });
-  SpeedButton12 = ops->addAction(QStringLiteral("C2"), this, [this] { factory_.f2->show(); });
-  SpeedButton13 = ops->addAction(QStringLiteral("C3"), this, [this] { factory_.f3->show(); });
-  SpeedButton16 = ops->addAction(QStringLiteral("C4 (Spline)"), this, [this] { factory_.s1->show(); });
-  SpeedButton17 = ops->addAction(QStringLiteral("Find peaks"));  // no action
+  const auto op = [this](std::string id, const char* caption, void (Ty_field1::*operation)()) {
+    return window_command{std::move(id), QString::fromUtf8(caption), {}, [this, operation] { run(operation); }};
+  };
+  add_toolbar_commands({op("operations.minus_log", "-log(Y)", &Ty_field1::minus_log),
+                        op("operations.ten_to_minus_y", "10^(-Y)", &Ty_field1::ten_to_minus_y),
+                        op("operations.one_minus_y", "1-Y", &Ty_field1::one_minus_y),
+                        op("operations.average_3_points", "Average 3 pts", &Ty_field1::average_3_points),
+                        op("operations.smooth_3_points", "Smooth 3 pts", &Ty_field1::smooth_3_points),
+                        op("operations.one_minus_c1_c2", "1-C1-C2", &Ty_field1::one_minus_c1_c2),
+                        op("operations.fft_power", "FFT power", &Ty_field1::fft_power),
+                        op("operations.fft_power_c1", "FFT pow. C1", &Ty_field1::fft_power_c1),
+                        op("operations.differentiate", "Differentiate", &Ty_field1::differentiate),
+                        {.id = "operations.c1", .caption = QStringLiteral("C1"),
+                         .handler = [this] { factory_.f1->show(); }, .separator_before = true},
+                        {"operations.c2", QStringLiteral("C2"), {}, [this] { factory_.f2->show(); }},
+                        {"operations.c3", QStringLiteral("C3"), {}, [this] { factory_.f3->show(); }},
+                        {"operations.c4", QStringLiteral("C4 (Spline)"), {}, [this] { factory_.s1->show(); }},
+                        // The peak search of the factory has no operation of its own yet.
+                        {"operations.find_peaks", QStringLiteral("Find peaks")}},
+                       ops);
   addToolBarBreak();
   addToolBar(ops);
 
@@ -56,32 +63,34 @@ Tv_data_factory::Tv_data_factory(Ty_field1& factory) : Tv_generic_field(factory,
     factory_.recalc();
     refresh();
   });
-  if (Options) {
-    QMenu* peaks = Options->addMenu(QStringLiteral("Peak search"));
-    const char* items[4] = {"Position range: Minimum", "Position range: Maximum", "Peak separation", "Height threshold"};
-    for (int i = 0; i < 4; ++i)
-      peaks->addAction(QString::fromUtf8(items[i]), this, [this, i] { factory_.edit_peak_search_setting(i); });
-  }
-  if (File1) {
-    open_dtf = new QAction(QStringLiteral("Open data factory configuration..."), this);
-    save_dtf = new QAction(QStringLiteral("Save data factory configuration..."), this);
-    File1->insertAction(File1->actions().isEmpty() ? nullptr : File1->actions().first(), save_dtf);
-    File1->insertAction(save_dtf, open_dtf);
-    connect(open_dtf, &QAction::triggered, this, [this] {
-      const auto file = user_interaction_service().open_file("Open data factory configuration",
-                                                             "Data factory configuration (*.dtf);;All files (*.*)", "");
-      std::string error;
-      if (file && !factory_.load_dtf(*file, &error)) show_error_message("Error reading " + *file + ": " + error);
-      refresh();
-    });
-    connect(save_dtf, &QAction::triggered, this, [this] {
-      const auto file = user_interaction_service().save_file("Save data factory configuration",
-                                                             "Data factory configuration (*.dtf);;All files (*.*)",
-                                                             "data factory.dtf");
-      std::string error;
-      if (file && !factory_.save_dtf(*file, &error)) show_error_message("Error writing " + *file + ": " + error);
-    });
-  }
+  const QString peaks = QStringLiteral("&Options > Peak search");
+  const auto setting = [this, &peaks](std::string id, const char* caption, int which) {
+    return window_command{std::move(id), QString::fromUtf8(caption), peaks,
+                          [this, which] { factory_.edit_peak_search_setting(which); }};
+  };
+  add_commands({setting("options.peak_search.minimum", "Position range: Minimum", 0),
+                setting("options.peak_search.maximum", "Position range: Maximum", 1),
+                setting("options.peak_search.separation", "Peak separation", 2),
+                setting("options.peak_search.height_threshold", "Height threshold", 3)});
+  // The factory's own configuration files, first in the File menu.
+  const QString file = QStringLiteral("&File");
+  add_commands({{"file.open_data_factory", QStringLiteral("Open data factory configuration..."), file,
+                 [this] {
+                   const auto file = user_interaction_service().open_file(
+                       "Open data factory configuration", "Data factory configuration (*.dtf);;All files (*.*)", "");
+                   std::string error;
+                   if (file && !factory_.load_dtf(*file, &error)) show_error_message("Error reading " + *file + ": " + error);
+                   refresh();
+                 }},
+                {"file.save_data_factory", QStringLiteral("Save data factory configuration..."), file,
+                 [this] {
+                   const auto file = user_interaction_service().save_file(
+                       "Save data factory configuration", "Data factory configuration (*.dtf);;All files (*.*)",
+                       "data factory.dtf");
+                   std::string error;
+                   if (file && !factory_.save_dtf(*file, &error)) show_error_message("Error writing " + *file + ": " + error);
+                 }}},
+               File1->actions().isEmpty() ? nullptr : File1->actions().first());
   refresh();
 }
 

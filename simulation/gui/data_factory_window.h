@@ -15,11 +15,9 @@ class Tv_data_factory : public Tv_generic_field {
   explicit Tv_data_factory(Ty_field1& factory);
 
   QLineEdit* formula_editor = nullptr;
-  QAction *SpeedButton3 = nullptr, *SpeedButton4 = nullptr, *SpeedButton5 = nullptr, *SpeedButton6 = nullptr,
-          *SpeedButton7 = nullptr, *SpeedButton8 = nullptr, *SpeedButton9 = nullptr, *SpeedButton10 = nullptr,
-          *SpeedButton14 = nullptr, *SpeedButton15 = nullptr, *SpeedButton11 = nullptr, *SpeedButton12 = nullptr,
-          *SpeedButton13 = nullptr, *SpeedButton16 = nullptr, *SpeedButton17 = nullptr;
-  QAction *open_dtf = nullptr, *save_dtf = nullptr;
+  // The buttons formula.apply and operations.<name> (minus_log, ..., c1 ..
+  // c4, find_peaks), options.peak_search.<setting> and the File entries
+  // file.open_data_factory and file.save_data_factory.
 
   void refresh() override;
 

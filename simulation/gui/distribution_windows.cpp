@@ -95,62 +95,48 @@ Tv_electric_field_distribution::Tv_electric_field_distribution(TElectric_field_d
 
   // Menus: the object window's Update and Report act through the
   // distribution's own handlers; Range edits the spectral grid.
-  QAction* before = menus_insert_point();
-  disconnect(Update1, nullptr, this, nullptr);
-  connect(Update1, &QAction::triggered, this, [this] {
+  set_command_handler("update", [this] {
     take_texts();
     d_.Update1Click();
     redraw();
   });
-  disconnect(report1, nullptr, this, nullptr);
-  connect(report1, &QAction::triggered, this, [this] {
+  set_command_handler("report", [this] {
     take_texts();
     d_.Report1Click();
     redraw();
   });
   disconnect(range_action, nullptr, this, nullptr);
   connect(range_action, &QAction::triggered, this, [this] { d_.Range1Click(); });
-  View1 = new QMenu(QStringLiteral("View"), this);
-  menuBar()->insertMenu(before, View1);
-  View1->addAction(QStringLiteral("2-D curves"), this, [this] {
-    d_.set_2d_mode();
-    redraw();
-  });
-  View1->addAction(QStringLiteral("3-D cross-hatch"), this, [this] {
-    d_.set_3d_mode(31);
-    redraw();
-  });
-  View1->addAction(QStringLiteral("3-D wire frame"), this, [this] {
-    d_.set_3d_mode(32);
-    redraw();
-  });
-  View1->addAction(QStringLiteral("Grey map"), this, [this] {
-    d_.set_3d_mode(33);
-    redraw();
-  });
-  if (Options) {
-    Automaticupdate1 = Options->addAction(QStringLiteral("Automatic update"));
-    Automaticupdate1->setCheckable(true);
-    connect(Automaticupdate1, &QAction::triggered, this, [this] {
-      d_.Automaticupdate1Click();
-      refresh();
-    });
-  }
-  if (auto* m = dynamic_cast<TOpgromon*>(&d)) {
-    if (Options)
-      Noiseamplitudedarksignal1 =
-          Options->addAction(QStringLiteral("Noise amplitude dark signal"), this, [m] { m->Noiseamplitudedarksignal1Click(); });
-    Objects1 = new QMenu(QStringLiteral("Objects"), this);
-    menuBar()->insertMenu(before, Objects1);
-    Objects1->addAction(QStringLiteral("Spectrometer dark signal"), this, [m] { m->spectrometer_dark_signal->show(); });
-    Objects1->addAction(QStringLiteral("Spectrometer background signal"), this,
-                        [m] { m->spectrometer_background_signal->show(); });
-  }
-  if (auto* t = dynamic_cast<TOpgromon_time*>(&d)) {
-    Rates1 = new QAction(QStringLiteral("Rates"), this);
-    menuBar()->insertAction(before, Rates1);
-    connect(Rates1, &QAction::triggered, this, [t] { t->Rates1Click(); });
-  }
+  const QString view = QStringLiteral("View"), options = QStringLiteral("&Options"), objects = QStringLiteral("Objects");
+  const auto mode = [this, &view](std::string id, const char* caption, std::function<void()> set) {
+    return window_command{std::move(id), QString::fromUtf8(caption), view, [this, set] {
+                            set();
+                            redraw();
+                          }};
+  };
+  command_table rows = {
+      mode("view.2d_curves", "2-D curves", [this] { d_.set_2d_mode(); }),
+      mode("view.3d_cross_hatch", "3-D cross-hatch", [this] { d_.set_3d_mode(31); }),
+      mode("view.3d_wire_frame", "3-D wire frame", [this] { d_.set_3d_mode(32); }),
+      mode("view.grey_map", "Grey map", [this] { d_.set_3d_mode(33); }),
+      {.id = "options.automatic_update", .caption = QStringLiteral("Automatic update"), .menu = options,
+       .handler =
+           [this] {
+             d_.Automaticupdate1Click();
+             refresh();
+           },
+       .checked_when = [this] { return d_.automatic_update; }},
+  };
+  if (auto* m = dynamic_cast<TOpgromon*>(&d))
+    append_commands(rows, {{"options.noise_amplitude_dark_signal", QStringLiteral("Noise amplitude dark signal"), options,
+                            [m] { m->Noiseamplitudedarksignal1Click(); }},
+                           {"objects.dark_signal", QStringLiteral("Spectrometer dark signal"), objects,
+                            [m] { m->spectrometer_dark_signal->show(); }},
+                           {"objects.background_signal", QStringLiteral("Spectrometer background signal"), objects,
+                            [m] { m->spectrometer_background_signal->show(); }}});
+  if (auto* t = dynamic_cast<TOpgromon_time*>(&d))
+    rows.push_back({"rates", QStringLiteral("Rates"), {}, [t] { t->Rates1Click(); }});
+  add_commands(std::move(rows));
   // The collector's file buttons and new-object entries are not used here.
   for (QAction* a : {New1, Open1, Save1, SaveAs1, openbutton, savebutton, printerbutton})
     if (a) a->setVisible(false);
@@ -183,7 +169,7 @@ void Tv_electric_field_distribution::refresh() {
     if (auto* f = dynamic_cast<TLocal_field*>(&d_)) quantity_selection->setCurrentIndex(f->quantity_selection);
     else if (auto* m = dynamic_cast<TOpgromon*>(&d_)) quantity_selection->setCurrentIndex(m->computed_quantity);
   }
-  if (Automaticupdate1) Automaticupdate1->setChecked(d_.automatic_update);
+  refresh_commands(this);
   filling_ = false;
   Tv_generic_field::refresh();
 }

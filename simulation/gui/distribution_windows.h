@@ -30,9 +30,10 @@ class Tv_electric_field_distribution : public Tv_generic_field {
   QLineEdit *angle_editor = nullptr, *z_min_editor = nullptr, *z_max_editor = nullptr, *z_points_editor = nullptr;
   QComboBox* polarization_editor = nullptr;
   QComboBox* quantity_selection = nullptr;  // local field and growth monitor
-  QAction *Automaticupdate1 = nullptr, *Rates1 = nullptr,
-          *Noiseamplitudedarksignal1 = nullptr;
-  QMenu *View1 = nullptr, *Objects1 = nullptr;
+  // Menu entries by id: view.2d_curves, view.3d_cross_hatch,
+  // view.3d_wire_frame, view.grey_map, options.automatic_update; growth
+  // monitors also options.noise_amplitude_dark_signal, objects.dark_signal,
+  // objects.background_signal, and "rates" on the bar of the time monitor.
 
  private:
   void take_texts();

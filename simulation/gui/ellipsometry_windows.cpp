@@ -49,11 +49,6 @@ void hide_with_caption(Tv_spectrum_simulation& w, QWidget* control) {
   if (QLabel* l = w.caption_of(control)) l->setVisible(false);
 }
 
-// Hides an inherited menu entry, found by its stable name.
-void hide_entry(const QMenu* menu, const char* name) {
-  if (QAction* a = Tv_spectrum_simulation::menu_entry(menu, QString::fromUtf8(name))) a->setVisible(false);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -117,81 +112,92 @@ Tv_ellipsometry::Tv_ellipsometry(TEllipsometry& e) : Tv_spectrum_simulation(e), 
   // Import: the ellipsometer formats and the SpectraRay file.
   fromclipboard1->setVisible(false);
   toclipboard2->setVisible(false);
-  fromspectraray1 = Import1->addAction(QStringLiteral("from SpectraRay file"), this, [this] { import_spectraray(); });
-
+  const QString workbook = QStringLiteral("Workbook"), actions = QStringLiteral("Actions"),
+                graphics = QStringLiteral("Graphics");
   // Workbook: the three columns x, Psi, Delta.
   for (QAction* a : {Import2, Export2, Importxyfromlefttoright1, Exportxyfromlefttoright1}) a->setVisible(false);
-  Ellipsometry_workbook = Workbook1;
-  auto book_action = [this](const char* text, std::function<void(workbook_service&)> action) {
-    Workbook1->addAction(QString::fromUtf8(text), this, [this, action] {
-      workbook_service* book = report_window();
-      if (!book) return field_window_not_available("The workbook window");
-      action(*book);
-      after_change();
-    });
+  const auto book = [this, &workbook](std::string id, const char* caption,
+                                      std::function<void(workbook_service&)> action) {
+    return window_command{std::move(id), QString::fromUtf8(caption), workbook, [this, action] {
+                            workbook_service* book = report_window();
+                            if (!book) return field_window_not_available("The workbook window");
+                            action(*book);
+                            after_change();
+                          }};
   };
-  book_action("Import measured data (x, psi, delta)", [this](workbook_service& b) {
-    if (e_.import_workbook(b)) e_.update_data();
-  });
-  book_action("Import measured data Psi and Delta and convert to tan(Psi), cos(Delta)", [this](workbook_service& b) {
-    if (e_.import_workbook(b, true)) e_.update_data();
-  });
-  book_action("Export measured data (x, psi, delta)", [this](workbook_service& b) {
-    e_.export_measured_data_to_workbook(b);
-    b.grid_update();
-  });
-  book_action("Export simulated data (x, psi, delta)", [this](workbook_service& b) {
-    e_.export_workbook(b);
-    b.grid_update();
-  });
-
   // Actions on the measured channels.
-  for (const char* inherited : {"Set experimental values to zero", "Set experimental values to -10",
-                                "Delete experimental data", "Smooth experimental data", "Repeat data smooting",
-                                "Subtract average", "Divide experimental spectra by 100",
-                                "Save simulated spectrum as measured spectrum",
-                                "Save simulated spectrum as target spectrum", "Flip measured and target spectrum",
-                                "FFT thickness analysis", "FFT thickness analysis 2", "Repeat FFT thickness analysis"})
-    hide_entry(Actions1, inherited);
-  // Objects and options of reflectance and transmittance spectra that an
-  // ellipsometry spectrum never uses.
-  for (const char* unused : {"Polarization", "Reference", "Power spectrum"})
-    hide_entry(Objects1, unused);
-  for (const char* unused : {"Divide measured data by 100 after import", "Interval amplitude",
-                             "Global peak search after FFT thickness determination", "Export power spectrum",
-                             "Parameters U-value computation"})
-    hide_entry(Options, unused);
-  Ellipsometry_actions = Actions1;
-  auto act = [this](const char* text, std::function<void()> action) {
-    Actions1->addAction(QString::fromUtf8(text), this, [this, action] {
-      action();
-      after_change();
-    });
+  const auto act = [this, &actions](std::string id, const char* caption, std::function<void()> action,
+                                    bool separator = false) {
+    return window_command{.id = std::move(id), .caption = QString::fromUtf8(caption), .menu = actions,
+                          .handler =
+                              [this, action] {
+                                action();
+                                after_change();
+                              },
+                          .separator_before = separator};
   };
-  Actions1->addSeparator();
-  act("Angles", [this] { e_.angle_distribution->show(); });
-  act("Use simulated data as measured data", [this] { e_.use_simulated_data_as_measured_data(); });
-  act("Compute 'Pseudo' optical constants and generate new material", [this] { e_.generate_pseudo_material(false); });
-  act("Compute 'Pseudo' optical constants and assign to bottom halfspace", [this] {
-    if (e_.generate_pseudo_material(true)) e_.update_data();
+  add_commands({
+      // Import: the ellipsometer formats and the SpectraRay file.
+      {"import.from_spectraray_file", QStringLiteral("from SpectraRay file"), QStringLiteral("&Import"),
+       [this] { import_spectraray(); }},
+      book("workbook.import_measured", "Import measured data (x, psi, delta)",
+           [this](workbook_service& b) {
+             if (e_.import_workbook(b)) e_.update_data();
+           }),
+      book("workbook.import_measured_as_tan_cos",
+           "Import measured data Psi and Delta and convert to tan(Psi), cos(Delta)",
+           [this](workbook_service& b) {
+             if (e_.import_workbook(b, true)) e_.update_data();
+           }),
+      book("workbook.export_measured", "Export measured data (x, psi, delta)",
+           [this](workbook_service& b) {
+             e_.export_measured_data_to_workbook(b);
+             b.grid_update();
+           }),
+      book("workbook.export_simulated", "Export simulated data (x, psi, delta)",
+           [this](workbook_service& b) {
+             e_.export_workbook(b);
+             b.grid_update();
+           }),
+      act("actions.angles", "Angles", [this] { e_.angle_distribution->show(); }, true),
+      act("actions.use_simulated_as_measured", "Use simulated data as measured data",
+          [this] { e_.use_simulated_data_as_measured_data(); }),
+      act("actions.pseudo_material", "Compute 'Pseudo' optical constants and generate new material",
+          [this] { e_.generate_pseudo_material(false); }),
+      act("actions.pseudo_bottom_halfspace", "Compute 'Pseudo' optical constants and assign to bottom halfspace",
+          [this] {
+            if (e_.generate_pseudo_material(true)) e_.update_data();
+          }),
+      act("actions.to_tan_cos", "Convert experimental data from Psi, Delta to tan(Psi), cos(Delta)",
+          [this] { e_.convert_measured_to_tan_cos(); }, true),
+      act("actions.to_tan_sin", "Convert experimental data from Psi, Delta to tan(Psi), sin(Delta)",
+          [this] { e_.convert_measured_to_tan_sin(); }),
+      act("actions.to_cos2psi", "Convert experimental data from Psi, Delta to -cos(2 Psi), sin(2 Psi) cos(Delta)",
+          [this] { e_.convert_measured_to_cos2psi(); }),
+      act("actions.delta_0_360", "Force experimental Delta values to the range 0 ... 360 deg",
+          [this] { e_.force_delta_range_0_360(); }),
+      act("actions.delete_psi_delta", "Delete experimental data",
+          [this] {
+            e_.delete_measurement();
+            e_.recalc();
+          }),
+      {.id = "actions.measured_range", .caption = QStringLiteral("Range of measured data"), .menu = actions,
+       .handler = [this] { e_.exp_range_dialog(); }, .separator_before = true},
+      // Graphics: the plot parameters of each graph.
+      {.id = "graphics.psi", .caption = QStringLiteral("Psi"), .menu = graphics,
+       .handler = [this] { e_.edit_plotparameters(); }, .separator_before = true},
+      {"graphics.delta", QStringLiteral("Delta"), graphics, [this] { e_.edit_delta_plotparameters(); }},
   });
-  Actions1->addSeparator();
-  act("Convert experimental data from Psi, Delta to tan(Psi), cos(Delta)", [this] { e_.convert_measured_to_tan_cos(); });
-  act("Convert experimental data from Psi, Delta to tan(Psi), sin(Delta)", [this] { e_.convert_measured_to_tan_sin(); });
-  act("Convert experimental data from Psi, Delta to -cos(2 Psi), sin(2 Psi) cos(Delta)",
-      [this] { e_.convert_measured_to_cos2psi(); });
-  act("Force experimental Delta values to the range 0 ... 360 deg", [this] { e_.force_delta_range_0_360(); });
-  act("Delete experimental data", [this] {
-    e_.delete_measurement();
-    e_.recalc();
-  });
-  Actions1->addSeparator();
-  Measured_range = Actions1->addAction(QStringLiteral("Range of measured data"), this, [this] { e_.exp_range_dialog(); });
-
-  // Graphics: the plot parameters of each graph.
-  Graphics1->addSeparator();
-  Psi_graph = Graphics1->addAction(QStringLiteral("Psi"), this, [this] { e_.edit_plotparameters(); });
-  Delta_graph = Graphics1->addAction(QStringLiteral("Delta"), this, [this] { e_.edit_delta_plotparameters(); });
+  // The entries of reflectance and transmittance spectra that an ellipsometry
+  // spectrum never uses.
+  hide_commands({"actions.values_to_zero", "actions.values_to_minus_10", "actions.delete_measurement",
+                 "actions.smooth", "actions.repeat_smoothing", "actions.subtract_average", "actions.divide_by_100",
+                 "actions.simulated_as_measured", "actions.simulated_as_target", "actions.flip_measured_and_target",
+                 "actions.fft_thickness", "actions.fft_thickness_2", "actions.repeat_fft_thickness",
+                 "objects.polarization", "objects.reference", "objects.power_spectrum", "options.divide_after_import",
+                 "options.export_power_spectrum", "options.u_value_parameters"});
+  hide_submenu(QStringLiteral("&Options > Interval amplitude"));
+  hide_submenu(QStringLiteral("&Options > Global peak search after FFT thickness determination"));
   parameters_to_controls();
 }
 
@@ -399,9 +405,8 @@ Tv_pure_peak_fit::Tv_pure_peak_fit(TPure_peak_fit& fit) : Tv_spectrum_simulation
                                                     layer_stack_label, angle_editor})
     hide_with_caption(*this, w);
   for (QWidget* w : std::initializer_list<QWidget*>{angle_label, angle_up, angle_down}) w->setVisible(false);
-  hide_entry(Actions1, "Open assigned layer stack");
-  hide_entry(Objects1, "Angle of incidence distribution");
-  Objects1->addAction(QStringLiteral("Peaks"), this, [this] { fit_.peaks->show(); });
+  hide_commands({"actions.open_layer_stack", "objects.angle_distribution"});
+  add_commands({{"objects.peaks", QStringLiteral("Peaks"), QStringLiteral("Objects"), [this] { fit_.peaks->show(); }}});
 }
 
 void install_ellipsometry_windows() {

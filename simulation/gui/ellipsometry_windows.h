@@ -45,8 +45,6 @@ class Tv_ellipsometry : public Tv_spectrum_simulation {
 
   QLineEdit *formula_editor2 = nullptr, *weight_editor2 = nullptr;
   QCheckBox* lock_graphics = nullptr;
-  QMenu *Ellipsometry_workbook = nullptr, *Ellipsometry_actions = nullptr;
-  QAction *Measured_range = nullptr, *Psi_graph = nullptr, *Delta_graph = nullptr, *fromspectraray1 = nullptr;
 
  private:
   void after_change();  // paint mode 10, redraw, controls

@@ -6,16 +6,11 @@
 Tv_internal_efficiency::Tv_internal_efficiency(TPL_internal_efficiency& e)
     : y_field_window<Tgeneric_y_field>(e), efficiency(e) {
   setWindowTitle(QStringLiteral("Internal efficiency"));
-  Transitions1 = menuBar()->addAction(QString::fromStdString(e.record.transitions_caption));
-  menuBar()->insertAction(menus_insert_point(), Transitions1);
-  connect(Transitions1, &QAction::triggered, this, [this] { show_transitions(); });
-  if (Update1) {
-    disconnect(Update1, &QAction::triggered, nullptr, nullptr);
-    connect(Update1, &QAction::triggered, this, [this] {
-      efficiency.record.recalc();
-      refresh();
-    });
-  }
+  add_commands({{"transitions", QString::fromStdString(e.record.transitions_caption), {}, [this] { show_transitions(); }}});
+  set_command_handler("update", [this] {
+    efficiency.record.recalc();
+    refresh();
+  });
 }
 
 void Tv_internal_efficiency::show_transitions() { efficiency.record.my_PL_transitions->show_in_new_window(); }

@@ -11,8 +11,7 @@ class Tv_internal_efficiency : public y_field_window<Tgeneric_y_field> {
  public:
   explicit Tv_internal_efficiency(TPL_internal_efficiency& efficiency);
   TPL_internal_efficiency& efficiency;
-  QAction* Transitions1 = nullptr;
-  // The transition list's window.
+  // The transition list's window (the bar entry "transitions").
   void show_transitions();
   void import_from_file() override;
   void data_from_clipboard() override;

@@ -73,15 +73,22 @@ std::optional<std::int32_t> ask_integer(const std::string& caption, const std::s
   return v;
 }
 
-QAction* toggle(QMenu* menu, const char* text, bool& flag, std::function<void()> after = {}) {
-  QAction* a = menu->addAction(QString::fromUtf8(text));
-  a->setCheckable(true);
-  a->setChecked(flag);
-  QObject::connect(a, &QAction::toggled, menu, [&flag, after](bool on) {
-    flag = on;
-    if (after) after();
-  });
-  return a;
+// An entry with a check mark that follows a flag of the model; `after` runs
+// once the flag changed.
+window_command toggle(std::string id, const char* caption, const QString& menu, bool& flag,
+                      std::function<void()> after = {}) {
+  return {.id = std::move(id), .caption = QString::fromUtf8(caption), .menu = menu,
+          .handler =
+              [&flag, after] {
+                flag = !flag;
+                if (after) after();
+              },
+          .checked_when = [&flag] { return flag; }};
+}
+
+window_command with_separator(window_command c) {
+  c.separator_before = true;
+  return c;
 }
 
 // The parameter dialog of the button "Param.": the manipulation formula, the
@@ -240,246 +247,256 @@ QLabel* Tv_spectrum_simulation::caption_of(QWidget* control) const {
   return nullptr;
 }
 
-void Tv_spectrum_simulation::curve_menu(QMenu* parent, const char* title, const char* what, bool& flag,
-                                        std::int32_t& pen, std::int32_t& line_mode, QAction*& show) {
-  QMenu* m = parent->addMenu(QString::fromUtf8(title));
-  show = toggle(m, "Show", flag, [this] { redraw(); });
+command_table Tv_spectrum_simulation::curve_commands(const std::string& id, const char* title, const char* what,
+                                                     bool& flag, std::int32_t& pen, std::int32_t& line_mode) {
+  const QString menu = QStringLiteral("&Options > ") + QString::fromUtf8(title);
   const std::string w = what;
-  m->addAction(QStringLiteral("Pen"), this, [this, w, &pen] {
-    if (auto v = ask_integer("Pen for drawing the " + w, "Select the pen for drawing the " + w, pen)) {
-      pen = *v;
-      redraw();
-    }
-  });
-  m->addAction(QStringLiteral("Line mode"), this, [this, w, &line_mode] {
-    if (auto v = ask_integer("Line mode for drawing the " + w, "Select the line mode for drawing the " + w, line_mode)) {
-      line_mode = *v;
-      redraw();
-    }
-  });
+  return {toggle(id + ".show", "Show", menu, flag, [this] { redraw(); }),
+          {id + ".pen", QStringLiteral("Pen"), menu,
+           [this, w, &pen] {
+             if (auto v = ask_integer("Pen for drawing the " + w, "Select the pen for drawing the " + w, pen)) {
+               pen = *v;
+               redraw();
+             }
+           }},
+          {id + ".line_mode", QStringLiteral("Line mode"), menu, [this, w, &line_mode] {
+             if (auto v = ask_integer("Line mode for drawing the " + w, "Select the line mode for drawing the " + w,
+                                      line_mode)) {
+               line_mode = *v;
+               redraw();
+             }
+           }}};
+}
+
+void Tv_spectrum_simulation::hide_commands(std::initializer_list<const char*> ids) {
+  for (const char* id : ids)
+    if (QAction* a = command_action(this, id)) a->setVisible(false);
+}
+
+void Tv_spectrum_simulation::hide_submenu(const QString& path) {
+  if (QMenu* m = command_menu(menuBar(), path)) m->menuAction()->setVisible(false);
 }
 
 void Tv_spectrum_simulation::build_menus() {
-  QAction* before = menus_insert_point();
-  Recalc1 = new QAction(QStringLiteral("Recalc"), this);
-  menuBar()->insertAction(Import1->menuAction(), Recalc1);
-  connect(Recalc1, &QAction::triggered, this, [this] { recalc_click(); });
+  add_commands({{"recalc", QStringLiteral("Recalc"), {}, [this] { recalc_click(); }}}, Import1->menuAction());
   // "Update": the angle state, then the object's update.
-  disconnect(Update1, nullptr, nullptr, nullptr);
-  connect(Update1, &QAction::triggered, this, [this] {
+  set_command_handler("update", [this] {
     controls_to_parameters();
     s_.update_angles();
     update_object();
     parameters_to_controls();
   });
 
-  Objects1 = new QMenu(QStringLiteral("Objects"), this);
-  menuBar()->insertMenu(before, Objects1);
-  auto open = [this](const char* text, std::function<vexor_object*()> object) {
-    Objects1->addAction(QString::fromUtf8(text), this, [object] {
-      if (vexor_object* o = object()) o->show();
-    });
+  const QString objects = QStringLiteral("Objects"), actions = QStringLiteral("Actions"),
+                acquire = QStringLiteral("Actions > Acquire"), options = QStringLiteral("&Options"),
+                interval = QStringLiteral("&Options > Interval amplitude"),
+                wvase = QStringLiteral("&Options > WVASE32 import"),
+                fft = QStringLiteral("&Options > Global peak search after FFT thickness determination"),
+                automation = QStringLiteral("&Options > Automation");
+  const auto open = [&objects](std::string id, const char* caption, std::function<vexor_object*()> object) {
+    return window_command{std::move(id), QString::fromUtf8(caption), objects, [object] {
+                            if (vexor_object* o = object()) o->show();
+                          }};
   };
-  open("Experiment", [this] { return s_.experiment.get(); });
-  open("Polarization", [this] { return s_.polarization_field.get(); });
-  open("Reference", [this] { return s_.reference_field.get(); });
-  open("Target spectrum", [this] { return s_.target_spectrum.get(); });
-  open("Angle of incidence distribution", [this] { return s_.angle_distribution.get(); });
-  open("Power spectrum", [this] { return s_.power_spectrum.get(); });
-
-  Actions1 = new QMenu(QStringLiteral("Actions"), this);
-  menuBar()->insertMenu(before, Actions1);
-  Actions1->addAction(QStringLiteral("Open assigned layer stack"), this, [this] { open_assigned_layer_stack(); });
-  Actions1->addSeparator();
-  Actions1->addAction(QStringLiteral("Smooth experimental data"), this, [this] {
-    auto a = ask_number("Spectral range for smooting operation", "Minimum: ", s_.smooth_wn_min, 10, 3,
-                        [](float x) { return x > 0.0f; });
-    if (!a) return;
-    auto b = ask_number("Spectral range for smoothing operation", "Maximum: ", s_.smooth_wn_max, 10, 3,
-                        [&](float x) { return x > *a; });
-    if (!b) return;
-    auto n = ask_integer("Data smoothing operation", "Number of 3-point smoothing operations: ", s_.smooth_times,
-                         [](std::int32_t x) { return x >= 1; });
-    if (!n) return;
-    s_.smooth_wn_min = *a;
-    s_.smooth_wn_max = *b;
-    s_.smooth_times = *n;
-    s_.do_data_smoothing();
-    s_.recalc();
-    redraw();
-  });
-  Actions1->addAction(QStringLiteral("Repeat data smooting"), this, [this] {
-    s_.do_data_smoothing();
-    s_.recalc();
-    redraw();
-  });
-  Actions1->addAction(QStringLiteral("Subtract average"), this, [this] {
-    s_.subtract_average();
-    s_.recalc();
-    redraw();
-  });
-  Actions1->addSeparator();
-  auto edit = [this](const char* text, std::function<void()> action) {
-    Actions1->addAction(QString::fromUtf8(text), this, [this, action] {
-      action();
-      s_.recalc();
-      parameters_to_controls();
-      redraw();
-    });
+  // An edit of the measured data, then the recalculation.
+  const auto edit = [this, &actions](std::string id, const char* caption, std::function<void()> action) {
+    return window_command{std::move(id), QString::fromUtf8(caption), actions, [this, action] {
+                            action();
+                            s_.recalc();
+                            parameters_to_controls();
+                            redraw();
+                          }};
   };
-  edit("Set experimental values to zero", [this] { s_.set_experimental_values(0.0f); });
-  edit("Set experimental values to -10", [this] { s_.set_experimental_values(-10.0f); });
-  edit("Delete experimental data", [this] { s_.delete_measurement(); });
-  edit("Divide experimental spectra by 100", [this] { s_.experiment->divide_by_100(); });
-  edit("Save simulated spectrum as measured spectrum", [this] { s_.save_simulated_spectrum_as_measured_spectrum(); });
-  edit("Save simulated spectrum as target spectrum", [this] {
-    s_.save_simulated_spectrum_as_target_spectrum();
-    Show_target->setChecked(true);
-  });
-  edit("Flip measured and target spectrum", [this] { s_.flip_measured_and_target_spectrum(); });
-  Actions1->addSeparator();
-  Actions1->addAction(QStringLiteral("FFT thickness analysis"), this, [this] { fft_dialog(1); });
-  Actions1->addAction(QStringLiteral("FFT thickness analysis 2"), this, [this] { fft_dialog(2); });
-  Actions1->addAction(QStringLiteral("Repeat FFT thickness analysis"), this, [this] { fft_dialog(0); });
-  Actions1->addAction(QStringLiteral("Set model errors"), this, [this] { s_.set_model_errors(); });
-  Actions1->addSeparator();
-  QMenu* acquire = Actions1->addMenu(QStringLiteral("Acquire"));
-  acquire->addAction(QStringLiteral("Acquire spectrum"), this, [this] {
-    s_.object_command(s_.object_name, "acquire");
-    redraw();
-  });
-  acquire->addAction(QStringLiteral("Show spectrometer assignment"), this, [this] {
-    if (!s_.my_spectrometer) {
-      user_interaction_service().show_message(s_.object_name, "No spectrometer assigned.");
-      return;
-    }
-    user_interaction_service().show_message(
-        s_.object_name, "Spectrometer assignment:\n\r\n\rSpectrometer: " + s_.my_spectrometer->name() +
-                            "\n\r    Spectrum: " + s_.my_spectrometer->name_of_spectrum(s_.spectrometer_spectrum_index));
-  });
-  acquire->addAction(QStringLiteral("Reset spectrometer assignment"), this, [this] { s_.my_spectrometer = nullptr; });
+  command_table rows = {
+      open("objects.experiment", "Experiment", [this] { return s_.experiment.get(); }),
+      open("objects.polarization", "Polarization", [this] { return s_.polarization_field.get(); }),
+      open("objects.reference", "Reference", [this] { return s_.reference_field.get(); }),
+      open("objects.target_spectrum", "Target spectrum", [this] { return s_.target_spectrum.get(); }),
+      open("objects.angle_distribution", "Angle of incidence distribution",
+           [this] { return s_.angle_distribution.get(); }),
+      open("objects.power_spectrum", "Power spectrum", [this] { return s_.power_spectrum.get(); }),
 
-  // Options
-  Resolution_menu = Options;
-  Options->addAction(QStringLiteral("Resolution"), this, [this] {
-    const std::string unit = unitstring_from_unit(s_.spectral_unit);
-    if (auto v = ask_number("Change spectral resolution", "Resolution [" + unit + "]", s_.resolution, 10, 4)) {
-      s_.resolution = *v;
-      s_.recalc();
-      redraw();
-    }
-  });
-  QMenu* interval = Options->addMenu(QStringLiteral("Interval amplitude"));
-  interval->addAction(QStringLiteral("Set interval"), this, [this] {
-    if (auto v = ask_number(s_.object_name, "Set length of interval for amplitude fit: ",
-                            s_.interval_amplitude_base_length, 10, 3)) {
-      s_.interval_amplitude_base_length = *v;
-      s_.recalc();
-      redraw();
-    }
-  });
-  Interval_fit = toggle(interval, "Fit", s_.interval_amplitude_fit, [this] {
-    s_.recalc();
-    redraw();
-  });
-  curve_menu(Options, "Difference", "difference", s_.difference_flag, s_.difference_pen, s_.difference_line_mode,
-             Show_difference);
-  curve_menu(Options, "Weight", "weight", s_.weight_flag, s_.weight_pen, s_.weight_line_mode, Show_weight);
-  curve_menu(Options, "Target spectrum", "target spectrum", s_.show_target_spectrum, s_.target_spectrum_pen,
-             s_.target_spectrum_line_mode, Show_target);
-  Options->addSeparator();
-  Import_measured_data = toggle(Options, "Import measured data", s_.import_measured_data);
-  Divide_after_import = toggle(Options, "Divide measured data by 100 after import", s_.divide_by_100);
-  Smooth_after_import = toggle(Options, "Automatic smoothing after import", s_.smooth_after_import);
-  Options->addAction(QStringLiteral("Minimum"), this, [this] {
-    if (auto v = ask_number("Spectral range for smooting operation", "Minimum: ", s_.smooth_wn_min, 10, 3,
-                            [](float x) { return x > 0.0f; }))
-      s_.smooth_wn_min = *v;
-  });
-  Options->addAction(QStringLiteral("Maximum"), this, [this] {
-    if (auto v = ask_number("Spectral range for smoothing operation", "Maximum: ", s_.smooth_wn_max, 10, 3,
-                            [this](float x) { return x > s_.smooth_wn_min; }))
-      s_.smooth_wn_max = *v;
-  });
-  Options->addAction(QStringLiteral("Number of smooting operations"), this, [this] {
-    if (auto v = ask_integer("Data smoothing operation", "Number of 3-point smoothing operations: ", s_.smooth_times,
-                             [](std::int32_t x) { return x >= 1; }))
-      s_.smooth_times = *v;
-  });
-  Options->addAction(QStringLiteral("Validation rules for measured data"), this, [this] {
-    std::string text;
-    for (const std::string& r : s_.validate_measured_spectra_rules) text += r + "\n";
-    if (!edit_memo_string("Validation rules for measured spectrum", text)) return;
-    s_.validate_measured_spectra_rules.clear();
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!trim(line).empty()) s_.validate_measured_spectra_rules.push_back(line);
-      start = end + 1;
-    }
-    s_.measured_data_validation_ok = s_.measured_data_validation();
-    user_interaction_service().show_message(s_.object_name,
-                                            s_.measured_data_validation_ok ? "Validation ok" : "Validation failed!");
-  });
-  QMenu* wvase = Options->addMenu(QStringLiteral("WVASE32 import"));
-  wvase->addAction(QStringLiteral("Search string"), this, [this] {
-    if (auto v = user_interaction_service().input_box(
-            "Import WVASE32 data",
-            "Enter spectrum type to search for (pT, sT, uT, pR, sR, uR, pRb, sRb, uRb, pRr, sRr, uRr):",
-            s_.wvase32_search_string))
-      s_.wvase32_search_string = trim(*v);
-  });
-  wvase->addAction(QStringLiteral("Angle of incidence"), this, [this] {
-    if (auto v = ask_number("Import WVASE32 data", "Enter angle of incidence:", s_.wvase32_search_angle_setting, 6, 3))
-      s_.wvase32_search_angle_setting = *v;
-  });
-  QMenu* fft = Options->addMenu(QStringLiteral("Global peak search after FFT thickness determination"));
-  Peak_search_after_fft = toggle(fft, "Do it", s_.global_peak_search_after_fft);
-  fft->addAction(QStringLiteral("Set command"), this, [this] {
-    if (auto v = user_interaction_service().input_box("Set global peak search command", "Execute this: ",
-                                                      s_.global_peak_search_after_fft_command))
-      s_.global_peak_search_after_fft_command = *v;
-  });
-  Export_power_spectrum = toggle(Options, "Export power spectrum", s_.export_power_spectrum);
-  QMenu* automation = Options->addMenu(QStringLiteral("Automation"));
-  Automatic_export = toggle(automation, "Automatic spectrum export", s_.automation_export);
-  automation->addAction(QStringLiteral("Set export filename and format"), this, [this] {
-    const auto& table = export_format_table(spectrum_family::form_based);
-    const std::string suggested = s_.automation_export_file.empty() ? "*.std" : s_.automation_export_file;
-    if (auto choice = user_interaction_service().save_file_of_type(s_.object_name + ": Save spectrum",
-                                                                   field_window_filter(table), suggested,
-                                                                   s_.automation_export_format)) {
-      s_.automation_export_format = choice->filter_index;
-      s_.automation_export_file = choice->path;
-    }
-  });
-  Options->addAction(QStringLiteral("Parameters U-value computation"), this, [this] { s_.edit_u_value_parameters(); });
+      {"actions.open_layer_stack", QStringLiteral("Open assigned layer stack"), actions,
+       [this] { open_assigned_layer_stack(); }},
+      with_separator({"actions.smooth", QStringLiteral("Smooth experimental data"), actions,
+                      [this] {
+                        auto a = ask_number("Spectral range for smooting operation", "Minimum: ", s_.smooth_wn_min,
+                                            10, 3, [](float x) { return x > 0.0f; });
+                        if (!a) return;
+                        auto b = ask_number("Spectral range for smoothing operation", "Maximum: ", s_.smooth_wn_max,
+                                            10, 3, [&](float x) { return x > *a; });
+                        if (!b) return;
+                        auto n = ask_integer("Data smoothing operation", "Number of 3-point smoothing operations: ",
+                                             s_.smooth_times, [](std::int32_t x) { return x >= 1; });
+                        if (!n) return;
+                        s_.smooth_wn_min = *a;
+                        s_.smooth_wn_max = *b;
+                        s_.smooth_times = *n;
+                        s_.do_data_smoothing();
+                        s_.recalc();
+                        redraw();
+                      }}),
+      {"actions.repeat_smoothing", QStringLiteral("Repeat data smooting"), actions,
+       [this] {
+         s_.do_data_smoothing();
+         s_.recalc();
+         redraw();
+       }},
+      {"actions.subtract_average", QStringLiteral("Subtract average"), actions,
+       [this] {
+         s_.subtract_average();
+         s_.recalc();
+         redraw();
+       }},
+      with_separator(edit("actions.values_to_zero", "Set experimental values to zero",
+                          [this] { s_.set_experimental_values(0.0f); })),
+      edit("actions.values_to_minus_10", "Set experimental values to -10", [this] { s_.set_experimental_values(-10.0f); }),
+      edit("actions.delete_measurement", "Delete experimental data", [this] { s_.delete_measurement(); }),
+      edit("actions.divide_by_100", "Divide experimental spectra by 100", [this] { s_.experiment->divide_by_100(); }),
+      edit("actions.simulated_as_measured", "Save simulated spectrum as measured spectrum",
+           [this] { s_.save_simulated_spectrum_as_measured_spectrum(); }),
+      edit("actions.simulated_as_target", "Save simulated spectrum as target spectrum",
+           [this] { s_.save_simulated_spectrum_as_target_spectrum(); }),
+      edit("actions.flip_measured_and_target", "Flip measured and target spectrum",
+           [this] { s_.flip_measured_and_target_spectrum(); }),
+      with_separator({"actions.fft_thickness", QStringLiteral("FFT thickness analysis"), actions, [this] { fft_dialog(1); }}),
+      {"actions.fft_thickness_2", QStringLiteral("FFT thickness analysis 2"), actions, [this] { fft_dialog(2); }},
+      {"actions.repeat_fft_thickness", QStringLiteral("Repeat FFT thickness analysis"), actions, [this] { fft_dialog(0); }},
+      {"actions.set_model_errors", QStringLiteral("Set model errors"), actions, [this] { s_.set_model_errors(); }},
+      {"actions.acquire.spectrum", QStringLiteral("Acquire spectrum"), acquire,
+       [this] {
+         s_.object_command(s_.object_name, "acquire");
+         redraw();
+       }},
+      {"actions.acquire.show_assignment", QStringLiteral("Show spectrometer assignment"), acquire,
+       [this] {
+         if (!s_.my_spectrometer) {
+           user_interaction_service().show_message(s_.object_name, "No spectrometer assigned.");
+           return;
+         }
+         user_interaction_service().show_message(
+             s_.object_name, "Spectrometer assignment:\n\r\n\rSpectrometer: " + s_.my_spectrometer->name() +
+                                 "\n\r    Spectrum: " + s_.my_spectrometer->name_of_spectrum(s_.spectrometer_spectrum_index));
+       }},
+      {"actions.acquire.reset_assignment", QStringLiteral("Reset spectrometer assignment"), acquire,
+       [this] { s_.my_spectrometer = nullptr; }},
+
+      {"options.resolution", QStringLiteral("Resolution"), options,
+       [this] {
+         const std::string unit = unitstring_from_unit(s_.spectral_unit);
+         if (auto v = ask_number("Change spectral resolution", "Resolution [" + unit + "]", s_.resolution, 10, 4)) {
+           s_.resolution = *v;
+           s_.recalc();
+           redraw();
+         }
+       }},
+      {"options.interval_amplitude.set_interval", QStringLiteral("Set interval"), interval,
+       [this] {
+         if (auto v = ask_number(s_.object_name, "Set length of interval for amplitude fit: ",
+                                 s_.interval_amplitude_base_length, 10, 3)) {
+           s_.interval_amplitude_base_length = *v;
+           s_.recalc();
+           redraw();
+         }
+       }},
+      toggle("options.interval_amplitude.fit", "Fit", interval, s_.interval_amplitude_fit,
+             [this] {
+               s_.recalc();
+               redraw();
+             }),
+  };
+  append_commands(rows, curve_commands("options.difference", "Difference", "difference", s_.difference_flag,
+                                       s_.difference_pen, s_.difference_line_mode));
+  append_commands(rows, curve_commands("options.weight", "Weight", "weight", s_.weight_flag, s_.weight_pen,
+                                       s_.weight_line_mode));
+  append_commands(rows, curve_commands("options.target_spectrum", "Target spectrum", "target spectrum",
+                                       s_.show_target_spectrum, s_.target_spectrum_pen, s_.target_spectrum_line_mode));
+  append_commands(
+      rows,
+      {with_separator(toggle("options.import_measured_data", "Import measured data", options, s_.import_measured_data)),
+       toggle("options.divide_after_import", "Divide measured data by 100 after import", options, s_.divide_by_100),
+       toggle("options.smooth_after_import", "Automatic smoothing after import", options, s_.smooth_after_import),
+       {"options.smoothing_minimum", QStringLiteral("Minimum"), options,
+        [this] {
+          if (auto v = ask_number("Spectral range for smooting operation", "Minimum: ", s_.smooth_wn_min, 10, 3,
+                                  [](float x) { return x > 0.0f; }))
+            s_.smooth_wn_min = *v;
+        }},
+       {"options.smoothing_maximum", QStringLiteral("Maximum"), options,
+        [this] {
+          if (auto v = ask_number("Spectral range for smoothing operation", "Maximum: ", s_.smooth_wn_max, 10, 3,
+                                  [this](float x) { return x > s_.smooth_wn_min; }))
+            s_.smooth_wn_max = *v;
+        }},
+       {"options.smoothing_operations", QStringLiteral("Number of smooting operations"), options,
+        [this] {
+          if (auto v = ask_integer("Data smoothing operation", "Number of 3-point smoothing operations: ",
+                                   s_.smooth_times, [](std::int32_t x) { return x >= 1; }))
+            s_.smooth_times = *v;
+        }},
+       {"options.validation_rules", QStringLiteral("Validation rules for measured data"), options,
+        [this] { edit_validation_rules(); }},
+       {"options.wvase32.search_string", QStringLiteral("Search string"), wvase,
+        [this] {
+          if (auto v = user_interaction_service().input_box(
+                  "Import WVASE32 data",
+                  "Enter spectrum type to search for (pT, sT, uT, pR, sR, uR, pRb, sRb, uRb, pRr, sRr, uRr):",
+                  s_.wvase32_search_string))
+            s_.wvase32_search_string = trim(*v);
+        }},
+       {"options.wvase32.angle", QStringLiteral("Angle of incidence"), wvase,
+        [this] {
+          if (auto v = ask_number("Import WVASE32 data", "Enter angle of incidence:", s_.wvase32_search_angle_setting,
+                                  6, 3))
+            s_.wvase32_search_angle_setting = *v;
+        }},
+       toggle("options.peak_search_after_fft.do_it", "Do it", fft, s_.global_peak_search_after_fft),
+       {"options.peak_search_after_fft.set_command", QStringLiteral("Set command"), fft,
+        [this] {
+          if (auto v = user_interaction_service().input_box("Set global peak search command", "Execute this: ",
+                                                            s_.global_peak_search_after_fft_command))
+            s_.global_peak_search_after_fft_command = *v;
+        }},
+       toggle("options.export_power_spectrum", "Export power spectrum", options, s_.export_power_spectrum),
+       toggle("options.automation.automatic_export", "Automatic spectrum export", automation, s_.automation_export),
+       {"options.automation.export_file", QStringLiteral("Set export filename and format"), automation,
+        [this] {
+          const auto& table = export_format_table(spectrum_family::form_based);
+          const std::string suggested = s_.automation_export_file.empty() ? "*.std" : s_.automation_export_file;
+          if (auto choice = user_interaction_service().save_file_of_type(s_.object_name + ": Save spectrum",
+                                                                         field_window_filter(table), suggested,
+                                                                         s_.automation_export_format)) {
+            s_.automation_export_format = choice->filter_index;
+            s_.automation_export_file = choice->path;
+          }
+        }},
+       {"options.u_value_parameters", QStringLiteral("Parameters U-value computation"), options,
+        [this] { s_.edit_u_value_parameters(); }}});
+  add_commands(std::move(rows));
+  // The acquisition entries sit below a line of their own.
+  command_menu(menuBar(), actions)->insertSeparator(command_menu(menuBar(), acquire)->menuAction());
 
   // The spectrum window's automatic scaling includes the measured data.
   connect(Automaticscaling1, &QAction::triggered, this, [this] { s_.auto_scale_graphics(true, true); });
-
-  // Stable names, so that windows of special spectra find the entries whatever their text reads.
-  std::function<void(QMenu*)> name_entries = [&name_entries](QMenu* menu) {
-    for (QAction* a : menu->actions()) {
-      if (a->isSeparator()) continue;
-      if (a->objectName().isEmpty()) a->setObjectName(a->text());
-      if (a->menu()) name_entries(a->menu());
-    }
-  };
-  for (QMenu* menu : {Objects1, Actions1, Options}) name_entries(menu);
 }
 
-QAction* Tv_spectrum_simulation::menu_entry(const QMenu* menu, const QString& name) {
-  if (!menu) return nullptr;
-  for (QAction* a : menu->actions()) {
-    if (!a->isSeparator() && a->objectName() == name) return a;
-    if (a->menu())
-      if (QAction* inner = menu_entry(a->menu(), name)) return inner;
+void Tv_spectrum_simulation::edit_validation_rules() {
+  std::string text;
+  for (const std::string& r : s_.validate_measured_spectra_rules) text += r + "\n";
+  if (!edit_memo_string("Validation rules for measured spectrum", text)) return;
+  s_.validate_measured_spectra_rules.clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!trim(line).empty()) s_.validate_measured_spectra_rules.push_back(line);
+    start = end + 1;
   }
-  return nullptr;
+  s_.measured_data_validation_ok = s_.measured_data_validation();
+  user_interaction_service().show_message(s_.object_name,
+                                          s_.measured_data_validation_ok ? "Validation ok" : "Validation failed!");
 }
 
 void Tv_spectrum_simulation::fft_dialog(int variant) {
@@ -540,15 +557,6 @@ void Tv_spectrum_simulation::parameters_to_controls() {
   s_.update_angles();
   angle_label->setEnabled(!s_.use_angle_distribution);
   angle_editor->setEnabled(!s_.use_angle_distribution);
-  for (auto [action, flag] : {std::pair{Import_measured_data, s_.import_measured_data},
-                              std::pair{Automatic_export, s_.automation_export},
-                              std::pair{Smooth_after_import, s_.smooth_after_import},
-                              std::pair{Divide_after_import, s_.divide_by_100},
-                              std::pair{Show_target, s_.show_target_spectrum}})
-    if (action) {
-      const QSignalBlocker block(action);
-      action->setChecked(flag);
-    }
   refresh();
 }
 
@@ -627,6 +635,7 @@ void Tv_spectrum_simulation::workbook_export(bool rows) {
 
 void Tv_spectrum_simulation::refresh() {
   y_field_window<Tgeneric_y_field>::refresh();
+  refresh_commands(this);
   if (!deviation_label) return;
   deviation_label->setText(q(trim(single_to_string(s_.fit_deviation, 9, 7))));
   if (s_.layer_stack) {
@@ -715,7 +724,8 @@ void Tv_angle_scan::range_click() {
 }
 
 Tv_xrr::Tv_xrr(TXRR& xrr) : Tv_angle_scan(xrr), xrr_(xrr) {
-  fromxrdmlfile1 = Import1->addAction(QStringLiteral("from xrdml file"), this, [this] { from_xrdml_file(); });
+  add_commands({{"import.from_xrdml_file", QStringLiteral("from xrdml file"), QStringLiteral("&Import"),
+                 [this] { from_xrdml_file(); }}});
 }
 
 void Tv_xrr::from_xrdml_file() {
@@ -739,26 +749,31 @@ Tv_spectra_list::Tv_spectra_list(Tspectra_list& list) : Tv_generic_list(list, li
   Type_selection->addItems({"R,T,ATR", "Layer mix", "Ellipsometry spectrum", "Ellipsometry stack average", "",
                             "Layer absorption", "Charge carrier generation", "", "Pure peak fit", "", "PL spectrum",
                             "EL spectrum", "EL spectrum 2", "", "Angle scan", "XRR"});
-  Actions1 = new QMenu(QStringLiteral("Actions"), this);
-  menuBar()->insertMenu(menus_insert_point(), Actions1);
-  auto bulk = [this](const char* text, std::function<void()> action) {
-    Actions1->addAction(QString::fromUtf8(text), this, [this, action] {
-      action();
-      spectra_.update_data();
-      spectra_.update_plot();
-      set_grid();
-    });
+  const auto bulk = [this](std::string id, const char* caption, std::function<void()> action) {
+    return window_command{std::move(id), QString::fromUtf8(caption), QStringLiteral("Actions"), [this, action] {
+                            action();
+                            spectra_.update_data();
+                            spectra_.update_plot();
+                            set_grid();
+                          }};
   };
-  bulk("Save simulated spectra as measured spectra", [this] { spectra_.save_simulated_spectra_as_measured_spectra(); });
-  bulk("Save simulated spectra as target spectra", [this] { spectra_.save_simulated_spectra_as_target_spectra(); });
-  bulk("Flip measured and target spectra", [this] { spectra_.flip_measured_and_target_spectra(); });
-  bulk("Show all target spectra", [this] { spectra_.show_all_target_spectra(); });
-  bulk("Hide all target spectra", [this] { spectra_.hide_all_target_spectra(); });
-  bulk("Delete all measurements", [this] { spectra_.delete_all_measurements(); });
-  bulk("Set 'Divide by 100' option for all spectra", [this] { spectra_.set_divide_by_100_option_for_all(true); });
-  bulk("Remove 'Divide by 100' option for all spectra", [this] { spectra_.set_divide_by_100_option_for_all(false); });
-  bulk("Set experimental error limits for all spectra",
-       [this] { spectra_.set_experimental_error_limits_for_all_spectra_dialog(); });
+  add_commands({
+      bulk("actions.simulated_as_measured", "Save simulated spectra as measured spectra",
+           [this] { spectra_.save_simulated_spectra_as_measured_spectra(); }),
+      bulk("actions.simulated_as_target", "Save simulated spectra as target spectra",
+           [this] { spectra_.save_simulated_spectra_as_target_spectra(); }),
+      bulk("actions.flip_measured_and_target", "Flip measured and target spectra",
+           [this] { spectra_.flip_measured_and_target_spectra(); }),
+      bulk("actions.show_target_spectra", "Show all target spectra", [this] { spectra_.show_all_target_spectra(); }),
+      bulk("actions.hide_target_spectra", "Hide all target spectra", [this] { spectra_.hide_all_target_spectra(); }),
+      bulk("actions.delete_measurements", "Delete all measurements", [this] { spectra_.delete_all_measurements(); }),
+      bulk("actions.set_divide_by_100", "Set 'Divide by 100' option for all spectra",
+           [this] { spectra_.set_divide_by_100_option_for_all(true); }),
+      bulk("actions.remove_divide_by_100", "Remove 'Divide by 100' option for all spectra",
+           [this] { spectra_.set_divide_by_100_option_for_all(false); }),
+      bulk("actions.error_limits", "Set experimental error limits for all spectra",
+           [this] { spectra_.set_experimental_error_limits_for_all_spectra_dialog(); }),
+  });
   grid->viewport()->installEventFilter(this);
   set_grid();
 }

@@ -20,6 +20,9 @@
 // window without the edit button and type selector.
 
 #include <QPointer>
+#include <initializer_list>
+
+#include "core/gui/command_table.h"
 
 #include "core/gui/list_window.h"
 #include "spectra/gui/y_field_window.h"
@@ -70,23 +73,26 @@ class Tv_spectrum_simulation : public y_field_window<Tgeneric_y_field> {
   QLabel *angle_label = nullptr, *layer_stack_label = nullptr, *deviation_label = nullptr;
   // The captions beside the controls, by the control they name.
   QLabel* caption_of(QWidget* control) const;
-  QAction *Recalc1 = nullptr, *Show_difference = nullptr, *Show_weight = nullptr, *Show_target = nullptr,
-          *Import_measured_data = nullptr, *Automatic_export = nullptr, *Divide_after_import = nullptr,
-          *Smooth_after_import = nullptr, *Export_power_spectrum = nullptr, *Peak_search_after_fft = nullptr,
-          *Interval_fit = nullptr;
-  QMenu *Objects1 = nullptr, *Actions1 = nullptr, *Resolution_menu = nullptr;
-  // An entry of one of the window's menus (or its submenus) by its stable name:
-  // the untranslated caption it was made with. Translating its text keeps the name.
-  static QAction* menu_entry(const QMenu* menu, const QString& name);
+  // The menu entries come from the window's command table: "recalc" on the
+  // menu bar, objects.<name> (experiment, polarization, reference,
+  // target_spectrum, angle_distribution, power_spectrum), actions.<name>
+  // and actions.acquire.<name>, options.<name> and options.<submenu>.<name>
+  // (options.difference.show, options.interval_amplitude.fit, ...).
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Hides entries made by this window's table that a special spectrum does
+  // not use, by id, or a whole submenu by its path ("&Options > Automation").
+  void hide_commands(std::initializer_list<const char*> ids);
+  void hide_submenu(const QString& path);
 
  private:
   void build_controls();
   void build_menus();
-  void curve_menu(QMenu* parent, const char* title, const char* what, bool& flag, std::int32_t& pen,
-                  std::int32_t& line_mode, QAction*& show);
+  // Show, Pen and Line mode of a curve, in the submenu `title` of the options.
+  command_table curve_commands(const std::string& id, const char* title, const char* what, bool& flag,
+                               std::int32_t& pen, std::int32_t& line_mode);
+  void edit_validation_rules();
   void fft_dialog(int variant);
   void redraw();
   TSpectrum_simulation& s_;
@@ -110,8 +116,8 @@ class Tv_angle_scan : public Tv_spectrum_simulation {
 class Tv_xrr : public Tv_angle_scan {
  public:
   explicit Tv_xrr(TXRR& xrr);
+  // import.from_xrdml_file
   void from_xrdml_file();
-  QAction* fromxrdmlfile1 = nullptr;
 
  private:
   TXRR& xrr_;
@@ -121,8 +127,8 @@ class Tv_xrr : public Tv_angle_scan {
 // actions of the "Actions" menu and the drag of the selected spectrum.
 class Tv_spectra_list : public Tv_generic_list {
  public:
+  // The bulk actions: actions.<name> of the window's command table.
   explicit Tv_spectra_list(Tspectra_list& list);
-  QMenu* Actions1 = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

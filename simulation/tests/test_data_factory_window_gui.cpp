@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
@@ -44,12 +45,12 @@ TEST(DataFactoryWindow, FormulaLineAndButtonsRunTheOperations) {
   f.auto_scale_graphics(true, true);
   w->refresh();
   screenshot(w, "data_factory_window");
-  w->SpeedButton10->trigger();  // FFT power
+  command_action(w, "operations.fft_power")->trigger();
   EXPECT_EQ(f.no_points, 256);
   f.auto_scale_graphics(true, true);
   w->refresh();
   screenshot(w, "data_factory_window_fft_power");
-  w->SpeedButton6->trigger();  // 1 - Y
+  command_action(w, "operations.one_minus_y")->trigger();
   EXPECT_EQ(f.no_points, 256);
   f.hide();
 }

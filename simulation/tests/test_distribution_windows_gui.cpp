@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
@@ -126,15 +127,16 @@ TEST(DistributionWindows, EveryTypeOpensComputesFromItsControlsAndDraws) {
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     screenshot(w, "distribution_" + name);
     // Automatic update toggles the object's flag
-    ASSERT_NE(w->Automaticupdate1, nullptr);
-    w->Automaticupdate1->trigger();
+    QAction* automatic = command_action(w, "options.automatic_update");
+    ASSERT_NE(automatic, nullptr);
+    automatic->trigger();
     EXPECT_TRUE(d->automatic_update);
-    EXPECT_TRUE(w->Automaticupdate1->isChecked());
+    EXPECT_TRUE(automatic->isChecked());
     if (std::string(type) == "Local absorption") {
-      w->View1->actions()[1]->trigger();  // 3-D cross-hatch
+      command_action(w, "view.3d_cross_hatch")->trigger();
       EXPECT_EQ(d->plotpara->frame_mode, 31);
       screenshot(w, "distribution_Local_absorption_3d");
-      w->View1->actions()[0]->trigger();
+      command_action(w, "view.2d_curves")->trigger();
       EXPECT_LT(d->plotpara->frame_mode, 31);
     }
     d->hide();
@@ -187,7 +189,7 @@ TEST(DistributionWindows, InternalEfficiencyWindowPastesIntoItsImportedTerm) {
   ie.field->show_in_new_window();
   auto* w = dynamic_cast<Tv_internal_efficiency*>(ie.field->window());
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->Transitions1, nullptr);
+  ASSERT_NE(command_action(w, "transitions"), nullptr);
   // The clipboard holds the curve; without an imported-data term the paste
   // is refused and the values stay.
   data_to_clipboard(*ie.field);

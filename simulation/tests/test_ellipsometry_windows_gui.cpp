@@ -29,6 +29,7 @@
 #include <string>
 
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/null_workbook.h"
@@ -67,14 +68,6 @@ namespace {
         [] { set_object_window_factory(nullptr); }));
 
 headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-QAction* menu_action(QWidget* w, const QString& menu, const QString& text) {
-  for (QMenu* m : w->findChildren<QMenu*>())
-    if (m->title() == menu)
-      for (QAction* a : m->actions())
-        if (a->text() == text) return a;
-  return nullptr;
-}
 
 class scripted_person : public headless_interaction {
  public:
@@ -159,27 +152,19 @@ TEST_F(EllipsometryWindows, DualGraphWindowDrivesTheEllipsometrySpectrum) {
   EXPECT_EQ(w->spectrum_type_selector->currentText(), QStringLiteral("Psi, Delta"));
   EXPECT_FALSE(w->polarization_selector->isVisibleTo(w));
   // Entries that only reflectance and transmittance spectra use are not offered.
-  for (const auto& [menu, entry] : {std::pair{"Objects", "Power spectrum"}, std::pair{"Objects", "Reference"},
-                                    std::pair{"&Options", "Divide measured data by 100 after import"},
-                                    std::pair{"&Options", "Parameters U-value computation"}}) {
-    QAction* a = menu_action(w, QString::fromUtf8(menu), QString::fromUtf8(entry));
-    ASSERT_NE(a, nullptr) << entry;
-    EXPECT_FALSE(a->isVisible()) << entry;
+  for (const char* id : {"objects.power_spectrum", "objects.reference", "objects.polarization",
+                         "options.divide_after_import", "options.u_value_parameters", "actions.delete_measurement",
+                         "actions.fft_thickness_2"}) {
+    QAction* a = command_action(w, id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_FALSE(a->isVisible()) << id;
   }
-  // Inherited entries are found by their stable names, which a translated caption leaves alone.
-  for (const auto& [menu, name] : {std::pair{w->Actions1, "Delete experimental data"},
-                                   std::pair{w->Actions1, "FFT thickness analysis 2"},
-                                   std::pair{w->Objects1, "Polarization"}, std::pair{w->Options, "Interval amplitude"},
-                                   std::pair{w->Options, "Global peak search after FFT thickness determination"}}) {
-    QAction* a = Tv_spectrum_simulation::menu_entry(menu, QString::fromUtf8(name));
-    ASSERT_NE(a, nullptr) << name;
-    EXPECT_FALSE(a->isVisible()) << name;
-    const QString caption = a->text();
-    a->setText(QStringLiteral("(translated)"));
-    EXPECT_EQ(Tv_spectrum_simulation::menu_entry(menu, QString::fromUtf8(name)), a) << name;
-    a->setText(caption);
-  }
-  EXPECT_EQ(Tv_spectrum_simulation::menu_entry(w->Objects1, QStringLiteral("Experiment"))->isVisible(), true);
+  for (const char* submenu : {"&Options > Interval amplitude",
+                              "&Options > Global peak search after FFT thickness determination"})
+    EXPECT_FALSE(command_menu(w->menuBar(), QString::fromUtf8(submenu))->menuAction()->isVisible()) << submenu;
+  // The ellipsometry's own deletion of the measured channels shows instead.
+  EXPECT_TRUE(command_action(w, "actions.delete_psi_delta")->isVisible());
+  EXPECT_TRUE(command_action(w, "objects.experiment")->isVisible());
   EXPECT_EQ(w->caption_of(w->manipulation_editor)->text(), QStringLiteral("Psi:    Y(X,Y,Z)="));
   EXPECT_TRUE(w->lock_graphics->isChecked());
   EXPECT_GT(e.fit_deviation, 0.0f);
@@ -208,24 +193,24 @@ TEST_F(EllipsometryWindows, DualGraphWindowDrivesTheEllipsometrySpectrum) {
   QTest::keyClicks(w->formula_editor2, "y");
   EXPECT_EQ(w->formula_editor2->text(), QStringLiteral("Y"));
   w->manipulation_editor->setText("2*Y");
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   EXPECT_EQ(e.formula_editor2, "Y");
   EXPECT_NEAR(e.y_data[40], 2.0f * e.delta_sim[40], 1e-4f);
   w->manipulation_editor->clear();
   w->formula_editor2->clear();
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
 
   // Conversions of measured data in degrees: Psi 45 / Delta 180 gives tan 1, cos -1.
   e.set_measured_data(300.0f, 1000.0f, {45.0f, 45.0f, 45.0f}, {180.0f, 180.0f, 180.0f});
-  menu_action(w, "Actions", "Convert experimental data from Psi, Delta to tan(Psi), cos(Delta)")->trigger();
+  command_action(w, "actions.to_tan_cos")->trigger();
   for (int j = 0; j < 3; ++j) {
     EXPECT_NEAR(e.psi_exp[static_cast<std::size_t>(j)], 1.0f, 1e-6f);
     EXPECT_NEAR(e.delta_exp[static_cast<std::size_t>(j)], -1.0f, 1e-6f);
   }
   e.set_measured_data(300.0f, 1000.0f, {0.0f, 0.0f, 0.0f}, {-30.0f, 725.0f, 360.0f});
-  menu_action(w, "Actions", "Force experimental Delta values to the range 0 ... 360 deg")->trigger();
+  command_action(w, "actions.delta_0_360")->trigger();
   EXPECT_EQ(e.delta_exp, (std::vector<float>{330.0f, 5.0f, 360.0f}));
-  menu_action(w, "Actions", "Delete experimental data")->trigger();
+  command_action(w, "actions.delete_psi_delta")->trigger();
   EXPECT_EQ(e.no_exp_points, 2);
 
   // The measured range dialog shows the grid and only warns about another unit.
@@ -237,7 +222,7 @@ TEST_F(EllipsometryWindows, DualGraphWindowDrivesTheEllipsometrySpectrum) {
         d.accept();
       },
       "ellipsometry_measured_range_dialog");
-  w->Measured_range->trigger();
+  command_action(w, "actions.measured_range")->trigger();
   const auto questions = dynamic_cast<headless_interaction&>(user_interaction_service()).log();
   set_user_interaction_service(std::move(previous));
   ASSERT_FALSE(questions.empty());
@@ -285,14 +270,14 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
     book.cells[{r + 1, 2}] = "45";
     book.cells[{r + 1, 3}] = "180";
   }
-  menu_action(w, "Workbook", "Import measured data Psi and Delta and convert to tan(Psi), cos(Delta)")->trigger();
+  command_action(w, "workbook.import_measured_as_tan_cos")->trigger();
   EXPECT_EQ(e.no_exp_points, 3);
   EXPECT_FLOAT_EQ(e.exp_min, 300.0f);
   EXPECT_FLOAT_EQ(e.exp_max, 500.0f);
   EXPECT_NEAR(e.psi_exp[1], 1.0f, 1e-6f);
   EXPECT_NEAR(e.delta_exp[1], -1.0f, 1e-6f);
   book.cells.clear();
-  menu_action(w, "Workbook", "Export simulated data (x, psi, delta)")->trigger();
+  command_action(w, "workbook.export_simulated")->trigger();
   EXPECT_NEAR(std::stod(book.cells[{1, 1}]), 300.0, 1e-4);
   EXPECT_NEAR(std::stod(book.cells[{141, 1}]), 1000.0, 1e-3);
   EXPECT_NEAR(std::stod(book.cells[{141, 3}]), e.delta_sim[140], 1e-4);
@@ -300,7 +285,7 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
   book.cells.clear();
   book.cells[{1, 1}] = "1";
   book.cells[{2, 1}] = "2";
-  menu_action(w, "Workbook", "Import measured data (x, psi, delta)")->trigger();
+  command_action(w, "workbook.import_measured")->trigger();
   EXPECT_TRUE(logged("Warning: not enough data points!"));
   EXPECT_EQ(e.no_exp_points, 3);
   EXPECT_FLOAT_EQ(e.exp_max, 500.0f);
@@ -333,7 +318,7 @@ TEST_F(EllipsometryWindows, PseudoOpticalConstantsOfABareSubstrateBecomeItsMater
   }
 
   headless().queue_answer("Pseudo glass");
-  menu_action(w, "Actions", "Compute 'Pseudo' optical constants and assign to bottom halfspace")->trigger();
+  command_action(w, "actions.pseudo_bottom_halfspace")->trigger();
   vexor_object* made = materials.object_from_name("Pseudo glass");
   ASSERT_NE(made, nullptr);
   auto* bottom = dynamic_cast<simple_layer*>(bare.item(1));
@@ -414,7 +399,7 @@ TEST_F(EllipsometryWindows, LayerMixWindowTakesDroppedStacksAndTypedWeights) {
   lw->resize(300, 200);
   screenshot(lw, "layer_mix_stack_list");
 
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   for (int i : {0, 7, 20, 33, 40}) {
     const double lambda = 400.0 + 10.0 * i;
     EXPECT_NEAR(mix.y_data[static_cast<std::size_t>(i)], 0.25 * film_r(2.1, 1.5, 500.0, lambda) + 0.75 * fresnel_r(2.0), 1e-4)
@@ -450,7 +435,7 @@ TEST_F(EllipsometryWindows, StackAverageAndPurePeakFitWindows) {
   ASSERT_NE(lw, nullptr);
   ASSERT_TRUE(lw->drop_stack(0));
   w->spectrum_type_selector->setCurrentIndex(0);
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   // One bare interface: tan Psi = |r_p / r_s|, cos Delta = -1 below Brewster's angle... above it, +1.
   const double phi = 65.0 * std::numbers::pi / 180.0, n = 1.5;
   const double ct = std::sqrt(1.0 - std::pow(std::sin(phi) / n, 2));
@@ -460,10 +445,10 @@ TEST_F(EllipsometryWindows, StackAverageAndPurePeakFitWindows) {
   EXPECT_NEAR(std::abs(average.delta_sim[30]), 1.0f, 1e-4f);
   // Measured: the same glass with 5 % more weight.
   average.the_layer_list->set_weight(1, 1.05f);
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   average.use_simulated_data_as_measured_data();
   average.the_layer_list->set_weight(1, 1.0f);
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   EXPECT_GT(average.fit_deviation, 0.0f);
   average.auto_scale_graphics(true, true);
   screenshot(w, "ellipsometry_stack_average_window");
@@ -488,7 +473,7 @@ TEST_F(EllipsometryWindows, StackAverageAndPurePeakFitWindows) {
   EXPECT_TRUE(wp->manipulation_editor->isVisibleTo(wp));
   // The band peaks at its resonance: Im chi there is wp^2 / (w0 gamma).
   EXPECT_NEAR(peaks.y_data[80], 300.0 * 300.0 / (1200.0 * 60.0), 1e-3);
-  menu_action(wp, "Objects", "Peaks")->trigger();
+  command_action(wp, "objects.peaks")->trigger();
   ASSERT_NE(peaks.peaks->window(), nullptr);
   EXPECT_TRUE(peaks.peaks->window()->visible());
   peaks.peaks->hide();

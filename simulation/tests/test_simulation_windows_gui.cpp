@@ -30,6 +30,7 @@
 #include <string>
 
 #include "core/drawing_surface.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
@@ -65,21 +66,6 @@ namespace {
         [] { set_object_window_factory(nullptr); }));
 
 headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-QAction* find_action(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
-
-// A menu entry under a menu of that title.
-QAction* menu_action(QWidget* w, const QString& menu, const QString& text) {
-  for (QMenu* m : w->findChildren<QMenu*>())
-    if (m->title() == menu)
-      for (QAction* a : m->actions())
-        if (a->text() == text) return a;
-  return nullptr;
-}
 
 // A person at the keyboard whose questions answer from a script; the Qt
 // dialogs open and the test drives them.
@@ -146,8 +132,8 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   EXPECT_EQ(w->deviation_label->text().toStdString(), trim(single_to_string(r.fit_deviation, 9, 7)));
   EXPECT_GT(r.fit_deviation, 0.0f);
   // Measured and simulated differ: the difference curve is drawn on request.
-  ASSERT_NE(w->Show_difference, nullptr);
-  w->Show_difference->trigger();
+  ASSERT_NE(command_action(w, "options.difference.show"), nullptr);
+  command_action(w, "options.difference.show")->trigger();
   EXPECT_TRUE(r.difference_flag);
   r.auto_scale_graphics(true, true);
   screenshot(w, "simulation_reflectance_window");
@@ -155,12 +141,12 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   // Angle and type from the controls, then "Recalc".
   w->angle_editor->setText("45");
   w->polarization_selector->setCurrentIndex(1);
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   EXPECT_FLOAT_EQ(r.incidence_angle, 45.0f);
   EXPECT_EQ(r.polarization_type, 1);
   const float p45 = r.y_data[90];
   w->polarization_selector->setCurrentIndex(0);
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   EXPECT_GT(r.y_data[90], p45);  // s reflects more than p at 45 degrees
   // The angle buttons: 175 goes to 180, 176 stays.
   w->angle_editor->setText("175");
@@ -171,11 +157,11 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   QTest::mouseClick(w->angle_up, Qt::LeftButton);
   EXPECT_FLOAT_EQ(r.incidence_angle, 176.0f);
   w->angle_editor->setText("0");
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
 
   // Options: resolution and the interval amplitude length are asked for.
   headless().queue_answer("no number");
-  QAction* resolution = find_action(w, "Resolution");
+  QAction* resolution = command_action(w, "options.resolution");
   ASSERT_NE(resolution, nullptr);
   resolution->trigger();  // not a number: nothing without a person to ask again
   EXPECT_EQ(r.resolution, 0.0f);
@@ -183,23 +169,23 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   resolution->trigger();
   EXPECT_FLOAT_EQ(r.resolution, 20.0f);
   headless().queue_answer("150");
-  menu_action(w, "Interval amplitude", "Set interval")->trigger();
+  command_action(w, "options.interval_amplitude.set_interval")->trigger();
   EXPECT_FLOAT_EQ(r.interval_amplitude_base_length, 150.0f);
   headless().queue_answer("4");
-  menu_action(w, "Difference", "Pen")->trigger();
+  command_action(w, "options.difference.pen")->trigger();
   EXPECT_EQ(r.difference_pen, 4);
 
   // The weight editor upper-cases what is typed; a weight of 2 doubles the deviation.
   r.resolution = 0.0f;
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   const float plain = r.fit_deviation;
   w->weight_formula_editor->setFocus();
   QTest::keyClicks(w->weight_formula_editor, "2+x*0");
   EXPECT_EQ(w->weight_formula_editor->text(), QStringLiteral("2+X*0"));
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   EXPECT_NEAR(r.fit_deviation, 2.0f * plain, 1e-4f * plain);
   w->weight_formula_editor->clear();
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
 
   // "Param.": the constants; a value that is no number opens the dialog again.
   int shown = 0;
@@ -225,16 +211,16 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   EXPECT_EQ(r.names[0], "Scale");
 
   // Objects: the measured data open in their own window.
-  menu_action(w, "Objects", "Experiment")->trigger();
+  command_action(w, "objects.experiment")->trigger();
   ASSERT_NE(r.experiment->window(), nullptr);
   EXPECT_TRUE(r.experiment->window()->visible());
   r.experiment->hide();
 
   // Actions: setting the measured values to zero takes the simulation's grid.
-  menu_action(w, "Actions", "Set experimental values to zero")->trigger();
+  command_action(w, "actions.values_to_zero")->trigger();
   EXPECT_EQ(r.experiment->no_points, r.no_points);
   for (float v : r.experiment->y_data) EXPECT_EQ(v, 0.0f);
-  menu_action(w, "Actions", "Save simulated spectrum as measured spectrum")->trigger();
+  command_action(w, "actions.simulated_as_measured")->trigger();
   EXPECT_NEAR(r.fit_deviation, 0.0f, 1e-8f);
 }
 
@@ -249,7 +235,7 @@ TEST_F(SimulationWindows, ImportsGoToTheMeasuredDataAndTheStackLabelTakesDrops) 
   clip.unit = spec_unit_type::nanometer;
   clip.values.assign(41, 0.8f);
   clipboard_service().set_text(clipboard_text(clip));
-  find_action(w, "from clipboard")->trigger();
+  w->fromclipboard1->trigger();
   EXPECT_EQ(t.experiment->y_data, clip.values);
   EXPECT_FLOAT_EQ(t.min, 400.0f);
   EXPECT_EQ(t.no_points, 41);
@@ -272,7 +258,7 @@ TEST_F(SimulationWindows, ImportsGoToTheMeasuredDataAndTheStackLabelTakesDrops) 
   t.layer_stack = &stack;
   t.layer_stacks = nullptr;
   delete mime;
-  w->Recalc1->trigger();
+  command_action(w, "recalc")->trigger();
   t.auto_scale_graphics(true, true);
   screenshot(w, "simulation_transmittance_window");
 }
@@ -338,7 +324,7 @@ TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
   std::ofstream(broken) << "<xrdMeasurements>no data</xrdMeasurements>";
   const std::vector<float> kept = xrr.experiment->y_data;
   headless().queue_answer(broken.string());
-  wx->fromxrdmlfile1->trigger();
+  command_action(wx, "import.from_xrdml_file")->trigger();
   EXPECT_EQ(xrr.experiment->y_data, kept);
   fs::remove(broken);
   // A measured curve: counts normalised to the largest, on the Omega grid.
@@ -347,7 +333,7 @@ TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
                          "<endPosition>0.3</endPosition></positions>\n<intensities unit=\"counts\">10 20 40</intensities>"
                          "</dataPoints>";
   headless().queue_answer(good.string());
-  wx->fromxrdmlfile1->trigger();
+  command_action(wx, "import.from_xrdml_file")->trigger();
   EXPECT_EQ(xrr.experiment->y_data, (std::vector<float>{0.25f, 0.5f, 1.0f}));
   EXPECT_FLOAT_EQ(xrr.experiment->min, 0.1f);
   fs::remove(good);
@@ -379,7 +365,7 @@ TEST_F(SimulationWindows, SpectraListAndAngleDistributionWindows) {
       if (wl->grid->item(row, col) && wl->grid->item(row, col)->text() == QStringLiteral("Transmittance")) listed = true;
   EXPECT_TRUE(listed) << wl->grid->rowCount();
   // A bulk action from the "Actions" menu reaches every spectrum.
-  menu_action(wl, "Actions", "Set 'Divide by 100' option for all spectra")->trigger();
+  command_action(wl, "actions.set_divide_by_100")->trigger();
   for (int i = 0; i < list.count(); ++i) EXPECT_TRUE(list.spectrum(i)->divide_by_100);
   screenshot(wl, "simulation_spectra_list_window");
   list.hide();
