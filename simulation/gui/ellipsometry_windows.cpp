@@ -98,12 +98,7 @@ Tv_ellipsometry::Tv_ellipsometry(TEllipsometry& e) : Tv_spectrum_simulation(e), 
   addToolBarBreak();
   addToolBar(bar);
   // The manipulation formulas are upper case as they are typed.
-  connect(formula_editor2, &QLineEdit::textEdited, formula_editor2, [this](const QString& t) {
-    if (t == t.toUpper()) return;
-    const int pos = formula_editor2->cursorPosition();
-    formula_editor2->setText(t.toUpper());
-    formula_editor2->setCursorPosition(pos);
-  });
+  keep_upper_case(formula_editor2);
   for (QLineEdit* edit : {formula_editor2, weight_editor2})
     connect(edit, &QLineEdit::returnPressed, this, [this] { recalc_click(); });
   connect(lock_graphics, &QCheckBox::toggled, this, [this](bool on) { e_.lock_graphics = on; });
@@ -316,10 +311,20 @@ Tv_layer_average::Tv_layer_average(Tlayer_average& mix) : Tv_spectrum_simulation
   connect(show_layer_list, &QPushButton::clicked, this, [this] { show_layer_listClick(); });
 }
 
+namespace {
+
+// The list of the mixed stacks, named after its mix, on the configuration's
+// stack list.
+void show_mixed_stacks(Tlayer_list& list, Tlayer_stack_list* stacks, const std::string& name) {
+  list.the_layer_stack_list = stacks;
+  list.change_name(name);
+  list.show();
+}
+
+}  // namespace
+
 void Tv_layer_average::show_layer_listClick() {
-  mix_.the_layer_list->the_layer_stack_list = mix_.layer_stacks;
-  mix_.the_layer_list->change_name(mix_.object_name + ": Layer stack list");
-  mix_.the_layer_list->show();
+  show_mixed_stacks(*mix_.the_layer_list, mix_.layer_stacks, mix_.object_name + ": Layer stack list");
 }
 
 Tv_ellipsometry_layer_average::Tv_ellipsometry_layer_average(TEllipsometry_layer_average& average)
@@ -329,17 +334,13 @@ Tv_ellipsometry_layer_average::Tv_ellipsometry_layer_average(TEllipsometry_layer
 }
 
 void Tv_ellipsometry_layer_average::Button2Click() {
-  average_.the_layer_list->the_layer_stack_list = average_.layer_stacks;
-  average_.the_layer_list->change_name(average_.object_name + ": layer stacks");
-  average_.the_layer_list->show();
+  show_mixed_stacks(*average_.the_layer_list, average_.layer_stacks, average_.object_name + ": layer stacks");
 }
 
 Tv_layer_list::Tv_layer_list(Tlayer_list& list) : Tv_generic_list(list, list), layers_(list) {
   for (QAction* a : {New_button, edit_button, New2, Edit1})
     if (a) a->setVisible(false);
-  for (auto* bar : findChildren<QToolBar*>())
-    for (QAction* a : bar->actions())
-      if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
+  hide_type_selection(*this);
   grid->viewport()->setAcceptDrops(true);
   grid->viewport()->installEventFilter(this);
   grid->setAcceptDrops(true);
@@ -377,22 +378,9 @@ bool Tv_layer_list::drop_stack(int position) {
 }
 
 bool Tv_layer_list::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == grid->viewport()) {
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-      static_cast<QDragMoveEvent*>(event)->acceptProposedAction();  // every drag is accepted
-      return true;
-    }
-    if (event->type() == QEvent::Drop) {
-      auto* e = static_cast<QDropEvent*>(event);
-      if (e->mimeData()->hasFormat(stack_drag_mime_type)) {
-        bool ok = false;
-        const int position = QString::fromUtf8(e->mimeData()->data(stack_drag_mime_type)).toInt(&ok);
-        if (ok) drop_stack(position);
-      }
-      e->acceptProposedAction();
-      return true;
-    }
-  }
+  if (watched == grid->viewport() &&
+      take_dropped_stack(event, [this](int position) { drop_stack(position); }, /*moves=*/true))
+    return true;
   return Tv_generic_list::eventFilter(watched, event);
 }
 

@@ -147,6 +147,37 @@ class Tspectrum_parameter_dialog : public TBasic_dialog {
 
 // ---------------------------------------------------------------------------
 
+void keep_upper_case(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+    if (t == t.toUpper()) return;
+    const int pos = edit->cursorPosition();
+    edit->setText(t.toUpper());
+    edit->setCursorPosition(pos);
+  });
+}
+
+bool take_dropped_stack(QEvent* event, const std::function<void(int position)>& drop, bool moves) {
+  if (event->type() == QEvent::DragEnter || (moves && event->type() == QEvent::DragMove)) {
+    static_cast<QDragMoveEvent*>(event)->acceptProposedAction();  // every drag is accepted
+    return true;
+  }
+  if (event->type() != QEvent::Drop) return false;
+  auto* e = static_cast<QDropEvent*>(event);
+  if (e->mimeData()->hasFormat(stack_drag_mime_type)) {
+    bool ok = false;
+    const int position = QString::fromUtf8(e->mimeData()->data(stack_drag_mime_type)).toInt(&ok);
+    if (ok) drop(position);
+  }
+  e->acceptProposedAction();
+  return true;
+}
+
+void hide_type_selection(Tv_generic_list& list) {
+  for (auto* bar : list.findChildren<QToolBar*>())
+    for (QAction* a : bar->actions())
+      if (list.Type_selection && bar->widgetForAction(a) == list.Type_selection) a->setVisible(false);
+}
+
 Tv_spectrum_simulation::Tv_spectrum_simulation(TSpectrum_simulation& s) : y_field_window<Tgeneric_y_field>(s), s_(s) {
   build_controls();
   build_menus();
@@ -226,17 +257,8 @@ void Tv_spectrum_simulation::build_controls() {
       recalc_click();
     }
   });
-  auto upper = [](QLineEdit* e) {
-    connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-      if (t != t.toUpper()) {
-        const int pos = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(pos);
-      }
-    });
-  };
-  upper(weight_formula_editor);
-  upper(penalty_editor);
+  keep_upper_case(weight_formula_editor);
+  keep_upper_case(penalty_editor);
   for (QLineEdit* e : {angle_editor, atr_editor, manipulation_editor, weight_formula_editor, penalty_editor})
     connect(e, &QLineEdit::returnPressed, this, [this] { recalc_click(); });
 }
@@ -666,23 +688,8 @@ bool Tv_spectrum_simulation::process_key_input(int key, Qt::KeyboardModifiers mo
 }
 
 bool Tv_spectrum_simulation::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == layer_stack_label) {
-    if (event->type() == QEvent::DragEnter) {
-      auto* e = static_cast<QDragEnterEvent*>(event);
-      e->acceptProposedAction();  // the label accepts every dragged object
-      return true;
-    }
-    if (event->type() == QEvent::Drop) {
-      auto* e = static_cast<QDropEvent*>(event);
-      if (e->mimeData()->hasFormat(stack_drag_mime_type)) {
-        bool ok = false;
-        const int position = QString::fromUtf8(e->mimeData()->data(stack_drag_mime_type)).toInt(&ok);
-        if (ok) assign_stack(position);
-      }
-      e->acceptProposedAction();
-      return true;
-    }
-  }
+  if (watched == layer_stack_label && take_dropped_stack(event, [this](int position) { assign_stack(position); }))
+    return true;
   return y_field_window<Tgeneric_y_field>::eventFilter(watched, event);
 }
 
@@ -814,9 +821,7 @@ bool Tv_spectra_list::eventFilter(QObject* watched, QEvent* event) {
 
 Tv_angle_list::Tv_angle_list(Tangle_list& list) : Tv_generic_list(list, list) {
   if (edit_button) edit_button->setVisible(false);
-  for (auto* bar : findChildren<QToolBar*>())
-    for (QAction* a : bar->actions())
-      if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
+  hide_type_selection(*this);
   if (Edit1) Edit1->setVisible(false);
   if (Update1) Update1->setVisible(false);
   set_grid();

@@ -20,6 +20,7 @@
 // window without the edit button and type selector.
 
 #include <QPointer>
+#include <functional>
 #include <initializer_list>
 
 #include "core/gui/command_table.h"
@@ -38,6 +39,17 @@ class Tangle_list;
 
 inline constexpr const char* spectrum_drag_mime_type = "application/x-simulated-spectrum-index";
 inline constexpr const char* stack_drag_mime_type = "application/x-layer-stack-index";
+
+// What the simulation windows do alike.
+// Upper-cases what is typed into a formula field, where the cursor is.
+void keep_upper_case(QLineEdit* edit);
+// The drag events of a control that takes layer stacks dragged from the stack
+// list window: every drag is accepted (with `moves` its moves too), and the
+// position in the stack list that a dropped stack (stack_drag_mime_type)
+// carries goes to `drop`. True when the event was one of these.
+bool take_dropped_stack(QEvent* event, const std::function<void(int position)>& drop, bool moves = false);
+// Hides the type selector of a list window of one type.
+void hide_type_selection(Tv_generic_list& list);
 
 class Tv_spectrum_simulation : public y_field_window<Tgeneric_y_field> {
  public:
