@@ -24,6 +24,7 @@
 #include "core/gui/text_editors.h"
 #include "core/message_board.h"
 #include "core/spectral_units.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "layers/layer_stack.h"
 #include "layers/layer_stack_list.h"
@@ -507,15 +508,8 @@ void Tv_spectrum_simulation::edit_validation_rules() {
   for (const std::string& r : s_.validate_measured_spectra_rules) text += r + "\n";
   if (!edit_memo_string("Validation rules for measured spectrum", text)) return;
   s_.validate_measured_spectra_rules.clear();
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!trim(line).empty()) s_.validate_measured_spectra_rules.push_back(line);
-    start = end + 1;
-  }
+  for (std::string& line : lines_of_text(text))
+    if (!trim(line).empty()) s_.validate_measured_spectra_rules.push_back(std::move(line));
   s_.measured_data_validation_ok = s_.measured_data_validation();
   user_interaction_service().show_message(s_.object_name,
                                           s_.measured_data_validation_ok ? "Validation ok" : "Validation failed!");
