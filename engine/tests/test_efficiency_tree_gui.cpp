@@ -119,8 +119,8 @@ TEST_F(EfficiencyTree, OwnedObjectsHangBelowTheirSpectraWithTheTransitionListBel
   EXPECT_EQ(w.last_object(), cc->ie->field.get());
   auto* ew = dynamic_cast<Tv_internal_efficiency*>(cc->ie->field->window());
   ASSERT_NE(ew, nullptr);
-  ASSERT_NE(ew->Transitions1, nullptr);
-  EXPECT_EQ(ew->Transitions1->text(), "Definition");
+  ASSERT_NE(command_action(ew, "transitions"), nullptr);
+  EXPECT_EQ(command_action(ew, "transitions")->text(), "Definition");
   // A photoluminescence spectrum's list keeps its caption.
   TPL_Spectrum_Simulation pl;
   EXPECT_EQ(pl.ie->my_PL_transitions->object_name, "PL transitions");
