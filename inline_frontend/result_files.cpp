@@ -79,16 +79,28 @@ std::string copy_to_temporary(const std::string& source, const std::string& targ
   return copy_to_temporary_file(source, target, options, error);
 }
 
-// Gives temp the name target unless a file of that name exists.
+write_outcome outcome_of(new_file_outcome saved) {
+  switch (saved) {
+    case new_file_outcome::saved: return write_outcome::written;
+    case new_file_outcome::name_taken: return write_outcome::target_exists;
+    default: return write_outcome::failed;
+  }
+}
+
+// Gives the complete temporary file temp the name target unless an entry of
+// that name exists (core's naming step that never replaces). A temporary
+// file that is to be kept when the name is taken cannot go through that
+// step, which removes it: it is named by the same refusing rename.
 write_outcome name_without_replacing(const std::string& temp, const std::string& target, bool keep_temporary,
                                      std::string* temporary_name) {
   if (temporary_name) *temporary_name = temp;
+  if (!keep_temporary) return outcome_of(name_new_file(temp, target));
   const int e = rename_unless_taken(temp, target);
-  if (e == 0) return write_outcome::written;
-  if (e == EEXIST) {
-    if (!keep_temporary) ::unlink(temp.c_str());
-    return write_outcome::target_exists;
+  if (e == 0) {
+    sync_folder_of(target);
+    return write_outcome::written;
   }
+  if (e == EEXIST) return write_outcome::target_exists;
   ::unlink(temp.c_str());
   return write_outcome::failed;
 }
@@ -97,6 +109,7 @@ write_outcome name_without_replacing(const std::string& temp, const std::string&
 
 write_outcome write_file_without_replacing(const std::string& target, const std::string& bytes, bool keep_temporary,
                                            std::string* temporary_name) {
+  if (!keep_temporary) return outcome_of(save_new_file_atomically(target, std::string_view(bytes)));
   const std::string folder = fs::path(target).parent_path().string();
   const std::string temp = temporary_filename(folder);
   if (temp.empty()) return write_outcome::failed;

@@ -361,18 +361,10 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
       error.clear();
       std::error_code ec;
       fs::create_directories(f.archive_path, ec);
-      const std::string temp = f.archive_path + "/" + f.id + ".tmp";
       const std::string target = f.archive_path + "/" + f.results_fn;
-      bool ok = save_file_atomically(temp, std::string_view(bytes), &error);
-      if (ok) {
-        const int e = rename_unless_taken(temp, target);
-        if (e == EEXIST) remove_file(temp);  // the first result of that name stays
-        ok = e == 0 || e == EEXIST;
-        if (!ok) {
-          remove_file(temp);
-          error = std::strerror(e);
-        }
-      }
+      // The first result of that name stays.
+      const new_file_outcome saved = save_new_file_atomically(target, std::string_view(bytes), &error);
+      const bool ok = saved == new_file_outcome::saved || saved == new_file_outcome::name_taken;
       f.archive_done = written("write:" + f.archive_path, ok, target);
       if (f.archive_done) filing_step("archive");
     }

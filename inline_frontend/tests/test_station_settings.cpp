@@ -298,6 +298,15 @@ TEST_F(TempRoot, ResultFilesKeepOrReplaceAsTheirPlaceAsks) {
   EXPECT_EQ(content, "two");
   EXPECT_EQ(write_file_without_replacing((root / "s.txt").string(), "x", false), write_outcome::written);
   EXPECT_EQ(write_file_without_replacing((root / "missing/s.txt").string(), "x", false), write_outcome::failed);
+  // Without keeping, a taken name leaves the file there as it was and no
+  // temporary file beside it (only the one kept above).
+  EXPECT_EQ(write_file_without_replacing(target, "four", false), write_outcome::target_exists);
+  std::ifstream again(target);
+  again >> content;
+  EXPECT_EQ(content, "two");
+  int temporaries = 0;
+  for (const auto& e : fs::directory_iterator(root)) temporaries += e.path().extension() == ".tmp";
+  EXPECT_EQ(temporaries, 1);
 
   EXPECT_FALSE(archive_available(kalda, ""));
   EXPECT_TRUE(archive_available(kalda, "/elsewhere/"));
