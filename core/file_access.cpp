@@ -153,6 +153,8 @@ bool in_program_folders(const std::string& path) {
   return false;
 }
 
+std::string configuration_origin::folder() const { return fs::path(resolved_file).parent_path().string(); }
+
 configuration_origin configuration_origin_of(const std::string& configuration_file) {
   configuration_origin origin;
   if (configuration_file.empty()) return origin;

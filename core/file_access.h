@@ -68,6 +68,9 @@ bool in_program_folders(const std::string& path);
 struct configuration_origin {
   std::string resolved_file;
   bool trusted = true;
+  // The folder of the resolved file (the base of the configuration's
+  // relative names), without a trailing "/"; empty without a file.
+  std::string folder() const;
 };
 // The origin of a configuration file known only by its name (not opened
 // here): the name made absolute and resolved now, trusted by that path.

@@ -15,6 +15,7 @@
 #include "core/buffered_copy.h"
 #include "core/error_text.h"
 #include "core/generations.h"
+#include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/timing.h"
 
@@ -134,6 +135,31 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
 std::optional<std::string> read_file_text(const std::string& path, const file_size_limit& limit, std::string* error,
                                           bool* too_large) {
   auto bytes = read_file_bytes(path, limit, error, too_large);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<std::vector<std::uint8_t>> read_file_bytes_or_show_refusal(const std::string& path,
+                                                                         const file_size_limit& limit,
+                                                                         refusal_shown shown, std::string* error,
+                                                                         bool* too_large) {
+  std::string why;
+  bool refused = false;
+  auto bytes = read_file_bytes(path, limit, &why, &refused);
+  if (refused) {
+    if (shown == refusal_shown::as_error)
+      show_error_message(why);
+    else
+      message_board_message(why);
+  }
+  if (too_large) *too_large = refused;
+  if (!bytes) set_error(error, why);
+  return bytes;
+}
+
+std::optional<std::string> read_file_text_or_show_refusal(const std::string& path, const file_size_limit& limit,
+                                                          refusal_shown shown, std::string* error, bool* too_large) {
+  auto bytes = read_file_bytes_or_show_refusal(path, limit, shown, error, too_large);
   if (!bytes) return std::nullopt;
   return std::string(bytes->begin(), bytes->end());
 }

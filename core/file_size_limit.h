@@ -29,6 +29,9 @@ inline constexpr file_size_limit fit_parameter_set_file_limit{std::uint64_t{4} <
 // Measurements: a spectrum of the largest point limit written as text with
 // many columns, or a multi-spectrum SPC file, holds a few megabytes.
 inline constexpr file_size_limit measurement_file_limit{std::uint64_t{64} << 20, "measurement"};
+// Page lists of presentations (the names of the pages, one a line) name a
+// few hundred pages at most; each reader names the list in its own words.
+inline constexpr std::uint64_t page_list_max_bytes = std::uint64_t{1} << 20;
 
 // The refusal of a file beyond the limit ("The measurement x.dat is 2048 MB
 // large; at most 64 MB are read, so it was not read"), or empty when its size
@@ -46,3 +49,20 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path
                                                          std::string* resolved_path = nullptr);
 std::optional<std::string> read_file_text(const std::string& path, const file_size_limit& limit, std::string* error,
                                           bool* too_large = nullptr);
+
+// Where a reader shows the refusal of a file beyond its limit: through
+// show_error_message (a box while error popups are on, the board otherwise)
+// or as a line of the message board.
+enum class refusal_shown { as_error, on_board };
+// Read like read_file_bytes / read_file_text and show the refusal of a file
+// beyond the limit where `shown` says. Any other failure shows nothing: the
+// caller tells it in its own words (*error holds why) or keeps quiet (a
+// missing optional file is no news); *too_large tells the two apart.
+std::optional<std::vector<std::uint8_t>> read_file_bytes_or_show_refusal(const std::string& path,
+                                                                         const file_size_limit& limit,
+                                                                         refusal_shown shown,
+                                                                         std::string* error = nullptr,
+                                                                         bool* too_large = nullptr);
+std::optional<std::string> read_file_text_or_show_refusal(const std::string& path, const file_size_limit& limit,
+                                                          refusal_shown shown, std::string* error = nullptr,
+                                                          bool* too_large = nullptr);

@@ -30,9 +30,15 @@ std::string with_slash(const std::string& folder) {
   return folder + "/";
 }
 
+std::string with_slash_unless_empty(const std::string& folder) { return folder.empty() ? folder : with_slash(folder); }
+
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::string folder_part_of(const std::string& path) {
+  return path.find('/') == std::string::npos ? std::string() : folder_of(path);
 }
 
 namespace {

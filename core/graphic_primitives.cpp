@@ -38,33 +38,6 @@ class brush_scope {
   surface_brush saved_;
 };
 
-// Decodes one UTF-8 character at i (advancing i); invalid bytes pass as themselves.
-char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  auto cont = [&](std::size_t k) -> int {
-    if (i + k >= s.size()) return -1;
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
-  };
-  if (b0 >= 0xC2 && b0 < 0xE0 && cont(1) >= 0) {
-    char32_t c = ((b0 & 0x1F) << 6) | cont(1);
-    i += 2;
-    return c;
-  }
-  if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) >= 0 && cont(2) >= 0) {
-    char32_t c = ((b0 & 0x0F) << 12) | (cont(1) << 6) | cont(2);
-    i += 3;
-    return c;
-  }
-  if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) >= 0 && cont(2) >= 0 && cont(3) >= 0) {
-    char32_t c = ((b0 & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
-    i += 4;
-    return c;
-  }
-  ++i;
-  return b0;
-}
-
 // The symbol face's code points 0x20..0x7E and 0xA0..0xFF.
 constexpr char32_t symbol_low[95] = {
     0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B,
@@ -212,7 +185,7 @@ std::string symbol_font_text(std::string_view text) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
-    const char32_t c = next_char(text, i);
+    const char32_t c = next_code_point(text, i);
     if (c >= 0x20 && c <= 0x7E)
       append_utf8(out, symbol_low[c - 0x20]);
     else if (c >= 0xA0 && c <= 0xFF)

@@ -352,13 +352,8 @@ void object_list::append_objects(object_stream& stream) {
 
 bool object_list::append_action() {
   vexor_object& self = list_object();
-  std::string error;
-  bool too_large = false;
-  auto bytes = read_file_bytes(self.configuration_filename, object_file_limit, &error, &too_large);
-  if (!bytes) {
-    if (too_large) show_error_message(error);
-    return false;
-  }
+  auto bytes = read_file_bytes_or_show_refusal(self.configuration_filename, object_file_limit, refusal_shown::as_error);
+  if (!bytes) return false;
   object_stream stream(std::move(*bytes));
   if (!read_generation(stream)) return false;
   if (generation_is_newer(file_object_version)) {
@@ -412,11 +407,7 @@ void nv_generic_list::create_treeview_item(object_tree_node*& parent) {
 void nv_generic_list::write_report(workbook_service* workbook, std::uint8_t mode) {
   if (!workbook) return;
   const std::string sheet = object_name;
-  workbook->select_or_create_sheet(sheet);
-  if (mode == 1) {
-    workbook->clear_sheet();
-    workbook->write_cell_text(sheet, 1, 1, object_name);
-    workbook->write_cell_text(sheet, 1, 5, clock_time_text());
+  if (report_sheet_head(*workbook, sheet, mode, 5, clock_time_text())) {
     for (int r = 1; r < row_count; ++r) workbook->write_cell_text(sheet, r + 4, 1, row_name(r));
     for (int c = 0; c < col_count; ++c) workbook->write_cell_text(sheet, 4, c + 1, column_name(c));
     for (int r = 1; r <= item_count(); ++r)

@@ -283,11 +283,21 @@ namespace {
 constexpr file_size_limit plot_parameter_file_limit{std::uint64_t{1} << 20, "plot parameter file"};
 }  // namespace
 
+void set_default_plot_parameters(xy_plotparameter_object& p) {
+  p.title = "Title of test plot";
+  p.title_height = 7;
+  p.frame_mode = 1;
+  p.line_mode = 1;
+  p.grid_line_mode = 3;
+  p.pen_data = 4;
+  p.pen_frame = 1;
+  p.pen_grid = 2;
+  p.x_axis->set_layout("x-axis", "x-axis", "", 1, 0, 1, 0.1f, 50, 200);
+  p.y_axis->set_layout("y-axis", "y-axis", "", 1, 0, 2, 1, 35, 150);
+}
+
 bool read_plotpara_object_from_file(const std::string& file_name, xy_plotparameter_object& para) {
-  std::string error;
-  bool too_large = false;
-  auto bytes = read_file_bytes(file_name, plot_parameter_file_limit, &error, &too_large);
-  if (too_large) show_error_message(error);
+  auto bytes = read_file_bytes_or_show_refusal(file_name, plot_parameter_file_limit, refusal_shown::as_error);
   if (!bytes || bytes->size() < xy_plotparameter_record_size) return false;
   object_stream s(std::move(*bytes));
   try {

@@ -125,6 +125,13 @@ class xy_plotparameter_object {
   float reasonable_height() const { return static_cast<float>(1.2 * y_axis->len + y_axis->offset); }
 };
 
+// The plot parameters of a new graph: the title "Title of test plot" 7 mm
+// high, frame and lines drawn, the grid in both directions (mode 3), pen 4
+// for the data, 1 for the frame and 2 for the grid; an x axis "x-axis" from
+// 0 to 1 (ticks 0.1, offset 50, length 200) and a y axis "y-axis" from 0 to 2
+// (ticks 1, offset 35, length 150), one decimal each.
+void set_default_plot_parameters(xy_plotparameter_object& p);
+
 // Reads one raw 2380-byte record from a ".2d" file. A missing, unreadable or
 // short file returns false and leaves the object as it was; a file beyond
 // 1 MB is refused unread with a message.

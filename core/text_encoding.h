@@ -7,6 +7,13 @@
 #include <string_view>
 #include <vector>
 
+// Decodes the UTF-8 character at s[i] (i < s.size()) and advances i past
+// it. Where no valid character begins (a stray continuation byte, an
+// overlong form, a surrogate, a value above U+10FFFF, a sequence cut short)
+// it gives U+FFFD and passes over the lead byte and the continuation bytes
+// that were still valid, at least one byte: "\xE2\x82A" gives U+FFFD, 'A'.
+char32_t next_code_point(std::string_view s, std::size_t& i);
+
 // UTF-8 to UTF-16 code units (invalid sequences become U+FFFD).
 std::u16string utf8_to_utf16(std::string_view utf8);
 // UTF-16 code units to UTF-8 (unpaired surrogates become U+FFFD).

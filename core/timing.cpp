@@ -1,6 +1,7 @@
 #include "core/timing.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <condition_variable>
 #include <mutex>
@@ -221,3 +222,36 @@ std::string local_time_text(const std::string& format) {
 }
 
 std::string clock_time_text() { return local_time_text("%H:%M:%S"); }
+
+namespace {
+// The day the local day counts start from.
+constexpr std::chrono::sys_days local_day_origin{std::chrono::year{1899} / std::chrono::December / 30};
+}  // namespace
+
+double local_time_as_days() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const long long ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  const sys_days today{year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday};
+  const double seconds = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(ms) / 1000.0;
+  return static_cast<double>((today - local_day_origin).count()) + seconds / 86400.0;
+}
+
+std::optional<std::chrono::system_clock::time_point> time_point_from_local_days(double days) {
+  using namespace std::chrono;
+  // Local wall-clock seconds since 1 January 1970, then the C library's
+  // local time rules for that wall-clock time.
+  constexpr double days_before_1970 = static_cast<double>((sys_days{year{1970} / January / 1} - local_day_origin).count());
+  const double seconds = (days - days_before_1970) * 86400.0;
+  if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11) return std::nullopt;
+  const auto wall = static_cast<std::time_t>(std::floor(seconds));
+  std::tm tm{};
+  if (!gmtime_r(&wall, &tm)) return std::nullopt;
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+  return system_clock::from_time_t(t);
+}

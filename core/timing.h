@@ -8,8 +8,10 @@
 // Without a pump (tests, hidden engines) a wait simply sleeps, ending early
 // when the program is told to terminate.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // The 32-bit tick count seen by the last call of my_gettickcount (0 at start).
@@ -54,6 +56,16 @@ std::int64_t ms_since_last_time_marker();
 std::string local_time_text(const std::string& format);
 // The local time of day as "HH:MM:SS" (list reports, load traces).
 std::string clock_time_text();
+
+// Local day counts, the time stamps of scans, automation steps and stored
+// results: days since 30 December 1899 of the local wall clock, the time of
+// day as the fraction.
+// The present local time as such a count (milliseconds kept).
+double local_time_as_days();
+// The time point a local day count stands for (the local time zone and its
+// daylight saving time from the C library); nothing when the count is no
+// usable date (not finite, or beyond about 3000 years).
+std::optional<std::chrono::system_clock::time_point> time_point_from_local_days(double days);
 
 // Processes and memory.
 // The resident set size of this process in bytes; throws std::system_error

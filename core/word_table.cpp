@@ -69,20 +69,10 @@ int tab_columns(const std::string& line) { return static_cast<int>(std::count(li
 constexpr file_size_limit word_table_file_limit{std::uint64_t{16} << 20, "word table"};
 constexpr file_size_limit dictionary_file_limit{std::uint64_t{16} << 20, "dictionary"};
 
-// Reads a word table or dictionary of at most `limit`; a larger file is
-// refused with its message.
-std::optional<std::vector<std::uint8_t>> read_table_file(const std::string& file_name, const file_size_limit& limit) {
-  std::string error;
-  bool too_large = false;
-  auto bytes = read_file_bytes(file_name, limit, &error, &too_large);
-  if (too_large) show_error_message(error);
-  return bytes;
-}
-
 }  // namespace
 
 bool read_text_file_lines(const std::string& file_name, std::vector<std::string>& lines) {
-  auto bytes = read_table_file(file_name, word_table_file_limit);
+  auto bytes = read_file_bytes_or_show_refusal(file_name, word_table_file_limit, refusal_shown::as_error);
   if (!bytes) return false;
   const auto& b = *bytes;
   std::string text;
@@ -208,7 +198,7 @@ void sprachen::save_to_stream(object_stream& stream) const {
 }
 
 bool sprachen::load_from_file(const std::string& file_name) {
-  auto bytes = read_table_file(file_name, word_table_file_limit);
+  auto bytes = read_file_bytes_or_show_refusal(file_name, word_table_file_limit, refusal_shown::as_error);
   if (!bytes || bytes->size() < 12) return false;
   object_stream stream(std::move(*bytes));
   char tag[7];
@@ -320,7 +310,7 @@ void dictionary_type::delete_vocabulary(const std::string& source) {
 }
 
 bool dictionary_type::load_from_file(const std::string& file_name) {
-  auto bytes = read_table_file(file_name, dictionary_file_limit);
+  auto bytes = read_file_bytes_or_show_refusal(file_name, dictionary_file_limit, refusal_shown::as_error);
   if (!bytes) return false;
   const std::vector<std::string> lines =
       lines_at_any_break(cp1252_to_utf8(std::string(bytes->begin(), bytes->end())), after_last_break::no_line);

@@ -13,6 +13,7 @@
 // missing worksheet gives empty text, a number read reads the active one. The cursor and selection
 // queries (row, col, selection_rect_*) and last_row/last_col are 0-based.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,20 @@ class workbook_service {
   virtual bool store_config(object_stream& s) = 0;
   virtual void load_config(object_stream& s) = 0;
 };
+
+// The head of a list's report on its own sheet: the sheet is selected
+// (appended when missing) and, for a full report (mode 1), cleared and given
+// the sheet's name in A1 and the time text in row 1, column time_column.
+// True when the full report is to be written below the head.
+inline bool report_sheet_head(workbook_service& book, const std::string& sheet, std::uint8_t mode, int time_column,
+                              const std::string& time) {
+  book.select_or_create_sheet(sheet);
+  if (mode != 1) return false;
+  book.clear_sheet();
+  book.write_cell_text(sheet, 1, 1, sheet);
+  book.write_cell_text(sheet, 1, time_column, time);
+  return true;
+}
 
 // The program's one workbook; absent (nullptr) until the engine sets it.
 inline workbook_service*& report_window_slot() {

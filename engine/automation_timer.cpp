@@ -261,9 +261,7 @@ std::string generate_sample_description(const std::string& description, bool mer
 }
 
 std::string sample_info_file(const std::string& folder) {
-  std::string f = folder;
-  if (!f.empty() && f.back() != '/') f += '/';
-  return f + "_____last_sample_info.txt";
+  return with_slash_unless_empty(folder) + "_____last_sample_info.txt";
 }
 
 bool store_sample_description_in_folder(const std::string& folder, const sample_info& info) {
@@ -273,15 +271,12 @@ bool store_sample_description_in_folder(const std::string& folder, const sample_
 }
 
 void load_sample_description_from_folder(const std::string& folder, sample_info& info) {
-  std::string error;
   bool too_large = false;
-  const auto text = read_file_text(sample_info_file(folder), sample_info_file_limit, &error, &too_large);
+  const auto text =
+      read_file_text_or_show_refusal(sample_info_file(folder), sample_info_file_limit, refusal_shown::on_board, nullptr, &too_large);
   if (!text) {
     // A file beyond the limit is no sample description: the one there was stays.
-    if (too_large)
-      message_board_message(error);
-    else
-      info = sample_info{"---", 0, 0, 0};
+    if (!too_large) info = sample_info{"---", 0, 0, 0};
     return;
   }
   std::istringstream in(*text);

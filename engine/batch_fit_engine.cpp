@@ -325,7 +325,7 @@ void vexor_batch_engine::smooth_input_spectrum(int k, float wn_min, float wn_max
 
 std::string vexor_batch_engine::configuration_folder() {
   // The folder of the file actually opened, as decided at the load.
-  return std::filesystem::path(m.configuration_in_use().resolved_file).parent_path().string();
+  return m.configuration_in_use().folder();
 }
 std::string vexor_batch_engine::pre_fit_script() { return m.pre_fit_script; }
 void vexor_batch_engine::execute_script_by_name(const std::string& name) {

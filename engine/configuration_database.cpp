@@ -32,8 +32,7 @@ const char* const profile_secret[2] = {"configuration database profile 1 passwor
 const char* const ado_secret = "configuration database SQL Server connection string";
 
 std::string folder_file(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  return with_slash_unless_empty(folder) + name;
 }
 
 }  // namespace

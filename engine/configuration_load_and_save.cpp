@@ -301,7 +301,7 @@ int untrusted_configuration_answer(TVEXOR_98_main& m, const std::string& situati
                                    const std::string& run_now, const std::string& and_run) {
   // The folder of the file actually opened, not of the name.
   const std::string file = m.configuration_in_use().resolved_file;
-  const std::string folder = std::filesystem::path(file).parent_path().string();
+  const std::string folder = m.configuration_in_use().folder();
   std::vector<std::string> choices{leave, run_now};
   const bool may_trust = !folder.empty() && !in_program_folders(file);
   if (may_trust) choices.push_back("Trust the folder " + folder + and_run);

@@ -5,6 +5,7 @@
 
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
@@ -37,7 +38,6 @@ exsitu_import_dialog_handler& dialog_handler() {
 }
 constexpr const char* all_files_filter = "All file types (*.*)";
 
-std::string folder_of(const std::string& path) { return fs::path(path).parent_path().string(); }
 std::string name_of(const std::string& path) { return fs::path(path).filename().string(); }
 // The file name without folder and without its last four characters.
 std::string name_without_extension4(const std::string& path) {
@@ -68,6 +68,20 @@ std::optional<std::vector<std::string>> load_lines(const std::string& path) {
 void update_command(TVEXOR_98_main& m) {
   m.update_data();
   m.update_plot();
+}
+
+// The file of an import chosen in the open dialog started in `folder`, which
+// then remembers the file's folder. Without a choice the command says so and
+// ends: "No file selected", and the data and plot are brought up to date.
+std::optional<std::string> chosen_import_file(TVEXOR_98_main& m, std::string& folder) {
+  auto file = open_in(folder);
+  if (!file) {
+    show_error_message(no_file_selected_message);
+    update_command(m);
+    return std::nullopt;
+  }
+  folder = folder_part_of(*file);
+  return file;
 }
 
 template <class F>
@@ -142,7 +156,7 @@ void ostrand_import(TVEXOR_98_main& m, bool insitu, bool pane_wizard) {
   const auto file = open_in(m.ostrand_import_path);
   if (!file) return;
   program_settings& settings = program_wide_settings();
-  m.ostrand_import_path = folder_of(*file);
+  m.ostrand_import_path = folder_part_of(*file);
   auto lines = load_lines(*file);
   if (lines) {
     if (m.the_spectra) m.the_spectra->delete_all_ostrand_r_t_measurements();
@@ -237,14 +251,9 @@ void export_simulated_spectra_to_ostrand_exsitu_file(TVEXOR_98_main& m) {
 namespace {
 
 void quenta_exsitu(TVEXOR_98_main& m, bool iic) {
-  const auto file = open_in(m.quenta_ngq_import_path);
-  if (!file) {
-    show_error_message(no_file_selected_message);
-    update_command(m);
-    return;
-  }
+  const auto file = chosen_import_file(m, m.quenta_ngq_import_path);
+  if (!file) return;
   program_settings& settings = program_wide_settings();
-  m.quenta_ngq_import_path = folder_of(*file);
   if (auto lines = load_lines(*file)) {
     const std::vector<std::string> positions = quenta_positions(*lines);
     save_ostrand_positions(m, positions);
@@ -324,13 +333,8 @@ void extract_tree(const std::string& root, const std::string& output, std::optio
       if (e.is_regular_file() && lower_case(e.path().extension().string()) == ".csv") csv.push_back(e.path());
     std::sort(csv.begin(), csv.end());
     for (const fs::path& file : csv) {
-      std::string error;
-      bool too_large = false;
-      auto text = read_file_text(file.string(), measurement_file_limit, &error, &too_large);
-      if (!text) {
-        if (too_large) show_error_message(error);
-        continue;
-      }
+      auto text = read_file_text_or_show_refusal(file.string(), measurement_file_limit, refusal_shown::as_error);
+      if (!text) continue;
       int refused = 0;
       const auto files = quenta_result_channel_files(lines_of_text(*text), pane_id, &refused);
       report_refused(refused);
@@ -369,7 +373,7 @@ std::string extract_single_spectra_from_single_quenta_csv_file(TVEXOR_98_main& m
     return {};
   }
   report_refused(split.refused);
-  const std::string output = (fs::path(folder_of(*file)) / split.pane_id).string();
+  const std::string output = (fs::path(folder_part_of(*file)) / split.pane_id).string();
   if (!write_files(output, split.files)) return {};
   return output;
 }
@@ -379,13 +383,8 @@ std::string extract_single_spectra_from_single_quenta_csv_file(TVEXOR_98_main& m
 // ---------------------------------------------------------------------------
 
 void import_all_spectra_from_scan_file(TVEXOR_98_main& m) {
-  const auto file = open_in(m.scan_import_path);
-  if (!file) {
-    show_error_message(no_file_selected_message);
-    update_command(m);
-    return;
-  }
-  m.scan_import_path = folder_of(*file);
+  const auto file = chosen_import_file(m, m.scan_import_path);
+  if (!file) return;
   scan_data cube;
   try {
     cube.loadfromfile(*file);
@@ -443,7 +442,7 @@ void import_all_spectra_from_scan_file(TVEXOR_98_main& m) {
 void import_all_spectra_from_woollam_dat_file(TVEXOR_98_main& m) {
   const auto file = open_in(m.ostrand_import_path);
   if (!file) return;
-  m.ostrand_import_path = folder_of(*file);
+  m.ostrand_import_path = folder_part_of(*file);
   if (auto lines = load_lines(*file)) {
     exsitu_import_request request;
     request.caption = "Woollam import";
@@ -469,13 +468,8 @@ void wvase32_like(TVEXOR_98_main& m, std::string& folder_field, bool tohospec) {
   if (auto answer = user_interaction_service().input_box("Sample ID", "Enter the sample description",
                                                         m.engine_settings::sample_description))
     set_sample(m, *answer);
-  const auto file = open_in(folder_field);
-  if (!file) {
-    show_error_message(no_file_selected_message);
-    update_command(m);
-    return;
-  }
-  folder_field = folder_of(*file);
+  const auto file = chosen_import_file(m, folder_field);
+  if (!file) return;
   for_each_flagged_spectrum(m, [&](TSpectrum_simulation& s, int) {
     if (auto* e = dynamic_cast<TEllipsometry*>(&s)) {
       e->import_wvase32_elli(*file);
@@ -501,14 +495,9 @@ void import_all_spectra_from_tohospec3100_ascii_file(TVEXOR_98_main& m) {
 }
 
 void import_all_spectra_from_sentech_spectraray_files(TVEXOR_98_main& m) {
-  const auto file = open_in(m.sentech_import_path);
-  if (!file) {
-    show_error_message(no_file_selected_message);
-    update_command(m);
-    return;
-  }
-  const std::string folder = folder_of(*file);
-  m.sentech_import_path = folder;
+  const auto file = chosen_import_file(m, m.sentech_import_path);
+  if (!file) return;
+  const std::string folder = m.sentech_import_path;
   const std::string sample = sentech_sample_name(*file);
   set_sample(m, sample);
   for_each_flagged_spectrum(m, [&](TSpectrum_simulation& s, int) {
@@ -531,13 +520,8 @@ void import_all_spectra_from_sentech_spectraray_files(TVEXOR_98_main& m) {
 // ---------------------------------------------------------------------------
 
 void import_all_spectra_from_window_text_file(TVEXOR_98_main& m) {
-  const auto file = open_in(m.sentech_import_path);
-  if (!file) {
-    show_error_message(no_file_selected_message);
-    update_command(m);
-    return;
-  }
-  m.sentech_import_path = folder_of(*file);
+  const auto file = chosen_import_file(m, m.sentech_import_path);
+  if (!file) return;
   set_sample(m, name_of(*file));
   for_each_flagged_spectrum(m, [&](TSpectrum_simulation& s, int) {
     if (s.is_ellipsometry()) return;
@@ -552,7 +536,7 @@ void import_all_spectra_from_window_text_file(TVEXOR_98_main& m) {
 void import_pane_wizard_spectra_from_window_text_file(TVEXOR_98_main& m, int stack_number, int layer_row) {
   const auto file = open_in(m.sentech_import_path);
   if (file) {
-    m.sentech_import_path = folder_of(*file);
+    m.sentech_import_path = folder_part_of(*file);
     if (!m.stacks || m.stacks->item_count() == 0) {
       show_error_message(no_stack_for_pane_wizard_message);
     } else if (stack_number <= m.stacks->item_count()) {

@@ -84,7 +84,7 @@ void TPallax_designer::read_wanted_window_dimensions(const std::string& file_nam
   auto value = [&](const std::string& key, std::int32_t fallback) {
     std::int32_t v = fallback;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      if (lower_case(trim(lines[i])) == key) {
+      if (lower_trimmed(lines[i]) == key) {
         std::int32_t parsed = 0;
         if (integer_from_string(trim(lines[i + 1]), parsed)) v = parsed;
       }

@@ -21,6 +21,7 @@
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
+#include "core/timing.h"
 #include "core/user_interaction.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
@@ -74,17 +75,6 @@ std::string messages_text(const import_messages& m) {
     }
   if (taken < total) text += (text.empty() ? "(" : " (and ") + std::to_string(total - taken) + " further messages)";
   return text;
-}
-
-// The current time as a day count from 30 December 1899 (local time).
-double date_time_now() {
-  using namespace std::chrono;
-  const auto t = system_clock::to_time_t(system_clock::now());
-  std::tm local{};
-  localtime_r(&t, &local);
-  const double seconds_of_day = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-  const sys_days local_day = floor<days>(sys_seconds{seconds{t + local.tm_gmtoff}});
-  return static_cast<double>((local_day - sys_days{year{1899} / December / 30}).count()) + seconds_of_day / 86400.0;
 }
 
 }  // namespace
@@ -587,11 +577,11 @@ void engine_automation_adapter::acquire_reference_spectra() {
 }
 
 void engine_automation_adapter::spectra_automation_step(std::int32_t time_ms, std::int32_t step, const std::string&) {
-  m_.the_spectra->process_automation_step(date_time_now(), time_ms, step);
+  m_.the_spectra->process_automation_step(local_time_as_days(), time_ms, step);
 }
 
 void engine_automation_adapter::views_automation_step(std::int32_t time_ms, std::int32_t step, const std::string&) {
-  m_.views->process_automation_step(date_time_now(), time_ms, step);
+  m_.views->process_automation_step(local_time_as_days(), time_ms, step);
 }
 
 void engine_automation_adapter::execute_triggers() { m_.the_spectrometers->execute_triggers(); }

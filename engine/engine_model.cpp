@@ -238,7 +238,7 @@ void TVEXOR_98_main::report_error(const std::string& text) {
 // lookups
 
 vexor_object* TVEXOR_98_main::object_from_name(const std::string& name) {
-  const std::string n = lower_case(trim(name));
+  const std::string n = lower_trimmed(name);
   if (n == "materials") return the_df_list.get();
   if (n == "layer stacks") return stacks.get();
   if (vexor_object* s = stacks->object_from_name(name)) return s;

@@ -231,7 +231,6 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // measurement. Without one the deviation shows no_deviation_text and the
   // rating is empty.
   virtual bool has_deviation();
-  static constexpr const char* no_deviation_text = "---";
   void compute_rating();
   virtual void start_ole_update();
   // A spectrum changed outside the pipeline (a quantity turned its angle):

@@ -171,7 +171,7 @@ float TVEXOR_98_main::value_from_name(const std::string& name) {
     auto r = equation::FunktionsBerechnung(tree.get(), 0);
     if (r.ok()) return static_cast<float>(r.value);
   }
-  const std::string n = lower_case(trim(name));
+  const std::string n = lower_trimmed(name);
   for (int i = 0; i < masters->no_masters(); ++i)
     if (master_parameter* m = masters->master(i); m && lower_case(m->name) == n) return m->the_value;
   for (int i = 0; i < the_fit_parameters->no_fit_parameters(); ++i)

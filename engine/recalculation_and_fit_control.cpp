@@ -284,8 +284,7 @@ bool TVEXOR_98_main::load_fp_set() {
   if (fp_sets->no_fp_sets() == 0 || fp_sets->grid_row < 1) return false;
   fp_set* set = fp_sets->set(fp_sets->grid_row);
   if (!set) return false;
-  std::filesystem::path folder = std::filesystem::path(configuration_in_use().resolved_file).parent_path();
-  const std::string file = (folder / set->filename).string();
+  const std::string file = (std::filesystem::path(configuration_in_use().folder()) / set->filename).string();
   if (!load_fit_parameter_set(file)) return false;
   tolerance = set->tolerance;
   time_threshold = set->time_threshold;

@@ -72,13 +72,8 @@ void TVEXOR_98_main::insert_old_filename(const std::string& name) {
 }
 
 void TVEXOR_98_main::update_menu() {
-  std::string error;
-  bool too_large = false;
-  auto text = read_file_text(recent_file_list(), recent_file_list_limit, &error, &too_large);
-  if (!text) {
-    if (too_large) message_board_message(error);
-    return;
-  }
+  auto text = read_file_text_or_show_refusal(recent_file_list(), recent_file_list_limit, refusal_shown::on_board);
+  if (!text) return;
   filenames.clear();
   std::string line;
   for (char c : *text) {

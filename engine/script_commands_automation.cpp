@@ -46,10 +46,6 @@ void report(const std::string& text) {
   show_error_message(text);
 }
 
-std::string with_slash_unless_empty(const std::string& folder) {
-  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
-}
-
 }  // namespace
 
 engine_script_operations::engine_script_operations(TVEXOR_98_main& main)

@@ -301,8 +301,7 @@ void TVEXOR_98_main::show_previous_view() {
 
 std::string TVEXOR_98_main::configuration_folder() const {
   // The folder of the file actually opened, as decided at the load.
-  const std::string folder = std::filesystem::path(configuration_in_use().resolved_file).parent_path().string();
-  return folder.empty() ? std::string() : folder + "/";
+  return with_slash_unless_empty(configuration_in_use().folder());
 }
 
 int TVEXOR_98_main::stack_count() { return stacks ? stacks->item_count() : 0; }

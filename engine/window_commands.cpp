@@ -32,11 +32,27 @@
 namespace {
 
 constexpr const char* animation_caption = "Parameter variation: Animation";
-// The page list of a presentation names a few hundred pages at most.
-constexpr file_size_limit page_list_limit{std::uint64_t{1} << 20, "page list"};
+constexpr file_size_limit page_list_limit{page_list_max_bytes, "page list"};
 
 void notify(const std::function<void()>& f) {
   if (f) f();
+}
+
+// The animated parameter at a value: sent to its source, recalculated and
+// redrawn.
+void show_animated_value(TVEXOR_98_main& m, fit_parameter& p, float value) {
+  p.best_value = value;
+  p.send_best_value();
+  m.update_data();
+  m.update_plot();
+}
+
+// Ends a sweep: the window stops its timer and the parameter gets its value
+// from before the sweep back.
+void end_parameter_animation(TVEXOR_98_main& m, fit_parameter& p) {
+  m.parameter_animation_running = false;
+  if (m.parameter_animation_switched) m.parameter_animation_switched(false, m.parameter_animation_interval);
+  show_animated_value(m, p, m.parameter_animation_backup);
 }
 
 }  // namespace
@@ -45,14 +61,14 @@ void notify(const std::function<void()>& f) {
 
 bool TVEXOR_98_main::open_presentation(const std::string& folder) {
   std::error_code ec;
+  // The list of pages is read before anything changes: one beyond the limit
+  // is refused, a missing one names no page.
+  std::optional<std::string> list;
   if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
-    // A list of pages beyond the limit is refused before anything changes.
-    const std::string refusal =
-        file_size_refusal((std::filesystem::path(folder) / "the_show.txt").string(), page_list_limit);
-    if (!refusal.empty()) {
-      show_error_message(refusal);
-      return false;
-    }
+    bool too_large = false;
+    list = read_file_text_or_show_refusal((std::filesystem::path(folder) / "the_show.txt").string(), page_list_limit,
+                                          refusal_shown::as_error, nullptr, &too_large);
+    if (too_large) return false;
   }
   presentation_path = folder;
   presentation_path_refers_to_database = presentation_path_refers_to_website = false;
@@ -60,7 +76,6 @@ bool TVEXOR_98_main::open_presentation(const std::string& folder) {
   if (presentation_path.back() != '/' && presentation_path.back() != '\\') presentation_path += '/';
   presentation_controls_visible = true;
   presentation_page_names.clear();
-  const auto list = read_file_text((std::filesystem::path(presentation_path) / "the_show.txt").string(), page_list_limit, nullptr);
   std::istringstream show(list.value_or(std::string()));
   std::string line;
   while (std::getline(show, line)) {
@@ -157,22 +172,15 @@ void TVEXOR_98_main::parameter_animation_tick() {
   const int np = std::max<std::int32_t>(2, parameter_animation_np);
   if (parameter_animation_count < np) {
     // Step k of np: min + (max - min) k / (np - 1).
-    p.best_value = parameter_animation_min + (parameter_animation_max - parameter_animation_min) *
-                                                 static_cast<float>(parameter_animation_count) /
-                                                 static_cast<float>(np - 1);
-    p.send_best_value();
-    update_data();
-    update_plot();
+    show_animated_value(*this, p,
+                        parameter_animation_min + (parameter_animation_max - parameter_animation_min) *
+                                                      static_cast<float>(parameter_animation_count) /
+                                                      static_cast<float>(np - 1));
     ++parameter_animation_count;
   } else {
     // The tick after the last step (which stays on screen for one
     // interval) ends the sweep.
-    parameter_animation_running = false;
-    if (parameter_animation_switched) parameter_animation_switched(false, parameter_animation_interval);
-    p.best_value = parameter_animation_backup;
-    p.send_best_value();
-    update_data();
-    update_plot();
+    end_parameter_animation(*this, p);
   }
 }
 
@@ -192,12 +200,7 @@ void TVEXOR_98_main::repeat_parameter_animation() {
     if (parameter_animation_switched) parameter_animation_switched(true, parameter_animation_interval);
     return;
   }
-  parameter_animation_running = false;
-  if (parameter_animation_switched) parameter_animation_switched(false, parameter_animation_interval);
-  p.best_value = parameter_animation_backup;
-  p.send_best_value();
-  update_data();
-  update_plot();
+  end_parameter_animation(*this, p);
 }
 
 bool TVEXOR_98_main::edit_parameter_animation_interval() {

@@ -21,18 +21,10 @@ using namespace station_support;
 
 namespace {
 
-// A scan file's measurement time (days since 30 December 1899, local
-// time) as a time point; the present time when it is not a usable date.
-std::chrono::system_clock::time_point time_point_from_local_days(double days) {
-  const double seconds = (days - 25569.0) * 86400.0;  // local wall-clock seconds since 1 January 1970
-  if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11) return std::chrono::system_clock::now();
-  const auto wall = static_cast<std::time_t>(std::floor(seconds));
-  std::tm tm{};
-  if (!gmtime_r(&wall, &tm)) return std::chrono::system_clock::now();
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1)) return std::chrono::system_clock::now();
-  return std::chrono::system_clock::from_time_t(t);
+// A scan file's measurement time (a local day count) as a time point; the
+// present time when it is not a usable date.
+std::chrono::system_clock::time_point measurement_time_point(double days) {
+  return time_point_from_local_days(days).value_or(std::chrono::system_clock::now());
 }
 
 }  // namespace
@@ -85,7 +77,7 @@ bool Tlumexa_inline_analysis::read_scan_file(int h, const std::string& this_file
   }
   const std::string base = base_name_of(this_file);
   read.sample = base.substr(0, base.find("___"));
-  read.date_of_measurement = time_point_from_local_days(read.sc.time_of_measurement);
+  read.date_of_measurement = measurement_time_point(read.sc.time_of_measurement);
   message_line_2_ =
       "Scan file: " + this_file + "\n\rNumber of positions: " + std::to_string(read.sc.no_positions);
   return true;

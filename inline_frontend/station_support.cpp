@@ -41,8 +41,6 @@ void remove_file(const std::string& path) {
   fs::remove(path, ec);
 }
 
-std::string with_slash_unless_empty(std::string s) { return s.empty() ? s : with_slash(s); }
-
 void show(const std::string& text, message_kind kind) {
   user_interaction_service().show_message(caption_text, text, kind);
 }

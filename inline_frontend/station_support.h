@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/closed_file.h"
+#include "core/folders.h"  // with_slash_unless_empty of the station's folders
 #include "core/user_interaction.h"
 #include "inline_frontend/engine_instance.h"
 
@@ -23,10 +24,6 @@ bool is_file(const std::string& path);
 bool is_folder(const std::string& path);
 
 void remove_file(const std::string& path);
-
-// The folder with a "/" added where it does not end in one; an empty text
-// (no folder) stays empty.
-std::string with_slash_unless_empty(std::string s);
 
 void show(const std::string& text, message_kind kind = message_kind::warning);
 

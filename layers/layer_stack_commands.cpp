@@ -159,11 +159,10 @@ namespace {
 // the message shown: such files are refused beyond the size of the stack's
 // object files, like the text form of stacks.
 std::optional<std::vector<std::string>> text_lines(const std::string& file) {
-  std::string error;
   bool too_large = false;
-  const auto text = read_file_text(file, object_file_limit, &error, &too_large);
+  const auto text = read_file_text_or_show_refusal(file, object_file_limit, refusal_shown::as_error, nullptr, &too_large);
   if (!text) {
-    show_error_message(too_large ? error : file + "\n\rNo access to file!");
+    if (!too_large) show_error_message(file + "\n\rNo access to file!");
     return std::nullopt;
   }
   return lines_of_text(*text);

@@ -404,7 +404,7 @@ std::vector<std::string> Tlayer_controller::materials_missing_in_sql(const std::
   std::vector<std::string> missing;
   auto* list = dynamic_cast<Tdf_list*>(the_df_list);
   auto check = [&](const std::string& name) {
-    if (list ? list->df_in_database_sql(name) : lower_case(trim(name)) == "vacuum") return;
+    if (list ? list->df_in_database_sql(name) : lower_trimmed(name) == "vacuum") return;
     missing.push_back(name);
   };
   for_each_material_name(layers, check);
@@ -600,11 +600,10 @@ void make_scratch(Tlayer_controller& scratch, const Tlayer_controller& stack) {
 }  // namespace
 
 bool Tlayer_controller::import_text_as_stack(const std::string& fn, bool inverse, bool clear_stack, bool silent) {
-  std::string error;
   bool too_large = false;
-  auto text = read_file_text(fn, object_file_limit, &error, &too_large);
+  auto text = read_file_text_or_show_refusal(fn, object_file_limit, refusal_shown::as_error, nullptr, &too_large);
   if (!text) {
-    show_error_message(too_large ? error : fn + "\n\rNo access to file!");
+    if (!too_large) show_error_message(fn + "\n\rNo access to file!");
     return false;
   }
   std::vector<std::string> lines;
@@ -647,11 +646,10 @@ bool Tlayer_controller::import_text_as_stack(const std::string& fn, bool inverse
 }
 
 bool Tlayer_controller::import_binary_as_stack(const std::string& fn, bool inverse, bool clear_stack, bool silent) {
-  std::string error;
   bool too_large = false;
-  auto bytes = read_file_bytes(fn, object_file_limit, &error, &too_large);
+  auto bytes = read_file_bytes_or_show_refusal(fn, object_file_limit, refusal_shown::as_error, nullptr, &too_large);
   if (!bytes) {
-    show_error_message(too_large ? error : "No access to file!");
+    if (!too_large) show_error_message("No access to file!");
     return false;
   }
   import_target target{*this, inverse, clear_stack, silent};

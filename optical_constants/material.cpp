@@ -736,13 +736,9 @@ bool basic_dielectric_function<Field>::load_material_file_bytes(const std::vecto
 
 template <class Field>
 bool basic_dielectric_function<Field>::load_configuration() {
-  std::string error;
-  bool too_large = false;
-  const auto bytes = read_file_bytes(this->configuration_filename, object_file_limit, &error, &too_large);
-  if (!bytes) {
-    if (too_large) show_error_message(error);
-    return false;
-  }
+  const auto bytes =
+      read_file_bytes_or_show_refusal(this->configuration_filename, object_file_limit, refusal_shown::as_error);
+  if (!bytes) return false;
   return load_material_file_bytes(*bytes);
 }
 

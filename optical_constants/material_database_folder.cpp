@@ -203,12 +203,12 @@ bool Tdf_list::link_mixture_parts(vexor_object* mixed, const std::string& host, 
 bool Tdf_list::database_import_single(const std::string& name, bool mixed_df, vexor_object*& mixed_df_ptr,
                                       std::string& name_matrix, std::string& name_particle) {
   if (!legal_material_name(name) || !material_exists_in_database(name)) return false;
-  std::string error;
   bool too_large = false;
-  const auto bytes = read_file_text(material_folder_ + name + ".oc", material_header_file_limit, &error, &too_large);
+  const auto bytes = read_file_text_or_show_refusal(material_folder_ + name + ".oc", material_header_file_limit,
+                                                    refusal_shown::as_error, nullptr, &too_large);
   const auto header = bytes ? parse_material_header(*bytes) : std::nullopt;
   if (!header) {
-    show_error_message(too_large ? error : "I/O Error during reading " + name);
+    if (!too_large) show_error_message("I/O Error during reading " + name);
     return false;
   }
   if (mixed_df) {
@@ -546,9 +546,9 @@ std::vector<material_folder_entry> material_folder_entries(const std::string& ma
     if (it->path().extension() == ".oc") files.push_back(it->path().string());
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
-    std::string error;
     bool too_large = false;
-    const auto bytes = read_file_text(file, material_header_file_limit, &error, &too_large);
+    const auto bytes =
+        read_file_text_or_show_refusal(file, material_header_file_limit, refusal_shown::on_board, nullptr, &too_large);
     std::optional<material_header> h;
     if (bytes) {
       // The range limits may carry a decimal comma.
@@ -557,7 +557,7 @@ std::vector<material_folder_entry> material_folder_entries(const std::string& ma
       h = header_from_lines(std::move(lines));
     }
     if (!h) {
-      message_board_message(too_large ? error : "I/O error during reading " + file);
+      if (!too_large) message_board_message("I/O error during reading " + file);
       continue;
     }
     std::filesystem::path b = file;

@@ -286,7 +286,7 @@ bool TPL_Spectrum_Simulation::evaluate_request(const std::string& the_argument, 
 
 bool TPL_Spectrum_Simulation::object_command(const std::string& the_object, const std::string& the_command) {
   if (upper_case(the_object) != upper_case(object_name)) return false;
-  const std::string c = lower_case(trim(the_command));
+  const std::string c = lower_trimmed(the_command);
   if (c == "import measured spectrum" || c == "acquire") return TSpectrum_simulation::object_command(the_object, c);
   Tgeneric_y_field& field = *ie->field;
   if (c == "import internal emission spectrum") {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 
@@ -95,6 +96,24 @@ void skipped_data_lines::report_on_board(import_messages& m) const {
 void import_messages::show() const {
   for (const auto& line : board_lines) message_board_message(line);
   for (const auto& text : boxes) show_error_message(text);
+}
+
+std::optional<std::vector<std::uint8_t>> read_measurement_bytes(const std::string& path, import_messages& m,
+                                                                bool* retry) {
+  std::string error;
+  bool too_large = false;
+  auto bytes = read_file_bytes(path, measurement_file_limit, &error, &too_large);
+  if (!bytes) {
+    m.board(too_large ? error : "Cannot read " + path + (error.empty() ? std::string() : ": " + error));
+    if (retry) *retry = !too_large;
+  }
+  return bytes;
+}
+
+std::optional<std::string> read_measurement_text(const std::string& path, import_messages& m, bool* retry) {
+  auto bytes = read_measurement_bytes(path, m, retry);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 float interpolate(float xl, float xr, float x, float yl, float yr) {

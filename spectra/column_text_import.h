@@ -56,6 +56,15 @@ struct import_messages {
   bool empty() const { return boxes.empty() && board_lines.empty(); }
 };
 
+// Reads a measurement file of at most measurement_file_limit
+// (core/file_size_limit.h). A file that cannot be read leaves a line on m's
+// board: the refusal of a file beyond the limit, or "Cannot read <path>"
+// with the reason; *retry is set when a second attempt may cure the failure
+// (never for a refused file).
+std::optional<std::vector<std::uint8_t>> read_measurement_bytes(const std::string& path, import_messages& m,
+                                                                bool* retry = nullptr);
+std::optional<std::string> read_measurement_text(const std::string& path, import_messages& m, bool* retry = nullptr);
+
 // Data lines a reader leaves out: the first is named by its line number
 // (from 1) with what was expected there, the others are only counted. No
 // message quotes what a line holds (a file may hold anything, and its text

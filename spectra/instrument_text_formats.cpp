@@ -530,13 +530,9 @@ spectrum_import_result read_quenta_p_text(std::string_view text) {
 // ---------------------------------------------------------------------------
 
 bool exsitu_file_text(const std::string& path, std::string& text) {
-  std::string error;
-  bool too_large = false;
-  std::optional<std::string> bytes = read_file_text(path, measurement_file_limit, &error, &too_large);
-  if (!bytes) {
-    if (too_large) message_board_message(error);  // a missing file is no news here
-    return false;
-  }
+  // A missing file is no news here.
+  std::optional<std::string> bytes = read_file_text_or_show_refusal(path, measurement_file_limit, refusal_shown::on_board);
+  if (!bytes) return false;
   text = cp1252_to_utf8(*bytes);
   return true;
 }

@@ -1,8 +1,6 @@
 #include "spectra/scan_data.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <limits>
 
 #include "core/file_io.h"
@@ -41,19 +39,6 @@ bool save_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
 }
 
 }  // namespace
-
-double local_time_as_days() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  const long long ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  const sys_days today{year{tm.tm_year + 1900} / (tm.tm_mon + 1) / tm.tm_mday};
-  const auto days = (today - sys_days{year{1899} / December / 30}).count();
-  const double seconds = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + static_cast<double>(ms) / 1000.0;
-  return static_cast<double>(days) + seconds / 86400.0;
-}
 
 scan_data::scan_data() = default;
 

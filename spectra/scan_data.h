@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "core/timing.h"  // local_time_as_days, the stamp of a scan without its time
+
 // The error of loadfromfile: unreadable file or a cube that does not fit.
 class scan_data_error : public std::runtime_error {
  public:
@@ -73,9 +75,6 @@ class scan_data {
   // Throws scan_data_error when the file cannot be read or holds no cube.
   void loadfromfile(const std::string& a_filename);
 };
-
-// The present local time as days since 30 December 1899.
-double local_time_as_days();
 
 // Test and fuzz entry: loads the bytes into a fresh scan and, when they hold
 // a cube, writes it again, reads that back and writes it once more; the two

@@ -281,14 +281,8 @@ spectrum_import_result import_file(const std::string& path, spc_subfile_choice c
                                    spc_file_info* info_out) {
   spectracalc_no_subfiles = 1;
   spectrum_import_result r;
-  std::string error;
-  bool too_large = false;
-  std::optional<std::vector<std::uint8_t>> bytes = read_file_bytes(path, measurement_file_limit, &error, &too_large);
-  if (!bytes) {
-    r.messages.board(too_large ? error : "Cannot read " + path + (error.empty() ? std::string() : ": " + error));
-    r.retry = !too_large;
-    return r;
-  }
+  std::optional<std::vector<std::uint8_t>> bytes = read_measurement_bytes(path, r.messages, &r.retry);
+  if (!bytes) return r;
   spc_file_info info;
   r = read_spc_bytes(bytes->data(), bytes->size(), choice, subfile, &info);
   if (r.ok()) {

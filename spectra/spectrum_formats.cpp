@@ -626,26 +626,16 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
   if (index == 27) return import_xlsx_file(path);
   if (index == 4) return import_spc_file(path);
 
-  std::string error;
-  bool too_large = false;
-  std::optional<std::string> bytes = read_file_text(path, measurement_file_limit, &error, &too_large);
-  if (!bytes) {
-    r.messages.board(too_large ? error : "Cannot read " + path + (error.empty() ? std::string() : ": " + error));
-    r.retry = !too_large;
-    return r;
-  }
+  std::optional<std::string> bytes = read_measurement_text(path, r.messages, &r.retry);
+  if (!bytes) return r;
   std::optional<std::string> companion;
   if (index == 25 && context.family == spectrum_family::form_based) {
     // The form-based spectrum divides a single tec5 spectrum by its
     // reference file, when there is one.
     const std::string reference = tec5_reference_path(path);
     if (std::filesystem::exists(reference)) {
-      companion = read_file_text(reference, measurement_file_limit, &error, &too_large);
-      if (!companion) {
-        r.messages.board(too_large ? error : "Cannot read " + reference + (error.empty() ? std::string() : ": " + error));
-        r.retry = !too_large;
-        return r;
-      }
+      companion = read_measurement_text(reference, r.messages, &r.retry);
+      if (!companion) return r;
       *companion = cp1252_to_utf8(*companion);
     }
   }

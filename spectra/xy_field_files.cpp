@@ -19,14 +19,9 @@ constexpr const char* crlf = "\r\n";
 
 // The file's text, or nothing (with the reason on the board).
 std::optional<std::string> file_text(const std::string& file) {
-  std::string error;
-  bool too_large = false;
-  std::optional<std::string> text = read_file_text(file, measurement_file_limit, &error, &too_large);
-  if (!text) {
-    import_messages m;
-    m.board(too_large ? error : "Cannot read " + file + (error.empty() ? std::string() : ": " + error));
-    m.show();
-  }
+  import_messages m;
+  std::optional<std::string> text = read_measurement_text(file, m);
+  if (!text) m.show();
   return text;
 }
 

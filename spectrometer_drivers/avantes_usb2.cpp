@@ -368,8 +368,8 @@ float avantes_usb2::count_average() { return field_mean(*the_window->raw); }
 
 bool avantes_usb2::object_command(const std::string& object_name, const std::string& command) {
   if (generic_spectrometer::object_command(object_name, command)) return true;
-  if (lower_case(trim(object_name)) != lower_case(trim(name))) return false;
-  const std::string c = lower_case(trim(command));
+  if (lower_trimmed(object_name) != lower_trimmed(name)) return false;
+  const std::string c = lower_trimmed(command);
   const auto starts = [&](const char* word) { return c.compare(0, std::char_traits<char>::length(word), word) == 0; };
   const auto value = [&] {
     float v = 0.0f;

@@ -243,8 +243,8 @@ ocean_omni::ocean_omni(void* parent_window)
 
 bool ocean_omni::object_command(const std::string& object_name, const std::string& command) {
   const bool handled = generic_spectrometer::object_command(object_name, command);
-  if (lower_case(trim(object_name)) != lower_case(trim(name))) return handled;
-  if (lower_case(trim(command.substr(0, 20))) != "set integration time") return handled;
+  if (lower_trimmed(object_name) != lower_trimmed(name)) return handled;
+  if (lower_trimmed(command.substr(0, 20)) != "set integration time") return handled;
   std::int32_t ms = 0;
   if (integer_from_string(trim(item_from_string_comma(command, 2)), ms)) {
     the_window->integration_time = static_cast<std::uint16_t>(std::clamp(ms, 0, 65535));

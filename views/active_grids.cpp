@@ -14,8 +14,6 @@
 
 namespace {
 constexpr colorref red = make_rgb(255, 0, 0);
-// Cell texts shrink to fit their cells down to this height (pixels).
-constexpr int smallest_readable_font_px = 8;
 }
 
 // ---------------------------------------------------------------------------

@@ -482,10 +482,7 @@ bool emf_picture::load_file(const std::string& file_name) {
   // Metafiles of pages and controls hold drawing records and a few embedded
   // bitmaps: a few megabytes.
   constexpr file_size_limit metafile_limit{std::uint64_t{64} << 20, "metafile"};
-  std::string error;
-  bool too_large = false;
-  auto bytes = read_file_bytes(file_name, metafile_limit, &error, &too_large);
-  if (too_large) show_error_message(error);
+  auto bytes = read_file_bytes_or_show_refusal(file_name, metafile_limit, refusal_shown::as_error);
   return bytes && assign(std::move(*bytes));
 }
 

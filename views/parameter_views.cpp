@@ -337,8 +337,7 @@ void parameter_slider::range_texts(drawing_surface& canvas, int font_px, double 
     const int c = page_px(x_page), half = (canvas.text_extent(t).width + 1) / 2;
     return c - half >= lo_px && c + half <= hi_px;
   };
-  constexpr int smallest_readable = 8;
-  for (int f = font_px; f >= smallest_readable; --f) {
+  for (int f = font_px; f >= smallest_readable_font_px; --f) {
     set_page_font(canvas, f, the_color);
     const int gap = std::max(2, f / 3);
     if (!fits(lo, x_min, left_px, value_left - gap) || !fits(hi, x_max, value_right + gap, right_px)) continue;

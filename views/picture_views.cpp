@@ -165,10 +165,7 @@ surface_picture bmp_picture::decoded() const {
 bool bmp_picture::load_file(const std::string& file_name) {
   // The largest picture shown: max_pixels of 32 bits.
   constexpr file_size_limit bitmap_file_limit{std::uint64_t{max_pixels} * 4 + (std::uint64_t{1} << 20), "bitmap"};
-  std::string error;
-  bool too_large = false;
-  auto bytes = read_file_bytes(file_name, bitmap_file_limit, &error, &too_large);
-  if (too_large) show_error_message(error);
+  auto bytes = read_file_bytes_or_show_refusal(file_name, bitmap_file_limit, refusal_shown::as_error);
   return bytes && assign(std::move(*bytes));
 }
 
@@ -346,10 +343,7 @@ bool slide_show::read_list_file() {
   if (bitmap_files.empty()) return false;
   // A list of picture file names, one a line.
   constexpr file_size_limit slide_list_file_limit{std::uint64_t{1} << 20, "slide list"};
-  std::string error;
-  bool too_large = false;
-  auto text = read_file_text(bitmap_files, slide_list_file_limit, &error, &too_large);
-  if (too_large) show_error_message(error);
+  auto text = read_file_text_or_show_refusal(bitmap_files, slide_list_file_limit, refusal_shown::as_error);
   if (!text) return false;
   for (const auto& line : split_lines(*text))
     if (!trim(line).empty()) the_files.push_back(trim(line));
@@ -358,8 +352,7 @@ bool slide_show::read_list_file() {
 
 std::string slide_show::current_file() const {
   if (the_files.empty() || bitmap_index < 0 || bitmap_index >= static_cast<std::int32_t>(the_files.size())) return {};
-  const std::string folder = std::filesystem::path(bitmap_files).parent_path().string();
-  return (folder.empty() ? std::string() : folder + "/") + the_files[static_cast<std::size_t>(bitmap_index)];
+  return with_slash_unless_empty(folder_part_of(bitmap_files)) + the_files[static_cast<std::size_t>(bitmap_index)];
 }
 
 void slide_show::next_slide() {

@@ -178,16 +178,11 @@ bool Tpresentation_list::load_text_file(const std::string& file_name) {
     return false;
   }
   // The text form lists the names of the pages, one a line.
-  constexpr file_size_limit page_list_file_limit{std::uint64_t{1} << 20, "presentation"};
-  std::string error;
+  constexpr file_size_limit page_list_file_limit{page_list_max_bytes, "presentation"};
   bool too_large = false;
-  auto text = read_file_text(file_name, page_list_file_limit, &error, &too_large);
-  if (too_large) {
-    show_error_message(error);
-    return false;
-  }
+  auto text = read_file_text_or_show_refusal(file_name, page_list_file_limit, refusal_shown::as_error, nullptr, &too_large);
   if (!text) {
-    show_error_message("Error: The presentation " + file_name + " could not be read.");
+    if (!too_large) show_error_message("Error: The presentation " + file_name + " could not be read.");
     return false;
   }
   std::vector<std::string> names;

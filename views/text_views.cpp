@@ -653,12 +653,12 @@ void fp_set_view::draw(drawing_surface& canvas) {
   if (visible) VerticalText(angle, page_px(left), page_py(top), text, canvas, drawing().font_string, h, ta_vertical, ta_horizontal);
 }
 
-deviation_view::deviation_view() { status_defaults(*this, "Deviation view", "---", 1100, 1.0f); }
+deviation_view::deviation_view() { status_defaults(*this, "Deviation view", no_deviation_text, 1100, 1.0f); }
 void deviation_view::draw(drawing_surface& canvas) {
-  // Without a measurement there is no deviation: the view shows "---".
+  // Without a measurement there is no deviation: the view shows no_deviation_text.
   if (view_engine* e = engine()) {
     const double d = e->view_fit_deviation();
-    name = std::isfinite(d) ? single_to_string(static_cast<float>(d), 10, 7) : "---";
+    name = std::isfinite(d) ? single_to_string(static_cast<float>(d), 10, 7) : no_deviation_text;
   }
   translate();
   text_view::draw(canvas);

@@ -17,6 +17,16 @@ void set_page_font(drawing_surface& canvas, int pixel_height, colorref colour, i
   canvas.set_text_color(colour);
 }
 
+void set_plot_area_of_element(drawing_surface& canvas, const generic_view& element) {
+  drawing_state& d = drawing();
+  d.current_dc = &canvas;
+  d.measure_textextent_dc = &canvas;
+  d.pixel_maxx = round_to_int(static_cast<double>(element.width) * pixel_factor_x);
+  d.pixel_maxy = round_to_int(static_cast<double>(element.height) * pixel_factor_y);
+  d.pixel_offset_x = round_to_int(static_cast<double>(element.left) * pixel_factor_x);
+  d.pixel_offset_y = round_to_int(static_cast<double>(element.top) * pixel_factor_y);
+}
+
 void text_top_left(drawing_surface& canvas, int x, int y, const std::string& text) {
   if (text.empty()) return;
   const text_size size = canvas.text_extent(text);

@@ -19,6 +19,14 @@ std::string translated_text(const std::string& text);
 // The program-wide font at a pixel height, in a colour, turned by `angle`
 // degrees counter-clockwise.
 void set_page_font(drawing_surface& canvas, int pixel_height, colorref colour, int angle = 0);
+// Makes the element's rectangle the plot area of the drawing state on
+// canvas, which draws and measures the plot's texts; it stays set after
+// drawing, as the plot engine's other callers expect.
+void set_plot_area_of_element(drawing_surface& canvas, const generic_view& element);
+
+// Texts that shrink to fit their room take no font below this height
+// (pixels): smaller ones no longer read.
+inline constexpr int smallest_readable_font_px = 8;
 
 // A text whose top-left corner lies at (x, y) (the surface's text_out takes
 // the baseline).

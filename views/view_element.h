@@ -40,6 +40,10 @@ extern float pixel_factor_y;
 
 inline constexpr const char* view_element_family = "view elements";
 
+// What the views and the main window show for the deviation while there is
+// none (no spectrum holds a measurement).
+inline constexpr const char* no_deviation_text = "---";
+
 inline constexpr long double gate_view_color_in_list = 2.27L;
 inline constexpr long double gate_view_formulas = 2.7L;
 inline constexpr long double gate_view_comment = 3.36L;
@@ -89,7 +93,8 @@ class view_engine {
   virtual std::string view_sample_description() { return {}; }
   virtual void set_view_sample_description(const std::string& /*text*/) {}
   virtual std::string view_rating() { return {}; }
-  // Not a number when there is no deviation (no measurement).
+  // Not a number when there is no deviation (no measurement); the views then
+  // show no_deviation_text.
   virtual double view_fit_deviation() { return 0.0; }
   // The name of the selected fit parameter set; empty when none is selected.
   virtual std::string view_selected_fit_parameter_set() { return {}; }

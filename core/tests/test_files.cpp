@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -621,6 +622,45 @@ TEST(LocalTimeText, FormatsTheLocalTimeByAnyFormatLength) {
   EXPECT_EQ(long_text.substr(495), local_time_text("%Y") + ".");
   EXPECT_EQ(local_time_text(""), "");
   EXPECT_EQ(local_time_text("plain"), "plain");
+}
+
+TEST(LocalDayCounts, DaysSince30December1899OfTheLocalWallClock) {
+  // Serial day numbers of the spreadsheet convention (day 1 is 31 December
+  // 1899 here, so 25569 is 1 January 1970 and 45000 is 15 March 2023); the
+  // wall-clock fields of the time point, in the local zone, must be these
+  // whatever the zone and its daylight saving time.
+  struct row {
+    double days;
+    int year, month, day, hour, minute;
+  };
+  const row rows[] = {
+      {25569.0, 1970, 1, 1, 0, 0},
+      {45000.5, 2023, 3, 15, 12, 0},
+      {45000.28125, 2023, 3, 15, 6, 45},
+      {45123.75, 2023, 7, 16, 18, 0},  // summer time where there is one
+      {1.0, 1899, 12, 31, 0, 0},
+  };
+  for (const row& r : rows) {
+    const auto point = time_point_from_local_days(r.days);
+    ASSERT_TRUE(point) << r.days;
+    const std::time_t t = std::chrono::system_clock::to_time_t(*point);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    EXPECT_EQ(tm.tm_year + 1900, r.year) << r.days;
+    EXPECT_EQ(tm.tm_mon + 1, r.month) << r.days;
+    EXPECT_EQ(tm.tm_mday, r.day) << r.days;
+    EXPECT_EQ(tm.tm_hour, r.hour) << r.days;
+    EXPECT_EQ(tm.tm_min, r.minute) << r.days;
+  }
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e9, -1e9})
+    EXPECT_FALSE(time_point_from_local_days(bad)) << bad;
+  // The present time goes there and back within the second it was taken in.
+  const auto before = std::chrono::system_clock::now();
+  const auto now = time_point_from_local_days(local_time_as_days());
+  const auto after = std::chrono::system_clock::now();
+  ASSERT_TRUE(now);
+  EXPECT_GE(*now, std::chrono::floor<std::chrono::seconds>(before) - std::chrono::seconds(1));
+  EXPECT_LE(*now, after);
 }
 
 TEST(DelayWait, PumpsEventsAndEndsAtTermination) {

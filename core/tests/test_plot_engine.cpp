@@ -350,6 +350,18 @@ TEST_F(plot_test, SuperscriptTextWidthAndAdvance) {
   EXPECT_EQ(texts[2].font.cell_height, 83);
 }
 
+TEST_F(plot_test, SymbolFaceTextWithBytesThatAreNoUtf8DrawsReplacementCharacters) {
+  // A symbol text holding a cut-short sequence (the first two bytes of the
+  // euro sign) and a stray continuation byte: each is one U+FFFD, drawn and
+  // measured as one character, and the letters around them stay Greek.
+  const std::string text = "|a\xE2\x82" "b\x80|";
+  tvector_text t(10, 10, 1, text, 5, 0, -1, -1);
+  t.plot();
+  EXPECT_EQ(rec_.texts(), std::vector<std::string>{"\xCE\xB1\xEF\xBF\xBD\xCE\xB2\xEF\xBF\xBD"});  // alpha ? beta ?
+  // Four characters of half a cell (83 px) each: 166 px, 16.6 mm.
+  EXPECT_FLOAT_EQ(t.width(text), 16.6f);
+}
+
 TEST_F(plot_test, ControlCharactersSymbolFaceAndEmptyTexts) {
   tvector_text greek(10, 10, 1, "|D|n", 4, 0, -1, -1);
   greek.plot();

@@ -163,3 +163,43 @@ TEST(TextEncoding, EveryCodePageByteRoundTrips) {
   EXPECT_EQ(utf8_to_cp1252("caf\xe9 \xff\xc3"), "caf\xe9 \xff\xc3");
   EXPECT_EQ(utf8_to_cp1252("\xef\xbf\xbd"), "?");
 }
+
+TEST(TextEncoding, InvalidSequencesGiveOneReplacementPerMaximalSubpart) {
+  // The replacement practice of the Unicode standard (chapter 3, "U+FFFD
+  // substitution of maximal subparts"): an overlong form, an encoded
+  // surrogate or a value beyond U+10FFFF is no character, and each of its
+  // bytes stands alone; a lead byte with some of its continuation bytes cut
+  // short by another character is one replacement.
+  constexpr char16_t r = 0xFFFD;
+  struct row {
+    const char* utf8;
+    std::u16string utf16;
+  };
+  const row rows[] = {
+      {"\xC0\x80", {r, r}},                             // overlong NUL
+      {"\xC1\xBF", {r, r}},                             // overlong U+007F
+      {"\xE0\x80\x80", {r, r, r}},                      // overlong NUL in three bytes
+      {"\xE0\x9F\xBF", {r, r, r}},                      // overlong U+07FF
+      {"\xF0\x8F\xBF\xBF", {r, r, r, r}},               // overlong U+FFFF
+      {"\xED\xA0\x80", {r, r, r}},                      // the surrogate U+D800
+      {"\xF4\x90\x80\x80", {r, r, r, r}},               // U+110000
+      {"\xF5\x80", {r, r}},                             // no lead byte
+      {"\xE2\x82" "A", {r, u'A'}},                      // the euro sign cut short
+      {"\xF0\x9F\x98" "A", {r, u'A'}},                  // four bytes cut short
+      {"\x80\xBF", {r, r}},                             // stray continuation bytes
+      {"\xE2\x82", {r}},                                // cut short by the end
+      {"\xED\x9F\xBF", {0xD7FF}},                       // the last character before the surrogates
+      {"\xEF\xBF\xBD", {r}},                            // U+FFFD itself
+      {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},           // U+10FFFF
+      {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},           // U+1F600
+  };
+  for (const row& c : rows) EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << c.utf8;
+  // Characters are counted the same way.
+  EXPECT_EQ(utf8_length("\xC0\x80"), 2u);
+  EXPECT_EQ(utf8_length("\xE2\x82" "A"), 2u);
+  EXPECT_EQ(utf8_length("\xF0\x9F\x98\x80"), 1u);
+  // To the code page, the bytes of an overlong form stay the bytes they were
+  // (never a NUL).
+  EXPECT_EQ(utf8_to_cp1252("a\xC0\x80z"), "a\xC0\x80z");
+  EXPECT_EQ(utf8_to_cp1252("\xED\xA0\x80"), "\xED\xA0\x80");
+}
