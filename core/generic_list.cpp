@@ -46,13 +46,8 @@ void Tgeneric_list::create_treeview_item(object_tree_node*& parent) {
 }
 
 void Tgeneric_list::write_report(workbook_service* workbook, std::uint8_t mode) {
-  if (!workbook) return;
   const std::string sheet = object_name;
-  workbook->select_or_create_sheet(sheet);
-  if (mode != 1) return;
-  workbook->clear_sheet();
-  workbook->write_cell_text(sheet, 1, 1, object_name);
-  workbook->write_cell_text(sheet, 1, 4, clock_time_text());
+  if (!workbook || !report_sheet_head(*workbook, sheet, mode, 4, clock_time_text())) return;
   for (int r = 1; r < row_count; ++r) workbook->write_cell_text(sheet, r + 3, 1, row_name(r));
   for (int c = 1; c < col_count; ++c) workbook->write_cell_text(sheet, 3, c + 1, column_name(c));
   for (int r = 1; r < row_count; ++r)

@@ -228,11 +228,26 @@ bool sql_connection::ensure_open(std::string* error) {
   return true;
 }
 
-void sql_connection::note_failure(const QSqlError& e) {
+void sql_connection::note_failure(const QSqlError& e, std::string* error) {
   if (is_connection_loss(e)) {
     lost_ = true;
     in_transaction_ = false;
   }
+  set_error(error, text_of(e));
+}
+
+bool sql_connection::run_prepared(QSqlQuery& q, const std::string& sql, const std::vector<QVariant>& values,
+                                  std::string* error) {
+  if (!q.prepare(QString::fromStdString(statement_text(sql, values)))) {
+    note_failure(q.lastError(), error);
+    return false;
+  }
+  for (const QVariant& v : values) q.addBindValue(v);
+  if (!q.exec()) {
+    note_failure(q.lastError(), error);
+    return false;
+  }
+  return true;
 }
 
 std::optional<sql_rows> sql_connection::query(const std::string& sql, const std::vector<QVariant>& values,
@@ -241,17 +256,7 @@ std::optional<sql_rows> sql_connection::query(const std::string& sql, const std:
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  if (!q.prepare(QString::fromStdString(statement_text(sql, values)))) {
-    note_failure(q.lastError());
-    set_error(error, text_of(q.lastError()));
-    return std::nullopt;
-  }
-  for (const QVariant& v : values) q.addBindValue(v);
-  if (!q.exec()) {
-    note_failure(q.lastError());
-    set_error(error, text_of(q.lastError()));
-    return std::nullopt;
-  }
+  if (!run_prepared(q, sql, values, error)) return std::nullopt;
   sql_rows rows;
   if (q.isSelect()) {
     const QSqlRecord r = q.record();
@@ -263,8 +268,7 @@ std::optional<sql_rows> sql_connection::query(const std::string& sql, const std:
       rows.rows.push_back(std::move(row));
     }
     if (q.lastError().isValid()) {
-      note_failure(q.lastError());
-      set_error(error, text_of(q.lastError()));
+      note_failure(q.lastError(), error);
       return std::nullopt;
     }
   }
@@ -280,17 +284,7 @@ std::optional<long long> sql_connection::insert(const std::string& sql, const st
   if (!ensure_open(error)) return std::nullopt;
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   QSqlQuery q(db);
-  if (!q.prepare(QString::fromStdString(statement_text(sql, values)))) {
-    note_failure(q.lastError());
-    set_error(error, text_of(q.lastError()));
-    return std::nullopt;
-  }
-  for (const QVariant& v : values) q.addBindValue(v);
-  if (!q.exec()) {
-    note_failure(q.lastError());
-    set_error(error, text_of(q.lastError()));
-    return std::nullopt;
-  }
+  if (!run_prepared(q, sql, values, error)) return std::nullopt;
   QVariant id;
   if (db.driver()->hasFeature(QSqlDriver::LastInsertId)) id = q.lastInsertId();
   if (!id.isValid() || id.isNull()) {
@@ -314,8 +308,7 @@ bool sql_connection::begin(std::string* error) {
   if (!ensure_open(error)) return false;
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   if (!db.transaction()) {
-    note_failure(db.lastError());
-    set_error(error, text_of(db.lastError()));
+    note_failure(db.lastError(), error);
     return false;
   }
   in_transaction_ = true;
@@ -326,8 +319,7 @@ bool sql_connection::commit(std::string* error) {
   QSqlDatabase db = QSqlDatabase::database(name_, false);
   in_transaction_ = false;
   if (!db.commit()) {
-    note_failure(db.lastError());
-    set_error(error, text_of(db.lastError()));
+    note_failure(db.lastError(), error);
     db.rollback();
     return false;
   }

@@ -94,7 +94,12 @@ class sql_connection {
  private:
   bool ensure_open(std::string* error);
   std::string statement_text(const std::string& sql, const std::vector<QVariant>& values) const;
-  void note_failure(const class QSqlError& e);
+  // Notes a lost connection (the connection is then reopened at the next
+  // call) and hands the error's text to the caller.
+  void note_failure(const class QSqlError& e, std::string* error);
+  // Prepares the statement on q, binds the values and runs it.
+  bool run_prepared(class QSqlQuery& q, const std::string& sql, const std::vector<QVariant>& values,
+                    std::string* error);
   QString name_;
   sql_connection_settings settings_;
   sql_dialect dialect_ = sql_dialect::sqlite;

@@ -11,17 +11,8 @@
 #include "fitting/user_function_display.h"
 
 user_function::user_function() : display_parameters(std::make_unique<xy_plotparameter_object>()) {
-  xy_plotparameter_object& p = *display_parameters;
-  p.title = "User-defined function";
-  p.title_height = 7.0f;
-  p.frame_mode = 1;
-  p.line_mode = 1;
-  p.grid_line_mode = 3;
-  p.pen_data = 4;
-  p.pen_frame = 1;
-  p.pen_grid = 2;
-  p.x_axis->set_layout("x-axis", "x-axis", "", 1, 0.0f, 1.0f, 0.1f, 50.0f, 200.0f);
-  p.y_axis->set_layout("y-axis", "y-axis", "", 1, 0.0f, 2.0f, 1.0f, 35.0f, 150.0f);
+  set_default_plot_parameters(*display_parameters);
+  display_parameters->title = "User-defined function";
 }
 
 user_function::~user_function() = default;

@@ -284,14 +284,8 @@ void color_fluctuation::export_data_to_csv_file() { export_csv_file(*this, "Expo
 
 namespace {
 void default_plot(xy_plotparameter_object& p) {
+  set_default_plot_parameters(p);
   p.title = "Color: angle variation";
-  p.title_height = 7;
-  p.frame_mode = 1;
-  p.line_mode = 1;
-  p.grid_line_mode = 3;
-  p.pen_data = 4;
-  p.pen_frame = 1;
-  p.pen_grid = 2;
 }
 }  // namespace
 

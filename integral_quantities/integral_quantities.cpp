@@ -717,13 +717,8 @@ void Tint_quant_list::edit_climate() {
 }
 
 void Tint_quant_list::write_report(workbook_service* workbook, std::uint8_t mode) {
-  if (!workbook) return;
   const std::string sheet = object_name;
-  workbook->select_or_create_sheet(sheet);
-  if (mode != 1) return;
-  workbook->clear_sheet();
-  workbook->write_cell_text(sheet, 1, 1, object_name);
-  workbook->write_cell_text(sheet, 1, 5, make_time_string());
+  if (!workbook || !report_sheet_head(*workbook, sheet, mode, 5, make_time_string())) return;
   for (int c = 1; c <= 7; ++c) workbook->write_cell_text(sheet, 3, c + 1, column_name(c));
   for (int r = 1; r <= item_count(); ++r) {
     const integral_quantity& q = *the_list[static_cast<std::size_t>(r - 1)];

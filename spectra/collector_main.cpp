@@ -37,14 +37,8 @@ Tcollector_main::Tcollector_main(std::string name)
   set_data(500.0f, 5000.0f, std::vector<float>(200, 0.0f));
   spectral_unit = spec_unit_type::nanometer;
   xy_plotparameter_object& p = *plotpara;
+  set_default_plot_parameters(p);
   p.title.clear();
-  p.title_height = 7;
-  p.frame_mode = 1;
-  p.line_mode = 1;
-  p.grid_line_mode = 3;
-  p.pen_data = 4;
-  p.pen_frame = 1;
-  p.pen_grid = 2;
   p.x_axis->set_layout("Wavelength", "Wavelength", "", 0, 500, 5000, 1000, 50, 150);
   p.y_axis->set_layout("Data", "Data", "", 1, 0, 1, 0.2f, 40, 140);
   p_axis->set_layout("Parameter", "p-axis", "", 1, 0, 1, 0.2f, 35, 150);

@@ -12,18 +12,6 @@
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 
-void set_default_spectrum_plot_parameters(xy_plotparameter_object& p) {
-  p.title = "Title of test plot";
-  p.title_height = 7;
-  p.frame_mode = 1;
-  p.line_mode = 1;
-  p.grid_line_mode = 3;
-  p.pen_data = 4;
-  p.pen_frame = 1;
-  p.pen_grid = 2;
-  p.x_axis->set_layout("x-axis", "x-axis", "", 1, 0, 1, 0.1f, 50, 200);
-  p.y_axis->set_layout("y-axis", "y-axis", "", 1, 0, 2, 1, 35, 150);
-}
 
 template <class Field>
 basic_y_field<Field>::basic_y_field(std::string name)
@@ -34,7 +22,7 @@ basic_y_field<Field>::basic_y_field(std::string name)
   this->no_points = 20;
   this->spectral_unit = spec_unit_type::nanometer;
   y_data.assign(20, 0.0f);
-  set_default_spectrum_plot_parameters(*plotpara);
+  set_default_plot_parameters(*plotpara);
   plotpara_bu->copy_from_object(*plotpara);
   if constexpr (form_based) set_wvase32_default_values();
   else wvase32_file_angle = 0.0f;

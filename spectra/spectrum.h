@@ -221,8 +221,6 @@ class basic_y_field : public Field {
 extern template class basic_y_field<Tgeneric_field>;
 extern template class basic_y_field<nv_generic_field>;
 
-// Sets the defaults of a spectrum's plot parameters.
-void set_default_spectrum_plot_parameters(xy_plotparameter_object& p);
 
 // The form-based spectrum ("Single data column field").
 class Tgeneric_y_field : public basic_y_field<Tgeneric_field> {

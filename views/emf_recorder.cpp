@@ -33,16 +33,8 @@ void pad4(std::vector<std::uint8_t>& b) {
 emf_recording_surface::emf_recording_surface(int width, int height, drawing_surface* measure)
     : width_(std::max(1, width)), height_(std::max(1, height)), measure_(measure), min_x_(0), min_y_(0),
       max_x_(width_ - 1), max_y_(height_ - 1) {
-  record(emr_setbkmode, [] {
-    std::vector<std::uint8_t> d;
-    put32(d, 1);  // transparent
-    return d;
-  }());
-  record(emr_settextalign, [] {
-    std::vector<std::uint8_t> d;
-    put32(d, 24);  // left, baseline
-    return d;
-  }());
+  record_value(emr_setbkmode, 1);      // transparent
+  record_value(emr_settextalign, 24);  // left, baseline
 }
 
 void emf_recording_surface::record(std::uint32_t type, const std::vector<std::uint8_t>& data) {
@@ -52,56 +44,47 @@ void emf_recording_surface::record(std::uint32_t type, const std::vector<std::ui
   ++count_;
 }
 
+void emf_recording_surface::record_value(std::uint32_t type, std::uint32_t value) {
+  std::vector<std::uint8_t> d;
+  put32(d, value);
+  record(type, d);
+}
+
+void emf_recording_surface::replace_object(std::uint32_t handle, bool& have, std::uint32_t create_type,
+                                           const std::vector<std::uint8_t>& create_data) {
+  if (have) record_value(emr_deleteobject, handle);
+  std::vector<std::uint8_t> d;
+  put32(d, handle);
+  d.insert(d.end(), create_data.begin(), create_data.end());
+  record(create_type, d);
+  record_value(emr_selectobject, handle);
+  have = true;
+}
+
 void emf_recording_surface::select_tools(bool with_brush) {
   if (!have_pen_ || !(pen_ == pen())) {
     pen_ = pen();
-    if (have_pen_) record(emr_deleteobject, [] {
-        std::vector<std::uint8_t> d;
-        put32(d, pen_handle);
-        return d;
-      }());
     std::vector<std::uint8_t> d;
-    put32(d, pen_handle);
     put32(d, pen_.style == pen_style::null ? 5u : static_cast<std::uint32_t>(pen_.style));
     puti(d, pen_.width);
     puti(d, 0);
     put32(d, pen_.color & 0xFFFFFF);
-    record(emr_createpen, d);
-    std::vector<std::uint8_t> s;
-    put32(s, pen_handle);
-    record(emr_selectobject, s);
-    have_pen_ = true;
+    replace_object(pen_handle, have_pen_, emr_createpen, d);
   }
   if (with_brush && (!have_brush_ || !(brush_ == brush()))) {
     brush_ = brush();
-    if (have_brush_) record(emr_deleteobject, [] {
-        std::vector<std::uint8_t> d;
-        put32(d, brush_handle);
-        return d;
-      }());
     std::vector<std::uint8_t> d;
-    put32(d, brush_handle);
     put32(d, brush_.solid ? 0u : 1u);
     put32(d, brush_.color & 0xFFFFFF);
     put32(d, 0);
-    record(emr_createbrushindirect, d);
-    std::vector<std::uint8_t> s;
-    put32(s, brush_handle);
-    record(emr_selectobject, s);
-    have_brush_ = true;
+    replace_object(brush_handle, have_brush_, emr_createbrushindirect, d);
   }
 }
 
 void emf_recording_surface::select_font() {
   if (!have_font_ || !(font_ == font())) {
     font_ = font();
-    if (have_font_) record(emr_deleteobject, [] {
-        std::vector<std::uint8_t> d;
-        put32(d, font_handle);
-        return d;
-      }());
     std::vector<std::uint8_t> d;
-    put32(d, font_handle);
     puti(d, -std::max(1, font_.cell_height));  // height
     puti(d, 0);                                // width
     puti(d, font_.escapement);
@@ -111,17 +94,11 @@ void emf_recording_surface::select_font() {
     put32(d, 0);                // precisions, quality, pitch and family
     const std::u16string face = utf8_to_utf16(font_.face);
     for (int i = 0; i < 32; ++i) put16(d, i < static_cast<int>(face.size()) && i < 31 ? face[static_cast<std::size_t>(i)] : 0);
-    record(emr_extcreatefontindirectw, d);
-    std::vector<std::uint8_t> s;
-    put32(s, font_handle);
-    record(emr_selectobject, s);
-    have_font_ = true;
+    replace_object(font_handle, have_font_, emr_extcreatefontindirectw, d);
   }
   if (text_color_ != text_color()) {
     text_color_ = text_color();
-    std::vector<std::uint8_t> d;
-    put32(d, text_color_ & 0xFFFFFF);
-    record(emr_settextcolor, d);
+    record_value(emr_settextcolor, text_color_ & 0xFFFFFF);
   }
 }
 
@@ -157,24 +134,22 @@ void emf_recording_surface::polyline(const std::vector<pixel_point>& points) { p
 
 void emf_recording_surface::polygon(const std::vector<pixel_point>& points) { poly(emr_polygon, points); }
 
-void emf_recording_surface::rectangle(int left, int top, int right, int bottom) {
+void emf_recording_surface::box(std::uint32_t type, int left, int top, int right, int bottom) {
   select_tools(true);
   std::vector<std::uint8_t> d;
   puti(d, std::min(left, right));
   puti(d, std::min(top, bottom));
   puti(d, std::max(left, right));
   puti(d, std::max(top, bottom));
-  record(emr_rectangle, d);
+  record(type, d);
+}
+
+void emf_recording_surface::rectangle(int left, int top, int right, int bottom) {
+  box(emr_rectangle, left, top, right, bottom);
 }
 
 void emf_recording_surface::ellipse(int left, int top, int right, int bottom) {
-  select_tools(true);
-  std::vector<std::uint8_t> d;
-  puti(d, std::min(left, right));
-  puti(d, std::min(top, bottom));
-  puti(d, std::max(left, right));
-  puti(d, std::max(top, bottom));
-  record(emr_ellipse, d);
+  box(emr_ellipse, left, top, right, bottom);
 }
 
 void emf_recording_surface::text_out(int x, int y, const std::string& text) {

@@ -32,9 +32,17 @@ class emf_recording_surface : public drawing_surface {
 
  private:
   void record(std::uint32_t type, const std::vector<std::uint8_t>& data);
+  // A record of one 32-bit value (a mode, a colour, an object handle).
+  void record_value(std::uint32_t type, std::uint32_t value);
+  // Deletes the object of the handle when there is one, creates the new one
+  // (create_data follows the handle) and selects it.
+  void replace_object(std::uint32_t handle, bool& have, std::uint32_t create_type,
+                      const std::vector<std::uint8_t>& create_data);
   void select_tools(bool with_brush);
   void select_font();
   void poly(std::uint32_t type, const std::vector<pixel_point>& points);
+  // A rectangle or ellipse given by two corners in any order.
+  void box(std::uint32_t type, int left, int top, int right, int bottom);
   int width_, height_;
   drawing_surface* measure_;
   std::vector<std::uint8_t> records_;

@@ -25,6 +25,7 @@
 #include "views/result_views.h"
 #include "views/shape_views.h"
 #include "views/text_views.h"
+#include "views/view_drawing.h"
 
 field_view::field_view() {
   type_spec = "Field view";
@@ -79,15 +80,8 @@ void field_view::modify_plot(int action) {
 }
 
 void field_view::draw(drawing_surface& canvas) {
-  // The plot area is the element's rectangle on the surface; it stays set
-  // after drawing, as the plot engine's other callers expect.
+  set_plot_area_of_element(canvas, *this);
   drawing_state& d = drawing();
-  d.current_dc = &canvas;
-  d.measure_textextent_dc = &canvas;
-  d.pixel_maxx = round_to_int(static_cast<double>(width) * pixel_factor_x);
-  d.pixel_maxy = round_to_int(static_cast<double>(height) * pixel_factor_y);
-  d.pixel_offset_x = round_to_int(static_cast<double>(left) * pixel_factor_x);
-  d.pixel_offset_y = round_to_int(static_cast<double>(top) * pixel_factor_y);
   if (the_field) {
     d.paint_mode = 10;
     const float saved_width = d.pagewidth, saved_height = d.pageheight;
@@ -174,14 +168,8 @@ void multiple_spectra_view::edit() { the_collector_object->show(); }
 void multiple_spectra_view::draw(drawing_surface& canvas) {
   // Drawn whether visible or not.
   if (display_blocked) return;
-  drawing_state& d = drawing();
-  d.current_dc = &canvas;
-  d.measure_textextent_dc = &canvas;
-  d.pixel_maxx = round_to_int(static_cast<double>(width) * pixel_factor_x);
-  d.pixel_maxy = round_to_int(static_cast<double>(height) * pixel_factor_y);
-  d.pixel_offset_x = round_to_int(static_cast<double>(left) * pixel_factor_x);
-  d.pixel_offset_y = round_to_int(static_cast<double>(top) * pixel_factor_y);
-  d.paint_mode = 10;
+  set_plot_area_of_element(canvas, *this);
+  drawing().paint_mode = 10;
   the_collector_object->do_plot(canvas);
   select_pen(1);
 }

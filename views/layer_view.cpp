@@ -5,6 +5,7 @@
 #include "core/object_stream.h"
 #include "core/type_registry.h"
 #include "views/stack_views.h"
+#include "views/view_drawing.h"
 
 namespace {
 view_stack_engine* layer_engine_of(vexor_object* boss) { return dynamic_cast<view_stack_engine*>(boss); }
@@ -82,13 +83,7 @@ std::string layer_view::column_name(int column) {
 
 void layer_view::draw(drawing_surface& canvas) {
   // Drawn whatever the visible flag says, in the element's plot area.
-  drawing_state& d = drawing();
-  d.current_dc = &canvas;
-  d.measure_textextent_dc = &canvas;
-  d.pixel_offset_x = round_to_int(static_cast<double>(left) * pixel_factor_x);
-  d.pixel_offset_y = round_to_int(static_cast<double>(top) * pixel_factor_y);
-  d.pixel_maxx = round_to_int(static_cast<double>(width) * pixel_factor_x);
-  d.pixel_maxy = round_to_int(static_cast<double>(height) * pixel_factor_y);
+  set_plot_area_of_element(canvas, *this);
   if (has_layer()) layer_engine_of(the_boss)->plot_layer_gradient(the_layer_stack_index, the_layer_index, canvas);
   select_pen(1);
 }

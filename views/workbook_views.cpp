@@ -72,21 +72,7 @@ workbook_graph::workbook_graph(bool by_rows, bool batch)
   parameter.height = 6;
   parameter.mode = 1;
   parameter.width = 85;
-  xy_plotparameter_object& p = *plotpara;
-  p.title = "Title of test plot";
-  p.title_height = 7.0f;
-  p.frame_mode = 1;
-  p.line_mode = 1;
-  p.grid_line_mode = 3;
-  p.pen_data = 4;
-  p.pen_frame = 1;
-  p.pen_grid = 2;
-  p.x_axis->set_layout("x-axis", "x-axis", "", 1, 0.0f, 1.0f, 0.1f, 50.0f, 200.0f);
-  p.x_axis->factor = 1.0f;
-  p.x_axis->letter_height = 7.0f;
-  p.y_axis->set_layout("y-axis", "y-axis", "", 1, 0.0f, 2.0f, 1.0f, 35.0f, 150.0f);
-  p.y_axis->factor = 1.0f;
-  p.y_axis->letter_height = 7.0f;
+  set_default_plot_parameters(*plotpara);
 }
 
 workbook_graph::~workbook_graph() = default;
