@@ -9,6 +9,7 @@
 #include "core/text_routines.h"
 #include "fitting/fit_parameter_record.h"
 #include "fitting/user_function_display.h"
+#include "integral_quantities/int_quant_spectrum_product.h"
 
 user_function::user_function() : display_parameters(std::make_unique<xy_plotparameter_object>()) {
   set_default_plot_parameters(*display_parameters);
@@ -177,14 +178,7 @@ angle_distribution::angle_distribution() {
   max = 90.0f;
   np = 91;
   spectral_unit = spec_unit_type::none;
-  xy_plotparameter_object& p = *display_parameters;
-  p.title = "Angle distribution";
-  p.title_height = 7.0f;
-  p.frame_mode = 3;
-  p.grid_line_mode = 1;
-  p.pen_grid = 7;
-  p.x_axis->set_layout("Theta", "Theta", "deg", 1, 0.0f, 90.0f, 10.0f, 50.0f, 200.0f);
-  p.y_axis->set_layout("Probability", "Probability", "", 1, 0.0f, 1.1f, 0.1f, 35.0f, 150.0f);
+  set_angle_distribution_plot_parameters(*display_parameters);
 }
 
 float angle_distribution::integration_value(float x) const {

@@ -449,7 +449,7 @@ void nfrc_shgc::compute() {
 }
 
 float nfrc_ufactor::get_internal_quantity(const std::string& name) {
-  const std::string n = lower_case(trim(name));
+  const std::string n = lower_trimmed(name);
   for (int p = 1; p <= 6; ++p) {
     if (n == "temperature pane " + std::to_string(p)) return p <= gas_count + 1 ? static_cast<float>(theta(p) - 273.15) : 0.0f;
     if (n == "absorbed power pane " + std::to_string(p)) return p <= gas_count + 1 ? static_cast<float>(qabs(p)) : 0.0f;
@@ -669,7 +669,7 @@ void g_tot_ISO52022_3::final_computation() {
 }
 
 float g_tot_ISO52022_3::get_internal_quantity(const std::string& name) {
-  const std::string n = lower_case(trim(name));
+  const std::string n = lower_trimmed(name);
   const auto groups = static_cast<int>(pane_temperature.size()) - 1;
   for (int p = 1; p <= 6; ++p) {
     if (n == "temperature pane " + std::to_string(p))

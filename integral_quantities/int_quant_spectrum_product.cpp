@@ -148,10 +148,7 @@ void photocurrent::edit() {
 
 // ---------------------------------------------------------------------------
 
-// The plot settings of a new angle distribution: Theta 0 to 90 deg against
-// a probability of 0 to 1.1.
-el_angle_distribution::el_angle_distribution() : display_parameters(std::make_unique<xy_plotparameter_object>()) {
-  xy_plotparameter_object& p = *display_parameters;
+void set_angle_distribution_plot_parameters(xy_plotparameter_object& p) {
   p.title = "Angle distribution";
   p.title_height = 7.0f;
   p.frame_mode = 3;
@@ -162,6 +159,10 @@ el_angle_distribution::el_angle_distribution() : display_parameters(std::make_un
   p.pen_grid = 7;
   p.x_axis->set_layout("Theta", "Theta", "deg", 1, 0.0f, 90.0f, 10.0f, 50.0f, 200.0f);
   p.y_axis->set_layout("Probability", "Probability", "", 1, 0.0f, 1.1f, 0.1f, 35.0f, 150.0f);
+}
+
+el_angle_distribution::el_angle_distribution() : display_parameters(std::make_unique<xy_plotparameter_object>()) {
+  set_angle_distribution_plot_parameters(*display_parameters);
 }
 el_angle_distribution::~el_angle_distribution() = default;
 

@@ -55,6 +55,11 @@ class photocurrent : public spectrum_product {
   void edit() override;
 };
 
+// The plot settings of a new angle distribution (of the emission here, of
+// the angle-dependent quantities in the fit): Theta 0 to 90 deg against a
+// probability of 0 to 1.1.
+void set_angle_distribution_plot_parameters(xy_plotparameter_object& p);
+
 // The angle range of the electroluminescence emission: the record of a user
 // function of the angle (formula, table, grid, flags), of which the
 // emission uses min, max and np.

@@ -384,7 +384,7 @@ void u::final_computation() {
 }
 
 float u::get_internal_quantity(const std::string& name) {
-  const std::string n = lower_case(trim(name));
+  const std::string n = lower_trimmed(name);
   if (n == "tilt angle") return tilt_angle;
   if (item_from_string_blank(n, 1) == "emissivity") {
     float s = 0.0f;

@@ -228,8 +228,8 @@ float zezez::count_average() {
 
 bool zezez::object_command(const std::string& object_name, const std::string& command) {
   const bool base = generic_spectrometer::object_command(object_name, command);
-  if (lower_case(trim(object_name)) != lower_case(trim(name))) return base;
-  const std::string c = lower_case(trim(command));
+  if (lower_trimmed(object_name) != lower_trimmed(name)) return base;
+  const std::string c = lower_trimmed(command);
   const auto starts = [&](const char* w) { return c.rfind(w, 0) == 0; };
   const auto item = [&](int i) { return trim(item_from_string_comma(command, i)); };
   if (starts("set integration time")) {
