@@ -82,7 +82,9 @@ Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
 
   const QString edit = QStringLiteral("Edit");
   const std::vector<QAction*> entries = add_commands({
-      {"edit.new", QStringLiteral("New"), edit, [this] { new_object(); }},
+      // The menu's New is the toolbar's New, also where a list gives that
+      // button a handler of its own (its items are not made by type name).
+      {"edit.new", QStringLiteral("New"), edit, [this] { run_command("toolbar.new"); }},
       {"edit.edit", QStringLiteral("Edit"), edit, [this] { edit_object(); }},
       {"edit.duplicate", QStringLiteral("Duplicate"), edit, [this] { duplicate_object(); }},
       {"edit.color", QStringLiteral("Color"), edit, [this] { colour_object(); }},

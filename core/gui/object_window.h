@@ -181,13 +181,14 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Runs the handler the table holds for `id` now (nothing for an unknown id).
+  void run_command(const std::string& id);
 
  private:
   std::string online_help_link_of_object() const;
   // The rows as their actions run them: each handler looked up in the table
   // when triggered, so that set_command_handler takes effect.
   command_table dispatched(const command_table& rows);
-  void run_command(const std::string& id);
   command_table commands_;
   graph_canvas* canvas_ = nullptr;
   bool released_by_object_ = false;

@@ -167,9 +167,12 @@ TEST(ParameterWindows, MasterParametersAreMadeEditedAndDroppedOntoTheFitParamete
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.New_button->trigger();
-  w.New_button->trigger();
+  // Edit > New is the same command as the button (the list makes no items
+  // by type name, so the generic New would make nothing).
+  command_action(&w, "edit.new")->trigger();
   ASSERT_EQ(masters.no_masters(), 2);
   EXPECT_EQ(std::string(masters.master(0)->name), "noname");
+  EXPECT_EQ(std::string(masters.master(1)->name), "noname");
   // Cell edits reach the masters.
   w.grid->item(1, 1)->setText("4.5");
   QApplication::processEvents();
