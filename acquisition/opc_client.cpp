@@ -351,7 +351,7 @@ bool opc_client::evaluate_request(const std::string& request, float& value) {
     return true;
   }
   for (const auto& line : w.values_memo) {
-    if (lower_case(trim(item_from_string_comma(line, 1))) == r) {
+    if (lower_trimmed(item_from_string_comma(line, 1)) == r) {
       float v = 0;
       const bool ok = number_from_string(trim(item_from_string_comma(line, 2)), v);
       if (ok) value = v;

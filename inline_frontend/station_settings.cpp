@@ -195,6 +195,6 @@ std::optional<product_info> read_product_info(const std::string& path, std::stri
     if (head.name.empty()) return fail("head " + std::to_string(k + 1) + " has no name");
     info.heads.push_back(std::move(head));
   }
-  info.start_minimized = at < lines.size() && lower_case(trim(lines[at])) == "start minimized";
+  info.start_minimized = at < lines.size() && lower_trimmed(lines[at]) == "start minimized";
   return info;
 }

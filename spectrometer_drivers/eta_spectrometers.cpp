@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "core/type_registry.h"
@@ -72,12 +71,13 @@ bool Teta_main::Initialize_spectrometer() {
   if (!import_wavelengths_file.empty()) {
     // Pixels the file does not reach keep the library's wavelengths; all
     // keep them when the file is beyond the limit.
-    if (const std::string refusal = file_size_refusal(import_wavelengths_file, wavelength_file_limit);
-        !refusal.empty()) {
-      message(refusal);
-    } else {
-      std::ifstream in(import_wavelengths_file);
+    std::string error;
+    bool too_large = false;
+    if (const auto text = read_file_text(import_wavelengths_file, wavelength_file_limit, &error, &too_large)) {
+      std::istringstream in(*text);
       read_wavelengths(in);
+    } else if (too_large) {
+      message(error);
     }
   }
   dev_spec = spec_unit_type::nanometer;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "core/folders.h"
 #include "core/generations.h"
@@ -251,12 +251,14 @@ void Tocean_main::set_wavelengths_from(const ocean_coefficients& c, int table) {
 }
 
 bool Tocean_main::read_wavelength_file(const std::string& path, int table) {
-  if (const std::string refusal = file_size_refusal(path, wavelength_file_limit); !refusal.empty()) {
-    ocean_message(refusal);
+  std::string error;
+  bool too_large = false;
+  const auto text = read_file_text(path, wavelength_file_limit, &error, &too_large);
+  if (!text) {
+    if (too_large) ocean_message(error);
     return false;
   }
-  std::ifstream in(path);
-  if (!in) return false;
+  std::istringstream in(*text);
   read_wavelengths(in, table);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "core/asked_numbers.h"
 #include "core/folders.h"
@@ -101,13 +102,16 @@ Tpublic_lab_diy_spectrometer::~Tpublic_lab_diy_spectrometer() = default;
 void Tpublic_lab_diy_spectrometer::wavelength_calibration() {
   const std::string file = file_in_application_directory("public lab DIY spectrometer.csv");
   // A file beyond the limit calibrates like a missing one.
-  if (const std::string refusal = file_size_refusal(file, wavelength_file_limit); !refusal.empty()) {
-    webcam_message(refusal);
+  std::string error;
+  bool too_large = false;
+  const auto text = read_file_text(file, wavelength_file_limit, &error, &too_large);
+  if (!text) {
+    if (too_large) webcam_message(error);
     calibrate_from(nullptr);
     return;
   }
-  std::ifstream in(file);
-  calibrate_from(in ? &in : nullptr);
+  std::istringstream in(*text);
+  calibrate_from(&in);
 }
 
 void Tpublic_lab_diy_spectrometer::calibrate_from(std::istream* in) {
