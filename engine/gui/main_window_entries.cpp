@@ -214,8 +214,6 @@ Tv_report_window* Tv_vexor_98_main::show_quality_check_window() {
     quality_check_window_ = new Tv_report_window(*quality_check_, this);
     quality_check_window_->setWindowFlag(Qt::Window);
     quality_check_window_->setWindowTitle(QStringLiteral("Quality check control window"));
-    QMenuBar* bar = quality_check_window_->menuBar();
-    QMenu* file = bar->actions().isEmpty() ? bar->addMenu(QStringLiteral("File")) : bar->actions().front()->menu();
     Tv_report_window* w = quality_check_window_;
     auto after = [this, w](auto&& step) {
       return [this, w, step] {
@@ -225,11 +223,13 @@ Tv_report_window* Tv_vexor_98_main::show_quality_check_window() {
         view_update();
       };
     };
-    file->addAction(QStringLiteral("Set directory"), w, after([this] { quality_check_->set_directory(); }));
-    QMenu* check = bar->addMenu(QStringLiteral("Quality check"));
-    check->addAction(QStringLiteral("Do it"), w, after([this] { quality_check_->quality_check(); }));
-    check->addAction(QStringLiteral("Add current configuration"), w,
-                     after([this] { quality_check_->add_configuration(); }));
+    const QString check = QStringLiteral("Quality check");
+    w->add_commands({{"file.set_directory", QStringLiteral("Set directory"), QStringLiteral("File"),
+                      after([this] { quality_check_->set_directory(); })},
+                     {"quality_check.do_it", QStringLiteral("Do it"), check,
+                      after([this] { quality_check_->quality_check(); })},
+                     {"quality_check.add_configuration", QStringLiteral("Add current configuration"), check,
+                      after([this] { quality_check_->add_configuration(); })}});
   }
   quality_check_window_->grid_update();
   quality_check_window_->show();

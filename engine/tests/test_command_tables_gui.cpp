@@ -94,31 +94,6 @@ namespace {
 // name; their tables are checked, their hand-made entries not yet.
 // Each is taken off as its window makes its entries from its table.
 const std::set<std::string> windows_with_hand_made_entries = {
-    // spectra
-    "(anonymous namespace)::xy_field_window<Tgeneric_xy_field>",
-    "complex_import_window<Tgeneric_complex_field>",
-    "complex_import_window<nv_generic_complex_field>",
-    "y_field_window<Tgeneric_y_field>",
-    "y_field_window<nv_generic_y_field>",
-    // optical constants
-    "Tv_bergman_df",
-    "Tv_df_list",
-    "Tv_df_model",
-    "Tv_dielectric_function",
-    "Tv_fluorescent_material",
-    "Tv_interpolate_tables",
-    "Tv_kkr_df_model",
-    "Tv_master_model",
-    "Tv_mix_df",
-    // layers
-    "Tv_layer_controller",
-    "Tv_layer_stack_list",
-    // fitting
-    "Tv_final_number_list",
-    "Tv_fit_parameter_list",
-    "Tv_fp_set_list",
-    "Tv_function_list",
-    "Tv_special_computations_list",
     // simulation
     "Tv_electric_field_distribution",
     "Tv_spectra_list",
@@ -295,6 +270,12 @@ TEST(command_tables, the_windows_that_no_object_type_makes_are_made_from_their_t
          TPallax_designer d;
          Tv_vexor_98_main w(d);
          check(w);
+       }},
+      {"quality check window",
+       [](const auto& check) {
+         TVEXOR_98_main m;
+         Tv_vexor_98_main w(m);
+         check(*w.show_quality_check_window());
        }},
       {"report and presentation windows",
        [](const auto& check) {

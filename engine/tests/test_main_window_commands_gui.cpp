@@ -85,14 +85,6 @@ bool logged(headless_interaction& person, const std::string& text) {
   return false;
 }
 
-// The menu entry of that caption (not the toolbar's own actions).
-QAction* menu_action(QWidget* w, const QString& text) {
-  for (QMenu* menu : w->findChildren<QMenu*>())
-    for (QAction* a : menu->actions())
-      if (a->text() == text) return a;
-  return nullptr;
-}
-
 // An engine window on a fresh configuration with a thin film in its stack.
 struct engine_window {
   engine_window() {
@@ -581,7 +573,7 @@ TEST(main_window_commands, new_parameter_views_and_source_pick_their_parameter_i
   // of the film's material.
   window->set_grid();
   window->grid->setCurrentCell(elements, 1);
-  QAction* source = menu_action(window, "Source");
+  QAction* source = command_action(window, "actions.source");
   ASSERT_NE(source, nullptr);
   EXPECT_TRUE(source->isEnabled());
   when_dialog<Tfit_parameter_selector>(pick("n0"));

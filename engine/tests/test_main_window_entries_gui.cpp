@@ -111,21 +111,6 @@ bool logged(headless_interaction& person, const std::string& text) {
   return false;
 }
 
-// The entry of that caption in a menu of the window.
-QAction* menu_action(QWidget* w, const QString& text) {
-  for (QMenu* menu : w->findChildren<QMenu*>())
-    for (QAction* a : menu->actions())
-      if (a->text() == text) return a;
-  return nullptr;
-}
-
-QAction* entry(QWidget* w, const char* text) {
-  QAction* a = menu_action(w, QString::fromUtf8(text));
-  EXPECT_NE(a, nullptr) << text;
-  EXPECT_TRUE(a && a->isEnabled()) << text;
-  return a;
-}
-
 // The main window's entry of that command, as a person finds it: there and
 // not greyed out.
 QAction* command(QWidget* w, const char* id) {
@@ -582,7 +567,8 @@ TEST(main_window_entries, tools_say_when_a_companion_program_is_missing) {
   auto& person = install_person();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
-  for (const char* tool : {"Spectra collector", "File converter", "Digitizer"}) entry(&w, tool)->trigger();
+  for (const char* tool : {"tools.spectra_collector", "tools.file_converter", "tools.digitizer"})
+    command(&w, tool)->trigger();
   EXPECT_TRUE(logged(person, "Tool spectra_collector not found in program directory!"));
   EXPECT_TRUE(logged(person, "Tool file_converter not found in program directory!"));
   EXPECT_TRUE(logged(person, "Tool digitizer not found in program directory!"));
@@ -666,14 +652,14 @@ TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_
     if (t->isVisible() && t->windowTitle() == "Quality check control window") window = t;
   ASSERT_NE(window, nullptr);
   person.queue_answer(folder.string());
-  entry(window, "Set directory")->trigger();
+  command(window, "file.set_directory")->trigger();
   EXPECT_EQ(check->my_directory, folder.string());
   // The current configuration becomes test 1, saved into the folder.
   person.queue_answer("test one.oqd");
-  entry(window, "Add current configuration")->trigger();
+  command(window, "quality_check.add_configuration")->trigger();
   EXPECT_EQ(check->no_configurations, 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "test one.oqd"));
-  entry(window, "Do it")->trigger();
+  command(window, "quality_check.do_it")->trigger();
   EXPECT_EQ(check->read_cell_text("Quality check", 3, 1), "Total error:");
   EXPECT_NEAR(check->read_cell_number("Quality check", 3, 2), 0.0, 1e-9);
   // The texts of the first column are not cut by its width.
@@ -749,9 +735,7 @@ TEST(main_window_entries, batch_picture_loop_adds_a_report_page_per_chosen_sampl
   Tv_batch_control* w = show_batch_control(d, &parent);
   const int before = d.the_report->item_count();
   for (const char* a : {"yes", "no", "yes"}) person.queue_answer(a);
-  QAction* loop = nullptr;
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == "Loop through results and generate PDF file") loop = a;
+  QAction* loop = command_action(w, "actions.loop_through_results_pdf");
   ASSERT_NE(loop, nullptr);
   loop->trigger();
   EXPECT_EQ(d.the_report->item_count(), before + 2);
@@ -804,9 +788,7 @@ TEST(main_window_entries, the_batch_pdf_report_has_a_picture_page_per_restored_s
   ASSERT_GT(table_pages, 0);
 
   Tv_batch_control* w = show_batch_control(e.m, e.w.get());
-  QAction* report = nullptr;
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == "Generate PDF report") report = a;
+  QAction* report = command_action(w, "actions.generate_pdf_report");
   ASSERT_NE(report, nullptr);
   const std::filesystem::path pdf = dir / "batch report.pdf";
   person.queue_answer(pdf.string());
@@ -851,9 +833,7 @@ TEST(main_window_entries, the_batch_clock_runs_while_a_batch_runs) {
   TVEXOR_98_main m;
   QWidget parent;
   Tv_batch_control* w = show_batch_control(m, &parent);
-  QAction* clock = nullptr;
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == "Clock") clock = a;
+  QAction* clock = command_action(w, "actions.clock");
   ASSERT_NE(clock, nullptr);
   clock->trigger();  // no batch has run: no clock
   EXPECT_EQ(w->my_clock, nullptr);

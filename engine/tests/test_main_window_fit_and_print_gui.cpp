@@ -147,22 +147,16 @@ TEST(main_window_fit, the_batch_loops_leave_the_object_tree_for_the_main_view) {
   wb.write_cell_text("Results", 2, 3, "disc 2");
   Tv_batch_control* batch_window = show_batch_control(d, e.w.get());
   ASSERT_NE(batch_window, nullptr);
-  auto loop_entry = [batch_window](const char* caption) {
-    for (QAction* a : batch_window->findChildren<QAction*>())
-      if (a->text() == QString::fromUtf8(caption)) return a;
-    ADD_FAILURE() << caption;
-    return static_cast<QAction*>(nullptr);
-  };
-  for (const char* caption : {"Loop through results and generate PDF file", "Loop through results"}) {
+  for (const char* id : {"actions.loop_through_results_pdf", "actions.loop_through_results"}) {
     e.w->show_object_tree();
     ASSERT_TRUE(e.w->tree_shown());
     const int pages = d.the_report->item_count();
     for (const char* a : {"yes", "yes"}) person.queue_answer(a);
-    QAction* loop = loop_entry(caption);
-    ASSERT_NE(loop, nullptr);
+    QAction* loop = command_action(batch_window, id);
+    ASSERT_NE(loop, nullptr) << id;
     loop->trigger();
-    EXPECT_FALSE(e.w->tree_shown()) << caption;
-    if (std::string(caption) == "Loop through results and generate PDF file") {
+    EXPECT_FALSE(e.w->tree_shown()) << id;
+    if (std::string(id) == "actions.loop_through_results_pdf") {
       EXPECT_EQ(d.engine_settings::sample_description, "disc 2");
       EXPECT_EQ(d.the_report->item_count(), pages + 2);
     }

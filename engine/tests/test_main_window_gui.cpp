@@ -269,12 +269,9 @@ TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration
   w.workbook_window()->close();
 
   // No entry of the menus is greyed out as a command that is not built.
-  QAction* range = nullptr;  // the entry inside the menu "&Range"
   for (QMenu* menu : w.findChildren<QMenu*>())
-    for (QAction* a : menu->actions()) {
-      if (a->text() == "&Range" && !a->menu()) range = a;
-      EXPECT_EQ(a->toolTip().indexOf("not built"), -1) << a->text().toStdString();
-    }
+    for (QAction* a : menu->actions()) EXPECT_EQ(a->toolTip().indexOf("not built"), -1) << a->text().toStdString();
+  QAction* range = command_action(&w, "range.range");  // the entry inside the menu "&Range"
   ASSERT_NE(range, nullptr);
   EXPECT_TRUE(range->isEnabled());
   QAction* km = command_action(&w, "actions.km_fit");

@@ -48,13 +48,6 @@ class reader : public headless_interaction {
   std::vector<fs::path> opened;
 };
 
-QAction* help_entry(QMenu* help, const char* caption) {
-  for (QAction* a : help->actions())
-    if (a->text() == QString::fromUtf8(caption)) return a;
-  ADD_FAILURE() << caption;
-  return nullptr;
-}
-
 }  // namespace
 
 TEST(main_window_help, the_help_menu_opens_its_pages_from_the_help_folder_or_names_the_missing_page) {
@@ -78,30 +71,31 @@ TEST(main_window_help, the_help_menu_opens_its_pages_from_the_help_folder_or_nam
   w.resize(900, 600);
   w.show();
   QApplication::processEvents();
-  QMenu* help = nullptr;
-  for (QAction* a : w.menuBar()->actions())
-    if (a->text() == "?") help = a->menu();
+  QMenu* help = command_menu(w.menuBar(), QStringLiteral("?"));
   ASSERT_NE(help, nullptr);
 
   struct tcase {
+    const char* id;
     const char* caption;
     const char* page;
     bool installed;
   };
   const tcase cases[] = {
-      {"VEXOR &help", "index.html", true},
-      {"FAQ (internet connection required)", "faq.html", true},
-      {"News", "news.html", false},
-      {"First steps (flash animation, internet connection required)", "first_steps.html", false},
-      {"Things to read ... (internet connection required)", "things_to_read.html", false},
-      {"Video tutorials (internet connection required)", "video_tutorials.html", false},
-      {"VEXOR online manual (internet connection required)", "manual.html", false},
-      {"QUOR online manual (internet connection required)", "designer_manual.html", false}};
+      {"help.help", "VEXOR &help", "index.html", true},
+      {"help.faq", "FAQ (internet connection required)", "faq.html", true},
+      {"help.news", "News", "news.html", false},
+      {"help.first_steps", "First steps (flash animation, internet connection required)", "first_steps.html", false},
+      {"help.things_to_read", "Things to read ... (internet connection required)", "things_to_read.html", false},
+      {"help.video_tutorials", "Video tutorials (internet connection required)", "video_tutorials.html", false},
+      {"help.manual", "VEXOR online manual (internet connection required)", "manual.html", false},
+      {"help.designer_manual", "QUOR online manual (internet connection required)", "designer_manual.html", false}};
   for (const tcase& c : cases) {
     person.opened.clear();
     person.clear_log();
-    QAction* a = help_entry(help, c.caption);
-    ASSERT_NE(a, nullptr);
+    QAction* a = command_action(&w, c.id);
+    ASSERT_NE(a, nullptr) << c.id;
+    EXPECT_EQ(a->parent(), help) << c.id;
+    EXPECT_EQ(a->text().toStdString(), c.caption);
     ASSERT_TRUE(a->isEnabled()) << c.caption;
     a->trigger();
     if (c.installed) {
@@ -129,7 +123,7 @@ TEST(main_window_help, the_help_menu_opens_its_pages_from_the_help_folder_or_nam
   // Unattended, the desktop opens nothing: the request is logged and the
   // entry says the page could not be opened.
   headless_interaction& nobody = install_headless();
-  help_entry(help, "FAQ (internet connection required)")->trigger();
+  command_action(&w, "help.faq")->trigger();
   const auto log = nobody.log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].kind, "open");

@@ -374,15 +374,13 @@ TEST(windows_in_use, new_configuration_entries_say_when_their_template_is_missin
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   // The test program's folder holds no templates.
   ASSERT_FALSE(fs::exists(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "start.oqd"));
-  for (const QString& entry : {QStringLiteral("Start configuration"), QStringLiteral("Empty configuration")}) {
+  for (const char* entry : {"file.new.start", "file.new.empty"}) {
     ui.clear_log();
-    QAction* action = nullptr;
-    for (QAction* a : d.w->findChildren<QAction*>())
-      if (a->text() == entry) action = a;
-    ASSERT_NE(action, nullptr) << entry.toStdString();
+    QAction* action = command_action(d.w.get(), entry);
+    ASSERT_NE(action, nullptr) << entry;
     action->trigger();
     const auto log = ui.log();
-    ASSERT_EQ(log.size(), 1u) << entry.toStdString();
+    ASSERT_EQ(log.size(), 1u) << entry;
     EXPECT_NE(log[0].text.find("is missing"), std::string::npos) << log[0].text;
   }
   // The toolbar's "Method" has no action of its own: it is disabled and says why.

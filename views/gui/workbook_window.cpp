@@ -237,6 +237,12 @@ void Tv_report_window::build_menus() {
   add_menu_commands(this, menuBar(), commands_);
 }
 
+std::vector<QAction*> Tv_report_window::add_commands(command_table rows) {
+  std::vector<QAction*> made = add_menu_commands(this, menuBar(), rows);
+  append_commands(commands_, std::move(rows));
+  return made;
+}
+
 void Tv_report_window::sync_tabs() {
   syncing_ = true;
   while (xls_tabs->count() > book_.no_sheets()) xls_tabs->removeTab(xls_tabs->count() - 1);

@@ -72,6 +72,10 @@ class Tv_report_window : public QMainWindow {
   // "file.save_as", "worksheet.*", "copy.*", "paste", "clear.*",
   // "format.number_format", "select.*".
   const command_table& commands() const { return commands_; }
+  // Appends rows to the table and makes their entries (a row whose menu path
+  // names one of the menus goes to its end), for an owner that adds commands
+  // of its own to the workbook's; answers the actions in row order.
+  std::vector<QAction*> add_commands(command_table rows);
 
   QLabel* hints = nullptr;
   QTableView* xls_grid = nullptr;
