@@ -57,8 +57,7 @@ Tv_data_factory::Tv_data_factory(Ty_field1& factory) : Tv_generic_field(factory,
   addToolBar(ops);
 
   // The inherited Range menu and the formula field's Go! both zero the data.
-  disconnect(range_action, nullptr, this, nullptr);
-  connect(range_action, &QAction::triggered, this, [this] {
+  set_command_handler("range", [this] {
     factory_.do_range_dialog(0);
     factory_.recalc();
     refresh();

@@ -105,8 +105,7 @@ Tv_electric_field_distribution::Tv_electric_field_distribution(TElectric_field_d
     d_.Report1Click();
     redraw();
   });
-  disconnect(range_action, nullptr, this, nullptr);
-  connect(range_action, &QAction::triggered, this, [this] { d_.Range1Click(); });
+  set_command_handler("range", [this] { d_.Range1Click(); });
   const QString view = QStringLiteral("View"), options = QStringLiteral("&Options"), objects = QStringLiteral("Objects");
   const auto mode = [this, &view](std::string id, const char* caption, std::function<void()> set) {
     return window_command{std::move(id), QString::fromUtf8(caption), view, [this, set] {

@@ -499,8 +499,6 @@ void Tv_spectrum_simulation::build_menus() {
   // The acquisition entries sit below a line of their own.
   command_menu(menuBar(), actions)->insertSeparator(command_menu(menuBar(), acquire)->menuAction());
 
-  // The spectrum window's automatic scaling includes the measured data.
-  connect(Automaticscaling1, &QAction::triggered, this, [this] { s_.auto_scale_graphics(true, true); });
 }
 
 void Tv_spectrum_simulation::edit_validation_rules() {
@@ -697,8 +695,7 @@ void Tv_spectrum_simulation::redraw() {
 // ---------------------------------------------------------------------------
 
 Tv_angle_scan::Tv_angle_scan(Tangle_scan& scan) : Tv_spectrum_simulation(scan), scan_(scan) {
-  disconnect(range_action, nullptr, nullptr, nullptr);
-  connect(range_action, &QAction::triggered, this, [this] { range_click(); });
+  set_command_handler("range", [this] { range_click(); });
 }
 
 void Tv_angle_scan::range_click() {

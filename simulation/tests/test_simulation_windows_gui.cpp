@@ -235,7 +235,7 @@ TEST_F(SimulationWindows, ImportsGoToTheMeasuredDataAndTheStackLabelTakesDrops) 
   clip.unit = spec_unit_type::nanometer;
   clip.values.assign(41, 0.8f);
   clipboard_service().set_text(clipboard_text(clip));
-  w->fromclipboard1->trigger();
+  command_action(w, "import.from_clipboard")->trigger();
   EXPECT_EQ(t.experiment->y_data, clip.values);
   EXPECT_FLOAT_EQ(t.min, 400.0f);
   EXPECT_EQ(t.no_points, 41);
