@@ -90,19 +90,6 @@ namespace {
     },
     [] { set_object_window_factory(nullptr); }));
 
-// Windows whose menus or toolbar buttons are still made by hand, by class
-// name; their tables are checked, their hand-made entries not yet.
-// Each is taken off as its window makes its entries from its table.
-const std::set<std::string> windows_with_hand_made_entries = {
-    // simulation
-    "Tv_electric_field_distribution",
-    "Tv_spectra_list",
-    "Tv_spectrum_simulation",
-    // acquisition (no table yet)
-    "Topc_client_window",
-    "Tperipheral_window",
-};
-
 // The class of a window as the source names it.
 std::string class_of(const QWidget& w) {
   int status = 0;
@@ -166,7 +153,6 @@ void check_window(QWidget& window, const command_table& table) {
     EXPECT_TRUE(command.handler || !a->isEnabled()) << "no handler: " << command.id;
     EXPECT_EQ(a->text(), command.caption) << command.id;
   }
-  if (windows_with_hand_made_entries.count(class_name)) return;
   const std::vector<QAction*> entries = clickable_entries(window);
   ASSERT_FALSE(entries.empty());
   for (QAction* a : entries) {
@@ -201,8 +187,8 @@ void check_window_of(vexor_object& object, std::map<std::string, int>& seen) {
   ++seen[name];
   if (const command_table* table = table_of(window))
     check_window(*window, *table);
-  else
-    EXPECT_TRUE(windows_with_hand_made_entries.count(name)) << "a window without a command table: " << name;
+  else  // a dialog of push buttons: no menu entry or toolbar button to make from a table
+    EXPECT_TRUE(clickable_entries(*window).empty()) << "menu entries without a command table: " << name;
 }
 
 }  // namespace

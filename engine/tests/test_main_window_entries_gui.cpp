@@ -331,9 +331,7 @@ TEST(main_window_entries, object_windows_reach_the_main_window_and_the_workbook)
   s->experiment->show_in_new_window();
   auto* measured = dynamic_cast<QWidget*>(s->experiment->window());
   ASSERT_NE(measured, nullptr);
-  QAction* open = nullptr;
-  for (QAction* a : measured->findChildren<QAction*>())
-    if (a->text() == "Open workbook") open = a;
+  QAction* open = command_action(measured, "workbook.open");
   ASSERT_NE(open, nullptr);
   open->trigger();
   ASSERT_NE(w.workbook_window(), nullptr);

@@ -186,7 +186,7 @@ TEST_F(SpectrumUValue, TheSpectrumWindowEditsTheSpectrumsOwnSettingsWhichAUValue
 TEST_F(SpectrumUValue, TheStackWindowEditsTheSettingsOfTheSpectrumComputedFromTheStack) {
   auto* w = dynamic_cast<Tv_layer_controller*>((stack->show(), QApplication::processEvents(), stack->window()));
   ASSERT_NE(w, nullptr);
-  QAction* entry = menu_action(w, QStringLiteral("Parameters U-value computation"));
+  QAction* entry = command_action(w, "options.u_value_parameters");
   ASSERT_NE(entry, nullptr);
   fix_surface_3_in_the_dialog("0.1", "");
   entry->trigger();
