@@ -12,6 +12,7 @@
 #include "engine/engine_model.h"
 #include "fitting/final_numbers.h"
 #include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter_sources.h"
 #include "fitting/optical_functions.h"
 #include "fitting/master_list.h"
 #include "fitting/special_computations.h"
@@ -56,28 +57,17 @@ const nv_susceptibility_controller* model_term_list_of(vexor_object* material) {
   return dynamic_cast<nv_master_model*>(material) ? nullptr : term_list_of(material);
 }
 
-// Per term i and parameter p of a term list: (kind 1, m, i, -1, p).
-void term_parameters(Tfit_parameter_list& list, int m, const nv_susceptibility_controller& terms, int only_term) {
-  for (int i = 0; i < terms.term_count(); ++i) {
-    if (only_term >= 0 && i != only_term) continue;
-    const susceptibility* t = terms.term(i);
-    if (!t) continue;
-    for (int p = 1; p <= t->no_of_fit_parameters(); ++p) list.new_fit_parameter(1, m, i, -1, p);
-  }
-}
-
 bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
   Tfit_parameter_list& list = *m.the_fit_parameters;
+  fit_source_lists* sources = list.sources();
   vexor_object* s = d.source;
+  if (!sources) return false;
   // 1 and 2: materials of the material list.
   if (material_object(s)) {
     const int index = m.the_df_list->index_of(s);
     if (index < 0) return false;
-    if (const nv_susceptibility_controller* terms = model_term_list_of(s)) {
-      term_parameters(list, index, *terms, -1);
-    } else {
-      for (int p = 1; p <= s->no_of_fit_parameters(); ++p) list.new_fit_parameter(0, index, -1, -1, p);
-    }
+    add_fit_parameters(list, model_term_list_of(s) ? term_parameter_sources(*sources, index)
+                                                   : material_own_parameter_sources(*sources, index));
     return true;
   }
   // 3: a master parameter.
@@ -87,19 +77,16 @@ bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
     list.new_fit_parameter(4, index, -1, -1, -1);
     return true;
   }
-  // 4: a layer stack or one of its layers.
+  // 4: a layer stack or one of its layers (of a whole stack the parameters
+  // of the standard selection).
   if (auto* stack = dynamic_cast<Tlayer_controller*>(s)) {
     const int offset = stack->my_offset();
     if (d.sub_item_index >= 0) {
-      if (generic_layer* layer = stack->item(d.sub_item_index))
-        for (int p = 1; p <= layer->no_of_fit_parameters(); ++p)
-          list.new_fit_parameter(2, offset + d.sub_item_index, -1, -1, p);
+      if (stack->item(d.sub_item_index))
+        add_fit_parameters(list, layer_parameter_sources(*sources, offset + d.sub_item_index));
     } else {
-      for (int i = 0; i < stack->item_count(); ++i) {
-        generic_layer* layer = stack->item(i);
-        for (int p = 1; layer && p <= layer->no_of_fit_parameters(); ++p)
-          if (layer->fit_parameter_is_standard(p)) list.new_fit_parameter(2, offset + i, -1, -1, p);
-      }
+      for (int i = 0; i < stack->item_count(); ++i)
+        if (stack->item(i)) add_fit_parameters(list, layer_parameter_sources(*sources, offset + i, true));
     }
     return true;
   }
@@ -110,7 +97,7 @@ bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
     if (!owner || dynamic_cast<nv_KKR_df*>(owner) || dynamic_cast<nv_master_model*>(owner)) return false;
     const int index = m.the_df_list->index_of(owner);
     if (index < 0) return false;
-    term_parameters(list, index, *terms, d.sub_item_index);
+    add_fit_parameters(list, term_parameter_sources(*sources, index, d.sub_item_index));
     return true;
   }
   return false;

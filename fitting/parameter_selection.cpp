@@ -13,6 +13,7 @@
 #include "core/user_interaction.h"
 #include "fitting/fit_engine_services.h"
 #include "fitting/fit_parameter_list.h"
+#include "fitting/fit_parameter_sources.h"
 #include "optical_constants/material_list.h"
 #include "optical_constants/dielectric_model.h"
 #include "optical_constants/interpolated_nk_tables.h"
@@ -44,8 +45,10 @@ int oscillator_parameter_count(const susceptibility& term) {
 std::vector<Tfit_parameter_list::selector_line> Tfit_parameter_list::fp_selector_lines() {
   std::vector<selector_line> lines;
   auto text = [&](std::string t) { lines.push_back({std::move(t)}); };
-  auto parameter = [&](std::string t, std::int32_t kind, std::int32_t object, std::int32_t term, std::int32_t p) {
-    lines.push_back({std::move(t), true, kind, object, term, p});
+  // One line per source, its text the indent and the parameter's name.
+  auto parameters = [&](const char* indent, auto& object, const std::vector<fit_parameter_source>& sources) {
+    for (const fit_parameter_source& p : sources)
+      lines.push_back({indent + object.name_of_fit_parameter(p.parameter), true, p.kind, p.object, p.term, p.parameter});
   };
   fit_source_lists* s = sources();
   if (read_debug_info) message_board_message("Start build up fit parameter dialog");
@@ -56,21 +59,18 @@ std::vector<Tfit_parameter_list::selector_line> Tfit_parameter_list::fp_selector
       if (!mat) continue;
       text("   " + s->material_caption(mat));
       if (s->is_master_model(mat)) {
-        for (int k = 1; k <= mat->no_of_fit_parameters(); ++k)
-          parameter(">       " + mat->name_of_fit_parameter(k), fit_source_material, m, -1, k);
+        parameters(">       ", *mat, material_own_parameter_sources(*s, m));
       } else if (s->material_is_model(mat)) {
         for (int t = 0; t < s->term_count(mat); ++t) {
           susceptibility* term = s->term(mat, t);
           if (!term) continue;
           text("      " + term->name);
-          for (int p = 1; p <= term->no_of_fit_parameters(); ++p)
-            parameter(">        " + term->name_of_fit_parameter(p), fit_source_susceptibility, m, t, p);
+          parameters(">        ", *term, term_parameter_sources(*s, m, t));
         }
       } else if (is_interpolation_table(mat)) {
-        parameter(">       " + mat->name_of_fit_parameter(1), fit_source_material, m, -1, 1);
+        parameters(">       ", *mat, {{fit_source_material, m, -1, 1}});
       } else if (is_mixture(mat)) {
-        for (int p = 1; p <= mat->no_of_fit_parameters(); ++p)
-          parameter(">       " + mat->name_of_fit_parameter(p), fit_source_material, m, -1, p);
+        parameters(">       ", *mat, material_own_parameter_sources(*s, m));
       }
     }
   }
@@ -82,43 +82,34 @@ std::vector<Tfit_parameter_list::selector_line> Tfit_parameter_list::fp_selector
       fit_object* layer = s->layer(l);
       if (!layer) break;
       text(s->layer_name(layer));
-      for (int p = 1; p <= layer->no_of_fit_parameters(); ++p)
-        parameter(">        " + layer->name_of_fit_parameter(p), fit_source_layer, l, -1, p);
+      parameters(">        ", *layer, layer_parameter_sources(*s, l));
     }
   }
   if (read_debug_info) message_board_message("layers ready fit parameter dialog");
-  text("");
-  text("Layer stacks");
-  if (s) {
-    for (int k = 0; k < s->stack_count(); ++k) {
-      vexor_object* st = s->stack(k);
-      if (!st) continue;
-      text("   " + s->caption(st));
-      for (int p = 1; p <= st->no_of_fit_parameters(); ++p)
-        parameter(">        " + st->name_of_fit_parameter(p), fit_source_layer_stack, k, -1, p);
+  // Stacks and spectra: a caption line per object, then its parameters.
+  const auto objects = [&](const char* title, int count, auto object_at, auto sources_of) {
+    text("");
+    text(title);
+    if (!s) return;
+    for (int k = 0; k < count; ++k) {
+      vexor_object* o = object_at(k);
+      if (!o) continue;
+      text("   " + s->caption(o));
+      parameters(">        ", *o, sources_of(*s, k));
     }
-  }
+  };
+  objects("Layer stacks", s ? s->stack_count() : 0, [&](int k) { return s->stack(k); }, stack_parameter_sources);
   if (read_debug_info) message_board_message("layer stacks ready fit parameter dialog");
-  text("");
-  text("Spectra");
-  if (s) {
-    for (int k = 0; k < s->spectrum_count(); ++k) {
-      vexor_object* sp = s->spectrum(k);
-      if (!sp) continue;
-      text("   " + s->caption(sp));
-      for (int p = 1; p <= sp->no_of_fit_parameters(); ++p)
-        parameter(">        " + sp->name_of_fit_parameter(p), fit_source_spectrum, k, -1, p);
-    }
-  }
+  objects("Spectra", s ? s->spectrum_count() : 0, [&](int k) { return s->spectrum(k); }, spectrum_parameter_sources);
   if (read_debug_info) message_board_message("spectra ready fit parameter dialog");
   text("");
   text("Master parameters");
   if (s) {
     for (int k = 0; k < s->master_count(); ++k)
-      if (master_parameter* mp = s->master(k)) parameter(">       " + mp->name, fit_source_master, k, -1, 1);
+      if (master_parameter* mp = s->master(k)) lines.push_back({">       " + mp->name, true, fit_source_master, k, -1, 1});
     for (int k = 0; k < s->master_count(); ++k)
       if (master_parameter* mp = s->master(k))
-        parameter(">       " + mp->name + " (fluctuation)", fit_source_master, k, -1, 2);
+        lines.push_back({">       " + mp->name + " (fluctuation)", true, fit_source_master, k, -1, 2});
   }
   return lines;
 }
@@ -203,14 +194,8 @@ void Tfit_parameter_list::active_material_select_all_parameters() {
   const int m = active_position(s, active_material);
   if (m < 0) return;
   vexor_object* mat = s->material(m);
-  if (s->material_is_model(mat) && !s->is_master_model(mat)) {
-    for (int t = 0; t < s->term_count(mat); ++t)
-      if (susceptibility* term = s->term(mat, t))
-        for (int p = 1; p <= term->no_of_fit_parameters(); ++p)
-          new_fit_parameter(fit_source_susceptibility, m, t, -1, p);
-  } else {
-    for (int p = 1; p <= mat->no_of_fit_parameters(); ++p) new_fit_parameter(fit_source_material, m, -1, -1, p);
-  }
+  add_fit_parameters(*this, s->material_is_model(mat) && !s->is_master_model(mat) ? term_parameter_sources(*s, m)
+                                                                                 : material_own_parameter_sources(*s, m));
   sync_rows();
   refresh_window();
 }
@@ -226,7 +211,7 @@ void Tfit_parameter_list::active_material_select_oscillators() {
         for (int p = 1; p <= oscillator_parameter_count(*term); ++p)
           new_fit_parameter(fit_source_susceptibility, m, t, -1, p);
   } else {
-    for (int p = 1; p <= mat->no_of_fit_parameters(); ++p) new_fit_parameter(fit_source_material, m, -1, -1, p);
+    add_fit_parameters(*this, material_own_parameter_sources(*s, m));
   }
   sync_rows();
   refresh_window();

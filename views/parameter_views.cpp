@@ -37,15 +37,19 @@ void parameter_view::unassign() {
   master = nullptr;
 }
 
+void parameter_view::assign(std::int32_t list, std::int32_t object, std::int32_t parameter_index) {
+  the_list = list;
+  the_object = object;
+  the_subobject = -1;
+  parameter = parameter_index;
+}
+
 void parameter_view::set_df_parameter(int df_index, int parameter_index) {
   unassign();
   view_engine* e = engine();
   vexor_object* m = e ? e->list_item(view_source_list::materials, df_index) : nullptr;
   if (!m) return;
-  the_list = 1;
-  the_object = df_index;
-  the_subobject = -1;
-  parameter = parameter_index;
+  assign(1, df_index, parameter_index);
   df = m;
 }
 
@@ -61,10 +65,7 @@ void parameter_view::set_layer_parameter(int layer_index, int parameter_index) {
   view_engine* e = engine();
   fit_object* l = e ? e->layer_by_index(layer_index) : nullptr;
   if (!l) return;
-  the_list = 2;
-  the_object = layer_index;
-  the_subobject = -1;
-  parameter = parameter_index;
+  assign(2, layer_index, parameter_index);
   layer = l;
 }
 
@@ -73,10 +74,7 @@ void parameter_view::set_spectrum_parameter(int spectrum_index, int parameter_in
   view_engine* e = engine();
   vexor_object* s = e ? e->list_item(view_source_list::spectra, spectrum_index) : nullptr;
   if (!s) return;
-  the_list = 3;
-  the_object = spectrum_index;
-  the_subobject = -1;
-  parameter = parameter_index;
+  assign(3, spectrum_index, parameter_index);
   spectrum = s;
 }
 
@@ -85,10 +83,7 @@ void parameter_view::set_master_parameter(int index) {
   view_engine* e = engine();
   master_parameter* m = e ? e->master_parameter_at(index) : nullptr;
   if (!m) return;
-  the_list = 4;
-  the_object = index;
-  the_subobject = -1;
-  parameter = -1;
+  assign(4, index, -1);
   master = m;
 }
 
