@@ -1,5 +1,6 @@
 #include "views/view_drawing.h"
 
+#include "core/text_encoding.h"
 #include "core/word_table.h"
 
 std::string translated_text(const std::string& text) {
@@ -34,11 +35,10 @@ void text_top_left(drawing_surface& canvas, int x, int y, const std::string& tex
 }
 
 std::string fitted_text(drawing_surface& canvas, std::string text, int room) {
-  while (!text.empty() && canvas.text_extent(text).width > room) {
-    std::size_t cut = text.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.erase(cut);
-  }
+  // Whole characters come off the end, so a character of several bytes is
+  // never split (a byte that begins no character counts as one).
+  for (std::size_t n = utf8_length(text); n > 0 && canvas.text_extent(text).width > room;)
+    text = utf8_substr(text, 0, --n);
   return text;
 }
 

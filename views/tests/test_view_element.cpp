@@ -7,6 +7,7 @@
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "views/field_view.h"
+#include "views/view_drawing.h"
 #include "views/view_element.h"
 #include "views/tests/view_test_support.h"
 
@@ -307,6 +308,36 @@ TEST(FieldView, HiddenViewSetsThePlotAreaOnly) {
   EXPECT_TRUE(s.items().empty());
   drawing().current_dc = nullptr;
   drawing().measure_textextent_dc = nullptr;
+}
+
+// A cut text loses whole characters from its end, as many as it must and no
+// more: a character of several bytes is never split, and a byte that begins
+// no character (a degree sign of the 8-bit code page) counts as one, so the
+// character before it stays.
+TEST(FittedText, CutsWholeCharactersFromTheEndUntilTheTextFits) {
+  recording_surface s;  // 10 pixels a character at a cell height of 20
+  surface_font f = s.font();
+  f.cell_height = 20;
+  s.set_font(f);
+  struct cut_case {
+    std::string text;
+    int room;
+    std::string fitted;
+  };
+  const cut_case cases[] = {
+      {"Dicke", 50, "Dicke"},
+      {"Dicke", 39, "Dic"},
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", 30, "\xC3\xA4\xC3\xB6\xC3\xBC"},  // äöüß
+      {"ab\xE2\x82\xAC", 30, "ab\xE2\x82\xAC"},                              // ab€
+      {"ab\xE2\x82\xAC", 29, "ab"},
+      {"x\xF0\x9F\x98\x80y", 20, "x\xF0\x9F\x98\x80"},  // a character beyond 16 bits
+      {"50\xB0" "C", 30, "50\xB0"},
+      {"50\xB0" "C", 20, "50"},
+      {"ab\x80", 20, "ab"},
+      {"Dicke", 5, ""},
+      {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fitted_text(s, c.text, c.room), c.fitted) << c.text << " in " << c.room;
 }
 
 }  // namespace
