@@ -128,19 +128,27 @@ class vexor_object {
   virtual void Report_line(const std::string& text);
 
   // ----- graph navigation hooks -----
-  virtual void move_graphic_view_up() {}
-  virtual void move_graphic_view_down() {}
-  virtual void move_graphic_view_left() {}
-  virtual void move_graphic_view_right() {}
-  virtual void move_graphic_view_left_up() {}
-  virtual void move_graphic_view_left_down() {}
-  virtual void move_graphic_view_right_up() {}
-  virtual void move_graphic_view_right_down() {}
+  // Moves the view by a quarter of its range, dx and dy in -1, 0, +1 (up is
+  // dy = +1); the eight moves of the arrow and corner keys come here.
+  virtual void move_graphic_view(int /*dx*/, int /*dy*/) {}
+  virtual void move_graphic_view_up() { move_graphic_view(0, 1); }
+  virtual void move_graphic_view_down() { move_graphic_view(0, -1); }
+  virtual void move_graphic_view_left() { move_graphic_view(-1, 0); }
+  virtual void move_graphic_view_right() { move_graphic_view(1, 0); }
+  virtual void move_graphic_view_left_up() { move_graphic_view(-1, 1); }
+  virtual void move_graphic_view_left_down() { move_graphic_view(-1, -1); }
+  virtual void move_graphic_view_right_up() { move_graphic_view(1, 1); }
+  virtual void move_graphic_view_right_down() { move_graphic_view(1, -1); }
   virtual void auto_scale_graphics(bool /*scale_x_axis*/, bool /*scale_y_axis*/) {}
-  virtual void key_zoom() {}
-  virtual void key_dezoom() {}
-  virtual void mouse_zoom(int /*x*/, int /*y*/, unsigned /*shift*/) {}
-  virtual void mouse_dezoom(int /*x*/, int /*y*/, unsigned /*shift*/) {}
+  // Zooms the view in or out by key; key_zoom and key_dezoom come here.
+  virtual void zoom_graphic_view(bool /*in*/) {}
+  virtual void key_zoom() { zoom_graphic_view(true); }
+  virtual void key_dezoom() { zoom_graphic_view(false); }
+  // Zooms in or out at a pixel of the drawing, with the key state of the
+  // click; mouse_zoom and mouse_dezoom come here.
+  virtual void mouse_zoom_graphic_view(int /*x*/, int /*y*/, unsigned /*shift*/, bool /*in*/) {}
+  virtual void mouse_zoom(int x, int y, unsigned shift) { mouse_zoom_graphic_view(x, y, shift, true); }
+  virtual void mouse_dezoom(int x, int y, unsigned shift) { mouse_zoom_graphic_view(x, y, shift, false); }
   virtual void rescale_graph(int /*x_scale*/, int /*x_move*/, int /*y_scale*/, int /*y_move*/) {}
   virtual void edit_plotparameters() {}
   virtual std::string cursor_position(float /*x*/, float /*y*/) { return {}; }

@@ -155,37 +155,26 @@ fit_object* fit_parameter::term_source() const {
 }
 
 bool fit_parameter::read_source(float& value, int& dec) const {
+  const auto read = [&](auto* source) {
+    if (!source) return false;
+    source->get_fit_parameter(parameter, dec, value);
+    return true;
+  };
   switch (mode) {
     case fit_source_material:
-      if (fit_object* t = term_source()) {
-        t->get_fit_parameter(parameter, dec, value);
-        return true;
-      }
-      if (!df) return false;
-      df->get_fit_parameter(parameter, dec, value);
-      return true;
     case fit_source_susceptibility:
-      if (fit_object* t = term_source()) {
-        t->get_fit_parameter(parameter, dec, value);
-        return true;
-      }
-      return false;
+      if (fit_object* t = term_source()) return read(t);
+      return mode == fit_source_material && read(df);
     case fit_source_layer:
-      if (!layer) return false;
-      layer->get_fit_parameter(parameter, dec, value);
-      return true;
+      return read(layer);
     case fit_source_spectrum:
-      if (!spectrum) return false;
-      spectrum->get_fit_parameter(parameter, dec, value);
-      return true;
+      return read(spectrum);
     case fit_source_master:
       if (!master) return false;
       master->get_fit_parameter(parameter, value, dec);
       return true;
     case fit_source_layer_stack:
-      if (!layer_stack) return false;
-      layer_stack->get_fit_parameter(parameter, dec, value);
-      return true;
+      return read(layer_stack);
     default:
       return false;
   }

@@ -80,6 +80,14 @@ void clear_references(fit_parameter& fp) {
   fp.master = nullptr;
 }
 
+// A binding starts from the sources, the kind and the number, without references.
+void start_binding(fit_parameter& fp, fit_source_lists* s, std::int32_t kind, std::int32_t parameter_number) {
+  fp.sources = s;
+  fp.mode = kind;
+  fp.parameter = parameter_number;
+  clear_references(fp);
+}
+
 // Binds the references of kinds 0 to 5; false when the object is missing.
 bool bind_references(fit_parameter& fp, fit_source_lists* s, std::int32_t kind, std::int32_t object_index,
                      std::int32_t sub_index) {
@@ -138,10 +146,7 @@ bool bind_references(fit_parameter& fp, fit_source_lists* s, std::int32_t kind, 
 void Tfit_parameter_list::activate_fit_parameter(fit_parameter& fp, std::int32_t kind, std::int32_t object_index,
                                                  std::int32_t sub_index, std::int32_t /*third_index*/,
                                                  std::int32_t parameter_number) {
-  fp.sources = sources();
-  fp.mode = kind;
-  fp.parameter = parameter_number;
-  clear_references(fp);
+  start_binding(fp, sources(), kind, parameter_number);
   if (kind == fit_source_none) return;
   // Stored positions are checked: an object that is not there any more
   // makes the parameter invalid instead of pointing nowhere.
@@ -164,10 +169,7 @@ void Tfit_parameter_list::activate_fit_parameter(fit_parameter& fp, std::int32_t
 void Tfit_parameter_list::set_dialog_fit_parameter(fit_parameter& fp, std::int32_t kind, std::int32_t object_index,
                                                    std::int32_t sub_index, std::int32_t /*third_index*/,
                                                    std::int32_t parameter_number) {
-  fp.sources = sources();
-  fp.mode = kind;
-  fp.parameter = parameter_number;
-  clear_references(fp);
+  start_binding(fp, sources(), kind, parameter_number);
   if (kind < 0 || kind > fit_source_layer_stack) {
     if (kind != fit_source_none) fp.mode = fit_source_invalid;
     return;

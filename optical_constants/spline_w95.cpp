@@ -325,20 +325,10 @@ void Tspline_field::restore_graphics_parameters() {
   update_point_list();
 }
 
-#define SPLINE_MOVE(name, dx, dy)  \
-  void Tspline_field::name() {     \
-    graph_move(*plotpara, dx, dy); \
-    view_changed();                \
-  }
-SPLINE_MOVE(move_graphic_view_up, 0, 1)
-SPLINE_MOVE(move_graphic_view_down, 0, -1)
-SPLINE_MOVE(move_graphic_view_left, -1, 0)
-SPLINE_MOVE(move_graphic_view_right, 1, 0)
-SPLINE_MOVE(move_graphic_view_left_up, -1, 1)
-SPLINE_MOVE(move_graphic_view_left_down, -1, -1)
-SPLINE_MOVE(move_graphic_view_right_up, 1, 1)
-SPLINE_MOVE(move_graphic_view_right_down, 1, -1)
-#undef SPLINE_MOVE
+void Tspline_field::move_graphic_view(int dx, int dy) {
+  graph_move(*plotpara, dx, dy);
+  view_changed();
+}
 
 void Tspline_field::auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) {
   axis_object& xa = *plotpara->x_axis;
@@ -358,29 +348,22 @@ void Tspline_field::auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) {
   view_changed();
 }
 
-void Tspline_field::key_zoom() {
-  graph_key_zoom(*plotpara, zoom_x, true);
+void Tspline_field::zoom_graphic_view(bool in) {
+  graph_key_zoom(*plotpara, zoom_x, in);
   view_changed();
 }
 
-void Tspline_field::key_dezoom() {
-  graph_key_zoom(*plotpara, zoom_x, false);
-  view_changed();
-}
-
-// Centred on the clicked data point; no Ctrl needed here.
-void Tspline_field::mouse_zoom(int x, int y, unsigned shift) {
-  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift | shift_key_ctrl, true);
+// Centred on the clicked data point; no Ctrl needed here. Outside the axes
+// zooming in opens the plot parameters, zooming out toggles the direct plot.
+void Tspline_field::mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) {
+  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift | shift_key_ctrl, in);
   if (r == mouse_zoom_result::outside) {
-    edit_plotparameters();
-    update_point_list();
-    return;
+    if (in) {
+      edit_plotparameters();
+      update_point_list();
+      return;
+    }
+    direct_plot_on_paint = !direct_plot_on_paint;
   }
-  view_changed();
-}
-
-void Tspline_field::mouse_dezoom(int x, int y, unsigned shift) {
-  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift | shift_key_ctrl, false);
-  if (r == mouse_zoom_result::outside) direct_plot_on_paint = !direct_plot_on_paint;
   view_changed();
 }

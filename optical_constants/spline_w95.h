@@ -100,22 +100,13 @@ class Tspline_field : public Tgeneric_y_field {
   void store_config(object_stream& stream) override;
   void restore_graphics_parameters() override;
   void do_plot(drawing_surface& canvas) override;
-  void move_graphic_view_up() override;
-  void move_graphic_view_down() override;
-  void move_graphic_view_left() override;
-  void move_graphic_view_right() override;
-  void move_graphic_view_left_up() override;
-  void move_graphic_view_left_down() override;
-  void move_graphic_view_right_up() override;
-  void move_graphic_view_right_down() override;
+  void move_graphic_view(int dx, int dy) override;
   // x axis = the field's min .. max, y axis = the values' range (largest =
   // smallest + 1 when equal), axis lengths at least 5 mm.
   void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
-  void key_zoom() override;
-  void key_dezoom() override;
+  void zoom_graphic_view(bool in) override;
   // Zoom at a pixel without a further modifier key.
-  void mouse_zoom(int x, int y, unsigned shift) override;
-  void mouse_dezoom(int x, int y, unsigned shift) override;
+  void mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) override;
 
  protected:
   // Node arrays from the circles' centres, sorted by x (heights carried

@@ -86,47 +86,30 @@ void TEllipsometry::auto_scale_graphics(bool x_axis, bool y_axis) {
   redraw_field(*this);
 }
 
-#define ELLIPSOMETRY_MOVE(name, dx, dy)               \
-  void TEllipsometry::name() {                        \
-    graph_move(*plotpara, dx, dy);                    \
-    if (lock_graphics) lock_delta_ranges(dx != 0, dy != 0); \
-    redraw_field(*this);                              \
+void TEllipsometry::move_graphic_view(int dx, int dy) {
+  graph_move(*plotpara, dx, dy);
+  if (lock_graphics) lock_delta_ranges(dx != 0, dy != 0);
+  redraw_field(*this);
+}
+
+void TEllipsometry::zoom_graphic_view(bool in) {
+  graph_key_zoom(*plotpara, zoom_x, in);
+  if (lock_graphics) lock_delta_ranges(zoom_x, !zoom_x);
+  redraw_field(*this);
+}
+
+// Outside the axes zooming in opens the plot parameters, zooming out
+// toggles the direct plot.
+void TEllipsometry::mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) {
+  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, in);
+  if (r == mouse_zoom_result::ignored) return;
+  if (r != mouse_zoom_result::outside) {
+    if (lock_graphics) lock_delta_ranges(true, true);
+  } else if (in) {
+    edit_plotparameters();
+  } else {
+    direct_plot_on_paint = !direct_plot_on_paint;
   }
-ELLIPSOMETRY_MOVE(move_graphic_view_up, 0, 1)
-ELLIPSOMETRY_MOVE(move_graphic_view_down, 0, -1)
-ELLIPSOMETRY_MOVE(move_graphic_view_left, -1, 0)
-ELLIPSOMETRY_MOVE(move_graphic_view_right, 1, 0)
-ELLIPSOMETRY_MOVE(move_graphic_view_left_up, -1, 1)
-ELLIPSOMETRY_MOVE(move_graphic_view_left_down, -1, -1)
-ELLIPSOMETRY_MOVE(move_graphic_view_right_up, 1, 1)
-ELLIPSOMETRY_MOVE(move_graphic_view_right_down, 1, -1)
-#undef ELLIPSOMETRY_MOVE
-
-void TEllipsometry::key_zoom() {
-  graph_key_zoom(*plotpara, zoom_x, true);
-  if (lock_graphics) lock_delta_ranges(zoom_x, !zoom_x);
-  redraw_field(*this);
-}
-
-void TEllipsometry::key_dezoom() {
-  graph_key_zoom(*plotpara, zoom_x, false);
-  if (lock_graphics) lock_delta_ranges(zoom_x, !zoom_x);
-  redraw_field(*this);
-}
-
-void TEllipsometry::mouse_zoom(int x, int y, unsigned shift) {
-  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, true);
-  if (r == mouse_zoom_result::ignored) return;
-  if (r == mouse_zoom_result::outside) edit_plotparameters();
-  else if (lock_graphics) lock_delta_ranges(true, true);
-  redraw_field(*this);
-}
-
-void TEllipsometry::mouse_dezoom(int x, int y, unsigned shift) {
-  const mouse_zoom_result r = graph_mouse_zoom(*plotpara, x, y, shift, false);
-  if (r == mouse_zoom_result::ignored) return;
-  if (r == mouse_zoom_result::outside) direct_plot_on_paint = !direct_plot_on_paint;
-  else if (lock_graphics) lock_delta_ranges(true, true);
   redraw_field(*this);
 }
 

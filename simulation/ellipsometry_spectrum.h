@@ -79,18 +79,9 @@ class TEllipsometry : public TSpectrum_simulation {
   // graph; with lock_graphics the Delta graph takes over its ranges.
   void do_plot(drawing_surface& canvas) override;
   void auto_scale_graphics(bool x_axis, bool y_axis) override;
-  void move_graphic_view_up() override;
-  void move_graphic_view_down() override;
-  void move_graphic_view_left() override;
-  void move_graphic_view_right() override;
-  void move_graphic_view_left_up() override;
-  void move_graphic_view_left_down() override;
-  void move_graphic_view_right_up() override;
-  void move_graphic_view_right_down() override;
-  void key_zoom() override;
-  void key_dezoom() override;
-  void mouse_zoom(int x, int y, unsigned shift) override;
-  void mouse_dezoom(int x, int y, unsigned shift) override;
+  void move_graphic_view(int dx, int dy) override;
+  void zoom_graphic_view(bool in) override;
+  void mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) override;
   void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
   void restore_graphics_parameters() override;
   void set_spectrum_axis() override;

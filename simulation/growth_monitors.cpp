@@ -88,6 +88,26 @@ float TOpgromon::reflectance(float nu) {
   return R;
 }
 
+double TOpgromon::start_curves() {
+  clearlist();
+  controls_to_parameters();
+  parameters_to_controls();
+  y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
+  return no_points > 1 ? (max - min) / static_cast<double>(no_points - 1) : 0.0;
+}
+
+float TOpgromon::prepare_spectral_point(int k, float x_k) {
+  report_cell(1, k + 2, x_k);
+  const float nu = convert_to_wn(x_k, spec_unit);
+  layer_stack->prepare_wavenumber_new(nu, 0.0f);
+  const auto& prepared = layer_stack->comp.simple_layer_list;
+  for (std::size_t i = 0; i < work_.size() && i < prepared.size(); ++i) {
+    work_[i].re_epsilon = prepared[i].re_epsilon;
+    work_[i].im_epsilon = prepared[i].im_epsilon;
+  }
+  return nu;
+}
+
 // Growth over the total deposited thickness D (micrometres): the layers of
 // the working copy (deposition order m = 1 .. n) are completed one after the
 // other, the growing one holding D minus what lies below it.
@@ -97,23 +117,12 @@ void TOpgromon::recalc() {
   const int n = static_cast<int>(work_.size()) - 2;
   std::vector<double> T(static_cast<std::size_t>(n) + 1, 0.0);
   for (int m = 1; m <= n; ++m) T[static_cast<std::size_t>(m)] = work_[static_cast<std::size_t>(m)].thickness * 10000.0;
-  clearlist();
-  controls_to_parameters();
-  parameters_to_controls();
-  y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
-  const double delta = no_points > 1 ? (max - min) / static_cast<double>(no_points - 1) : 0.0;
+  const double delta = start_curves();
   std::vector<float> c(static_cast<std::size_t>(no_points));
   std::vector<int> growing(static_cast<std::size_t>(no_points), -1);
   for (int k = 0; k < spec_points; ++k) {
     const float x_k = spectral_position(k);
-    report_cell(1, k + 2, x_k);
-    const float nu = convert_to_wn(x_k, spec_unit);
-    layer_stack->prepare_wavenumber_new(nu, 0.0f);
-    const auto& prepared = layer_stack->comp.simple_layer_list;
-    for (std::size_t i = 0; i < work_.size() && i < prepared.size(); ++i) {
-      work_[i].re_epsilon = prepared[i].re_epsilon;
-      work_[i].im_epsilon = prepared[i].im_epsilon;
-    }
+    const float nu = prepare_spectral_point(k, x_k);
     for (int m = 1; m <= n; ++m) work_[static_cast<std::size_t>(m)].thickness = 0.0;
     const float B = spectrometer_background_signal->interpol(nu);
     double passed = 0.0;
@@ -283,21 +292,10 @@ void TOpgromon_time::recalc() {
     V[static_cast<std::size_t>(m)] = v > 0.0 ? v : 1e-30;
     T[static_cast<std::size_t>(m)] = work_[static_cast<std::size_t>(m)].thickness * 10000.0 / V[static_cast<std::size_t>(m)];
   }
-  clearlist();
-  controls_to_parameters();
-  parameters_to_controls();
-  y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
-  const double delta = no_points > 1 ? (max - min) / static_cast<double>(no_points - 1) : 0.0;
+  const double delta = start_curves();
   for (int k = 0; k < spec_points; ++k) {
     const float x_k = spectral_position(k);
-    report_cell(1, k + 2, x_k);
-    const float nu = convert_to_wn(x_k, spec_unit);
-    layer_stack->prepare_wavenumber_new(nu, 0.0f);
-    const auto& prepared = layer_stack->comp.simple_layer_list;
-    for (std::size_t i = 0; i < work_.size() && i < prepared.size(); ++i) {
-      work_[i].re_epsilon = prepared[i].re_epsilon;
-      work_[i].im_epsilon = prepared[i].im_epsilon;
-    }
+    const float nu = prepare_spectral_point(k, x_k);
     auto full = [&](int m) { return T[static_cast<std::size_t>(m)] * V[static_cast<std::size_t>(m)] / 10000.0; };
     double passed = 0.0;
     int m = etching() ? n : 1;

@@ -56,6 +56,12 @@ class TOpgromon : public TElectric_field_distribution {
   layers::optics_workspace ws_;
   bool build_working_copy(bool new_preparation);
   float reflectance(float nu);
+  // Starts the collection of the curves (the list cleared, the controls
+  // taken, the values zeroed); the step of the grid.
+  double start_curves();
+  // The k-th spectral position into the report and the stack's dielectric
+  // functions at it into the working copy; its wavenumber.
+  float prepare_spectral_point(int k, float x_k);
   // One uniform number in [-1, 1).
   float u();
   void set_titles();

@@ -85,17 +85,9 @@ inline float value_of_type(int type, float R, float T) {
 float spectrum_value_of_type(int type, float R, float T) { return value_of_type(type, R, T); }
 
 float mixed_spectrum_value(int type, float f, float Rs, float Ts, float Rp, float Tp) {
-  const float R = f * Rs + (1.0f - f) * Rp;
-  const float T = f * Ts + (1.0f - f) * Tp;
-  switch (type) {
-    case 0:
-    case 2: return R;
-    case 1: return T;
-    case 3: return absorbance(T);
-    case 4: return absorbance(R);
-    case 5: return f * (1.0f - Rs - Ts) + (1.0f - f) * (1.0f - Rp - Tp);
-    default: return 0.0f;
-  }
+  // 1 - R - T mixes the absorptances of the two polarisations.
+  if (type == 5) return f * (1.0f - Rs - Ts) + (1.0f - f) * (1.0f - Rp - Tp);
+  return value_of_type(type, f * Rs + (1.0f - f) * Rp, f * Ts + (1.0f - f) * Tp);
 }
 
 void resolution_smoothing(std::vector<float>& y, float resolution, float min, float max) {

@@ -287,32 +287,20 @@ std::vector<xy_plotparameter_object*> basic_complex_field<Field>::views() const 
 }
 
 template <class Field>
-void basic_complex_field<Field>::move_view(int dx, int dy) {
+void basic_complex_field<Field>::move_graphic_view(int dx, int dy) {
   field_move(*this, views(), dx, dy);
 }
 
-FIELD_GRAPH_MOVES(basic_complex_field)
-
 template <class Field>
-void basic_complex_field<Field>::zoom_view(bool in) {
+void basic_complex_field<Field>::zoom_graphic_view(bool in) {
   // Zooming out keeps the tick length of a y axis.
   field_key_zoom(*this, views(), this->zoom_x, in, in || this->zoom_x);
 }
 
 template <class Field>
-void basic_complex_field<Field>::key_zoom() { zoom_view(true); }
-template <class Field>
-void basic_complex_field<Field>::key_dezoom() { zoom_view(false); }
-
-template <class Field>
-void basic_complex_field<Field>::mouse_view(int x, int y, unsigned shift, bool in) {
+void basic_complex_field<Field>::mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) {
   field_mouse_zoom(*this, views(), x, y, shift, in, this->direct_plot_on_paint, [this] { edit_plotpara_real(); });
 }
-
-template <class Field>
-void basic_complex_field<Field>::mouse_zoom(int x, int y, unsigned shift) { mouse_view(x, y, shift, true); }
-template <class Field>
-void basic_complex_field<Field>::mouse_dezoom(int x, int y, unsigned shift) { mouse_view(x, y, shift, false); }
 
 template <class Field>
 void basic_complex_field<Field>::rescale_graph(int x_scale, int x_move, int y_scale, int y_move) {

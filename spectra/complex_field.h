@@ -125,18 +125,9 @@ class basic_complex_field : public Field {
   // graph.
   void do_plot(drawing_surface& canvas) override;
   void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
-  void move_graphic_view_up() override;
-  void move_graphic_view_down() override;
-  void move_graphic_view_left() override;
-  void move_graphic_view_right() override;
-  void move_graphic_view_left_up() override;
-  void move_graphic_view_left_down() override;
-  void move_graphic_view_right_up() override;
-  void move_graphic_view_right_down() override;
-  void key_zoom() override;
-  void key_dezoom() override;
-  void mouse_zoom(int x, int y, unsigned shift) override;
-  void mouse_dezoom(int x, int y, unsigned shift) override;
+  void move_graphic_view(int dx, int dy) override;
+  void zoom_graphic_view(bool in) override;
+  void mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) override;
   void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
   std::string cursor_position(float x, float y) override;
   // edit_plotpara_real, then a redraw.
@@ -167,10 +158,7 @@ class basic_complex_field : public Field {
  private:
   bool imag_own_axis() const { return plotpara_imag->frame_mode == 10; }
   std::vector<xy_plotparameter_object*> views() const;  // the real part's, and the imaginary part's with its own axis
-  void move_view(int dx, int dy);
-  void zoom_view(bool in);
   void scale_axes(bool scale_x, bool scale_y);
-  void mouse_view(int x, int y, unsigned shift, bool in);
 };
 
 extern template class basic_complex_field<Tgeneric_field>;

@@ -50,23 +50,3 @@ void field_key_zoom(vexor_object& field, const std::vector<xy_plotparameter_obje
 void field_mouse_zoom(vexor_object& field, const std::vector<xy_plotparameter_object*>& views, int x, int y,
                       unsigned shift, bool in, bool& direct_plot_on_paint,
                       const std::function<void()>& edit_plot_parameters);
-
-// The eight move_graphic_view_* operations of a field class template, each
-// through the template's move_view(dx, dy).
-#define FIELD_GRAPH_MOVES(field_template)                                                                     \
-  template <class Field>                                                                                      \
-  void field_template<Field>::move_graphic_view_up() { move_view(0, 1); }                                     \
-  template <class Field>                                                                                      \
-  void field_template<Field>::move_graphic_view_down() { move_view(0, -1); }                                  \
-  template <class Field>                                                                                      \
-  void field_template<Field>::move_graphic_view_left() { move_view(-1, 0); }                                  \
-  template <class Field>                                                                                      \
-  void field_template<Field>::move_graphic_view_right() { move_view(1, 0); }                                  \
-  template <class Field>                                                                                      \
-  void field_template<Field>::move_graphic_view_left_up() { move_view(-1, 1); }                               \
-  template <class Field>                                                                                      \
-  void field_template<Field>::move_graphic_view_left_down() { move_view(-1, -1); }                            \
-  template <class Field>                                                                                      \
-  void field_template<Field>::move_graphic_view_right_up() { move_view(1, 1); }                               \
-  template <class Field>                                                                                      \
-  void field_template<Field>::move_graphic_view_right_down() { move_view(1, -1); }

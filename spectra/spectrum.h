@@ -173,21 +173,12 @@ class basic_y_field : public Field {
   // then a redraw.
   void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
   // Moves by a quarter of the range, zooms, each followed by a redraw.
-  void move_graphic_view_up() override;
-  void move_graphic_view_down() override;
-  void move_graphic_view_left() override;
-  void move_graphic_view_right() override;
-  void move_graphic_view_left_up() override;
-  void move_graphic_view_left_down() override;
-  void move_graphic_view_right_up() override;
-  void move_graphic_view_right_down() override;
-  void key_zoom() override;
-  void key_dezoom() override;
+  void move_graphic_view(int dx, int dy) override;
+  void zoom_graphic_view(bool in) override;
   // With Ctrl: re-centres on the clicked point of the current drawing area
   // (half or double range); outside the data window mouse_zoom opens the
   // plot parameter dialog and mouse_dezoom toggles direct_plot_on_paint.
-  void mouse_zoom(int x, int y, unsigned shift) override;
-  void mouse_dezoom(int x, int y, unsigned shift) override;
+  void mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) override;
   // Automatic scaling, then a cut-out by percentages; no redraw.
   void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
   // "x,y" at fractions of the drawing (y from the top), or empty outside.
@@ -214,8 +205,6 @@ class basic_y_field : public Field {
   void read_y_record(object_stream& stream, y_field_record& record);
   void apply_y_record(y_field_record& record);
   void write_y_record(object_stream& stream);
- private:
-  void move_view(int dx, int dy);
 };
 
 extern template class basic_y_field<Tgeneric_field>;

@@ -192,31 +192,18 @@ void basic_xy_field<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_
 }
 
 template <class Field>
-void basic_xy_field<Field>::move_view(int dx, int dy) {
+void basic_xy_field<Field>::move_graphic_view(int dx, int dy) {
   field_move(*this, {plotpara.get()}, dx, dy);
 }
 
-FIELD_GRAPH_MOVES(basic_xy_field)
-
 template <class Field>
-void basic_xy_field<Field>::key_zoom() {
-  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, true);
+void basic_xy_field<Field>::zoom_graphic_view(bool in) {
+  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, in);
 }
 
 template <class Field>
-void basic_xy_field<Field>::key_dezoom() {
-  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, false);
-}
-
-template <class Field>
-void basic_xy_field<Field>::mouse_zoom(int x, int y, unsigned shift) {
-  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, true, this->direct_plot_on_paint,
-                   [this] { edit_plotparameters(); });
-}
-
-template <class Field>
-void basic_xy_field<Field>::mouse_dezoom(int x, int y, unsigned shift) {
-  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, false, this->direct_plot_on_paint,
+void basic_xy_field<Field>::mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) {
+  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, in, this->direct_plot_on_paint,
                    [this] { edit_plotparameters(); });
 }
 

@@ -102,18 +102,9 @@ class basic_xy_field : public Field {
   // apart) widened by 5 % of the range on both kinds of axes; the y branch
   // raises axis lengths below 5 mm.
   void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
-  void move_graphic_view_up() override;
-  void move_graphic_view_down() override;
-  void move_graphic_view_left() override;
-  void move_graphic_view_right() override;
-  void move_graphic_view_left_up() override;
-  void move_graphic_view_left_down() override;
-  void move_graphic_view_right_up() override;
-  void move_graphic_view_right_down() override;
-  void key_zoom() override;
-  void key_dezoom() override;
-  void mouse_zoom(int x, int y, unsigned shift) override;
-  void mouse_dezoom(int x, int y, unsigned shift) override;
+  void move_graphic_view(int dx, int dy) override;
+  void zoom_graphic_view(bool in) override;
+  void mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) override;
   void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
   std::string cursor_position(float x, float y) override;
   void edit_plotparameters() override;
@@ -122,7 +113,6 @@ class basic_xy_field : public Field {
 
  private:
   void scale_axes(bool scale_x, bool scale_y);
-  void move_view(int dx, int dy);
  public:
 
   void load_config(object_stream& stream) override;
