@@ -38,6 +38,15 @@ inline number_refusals refusals_saying(const std::function<std::string(const std
                                        const std::string& caption = {}) {
   return number_refusals{message, message, caption};
 }
+// The settings' refusal: "<label>: <answer>.  This value is not accepted.
+// Please try again!" for an answer that is no number or out of range.
+inline number_refusals refusals_not_accepted(const std::string& label, const std::string& caption = {}) {
+  return refusals_saying(
+      [label](const std::string& answer) {
+        return label + ": " + answer + ".  This value is not accepted. Please try again!";
+      },
+      caption);
+}
 
 // A number asked through `ui`.
 std::optional<double> ask_number(user_interaction& ui, const std::string& caption, const std::string& prompt,

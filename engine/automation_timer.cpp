@@ -208,22 +208,16 @@ void automation_timer::write_designer_logging_line() {
 }
 
 bool automation_timer::set_interval_dialog() {
-  const auto refused = [](const std::string& answer) {
-    return "Selected time interval: " + answer + ".  This value is not accepted. Please try again!";
-  };
   const auto v = ask_integer("Automation", "Change time interval: ", std::to_string(settings.interval), 1, INT32_MAX,
-                             refusals_saying(refused));
+                             refusals_not_accepted("Selected time interval"));
   if (!v) return false;
   settings.interval = *v;
   return true;
 }
 
 bool automation_timer::set_maximum_dialog() {
-  const auto refused = [](const std::string& answer) {
-    return "Selected time maximum: " + answer + ".  This value is not accepted. Please try again!";
-  };
   const auto v = ask_integer("Automation", "Time maximum: ", std::to_string(settings.maximum_time), 0, INT32_MAX,
-                             refusals_saying(refused));
+                             refusals_not_accepted("Selected time maximum"));
   if (!v) return false;
   settings.maximum_time = *v;
   return true;

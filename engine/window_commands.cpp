@@ -204,11 +204,8 @@ void TVEXOR_98_main::repeat_parameter_animation() {
 }
 
 bool TVEXOR_98_main::edit_parameter_animation_interval() {
-  const auto refused = [](const std::string& answer) {
-    return "Selected refresh interval: " + answer + ".  This value is not accepted. Please try again!";
-  };
   const auto answer = ask_integer(animation_caption, "Change refresh interval: ",
-                                  std::to_string(parameter_animation_interval), 1, INT32_MAX, refusals_saying(refused));
+                                  std::to_string(parameter_animation_interval), 1, INT32_MAX, refusals_not_accepted("Selected refresh interval"));
   if (!answer) return false;
   const std::int32_t value = *answer;
   parameter_animation_interval = value;

@@ -318,13 +318,10 @@ void nv_susceptibility_controller::remove_weak_oscillators(float threshold) {
 }
 
 void nv_susceptibility_controller::remove_weak_oscillators_dialog() {
-  const auto refused = [](const std::string& answer) {
-    return "Threshold for oscillator strength: " + answer + ".  This value is not accepted. Please try again!";
-  };
   const auto v =
       ask_number("Remove weak oscillators",
                  "Threshold for oscillator strength: ", trim(single_to_string_cs(weak_oscillator_threshold, 12, 3)),
-                 {.minimum = 0.0, .minimum_excluded = true}, refusals_saying(refused));
+                 {.minimum = 0.0, .minimum_excluded = true}, refusals_not_accepted("Threshold for oscillator strength"));
   if (!v) return;
   weak_oscillator_threshold = static_cast<float>(*v);
   remove_weak_oscillators(weak_oscillator_threshold);

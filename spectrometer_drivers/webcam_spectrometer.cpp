@@ -166,11 +166,8 @@ void Tpublic_lab_diy_spectrometer::start_camera(const std::string& name) {
 }
 
 void Tpublic_lab_diy_spectrometer::edit_y_offset() {
-  const auto refused = [](const std::string& answer) {
-    return "Selected Y offset: " + answer + ".  This value is not accepted. Please try again!";
-  };
   const auto v = ask_integer("Y offset video image", "Change Y offset: ", std::to_string(y_offset), 1, INT32_MAX,
-                             refusals_saying(refused, "Information"));
+                             refusals_not_accepted("Selected Y offset", "Information"));
   if (!v) return;
   y_offset = *v;
   update_y_offset();

@@ -416,11 +416,8 @@ void slide_show::edit() {
     read_list_file();
     bitmap_index = 0;
   }
-  const auto refused = [](const std::string& answer) {
-    return "Selected time interval: " + answer + ".  This value is not accepted. Please try again!";
-  };
   if (auto v = ask_integer(ui, "Slide show", "Change time interval: ", std::to_string(time_interval), 1, INT32_MAX,
-                           refusals_saying(refused)))
+                           refusals_not_accepted("Selected time interval")))
     time_interval = *v;
 }
 

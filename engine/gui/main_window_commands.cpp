@@ -351,10 +351,7 @@ void Tv_vexor_98_main::laptop_dimensions() { setGeometry(1, 1, 1024, 768); }
 
 void Tv_vexor_98_main::edit_language() {
   auto& ui = user_interaction_service();
-  const auto refused = [](const std::string& answer) {
-    return "Language: " + answer + ".  This value is not accepted. Please try again!";
-  };
-  const auto v = ask_integer(ui, "Appearance", "Language: ", std::to_string(language), 1, 255, refusals_saying(refused));
+  const auto v = ask_integer(ui, "Appearance", "Language: ", std::to_string(language), 1, 255, refusals_not_accepted("Language"));
   if (!v) return;
   language = *v;
   translate_controls();
