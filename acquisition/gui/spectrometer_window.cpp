@@ -70,8 +70,7 @@ Tv_spectrometer_window::Tv_spectrometer_window(Tmain& model, const speed_button_
                 log = QStringLiteral("&Log"), stability = QStringLiteral("Stability &check"), hdr = QStringLiteral("&HDR");
   // An entry with a check mark that follows a flag of the model.
   const auto toggle = [](std::string id, const char* caption, const QString& menu, bool& flag) {
-    return window_command{.id = std::move(id), .caption = QString::fromUtf8(caption), .menu = menu,
-                          .handler = [&flag] { flag = !flag; }, .checked_when = [&flag] { return flag; }};
+    return flag_command(std::move(id), QString::fromUtf8(caption), menu, flag);
   };
   // The one spectrum the timer measures.
   const auto timer_spectrum = [this, &timer](std::string id, const char* caption, bool& flag, bool separator) {
@@ -121,11 +120,7 @@ Tv_spectrometer_window::Tv_spectrometer_window(Tmain& model, const speed_button_
       timer_spectrum("timer.reflectance", "Reflectance", m_.timer_reflectance, true),
       timer_spectrum("timer.transmittance", "Transmittance", m_.timer_transmittance, false),
       timer_spectrum("timer.emission", "Emission", m_.timer_emission, false),
-      [&] {
-        window_command c = toggle("timer.export_to_file", "Export to file", timer, m_.export_to_file);
-        c.separator_before = true;
-        return c;
-      }(),
+      with_separator(toggle("timer.export_to_file", "Export to file", timer, m_.export_to_file)),
       toggle("timer.increment_filename", "Increment filename", timer, m_.increment_filename),
 
       number("settings.overload_threshold", "Overload threshold", settings, "Overload threshold",

@@ -134,6 +134,24 @@ std::vector<QAction*> add_toolbar_commands(QWidget* owner, QToolBar* bar, const 
   return actions;
 }
 
+window_command flag_command(std::string id, const QString& caption, const QString& menu, bool& flag,
+                            std::function<void()> after) {
+  return {.id = std::move(id),
+          .caption = caption,
+          .menu = menu,
+          .handler =
+              [&flag, after = std::move(after)] {
+                flag = !flag;
+                if (after) after();
+              },
+          .checked_when = [&flag] { return flag; }};
+}
+
+window_command with_separator(window_command command) {
+  command.separator_before = true;
+  return command;
+}
+
 void append_commands(command_table& table, command_table rows) {
   table.insert(table.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }

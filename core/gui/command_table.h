@@ -42,6 +42,13 @@ struct window_command {
 
 using command_table = std::vector<window_command>;
 
+// An entry with a check mark that follows `flag` of the model: triggering it
+// flips the flag, then runs `after` (when given).
+window_command flag_command(std::string id, const QString& caption, const QString& menu, bool& flag,
+                            std::function<void()> after = {});
+// The row with a separator line above its entry.
+window_command with_separator(window_command command);
+
 // Appends the rows of `rows` to `table`.
 void append_commands(command_table& table, command_table rows);
 

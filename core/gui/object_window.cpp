@@ -64,12 +64,6 @@ class page_scope {
   float w_, h_;
 };
 
-bool command_has_handler(const command_table& table, const std::string& id) {
-  for (const window_command& c : table)
-    if (c.id == id) return static_cast<bool>(c.handler);
-  return false;
-}
-
 QString tr_caption(const char* word) {
   if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
   return QString::fromUtf8(word);
@@ -158,7 +152,10 @@ Tv_generic_vexor_object::Tv_generic_vexor_object(vexor_object& object, bool with
       {// No object window creates anything new: a window that does gives the
        // entry a handler, which enables it.
        {.id = "file.new", .caption = QStringLiteral("&New"), .menu = file,
-        .enabled_when = [this] { return command_has_handler(commands_, "file.new"); }},
+        .enabled_when = [this] {
+          const window_command* c = command_row("file.new");
+          return c && c->handler;
+        }},
        {"file.open", QStringLiteral("&Open..."), file, [this] { open_configuration(); }},
        {"file.save", QStringLiteral("&Save"), file, [this] { save_configuration(); }},
        {"file.save_as", QStringLiteral("Save &As..."), file, [this] { save_configuration_as(); }},
@@ -229,13 +226,17 @@ command_table Tv_generic_vexor_object::dispatched(const command_table& rows) {
   return out;
 }
 
+window_command* Tv_generic_vexor_object::command_row(const std::string& id) {
+  for (window_command& c : commands_)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
 void Tv_generic_vexor_object::run_command(const std::string& id) {
-  for (const window_command& c : commands_)
-    if (c.id == id) {
-      // A copy: the handler may add rows to the table.
-      if (const std::function<void()> handler = c.handler) handler();
-      return;
-    }
+  const window_command* c = command_row(id);
+  if (!c) return;
+  // A copy: the handler may add rows to the table.
+  if (const std::function<void()> handler = c->handler) handler();
 }
 
 std::vector<QAction*> Tv_generic_vexor_object::add_commands(command_table rows) {
@@ -259,8 +260,7 @@ std::vector<QAction*> Tv_generic_vexor_object::add_toolbar_commands(command_tabl
 }
 
 void Tv_generic_vexor_object::set_command_handler(const std::string& id, std::function<void()> handler) {
-  for (window_command& c : commands_)
-    if (c.id == id) c.handler = std::move(handler);
+  if (window_command* c = command_row(id)) c->handler = std::move(handler);
   if (QAction* a = command_action(this, id)) refresh_command(a);
 }
 

@@ -189,6 +189,8 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
   // The rows as their actions run them: each handler looked up in the table
   // when triggered, so that set_command_handler takes effect.
   command_table dispatched(const command_table& rows);
+  // The row of the table with that id, or null.
+  window_command* command_row(const std::string& id);
   command_table commands_;
   graph_canvas* canvas_ = nullptr;
   bool released_by_object_ = false;

@@ -74,22 +74,10 @@ std::optional<std::int32_t> ask_integer(const std::string& caption, const std::s
   return v;
 }
 
-// An entry with a check mark that follows a flag of the model; `after` runs
-// once the flag changed.
+// An entry with a check mark that follows a flag of the model.
 window_command toggle(std::string id, const char* caption, const QString& menu, bool& flag,
                       std::function<void()> after = {}) {
-  return {.id = std::move(id), .caption = QString::fromUtf8(caption), .menu = menu,
-          .handler =
-              [&flag, after] {
-                flag = !flag;
-                if (after) after();
-              },
-          .checked_when = [&flag] { return flag; }};
-}
-
-window_command with_separator(window_command c) {
-  c.separator_before = true;
-  return c;
+  return flag_command(std::move(id), QString::fromUtf8(caption), menu, flag, std::move(after));
 }
 
 // The parameter dialog of the button "Param.": the manipulation formula, the
@@ -498,7 +486,6 @@ void Tv_spectrum_simulation::build_menus() {
   add_commands(std::move(rows));
   // The acquisition entries sit below a line of their own.
   command_menu(menuBar(), actions)->insertSeparator(command_menu(menuBar(), acquire)->menuAction());
-
 }
 
 void Tv_spectrum_simulation::edit_validation_rules() {

@@ -126,16 +126,10 @@ Tv_collector_main::Tv_collector_main(Tcollector_main& c) : y_field_window<Tgener
   // Options: switches of the model; switching one data source on switches
   // the other off.
   auto toggle = [this](const char* id, const char* text, bool& flag, std::function<void()> after = {}) {
-    return window_command{.id = id,
-                          .caption = QString::fromUtf8(text),
-                          .menu = "&Options",
-                          .handler =
-                              [this, &flag, after] {
-                                flag = !flag;
-                                if (after) after();
-                                refresh_commands(this);
-                              },
-                          .checked_when = [&flag] { return flag; }};
+    return flag_command(id, QString::fromUtf8(text), QStringLiteral("&Options"), flag, [this, after] {
+      if (after) after();
+      refresh_commands(this);
+    });
   };
   add_commands({
       toggle("options.read_from_workbook", "Read data from workbook", c_.read_data_from_workbook,
