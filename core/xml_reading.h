@@ -2,7 +2,7 @@
 // The XML reading service: a document from text as a tree of elements with
 // their attributes and text, within limits of size, depth and element count.
 // Model code sees only this interface; the views subsystem implements it with
-// a conforming parser (views/xml_reading_service.h) and the engine installs
+// a conforming parser (views/xml_reader.h) and the engine installs
 // it, as it installs the workbook. Without an installed reader read_xml
 // refuses every text with a message that says so.
 //

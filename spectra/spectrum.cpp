@@ -12,7 +12,6 @@
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 
-
 template <class Field>
 basic_y_field<Field>::basic_y_field(std::string name)
     : Field(std::move(name)),
@@ -315,7 +314,6 @@ template <class Field>
 void basic_y_field<Field>::store_config(object_stream& s) {
   write_y_record(s);
 }
-
 
 // ----- the graph -----
 

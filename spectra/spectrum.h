@@ -210,7 +210,6 @@ class basic_y_field : public Field {
 extern template class basic_y_field<Tgeneric_field>;
 extern template class basic_y_field<nv_generic_field>;
 
-
 // The form-based spectrum ("Single data column field").
 class Tgeneric_y_field : public basic_y_field<Tgeneric_field> {
  public:

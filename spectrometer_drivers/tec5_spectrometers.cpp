@@ -26,7 +26,6 @@ void tec5_message(const std::string& text) {
 
 constexpr const char* init_error = "Error initialzing tec5 hardware. Please check equipment!";
 
-
 }  // namespace
 
 // ----- the single-channel window -----
@@ -774,7 +773,6 @@ void tec5_integrating_sphere_R_only::compute_integrating_sphere_reflectance_subt
   v.resize(slave(2).y_data.size(), 0.0f);
   slave(2).y_data = std::move(v);
 }
-
 
 void register_tec5_device_types() {
   add_device<tec5_USB_single>("tec5 USB (single)");
