@@ -33,6 +33,7 @@
 #include "fitting/special_computations.h"
 #include "integral_quantities/integral_quantities.h"
 #include "layers/layer_stack_list.h"
+#include "optical_constants/data_factory.h"
 #include "optical_constants/material_list.h"
 #include "simulation/spectra_list.h"
 #include "views/view_pages.h"
@@ -289,8 +290,14 @@ TEST(command_tables, the_windows_that_no_object_type_makes_are_made_from_their_t
          Tv_virtual_tower w(tower);
          check(w);
        }},
-      {"text viewer", [](const auto& check) {
+      {"text viewer",
+       [](const auto& check) {
          Teditor w;
+         check(w);
+       }},
+      {"data factory window", [](const auto& check) {
+         Ty_field1 factory;
+         Tv_data_factory w(factory);
          check(w);
        }}};
   for (const window_case& c : windows) {

@@ -50,8 +50,12 @@ Tv_data_factory::Tv_data_factory(Ty_field1& factory) : Tv_generic_field(factory,
                         {"operations.c2", QStringLiteral("C2"), {}, [this] { factory_.f2->show(); }},
                         {"operations.c3", QStringLiteral("C3"), {}, [this] { factory_.f3->show(); }},
                         {"operations.c4", QStringLiteral("C4 (Spline)"), {}, [this] { factory_.s1->show(); }},
-                        // The peak search of the factory has no operation of its own yet.
-                        {"operations.find_peaks", QStringLiteral("Find peaks")}},
+                        // The factory has no peak search operation: the button is shown
+                        // disabled, and its tip says so.
+                        {.id = "operations.find_peaks",
+                         .caption = QStringLiteral("Find peaks"),
+                         .enabled_when = [] { return false; },
+                         .tip = QStringLiteral("No action of its own")}},
                        ops);
   addToolBarBreak();
   addToolBar(ops);
