@@ -146,6 +146,12 @@ std::string unit_line(const axis_object& a) {
   return line + "[" + a.unit_str + "]";
 }
 
+// An axis text with its unit line; an axis without a unit shows its text
+// alone (never an empty "[]").
+std::string axis_label(const axis_object& a) {
+  return trim(a.unit_str).empty() ? a.text : a.text + " " + unit_line(a);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -420,7 +426,7 @@ void Tcollector_main::draw_3d() {
             0.7f * xa.letter_height, 1);
     }
   }
-  label({0.5f, y_first - 0.3f, -0.3f}, xa.text + " " + unit_line(xa), xa.letter_height, 0);
+  label({0.5f, y_first - 0.3f, -0.3f}, axis_label(xa), xa.letter_height, 0);
   automatic_ticks(*p_axis, false);
   // A stored tick far below the parameter range would stack hundreds of
   // labels into one black block: such a tick is chosen anew.
@@ -440,8 +446,7 @@ void Tcollector_main::draw_3d() {
   }
   // The parameter axis text below its tick labels, centred on the axis, so
   // that a long text stays on the page.
-  label({1.0f + 1.3f / 15.0f, 0.5f, -0.3f},
-        p_axis->unit_str.empty() ? p_axis->text : p_axis->text + " " + unit_line(*p_axis), p_axis->letter_height, 0);
+  label({1.0f + 1.3f / 15.0f, 0.5f, -0.3f}, axis_label(*p_axis), p_axis->letter_height, 0);
   cube_line({0.0f, y_first, 0.0f}, {0.0f, y_first, 1.0f}, true);
   if (ya.tick_length > 0.0f && ya.data_max > ya.data_min) {
     float tick = find_first_tick(ya.data_min, ya.data_max, ya.tick_length);

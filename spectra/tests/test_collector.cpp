@@ -575,6 +575,36 @@ TEST(Collector3d, ModeAndObserverButtons) {
   EXPECT_EQ(c.abstand, 5.0f);
 }
 
+// The axis texts of the 3-D plot carry their unit line only when the axis
+// has a unit: no empty "[]" below a text.
+TEST(Collector3d, AxisTextsShowTheirUnitOnlyWhenThereIsOne) {
+  const auto texts_of = [](const std::string& x_unit) {
+    Tcollector_main c;
+    c.set_data(0, 100, std::vector<float>(11, 0.0f));
+    c.plotpara->y_axis->data_min = 0;
+    c.plotpara->y_axis->data_max = 1;
+    c.list->spectra.push_back(wn_spectrum(0, 100, {0.2f, 0.4f}, 0));
+    c.list->spectra.push_back(wn_spectrum(0, 100, {0.3f, 0.5f}, 1));
+    c.plotpara->x_axis->text = "Wavelength";
+    c.plotpara->x_axis->unit_str = x_unit;
+    c.p_axis->text = "p-axis";
+    c.p_axis->unit_str = "";
+    c.plotpara->frame_mode = 32;
+    recording_surface rec;
+    drawing_target_scope scope(&rec, &rec, 0, 0, 2970, 2100);
+    c.do_plot();
+    return rec.texts();
+  };
+  const auto has = [](const std::vector<std::string>& texts, const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+  };
+  const auto without = texts_of("");
+  EXPECT_TRUE(has(without, "Wavelength"));
+  EXPECT_TRUE(has(without, "p-axis"));
+  for (const std::string& t : without) EXPECT_EQ(t.find("[]"), std::string::npos) << t;
+  EXPECT_TRUE(has(texts_of("nm"), "Wavelength [nm]"));
+}
+
 // The default observer looks at the unit cube from (5 cos -45, 5 sin -45, 2):
 // the viewing base is e_phi = (1, 1, 0)/sqrt 2 and e_norm = (-1, 1, 0)/sqrt 2.
 TEST(Collector3d, ViewingBaseOfTheDefaultObserver) {

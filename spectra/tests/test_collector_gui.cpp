@@ -104,6 +104,8 @@ TEST(CollectorPictures, FloatingHorizonHidesTheBackOfTheSurface) {
     Tcollector_main c;
     c.set_data(400, 1000, std::vector<float>(121, 0.0f));
     c.spectral_unit = spec_unit_type::nanometer;
+    c.plotpara->x_axis->unit_str = "nm";
+    c.plotpara->x_axis->tick_length = 100;
     c.plotpara->y_axis->data_min = 0;
     c.plotpara->y_axis->data_max = 1;
     c.plotpara->y_axis->tick_length = 0.25f;
