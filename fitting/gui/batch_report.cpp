@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,9 +50,16 @@ struct table_page_writer {
     for (std::size_t i = 0; i < cells.size() && i < widths.size(); ++i) {
       const QRect r(x, y, widths[i], line);
       p.drawRect(r);
+      // A text too long for its cell is set smaller, down to 6 points, and
+      // only then cut with "...".
+      const int room = widths[i] - line / 2;
+      QFont cell = f;
+      for (qreal size = f.pointSizeF(); size > 6.0 && QFontMetrics(cell, p.device()).horizontalAdvance(cells[i]) > room;)
+        cell.setPointSizeF(size -= 0.5);
+      p.setFont(cell);
       p.drawText(r.adjusted(line / 5, 0, -line / 5, 0),
                  (i == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                 p.fontMetrics().elidedText(cells[i], Qt::ElideRight, widths[i] - line / 2));
+                 p.fontMetrics().elidedText(cells[i], Qt::ElideRight, room));
       x += widths[i];
     }
     f.setBold(false);
@@ -106,9 +115,19 @@ bool write_batch_report_pdf(Tbatch_control& b, const std::string& file_name, std
 
   // Statistics of the parameters over the samples with a fit deviation.
   w.title(QStringLiteral("Statistics of batch fit results"));
-  const std::vector<int> five{w.page_width * 2 / 6, w.page_width / 6, w.page_width / 6, w.page_width / 6,
-                              w.page_width / 6};
-  w.row({"Parameter", "Average", "Standard deviation", "Minimum", "Maximum"}, five, true);
+  // The number columns take a sixth of the page each, or the width of the
+  // widest header ("Standard deviation") where that is more; the parameter
+  // names take the rest.
+  const std::vector<QString> headers{"Parameter", "Average", "Standard deviation", "Minimum", "Maximum"};
+  QFont bold = p.font();
+  bold.setBold(true);
+  const QFontMetrics header_metrics(bold, &pdf);
+  int number_column = w.page_width / 6;
+  for (std::size_t i = 1; i < headers.size(); ++i)
+    number_column = std::max(number_column, header_metrics.horizontalAdvance(headers[i]) + w.line);
+  const std::vector<int> five{w.page_width - 4 * number_column, number_column, number_column, number_column,
+                              number_column};
+  w.row(headers, five, true);
   for (int j = 1; j <= b.P(); ++j) {
     const int r = b.parameter_row(j);
     std::vector<double> v;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -254,8 +255,19 @@ TEST(BatchFit, TwentySamplesRecoveredDamagedFileSkippedAndReported) {
   const fs::path pdf = dir / "batch_report.pdf";
   std::string why;
   ASSERT_TRUE(write_batch_report_pdf(b, pdf.string(), why)) << why;
-  const std::string cmd = "pdftoppm -r 50 -png '" + pdf.string() + "' '" + (dir / "page").string() + "'";
+  const std::string cmd = "pdftoppm -r 100 -png '" + pdf.string() + "' '" + (dir / "page").string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // The statistics table's headers stand whole, none cut to fit its column.
+  const fs::path text = dir / "report.txt";
+  const std::string to_text = "pdftotext -f 1 -l 1 '" + pdf.string() + "' '" + text.string() + "'";
+  ASSERT_EQ(std::system(to_text.c_str()), 0);
+  {
+    std::ifstream in(text);
+    const std::string first_page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* header : {"Parameter", "Average", "Standard deviation", "Minimum", "Maximum"})
+      EXPECT_NE(first_page.find(header), std::string::npos) << header;
+  }
+  fs::remove(text);
   int pages = 0;
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.path().extension() == ".png") {
