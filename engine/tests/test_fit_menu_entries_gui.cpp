@@ -67,7 +67,7 @@ TEST(FitMenuEntries, FitSettingsDialogEditsTheEngineSettings) {
     d->prefit_check->setChecked(true);
     d->exclude_opt_func_check->setChecked(true);
     d->resize(d->sizeHint());
-    screenshot(d, "engine_fit_settings_dialog");
+    screenshot(d, "engine_fit_settings_dialog_with_refused_entry");
     d->accept();
   });
   ASSERT_TRUE(edit_fit_parameters(m, &parent));
