@@ -166,6 +166,15 @@ void Tv_report_window::show_as_modal_dialog(const QString& hint) {
   if (was_visible) show();
 }
 
+namespace {
+// The workbook format a file name asks for: Excel 97 for a name ending in
+// ".xls", else the 2007 format.
+const char* workbook_format_of(const std::string& file) {
+  const std::string name = lower_case(file);
+  return name.size() > 4 && name.ends_with(".xls") ? "97" : "2007";
+}
+}  // namespace
+
 void Tv_report_window::build_menus() {
   // The handlers that change the book show the grid again.
   const auto then_update = [this](void (Treport_window::*change)()) {
@@ -182,8 +191,7 @@ void Tv_report_window::build_menus() {
          auto f = user_interaction_service().open_file(
              "Open workbook", "Workbook (*.xlsx);;Excel 97 workbook (*.xls);;All files (*)", book_.search_path);
          if (!f) return;
-         const bool xls = lower_case(*f).size() > 4 && lower_case(*f).substr(f->size() - 4) == ".xls";
-         if (!book_.loadfromfile(*f, xls ? "97" : "2007")) show_error_message(book_.last_error());
+         if (!book_.loadfromfile(*f, workbook_format_of(*f))) show_error_message(book_.last_error());
          grid_update();
        }},
       {"file.save_as", QStringLiteral("SaveAs"), file,
@@ -191,8 +199,7 @@ void Tv_report_window::build_menus() {
          auto f = user_interaction_service().save_file("Save workbook", "Workbook (*.xlsx);;Excel 97 workbook (*.xls)",
                                                        book_.search_path);
          if (!f) return;
-         const bool xls = lower_case(*f).size() > 4 && lower_case(*f).substr(f->size() - 4) == ".xls";
-         if (!book_.savetofile(*f, xls ? "97" : "2007")) show_error_message(book_.last_error());
+         if (!book_.savetofile(*f, workbook_format_of(*f))) show_error_message(book_.last_error());
        }},
       {"worksheet.new", QStringLiteral("New"), sheet, then_update(&Treport_window::New1Click)},
       {"worksheet.rename", QStringLiteral("Rename"), sheet, then_update(&Treport_window::dialog_rename_current_sheet)},
