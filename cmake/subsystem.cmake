@@ -11,7 +11,9 @@
 # (allowed from the engine subsystem on).
 # One test program from the given sources, registered test by test in CTest
 # (each test then runs in a process of its own).
-macro(_add_test_program target sources is_gui)
+# A test executable from the given sources with the subsystem's libraries,
+# the test main and the folders the tests read and write.
+macro(_add_test_executable target sources is_gui)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} private_temp_test_main GTest::gtest GTest::gmock)
   if(${is_gui} AND TARGET ${S_NAME}_gui)
@@ -22,6 +24,10 @@ macro(_add_test_program target sources is_gui)
     REFERENCE_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
     PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+endmacro()
+
+macro(_add_test_program target sources is_gui)
+  _add_test_executable(${target} "${sources}" ${is_gui})
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
@@ -77,16 +83,12 @@ function(add_subsystem)
     foreach(src IN LISTS db_test_sources)
       get_filename_component(stem ${src} NAME_WE)
       set(target ${S_NAME}_${stem})
-      add_executable(${target} ${src})
-      target_link_libraries(${target} PRIVATE ${S_NAME} ${S_TEST_DEPENDS} private_temp_test_main GTest::gtest GTest::gmock)
-      if(stem MATCHES "_gui$" AND TARGET ${S_NAME}_gui)
-        target_link_libraries(${target} PRIVATE ${S_NAME}_gui Qt6::Test)
+      if(stem MATCHES "_gui$")
+        set(db_is_gui ON)
+      else()
+        set(db_is_gui OFF)
       endif()
-      target_compile_definitions(${target} PRIVATE
-        TEST_DATA_DIR="${dir}/tests/data"
-        REFERENCE_DATA_DIR="${PROJECT_SOURCE_DIR}/data"
-        PROJECT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+      _add_test_executable(${target} "${src}" ${db_is_gui})
       add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
     endforeach()
