@@ -11,32 +11,12 @@
 #include "core/user_interaction.h"
 #include "layers/layer_stack.h"
 
-TEllipsometry_layer_average::TEllipsometry_layer_average(std::string name) : TEllipsometry(std::move(name)) {
+TEllipsometry_layer_average::TEllipsometry_layer_average(std::string name)
+    : layer_list_spectrum<TEllipsometry>(std::move(name), ": layer stacks") {
   type_spec = type_name_ellipsometry_stack_average;
-  the_layer_list = std::make_unique<Tlayer_list>(object_name + ": layer stacks");
-  the_layer_list->owner = this;
 }
 
 TEllipsometry_layer_average::~TEllipsometry_layer_average() = default;
-
-std::string TEllipsometry_layer_average::name_of_fit_parameter(int n) {
-  return layer_list_fit_parameters::name(*this, *the_layer_list, n);
-}
-void TEllipsometry_layer_average::get_fit_parameter(int n, int& decimals, float& value) {
-  layer_list_fit_parameters::get(*this, *the_layer_list, n, decimals, value);
-}
-void TEllipsometry_layer_average::set_fit_parameter(int n, float value) {
-  layer_list_fit_parameters::set(*this, *the_layer_list, n, value);
-}
-
-bool TEllipsometry_layer_average::delete_ok(vexor_object& object) {
-  for (int k = 1; k <= the_layer_list->item_count(); ++k)
-    if (static_cast<vexor_object*>(the_layer_list->entry(k)->the_layer_stack) == &object) {
-      show_error_message("Object cannot be deleted. It is used by the spectrum " + object_name + ".");
-      return false;
-    }
-  return TEllipsometry::delete_ok(object);
-}
 
 void TEllipsometry_layer_average::recalc() {
   constexpr double deg = 180.0 / std::numbers::pi;
@@ -105,18 +85,4 @@ void TEllipsometry_layer_average::recalc() {
     }
     y_axis_text = plotpara->y_axis->text;
   }
-}
-
-void TEllipsometry_layer_average::store_config(object_stream& stream) {
-  TEllipsometry::store_config(stream);
-  the_layer_list->the_layer_stack_list = layer_stacks;
-  the_layer_list->store_config(stream);
-  stream.write_u8(1);
-}
-
-void TEllipsometry_layer_average::load_config(object_stream& stream) {
-  TEllipsometry::load_config(stream);
-  the_layer_list->the_layer_stack_list = layer_stacks;
-  the_layer_list->load_config(stream);
-  stream.read_u8();
 }

@@ -18,19 +18,12 @@
 
 inline constexpr const char* type_name_ellipsometry_stack_average = "Ellipsometry stack average";
 
-class TEllipsometry_layer_average : public TEllipsometry {
+extern template class layer_list_spectrum<TEllipsometry>;
+
+class TEllipsometry_layer_average : public layer_list_spectrum<TEllipsometry> {
  public:
   explicit TEllipsometry_layer_average(std::string name = "Dummy name");
   ~TEllipsometry_layer_average() override;
 
-  std::unique_ptr<Tlayer_list> the_layer_list;
-
   void recalc() override;
-  int no_of_fit_parameters() override { return 7 + the_layer_list->item_count(); }
-  std::string name_of_fit_parameter(int n) override;
-  void get_fit_parameter(int n, int& decimals, float& value) override;
-  void set_fit_parameter(int n, float value) override;
-  bool delete_ok(vexor_object& object) override;
-  void load_config(object_stream& stream) override;
-  void store_config(object_stream& stream) override;
 };

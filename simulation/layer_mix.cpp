@@ -9,6 +9,7 @@
 #include "core/text_routines.h"
 #include "layers/layer_stack.h"
 #include "layers/layer_stack_list.h"
+#include "simulation/ellipsometry_spectrum.h"
 
 // ---------------------------------------------------------------------------
 // Layer list
@@ -139,59 +140,82 @@ void Tlayer_list::load_config(object_stream& stream) {
 }
 
 // ---------------------------------------------------------------------------
-// Fit parameters of the stack lists
+// Spectra over a layer list
 // ---------------------------------------------------------------------------
 
-std::string layer_list_fit_parameters::name(TSpectrum_simulation& s, const Tlayer_list& list, int n) {
-  if (n > 7 && n <= 7 + list.item_count()) return list.get_stack_name(n - 7);
-  return s.TSpectrum_simulation::name_of_fit_parameter(n);
+template <class Spectrum>
+layer_list_spectrum<Spectrum>::layer_list_spectrum(std::string name, const char* list_suffix)
+    : Spectrum(std::move(name)) {
+  the_layer_list = std::make_unique<Tlayer_list>(this->object_name + list_suffix);
+  the_layer_list->owner = this;
 }
 
-void layer_list_fit_parameters::get(TSpectrum_simulation& s, const Tlayer_list& list, int n, int& decimals,
-                                    float& value) {
+template <class Spectrum>
+layer_list_spectrum<Spectrum>::~layer_list_spectrum() = default;
+
+template <class Spectrum>
+std::string layer_list_spectrum<Spectrum>::name_of_fit_parameter(int n) {
+  if (n > 7 && n <= 7 + the_layer_list->item_count()) return the_layer_list->get_stack_name(n - 7);
+  return TSpectrum_simulation::name_of_fit_parameter(n);
+}
+
+template <class Spectrum>
+void layer_list_spectrum<Spectrum>::get_fit_parameter(int n, int& decimals, float& value) {
   if (n > 7) {
-    decimals = n <= 7 + list.item_count() ? 4 : 2;
-    value = list.get_weight(n - 7);
+    decimals = n <= 7 + the_layer_list->item_count() ? 4 : 2;
+    value = the_layer_list->get_weight(n - 7);
     return;
   }
-  s.TSpectrum_simulation::get_fit_parameter(n, decimals, value);
+  TSpectrum_simulation::get_fit_parameter(n, decimals, value);
 }
 
-void layer_list_fit_parameters::set(TSpectrum_simulation& s, Tlayer_list& list, int n, float value) {
-  if (n > 7) list.set_weight(n - 7, value);
-  else s.TSpectrum_simulation::set_fit_parameter(n, value);
-  s.data_changed = true;
+template <class Spectrum>
+void layer_list_spectrum<Spectrum>::set_fit_parameter(int n, float value) {
+  if (n > 7) the_layer_list->set_weight(n - 7, value);
+  else TSpectrum_simulation::set_fit_parameter(n, value);
+  this->data_changed = true;
 }
+
+// A stack of the list cannot be deleted while the spectrum uses it.
+template <class Spectrum>
+bool layer_list_spectrum<Spectrum>::delete_ok(vexor_object& object) {
+  for (int k = 1; k <= the_layer_list->item_count(); ++k)
+    if (static_cast<vexor_object*>(the_layer_list->entry(k)->the_layer_stack) == &object) {
+      show_error_message("Object cannot be deleted. It is used by the spectrum " + this->object_name + ".");
+      return false;
+    }
+  return Spectrum::delete_ok(object);
+}
+
+template <class Spectrum>
+void layer_list_spectrum<Spectrum>::store_config(object_stream& stream) {
+  Spectrum::store_config(stream);
+  the_layer_list->the_layer_stack_list = this->layer_stacks;
+  the_layer_list->store_config(stream);
+  stream.write_u8(1);
+}
+
+template <class Spectrum>
+void layer_list_spectrum<Spectrum>::load_config(object_stream& stream) {
+  Spectrum::load_config(stream);
+  the_layer_list->the_layer_stack_list = this->layer_stacks;
+  the_layer_list->load_config(stream);
+  stream.read_u8();
+}
+
+template class layer_list_spectrum<TSpectrum_simulation>;
+template class layer_list_spectrum<TEllipsometry>;
 
 // ---------------------------------------------------------------------------
 // Layer mix
 // ---------------------------------------------------------------------------
 
-Tlayer_average::Tlayer_average(std::string name) : TSpectrum_simulation(std::move(name)) {
+Tlayer_average::Tlayer_average(std::string name)
+    : layer_list_spectrum<TSpectrum_simulation>(std::move(name), ": Layer stack list") {
   type_spec = type_name_layer_mix;
-  the_layer_list = std::make_unique<Tlayer_list>(object_name + ": Layer stack list");
-  the_layer_list->owner = this;
 }
 
 Tlayer_average::~Tlayer_average() = default;
-
-std::string Tlayer_average::name_of_fit_parameter(int n) { return layer_list_fit_parameters::name(*this, *the_layer_list, n); }
-void Tlayer_average::get_fit_parameter(int n, int& decimals, float& value) {
-  layer_list_fit_parameters::get(*this, *the_layer_list, n, decimals, value);
-}
-void Tlayer_average::set_fit_parameter(int n, float value) {
-  layer_list_fit_parameters::set(*this, *the_layer_list, n, value);
-}
-
-// A stack in the mix cannot be deleted while the mix uses it.
-bool Tlayer_average::delete_ok(vexor_object& object) {
-  for (int k = 1; k <= the_layer_list->item_count(); ++k)
-    if (static_cast<vexor_object*>(the_layer_list->entry(k)->the_layer_stack) == &object) {
-      show_error_message("Object cannot be deleted. It is used by the spectrum " + object_name + ".");
-      return false;
-    }
-  return TSpectrum_simulation::delete_ok(object);
-}
 
 void Tlayer_average::recalc() {
   static const char* type_text[] = {"Reflectance", "Transmittance", "ATR", "Absorbance", "Refl.-Absorb.", "1-R-T", "None"};
@@ -288,17 +312,7 @@ void Tlayer_average::recalc() {
   layer_stack = nullptr;
 }
 
-void Tlayer_average::store_config(object_stream& stream) {
-  TSpectrum_simulation::store_config(stream);
-  the_layer_list->the_layer_stack_list = layer_stacks;
-  the_layer_list->store_config(stream);
-  stream.write_u8(1);
-}
-
 void Tlayer_average::load_config(object_stream& stream) {
-  TSpectrum_simulation::load_config(stream);
-  the_layer_list->the_layer_stack_list = layer_stacks;
-  the_layer_list->load_config(stream);
-  stream.read_u8();
+  layer_list_spectrum<TSpectrum_simulation>::load_config(stream);
   layer_stack = nullptr;
 }

@@ -61,22 +61,21 @@ class Tlayer_list : public Tgeneric_list {
   std::unique_ptr<vexor_object> create_item(const std::string& type_name, const std::string& name) override;
 };
 
-// Fit parameters shared by the mix and the ellipsometry stack average:
-// 1 the angle, 2 .. 7 C1 .. C6, 7 + k the weight of entry k.
-struct layer_list_fit_parameters {
-  static std::string name(TSpectrum_simulation& s, const Tlayer_list& list, int n);
-  static void get(TSpectrum_simulation& s, const Tlayer_list& list, int n, int& decimals, float& value);
-  static void set(TSpectrum_simulation& s, Tlayer_list& list, int n, float value);
-};
-
-class Tlayer_average : public TSpectrum_simulation {
+// A spectrum over the stacks of a layer list (the layer mix on the
+// R,T,ATR spectrum, the ellipsometry stack average on the ellipsometry
+// spectrum). Fit parameters: those of the spectrum simulation (1 the angle,
+// 2 .. 7 C1 .. C6), then 7 + k the weight of entry k ("Weight of " + stack
+// name, 4 decimals). A stack of the list cannot be deleted. Stored: the
+// base spectrum's record, the layer list block, an end byte.
+template <class Spectrum>
+class layer_list_spectrum : public Spectrum {
  public:
-  explicit Tlayer_average(std::string name = "Dummy name");
-  ~Tlayer_average() override;
+  // The list is named after the spectrum: name + list_suffix.
+  layer_list_spectrum(std::string name, const char* list_suffix);
+  ~layer_list_spectrum() override;
 
   std::unique_ptr<Tlayer_list> the_layer_list;
 
-  void recalc() override;
   int no_of_fit_parameters() override { return 7 + the_layer_list->item_count(); }
   std::string name_of_fit_parameter(int n) override;
   void get_fit_parameter(int n, int& decimals, float& value) override;
@@ -84,4 +83,16 @@ class Tlayer_average : public TSpectrum_simulation {
   bool delete_ok(vexor_object& object) override;
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
+};
+
+extern template class layer_list_spectrum<TSpectrum_simulation>;
+
+class Tlayer_average : public layer_list_spectrum<TSpectrum_simulation> {
+ public:
+  explicit Tlayer_average(std::string name = "Dummy name");
+  ~Tlayer_average() override;
+
+  void recalc() override;
+  // After loading the mix points at no stack of its own.
+  void load_config(object_stream& stream) override;
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "layers/layer_stack.h"
+#include "layers/layer_stack_list.h"
 #include "layers/layers.h"
 #include "optical_constants/material.h"
 #include "optical_constants/susceptibility_list.h"
@@ -373,6 +375,80 @@ TEST_F(StackSpectra, EllipsometryStackAverageFollowsItsDefinition) {
       EXPECT_NEAR(avg.y_data[i], single.y_data[i], 1e-4) << int(type);
       EXPECT_NEAR(avg.delta_sim[i], single.delta_sim[i], 1e-3) << int(type);
     }
+  }
+}
+
+// Both spectra over a layer list store their list after their own record:
+// root part, column widths, an int16 count, per entry the int32 position of
+// the stack in the stack list (-1 none) and the Single weight, then an end
+// byte. Loaded, the entries find their stacks again by position, the weights
+// become the fit parameters 8 and 9, and a stack of the list cannot be
+// deleted.
+TEST(LayerListSpectra, StoreTheirStacksByPositionAndLoadThemBack) {
+  Tlayer_stack_list stacks;
+  stacks.new_layer_stack();
+  Tlayer_controller* second = stacks.new_layer_stack();
+  second->object_name = "Second";
+  Tlayer_controller loose;  // in no list
+  const auto check = [&](auto& spectrum, auto& copy) {
+    spectrum.layer_stacks = &stacks;
+    spectrum.the_layer_list->add_stack(second, 0.25f);
+    spectrum.the_layer_list->add_stack(&loose, 0.75f);
+    object_stream s;
+    spectrum.store_config(s);
+    const std::vector<std::uint8_t> bytes = s.bytes();
+    ASSERT_GE(bytes.size(), 19u);
+    const auto i32_at = [&](std::size_t at) {
+      std::int32_t v = 0;
+      std::memcpy(&v, bytes.data() + at, 4);
+      return v;
+    };
+    const auto f32_at = [&](std::size_t at) {
+      float v = 0;
+      std::memcpy(&v, bytes.data() + at, 4);
+      return v;
+    };
+    const std::size_t end = bytes.size() - 1;
+    EXPECT_EQ(bytes[end], 1);
+    EXPECT_EQ(f32_at(end - 4), 0.75f);
+    EXPECT_EQ(i32_at(end - 8), -1);
+    EXPECT_EQ(f32_at(end - 12), 0.25f);
+    EXPECT_EQ(i32_at(end - 16), 1);
+    EXPECT_EQ(bytes[end - 18] | bytes[end - 17] << 8, 2);
+
+    s.seek(0);
+    file_object_version = program_object_version;
+    copy.layer_stacks = &stacks;
+    copy.load_config(s);
+    EXPECT_TRUE(s.at_end());
+    ASSERT_EQ(copy.the_layer_list->item_count(), 2);
+    EXPECT_EQ(copy.the_layer_list->entry(1)->the_layer_stack, second);
+    EXPECT_EQ(copy.the_layer_list->entry(2)->the_layer_stack, nullptr);
+    EXPECT_EQ(copy.no_of_fit_parameters(), 9);
+    EXPECT_EQ(copy.name_of_fit_parameter(8), "Weight of Second");
+    int decimals = 0;
+    float value = 0;
+    copy.get_fit_parameter(9, decimals, value);
+    EXPECT_EQ(decimals, 4);
+    EXPECT_EQ(value, 0.75f);
+    copy.get_fit_parameter(10, decimals, value);
+    EXPECT_EQ(decimals, 2);
+    EXPECT_EQ(value, 0.0f);
+    copy.set_fit_parameter(8, 0.5f);
+    EXPECT_EQ(copy.the_layer_list->get_weight(1), 0.5f);
+    EXPECT_FALSE(copy.delete_ok(*second));
+    EXPECT_TRUE(copy.delete_ok(*stacks.stack(0)));
+  };
+  {
+    SCOPED_TRACE("layer mix");
+    Tlayer_average mix{"mix"}, copy{"copy"};
+    check(mix, copy);
+    EXPECT_EQ(copy.layer_stack, nullptr);
+  }
+  {
+    SCOPED_TRACE("ellipsometry stack average");
+    TEllipsometry_layer_average average{"average"}, copy{"copy"};
+    check(average, copy);
   }
 }
 
