@@ -362,10 +362,7 @@ void vexor_object::write_report(workbook_service* workbook, std::uint8_t mode) {
 
 void vexor_object::generate_workbook_page() {
   if (!report_window()) return;
-  if (!report_window()->select_sheet(object_name)) {
-    report_window()->create_sheet(object_name);
-    report_window()->select_sheet(object_name);
-  }
+  report_window()->select_or_create_sheet(object_name);
 }
 
 // ----- deletion and the owner chain -----

@@ -241,10 +241,7 @@ std::string color_fluctuation::csv_text() const {
 
 void color_fluctuation::write_workbook(workbook_service& wb) const {
   const std::string sheet = "Color fluctuation results";
-  if (!wb.select_sheet(sheet)) {
-    wb.create_sheet(sheet);
-    wb.select_sheet(sheet);
-  }
+  wb.select_or_create_sheet(sheet);
   wb.clear_sheet();
   const char* titles[] = {"Variation", "L*", "a*", "b*", "Delta E"};
   for (int c = 0; c < 5; ++c) wb.write_cell_text(sheet, 1, c + 1, titles[c]);
@@ -568,10 +565,7 @@ std::string color_variation::csv_text() const {
 
 void color_variation::write_workbook(workbook_service& wb) const {
   const std::string sheet = "Color variation with angle";
-  if (!wb.select_sheet(sheet)) {
-    wb.create_sheet(sheet);
-    wb.select_sheet(sheet);
-  }
+  wb.select_or_create_sheet(sheet);
   wb.clear_sheet();
   const std::string header = header_of(color_set);
   for (int c = 1; c <= 7; ++c) wb.write_cell_text(sheet, 1, c, item_from_string_semicolon(header, c));
