@@ -37,20 +37,22 @@ void parameter_view::unassign() {
   master = nullptr;
 }
 
-void parameter_view::assign(std::int32_t list, std::int32_t object, std::int32_t parameter_index) {
+template <class Find>
+auto parameter_view::assign_found(std::int32_t list, std::int32_t object, std::int32_t parameter_index, Find find) {
+  unassign();
+  view_engine* e = engine();
+  auto* found = e ? find(*e) : nullptr;
+  if (!found) return found;
   the_list = list;
   the_object = object;
   the_subobject = -1;
   parameter = parameter_index;
+  return found;
 }
 
 void parameter_view::set_df_parameter(int df_index, int parameter_index) {
-  unassign();
-  view_engine* e = engine();
-  vexor_object* m = e ? e->list_item(view_source_list::materials, df_index) : nullptr;
-  if (!m) return;
-  assign(1, df_index, parameter_index);
-  df = m;
+  df = assign_found(1, df_index, parameter_index,
+                    [&](view_engine& e) { return e.list_item(view_source_list::materials, df_index); });
 }
 
 void parameter_view::set_suscept_parameter(int df_index, int suscept_index, int parameter_index) {
@@ -61,30 +63,16 @@ void parameter_view::set_suscept_parameter(int df_index, int suscept_index, int 
 }
 
 void parameter_view::set_layer_parameter(int layer_index, int parameter_index) {
-  unassign();
-  view_engine* e = engine();
-  fit_object* l = e ? e->layer_by_index(layer_index) : nullptr;
-  if (!l) return;
-  assign(2, layer_index, parameter_index);
-  layer = l;
+  layer = assign_found(2, layer_index, parameter_index, [&](view_engine& e) { return e.layer_by_index(layer_index); });
 }
 
 void parameter_view::set_spectrum_parameter(int spectrum_index, int parameter_index) {
-  unassign();
-  view_engine* e = engine();
-  vexor_object* s = e ? e->list_item(view_source_list::spectra, spectrum_index) : nullptr;
-  if (!s) return;
-  assign(3, spectrum_index, parameter_index);
-  spectrum = s;
+  spectrum = assign_found(3, spectrum_index, parameter_index,
+                          [&](view_engine& e) { return e.list_item(view_source_list::spectra, spectrum_index); });
 }
 
 void parameter_view::set_master_parameter(int index) {
-  unassign();
-  view_engine* e = engine();
-  master_parameter* m = e ? e->master_parameter_at(index) : nullptr;
-  if (!m) return;
-  assign(4, index, -1);
-  master = m;
+  master = assign_found(4, index, -1, [&](view_engine& e) { return e.master_parameter_at(index); });
 }
 
 void parameter_view::set_value(float v) {

@@ -72,8 +72,10 @@ class parameter_view : public generic_view {
 
  protected:
   void unassign();
-  // The address of a source that was found: list, object and number (no sub-object).
-  void assign(std::int32_t list, std::int32_t object, std::int32_t parameter_index);
+  // Forgets the old source; what find(engine) returns, when anything, is
+  // the new one at list, object and number (no sub-object). Returns it.
+  template <class Find>
+  auto assign_found(std::int32_t list, std::int32_t object, std::int32_t parameter_index, Find find);
   // The value text, or nothing while layer thicknesses are hidden.
   bool value_text(std::string& text);
   void centred_text(drawing_surface& canvas, double x_page, double y_page, const std::string& text);
