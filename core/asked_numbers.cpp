@@ -1,5 +1,7 @@
 #include "core/asked_numbers.h"
 
+#include <cmath>
+
 #include "core/text_routines.h"
 
 namespace {
@@ -39,6 +41,22 @@ std::string refusal(const std::function<std::string(const std::string&)>& given,
                      const std::string& standard) {
   return given ? given(answer) : standard;
 }
+
+
+std::string not_a_number_refusal(const number_refusals& refusals, const std::string& text) {
+  return refusal(refusals.not_a_number, text, text + " could not be converted to a number. Try again!");
+}
+
+std::string out_of_range_refusal(const number_refusals& refusals, const number_range& range,
+                                 const std::string& text) {
+  return refusal(refusals.out_of_range, text,
+                 range_text(range.minimum, range.minimum_excluded, range.maximum, -FLT_MAX, FLT_MAX));
+}
+
+bool in_range(double value, const number_range& range) {
+  const bool below = range.minimum_excluded ? value <= range.minimum : value < range.minimum;
+  return !below && value <= range.maximum;
+}
 }  // namespace
 
 std::optional<double> ask_number(user_interaction& ui, const std::string& caption, const std::string& prompt,
@@ -48,25 +66,42 @@ std::optional<double> ask_number(user_interaction& ui, const std::string& captio
       ui, caption, prompt, default_text, refusals.caption,
       [&](const std::string& text, double& value) -> std::optional<std::string> {
         if (!double_from_string(range.decimal_comma ? replace_comma_by_point(text) : text, value))
-          return refusal(refusals.not_a_number, text, text + " could not be converted to a number. Try again!");
-        const bool below = range.minimum_excluded ? value <= range.minimum : value < range.minimum;
-        if (below || value > range.maximum)
-          return refusal(refusals.out_of_range, text,
-                         range_text(range.minimum, range.minimum_excluded, range.maximum, -FLT_MAX, FLT_MAX));
+          return not_a_number_refusal(refusals, text);
+        if (!in_range(value, range)) return out_of_range_refusal(refusals, range, text);
+        return std::nullopt;
+      });
+}
+
+std::optional<float> ask_single(user_interaction& ui, const std::string& caption, const std::string& prompt,
+                                const std::string& default_text, const number_range& range,
+                                const number_refusals& refusals) {
+  return ask_until_taken<float>(
+      ui, caption, prompt, default_text, refusals.caption,
+      [&](const std::string& text, float& value) -> std::optional<std::string> {
+        const std::string read = range.decimal_comma ? replace_comma_by_point(text) : text;
+        double as_double = 0.0;
+        if (!double_from_string(read, as_double)) return not_a_number_refusal(refusals, text);
+        // The value kept is read as a Single directly; a zero is one whose
+        // digits before the exponent are all 0.
+        const bool zero = trim(read.substr(0, read.find_first_of("eE"))).find_first_of("123456789") == std::string::npos;
+        const bool held = number_from_string(read, value) && std::isfinite(value) &&
+                          (zero || std::fabs(value) >= FLT_MIN);
+        if (!held || !in_range(value, range)) return out_of_range_refusal(refusals, range, text);
         return std::nullopt;
       });
 }
 
 std::optional<std::int32_t> ask_integer(user_interaction& ui, const std::string& caption, const std::string& prompt,
                                         const std::string& default_text, std::int32_t minimum, std::int32_t maximum,
-                                        const number_refusals& refusals) {
+                                        const number_refusals& refusals,
+                                        const std::function<bool(std::int32_t)>& rule) {
   return ask_until_taken<std::int32_t>(
       ui, caption, prompt, default_text, refusals.caption,
       [&](const std::string& text, std::int32_t& value) -> std::optional<std::string> {
         if (!integer_from_string(text, value))
           return refusal(refusals.not_a_number, text,
                          text + " could not be converted to a whole number. Try again!");
-        if (value < minimum || value > maximum)
+        if (value < minimum || value > maximum || (rule && !rule(value)))
           return refusal(refusals.out_of_range, text, range_text(minimum, false, maximum, INT32_MIN, INT32_MAX));
         return std::nullopt;
       });

@@ -52,11 +52,22 @@ inline number_refusals refusals_not_accepted(const std::string& label, const std
 std::optional<double> ask_number(user_interaction& ui, const std::string& caption, const std::string& prompt,
                                  const std::string& default_text, const number_range& range = {},
                                  const number_refusals& refusals = {});
+// A number for a Single field, asked through `ui`: the range holds for the
+// value the field keeps, and an answer other than zero that a Single keeps
+// only as zero, as infinity or as a subnormal (smaller in size than
+// 1.17549435e-38, where it would keep a few digits or none) is refused with
+// the out-of-range message.
+std::optional<float> ask_single(user_interaction& ui, const std::string& caption, const std::string& prompt,
+                                const std::string& default_text, const number_range& range = {},
+                                const number_refusals& refusals = {});
 // A whole number (decimal, or hexadecimal after "$" or "0x") from minimum to
-// maximum, asked through `ui`.
+// maximum, asked through `ui`. A rule beyond the range ("one of 1024, 2048,
+// ..."), when given, must take the number too; an answer it refuses gets the
+// out-of-range message.
 std::optional<std::int32_t> ask_integer(user_interaction& ui, const std::string& caption, const std::string& prompt,
                                         const std::string& default_text, std::int32_t minimum = INT32_MIN,
-                                        std::int32_t maximum = INT32_MAX, const number_refusals& refusals = {});
+                                        std::int32_t maximum = INT32_MAX, const number_refusals& refusals = {},
+                                        const std::function<bool(std::int32_t)>& rule = {});
 
 // The same through the service in use.
 inline std::optional<double> ask_number(const std::string& caption, const std::string& prompt,
@@ -64,9 +75,15 @@ inline std::optional<double> ask_number(const std::string& caption, const std::s
                                         const number_refusals& refusals = {}) {
   return ask_number(user_interaction_service(), caption, prompt, default_text, range, refusals);
 }
+inline std::optional<float> ask_single(const std::string& caption, const std::string& prompt,
+                                       const std::string& default_text, const number_range& range = {},
+                                       const number_refusals& refusals = {}) {
+  return ask_single(user_interaction_service(), caption, prompt, default_text, range, refusals);
+}
 inline std::optional<std::int32_t> ask_integer(const std::string& caption, const std::string& prompt,
                                                const std::string& default_text, std::int32_t minimum = INT32_MIN,
                                                std::int32_t maximum = INT32_MAX,
-                                               const number_refusals& refusals = {}) {
-  return ask_integer(user_interaction_service(), caption, prompt, default_text, minimum, maximum, refusals);
+                                               const number_refusals& refusals = {},
+                                               const std::function<bool(std::int32_t)>& rule = {}) {
+  return ask_integer(user_interaction_service(), caption, prompt, default_text, minimum, maximum, refusals, rule);
 }

@@ -133,6 +133,76 @@ TEST_F(AskedNumbers, AnExcludedMinimumAndGivenMessages) {
   EXPECT_EQ(messages_of(ui).size(), 1u);
 }
 
+TEST_F(AskedNumbers, ASingleFieldRefusesAnswersItWouldKeepAsZeroInfinityOrSubnormal) {
+  // "greater than 0" alone lets 1e-50 through, and a float field then keeps
+  // 0. The smallest normal Single is 1.17549435e-38, the largest
+  // 3.40282347e38; subnormals keep too few digits and are refused as well.
+  const number_range positive{.minimum = 0.0, .minimum_excluded = true};
+  const std::string refused = "Gamma: The number must be greater than 0. Try again!";
+  struct single_case {
+    std::string answer;
+    std::optional<float> expected;  // nothing: refused, then cancelled
+  };
+  const std::vector<single_case> cases = {
+      {"1e-50", std::nullopt},          // below the smallest subnormal: would be 0
+      {"1e-400", std::nullopt},         // below even a double's range
+      {"1e-39", std::nullopt},          // subnormal
+      {"1.1e-38", std::nullopt},        // subnormal, just below the smallest normal
+      {"1e39", std::nullopt},           // would be infinity
+      {"3.5e38", std::nullopt},         // above the largest Single
+      {"1.2e-38", 1.2e-38f},            // normal
+      {"3.4e38", 3.4e38f},              // normal, near the top
+      {"2.5", 2.5f},
+      {"0.1", 0.1f},
+  };
+  for (const auto& c : cases) {
+    scripted_person ui;
+    ui.set_log_to_board(false);
+    ui.queue_answer(c.answer);
+    ui.queue_answer("<cancel>");
+    EXPECT_EQ(ask_single(ui, "Gamma", "Gamma [1/cm]: ", "1", positive), c.expected) << c.answer;
+    EXPECT_EQ(messages_of(ui), c.expected ? std::vector<std::string>{} : std::vector<std::string>{refused})
+        << c.answer;
+  }
+  // Zero written in any way is zero, and the given refusal is the one shown.
+  const number_range any{};
+  for (const char* zero : {"0", "-0.0", "0e-50", "0.000e5"}) {
+    scripted_person ui;
+    ui.set_log_to_board(false);
+    ui.queue_answer(zero);
+    EXPECT_EQ(ask_single(ui, "Offset", "Offset: ", "1", any), 0.0f) << zero;
+  }
+  scripted_person ui;
+  ui.set_log_to_board(false);
+  for (const char* a : {"-1e-45", "x", "-2"}) ui.queue_answer(a);
+  EXPECT_EQ(ask_single(ui, "Offset", "Offset: ", "1", any, refusals_not_accepted("Offset")), -2.0f);
+  EXPECT_EQ(messages_of(ui), (std::vector<std::string>{
+                                 "Offset: Offset: -1e-45.  This value is not accepted. Please try again!",
+                                 "Offset: Offset: x.  This value is not accepted. Please try again!"}));
+  // The range holds for the value kept: 1.00000001 is kept as 1.
+  ui.clear_log();
+  for (const char* a : {"1.00000001", "1.5"}) ui.queue_answer(a);
+  EXPECT_EQ(ask_single(ui, "Maximum", "Maximum: ", "2", {.minimum = 1.0, .minimum_excluded = true}), 1.5f);
+  EXPECT_EQ(messages_of(ui), (std::vector<std::string>{"Maximum: The number must be greater than 1. Try again!"}));
+  // Unattended, a refused default ends the question with nothing.
+  ui.person_ = false;
+  EXPECT_EQ(ask_single(ui, "Gamma", "Gamma [1/cm]: ", "1e-50", positive), std::nullopt);
+}
+
+TEST_F(AskedNumbers, AWholeNumberMayHaveToFollowARuleBeyondItsRange) {
+  const auto power_of_two = [](std::int32_t n) { return n == 1024 || n == 2048 || n == 4096 || n == 8192; };
+  const number_refusals refusals =
+      refusals_saying([](const std::string& a) { return a + " points: use 1024, 2048, 4096 or 8192."; });
+  scripted_person ui;
+  ui.set_log_to_board(false);
+  for (const char* a : {"3000", "16384", "4096"}) ui.queue_answer(a);
+  EXPECT_EQ(ask_integer(ui, "Points", "Data points: ", "1024", 1, INT32_MAX, refusals, power_of_two), 4096);
+  EXPECT_EQ(messages_of(ui), (std::vector<std::string>{"Points: 3000 points: use 1024, 2048, 4096 or 8192.",
+                                                       "Points: 16384 points: use 1024, 2048, 4096 or 8192."}));
+  ui.person_ = false;
+  EXPECT_EQ(ask_integer(ui, "Points", "Data points: ", "1000", 1, INT32_MAX, refusals, power_of_two), std::nullopt);
+}
+
 TEST_F(AskedNumbers, ADecimalCommaIsReadAsThePointWhenAsked) {
   const number_range fraction{.minimum = 0.0, .maximum = 1.0, .decimal_comma = true};
   const std::vector<asked> cases = {
