@@ -448,11 +448,11 @@ template <class Field>
 bool basic_dielectric_function<Field>::enter_property(material_property p) {
   const property_entry e = property_table(p);
   const auto shown = static_cast<float>(property_value(p) * e.shown_scale);
-  const auto v = ask_number(this->object_name, e.prompt, trim(single_to_string(shown, 12, e.decimals)),
+  const auto v = ask_single(this->object_name, e.prompt, trim(single_to_string(shown, 12, e.decimals)),
                             {.minimum = 0.0, .minimum_excluded = true},
                             refusals_saying([&e](const std::string& text) { return property_refusal(e, text); }));
   if (!v) return false;
-  store_entered_property(*this, p, static_cast<float>(*v));
+  store_entered_property(*this, p, *v);
   return true;
 }
 

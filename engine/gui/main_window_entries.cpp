@@ -68,11 +68,11 @@ void Tv_vexor_98_main::set_minimum_ojl_gamma() {
     return "Error! " + answer + " could not be converted to a valid number for the minimum of gamma.\n\r" +
            "The value must be positive.   Try again!";
   };
-  const auto value = ask_number("OJL models", "Set minimum of gamma [1/cm]: ",
+  const auto value = ask_single("OJL models", "Set minimum of gamma [1/cm]: ",
                                 single_to_string(::ojl_model_minimum_gamma, 6, 1),
                                 {.minimum = 0.0, .minimum_excluded = true}, refusals_saying(refused));
   if (!value) return;
-  ::ojl_model_minimum_gamma = static_cast<float>(*value);
+  ::ojl_model_minimum_gamma = *value;
   m_.data_changed = true;
   m_.update_data();
   view_update();
