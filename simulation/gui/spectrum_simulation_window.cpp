@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/asked_numbers.h"
 #include "core/object_edits.h"
 #include "core/gui/basic_dialog.h"
 #include "core/gui/text_editors.h"
@@ -38,41 +39,11 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Asks until the entry is accepted; nothing when cancelled. Without a person
-// at the keyboard an entry that is not accepted ends the questions.
-std::optional<std::string> ask_until(const std::string& caption, const std::string& prompt,
-                                     const std::string& current, const std::function<bool(const std::string&)>& ok) {
-  std::string shown = current;
-  for (;;) {
-    auto answer = user_interaction_service().input_box(caption, prompt, shown);
-    if (!answer) return std::nullopt;
-    if (ok(*answer)) return answer;
-    if (!user_interaction_service().interactive()) return std::nullopt;
-    shown = *answer;
-  }
-}
+// The text a number question opens with.
+std::string shown(float current, int width, int decimals) { return trim(single_to_string(current, width, decimals)); }
 
-std::optional<float> ask_number(const std::string& caption, const std::string& prompt, float current, int width,
-                                int decimals, const std::function<bool(float)>& ok = {}) {
-  float v = 0.0f;
-  auto answer = ask_until(caption, prompt, trim(single_to_string(current, width, decimals)), [&](const std::string& t) {
-    float x = 0.0f;
-    return number_from_string(trim(t), x) && (!ok || ok(x));
-  });
-  if (!answer || !number_from_string(trim(*answer), v)) return std::nullopt;
-  return v;
-}
-
-std::optional<std::int32_t> ask_integer(const std::string& caption, const std::string& prompt, std::int32_t current,
-                                        const std::function<bool(std::int32_t)>& ok = {}) {
-  std::int32_t v = 0;
-  auto answer = ask_until(caption, prompt, std::to_string(current), [&](const std::string& t) {
-    std::int32_t x = 0;
-    return integer_from_string(trim(t), x) && (!ok || ok(x));
-  });
-  if (!answer || !integer_from_string(trim(*answer), v)) return std::nullopt;
-  return v;
-}
+// The range of a number that must be greater than `minimum`.
+number_range above(float minimum) { return {.minimum = minimum, .minimum_excluded = true}; }
 
 // An entry with a check mark that follows a flag of the model.
 window_command toggle(std::string id, const char* caption, const QString& menu, bool& flag,
@@ -265,14 +236,14 @@ command_table Tv_spectrum_simulation::curve_commands(const std::string& id, cons
   return {toggle(id + ".show", "Show", menu, flag, [this] { redraw(); }),
           {id + ".pen", QStringLiteral("Pen"), menu,
            [this, w, &pen] {
-             if (auto v = ask_integer("Pen for drawing the " + w, "Select the pen for drawing the " + w, pen)) {
+             if (auto v = ask_integer("Pen for drawing the " + w, "Select the pen for drawing the " + w, std::to_string(pen))) {
                pen = *v;
                redraw();
              }
            }},
           {id + ".line_mode", QStringLiteral("Line mode"), menu, [this, w, &line_mode] {
              if (auto v = ask_integer("Line mode for drawing the " + w, "Select the line mode for drawing the " + w,
-                                      line_mode)) {
+                                      std::to_string(line_mode))) {
                line_mode = *v;
                redraw();
              }
@@ -331,14 +302,14 @@ void Tv_spectrum_simulation::build_menus() {
        [this] { open_assigned_layer_stack(); }},
       with_separator({"actions.smooth", QStringLiteral("Smooth experimental data"), actions,
                       [this] {
-                        auto a = ask_number("Spectral range for smooting operation", "Minimum: ", s_.smooth_wn_min,
-                                            10, 3, [](float x) { return x > 0.0f; });
+                        auto a = ask_single("Spectral range for smooting operation", "Minimum: ",
+                                            shown(s_.smooth_wn_min, 10, 3), above(0.0f));
                         if (!a) return;
-                        auto b = ask_number("Spectral range for smoothing operation", "Maximum: ", s_.smooth_wn_max,
-                                            10, 3, [&](float x) { return x > *a; });
+                        auto b = ask_single("Spectral range for smoothing operation", "Maximum: ",
+                                            shown(s_.smooth_wn_max, 10, 3), above(*a));
                         if (!b) return;
                         auto n = ask_integer("Data smoothing operation", "Number of 3-point smoothing operations: ",
-                                             s_.smooth_times, [](std::int32_t x) { return x >= 1; });
+                                             std::to_string(s_.smooth_times), 1);
                         if (!n) return;
                         s_.smooth_wn_min = *a;
                         s_.smooth_wn_max = *b;
@@ -395,7 +366,7 @@ void Tv_spectrum_simulation::build_menus() {
       {"options.resolution", QStringLiteral("Resolution"), options,
        [this] {
          const std::string unit = unitstring_from_unit(s_.spectral_unit);
-         if (auto v = ask_number("Change spectral resolution", "Resolution [" + unit + "]", s_.resolution, 10, 4)) {
+         if (auto v = ask_single("Change spectral resolution", "Resolution [" + unit + "]", shown(s_.resolution, 10, 4))) {
            s_.resolution = *v;
            s_.recalc();
            redraw();
@@ -403,8 +374,8 @@ void Tv_spectrum_simulation::build_menus() {
        }},
       {"options.interval_amplitude.set_interval", QStringLiteral("Set interval"), interval,
        [this] {
-         if (auto v = ask_number(s_.object_name, "Set length of interval for amplitude fit: ",
-                                 s_.interval_amplitude_base_length, 10, 3)) {
+         if (auto v = ask_single(s_.object_name, "Set length of interval for amplitude fit: ",
+                                 shown(s_.interval_amplitude_base_length, 10, 3))) {
            s_.interval_amplitude_base_length = *v;
            s_.recalc();
            redraw();
@@ -429,20 +400,20 @@ void Tv_spectrum_simulation::build_menus() {
        toggle("options.smooth_after_import", "Automatic smoothing after import", options, s_.smooth_after_import),
        {"options.smoothing_minimum", QStringLiteral("Minimum"), options,
         [this] {
-          if (auto v = ask_number("Spectral range for smooting operation", "Minimum: ", s_.smooth_wn_min, 10, 3,
-                                  [](float x) { return x > 0.0f; }))
+          if (auto v = ask_single("Spectral range for smooting operation", "Minimum: ", shown(s_.smooth_wn_min, 10, 3),
+                                  above(0.0f)))
             s_.smooth_wn_min = *v;
         }},
        {"options.smoothing_maximum", QStringLiteral("Maximum"), options,
         [this] {
-          if (auto v = ask_number("Spectral range for smoothing operation", "Maximum: ", s_.smooth_wn_max, 10, 3,
-                                  [this](float x) { return x > s_.smooth_wn_min; }))
+          if (auto v = ask_single("Spectral range for smoothing operation", "Maximum: ", shown(s_.smooth_wn_max, 10, 3),
+                                  above(s_.smooth_wn_min)))
             s_.smooth_wn_max = *v;
         }},
        {"options.smoothing_operations", QStringLiteral("Number of smooting operations"), options,
         [this] {
           if (auto v = ask_integer("Data smoothing operation", "Number of 3-point smoothing operations: ",
-                                   s_.smooth_times, [](std::int32_t x) { return x >= 1; }))
+                                   std::to_string(s_.smooth_times), 1))
             s_.smooth_times = *v;
         }},
        {"options.validation_rules", QStringLiteral("Validation rules for measured data"), options,
@@ -457,8 +428,8 @@ void Tv_spectrum_simulation::build_menus() {
         }},
        {"options.wvase32.angle", QStringLiteral("Angle of incidence"), wvase,
         [this] {
-          if (auto v = ask_number("Import WVASE32 data", "Enter angle of incidence:", s_.wvase32_search_angle_setting,
-                                  6, 3))
+          if (auto v = ask_single("Import WVASE32 data", "Enter angle of incidence:",
+                                  shown(s_.wvase32_search_angle_setting, 6, 3)))
             s_.wvase32_search_angle_setting = *v;
         }},
        toggle("options.peak_search_after_fft.do_it", "Do it", fft, s_.global_peak_search_after_fft),
@@ -503,23 +474,23 @@ void Tv_spectrum_simulation::edit_validation_rules() {
 void Tv_spectrum_simulation::fft_dialog(int variant) {
   if (variant != 0) {
     fft_thickness_settings& f = s_.fft;
-    auto a = ask_number("Wavenumber range", "Wavenumber range minimum  [1/cm]", f.wn_min, 10, 2,
-                        [](float x) { return x > 0.0f; });
+    auto a = ask_single("Wavenumber range", "Wavenumber range minimum  [1/cm]", shown(f.wn_min, 10, 2), above(0.0f));
     if (!a) return;
-    auto b = ask_number("Wavenumber range", "Wavenumber range maximum  [1/cm]", f.wn_max, 10, 2,
-                        [&](float x) { return x > 0.0f && x > *a; });
+    // The minimum is greater than 0 already.
+    auto b = ask_single("Wavenumber range", "Wavenumber range maximum  [1/cm]", shown(f.wn_max, 10, 2), above(*a));
     if (!b) return;
-    auto n = ask_integer("Wavenumber range", "Data points (1024, 2048, 4096, or 8192):", f.np,
-                         [](std::int32_t x) { return x == 1024 || x == 2048 || x == 4096 || x == 8192; });
+    auto n = ask_integer(
+        "Wavenumber range", "Data points (1024, 2048, 4096, or 8192):", std::to_string(f.np), INT32_MIN, INT32_MAX,
+        refusals_saying([](const std::string& answer) {
+          return answer + ": the number of data points must be 1024, 2048, 4096 or 8192. Try again!";
+        }),
+        [](std::int32_t x) { return x == 1024 || x == 2048 || x == 4096 || x == 8192; });
     if (!n) return;
-    auto d1 = ask_number("Thickness range", "Expected thickness minimum  [micron]", f.d_min, 10, 2,
-                         [](float x) { return x > 0.0f; });
+    auto d1 = ask_single("Thickness range", "Expected thickness minimum  [micron]", shown(f.d_min, 10, 2), above(0.0f));
     if (!d1) return;
-    auto d2 = ask_number("Thickness range", "Expected thickness maximum  [micron]", f.d_max, 10, 2,
-                         [&](float x) { return x > *d1; });
+    auto d2 = ask_single("Thickness range", "Expected thickness maximum  [micron]", shown(f.d_max, 10, 2), above(*d1));
     if (!d2) return;
-    auto r = ask_number("Refractive index", "Enter refractive index of layer", f.n, 10, 4,
-                        [](float x) { return x > 0.0f; });
+    auto r = ask_single("Refractive index", "Enter refractive index of layer", shown(f.n, 10, 4), above(0.0f));
     if (!r) return;
     f.wn_min = *a;
     f.wn_max = *b;

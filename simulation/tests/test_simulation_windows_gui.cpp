@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/drawing_surface.h"
 #include "core/gui/command_table.h"
@@ -174,6 +175,28 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   headless().queue_answer("4");
   command_action(w, "options.difference.pen")->trigger();
   EXPECT_EQ(r.difference_pen, 4);
+  // The smoothing range: the maximum must lie above the minimum, and a
+  // minimum too small for the field (it would be kept as 0) is refused.
+  // Unattended, a refused answer is told and the current value stays.
+  headless().clear_log();
+  headless().queue_answer("1e-50");
+  command_action(w, "options.smoothing_minimum")->trigger();
+  EXPECT_FLOAT_EQ(r.smooth_wn_min, 500.0f);
+  headless().queue_answer("400");
+  command_action(w, "options.smoothing_maximum")->trigger();
+  EXPECT_FLOAT_EQ(r.smooth_wn_max, 5000.0f);
+  headless().queue_answer("0");
+  command_action(w, "options.smoothing_operations")->trigger();
+  EXPECT_EQ(r.smooth_times, 1);
+  headless().queue_answer("600");
+  command_action(w, "options.smoothing_maximum")->trigger();
+  EXPECT_FLOAT_EQ(r.smooth_wn_max, 600.0f);
+  std::vector<std::string> refusals;
+  for (const auto& q : headless().log())
+    if (q.kind != "input") refusals.push_back(q.text);
+  EXPECT_EQ(refusals, (std::vector<std::string>{"The number must be greater than 0. Try again!",
+                                                "The number must be greater than 500. Try again!",
+                                                "The number must be at least 1. Try again!"}));
 
   // The weight editor upper-cases what is typed; a weight of 2 doubles the deviation.
   r.resolution = 0.0f;
