@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/asked_numbers.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -76,18 +75,14 @@ int protect_stacks_in_folder(const std::string& folder, float magic_number, cons
 
 void protect_stacks_menu_itemClick(TVEXOR_98_main&) {
   user_interaction& ui = user_interaction_service();
-  const auto asked = ask_number(ui, "Import protection", "Enter magic number (must be greater than 0): ",
-                                trim(single_to_string(layer_stack_files_settings().proposed_magic_number, 8, 2)),
-                                {.minimum = 0.0, .minimum_excluded = true});
-  if (!asked) return;
-  const float magic = static_cast<float>(*asked);
-  const auto password = ui.input_box("Import protection", "Enter password: ", "", input_echo::password);
-  if (!password) return;
+  const auto protection = ask_stack_protection(ui);
+  if (!protection) return;
   std::mt19937 random(std::random_device{}());
   do {
     const auto folder = ui.choose_folder("Select folder with stacks to protect", "");
     const bool remove = ui.confirm("Protect stacks ... ", "Delete original files?", false);
-    if (folder && !folder->empty()) protect_stacks_in_folder(*folder, magic, *password, remove, random);
+    if (folder && !folder->empty())
+      protect_stacks_in_folder(*folder, protection->magic_number, protection->password, remove, random);
   } while (ui.confirm("Protect stacks ... ", "Process another folder?", false));
 }
 

@@ -48,6 +48,16 @@ int magic_trailing_count(float m) {
   return static_cast<int>(std::trunc((v - std::trunc(v)) * 100.0));
 }
 
+std::optional<stack_protection_answers> ask_stack_protection(user_interaction& ui) {
+  const auto magic = ask_single(ui, "Import protection", "Enter magic number (must be greater than 0): ",
+                                trim(single_to_string(layer_stack_files_settings().proposed_magic_number, 10, 2)),
+                                {.minimum = 0.0, .minimum_excluded = true});
+  if (!magic) return std::nullopt;
+  auto password = ui.input_box("Import protection", "Enter password: ", "", input_echo::password);
+  if (!password) return std::nullopt;
+  return stack_protection_answers{*magic, std::move(*password)};
+}
+
 namespace {
 
 constexpr long double gate_protection_flag = 3.25L;  // above

@@ -21,11 +21,13 @@
 // cannot be read, or a protected file whose password or magic number does
 // not match, leaves the stack as it was and says so.
 
+#include <optional>
 #include <string>
 
 #include "core/settings_pairs.h"
 
 class secret_store;
+class user_interaction;
 
 // The key of files up to generation 3.37: 18 characters of 8-bit text.
 inline constexpr const char* default_stack_file_key = "ThinFilmStackKey7\xE9";
@@ -51,6 +53,15 @@ inline constexpr const char* secret_layer_controller_password = "layer controlle
 // and the password from the secret store when one is given.
 void load_layer_stack_file_settings(const settings_lines& list, const secret_store* secrets,
                                     layer_stack_file_settings& s = layer_stack_files_settings());
+
+// What a protected stack file is written with: the magic number (greater
+// than 0, held by a Single; the settings' proposal is offered) and the
+// password, asked through `ui`; nothing when either question is cancelled.
+struct stack_protection_answers {
+  float magic_number = 0.0f;
+  std::string password;
+};
+std::optional<stack_protection_answers> ask_stack_protection(user_interaction& ui);
 
 // Filler counts of a magic number: trunc(M) and trunc(frac(M) x 100),
 // computed from the Single's exact value in double precision.

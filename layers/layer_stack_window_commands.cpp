@@ -386,14 +386,9 @@ bool Tlayer_controller::save_as_text_click() {
     case 1: ok = export_stack_as_text(fn, false); break;
     case 2: ok = export_stack_as_binary(fn, false, "", false, 1.0f, ""); break;
     case 3: {
-      const auto m = ask_number(ui, "Import protection", "Enter magic number (must be greater than 0): ",
-                                trim(single_to_string(layer_stack_files_settings().proposed_magic_number, 10, 2)),
-                                {.minimum = 0.0, .minimum_excluded = true});
-      if (!m) return false;
-      const float magic = static_cast<float>(*m);
-      const auto password = ui.input_box("Import protection", "Enter password: ", "", input_echo::password);
-      if (!password) return false;
-      ok = export_stack_as_binary(fn, false, "protected", true, magic, *password);
+      const auto protection = ask_stack_protection(ui);
+      if (!protection) return false;
+      ok = export_stack_as_binary(fn, false, "protected", true, protection->magic_number, protection->password);
       break;
     }
     case 4: ok = save_dns(fn); break;

@@ -15,6 +15,7 @@
 #include "core/program_settings.h"
 #include "core/secret_store.h"
 #include "core/settings_pairs.h"
+#include "core/user_interaction.h"
 #include "core/message_board.h"
 #include "core/tests/test_folder.h"
 #include "engine/stack_protection.h"
@@ -129,6 +130,42 @@ TEST(StackProtection, StartUpTakesTheUsersMagicNumberAndPassword) {
   else
     ::unsetenv("XDG_CONFIG_HOME");
   fs::remove_all(dir);
+}
+
+// The two questions before a protected file is written (the tool and the
+// layer stack window's save ask the same): a magic number too small for the
+// Single it is kept in would be kept as 0, so it is refused like 0 is.
+TEST(StackProtection, MagicNumberAndPasswordAreAskedAndATooSmallNumberIsRefused) {
+  class person : public headless_interaction {
+   public:
+    bool interactive() const override { return true; }
+  };
+  person ui;
+  ui.set_log_to_board(false);
+  for (const char* a : {"0", "1e-50", "3.25", "abcd"}) ui.queue_answer(a);
+  auto answers = ask_stack_protection(ui);
+  ASSERT_TRUE(answers);
+  EXPECT_EQ(answers->magic_number, 3.25f);
+  EXPECT_EQ(answers->password, "abcd");
+  std::vector<std::string> asked;
+  for (const auto& q : ui.log()) asked.push_back(q.kind + "|" + q.text);
+  ASSERT_EQ(asked.size(), 6u);
+  EXPECT_EQ(asked[1], asked[3]);  // the same refusal for 0 and for 1e-50
+  EXPECT_NE(asked[1].find("The number must be greater than 0. Try again!"), std::string::npos);
+  // Cancelling the password answers nothing.
+  for (const char* a : {"2", "<cancel>"}) ui.queue_answer(a);
+  EXPECT_FALSE(ask_stack_protection(ui));
+  // Unattended: the settings' proposal and an empty password.
+  headless_interaction nobody;
+  nobody.set_log_to_board(false);
+  layer_stack_file_settings& s = layer_stack_files_settings();
+  const float proposed = s.proposed_magic_number;
+  s.proposed_magic_number = 4.5f;
+  answers = ask_stack_protection(nobody);
+  s.proposed_magic_number = proposed;
+  ASSERT_TRUE(answers);
+  EXPECT_EQ(answers->magic_number, 4.5f);
+  EXPECT_EQ(answers->password, "");
 }
 
 }  // namespace
