@@ -32,3 +32,18 @@ class edit_values {
   }
   std::string caption_;
 };
+
+// The target box of a computation drawn in the a*b* plane: its limits and
+// its colour, read from their edit fields in one order by every dialog that
+// shows one.
+template <typename Computation>
+void read_target_box(const edit_values& read, QLineEdit* amin, QLineEdit* amax, QLineEdit* bmin, QLineEdit* bmax,
+                     QLineEdit* r, QLineEdit* g, QLineEdit* b, Computation& c) {
+  read.single(amin, c.targetbox_astar_min);
+  read.single(amax, c.targetbox_astar_max);
+  read.single(bmin, c.targetbox_bstar_min);
+  read.single(bmax, c.targetbox_bstar_max);
+  read.integer(r, c.targetbox_r);
+  read.integer(g, c.targetbox_g);
+  read.integer(b, c.targetbox_b);
+}

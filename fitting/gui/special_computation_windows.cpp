@@ -250,10 +250,8 @@ void Tcolor_box_dial::copy_original_values_to_dialog() {
 
 void Tcolor_box_dial::take_values() {
   const edit_values read("Special computation");
-  auto integer = [&read](QLineEdit* e, std::int32_t& into) { read.integer(e, into); };
-  auto single = [&read](QLineEdit* e, float& into) { read.single(e, into); };
   box.the_spectrum = spectrum_selector->currentText().toStdString();
-  if (!box.systematic_variation || fluctuation_variant) integer(count_edit, box.number_of_fluctuations);
+  if (!box.systematic_variation || fluctuation_variant) read.integer(count_edit, box.number_of_fluctuations);
   box.automatic_update = automatic_box->isChecked();
   if (!fluctuation_variant) {
     box.compute_average_spectrum = average_box->isChecked();
@@ -262,15 +260,9 @@ void Tcolor_box_dial::take_values() {
     box.show_color_background = background_box->isChecked();
   }
   box.show_targetbox = targetbox_box->isChecked();
-  single(amin, box.targetbox_astar_min);
-  single(amax, box.targetbox_astar_max);
-  single(bmin, box.targetbox_bstar_min);
-  single(bmax, box.targetbox_bstar_max);
-  integer(r_edit, box.targetbox_r);
-  integer(g_edit, box.targetbox_g);
-  integer(b_edit, box.targetbox_b);
-  integer(a_intervals, box.colorbackground_astar_intervals);
-  integer(b_intervals, box.colorbackground_bstar_intervals);
+  read_target_box(read, amin, amax, bmin, bmax, r_edit, g_edit, b_edit, box);
+  read.integer(a_intervals, box.colorbackground_astar_intervals);
+  read.integer(b_intervals, box.colorbackground_bstar_intervals);
   box.show_data = data_box->isChecked();
   if (auto* f = dynamic_cast<function_fluctuation*>(&box)) {
     f->function_x = fx_edit->text().toStdString();

@@ -165,12 +165,10 @@ void Tparameter_variation_dialog::select_parameter() {
 
 void Tparameter_variation_dialog::take_values() {
   const edit_values read("Parameter variation");
-  auto integer = [&read](QLineEdit* e, std::int32_t& into) { read.integer(e, into); };
-  auto single = [&read](QLineEdit* e, float& into) { read.single(e, into); };
-  single(min_edit, variation.sc_parameter_variation_min);
-  single(max_edit, variation.sc_parameter_variation_max);
+  read.single(min_edit, variation.sc_parameter_variation_min);
+  read.single(max_edit, variation.sc_parameter_variation_max);
   variation.range_mode = std::max(0, range_group->checkedId());
-  integer(np_edit, variation.sc_parameter_variation_np);
+  read.integer(np_edit, variation.sc_parameter_variation_np);
   variation.automatic_update = automatic_box->isChecked();
   variation.function_x = fx_edit->text().toStdString();
   variation.function_y = fy_edit->text().toStdString();
@@ -178,13 +176,7 @@ void Tparameter_variation_dialog::take_values() {
   variation.offset_function_y = oy_edit->text().toStdString();
   variation.synchronize_graph_index = synchronize_list->currentIndex();
   variation.show_targetbox = targetbox_box->isChecked();
-  single(amin, variation.targetbox_astar_min);
-  single(amax, variation.targetbox_astar_max);
-  single(bmin, variation.targetbox_bstar_min);
-  single(bmax, variation.targetbox_bstar_max);
-  integer(r_edit, variation.targetbox_r);
-  integer(g_edit, variation.targetbox_g);
-  integer(b_edit, variation.targetbox_b);
+  read_target_box(read, amin, amax, bmin, bmax, r_edit, g_edit, b_edit, variation);
   variation.show_data = data_box->isChecked();
 }
 
@@ -284,15 +276,13 @@ void Ttwo_parameter_variation_dialog::select_parameter(int which) {
 
 void Ttwo_parameter_variation_dialog::take_values() {
   const edit_values read("Parameter variation");
-  auto integer = [&read](QLineEdit* e, std::int32_t& into) { read.integer(e, into); };
-  auto single = [&read](QLineEdit* e, float& into) { read.single(e, into); };
   auto& v = variation;
-  integer(p1.np, v.sc_parameter_variation_1_np);
-  integer(p2.np, v.sc_parameter_variation_2_np);
-  single(p1.min, v.sc_parameter_variation_1_min);
-  single(p1.max, v.sc_parameter_variation_1_max);
-  single(p2.min, v.sc_parameter_variation_2_min);
-  single(p2.max, v.sc_parameter_variation_2_max);
+  read.integer(p1.np, v.sc_parameter_variation_1_np);
+  read.integer(p2.np, v.sc_parameter_variation_2_np);
+  read.single(p1.min, v.sc_parameter_variation_1_min);
+  read.single(p1.max, v.sc_parameter_variation_1_max);
+  read.single(p2.min, v.sc_parameter_variation_2_min);
+  read.single(p2.max, v.sc_parameter_variation_2_max);
   const std::string z = z_edit->text().trimmed().toStdString();
   v.z_function = z.empty() ? "0" : z;
   v.range_mode_1 = std::max(0, p1.range->checkedId());
