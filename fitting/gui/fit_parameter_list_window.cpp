@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/gui/copy_drags.h"
 #include "core/gui/command_table.h"
 #include "core/user_interaction.h"
 #include "fitting/gui/batch_report.h"
@@ -390,15 +391,12 @@ bool Tv_fit_parameter_list::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == grid->viewport() && event->type() == QEvent::MouseMove && press_row_ > 0) {
     auto* e = static_cast<QMouseEvent*>(event);
-    if ((e->buttons() & Qt::LeftButton) &&
-        (e->position().toPoint() - press_).manhattanLength() >= QApplication::startDragDistance()) {
+    if (drags_from(e, press_)) {
       const int row = press_row_;
       press_row_ = -1;
-      auto* drag = new QDrag(this);
       auto* data = new QMimeData;
       data->setData(fit_parameter_row_mime_type, QByteArray::number(row));
-      drag->setMimeData(data);
-      drag->exec(Qt::CopyAction | Qt::LinkAction);
+      run_drag(this, data, Qt::CopyAction | Qt::LinkAction);
       // The row goes to whatever lies under the mouse where the drag ended.
       const QPoint at = QCursor::pos();
       drop_fit_parameter_row(row, QApplication::widgetAt(at), at);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/gui/copy_drags.h"
 #include "core/gui/command_table.h"
 #include "core/gui/fluctuation_dialog.h"
 #include "core/gui/small_dialogs.h"
@@ -171,13 +172,11 @@ bool Tv_master_parameters::eventFilter(QObject* watched, QEvent* event) {
       press_row_ = e->button() == Qt::LeftButton ? grid->rowAt(press_.y()) : -1;
     } else if (event->type() == QEvent::MouseMove && press_row_ >= 0 && press_row_ < masters.no_masters()) {
       auto* e = static_cast<QMouseEvent*>(event);
-      if ((e->buttons() & Qt::LeftButton) && (e->position().toPoint() - press_).manhattanLength() >= 5) {
+      if (drags_from(e, press_, 5)) {
         auto* mime = new QMimeData;
         mime->setData(master_parameter_mime_type, QByteArray::number(press_row_));
-        auto* drag = new QDrag(this);
-        drag->setMimeData(mime);
         press_row_ = -1;
-        drag->exec(Qt::CopyAction);
+        run_drag(this, mime);
         return true;
       }
     } else if (event->type() == QEvent::MouseButtonRelease) {

@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/gui/copy_drags.h"
 #include "core/gui/language_editor.h"
 #include "core/gui/list_window.h"
 #include "core/gui/qt_drawing_surface.h"
@@ -236,15 +237,12 @@ bool Tv_int_quant_list::eventFilter(QObject* watched, QEvent* event) {
       drag_start_ = e->position().toPoint();
     } else if (event->type() == QEvent::MouseMove && drag_row_ >= 0) {
       auto* e = static_cast<QMouseEvent*>(event);
-      if ((e->buttons() & Qt::LeftButton) &&
-          (e->position().toPoint() - drag_start_).manhattanLength() >= QApplication::startDragDistance()) {
+      if (drags_from(e, drag_start_)) {
         integral_quantity* quantity = list.item(drag_row_);
         drag_row_ = -1;
-        auto* drag = new QDrag(grid);
         auto* data = new QMimeData;
         data->setData(QStringLiteral("application/x-optics-integral-quantity"), QByteArray());
-        drag->setMimeData(data);
-        drag->exec(Qt::LinkAction | Qt::CopyAction);
+        run_drag(grid, data, Qt::LinkAction | Qt::CopyAction);
         // The drop goes to whatever lies under the mouse where the drag ended.
         const QPoint at = QCursor::pos();
         route_iq_row_drop(quantity, QApplication::widgetAt(at), at);

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "core/gui/copy_drags.h"
 #include "core/object_edits.h"
 #include "core/engine_services.h"
 #include "core/gui/command_table.h"
@@ -461,12 +462,9 @@ bool Tv_layer_controller::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (!(e->buttons() & Qt::LeftButton)) break;
-        if ((e->position().toPoint() - press_).manhattanLength() < QApplication::startDragDistance()) break;
+        if (!drags_from(e, press_)) break;
         if (QMimeData* m = layer_drag_data()) {
-          auto* drag = new QDrag(this);
-          drag->setMimeData(m);
-          drag->exec(Qt::CopyAction);
+          run_drag(this, m);
           return true;
         }
         break;
@@ -563,14 +561,11 @@ bool Tv_layer_stack_list::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseMove) {
       auto* e = static_cast<QMouseEvent*>(event);
       const QModelIndex index = grid->indexAt(press_);
-      if (index.isValid() && (e->buttons() & Qt::LeftButton) &&
-          (e->position().toPoint() - press_).manhattanLength() >= 5) {
+      if (index.isValid() && drags_from(e, press_, 5)) {
         auto* m = new QMimeData;
         m->setData(layer_stack_drag_mime_type, QByteArray::number(index.row()));
         m->setText(grid->item(index.row(), 1) ? grid->item(index.row(), 1)->text() : QString());
-        auto* drag = new QDrag(this);
-        drag->setMimeData(m);
-        drag->exec(Qt::CopyAction);
+        run_drag(this, m);
         return true;
       }
     }

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "core/gui/copy_drags.h"
 #include "core/gui/command_table.h"
 #include "core/drawing_surface.h"
 #include "core/file_name_helpers.h"
@@ -35,14 +36,11 @@ namespace {
 
 // Starts a drag of a material name when the left button moved far enough.
 bool start_material_drag(QWidget* source, QPoint press, QMouseEvent* e, const QString& name) {
-  if (!(e->buttons() & Qt::LeftButton) || name.isEmpty()) return false;
-  if ((e->position().toPoint() - press).manhattanLength() < QApplication::startDragDistance()) return false;
+  if (name.isEmpty() || !drags_from(e, press)) return false;
   auto* mime = new QMimeData;
   mime->setData(material_mime_type, name.toUtf8());
   mime->setText(name);
-  auto* drag = new QDrag(source);
-  drag->setMimeData(mime);
-  drag->exec(Qt::CopyAction);
+  run_drag(source, mime);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 
+#include "core/gui/copy_drags.h"
 #include "core/gui/command_table.h"
 #include "core/object_edits.h"
 #include "core/drawing_surface.h"
@@ -196,17 +197,14 @@ bool Tv_susceptibility_controller::eventFilter(QObject* watched, QEvent* event) 
       if (e->button() == Qt::LeftButton) press_ = e->position().toPoint();
     } else if (event->type() == QEvent::MouseMove) {
       auto* e = static_cast<QMouseEvent*>(event);
-      if ((e->buttons() & Qt::LeftButton) &&
-          (e->position().toPoint() - press_).manhattanLength() >= QApplication::startDragDistance()) {
+      if (drags_from(e, press_)) {
         const QModelIndex index = grid->indexAt(press_);
         if (index.isValid() && terms.term(index.row())) {
           terms.grid_row = index.row() + 1;
           terms.grid_col = index.column();
           auto* mime = new QMimeData;
           mime->setData(susceptibility_parameter_mime_type, drag_text().toUtf8());
-          auto* drag = new QDrag(this);
-          drag->setMimeData(mime);
-          drag->exec(Qt::CopyAction);
+          run_drag(this, mime);
           return true;
         }
       }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/gui/copy_drags.h"
 #include "core/asked_numbers.h"
 #include "core/object_edits.h"
 #include "core/gui/basic_dialog.h"
@@ -750,16 +751,13 @@ bool Tv_spectra_list::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseMove) {
       auto* e = static_cast<QMouseEvent*>(event);
-      if ((e->buttons() & Qt::LeftButton) &&
-          (e->position().toPoint() - press_).manhattanLength() >= QApplication::startDragDistance()) {
+      if (drags_from(e, press_)) {
         const int row = grid->currentRow() + 1;
         if (row >= 1 && row <= spectra_.count()) {
           auto* mime = new QMimeData;
           mime->setData(spectrum_drag_mime_type, QByteArray::number(row - 1));
           mime->setText(QString::fromStdString(spectra_.spectrum(row - 1)->object_name));
-          auto* drag = new QDrag(this);
-          drag->setMimeData(mime);
-          drag->exec(Qt::CopyAction);
+          run_drag(this, mime);
           return true;
         }
       }
