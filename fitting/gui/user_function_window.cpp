@@ -123,6 +123,27 @@ void Tv_user_function_display::closeEvent(QCloseEvent* event) {
   y_field_window<Tgeneric_y_field>::closeEvent(event);
 }
 
+namespace {
+// The record an emission's angle distribution shares with an angle
+// distribution, copied either way.
+template <typename From, typename To>
+void copy_distribution_record(const From& from, To& to) {
+  to.the_function = from.the_function;
+  to.lut_x = from.lut_x;
+  to.lut_y = from.lut_y;
+  to.display_parameters->copy_from_object(*from.display_parameters);
+  to.active = from.active;
+  to.use_formula = from.use_formula;
+  to.use_lut = from.use_lut;
+  to.use_imported_data = from.use_imported_data;
+  to.np = from.np;
+  to.min = from.min;
+  to.max = from.max;
+  to.spectral_unit = static_cast<decltype(to.spectral_unit)>(from.spectral_unit);
+  to.imported_data = from.imported_data;
+}
+}  // namespace
+
 void install_user_function_windows() {
   add_window_creator([](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* d = dynamic_cast<Tuser_function_display*>(&o)) return std::make_unique<Tv_user_function_display>(*d);
@@ -131,33 +152,9 @@ void install_user_function_windows() {
   // The emission keeps the record of an angle distribution: it is edited as one.
   set_el_angle_distribution_editor([](el_angle_distribution& e) {
     angle_distribution a;
-    a.the_function = e.the_function;
-    a.lut_x = e.lut_x;
-    a.lut_y = e.lut_y;
-    a.display_parameters->copy_from_object(*e.display_parameters);
-    a.active = e.active;
-    a.use_formula = e.use_formula;
-    a.use_lut = e.use_lut;
-    a.use_imported_data = e.use_imported_data;
-    a.np = e.np;
-    a.min = e.min;
-    a.max = e.max;
-    a.spectral_unit = static_cast<spec_unit_type>(e.spectral_unit);
-    a.imported_data = e.imported_data;
+    copy_distribution_record(e, a);
     a.parse_formula();
     a.edit();
-    e.the_function = a.the_function;
-    e.lut_x = a.lut_x;
-    e.lut_y = a.lut_y;
-    e.display_parameters->copy_from_object(*a.display_parameters);
-    e.active = a.active;
-    e.use_formula = a.use_formula;
-    e.use_lut = a.use_lut;
-    e.use_imported_data = a.use_imported_data;
-    e.np = a.np;
-    e.min = a.min;
-    e.max = a.max;
-    e.spectral_unit = static_cast<std::uint8_t>(a.spectral_unit);
-    e.imported_data = a.imported_data;
+    copy_distribution_record(a, e);
   });
 }

@@ -820,25 +820,25 @@ void TIncoherence::take(incoherence_values& v) const {
 
 namespace {
 
-// The dialogs of the layers; an unattended process answers Cancel.
+// Shows a dialog filled with the values and takes them back when accepted;
+// an unattended process answers Cancel.
+template <typename Dialog, typename Values>
+bool edit_in_dialog(Values& v) {
+  if (!user_interaction_service().interactive()) return false;
+  Dialog d(QApplication::activeWindow());
+  d.fill(v);
+  if (d.exec() != QDialog::Accepted) return false;
+  d.take(v);
+  return true;
+}
+
+// The dialogs of the layers.
 class qt_layer_dialogs : public layer_dialogs {
  public:
   bool formula_parameters(formula_dialog_values& v) override {
-    if (!user_interaction_service().interactive()) return false;
-    Tgradient_parameter_dialog d(QApplication::activeWindow());
-    d.fill(v);
-    if (d.exec() != QDialog::Accepted) return false;
-    d.take(v);
-    return true;
+    return edit_in_dialog<Tgradient_parameter_dialog>(v);
   }
-  bool incoherence(incoherence_values& v) override {
-    if (!user_interaction_service().interactive()) return false;
-    TIncoherence d(QApplication::activeWindow());
-    d.fill(v);
-    if (d.exec() != QDialog::Accepted) return false;
-    d.take(v);
-    return true;
-  }
+  bool incoherence(incoherence_values& v) override { return edit_in_dialog<TIncoherence>(v); }
   std::unique_ptr<fluctuation_dialog> fluctuation() override { return std::make_unique<Tfluctuation_dial>(); }
 };
 
