@@ -103,11 +103,12 @@ bool image_file_frame_source::next_frame() {
   const std::string& file = files_[next_ % files_.size()];
   ++next_;
   std::string error;
-  const auto text = read_file_text(file, frame_file_limit, &error);
+  bool too_large = false;
+  const auto text = read_file_text_or_show_refusal(file, frame_file_limit, refusal_shown::on_board, &error, &too_large);
   std::string why;
   auto f = text ? frame_from_ppm(*text, &why) : std::nullopt;
   if (!f) {
-    message_board_message("Camera: " + file + ": " + (text ? why : error));
+    if (!too_large) message_board_message("Camera: " + file + ": " + (text ? why : error));
     return false;
   }
   current_ = std::move(*f);

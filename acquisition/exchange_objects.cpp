@@ -112,13 +112,10 @@ void VAV::readfromfile(const std::string& source) {
   state = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string error;
     bool too_large = false;
-    const auto bytes = read_file_bytes(source, measurement_file_limit, &error, &too_large);
-    if (too_large) {
-      user_interaction_service().show_message("Error", error, message_kind::error);
-      break;
-    }
+    const auto bytes =
+        read_file_bytes_or_show_refusal(source, measurement_file_limit, refusal_shown::as_error, nullptr, &too_large);
+    if (too_large) break;
     if (!bytes) continue;
     bool newer = false;
     if (read_exchange_bytes(*bytes, &newer)) return;

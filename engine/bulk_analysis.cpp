@@ -483,8 +483,11 @@ bool bulk_analysis_engine::write_report(workbook_service* book) {
   std::vector<std::string> texts;
   for (const auto& f : files) {
     std::string error;
-    auto text = read_file_text(folder + f, bulk_result_file_limit, &error);
-    if (!text) message_board_message("Bulk analysis report: " + folder + f + " could not be read: " + error);
+    bool too_large = false;
+    auto text =
+        read_file_text_or_show_refusal(folder + f, bulk_result_file_limit, refusal_shown::on_board, &error, &too_large);
+    if (!text && !too_large)
+      message_board_message("Bulk analysis report: " + folder + f + " could not be read: " + error);
     texts.push_back(text.value_or(std::string()));
   }
   const std::string sample = bulk_analysis().sample;

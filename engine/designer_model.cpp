@@ -74,10 +74,12 @@ void TPallax_designer::read_wanted_window_dimensions(const std::string& file_nam
   // The file is optional: a missing one says nothing, one that cannot be
   // read or is too large says why.
   std::string why;
-  auto text = read_file_text(file_name, configuration_file_limit, &why);
+  bool too_large = false;
+  auto text = read_file_text_or_show_refusal(file_name, configuration_file_limit, refusal_shown::on_board, &why,
+                                             &too_large);
   if (!text) {
     std::error_code ec;
-    if (std::filesystem::exists(file_name, ec)) message_board_message(why);
+    if (!too_large && std::filesystem::exists(file_name, ec)) message_board_message(why);
     return;
   }
   const std::vector<std::string> lines = lines_of_text(*text);

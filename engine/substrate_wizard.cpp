@@ -124,13 +124,9 @@ std::string automatic_substrate_table_file(TVEXOR_98_main& m, int index) {
 
 int automatic_substrate_update_last_index(TVEXOR_98_main& m) {
   make_sure_folder_exists(m);
-  std::string error;
-  bool too_large = false;
-  const auto text = read_file_text((fs::path(folder(m)) / "last_index.txt").string(), index_file_limit, &error, &too_large);
-  if (!text) {
-    if (too_large) message_board_message("Automatic substrate update: " + error);
-    return 0;
-  }
+  const auto text = read_file_text_or_show_refusal((fs::path(folder(m)) / "last_index.txt").string(), index_file_limit,
+                                                   refusal_shown::on_board);
+  if (!text) return 0;
   std::int32_t index = 0;
   const auto lines = lines_of_text(*text);
   if (lines.empty() || !integer_from_string(trim(lines[0]), index)) return 0;
@@ -165,9 +161,11 @@ bool automatic_substrate_update_do_it(TVEXOR_98_main& m) {
     return false;
   }
   std::string error;
-  const auto text = read_file_text(automatic_substrate_table_file(m, index), optical_table_file_limit, &error);
+  bool too_large = false;
+  const auto text = read_file_text_or_show_refusal(automatic_substrate_table_file(m, index), optical_table_file_limit,
+                                                   refusal_shown::on_board, &error, &too_large);
   if (!text) {
-    message_board_message("Automatic substrate update: " + error);
+    if (!too_large) message_board_message("Automatic substrate update: " + error);
     return false;
   }
   // The table in the material's own spectral unit (the tables carry none).

@@ -71,13 +71,10 @@ bool Teta_main::Initialize_spectrometer() {
   if (!import_wavelengths_file.empty()) {
     // Pixels the file does not reach keep the library's wavelengths; all
     // keep them when the file is beyond the limit.
-    std::string error;
-    bool too_large = false;
-    if (const auto text = read_file_text(import_wavelengths_file, wavelength_file_limit, &error, &too_large)) {
+    if (const auto text =
+            read_file_text_or_show_refusal(import_wavelengths_file, wavelength_file_limit, refusal_shown::as_error)) {
       std::istringstream in(*text);
       read_wavelengths(in);
-    } else if (too_large) {
-      message(error);
     }
   }
   dev_spec = spec_unit_type::nanometer;

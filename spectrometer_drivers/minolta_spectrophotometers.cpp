@@ -64,13 +64,9 @@ void Tminolta_main::Parameters1Click() {
 }
 
 bool Tminolta_main::run_command_file(const std::string& name) {
-  std::string error;
-  bool too_large = false;
-  const auto text = read_file_text(file_in_application_directory(name), command_file_limit, &error, &too_large);
-  if (!text) {
-    if (too_large) minolta_message(error);
-    return false;
-  }
+  const auto text =
+      read_file_text_or_show_refusal(file_in_application_directory(name), command_file_limit, refusal_shown::as_error);
+  if (!text) return false;
   run_commands(*text);
   return true;
 }

@@ -126,13 +126,9 @@ void Tocean_omni_spectrometer::search_spectrometers() {
     for (int i = 0; i < n; ++i) spectrometer_ids.push_back(wrapper->getSerialNumber(i));
     if (n > 0) selected_id = 0;
   }
-  std::string error;
-  bool too_large = false;
-  if (const auto text = read_file_text(file_in_application_directory("OceanOptics_network_IP_numbers.txt"),
-                                       device_list_file_limit, &error, &too_large))
+  if (const auto text = read_file_text_or_show_refusal(file_in_application_directory("OceanOptics_network_IP_numbers.txt"),
+                                                       device_list_file_limit, refusal_shown::as_error))
     for (std::string& entry : network_entries(*text)) spectrometer_ids.push_back(std::move(entry));
-  else if (too_large)
-    omni_message(error);
 }
 
 std::vector<std::string> Tocean_omni_spectrometer::network_entries(const std::string& text) {

@@ -251,13 +251,8 @@ void Tocean_main::set_wavelengths_from(const ocean_coefficients& c, int table) {
 }
 
 bool Tocean_main::read_wavelength_file(const std::string& path, int table) {
-  std::string error;
-  bool too_large = false;
-  const auto text = read_file_text(path, wavelength_file_limit, &error, &too_large);
-  if (!text) {
-    if (too_large) ocean_message(error);
-    return false;
-  }
+  const auto text = read_file_text_or_show_refusal(path, wavelength_file_limit, refusal_shown::as_error);
+  if (!text) return false;
   std::istringstream in(*text);
   read_wavelengths(in, table);
   return true;

@@ -102,11 +102,8 @@ Tpublic_lab_diy_spectrometer::~Tpublic_lab_diy_spectrometer() = default;
 void Tpublic_lab_diy_spectrometer::wavelength_calibration() {
   const std::string file = file_in_application_directory("public lab DIY spectrometer.csv");
   // A file beyond the limit calibrates like a missing one.
-  std::string error;
-  bool too_large = false;
-  const auto text = read_file_text(file, wavelength_file_limit, &error, &too_large);
+  const auto text = read_file_text_or_show_refusal(file, wavelength_file_limit, refusal_shown::as_error);
   if (!text) {
-    if (too_large) webcam_message(error);
     calibrate_from(nullptr);
     return;
   }
