@@ -63,11 +63,6 @@ std::string remove_extension_text(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string folder_with_slash_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 // Result names of a marker in the current mode (none outside 0 to 4).
 std::vector<std::string> result_names_of(const std::string& marker) {
   const int mode = bulk_analysis().file_processing_mode;
@@ -280,7 +275,8 @@ bool bulk_analysis_engine::write_results_file(const std::string& target) {
     case new_file_outcome::saved: return true;
     case new_file_outcome::name_taken: return false;
     case new_file_outcome::no_temporary:
-      message_board_message("Bulk analysis: no temporary file could be made in " + folder_with_slash_of(target) +
+      // A bare name's temporary file is made in the current folder, told as "./".
+      message_board_message("Bulk analysis: no temporary file could be made in " + with_slash(folder_of(target)) +
                             " for " + target);
       return false;
     case new_file_outcome::not_written: break;

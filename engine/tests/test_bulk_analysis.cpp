@@ -338,6 +338,31 @@ TEST_F(bulk_analysis_test, the_report_averages_width_ten_numbers_and_flags_other
   EXPECT_EQ(bulk_analysis_position_index("0042.res"), "42");
 }
 
+// A result named without a folder is written in the current folder, and a
+// failure there names that folder ("./"), as it names any other.
+TEST_F(bulk_analysis_test, a_result_named_without_a_folder_goes_to_the_current_folder) {
+  TVEXOR_98_main m;
+  bulk_analysis_engine& bulk = m.script_operations().bulk();
+  bulk_analysis().file_processing_mode = 2;  // the long layout: the fit deviation and the parameters
+  const fs::path here = fs::current_path();
+  const fs::path work = root / "work";
+  fs::create_directories(work);
+  fs::current_path(work);
+  const bool written = bulk.write_results_file("bare.res");
+  // A current folder that is gone: no temporary file can be made in it.
+  const fs::path gone = root / "gone";
+  fs::create_directories(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  message_board().clear();
+  const bool written_in_gone = bulk.write_results_file("bare.res");
+  fs::current_path(here);
+  EXPECT_TRUE(written);
+  EXPECT_NE(read_text(work / "bare.res").find("fit deviation: \t"), std::string::npos);
+  EXPECT_FALSE(written_in_gone);
+  EXPECT_EQ(message_board().last_line(), "Bulk analysis: no temporary file could be made in ./ for bare.res");
+}
+
 TEST_F(bulk_analysis_test, mode_zero_loads_spectrum_one_and_writes_the_short_layout_twice) {
   film_model model;
   const std::string pairs = model.simulated_pairs(95.0f);
