@@ -386,6 +386,10 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
   }
   // 4. "new_results": exactly once. The complete temporary file is recorded
   // before it gets its name, so a restart knows whether the name was given.
+  // The name is given by the refusing rename itself, not by core's naming
+  // step (name_new_file), which removes the temporary file when the name is
+  // taken or cannot be given: here it must stay, as the waiting result and
+  // as the record's proof that the name was not given yet.
   const std::string temp = f.results_path + f.id + ".tmp";
   const std::string target = f.results_path + f.head_name + "___" + f.results_fn;
   if (f.new_results_state == 0) {
@@ -404,6 +408,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
       const int e = f.replace_new_results ? (std::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno)
                                           : rename_unless_taken(temp, target);
       if (e == 0) {
+        sync_folder_of(target);  // the name survives a crash as the record's "named" does
         f.new_results_state = 2;
         fault_over("write:" + f.results_path, "Results are written to " + f.results_path + " again.");
       } else if (e == EEXIST) {
