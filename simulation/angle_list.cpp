@@ -1,34 +1,16 @@
 #include "simulation/angle_list.h"
 
-#include "core/generations.h"
+#include <utility>
+
 #include "core/object_stream.h"
 #include "core/text_routines.h"
 
 tangle_entry::tangle_entry() : nv_generic_vexor_object("Angle") { type_spec = "Angle entry"; }
 
-Tangle_list::Tangle_list(std::string name) : Tgeneric_list(std::move(name)) {
+Tangle_list::Tangle_list(std::string name) : entry_list(std::move(name)) {
   type_spec = "Angle list";
   col_count = 3;
   col_widths = {30, 100, 100};
-}
-
-std::unique_ptr<vexor_object> Tangle_list::create_item(const std::string& /*type_name*/,
-                                                       const std::string& /*name*/) {
-  return std::make_unique<tangle_entry>();
-}
-
-vexor_object* Tangle_list::new_item(const std::string& /*type_name*/) {
-  auto item = std::make_unique<tangle_entry>();
-  item->owner = this;
-  vexor_object* raw = item.get();
-  the_list.push_back(std::move(item));
-  if (item_count() + 1 > row_count) row_count = item_count() + 1;
-  return raw;
-}
-
-tangle_entry* Tangle_list::entry(int k) const {
-  if (k < 1 || k > item_count()) return nullptr;
-  return static_cast<tangle_entry*>(the_list[static_cast<std::size_t>(k - 1)].get());
 }
 
 float Tangle_list::get_angle(int k) const {
@@ -100,34 +82,17 @@ void Tangle_list::load_action(int /*i*/, object_stream& stream) {
   e->weight = w;
 }
 
-void Tangle_list::store_config(object_stream& stream) {
-  write_root_part(stream);
-  store_list(stream);
-}
-
-// The list block with 8-byte entries: read whole, then applied.
+// The list block with 8-byte entries.
 void Tangle_list::load_config(object_stream& stream) {
-  const root_part_record root = vexor_object::read_root_part(stream);
-  std::vector<std::int32_t> widths;
-  if (generation_from(file_object_version, gate_column_widths)) {
-    stream.require(static_cast<std::size_t>(col_count), 4, "column widths");
-    for (int c = 0; c < col_count; ++c) widths.push_back(stream.read_i32());
-  }
-  const int n = stream.read_count16(8, "angle entries");
-  std::vector<std::pair<float, float>> entries;
-  for (int i = 0; i < n; ++i) {
-    const float a = stream.read_f32();
-    const float w = stream.read_f32();
-    entries.emplace_back(a, w);
-  }
-  the_list.clear();
-  for (const auto& [a, w] : entries) {
-    auto* e = static_cast<tangle_entry*>(new_item());
-    e->angle = a;
-    e->weight = w;
-  }
-  apply_root_part(root);
-  for (std::size_t c = 0; c < widths.size() && c < col_widths.size(); ++c)
-    if (widths[c] < 500) col_widths[c] = widths[c];
-  row_count = item_count() + 1 < 2 ? 2 : item_count() + 1;
+  load_entries(
+      stream, 8, "angle entries",
+      [](object_stream& s) {
+        const float a = s.read_f32();
+        const float w = s.read_f32();
+        return std::pair{a, w};
+      },
+      [](tangle_entry& e, const std::pair<float, float>& r) {
+        e.angle = r.first;
+        e.weight = r.second;
+      });
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/generic_list.h"
+#include "simulation/entry_list.h"
 
 class tangle_entry : public nv_generic_vexor_object {
  public:
@@ -19,7 +19,7 @@ class tangle_entry : public nv_generic_vexor_object {
   float weight = 1.0f;
 };
 
-class Tangle_list : public Tgeneric_list {
+class Tangle_list : public entry_list<tangle_entry> {
  public:
   explicit Tangle_list(std::string name = "Angle distribution");
 
@@ -33,7 +33,6 @@ class Tangle_list : public Tgeneric_list {
   // Appends entries (angle 0, weight 1) or removes the last ones until n remain.
   void set_no_points(int n);
 
-  vexor_object* new_item(const std::string& type_name = {}) override;
   std::string column_name(int c) override;
   std::string cell_name(int r, int c) override;
   // Column 1 takes an angle from 0 to 180, column 2 a weight of at least 0;
@@ -41,13 +40,5 @@ class Tangle_list : public Tgeneric_list {
   void gridSetEditText(int col, int row, const std::string& text) override;
   void store_action(int i, object_stream& stream) override;
   void load_action(int i, object_stream& stream) override;
-
   void load_config(object_stream& stream) override;
-  void store_config(object_stream& stream) override;
-
- protected:
-  std::unique_ptr<vexor_object> create_item(const std::string& type_name, const std::string& name) override;
-
- private:
-  tangle_entry* entry(int k) const;
 };

@@ -1,9 +1,9 @@
 #include "simulation/layer_mix.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/equation.h"
-#include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/text_routines.h"
@@ -17,28 +17,10 @@
 
 tlayer_entry::tlayer_entry() : nv_generic_vexor_object("Layer list entry") { type_spec = "Layer list entry"; }
 
-Tlayer_list::Tlayer_list(std::string name) : Tgeneric_list(std::move(name)) {
+Tlayer_list::Tlayer_list(std::string name) : entry_list(std::move(name)) {
   type_spec = "Layer list";
   col_count = 3;
   col_widths = {20, 142, 93};
-}
-
-std::unique_ptr<vexor_object> Tlayer_list::create_item(const std::string&, const std::string&) {
-  return std::make_unique<tlayer_entry>();
-}
-
-vexor_object* Tlayer_list::new_item(const std::string& /*type_name*/) {
-  auto item = std::make_unique<tlayer_entry>();
-  item->owner = this;
-  vexor_object* raw = item.get();
-  the_list.push_back(std::move(item));
-  if (row_count < item_count() + 1) row_count = item_count() + 1;
-  return raw;
-}
-
-tlayer_entry* Tlayer_list::entry(int k) const {
-  if (k < 1 || k > item_count()) return nullptr;
-  return static_cast<tlayer_entry*>(the_list[static_cast<std::size_t>(k - 1)].get());
 }
 
 tlayer_entry* Tlayer_list::add_stack(Tlayer_controller* stack, float weight) {
@@ -106,37 +88,20 @@ void Tlayer_list::load_action(int /*i*/, object_stream& stream) {
   e->weight = w;
 }
 
-void Tlayer_list::store_config(object_stream& stream) {
-  write_root_part(stream);
-  store_list(stream);
-}
-
 // Read whole, then applied: a short block leaves the entries as they were.
 void Tlayer_list::load_config(object_stream& stream) {
-  const root_part_record root = vexor_object::read_root_part(stream);
-  std::vector<std::int32_t> widths;
-  if (generation_from(file_object_version, gate_column_widths)) {
-    stream.require(static_cast<std::size_t>(col_count), 4, "column widths");
-    for (int c = 0; c < col_count; ++c) widths.push_back(stream.read_i32());
-  }
-  const int n = stream.read_count16(8, "layer list entries");
-  std::vector<std::pair<std::int32_t, float>> entries;
-  for (int i = 0; i < n; ++i) {
-    const std::int32_t p = stream.read_i32();
-    const float w = stream.read_f32();
-    entries.emplace_back(p, w);
-  }
-  the_list.clear();
-  for (const auto& [p, w] : entries) {
-    auto* e = static_cast<tlayer_entry*>(new_item());
-    e->index = p;
-    e->the_layer_stack = the_layer_stack_list ? the_layer_stack_list->stack(p) : nullptr;
-    e->weight = w;
-  }
-  apply_root_part(root);
-  for (std::size_t c = 0; c < widths.size() && c < col_widths.size(); ++c)
-    if (widths[c] < 500) col_widths[c] = widths[c];
-  row_count = item_count() + 1 < 2 ? 2 : item_count() + 1;
+  load_entries(
+      stream, 8, "layer list entries",
+      [](object_stream& s) {
+        const std::int32_t p = s.read_i32();
+        const float w = s.read_f32();
+        return std::pair{p, w};
+      },
+      [this](tlayer_entry& e, const std::pair<std::int32_t, float>& r) {
+        e.index = r.first;
+        e.the_layer_stack = the_layer_stack_list ? the_layer_stack_list->stack(r.first) : nullptr;
+        e.weight = r.second;
+      });
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "core/generic_list.h"
+#include "simulation/entry_list.h"
 #include "simulation/rtatr_spectrum.h"
 
 class Tlayer_controller;
@@ -32,13 +32,13 @@ class tlayer_entry : public nv_generic_vexor_object {
   std::int32_t index = -1;
 };
 
-class Tlayer_list : public Tgeneric_list {
+class Tlayer_list : public entry_list<tlayer_entry> {
  public:
   explicit Tlayer_list(std::string name = "Layer list");
 
   Tlayer_stack_list* the_layer_stack_list = nullptr;  // not owned
 
-  tlayer_entry* entry(int k) const;  // 1-based, none outside
+  using entry_list::entry;  // 1-based, none outside
   // Appends an entry for a stack with weight 1 (a dropped stack).
   tlayer_entry* add_stack(Tlayer_controller* stack, float weight = 1.0f);
   // 1-based; 0 / nothing / empty outside 1 .. count.
@@ -48,17 +48,12 @@ class Tlayer_list : public Tgeneric_list {
   // Entries that use a stack lose it (the stack is being deleted).
   void forget_stack(const Tlayer_controller* stack);
 
-  vexor_object* new_item(const std::string& type_name = {}) override;
   std::string column_name(int c) override;
   std::string cell_name(int r, int c) override;
   void gridSetEditText(int col, int row, const std::string& text) override;
   void store_action(int i, object_stream& stream) override;
   void load_action(int i, object_stream& stream) override;
-  void store_config(object_stream& stream) override;
   void load_config(object_stream& stream) override;
-
- protected:
-  std::unique_ptr<vexor_object> create_item(const std::string& type_name, const std::string& name) override;
 };
 
 // A spectrum over the stacks of a layer list (the layer mix on the

@@ -17,6 +17,7 @@
 #include "simulation/angle_list.h"
 #include "simulation/ellipsometry_spectrum.h"
 #include "simulation/fringe_analysis.h"
+#include "simulation/layer_mix.h"
 #include "simulation/rtatr_spectrum.h"
 #include "simulation/spectra_list.h"
 
@@ -331,6 +332,69 @@ TEST(AngleList, OneBasedAccessEditsAndRecord) {
   EXPECT_EQ(b.get_no_points(), 2);
   EXPECT_EQ(b.get_angle(1), 30.0f);
   EXPECT_EQ(b.get_weight(2), 0.25f);
+}
+
+// The angle list and the layer list read their block whole: cut short
+// anywhere in the entries, or with a count the stream cannot hold, the load
+// is refused and the list keeps its entries and column widths. A stored
+// column width of 500 or more is not taken.
+TEST(EntryLists, AShortBlockLeavesTheEntriesAndWideColumnsAreNotTaken) {
+  file_object_version = program_object_version;
+  const auto check = [](auto& stored, auto& target, auto entries_of) {
+    stored.col_widths[1] = 600;
+    stored.col_widths[2] = 77;
+    object_stream s;
+    stored.store_config(s);
+    const std::vector<std::uint8_t> bytes = s.bytes();
+    const auto before = entries_of(target);
+    const std::vector<std::int32_t> widths = target.col_widths;
+    for (std::size_t cut : {std::size_t{1}, std::size_t{5}, std::size_t{9}}) {
+      object_stream short_stream(std::vector<std::uint8_t>(bytes.begin(), bytes.end() - static_cast<long>(cut)));
+      EXPECT_THROW(target.load_config(short_stream), stream_error) << cut;
+      EXPECT_EQ(entries_of(target), before) << cut;
+      EXPECT_EQ(target.col_widths, widths) << cut;
+    }
+    std::vector<std::uint8_t> too_many = bytes;
+    const std::size_t count_at = bytes.size() - 2 * 8 - 2;
+    too_many[count_at] = 3;  // three entries claimed, two stored
+    object_stream claim(too_many);
+    EXPECT_THROW(target.load_config(claim), stream_error);
+    EXPECT_EQ(entries_of(target), before);
+
+    object_stream whole(bytes);
+    target.load_config(whole);
+    EXPECT_TRUE(whole.at_end());
+    EXPECT_EQ(entries_of(target), entries_of(stored));
+    EXPECT_EQ(target.col_widths[1], widths[1]);
+    EXPECT_EQ(target.col_widths[2], 77);
+    EXPECT_EQ(target.row_count, 3);
+  };
+  {
+    SCOPED_TRACE("angle list");
+    Tangle_list stored, target;
+    stored.set_no_points(2);
+    stored.set_angle(1, 30.0f);
+    stored.set_weight(2, 0.25f);
+    target.set_no_points(1);
+    target.set_angle(1, 12.0f);
+    check(stored, target, [](const Tangle_list& l) {
+      std::vector<std::pair<float, float>> v;
+      for (int k = 1; k <= l.get_no_points(); ++k) v.emplace_back(l.get_angle(k), l.get_weight(k));
+      return v;
+    });
+  }
+  {
+    SCOPED_TRACE("layer list");
+    Tlayer_list stored, target;
+    stored.add_stack(nullptr, 0.5f);
+    stored.add_stack(nullptr, 2.0f);
+    target.add_stack(nullptr, 0.125f);
+    check(stored, target, [](const Tlayer_list& l) {
+      std::vector<float> v;
+      for (int k = 1; k <= l.item_count(); ++k) v.push_back(l.get_weight(k));
+      return v;
+    });
+  }
 }
 
 TEST(SpectrumRecord, RoundTripAndOldGenerations) {
