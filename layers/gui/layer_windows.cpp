@@ -554,20 +554,14 @@ void Tv_layer_stack_list::export_click(bool with_halfspaces) {
 }
 
 bool Tv_layer_stack_list::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == grid->viewport()) {
-    if (event->type() == QEvent::MouseButtonPress) {
-      auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() == Qt::LeftButton) press_ = e->position().toPoint();
-    } else if (event->type() == QEvent::MouseMove) {
-      auto* e = static_cast<QMouseEvent*>(event);
-      const QModelIndex index = grid->indexAt(press_);
-      if (index.isValid() && drags_from(e, press_, 5)) {
-        auto* m = new QMimeData;
-        m->setData(layer_stack_drag_mime_type, QByteArray::number(index.row()));
-        m->setText(grid->item(index.row(), 1) ? grid->item(index.row(), 1)->text() : QString());
-        run_drag(this, m);
-        return true;
-      }
+  if (watched == grid->viewport() && drag_move(event, press_, 5)) {
+    const QModelIndex index = grid->indexAt(press_);
+    if (index.isValid()) {
+      auto* m = new QMimeData;
+      m->setData(layer_stack_drag_mime_type, QByteArray::number(index.row()));
+      m->setText(grid->item(index.row(), 1) ? grid->item(index.row(), 1)->text() : QString());
+      run_drag(this, m);
+      return true;
     }
   }
   return Tv_generic_list::eventFilter(watched, event);

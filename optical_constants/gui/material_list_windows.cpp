@@ -34,9 +34,9 @@
 namespace {
 
 
-// Starts a drag of a material name when the left button moved far enough.
-bool start_material_drag(QWidget* source, QPoint press, QMouseEvent* e, const QString& name) {
-  if (name.isEmpty() || !drags_from(e, press)) return false;
+// Starts a drag of a material name, when there is one.
+bool start_material_drag(QWidget* source, const QString& name) {
+  if (name.isEmpty()) return false;
   auto* mime = new QMimeData;
   mime->setData(material_mime_type, name.toUtf8());
   mime->setText(name);
@@ -91,16 +91,11 @@ QString Tv_df_list::drag_name() const {
 }
 
 bool Tv_df_list::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == grid->viewport()) {
-    if (event->type() == QEvent::MouseButtonPress) {
-      auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() == Qt::LeftButton) press_ = e->position().toPoint();
-    } else if (event->type() == QEvent::MouseMove) {
-      const QModelIndex index = grid->indexAt(press_);
-      if (index.isValid()) {
-        materials.grid_row = index.row() + 1;
-        if (start_material_drag(this, press_, static_cast<QMouseEvent*>(event), drag_name())) return true;
-      }
+  if (watched == grid->viewport() && drag_move(event, press_)) {
+    const QModelIndex index = grid->indexAt(press_);
+    if (index.isValid()) {
+      materials.grid_row = index.row() + 1;
+      if (start_material_drag(this, drag_name())) return true;
     }
   }
   return Tv_generic_list::eventFilter(watched, event);
@@ -290,14 +285,9 @@ bool Tv_DF_Database::eventFilter(QObject* watched, QEvent* event) {
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->key() >= Qt::Key_A && k->key() <= Qt::Key_Z) return process_key_input(k->key(), k->modifiers());
   }
-  if (watched == StringGrid->viewport()) {
-    if (event->type() == QEvent::MouseButtonPress) {
-      auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() == Qt::LeftButton) press_ = e->position().toPoint();
-    } else if (event->type() == QEvent::MouseMove && browser.selected()) {
-      if (start_material_drag(this, press_, static_cast<QMouseEvent*>(event), qs(browser.name_label))) return true;
-    }
-  }
+  if (watched == StringGrid->viewport() && drag_move(event, press_) && browser.selected() &&
+      start_material_drag(this, qs(browser.name_label)))
+    return true;
   return Tv_generic_field::eventFilter(watched, event);
 }
 

@@ -191,23 +191,15 @@ QString Tv_susceptibility_controller::drag_text() const {
 }
 
 bool Tv_susceptibility_controller::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == grid->viewport()) {
-    if (event->type() == QEvent::MouseButtonPress) {
-      auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() == Qt::LeftButton) press_ = e->position().toPoint();
-    } else if (event->type() == QEvent::MouseMove) {
-      auto* e = static_cast<QMouseEvent*>(event);
-      if (drags_from(e, press_)) {
-        const QModelIndex index = grid->indexAt(press_);
-        if (index.isValid() && terms.term(index.row())) {
-          terms.grid_row = index.row() + 1;
-          terms.grid_col = index.column();
-          auto* mime = new QMimeData;
-          mime->setData(susceptibility_parameter_mime_type, drag_text().toUtf8());
-          run_drag(this, mime);
-          return true;
-        }
-      }
+  if (watched == grid->viewport() && drag_move(event, press_)) {
+    const QModelIndex index = grid->indexAt(press_);
+    if (index.isValid() && terms.term(index.row())) {
+      terms.grid_row = index.row() + 1;
+      terms.grid_col = index.column();
+      auto* mime = new QMimeData;
+      mime->setData(susceptibility_parameter_mime_type, drag_text().toUtf8());
+      run_drag(this, mime);
+      return true;
     }
   }
   return Tv_generic_list::eventFilter(watched, event);
