@@ -74,17 +74,6 @@ void c_mult(float r1, float i1, float r2, float i2, float& r_out, float& i_out) 
   i_out = static_cast<float>(a * d + c2 * b);
 }
 
-void c_div(float r1, float i1, float r2, float i2, float& r_out, float& i_out) {
-  const double n = static_cast<double>(r2) * r2 + static_cast<double>(i2) * i2;
-  if (n == 0.0) {
-    r_out = 1.0f;
-    i_out = 0.0f;
-    return;
-  }
-  r_out = static_cast<float>((static_cast<double>(r1) * r2 + static_cast<double>(i1) * i2) / n);
-  i_out = static_cast<float>((static_cast<double>(i1) * r2 - static_cast<double>(r1) * i2) / n);
-}
-
 float c_phase(float r_in, float i_in) { return static_cast<float>(phase_of<double>(r_in, i_in)); }
 
 namespace {

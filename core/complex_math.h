@@ -34,7 +34,17 @@ void c_add(float r1, float i1, float r2, float i2, float& r_out, float& i_out);
 void c_sub(float r1, float i1, float r2, float i2, float& r_out, float& i_out);
 void c_mult(float r1, float i1, float r2, float i2, float& r_out, float& i_out);
 // z1 / z2 with n = r2^2 + i2^2 in double precision; n = 0 gives 1 + 0 j.
-void c_div(float r1, float i1, float r2, float i2, float& r_out, float& i_out);
+// Inline, as the closed-form susceptibility terms call it once per spectral point.
+inline void c_div(float r1, float i1, float r2, float i2, float& r_out, float& i_out) {
+  const double n = static_cast<double>(r2) * r2 + static_cast<double>(i2) * i2;
+  if (n == 0.0) {
+    r_out = 1.0f;
+    i_out = 0.0f;
+    return;
+  }
+  r_out = static_cast<float>((static_cast<double>(r1) * r2 + static_cast<double>(i1) * i2) / n);
+  i_out = static_cast<float>((static_cast<double>(i1) * r2 - static_cast<double>(r1) * i2) / n);
+}
 // Argument in [0, 2 pi), rounded to Single.
 float c_phase(float r_in, float i_in);
 // Root with non-negative imaginary part (closed form in double; an imaginary

@@ -9,6 +9,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
+#include "optical_constants/term_grid_loops.h"
 
 namespace {
 
@@ -296,8 +297,7 @@ inline void kim_osc::kim_point(const kim_constants_t& c, double nu, float& real_
   const double q = (nu - c.w0) / c.g;
   const double x = -q * q / c.spread;
   const float damping = x < c.zero_below ? 0.0f : static_cast<float>(c.g * std::exp(x));
-  single_complex_div(c.wp_2, 0.0f, static_cast<float>(c.w0_2 - nu * nu), static_cast<float>(-nu * damping),
-                     real_part, imag_part);
+  lorentz_point{c.wp_2, c.w0_2, damping}(nu, real_part, imag_part);
 }
 
 // The Brendel oscillator's fields, the width read as the Gauss-Lorentz switch.
@@ -430,8 +430,8 @@ void gervais_osc::calc(float wavenumber, float& real_part, float& imag_part) {
     float pr, pm;
     c_mult(r, m, static_cast<float>(double(omega_lo[i]) * omega_lo[i] - nu * nu),
            static_cast<float>(-double(omega_lo_tau[i]) * nu), pr, pm);
-    single_complex_div(pr, pm, static_cast<float>(double(omega_to[i]) * omega_to[i] - nu * nu),
-                       static_cast<float>(-double(omega_to_tau[i]) * nu), r, m);
+    c_div(pr, pm, static_cast<float>(double(omega_to[i]) * omega_to[i] - nu * nu),
+          static_cast<float>(-double(omega_to_tau[i]) * nu), r, m);
   }
   real_part = r;
   imag_part = m;

@@ -10,19 +10,10 @@
 namespace {
 // The effective mass is stored from this generation on (older files: 1).
 constexpr long double effective_mass_gate = 2.7L;
-// chi(nu) = omega_p^2 / (-nu^2 - i nu omega_tau) (see drude_model::calc) with
-// omega_p^2 as a Single and omega_tau in double.
-struct drude_point {
-  float wp_2;
-  double tau;
-  void operator()(double nu, float& real_part, float& imag_part) const {
-    single_complex_div(wp_2, 0.0f, static_cast<float>(-nu * nu), static_cast<float>(-nu * tau), real_part,
-                       imag_part);
-  }
-};
-
-drude_point point_of(const drude_model& t) {
-  return {static_cast<float>(double(t.omega_p) * t.omega_p), t.omega_tau};
+// chi(nu) = omega_p^2 / (-nu^2 - i nu omega_tau): the Lorentz quotient with
+// omega_to = 0, omega_p^2 as a Single and omega_tau in double.
+lorentz_point point_of(const drude_model& t) {
+  return {static_cast<float>(double(t.omega_p) * t.omega_p), 0.0, t.omega_tau};
 }
 
 }  // namespace
@@ -43,11 +34,8 @@ void drude_model::calc(float wavenumber, float& real_part, float& imag_part) {
   point_of(*this)(wavenumber, real_part, imag_part);
 }
 
-// -nu^2 as 0 - nu^2: the same value for every nu but 0, where the divisor is
-// 0 and the zero-divisor value is taken.
 void drude_model::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
-  const drude_point p = point_of(*this);
-  add_lorentz_quotient_on_grid(p.wp_2, 0.0, p.tau, nu.data(), re.data(), im.data(),
+  add_lorentz_quotient_on_grid(point_of(*this), nu.data(), re.data(), im.data(),
                                std::min({nu.size(), re.size(), im.size()}));
 }
 
@@ -91,9 +79,7 @@ double ext_drude_model::damping(float wavenumber) const {
 // chi(nu) = omega_p^2 / (-nu^2 - i nu gamma(nu)), gamma kept in omega_tau as a Single.
 void ext_drude_model::calc(float wavenumber, float& real_part, float& imag_part) {
   omega_tau = static_cast<float>(damping(wavenumber));
-  const double nu = wavenumber;
-  single_complex_div(static_cast<float>(double(omega_p) * omega_p), 0.0f, static_cast<float>(-nu * nu),
-                     static_cast<float>(-nu * omega_tau), real_part, imag_part);
+  lorentz_point{static_cast<float>(double(omega_p) * omega_p), 0.0, omega_tau}(wavenumber, real_part, imag_part);
 }
 
 void ext_drude_model::make_display() {

@@ -8,18 +8,7 @@
 
 namespace {
 
-// chi(nu) = omega_p^2 / (omega_to^2 - nu^2 - i nu omega_tau) (see calc) with
-// omega_p^2 as a Single, omega_to^2 and omega_tau in double.
-struct harmonic_point {
-  float wp_2;
-  double wto_2, tau;
-  void operator()(double nu, float& real_part, float& imag_part) const {
-    single_complex_div(wp_2, 0.0f, static_cast<float>(wto_2 - nu * nu), static_cast<float>(-nu * tau), real_part,
-                       imag_part);
-  }
-};
-
-harmonic_point point_of(const damp_harm_osc& t) {
+lorentz_point point_of(const damp_harm_osc& t) {
   return {static_cast<float>(double(t.omega_p) * t.omega_p), double(t.omega_to) * t.omega_to, t.omega_tau};
 }
 
@@ -38,8 +27,7 @@ void damp_harm_osc::calc(float wavenumber, float& real_part, float& imag_part) {
 }
 
 void damp_harm_osc::add_on_grid(std::span<const float> nu, std::span<float> re, std::span<float> im) {
-  const harmonic_point p = point_of(*this);
-  add_lorentz_quotient_on_grid(p.wp_2, p.wto_2, p.tau, nu.data(), re.data(), im.data(),
+  add_lorentz_quotient_on_grid(point_of(*this), nu.data(), re.data(), im.data(),
                                std::min({nu.size(), re.size(), im.size()}));
 }
 

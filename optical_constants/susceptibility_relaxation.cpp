@@ -1,5 +1,6 @@
 #include "optical_constants/susceptibility_relaxation.h"
 
+#include "core/complex_math.h"
 #include "core/text_routines.h"
 
 debye_relaxation::debye_relaxation() {
@@ -12,8 +13,7 @@ debye_relaxation::debye_relaxation() {
 // chi(nu) = delta_eps / (1 - i nu/omega_tau), nu and omega_tau in 1/cm:
 // delta_eps at nu = 0, delta_eps (1 + i)/2 at the relaxation frequency, Im chi > 0.
 void debye_relaxation::calc(float wavenumber, float& real_part, float& imag_part) {
-  single_complex_div(delta_eps, 0.0f, 1.0f, static_cast<float>(-double(wavenumber) / omega_tau), real_part,
-                     imag_part);
+  c_div(delta_eps, 0.0f, 1.0f, static_cast<float>(-double(wavenumber) / omega_tau), real_part, imag_part);
 }
 
 void debye_relaxation::make_display() {

@@ -248,20 +248,6 @@ class numeric_susceptibility : public susceptibility {
 // form when the integer part needs more than `precision` digits.
 std::string fixed_point_text(float value, int precision, int decimals);
 
-// Single-precision complex division as every closed-form term uses it:
-// numerator and divisor as Singles, n = r2^2 + i2^2 in double precision;
-// a zero divisor gives 1 + 0i.
-inline void single_complex_div(float r1, float i1, float r2, float i2, float& r_out, float& i_out) {
-  const double n = static_cast<double>(r2) * r2 + static_cast<double>(i2) * i2;
-  if (n == 0.0) {
-    r_out = 1.0f;
-    i_out = 0.0f;
-    return;
-  }
-  r_out = static_cast<float>((static_cast<double>(r1) * r2 + static_cast<double>(i1) * i2) / n);
-  i_out = static_cast<float>((static_cast<double>(i1) * r2 - static_cast<double>(r1) * i2) / n);
-}
-
 // The grid loop of a term type, calling its calc without virtual dispatch.
 template <class Term>
 void add_term_on_grid(Term& term, std::span<const float> wavenumbers, std::span<float> re, std::span<float> im) {

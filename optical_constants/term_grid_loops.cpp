@@ -8,13 +8,12 @@
 #define TERM_EXP_CLONES
 #endif
 
-// The quotient (r1 + i1 i) / (r2 + i2 i) with i1 = 0 as single_complex_div
+// The quotient (r1 + i1 i) / (r2 + i2 i) with i1 = 0 as c_div
 // forms it: ((r1 r2 + i1 i2) / n, (i1 r2 - r1 i2) / n), n = r2^2 + i2^2 in
 // double, 1 + 0i where n = 0 (taken by selects, so the loop has no branch).
 TERM_GRID_CLONES
-void add_lorentz_quotient_on_grid(float wp_2, double wto_2, double tau, const float* nu, float* re, float* im,
-                                  std::size_t n) {
-  const double r1 = wp_2, i1 = 0.0f;
+void add_lorentz_quotient_on_grid(const lorentz_point& p, const float* nu, float* re, float* im, std::size_t n) {
+  const double r1 = p.wp_2, i1 = 0.0f, wto_2 = p.wto_2, tau = p.tau;
   for (std::size_t k = 0; k < n; ++k) {
     const double x = nu[k];
     const double r2 = static_cast<float>(wto_2 - x * x);

@@ -10,14 +10,25 @@
 #include <cstdint>
 #include <numbers>
 
-// chi(nu) = omega_p^2 / ((omega_to^2 - nu^2) - i nu omega_tau), added to re and
-// im at every wavenumber nu (1/cm) of the grid: the harmonic oscillator, and
-// with omega_to^2 = 0 the Drude term. As single_complex_div: omega_p^2 and both
-// parts of the divisor as Singles, n = r^2 + i^2 and the quotients in double,
-// a zero divisor gives 1 + 0i; every point gets bit for bit the value of the
-// term's calc.
-void add_lorentz_quotient_on_grid(float wp_2, double wto_2, double tau, const float* nu, float* re, float* im,
-                                  std::size_t n);
+#include "core/complex_math.h"
+
+// chi(nu) = omega_p^2 / ((omega_to^2 - nu^2) - i nu omega_tau), nu in 1/cm: the
+// harmonic oscillator, with omega_to^2 = 0 the Drude terms, with a damping
+// that changes with nu the Kim oscillator. As c_div: omega_p^2 and both parts
+// of the divisor as Singles, n = r^2 + i^2 and the quotients in double, a
+// zero divisor gives 1 + 0i. omega_p^2 is held as a Single, omega_to^2 and
+// omega_tau in double.
+struct lorentz_point {
+  float wp_2;
+  double wto_2, tau;
+  void operator()(double nu, float& real_part, float& imag_part) const {
+    c_div(wp_2, 0.0f, static_cast<float>(wto_2 - nu * nu), static_cast<float>(-nu * tau), real_part, imag_part);
+  }
+};
+
+// The quotient above added to re and im at every wavenumber of the grid;
+// every point gets bit for bit the value of lorentz_point.
+void add_lorentz_quotient_on_grid(const lorentz_point& p, const float* nu, float* re, float* im, std::size_t n);
 
 // e^x for the terms whose formulas hold exponentials, one branch-free formula
 // for a point alone (calc) and for the grid loop (term_exp_on_grid), so both

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/complex_math.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/user_interaction.h"
@@ -365,17 +364,6 @@ TEST(SusceptibilityDisplay, StaysWithin60Characters) {
     t->make_display();
     EXPECT_LE(t->display.size(), susceptibility_display_capacity) << type;
     EXPECT_NE(t->display, "") << type;
-  }
-}
-
-TEST(SusceptibilityMath, SingleComplexDivisionMatchesTheCoreRoutine) {
-  const float cases[][4] = {{1e6f, 0, -4e6f, -2e5f}, {3.5f, -2.0f, 0.25f, 7.0f}, {1, 1, 0, 0}, {-2, 5, 1e-20f, 3e-20f}};
-  for (const auto& c : cases) {
-    float r1, i1, r2, i2;
-    single_complex_div(c[0], c[1], c[2], c[3], r1, i1);
-    c_div(c[0], c[1], c[2], c[3], r2, i2);
-    EXPECT_EQ(r1, r2);
-    EXPECT_EQ(i1, i2);
   }
 }
 
