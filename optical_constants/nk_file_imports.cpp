@@ -101,13 +101,29 @@ bool import_table_text(basic_complex_field<Field>& field, std::string_view text,
   return true;
 }
 
-template <class Field>
-bool import_standard_file(basic_complex_field<Field>& field, const std::string& file, bool own_x, bool nk) {
+// Reads the file and hands its text to read(text, report), which returns
+// whether the import succeeded; then shows what the report collected.
+template <class Read>
+bool import_file(const std::string& file, Read read) {
   import_report report;
   bool ok = false;
-  if (auto text = file_text(file, report)) {
+  if (auto text = file_text(file, report)) ok = read(*text, report);
+  report.show();
+  return ok;
+}
+
+template <class Field>
+bool import_table_file(basic_complex_field<Field>& field, const std::string& file, int header_lines, bool nk) {
+  return import_file(file, [&](const std::string& text, import_report& report) {
+    return import_table_text(field, text, header_lines, nk, report);
+  });
+}
+
+template <class Field>
+bool import_standard_file(basic_complex_field<Field>& field, const std::string& file, bool own_x, bool nk) {
+  return import_file(file, [&](const std::string& text, import_report& report) {
     int column = 1;
-    const int columns = standard_complex_columns(*text);
+    const int columns = standard_complex_columns(text);
     if (columns > 2) {
       // Which pair of columns holds the values.
       // The imaginary part is the column after the real part; Cancel reads from the first.
@@ -116,15 +132,13 @@ bool import_standard_file(basic_complex_field<Field>& field, const std::string& 
                            columns - 1)
                    .value_or(1);
     }
-    if (auto s = read_standard_complex_text(*text, column, own_x, report)) {
-      if (nk) convert_nk_to_eps(s->table.first, s->table.second);
-      apply_table(field, s->table);
-      field.comment = s->comment;
-      ok = true;
-    }
-  }
-  report.show();
-  return ok;
+    auto s = read_standard_complex_text(text, column, own_x, report);
+    if (!s) return false;
+    if (nk) convert_nk_to_eps(s->table.first, s->table.second);
+    apply_table(field, s->table);
+    field.comment = s->comment;
+    return true;
+  });
 }
 
 }  // namespace
@@ -355,35 +369,23 @@ bool import_xnk_from_workbook(basic_complex_field<Field>& field, workbook_servic
 
 template <class Field>
 bool import_customer_format_1(basic_complex_field<Field>& field, const std::string& file) {
-  import_report report;
-  bool ok = false;
-  if (auto text = file_text(file, report)) {
-    if (auto t = read_customer_format_1(*text, report)) {
-      apply_table(field, *t);
-      ok = true;
-    }
-  }
+  const bool ok = import_file(file, [&](const std::string& text, import_report& report) {
+    auto t = read_customer_format_1(text, report);
+    if (t) apply_table(field, *t);
+    return t.has_value();
+  });
   field.spectral_unit = spec_unit_type::nanometer;
-  report.show();
   return ok;
 }
 
 template <class Field>
 bool import_table(basic_complex_field<Field>& field, const std::string& file, int header_lines) {
-  import_report report;
-  bool ok = false;
-  if (auto text = file_text(file, report)) ok = import_table_text(field, *text, header_lines, false, report);
-  report.show();
-  return ok;
+  return import_table_file(field, file, header_lines, false);
 }
 
 template <class Field>
 bool import_nk_table(basic_complex_field<Field>& field, const std::string& file) {
-  import_report report;
-  bool ok = false;
-  if (auto text = file_text(file, report)) ok = import_table_text(field, *text, 0, true, report);
-  report.show();
-  return ok;
+  return import_table_file(field, file, 0, true);
 }
 
 template <class Field>
@@ -405,28 +407,19 @@ bool import_nk_standard_q(basic_complex_field<Field>& field, const std::string& 
 
 template <class Field>
 bool import_nanocalc(basic_complex_field<Field>& field, const std::string& file) {
-  import_report report;
-  bool ok = false;
-  if (auto text = file_text(file, report)) {
-    if (nanocalc_is_cauchy(*text))
-      report.add(nk_cauchy_refused);
-    else
-      ok = import_table_text(field, *text, 4, true, report);
-  }
-  report.show();
-  return ok;
+  return import_file(file, [&](const std::string& text, import_report& report) {
+    if (!nanocalc_is_cauchy(text)) return import_table_text(field, text, 4, true, report);
+    report.add(nk_cauchy_refused);
+    return false;
+  });
 }
 
 template <class Field>
 bool import_customer_format_3(basic_complex_field<Field>& field, const std::string& file, std::string& first_line) {
-  import_report report;
-  bool ok = false;
-  if (auto text = file_text(file, report)) {
-    first_line = customer_format_3_name(*text);
-    ok = import_table_text(field, *text, 1, true, report);
-  }
-  report.show();
-  return ok;
+  return import_file(file, [&](const std::string& text, import_report& report) {
+    first_line = customer_format_3_name(text);
+    return import_table_text(field, text, 1, true, report);
+  });
 }
 
 template <class Field>
