@@ -19,6 +19,14 @@ constexpr double pi = std::numbers::pi;
 
 inline bool light_from_last(float angle) { return !(angle > 90.0f); }  // NaN counts as at most 90
 
+// The four intensities of a part as the squared moduli of its amplitudes.
+inline void intensities_of_amplitudes(an_interface& part) {
+  part.intensity_refl_top = norm2(part.ampl_refl_top);
+  part.intensity_trans_top = norm2(part.ampl_trans_top);
+  part.intensity_refl_bottom = norm2(part.ampl_refl_bottom);
+  part.intensity_trans_bottom = norm2(part.ampl_trans_bottom);
+}
+
 // Admittance Y = q (s) or eps / q (p).
 inline complex admittance_of(const computational_layer& L, int pol) {
   return pol == 0 ? L.n_gen_c : cd_div(L.epsilon_c, L.n_gen_c);
@@ -204,10 +212,7 @@ void compute_refl_trans(computational_list& list, an_interface& part, std::uint8
   range_coefficients(list, top, bottom, polarization, wavenumber, true);
   recursion_from_bottom(list.workspace, top, bottom, part.ampl_refl_bottom, part.ampl_trans_bottom);
   recursion_from_top(list.workspace, top, bottom, part.ampl_refl_top, part.ampl_trans_top);
-  part.intensity_refl_top = norm2(part.ampl_refl_top);
-  part.intensity_trans_top = norm2(part.ampl_trans_top);
-  part.intensity_refl_bottom = norm2(part.ampl_refl_bottom);
-  part.intensity_trans_bottom = norm2(part.ampl_trans_bottom);
+  intensities_of_amplitudes(part);
 }
 
 void compute_numbers(const computational_list& list, a_space& space, float wavenumber) {
@@ -236,13 +241,6 @@ float intensity_decay(const computational_list& list, const a_space& space, floa
   return static_cast<float>(t);
 }
 
-namespace {
-
-using lanes::v2;
-using lanes::zv;
-
-// True when every coherent part is computed by the amplitude recursion: no
-// measured, variable-thickness or anisotropic part and no scattering-loss formula.
 bool thin_film_parts_only(const computational_list& list) {
   if (list.scattering_loss_factor) return false;
   const auto& L = list.simple_layer_list;
@@ -253,6 +251,11 @@ bool thin_film_parts_only(const computational_list& list) {
   }
   return true;
 }
+
+namespace {
+
+using lanes::v2;
+using lanes::zv;
 
 // Everything the thin-film path reads of one entry, without padding.
 struct stack_key_record {
@@ -452,13 +455,55 @@ void apply_thin_film_memo(computational_list& list, int pol) {
     part.ampl_trans_top = amplitude(1);
     part.ampl_refl_bottom = amplitude(2);
     part.ampl_trans_bottom = amplitude(3);
-    part.intensity_refl_top = norm2(part.ampl_refl_top);
-    part.intensity_trans_top = norm2(part.ampl_trans_top);
-    part.intensity_refl_bottom = norm2(part.ampl_refl_bottom);
-    part.intensity_trans_bottom = norm2(part.ampl_trans_bottom);
+    intensities_of_amplitudes(part);
     v += part_values;
   }
   for (a_space& space : list.space_list) space.internal_transmittance = *v++;
+}
+
+// The intensity recursion over parts a..b of the list and the incoherent
+// layers between them (from_bottom: light from the last entry). It starts at
+// the part farthest from the light with R and T as that part's for light from
+// the light's side, and takes the layers one by one towards the light: with t
+// the layer's internal transmittance and p the part next on the light's side,
+//   D = 1 - t^2 R r_p,  T := T t t_p / D,  R := t^2 t_p,top t_p,bottom R / D + r'_p,
+// r_p being p's reflectance for light from the layer, t_p and r'_p its
+// transmittance and reflectance for light from the light's side; each step rounded to
+// Singles. record_totals: each layer keeps the R of the stretch behind it
+// (r_total_bottom or r_total_top).
+template <bool record_totals>
+[[gnu::always_inline]] inline void intensity_recursion(computational_list& list, int a, int b, bool from_bottom,
+                                                       float& R, float& T) {
+  auto& parts = list.interface_list;
+  auto& spaces = list.space_list;
+  auto step = [&R, &T](double t, double refl_back, double trans_on, const an_interface& p, double refl_front) {
+    const double D = 1.0 - t * t * R * refl_back;
+    const double T_new = T * t * trans_on / D;
+    const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + refl_front;
+    T = static_cast<float>(T_new);
+    R = static_cast<float>(R_new);
+  };
+  if (from_bottom) {
+    R = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_refl_bottom);
+    T = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_trans_bottom);
+    for (int m = a + 1; m <= b; ++m) {
+      a_space& s = spaces[static_cast<std::size_t>(m - 1)];
+      const an_interface& p = parts[static_cast<std::size_t>(m)];
+      const double t = s.internal_transmittance;
+      if constexpr (record_totals) s.r_total_bottom = R;
+      step(t, p.intensity_refl_top, p.intensity_trans_bottom, p, p.intensity_refl_bottom);
+    }
+  } else {
+    R = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_refl_top);
+    T = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_trans_top);
+    for (int m = b - 1; m >= a; --m) {
+      a_space& s = spaces[static_cast<std::size_t>(m)];
+      const an_interface& p = parts[static_cast<std::size_t>(m)];
+      const double t = s.internal_transmittance;
+      if constexpr (record_totals) s.r_total_top = R;
+      step(t, p.intensity_refl_bottom, p.intensity_trans_top, p, p.intensity_refl_top);
+    }
+  }
 }
 
 }  // namespace
@@ -491,39 +536,9 @@ int compute_r_t(computational_list& list, float wavenumber, float incidence_angl
     for (a_space& space : list.space_list) compute_numbers(list, space, wavenumber);
   }
 
-  const int K = static_cast<int>(list.space_list.size());
-  auto& parts = list.interface_list;
-  auto& spaces = list.space_list;
   float R, T;
-  if (light_from_last(incidence_angle)) {
-    R = static_cast<float>(parts[0].intensity_refl_bottom);
-    T = static_cast<float>(parts[0].intensity_trans_bottom);
-    for (int k = 1; k <= K; ++k) {
-      a_space& s = spaces[static_cast<std::size_t>(k - 1)];
-      const an_interface& p = parts[static_cast<std::size_t>(k)];
-      const double t = s.internal_transmittance;
-      s.r_total_bottom = R;
-      const double D = 1.0 - t * t * R * p.intensity_refl_top;
-      const double T_new = T * t * p.intensity_trans_bottom / D;
-      const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_bottom;
-      T = static_cast<float>(T_new);
-      R = static_cast<float>(R_new);
-    }
-  } else {
-    R = static_cast<float>(parts[static_cast<std::size_t>(K)].intensity_refl_top);
-    T = static_cast<float>(parts[static_cast<std::size_t>(K)].intensity_trans_top);
-    for (int k = 1; k <= K; ++k) {
-      a_space& s = spaces[static_cast<std::size_t>(K - k)];
-      const an_interface& p = parts[static_cast<std::size_t>(K - k)];
-      const double t = s.internal_transmittance;
-      s.r_total_top = R;
-      const double D = 1.0 - t * t * R * p.intensity_refl_bottom;
-      const double T_new = T * t * p.intensity_trans_top / D;
-      const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_top;
-      T = static_cast<float>(T_new);
-      R = static_cast<float>(R_new);
-    }
-  }
+  intensity_recursion<true>(list, 0, static_cast<int>(list.space_list.size()), light_from_last(incidence_angle), R,
+                            T);
   trans = static_cast<float>(T * q_correction_transmittance_2(list, 0, N - 1, polarization, incidence_angle));
   refl = R;
   return 0;
@@ -544,35 +559,9 @@ int compute_partial_r_t(computational_list& list, int interface_top, int interfa
     compute_refl_trans(list, list.interface_list[static_cast<std::size_t>(m)], polarization, wavenumber,
                        incidence_angle);
   for (int m = a; m < b; ++m) compute_numbers(list, list.space_list[static_cast<std::size_t>(m)], wavenumber);
-  // the same intensity recursion as compute_r_t over the stretch, in the
-  // direction of the light
-  auto& parts = list.interface_list;
+  // the same intensity recursion as compute_r_t over the stretch
   float R, T;
-  if (from_bottom) {
-    R = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_refl_bottom);
-    T = static_cast<float>(parts[static_cast<std::size_t>(a)].intensity_trans_bottom);
-    for (int m = 1; m <= b - a; ++m) {
-      const an_interface& p = parts[static_cast<std::size_t>(a + m)];
-      const double t = list.space_list[static_cast<std::size_t>(a + m - 1)].internal_transmittance;
-      const double D = 1.0 - t * t * R * p.intensity_refl_top;
-      const double T_new = T * t * p.intensity_trans_bottom / D;
-      const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_bottom;
-      T = static_cast<float>(T_new);
-      R = static_cast<float>(R_new);
-    }
-  } else {
-    R = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_refl_top);
-    T = static_cast<float>(parts[static_cast<std::size_t>(b)].intensity_trans_top);
-    for (int m = 1; m <= b - a; ++m) {
-      const an_interface& p = parts[static_cast<std::size_t>(b - m)];
-      const double t = list.space_list[static_cast<std::size_t>(b - m)].internal_transmittance;
-      const double D = 1.0 - t * t * R * p.intensity_refl_bottom;
-      const double T_new = T * t * p.intensity_trans_top / D;
-      const double R_new = t * t * p.intensity_trans_top * p.intensity_trans_bottom * R / D + p.intensity_refl_top;
-      T = static_cast<float>(T_new);
-      R = static_cast<float>(R_new);
-    }
-  }
+  intensity_recursion<false>(list, a, b, from_bottom, R, T);
   trans = static_cast<float>(T * q_correction_transmittance_2(list, top, bottom, polarization, incidence_angle));
   refl = R;
   return 0;
