@@ -173,14 +173,7 @@ void spectral_inputs::take(std::span<const computational_layer> layers, std::siz
 
 bool compute_r_t_batch_applies(const computational_list& list) {
   if (list.size() < 2 || list.interface_list.empty() || list.number_of_channels() == 2) return false;
-  if (list.scattering_loss_factor) return false;
-  const auto& L = list.simple_layer_list;
-  for (const an_interface& part : list.interface_list) {
-    if (part.is_measured || part.contains_var_thick_layer) return false;
-    for (int j = part.layer_index_top + 1; j < part.layer_index_bottom; ++j)
-      if (L[static_cast<std::size_t>(j)].is_anisotropic()) return false;
-  }
-  return true;
+  return thin_film_parts_only(list);
 }
 
 bool compute_r_t_batch(const computational_list& list, const spectral_inputs& in, float incidence_angle,

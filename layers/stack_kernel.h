@@ -85,6 +85,10 @@ void compute_numbers(const computational_list& list, a_space& space, float waven
 // the layer, for the geometry its generalised index was computed for.
 float intensity_decay(const computational_list& list, const a_space& space, float wavenumber, float distance);
 
+// True when every coherent part is computed by the amplitude recursion: no
+// measured, variable-thickness or anisotropic part and no scattering-loss formula.
+bool thin_film_parts_only(const computational_list& list);
+
 // Whole-list reflectance and transmittance; two channels when the list holds
 // a scattering layer. Preconditions: cut_into_parts succeeded and the eps of
 // every entry is current (prepare_wavenumber). Result always 0.
