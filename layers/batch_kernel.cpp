@@ -54,16 +54,7 @@ scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, d
 
 double exp_of(double x) { return std::exp(x); }
 
-double partial_orders(const float* factors, double x) {
-  const float xs = static_cast<float>(x);
-  float power = 1.0f;
-  double sum = 0.0;
-  for (int j = 1; j <= 6; ++j) {
-    sum += static_cast<double>(factors[j]) * power;
-    power *= xs;
-  }
-  return sum;
-}
+double partial_orders(const float* factors, double x) { return plate_kernel::partial_orders_sum(factors, x); }
 
 // q, eta_p, 10 boundary coefficients and 2 phase factors per entry, 8
 // intensities per part, one transmittance and two flow corrections per

@@ -20,14 +20,7 @@ inline double orders_sum(bool all_reflections, const float* factors, double x) {
     const double d = 1.0 - x;
     return std::fabs(d) <= 1e-10 ? 1e10 : 1.0 / d;
   }
-  const float xs = static_cast<float>(x);
-  float power = 1.0f;
-  double S = 0.0;
-  for (int j = 1; j <= 6; ++j) {
-    S += static_cast<double>(factors[j]) * power;
-    power *= xs;
-  }
-  return S;
+  return plate_kernel::partial_orders_sum(factors, x);
 }
 
 inline complex_single single_of(complex z) { return {static_cast<float>(z.real()), static_cast<float>(z.imag())}; }
