@@ -111,26 +111,19 @@ std::string fit_parameter::name() const { return short_name.empty() ? original_n
 
 std::string fit_parameter::original_name() const {
   switch (mode) {
-    case fit_source_material: {
-      if (!df) return "-";
-      std::string pname;
-      if (my_kkr_suscept)
-        pname = my_kkr_suscept->name_of_fit_parameter(parameter);
-      else if (suscept)
-        pname = suscept->name_of_fit_parameter(parameter);
-      else
-        pname = df->name_of_fit_parameter(parameter);
-      const bool master_model = sources && sources->is_master_model(df);
-      return pname + ":" + (master_model || !sources ? df->object_name : sources->material_caption(df));
-    }
+    case fit_source_material:
     case fit_source_susceptibility: {
       if (!df) return "-";
+      // The term's name of the parameter; a material parameter without a
+      // term has the material's name of it.
       std::string pname;
-      if (my_kkr_suscept)
-        pname = my_kkr_suscept->name_of_fit_parameter(parameter);
-      else if (suscept)
-        pname = suscept->name_of_fit_parameter(parameter);
-      return pname + ":" + (sources ? sources->material_caption(df) : df->object_name);
+      if (const fit_object* t = term_source())
+        pname = t->name_of_fit_parameter(parameter);
+      else if (mode == fit_source_material)
+        pname = df->name_of_fit_parameter(parameter);
+      // A master model is named by its object name, as without sources.
+      const bool own_name = !sources || (mode == fit_source_material && sources->is_master_model(df));
+      return pname + ":" + (own_name ? df->object_name : sources->material_caption(df));
     }
     case fit_source_layer:
       return layer ? layer->name_of_fit_parameter(parameter) : "-";
