@@ -96,15 +96,6 @@ std::string parameter_name(vexor_object* main_window, const fit_parameter_record
   return record.short_name.empty() ? std::string("Noname") : record.short_name;
 }
 
-workbook_service* sheet_named(const std::string& name) {
-  workbook_service* wb = report_window();
-  if (!wb) return nullptr;
-  wb->make_sure_sheet_exists(name);
-  wb->select_sheet(name);
-  wb->clear_sheet();
-  return wb;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -177,7 +168,7 @@ void special_computation_parameter_variation::re_compute() {
 }
 
 void special_computation_parameter_variation::export_to_workbook() {
-  workbook_service* wb = sheet_named(name);
+  workbook_service* wb = cleared_result_sheet(name);
   if (!wb) return;
   wb->write_cell_text(name, 1, 1, "Parameter variation");
   wb->write_cell_text(name, 2, 1, parameter_name(main_window, sc_parameter_variation_the_parameter,
@@ -305,7 +296,7 @@ void special_computation_2_parameter_variation::re_compute() {
 }
 
 void special_computation_2_parameter_variation::export_to_workbook() {
-  workbook_service* wb = sheet_named(name);
+  workbook_service* wb = cleared_result_sheet(name);
   if (!wb) return;
   const std::size_t n1 = the_x_data.size(), n2 = the_y_data.size();
   const bool have = n1 > 0 && n2 > 0 && the_xy_data.size() == n1;

@@ -38,13 +38,12 @@ constexpr const char* evaluation_error = "Error in function evaluation!";
 
 void show_text(const std::string& text) { user_interaction_service().show_message("Special computation", text); }
 
-workbook_service* cleared_sheet(const std::string& name) {
-  workbook_service* wb = report_window();
-  if (!wb) return nullptr;
-  wb->make_sure_sheet_exists(name);
-  wb->select_sheet(name);
-  wb->clear_sheet();
-  return wb;
+// The engine of the main window; none, with the message, for a main window
+// of another type.
+special_computation_engine* engine_or_tell(vexor_object* main_window) {
+  special_computation_engine* engine = special_computation_engine_of(main_window);
+  if (!engine) show_text(wrong_main_window);
+  return engine;
 }
 
 // The simulated spectrum of a name, or none.
@@ -54,6 +53,15 @@ TSpectrum_simulation* simulated_spectrum(special_computation_engine& engine, con
 }
 
 }  // namespace
+
+workbook_service* cleared_result_sheet(const std::string& name) {
+  workbook_service* wb = report_window();
+  if (!wb) return nullptr;
+  wb->make_sure_sheet_exists(name);
+  wb->select_sheet(name);
+  wb->clear_sheet();
+  return wb;
+}
 
 // ---------------------------------------------------------------------------
 // colour box
@@ -132,11 +140,8 @@ struct color_box_run {
 }  // namespace
 
 void color_box::re_compute() {
-  special_computation_engine* engine = special_computation_engine_of(main_window);
-  if (!engine) {
-    show_text(wrong_main_window);
-    return;
-  }
+  special_computation_engine* engine = engine_or_tell(main_window);
+  if (!engine) return;
   color_box_run run{*this, *engine};
   if (systematic_variation) {
     const int n = engine->no_fluctuating_quantities();
@@ -218,10 +223,7 @@ special_computation_editor& editor_slot() {
 void set_special_computation_editor(special_computation_editor editor) { editor_slot() = std::move(editor); }
 
 void color_box::edit() {
-  if (!special_computation_engine_of(main_window)) {
-    show_text(wrong_main_window);
-    return;
-  }
+  if (!engine_or_tell(main_window)) return;
   if (!editor_slot()) {
     show_text(name + ": the dialog is not available in this program.");
     return;
@@ -294,7 +296,7 @@ void color_box::draw_it() {
 }
 
 void color_box::export_to_workbook() {
-  workbook_service* wb = cleared_sheet(name);
+  workbook_service* wb = cleared_result_sheet(name);
   if (!wb) return;
   wb->write_cell_text(name, 1, 1, "Colorbox data");
   wb->write_cell_text(name, 2, 1, "a*");
@@ -348,7 +350,7 @@ void fluctuation_draws(color_box& box, special_computation_engine& engine, F&& v
 }
 
 void export_fluctuation(color_box& box, const char* title, const std::string& fx, const std::string& fy) {
-  workbook_service* wb = cleared_sheet(box.name);
+  workbook_service* wb = cleared_result_sheet(box.name);
   if (!wb) return;
   wb->write_cell_text(box.name, 1, 1, title);
   wb->write_cell_text(box.name, 2, 1, fx);
@@ -363,11 +365,8 @@ void export_fluctuation(color_box& box, const char* title, const std::string& fx
 }  // namespace
 
 void optical_function_fluctuation::re_compute() {
-  special_computation_engine* engine = special_computation_engine_of(main_window);
-  if (!engine) {
-    show_text(wrong_main_window);
-    return;
-  }
+  special_computation_engine* engine = engine_or_tell(main_window);
+  if (!engine) return;
   float v = 0.0f;
   for (const std::string* f : {&function_x, &function_y})
     if (f->empty() || !engine->function_evaluation(*f, v)) {
@@ -388,11 +387,8 @@ void optical_function_fluctuation::export_to_workbook() {
 }
 
 void function_fluctuation::re_compute() {
-  special_computation_engine* engine = special_computation_engine_of(main_window);
-  if (!engine) {
-    show_text(wrong_main_window);
-    return;
-  }
+  special_computation_engine* engine = engine_or_tell(main_window);
+  if (!engine) return;
   equation::formula_ptr fx = equation::FunktionsAnalyse(function_x);
   if (!fx) {
     show_text(std::string(evaluation_error) + "\n\r" + function_x);

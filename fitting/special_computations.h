@@ -27,6 +27,7 @@ class xy_plotparameter_object;
 class nv_generic_y_field;
 class nv_y_field;
 class nv_generic_xy_field;
+class workbook_service;
 
 inline constexpr long double gate_color_box_display = 2.56L;
 inline constexpr long double gate_color_box_average = 4.13L;
@@ -292,6 +293,11 @@ class polynomial_fit : public generic_special_computation {
 // one, edit says the dialog is not available.
 using special_computation_editor = std::function<bool(color_box&)>;
 void set_special_computation_editor(special_computation_editor editor);
+
+// The program's workbook with the worksheet of that name present, active
+// and empty, where the special computations write their results; none
+// without a workbook.
+workbook_service* cleared_result_sheet(const std::string& name);
 
 // A new special computation of a type name (exact case); none for an
 // unknown name.
