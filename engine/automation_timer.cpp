@@ -85,27 +85,13 @@ void automation_timer::write_logging_header() {
     write_designer_logging_header();
     return;
   }
-  if (workbook_service* book = target_.workbook()) {
-    book->make_sure_sheet_exists(logging_sheet);
-    book->select_sheet(logging_sheet);
-    book->clear_sheet();
-    int c = 1;
-    for (const char* head : {"Time", "Time since start", "Step", "Deviation"})
-      book->write_cell_text(logging_sheet, 1, c++, head);
-    for (int i = 1; i <= target_.no_fit_parameters(); ++i)
-      book->write_cell_text(logging_sheet, 1, c++, fitparameter_name(target_, i));
-    for (int i = 1; i <= target_.no_optical_functions(); ++i)
-      book->write_cell_text(logging_sheet, 1, c++, optical_function_name(target_, i));
-    for (int i = 1; i <= target_.no_final_numbers(); ++i)
-      book->write_cell_text(logging_sheet, 1, c++, final_number_name(target_, i));
-    book->write_cell_text(logging_sheet, 1, c, "Memory used");
-  }
-  if (write_to_log_file_is_wanted() && settings.clear_log_file) {
-    std::string line = "Time,Time since start,Step,Deviation";
-    for (int i = 1; i <= target_.no_fit_parameters(); ++i) line += "," + fitparameter_name(target_, i);
-    for (int i = 1; i <= target_.no_optical_functions(); ++i) line += "," + optical_function_name(target_, i);
-    save_file_atomically(settings.log_file, line + "\n");
-  }
+  const std::vector<std::string> names = logging_column_names(false);
+  write_logging_sheet_header(names, "Memory used");
+  // The log file has the fit parameters and the optical functions, the sheet
+  // also the final numbers.
+  const std::size_t in_log_file = static_cast<std::size_t>(target_.no_fit_parameters() + target_.no_optical_functions());
+  if (write_to_log_file_is_wanted() && settings.clear_log_file)
+    save_file_atomically(settings.log_file, log_file_header(names, in_log_file) + "\n");
 }
 
 void automation_timer::write_logging_line() {
@@ -116,13 +102,54 @@ void automation_timer::write_logging_line() {
   const float deviation = target_.fit_deviation();
   write_logging_row(deviation, false, memory_text());
   if (write_to_log_file_is_wanted()) {
-    std::string line = now_text() + "," + std::to_string(automation_time) + "," + std::to_string(automation_step) +
-                       "," + number_text(deviation);
-    for (int i = 1; i <= target_.no_fit_parameters(); ++i) line += "," + number_text(fitparameter(target_, i));
+    std::string line = log_line_start(deviation);
     for (int i = 1; i <= target_.no_optical_functions(); ++i) line += "," + number_text(optical_function(target_, i));
     // A missing log file is created by its first line.
     std::ofstream(settings.log_file, std::ios::app) << line << "\n";
   }
+}
+
+// The names of the columns between the deviation and the memory, in the
+// order of write_logging_row.
+std::vector<std::string> automation_timer::logging_column_names(bool with_integral_quantities) const {
+  std::vector<std::string> names;
+  for (int i = 1; i <= target_.no_fit_parameters(); ++i) names.push_back(fitparameter_name(target_, i));
+  if (with_integral_quantities)
+    for (int i = 1; i <= target_.no_integral_quantities(); ++i) names.push_back(target_.integral_quantity_name(i));
+  for (int i = 1; i <= target_.no_optical_functions(); ++i) names.push_back(optical_function_name(target_, i));
+  for (int i = 1; i <= target_.no_final_numbers(); ++i) names.push_back(final_number_name(target_, i));
+  return names;
+}
+
+// Row 1 of the emptied logging sheet: the heads of time, time since start,
+// step and deviation, the names and the memory column's head.
+void automation_timer::write_logging_sheet_header(const std::vector<std::string>& names, const char* memory_head) {
+  workbook_service* book = target_.workbook();
+  if (!book) return;
+  book->make_sure_sheet_exists(logging_sheet);
+  book->select_sheet(logging_sheet);
+  book->clear_sheet();
+  int c = 1;
+  for (const char* head : {"Time", "Time since start", "Step", "Deviation"})
+    book->write_cell_text(logging_sheet, 1, c++, head);
+  for (const std::string& name : names) book->write_cell_text(logging_sheet, 1, c++, name);
+  book->write_cell_text(logging_sheet, 1, c, memory_head);
+}
+
+// The head line of the log file with the first `count` names.
+std::string automation_timer::log_file_header(const std::vector<std::string>& names, std::size_t count) {
+  std::string line = "Time,Time since start,Step,Deviation";
+  for (std::size_t i = 0; i < count; ++i) line += "," + names[i];
+  return line;
+}
+
+// A log file line as far as the fit parameters: time, time since start,
+// step, deviation and the fit parameters' values.
+std::string automation_timer::log_line_start(float deviation) const {
+  std::string line = now_text() + "," + std::to_string(automation_time) + "," + std::to_string(automation_step) +
+                     "," + number_text(deviation);
+  for (int i = 1; i <= target_.no_fit_parameters(); ++i) line += "," + number_text(fitparameter(target_, i));
+  return line;
 }
 
 // One row of the logging sheet: time, time since start, step, deviation, the
@@ -164,28 +191,12 @@ std::string automation_timer::memory_text() const {
 // fit parameters, the integral quantities, the optical functions, the final
 // numbers and the memory.
 void automation_timer::write_designer_logging_header() {
-  std::vector<std::string> names;
-  for (int i = 1; i <= target_.no_fit_parameters(); ++i) names.push_back(fitparameter_name(target_, i));
-  for (int i = 1; i <= target_.no_integral_quantities(); ++i) names.push_back(target_.integral_quantity_name(i));
-  for (int i = 1; i <= target_.no_optical_functions(); ++i) names.push_back(optical_function_name(target_, i));
-  for (int i = 1; i <= target_.no_final_numbers(); ++i) names.push_back(final_number_name(target_, i));
-  if (workbook_service* book = target_.workbook()) {
-    book->make_sure_sheet_exists(logging_sheet);
-    book->select_sheet(logging_sheet);
-    book->clear_sheet();
-    int c = 1;
-    for (const char* head : {"Time", "Time since start", "Step", "Deviation"})
-      book->write_cell_text(logging_sheet, 1, c++, head);
-    for (const std::string& name : names) book->write_cell_text(logging_sheet, 1, c++, name);
-    book->write_cell_text(logging_sheet, 1, c, "Memory usage");
-  }
+  const std::vector<std::string> names = logging_column_names(true);
+  write_logging_sheet_header(names, "Memory usage");
   std::error_code ec;
   if (write_to_log_file_is_wanted() &&
-      (settings.clear_log_file || !std::filesystem::exists(settings.log_file, ec))) {
-    std::string line = "Time,Time since start,Step,Deviation";
-    for (const std::string& name : names) line += "," + name;
-    save_file_atomically(settings.log_file, line + ", Memory used\n");
-  }
+      (settings.clear_log_file || !std::filesystem::exists(settings.log_file, ec)))
+    save_file_atomically(settings.log_file, log_file_header(names, names.size()) + ", Memory used\n");
 }
 
 void automation_timer::write_designer_logging_line() {
@@ -193,9 +204,7 @@ void automation_timer::write_designer_logging_line() {
   const std::string memory = memory_text();
   write_logging_row(deviation, true, memory);
   if (write_to_log_file_is_wanted()) {
-    std::string line = now_text() + "," + std::to_string(automation_time) + "," + std::to_string(automation_step) +
-                       "," + number_text(deviation);
-    for (int i = 1; i <= target_.no_fit_parameters(); ++i) line += "," + number_text(fitparameter(target_, i));
+    std::string line = log_line_start(deviation);
     for (int i = 1; i <= target_.no_integral_quantities(); ++i)
       line += "," + number_text(target_.integral_quantity_value(i));
     for (int i = 1; i <= target_.no_optical_functions(); ++i) line += "," + number_text(optical_function(target_, i));

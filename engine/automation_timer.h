@@ -9,9 +9,11 @@
 // switch callback says when to start or stop its event-loop timer); tests
 // call tick() themselves.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/automation_members.h"
 
@@ -78,6 +80,10 @@ class automation_timer {
   void write_designer_logging_header();
   void write_designer_logging_line();
   void write_logging_row(float deviation, bool with_integral_quantities, const std::string& memory);
+  std::vector<std::string> logging_column_names(bool with_integral_quantities) const;
+  void write_logging_sheet_header(const std::vector<std::string>& names, const char* memory_head);
+  static std::string log_file_header(const std::vector<std::string>& names, std::size_t count);
+  std::string log_line_start(float deviation) const;
   std::string memory_text() const;
   void set_running(bool on);
   automation_step_target& target_;
