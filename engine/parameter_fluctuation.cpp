@@ -72,25 +72,28 @@ void status(TVEXOR_98_main& m, int r) {
 
 }  // namespace
 
+void start_spectrum_result_sheet(workbook_service& wb, const std::string& sheet, const TSpectrum_simulation& s) {
+  wb.make_sure_sheet_exists(sheet);
+  wb.select_sheet(sheet);
+  wb.clear_sheet();
+  const int n = s.no_points;
+  for (int p = 0; p < n; ++p) {
+    const double x = n > 1 ? static_cast<double>(s.min) + (static_cast<double>(s.max) - s.min) * p / (n - 1)
+                           : static_cast<double>(s.min);
+    wb.write_cell_number(sheet, p + 2, 1, x);
+  }
+  wb.write_cell_text(sheet, n + 3, 1, unitstring_from_unit(s.spectral_unit));
+}
+
 void prepare_writing_fluctuation_results(TVEXOR_98_main& m) {
   workbook_service* wb = fluctuation_workbook(m);
   if (!wb) return;
   for (const fluctuation_sheet& sheet : fluctuation_sheets(m)) {
-    wb->make_sure_sheet_exists(sheet.name);
-    wb->select_sheet(sheet.name);
-    wb->clear_sheet();
+    start_spectrum_result_sheet(*wb, sheet.name, *sheet.spectrum);
     wb->write_cell_text(sheet.name, 1, 1, sheet.x_axis_text);
     wb->write_cell_text(sheet.name, 1, 2, "Minimum");
     wb->write_cell_text(sheet.name, 1, 3, "Maximum");
     wb->write_cell_text(sheet.name, 1, 4, "Difference");
-    const TSpectrum_simulation& s = *sheet.spectrum;
-    const int n = s.no_points;
-    for (int p = 0; p < n; ++p) {
-      const double x = n > 1 ? static_cast<double>(s.min) + (static_cast<double>(s.max) - s.min) * p / (n - 1)
-                             : static_cast<double>(s.min);
-      wb->write_cell_number(sheet.name, p + 2, 1, x);
-    }
-    wb->write_cell_text(sheet.name, n + 3, 1, unitstring_from_unit(s.spectral_unit));
   }
   if (m.int_quants) {
     const std::string c = colors_fluctuation_sheet;

@@ -17,6 +17,8 @@
 #include <string>
 
 class TVEXOR_98_main;
+class TSpectrum_simulation;
+class workbook_service;
 
 inline constexpr int parameter_fluctuation_max_repetitions = 65000;
 
@@ -29,6 +31,10 @@ void Repeatparameterfluctuation1Click(TVEXOR_98_main& m);
 void run_parameter_fluctuation(TVEXOR_98_main& m, std::uint32_t seed);
 
 void prepare_writing_fluctuation_results(TVEXOR_98_main& m);
+// The worksheet of a simulated spectrum's results present, active and empty,
+// with the spectrum's positions in column 1 from row 2 and its unit name in
+// row N + 3: the layout the fluctuation and the variation sheets share.
+void start_spectrum_result_sheet(workbook_service& wb, const std::string& sheet, const TSpectrum_simulation& s);
 void write_fluctuation_results(TVEXOR_98_main& m, int repetition);
 
 // "Parameter fluctuation settings": the text that the layer stacks and the

@@ -72,6 +72,7 @@
 #include "core/generations.h"
 #include "engine/script_commands_automation.h"
 #include "engine/bulk_analysis.h"
+#include "engine/parameter_fluctuation.h"
 // ---------------------------------------------------------------------------
 // Parameter variation of the main menu
 
@@ -199,18 +200,8 @@ void TVEXOR_98_main::prepare_writing_variation_results(const std::string& parame
   workbook_service* wb = variation_workbook(*this);
   if (!wb) return;
   for (const variation_sheet& sheet : variation_sheets(*the_spectra)) {
-    wb->make_sure_sheet_exists(sheet.name);
-    wb->select_sheet(sheet.name);
-    wb->clear_sheet();
+    start_spectrum_result_sheet(*wb, sheet.name, *sheet.spectrum);
     wb->write_cell_text(sheet.name, 1, 1, parameter_name);
-    const TSpectrum_simulation& s = *sheet.spectrum;
-    const int n = s.no_points;
-    for (int j = 0; j < n; ++j) {
-      const double x = n > 1 ? static_cast<double>(s.min) + (static_cast<double>(s.max) - s.min) * j / (n - 1)
-                             : static_cast<double>(s.min);
-      wb->write_cell_number(sheet.name, j + 2, 1, x);
-    }
-    wb->write_cell_text(sheet.name, n + 3, 1, unitstring_from_unit(s.spectral_unit));
   }
 }
 
