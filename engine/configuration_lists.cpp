@@ -179,6 +179,13 @@ class engine_fit_sources : public fit_source_lists {
   void mark_terms_changed(vexor_object* m) override {
     if (auto* t = term_list_of(m)) t->data_changed = true;
   }
+  // A master model's fit parameters are its running numbers; the fit reads
+  // and sets them through the model, which passes a term's on to the term.
+  bool is_master_model(vexor_object* m) override { return dynamic_cast<nv_master_model*>(m) != nullptr; }
+  std::uint32_t master_model_cell_colour(vexor_object* m, int column, int number) override {
+    auto* model = dynamic_cast<nv_master_model*>(m);
+    return model ? model->cell_color(column, number) : colour_white;
+  }
   std::uint32_t term_colour(susceptibility* s) override { return s ? s->color_in_list : colour_white; }
   fit_object* layer(int i) override { return l_->stacks ? l_->stacks->get_layer(i) : nullptr; }
   int layer_position(const fit_object* f) override {

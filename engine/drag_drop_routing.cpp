@@ -25,7 +25,6 @@
 #include "optical_constants/material.h"
 #include "optical_constants/kramers_kronig_material.h"
 #include "optical_constants/imported_dielectric_function.h"
-#include "optical_constants/master_model.h"
 #include "optical_constants/susceptibility_list.h"
 #include "optical_constants/susceptibility_terms.h"
 #include "simulation/rtatr_spectrum.h"
@@ -52,11 +51,6 @@ void refresh(vexor_object* o) {
 
 // ----- A2: fit parameters from the dragged object -----
 
-// The term list of a model of the material list (not of a master model).
-const nv_susceptibility_controller* model_term_list_of(vexor_object* material) {
-  return dynamic_cast<nv_master_model*>(material) ? nullptr : term_list_of(material);
-}
-
 bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
   Tfit_parameter_list& list = *m.the_fit_parameters;
   fit_source_lists* sources = list.sources();
@@ -66,8 +60,7 @@ bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
   if (material_object(s)) {
     const int index = m.the_df_list->index_of(s);
     if (index < 0) return false;
-    add_fit_parameters(list, model_term_list_of(s) ? term_parameter_sources(*sources, index)
-                                                   : material_own_parameter_sources(*sources, index));
+    add_fit_parameters(list, material_parameter_sources(*sources, index));
     return true;
   }
   // 3: a master parameter.
@@ -94,9 +87,9 @@ bool fit_parameter_producers(TVEXOR_98_main& m, const drag_source& d) {
   // Kramers-Kronig material nor a master model.
   if (auto* terms = dynamic_cast<nv_susceptibility_controller*>(s)) {
     vexor_object* owner = terms->owner;
-    if (!owner || dynamic_cast<nv_KKR_df*>(owner) || dynamic_cast<nv_master_model*>(owner)) return false;
+    if (!owner || dynamic_cast<nv_KKR_df*>(owner)) return false;
     const int index = m.the_df_list->index_of(owner);
-    if (index < 0) return false;
+    if (index < 0 || !fit_parameters_from_terms(*sources, owner)) return false;
     add_fit_parameters(list, term_parameter_sources(*sources, index, d.sub_item_index));
     return true;
   }
@@ -276,8 +269,11 @@ drag_source term_parameters_source(TVEXOR_98_main& m, const std::string& text) {
   d.source = m.the_df_list->item_of_row(numbers[0] + 1);
   d.sub_item_index = numbers[1];
   d.term_parameters.assign(numbers.begin() + 2, numbers.end());
-  // The term and its parameters must exist.
-  const nv_susceptibility_controller* terms = model_term_list_of(d.source);
+  // The term and its parameters must exist, in a material whose fit
+  // parameters are those of its terms.
+  fit_source_lists* sources = m.the_fit_parameters ? m.the_fit_parameters->sources() : nullptr;
+  const nv_susceptibility_controller* terms =
+      sources && fit_parameters_from_terms(*sources, d.source) ? term_list_of(d.source) : nullptr;
   const susceptibility* term = terms ? terms->term(d.sub_item_index) : nullptr;
   if (!term) return {};
   for (int p : d.term_parameters)

@@ -15,6 +15,14 @@ void numbered(std::vector<fit_parameter_source>& out, std::int32_t kind, int obj
 
 }  // namespace
 
+bool fit_parameters_from_terms(fit_source_lists& s, vexor_object* material) {
+  return material && s.material_is_model(material) && !s.is_master_model(material);
+}
+
+std::vector<fit_parameter_source> material_parameter_sources(fit_source_lists& s, int m) {
+  return fit_parameters_from_terms(s, s.material(m)) ? term_parameter_sources(s, m) : material_own_parameter_sources(s, m);
+}
+
 std::vector<fit_parameter_source> term_parameter_sources(fit_source_lists& s, int m, int only_term) {
   std::vector<fit_parameter_source> out;
   vexor_object* material = s.material(m);

@@ -12,6 +12,7 @@
 #include "fitting/fit_parameter_record.h"
 
 class fit_source_lists;
+class vexor_object;
 
 struct fit_parameter_source {
   std::int32_t kind = fit_source_none;
@@ -20,6 +21,14 @@ struct fit_parameter_source {
   std::int32_t parameter = 0;
 };
 
+// Whether the fit takes a material's parameters from its terms: a model
+// material that is no master model. A master model offers its own running
+// numbers instead (its masters, then the free parameters of its terms,
+// counted through), as every other material offers its own parameters.
+bool fit_parameters_from_terms(fit_source_lists& s, vexor_object* material);
+// The parameters of material m as a whole: those of its terms when the fit
+// takes them from there, its own otherwise.
+std::vector<fit_parameter_source> material_parameter_sources(fit_source_lists& s, int m);
 // Parameters 1 .. N of every term of model material m, term by term in the
 // term list's order (of term only_term alone when it is 0 or more).
 std::vector<fit_parameter_source> term_parameter_sources(fit_source_lists& s, int m, int only_term = -1);

@@ -58,19 +58,17 @@ std::vector<Tfit_parameter_list::selector_line> Tfit_parameter_list::fp_selector
       vexor_object* mat = s->material(m);
       if (!mat) continue;
       text("   " + s->material_caption(mat));
-      if (s->is_master_model(mat)) {
-        parameters(">       ", *mat, material_own_parameter_sources(*s, m));
-      } else if (s->material_is_model(mat)) {
+      if (fit_parameters_from_terms(*s, mat)) {
         for (int t = 0; t < s->term_count(mat); ++t) {
           susceptibility* term = s->term(mat, t);
           if (!term) continue;
           text("      " + term->name);
           parameters(">        ", *term, term_parameter_sources(*s, m, t));
         }
+      } else if (s->is_master_model(mat) || is_mixture(mat)) {
+        parameters(">       ", *mat, material_own_parameter_sources(*s, m));
       } else if (is_interpolation_table(mat)) {
         parameters(">       ", *mat, {{fit_source_material, m, -1, 1}});
-      } else if (is_mixture(mat)) {
-        parameters(">       ", *mat, material_own_parameter_sources(*s, m));
       }
     }
   }
@@ -193,9 +191,7 @@ void Tfit_parameter_list::active_material_select_all_parameters() {
   fit_source_lists* s = sources();
   const int m = active_position(s, active_material);
   if (m < 0) return;
-  vexor_object* mat = s->material(m);
-  add_fit_parameters(*this, s->material_is_model(mat) && !s->is_master_model(mat) ? term_parameter_sources(*s, m)
-                                                                                 : material_own_parameter_sources(*s, m));
+  add_fit_parameters(*this, material_parameter_sources(*s, m));
   sync_rows();
   refresh_window();
 }
@@ -205,7 +201,7 @@ void Tfit_parameter_list::active_material_select_oscillators() {
   const int m = active_position(s, active_material);
   if (m < 0) return;
   vexor_object* mat = s->material(m);
-  if (s->material_is_model(mat) && !s->is_master_model(mat)) {
+  if (fit_parameters_from_terms(*s, mat)) {
     for (int t = 0; t < s->term_count(mat); ++t)
       if (susceptibility* term = s->term(mat, t))
         for (int p = 1; p <= oscillator_parameter_count(*term); ++p)
@@ -223,7 +219,7 @@ void select_oscillator_parameter(Tfit_parameter_list& list, const std::string& a
   const int m = active_position(s, active);
   if (m < 0) return;
   vexor_object* mat = s->material(m);
-  if (!s->material_is_model(mat) || s->is_master_model(mat)) return;
+  if (!fit_parameters_from_terms(*s, mat)) return;
   for (int t = 0; t < s->term_count(mat); ++t)
     if (susceptibility* term = s->term(mat, t); term && oscillator_parameter_count(*term) >= number)
       list.new_fit_parameter(fit_source_susceptibility, m, t, -1, number);

@@ -16,6 +16,8 @@
 #include "engine/tests/engine_test_film.h"
 #include "fitting/fit_parameter_list.h"
 #include "fitting/master_list.h"
+#include "fitting/master_model_slaves.h"
+#include "optical_constants/master_model.h"
 #include "optical_constants/susceptibility_list.h"
 #include "simulation/spectra_list.h"
 #include "views/parameter_views.h"
@@ -141,6 +143,75 @@ TEST(FitParameterSources, AParameterViewShowsTheSourceOfItsSelectionLine) {
   }
   set_parameter_source_picker(nullptr);
   EXPECT_GT(shown, 10);
+}
+
+// A master model offers the fit its running numbers as parameters of the
+// material: the six masters, then the free parameters of its terms (not
+// those a slave drives), term after term. The selection, a drag of the
+// model, the active material's "select all" and a parameter view given a
+// selection line all take these, and none takes the terms' own parameters.
+TEST(FitParameterSources, AMasterModelOffersItsMastersAndFreeTermParameters) {
+  configuration c;
+  auto* model = dynamic_cast<nv_master_model*>(c.m.the_df_list->new_item(type_name_master_model));
+  ASSERT_NE(model, nullptr);
+  model->change_name("graded");
+  model->suscept_list->grid_row = 0;
+  susceptibility* oscillator = model->suscept_list->new_term("Harmonic oscillator");
+  susceptibility* background = model->suscept_list->new_term("Dielectric background");
+  ASSERT_NE(oscillator, nullptr);
+  ASSERT_NE(background, nullptr);
+  ASSERT_EQ(oscillator->no_of_fit_parameters(), 3);
+  // The oscillator's position follows the masters.
+  ASSERT_NE(dynamic_cast<master_model_slave_list&>(model->slave_parameters()).new_slave_parameter(0, 1), nullptr);
+  oscillator->set_fit_parameter(2, 1234.5f);
+  const int k = c.m.the_df_list->index_of(model);
+  ASSERT_GE(k, 0);
+
+  // 1..6 the masters, 7 and 8 the oscillator's strength and damping, then
+  // the background's parameters.
+  const int count = 6 + 2 + background->no_of_fit_parameters();
+  std::vector<binding> expected;
+  for (int n = 1; n <= count; ++n) expected.emplace_back(fit_source_material, k, -1, n);
+
+  Tfit_parameter_list& list = *c.m.the_fit_parameters;
+  const auto lines = list.fp_selector_lines();
+  EXPECT_EQ(c.listed(lines, {fit_source_material, fit_source_susceptibility}, k), expected);
+  for (const auto& l : lines)
+    if (l.is_parameter && l.object_index == k && l.kind == fit_source_material && l.parameter == 7)
+      EXPECT_EQ(trim(l.text.substr(l.text.find('>') + 1)), oscillator->name_of_fit_parameter(2));
+  drag_source d;
+  d.source = model;
+  ASSERT_TRUE(c.drop(d));
+  EXPECT_EQ(c.made(), expected) << "dragged";
+  list.active_material = model->object_name;
+  list.active_material_select_all_parameters();
+  EXPECT_EQ(c.made(), expected) << "as the active material";
+  // Its term list and its terms' grid rows give no term parameters.
+  drag_source terms;
+  terms.source = model->suscept_list.get();
+  EXPECT_FALSE(c.drop(terms));
+  EXPECT_EQ(term_parameters_source(c.m, std::to_string(k) + ";0;2").source, nullptr);
+  EXPECT_EQ(list.no_fit_parameters(), 0);
+
+  // Running number 7 is the oscillator's strength, in the list and in a view.
+  ASSERT_NE(c.m.views->new_item("View list"), nullptr);
+  auto* view = dynamic_cast<parameter_view*>(c.m.views->page(0)->new_item("Parameter view"));
+  ASSERT_NE(view, nullptr);
+  const fit_parameter* picked = list.new_fit_parameter(fit_source_material, k, -1, -1, 7);
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(picked->best_value, 1234.5f);
+  set_parameter_source_picker([&](vexor_object*) -> std::optional<parameter_source_pick> {
+    parameter_source_pick pick;
+    pick.kind = picked->mode;
+    pick.df = picked->df;
+    pick.suscept = picked->suscept;
+    pick.parameter = picked->parameter;
+    return pick;
+  });
+  ASSERT_TRUE(get_parameter_view_assignment(*view));
+  view->refresh_value();
+  EXPECT_EQ(view->value, 1234.5f);
+  set_parameter_source_picker(nullptr);
 }
 
 }  // namespace
