@@ -9,8 +9,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "acquisition/device_list.h"
 #include "core/drawing_surface.h"
@@ -149,6 +151,10 @@ bool begins_with_text(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
+  // A snapshot loaded again is the configuration it was taken of: its trust
+  // and folder hold for this load (its scripts, its database folder), not
+  // those of the snapshot folder.
+  const std::optional<configuration_origin> snapshot_origin = std::exchange(origin_of_snapshot_load_, std::nullopt);
   if (fit.fitting) {
     last_load_error = "a fit runs";
     report_error("Error: A configuration cannot be loaded while a fit runs. Stop the fit first!");
@@ -232,7 +238,7 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
     configuration_file = file_name;
     caption = application_name() + " " + file_name;
     opened_name_ = file_name;
-    opened_origin_ = origin_of_opened_configuration(opened_path);
+    opened_origin_ = snapshot_origin ? *snapshot_origin : origin_of_opened_configuration(opened_path);
     check_database_folder_of_load(database_before);
   }
   after_loading(ok);

@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -764,6 +765,12 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   // it was when the snapshot was taken: a snapshot loaded again is that
   // configuration, not one from the snapshot folder.
   std::map<int, configuration_origin> snapshot_origins_;
+  // Loads a snapshot file as the configuration of that origin (its scripts
+  // run by that trust, its names resolve from that folder).
+  bool load_snapshot(const std::string& file, const configuration_origin& origin);
+  // The origin load_configuration_file gives the configuration it reads
+  // while load_snapshot runs; none otherwise.
+  std::optional<configuration_origin> origin_of_snapshot_load_;
   // "The configuration <name>" for messages; for a name cleared after a
   // load the name is that of the file the load read.
   std::string the_configuration_in_messages() const;

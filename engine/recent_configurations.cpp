@@ -103,6 +103,13 @@ void TVEXOR_98_main::history_snapshot() {
   snapshot_origins_[undo_count] = configuration_in_use();
 }
 
+bool TVEXOR_98_main::load_snapshot(const std::string& file, const configuration_origin& origin) {
+  origin_of_snapshot_load_ = origin;
+  const bool ok = load_configuration_file(file);
+  origin_of_snapshot_load_.reset();
+  return ok;
+}
+
 void TVEXOR_98_main::undo_configuration_change() {
   if (undo_count >= 2) --undo_count;
   const std::string real = configuration_file;
@@ -110,7 +117,7 @@ void TVEXOR_98_main::undo_configuration_change() {
   // one's, unless the snapshot was taken of another one.
   const auto taken = snapshot_origins_.find(undo_count);
   const configuration_origin origin = taken != snapshot_origins_.end() ? taken->second : configuration_in_use();
-  if (load_configuration_file(undo_file(undo_count))) {
+  if (load_snapshot(undo_file(undo_count), origin)) {
     configuration_file = real;
     caption = application_name() + " " + real;
     opened_name_ = real;
@@ -136,7 +143,7 @@ bool TVEXOR_98_main::load_history_file(const std::string& line) {
   const auto taken = snapshot_origins_.find(number);
   const configuration_origin origin =
       taken != snapshot_origins_.end() ? taken->second : configuration_origin{std::string(), false};
-  if (!load_configuration_file(file)) return false;
+  if (!load_snapshot(file, origin)) return false;
   const auto three = line.find("   ");
   configuration_file = three == std::string::npos ? std::string() : trim(line.substr(three + 3));
   caption = application_name() + " " + line;

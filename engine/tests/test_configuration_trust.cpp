@@ -837,6 +837,42 @@ TEST_F(trust, a_snapshot_loaded_again_keeps_the_origin_of_its_configuration) {
   EXPECT_FALSE(m.load_history_file(outside + "  10:00   " + mail_file));
 }
 
+// A snapshot loaded again runs the configuration's after-loading script by
+// the trust of the configuration it was taken of, not by the snapshot
+// folder's: a trusted configuration comes back by undo and from the history
+// with its scripts on, a received one with them off.
+TEST_F(trust, a_snapshot_loaded_again_runs_its_scripts_by_the_trust_of_its_configuration) {
+  const fs::path trusted = root / "trusted", mail = root / "mail";
+  program_wide_settings().trusted_configuration_folders = trusted.string();
+  struct row {
+    fs::path folder;
+    bool scripts_on;
+  };
+  for (const row& r : {row{trusted, true}, row{mail, false}}) {
+    SCOPED_TRACE(r.folder.string());
+    const std::string file = configuration_with_script(r.folder, {"set sample description, ran"});
+    TVEXOR_98_main m;
+    ASSERT_TRUE(m.load_old_configuration(file));  // snapshot 1
+    ASSERT_EQ(m.configuration_scripts_off, !r.scripts_on);
+    m.engine_settings::sample_description = "edited";
+    m.history_snapshot();  // 2
+    m.engine_settings::sample_description = "edited again";
+    m.history_snapshot();  // 3
+    ASSERT_EQ(m.configuration_history_list.size(), 3u);
+
+    m.undo_configuration_change();  // to 2
+    EXPECT_EQ(m.configuration_in_use().trusted, r.scripts_on);
+    EXPECT_EQ(m.configuration_scripts_off, !r.scripts_on) << "undo";
+    EXPECT_EQ(m.engine_settings::sample_description == "ran", r.scripts_on) << "undo";
+
+    m.engine_settings::sample_description = "edited again";
+    ASSERT_TRUE(m.load_history_file(m.configuration_history_list[1]));
+    EXPECT_EQ(m.configuration_in_use().trusted, r.scripts_on);
+    EXPECT_EQ(m.configuration_scripts_off, !r.scripts_on) << "history";
+    EXPECT_EQ(m.engine_settings::sample_description == "ran", r.scripts_on) << "history";
+  }
+}
+
 // Scripts the person ran once do not plant configurations in a trusted
 // folder (where they would run unasked); other files may go there, and a
 // configuration from a trusted folder may write configurations.
