@@ -294,6 +294,14 @@ void Tlumexa_inline_analysis::recover_in_progress_files() {
   // first; their files stay in "in progress" until they are.
   load_filing_records();
   advance_filings();
+  // A result's temporary file that a stopped run was still saving in
+  // "new_results" (".<id>.tmp.<number>.tmp", the atomic save's own
+  // temporary file of "<id>.tmp") belongs to no filing: its filing, if it
+  // was recorded, has just saved the result again.
+  std::vector<std::string> results;
+  get_filenames(results_path_, "*", results);
+  for (const auto& name : results)
+    if (target_of_temporary(name).ends_with(".tmp")) remove_file(results_path_ + name);
   // Other files left in "in progress" by an earlier run that ended without
   // filing them go back to "new", so that their samples are analysed.
   std::set<std::string> held;

@@ -213,14 +213,21 @@ TEST_F(StationFaults, TemporaryCopiesOfAStoppedRunAreRemovedAtStart) {
   write_text(head_folder("in progress") / "S2___R___20___20___0.dat", "400 0.5\n800 0.6\n");
   write_text(head_folder("in progress") / "S2___T___20___20___0.dat", "400 0.5\n800 0.6\n");
   write_text(head_folder("new") / ".S2___T___20___20___0.dat.77.tmp", "400");
-  // Not a leftover of the station's own: stays.
+  // The atomic save of a result's temporary file in "new_results", stopped
+  // before it got its name "<id>.tmp".
+  fs::create_directories(new_results());
+  write_text(new_results() / ".123_456_789.tmp.2046.tmp", "Sample: S0");
+  // Not leftovers of the station's own: they stay.
   write_text(head_folder("new") / ".instrument.tmp", "x");
+  write_text(new_results() / ".supervisor.tmp", "x");
   start();
   ASSERT_TRUE(tick_until([&] { return names_in(head_folder("new")).size() == 1 && settled_but_new(); }));
   expect_filed("S1", 10);
   expect_filed("S2", 20);
   EXPECT_EQ(names_in(head_folder("new")), std::vector<std::string>{".instrument.tmp"});
   EXPECT_TRUE(names_in(head_folder("in progress")).empty());
+  EXPECT_EQ(names_in(new_results()),
+            (std::vector<std::string>{".supervisor.tmp", "H1___" + result_of("S1", 10), "H1___" + result_of("S2", 20)}));
 }
 
 // A result place that cannot be written (the folder replaced by a file)
