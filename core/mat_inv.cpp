@@ -10,32 +10,47 @@
 namespace {
 constexpr double singular_pivot = 1e-30;
 
-Eigen::MatrixXd leading_block(const matrix_type& a, int n) {
-  Eigen::MatrixXd m(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) m(i - 1, j - 1) = a(i, j);
-  return m;
-}
-}  // namespace
+// The thermal balances invert matrices of a few rows on every pass of their
+// iterations: up to this order the matrices live on the stack, larger ones
+// on the heap.
+constexpr int small_order = 8;
 
-void invertiere(matrix_type& a, int n, double& det) {
+template <class Matrix>
+void invert_block(matrix_type& a, int n, double& det) {
   // LU decomposition with full pivoting: P A Q = L U, det A = det P det Q
   // prod U_kk, A^-1 = Q U^-1 L^-1 P. A pivot U_kk below 1e-30 in magnitude
   // counts as a vanishing determinant.
-  if (n < 1 || n > matrix_type::max_order) {
-    det = 0.0;
-    return;
-  }
-  const Eigen::FullPivLU<Eigen::MatrixXd> lu(leading_block(a, n));
+  Matrix m(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) m(i - 1, j - 1) = a(i, j);
+  const Eigen::FullPivLU<Matrix> lu(m);
   if (lu.matrixLU().diagonal().cwiseAbs().minCoeff() < singular_pivot) {
     det = 0.0;
     show_error_message("Matrix inversion: vanishing determinant!");
     return;
   }
   det = lu.determinant();
-  const Eigen::MatrixXd inverse = lu.inverse();
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) a(i, j) = inverse(i - 1, j - 1);
+  // Column j of the inverse solves A x = e_j; one column at a time keeps the
+  // small systems off the blocked matrix-matrix solver.
+  Eigen::Matrix<double, Eigen::Dynamic, 1, 0, Matrix::MaxRowsAtCompileTime, 1> unit(n), column(n);
+  for (int j = 1; j <= n; ++j) {
+    unit.setZero();
+    unit(j - 1) = 1.0;
+    column = lu.solve(unit);
+    for (int i = 1; i <= n; ++i) a(i, j) = column(i - 1);
+  }
+}
+}  // namespace
+
+void invertiere(matrix_type& a, int n, double& det) {
+  if (n < 1 || n > matrix_type::max_order) {
+    det = 0.0;
+    return;
+  }
+  if (n <= small_order)
+    invert_block<Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, small_order, small_order>>(a, n, det);
+  else
+    invert_block<Eigen::MatrixXd>(a, n, det);
 }
 
 void loese_lin_gl(matrix_type& a, vektor& b, int n, int& singular) {
@@ -66,16 +81,18 @@ bool solve_tridiagonal(const vektor& lower, const vektor& diagonal, const vektor
   // pivot_i = diagonal_i - f upper_(i-1), y_i = rhs_i - f y_(i-1);
   // back: x_n = y_n / pivot_n, x_i = (y_i - upper_i x_(i+1)) / pivot_i.
   if (n < 1 || n > vektor::max_order) return false;
-  vektor pivot = diagonal, y = rhs;
+  std::array<double, vektor::max_order + 1> pivot, y;
   for (int i = 1; i <= n; ++i) {
+    pivot[i] = diagonal(i);
+    y[i] = rhs(i);
     if (i > 1) {
-      const double f = lower(i) / pivot(i - 1);
-      pivot(i) -= f * upper(i - 1);
-      y(i) -= f * y(i - 1);
+      const double f = lower(i) / pivot[i - 1];
+      pivot[i] -= f * upper(i - 1);
+      y[i] -= f * y[i - 1];
     }
-    if (!(pivot(i) != 0.0) || !std::isfinite(pivot(i))) return false;
+    if (!(pivot[i] != 0.0) || !std::isfinite(pivot[i])) return false;
   }
-  rhs(n) = y(n) / pivot(n);
-  for (int i = n - 1; i >= 1; --i) rhs(i) = (y(i) - upper(i) * rhs(i + 1)) / pivot(i);
+  rhs(n) = y[n] / pivot[n];
+  for (int i = n - 1; i >= 1; --i) rhs(i) = (y[i] - upper(i) * rhs(i + 1)) / pivot[i];
   return true;
 }
