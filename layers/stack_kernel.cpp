@@ -609,28 +609,23 @@ void compute_thickness_averaged_part(computational_list& list, an_interface& par
     }
   };
   const double N = 1.0 - norm2(rho_fr) * norm2(rho_b) * a4;
-  // light from the bottom medium
-  {
-    const double b = norm2(tau_f) * norm2(tau_fr) * norm2(rho_b) * a4 / N;
-    const double Tb = norm2(tau_f) * norm2(tau_b) * a2 / N;
-    const complex c = scale(cmul(rho_b, cmul(conj_of(rho_f), cmul(tau_f, tau_fr)) + scale(rho_fr, b)), a2);
-    const complex dd = scale(cmul(rho_fr, rho_b), a2);
+  // Light from one side: r1, t1 the amplitudes of the sub-stack between that
+  // side and V for light from the side, t1r and r1r the same sub-stack's for
+  // light from V, r2 and t2 the other sub-stack's for light from V.
+  auto side = [&](complex r1, complex t1, complex t1r, complex r2, complex t2, complex r1r, double& refl,
+                  double& trans) {
+    const double b = norm2(t1) * norm2(t1r) * norm2(r2) * a4 / N;
+    const double Tb = norm2(t1) * norm2(t2) * a2 / N;
+    const complex c = scale(cmul(r2, cmul(conj_of(r1), cmul(t1, t1r)) + scale(r1r, b)), a2);
+    const complex dd = scale(cmul(r1r, r2), a2);
     complex S, St;
     series(dd, S, St);
-    part.intensity_refl_bottom = norm2(rho_f) + b + 2.0 * cmul(c, S).real();
-    part.intensity_trans_bottom = Tb * (1.0 + 2.0 * St.real());
-  }
-  // light from the top medium
-  {
-    const double b = norm2(tau_br) * norm2(tau_b) * norm2(rho_fr) * a4 / N;
-    const double Tb = norm2(tau_fr) * norm2(tau_br) * a2 / N;
-    const complex c = scale(cmul(rho_fr, cmul(conj_of(rho_br), cmul(tau_br, tau_b)) + scale(rho_b, b)), a2);
-    const complex dd = scale(cmul(rho_b, rho_fr), a2);
-    complex S, St;
-    series(dd, S, St);
-    part.intensity_refl_top = norm2(rho_br) + b + 2.0 * cmul(c, S).real();
-    part.intensity_trans_top = Tb * (1.0 + 2.0 * St.real());
-  }
+    refl = norm2(r1) + b + 2.0 * cmul(c, S).real();
+    trans = Tb * (1.0 + 2.0 * St.real());
+  };
+  // light from the bottom medium, then from the top medium
+  side(rho_f, tau_f, tau_fr, rho_b, tau_b, rho_fr, part.intensity_refl_bottom, part.intensity_trans_bottom);
+  side(rho_br, tau_br, tau_b, rho_fr, tau_fr, rho_b, part.intensity_refl_top, part.intensity_trans_top);
 }
 
 }  // namespace layers
