@@ -59,21 +59,9 @@ bool Tgeneric_vexor_object::save_configuration() {
 
 void Tgeneric_vexor_object::apply_root_part(const root_part_record& r) {
   if (!r.name.empty()) change_name(r.name);
-  if (position_update) {
-    left = r.left;
-    top = r.top;
-    width = r.width;
-    height = r.height;
-  }
-  vis = r.vis;
-  direct_plot_on_paint = r.direct_plot_on_paint;
-  check_position_on_screen();
+  take_root_placement(r, position_update);
   if (window()) window()->set_geometry(left, top, width, height);
-  if (r.color_in_list) color_in_list = *r.color_in_list;
-  if (r.levels)
-    fitparameter_by_level = *r.levels;
-  else
-    fitparameter_by_level.clear();
+  take_root_lists(r);
   change_name(object_name);
 }
 

@@ -144,20 +144,30 @@ void vexor_object::write_root_part(object_stream& stream) {
   stream.write_u8(1);
 }
 
-void vexor_object::apply_root_part(const root_part_record& r) {
-  object_name = r.name;
-  left = r.left;
-  top = r.top;
-  width = r.width;
-  height = r.height;
+void vexor_object::take_root_placement(const root_part_record& r, bool with_position) {
+  if (with_position) {
+    left = r.left;
+    top = r.top;
+    width = r.width;
+    height = r.height;
+  }
   vis = r.vis;
   direct_plot_on_paint = r.direct_plot_on_paint;
   check_position_on_screen();
+}
+
+void vexor_object::take_root_lists(const root_part_record& r) {
   if (r.color_in_list) color_in_list = *r.color_in_list;
   if (r.levels)
     fitparameter_by_level = *r.levels;
   else
     fitparameter_by_level.clear();
+}
+
+void vexor_object::apply_root_part(const root_part_record& r) {
+  object_name = r.name;
+  take_root_placement(r, true);
+  take_root_lists(r);
 }
 
 void vexor_object::before_store_root_part() {

@@ -267,6 +267,12 @@ class vexor_object {
   virtual void before_store_root_part();
   // Visibility byte written into the root part.
   virtual bool stored_visibility() const { return vis; }
+  // Parts of applying a root part both roots share: the stored geometry
+  // (when with_position), visibility and plot-on-paint switch, then the
+  // position pulled onto the screen; the list colour (when stored) and the
+  // fit-parameter levels (none when not stored).
+  void take_root_placement(const root_part_record& record, bool with_position);
+  void take_root_lists(const root_part_record& record);
   // Shows (or logs) the message of a failed load of `file`.
   void report_load_failure(const std::string& file, const std::string& reason) const;
   // Reads configuration_filename all or nothing, in at most two attempts
