@@ -19,6 +19,7 @@
 #include "simulation/local_absorption.h"
 #include "simulation/growth_monitors.h"
 #include "simulation/propagation_factors.h"
+#include "spectra/field_graph.h"
 
 namespace {
 
@@ -340,8 +341,7 @@ void TElectric_field_distribution::Report1Click() {
   report_flag = true;
   recalc();
   report_flag = false;
-  drawing().paint_mode = 10;
-  update_plot();
+  redraw_field(*this);
 }
 
 void TElectric_field_distribution::Range1Click() {

@@ -121,16 +121,13 @@ void TEllipsometry::rescale_graph(int x_scale, int x_move, int y_scale, int y_mo
 void TEllipsometry::restore_graphics_parameters() {
   plotpara->copy_from_object(*plotpara_bu);
   plotpara_delta->copy_from_object(*plotpara_delta_bu);
-  drawing().paint_mode = 10;
-  update_plot();
+  redraw_field(*this);
 }
 
 void TEllipsometry::set_spectrum_axis() {
   TSpectrum_simulation::set_spectrum_axis();
   if (!plotpara_delta || drawing().skip_automatic_graphics_title_generation) return;
-  axis_object& x = *plotpara_delta->x_axis;
-  x.name = x.text = axisstring_from_unit(spectral_unit);
-  x.unit_str = unitstring_from_unit(spectral_unit);
+  set_spectral_axis_texts(*plotpara_delta->x_axis, spectral_unit);
 }
 
 std::string TEllipsometry::cursor_position(float x, float y) {

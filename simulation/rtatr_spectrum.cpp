@@ -620,6 +620,5 @@ void TSpectrum_simulation::auto_scale_graphics(bool x_axis, bool y_axis) {
   if (plotpara->y_axis->logarithmic())
     both.erase(std::remove_if(both.begin(), both.end(), [](float v) { return !(v > 0.0f); }), both.end());
   graph_auto_scale(*plotpara, x_axis, y_axis, lo, hi, both.data(), static_cast<std::int32_t>(both.size()));
-  drawing().paint_mode = 10;
   redraw_field(*this);
 }

@@ -128,8 +128,7 @@ void TSpectrum_simulation::after_import_action() {
     incidence_angle = experiment->wvase32_file_angle;
     update_angles();
   }
-  drawing().paint_mode = 10;
-  update_plot();
+  redraw_field(*this);
   measured_data_changed();
 }
 

@@ -107,17 +107,14 @@ void basic_complex_field<Field>::set_range(float new_min, float new_max, std::in
 template <class Field>
 void basic_complex_field<Field>::set_spectrum_axis() {
   if (drawing().skip_automatic_graphics_title_generation) return;
-  axis_object& x = *plotpara_real->x_axis;
-  x.name = x.text = axisstring_from_unit(this->spectral_unit);
-  x.unit_str = unitstring_from_unit(this->spectral_unit);
+  set_spectral_axis_texts(*plotpara_real->x_axis, this->spectral_unit);
 }
 
 template <class Field>
 void basic_complex_field<Field>::restore_graphics_parameters() {
   plotpara_real->copy_from_object(*plotpara_real_bu);
   plotpara_imag->copy_from_object(*plotpara_imag_bu);
-  drawing().paint_mode = 10;
-  this->update_plot();
+  redraw_field(*this);
 }
 
 template <class Field>
@@ -340,14 +337,12 @@ void basic_complex_field<Field>::edit_plotparameters() {
 
 template <class Field>
 void basic_complex_field<Field>::edit_plotpara_real() {
-  run_plot_parameter_dialog(*plotpara_real, *plotpara_real_bu);
-  if (!this->direct_plot_on_paint) redraw_field(*this);
+  field_edit_plot_parameters(*this, *plotpara_real, *plotpara_real_bu);
 }
 
 template <class Field>
 void basic_complex_field<Field>::edit_plotpara_imag() {
-  run_plot_parameter_dialog(*plotpara_imag, *plotpara_imag_bu);
-  if (!this->direct_plot_on_paint) redraw_field(*this);
+  field_edit_plot_parameters(*this, *plotpara_imag, *plotpara_imag_bu);
 }
 
 template class basic_complex_field<Tgeneric_field>;

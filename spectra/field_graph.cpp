@@ -4,10 +4,21 @@
 #include "core/model_object.h"
 #include "core/plot_navigation.h"
 #include "core/plot_parameters.h"
+#include "core/spectral_units.h"
 
 void redraw_field(vexor_object& object) {
   drawing().paint_mode = 10;
   object.update_plot();
+}
+
+void field_edit_plot_parameters(vexor_object& field, xy_plotparameter_object& p, xy_plotparameter_object& backup) {
+  run_plot_parameter_dialog(p, backup);
+  if (!field.direct_plot_on_paint) redraw_field(field);
+}
+
+void set_spectral_axis_texts(axis_object& axis, spec_unit_type unit) {
+  axis.name = axis.text = axisstring_from_unit(unit);
+  axis.unit_str = unitstring_from_unit(unit);
 }
 
 void graph_auto_scale(xy_plotparameter_object& p, bool scale_x, bool scale_y, float x_lo, float x_hi,

@@ -9,11 +9,19 @@
 #include <functional>
 #include <vector>
 
+class axis_object;
 class vexor_object;
 class xy_plotparameter_object;
+enum class spec_unit_type : std::uint8_t;
 
 // paint_mode := 10, then the object's update_plot.
 void redraw_field(vexor_object& object);
+// The plot parameter dialog of one graph (the backup refreshed when it is
+// taken), then a redraw unless the field draws on paint.
+void field_edit_plot_parameters(vexor_object& field, xy_plotparameter_object& p, xy_plotparameter_object& backup);
+// The spectral axis's name and text ("Wavelength", ...) and unit text of a
+// unit.
+void set_spectral_axis_texts(axis_object& axis, spec_unit_type unit);
 
 // Automatic ranges: x from the grid (x_lo .. x_hi) with 5 % margins; y from
 // the values (equal limits one apart), both axis lengths at least 5 mm, the

@@ -14,9 +14,7 @@
 
 template <class Field>
 basic_y_field<Field>::basic_y_field(std::string name)
-    : Field(std::move(name)),
-      plotpara(std::make_unique<xy_plotparameter_object>()),
-      plotpara_bu(std::make_unique<xy_plotparameter_object>()) {
+    : single_graph_field<Field>(std::move(name)) {
   this->type_spec = type_name_y_field;
   this->no_points = 20;
   this->spectral_unit = spec_unit_type::nanometer;
@@ -88,9 +86,7 @@ void basic_y_field<Field>::set_range(float new_min, float new_max, std::int32_t 
 template <class Field>
 void basic_y_field<Field>::set_spectrum_axis() {
   if (this->spectral_unit == spec_unit_type::none || drawing().skip_automatic_graphics_title_generation) return;
-  axis_object& x = *plotpara->x_axis;
-  x.name = x.text = axisstring_from_unit(this->spectral_unit);
-  x.unit_str = unitstring_from_unit(this->spectral_unit);
+  set_spectral_axis_texts(*plotpara->x_axis, this->spectral_unit);
 }
 
 template <class Field>
@@ -167,28 +163,6 @@ void basic_y_field<Field>::set_wvase32_default_values() {
   wvase32_spectrum_type.clear();
   wvase32_search_angle = -1.0f;
   if constexpr (form_based) wvase32_file_angle = -1.0f;
-}
-
-template <class Field>
-void basic_y_field<Field>::backup_plotparas() {
-  plotpara_bu->copy_from_object(*plotpara);
-}
-
-template <class Field>
-void basic_y_field<Field>::restore_graphics_parameters() {
-  plotpara->copy_from_object(*plotpara_bu);
-  drawing().paint_mode = 10;
-  this->update_plot();
-}
-
-template <class Field>
-float basic_y_field<Field>::reasonable_field_width() {
-  return plotpara->reasonable_width();
-}
-
-template <class Field>
-float basic_y_field<Field>::reasonable_field_height() {
-  return plotpara->reasonable_height();
 }
 
 template <class Field>
@@ -332,36 +306,9 @@ void basic_y_field<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_a
 }
 
 template <class Field>
-void basic_y_field<Field>::move_graphic_view(int dx, int dy) {
-  field_move(*this, {plotpara.get()}, dx, dy);
-}
-
-template <class Field>
-void basic_y_field<Field>::zoom_graphic_view(bool in) {
-  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, in);
-}
-
-template <class Field>
-void basic_y_field<Field>::mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) {
-  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, in, this->direct_plot_on_paint,
-                   [this] { edit_plotparameters(); });
-}
-
-template <class Field>
 void basic_y_field<Field>::rescale_graph(int x_scale, int x_move, int y_scale, int y_move) {
   graph_auto_scale(*plotpara, true, true, min, max, y_data.data(), static_cast<std::int32_t>(y_data.size()));
   graph_cut_out(*plotpara, x_scale, x_move, y_scale, y_move);
-}
-
-template <class Field>
-std::string basic_y_field<Field>::cursor_position(float x, float y) {
-  return cursor_text(*plotpara, x * reasonable_field_width(), (1.0f - y) * reasonable_field_height());
-}
-
-template <class Field>
-void basic_y_field<Field>::edit_plotparameters() {
-  run_plot_parameter_dialog(*plotpara, *plotpara_bu);
-  if (!this->direct_plot_on_paint) redraw_field(*this);
 }
 
 template class basic_y_field<Tgeneric_field>;

@@ -32,6 +32,7 @@
 
 #include "core/plot_parameters.h"
 #include "spectra/field_base.h"
+#include "spectra/single_graph_field.h"
 
 struct spectrum_import;
 struct import_messages;
@@ -63,8 +64,11 @@ struct y_field_record {
 };
 
 template <class Field>
-class basic_y_field : public Field {
+class basic_y_field : public single_graph_field<Field> {
  public:
+  using single_graph_field<Field>::plotpara;
+  using single_graph_field<Field>::plotpara_bu;
+  using single_graph_field<Field>::backup_plotparas;
   static constexpr bool form_based = std::is_base_of_v<Tgeneric_vexor_object, Field>;
 
   explicit basic_y_field(std::string name);
@@ -75,8 +79,7 @@ class basic_y_field : public Field {
   float min = 1000.0f;
   float max = 5000.0f;
   std::vector<float> y_data;  // no_points values
-  std::unique_ptr<xy_plotparameter_object> plotpara;
-  std::unique_ptr<xy_plotparameter_object> plotpara_bu;
+  // plotpara, plotpara_bu: the graph's plot parameters and their backup
   std::int16_t x_size = 10, x_decimals = 5, y_size = 10, y_decimals = 5;
   std::string SNM_comment, CNM_comment, SFM_comment;
   std::string wvase32_spectrum_type;
@@ -172,26 +175,10 @@ class basic_y_field : public Field {
   // Automatic ranges (x from the grid, y from the values, 5 % margins),
   // then a redraw.
   void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
-  // Moves by a quarter of the range, zooms, each followed by a redraw.
-  void move_graphic_view(int dx, int dy) override;
-  void zoom_graphic_view(bool in) override;
-  // With Ctrl: re-centres on the clicked point of the current drawing area
-  // (half or double range); outside the data window mouse_zoom opens the
-  // plot parameter dialog and mouse_dezoom toggles direct_plot_on_paint.
-  void mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) override;
   // Automatic scaling, then a cut-out by percentages; no redraw.
   void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
-  // "x,y" at fractions of the drawing (y from the top), or empty outside.
-  std::string cursor_position(float x, float y) override;
-  // The plot parameter dialog (when installed), backup refreshed, redraw
-  // unless direct_plot_on_paint.
-  void edit_plotparameters() override;
-
-  // ----- plot parameters -----
-  virtual void backup_plotparas();
-  void restore_graphics_parameters() override;
-  float reasonable_field_width() override;
-  float reasonable_field_height() override;
+  // Moves, zooms, the position readout and the plot parameters: those of
+  // the single graph (spectra/single_graph_field.h).
 
   // Fills `values` with np points from minimum to maximum in `unit` when the
   // name equals the object's name (trimmed, any case).

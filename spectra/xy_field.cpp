@@ -13,9 +13,7 @@
 
 template <class Field>
 basic_xy_field<Field>::basic_xy_field(std::string name)
-    : Field(std::move(name)),
-      plotpara(std::make_unique<xy_plotparameter_object>()),
-      plotpara_bu(std::make_unique<xy_plotparameter_object>()) {
+    : single_graph_field<Field>(std::move(name)) {
   xy_plotparameter_object& p = *plotpara;
   p.title_height = 7;
   p.frame_mode = 1;
@@ -80,21 +78,7 @@ void basic_xy_field<Field>::set_spectrum_axis() {
   // The non-visual field follows the spectrum, which leaves the axis of a
   // field without unit as it is.
   if (!form_based && this->spectral_unit == spec_unit_type::none) return;
-  axis_object& x = *plotpara->x_axis;
-  x.name = x.text = axisstring_from_unit(this->spectral_unit);
-  x.unit_str = unitstring_from_unit(this->spectral_unit);
-}
-
-template <class Field>
-void basic_xy_field<Field>::backup_plotparas() {
-  plotpara_bu->copy_from_object(*plotpara);
-}
-
-template <class Field>
-void basic_xy_field<Field>::restore_graphics_parameters() {
-  plotpara->copy_from_object(*plotpara_bu);
-  drawing().paint_mode = 10;
-  this->update_plot();
+  set_spectral_axis_texts(*plotpara->x_axis, this->spectral_unit);
 }
 
 template <class Field>
@@ -192,36 +176,9 @@ void basic_xy_field<Field>::auto_scale_graphics(bool scale_x_axis, bool scale_y_
 }
 
 template <class Field>
-void basic_xy_field<Field>::move_graphic_view(int dx, int dy) {
-  field_move(*this, {plotpara.get()}, dx, dy);
-}
-
-template <class Field>
-void basic_xy_field<Field>::zoom_graphic_view(bool in) {
-  field_key_zoom(*this, {plotpara.get()}, this->zoom_x, in);
-}
-
-template <class Field>
-void basic_xy_field<Field>::mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) {
-  field_mouse_zoom(*this, {plotpara.get()}, x, y, shift, in, this->direct_plot_on_paint,
-                   [this] { edit_plotparameters(); });
-}
-
-template <class Field>
 void basic_xy_field<Field>::rescale_graph(int x_scale, int x_move, int y_scale, int y_move) {
   scale_axes(true, true);
   graph_cut_out(*plotpara, x_scale, x_move, y_scale, y_move);
-}
-
-template <class Field>
-std::string basic_xy_field<Field>::cursor_position(float x, float y) {
-  return cursor_text(*plotpara, x * reasonable_field_width(), (1.0f - y) * reasonable_field_height());
-}
-
-template <class Field>
-void basic_xy_field<Field>::edit_plotparameters() {
-  run_plot_parameter_dialog(*plotpara, *plotpara_bu);
-  if (!this->direct_plot_on_paint) redraw_field(*this);
 }
 
 template class basic_xy_field<Tgeneric_field>;

@@ -27,6 +27,7 @@
 
 #include "core/plot_parameters.h"
 #include "spectra/field_base.h"
+#include "spectra/single_graph_field.h"
 
 // Value at position u of pairs with ascending x (rule above).
 inline float interpolate_pairs(const float* x, const float* y, std::int32_t n, float u) {
@@ -57,8 +58,11 @@ struct xy_field_record {
 };
 
 template <class Field>
-class basic_xy_field : public Field {
+class basic_xy_field : public single_graph_field<Field> {
  public:
+  using single_graph_field<Field>::plotpara;
+  using single_graph_field<Field>::plotpara_bu;
+  using single_graph_field<Field>::backup_plotparas;
   static constexpr bool form_based = std::is_base_of_v<Tgeneric_vexor_object, Field>;
   // Export widths: Integer in the form-based field, 16 bits in the non-visual one.
   using size_type = std::conditional_t<form_based, std::int32_t, std::int16_t>;
@@ -68,7 +72,7 @@ class basic_xy_field : public Field {
 
   std::vector<float> x_data;  // no_points x values in the field's unit
   std::vector<float> y_data;  // no_points values
-  std::unique_ptr<xy_plotparameter_object> plotpara, plotpara_bu;
+  // plotpara, plotpara_bu: the graph's plot parameters and their backup
   size_type x_size = 10, x_decimals = 5, y_size = 10, y_decimals = 5;
 
   float interpol(float wavenumber) const {
@@ -92,8 +96,6 @@ class basic_xy_field : public Field {
   // New count: pairs keep their indexes, new ones are (0, 0).
   void change_no_points(std::int32_t n) override;
   virtual void set_spectrum_axis();
-  virtual void backup_plotparas();
-  void restore_graphics_parameters() override;
 
   // ----- the graph (as the spectrum's, on the pairs) -----
   // bare_plot of the pairs as non-equidistant data.
@@ -102,14 +104,9 @@ class basic_xy_field : public Field {
   // apart) widened by 5 % of the range on both kinds of axes; the y branch
   // raises axis lengths below 5 mm.
   void auto_scale_graphics(bool scale_x_axis, bool scale_y_axis) override;
-  void move_graphic_view(int dx, int dy) override;
-  void zoom_graphic_view(bool in) override;
-  void mouse_zoom_graphic_view(int x, int y, unsigned shift, bool in) override;
   void rescale_graph(int x_scale, int x_move, int y_scale, int y_move) override;
-  std::string cursor_position(float x, float y) override;
-  void edit_plotparameters() override;
-  float reasonable_field_width() override { return plotpara->reasonable_width(); }
-  float reasonable_field_height() override { return plotpara->reasonable_height(); }
+  // Moves, zooms, the position readout and the plot parameters: those of
+  // the single graph (spectra/single_graph_field.h).
 
  private:
   void scale_axes(bool scale_x, bool scale_y);
