@@ -65,7 +65,7 @@ void Tlumexa_inline_analysis::process_production_table() {
   current_lx_ = 1;
   message_line_2_ = "Product " + product_ + " investigated by " + heads_.front().name + " (production table)";
   // Rows of results already filed go first.
-  for (const auto key : std::set<std::pair<std::int32_t, std::int32_t>>(tables_to_delete_))
+  for (const auto& key : std::set<std::pair<std::int32_t, std::int32_t>>(tables_to_delete_))
     delete_handled_rows(key.first, key.second);
   if (tables_to_delete_.empty()) fault_over("table:delete", "The handled rows of the production table are deleted again.");
   std::string error;

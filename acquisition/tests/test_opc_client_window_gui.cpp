@@ -79,7 +79,9 @@ TEST(OpcClientWindow, TheBrowserListsTheServersItemsAndTheChosenOnesAreReadAtThe
     EXPECT_EQ(line->childCount(), 3);
     for (const char* name : {"Speed", "Count"})
       if (QTreeWidgetItem* item = element(tree, name)) item->setCheckState(0, Qt::Checked);
-    if (QTreeWidgetItem* count = element(tree, "Count")) EXPECT_EQ(count->text(1), "Line.Count");
+    if (QTreeWidgetItem* count = element(tree, "Count")) {
+      EXPECT_EQ(count->text(1), "Line.Count");
+    }
     browsed = true;
     screenshot(dialog, "opc_client_item_browser");
     dialog->accept();

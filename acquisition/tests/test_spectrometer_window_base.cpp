@@ -234,7 +234,9 @@ TEST(SpectrometerWindowBase, PersistenceByGeneration) {
     EXPECT_EQ(b.stability_check, r.stability) << r.generation;
     EXPECT_EQ(b.ring_buffer->buffer_size, r.stability ? 4 : 1);
     EXPECT_EQ(b.hdr_no_dynamic_ranges, r.hdr ? 2 : 1);
-    if (r.hdr) EXPECT_EQ(b.hdr_integration_time[1], 77);
+    if (r.hdr) {
+      EXPECT_EQ(b.hdr_integration_time[1], 77);
+    }
     EXPECT_EQ(b.apply_nonlinearity_correction, r.hdr);  // flag from 4.43 on
     EXPECT_EQ(b.nonlinearity_coefficient_2, r.nonlinearity ? 9.0f : default_nonlinearity_coefficient_2);
     EXPECT_EQ(b.glass_gap_training_scans, r.glass ? 5 : 100);

@@ -18,13 +18,13 @@ class QWidget;
 
 struct window_command {
   // Stable and never translated: tests and scripts name the command by it.
-  std::string id;
+  std::string id = {};
   // As the menu or the button shows it, with its "&" mnemonic.
-  QString caption;
+  QString caption = {};
   // The menu from the menu bar, its levels separated by " > " ("File actions
   // > Options > Fit"); empty: the entry sits on the menu bar itself.
-  QString menu;
-  std::function<void()> handler;
+  QString menu = {};
+  std::function<void()> handler = {};
   QKeySequence shortcut = {};
   // Asked whenever its menu opens and by refresh_commands; empty: always.
   std::function<bool()> enabled_when = {};

@@ -54,9 +54,11 @@ TEST(copy_drags, a_drag_starts_from_the_left_press_once_the_mouse_is_far_enough)
     QMouseEvent e = mouse(s.type, s.at, s.button, s.held);
     const QMouseEvent* answered = s.distance ? drag_move(&e, press, s.distance) : drag_move(&e, press);
     EXPECT_EQ(answered != nullptr, s.drags) << "step " << i;
-    if (answered) EXPECT_EQ(answered, &e);
+    if (answered) {
+      EXPECT_EQ(answered, &e);
+    }
   }
   // Other events start nothing.
-  QEvent other(QEvent::Enter);
+  QEnterEvent other(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
   EXPECT_EQ(drag_move(&other, press), nullptr);
 }

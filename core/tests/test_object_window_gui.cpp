@@ -107,7 +107,9 @@ TEST(object_window, keys_reach_the_object_by_their_exact_key_state) {
     SCOPED_TRACE(k.k);
     const auto before = o.calls;
     QTest::keyClick(w, static_cast<Qt::Key>(k.k), k.m);
-    if (k.call) EXPECT_EQ(o.calls[k.call], before.count(k.call) ? before.at(k.call) + 1 : 1);
+    if (k.call) {
+      EXPECT_EQ(o.calls[k.call], before.count(k.call) ? before.at(k.call) + 1 : 1);
+    }
     else {
       o.calls.erase("update_plot");
       auto b = before;

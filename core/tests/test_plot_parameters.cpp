@@ -147,7 +147,9 @@ TEST(PlotParameterStreams, LayoutFollowsTheGeneration) {
     object_stream s;
     program_object_version = c.generation;
     p.store_config(s);
-    if (!c.field_layout) EXPECT_EQ(s.size(), 2380u) << c.generation;
+    if (!c.field_layout) {
+      EXPECT_EQ(s.size(), 2380u) << c.generation;
+    }
     else EXPECT_NE(s.size(), 2380u) << c.generation;
     s.write_u8(0x5A);  // whatever follows stays unread
     s.seek(0);

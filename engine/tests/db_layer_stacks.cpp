@@ -71,7 +71,9 @@ class StackDatabase : public database_test {
     Tdf_list& list = *a_.the_df_list;
     auto* n1 = stack_testing::constant_material(list, film, 2.4);
     auto* n0 = stack_testing::constant_material(list, air, 1.0);
-    if (export_film) EXPECT_TRUE(list.database_export_single_sql(list.object_index(film), "DF of", true));
+    if (export_film) {
+      EXPECT_TRUE(list.database_export_single_sql(list.object_index(film), "DF of", true));
+    }
     Tlayer_controller& s = *a_.stacks->stack(0);
     s.the_df_list = &list;
     static_cast<simple_layer*>(s.item(0))->df_ptr = n0;

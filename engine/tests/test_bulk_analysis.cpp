@@ -265,7 +265,9 @@ TEST_F(bulk_analysis_test, mode_two_fits_each_marker_once_and_writes_its_result_
     EXPECT_EQ(lines[1].size() - lines[1].find('\t') - 1, 10u);
     EXPECT_LT(value_of(text, "fit deviation:"), 1e-5);
     EXPECT_NEAR(value_of(text, "Thickness [micron]:"), truth[k] / 1000.0, 0.0006);
-    if (k < 2) EXPECT_EQ(read_text(sample / name), text);
+    if (k < 2) {
+      EXPECT_EQ(read_text(sample / name), text);
+    }
   }
   EXPECT_EQ(read_text(sample / "S1_003.res"), "kept\r\n");
 

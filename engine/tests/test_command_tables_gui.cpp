@@ -158,7 +158,9 @@ void check_window(QWidget& window, const command_table& table) {
   ASSERT_FALSE(entries.empty());
   for (QAction* a : entries) {
     EXPECT_FALSE(command_id(a).empty()) << "entry without id: " << a->text().toStdString();
-    if (!command_id(a).empty() && owner_of(a, window) == &window) EXPECT_TRUE(ids.count(command_id(a))) << "not in the table: " << command_id(a);
+    if (!command_id(a).empty() && owner_of(a, window) == &window) {
+      EXPECT_TRUE(ids.count(command_id(a))) << "not in the table: " << command_id(a);
+    }
   }
 }
 

@@ -207,8 +207,9 @@ TEST_F(trust, file_commands_leave_every_target_outside_the_permitted_folders_unt
     EXPECT_EQ(snapshot(home), before) << line;
     if (line.find("excel command, connect") == std::string::npos &&
         line.find("excel command, close") == std::string::npos &&
-        line.find("set path, " + c) == std::string::npos)
+        line.find("set path, " + c) == std::string::npos) {
       EXPECT_TRUE(board_has("was refused")) << line;
+    }
   }
   // An export folder that did not come through the command (a field of the configuration).
   m.path_for_automatic_spectrum_export = (home / "export").string();
@@ -376,7 +377,9 @@ TEST_F(trust, launching_external_files_keeps_to_the_permitted_folders_and_the_tr
     ASSERT_TRUE(m.load_configuration_file(file));
     const std::string refusal = m.external_file_refusal(r.target);
     EXPECT_EQ(refusal.empty(), r.opened) << refusal;
-    if (!r.opened) EXPECT_NE(refusal.find(r.told), std::string::npos) << refusal;
+    if (!r.opened) {
+      EXPECT_NE(refusal.find(r.told), std::string::npos) << refusal;
+    }
   }
 
   // In the window the person decides: leave it closed, open it now, or trust the folder.

@@ -567,7 +567,9 @@ TEST(EngineDesigner, StartUpReadsTheWindowDimensionsAfterTheConfiguration) {
   for (const start_case& c : {start_case{{file}, true}, start_case{{"-Embedding"}, false}}) {
     TPallax_designer designer;
     EXPECT_TRUE(designer.process_command_line(c.arguments));
-    if (c.loads) EXPECT_EQ(designer.configuration_file, file);
+    if (c.loads) {
+      EXPECT_EQ(designer.configuration_file, file);
+    }
     EXPECT_EQ(designer.left, 30);
     EXPECT_EQ(designer.top, 40);
     EXPECT_EQ(designer.width, 640);

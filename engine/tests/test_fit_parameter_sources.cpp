@@ -177,8 +177,9 @@ TEST(FitParameterSources, AMasterModelOffersItsMastersAndFreeTermParameters) {
   const auto lines = list.fp_selector_lines();
   EXPECT_EQ(c.listed(lines, {fit_source_material, fit_source_susceptibility}, k), expected);
   for (const auto& l : lines)
-    if (l.is_parameter && l.object_index == k && l.kind == fit_source_material && l.parameter == 7)
+    if (l.is_parameter && l.object_index == k && l.kind == fit_source_material && l.parameter == 7) {
       EXPECT_EQ(trim(l.text.substr(l.text.find('>') + 1)), oscillator->name_of_fit_parameter(2));
+    }
   drag_source d;
   d.source = model;
   ASSERT_TRUE(c.drop(d));

@@ -450,7 +450,9 @@ TEST_F(StationFaultsEndToEnd, ASecondStationOnTheInstallationRefusesToStart) {
   };
   // The refused one ends on its own, with its exit code and the holder named.
   auto expect_refused = [&](QProcess& p, int holder) {
-    if (p.state() != QProcess::NotRunning) ASSERT_TRUE(p.waitForFinished(30000));
+    if (p.state() != QProcess::NotRunning) {
+      ASSERT_TRUE(p.waitForFinished(30000));
+    }
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 3);
     const std::string err = p.readAllStandardError().toStdString();

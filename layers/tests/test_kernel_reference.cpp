@@ -959,7 +959,9 @@ TEST(KernelReference, StackGridSeesEveryChangedMaterialAndGrid) {
         EXPECT_EQ(grid[p].trans[pol], one.T) << what << ", point " << p << " pol " << pol;
         if (!before.empty() && grid[p].refl[pol] != before[p].refl[pol]) differs = true;
       }
-    if (!before.empty()) EXPECT_EQ(differs, std::string(what) != "unchanged") << what;
+    if (!before.empty()) {
+      EXPECT_EQ(differs, std::string(what) != "unchanged") << what;
+    }
     before = grid;
   }
 }
@@ -1088,8 +1090,9 @@ TEST(KernelReference, FlowsThroughGapsFollowThePlateFormulas) {
         EXPECT_NEAR(out[p].trans[pol], T123, 2e-6) << "k " << k << " point " << p;
         EXPECT_NEAR(f[3], F_gap1, 2e-6) << "k " << k << " point " << p;  // space 3 = entry 4
         EXPECT_NEAR(f[1], F_gap2, 2e-6) << "k " << k << " point " << p;  // space 1 = entry 2
-        if (k == 0.0)
+        if (k == 0.0) {
           for (int j = 0; j < 5; ++j) EXPECT_NEAR(f[j], out[p].trans[pol], 2e-6) << "point " << p << " layer " << j;
+        }
       }
     }
   }

@@ -629,7 +629,9 @@ TEST(LayerWindows, OceanExportReadBackWithAnXmlParser) {
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
-    if (xml.name() == QStringLiteral("oceanroot")) EXPECT_EQ(xml.attributes().value("version"), QStringLiteral("3.2.6"));
+    if (xml.name() == QStringLiteral("oceanroot")) {
+      EXPECT_EQ(xml.attributes().value("version"), QStringLiteral("3.2.6"));
+    }
     if (xml.name() == QStringLiteral("material")) material_name = xml.attributes().value("name").toString();
     if (xml.name() == QStringLiteral("avspectrum")) {
       kind = xml.attributes().value("name").toString();

@@ -71,7 +71,7 @@ TEST(StackExports, OneLayerDefinitionsProposeTheirThickness) {
     bool coherent;
     std::string file;
   };
-  for (const item c : {item{Tlayer_controller::database_kind::pane, "panes", 0.4, false, "Float 4 mm.ls"},
+  for (const item& c : {item{Tlayer_controller::database_kind::pane, "panes", 0.4, false, "Float 4 mm.ls"},
                        item{Tlayer_controller::database_kind::foil, "foils", 0.005, false, "Float 50 microns.ls"},
                        item{Tlayer_controller::database_kind::foil, "foils", 0.005, true, "Float.ls"},
                        item{Tlayer_controller::database_kind::screenprint, "screenprints", 0.02, false, "Float.ls"}}) {

@@ -296,8 +296,9 @@ TEST(DepthGrid, AbsorptancesOfAllLayersAtObliqueIncidenceAddUpToOneMinusRMinusT)
       a.active_layer = layer;
       a.recalc();
       for (int i = 0; i < 6; ++i) total[static_cast<std::size_t>(i)] += a.y_data[static_cast<std::size_t>(i)];
-      if (layer == 2)
+      if (layer == 2) {
         for (float v : a.y_data) EXPECT_NEAR(v, 0.0, 1e-9);
+      }
     }
     for (int i = 0; i < 6; ++i) {
       double R = 0, T = 0;

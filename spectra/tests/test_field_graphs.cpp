@@ -346,13 +346,17 @@ TEST(field_graphs, complex_field_draws_two_curves_in_one_frame) {
     // Both parts drawn: 20 segments in each part's data pen (the imaginary
     // part of mode 10 runs partly outside its own range and is clipped).
     EXPECT_EQ(segments_of_pen(a.surface, f.plotpara_real->pen_data), 20u);
-    if (mode == 0) EXPECT_EQ(segments_of_pen(a.surface, f.plotpara_imag->pen_data), 20u);
+    if (mode == 0) {
+      EXPECT_EQ(segments_of_pen(a.surface, f.plotpara_imag->pen_data), 20u);
+    }
     else EXPECT_GT(segments_of_pen(a.surface, f.plotpara_imag->pen_data), 0u);
     // The imaginary x axis takes the real one's place and range in both modes.
     EXPECT_EQ(f.plotpara_imag->x_axis->offset, f.plotpara_real->x_axis->offset);
     EXPECT_EQ(f.plotpara_imag->x_axis->data_max, f.plotpara_real->x_axis->data_max);
     // Mode 0 also takes the real y range; mode 10 keeps its own.
-    if (mode == 0) EXPECT_EQ(f.plotpara_imag->y_axis->data_max, f.plotpara_real->y_axis->data_max);
+    if (mode == 0) {
+      EXPECT_EQ(f.plotpara_imag->y_axis->data_max, f.plotpara_real->y_axis->data_max);
+    }
     else EXPECT_EQ(f.plotpara_imag->y_axis->data_max, 1.0f);
   }
 }

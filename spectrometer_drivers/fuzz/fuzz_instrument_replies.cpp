@@ -49,7 +49,7 @@ inline void serial_framing(unsigned option, const std::string& bytes) {
       case 0: com.Read_miniscan_ok(reply); break;
       case 1:
         com.Read_miniscan_data(reply);
-        if (reply.size() > std::max<ssize_t>(sent, 0) + 64) std::abort();
+        if (reply.size() > static_cast<std::size_t>(std::max<ssize_t>(sent, 0)) + 64) std::abort();
         break;
       default:
         (void)com.Read_attempt(reply);

@@ -63,7 +63,9 @@ TEST_F(Tec5Drivers, InitialisationModes) {
     EXPECT_EQ(w.spectrometer_ready, r.ready) << r.mode;
     EXPECT_EQ(w.int_time, 10);
     EXPECT_TRUE(ui().log().empty()) << r.mode;
-    if (r.mode == 3) EXPECT_EQ(simulated_tec5()->last_ini_file, "/etc/tec5/line3.ini");
+    if (r.mode == 3) {
+      EXPECT_EQ(simulated_tec5()->last_ini_file, "/etc/tec5/line3.ini");
+    }
   }
   tec5_specific_ini_file_source() = nullptr;
   // A channel that does not answer fails the initialisation with the message.

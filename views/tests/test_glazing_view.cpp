@@ -67,7 +67,9 @@ TEST_F(GlazingView, TextModesCleanTheItemsByTheirRules) {
     g.name = n;
     g.draw(canvas);
     EXPECT_EQ(g.display_mode, mode) << n;
-    if (mode != 99) EXPECT_EQ(g.the_text, std::vector<std::string>{g.text_line(mode)}) << n;
+    if (mode != 99) {
+      EXPECT_EQ(g.the_text, std::vector<std::string>{g.text_line(mode)}) << n;
+    }
     EXPECT_EQ(canvas.texts().empty(), false) << n;
   }
   EXPECT_EQ(g.the_text, std::vector<std::string>{"Float 4 mm / Air / Float 4 mm"});

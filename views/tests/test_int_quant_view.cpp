@@ -91,8 +91,12 @@ TEST_F(IntQuantView, TextLayoutsPlaceNameValueAndTargetByMode) {
     ASSERT_EQ(t.size(), l.texts.size()) << "mode " << l.mode;
     for (std::size_t i = 0; i < t.size(); ++i) {
       EXPECT_EQ(t[i].text, l.texts[i]) << "mode " << l.mode;
-      if (l.left_x[i] >= 0) EXPECT_EQ(t[i].x1, l.left_x[i]) << "mode " << l.mode << " text " << i;
-      if (l.right_x[i] >= 0) EXPECT_EQ(right_end(t[i]), l.right_x[i]) << "mode " << l.mode << " text " << i;
+      if (l.left_x[i] >= 0) {
+        EXPECT_EQ(t[i].x1, l.left_x[i]) << "mode " << l.mode << " text " << i;
+      }
+      if (l.right_x[i] >= 0) {
+        EXPECT_EQ(right_end(t[i]), l.right_x[i]) << "mode " << l.mode << " text " << i;
+      }
       EXPECT_EQ(t[i].font.cell_height, 40);
     }
   }

@@ -125,7 +125,9 @@ TEST_F(StackViews, TextsAreBlackOrWhiteByTheBandsLuminance) {
     EXPECT_EQ(checked, 2);
     // The halfspaces' names stay black on white.
     for (const auto& t : canvas.of_kind(primitive_kind::text))
-      if (t.text == "Glass" || t.text == "Air") EXPECT_EQ(t.text_color, black) << t.text;
+      if (t.text == "Glass" || t.text == "Air") {
+        EXPECT_EQ(t.text_color, black) << t.text;
+      }
   }
 }
 

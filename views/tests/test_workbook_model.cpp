@@ -88,7 +88,9 @@ TEST(WorkbookCells, WritesToAMissingWorksheetCreateItAndLeaveOthersAlone) {
     EXPECT_EQ(w.active_sheet_name(), "Results") << c.what << ": a write selects its worksheet";
     EXPECT_FALSE(w.express_book().sheets[1].empty()) << c.what;
     EXPECT_EQ(w.read_cell_text("Other", 3, 2), "keep me") << c.what;
-    if (c.expected) EXPECT_EQ(w.read_cell_text_with_format("Results", 3, 2), c.expected) << c.what;
+    if (c.expected) {
+      EXPECT_EQ(w.read_cell_text_with_format("Results", 3, 2), c.expected) << c.what;
+    }
     c.write(w, "RESULTS");
     EXPECT_EQ(w.no_sheets(), 2) << c.what << ": names compare without regard to case";
   }
