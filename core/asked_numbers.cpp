@@ -78,17 +78,25 @@ std::optional<float> ask_single(user_interaction& ui, const std::string& caption
   return ask_until_taken<float>(
       ui, caption, prompt, default_text, refusals.caption,
       [&](const std::string& text, float& value) -> std::optional<std::string> {
-        const std::string read = range.decimal_comma ? replace_comma_by_point(text) : text;
         double as_double = 0.0;
-        if (!double_from_string(read, as_double)) return not_a_number_refusal(refusals, text);
-        // The value kept is read as a Single directly; a zero is one whose
-        // digits before the exponent are all 0.
-        const bool zero = trim(read.substr(0, read.find_first_of("eE"))).find_first_of("123456789") == std::string::npos;
-        const bool held = number_from_string(read, value) && std::isfinite(value) &&
-                          (zero || std::fabs(value) >= FLT_MIN);
-        if (!held || !in_range(value, range)) return out_of_range_refusal(refusals, range, text);
+        if (!double_from_string(range.decimal_comma ? replace_comma_by_point(text) : text, as_double))
+          return not_a_number_refusal(refusals, text);
+        const auto kept = single_kept(text, range.decimal_comma);
+        if (!kept || !in_range(*kept, range)) return out_of_range_refusal(refusals, range, text);
+        value = *kept;
         return std::nullopt;
       });
+}
+
+std::optional<float> single_kept(const std::string& text, bool decimal_comma) {
+  const std::string read = trim(decimal_comma ? replace_comma_by_point(text) : text);
+  // The value kept is read as a Single directly; a zero is one whose digits
+  // before the exponent are all 0.
+  const bool zero = trim(read.substr(0, read.find_first_of("eE"))).find_first_of("123456789") == std::string::npos;
+  float value = 0.0f;
+  if (!number_from_string(read, value) || !std::isfinite(value) || !(zero || std::fabs(value) >= FLT_MIN))
+    return std::nullopt;
+  return value;
 }
 
 std::optional<std::int32_t> ask_integer(user_interaction& ui, const std::string& caption, const std::string& prompt,

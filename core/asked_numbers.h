@@ -60,6 +60,11 @@ std::optional<double> ask_number(user_interaction& ui, const std::string& captio
 std::optional<float> ask_single(user_interaction& ui, const std::string& caption, const std::string& prompt,
                                 const std::string& default_text, const number_range& range = {},
                                 const number_refusals& refusals = {});
+// The value a Single field keeps for the number in `text` (blanks around it
+// allowed; with decimal_comma a comma is the decimal point), by the rule of
+// ask_single: none for a text that is no number, and none for a number other
+// than zero that a Single keeps only as zero, as infinity or as a subnormal.
+std::optional<float> single_kept(const std::string& text, bool decimal_comma = false);
 // A whole number (decimal, or hexadecimal after "$" or "0x") from minimum to
 // maximum, asked through `ui`. A rule beyond the range ("one of 1024, 2048,
 // ..."), when given, must take the number too; an answer it refuses gets the

@@ -434,13 +434,14 @@ std::string property_refusal(const property_entry& e, const std::string& text) {
 
 template <class Field>
 bool basic_dielectric_function<Field>::set_property_from_text(material_property p, const std::string& text) {
-  float v = 0.0f;
-  if (!number_from_string(trim(text), v) || !(v > 0.0f)) {
+  // Refused as the asked property is: a Single must keep the entry.
+  const auto v = single_kept(text);
+  if (!v || !(*v > 0.0f)) {
     user_interaction_service().show_message(this->object_name, property_refusal(property_table(p), text),
                                             message_kind::warning);
     return false;
   }
-  store_entered_property(*this, p, v);
+  store_entered_property(*this, p, *v);
   return true;
 }
 

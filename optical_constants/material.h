@@ -160,7 +160,8 @@ class basic_dielectric_function : public basic_complex_field<Field>, public diel
   // ----- material properties -----
   float property_value(material_property p) const;
   // Takes an entry as typed (in the unit the property is asked in); refuses
-  // one that does not parse or is not positive with the property's message.
+  // one that does not parse, is not positive or that a Single keeps only as
+  // zero, infinity or a subnormal with the property's message.
   bool set_property_from_text(material_property p, const std::string& text);
   // Asks for the property in an input box and takes the answer.
   bool enter_property(material_property p);

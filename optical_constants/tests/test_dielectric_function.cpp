@@ -195,6 +195,23 @@ TEST(DielectricFunction, PropertyEntries) {
   EXPECT_FLOAT_EQ(df.thermal_conductivity, 1.2f);
 }
 
+TEST(DielectricFunction, PropertyEntryRefusesWhatASingleKeepsOnlyAsZeroOrSubnormal) {
+  // The smallest normal Single is 1.17549435e-38; below it a positive entry
+  // would be kept with few digits or as 0, above 3.40282347e38 as infinity.
+  nv_dielectric_function df("m");
+  for (const char* entry : {"1e-40", "1.1e-38", "1e-50", "1e39"}) {
+    ui().clear_log();
+    df.density = 2500;
+    EXPECT_FALSE(df.set_property_from_text(material_property::density, entry)) << entry;
+    EXPECT_EQ(df.density, 2500.0f) << entry;
+    EXPECT_TRUE(logged(std::string("Illegal density value: ") + entry +
+                       "   Current setting is not changed. Try again!"))
+        << entry;
+  }
+  EXPECT_TRUE(df.set_property_from_text(material_property::density, " 1.2e-38 "));
+  EXPECT_EQ(df.density, 1.2e-38f);
+}
+
 TEST(DielectricFunction, StreamRoundTripAtEachGate) {
   nv_dielectric_function a("a");
   a.set_range(300, 900, 7, spec_unit_type::nanometer);
