@@ -117,8 +117,8 @@ void Tcorvus_control_form::go_to_user_position_as_string(const std::string& text
 void Tcorvus_control_form::set_user_origin_dialog() {
   user_interaction& ui = user_interaction_service();
   const auto ask = [&](const char* prompt, float& value) {
-    const auto v = ask_number(ui, "Set user origin", prompt, two_decimals(value));
-    if (v) value = static_cast<float>(*v);
+    const auto v = ask_single(ui, "Set user origin", prompt, two_decimals(value));
+    if (v) value = *v;
     return v.has_value();
   };
   if (ask("Input x-coordinate of user origin: ", user_origin_x)) ask("Input y-coordinate of user origin: ", user_origin_y);

@@ -175,8 +175,8 @@ bool TMint_control_form::set_speed_field(const std::string& text) {
 
 namespace {
 bool ask_position(const char* caption, const char* prompt, float& value) {
-  const auto v = ask_number(caption, prompt, one_decimal(value));
-  if (v) value = static_cast<float>(*v);
+  const auto v = ask_single(caption, prompt, one_decimal(value));
+  if (v) value = *v;
   return v.has_value();
 }
 }  // namespace

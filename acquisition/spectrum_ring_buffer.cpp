@@ -246,9 +246,9 @@ void vav_spectrum_ring_buffer::buffer_size_dialog() {
 }
 
 void vav_spectrum_ring_buffer::tolerated_deviation_dialog() {
-  if (auto v = ask_number("Spectrum ring buffer", "Tolerated deviation for stability check [%]: ",
+  if (auto v = ask_single("Spectrum ring buffer", "Tolerated deviation for stability check [%]: ",
                           single_to_string(tolerated_deviation_in_percent, 10, 2)))
-    tolerated_deviation_in_percent = static_cast<float>(*v);
+    tolerated_deviation_in_percent = *v;
 }
 
 void vav_spectrum_ring_buffer::floating_background_dialog() {

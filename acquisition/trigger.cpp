@@ -96,7 +96,7 @@ void zamp_trigger::edit() {
   user_interaction& ui = user_interaction_service();
   const auto f = ui.input_box("ZAMP trigger", "Formula to compute value:", formula);
   if (!f) return;
-  const auto v = ask_number(ui, "ZAMP trigger", "Treshold", general_number_text(threshold, 7));
+  const auto v = ask_single(ui, "ZAMP trigger", "Treshold", general_number_text(threshold, 7));
   if (!v) return;
   const std::string t = general_number_text(*v, 17);
   const auto below = ui.input_box("ZAMP trigger", "Script to be executed if value is below threshold:",

@@ -361,10 +361,10 @@ void Ttrinamic_control_form::set_glass_position_factor() {
   user_interaction& ui = user_interaction_service();
   for (;;) {
     const auto v =
-        ask_number(ui, "Glass position factor", "Enter glass position factor: ", number_text(glass_position_mm_factor));
+        ask_single(ui, "Glass position factor", "Enter glass position factor: ", number_text(glass_position_mm_factor));
     if (!v) return;
     if (std::fabs(*v) > 1e-20) {
-      glass_position_mm_factor = static_cast<float>(*v);
+      glass_position_mm_factor = *v;
       return;
     }
     ui.show_message("Glass position factor", "The factor must not be 0. Try again!", message_kind::warning);
@@ -373,9 +373,9 @@ void Ttrinamic_control_form::set_glass_position_factor() {
 }
 
 void Ttrinamic_control_form::set_glass_position_offset() {
-  if (auto v = ask_number("Glass position offset",
+  if (auto v = ask_single("Glass position offset",
                           "Enter glass position offset [mm]: ", number_text(glass_position_mm_offset)))
-    glass_position_mm_offset = static_cast<float>(*v);
+    glass_position_mm_offset = *v;
 }
 
 // ----- the window -----

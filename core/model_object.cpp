@@ -327,11 +327,11 @@ bool vexor_object::export_using_old_file_format(const std::string& file) {
   // A file claiming a generation above the program's would hold fields its
   // own gates do not describe and could not be read back.
   const number_range generations{.minimum = 0.0, .maximum = program_object_version, .minimum_excluded = true};
-  const auto value = ask_number("VEXOR object version", "Enter VEXOR object version for saving the configuration: ",
+  const auto value = ask_single("VEXOR object version", "Enter VEXOR object version for saving the configuration: ",
                                 "2.0", generations);
   // Cancel answers the default, as the box always did.
   if (!value && !(2.0f <= program_object_version)) return false;
-  return save_for_generation(file, value ? static_cast<float>(*value) : 2.0f);
+  return save_for_generation(file, value ? *value : 2.0f);
 }
 
 // ----- fit-parameter levels -----

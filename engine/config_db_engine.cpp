@@ -30,9 +30,9 @@ namespace {
 // own; cancelled or unattended, the current generation.
 float ask_generation() {
   const number_range generations{.minimum = 0.0, .maximum = current_object_generation, .minimum_excluded = true};
-  const auto v = ask_number("Object generation", "Enter object generation for the database item: ",
+  const auto v = ask_single("Object generation", "Enter object generation for the database item: ",
                             trim(single_to_string(program_object_version, 5, 2)), generations);
-  return v ? static_cast<float>(*v) : program_object_version;
+  return v ? *v : program_object_version;
 }
 
 void remove_quietly(const std::string& file) {

@@ -698,9 +698,9 @@ float configuration_save_generation(const std::string& file_name, int filter_ind
     case 2: return generation_2_2;
     case 3: return generation_2_0;
     case 4: {
-      const auto v = ask_number("VEXOR version", "Enter VEXOR version for saving the configuration: ", "2.0",
+      const auto v = ask_single("VEXOR version", "Enter VEXOR version for saving the configuration: ", "2.0",
                                 {.minimum = 0.0, .minimum_excluded = true});
-      return v ? static_cast<float>(*v) + 1e-05f : 0.0f;
+      return v ? *v + 1e-05f : 0.0f;
     }
     default: return program_object_version;
   }

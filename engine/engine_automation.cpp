@@ -402,10 +402,10 @@ bool engine_automation_adapter::edit_sample_description() {
   const char* const axes[3] = {"x", "y", "z"};
   for (int k = 0; k < 3; ++k) {
     const auto refused = [](const std::string& answer) { return answer + " could not be converted to a number!"; };
-    const auto v = ask_number(ui, "Sample description", std::string("Position ") + axes[k] + ": ",
+    const auto v = ask_single(ui, "Sample description", std::string("Position ") + axes[k] + ": ",
                               trim(single_to_string(position[k], 8, 2)), {}, refusals_saying(refused));
     if (!v) return false;
-    position[k] = static_cast<float>(*v);
+    position[k] = *v;
   }
   // With a configuration database connected (SQL Server first, else MySQL)
   // the state of the sample is chosen from its sample states, preset with

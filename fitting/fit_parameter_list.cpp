@@ -498,10 +498,10 @@ void Tfit_parameter_list::honey_mode_mobility_of_selected_row() {
     return "Error: " + answer + " could not be converted to a number.";
   };
   refusals.out_of_range = [](const std::string&) { return std::string("Error: The value must be positive!"); };
-  if (auto v = ask_number(fp->name(), "Enter new value for honey mode mobility: ",
+  if (auto v = ask_single(fp->name(), "Enter new value for honey mode mobility: ",
                           single_to_string(fp->honey_mode_mobility, 10, 5), {.minimum = 0.0, .minimum_excluded = true},
                           refusals))
-    fp->honey_mode_mobility = static_cast<float>(*v);
+    fp->honey_mode_mobility = *v;
 }
 
 void Tfit_parameter_list::show_original_parameter_name() {

@@ -461,9 +461,9 @@ void nfrc_ufactor::edit() {
   const auto refused = [](const std::string&) {
     return std::string("Your input cannot be converted to a number - try again!");
   };
-  if (auto v = ask_number("Delta t", "Input new value for delta T: ", general_number_text(delta_t_iteration),
+  if (auto v = ask_single("Delta t", "Input new value for delta T: ", general_number_text(delta_t_iteration),
                           {.minimum = 0.0, .minimum_excluded = true}, refusals_saying(refused)))
-    delta_t_iteration = static_cast<float>(*v);
+    delta_t_iteration = *v;
   u::edit();
 }
 

@@ -139,9 +139,9 @@ void photocurrent::edit() {
     return answer + " is not a valid number for the illumination power!";
   };
   refusals.caption = "Photocurrent";
-  if (auto v = ask_number(full_name() + "    " + nickname,
+  if (auto v = ask_single(full_name() + "    " + nickname,
                           "Illumination power: ", general_number_text(illumination_power), {}, refusals))
-    illumination_power = static_cast<float>(*v);
+    illumination_power = *v;
   show_iq_window(*this, "Input spectrum");
   normalization_constant = the_window->total_sum();
 }

@@ -919,9 +919,9 @@ void g::edit() {
   integral_quantity::edit();
   if (edit_cancelled) return;
   // A conductance of 0 or below would divide by zero in the double glazing.
-  if (auto v = ask_number("Thermal conductance", "Enter thermal conductance Delta:", single_to_string(delta, 8, 4),
+  if (auto v = ask_single("Thermal conductance", "Enter thermal conductance Delta:", single_to_string(delta, 8, 4),
                           {.minimum = 0.0, .minimum_excluded = true}))
-    delta = static_cast<float>(*v);
+    delta = *v;
 }
 
 void g::store_config(object_stream& s) {

@@ -117,9 +117,9 @@ void Tu_parameter_dialog::click(int x, int y, int width) {
     my_compute_eps[i] = true;
   } else if (q == 2) {
     my_compute_eps[i] = false;
-    if (auto v = ask_number("Emissivity", "Enter effective emissivity at position " + std::to_string(s),
+    if (auto v = ask_single("Emissivity", "Enter effective emissivity at position " + std::to_string(s),
                             single_to_string(my_eps[i], 10, 4)))
-      my_eps[i] = static_cast<float>(*v);
+      my_eps[i] = *v;
   }
 }
 

@@ -111,9 +111,9 @@ bool Tfoil_wizard::ask_thickness() {
   const auto refused = [](const std::string& answer) {
     return answer + " cannot be converted to a valid thickness value. Please try again!";
   };
-  const auto v = ask_number("Foil thickness", " Unit : Micrometer", trim(single_to_string(thickness, 6, 1)), {},
+  const auto v = ask_single("Foil thickness", " Unit : Micrometer", trim(single_to_string(thickness, 6, 1)), {},
                             refusals_saying(refused));
-  if (v) thickness = static_cast<float>(*v);
+  if (v) thickness = *v;
   return v.has_value();
 }
 

@@ -173,10 +173,10 @@ bool Tlayer_controller::export_stack_to_sql(bool with_halfspaces) {
   auto& ui = user_interaction_service();
   // The generation to write (the binary writer adds 0.00001 itself).
   const auto asked =
-      ask_number(ui, "Object generation", "Enter object generation for saving the layer stack (use 2 digits): ",
+      ask_single(ui, "Object generation", "Enter object generation for saving the layer stack (use 2 digits): ",
                  trim(single_to_string(program_object_version, 10, 2)), {.minimum = 0.0, .minimum_excluded = true});
   if (!asked) return false;
-  const float generation = static_cast<float>(*asked);
+  const float generation = *asked;
   std::vector<generic_layer*> layers;
   const int n = item_count();
   for (int i = with_halfspaces ? 0 : 1; i <= (with_halfspaces ? n - 1 : n - 2); ++i)

@@ -483,10 +483,10 @@ bool Tlayer_controller::export_stack_as_binary(const std::string& fn, bool with_
   if (check_folder_materials && !materials_in_database(layers)) return false;
   if (!(generation > 0.0f)) {
     const auto g =
-        ask_number("Object generation", "Enter object generation for saving the layer stack: ",
+        ask_single("Object generation", "Enter object generation for saving the layer stack: ",
                    trim(single_to_string(program_object_version, 10, 2)), {.minimum = 0.0, .minimum_excluded = true});
     if (!g) return false;
-    generation = static_cast<float>(*g);
+    generation = *g;
   }
   const float G = static_cast<float>(static_cast<double>(generation) + 0.00001);
   // The 0.00001 only lifts the Single above the decimal entered: the

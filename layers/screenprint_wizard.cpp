@@ -87,9 +87,9 @@ bool Tscreenprint_wizard::ask_area_fraction() {
   const auto refused = [](const std::string& answer) {
     return answer + " cannot be converted to a valid area fraction. Please try again!";
   };
-  const auto v = ask_number("Screenprint area fraction", "Enter the fraction of the printed area [0 ... 1]:",
+  const auto v = ask_single("Screenprint area fraction", "Enter the fraction of the printed area [0 ... 1]:",
                             trim(single_to_string(area_fraction, 6, 3)), {}, refusals_saying(refused));
-  if (v) area_fraction = static_cast<float>(*v);
+  if (v) area_fraction = *v;
   return v.has_value();
 }
 

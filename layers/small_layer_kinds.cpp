@@ -124,9 +124,9 @@ void screen_print::store_config(object_stream& stream) {
 
 void screen_print::edit() {
   // Read as the grid's cells read it: a comma may be the decimal point.
-  if (const auto v = ask_number("Screen print", "Enter area fraction :", fixed(area_fraction, 10, 6),
+  if (const auto v = ask_single("Screen print", "Enter area fraction :", fixed(area_fraction, 10, 6),
                                 {.minimum = 0.0, .decimal_comma = true}))
-    area_fraction = static_cast<float>(*v);
+    area_fraction = *v;
 }
 
 void screen_print::get_fit_parameter(int n, int& decimals, float& value) const {

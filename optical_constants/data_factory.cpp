@@ -181,8 +181,8 @@ bool Ty_field1::edit_peak_search_setting(int which) {
   if (which < 0 || which > 3) return false;
   float* target[4] = {&peak_search_min, &peak_search_max, &peak_search_width, &peak_height_threshold};
   const int decimals = (which == 3 ? plotpara->y_axis->decimals : plotpara->x_axis->decimals) + 1;
-  const auto v = ask_number("Peak search", prompts[which], single_to_string(*target[which], 10, decimals));
-  if (v) *target[which] = static_cast<float>(*v);
+  const auto v = ask_single("Peak search", prompts[which], single_to_string(*target[which], 10, decimals));
+  if (v) *target[which] = *v;
   return v.has_value();
 }
 

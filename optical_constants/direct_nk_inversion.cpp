@@ -181,9 +181,9 @@ void TMainWindow::Thickness2Click() {
   const auto refused = [](const std::string& answer) { return "Thickness: " + answer + " is not accepted."; };
   // Cancel keeps the thickness.
   if (auto v =
-          ask_number("Thickness", " Unit : Micrometer", trim(single_to_string(static_cast<float>(thickness), 5, 0)),
+          ask_single("Thickness", " Unit : Micrometer", trim(single_to_string(static_cast<float>(thickness), 5, 0)),
                      {.minimum = 0.0, .minimum_excluded = true}, refusals_saying(refused)))
-    thickness = static_cast<float>(*v);
+    thickness = *v;
 }
 
 bool TMainWindow::connect_database(const std::string& folder, bool silent) {

@@ -172,9 +172,9 @@ void nv_interpolate_tables::add_current_data_as_table(const std::string& table_n
 }
 
 bool nv_interpolate_tables::shift_imported_data_to_n_and_k_tables(const std::string& table_name) {
-  const auto p = ask_number(object_name, "Enter master parameter of new n and k table: ", "");
+  const auto p = ask_single(object_name, "Enter master parameter of new n and k table: ", "");
   if (!p) return false;
-  master_parameter = static_cast<float>(*p);
+  master_parameter = *p;
   add_current_data_as_table(table_name, master_parameter);
   return true;
 }
@@ -269,9 +269,9 @@ bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
 }
 
 bool nv_interpolate_tables::edit_master_parameter() {
-  const auto p = ask_number(object_name, "Enter master parameter: ", trim(single_to_string(master_parameter, 12, 5)));
+  const auto p = ask_single(object_name, "Enter master parameter: ", trim(single_to_string(master_parameter, 12, 5)));
   if (!p) return false;
-  master_parameter = static_cast<float>(*p);
+  master_parameter = *p;
   return true;
 }
 

@@ -510,9 +510,9 @@ bool Tdf_list::ask_export_generation(float& generation) {
   // A generation above the program's would stamp fields it does not write.
   const number_range generations{.minimum = 0.0, .maximum = current_object_generation, .minimum_excluded = true};
   const auto v =
-      ask_number("Object generation", "Enter object generation for the database item: ", default_text, generations);
+      ask_single("Object generation", "Enter object generation for the database item: ", default_text, generations);
   if (v) {
-    generation = static_cast<float>(*v);
+    generation = *v;
     return true;
   }
   // Cancel answers the default, as the box always did.

@@ -319,11 +319,11 @@ void nv_susceptibility_controller::remove_weak_oscillators(float threshold) {
 
 void nv_susceptibility_controller::remove_weak_oscillators_dialog() {
   const auto v =
-      ask_number("Remove weak oscillators",
+      ask_single("Remove weak oscillators",
                  "Threshold for oscillator strength: ", trim(single_to_string_cs(weak_oscillator_threshold, 12, 3)),
                  {.minimum = 0.0, .minimum_excluded = true}, refusals_not_accepted("Threshold for oscillator strength"));
   if (!v) return;
-  weak_oscillator_threshold = static_cast<float>(*v);
+  weak_oscillator_threshold = *v;
   remove_weak_oscillators(weak_oscillator_threshold);
   data_changed = true;
 }

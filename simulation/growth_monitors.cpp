@@ -204,9 +204,9 @@ void TOpgromon::recalc() {
 }
 
 void TOpgromon::Noiseamplitudedarksignal1Click() {
-  if (auto v = ask_number("Noise amplitude dark signal", "Enter the amplitude of the dark signal noise: ",
+  if (auto v = ask_single("Noise amplitude dark signal", "Enter the amplitude of the dark signal noise: ",
                           trim(single_to_string(dark_signal_noise, 10, 1)), {.minimum = 0.0}))
-    dark_signal_noise = static_cast<float>(*v);
+    dark_signal_noise = *v;
 }
 
 void TOpgromon::store_config(object_stream& s) {
@@ -262,9 +262,9 @@ float TOpgromon_time::rate(const std::string& material) {
     if (text.empty()) {
       book->write_cell_text(sheet, r, 1, material);
       // A cancelled question keeps the default.
-      const float v = static_cast<float>(
-          ask_number(rate_caption(), std::string(rate_prompt()) + material + " (" + object_name + ") [in nm/s]:", "1.0")
-              .value_or(1.0));
+      const float v =
+          ask_single(rate_caption(), std::string(rate_prompt()) + material + " (" + object_name + ") [in nm/s]:", "1.0")
+              .value_or(1.0f);
       book->write_cell_number(sheet, r, 2, v);
       return v * 0.001f;
     }

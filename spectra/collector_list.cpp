@@ -370,12 +370,12 @@ void Tcollector_list::add_parameter_offset(float offset) {
 }
 
 void Tcollector_list::ask_parameter_factor() {
-  if (auto v = ask_number("Multiply parameters by constant factor", "Constant factor: ", "1.0"))
-    multiply_parameters(static_cast<float>(*v));
+  if (auto v = ask_single("Multiply parameters by constant factor", "Constant factor: ", "1.0"))
+    multiply_parameters(*v);
 }
 
 void Tcollector_list::ask_parameter_offset() {
-  if (auto v = ask_number("Add offset to parameters", "Offset: ", "0.0")) add_parameter_offset(static_cast<float>(*v));
+  if (auto v = ask_single("Add offset to parameters", "Offset: ", "0.0")) add_parameter_offset(*v);
 }
 
 void Tcollector_list::set_all_spectral_units(spec_unit_type unit) {

@@ -90,12 +90,12 @@ Tspectrum_object* Tcollector_main::copy_to_new_object_3(const std::string& entry
 Tspectrum_object* Tcollector_main::copy_to_new_object_2() {
   auto& ui = user_interaction_service();
   const std::string entry_name = ui.input_box("New collect entry", "New name", "").value_or("");
-  const auto value = ask_number(ui, "New collect entry", "New value", "");
+  const auto value = ask_single(ui, "New collect entry", "New value", "");
   if (!value) return nullptr;
   Tspectrum_object* entry = copy_to_new_object("Dropped");
   if (!entry) return nullptr;
   entry->name = entry_name;
-  entry->parameter = static_cast<float>(*value);
+  entry->parameter = *value;
   return entry;
 }
 

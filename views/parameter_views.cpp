@@ -265,8 +265,8 @@ void parameter_slider::edit() {
   auto& ui = user_interaction_service();
   for (float* limit : {&minimum, &maximum}) {
     const char* prompt = limit == &minimum ? "Slider range minimum: " : "Slider range maximum: ";
-    if (auto v = ask_number(ui, "Slider range", prompt, trim(single_to_string(*limit, 10, 4))))
-      *limit = static_cast<float>(*v);
+    if (auto v = ask_single(ui, "Slider range", prompt, trim(single_to_string(*limit, 10, 4))))
+      *limit = *v;
   }
 }
 

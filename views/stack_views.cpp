@@ -69,9 +69,9 @@ void layer_stack_view::edit() {
 
 void layer_stack_view::click(int, int, bool) {
   if (auto v =
-          ask_number("Layer stack view", "Basic height in microns (set negative for unscaled sketch of layer stack): ",
+          ask_single("Layer stack view", "Basic height in microns (set negative for unscaled sketch of layer stack): ",
                      general_number_text(height_in_microns, 7)))
-    height_in_microns = static_cast<float>(*v);
+    height_in_microns = *v;
 }
 
 bool layer_stack_view::selected(int x, int y) {

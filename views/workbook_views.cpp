@@ -465,7 +465,7 @@ void fit_parameter_list_view::click(int x, int y, bool mouse_move_flag) {
     const auto refused = [](const std::string& answer) {
       return "New value: " + answer + ".  This value is not allowed. Please try again!";
     };
-    if (auto v = ask_number(ui, "Fit parameter", maximum ? "Fit parameter maximum: " : "Fit parameter minimum: ",
+    if (auto v = ask_single(ui, "Fit parameter", maximum ? "Fit parameter maximum: " : "Fit parameter minimum: ",
                             trim(single_to_string(static_cast<float>(current), 10, 4)), {}, refusals_saying(refused)))
       e->view_set_fit_parameter_limit(i, maximum, *v);
   };

@@ -231,8 +231,8 @@ void Tv_spectrometer_window::set_timer(bool on) {
 
 void Tv_spectrometer_window::ask_float(const char* caption, const char* prompt, float& value, int width,
                                        int decimals) {
-  if (auto v = ask_number(caption, prompt, trim(single_to_string(value, width, decimals))))
-    value = static_cast<float>(*v);
+  if (auto v = ask_single(caption, prompt, trim(single_to_string(value, width, decimals))))
+    value = *v;
 }
 
 void Tv_spectrometer_window::ask_integer(const char* caption, const char* prompt, std::int32_t& value) {
