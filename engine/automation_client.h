@@ -79,7 +79,7 @@ struct automation_start_options {
   std::chrono::milliseconds call_time_limit{300000};
   // Variables added to (or replacing those of) the environment the started
   // server inherits.
-  std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // Connects to a server that listens on the socket path (a server of this user).

@@ -18,6 +18,7 @@
 #include "core/word_table.h"
 #include "integral_quantities/color.h"
 #include "integral_quantities/u_parameter_dialog.h"
+#include "integral_quantities/u_value_settings_stream.h"
 
 namespace {
 
@@ -428,52 +429,13 @@ void first_pane_temperature::edit_extended() {
 
 void u::store_config(object_stream& s) {
   store_root(s);
-  const float gen = program_object_version;
-  s.write_f32(ti);
-  s.write_f32(ta);
-  for (std::size_t i = 1; i <= 4; ++i) s.write_f32(eps[i]);
-  for (std::size_t i = 1; i <= 4; ++i) s.write_bool(compute_eps[i]);
-  if (generation_above(gen, 3.0L)) {
-    s.write_f32(hi);
-    s.write_f32(he);
-  }
-  if (generation_above(gen, 3.01L)) s.write_bool(flag_kelvin);
-  if (generation_above(gen, 3.17L)) s.write_f32(tilt_angle);
-  if (generation_above(gen, 3.29L)) {
-    s.write_bool(take_emissivity_settings_from_spectrum);
-    for (float e : eps) s.write_f32(e);
-    for (bool c : compute_eps) s.write_bool(c);
-  }
-  if (generation_above(gen, 3.33L)) s.write_bool(use_inside_emissivity);
-  if (generation_above(gen, 3.54L)) s.write_bool(hi_he_2011);
-  if (generation_above(gen, 4.07L)) save_string_to_stream(tilt_angle_formula, s);
+  store_u_value_settings(*this, s, program_object_version);
 }
 
 void u::load_config(object_stream& s) {
   load_root(s);
-  const float gen = file_object_version;
-  ti = s.read_f32();
-  ta = s.read_f32();
-  for (std::size_t i = 1; i <= 4; ++i) eps[i] = s.read_f32();
-  for (std::size_t i = 1; i <= 4; ++i) compute_eps[i] = s.read_bool();
-  hi = 8.0f;
-  he = 23.0f;
-  if (generation_above(gen, 3.0L)) {
-    hi = s.read_f32();
-    he = s.read_f32();
-  }
-  flag_kelvin = generation_above(gen, 3.01L) ? s.read_bool() : true;
-  tilt_angle = generation_above(gen, 3.17L) ? s.read_f32() : 90.0f;
-  take_emissivity_settings_from_spectrum = false;
-  if (generation_above(gen, 3.29L)) {
-    take_emissivity_settings_from_spectrum = s.read_bool();
-    for (float& e : eps) e = s.read_f32();
-    for (std::size_t i = 0; i < compute_eps.size(); ++i) compute_eps[i] = s.read_bool();
-  }
-  use_inside_emissivity = generation_above(gen, 3.33L) ? s.read_bool() : false;
-  hi_he_2011 = generation_above(gen, 3.54L) ? s.read_bool() : true;
-  tilt_angle_formula.clear();
-  if (generation_above(gen, 4.07L)) load_string_from_stream(tilt_angle_formula, s);
+  load_u_value_settings(*this, s, file_object_version,
+                        [](object_stream& stream) { return load_string_from_stream(stream); });
 }
 
 // ===========================================================================

@@ -26,6 +26,7 @@
 #include "layers/layer_stack_list.h"
 #include "integral_quantities/color.h"
 #include "integral_quantities/int_quant_thermal.h"
+#include "integral_quantities/u_value_settings_stream.h"
 #include "integral_quantities/spectrum_color.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
@@ -97,24 +98,7 @@ void u_value_parameters::store(object_stream& s) const {
   }
   if (generation_above(g, 3.57L)) save_string_to_stream(penalty_shape_function, s);
   if (generation_above(g, 4.61L)) save_string_to_stream(my_internal_quantity, s);
-  s.write_f32(ti);
-  s.write_f32(ta);
-  for (int i = 1; i <= 4; ++i) s.write_f32(eps[static_cast<std::size_t>(i)]);
-  for (int i = 1; i <= 4; ++i) s.write_bool(compute_eps[static_cast<std::size_t>(i)]);
-  if (generation_above(g, 3.0L)) {
-    s.write_f32(hi);
-    s.write_f32(he);
-  }
-  if (generation_above(g, 3.01L)) s.write_bool(flag_kelvin);
-  if (generation_above(g, 3.17L)) s.write_f32(tilt_angle);
-  if (generation_above(g, 3.29L)) {
-    s.write_bool(take_emissivity_settings_from_spectrum);
-    for (float e : eps) s.write_f32(e);
-    for (bool c : compute_eps) s.write_bool(c);
-  }
-  if (generation_above(g, 3.33L)) s.write_bool(use_inside_emissivity);
-  if (generation_above(g, 3.54L)) s.write_bool(hi_he_2011);
-  if (generation_above(g, 4.07L)) save_string_to_stream(tilt_angle_formula, s);
+  store_u_value_settings(*this, s, g);
 }
 
 void u_value_parameters::load(object_stream& s) {
@@ -134,29 +118,7 @@ void u_value_parameters::load(object_stream& s) {
   }
   if (generation_above(g, 3.57L)) r.penalty_shape_function = read_checked_stream_string(s);
   if (generation_above(g, 4.61L)) r.my_internal_quantity = read_checked_stream_string(s);
-  r.ti = s.read_f32();
-  r.ta = s.read_f32();
-  for (int i = 1; i <= 4; ++i) r.eps[static_cast<std::size_t>(i)] = s.read_f32();
-  for (int i = 1; i <= 4; ++i) r.compute_eps[static_cast<std::size_t>(i)] = s.read_bool();
-  if (generation_above(g, 3.0L)) {
-    r.hi = s.read_f32();
-    r.he = s.read_f32();
-  } else {
-    r.hi = 8.0f;
-    r.he = 23.0f;
-  }
-  r.flag_kelvin = generation_above(g, 3.01L) ? s.read_bool() : true;
-  r.tilt_angle = generation_above(g, 3.17L) ? s.read_f32() : 90.0f;
-  if (generation_above(g, 3.29L)) {
-    r.take_emissivity_settings_from_spectrum = s.read_bool();
-    for (float& e : r.eps) e = s.read_f32();
-    for (auto&& c : r.compute_eps) c = s.read_bool();
-  } else {
-    r.take_emissivity_settings_from_spectrum = false;
-  }
-  r.use_inside_emissivity = generation_above(g, 3.33L) ? s.read_bool() : false;
-  r.hi_he_2011 = generation_above(g, 3.54L) ? s.read_bool() : true;
-  r.tilt_angle_formula = generation_above(g, 4.07L) ? read_checked_stream_string(s) : std::string();
+  load_u_value_settings(r, s, g, read_checked_stream_string);
   *this = std::move(r);
 }
 
