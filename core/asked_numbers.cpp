@@ -53,6 +53,13 @@ std::string out_of_range_refusal(const number_refusals& refusals, const number_r
                  range_text(range.minimum, range.minimum_excluded, range.maximum, -FLT_MAX, FLT_MAX));
 }
 
+// An answer a Single field would keep only as 0, as a subnormal or as
+// infinity: the range of the field's numbers, whatever the question's range.
+std::string not_kept_refusal(const std::string& text) {
+  return text + " cannot be stored: a number other than 0 must lie between " + general_number_text(FLT_MIN, 7) +
+         " and " + general_number_text(FLT_MAX, 7) + " in magnitude. Try again!";
+}
+
 bool in_range(double value, const number_range& range) {
   const bool below = range.minimum_excluded ? value <= range.minimum : value < range.minimum;
   return !below && value <= range.maximum;
@@ -82,7 +89,8 @@ std::optional<float> ask_single(user_interaction& ui, const std::string& caption
         if (!double_from_string(range.decimal_comma ? replace_comma_by_point(text) : text, as_double))
           return not_a_number_refusal(refusals, text);
         const auto kept = single_kept(text, range.decimal_comma);
-        if (!kept || !in_range(*kept, range)) return out_of_range_refusal(refusals, range, text);
+        if (!kept) return refusal(refusals.out_of_range, text, not_kept_refusal(text));
+        if (!in_range(*kept, range)) return out_of_range_refusal(refusals, range, text);
         value = *kept;
         return std::nullopt;
       });

@@ -138,7 +138,13 @@ TEST_F(AskedNumbers, ASingleFieldRefusesAnswersItWouldKeepAsZeroInfinityOrSubnor
   // 0. The smallest normal Single is 1.17549435e-38, the largest
   // 3.40282347e38; subnormals keep too few digits and are refused as well.
   const number_range positive{.minimum = 0.0, .minimum_excluded = true};
-  const std::string refused = "Gamma: The number must be greater than 0. Try again!";
+  // The refusal names the numbers the field holds, not the question's range
+  // (which 1e-50 and 1e39 both satisfy).
+  const auto refused = [](const std::string& answer) {
+    return "Gamma: " + answer +
+           " cannot be stored: a number other than 0 must lie between 1.175494E-38 and 3.402823E38 in magnitude. "
+           "Try again!";
+  };
   struct single_case {
     std::string answer;
     std::optional<float> expected;  // nothing: refused, then cancelled
@@ -161,7 +167,7 @@ TEST_F(AskedNumbers, ASingleFieldRefusesAnswersItWouldKeepAsZeroInfinityOrSubnor
     ui.queue_answer(c.answer);
     ui.queue_answer("<cancel>");
     EXPECT_EQ(ask_single(ui, "Gamma", "Gamma [1/cm]: ", "1", positive), c.expected) << c.answer;
-    EXPECT_EQ(messages_of(ui), c.expected ? std::vector<std::string>{} : std::vector<std::string>{refused})
+    EXPECT_EQ(messages_of(ui), c.expected ? std::vector<std::string>{} : std::vector<std::string>{refused(c.answer)})
         << c.answer;
   }
   // Zero written in any way is zero, and the given refusal is the one shown.
@@ -191,8 +197,10 @@ TEST_F(AskedNumbers, ASingleFieldRefusesAnswersItWouldKeepAsZeroInfinityOrSubnor
 
 TEST_F(AskedNumbers, AWholeNumberMayHaveToFollowARuleBeyondItsRange) {
   const auto power_of_two = [](std::int32_t n) { return n == 1024 || n == 2048 || n == 4096 || n == 8192; };
-  const number_refusals refusals =
-      refusals_saying([](const std::string& a) { return a + " points: use 1024, 2048, 4096 or 8192."; });
+  const std::function<std::string(const std::string&)> told = [](const std::string& a) {
+    return a + " points: use 1024, 2048, 4096 or 8192.";
+  };
+  const number_refusals refusals = refusals_saying(told);
   scripted_person ui;
   ui.set_log_to_board(false);
   for (const char* a : {"3000", "16384", "4096"}) ui.queue_answer(a);

@@ -150,8 +150,11 @@ TEST(StackProtection, MagicNumberAndPasswordAreAskedAndATooSmallNumberIsRefused)
   std::vector<std::string> asked;
   for (const auto& q : ui.log()) asked.push_back(q.kind + "|" + q.text);
   ASSERT_EQ(asked.size(), 6u);
-  EXPECT_EQ(asked[1], asked[3]);  // the same refusal for 0 and for 1e-50
+  // 0 is below the range; 1e-50 lies in it but the field would keep it as 0.
   EXPECT_NE(asked[1].find("The number must be greater than 0. Try again!"), std::string::npos);
+  EXPECT_NE(asked[3].find("1e-50 cannot be stored: a number other than 0 must lie between 1.175494E-38 and "
+                          "3.402823E38 in magnitude. Try again!"),
+            std::string::npos);
   // Cancelling the password answers nothing.
   for (const char* a : {"2", "<cancel>"}) ui.queue_answer(a);
   EXPECT_FALSE(ask_stack_protection(ui));

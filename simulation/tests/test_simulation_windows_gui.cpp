@@ -194,7 +194,8 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   std::vector<std::string> refusals;
   for (const auto& q : headless().log())
     if (q.kind != "input") refusals.push_back(q.text);
-  EXPECT_EQ(refusals, (std::vector<std::string>{"The number must be greater than 0. Try again!",
+  EXPECT_EQ(refusals, (std::vector<std::string>{"1e-50 cannot be stored: a number other than 0 must lie between "
+                                                "1.175494E-38 and 3.402823E38 in magnitude. Try again!",
                                                 "The number must be greater than 500. Try again!",
                                                 "The number must be at least 1. Try again!"}));
 
