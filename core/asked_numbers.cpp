@@ -81,7 +81,7 @@ std::optional<double> ask_number(user_interaction& ui, const std::string& captio
 
 std::optional<float> ask_single(user_interaction& ui, const std::string& caption, const std::string& prompt,
                                 const std::string& default_text, const number_range& range,
-                                const number_refusals& refusals) {
+                                const number_refusals& refusals, const std::function<bool(float)>& rule) {
   return ask_until_taken<float>(
       ui, caption, prompt, default_text, refusals.caption,
       [&](const std::string& text, float& value) -> std::optional<std::string> {
@@ -90,7 +90,7 @@ std::optional<float> ask_single(user_interaction& ui, const std::string& caption
           return not_a_number_refusal(refusals, text);
         const auto kept = single_kept(text, range.decimal_comma);
         if (!kept) return refusal(refusals.out_of_range, text, not_kept_refusal(text));
-        if (!in_range(*kept, range)) return out_of_range_refusal(refusals, range, text);
+        if (!in_range(*kept, range) || (rule && !rule(*kept))) return out_of_range_refusal(refusals, range, text);
         value = *kept;
         return std::nullopt;
       });

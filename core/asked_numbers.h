@@ -56,10 +56,14 @@ std::optional<double> ask_number(user_interaction& ui, const std::string& captio
 // value the field keeps, and an answer other than zero that a Single keeps
 // only as zero, as infinity or as a subnormal (smaller in size than
 // 1.17549435e-38, where it would keep a few digits or none) is refused with
-// the out-of-range message.
+// a message that says which numbers the field holds. A rule beyond the range
+// (what the value becomes when it is stored in another unit), when given,
+// must take the value too; an answer it refuses gets the out-of-range
+// message.
 std::optional<float> ask_single(user_interaction& ui, const std::string& caption, const std::string& prompt,
                                 const std::string& default_text, const number_range& range = {},
-                                const number_refusals& refusals = {});
+                                const number_refusals& refusals = {},
+                                const std::function<bool(float)>& rule = {});
 // The value a Single field keeps for the number in `text` (blanks around it
 // allowed; with decimal_comma a comma is the decimal point), by the rule of
 // ask_single: none for a text that is no number, and none for a number other
@@ -82,8 +86,9 @@ inline std::optional<double> ask_number(const std::string& caption, const std::s
 }
 inline std::optional<float> ask_single(const std::string& caption, const std::string& prompt,
                                        const std::string& default_text, const number_range& range = {},
-                                       const number_refusals& refusals = {}) {
-  return ask_single(user_interaction_service(), caption, prompt, default_text, range, refusals);
+                                       const number_refusals& refusals = {},
+                                       const std::function<bool(float)>& rule = {}) {
+  return ask_single(user_interaction_service(), caption, prompt, default_text, range, refusals, rule);
 }
 inline std::optional<std::int32_t> ask_integer(const std::string& caption, const std::string& prompt,
                                                const std::string& default_text, std::int32_t minimum = INT32_MIN,

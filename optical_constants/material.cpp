@@ -427,6 +427,14 @@ void store_entered_property(basic_dielectric_function<Field>& d, material_proper
   }
 }
 
+// An entry (in the unit it is asked in) the property can keep: positive,
+// and a normal Single also in the stored unit (a viscosity of 1e-34 in
+// 10^-5 kg/(m s) would be kept as a subnormal, a specific heat of 1e36 in
+// 10^3 J/(kg K) as infinity).
+bool property_storable(material_property p, float entered) {
+  return entered > 0.0f && std::isnormal(static_cast<float>(entered / property_table(p).shown_scale));
+}
+
 std::string property_refusal(const property_entry& e, const std::string& text) {
   return e.refusal + text + "   Current setting is not changed. Try again!";
 }
@@ -436,7 +444,7 @@ template <class Field>
 bool basic_dielectric_function<Field>::set_property_from_text(material_property p, const std::string& text) {
   // Refused as the asked property is: a Single must keep the entry.
   const auto v = single_kept(text);
-  if (!v || !(*v > 0.0f)) {
+  if (!v || !property_storable(p, *v)) {
     user_interaction_service().show_message(this->object_name, property_refusal(property_table(p), text),
                                             message_kind::warning);
     return false;
@@ -451,7 +459,8 @@ bool basic_dielectric_function<Field>::enter_property(material_property p) {
   const auto shown = static_cast<float>(property_value(p) * e.shown_scale);
   const auto v = ask_single(this->object_name, e.prompt, trim(single_to_string(shown, 12, e.decimals)),
                             {.minimum = 0.0, .minimum_excluded = true},
-                            refusals_saying([&e](const std::string& text) { return property_refusal(e, text); }));
+                            refusals_saying([&e](const std::string& text) { return property_refusal(e, text); }),
+                            [p](float entered) { return property_storable(p, entered); });
   if (!v) return false;
   store_entered_property(*this, p, *v);
   return true;

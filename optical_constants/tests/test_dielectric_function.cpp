@@ -210,6 +210,27 @@ TEST(DielectricFunction, PropertyEntryRefusesWhatASingleKeepsOnlyAsZeroOrSubnorm
   }
   EXPECT_TRUE(df.set_property_from_text(material_property::density, " 1.2e-38 "));
   EXPECT_EQ(df.density, 1.2e-38f);
+  // Entries in a scaled unit must be kept in the stored unit as well: the
+  // viscosity is entered in 10^-5 kg/(m s), the specific heat in 10^3 J/(kg K).
+  struct scaled_case {
+    material_property property;
+    const char* entry;
+    const char* refusal;
+  };
+  for (const scaled_case& c : {scaled_case{material_property::dynamic_viscosity, "1e-34", "Illegal dynamic viscosity value: "},
+                               scaled_case{material_property::specific_heat, "1e36", "Illegal specific heat value: "}}) {
+    ui().clear_log();
+    df.dynamic_viscosity = 1.8e-5f;
+    df.specific_heat = 840.0f;
+    EXPECT_FALSE(df.set_property_from_text(c.property, c.entry)) << c.entry;
+    EXPECT_EQ(df.dynamic_viscosity, 1.8e-5f) << c.entry;
+    EXPECT_EQ(df.specific_heat, 840.0f) << c.entry;
+    EXPECT_TRUE(logged(std::string(c.refusal) + c.entry + "   Current setting is not changed. Try again!")) << c.entry;
+  }
+  // The same entries asked for: refused, then the next answer is taken.
+  for (const char* a : {"1e-34", "1.8"}) ui().queue_answer(a);
+  EXPECT_TRUE(df.enter_property(material_property::dynamic_viscosity));
+  EXPECT_FLOAT_EQ(df.dynamic_viscosity, 1.8e-5f);
 }
 
 TEST(DielectricFunction, StreamRoundTripAtEachGate) {
