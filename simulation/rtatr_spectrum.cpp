@@ -436,6 +436,26 @@ void TSpectrum_simulation::recalc() {
     for (std::size_t i = 0; i < static_cast<std::size_t>(no_points); ++i)
       y[i] = value_of_type(type, sums[i].refl[pol], sums[i].trans[pol]);
   }
+  // R[j], T[j] of polarisation first + j (j < count) at x: at the one angle
+  // (its stack prepared), or summed over the angle distribution with its
+  // weights, R = sum_k w_k R(theta_k).
+  auto r_t_over_angles = [&](float x, int first, int count, float (&R)[2], float (&T)[2]) {
+    if (n_angles == 0) {
+      for (int j = 0; j < count; ++j) stack_r_t(x, incidence_angle, first + j, R[j], T[j]);
+      return;
+    }
+    for (int k = 1; k <= n_angles; ++k) {
+      incidence_angle = angle_distribution->get_angle(k);
+      const float w = angle_distribution->get_weight(k);
+      prepare_stack_at(x, incidence_angle);
+      for (int j = 0; j < count; ++j) {
+        float r = 0, t = 0;
+        stack_r_t(x, incidence_angle, first + j, r, t);
+        R[j] += w * r;
+        T[j] += w * t;
+      }
+    }
+  };
   for (std::int32_t i = 0; i < (plain_grid ? 0 : no_points); ++i) {
     const float x = from_grid ? grid_wavenumbers_[static_cast<std::size_t>(i)] : wavenumber_from_point(i);
     float value = 0.0f;
@@ -448,43 +468,13 @@ void TSpectrum_simulation::recalc() {
         value = spectrum_value_of_type(type, sum.refl[pol], sum.trans[pol]);
     } else {
       if (n_angles == 0) prepare_stack_at(x, incidence_angle);
+      float R[2] = {0, 0}, T[2] = {0, 0};
       if (pol == 2) {
-        float Rs = 0, Ts = 0, Rp = 0, Tp = 0;
-        if (n_angles == 0) {
-          stack_r_t(x, incidence_angle, 0, Rs, Ts);
-          stack_r_t(x, incidence_angle, 1, Rp, Tp);
-        } else {
-          for (int k = 1; k <= n_angles; ++k) {
-            incidence_angle = angle_distribution->get_angle(k);
-            const float w = angle_distribution->get_weight(k);
-            prepare_stack_at(x, incidence_angle);
-            float r = 0, t = 0;
-            stack_r_t(x, incidence_angle, 0, r, t);
-            Rs += w * r;
-            Ts += w * t;
-            stack_r_t(x, incidence_angle, 1, r, t);
-            Rp += w * r;
-            Tp += w * t;
-          }
-        }
-        const float f = polarization_field->interpol(x);
-        value = mixed_spectrum_value(type, f, Rs, Ts, Rp, Tp);
+        r_t_over_angles(x, 0, 2, R, T);
+        value = mixed_spectrum_value(type, polarization_field->interpol(x), R[0], T[0], R[1], T[1]);
       } else {
-        float R = 0, T = 0;
-        if (n_angles == 0) {
-          stack_r_t(x, incidence_angle, pol, R, T);
-        } else {
-          for (int k = 1; k <= n_angles; ++k) {
-            incidence_angle = angle_distribution->get_angle(k);
-            const float w = angle_distribution->get_weight(k);
-            prepare_stack_at(x, incidence_angle);
-            float r = 0, t = 0;
-            stack_r_t(x, incidence_angle, pol, r, t);
-            R += w * r;
-            T += w * t;
-          }
-        }
-        value = spectrum_value_of_type(type, R, T);
+        r_t_over_angles(x, pol, 1, R, T);
+        value = spectrum_value_of_type(type, R[0], T[0]);
       }
     }
     y_data[static_cast<std::size_t>(i)] = value;
