@@ -30,15 +30,9 @@ void invert_block(matrix_type& a, int n, double& det) {
     return;
   }
   det = lu.determinant();
-  // Column j of the inverse solves A x = e_j; one column at a time keeps the
-  // small systems off the blocked matrix-matrix solver.
-  Eigen::Matrix<double, Eigen::Dynamic, 1, 0, Matrix::MaxRowsAtCompileTime, 1> unit(n), column(n);
-  for (int j = 1; j <= n; ++j) {
-    unit.setZero();
-    unit(j - 1) = 1.0;
-    column = lu.solve(unit);
-    for (int i = 1; i <= n; ++i) a(i, j) = column(i - 1);
-  }
+  const Matrix inverse = lu.inverse();
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) a(i, j) = inverse(i - 1, j - 1);
 }
 }  // namespace
 
