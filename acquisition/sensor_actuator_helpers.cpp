@@ -12,16 +12,12 @@ int int_item(const std::string& command, int i) {
   return v;
 }
 
-namespace {
-// The text after the first n characters of the trimmed command, without a
-// comma that leads it.
 std::string rest_after(const std::string& command, std::size_t n) {
   const std::string t = trim(command);
   std::string rest = trim(t.substr(std::min(n, t.size())));
   if (!rest.empty() && rest.front() == ',') rest = trim(rest.substr(1));
   return rest;
 }
-}  // namespace
 
 std::int32_t int_after(const std::string& command, std::size_t n) {
   std::int32_t v = 0;

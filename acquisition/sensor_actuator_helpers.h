@@ -38,6 +38,9 @@ inline constexpr std::uint8_t set_color = 1, get_color = 2, button_state_changed
 
 // Item i (from 1) of a comma list as an integer, 0 when it is none.
 int int_item(const std::string& command, int i);
+// The text after the first n characters of the trimmed command, without a
+// comma that leads it.
+std::string rest_after(const std::string& command, std::size_t n);
 // The number after the first n characters (and a comma there), 0 when it is none.
 std::int32_t int_after(const std::string& command, std::size_t n);
 float float_after(const std::string& command, std::size_t n);

@@ -1,3 +1,4 @@
+#include "acquisition/sensor_actuator_helpers.h"
 #include "acquisition/trinamic_traverse.h"
 
 #include <cmath>
@@ -463,11 +464,7 @@ bool trinamic_traverse::object_command(const std::string& object_name_text, cons
   const std::string first = lower_trimmed(item_from_string_comma(command, 1));
   bool handled = false;
   // The text after the command word (a comma or a blank separates it).
-  const auto rest = [&](std::size_t n) {
-    std::string r = trim(trim(command).substr(std::min(n, trim(command).size())));
-    if (!r.empty() && r.front() == ',') r = trim(r.substr(1));
-    return r;
-  };
+  const auto rest = [&](std::size_t n) { return rest_after(command, n); };
   if (c.compare(0, 9, "set speed") == 0) {
     w.speed_field = item(command, 2);
     w.set_speed();

@@ -9,8 +9,6 @@
 #   benchmark sources <dir>/bench/*.cpp, gathered into the one `benchmarks` target
 # QT_MODEL lets the model code use QtCore, QtNetwork, QtSql and QtSerialPort
 # (allowed from the engine subsystem on).
-# One test program from the given sources, registered test by test in CTest
-# (each test then runs in a process of its own).
 # A test executable from the given sources with the subsystem's libraries,
 # the test main and the folders the tests read and write.
 macro(_add_test_executable target sources is_gui)
@@ -26,6 +24,8 @@ macro(_add_test_executable target sources is_gui)
     SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
 endmacro()
 
+# One test program from the given sources, registered test by test in CTest
+# (each test then runs in a process of its own).
 macro(_add_test_program target sources is_gui)
   _add_test_executable(${target} "${sources}" ${is_gui})
   gtest_discover_tests(${target}

@@ -67,9 +67,7 @@ std::optional<float> ask_value(const std::string& caption, const std::string& na
   const auto refused = [](const std::string& answer) {
     return answer + " could not be converted to a number. Please try again!";
   };
-  const auto v = ask_single(caption, name + ": ", single_to_string(current, 10, decimals), {}, refusals_saying(refused));
-  if (!v) return std::nullopt;
-  return *v;
+  return ask_single(caption, name + ": ", single_to_string(current, 10, decimals), {}, refusals_saying(refused));
 }
 
 }  // namespace

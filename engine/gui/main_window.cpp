@@ -398,11 +398,7 @@ bool Tv_vexor_98_main::process_key_input(int key, Qt::KeyboardModifiers modifier
       view_update();
       return true;
     case Qt::Key_S:
-      if (lock_allows()) {
-        m_.statusbar_visible = !m_.statusbar_visible;
-        statusBar()->setVisible(m_.statusbar_visible && !tree_shown());
-        refresh_check_mark("appearance.statusbar");
-      }
+      if (lock_allows()) toggle_statusbar();
       return true;
     case Qt::Key_T: m_.toggle_automation_timer(); return true;
     case Qt::Key_V:

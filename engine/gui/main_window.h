@@ -177,6 +177,8 @@ class Tv_vexor_98_main : public QMainWindow {
   // check mark's state lives in the model or the settings, never in its
   // entry).
   void refresh_check_mark(const std::string& id);
+  // Shows or hides the status bar (never beside the object tree).
+  void toggle_statusbar();
   // Whether the entry `choice` carries the check mark.
   bool use_control_characters_is(control_characters choice) const;
   // The menus in the language of the word table, then the windows of the

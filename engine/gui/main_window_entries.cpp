@@ -366,6 +366,12 @@ void Tv_vexor_98_main::update_use_control_characters() {
 
 void Tv_vexor_98_main::refresh_check_mark(const std::string& id) { refresh_command(command_action(this, id)); }
 
+void Tv_vexor_98_main::toggle_statusbar() {
+  m_.statusbar_visible = !m_.statusbar_visible;
+  statusBar()->setVisible(m_.statusbar_visible && !tree_shown());
+  refresh_check_mark("appearance.statusbar");
+}
+
 void Tv_vexor_98_main::append_text_commands(command_table& t) {
   const QString appearance = QStringLiteral("File actions > Options > Appearance");
   const QString control =

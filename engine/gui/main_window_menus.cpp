@@ -232,11 +232,8 @@ command_table Tv_vexor_98_main::menu_commands() {
                [this] { show_rating_settings(); }});
   t.push_back(menu_row(appearance_menu));
   append_option_commands(t);
-  t.push_back({"appearance.statusbar", "Statusbar", appearance_menu, [this] {
-                 m_.statusbar_visible = !m_.statusbar_visible;
-                 statusBar()->setVisible(m_.statusbar_visible);
-                 refresh_check_mark("appearance.statusbar");
-               }, {}, {}, [this] { return m_.statusbar_visible; }});
+  t.push_back({"appearance.statusbar", "Statusbar", appearance_menu, [this] { toggle_statusbar(); }, {}, {},
+               [this] { return m_.statusbar_visible; }});
   t.push_back({"appearance.automatic_update_after_loading", "Automatic update after loading", appearance_menu, [] {
                  program_wide_settings().automatic_update_after_loading =
                      !program_wide_settings().automatic_update_after_loading;

@@ -81,8 +81,7 @@ Tv_direct_inversion::Tv_direct_inversion(TMainWindow& w)
           {"show_result_field", "Show result field", "",
            [this] {
              inversion.Showresultfield1Click();
-             drawing().paint_mode = 10;
-             inversion.the_df->update_plot();
+             redraw_field(*inversion.the_df);
            }},
           {"database.connect", "Connect", "Database", [this] { inversion.Connect1Click(); }},
           {"database.open", "Open", "Database", [this] { inversion.Open2Click(); }},

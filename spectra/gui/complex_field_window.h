@@ -16,6 +16,7 @@
 #include "core/word_table.h"
 #include "core/workbook_service.h"
 #include "spectra/complex_field_exports.h"
+#include "spectra/field_graph.h"
 #include "spectra/gui/field_windows.h"
 #include "spectra/gui/y_field_window.h"
 
@@ -40,8 +41,7 @@ class complex_field_window : public Tv_generic_field {
         {"graphics.imaginary_parameters", "Imaginary part plot parameters", "Graphics",
          [this] {
            f_.edit_plotpara_imag();
-           drawing().paint_mode = 10;
-           f_.update_plot();
+           redraw_field(f_);
          }},
     };
     if constexpr (Field::form_based)
