@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/file_size_limit.h"
 #include "views/workbook_files.h"
 
 namespace {
@@ -86,9 +87,52 @@ zlib_filefunc64_def memory_functions(memory_zip_file* f) {
   return d;
 }
 
-// Parts larger than this are refused: no workbook of this program comes
-// near it, and it keeps a hostile archive from exhausting memory.
-constexpr std::uint64_t max_part_size = 512ull << 20;
+// What a workbook may unpack and hold. A workbook from someone else holds
+// results or measured data: at most what a measurement of the largest size
+// (measurement_file_limit) holds. Its XML parts together unpack to at most
+// four times that size (the markup around each value is about three times
+// the value's text), and it holds at most one cell, and one shared string,
+// per 64 bytes of such a measurement (1,048,576 of each, as many as a column
+// of a sheet has rows) in at most 1024 worksheets. The parts are read and
+// parsed piece by piece as they unpack, so a workbook beyond a limit is
+// refused as soon as it passes it, before it holds the memory or the time.
+constexpr std::uint64_t max_unpacked_bytes = 4 * measurement_file_limit.max_bytes;
+constexpr std::uint64_t max_cells = measurement_file_limit.max_bytes / 64;
+constexpr std::uint64_t max_shared_strings = measurement_file_limit.max_bytes / 64;
+constexpr std::size_t max_sheets = 1024;
+
+std::string megabytes_text(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+// Counts what the reading of one workbook took against its limits and
+// refuses it with the reason when it passes one.
+class read_budget {
+ public:
+  void unpacked(std::uint64_t bytes) {
+    unpacked_ += bytes;
+    if (unpacked_ > max_unpacked_bytes)
+      throw std::runtime_error("it unpacks to more than " + megabytes_text(max_unpacked_bytes) + "; at most " +
+                               megabytes_text(max_unpacked_bytes) + " are unpacked, so it was not read");
+  }
+  void cell() {
+    if (++cells_ > max_cells)
+      throw std::runtime_error("it holds more than " + std::to_string(max_cells) + " cells; at most " +
+                               std::to_string(max_cells) + " are read, so it was not read");
+  }
+  void shared_string() {
+    if (++strings_ > max_shared_strings)
+      throw std::runtime_error("it holds more than " + std::to_string(max_shared_strings) +
+                               " shared strings; at most " + std::to_string(max_shared_strings) +
+                               " are read, so it was not read");
+  }
+  static void sheets(std::size_t count) {
+    if (count > max_sheets)
+      throw std::runtime_error("it holds more than " + std::to_string(max_sheets) + " worksheets; at most " +
+                               std::to_string(max_sheets) + " are read, so it was not read");
+  }
+
+ private:
+  std::uint64_t unpacked_ = 0, cells_ = 0, strings_ = 0;
+};
 
 class zip_reader {
  public:
@@ -103,31 +147,35 @@ class zip_reader {
   }
   bool ok() const { return zip_ != nullptr; }
   bool has(const std::string& name) { return zip_ && unzLocateFile(zip_, name.c_str(), 2) == UNZ_OK; }
-  // Throws std::runtime_error with the part's name on any failure.
-  std::string part(const std::string& name) {
+  read_budget& budget() { return budget_; }
+  // Unpacks a part piece by piece into consume(data, size, last), counting
+  // it against the budget. Throws std::runtime_error with the part's name on
+  // any failure (and passes on what consume throws).
+  void read_part(const std::string& name, const std::function<void(const char*, std::size_t, bool)>& consume) {
     if (!has(name)) throw std::runtime_error("part " + name + " is missing");
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-      throw std::runtime_error("part " + name + " cannot be read");
-    if (info.uncompressed_size > max_part_size) throw std::runtime_error("part " + name + " is too large");
     if (unzOpenCurrentFile(zip_) != UNZ_OK) throw std::runtime_error("part " + name + " cannot be opened");
-    std::string data;
-    data.reserve(static_cast<std::size_t>(info.uncompressed_size));
+    struct close_part {
+      unzFile zip;
+      ~close_part() {
+        if (zip) unzCloseCurrentFile(zip);
+      }
+    } open{zip_};
     char buf[65536];
     int n = 0;
     while ((n = unzReadCurrentFile(zip_, buf, sizeof buf)) > 0) {
-      data.append(buf, static_cast<std::size_t>(n));
-      if (data.size() > max_part_size) break;
+      budget_.unpacked(static_cast<std::uint64_t>(n));
+      consume(buf, static_cast<std::size_t>(n), false);
     }
-    int close_result = unzCloseCurrentFile(zip_);
-    if (n < 0 || data.size() > max_part_size || close_result == UNZ_CRCERROR)
-      throw std::runtime_error("part " + name + " is damaged");
-    return data;
+    open.zip = nullptr;
+    const int close_result = unzCloseCurrentFile(zip_);
+    if (n < 0 || close_result == UNZ_CRCERROR) throw std::runtime_error("part " + name + " is damaged");
+    consume(buf, 0, true);
   }
 
  private:
   memory_zip_file file_;
   unzFile zip_ = nullptr;
+  read_budget budget_;
 };
 
 class zip_writer {
@@ -221,35 +269,24 @@ void XMLCALL on_text(void* user, const XML_Char* s, int len) {
   if (ctx->handler->text) ctx->handler->text(s, len);
 }
 
-// Parses a whole part; throws std::runtime_error naming the part.
-void parse_xml(const std::string& part_name, const std::string& data, xml_handler& h) {
+// Parses a whole part as it unpacks; throws std::runtime_error naming the part.
+void parse_xml(zip_reader& zip, const std::string& part_name, xml_handler& h) {
   XML_Parser p = XML_ParserCreate("UTF-8");
   if (!p) throw std::runtime_error("out of memory");
+  struct free_parser {
+    XML_Parser p;
+    ~free_parser() { XML_ParserFree(p); }
+  } owner{p};
   xml_context ctx{&h, {}, p};
   XML_SetUserData(p, &ctx);
   XML_SetElementHandler(p, on_start, on_end);
   XML_SetCharacterDataHandler(p, on_text);
-  bool ok = true;
-  std::size_t done = 0;
-  do {
-    int chunk = static_cast<int>(std::min<std::size_t>(data.size() - done, 1 << 24));
-    bool last = done + static_cast<std::size_t>(chunk) >= data.size();
-    if (XML_Parse(p, data.data() + done, chunk, last ? 1 : 0) != XML_STATUS_OK) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(chunk);
-  } while (done < data.size());
-  std::string message;
-  if (!ok) {
-    if (!ctx.error.empty())
-      message = part_name + ": " + ctx.error;
-    else
-      message = part_name + ": " + XML_ErrorString(XML_GetErrorCode(p)) + " at line " +
-                std::to_string(XML_GetCurrentLineNumber(p));
-  }
-  XML_ParserFree(p);
-  if (!ok) throw std::runtime_error(message);
+  zip.read_part(part_name, [&](const char* data, std::size_t size, bool last) {
+    if (XML_Parse(p, data, static_cast<int>(size), last ? 1 : 0) == XML_STATUS_OK) return;
+    if (!ctx.error.empty()) throw std::runtime_error(part_name + ": " + ctx.error);
+    throw std::runtime_error(part_name + ": " + XML_ErrorString(XML_GetErrorCode(p)) + " at line " +
+                             std::to_string(XML_GetCurrentLineNumber(p)));
+  });
 }
 
 const std::string* attribute(const xml_attributes& a, const char* name) {
@@ -348,7 +385,7 @@ std::map<std::string, relationship> read_relationships(zip_reader& zip, const st
     if (!id || !target || (mode && *mode == "External")) return;
     rels[*id] = relationship{type ? *type : std::string(), resolve_target(folder, *target)};
   };
-  parse_xml(rels_name, zip.part(rels_name), h);
+  parse_xml(zip, rels_name, h);
   return rels;
 }
 
@@ -414,7 +451,7 @@ std::vector<cell_style> read_styles(zip_reader& zip, const std::string& name) {
     if (el == "cellXfs") in_cell_xfs = false;
     if (el == "fills") in_fills = false;
   };
-  parse_xml(name, zip.part(name), h);
+  parse_xml(zip, name, h);
   for (const auto& x : xfs) {
     cell_style s;
     auto f = formats.find(x.num_fmt);
@@ -434,6 +471,7 @@ std::vector<std::string> read_shared_strings(zip_reader& zip, const std::string&
   xml_handler h;
   h.start = [&](const std::string& el, const xml_attributes&) {
     if (el == "si") {
+      zip.budget().shared_string();
       in_si = true;
       strings.emplace_back();
     } else if (el == "rPh") {
@@ -450,7 +488,7 @@ std::vector<std::string> read_shared_strings(zip_reader& zip, const std::string&
   h.text = [&](const char* s, int len) {
     if (in_t && !strings.empty()) strings.back().append(s, static_cast<std::size_t>(len));
   };
-  parse_xml(name, zip.part(name), h);
+  parse_xml(zip, name, h);
   return strings;
 }
 
@@ -477,6 +515,7 @@ void read_sheet(zip_reader& zip, const std::string& name, worksheet& sheet, cons
       }
       current_col = -1;
     } else if (el == "c") {
+      zip.budget().cell();
       in_cell = true;
       const std::string* r = attribute(a, "r");
       if (r) {
@@ -593,7 +632,7 @@ void read_sheet(zip_reader& zip, const std::string& name, worksheet& sheet, cons
     workbook_cell* target = sheet.cell_for_writing(cell_row, cell_col);
     if (target) *target = std::move(c);
   };
-  parse_xml(name, zip.part(name), h);
+  parse_xml(zip, name, h);
 }
 
 // ---------------------------------------------------------------------------
@@ -932,8 +971,9 @@ bool read_xlsx(const std::vector<std::uint8_t>& bytes, workbook_model& book, std
       auto it = rels.find(*rid);
       if (it == rels.end()) throw std::runtime_error("worksheet \"" + *name + "\" has no part");
       entries.push_back({*name, it->second.target});
+      read_budget::sheets(entries.size());
     };
-    parse_xml(workbook_part, zip.part(workbook_part), h);
+    parse_xml(zip, workbook_part, h);
     if (entries.empty()) throw std::runtime_error("the workbook holds no worksheet");
 
     std::string strings_part, styles_part;

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <minizip/zip.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/file_io.h"
@@ -186,6 +188,130 @@ TEST(WorkbookFiles, MalformedFilesFailAndLeaveTheWorkbookUnchanged) {
     EXPECT_EQ(w.read_cell_text("Results", 2, 1), "a<b & \"c\"") << c.name;
   }
   EXPECT_FALSE(w.loadfromfile((dir / "missing.xlsx").string(), "2007"));
+  fs::remove_all(dir);
+}
+
+// Writes an xlsx archive part by part; each part's text is made piece by
+// piece by its writer, so a part that unpacks to hundreds of megabytes is
+// never held in memory and takes little room on disk.
+using part_writer = std::function<void(const std::function<void(const std::string&)>& put)>;
+
+void write_archive(const std::string& file, const std::vector<std::pair<std::string, part_writer>>& parts) {
+  zipFile zip = zipOpen64(file.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& [name, write] : parts) {
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_DEFAULT_COMPRESSION, 1),
+              ZIP_OK);
+    write([&](const std::string& text) {
+      zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size()));
+    });
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+part_writer text_part(const std::string& text) {
+  return [text](const auto& put) { put(text); };
+}
+
+// A workbook of the given sheets (all of them the part xl/worksheets/sheet1.xml)
+// with the shared strings and the sheet part that the writers make.
+std::vector<std::pair<std::string, part_writer>> workbook_parts(int sheets, const part_writer& sheet,
+                                                                const part_writer& strings) {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::string book = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>";
+  for (int i = 1; i <= sheets; ++i)
+    book += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId1\"/>";
+  book += "</sheets></workbook>";
+  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  return {
+      {"_rels/.rels", text_part("<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                                "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>")},
+      {"xl/workbook.xml", text_part(book)},
+      {"xl/_rels/workbook.xml.rels",
+       text_part("<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                 "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
+                 "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>")},
+      {"xl/worksheets/sheet1.xml", sheet},
+      {"xl/sharedStrings.xml", strings},
+  };
+}
+
+// A sheet part: rows of the given text (the cells of one row), rows times;
+// or `blanks` bytes of white space between its rows.
+part_writer sheet_part(const std::string& row, int rows, std::uint64_t blanks = 0) {
+  return [row, rows, blanks](const auto& put) {
+    put("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+    for (int r = 0; r < rows; ++r) put("<row>" + row + "</row>");
+    const std::string space(1 << 20, ' ');
+    for (std::uint64_t done = 0; done < blanks; done += space.size()) put(space);
+    put("</sheetData></worksheet>");
+  };
+}
+
+part_writer strings_part(int count) {
+  return [count](const auto& put) {
+    put("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+    std::string block;
+    for (int i = 0; i < 1000; ++i) block += "<si><t>a</t></si>";
+    for (int i = 0; i < count; i += 1000) put(block);
+    put("</sst>");
+  };
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string r;
+  for (int i = 0; i < times; ++i) r += text;
+  return r;
+}
+
+TEST(WorkbookFiles, WorkbooksBeyondTheUnpackLimitsAreRefusedAndTheWorkbookKept) {
+  quiet_messages quiet;
+  Treport_window w;
+  fill(w);
+  fs::path dir = temp_dir("bombs");
+  const std::string cells_row = repeated("<c><v>1</v></c>", 1000);
+  const part_writer no_strings = strings_part(0);
+  const part_writer one_cell = sheet_part("<c><v>1</v></c>", 1);
+  struct bomb {
+    const char* name;
+    std::vector<std::pair<std::string, part_writer>> parts;
+    const char* reason;
+  };
+  const bomb bombs[] = {
+      // 1.2 million small cells in one sheet.
+      {"cells.xlsx", workbook_parts(1, sheet_part(cells_row, 1200), no_strings), "more than 1048576 cells"},
+      // The same cells spread over three worksheets.
+      {"cells_in_sheets.xlsx", workbook_parts(3, sheet_part(cells_row, 400), no_strings), "more than 1048576 cells"},
+      // A sheet of 300 MB (below the limit of one part) that holds one cell.
+      {"unpacked.xlsx", workbook_parts(1, sheet_part("<c><v>1</v></c>", 1, std::uint64_t{300} << 20), no_strings),
+       "unpacks to more than 256 MB"},
+      // Two sheets that each unpack within the limit, together beyond it.
+      {"unpacked_in_all.xlsx",
+       workbook_parts(2, sheet_part("<c><v>1</v></c>", 1, std::uint64_t{150} << 20), no_strings),
+       "unpacks to more than 256 MB"},
+      {"strings.xlsx", workbook_parts(1, one_cell, strings_part(1100000)), "more than 1048576 shared strings"},
+      {"sheets.xlsx", workbook_parts(1025, one_cell, no_strings), "more than 1024 worksheets"},
+  };
+  for (const auto& b : bombs) {
+    const std::string file = (dir / b.name).string();
+    write_archive(file, b.parts);
+    EXPECT_LT(fs::file_size(file), std::uintmax_t{2} << 20) << b.name;
+    EXPECT_FALSE(w.loadfromfile(file, "2007")) << b.name;
+    EXPECT_NE(w.last_error().find("The workbook file " + file + " could not be read"), std::string::npos)
+        << w.last_error();
+    EXPECT_NE(w.last_error().find(b.reason), std::string::npos) << w.last_error();
+    EXPECT_EQ(w.no_sheets(), 2) << b.name;
+    EXPECT_EQ(w.read_cell_text("Results", 2, 1), "a<b & \"c\"") << b.name;
+  }
+  // Within the limits: a sheet of a million cells and as many shared strings.
+  const std::string file = (dir / "largest.xlsx").string();
+  write_archive(file, workbook_parts(1, sheet_part(cells_row, 1000), strings_part(1000000)));
+  ASSERT_TRUE(w.loadfromfile(file, "2007")) << w.last_error();
+  EXPECT_EQ(w.express_book().sheets.at(0).cells().size(), 1000000u);
   fs::remove_all(dir);
 }
 
