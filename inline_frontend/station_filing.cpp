@@ -1,5 +1,7 @@
-// Collecting finished fits and filing their results: the filing record and
-// its steps to "analyzed", the archive, "last.txt" and "new_results".
+// How the station files a result: the finished fits are collected from the
+// engine instances, each result gets a filing record in "in progress", and
+// the record's steps take it to "analyzed", the archive, "last.txt" and
+// "new_results".
 
 #include "inline_frontend/station_internal_types.h"
 

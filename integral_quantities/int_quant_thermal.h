@@ -1,6 +1,8 @@
 #pragma once
-// The thermal quantities of a multiple glazing, all computed from the layer
-// stack of the assigned spectrum:
+// The thermal quantities of a multiple glazing (the U-value by EN 673, g by
+// EN 410, ISO 9050 and DIN 67507, total transmittances by ISO 13837, the
+// NFRC / ISO 15099 U-factor and SHGC, the ISO 52022-3 g_tot), all computed
+// from the layer stack of the assigned spectrum:
 //   u and u_10deg                      U-value by EN 673 (the glazing model)
 //   g_en410 and its members            g, qi, qe, b, selectivity and pane
 //                                      absorptances by EN 410, ISO 9050, DIN 67507
