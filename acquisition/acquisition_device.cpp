@@ -1,7 +1,6 @@
 #include "acquisition/acquisition_device.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "core/file_access.h"
@@ -240,9 +239,7 @@ bool generic_spectrometer::object_command(const std::string& object_name_text, c
 
 bool generic_spectrometer::evaluate_request(const std::string& request, float& value) {
   const auto key = [&](std::size_t n) {
-    std::string s = request.substr(0, n);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+    return lower_case(request.substr(0, n));
   };
   if (key(13) == "count maximum") {
     value = count_maximum();

@@ -4,17 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
 
 namespace {
-
-bool equal_no_case(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The part from the last period on, or empty.
 std::string extension_of(const std::string& name) {
@@ -94,7 +88,7 @@ bool TFileList::ReadFiles(const std::string& folder) {
 
 std::string TFileList::found_name(const std::string& file_name) const {
   for (const auto& f : folder_files_)
-    if (equal_no_case(f, file_name)) return f;
+    if (equal_ignoring_case(f, file_name)) return f;
   return {};
 }
 
@@ -115,7 +109,7 @@ int TFileList::Count() const { return list_ ? static_cast<int>(list_->size()) : 
 int TFileList::IndexOf(const std::string& s) const {
   if (!list_) return -1;
   for (std::size_t i = 0; i < list_->size(); ++i)
-    if (equal_no_case(without_extension(file_part((*list_)[i].filename[0])), s)) return static_cast<int>(i);
+    if (equal_ignoring_case(without_extension(file_part((*list_)[i].filename[0])), s)) return static_cast<int>(i);
   return -1;
 }
 

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "core/buffered_copy.h"
 #include "core/closed_file.h"
 #include "core/file_io.h"
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
 
 std::string with_slash(const std::string& folder) {
@@ -162,8 +162,7 @@ std::string application_name_of(const std::string& executable_file_name) {
   if (slash != std::string::npos) name = name.substr(slash + 1);
   const auto dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
-  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
+  return upper_case(name);
 }
 
 std::string application_name() {

@@ -9,6 +9,7 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/secret_store.h"
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -226,10 +227,7 @@ void initialize_vcf132(const std::string& per_user_folder, const std::string& ex
     message_board_message(error);
     return;
   }
-  std::string never = get_string_from_strings("never use f1book", list, "");
-  for (char& c : never)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  s.do_not_use_vcf132_workbook = never == "true";
+  s.do_not_use_vcf132_workbook = lower_case(get_string_from_strings("never use f1book", list, "")) == "true";
   s.ask_for_vcf132_workbook = get_string_from_strings("ask for f1book", list, "") == "true";
   if (!s.do_not_use_vcf132_workbook && s.ask_for_vcf132_workbook) {
     const bool yes = user_interaction_service().confirm(

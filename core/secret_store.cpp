@@ -14,6 +14,7 @@
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
+#include "core/text_lines.h"
 
 namespace {
 
@@ -113,12 +114,7 @@ bool read_secrets(const std::string& file, secret_map& secrets, std::string* err
     content.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  std::size_t start = 0;
-  while (start < content.size()) {
-    auto end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    const std::string line = content.substr(start, end - start);
-    start = end + 1;
+  for (const std::string& line : lines_of_text(content)) {
     if (line.empty()) continue;
     const auto tab = line.find('\t');
     std::string name, value;

@@ -1,6 +1,5 @@
 #include "core/settings_pairs.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -11,8 +10,6 @@
 #include "core/user_interaction.h"
 
 namespace {
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Calls take(value_line) for every pair of the key, in list order, and
 // returns after the first pair when first_only is set.
@@ -44,8 +41,7 @@ void append_utf16_as_utf8(std::string_view bytes, bool big_endian, std::string& 
 }  // namespace
 
 bool settings_key_matches(std::string_view line, std::string_view key) {
-  return line.size() == key.size() &&
-         std::equal(line.begin(), line.end(), key.begin(), [](char a, char b) { return lower_ascii(a) == lower_ascii(b); });
+  return equal_ignoring_case(line, key);
 }
 
 std::int32_t get_integer_from_strings(std::string_view key, const settings_lines& list, std::int32_t default_value) {

@@ -7,15 +7,8 @@
 
 namespace {
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 bool any_of_ignoring_case(std::string_view text, std::initializer_list<std::string_view> names) {
-  return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return equals_ignoring_case(text, n); });
+  return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return equal_ignoring_case(text, n); });
 }
 
 }  // namespace

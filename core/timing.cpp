@@ -1,5 +1,7 @@
 #include "core/timing.h"
 
+#include "core/text_routines.h"
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -163,13 +165,6 @@ std::uint64_t currentmemoryusage() {
 std::string memory_info() { return std::to_string(currentmemoryusage()); }
 
 namespace {
-bool equal_no_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::string executable_name_of_process(const std::string& pid) {
   char buf[4096];
   const std::string link = "/proc/" + pid + "/exe";
@@ -197,7 +192,7 @@ int process_count(const std::string& AProcessName) {
     const std::string pid = e->d_name;
     if (pid.empty() || !std::isdigit(static_cast<unsigned char>(pid[0]))) continue;
     const std::string name = executable_name_of_process(pid);
-    if (!name.empty() && equal_no_case(name, AProcessName)) ++count;
+    if (!name.empty() && equal_ignoring_case(name, AProcessName)) ++count;
   }
   ::closedir(d);
   return count;

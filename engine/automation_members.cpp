@@ -14,26 +14,16 @@
 
 namespace {
 
-bool same_text_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    char x = a[k], y = b[k];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 int fit_parameter_by_name(engine_operations& e, const std::string& name) {
   for (int i = 0; i < e.no_fit_parameters(); ++i)
-    if (same_text_ignoring_case(e.fit_parameter_display_name(i), name)) return i;
+    if (equal_ignoring_case(e.fit_parameter_display_name(i), name)) return i;
   return -1;
 }
 
 int master_parameter_by_name(engine_operations& e, const std::string& name) {
   for (int i = 0; i < e.no_master_parameters(); ++i)
-    if (same_text_ignoring_case(e.master_parameter_name(i), name)) return i;
+    if (equal_ignoring_case(e.master_parameter_name(i), name)) return i;
   return -1;
 }
 

@@ -18,6 +18,7 @@
 #include "core/plot_engine.h"
 #include "core/program_settings.h"
 #include "core/spectral_units.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
@@ -368,22 +369,9 @@ bulk_report compose_bulk_report(const std::string& sample, const std::vector<std
   bulk_report out;
   const int F = static_cast<int>(std::min(files.size(), texts.size()));
   if (F == 0) return out;
-  auto split = [](const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      start = end + 1;
-    }
-    return lines;
-  };
   auto name_of = [](const std::string& line) { return trim(item_from_string_tab(line, 1)); };
   auto value_text_of = [](const std::string& line) { return trim(item_from_string_tab(line, 2)); };
-  const auto first = split(texts[0]);
+  const auto first = lines_of_text(texts[0]);
   const int L = static_cast<int>(first.size());
   std::vector<std::string> names(static_cast<std::size_t>(L));
   std::vector<int> decimals(static_cast<std::size_t>(L));
@@ -395,7 +383,7 @@ bulk_report compose_bulk_report(const std::string& sample, const std::vector<std
     values[i][0] = single_from_string_nan(value_text_of(first[i]));
   }
   for (int k = 1; k < F; ++k) {
-    const auto lines = split(texts[static_cast<std::size_t>(k)]);
+    const auto lines = lines_of_text(texts[static_cast<std::size_t>(k)]);
     // Fewer lines than the first file count as another structure too.
     bool same = static_cast<int>(lines.size()) >= L;
     for (int i = 0; same && i < L; ++i) same = name_of(lines[i]) == names[i];

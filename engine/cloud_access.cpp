@@ -12,6 +12,7 @@
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/secret_store.h"
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "engine/engine_model.h"
 
@@ -233,8 +234,7 @@ void cloud_uploader::wait_idle() {
 // ---------------------------------------------------------------------------
 
 bool cloud_configuration(const TVEXOR_98_main& m) {
-  std::string c;
-  for (char ch : m.caption) c += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string c = lower_case(m.caption);
   return c.rfind("download", 0) == 0 || c.rfind("upload", 0) == 0;
 }
 

@@ -2,11 +2,11 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <cctype>
 
 #include "core/error_text.h"
 #include "core/folders.h"
 #include "core/secret_store.h"
+#include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/message_board.h"
 #include "engine/config_db_schema.h"
@@ -758,9 +758,7 @@ std::optional<sample_position_row> Tconfig_db_access::sample_position(long long 
 // ---------------------------------------------------------------------------
 
 std::string Tconfig_db_access::results_table_name_root(const std::string& application) {
-  std::string root;
-  for (char ch : application) root += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return root + "_results_";
+  return upper_case(application) + "_results_";
 }
 
 bool Tconfig_db_access::generate_results_table_by_name(const std::string& table,
@@ -832,9 +830,7 @@ std::vector<fit_result_row> Tconfig_db_access::read_fit_results(const std::strin
     r.deviation = rows->value(i, "deviation").toDouble();
     r.fit_quality = sql_text(rows->value(i, "fit_quality"));
     for (std::size_t k = 0; k < rows->columns.size(); ++k) {
-      std::string lower;
-      for (char ch : rows->columns[k]) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      if (std::find(fixed.begin(), fixed.end(), lower) == fixed.end())
+      if (std::find(fixed.begin(), fixed.end(), lower_case(rows->columns[k])) == fixed.end())
         r.values.emplace_back(rows->columns[k], rows->rows[i][k].toDouble());
     }
     out.push_back(std::move(r));

@@ -10,15 +10,8 @@
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 void check_command_text(const std::string& text) {
-  if (text.empty() || text.find(',') != std::string::npos || ascii_lower(text) != text)
+  if (text.empty() || text.find(',') != std::string::npos || lower_case(text) != text)
     throw std::logic_error("Script command text must be lower case without commas: \"" + text + "\"");
 }
 
@@ -28,7 +21,7 @@ void check_command_text(const std::string& text) {
 
 script_line::script_line(std::string_view raw) {
   for (int n = 2; n <= 4; ++n) written_[n - 2] = item_from_string_comma(raw, n);
-  command_line_ = ascii_lower(raw);
+  command_line_ = lower_case(raw);
   item1_ = item_from_string_comma(command_line_, 1);
 }
 
@@ -91,23 +84,6 @@ bool script_interpreter::execute_script(const std::vector<std::string>& lines) {
 
 void script_interpreter::execute_all_lines(const std::vector<std::string>& lines) {
   for (const auto& line : lines) process_script_line(line);
-}
-
-std::vector<std::string> split_script_text(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      if (start < text.size()) lines.emplace_back(text.substr(start));
-      break;
-    }
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 // ---------------------------------------------------------------------------

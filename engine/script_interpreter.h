@@ -76,10 +76,6 @@ class script_interpreter {
   std::map<std::string, command, std::less<>> item_commands_;
 };
 
-// Cuts a text into script lines at line feeds (a carriage return before a
-// line feed belongs to the break).
-std::vector<std::string> split_script_text(std::string_view text);
-
 // The value check of the commands "verify function value" and "verify
 // function value exit script when false": evaluates the formula, converts
 // the two limits as numbers and warns when the value lies outside them.

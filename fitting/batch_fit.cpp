@@ -11,6 +11,7 @@
 #include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
@@ -514,12 +515,9 @@ void Tbatch_control::Addmultiplefiles1Click(int r) {
       user_interaction_service().open_file("Add multiple files", "All files (*)", "");
   if (!answer) return;
   std::vector<std::string> chosen;
-  for (std::size_t start = 0; start <= answer->size();) {
-    std::size_t end = answer->find('\n', start);
-    if (end == std::string::npos) end = answer->size();
-    const std::string f = trim(answer->substr(start, end - start));
+  for (const std::string& line : lines_of_text(*answer)) {
+    const std::string f = trim(line);
     if (!f.empty()) chosen.push_back(f);
-    start = end + 1;
   }
   if (chosen.empty()) return;
   const std::vector<std::string>* files = &chosen;
@@ -576,15 +574,7 @@ std::vector<std::string> semicolon_items(std::string_view line) {
 
 bool read_cumulative_zeiss_csv(std::string_view text, cumulative_zeiss_csv& out, std::string& why) {
   cumulative_zeiss_csv z;
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
+  const std::vector<std::string> lines = lines_of_text(text);
   std::size_t h = 0;
   while (h < lines.size() && trim(semicolon_items(lines[h]).front()).rfind("Timestamp", 0) != 0) ++h;
   if (h == lines.size()) {

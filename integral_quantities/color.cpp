@@ -9,6 +9,7 @@
 #include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "integral_quantities/color_tables_data.h"
 
@@ -443,13 +444,9 @@ bool color_factors::load_iso_13837_solar_table(int table, const std::string& fil
   if (!text) return fail("Cannot read " + file_name + ": " + read_error);
 
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text->size()) {
-    std::size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    std::string line = trim(std::string_view(*text).substr(start, end - start));
+  for (const std::string& raw : lines_of_text(*text)) {
+    std::string line = trim(raw);
     if (!line.empty()) lines.push_back(std::move(line));
-    start = end + 1;
   }
   if (lines.size() != 96)
     return fail(file_name + ": a header line and 95 rows expected, found " + std::to_string(lines.size()) +

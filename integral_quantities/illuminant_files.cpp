@@ -9,6 +9,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_encoding.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "integral_quantities/color.h"
@@ -35,18 +36,6 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Smallest stored size of one illuminant: a name's count, 6 + 81 Singles.
 constexpr std::size_t min_illuminant_bytes = 4 + 6 * 4 + points * 4;
 
@@ -63,7 +52,7 @@ std::optional<illuminant_file_contents> parse_illuminant_file(std::string_view t
     decoded = cp1252_to_utf8(text);
     text = decoded;
   }
-  const auto lines = split_lines(text);
+  const auto lines = lines_of_text(text);
   illuminant_file_contents out;
   if (lines.empty()) return out;
 

@@ -37,10 +37,6 @@ climate_dialog_runner& climate_runner_slot() {
   return runner;
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 }  // namespace
 
@@ -479,12 +475,12 @@ float Tint_quant_list::fit_deviation() const {
 }
 
 bool Tint_quant_list::evaluate_string(const std::string& object_name, const std::string& argument, float& number) {
-  const std::string spectrum_name = lower(item_from_string_comma(argument, 1));
-  const std::string kind = lower(item_from_string_comma(argument, 2));
+  const std::string spectrum_name = lower_case(item_from_string_comma(argument, 1));
+  const std::string kind = lower_case(item_from_string_comma(argument, 2));
   const std::string third = item_from_string_comma(argument, 3);
   for (const auto& q : the_list) {
     if (q->nickname != object_name && q->type_spec != object_name) continue;
-    if (!q->the_spectrum_object || lower(q->the_spectrum_object->name()) != spectrum_name) continue;
+    if (!q->the_spectrum_object || lower_case(q->the_spectrum_object->name()) != spectrum_name) continue;
     const std::string wanted = q->spectrum_internal == 0 ? "simulation" : q->spectrum_internal == 1 ? "experiment" : "-";
     if (kind != wanted) continue;
     if (third.empty())
@@ -501,9 +497,9 @@ bool Tint_quant_list::evaluate_string(const std::string& object_name, const std:
 float Tint_quant_list::get_number_from_search_string(const std::string& search, bool& found) const {
   found = false;
   float result = 0.0f;
-  const std::string s = lower(search);
+  const std::string s = lower_case(search);
   for (const auto& q : the_list) {
-    const std::string name = lower(q->nickname.empty() ? q->type_spec : q->nickname);
+    const std::string name = lower_case(q->nickname.empty() ? q->type_spec : q->nickname);
     if (name.find(s) != std::string::npos) {
       found = true;
       result = q->thevalue * q->factor;

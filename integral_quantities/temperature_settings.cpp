@@ -1,19 +1,10 @@
 #include "integral_quantities/temperature_settings.h"
 
-#include <algorithm>
-#include <cctype>
 
 #include "core/text_routines.h"
 #include "core/word_table.h"
 
 namespace {
-
-std::string upper(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return s;
-}
-
-bool equal_no_case(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 std::string fixed0(float v) { return trim(single_to_string(v, 1, 0)); }
 
@@ -41,7 +32,7 @@ void Ttemperature_settings_dialog::group::combo_change() {
     const std::string n = translations->nickname(combo_text, language);
     if (!n.empty()) nick = n;
   }
-  const std::string a = upper(nick), b = upper(combo_text);
+  const std::string a = upper_case(nick), b = upper_case(combo_text);
   if (a == "USER CLIMATE" || b == "USER CLIMATE" || b == "BENUTZERDEFINIERT") {
     editors_enabled = true;
     return;
@@ -60,7 +51,7 @@ void Ttemperature_settings_dialog::group::combo_change() {
 
 void Ttemperature_settings_dialog::group::select_climate(const std::string& name) {
   for (const std::string& item : climate_items()) {
-    if (equal_no_case(item, name)) {
+    if (equal_ignoring_case(item, name)) {
       combo_text = item;
       combo_change();
       return;

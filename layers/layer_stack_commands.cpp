@@ -58,11 +58,6 @@ std::string script_file_inside(const std::string& folder, std::string name, std:
   return full.string();
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 std::vector<const Tlayer_controller*> stacks_summing;
 
 }  // namespace
@@ -73,10 +68,10 @@ std::vector<const Tlayer_controller*> stacks_summing;
 
 bool Tlayer_controller::evaluate_request(const std::string& the_argument, float& the_number) {
   static const char* requests[] = {"Reflectance at", "Transmittance at", "Absorption at", "Sheet resistance"};
-  const std::string arg = lower(the_argument);
+  const std::string arg = lower_case(the_argument);
   int which = -1;
   for (int k = 0; k < 4; ++k) {
-    const std::string r = lower(requests[k]);
+    const std::string r = lower_case(requests[k]);
     if (arg.compare(0, r.size(), r) == 0) {
       which = k;
       break;
@@ -119,13 +114,13 @@ bool Tlayer_controller::object_command(const std::string& the_object, const std:
       return true;
     }
     // The fit parameter commands arrive written with a capital initial too.
-    if (lower(the_command).rfind("generate fit parameters for level", 0) == 0) {
+    if (lower_case(the_command).rfind("generate fit parameters for level", 0) == 0) {
       std::int32_t level = 0;
       integer_from_string(item_from_string_blank(the_command, 6), level);
       generate_fit_parameters_by_level(level, {});
       return true;
     }
-    if (lower(the_command).rfind("generate fit parameters of subobject", 0) == 0) {
+    if (lower_case(the_command).rfind("generate fit parameters of subobject", 0) == 0) {
       std::int32_t sub = 0, level = 0;
       integer_from_string(item_from_string_blank(the_command, 6), sub);
       integer_from_string(item_from_string_blank(the_command, 9), level);
@@ -136,7 +131,7 @@ bool Tlayer_controller::object_command(const std::string& the_object, const std:
   }
   bool result = false;
   for (auto& l : the_list)
-    if (auto* m = dynamic_cast<measured_coating*>(l.get()); m && lower(m->my_coating_name) == the_object)
+    if (auto* m = dynamic_cast<measured_coating*>(l.get()); m && lower_case(m->my_coating_name) == the_object)
       result = m->process_command(the_command);
   return result;
 }

@@ -15,6 +15,7 @@
 #include "core/stream_strings.h"
 #include "core/text_cipher.h"
 #include "core/text_encoding.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "layers/gradient_definition.h"
@@ -616,19 +617,7 @@ bool Tlayer_controller::import_text_as_stack(const std::string& fn, bool inverse
     if (!too_large) show_error_message(fn + "\n\rNo access to file!");
     return false;
   }
-  std::vector<std::string> lines;
-  {
-    const std::string utf8 = cp1252_to_utf8(*text);
-    std::size_t start = 0;
-    while (start <= utf8.size()) {
-      std::size_t end = utf8.find('\n', start);
-      std::string line = utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-  }
+  const std::vector<std::string> lines = lines_of_text(cp1252_to_utf8(*text));
   const std::string head = lines.empty() ? std::string{} : trim(lines[0]);
   if (head == "Binary") return import_binary_as_stack(with_extension(fn, ".lsb"), inverse, clear_stack, silent);
   if (head == "Protected") return import_binary_as_stack(with_extension(fn, ".lsp"), inverse, clear_stack, silent);

@@ -7,7 +7,6 @@
 #include "layers/layer_dialogs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "core/generations.h"
@@ -99,9 +98,7 @@ dielectric_function_link* pointer_to_df(object_list* list, const std::string& n,
 }
 
 bool df_in_database(const object_list* list, const std::string& n) {
-  std::string lower = n;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower == "vacuum") return true;
+  if (equal_ignoring_case(n, "vacuum")) return true;
   if (auto* dfl = dynamic_cast<const Tdf_list*>(list)) return dfl->df_in_database(n);
   return false;
 }

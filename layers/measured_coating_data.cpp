@@ -93,9 +93,8 @@ bool Tmeasured_coating_data::process_command(const std::string& text) {
   // Without a window the dialog answers with the proposed file and format.
   const int use_format = last_importfilterindex > 0 ? last_importfilterindex : 1;
   if (!input_path.empty() && import_into(*target, input_path, use_format, 0)) {
-    std::string option = has_comma ? item_from_string_comma(text, 4) : std::string{};
-    std::transform(option.begin(), option.end(), option.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (trim(option) == "divide by 100")
+    const std::string option = has_comma ? item_from_string_comma(text, 4) : std::string{};
+    if (lower_trimmed(option) == "divide by 100")
       for (float& x : *target) x /= 100.0f;
   }
   update_plot();

@@ -359,8 +359,7 @@ void roughness_layer::store_config(object_stream& stream) {
     for (int k = 2; k < 6; ++k) stream.write_f32(p[static_cast<std::size_t>(k)]);
     for (const std::string& n : names) save_string_to_stream(n, stream);
   } else {
-    std::string upper = formula;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string upper = upper_case(formula);
     for (const char* c : {"C3", "C4", "C5", "C6"})
       if (upper.find(c) != std::string::npos) {
         show_error_message(
@@ -410,9 +409,7 @@ bool roughness_layer::accept_value(int column, const std::string& text) {
     taken = true;
   }
   if (column == 8) {
-    std::string upper = text;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    taken = set_formula(upper);
+    taken = set_formula(upper_case(text));
   }
   name_update();
   return taken;

@@ -11,6 +11,7 @@
 #include "core/plot_parameters.h"
 #include "core/program_settings.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "spectra/complex_field_exports.h"
@@ -123,16 +124,10 @@ void TDF_Database::rewrite_header(const material_folder_entry& entry, const std:
   material_header h = entry.header;
   h.name = name;
   std::string joined;
-  std::size_t start = 0;
-  while (start <= comment_memo.size()) {
-    std::size_t end = comment_memo.find('\n', start);
-    if (end == std::string::npos) end = comment_memo.size();
-    std::string line = comment_memo.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (const std::string& line : lines_at_any_break(comment_memo, after_last_break::empty_line)) {
     // The blanks a previous rewrite put in front are not doubled.
     const std::size_t first = line.find_first_not_of(' ');
     joined += "   " + (first == std::string::npos ? std::string() : line.substr(first));
-    start = end + 1;
   }
   h.comment = joined;
   const std::string text = material_header_text(h);

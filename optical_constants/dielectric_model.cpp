@@ -1,6 +1,5 @@
 #include "optical_constants/dielectric_model.h"
 
-#include <cctype>
 #include <utility>
 
 #include "core/equation.h"
@@ -15,11 +14,7 @@
 
 namespace {
 
-std::string upper_prefix(const std::string& s, std::size_t n) {
-  std::string r = s.substr(0, n);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+std::string upper_prefix(const std::string& s, std::size_t n) { return upper_case(s.substr(0, n)); }
 
 float formula_value(const std::string& text) {
   equation::formula_ptr f = equation::FunktionsAnalyse(text);

@@ -1,7 +1,6 @@
 #include "optical_constants/interpolated_nk_tables.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 #include "core/asked_numbers.h"
@@ -206,8 +205,7 @@ bool nv_interpolate_tables::read_woollam_alloy_text(const std::string& text) {
   const std::vector<std::string> lines = trimmed_lines(text);
   if (lines.size() < 5) return false;
   const spec_unit_type unit = unit_from_string(lines[2]);
-  std::string line4 = lines[3];
-  for (char& c : line4) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string line4 = upper_case(lines[3]);
   if (line4 != "NK") {
     show_error_message("Error reading line 4 of Woollam file\n\rShould be: NK\n\rIs: " + line4);
     return false;

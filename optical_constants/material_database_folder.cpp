@@ -1,7 +1,6 @@
 #include "optical_constants/material_database_folder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -150,9 +149,7 @@ bool Tdf_list::material_exists_in_database(const std::string& name) const {
 }
 
 bool Tdf_list::df_in_database(const std::string& name) const {
-  std::string u = name;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (u == "VACUUM") return true;
+  if (equal_ignoring_case(name, "VACUUM")) return true;
   return material_exists_in_database(name) && file_exists(material_folder_ + name + ".b");
 }
 
@@ -376,11 +373,7 @@ bool database_texts(vexor_object* m, std::string*& comment, std::string*& tag) {
   return database_texts_of<nv_generic_field>(m, comment, tag) || database_texts_of<Tgeneric_field>(m, comment, tag);
 }
 
-bool is_vacuum_name(const std::string& name) {
-  std::string u = name;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u == "VACUUM";
-}
+bool is_vacuum_name(const std::string& name) { return equal_ignoring_case(name, "VACUUM"); }
 
 }  // namespace
 

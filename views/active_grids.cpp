@@ -7,6 +7,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "views/script_views.h"
@@ -228,7 +229,7 @@ void script_grid::return_key_action() {
   auto& run = script_runner().execute_script;
   if (!run || script.empty()) return;
   try {
-    run(the_boss, split_lines(script));
+    run(the_boss, lines_at_any_break(script, after_last_break::no_line));
   } catch (const std::exception& e) {
     show_error_message(std::string("Script grid ") + object_name + ": " + e.what());
   }

@@ -6,6 +6,7 @@
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
 #include "core/object_stream.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "views/action_views.h"
@@ -130,7 +131,7 @@ void script_collection::act_on_entry(const std::string& script) {
   auto& run = script_runner().execute_script;
   if (!run || !engine() || script.empty()) return;
   try {
-    run(the_boss, split_lines(script));
+    run(the_boss, lines_at_any_break(script, after_last_break::no_line));
   } catch (const std::exception& e) {
     show_error_message(std::string("Script collection ") + object_name + ": " + e.what());
   }

@@ -12,6 +12,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/text_encoding.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -345,7 +346,7 @@ bool slide_show::read_list_file() {
   constexpr file_size_limit slide_list_file_limit{std::uint64_t{1} << 20, "slide list"};
   auto text = read_file_text_or_show_refusal(bitmap_files, slide_list_file_limit, refusal_shown::as_error);
   if (!text) return false;
-  for (const auto& line : split_lines(*text))
+  for (const auto& line : lines_at_any_break(*text, after_last_break::no_line))
     if (!trim(line).empty()) the_files.push_back(trim(line));
   return true;
 }
@@ -622,7 +623,7 @@ void metafile_view::draw_with_comment(drawing_surface& canvas) {
   note.top = top;
   note.width = width * 4 / 5;
   note.height = height / 50;
-  note.the_text = split_lines(comment);
+  note.the_text = lines_at_any_break(comment, after_last_break::no_line);
   note.auto_word_wrap = true;
   note.check_back = false;
   note.first_line_bold = false;

@@ -12,6 +12,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "views/emf_picture.h"
@@ -186,7 +187,7 @@ bool Tpresentation_list::load_text_file(const std::string& file_name) {
     return false;
   }
   std::vector<std::string> names;
-  for (const auto& line : split_lines(*text))
+  for (const auto& line : lines_at_any_break(*text, after_last_break::no_line))
     if (!trim(line).empty()) names.push_back(trim(line));
   o->presentation_pages() = names;
   o->presentation_file_loaded(std::filesystem::path(file_name).parent_path().string() + "/");

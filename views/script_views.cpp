@@ -6,6 +6,7 @@
 
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "views/view_drawing.h"
@@ -58,8 +59,8 @@ bool ask_script_values(script_editor_values& v) {
   if (!description) return false;
   auto script = ui.edit_text(caption + ": The script:", join(v.script));
   if (!script) return false;
-  v.lines = split_lines(*description);
-  v.script = split_lines(*script);
+  v.lines = lines_at_any_break(*description, after_last_break::no_line);
+  v.script = lines_at_any_break(*script, after_last_break::no_line);
   v.check_password = ui.confirm(caption, "Check password when user tries to edit script", v.check_password);
   if (auto password = ui.input_box(caption, "Password:", "", input_echo::password)) v.new_password = *password;
   return true;

@@ -14,6 +14,7 @@
 #include "core/plot_text.h"
 #include "core/program_settings.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -279,7 +280,7 @@ bool lines_view::edit_lines(const std::string& caption, bool with_picture) {
     std::string joined;
     for (std::size_t i = 0; i < the_text.size(); ++i) joined += (i ? "\n" : "") + the_text[i];
     if (auto text = user_interaction_service().input_box(caption.empty() ? "Text lines" : caption, "Lines:", joined)) {
-      v.lines = split_lines(*text);
+      v.lines = lines_at_any_break(*text, after_last_break::no_line);
       ok = true;
     }
   }
@@ -290,7 +291,9 @@ bool lines_view::edit_lines(const std::string& caption, bool with_picture) {
 
 void lines_view::edit() { edit_lines("", false); }
 
-void lines_view::set_label_text(const std::string& text) { the_text = split_lines(text); }
+void lines_view::set_label_text(const std::string& text) {
+  the_text = lines_at_any_break(text, after_last_break::no_line);
+}
 
 void lines_view::translate() {
   text_view::translate();
@@ -481,7 +484,7 @@ spectrometer_status::spectrometer_status() {
 
 void spectrometer_status::draw(drawing_surface& canvas) {
   if (view_engine* e = engine()) {
-    the_text = split_lines(e->view_device_status_text());
+    the_text = lines_at_any_break(e->view_device_status_text(), after_last_break::no_line);
     translate();
   }
   lines_view::draw(canvas);

@@ -46,20 +46,3 @@ void set_pen_and_brush(drawing_surface& canvas, colorref pen, colorref brush, in
   canvas.set_pen(surface_pen{pen_style::solid, pen_width < 1 ? 1 : pen_width, pen});
   canvas.set_brush(surface_brush{true, brush});
 }
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string current;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n' || c == '\r') {
-      lines.push_back(current);
-      current.clear();
-      if (i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r') && text[i + 1] != c) ++i;
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty() || lines.empty()) lines.push_back(current);
-  return lines;
-}

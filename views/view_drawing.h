@@ -4,7 +4,6 @@
 // of shown texts.
 
 #include <string>
-#include <vector>
 
 #include "core/drawing_surface.h"
 #include "views/view_element.h"
@@ -57,6 +56,3 @@ class transparent_brush_scope {
 
 // Solid pen (width in pixels) and brush in colours.
 void set_pen_and_brush(drawing_surface& canvas, colorref pen, colorref brush, int pen_width = 1);
-
-// Lines of a text split at its line breaks (CR LF, LF CR, LF or CR).
-std::vector<std::string> split_lines(const std::string& text);

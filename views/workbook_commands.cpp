@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/timing.h"
+#include "core/text_routines.h"
 #include "views/report_window.h"
 
 // ---------------------------------------------------------------------------
@@ -375,9 +376,7 @@ float Treport_window::cell_range_maximum(const std::string& definition) {
 }
 
 float Treport_window::evaluate_function(const std::string& function_text) {
-  std::string tag = item_from_string_comma(function_text, 1);
-  for (char& ch : tag)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  const std::string tag = lower_case(item_from_string_comma(function_text, 1));
   std::string definition = tag.size() + 1 < function_text.size() ? function_text.substr(tag.size() + 1) : std::string();
   if (tag == "average") return cell_average(definition);
   if (tag == "stddev") return cell_stddev(definition);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/text_lines.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "fitting/fit_parameter_list.h"
@@ -214,7 +215,7 @@ TEST_F(script_commands, continue_if_fit_stopped_waits_for_the_fit_or_the_time) {
 }
 
 TEST_F(script_commands, a_script_mixes_commands_and_stops_at_a_failed_exit_verification) {
-  const auto lines = split_script_text(
+  const auto lines = lines_of_text(
       "// fit the sample\n"
       "set sample description, Plate 7\n"
       "create master parameter, Limit, 3, 0\n"

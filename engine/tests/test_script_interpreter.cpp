@@ -115,12 +115,6 @@ TEST(script_interpreter, command_texts_are_checked_when_registered) {
   EXPECT_TRUE(in.knows("update data"));
 }
 
-TEST(script_interpreter, script_text_splits_into_lines) {
-  EXPECT_EQ(split_script_text("a\r\nb\n\nc"), (std::vector<std::string>{"a", "b", "", "c"}));
-  EXPECT_EQ(split_script_text("a\n"), std::vector<std::string>{"a"});
-  EXPECT_TRUE(split_script_text("").empty());
-}
-
 class verification : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -136,6 +136,13 @@ TEST(LayerStackFiles, ShortLinesMissingFilesAndRefusedPositions) {
   EXPECT_FALSE(t->import_text_as_stack(f.file("bad.ls"), false, true, false));
   EXPECT_TRUE(said("Error reading the following line: "));
   EXPECT_EQ(t->item_count(), 3);  // the film with vacuum stays, the unknown line adds nothing
+
+  // The break after the last line starts no line of its own.
+  ASSERT_TRUE(save_file_atomically(f.file("cut.ls"), std::string("2\r\nThin film\tSiO2\t0.0000120000\r\n")));
+  forget();
+  EXPECT_FALSE(f.fresh_stack()->import_text_as_stack(f.file("cut.ls"), false, true, false));
+  EXPECT_TRUE(said("The file holds fewer layer lines than it announces."));
+  EXPECT_FALSE(said("Error reading the following line: "));
 }
 
 TEST(LayerStackFiles, MaterialCheckAndUnwritableLayersWriteNothing) {

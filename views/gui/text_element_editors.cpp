@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/gui/qt_drawing_surface.h"
+#include "core/text_lines.h"
 #include "views/script_views.h"
 #include "views/view_drawing.h"
 
@@ -21,7 +22,9 @@ QString joined_lines(const std::vector<std::string>& lines) {
   return list.join(QLatin1Char('\n'));
 }
 
-std::vector<std::string> lines_of(const QPlainTextEdit* memo) { return split_lines(memo->toPlainText().toStdString()); }
+std::vector<std::string> lines_of(const QPlainTextEdit* memo) {
+  return lines_at_any_break(memo->toPlainText().toStdString(), after_last_break::no_line);
+}
 
 }  // namespace
 

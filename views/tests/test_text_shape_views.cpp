@@ -134,6 +134,25 @@ TEST_F(TextShapeViews, LinesWithoutWrapPaintOneBackgroundPerLine) {
   EXPECT_EQ(canvas.texts().size(), 5u);
 }
 
+TEST_F(TextShapeViews, LabelTextBreaksIntoLinesAsTypedTextsDo) {
+  // Every CR, LF and CR LF ends a line (LF CR is two breaks); a final break
+  // starts no line, so an empty text has none.
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\n\n", {"a", "b", ""}},
+  };
+  for (const auto& c : cases) {
+    lines_view l;
+    l.set_label_text(c.text);
+    EXPECT_EQ(l.the_text, c.lines) << c.text;
+  }
+}
+
 TEST_F(TextShapeViews, ErrorMessagesShowTheCollectedMessagesInOrder) {
   error_messages_clear();
   error_messages_add(1, 1, "first");
