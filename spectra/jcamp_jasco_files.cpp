@@ -362,6 +362,26 @@ std::optional<std::vector<jcamp_block>> read_jcamp_blocks(std::string_view text,
   return blocks;
 }
 
+bool is_jcamp_text(std::string_view text) {
+  text_line_cursor cursor(text);
+  std::string_view line;
+  bool first = true, title = false, version = false;
+  while (cursor.next(line)) {
+    const std::string trimmed = trim(line);
+    if (first && trimmed.empty()) continue;
+    const bool record = trimmed.rfind("##", 0) == 0 && trimmed.find('=') != std::string::npos;
+    if (first && !record) return false;
+    first = false;
+    if (!record) continue;
+    const std::string label = normalised_label(std::string_view(trimmed).substr(2, trimmed.find('=') - 2));
+    if (label == "XYDATA" || label == "XYPOINTS" || label == "PEAKTABLE" || label == "END") break;
+    title = title || label == "TITLE";
+    version = version || label == "JCAMPDX";
+    if (title && version) return true;
+  }
+  return false;
+}
+
 spectrum_import_result read_jcamp_text(std::string_view text, int block) {
   spectrum_import_result r;
   std::optional<std::vector<jcamp_block>> blocks = read_jcamp_blocks(text, r.messages);

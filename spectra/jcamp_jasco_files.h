@@ -79,6 +79,12 @@ struct jcamp_block {
 // whole file (messages say why).
 std::optional<std::vector<jcamp_block>> read_jcamp_blocks(std::string_view text, import_messages& messages);
 
+// Whether a text is a JCAMP-DX file: its first line that is not blank is a
+// labelled data record, and the records before its first data table include
+// ##TITLE= and ##JCAMP-DX= (a text of x-y columns whose comment lines begin
+// with "##" is none).
+bool is_jcamp_text(std::string_view text);
+
 // import_jcamp: the first block with a spectrum (or block `block`, from 1).
 spectrum_import_result read_jcamp_text(std::string_view text, int block = 1);
 

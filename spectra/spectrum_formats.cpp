@@ -644,18 +644,33 @@ spectrum_import_result import_spectrum_file(const std::string& path, int index, 
 
 namespace {
 
-// The import index of a format whose files say what they are in their first
-// bytes: a JCAMP file begins with a "##" label line, a Perkin-Elmer file
-// with "PE" (the ASCII layout holding its pairs after a "#DATA" line, the
-// binary layouts their numbers). 0 for any other file.
+// Whether a line of the text is exactly `marker` (line ends CR LF, LF or CR).
+bool has_marker_line(std::string_view bytes, std::string_view marker) {
+  for (std::size_t at = bytes.find(marker); at != std::string_view::npos; at = bytes.find(marker, at + 1)) {
+    const std::size_t end = at + marker.size();
+    if ((at == 0 || bytes[at - 1] == '\n' || bytes[at - 1] == '\r') &&
+        (end == bytes.size() || bytes[end] == '\n' || bytes[end] == '\r'))
+      return true;
+  }
+  return false;
+}
+
+// The import index of a format whose files say what they are by their
+// signature: a JCAMP file by its ##TITLE= and ##JCAMP-DX= records, a
+// Perkin-Elmer block file by its head "PEPE", the Perkin-Elmer files with a
+// text header by their first bytes "PE" and the header's "#DATA" line (the
+// ASCII layout holds its pairs after it as text, the "PE " binary layout its
+// numbers after a "#GR" block). 0 for any other file, also for x-y columns
+// whose first line only begins like one of these ("## wavelength",
+// "PE foil").
 int self_declared_format(std::string_view bytes) {
   std::size_t start = 0;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
   const std::size_t first = bytes.find_first_not_of(" \t\r\n", start);
   if (first == std::string_view::npos) return 0;
-  if (bytes.substr(first, 2) == "##") return 3;
-  if (bytes.substr(0, 2) != "PE") return 0;
-  const bool binary = bytes.substr(0, 3) == "PE " || bytes.substr(0, 4) == "PEPE";
+  if (bytes.substr(first, 2) == "##") return is_jcamp_text(bytes.substr(start)) ? 3 : 0;
+  if (bytes.substr(0, 4) == "PEPE") return 5;
+  if (bytes.substr(0, 2) != "PE" || !has_marker_line(bytes, "#DATA")) return 0;
   // The ASCII layout's numbers follow "#DATA" as text; the "PE " binary
   // layout has such a line too, followed by raw int32 values.
   const std::size_t data = bytes.find("\n#DATA");
@@ -668,7 +683,7 @@ int self_declared_format(std::string_view bytes) {
     });
     if (text) return 9;
   }
-  return binary ? 5 : 0;
+  return bytes.substr(0, 3) == "PE " && has_marker_line(bytes, "#GR") ? 5 : 0;
 }
 
 // The quantity a header line of an x-y text names for the y column read

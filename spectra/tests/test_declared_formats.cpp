@@ -83,6 +83,48 @@ TEST(DeclaredFormats, AFilePickedAsXyThatDeclaresItsFormatIsReadByThatFormat) {
   EXPECT_FALSE(board_says(plain.messages, "declares itself"));
 }
 
+// A declaration is taken only from a format's signature: x-y columns whose
+// first line merely begins like a JCAMP record or a Perkin-Elmer head are
+// read as columns, and every real JCAMP and Perkin-Elmer file still goes to
+// its format's reader.
+TEST(DeclaredFormats, OnlyAFormatsSignatureDeclaresIt) {
+  for (const char* header : {"## wavelength [nm], transmittance", "PE foil 50 um", "##TITLE= foil 7",
+                             "PE UV sample\r\n#GR"}) {
+    SCOPED_TRACE(header);
+    const spectrum_import_result r = read_as(std::string(header) + "\r\n400\t0.5\r\n500\t0.6\r\n600\t0.7\r\n", 2);
+    ASSERT_TRUE(r.ok()) << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+    EXPECT_FALSE(board_says(r.messages, "declares itself"));
+    EXPECT_EQ(r.data->grid.min, 400.0f);
+    EXPECT_EQ(r.data->grid.max, 600.0f);
+    EXPECT_EQ(r.data->grid.values, (std::vector<float>{0.5f, 0.6f, 0.7f}));
+  }
+  struct real_file {
+    const char* name;
+    int index;
+    const char* format_name;
+  };
+  const real_file files[] = {
+      {"jcamp/dupinc1.jdx", 3, "JCAMP format"},           {"jcamp/fixinc2.jdx", 3, "JCAMP format"},
+      {"jcamp/pacdec1.jdx", 3, "JCAMP format"},           {"jcamp/sqzdupd1.jdx", 3, "JCAMP format"},
+      {"jcamp/CompoundFile.jdx", 3, "JCAMP format"},      {"pe_sp/A1721001.sp", 5, "Perkin-Elmer format"},
+      {"pe_sp/BG20.mod1.sp", 5, "Perkin-Elmer format"},   {"pe_sp/Reflection1.sp", 5, "Perkin-Elmer format"},
+      {"pe_sp/Transmission1.sp", 5, "Perkin-Elmer format"}, {"pe_sp/spectra.sp", 5, "Perkin-Elmer format"},
+  };
+  for (const real_file& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string bytes = fixture(f.name);
+    ASSERT_FALSE(bytes.empty());
+    const spectrum_import_result own = read_as(bytes, f.index);
+    const spectrum_import_result picked = read_as(bytes, 2);
+    ASSERT_TRUE(own.ok());
+    ASSERT_TRUE(picked.ok());
+    EXPECT_TRUE(board_says(picked.messages, std::string("declares itself as ") + f.format_name));
+    EXPECT_EQ(picked.data->grid.values, own.data->grid.values);
+    EXPECT_EQ(picked.data->grid.min, own.data->grid.min);
+    EXPECT_EQ(picked.data->grid.max, own.data->grid.max);
+  }
+}
+
 TEST(DeclaredFormats, AnXyHeaderNamingAbsorbanceDeclaresTheQuantityOfTheColumnRead) {
   struct header_case {
     const char* header;
