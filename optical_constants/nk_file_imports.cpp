@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "core/asked_numbers.h"
 #include "core/file_io.h"
@@ -33,11 +35,24 @@ bool read_number(const std::string& text, float& value, import_report& report) {
 
 struct table_row {
   float x, a, b;
+  std::size_t line = 0;  // where the row stands in its file (from 1), or its sheet row
 };
 
-// Rows to the equidistant grid (steps 4 to 6 of the table reader).
+// Tables glued from several sources often give a row twice: a row that
+// repeats an earlier one exactly is one row.
+std::vector<table_row> without_repeated_rows(const std::vector<table_row>& rows) {
+  std::set<std::tuple<float, float, float>> seen;
+  std::vector<table_row> out;
+  for (const table_row& r : rows)
+    if (seen.emplace(r.x, r.a, r.b).second) out.push_back(r);
+  return out;
+}
+
+// Rows to the equidistant grid (steps 4 to 6 of the table reader); `lines`
+// names what the rows' numbers count ("lines" of a file, "rows" of a sheet).
 std::optional<optical_table> rows_to_grid(std::vector<table_row> rows, float running_min, float running_max,
-                                          import_report& report) {
+                                          import_report& report, const char* lines = "lines") {
+  rows = without_repeated_rows(rows);
   if (rows.size() < 2) {
     report.add(nk_not_enough_points);
     return std::nullopt;
@@ -50,7 +65,15 @@ std::optional<optical_table> rows_to_grid(std::vector<table_row> rows, float run
   // position: the table is refused rather than spread over a grid whose
   // points fall between the rows.
   if (!(step > 0.0f)) {
-    report.add(nk_zero_interval);
+    std::string message = nk_zero_interval;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      if (rows[i].x != rows[i - 1].x) continue;
+      const auto [first, second] = std::minmax(rows[i - 1].line, rows[i].line);
+      message += " " + position_given_twice_text(rows[i].x) + " (" + lines + " " + std::to_string(first) + " and " +
+                 std::to_string(second) + ").";
+      break;
+    }
+    report.add(message);
     return std::nullopt;
   }
   const double points = std::trunc((static_cast<double>(rows.back().x) - rows.front().x) / step) + 1.0;
@@ -165,7 +188,7 @@ std::optional<optical_table> read_optical_table(std::string_view text, int heade
       report.add(nk_no_x_separator);
       continue;  // no position: the row cannot take part in the grid
     }
-    table_row row{0.0f, 0.0f, 0.0f};
+    table_row row{0.0f, 0.0f, 0.0f, k + 1};
     const bool has_x = read_number(xs, row.x, report);
     if (split_first(rest, as, bs)) {
       read_number(as, row.a, report);
@@ -200,7 +223,7 @@ std::optional<optical_table> read_customer_format_1(std::string_view text, impor
       report.add(nk_no_x_separator);
       continue;
     }
-    table_row row{0.0f, 0.0f, 0.0f};
+    table_row row{0.0f, 0.0f, 0.0f, k + 1};
     float v = 0.0f;
     const bool has_x = read_number(xs, v, report);
     if (has_x) row.x = static_cast<float>(1000.0L / v * two_pi);
@@ -280,7 +303,7 @@ std::optional<standard_complex_text> read_standard_complex_text(std::string_view
       running_min = std::min(running_min, x);
       running_max = std::max(running_max, x);
     }
-    rows.push_back({x, a, b});
+    rows.push_back({x, a, b, 5 + static_cast<std::size_t>(i)});
   }
   if (own_x) {
     auto t = rows_to_grid(std::move(rows), running_min, running_max, report);
@@ -327,7 +350,7 @@ std::optional<optical_table> read_workbook_columns(workbook_service& book, bool 
   float running_min = 1e10f, running_max = -1e10f;
   // A sheet holds at most a million rows; the scan never runs past them.
   for (int r = row0; r < row0 + 1048576 && !empty_x(r); ++r) {
-    table_row row{0.0f, 0.0f, 0.0f};
+    table_row row{0.0f, 0.0f, 0.0f, static_cast<std::size_t>(r)};
     if (skip_invalid) {
       if (!number_of(r, col, row.x) || !number_of(r, col + 1, row.a) || !number_of(r, col + 2, row.b)) continue;
     } else {
@@ -343,7 +366,7 @@ std::optional<optical_table> read_workbook_columns(workbook_service& book, bool 
     report.add(nk_not_enough_points);
     return std::nullopt;
   }
-  return rows_to_grid(std::move(rows), running_min, running_max, report);
+  return rows_to_grid(std::move(rows), running_min, running_max, report, "rows");
 }
 
 template <class Field>

@@ -26,10 +26,12 @@
 //   grid has trunc((x_last - x_first)/step) + 1 points, at most 10000; the
 //   grid runs from the smallest to the largest x read, point 0 takes the
 //   first row, every further point the straight line between the rows that
-//   enclose it. A step of 0 is reported ("Problem with xy-import: data
-//   interval is zero!") and the grid keeps one point per row. A row whose x
-//   cannot be read has no position and is left out of the grid (its line is
-//   reported); a value that cannot be read counts as 0.
+//   enclose it. A row that repeats an earlier one exactly is one row; two
+//   rows at one x with other values leave a step of 0, and the table is
+//   refused with "Problem with xy-import: data interval is zero! x = 500 is
+//   given twice (lines 4 and 9)." A row whose x cannot be read has no
+//   position and is left out of the grid (its line is reported); a value
+//   that cannot be read counts as 0.
 
 #include <cstdint>
 #include <optional>

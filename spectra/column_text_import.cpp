@@ -181,7 +181,7 @@ std::string step_problem_message(const xy_pair_list& p) {
   }
   for (std::size_t i = 1; i < p.size(); ++i) {
     if (p.x[i] != p.x[i - 1]) continue;
-    std::string text = "Problem with xy-import: x = " + number(p.x[i]) + " is given twice";
+    std::string text = "Problem with xy-import: " + position_given_twice_text(p.x[i]);
     if (p.y[i] != p.y[i - 1] && !(std::isnan(p.y[i]) && std::isnan(p.y[i - 1])))
       text += ", with y = " + number(p.y[i - 1]) + " and y = " + number(p.y[i]);
     return text + "!";
@@ -202,6 +202,8 @@ bool pairs_usable(const xy_pair_list& pairs, import_messages& messages) {
 }
 
 }  // namespace
+
+std::string position_given_twice_text(float x) { return "x = " + general_number_text(x, 7) + " is given twice"; }
 
 std::optional<spectrum_grid> resample_pairs(xy_pair_list pairs, const resampling_options& options,
                                             import_messages& messages) {

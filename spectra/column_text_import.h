@@ -111,6 +111,10 @@ struct resampling_options {
 // yl + (x - xl) (yr - yl) / (xr - xl), in Single.
 float interpolate(float xl, float xr, float x, float yl, float yr);
 
+// "x = 500 is given twice": the words by which the readers name a position
+// that a list holds twice.
+std::string position_given_twice_text(float x);
+
 // Steps 1 to 6. Needs at least two pairs; refuses a non-positive step and
 // non-finite positions (the message goes to `messages`).
 std::optional<spectrum_grid> resample_pairs(xy_pair_list pairs, const resampling_options& options,

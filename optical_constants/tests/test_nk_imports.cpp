@@ -90,8 +90,12 @@ TEST_F(NkImports, MalformedTablesAreReportedAndLeaveTheMaterialAlone) {
   const tcase cases[] = {
       {"400,1,0\n500,1,0\n", false, nk_not_enough_points},
       {"400;1;0\n500;1;0\n600;1;0\n", false, nk_no_x_separator},  // semicolons are no separator
-      {"400,1,0\n400,1,0\n400,1,0\n", false, nk_zero_interval},   // no grid from equal positions
-      {"400,1,0\n500,1,0\n500,2,0\n600,3,0\n", false, nk_zero_interval},  // two values at 500
+      // No grid from equal positions; one row given three times is one row.
+      {"400,1,0\n400,2,0\n400,3,0\n", false,
+       "Problem with xy-import: data interval is zero! x = 400 is given twice (lines 1 and 2)."},
+      {"400,1,0\n400,1,0\n400,1,0\n", false, nk_not_enough_points},
+      {"400,1,0\n500,1,0\n500,2,0\n600,3,0\n", false,  // two values at 500
+       "Problem with xy-import: data interval is zero! x = 500 is given twice (lines 2 and 3)."},
       {"400,1,0\n500,1\n600,x,0\n", true, nk_no_value_separator},
       {"400,1,0\n500,1,0\n600,x,0\n", true, "Error converting the string x to a floating point number!"},
   };
@@ -132,23 +136,55 @@ TEST_F(NkImports, RowsLandAtTheirOwnXAndARepeatedXIsRefused) {
     const char* name;
     const char* text;
     bool standard;
+    const char* where;  // the repeat as the message names it
   };
   const tcase repeated[] = {
-      {"r1.txt", "1,10,1\n2,20,2\n2,25,3\n3,30,3\n", false},
-      {"r2.txt", "3,30,3\n2,20,2\n1,10,1\n2,20,2\n", false},  // a step back to an x already read
-      {"r3.txt", "1,10,1\n1,10,1\n2,20,2\n", false},
-      {"r4.std", "0\n0\n4 2\nc\n1 10 1\n2 20 2\n2 25 3\n3 30 3\n", true},
+      {"r1.txt", "1,10,1\n2,20,2\n2,25,3\n3,30,3\n", false, "x = 2 is given twice (lines 2 and 3)."},
+      {"r2.txt", "3,30,3\n2,20,2\n1,10,1\n2,25,2\n", false,  // a step back to an x already read
+       "x = 2 is given twice (lines 2 and 4)."},
+      {"r4.std", "0\n0\n4 2\nc\n1 10 1\n2 20 2\n2 25 3\n3 30 3\n", true, "x = 2 is given twice (lines 6 and 7)."},
   };
   for (const tcase& c : repeated) {
     message_board().clear();
     nv_dielectric_function m("m");
     const bool accepted = c.standard ? import_standard(m, file(c.name, c.text)) : import_table(m, file(c.name, c.text), 0);
     EXPECT_FALSE(accepted) << c.text;
-    EXPECT_TRUE(board_has(nk_zero_interval)) << c.text;
+    EXPECT_TRUE(board_has(std::string(nk_zero_interval) + " " + c.where)) << c.text;
     EXPECT_EQ(m.no_points, 20) << c.text;
     EXPECT_EQ(m.min, 200.0f) << c.text;
     EXPECT_EQ(m.real_data[0], 1.0f) << c.text;
   }
+}
+
+// A table glued from two sources: a row given twice as it stands is one
+// row; a position given again with other values refuses the table, naming
+// the position and both lines, and the material keeps its data.
+TEST_F(NkImports, ARepeatedRowIsOneRowAndARepeatWithOtherValuesIsNamed) {
+  const std::string rows = "2.5,1.40,0.001\n2.9499,1.42,0.002\n3.7594,1.45,0.003\n2.9499,1.42,0.002\n";
+  import_report r;
+  const auto t = read_optical_table(rows, 0, r);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(r.messages.empty());
+  // Three rows; the smallest step 0.4499 gives trunc(1.2594 / 0.4499) + 1 = 3
+  // points at 2.5, 3.1297 and 3.7594 um, the middle one on the straight line
+  // between the rows at 2.9499 and 3.7594.
+  ASSERT_EQ(t->size(), 3u);
+  EXPECT_FLOAT_EQ(t->min, 2.5f);
+  EXPECT_FLOAT_EQ(t->max, 3.7594f);
+  const double f = (3.1297 - 2.9499) / (3.7594 - 2.9499);
+  EXPECT_FLOAT_EQ(t->first[0], 1.40f);
+  EXPECT_NEAR(t->first[1], 1.42 + f * 0.03, 1e-6);
+  EXPECT_NEAR(t->second[1], 0.002 + f * 0.001, 1e-7);
+  EXPECT_FLOAT_EQ(t->first[2], 1.45f);
+  EXPECT_FLOAT_EQ(t->second[2], 0.003f);
+
+  message_board().clear();
+  nv_dielectric_function m("m");
+  EXPECT_FALSE(import_nk_table(m, file("glued.txt", "x n k\n" + rows + "3.7594,1.46,0.004\n4.0,1.47,0.005\n")));
+  EXPECT_TRUE(board_has("Problem with xy-import: data interval is zero! x = 3.7594 is given twice (lines 4 and 6)."));
+  EXPECT_EQ(m.no_points, 20);
+  EXPECT_EQ(m.min, 200.0f);
+  EXPECT_EQ(m.real_data[0], 1.0f);
 }
 
 TEST_F(NkImports, NanoCalcRefusesCauchyModels) {
