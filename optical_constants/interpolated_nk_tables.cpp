@@ -69,6 +69,12 @@ void read_table_set_before_collectors(object_stream& s, Tcollector_main& c) {
   const float grid_min = s.read_f32();
   const float grid_max = s.read_f32();
   const std::int32_t grid_points = s.read_i32();
+  // The grid's values are not stored in this layout (a count below 2 is no
+  // grid); a grid of more four-byte values than the whole record holds bytes
+  // would take memory out of all proportion to the file.
+  if (grid_points >= 2 && static_cast<std::size_t>(grid_points) > s.size() / 4)
+    throw stream_error("The grid of an n,k table set has more points (" + std::to_string(grid_points) +
+                       ") than its file could hold");
   const spec_unit_type grid_unit = unit_byte();
   // Smallest table record: empty name (4), parameter, unit, min, max, count.
   const std::int32_t count = s.read_count32(21, "n,k tables");

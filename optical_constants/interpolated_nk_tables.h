@@ -24,7 +24,8 @@
 // each collector, a table set: grid min Single | grid max Single | grid
 // points int32 | grid unit u8 | table count int32 | per table: name (stream
 // string), parameter Single, unit u8, min Single, max Single, N int32,
-// N Singles; they are read into the collectors.
+// N Singles; they are read into the collectors. A record whose grid has
+// more points than its file holds four-byte values is refused.
 
 #include <cstdint>
 #include <memory>

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "core/generations.h"
+#include "core/tests/bounded_memory.h"
 #include "core/message_board.h"
 #include "core/user_interaction.h"
 #include "optical_constants/interpolated_nk_tables.h"
 #include "spectra/collector_main.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -187,6 +192,50 @@ TEST(InterpolateTables, AFileOfTheFormerTableLayoutReadsIntoTheCollectors) {
   std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 5);
   EXPECT_FALSE(back.read_object_file_bytes(cut, &error));
   EXPECT_EQ(back.n_tables->list->count(), 2);
+}
+
+// The former layout's grid point count is not followed by values; a count
+// the file could not hold as values (1 GiB, 8 GiB of Singles from a file of
+// a kilobyte) refuses the file with a message and keeps the material.
+TEST(InterpolateTables, AFormerTableSetWhoseGridTheFileCannotHoldIsRefused) {
+  std::ifstream in(std::string(TEST_DATA_DIR) + "/interpolate_tables_before_collectors.vx98", std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Grid 400..800 nm in 5 points, in front of the n set and of the k set.
+  const std::uint8_t grid[] = {0x00, 0x00, 0xC8, 0x43, 0x00, 0x00, 0x48, 0x44, 0x05, 0x00, 0x00, 0x00};
+  std::vector<std::size_t> at;
+  for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), std::begin(grid), std::end(grid))) != bytes.end(); ++it)
+    at.push_back(static_cast<std::size_t>(it - bytes.begin()) + 8);
+  ASSERT_EQ(at.size(), 2u);
+  nv_interpolate_tables m;
+  std::string error;
+  ASSERT_TRUE(m.read_object_file_bytes(bytes, &error)) << error;
+  const std::vector<std::uint8_t> before = m.object_file_bytes();
+  for (const std::size_t where : at) {
+    for (const std::uint32_t points : {0x10000000u, 0x7FFFFFFFu, 264u}) {
+      SCOPED_TRACE(std::to_string(where) + ": " + std::to_string(points));
+      std::vector<std::uint8_t> crafted = bytes;
+      for (int b = 0; b < 4; ++b) crafted[where + b] = static_cast<std::uint8_t>(points >> (8 * b));
+      // In a child of bounded memory: a reader that took the count at its
+      // word fails there instead of filling the machine.
+      EXPECT_TRUE(in_bounded_child([&] {
+        std::string message;
+        const bool read = m.read_object_file_bytes(crafted, &message);
+        const bool named = message.find("more points (" + std::to_string(points) + ")") != std::string::npos;
+        if (read || !named) std::fprintf(stderr, "read %d, message: %s\n", read, message.c_str());
+        return !read && named && m.object_file_bytes() == before;
+      }));
+    }
+  }
+  // A grid the file could hold as values (263 four-byte values in 1052
+  // bytes) is read.
+  std::vector<std::uint8_t> largest = bytes;
+  largest[at[0]] = 0x07;
+  largest[at[0] + 1] = 0x01;
+  ASSERT_EQ(bytes.size(), 1052u);
+  ASSERT_TRUE(m.read_object_file_bytes(largest, &error)) << error;
+  EXPECT_EQ(m.n_tables->no_points, 263);
+  EXPECT_EQ(m.k_tables->no_points, 5);
 }
 
 TEST(InterpolateTables, EditsOfTheCollectorsReachTheMaterial) {
