@@ -78,6 +78,22 @@ bool resolved_file_in_trusted_folder(const std::string& resolved_file) {
   return false;
 }
 
+// True when the canonical path lies in one of the program's own per-user
+// folders, which files named by configurations never reach: the per-user
+// folder (settings, the secret store, templates and the other files of the
+// program) but for its automatic export and substrate-update folders, and
+// of the data folder the configuration history (undo snapshots), downloads
+// and uploads.
+bool in_own_program_folders(const fs::path& p) {
+  const std::string config = application_directory();
+  if (config.empty()) return false;
+  for (const char* shared : {"automatic_spectrum_export/", "automatic_substrate_update/"})
+    if (lexically_inside(p, canonical_form(config + shared))) return false;
+  for (const std::string& own : {config, undo_directory(), download_directory(), upload_directory()})
+    if (lexically_inside(p, canonical_form(own))) return true;
+  return false;
+}
+
 bool configuration_extension(const fs::path& p) {
   static const char* const extensions[] = {".vx2", ".vx98", ".oqd", ".mvq", ".qpj"};
   const std::string ext = lower_case(p.extension().string());
@@ -187,6 +203,10 @@ std::vector<std::string> permitted_file_folders(const std::string& configuration
 std::string file_access_refusal(const std::string& what, const std::string& path,
                                 const std::string& configuration_file) {
   const fs::path p = canonical_form(path);
+  if (in_own_program_folders(p))
+    return what + ": " + path +
+           " was refused: it lies in the program's own folders (settings, secrets, templates, the configuration "
+           "history), which the files named by configurations and their scripts never reach.";
   if (!p.empty()) {
     const std::vector<std::string> folders = permitted_file_folders(configuration_file);
     for (std::size_t i = 0; i < folders.size(); ++i) {

@@ -18,7 +18,9 @@
 // data folders (the per-user data folder, the automatic export and
 // substrate-update folders and the installation's database folder), the
 // trusted folders other than the program's folder and the folders the person
-// picked in a dialog in this session. Paths are compared after
+// picked in a dialog in this session. The program's own per-user folders
+// (settings, the secret store, templates, the configuration history, downloads
+// and uploads) are never reached, not even when a permitted folder holds them. Paths are compared after
 // std::filesystem::weakly_canonical, so "." and ".." are resolved and the
 // symbolic links of the parts that exist are followed: neither a ".." nor a
 // link leads out of a folder. A relative path is taken from the working

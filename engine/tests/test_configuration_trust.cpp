@@ -909,6 +909,58 @@ TEST_F(trust, scripts_run_once_do_not_write_configurations_into_trusted_folders)
   ::unsetenv(trusted_folders_variable);
 }
 
+// The program's own per-user folders are no target of file commands, even for
+// a trusted configuration whose folder holds them: a snapshot planted in the
+// configuration history would come back with the trust of the configuration
+// it claims to be taken of, and settings, secrets and templates are the
+// program's.
+TEST_F(trust, file_commands_never_reach_the_programs_own_folders) {
+  ASSERT_TRUE(create_user_folders());
+  const std::string config = application_directory();
+  write_text(config + "secrets", "password\n");
+  // The configuration lies in a trusted folder that holds the per-user folders.
+  ::setenv(trusted_folders_variable, root.c_str(), 1);
+  const std::string file = configuration_with_script(root / "lab", {});
+  const fs::path lab = root / "lab";
+  write_text(lab / "7", "planted snapshot\n");
+  write_text(lab / "default_values.ini", "planted settings\n");
+  write_text(lab / "template.xlsx", "planted template\n");
+
+  TVEXOR_98_main m;
+  ASSERT_TRUE(m.load_configuration_file(file));
+  ASSERT_TRUE(m.configuration_in_use().trusted);
+  struct row {
+    std::string line;
+    std::string must_not_exist;
+  };
+  const std::string l = lab.string();
+  const row rows[] = {
+      {"copy file, " + l + ", 7, " + undo_directory() + ", 1", undo_directory() + "7"},
+      {"copy file, " + l + ", default_values.ini, " + config + ", 1", config + "default_values.ini"},
+      {"copy file, " + l + ", template.xlsx, " + config + ", 1", config + "template.xlsx"},
+      {"copy file, " + l + ", 7, " + download_directory() + ", 1", download_directory() + "7"},
+      {"copy file, " + l + ", 7, " + upload_directory() + ", 1", upload_directory() + "7"},
+      // Nor are the secrets read out of them.
+      {"copy file, " + config + ", secrets, " + l + ", 1", (lab / "secrets").string()},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    message_board().clear();
+    m.process_script_line(r.line);
+    EXPECT_FALSE(fs::exists(r.must_not_exist));
+    EXPECT_TRUE(board_has("lies in the program's own folders"));
+  }
+  EXPECT_FALSE(append_material_data_to_excel_file(m, "glass", config + "template.xlsx"));
+  EXPECT_FALSE(fs::exists(config + "template.xlsx"));
+  // The snapshot numbered 7 is not there to be loaded from the history.
+  EXPECT_FALSE(m.load_history_file("7  10:00   " + file));
+  // The data folder itself and the automatic export folder stay permitted.
+  m.process_script_line("copy file, " + l + ", 7, " + application_data_directory() + ", 1");
+  EXPECT_TRUE(fs::exists(application_data_directory() + "7"));
+  EXPECT_EQ(m.file_write_refusal("Export", config + "automatic_spectrum_export/x.spc"), "");
+  ::unsetenv(trusted_folders_variable);
+}
+
 // ---------------------------------------------------------------------------
 // further engine instances
 
