@@ -69,7 +69,7 @@ class nv_function_list : public nv_generic_list {
   float get_number_from_search_string(const std::string& search_text, bool& found);
   // Evaluates entry round(number) (from 1), stores and returns its value;
   // 0 outside the list.
-  float function_evaluation_by_number(float number);
+  float function_evaluation_by_number(float number) override;
 
   int no_functions() const { return item_count(); }
   // Entry i counted from 1; none outside.

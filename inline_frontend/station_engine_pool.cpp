@@ -268,7 +268,7 @@ void Tlumexa_inline_analysis::watch_fit(int i) {
   const auto pause = std::chrono::milliseconds(std::max<std::uint32_t>(options_.scan_poll_interval_ms, 1));
   const bool stopped = slot.stop_requested;
   slot.engine->run_detached(
-      [this, out, pause, stopped](engine_instance& e) {
+      [out, pause, stopped](engine_instance& e) {
         // Half a second at most: other calls of the station on this engine
         // wait behind the watch, and the time limit is checked in between.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);

@@ -199,7 +199,6 @@ std::string format_not_available_message(const spectrum_format_entry& entry, boo
 namespace {
 
 constexpr const char* crlf = "\r\n";
-constexpr const char* bad_data_comment = "!!!  Warning: bad data due to read error !!!";
 
 spectrum_import_result failed(import_messages messages) {
   spectrum_import_result r;

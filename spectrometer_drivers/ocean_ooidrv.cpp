@@ -533,7 +533,7 @@ void Tocean_main::edit_parameters() {
   if (dialog &&
       !edit_until_valid(dialog, parameter_dialog_request(),
                         [this](const parameter_entries& e) { return apply_parameter_entries(e); },
-                        [this](const std::string& fault) { ocean_message(fault); }))
+                        [](const std::string& fault) { ocean_message(fault); }))
     return;
   Initialize_spectrometer();
 }
