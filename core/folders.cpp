@@ -62,11 +62,6 @@ std::string xdg_base(const char* variable, const char* fallback) {
   return with_slash(home) + fallback;
 }
 
-bool is_directory(const std::string& path) {
-  struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?[") != std::string::npos; }
 
 bool wildcard_matches(const std::string& wildcard, const std::string& name) {
@@ -92,7 +87,7 @@ std::vector<entry> matching_entries(const std::string& folder, const std::string
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (!wildcard_matches(wildcard, name)) continue;
-    out.push_back({name, is_directory(dir + name)});
+    out.push_back({name, is_folder(dir + name)});
   }
   ::closedir(d);
   std::sort(out.begin(), out.end(), [](const entry& a, const entry& b) { return a.name < b.name; });
@@ -217,14 +212,14 @@ bool create_user_folders() {
     for (std::size_t i = 1; i <= base.size(); ++i) {
       if (i == base.size() || base[i] == '/') {
         path = base.substr(0, i);
-        if (!is_directory(path) && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ok = false;
+        if (!is_folder(path) && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ok = false;
       }
     }
   }
   for (const std::string& dir : {config, data, download_directory(), upload_directory(), undo_directory()}) {
-    if (!is_directory(dir) && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ok = false;
+    if (!is_folder(dir) && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ok = false;
   }
-  return ok && is_directory(config) && is_directory(undo_directory());
+  return ok && is_folder(config) && is_folder(undo_directory());
 }
 
 std::string executable_directory() {
@@ -237,12 +232,12 @@ std::string executable_directory() {
 std::string file_in_executable_directory(const std::string& name) { return executable_directory() + name; }
 
 bool create_folder(const std::string& name) {
-  if (is_directory(name)) return true;
-  return ::mkdir(name.c_str(), 0777) == 0 || is_directory(name);
+  if (is_folder(name)) return true;
+  return ::mkdir(name.c_str(), 0777) == 0 || is_folder(name);
 }
 
 std::string archive_file(const std::string& base_path, const std::string& name) {
-  if (base_path.empty() || !is_directory(base_path)) return {};
+  if (base_path.empty() || !is_folder(base_path)) return {};
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
@@ -295,6 +290,16 @@ bool SafeFileExists(const std::string& name) {
   }
   struct stat st{};
   return ::lstat(name.c_str(), &st) == 0;
+}
+
+bool is_file(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool exist(const std::string& name) {

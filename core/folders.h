@@ -108,6 +108,10 @@ std::string tempfile();
 bool SafeFileExists(const std::string& name);
 // True when the file can be opened for reading.
 bool exist(const std::string& name);
+// True when the name is an existing regular file, or folder (a link counts
+// as what it leads to); false for an empty name and when it cannot be told.
+bool is_file(const std::string& path);
+bool is_folder(const std::string& path);
 // Size in bytes; throws std::system_error when the file cannot be read.
 std::int64_t file_size_in_byte(const std::string& name);
 

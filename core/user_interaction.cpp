@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/message_board.h"
+#include "core/text_routines.h"
 
 namespace {
 std::unique_ptr<user_interaction>& service_slot() {
@@ -126,15 +127,12 @@ void user_interaction::note_picked_file(const std::string& path) {
 }
 
 bool names_a_file_pattern(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return name.find_first_of("*?") != std::string::npos;
+  return file_name_part(path).find_first_of("*?") != std::string::npos;
 }
 
 std::string file_dialog_suggestion(const std::string& suggested) {
   if (!names_a_file_pattern(suggested)) return suggested;
-  const std::size_t slash = suggested.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : suggested.substr(0, slash + 1);
+  return folder_name_part(suggested);
 }
 
 std::string file_pattern_refusal(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/bulk_analysis_folders.h"
+#include "core/folders.h"
 #include "engine/batch_control_columns.h"
 #include "engine/customer_files.h"
 #include "engine/customer_imports.h"
@@ -68,11 +69,6 @@ std::vector<Plate_measured*> measured_plates(TVEXOR_98_main& m) {
     }
   }
   return plates;
-}
-
-bool is_file(const std::string& file) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(file, ec);
 }
 
 }  // namespace

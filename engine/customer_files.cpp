@@ -336,9 +336,7 @@ std::vector<std::string> woollam_lines_of_position(const std::vector<std::string
 }
 
 std::string sentech_sample_name(const std::string& path) {
-  std::string name = path;
-  const std::size_t slash = name.find_last_of("/\\");
-  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const std::string name = file_name_part(path);
   if (name.size() <= 6) return {};
   return name.substr(2, name.size() - 6);
 }

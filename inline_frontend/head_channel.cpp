@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/folders.h"
 #include "core/graphic_primitives.h"
 #include "core/message_board.h"
 #include "core/plot_engine.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/timing.h"
 

@@ -26,16 +26,6 @@ constexpr const char* caption_text = "Lumexa inline analysis";
 
 namespace station_support {
 
-bool is_file(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-bool is_folder(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 void remove_file(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);

@@ -19,10 +19,6 @@
 
 namespace station_support {
 
-bool is_file(const std::string& path);
-
-bool is_folder(const std::string& path);
-
 void remove_file(const std::string& path);
 
 void show(const std::string& text, message_kind kind = message_kind::warning);

@@ -36,11 +36,6 @@ namespace {
 
 std::string database_path() { return program_wide_settings().database_path; }
 
-bool is_folder(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_directory(path, ec);
-}
-
 struct one_layer_texts {
   const char* folder;
   const char* caption;

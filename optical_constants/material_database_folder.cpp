@@ -29,11 +29,6 @@ namespace {
 // author, date and a comment (and the names of a mixture's parts).
 constexpr file_size_limit material_header_file_limit{std::uint64_t{1} << 20, "material header"};
 
-bool file_exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
 // The text a question is asked with in the current language; none when the
 // language asks no question.
 const char* by_language(const char* english, const char* german) {
@@ -145,12 +140,12 @@ void Tdf_list::set_database_path(const std::string& database_path) {
 }
 
 bool Tdf_list::material_exists_in_database(const std::string& name) const {
-  return !material_folder_.empty() && legal_material_name(name) && file_exists(material_folder_ + name + ".oc");
+  return !material_folder_.empty() && legal_material_name(name) && is_file(material_folder_ + name + ".oc");
 }
 
 bool Tdf_list::df_in_database(const std::string& name) const {
   if (equal_ignoring_case(name, "VACUUM")) return true;
-  return material_exists_in_database(name) && file_exists(material_folder_ + name + ".b");
+  return material_exists_in_database(name) && is_file(material_folder_ + name + ".b");
 }
 
 bool Tdf_list::database_import_flexible(const std::string& name) {
@@ -216,7 +211,7 @@ bool Tdf_list::database_import_single(const std::string& name, bool mixed_df, ve
   if (!m) return false;
   const std::string object_file = material_folder_ + name + ".b";
   bool ok = false;
-  if (file_exists(object_file)) {
+  if (is_file(object_file)) {
     m->configuration_filename = object_file;
     ok = m->load_configuration();
   }

@@ -350,10 +350,7 @@ void Tdf_list::substrate_update(const std::string& the_material, const std::stri
   if (!nv) return;
   import_nk_table(*nv, the_file);
   nv->change_name(the_material);
-  std::string file = the_file;
-  const std::size_t slash = file.find_last_of("/\\");
-  if (slash != std::string::npos) file = file.substr(slash + 1);
-  if (nv->plotpara_real) nv->plotpara_real->title = file;
+  if (nv->plotpara_real) nv->plotpara_real->title = file_name_part(the_file);
 }
 
 void Tdf_list::load_n_k(const std::string& the_name, const std::string& filename) {

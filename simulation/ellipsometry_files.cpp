@@ -21,7 +21,6 @@ ellipsometry_read_result failure(std::string message) {
   return r;
 }
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 // The first `count` blank- or tab-separated items of a line as numbers.
 bool leading_numbers(const std::string& line, int count, float* out) {
@@ -193,7 +192,7 @@ ellipsometry_read_result read_ellipsometry_xy(const std::string& text, const ell
 
 ellipsometry_read_result read_ellipsometry_mm302(const std::string& text, const ellipsometry_read_context& c) {
   const std::vector<std::string> lines = lines_of(text);
-  if (lines.empty() || starts_with(lines[0], "#")) return failure(elli_incorrect_file);
+  if (lines.empty() || lines[0].starts_with("#")) return failure(elli_incorrect_file);
   const int count = static_cast<int>(lines.size()) - 1;
   if (count <= 6) return failure(elli_incorrect_file);
   std::vector<ellipsometry_point> points;
@@ -266,14 +265,14 @@ ellipsometry_read_result read_ellipsometry_sopra_pae(const std::string& text, co
     return failure(elli_incorrect_file);
   std::size_t first = lines.size();
   for (std::size_t k = 0; k < lines.size(); ++k)
-    if (starts_with(lines[k], "Energy (eV)")) {
+    if (lines[k].starts_with("Energy (eV)")) {
       first = k + 1;
       break;
     }
   if (first >= lines.size()) return failure(elli_incorrect_file);
   std::size_t end = lines.size() - 1;  // without an end line: before the last line
   for (std::size_t k = first; k < lines.size(); ++k)
-    if (starts_with(lines[k], "********* End of Data")) {
+    if (lines[k].starts_with("********* End of Data")) {
       end = k;
       break;
     }

@@ -384,10 +384,7 @@ void Tcollector_list::set_all_spectral_units(spec_unit_type unit) {
 }
 
 void Tcollector_list::set_filenames_as_spectrumnames() {
-  for (auto& s : spectra) {
-    const auto slash = s->filename.find_last_of("/\\");
-    s->name = slash == std::string::npos ? s->filename : s->filename.substr(slash + 1);
-  }
+  for (auto& s : spectra) s->name = file_name_part(s->filename);
   refresh_window();
 }
 

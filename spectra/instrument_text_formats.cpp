@@ -254,12 +254,9 @@ spectrum_import_result read_nanospec_text(std::string_view text) {
 // ---------------------------------------------------------------------------
 
 std::string tec5_reference_path(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::size_t dot = path.find_last_of('.');
-  const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                               ? path.substr(0, dot)
-                               : path;
-  return stem + ".t5r";
+  const std::size_t dot = file_name_part(path).rfind('.');
+  const std::size_t folder = folder_name_part(path).size();
+  return (dot == std::string::npos ? path : path.substr(0, folder + dot)) + ".t5r";
 }
 
 spectrum_import_result read_tec5_text(std::string_view text, int spectrum, const std::optional<std::string>& reference) {

@@ -34,10 +34,9 @@ bool absolute_name(const std::string& name) {
 
 // The extension of a file name (with its dot), or empty.
 std::string extension_of(const std::string& name) {
-  const auto dot = name.rfind('.');
-  const auto sep = name.find_last_of("\\/:");
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return {};
-  return name.substr(dot);
+  const std::string file = file_name_part(name);
+  const auto dot = file.rfind('.');
+  return dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
 // The fixed work file of downloads in the per-user folder, taking the
@@ -49,12 +48,6 @@ std::string work_file(const std::string& base, const std::string& target, bool t
     if (!ext.empty() && ext != extension_of(work)) work = work.substr(0, work.size() - extension_of(work).size()) + ext;
   }
   return work;
-}
-
-// Everything up to and including the last separator ("\\", "/" or ":").
-std::string folder_part(const std::string& name) {
-  const auto sep = name.find_last_of("\\/:");
-  return sep == std::string::npos ? std::string() : name.substr(0, sep + 1);
 }
 
 // Downloads a template of the template server into the work file; on
@@ -233,13 +226,13 @@ void resolve_configuration_jump(vexor_object* boss, const std::string& name, boo
   if (website) {
     const std::string work = work_file("___configuration_download.oqd", name, true);
     if (fetch_template(*e, name, work)) {
-      e->set_presentation_source(folder_part(name), false, true);
+      e->set_presentation_source(folder_name_part(name), false, true);
       command(boss, "Load " + work);
     } else {
       command(boss, "");
     }
   } else if (database) {
-    e->set_presentation_source(folder_part(name), true, false);
+    e->set_presentation_source(folder_name_part(name), true, false);
     command(boss, "Load " + database_template(name));
   } else {
     // A path: the presentation source becomes a folder; its path stays.

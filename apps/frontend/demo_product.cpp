@@ -68,6 +68,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -139,12 +140,6 @@ void make_link(const fs::path& target, const fs::path& link) {
   fs::remove(link, ec);
   fs::create_symlink(target, link, ec);
   if (ec) fail("cannot link " + link.string() + " to " + target.string() + ": " + ec.message());
-}
-
-std::string with_slash(const fs::path& p) {
-  std::string s = p.string();
-  if (s.empty() || s.back() != '/') s += '/';
-  return s;
 }
 
 fs::path product_path(const fs::path& root, const std::string& product) {
@@ -328,7 +323,7 @@ void write_product(const product_options& o) {
   make_folder(root);
   // The station's program folder is the root (the station is linked there),
   // and "kalda_path.ini" names the root for a station started elsewhere.
-  write_text(root / "kalda_path.ini", with_slash(root) + "\n");
+  write_text(root / "kalda_path.ini", with_slash(root.string()) + "\n");
   if (!fs::exists(root / "kalda.ini"))
     write_text(root / "kalda.ini",
                "KALDA OLE server\nquor.colors\nArchive using date of measurement\n0\n"

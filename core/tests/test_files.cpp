@@ -177,6 +177,22 @@ TEST_F(FilesTest, ExistenceAndSize) {
   EXPECT_FALSE(exist(path("b.txt")));
   EXPECT_EQ(file_size_in_byte(path("a.txt")), 5);
   EXPECT_THROW(file_size_in_byte(path("b.txt")), std::system_error);
+
+  // A link counts as what it leads to; a dangling one, a missing name and
+  // the empty name are neither file nor folder.
+  fs::create_symlink(path("a.txt"), path("to_file"));
+  fs::create_directory_symlink(path("sub"), path("to_sub"));
+  fs::create_symlink(path("gone"), path("dangling"));
+  const struct {
+    std::string name;
+    bool file, folder;
+  } cases[] = {{path("a.txt"), true, false},  {path("sub"), false, true},   {path("to_file"), true, false},
+               {path("to_sub"), false, true}, {path("dangling"), false, false}, {path("b.txt"), false, false},
+               {"", false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_file(c.name), c.file) << c.name;
+    EXPECT_EQ(is_folder(c.name), c.folder) << c.name;
+  }
 }
 
 TEST_F(FilesTest, SafeFileCopyNeverReplacesAnExistingDestination) {

@@ -432,6 +432,24 @@ TEST(StringEdits, LowerTrimmedLowersOnlyAsciiLetters) {
   EXPECT_EQ(lower_trimmed(" \r\n"), "");
 }
 
+TEST(StringEdits, NameAndFolderPartsOfStoredAndLocalPaths) {
+  const struct {
+    std::string path, name, folder;
+  } cases[] = {
+      {"/data/run.1/a.txt", "a.txt", "/data/run.1/"},
+      {"C:\\data\\a.txt", "a.txt", "C:\\data\\"},
+      {"sub\\x/y.b", "y.b", "sub\\x/"},
+      {"bare.txt", "bare.txt", ""},
+      {"folder/", "", "folder/"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(file_name_part(c.path), c.name) << c.path;
+    EXPECT_EQ(folder_name_part(c.path), c.folder) << c.path;
+    EXPECT_EQ(folder_name_part(c.path) + file_name_part(c.path), c.path) << c.path;
+  }
+}
+
 TEST(StringEdits, FileNameWithoutExtension) {
   EXPECT_EQ(filename_without_extension("/data/run.1/a.b.txt"), "a.b");
   EXPECT_EQ(filename_without_extension("C:\\data\\a.txt"), "a");
