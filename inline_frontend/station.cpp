@@ -145,24 +145,28 @@ void Tlumexa_inline_analysis::process_new_files() {
     process_production_table();
     return;
   }
-  const int n = static_cast<int>(heads_.size());
-  for (int h = 0; h < n; ++h) {
-    current_lx_ = h + 1;
-    const auto& head = heads_[static_cast<std::size_t>(h)];
-    const std::string mask = head.default_extension == "scn" && this_instance_ > 0
-                                 ? "*.sc" + std::to_string(this_instance_)
-                                 : "*." + head.default_extension;
-    no_files_to_be_processed_ = no_Files_in_folder(head_paths_[static_cast<std::size_t>(h)].new_path, mask);
-    message_line_2_ = "Product " + product_ + " investigated by " + head.name;
-    if (no_files_to_be_processed_ > 0) {
-      message_line_ = make_time_string() + "    Files to be analyzed: " + std::to_string(no_files_to_be_processed_);
-      refuse_special_files(h, mask);
-      if (head.default_extension != "scn") check_waiting_files(h);
-      do_analysis(h);
-    } else {
-      message_line_ = make_time_string() + "  No files to be analyzed ...";
-    }
+  second_look_.reset();
+  for (int h = 0; h < static_cast<int>(heads_.size()); ++h) look_at_head(h);
+}
+
+void Tlumexa_inline_analysis::hand_over_waiting_samples() {
+  if (use_halvar_database()) {
+    process_production_table();
+    return;
   }
+  for (int h = 0; h < static_cast<int>(heads_.size()); ++h) {
+    // A scan file's fits run one after the other where it is looked at.
+    if (heads_[static_cast<std::size_t>(h)].default_extension == "scn")
+      look_at_head(h);
+    else
+      hand_over_ready(h);
+  }
+}
+
+int Tlumexa_inline_analysis::second_look_ms() const {
+  if (!second_look_) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*second_look_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 void Tlumexa_inline_analysis::report_fault(const std::string& fault, const std::string& text) {

@@ -73,6 +73,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -239,6 +240,12 @@ class Tlumexa_inline_analysis {
   bool installation_missing() const { return installation_missing_; }
   // One polling tick.
   void tick();
+  // A file counts as closed only when a look at least the closed-file
+  // interval after the one that first saw it so finds it unchanged, held
+  // open by no writer: no tick waits for that. Milliseconds until a file
+  // seen by the last tick can be looked at again (0: now), or -1 when none
+  // waits for that; the window ticks early then.
+  int second_look_ms() const;
   // One heartbeat tick: re-creates the heartbeat file when missing and
   // writes the message log.
   void heartbeat_tick();
@@ -358,6 +365,20 @@ class Tlumexa_inline_analysis {
     std::chrono::steady_clock::time_point next_try{};
     std::string stamp;  // size and time of the file at the last try
   };
+  // A file of a "new" folder as the looks saw it: its state since it was
+  // first seen so, and whether a look at least the closed-file interval
+  // later found it so still and held open by no writer.
+  struct watched_file {
+    file_entry entry;
+    std::chrono::steady_clock::time_point since{};
+    bool closed = false;
+  };
+  // A complete sample of a head whose files were all seen closed.
+  struct ready_sample {
+    measurement_name m;
+    std::vector<std::string> files;
+    std::vector<file_entry> entries;
+  };
   struct head_paths {
     std::string new_path, in_progress_path, analyzed_path, previous_path, failed_path;
   };
@@ -410,6 +431,21 @@ class Tlumexa_inline_analysis {
   void restore_configuration_values(int ci, bool start_values_given);
   void display_quor_instances(int only_instance = -1);
   void process_new_files();
+  // A tick's look at head h's "new" folder: refuses what can never be
+  // analysed, finds the samples whose files are closed and hands them over
+  // (a scan head: analyses its first closed scan file).
+  void look_at_head(int h);
+  // An instance has become free: the samples found ready at the last look
+  // are handed over, without looking at the folders again (scan files and
+  // the production table are looked at as on a tick).
+  void hand_over_waiting_samples();
+  // Hands head h's ready samples to the idle instances, in name order.
+  void hand_over_ready(int h);
+  // Whether each of the regular files `names` of `folder` (their entries
+  // as lstat saw them now) counts as closed; the files of the folder and
+  // mask not among them are forgotten.
+  std::vector<bool> look_at(const std::string& folder, const std::string& mask, const std::vector<std::string>& names,
+                            const std::vector<file_entry>& entries);
   void process_production_table();
   void process_halvar_records(int h, const std::vector<halvar_record>& records);
   bool start_table_fit(int ci, int h, const std::vector<const halvar_record*>& group,
@@ -417,8 +453,12 @@ class Tlumexa_inline_analysis {
   // Deletes the rows of a handled plate position (later, when the table
   // cannot be reached now).
   void delete_handled_rows(std::int32_t plate, std::int32_t position);
+  // Analyses the first closed scan file of scan head h.
   void do_analysis(int h);
-  void process_individual_spectra(int h);
+  // Looks at head h's regular measurement files in "new" (`list`, in name
+  // order, and their entries): its ready samples are those complete and
+  // closed, in name order; hands them over.
+  void process_individual_spectra(int h, const std::vector<std::string>& list, const std::vector<file_entry>& entries);
   // Scan files: one call analyses the first closed scan file of head h.
   void process_scan_file_inline(int h);
   // Reads head h's scan file this_file from "new" for its analysis; false
@@ -459,7 +499,6 @@ class Tlumexa_inline_analysis {
   // A scan file that could not be analysed: counted, and after the allowed
   // attempts moved to the head's "failed" folder.
   void scan_file_failed(int h, const std::string& this_file, const std::string& reason);
-  void process_files(int h, std::vector<std::string> file_list);
   // Moves the files of a complete sample from "new" to "in progress", each
   // in one step; true when every file was taken and each is the file that
   // was seen (`seen`: its state when it was found closed). Otherwise the
@@ -482,8 +521,9 @@ class Tlumexa_inline_analysis {
   // same again for a re-analysed sample (the same measurement files), or
   // for a sample delivered again with other measurements "<sample> (n)".
   void choose_filed_names(filing& f, const std::string& sample, std::int32_t x, std::int32_t y, std::int32_t z);
-  // Files of new samples that can never be analysed go to "failed".
-  void check_waiting_files(int h);
+  // Files of new samples that can never be analysed go to "failed" (`list`:
+  // head h's regular files in "new", in name order).
+  void check_waiting_files(int h, const std::vector<std::string>& list);
   bool start_fit(int ci, int h, const measurement_name& m, const std::vector<std::string>& files);
   // Takes instance ci for a sample of head h: busy, its record reset to the
   // head's folders and time limit.
@@ -596,6 +636,12 @@ class Tlumexa_inline_analysis {
   std::map<std::string, std::string> faults_;  // fault -> message told
   std::int64_t last_sequence_ = 0;
   std::map<std::string, std::int64_t> last_txt_sequence_;  // analyzed folder -> newest result in "last.txt"
+  // The watched files per folder and mask, the samples of each head found
+  // ready at its last look, and when the next look is due for a file seen
+  // not long enough.
+  std::map<std::string, std::map<std::string, watched_file>> watched_;
+  std::vector<std::deque<ready_sample>> ready_;
+  std::optional<std::chrono::steady_clock::time_point> second_look_;
   // When a file of an incomplete sample was first seen (full path).
   std::map<std::string, std::chrono::steady_clock::time_point> first_seen_;
   std::unique_ptr<Tquenta_sql_access_form> halvar_access_form_;

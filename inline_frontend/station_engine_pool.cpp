@@ -191,7 +191,7 @@ void Tlumexa_inline_analysis::set_up_detached(int i) {
           s.configured = out->configuration_loaded;
           if (s.configured) s.holds_fit_values = false;
           configuration_result(out->configuration_reason);
-          if (s.configured && online_ && !closing_) process_new_files();
+          if (s.configured && online_ && !closing_) hand_over_waiting_samples();
         });
       });
 }
@@ -309,8 +309,8 @@ void Tlumexa_inline_analysis::fit_watched(int i, const job_outcome& out) {
   }
   if (out.fitting == 0) {
     save_fit_results(i, &out);
-    // The instance is free: a waiting sample goes to it now, not at the next tick.
-    if (!slot.busy && online_ && !closing_) process_new_files();
+    // The instance is free: a sample found ready goes to it now, not at the next tick.
+    if (!slot.busy && online_ && !closing_) hand_over_waiting_samples();
     return;
   }
   if (check_time_limit(i) && slot.busy && !slot.pending) watch_fit(i);

@@ -167,27 +167,52 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
   return true;
 }
 
-void Tlumexa_inline_analysis::do_analysis(int h) {
-  if (heads_[static_cast<std::size_t>(h)].default_extension == "scn") {
-    if (options_.traverse)
-      process_scan_file_traverse(h);
-    else
-      process_scan_file_inline(h);
+void Tlumexa_inline_analysis::look_at_head(int h) {
+  current_lx_ = h + 1;
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const bool scan = head.default_extension == "scn";
+  const std::string mask =
+      scan && this_instance_ > 0 ? "*.sc" + std::to_string(this_instance_) : "*." + head.default_extension;
+  std::vector<std::string> listed;
+  get_filenames(paths.new_path, mask, listed);
+  no_files_to_be_processed_ = static_cast<int>(listed.size());
+  message_line_2_ = "Product " + product_ + " investigated by " + head.name;
+  if (listed.empty()) {
+    message_line_ = make_time_string() + "  No files to be analyzed ...";
+    if (static_cast<std::size_t>(h) < ready_.size()) ready_[static_cast<std::size_t>(h)].clear();
     return;
   }
-  process_individual_spectra(h);
+  message_line_ = make_time_string() + "    Files to be analyzed: " + std::to_string(no_files_to_be_processed_);
+  if (scan) {
+    refuse_special_files(h, mask);
+    do_analysis(h);
+    return;
+  }
+  // One look at every entry: links, FIFOs and devices go to "failed" as
+  // they are, the regular files make the samples.
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> names;
+  std::vector<file_entry> entries;
+  for (const auto& name : listed) {
+    const file_entry e = lstat_entry(paths.new_path + name);
+    if (!e.present) continue;
+    if (!e.regular) {
+      file_failed(h, name, "it is " + kind_of_entry(e.mode));
+      continue;
+    }
+    names.push_back(name);
+    entries.push_back(e);
+  }
+  check_waiting_files(h, names);
+  process_individual_spectra(h, names, entries);
 }
 
-void Tlumexa_inline_analysis::process_individual_spectra(int h) {
-  if (available_quor_instance() == -1) return;
-  auto& head = heads_[static_cast<std::size_t>(h)];
-  std::vector<std::string> list;
-  get_filenames(head_paths_[static_cast<std::size_t>(h)].new_path, "*." + head.default_extension, list);
-  keep_regular_files(head_paths_[static_cast<std::size_t>(h)].new_path, list);
-  std::sort(list.begin(), list.end());
-  if (list.empty()) return;
-  head.load_correction_data();
-  process_files(h, std::move(list));
+void Tlumexa_inline_analysis::do_analysis(int h) {
+  if (options_.traverse)
+    process_scan_file_traverse(h);
+  else
+    process_scan_file_inline(h);
 }
 
 namespace {
@@ -229,13 +254,9 @@ std::vector<listed_sample> group_samples(const lumexa& head, const std::vector<s
 
 }  // namespace
 
-void Tlumexa_inline_analysis::check_waiting_files(int h) {
+void Tlumexa_inline_analysis::check_waiting_files(int h, const std::vector<std::string>& list) {
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  std::vector<std::string> list;
-  get_filenames(paths.new_path, "*." + head.default_extension, list);
-  keep_regular_files(paths.new_path, list);
-  std::sort(list.begin(), list.end());
   // Names that can never make a sample go at once.
   for (const auto& file : list) {
     if (has_control_characters(file)) {
@@ -424,34 +445,98 @@ bool Tlumexa_inline_analysis::take_sample(int h, const std::string& sample, cons
   return false;
 }
 
-void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list) {
+std::vector<bool> Tlumexa_inline_analysis::look_at(const std::string& folder, const std::string& mask,
+                                                  const std::vector<std::string>& names,
+                                                  const std::vector<file_entry>& entries) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto interval = std::chrono::milliseconds(std::max(options_.closed_file_interval_ms, 0));
+  auto& before = watched_[folder + mask];
+  std::map<std::string, watched_file> watched;
+  std::vector<bool> closed(names.size(), false);
+  // Files unchanged for the interval: one scan for writers among them all.
+  std::vector<std::string> candidates;
+  std::vector<file_entry> candidate_entries;
+  std::vector<std::size_t> candidate_index;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto earlier = before.find(names[i]);
+    watched_file& w = watched[names[i]];
+    if (earlier != before.end() && same_file_entry(earlier->second.entry, entries[i]))
+      w = earlier->second;
+    else
+      w = watched_file{entries[i], now, false};
+    if (w.closed) {
+      closed[i] = true;
+    } else if (now - w.since >= interval) {
+      candidates.push_back(folder + names[i]);
+      candidate_entries.push_back(w.entry);
+      candidate_index.push_back(i);
+    } else if (!second_look_ || w.since + interval < *second_look_) {
+      second_look_ = w.since + interval;
+    }
+  }
+  if (!candidates.empty()) {
+    const auto free = files_are_closed_as_seen(candidates, candidate_entries, 0);
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      if (!free[k]) continue;  // a writer holds it: looked at again next time
+      watched[names[candidate_index[k]]].closed = true;
+      closed[candidate_index[k]] = true;
+    }
+  }
+  before = std::move(watched);
+  return closed;
+}
+
+void Tlumexa_inline_analysis::process_individual_spectra(int h, const std::vector<std::string>& list,
+                                                         const std::vector<file_entry>& entries) {
+  auto& head = heads_[static_cast<std::size_t>(h)];
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  const auto closed = look_at(paths.new_path, "*." + head.default_extension, list, entries);
+  std::map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < list.size(); ++i) index.emplace(list[i], i);
+  if (ready_.size() != heads_.size()) ready_.resize(heads_.size());
+  auto& queue = ready_[static_cast<std::size_t>(h)];
+  queue.clear();
+  for (auto& sample : group_samples(head, list)) {
+    if (!sample.complete()) continue;
+    ready_sample ready{sample.m, std::move(sample.files), {}};
+    bool all_closed = !ready.files.empty();
+    for (const auto& f : ready.files) {
+      const std::size_t i = index.at(f);
+      all_closed = all_closed && closed[i];
+      ready.entries.push_back(entries[i]);
+    }
+    if (all_closed) queue.push_back(std::move(ready));
+  }
+  if (queue.empty()) return;
+  head.load_correction_data();
+  hand_over_ready(h);
+}
+
+void Tlumexa_inline_analysis::hand_over_ready(int h) {
+  if (static_cast<std::size_t>(h) >= ready_.size()) return;
+  auto& queue = ready_[static_cast<std::size_t>(h)];
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  auto samples = group_samples(head, list);
-
-  // One closed-file test for the files of all complete samples; a file
-  // counts as seen closed when it is the same file, unchanged, before and
-  // after the test.
-  std::vector<std::string> full;
-  for (const auto& sample : samples)
-    if (sample.complete())
-      for (const auto& f : sample.files) full.push_back(paths.new_path + f);
-  std::vector<file_entry> seen_in_order;
-  std::map<std::string, file_entry> seen;
-  for (const auto& f : full) seen[f] = seen_in_order.emplace_back(lstat_entry(f));
-  const auto closed_flags = files_are_closed_as_seen(full, seen_in_order, options_.closed_file_interval_ms);
-  std::map<std::string, bool> closed;
-  for (std::size_t i = 0; i < full.size(); ++i) closed[full[i]] = closed_flags[i];
-  if (!full.empty() && options_.intake_step) options_.intake_step("seen");
-
-  for (const auto& sample : samples) {
-    if (!sample.complete()) continue;
+  while (!queue.empty()) {
+    const int ci = available_quor_instance();
+    if (ci == -1) return;
+    const ready_sample sample = std::move(queue.front());
+    queue.pop_front();
     const measurement_name& m = sample.m;
     // The earlier delivery of this sample position is still being analysed
     // or filed: this one waits until its names are free in "in progress".
     if (std::any_of(sample.files.begin(), sample.files.end(),
                     [&](const std::string& f) { return entry_exists(paths.in_progress_path + f); }))
       continue;
+    // A file that is no longer as it was seen closed is looked at anew by the next tick.
+    std::map<std::string, file_entry> seen;
+    bool unchanged = true;
+    for (std::size_t k = 0; k < sample.files.size(); ++k) {
+      const std::string path = paths.new_path + sample.files[k];
+      unchanged = unchanged && same_file_entry(sample.entries[k], lstat_entry(path));
+      seen.emplace(path, sample.entries[k]);
+    }
+    if (!unchanged) continue;
     // A file beyond the measurement limit could never be read by an engine:
     // it goes to "failed" at once, told once, and the other files of its
     // sample wait for it as for a missing one.
@@ -463,19 +548,14 @@ void Tlumexa_inline_analysis::process_files(int h, std::vector<std::string> list
       refused = true;
     }
     if (refused) continue;
-    const int ci = available_quor_instance();
-    if (ci == -1) break;
 
     std::string text = "Sample: " + m.sample + "\n\rNumber of spectra: " + std::to_string(head.the_spectra.size());
-    bool all_closed = !head.the_spectra.empty();
-    for (const auto& core : sample.files) {
-      text += "\n\r" + paths.new_path + core;
-      if (!closed[paths.new_path + core]) all_closed = false;
-    }
+    for (const auto& core : sample.files) text += "\n\r" + paths.new_path + core;
     message_line_2_ = text;
+    if (options_.intake_step) options_.intake_step("seen");
     // The files are moved, never copied and deleted by name: a file the
     // head writes again meanwhile is a new file that stays in "new".
-    if (all_closed && take_sample(h, sample_name_including_position_info(m.sample, m.x, m.y, m.z), sample.files, seen))
+    if (take_sample(h, sample_name_including_position_info(m.sample, m.x, m.y, m.z), sample.files, seen))
       start_fit(ci, h, m, sample.files);
   }
 }

@@ -52,14 +52,10 @@ std::string Tlumexa_inline_analysis::first_closed_scan_file(int h) {
   const std::string mask =
       this_instance_ > 0 ? "*.sc" + std::to_string(this_instance_) : "*." + head.default_extension;
   std::vector<std::string> list;
-  get_filenames(paths.new_path, mask, list);
-  keep_regular_files(paths.new_path, list);
-  if (list.empty()) return {};
-  std::sort(list.begin(), list.end());
+  std::vector<file_entry> entries;
+  list_regular_files(paths.new_path, mask, list, entries);
   // The first file whose writer has finished with it.
-  std::vector<std::string> full;
-  for (const auto& name : list) full.push_back(paths.new_path + name);
-  const auto closed = files_are_closed(full, options_.closed_file_interval_ms);
+  const auto closed = look_at(paths.new_path, mask, list, entries);
   const auto first = std::find(closed.begin(), closed.end(), true);
   if (first == closed.end()) return {};
   return list[static_cast<std::size_t>(first - closed.begin())];

@@ -80,10 +80,17 @@ std::string numbered_name(const std::string& name, int n) {
   return name.substr(0, at) + mark + name.substr(at);
 }
 
-void keep_regular_files(const std::string& folder, std::vector<std::string>& list) {
-  list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const std::string& name) { return !lstat_entry(folder + name).regular; }),
-             list.end());
+void list_regular_files(const std::string& folder, const std::string& mask, std::vector<std::string>& names,
+                        std::vector<file_entry>& entries) {
+  std::vector<std::string> listed;
+  get_filenames(folder, mask, listed);
+  std::sort(listed.begin(), listed.end());
+  for (const auto& name : listed) {
+    const file_entry e = lstat_entry(folder + name);
+    if (!e.regular) continue;
+    names.push_back(name);
+    entries.push_back(e);
+  }
 }
 
 engine_error::kind kind_of(const std::exception& e) {

@@ -45,8 +45,10 @@ take_outcome take_file(const std::string& source, const std::string& target, con
 // the sample name (before the first "___"), else before the extension.
 std::string numbered_name(const std::string& name, int n);
 
-// Drops from a listing of the folder the entries that are no regular files.
-void keep_regular_files(const std::string& folder, std::vector<std::string>& list);
+// The regular files of a folder that match the mask, in name order, with
+// their entries as lstat saw them.
+void list_regular_files(const std::string& folder, const std::string& mask, std::vector<std::string>& names,
+                        std::vector<file_entry>& entries);
 
 engine_error::kind kind_of(const std::exception& e);
 

@@ -15,7 +15,16 @@
 //   BM_samples_per_second_per_engine/N  a queue of samples worked off by N
 //                             engine instances at the shipped polling
 //                             interval of 1000 ms: samples per second and
-//                             engine (a hand-over per timer tick caps it at 1).
+//                             engine (a hand-over per timer tick caps it at 1);
+//   BM_hand_over_burst/N      a burst of 200 samples worked off by N engine
+//                             instances, the station driven as the window
+//                             drives it (a polling tick every 1000 ms, the
+//                             engines' answers in between) with the
+//                             program's closed-file setting: samples per
+//                             second;
+//   BM_hand_over_backlog/W    the same with 4 engines while W samples wait in
+//                             "new": samples per second over the 40 after
+//                             the first result.
 // All times are wall time: the fits run in the engine processes. The demo
 // spectra have 40 points each unless said otherwise; the measurements are
 // made outside the timed part.
@@ -25,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -63,7 +73,8 @@ std::size_t count_files(const fs::path& folder, const std::string& suffix) {
 
 class demo_station {
  public:
-  explicit demo_station(int instances, int points = 40, int tick_ms = 5) : tick_ms_(tick_ms) {
+  // closed_file_ms < 0: the program's closed-file setting.
+  explicit demo_station(int instances, int points = 40, int tick_ms = 5, int closed_file_ms = 20) : tick_ms_(tick_ms) {
     root_ = fs::temp_directory_path() / ("bench_station_" + std::to_string(::getpid()) + "_" + std::to_string(instances));
     fs::remove_all(root_);
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
@@ -74,7 +85,7 @@ class demo_station {
     station_options o;
     o.executable_path = (root_ / "lumexa_inline").string();
     o.number_of_instances = instances;
-    o.closed_file_interval_ms = 20;
+    if (closed_file_ms >= 0) o.closed_file_interval_ms = closed_file_ms;
     station_ = std::make_unique<Tlumexa_inline_analysis>(o, automation_engine_factory());
     ok_ = station_->start();
     station_->tick();
@@ -101,6 +112,31 @@ class demo_station {
 
   // Ticks every tick_ms until `wanted` results exist; the time of the ticks
   // that changed something is added to busy_seconds.
+  // As the window drives the station: a polling tick polling_ms after the
+  // end of the last one (sooner for a second look at new files), the
+  // engines' answers in between, until `wanted` results exist.
+  bool drive_until(std::size_t wanted, int polling_ms, double limit_seconds) {
+    const auto end = clock_type::now() + std::chrono::duration<double>(limit_seconds);
+    auto next_tick = clock_type::now();
+    bool early = false;
+    while (results() < wanted) {
+      const auto now = clock_type::now();
+      if (now > end) return false;
+      if (now >= next_tick) {
+        station_->tick();
+        // An early tick for a second look at files seen for the first
+        // time, once between two regular ones.
+        const int second_look = early ? -1 : station_->second_look_ms();
+        early = second_look >= 0 && second_look < polling_ms;
+        next_tick = clock_type::now() + std::chrono::milliseconds(early ? second_look : polling_ms);
+        continue;
+      }
+      Delay(static_cast<std::uint32_t>(
+          std::min<long long>(5, std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now).count() + 1)));
+    }
+    return true;
+  }
+
   bool run_until(std::size_t wanted, double& busy_seconds, double limit_seconds = 120.0) {
     const auto end = clock_type::now() + std::chrono::duration<double>(limit_seconds);
     while (results() < wanted) {
@@ -217,6 +253,52 @@ void BM_samples_per_second_per_engine(benchmark::State& state) {
   state.counters["samples_per_second_per_engine"] = static_cast<double>(samples) / total_seconds / engines;
 }
 BENCHMARK(BM_samples_per_second_per_engine)->Arg(1)->Arg(2)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Samples per second while `counted` of `burst` samples dropped at once are
+// worked off, with the window's polling interval; from the drop, or
+// (`from_first_result`) from the first result on, so that the rate is the
+// one while the others wait. One iteration: the rest of the burst is left
+// to the station's close.
+void hand_over(benchmark::State& state, int engines, int burst, int counted, bool from_first_result) {
+  demo_station s(engines, 40, 1000, -1);
+  if (!s.ok()) {
+    state.SkipWithError("the demo station could not be started");
+    return;
+  }
+  double total_seconds = 0.0;
+  std::size_t samples = 0, filed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bool ok = s.drop(burst);
+    if (ok && from_first_result) ok = s.drive_until(++filed, 1000, 600.0);
+    state.ResumeTiming();
+    if (!ok) {
+      state.SkipWithError("the demo measurements could not be made or analysed");
+      return;
+    }
+    const auto t0 = clock_type::now();
+    if (!s.drive_until(filed + static_cast<std::size_t>(counted), 1000, 600.0)) {
+      state.SkipWithError("the samples were not analysed in time");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+    state.SetIterationTime(seconds);
+    total_seconds += seconds;
+    samples += static_cast<std::size_t>(counted);
+    filed += static_cast<std::size_t>(counted);
+  }
+  state.counters["samples_per_second"] = static_cast<double>(samples) / total_seconds;
+}
+
+void BM_hand_over_burst(benchmark::State& state) {
+  hand_over(state, static_cast<int>(state.range(0)), 200, 200, false);
+}
+BENCHMARK(BM_hand_over_burst)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_hand_over_backlog(benchmark::State& state) {
+  hand_over(state, 4, static_cast<int>(state.range(0)), 40, true);
+}
+BENCHMARK(BM_hand_over_backlog)->Arg(50)->Arg(2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -218,7 +218,7 @@ Tlumexa_inline_analysis::Tlumexa_inline_analysis(std::unique_ptr<::Tlumexa_inlin
   setWindowTitle(QStringLiteral("Lumexa"));
 
   polling_ = new QTimer(this);
-  polling_->setInterval(1000);
+  polling_->setInterval(polling_interval_ms);
   give_life_signal_ = new QTimer(this);
   give_life_signal_->setInterval(5000);
   connect(polling_, &QTimer::timeout, this, [this] { poll(); });
@@ -262,7 +262,13 @@ void Tlumexa_inline_analysis::poll() {
   polling_->stop();
   model_->tick();
   if (model_->start_minimized() && !isMinimized()) showMinimized();
-  if (!close_pending_) polling_->start();
+  if (!close_pending_) {
+    // Files the tick saw for the first time are looked at again as soon as
+    // they may count as closed, once between two regular polls.
+    const int second_look = early_poll_ ? -1 : model_->second_look_ms();
+    early_poll_ = second_look >= 0 && second_look < polling_interval_ms;
+    polling_->start(early_poll_ ? second_look : polling_interval_ms);
+  }
   in_tick_ = false;
   refresh();
   end_busy();

@@ -113,6 +113,9 @@ class Tlumexa_inline_analysis : public QMainWindow {
   int shown_heads_generation_ = -1;
   std::vector<std::vector<channel_plot*>> plots_;  // per head page
   QTimer* polling_ = nullptr;
+  static constexpr int polling_interval_ms = 1000;
+  // The running poll interval is the early one for a second look.
+  bool early_poll_ = false;
   QTimer* give_life_signal_ = nullptr;
   std::size_t shown_messages_ = 0;
   bool in_tick_ = false;

@@ -31,7 +31,8 @@ class station_fixture : public ::testing::Test {
       : folder_prefix_(std::move(folder_prefix)), tick_limit_(tick_limit) {}
 
   // An empty installation whose current product is "P1", with the archive
-  // folder and options that neither wait nor retry.
+  // folder and options that neither wait nor retry (a closed file is one
+  // that no writer holds open: it is taken at the first look).
   void SetUp() override {
     namespace fs = std::filesystem;
     root = fs::temp_directory_path() / (folder_prefix_ + std::to_string(::getpid()) + "_" +
@@ -43,7 +44,7 @@ class station_fixture : public ::testing::Test {
     write_text(root / "database/current_product/P1", "");
     fs::create_directories(root / "archive");
     options.executable_path = (root / "lumexa_inline").string();
-    options.closed_file_interval_ms = 5;
+    options.closed_file_interval_ms = 0;
     options.retry_wait_ms = 0;
     options.fit_time_margin_seconds = 10.0;
     options.stop_wait_limit_seconds = 1.0;

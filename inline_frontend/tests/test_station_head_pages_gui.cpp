@@ -67,7 +67,7 @@ class HeadPages : public ::testing::Test {
     write_text(pf / "H1/quor.oqd", "c");
     for (const char* sub : {"new", "in progress", "analyzed"}) fs::create_directories(pf / "measurements/H1" / sub);
     options.executable_path = (root / "lumexa_inline").string();
-    options.closed_file_interval_ms = 5;
+    options.closed_file_interval_ms = 0;  // taken at the first look
     options.number_of_instances = 2;
     auto ui = std::make_unique<headless_interaction>();
     ui_ = ui.get();

@@ -372,5 +372,45 @@ TEST_F(StationIntakeEndToEnd, TheDemoGeneratorAnswersUnknownOptionsWithItsUsage)
   }
 }
 
+// A file counts as closed when a look at least the closed-file interval
+// after the first finds it unchanged: the tick that first sees a sample
+// does not wait for that, nor takes it; a file that changes between two
+// looks is seen anew. Samples found ready go to the engine one after the
+// other as its fits end, without another look at "new".
+TEST_F(StationIntakeEndToEnd, ClosedFilesAreFoundByTwoLooksWithoutAWaitingTick) {
+  options.closed_file_interval_ms = 400;
+  make_product();
+  start_station(1);
+  const auto samples = measure(3);
+  station->tick();
+  EXPECT_EQ(files_in(head("new")).size(), 6u);
+  EXPECT_FALSE(station->instance_busy(0));
+  const int first_wait = station->second_look_ms();
+  EXPECT_GT(first_wait, 0);
+  EXPECT_LE(first_wait, 400);
+
+  // The head appends to a file of the first sample before the second look.
+  const fs::path changed = head("new") / file_name(samples[0].sample, 1, "R");
+  const std::string bytes = bytes_of(changed);
+  std::ofstream(changed, std::ios::binary | std::ios::app) << "\n";
+  Delay(static_cast<std::uint32_t>(first_wait) + 20);
+  station->tick();
+  // The two other samples were unchanged: the first of them is handed over.
+  EXPECT_TRUE(fs::exists(changed));
+  EXPECT_TRUE(station->instance_busy(0) || !results().empty());
+  EXPECT_GT(station->second_look_ms(), 0);  // the changed file waits for its own second look
+
+  // No more ticks: the second ready sample follows at the first one's end.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (results().size() < 2 && std::chrono::steady_clock::now() < end) Delay(20);
+  ASSERT_EQ(results().size(), 2u);
+  EXPECT_EQ(results(), (std::vector<std::string>{result_name(samples[1]), result_name(samples[2])}));
+  EXPECT_TRUE(fs::exists(changed));
+
+  ASSERT_TRUE(run_until([&] { return results().size() == 3 && settled(); }));
+  EXPECT_EQ(bytes_of(head("analyzed") / file_name(samples[0].sample, 1, "R")), bytes + "\n");
+  for (const auto& t : samples) expect_fitted(t);
+}
+
 }  // namespace
 }  // namespace e2e

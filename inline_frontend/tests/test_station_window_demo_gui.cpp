@@ -39,6 +39,9 @@ class StationWindowDemo : public station_fixture {
 
   void open_window() {
     options.number_of_instances = 1;
+    // Taken at the first look: the polls here hand the samples over, not an
+    // early poll of the window's own for a second look.
+    options.closed_file_interval_ms = 0;
     window = std::make_unique<lumexa_gui::Tlumexa_inline_analysis>(std::make_unique<Tlumexa_inline_analysis>(
         options, automation_engine_factory({}, station_engine_start_options(get_kalda_path(options.executable_path)))));
     ASSERT_TRUE(window->start());

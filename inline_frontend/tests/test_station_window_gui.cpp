@@ -41,7 +41,7 @@ TEST(StationWindow, ShowsTheRoadAndClosesTheStation) {
 
   station_options options;
   options.executable_path = (root / "lumexa_inline").string();
-  options.closed_file_interval_ms = 5;
+  options.closed_file_interval_ms = 0;  // taken at the first look
   fake_engine_factory factory;
   auto window = std::make_unique<lumexa_gui::Tlumexa_inline_analysis>(
       std::make_unique<Tlumexa_inline_analysis>(options, factory.make()));
