@@ -239,6 +239,11 @@ void Tlumexa_inline_analysis::heartbeat_tick() {
     create_folder(kalda_path_ + "live_signals");
     write_file_without_replacing(live_signal_file_, std::string(), false);
   }
+  write_message_log();
+  changed();
+}
+
+void Tlumexa_inline_analysis::write_message_log() {
   const auto lines = message_board().lines();
   std::string error;
   if (!save_file_atomically(message_log_file(), std::string_view(settings_bytes_from_lines(lines)), &error)) {
@@ -247,7 +252,6 @@ void Tlumexa_inline_analysis::heartbeat_tick() {
   } else {
     fault_over("log", "The message log is written again.");
   }
-  changed();
 }
 
 void Tlumexa_inline_analysis::close() {
@@ -275,5 +279,7 @@ void Tlumexa_inline_analysis::close() {
       message_board_message("QUOR instance " + std::to_string(i) + ": prepare_shutdown failed: " + e.what());
     }
   }
+  // The messages since the last heartbeat reach the log too.
+  if (!installation_missing_) write_message_log();
   changed();
 }

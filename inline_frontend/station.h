@@ -250,7 +250,8 @@ class Tlumexa_inline_analysis {
   // writes the message log.
   void heartbeat_tick();
   // Closing: collects finished results, stops running fits, returns their
-  // files to "new" and sends prepare_shutdown to every instance.
+  // files to "new", sends prepare_shutdown to every instance and writes the
+  // message log.
   void close();
 
   void go_online();
@@ -592,6 +593,8 @@ class Tlumexa_inline_analysis {
   // instance whose stopped fit does not end; false when it was released.
   bool check_time_limit(int i);
   void recover_in_progress_files();
+  // Writes the message board to the message log (on the heartbeat and at the close).
+  void write_message_log();
   void add_message(const std::string& line);
   void changed();
 

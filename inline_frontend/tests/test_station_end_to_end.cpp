@@ -54,6 +54,24 @@ TEST_F(StationEndToEnd, OneEngineFitsEverySampleAndFilesItsMeasurements) {
   EXPECT_TRUE(fs::exists(station->live_signal_file()));
 }
 
+// A message given just before the stop, between two heartbeats, still
+// reaches the message log: the stop writes it too.
+TEST_F(StationEndToEnd, AMessageGivenJustBeforeTheStopReachesTheLog) {
+  make_product();
+  start_station(1);
+  station->heartbeat_tick();
+  ASSERT_TRUE(fs::exists(station->message_log_file()));
+  std::ofstream(head("new") / "no sample name.std") << "1 2\n";
+  station->tick();
+  ASSERT_TRUE(fs::exists(head("failed") / "no sample name.std"));
+  const std::string log = station->message_log_file();
+  station->close();
+  const auto lines = lines_of(log);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("no sample name.std cannot be analysed") != std::string::npos;
+  })) << ::testing::PrintToString(lines);
+}
+
 // The program itself, offscreen, with two engine instances; a signal ends
 // it, and it shuts its engines down.
 // When a fit ends and samples wait, the next one is handed over at once:
