@@ -67,14 +67,14 @@ struct text_segment {
 std::vector<text_segment> split_text(const std::string& text) {
   std::vector<text_segment> segs;
   if (!control_chars_in_use()) {
-    segs.push_back({text, false, 0});
+    segs.push_back({valid_utf8(text), false, 0});
     return segs;
   }
   bool super = false, sub = false, symbol = false, small = false;
   int shift = 0;
   std::string cur;
   auto flush = [&] {
-    if (!cur.empty()) segs.push_back({symbol ? symbol_font_text(cur) : cur, small, shift});
+    if (!cur.empty()) segs.push_back({symbol ? symbol_font_text(cur) : valid_utf8(cur), small, shift});
     cur.clear();
   };
   for (char c : text) {

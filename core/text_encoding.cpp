@@ -48,6 +48,29 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
   return cp;
 }
 
+std::size_t valid_utf8_length(std::string_view s, std::size_t i) {
+  const std::size_t start = i;
+  const char32_t cp = next_code_point(s, i);
+  if (cp == 0xFFFD && s.substr(start, i - start) != "\xEF\xBF\xBD") return 0;
+  return i - start;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = valid_utf8_length(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string valid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) append_utf8(out, next_code_point(s, i));
+  return out;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -106,15 +129,13 @@ std::string utf8_to_cp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    const char32_t cp = next_code_point(utf8, i);
-    if (cp == 0xFFFD && utf8.substr(start, i - start) != "\xEF\xBF\xBD") {
+    if (valid_utf8_length(utf8, i) == 0) {
       // A byte that is not UTF-8 (a name read in an 8-bit encoding) stays
       // the byte it was.
-      out += utf8[start];
-      i = start + 1;
+      out += utf8[i++];
       continue;
     }
+    const char32_t cp = next_code_point(utf8, i);
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       out += static_cast<char>(cp);
       continue;

@@ -14,6 +14,15 @@
 // that were still valid, at least one byte: "\xE2\x82A" gives U+FFFD, 'A'.
 char32_t next_code_point(std::string_view s, std::size_t& i);
 
+// The length of the valid UTF-8 character at s[i] (i < s.size()), 0 where
+// none begins (as next_code_point tells).
+std::size_t valid_utf8_length(std::string_view s, std::size_t i);
+// True when the whole text is valid UTF-8.
+bool is_valid_utf8(std::string_view s);
+// The text with each sequence that is no valid character replaced by U+FFFD,
+// as next_code_point reads it.
+std::string valid_utf8(std::string_view s);
+
 // UTF-8 to UTF-16 code units (invalid sequences become U+FFFD).
 std::u16string utf8_to_utf16(std::string_view utf8);
 // UTF-16 code units to UTF-8 (unpaired surrogates become U+FFFD).

@@ -23,19 +23,6 @@ constexpr file_size_limit illuminant_file_limit{std::uint64_t{16} << 20, "illumi
 
 constexpr int points = color_factors::colour_points;
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return false;
-    for (int k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 0x2) return false;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
-
 // Smallest stored size of one illuminant: a name's count, 6 + 81 Singles.
 constexpr std::size_t min_illuminant_bytes = 4 + 6 * 4 + points * 4;
 
@@ -48,7 +35,7 @@ bool white_point_usable(float x, float y, float z) {
 std::optional<illuminant_file_contents> parse_illuminant_file(std::string_view text, std::string* error) {
   std::string decoded;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  if (!valid_utf8(text)) {
+  if (!is_valid_utf8(text)) {
     decoded = cp1252_to_utf8(text);
     text = decoded;
   }

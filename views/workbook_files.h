@@ -24,5 +24,3 @@ bool read_xls(const std::vector<std::uint8_t>& bytes, workbook_model& book, std:
 
 // Texts in XML and zip helpers shared by the writers and the tests.
 std::string xml_escape(const std::string& text);
-// Replaces byte sequences that are no UTF-8 by U+FFFD.
-std::string sanitize_utf8(const std::string& text);

@@ -19,42 +19,6 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// UTF-8 to UTF-16 code units (texts of the model are UTF-8).
-
-std::u16string to_utf16(const std::string& utf8) {
-  std::string s = sanitize_utf8(utf8);
-  std::u16string out;
-  out.reserve(s.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  std::size_t i = 0, n = s.size();
-  while (i < n) {
-    std::uint32_t cp;
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      cp = c;
-      i += 1;
-    } else if ((c & 0xe0) == 0xc0) {
-      cp = ((c & 0x1fu) << 6) | (p[i + 1] & 0x3fu);
-      i += 2;
-    } else if ((c & 0xf0) == 0xe0) {
-      cp = ((c & 0x0fu) << 12) | ((p[i + 1] & 0x3fu) << 6) | (p[i + 2] & 0x3fu);
-      i += 3;
-    } else {
-      cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3fu) << 12) | ((p[i + 2] & 0x3fu) << 6) | (p[i + 3] & 0x3fu);
-      i += 4;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
-}
-
 class bytes_out {
  public:
   std::vector<std::uint8_t> b;
@@ -104,7 +68,7 @@ void eof(bytes_out& s) { record(s, 0x000A, bytes_out{}); }
 
 // Excel keeps a cell text to 32767 characters.
 std::u16string cell_text16(const std::string& text) {
-  std::u16string t = to_utf16(text);
+  std::u16string t = utf8_to_utf16(text);
   if (t.size() > 32767) t.resize(32767);
   return t;
 }
@@ -289,7 +253,7 @@ std::vector<std::uint8_t> workbook_stream(const workbook_model& book, std::strin
   }
   for (const auto& [code, id] : format_ids) {
     bytes_out r;
-    std::u16string c = to_utf16(code);
+    std::u16string c = utf8_to_utf16(code);
     if (c.size() > 255) c.resize(255);
     r.u16(static_cast<unsigned>(id));
     r.u16(static_cast<unsigned>(c.size()));
@@ -327,7 +291,7 @@ std::vector<std::uint8_t> workbook_stream(const workbook_model& book, std::strin
     r.u32(0);
     r.u8(0);
     r.u8(0);
-    std::u16string name = to_utf16(sheet.name());
+    std::u16string name = utf8_to_utf16(sheet.name());
     if (name.size() > 255) name.resize(255);
     r.u8(static_cast<unsigned>(name.size()));
     r.u8(0x01);

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "core/file_size_limit.h"
+#include "core/text_encoding.h"
 #include "views/workbook_files.h"
 
 namespace {
@@ -670,50 +671,8 @@ std::string hex_rgb(std::int32_t rgb) {
 
 }  // namespace
 
-std::string sanitize_utf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size(), i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
-    std::size_t len = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      len = 1;
-      cp = c;
-    } else if ((c & 0xe0) == 0xc0) {
-      len = 2;
-      cp = c & 0x1f;
-    } else if ((c & 0xf0) == 0xe0) {
-      len = 3;
-      cp = c & 0x0f;
-    } else if ((c & 0xf8) == 0xf0) {
-      len = 4;
-      cp = c & 0x07;
-    }
-    bool ok = len > 0 && i + len <= n;
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      if ((s[i + k] & 0xc0) != 0x80) ok = false;
-      cp = (cp << 6) | (s[i + k] & 0x3f);
-    }
-    if (ok) {
-      static const std::uint32_t min_cp[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (cp < min_cp[len] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) ok = false;
-    }
-    if (ok) {
-      out.append(text, i, len);
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::string xml_escape(const std::string& text) {
-  std::string clean = sanitize_utf8(text);
+  const std::string clean = valid_utf8(text);
   std::string out;
   out.reserve(clean.size() + 16);
   for (char ch : clean) {

@@ -388,6 +388,20 @@ TEST_F(plot_test, ControlCharactersSymbolFaceAndEmptyTexts) {
   EXPECT_EQ(flat.width("abc"), 0.0f);
 }
 
+TEST_F(plot_test, BytesThatAreNoUtf8AreDrawnAsReplacementCharacters) {
+  // With and without control characters, in the symbol face and outside it:
+  // a stray byte, an overlong form and a cut sequence never reach the surface.
+  const std::string fffd = "\xEF\xBF\xBD";
+  tvector_text with(10, 10, 1, "a\xFF^2^|\xC0\xAF|", 4, 0, -1, -1);
+  with.plot();
+  EXPECT_EQ(rec_.texts(), (std::vector<std::string>{"a" + fffd, "2", fffd + fffd}));
+  rec_.clear();
+  drawing().use_subscript_superscript_control_chars = false;
+  tvector_text raw(10, 10, 1, "m\xE2\x82^2", 4, 0, -1, -1);
+  raw.plot();
+  EXPECT_EQ(rec_.texts(), std::vector<std::string>{"m" + fffd + "^2"});
+}
+
 TEST_F(plot_test, RotatedTextTurnsAboutItsAnchor) {
   // Centred text turned by 90 degrees runs upward from below the anchor.
   tvector_text t(100, 100, 1, "abcd", 6, 90, 0, -1);

@@ -194,6 +194,12 @@ TEST(TextEncoding, InvalidSequencesGiveOneReplacementPerMaximalSubpart) {
       {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},           // U+1F600
   };
   for (const row& c : rows) EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << c.utf8;
+  // The UTF-8 check and the cleaned text follow the same reading.
+  for (const row& c : rows) {
+    const bool replaced = c.utf16.find(r) != std::u16string::npos && std::string(c.utf8) != "\xEF\xBF\xBD";
+    EXPECT_EQ(is_valid_utf8(c.utf8), !replaced) << c.utf8;
+    EXPECT_EQ(valid_utf8(c.utf8), utf16_to_utf8(c.utf16)) << c.utf8;
+  }
   // Characters are counted the same way.
   EXPECT_EQ(utf8_length("\xC0\x80"), 2u);
   EXPECT_EQ(utf8_length("\xE2\x82" "A"), 2u);

@@ -161,6 +161,10 @@ TEST_F(Illuminants, Windows1252NamesAreRead) {
   cf.import_illuminants(write("cp1252.csv", file_text({"Gl\xFChlampe"}, [](std::size_t, int) { return std::string("1"); })));
   ASSERT_EQ(cf.no_illus(), 19);
   EXPECT_EQ(cf.illu_string(18), "Gl\u00FChlampe");
+  // An overlong form is no UTF-8: such a file is Windows-1252 text as well.
+  const auto parsed = parse_illuminant_file(file_text({"a\xC0\xAF"}, [](std::size_t, int) { return std::string("1"); }));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->names[0], "a\u00C0\u00AF");
 }
 
 std::vector<std::uint8_t> block_of(const color_factors& cf) {

@@ -98,6 +98,23 @@ TEST(WorkbookFiles, XlsxRoundTripCellForCell) {
   fs::remove_all(dir);
 }
 
+TEST(WorkbookFiles, TextsThatAreNoUtf8AreWrittenWithOneReplacementPerBadSequence) {
+  // A cut sequence is one replacement, each byte of an overlong form one.
+  const std::string fffd = "\xEF\xBF\xBD";
+  fs::path dir = temp_dir("bad_utf8");
+  for (const char* version : {"2007", "97"}) {
+    Treport_window w;
+    w.rename_active_sheet("Results");
+    w.write_cell_text("Results", 1, 1, "a\xE2\x82" "b\xC0\xAF");
+    const std::string file = (dir / (std::string(version) == "97" ? "book.xls" : "book.xlsx")).string();
+    ASSERT_TRUE(w.savetofile(file, version)) << w.last_error();
+    Treport_window back;
+    ASSERT_TRUE(back.loadfromfile(file, version)) << back.last_error();
+    EXPECT_EQ(back.read_cell_text("Results", 1, 1), "a" + fffd + "b" + fffd + fffd) << version;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(WorkbookFiles, XlsRoundTripOfANativeXlsWorkbook) {
   // A workbook read from an xls file is written back with its numbers and formats.
   Treport_window w;
