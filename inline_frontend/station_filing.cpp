@@ -119,24 +119,33 @@ void Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& s
   f.filed_names = f.file_names;
   f.results_fn = results_fn_of(1);
   if (!in_use(1)) return;
-  // The same measurement analysed again (a re-run pane): its result
+  // Whether filing n holds these very measurement files: those of its
+  // names in "analyzed" and the archive have the same bytes.
+  auto same_measurement_as = [&](int n) {
+    const auto names = names_of(n);
+    bool filed_before = false;
+    for (std::size_t k = 0; k < names.size(); ++k)
+      for (const std::string& folder : {f.analyzed_path, archive}) {
+        if (folder.empty() || !entry_exists(folder + names[k])) continue;
+        if (!same_file_content(f.in_progress_path + f.file_names[k], folder + names[k])) return false;
+        filed_before = true;
+      }
+    return filed_before;
+  };
+  // The same measurement analysed again (a re-run pane, or a delivery of
+  // what was filed before, under its own or a numbered name): its result
   // replaces the earlier one, also in "new_results", where that may still
   // wait; the spectra are the same bytes.
-  bool filed_before = false, same_measurement = true;
-  for (const auto& name : f.file_names)
-    for (const std::string& folder : {f.analyzed_path, archive}) {
-      if (folder.empty() || !entry_exists(folder + name)) continue;
-      filed_before = true;
-      if (!same_file_content(f.in_progress_path + name, folder + name)) same_measurement = false;
-    }
-  if (filed_before && same_measurement) {
+  int n = 1;
+  for (; n < 100000 && in_use(n); ++n) {
+    if (!same_measurement_as(n)) continue;
+    f.filed_names = names_of(n);
+    f.results_fn = results_fn_of(n);
     f.replace_new_results = true;
     return;
   }
   // Another measurement under the name of one filed before: nothing filed
   // is replaced, this one gets a name of its own.
-  int n = 2;
-  while (n < 100000 && in_use(n)) ++n;
   f.filed_names = names_of(n);
   f.results_fn = results_fn_of(n);
   const std::string text = "Sample " + sample_name_including_position_info(sample, x, y, z) +
@@ -459,8 +468,14 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
   for (std::size_t k = 0; k < f.file_names.size(); ++k) {
     const std::string source = f.in_progress_path + f.file_names[k];
     if (!entry_exists(source)) continue;  // moved before
+    const std::string target = f.analyzed_path + f.filed_names[k];
     std::string move_error;
-    if (move_file_without_replacing(source, f.analyzed_path + f.filed_names[k], &move_error) != move_outcome::moved) {
+    const move_outcome moved = move_file_without_replacing(source, target, &move_error);
+    // A measurement filed before under that name, the same bytes (delivered
+    // again): the filed file stays, the delivered one is the same.
+    const bool filed_before = moved == move_outcome::target_exists && same_file_content(source, target);
+    if (filed_before) remove_file(source);
+    if (moved != move_outcome::moved && !filed_before) {
       report_fault("move:" + f.analyzed_path, source + " could not be moved to " + f.analyzed_path + ": " + move_error +
                                                   " (tried again on the next ticks)");
       return false;

@@ -199,6 +199,22 @@ TEST_F(StationIntakeEndToEnd, ASampleDeliveredAgainIsFiledBesideTheFirst) {
   EXPECT_EQ(files_in(new_results()), (std::vector<std::string>{"H1___" + repeat, "H1___" + result}));
   EXPECT_EQ(board_lines_with("was delivered again after it was filed"), 1)
       << ::testing::PrintToString(message_board().lines());
+
+  // The second measurement delivered once more, the same bytes: its result
+  // replaces the one filed as "S0001 (2)", no third filing is made.
+  std::ofstream(head("new") / r, std::ios::binary) << second_r;
+  std::ofstream(head("new") / t, std::ios::binary) << second_t;
+  ASSERT_TRUE(run_until([&] { return files_in(head("new")).empty() && settled(); }, 90.0));
+  Delay(200);
+  station->tick();
+  EXPECT_TRUE(settled());
+  EXPECT_EQ(results(), (std::vector<std::string>{repeat, result}));
+  EXPECT_EQ(files_in(new_results()), (std::vector<std::string>{"H1___" + repeat, "H1___" + result}));
+  EXPECT_EQ(files_in(head("analyzed"), ".std"), (std::vector<std::string>{r2, t2, r, t}));
+  EXPECT_EQ(bytes_of(head("analyzed") / r2), second_r);
+  EXPECT_EQ(bytes_of(head("analyzed") / r), first_r);
+  EXPECT_TRUE(entries_in(head("failed")).empty());
+  EXPECT_EQ(board_lines_with("was delivered again after it was filed"), 1);
 }
 
 // The head delivers a sample again while an engine still fits its first
