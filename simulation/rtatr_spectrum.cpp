@@ -155,13 +155,15 @@ TSpectrum_simulation::TSpectrum_simulation(std::string name) : Ty_field(std::mov
   experimental_error_lower_limit = std::make_unique<nv_y_field>(object_name + " - Experimental error lower limit");
   angle_distribution = std::make_unique<Tangle_list>(object_name + ": Angle distribution");
   copy_grid_to_owned_fields();
-  // Every file import into the measured data is brought to the fractions of
-  // this spectrum's quantity by the ordinate the file declares, or refused.
+  // Every file import into the measured data is brought to this spectrum's
+  // own unit by the x unit the file declares and to the fractions of its
+  // quantity by the ordinate the file declares, or refused.
   experiment->import_check = [this](spectrum_import& data, import_messages& messages) {
     const measured_quantity q = spectrum_type == 0   ? measured_quantity::reflectance
                                 : spectrum_type == 1 ? measured_quantity::transmittance
                                                      : measured_quantity::other;
-    return bring_ordinate_to(data, q, object_name, divide_by_100, messages);
+    return bring_x_unit_to(data, spectral_unit, messages) &&
+           bring_ordinate_to(data, q, object_name, divide_by_100, messages);
   };
   // A new spectrum tells its measured curve from the simulated one by the
   // program's default pens (stored spectra keep theirs).

@@ -398,6 +398,13 @@ spectrum_import_result read_jcamp_text(std::string_view text, int block) {
   data.x_axis_unit_text = b.x_units;
   data.y_axis_text = b.y_units;
   if (!trim(b.y_units).empty()) data.ordinate = b.y_units;
+  if (!trim(b.x_units).empty()) {
+    data.x_unit = declared_x_unit(b.x_units);
+    if (!data.x_unit) {
+      r.messages.box(unknown_x_unit_message(b.x_units));
+      return r;
+    }
+  }
   r.data = std::move(data);
   return r;
 }
@@ -438,6 +445,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
   std::optional<double> deltax, firstx, lastx;
   std::optional<std::int32_t> npoints;
   bool nanometres = false;
+  std::optional<spec_unit_type> other_unit;
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
     const std::string& l = lines[i];
@@ -469,7 +477,17 @@ spectrum_import_result read_jasco_text(std::string_view text) {
       }
       npoints = n;
     } else if (l.compare(0, 6, "XUNITS") == 0) {
-      nanometres = jasco_value(l, 6) == "NANOMETERS";
+      // Nanometres become the field's unit; another unit is converted to it.
+      const std::string unit = jasco_value(l, 6);
+      nanometres = unit == "NANOMETERS";
+      other_unit.reset();
+      if (!nanometres && !unit.empty()) {
+        other_unit = declared_x_unit(unit);
+        if (!other_unit) {
+          r.messages.box(unknown_x_unit_message(unit));
+          return r;
+        }
+      }
     }
   }
   if (i == lines.size()) {
@@ -499,6 +517,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
     spectrum_import data;
     data.grid = std::move(*grid);
     if (nanometres) data.unit = spec_unit_type::nanometer;
+    data.x_unit = other_unit;
     r.data = std::move(data);
     return r;
   }
@@ -534,6 +553,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
   spectrum_import data;
   data.grid = std::move(g);
   if (nanometres) data.unit = spec_unit_type::nanometer;
+  data.x_unit = other_unit;
   r.data = std::move(data);
   return r;
 }

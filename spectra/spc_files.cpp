@@ -25,6 +25,7 @@ constexpr std::size_t new_header_size = 512;
 constexpr std::size_t old_header_size = 256;
 constexpr std::size_t subheader_size = 32;
 constexpr std::uint8_t short_values_flag = 0x01;  // values of 16 bits
+constexpr std::uint8_t multifile_flag = 0x04;      // several subfiles
 constexpr std::uint8_t x_array_flag = 0x80;
 constexpr std::uint8_t own_x_per_subfile_flag = 0x40;  // "XYXY" multifile
 constexpr std::uint8_t single_values_exponent = 128;
@@ -32,7 +33,7 @@ constexpr std::size_t log_offset_position = 248;  // uint32, 0 without a log blo
 
 // Raised inside the reader for a refused file; turned into a message box.
 struct spc_refusal {
-  const char* message;
+  std::string message;
 };
 
 // The exponent byte read as a signed number: 0 to 128 as is, 129 to 255 minus 256.
@@ -46,6 +47,79 @@ struct value_format {
   bool singles() const { return exponent == single_values_exponent; }
   std::size_t bytes() const { return !singles() && short_values ? 2 : 4; }
 };
+
+// The values of a subfile: Singles when the file's exponent says so, or in
+// a multifile the subfile's own (subheader byte 1); otherwise integers
+// scaled by the subfile's own exponent in a multifile, and by the file's in
+// a file of one spectrum (whose subheader writers leave zero).
+value_format subfile_format(std::uint8_t file_exponent, std::uint8_t own_exponent, bool short_values, bool multifile) {
+  value_format f;
+  f.exponent = file_exponent == single_values_exponent ? single_values_exponent
+                                                        : multifile ? own_exponent : file_exponent;
+  f.short_values = short_values;
+  return f;
+}
+
+// The units a header declares: x type (new layout byte 28, old layout byte
+// 16) and y type (byte 29, old layout 17). An x type of 0 (arbitrary)
+// declares nothing; 1, 2, 3 and 14 are wavenumbers, micrometres,
+// nanometres and electronvolts; any other refuses the file, naming it. A y
+// type becomes the ordinate the spectrum brings its values to; 0
+// (arbitrary intensity) and codes the format does not define declare
+// nothing.
+void declare_units(std::uint8_t x_type, std::uint8_t y_type, spectrum_import& data) {
+  switch (x_type) {
+    case 0: break;
+    case 1: data.x_unit = spec_unit_type::wavenumber; break;
+    case 2: data.x_unit = spec_unit_type::micron; break;
+    case 3: data.x_unit = spec_unit_type::nanometer; break;
+    case 14: data.x_unit = spec_unit_type::electronvolt; break;
+    default: {
+      static const char* const names[] = {
+          "", "", "", "", "seconds", "minutes", "hertz", "kilohertz", "megahertz", "mass (m/z)", "ppm", "days",
+          "years", "Raman shift (1/cm)", "", "text labels", "diode numbers", "channels", "degrees",
+          "degrees Fahrenheit", "degrees Celsius", "kelvin", "data points", "milliseconds", "microseconds",
+          "nanoseconds", "gigahertz", "centimetres", "metres", "millimetres", "hours"};
+      const std::string code = "SpectraCalc x type " + std::to_string(x_type);
+      const std::string name = x_type < std::size(names) ? std::string(names[x_type]) + " (" + code + ")"
+                               : x_type == 255            ? "a double interferogram (" + code + ")"
+                                                          : code;
+      throw spc_refusal{unknown_x_unit_message(name)};
+    }
+  }
+  static const char* const y_names[] = {"",
+                                        "Interferogram",
+                                        "Absorbance",
+                                        "Kubelka-Munk",
+                                        "Counts",
+                                        "Volts",
+                                        "Degrees",
+                                        "Milliamps",
+                                        "Millimeters",
+                                        "Millivolts",
+                                        "Log(1/R)",
+                                        "Percent",
+                                        "Intensity",
+                                        "Relative intensity",
+                                        "Energy",
+                                        "",
+                                        "Decibel",
+                                        "",
+                                        "",
+                                        "Temperature",
+                                        "Temperature",
+                                        "Temperature",
+                                        "Index of refraction",
+                                        "Extinction coefficient",
+                                        "Real part",
+                                        "Imaginary part",
+                                        "Complex"};
+  static const char* const high_y_names[] = {"Transmittance", "Reflectance", "Single beam", "Emission"};
+  const char* name = y_type < std::size(y_names)                                 ? y_names[y_type]
+                     : y_type >= 128 && y_type < 128 + std::size(high_y_names) ? high_y_names[y_type - 128]
+                                                                                 : "";
+  if (*name) data.ordinate = name;
+}
 
 // y = raw * 2^e / 2^32 for int32 and y = raw * 2^e / 2^16 for int16 values,
 // computed in double and stored as Single.
@@ -152,11 +226,7 @@ spectrum_import_result read_xyxy_layout(object_stream& s, std::uint8_t flags, st
     const std::size_t at = s.position();
     s.skip(1);
     subfile_place p;
-    // Singles when the file or the subfile says so, else integers scaled by
-    // the subfile's exponent.
-    const std::uint8_t own_exponent = s.read_u8();
-    p.format.exponent = exponent == single_values_exponent ? single_values_exponent : own_exponent;
-    p.format.short_values = (flags & short_values_flag) != 0;
+    p.format = subfile_format(exponent, s.read_u8(), (flags & short_values_flag) != 0, true);
     s.skip(2);
     p.z = s.read_f32();
     s.skip(8);
@@ -171,17 +241,95 @@ spectrum_import_result read_xyxy_layout(object_stream& s, std::uint8_t flags, st
   }
   check_data_end(s.position(), directory > 0 ? static_cast<std::uint64_t>(directory) : 0);
   check_data_end(s.position(), log_offset);
+  // The pairs of a subfile onto its grid; a subfile whose x values do not
+  // make one (they fall back, repeat or are not finite) damages the whole
+  // file, so that no subfile of it is taken.
+  const auto read_subfile = [&](const subfile_place& p, spectrum_import_result& into) {
+    s.seek(p.values);
+    std::vector<float> x(static_cast<std::size_t>(p.points));
+    for (auto& v : x) v = s.read_f32();
+    std::vector<float> y;
+    read_new_values(s, p.points, p.format, y);
+    return take_pairs(std::move(x), std::move(y), into);
+  };
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    spectrum_import_result check;
+    if (!read_subfile(places[k], check)) {
+      r.messages = std::move(check.messages);
+      r.messages.box("The SpectraCalc file is damaged: the x values of subfile " + std::to_string(k + 1) + " of " +
+                     std::to_string(count) + " give no spectrum, so no subfile of it is read.");
+      return r;
+    }
+  }
   const std::optional<std::int32_t> chosen = chosen_subfile(choice, subfile, count, r);
   if (!chosen) return r;
   const subfile_place& p = places[static_cast<std::size_t>(*chosen - 1)];
-  s.seek(p.values);
-  std::vector<float> x(static_cast<std::size_t>(p.points));
-  for (auto& v : x) v = s.read_f32();
-  std::vector<float> y;
-  read_new_values(s, p.points, p.format, y);
   info.no_subfiles = count;
   info.subfile_parameter = p.z;
-  take_pairs(std::move(x), std::move(y), r);
+  read_subfile(p, r);
+  return r;
+}
+
+// Subfiles on one x grid: the range of the header, or an x array of n
+// Singles after the header. Per subfile a 32-byte subheader (byte 1 its
+// exponent, bytes 4 to 7 its z value) and n values whose size its format
+// gives, so the subfiles before the chosen one are walked, not counted.
+spectrum_import_result read_common_x_layout(object_stream& s, std::uint8_t flags, value_format file_format,
+                                            std::int32_t n, double first, double last, std::uint32_t log_offset,
+                                            std::int32_t count, spc_subfile_choice choice, std::int32_t subfile,
+                                            spc_file_info& info) {
+  spectrum_import_result r;
+  s.seek(new_header_size);
+  if (n < 1) throw spc_refusal{spc_no_points_message};
+  const bool multifile = (flags & multifile_flag) != 0 || count > 1;
+
+  // Everything the header announces must be in the file, and end before the
+  // log block: the x array and `count` subfiles of a subheader and n values
+  // each.
+  const bool has_x = (flags & x_array_flag) != 0;
+  const std::uint64_t x_bytes = has_x ? static_cast<std::uint64_t>(n) * 4 : 0;
+  if (x_bytes > s.remaining()) throw spc_refusal{spc_damaged_message};
+  std::vector<float> x;
+  if (has_x) {
+    x.resize(static_cast<std::size_t>(n));
+    for (auto& v : x) v = s.read_f32();
+  }
+  struct subfile_place {
+    std::size_t at;  // of the subheader
+    value_format format;
+  };
+  std::vector<subfile_place> places;
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (s.remaining() < subheader_size) throw spc_refusal{spc_damaged_message};
+    subfile_place p;
+    p.at = s.position();
+    s.skip(1);
+    p.format = subfile_format(file_format.exponent, s.read_u8(), file_format.short_values, multifile);
+    s.seek(p.at + subheader_size);
+    const std::uint64_t values_bytes = static_cast<std::uint64_t>(n) * p.format.bytes();
+    if (values_bytes > s.remaining()) throw spc_refusal{spc_damaged_message};
+    s.skip(static_cast<std::size_t>(values_bytes));
+    places.push_back(p);
+  }
+  check_data_end(s.position(), log_offset);
+
+  const std::optional<std::int32_t> choice_made = chosen_subfile(choice, subfile, count, r);
+  if (!choice_made) return r;
+  const subfile_place& p = places[static_cast<std::size_t>(*choice_made - 1)];
+  s.seek(p.at + 4);
+  info.subfile_parameter = s.read_f32();
+  s.seek(p.at + subheader_size);
+  std::vector<float> y;
+  read_new_values(s, n, p.format, y);
+  info.no_subfiles = count;
+
+  if (has_x) {
+    take_pairs(std::move(x), std::move(y), r);
+    return r;
+  }
+  spectrum_import data;
+  data.grid = grid_from_range(first, last, std::move(y));
+  r.data = std::move(data);
   return r;
 }
 
@@ -200,51 +348,21 @@ spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choi
   const double last = s.read_f64();
   std::int32_t count = s.read_i32();
   if (count < 1) count = 1;  // a file names at least the one spectrum it holds
+  const std::uint8_t x_type = s.read_u8();
+  const std::uint8_t y_type = s.read_u8();
+  spectrum_import declared;
+  declare_units(x_type, y_type, declared);
   s.seek(log_offset_position);
   const std::uint32_t log_offset = s.read_u32();
-  if (flags & own_x_per_subfile_flag)
-    return read_xyxy_layout(s, flags, format.exponent, n, log_offset, count, choice, subfile, info);
-  s.seek(new_header_size);
-  if (n < 1) throw spc_refusal{spc_no_points_message};
-
-  // Everything the header announces must be in the file, and end before the
-  // log block: the x array and `count` subfiles of a subheader and n values
-  // each.
-  const bool has_x = (flags & x_array_flag) != 0;
-  const std::uint64_t values_bytes = static_cast<std::uint64_t>(n) * format.bytes();
-  const std::uint64_t x_bytes = has_x ? static_cast<std::uint64_t>(n) * 4 : 0;
-  const std::uint64_t subfile_bytes = subheader_size + values_bytes;
-  const std::uint64_t available = s.remaining();
-  if (x_bytes > available || static_cast<std::uint64_t>(count) > (available - x_bytes) / subfile_bytes)
-    throw spc_refusal{spc_damaged_message};
-  check_data_end(new_header_size + x_bytes + static_cast<std::uint64_t>(count) * subfile_bytes, log_offset);
-
-  std::vector<float> x;
-  if (has_x) {
-    x.resize(static_cast<std::size_t>(n));
-    for (auto& v : x) v = s.read_f32();
+  if (flags & own_x_per_subfile_flag) {
+    r = read_xyxy_layout(s, flags, format.exponent, n, log_offset, count, choice, subfile, info);
+  } else {
+    r = read_common_x_layout(s, flags, format, n, first, last, log_offset, count, choice, subfile, info);
   }
-
-  const std::optional<std::int32_t> choice_made = chosen_subfile(choice, subfile, count, r);
-  if (!choice_made) return r;
-  const std::int32_t chosen = *choice_made;
-
-  // Subfiles before the chosen one are passed over.
-  s.skip(static_cast<std::size_t>(chosen - 1) * static_cast<std::size_t>(subfile_bytes));
-  s.skip(4);
-  info.subfile_parameter = s.read_f32();
-  s.skip(subheader_size - 8);
-  std::vector<float> y;
-  read_new_values(s, n, format, y);
-  info.no_subfiles = count;
-
-  if (has_x) {
-    take_pairs(std::move(x), std::move(y), r);
-    return r;
+  if (r.data) {
+    r.data->x_unit = declared.x_unit;
+    r.data->ordinate = declared.ordinate;
   }
-  spectrum_import data;
-  data.grid = grid_from_range(first, last, std::move(y));
-  r.data = std::move(data);
   return r;
 }
 
@@ -256,6 +374,10 @@ spectrum_import_result read_old_layout(object_stream& s, spc_file_info& info) {
   const float count = s.read_f32();
   const float first = s.read_f32();
   const float last = s.read_f32();
+  const std::uint8_t x_type = s.read_u8();
+  const std::uint8_t y_type = s.read_u8();
+  spectrum_import data;
+  declare_units(x_type, y_type, data);
   s.seek(old_header_size);
   if (!std::isfinite(count)) throw spc_refusal{spc_damaged_message};
   const double rounded = std::nearbyint(count);
@@ -271,7 +393,6 @@ spectrum_import_result read_old_layout(object_stream& s, spc_file_info& info) {
   }
   info.no_subfiles = 1;
   info.subfile_parameter = 0.0f;
-  spectrum_import data;
   data.grid = grid_from_range(first, last, std::move(y));
   r.data = std::move(data);
   return r;

@@ -6,22 +6,32 @@
 //     follows the header)
 //   1 version 75 | 2 experiment type | 3 exponent e
 //   4 int32 N | 8 double first x | 16 double last x | 24 int32 subfile count
-//   248 uint32 offset of the log block (0: none)
-// then the optional x array, then per subfile a 32-byte subheader (bytes 4
-// to 7: the subfile's z value, a Single) and N values. With e = 128 the
-// values are Singles; otherwise int32 scaled as y = int32 * 2^e / 2^32, or
-// with flags bit 0 int16 scaled as y = int16 * 2^e / 2^16, e read as a
-// signed byte. A multifile flagged "XYXY" (flags bit 6: every subfile
+//   28 x type | 29 y type | 248 uint32 offset of the log block (0: none)
+// then the optional x array, then per subfile a 32-byte subheader (byte 1
+// the subfile's exponent, bytes 4 to 7 its z value, a Single) and N values.
+// The exponent e of a file of one spectrum is the header's; in a multifile
+// (flags bit 2, or more than one subfile) every subfile has its own, and a
+// subfile exponent of 128 marks Singles there. With e = 128 the values are
+// Singles; otherwise int32 scaled as y = int32 * 2^e / 2^32, or with flags
+// bit 0 int16 scaled as y = int16 * 2^e / 2^16, e read as a signed byte.
+// The x type declares the unit of the positions (0 arbitrary: none; 1
+// wavenumbers, 2 micrometres, 3 nanometres, 14 electronvolts; any other
+// refuses the file with a message naming it), converted by the field hook to
+// the unit of the spectrum the data go into; the y type declares the
+// quantity of the values ("Absorbance", "Kubelka-Munk", "Transmittance" ...,
+// the ordinate of spectrum_import), which the spectrum brings its values to
+// or refuses. A multifile flagged "XYXY" (flags bit 6: every subfile
 // carries its own x values) holds per subfile a subheader (byte 1 the
 // subfile's exponent, bytes 4 to 7 its z value, bytes 16 to 19 its number
 // of points m) followed by m x Singles and m values; its main N is the
 // offset of a directory behind the subfiles (0: none). Its subfiles are
 // read one at a time like those of other multifiles, each resampled onto
-// its own grid. An x array (of the file or of a subfile) that falls
+// its own grid; a subfile whose x values give no grid refuses the whole
+// file. An x array (of the file or of a subfile) that falls
 // strictly is reversed before the resampling.
 // Old layout (version byte 77, "M"): a header of 256 bytes
 //   2 int16 exponent (its low byte counts) | 4 Single N | 8 Single first x
-//   12 Single last x
+//   12 Single last x | 16 x type | 17 y type
 // then N values of 4 bytes, the high 16-bit word first, forming a signed
 // int32 scaled as above. One spectrum, no subheaders.
 //
@@ -29,8 +39,7 @@
 // is read or allocated, and the end of the data against the directory and
 // log block the header places behind them: a file that is short, damaged,
 // of another kind or laid out otherwise than its header says gives no data
-// and a message, so the caller's field stays as it was. They
-// never read the file's x unit. Writers build the whole file in memory and
+// and a message, so the caller's field stays as it was. Writers build the whole file in memory and
 // replace the target atomically.
 
 #include <cstddef>
@@ -131,14 +140,13 @@ bool export_im_spc(const ComplexField& field, const std::string& path) {
   return r.ok;
 }
 
-// import_multi_spc of a spectrum field: the given subfile into the field;
-// true when the field took it.
+// import_multi_spc of a spectrum field: the given subfile into the field
+// (through the field's checks, as every file import); true when the field
+// took it.
 template <class Field>
 bool import_multi_spc(Field& field, const std::string& path, std::int32_t subfile) {
   spectrum_import_result r = import_multi_spc_file(path, subfile);
-  if (r.data) apply_spectrum_import(field, *r.data);
-  r.messages.show();
-  return r.ok();
+  return take_spectrum_import(field, r);
 }
 
 // Test and fuzz entry: reads the bytes (subfile 1, and the last subfile when

@@ -17,6 +17,7 @@
 #include "core/timing.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
+#include "spectra/field_base.h"
 #include "spectra/instrument_text_formats.h"
 #include "spectra/jcamp_jasco_files.h"
 #include "spectra/opus_zeiss_files.h"
@@ -130,9 +131,16 @@ declared_ordinate classify_ordinate(const std::string& text) {
   declared_ordinate d;
   d.percent = t.find('%') != std::string::npos || t.find("PERCENT") != std::string::npos;
   const std::string bare = d.percent ? trim(t.substr(t.find('%') == std::string::npos ? 0 : t.find('%') + 1)) : t;
-  constexpr const char* others[] = {"KUBELKA", "LOG",      "SINGLE CHANNEL", "INTERFEROGRAM", "PHASE",
-                                    "RAMAN",   "EMISSION", "ATR",            "PHOTOACOUSTIC", "POWER"};
-  if (std::any_of(std::begin(others), std::end(others), [&](const char* o) { return t.find(o) != std::string::npos; }))
+  constexpr const char* others[] = {"KUBELKA", "LOG",      "SINGLE CHANNEL", "INTERFEROGRAM", "PHASE",      "RAMAN",
+                                    "EMISSION", "ATR",     "PHOTOACOUSTIC",  "POWER",         "SINGLE BEAM"};
+  // Quantities a file names by their unit or kind alone (the y types of
+  // SpectraCalc files among them), compared with the whole text.
+  constexpr const char* other_names[] = {"COUNTS",      "VOLTS",     "MILLIVOLTS",          "MILLIAMPS",
+                                         "MILLIMETERS", "DEGREES",   "INTENSITY",           "RELATIVE INTENSITY",
+                                         "ENERGY",      "DECIBEL",   "TEMPERATURE",         "INDEX OF REFRACTION",
+                                         "EXTINCTION COEFFICIENT", "REAL PART", "IMAGINARY PART", "COMPLEX"};
+  if (std::any_of(std::begin(others), std::end(others), [&](const char* o) { return t.find(o) != std::string::npos; }) ||
+      std::any_of(std::begin(other_names), std::end(other_names), [&](const char* o) { return t == o; }))
     d.quantity = declared_quantity::another;
   else if (t.find("ABSORBANCE") != std::string::npos || bare == "A" || bare == "ABS")
     d.quantity = declared_quantity::absorbance;
@@ -184,6 +192,72 @@ bool bring_ordinate_to(spectrum_import& data, measured_quantity quantity, const 
     messages.board(spectrum_name + ": the file declares its values in percent (" + trim(text) +
                    "); they were divided by 100.");
   }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Declared x units
+// ---------------------------------------------------------------------------
+
+std::optional<spec_unit_type> declared_x_unit(std::string_view text) {
+  const std::string t = trim(text);
+  if (const spec_unit_type u = unit_from_string(t); u != spec_unit_type::none) return u;
+  std::string bare;
+  for (char c : upper_case(t))
+    if (c != ' ') bare += c;
+  const auto named = [&](std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return bare == n; });
+  };
+  if (named({"1/CM", "CM-1", "CM^-1", "CM**-1", "WAVENUMBERS", "WAVENUMBERS(CM-1)", "WAVENUMBER(CM-1)"}))
+    return spec_unit_type::wavenumber;
+  if (named({"NANOMETRES", "NANOMETRE", "NANOMETER", "WAVELENGTH(NM)"})) return spec_unit_type::nanometer;
+  if (named({"MICROMETERS", "MICROMETRES", "MICROMETRE", "UM", "MICRONS(UM)"})) return spec_unit_type::micron;
+  if (named({"ELECTRONVOLTS", "ELECTRONVOLT"})) return spec_unit_type::electronvolt;
+  if (named({"TERAHERTZ"})) return spec_unit_type::terahertz;
+  return std::nullopt;
+}
+
+std::string unknown_x_unit_message(std::string_view declared) {
+  return "The file gives its x values in " + trim(declared) + ", a unit this program does not know; it was not read.";
+}
+
+bool bring_x_unit_to(spectrum_import& data, spec_unit_type own, import_messages& messages) {
+  if (!data.x_unit) return true;
+  const spec_unit_type declared = *data.x_unit;
+  if (own == spec_unit_type::none || own == declared || data.grid.values.empty()) {
+    data.unit = declared;
+    data.x_unit.reset();
+    return true;
+  }
+  const std::vector<float>& y = data.grid.values;
+  const std::size_t n = y.size();
+  xy_pair_list pairs;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = n < 2 ? data.grid.min
+                          : static_cast<float>(data.grid.min + (static_cast<double>(data.grid.max) - data.grid.min) *
+                                                                   static_cast<double>(i) / static_cast<double>(n - 1));
+    if (!(x > 0.0f)) {
+      messages.box("The file gives its x values in " + unitstring_from_unit(declared) + " down to " +
+                   trim(single_to_string(x, 12, 2)) + "; positions at or below 0 cannot be converted to " +
+                   unitstring_from_unit(own) + ". The data were not changed.");
+      return false;
+    }
+    pairs.add(x_from_wavenumber_in(own, wavenumber_from_spectral_position(x, declared)), y[i]);
+  }
+  std::optional<spectrum_grid> grid;
+  if (n < 2) {
+    grid = spectrum_grid{pairs.x[0], pairs.x[0], y};
+  } else {
+    grid = resample_pairs(std::move(pairs), resampling_options{}, messages);
+    if (!grid) return false;
+  }
+  messages.board("The file gives its x values in " + unitstring_from_unit(declared) + "; they were converted to " +
+                 unitstring_from_unit(own) + " (" + std::to_string(grid->values.size()) + " points from " +
+                 trim(single_to_string(grid->min, 12, 2)) + " to " + trim(single_to_string(grid->max, 12, 2)) +
+                 " " + unitstring_from_unit(own) + ").");
+  data.grid = std::move(*grid);
+  data.unit = own;
+  data.x_unit.reset();
   return true;
 }
 

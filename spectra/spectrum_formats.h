@@ -56,7 +56,33 @@ struct spectrum_import {
   // The quantity the file declares for its values, as written ("%R",
   // "TRANSMITTANCE", "ABSORBANCE" ...), when it declares one.
   std::optional<std::string> ordinate;
+  // The unit a file declares for its positions where the field it goes into
+  // keeps its own unit (JCAMP-DX, SpectraCalc, JASCO): take_spectrum_import
+  // converts the grid to the field's unit (bring_x_unit_to); a caller that
+  // applies the data without that step gives the field this unit instead.
+  std::optional<spec_unit_type> x_unit;
 };
+
+// The unit a file names for its x values ("1/CM", "cm-1", "WAVENUMBERS",
+// "NANOMETERS", "nm", "MICROMETERS", "MICRONS", "um", "eV", "THz" and the
+// names unit_from_string knows, in any case, blanks around ignored);
+// nothing for a text that names no unit this program knows.
+std::optional<spec_unit_type> declared_x_unit(std::string_view text);
+// The refusal of a file whose x unit is unknown, naming it: "The file gives
+// its x values in SECONDS, a unit this program does not know; it was not read."
+std::string unknown_x_unit_message(std::string_view declared);
+
+// Brings the positions of an import whose file declares their unit
+// (data.x_unit) to `own`, the unit of the spectrum the data go into. Each
+// grid position x becomes x' = x_from_wavenumber_in(own,
+// wavenumber_from_spectral_position(x, declared)) (for nm and 1/cm:
+// lambda = 1e7 / nu), and the pairs are resampled onto an equidistant grid
+// in `own` by the one resampling rule (a falling list reversed first); one
+// board line says so, and data.unit becomes `own`. A spectrum without a
+// unit (none) takes the declared one unconverted. Positions at or below 0
+// (a reciprocal unit has none there) refuse the import with a message:
+// false, the data untouched.
+bool bring_x_unit_to(spectrum_import& data, spec_unit_type own, import_messages& messages);
 
 // What the measured data of a spectrum hold, for the ordinates files declare.
 enum class measured_quantity { reflectance, transmittance, other };
@@ -312,6 +338,7 @@ template <class Field>
 void apply_spectrum_import(Field& field, const spectrum_import& data) {
   field.set_data(data.grid.min, data.grid.max, data.grid.values);
   if (data.unit) field.spectral_unit = *data.unit;
+  if (data.x_unit) field.spectral_unit = *data.x_unit;
   if (data.comment) field.comment = *data.comment;
   if (data.marks_data_changed) field.data_changed = true;
   if constexpr (requires { field.plotpara->x_axis->unit_str; }) {
@@ -337,13 +364,16 @@ void apply_spectrum_import(Field& field, const spectrum_import& data) {
 }
 
 // A read result into a field: the field's own check of the data (its
-// declared ordinate) may refuse it; applied when taken; the messages shown
-// either way. True when the field took new data.
+// declared ordinate, and the unit of the spectrum it belongs to) may refuse
+// it; positions the file declares in another unit are converted to the
+// field's; applied when taken; the messages shown either way. True when the
+// field took new data.
 template <class Field>
 bool take_spectrum_import(Field& field, spectrum_import_result& r) {
   if constexpr (requires { field.import_check; }) {
     if (r.data && field.import_check && !field.import_check(*r.data, r.messages)) r.data.reset();
   }
+  if (r.data && !bring_x_unit_to(*r.data, field.spectral_unit, r.messages)) r.data.reset();
   if (r.data) apply_spectrum_import(field, *r.data);
   r.messages.show();
   return r.ok();

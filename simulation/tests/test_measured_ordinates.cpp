@@ -15,19 +15,17 @@
 #include "core/user_interaction.h"
 #include "layers/layer_stack.h"
 #include "simulation/rtatr_spectrum.h"
+#include "simulation/tests/measured_import_fixture.h"
 #include "spectra/spectrum_formats.h"
 
 namespace {
 
+using measured_import::spectrum_fixture;
+using measured_import::write_file;
+
 constexpr int format_jcamp = 3;
 constexpr int format_pe_ascii = 9;
 constexpr int format_xy = 2;
-
-std::string write_file(const std::string& name, const std::string& text) {
-  const std::string file = (std::filesystem::temp_directory_path() / name).string();
-  std::ofstream(file, std::ios::binary) << text;
-  return file;
-}
 
 // A Perkin-Elmer ASCII file with the ordinate label among its header lines.
 std::string pe_ascii(const std::string& ordinate, const std::vector<float>& values) {
@@ -42,29 +40,6 @@ std::string jcamp(const std::string& y_units, const std::string& ys) {
          "\n##XFACTOR=1\n##YFACTOR=1\n##FIRSTX=400\n##LASTX=600\n##NPOINTS=3\n##XYDATA=(X++(Y..Y))\n400 " + ys +
          "\n##END=\n";
 }
-
-struct spectrum_fixture {
-  TSpectrum_simulation s{"R"};
-  explicit spectrum_fixture(int type) {
-    show_error_message_popups = false;
-    s.spectrum_type = static_cast<std::uint8_t>(type);
-    s.Ty_field::set_range(400, 800, 5, spec_unit_type::nanometer);
-    s.experiment->set_range(400, 800, 3, spec_unit_type::nanometer);
-    s.experiment->set_values({0.7f, 0.7f, 0.7f});
-    message_board().clear();
-  }
-  bool import(const std::string& file, int format) {
-    configuration_still_ok = false;  // no stack: only the import
-    const bool ok = s.import_measured_file(file, format);
-    configuration_still_ok = true;
-    return ok;
-  }
-  bool board_says(const std::string& text) const {
-    for (const std::string& l : message_board().lines())
-      if (l.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "spectra/jcamp_jasco_files.h"
 #include "spectra/opus_zeiss_files.h"
 #include "spectra/perkin_elmer_files.h"
+#include "spectra/spc_files.h"
 #include "spectra/spectrum_formats.h"
 
 namespace {
@@ -266,10 +267,45 @@ TEST(InstrumentSamples, WindowGlazingTables) {
   }
 }
 
+// SpectraCalc files: a single spectrum of the header's exponent, and a
+// multifile of 32 subfiles whose own exponents (-1 to 2) scale them. Every
+// subfile's sum and the listed subfiles point by point against the
+// independent decoding; the units the headers declare (x type, y type).
+TEST(InstrumentSamples, SpcSubfilesAsTheirExponentsScaleThem) {
+  for (const char* name : {"s_evenx.spc", "m_evenz.spc"}) {
+    const std::string path = std::string("spc/") + name;
+    const std::string b = read_bytes(path);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(b.data());
+    const json& e = entry(path);
+    const json& sums = e["file_meta"]["subfile_y_sums"];
+    ASSERT_EQ(static_cast<std::size_t>(e["file_meta"]["nsub"]), sums.size()) << path;
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+      spc_file_info info;
+      const spectrum_import_result r =
+          read_spc_bytes(data, b.size(), spc_subfile_choice::given, static_cast<std::int32_t>(k + 1), &info);
+      ASSERT_TRUE(r.ok()) << path << " subfile " << k + 1;
+      EXPECT_EQ(info.no_subfiles, static_cast<std::int32_t>(sums.size()));
+      double sum = 0;
+      for (float v : r.data->grid.values) sum += v;
+      const double expected_sum = sums[k];
+      EXPECT_NEAR(sum, expected_sum, 1e-6 * std::fabs(expected_sum) + 1e-9) << path << " subfile " << k + 1;
+      for (const auto& series : e["series"])
+        if (series["label"] == "subfile " + std::to_string(k))
+          expect_series(r.data->grid, series, path + " subfile " + std::to_string(k + 1));
+      const bool wavenumbers = e["x_unit"] == "wavenumber (cm-1)";
+      EXPECT_EQ(r.data->x_unit, std::optional<spec_unit_type>(wavenumbers ? spec_unit_type::wavenumber
+                                                                           : spec_unit_type::nanometer))
+          << path;
+      EXPECT_EQ(r.data->ordinate, std::optional<std::string>("Absorbance")) << path;
+    }
+  }
+}
+
 // What a format names besides the grid reaches the field: the JCAMP unit
 // texts on the axes, the OPUS sample texts, the WVASE32 file angle.
 TEST(InstrumentSamples, FieldsTakeWhatTheFilesName) {
   Tgeneric_y_field form("f");
+  form.spectral_unit = spec_unit_type::wavenumber;  // the file's unit: nothing to convert
   ASSERT_TRUE(import_spectrum_into(form, folder() + "jcamp/pacdec1.jdx", 3, 0, spectrum_family::form_based));
   ASSERT_TRUE(form.plotpara && form.plotpara->x_axis && form.plotpara->y_axis);
   EXPECT_EQ(form.plotpara->x_axis->unit_str, "1/CM");

@@ -56,9 +56,10 @@ bytes new_header(std::int32_t n, double first, double last, std::int32_t subfile
   put(b, 24, subfiles);
   return b;
 }
-void append_subheader(bytes& b, float z) {
+void append_subheader(bytes& b, float z, std::uint8_t exponent = 0) {
   const std::size_t at = b.size();
   b.resize(at + 32, 0);
+  put_u8(b, at + 1, exponent);
   put(b, at + 4, z);
 }
 template <class T>
@@ -387,6 +388,136 @@ TEST_F(SpcFiles, XyxyMultifileGivesEverySubfileOnItsOwnGrid) {
   EXPECT_EQ(r.messages.boxes.at(0), spc_no_points_message);
 }
 
+// Multifiles on one x grid (flags bit 2), with and without an x array:
+// every subfile is scaled by its own exponent (subheader byte 1), 128 there
+// marking Singles, whatever the file's exponent (main header byte 3) is. Of
+// three subfiles the first and the last hold integers of the file's
+// exponent, the middle one those of the case, so that a subfile of another
+// width must be walked over. Expected values worked out by hand from the
+// raw numbers: y = raw 2^e / 2^32 (int32), raw 2^e / 2^16 (int16).
+TEST_F(SpcFiles, MultifileSubfilesAreScaledByTheirOwnExponents) {
+  enum class width { int16, int32, singles };
+  struct row {
+    std::uint8_t file_exponent, own_exponent;
+    width values;
+    bool x_array;
+    std::vector<double> raw;       // the middle subfile as stored
+    std::vector<float> expected;   // its values
+  };
+  const std::vector<row> rows = {
+      // 2^28 2^(5-32) = 2 ...
+      {0, 5, width::int32, false, {268435456, -134217728, 201326592}, {2.0f, -1.0f, 1.5f}},
+      {8, 4, width::int32, true, {268435456, -134217728, 201326592}, {1.0f, -0.5f, 0.75f}},
+      // exponent 0xFE = -2: 2^30 2^(-2-32) = 1/16
+      {3, 0xFE, width::int32, false, {1073741824, -536870912, 0}, {0.0625f, -0.03125f, 0.0f}},
+      // file exponent 0xFF = -1; int16: 16384 2^(2-16) = 1
+      {0xFF, 2, width::int16, false, {16384, -8192, 32767}, {1.0f, -0.5f, 32767.0f / 16384.0f}},
+      {0xFF, 0xFF, width::int16, true, {16384, -8192, 2}, {0.125f, -0.0625f, 2.0f / 131072.0f}},
+      // Singles in a file of integers, 4 bytes each also where the others take 2
+      {3, 128, width::singles, false, {0.0002, 0.17, 3.5}, {0.0002f, 0.17f, 3.5f}},
+      {7, 128, width::singles, true, {0.0002, 0.17, 3.5}, {0.0002f, 0.17f, 3.5f}},
+  };
+  for (const row& c : rows) {
+    for (const bool sixteen : {false, true}) {
+      if (c.values == width::int16 && !sixteen) continue;
+      if (c.values == width::int32 && sixteen) continue;
+      const std::string label = "file exponent " + std::to_string(c.file_exponent) + ", own " +
+                                std::to_string(c.own_exponent) + (sixteen ? ", 16-bit" : ", 32-bit") +
+                                (c.x_array ? ", x array" : "");
+      const std::uint8_t flags = 0x04 | (sixteen ? 0x01 : 0) | (c.x_array ? 0x80 : 0);
+      bytes b = new_header(3, 400.0, 600.0, 3, c.file_exponent, flags);
+      if (c.x_array)
+        for (float x : {400.0f, 500.0f, 600.0f}) append(b, x);
+      // The outer subfiles: raw 4, 8, 12 with the file's exponent e give
+      // 4, 8, 12 times 2^(e - 16) or 2^(e - 32).
+      const auto outer = [&](float z) {
+        append_subheader(b, z, c.file_exponent);
+        for (int v : {4, 8, 12}) {
+          if (sixteen) append(b, static_cast<std::int16_t>(v));
+          else append(b, static_cast<std::int32_t>(v));
+        }
+      };
+      outer(1.0f);
+      append_subheader(b, 2.0f, c.own_exponent);
+      for (double v : c.raw) {
+        if (c.values == width::singles) append(b, static_cast<float>(v));
+        else if (c.values == width::int16) append(b, static_cast<std::int16_t>(v));
+        else append(b, static_cast<std::int32_t>(v));
+      }
+      outer(3.0f);
+      spc_file_info info;
+      spectrum_import_result r = read(b, spc_subfile_choice::given, 2, &info);
+      ASSERT_TRUE(r.ok()) << label << ": " << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+      EXPECT_EQ(r.data->grid.min, 400.0f) << label;
+      EXPECT_EQ(r.data->grid.max, 600.0f) << label;
+      EXPECT_EQ(r.data->grid.values, c.expected) << label;
+      EXPECT_EQ(info.subfile_parameter, 2.0f) << label;
+      const float unit = static_cast<float>(std::ldexp(1.0, static_cast<std::int8_t>(c.file_exponent) - (sixteen ? 16 : 32)));
+      r = read(b, spc_subfile_choice::given, 3, &info);
+      ASSERT_TRUE(r.ok()) << label;
+      EXPECT_EQ(r.data->grid.values, (std::vector<float>{4 * unit, 8 * unit, 12 * unit})) << label;
+      EXPECT_EQ(info.subfile_parameter, 3.0f) << label;
+      // One byte short of the last subfile: damaged, whatever subfile is asked for.
+      r = read(bytes(b.begin(), b.end() - 1), spc_subfile_choice::given, 2);
+      EXPECT_FALSE(r.ok()) << label;
+    }
+  }
+
+  // A file of one spectrum takes the header's exponent: writers leave its
+  // subheader zero (so does ours).
+  bytes one = new_header(2, 1.0, 2.0, 1, 30);
+  append_subheader(one, 0.0f, 0);
+  for (std::int32_t v : {4, -8}) append(one, v);
+  spectrum_import_result r = read(one);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{1.0f, -2.0f}));  // 4 2^(30-32)
+}
+
+// A subfile whose x values give no grid (falling back, repeated, not
+// finite) damages the whole "XYXY" file: no subfile of it is read, the
+// message names the subfile, and the fuzz oracle sees a refusal, not a file
+// that reads differently the second time.
+TEST_F(SpcFiles, XyxyFileWithAnUnusableSubfileIsRefusedWhole) {
+  const float nan = std::nanf("");
+  const std::vector<std::vector<float>> bad_x = {{500.0f, 450.0f, 480.0f}, {500.0f, 500.0f, 600.0f},
+                                                 {500.0f, nan, 600.0f}};
+  for (const auto& xs : bad_x) {
+    for (const bool bad_last : {true, false}) {
+      bytes b = new_header(0, 0.0, 0.0, 2, 128, 0xC4);
+      const auto good = [&] {
+        append_xyxy_subheader(b, 128, 1.0f, 2);
+        for (float x : {400.0f, 410.0f}) append(b, x);
+        for (float y : {1.0f, 2.0f}) append(b, y);
+      };
+      const auto bad = [&] {
+        append_xyxy_subheader(b, 128, 2.0f, 3);
+        for (float x : xs) append(b, x);
+        for (float y : {1.0f, 2.0f, 3.0f}) append(b, y);
+      };
+      if (bad_last) {
+        good();
+        bad();
+      } else {
+        bad();
+        good();
+      }
+      const std::string label = std::to_string(xs[1]) + (bad_last ? ", last subfile" : ", first subfile");
+      for (std::int32_t k : {1, 2}) {
+        const spectrum_import_result r = read(b, spc_subfile_choice::given, k);
+        EXPECT_FALSE(r.ok()) << label << ", subfile " << k;
+        ASSERT_FALSE(r.messages.boxes.empty()) << label;
+        EXPECT_NE(r.messages.boxes.back().find(bad_last ? "subfile 2 of 2" : "subfile 1 of 2"), std::string::npos)
+            << r.messages.boxes.back();
+      }
+      EXPECT_EQ(spc_round_trip_check(b.data(), b.size()), spc_round_trip::refused) << label;
+      // Asked for, nothing is asked: the file is refused first.
+      headless_->clear_log();
+      EXPECT_FALSE(read(b).ok());
+      EXPECT_TRUE(headless_->log().empty()) << label;
+    }
+  }
+}
+
 bytes fixture(const std::string& name) {
   std::ifstream in(std::string(TEST_DATA_DIR) + "/spc/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -407,13 +538,14 @@ TEST_F(SpcFiles, SixteenBitValuesAreScaledByTwoToTheExponentMinusSixteen) {
     EXPECT_EQ(r.data->grid.values, ramp) << name;
   }
 
-  // Exponent 2: y = int16 * 2^2 / 2^16 = int16 / 2^14. A multifile with a
-  // common x array takes the same 2 bytes per value in every subfile.
+  // Exponent 2 (each subfile's own): y = int16 * 2^2 / 2^16 = int16 / 2^14.
+  // A multifile with a common x array takes the same 2 bytes per value in
+  // every subfile.
   bytes m = new_header(3, 0.0, 0.0, 2, 2, 0x80 | 0x04 | 0x01);
   for (float x : {400.0f, 500.0f, 600.0f}) append(m, x);
-  append_subheader(m, 10.0f);
+  append_subheader(m, 10.0f, 2);
   for (std::int16_t v : {16384, -8192, 0}) append(m, v);
-  append_subheader(m, 20.0f);
+  append_subheader(m, 20.0f, 2);
   for (std::int16_t v : {-16384, 4096, 32767}) append(m, v);
   spc_file_info info;
   spectrum_import_result r = read(m, spc_subfile_choice::given, 2, &info);
