@@ -1,4 +1,5 @@
 #include "core/numeric_routines.h"
+#include "core/physical_constants.h"
 #include "core/random_gauss_seed.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ void random_gauss_seed(std::uint64_t seed) {
 
 float grey_body_emission_t_eps(float temperature, float emissivity) {
   const double t = temperature;
-  return static_cast<float>(emissivity * 5.670373e-8 * t * t * t * t);
+  return static_cast<float>(emissivity * stefan_boltzmann * t * t * t * t);
 }
 
 // ---------------------------------------------------------------------------

@@ -63,8 +63,8 @@ float si(float x);
 // A normally distributed pseudo-random number (process-wide generator,
 // seeded from the clock on first use).
 float random_gauss(float mean, float sigma);
-// Grey-body emission eps * sigma_SB * T^4 in W/m^2 for T in K,
-// sigma_SB = 5.670373e-8 W/(m^2 K^4).
+// Grey-body emission eps * sigma * T^4 in W/m^2 for T in K, sigma the
+// Stefan-Boltzmann constant of core/physical_constants.h (5.670373e-8).
 float grey_body_emission_t_eps(float temperature, float emissivity);
 
 // Copies the colour and the x and y coordinates of one graphic point to

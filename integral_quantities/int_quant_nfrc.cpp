@@ -7,6 +7,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/physical_constants.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "integral_quantities/color.h"
@@ -278,9 +279,9 @@ void nfrc_ufactor::update_coefficients() {
     return std::fabs(static_cast<float>(dt)) > 0.0001f ? dq / dt : 0.0;
   };
   for (int i = 1; i <= n; ++i)
-    s(i) = static_cast<float>(static_cast<double>(eps[static_cast<std::size_t>(i - 1)]) * sigma * fourth(thetas(i)));
-  qr_sky = static_cast<float>(emissivity_sky * sigma * fourth(theta_sky));
-  qr_room = static_cast<float>(emissivity_room * sigma * fourth(theta_room));
+    s(i) = static_cast<float>(static_cast<double>(eps[static_cast<std::size_t>(i - 1)]) * stefan_boltzmann * fourth(thetas(i)));
+  qr_sky = static_cast<float>(emissivity_sky * stefan_boltzmann * fourth(theta_sky));
+  qr_room = static_cast<float>(emissivity_room * stefan_boltzmann * fourth(theta_room));
   s(1) += (1.0 - eps[0]) * qr_sky;
   s(n) += (1.0 - eps[static_cast<std::size_t>(n - 1)]) * qr_room;
   matrix_mult(m, s, qr, n);
@@ -451,7 +452,7 @@ void nfrc_shgc::compute() {
 float nfrc_ufactor::get_internal_quantity(const std::string& name) {
   const std::string n = lower_trimmed(name);
   for (int p = 1; p <= 6; ++p) {
-    if (n == "temperature pane " + std::to_string(p)) return p <= gas_count + 1 ? static_cast<float>(theta(p) - 273.15) : 0.0f;
+    if (n == "temperature pane " + std::to_string(p)) return p <= gas_count + 1 ? static_cast<float>(theta(p) - kelvin_at_zero_celsius) : 0.0f;
     if (n == "absorbed power pane " + std::to_string(p)) return p <= gas_count + 1 ? static_cast<float>(qabs(p)) : 0.0f;
   }
   return u::get_internal_quantity(name);
@@ -552,7 +553,7 @@ bool g_tot_ISO52022_3::iterate(int pass_limit) {
   //   net_p = q_p - q_(p-1) + q'_(p-1) - q'_p + (T_p - T_(p-1)) h_(p-1) + (T_p - T_(p+1)) h_p - qabs_p;
   //   T_p -= net_p / (16 sigma (eps_p + eps'_p) T_p^3).
   const int n = gas_count;
-  const double sg = sigma_52022;
+  const double sg = stefan_boltzmann_iso52022;
   auto T = [&](int p) -> double {
     if (p == 0) return ta;
     if (p == n + 2) return ti;
@@ -673,7 +674,7 @@ float g_tot_ISO52022_3::get_internal_quantity(const std::string& name) {
   const auto groups = static_cast<int>(pane_temperature.size()) - 1;
   for (int p = 1; p <= 6; ++p) {
     if (n == "temperature pane " + std::to_string(p))
-      return p <= groups && p <= gas_count + 1 ? pane_temperature[static_cast<std::size_t>(p)] - 273.15f : 0.0f;
+      return p <= groups && p <= gas_count + 1 ? pane_temperature[static_cast<std::size_t>(p)] - kelvin_at_zero_celsius_f : 0.0f;
     if (n == "absorbed power pane " + std::to_string(p)) return p <= gas_count + 1 ? static_cast<float>(qabs(p)) : 0.0f;
   }
   if (n == "direct solar transmission") return solar_t;

@@ -12,6 +12,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/physical_constants.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -67,7 +68,7 @@ gap_coefficients gap_heat_transfer(float s, float rho, float mu, float lambda, f
     if (nu < 1.0f) nu = 1.0f;
   }
   const float sum_t = ti + ta;
-  return {nu * lambda / s, 2.268e-7f * sum_t * sum_t * sum_t / 8.0f / (1.0f / eps_a + 1.0f / eps_b - 1.0f)};
+  return {nu * lambda / s, four_stefan_boltzmann_en673 * sum_t * sum_t * sum_t / 8.0f / (1.0f / eps_a + 1.0f / eps_b - 1.0f)};
 }
 
 }  // namespace
@@ -610,7 +611,7 @@ void first_pane_temperature::compute() {
     }
   }
   if (pane_number_ > n + 1) {
-    thevalue = flag_kelvin ? 0.0f : -273.15f;
+    thevalue = flag_kelvin ? 0.0f : -kelvin_at_zero_celsius_f;
     return;
   }
   const double t = v(pane_number_);
@@ -618,7 +619,7 @@ void first_pane_temperature::compute() {
     fail("the pane temperature is undefined.");
     return;
   }
-  thevalue = static_cast<float>(flag_kelvin ? t : t - 273.15);
+  thevalue = static_cast<float>(flag_kelvin ? t : t - kelvin_at_zero_celsius);
   valid_result = true;
 }
 

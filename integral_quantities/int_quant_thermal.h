@@ -291,7 +291,6 @@ GLAZING_13837(total_trans__B_V4_ISO_13837, "Total transm. B V4 (ISO 13837)", tru
 
 class nfrc_ufactor : public u {
  public:
-  static constexpr double sigma = 5.670373e-8;
   static constexpr int max_passes = 100000;
 
   nfrc_ufactor(const char* type_name = "NFRC U-value", float ti_value = 294.15f, float ta_value = 255.15f,
@@ -387,7 +386,6 @@ class nfrc_shgc_winter : public nfrc_shgc {
 
 class g_tot_ISO52022_3 : public nfrc_shgc {
  public:
-  static constexpr double sigma_52022 = 5.670367e-8;
 
   g_tot_ISO52022_3(const char* type_name = "g_tot (ISO52022-3)", float ti_value = 293.0f, float ta_value = 278.0f,
                    float hci = 3.6f, float hce = 18.0f, float solar = 300.0f, float generation = 4.6f);

@@ -12,6 +12,7 @@
 #include "core/message_board.h"
 #include "core/nv_generic_list.h"
 #include "core/object_stream.h"
+#include "core/physical_constants.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -551,7 +552,7 @@ void Tint_quant_list::set_window_tilt_angle(int angle) {
 void Tint_quant_list::temperature_settings(float new_ti, float new_ta, float new_hi, float new_he, float new_power,
                                            float iso52022_new_ti, float iso52022_new_ta, float iso52022_new_hi,
                                            float iso52022_new_he, float iso52022_new_power, bool celsius_flag) {
-  const float offset = celsius_flag ? 273.15f : 0.0f;
+  const float offset = celsius_flag ? kelvin_at_zero_celsius_f : 0.0f;
   for (auto& q : the_list) {
     if (auto* p = dynamic_cast<first_pane_temperature*>(q.get())) {
       p->input_power = new_power;
@@ -583,16 +584,16 @@ void Tint_quant_list::get_temperature_settings(float& new_ti, float& new_ta, flo
       new_hi = p->hi;
       new_he = p->he;
       celsius_flag = !p->flag_kelvin;
-      new_ti = celsius_flag ? p->ti - 273.15f : p->ti;
-      new_ta = celsius_flag ? p->ta - 273.15f : p->ta;
+      new_ti = celsius_flag ? p->ti - kelvin_at_zero_celsius_f : p->ti;
+      new_ta = celsius_flag ? p->ta - kelvin_at_zero_celsius_f : p->ta;
     } else if (auto* t = dynamic_cast<const pane_1_temperature_ISO52022_3*>(q.get()); t && !iso_done) {
       iso_done = true;
       iso52022_new_power = t->solar_power;
       iso52022_new_hi = t->h_c_i;
       iso52022_new_he = t->h_c_e;
       celsius_flag = !t->flag_kelvin;
-      iso52022_new_ti = celsius_flag ? t->ti - 273.15f : t->ti;
-      iso52022_new_ta = celsius_flag ? t->ta - 273.15f : t->ta;
+      iso52022_new_ti = celsius_flag ? t->ti - kelvin_at_zero_celsius_f : t->ti;
+      iso52022_new_ta = celsius_flag ? t->ta - kelvin_at_zero_celsius_f : t->ta;
     }
   }
 }
@@ -689,8 +690,8 @@ void Tint_quant_list::edit_climate() {
     if (auto* p = dynamic_cast<const first_pane_temperature*>(it->get())) b = p;
     else if (auto* t = dynamic_cast<const pane_1_temperature_ISO52022_3*>(it->get())) i = t;
   }
-  climate_values basic{b->ti - 273.15f, b->ta - 273.15f, b->hi, b->he, b->input_power};
-  climate_values iso{i->ti - 273.15f, i->ta - 273.15f, i->h_c_i, i->h_c_e, i->solar_power};
+  climate_values basic{b->ti - kelvin_at_zero_celsius_f, b->ta - kelvin_at_zero_celsius_f, b->hi, b->he, b->input_power};
+  climate_values iso{i->ti - kelvin_at_zero_celsius_f, i->ta - kelvin_at_zero_celsius_f, i->h_c_i, i->h_c_e, i->solar_power};
   dialog.set_values(basic, iso);
   dialog.basic.select_climate(climate_string);
   dialog.iso52022.select_climate(iso52022_climate_string);

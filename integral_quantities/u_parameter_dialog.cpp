@@ -4,6 +4,7 @@
 
 #include "core/asked_numbers.h"
 #include "core/drawing_surface.h"
+#include "core/physical_constants.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 
@@ -39,7 +40,7 @@ Tu_parameter_dialog::Tu_parameter_dialog(u& quantity, bool pane_temperature_vari
   ignore_2011_changes = !q.hi_he_2011;
   show_take_emi_button = q.show_take_emi_button;
   celsius = !q.flag_kelvin;
-  const float shift = celsius ? 273.15f : 0.0f;
+  const float shift = celsius ? kelvin_at_zero_celsius_f : 0.0f;
   te_text = single_to_string(q.ta - shift, 5, 1);
   ti_text = single_to_string(q.ti - shift, 5, 1);
   he_text = single_to_string(q.he, 5, 2);
@@ -129,7 +130,7 @@ std::vector<std::string> Tu_parameter_dialog::take_entries() {
   auto number = [&v](const std::string& text) { return number_from_string(trim(text), v); };
   if (variant_2) {
     my_u.flag_kelvin = !celsius;
-    const float shift = celsius ? 273.15f : 0.0f;
+    const float shift = celsius ? kelvin_at_zero_celsius_f : 0.0f;
     if (number(te_text)) my_u.ta = v + shift;
     else messages.push_back(std::string("Error in value for external temperature!") + try_again);
     if (number(ti_text)) my_u.ti = v + shift;

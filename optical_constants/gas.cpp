@@ -5,6 +5,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/physical_constants.h"
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "optical_constants/material_list.h"
@@ -92,7 +93,7 @@ enum nfrc_quantity { nfrc_k = 0, nfrc_mu = 2, nfrc_rho = 4, nfrc_pr = 6 };
 // P(T) = P(273.15 K) + (T - 273.15) dP/dT for the set the SF6 fraction
 // chooses; 0 when that set does not cover the mixture.
 float nfrc_value(const gas_mixture& g, nfrc_quantity q, float T) {
-  const float dT = T - 273.15f;
+  const float dT = T - kelvin_at_zero_celsius_f;
   if (g.c_sf6 == 0.0f) {
     if (g.c_xenon != 0.0f || g.c_userdefined != 0.0f) return 0.0f;
     const float xa = g.c_air / 100.0f, xr = g.c_argon / 100.0f, xk = g.c_krypton / 100.0f;
