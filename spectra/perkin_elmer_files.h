@@ -9,7 +9,9 @@
 //           size, body starting with a 16-bit type tag) give the abscissa
 //           range (id -29838: two doubles, first and last x), the point
 //           count (-29835: int32), the x label (-29833: counted text) and
-//           the values (-29828: uint32 byte count, then doubles).
+//           the values (-29828: uint32 byte count, then doubles). The x
+//           label ("nm", "cm-1" ...) becomes the field's unit; a label that
+//           names no unit this program knows refuses the file.
 //   "PE "   a header layout: text lines after "#GR" (three skipped, then
 //           factor G4, offset G5, first x G6, step G7, count G8, three
 //           skipped lines and "#DATA"), then int32 values y = v * G4 + G5,

@@ -91,6 +91,35 @@ TEST(InstrumentSamples, PerkinElmerBlockFiles) {
   }
 }
 
+// The x label of a block file names the unit of its positions: one this
+// program knows becomes the field's unit, another refuses the file (here
+// the two-letter label "nm" of a real file overwritten).
+TEST(InstrumentSamples, PerkinElmerXLabelsNameTheUnit) {
+  const std::string original = read_bytes("pe_sp/Transmission1.sp");
+  const std::size_t member = original.find(std::string("\x77\x8b", 2));  // id -29833, little-endian
+  ASSERT_NE(member, std::string::npos);
+  const std::size_t label = member + 2 + 4 + 2 + 2;  // id, size, type tag, length
+  ASSERT_EQ(original.substr(label, 2), "nm");
+  struct row {
+    const char* text;
+    bool taken;
+    spec_unit_type unit;
+  };
+  for (const row& c : {row{"um", true, spec_unit_type::micron}, row{"eV", true, spec_unit_type::electronvolt},
+                       row{"Hz", false, spec_unit_type::none}, row{"s ", false, spec_unit_type::none}}) {
+    std::string b = original;
+    b.replace(label, 2, c.text);
+    const spectrum_import_result r = read_perkin_elmer_bytes(b);
+    EXPECT_EQ(r.ok(), c.taken) << c.text;
+    if (c.taken) {
+      EXPECT_EQ(r.data->unit, std::optional<spec_unit_type>(c.unit)) << c.text;
+    } else {
+      ASSERT_EQ(r.messages.boxes.size(), 1u) << c.text;
+      EXPECT_EQ(r.messages.boxes[0], unknown_x_unit_message(c.text));
+    }
+  }
+}
+
 TEST(InstrumentSamples, JcampBlocksInEveryEncoding) {
   for (const char* name : {"dupinc1.jdx", "fixinc2.jdx", "pacdec1.jdx", "sqzdupd1.jdx", "CompoundFile.jdx"}) {
     const std::string path = std::string("jcamp/") + name;
