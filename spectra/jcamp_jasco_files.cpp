@@ -446,6 +446,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
   std::optional<std::int32_t> npoints;
   bool nanometres = false;
   std::optional<spec_unit_type> other_unit;
+  std::optional<std::string> y_units;
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
     const std::string& l = lines[i];
@@ -476,6 +477,8 @@ spectrum_import_result read_jasco_text(std::string_view text) {
         return r;
       }
       npoints = n;
+    } else if (l.compare(0, 6, "YUNITS") == 0) {
+      if (const std::string v = jasco_value(l, 6); !v.empty()) y_units = v;
     } else if (l.compare(0, 6, "XUNITS") == 0) {
       // Nanometres become the field's unit; another unit is converted to it.
       const std::string unit = jasco_value(l, 6);
@@ -518,6 +521,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
     data.grid = std::move(*grid);
     if (nanometres) data.unit = spec_unit_type::nanometer;
     data.x_unit = other_unit;
+    data.ordinate = y_units;
     r.data = std::move(data);
     return r;
   }
@@ -554,6 +558,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
   data.grid = std::move(g);
   if (nanometres) data.unit = spec_unit_type::nanometer;
   data.x_unit = other_unit;
+  data.ordinate = y_units;
   r.data = std::move(data);
   return r;
 }

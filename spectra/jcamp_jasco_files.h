@@ -33,6 +33,7 @@
 // the grid FIRSTX .. LASTX in the direction DELTAX gives. XUNITS
 // "NANOMETERS" makes nanometres the field's unit; another known unit (1/CM
 // ...) is converted to the field's unit, an unknown one refuses the file.
+// YUNITS is the declared ordinate ("ABSORBANCE", "TRANSMITTANCE" ...).
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,8 @@
 // Measured data files that declare the unit of their positions (JCAMP-DX
 // ##XUNITS, the x type of a SpectraCalc header, JASCO XUNITS) are brought
 // to the spectrum's own unit, and the quantity a SpectraCalc header
-// declares (its y type) is brought to the spectrum's quantity or refused.
+// declares (its y type), like the YUNITS of a JASCO export, is brought to
+// the spectrum's quantity or refused.
 //
 // The files are written by hand with values that are closed forms of the
 // position, so the expected values follow from the conversion
@@ -178,7 +179,7 @@ TEST(MeasuredUnits, TheOutsideRangeNoteCountsTheConvertedPositions) {
   std::filesystem::remove(file);
 }
 
-TEST(MeasuredUnits, SpcYTypesAreBroughtToTheSpectrumsQuantity) {
+TEST(MeasuredUnits, SpcYTypesAndJascoYUnitsAreBroughtToTheSpectrumsQuantity) {
   // Five Singles 0, 0.5, 1, 1.5, 2 on 400 .. 800 nm (x type 3) under each y type.
   const std::vector<float> v = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f};
   struct row {
@@ -222,4 +223,19 @@ TEST(MeasuredUnits, SpcYTypesAreBroughtToTheSpectrumsQuantity) {
     }
     std::filesystem::remove(file);
   }
+
+  // A JASCO export of absorbance A = 0, 1, 2: T = 1, 0.1, 0.01, and refused as R.
+  const std::string jasco = write_file("units_jasco_abs.txt",
+                                       "TITLE\tuv\nXUNITS\tNANOMETERS\nYUNITS\tABSORBANCE\nFIRSTX\t400\nLASTX\t800\n"
+                                       "DELTAX\t200\nNPOINTS\t3\nXYDATA\n400\t0\n600\t1\n800\t2\n");
+  spectrum_fixture t(1, 400.0f, 800.0f);
+  ASSERT_TRUE(t.import(jasco, format_jasco));
+  ASSERT_EQ(t.s.experiment->y_data.size(), 3u);
+  EXPECT_NEAR(t.s.experiment->y_data[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(t.s.experiment->y_data[1], 0.1f, 1e-6f);
+  EXPECT_NEAR(t.s.experiment->y_data[2], 0.01f, 1e-7f);
+  spectrum_fixture r(0, 400.0f, 800.0f);
+  EXPECT_FALSE(r.import(jasco, format_jasco));
+  EXPECT_TRUE(r.unchanged());
+  std::filesystem::remove(jasco);
 }

@@ -194,8 +194,15 @@ TEST(InstrumentSamples, JascoTextExports) {
     double sum = 0;
     for (float v : g.values) sum += v;
     EXPECT_NEAR(sum, s["y_sum"].get<double>(), 1e-7 * s["y_abs_sum"].get<double>()) << path;
-    const bool nm = entry(path)["file_meta"]["header"]["XUNITS"] == "NANOMETERS";
+    const json& header = entry(path)["file_meta"]["header"];
+    const bool nm = header["XUNITS"] == "NANOMETERS";
     EXPECT_EQ(r.data->unit.has_value(), nm) << path;
+    if (!nm) {
+      EXPECT_EQ(header["XUNITS"], "1/CM") << path;
+      EXPECT_EQ(r.data->x_unit, std::optional<spec_unit_type>(spec_unit_type::wavenumber)) << path;
+    }
+    // The quantity the header names is the declared ordinate.
+    EXPECT_EQ(r.data->ordinate, std::optional<std::string>(header["YUNITS"].get<std::string>())) << path;
   }
 }
 
