@@ -6,12 +6,20 @@
 #include <QToolBar>
 #include <iterator>
 
+#include "core/word_table.h"
+
 namespace {
 
 const char* const id_property = "command_id";
 // The title a menu made from a table was made with: its rows find it by this
 // even when the shown title has been translated since.
 const char* const title_property = "command_menu_title";
+// The word an entry or a menu is translated by, where its row gives one.
+const char* const key_property = "command_key";
+// The text the table last gave an entry (its caption, then its
+// translation): an entry whose window has given it a text of its own since
+// (a recent file's name) keeps that text.
+const char* const shown_property = "command_shown";
 
 // What an action asks of the model before it shows: kept beside the action,
 // which owns it.
@@ -47,6 +55,8 @@ QAction* make_action(QObject* parent, QWidget* owner, const window_command& c) {
   auto* a = new QAction(c.caption, parent);
   a->setProperty(id_property, QString::fromStdString(c.id));
   a->setObjectName(QString::fromStdString(c.id));
+  a->setProperty(key_property, c.key.isEmpty() ? c.caption : c.key);
+  a->setProperty(shown_property, c.caption);
   if (!c.shortcut.isEmpty()) a->setShortcut(c.shortcut);
   if (!c.tip.isEmpty()) {
     a->setToolTip(c.tip);
@@ -107,7 +117,8 @@ std::vector<QAction*> add_menu_commands(QWidget* owner, QMenuBar* bar, const com
   actions.reserve(table.size());
   for (const window_command& c : table) {
     if (c.submenu) {
-      command_menu(bar, c.menu, before);
+      QMenu* menu = command_menu(bar, c.menu, before);
+      if (menu && !c.key.isEmpty()) menu->setProperty(key_property, c.key);
       actions.push_back(nullptr);
       continue;
     }
@@ -166,6 +177,30 @@ QAction* command_action(const QWidget* window, const std::string& id) {
   for (QAction* a : window->findChildren<QAction*>())
     if (a->property(id_property).toString() == wanted) return a;
   return nullptr;
+}
+
+QString command_key(const QAction* action) {
+  return action ? action->property(key_property).toString() : QString();
+}
+
+void translate_commands(QWidget* window) {
+  if (!translations || !window) return;
+  auto translated = [](const QString& word) {
+    return QString::fromStdString(translations->translation_nickname_as_default(word.toStdString(), language));
+  };
+  for (QMenu* menu : window->findChildren<QMenu*>()) {
+    const QVariant key = menu->property(key_property);
+    const QVariant made = menu->property(title_property);
+    if (key.isValid())
+      menu->setTitle(translated(key.toString()));
+    else if (made.isValid())
+      menu->setTitle(translated(made.toString()));
+  }
+  for (QAction* a : window->findChildren<QAction*>()) {
+    if (a->property(id_property).isNull() || a->text() != a->property(shown_property).toString()) continue;
+    a->setText(translated(a->property(key_property).toString()));
+    a->setProperty(shown_property, a->text());
+  }
 }
 
 void refresh_command(QAction* action) {

@@ -38,6 +38,10 @@ struct window_command {
   // The row only makes the menu `menu` at this place among its parent's
   // entries (a submenu that comes before the entries added to it later).
   bool submenu = false;
+  // The word the word table translates the entry by (of a submenu row: the
+  // menu's title), where it is not the caption itself ("Save as" for "Save
+  // &As..."); empty: the caption.
+  QString key = {};
 };
 
 using command_table = std::vector<window_command>;
@@ -79,6 +83,17 @@ std::vector<QAction*> add_toolbar_commands(QWidget* owner, QToolBar* bar, const 
 QAction* command_action(const QWidget* window, const std::string& id);
 // The command id an action carries; empty for actions not made from a table.
 std::string command_id(const QAction* action);
+// Shows every entry of `window` made from a table (its menus, toolbars and
+// the menus they make) in the current language: the entry's text and the
+// menu's title are the word table's translation of its row's key, or of its
+// caption (the title a menu was made with) where the row gives none. A word
+// the table does not know shows as it stands; an entry to which its window
+// gave a text of its own (a recent file's name) keeps it; without a word
+// table nothing changes.
+void translate_commands(QWidget* window);
+// The key an action carries: its row's key or caption; empty for actions
+// not made from a table.
+QString command_key(const QAction* action);
 // Asks enabled-when and checked-when of one command action.
 void refresh_command(QAction* action);
 // Asks enabled-when and checked-when of every command action of `window`.

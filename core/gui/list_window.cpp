@@ -17,16 +17,6 @@
 #include "core/form_object.h"
 #include "core/nv_generic_list.h"
 #include "core/user_interaction.h"
-#include "core/word_table.h"
-
-namespace {
-
-QString tr_caption(const char* word) {
-  if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
-  return QString::fromUtf8(word);
-}
-
-}  // namespace
 
 QColor qcolor_of(colour_value c, const QPalette& palette) {
   if ((c & 0xFF000000u) != 0) return palette.color(QPalette::Button);
@@ -47,16 +37,15 @@ Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
   layout->setContentsMargins(4, 4, 4, 4);
   auto* bar = new QToolBar(central);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  New_button = add_toolbar_commands({{.id = "toolbar.new", .caption = QStringLiteral("New"),
-                                       .handler = [this] { new_object(); },
-                                       .tip = QStringLiteral("Create new object")}},
-                                     bar)[0];
+  add_toolbar_commands({{.id = "toolbar.new", .caption = QStringLiteral("New"), .handler = [this] { new_object(); },
+                         .tip = QStringLiteral("Create new object")}},
+                       bar);
   Type_selection = new QComboBox(central);
   Type_selection->setToolTip(QStringLiteral("Selection of object type"));
   Type_selection->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   for (const std::string& t : list_.creatable_types()) Type_selection->addItem(QString::fromStdString(t));
   bar->addWidget(Type_selection);
-  const std::vector<QAction*> buttons = add_toolbar_commands(
+  add_toolbar_commands(
       {{.id = "toolbar.edit", .caption = QStringLiteral("Edit"), .handler = [this] { edit_object(); },
         .tip = QStringLiteral("Edit selected object")},
        {.id = "toolbar.delete", .caption = QStringLiteral("Delete"), .handler = [this] { delete_object(); },
@@ -66,10 +55,6 @@ Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
        {.id = "toolbar.down", .caption = QStringLiteral("Down"), .handler = [this] { move_down(); },
         .tip = QStringLiteral("Move selected object down")}},
       bar);
-  edit_button = buttons[0];
-  delete_button = buttons[1];
-  speedbutton2 = buttons[2];
-  speedbutton3 = buttons[3];
   layout->addWidget(bar);
   grid = new QTableWidget(central);
   grid->verticalHeader()->hide();
@@ -81,10 +66,11 @@ Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
   setCentralWidget(central);
 
   const QString edit = QStringLiteral("Edit");
-  const std::vector<QAction*> entries = add_commands({
+  add_commands({
       // The menu's New is the toolbar's New, also where a list gives that
       // button a handler of its own (its items are not made by type name).
-      {"edit.new", QStringLiteral("New"), edit, [this] { run_command("toolbar.new"); }},
+      {.id = "edit.new", .caption = QStringLiteral("New"), .menu = edit,
+       .handler = [this] { run_command("toolbar.new"); }, .key = QStringLiteral("New object")},
       {"edit.edit", QStringLiteral("Edit"), edit, [this] { edit_object(); }},
       {"edit.duplicate", QStringLiteral("Duplicate"), edit, [this] { duplicate_object(); }},
       {"edit.color", QStringLiteral("Color"), edit, [this] { colour_object(); }},
@@ -92,19 +78,19 @@ Tv_generic_list::Tv_generic_list(vexor_object& object, object_list& list)
       {"edit.delete_all", QStringLiteral("Delete all"), edit, [this] { delete_all(); }},
   });
   Edit_menu = command_menu(menuBar(), edit);
-  New2 = entries[0];
-  Edit1 = entries[1];
-  Duplicate1 = entries[2];
-  Color1 = entries[3];
-  Delete1 = entries[4];
-  Deleteall1 = entries[5];
   File1->insertSeparator(Print1);
   const QString file = QStringLiteral("&File");
-  Appendobjectsfromfile1 = add_commands({{"file.append_objects", QStringLiteral("Append objects from file"), file,
-                                          [this] { append_from_file(); }}},
-                                        Exportusingoldfileformat1)[0];
-  Pagesetup1 = add_commands({{"file.page_setup", QStringLiteral("Page setup"), file, [this] { printer_setup(); }}},
-                            PrintSetup1)[0];
+  add_commands({{"file.append_objects", QStringLiteral("Append objects from file"), file,
+                 [this] { append_from_file(); }}},
+               Exportusingoldfileformat1);
+  add_commands({{"file.page_setup", QStringLiteral("Page setup"), file, [this] { printer_setup(); }}}, PrintSetup1);
+  New_button = command_action(this, "toolbar.new");
+  edit_button = command_action(this, "toolbar.edit");
+  delete_button = command_action(this, "toolbar.delete");
+  New2 = command_action(this, "edit.new");
+  Edit1 = command_action(this, "edit.edit");
+  Delete1 = command_action(this, "edit.delete");
+  Deleteall1 = command_action(this, "edit.delete_all");
 
   // Right mouse button on an item row: that item is selected and edited.
   connect(grid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -234,18 +220,6 @@ void Tv_generic_list::closeEvent(QCloseEvent* event) {
   // The grid settings go into the list before the window goes.
   if (my_nv_object) save_settings_before_close();
   Tv_generic_vexor_object::closeEvent(event);
-}
-
-void Tv_generic_list::translate_controls() {
-  Tv_generic_vexor_object::translate_controls();
-  if (!translations) return;
-  Appendobjectsfromfile1->setText(tr_caption("Append objects from file"));
-  Pagesetup1->setText(tr_caption("Page setup"));
-  New2->setText(tr_caption("New object"));
-  Edit1->setText(tr_caption("Edit"));
-  Delete1->setText(tr_caption("Delete"));
-  Deleteall1->setText(tr_caption("Delete all"));
-  Color1->setText(tr_caption("Color"));
 }
 
 void Tv_generic_list::new_object() {

@@ -38,7 +38,6 @@ class Tv_generic_list : public Tv_generic_vexor_object {
   virtual void set_grid();
   void refresh() override { set_grid(); }
   void save_settings_before_close() override;
-  void translate_controls() override;
 
   // The window's actions.
   void new_object();
@@ -53,11 +52,10 @@ class Tv_generic_list : public Tv_generic_vexor_object {
 
   QTableWidget* grid = nullptr;
   QComboBox* Type_selection = nullptr;
-  QAction *New_button = nullptr, *edit_button = nullptr, *delete_button = nullptr, *speedbutton2 = nullptr,
-          *speedbutton3 = nullptr;
+  // The entries its subclasses reach, found in the table by id.
+  QAction *New_button = nullptr, *edit_button = nullptr, *delete_button = nullptr;
   QMenu* Edit_menu = nullptr;
-  QAction *Appendobjectsfromfile1 = nullptr, *Pagesetup1 = nullptr, *New2 = nullptr, *Edit1 = nullptr,
-          *Duplicate1 = nullptr, *Color1 = nullptr, *Delete1 = nullptr, *Deleteall1 = nullptr;
+  QAction *New2 = nullptr, *Edit1 = nullptr, *Delete1 = nullptr, *Deleteall1 = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

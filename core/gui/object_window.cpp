@@ -37,7 +37,6 @@
 #include "core/plot_navigation.h"
 #include "core/recording_surface.h"
 #include "core/user_interaction.h"
-#include "core/word_table.h"
 #include "core/workbook_service.h"
 
 namespace {
@@ -63,11 +62,6 @@ class page_scope {
  private:
   float w_, h_;
 };
-
-QString tr_caption(const char* word) {
-  if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
-  return QString::fromUtf8(word);
-}
 
 }  // namespace
 
@@ -148,46 +142,46 @@ Tv_generic_vexor_object::Tv_generic_vexor_object(vexor_object& object, bool with
   setFocusPolicy(Qt::StrongFocus);
 
   const QString file = QStringLiteral("&File");
-  const std::vector<QAction*> menu = add_commands(
-      {// No object window creates anything new: a window that does gives the
+  // The keys are the words the word table translates the entries by.
+  add_commands(
+      {{.menu = file, .submenu = true, .key = QStringLiteral("File")},
+       // No object window creates anything new: a window that does gives the
        // entry a handler, which enables it.
        {.id = "file.new", .caption = QStringLiteral("&New"), .menu = file,
-        .enabled_when = [this] {
-          const window_command* c = command_row("file.new");
-          return c && c->handler;
-        }},
-       {"file.open", QStringLiteral("&Open..."), file, [this] { open_configuration(); }},
-       {"file.save", QStringLiteral("&Save"), file, [this] { save_configuration(); }},
-       {"file.save_as", QStringLiteral("Save &As..."), file, [this] { save_configuration_as(); }},
+        .enabled_when =
+            [this] {
+              const window_command* c = command_row("file.new");
+              return c && c->handler;
+            },
+        .key = QStringLiteral("New")},
+       {.id = "file.open", .caption = QStringLiteral("&Open..."), .menu = file,
+        .handler = [this] { open_configuration(); }, .key = QStringLiteral("Open")},
+       {.id = "file.save", .caption = QStringLiteral("&Save"), .menu = file,
+        .handler = [this] { save_configuration(); }, .key = QStringLiteral("Save")},
+       {.id = "file.save_as", .caption = QStringLiteral("Save &As..."), .menu = file,
+        .handler = [this] { save_configuration_as(); }, .key = QStringLiteral("Save as")},
        {"file.export_old_format", QStringLiteral("Export using old file format"), file, [this] { export_old_format(); }},
-       {"file.print", QStringLiteral("&Print..."), file, [this] { print_graph(); }},
-       {"file.print_setup", QStringLiteral("P&rint Setup..."), file, [this] { printer_setup(); }},
+       {.id = "file.print", .caption = QStringLiteral("&Print..."), .menu = file,
+        .handler = [this] { print_graph(); }, .key = QStringLiteral("Print")},
+       {.id = "file.print_setup", .caption = QStringLiteral("P&rint Setup..."), .menu = file,
+        .handler = [this] { printer_setup(); }, .key = QStringLiteral("Print setup")},
        {.id = "file.exit", .caption = QStringLiteral("Exit"), .menu = file, .handler = [this] { exit_window(); },
         .separator_before = true},
-       {.menu = QStringLiteral("&Options"), .submenu = true},
-       {"report", QStringLiteral("&Report"), QString(), [this] { report(); }},
-       {"update", QStringLiteral("&Update"), QString(), [this] { update_object(); }},
-       {"help", QStringLiteral("&?"), QString(), [this] { show_online_help(); }}},
+       {.menu = QStringLiteral("&Options"), .submenu = true, .key = QStringLiteral("Options")},
+       {.id = "report", .caption = QStringLiteral("&Report"), .handler = [this] { report(); },
+        .key = QStringLiteral("Report")},
+       {.id = "update", .caption = QStringLiteral("&Update"), .handler = [this] { update_object(); },
+        .key = QStringLiteral("Update")},
+       {.id = "help", .caption = QStringLiteral("&?"), .handler = [this] { show_online_help(); },
+        .key = QStringLiteral("Help")}},
       nullptr);
   File1 = command_menu(menuBar(), file);
   Options = command_menu(menuBar(), QStringLiteral("&Options"));
-  New1 = menu[0];
-  Open1 = menu[1];
-  Save1 = menu[2];
-  SaveAs1 = menu[3];
-  Exportusingoldfileformat1 = menu[4];
-  Print1 = menu[5];
-  PrintSetup1 = menu[6];
-  Exit2 = menu[7];
-  Exit1 = File1->actions()[File1->actions().indexOf(Exit2) - 1];  // the separator above Exit
-  report1 = menu[9];
-  Update1 = menu[10];
-  Help1 = menu[11];
 
   Panel2 = addToolBar(QStringLiteral("Buttons"));
   Panel2->setMovable(false);
   Panel2->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const std::vector<QAction*> buttons = add_toolbar_commands({
+  add_toolbar_commands({
       {.id = "toolbar.exit", .caption = QStringLiteral("Exit"), .handler = [this] { exit_window(); },
        .tip = QStringLiteral("Exit the program")},
       {.id = "toolbar.open", .caption = QStringLiteral("Open"), .handler = [this] { open_configuration(); },
@@ -199,11 +193,20 @@ Tv_generic_vexor_object::Tv_generic_vexor_object(vexor_object& object, bool with
       {.id = "toolbar.print_setup", .caption = QStringLiteral("Setup"), .handler = [this] { printer_setup(); },
        .tip = QStringLiteral("Setup")},
   });
-  SpeedButton1 = buttons[0];
-  openbutton = buttons[1];
-  savebutton = buttons[2];
-  printerbutton = buttons[3];
-  printersetupbutton = buttons[4];
+  New1 = command_action(this, "file.new");
+  Open1 = command_action(this, "file.open");
+  Save1 = command_action(this, "file.save");
+  SaveAs1 = command_action(this, "file.save_as");
+  Exportusingoldfileformat1 = command_action(this, "file.export_old_format");
+  Print1 = command_action(this, "file.print");
+  PrintSetup1 = command_action(this, "file.print_setup");
+  report1 = command_action(this, "report");
+  Update1 = command_action(this, "update");
+  Help1 = command_action(this, "help");
+  openbutton = command_action(this, "toolbar.open");
+  savebutton = command_action(this, "toolbar.save");
+  printerbutton = command_action(this, "toolbar.print");
+  printersetupbutton = command_action(this, "toolbar.print_setup");
 
   hint_label = new QLabel(this);
   statusBar()->addWidget(hint_label, 1);
@@ -375,23 +378,7 @@ void Tv_generic_vexor_object::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void Tv_generic_vexor_object::translate_controls() {
-  if (!translations) return;
-  File1->setTitle(tr_caption("File"));
-  Exit2->setText(tr_caption("Exit"));
-  New1->setText(tr_caption("New"));
-  Open1->setText(tr_caption("Open"));
-  Save1->setText(tr_caption("Save"));
-  SaveAs1->setText(tr_caption("Save as"));
-  Exportusingoldfileformat1->setText(tr_caption("Export using old file format"));
-  Print1->setText(tr_caption("Print"));
-  PrintSetup1->setText(tr_caption("Print setup"));
-  Options->setTitle(tr_caption("Options"));
-  report1->setText(tr_caption("Report"));
-  Update1->setText(tr_caption("Update"));
-  Help1->setText(tr_caption("Help"));
-  printersetupbutton->setText(tr_caption("Setup"));
-}
+void Tv_generic_vexor_object::translate_controls() { translate_commands(this); }
 
 void Tv_generic_vexor_object::keyPressEvent(QKeyEvent* event) {
   if (!process_key_input(event->key(), event->modifiers())) QMainWindow::keyPressEvent(event);

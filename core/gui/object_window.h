@@ -88,7 +88,10 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
   void refresh() override;
 
   // ----- the window's operations -----
-  virtual void translate_controls();
+  // Shows the window's menus, entries and buttons in the current language,
+  // each from its row of the command table (translate_commands): no window
+  // translates an entry by hand.
+  void translate_controls();
   // Key handling; true when the key was taken.
   virtual bool process_key_input(int key, Qt::KeyboardModifiers modifiers);
   virtual void data_to_clipboard();
@@ -165,14 +168,14 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
   graph_canvas* canvas() const { return canvas_; }
   QLabel* hint_label = nullptr;
   QToolBar* Panel2 = nullptr;
-  // The base's menus and entries, made from its table.
+  // The base's menus and the entries its subclasses reach, made from its
+  // table and found there by id.
   QMenu* File1 = nullptr;
   QMenu* Options = nullptr;
   QAction *New1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
-          *Exportusingoldfileformat1 = nullptr, *Print1 = nullptr, *PrintSetup1 = nullptr, *Exit1 = nullptr,
-          *Exit2 = nullptr, *report1 = nullptr, *Update1 = nullptr, *Help1 = nullptr;
-  QAction *SpeedButton1 = nullptr, *openbutton = nullptr, *savebutton = nullptr, *printerbutton = nullptr,
-          *printersetupbutton = nullptr;
+          *Exportusingoldfileformat1 = nullptr, *Print1 = nullptr, *PrintSetup1 = nullptr, *report1 = nullptr,
+          *Update1 = nullptr, *Help1 = nullptr;
+  QAction *openbutton = nullptr, *savebutton = nullptr, *printerbutton = nullptr, *printersetupbutton = nullptr;
   // The menu bar entry after which subclasses insert their menus (before
   // "Options").
   QAction* menus_insert_point() const;

@@ -142,8 +142,7 @@ TEST(object_window, base_commands_and_the_rows_a_window_adds_sit_where_their_tab
             QStringList({"&New", "&Open...", "&Save", "Save &As...", "Export using old file format", "&Print...",
                          "P&rint Setup...", "|", "Exit"}));
   EXPECT_EQ(captions_of(w.Panel2->actions()), QStringList({"Exit", "Open", "Save", "Print", "Setup"}));
-  EXPECT_EQ(w.Exit1, w.File1->actions()[7]);
-  EXPECT_TRUE(w.Exit1->isSeparator());
+  EXPECT_TRUE(w.File1->actions()[7]->isSeparator());
   // The members are the table's actions.
   EXPECT_EQ(command_action(&w, "file.save_as"), w.SaveAs1);
   EXPECT_EQ(command_action(&w, "toolbar.save"), w.savebutton);
@@ -270,7 +269,7 @@ TEST(list_window, grid_selection_new_delete_move_and_rename) {
   EXPECT_EQ(list.the_list[1]->object_name, "Dummy name");
   EXPECT_EQ(g->rowCount(), 4);
   // Move the new item down, then delete it.
-  w->speedbutton3->trigger();
+  command_action(w, "toolbar.down")->trigger();
   EXPECT_EQ(list.the_list[2]->object_name, "Dummy name");
   EXPECT_EQ(list.grid_row, 3);
   w->delete_button->trigger();
@@ -286,6 +285,53 @@ TEST(list_window, grid_selection_new_delete_move_and_rename) {
   EXPECT_EQ(list.window(), nullptr);
   EXPECT_EQ(list.col_widths[1], 222);
   EXPECT_EQ(list.grid_row, 3);
+}
+
+// The word table translates the entries of the object and list windows by
+// their words, which are not always their captions ("Save as" for "Save
+// &As...", "Help" for "&?", "New object" for the list's "New").
+TEST(object_window, showing_a_window_translates_its_entries_by_their_words) {
+  sprachen words;
+  for (const auto& [word, shown] : std::map<std::string, std::string>{{"Save as", "Save as ..."},
+                                                                      {"Help", "?"},
+                                                                      {"File", "Datei"},
+                                                                      {"Options", "Optionen"},
+                                                                      {"Print setup", "Druckereinrichtung"},
+                                                                      {"New object", "Neues Objekt"},
+                                                                      {"Page setup", "Seite einrichten"}}) {
+    words.new_word(word);
+    words.set_wort(words.get_index(word, 0), 2, shown);
+  }
+  sprachen* const table_before = translations;
+  const int language_before = language;
+  translations = &words;
+  language = 2;
+  object_types().add(nv_list_family, "Sample holder",
+                     [](const std::string& n) { return std::make_unique<nv_generic_vexor_object>(n); });
+  nv_generic_list list("Samples");
+  list.show();
+  auto* w = dynamic_cast<Tv_generic_list*>(list.window());
+  ASSERT_NE(w, nullptr);
+  const std::map<std::string, QString> shown = {{"file.save_as", "Save as ..."},
+                                                {"help", "?"},
+                                                {"file.print_setup", "Druckereinrichtung"},
+                                                {"file.page_setup", "Seite einrichten"},
+                                                {"edit.new", "Neues Objekt"},
+                                                // words the table does not know show as they stand
+                                                {"file.open", "Open"},
+                                                {"edit.delete_all", "Delete all"},
+                                                {"toolbar.new", "New"}};
+  for (const auto& [id, text] : shown) EXPECT_EQ(command_action(w, id)->text(), text) << id;
+  EXPECT_EQ(w->File1->title(), "Datei");
+  EXPECT_EQ(w->Options->title(), "Optionen");
+  // Shown again, the window translates its words again, not its shown texts.
+  w->hide();
+  words.set_wort(words.get_index("Save as", 0), 2, "Speichern unter");
+  list.show();
+  EXPECT_EQ(command_action(w, "file.save_as")->text(), "Speichern unter");
+  list.hide();
+  translations = table_before;
+  language = language_before;
 }
 
 TEST(small_dialogs, mode_dialog_picks_the_first_option_of_a_mode) {

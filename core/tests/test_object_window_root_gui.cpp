@@ -124,7 +124,7 @@ TEST(object_window_root, exit_hides_an_owned_form_window_and_closes_the_others) 
   owned.show();
   Tv_generic_vexor_object* w = window_of(owned);
   ASSERT_NE(w, nullptr);
-  w->SpeedButton1->trigger();
+  command_action(w, "toolbar.exit")->trigger();
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(owned.window(), w) << "the owner keeps the window";
   owned.show();
@@ -134,7 +134,7 @@ TEST(object_window_root, exit_hides_an_owned_form_window_and_closes_the_others) 
   form_object alone;
   alone.show();
   ASSERT_NE(alone.window(), nullptr);
-  window_of(alone)->Exit2->trigger();
+  command_action(window_of(alone), "file.exit")->trigger();
   QApplication::processEvents();
   EXPECT_EQ(alone.window(), nullptr);
 }

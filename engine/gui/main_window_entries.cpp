@@ -395,19 +395,7 @@ void Tv_vexor_98_main::append_text_commands(command_table& t) {
 
 void Tv_vexor_98_main::translate_controls() {
   if (!translations) return;
-  auto tr = [](const QString& text) {
-    return QString::fromStdString(translations->translation_nickname_as_default(text.toStdString(), language));
-  };
-  // Menus and entries keep their own captions as the words to translate.
-  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-    if (!menu->property("caption").isValid()) menu->setProperty("caption", menu->title());
-    menu->setTitle(tr(menu->property("caption").toString()));
-    for (QAction* a : menu->actions()) {
-      if (a->menu() || a->isSeparator()) continue;
-      if (!a->property("caption").isValid()) a->setProperty("caption", a->text());
-      a->setText(tr(a->property("caption").toString()));
-    }
-  }
+  translate_commands(this);
   for (vexor_object* list :
        {static_cast<vexor_object*>(m_.the_df_list.get()), static_cast<vexor_object*>(m_.stacks.get()),
         static_cast<vexor_object*>(m_.the_spectra.get()), static_cast<vexor_object*>(m_.the_fit_parameters.get()),

@@ -491,15 +491,15 @@ void Tv_vexor_98_main::build_toolbar() {
              view_update();
            },
        .tip = QStringLiteral("Autoscale all graphs in the current view")}};
-  const std::vector<QAction*> left = add_toolbar_commands(this, Panel2, buttons);
-  method_button_ = left[0];
-  acquire_button = left[1];
-  import_button = left[2];
-  start_button = left[3];
-  the_export_button = left[4];
-  workbook_button = left[5];
-  view_button = left[6];
-  autoscale_button = left[7];
+  add_toolbar_commands(this, Panel2, buttons);
+  method_button_ = command_action(this, "toolbar.method");
+  acquire_button = command_action(this, "toolbar.acquire");
+  import_button = command_action(this, "toolbar.import");
+  start_button = command_action(this, "toolbar.start");
+  the_export_button = command_action(this, "toolbar.export");
+  workbook_button = command_action(this, "toolbar.workbook");
+  view_button = command_action(this, "toolbar.view");
+  autoscale_button = command_action(this, "toolbar.autoscale");
   // The presentation's page selector and step buttons sit in the middle.
   auto* spacer = new QWidget(Panel2);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -526,8 +526,7 @@ void Tv_vexor_98_main::build_toolbar() {
                                  menuBar()->setVisible(true);
                                }
                              }}};
-  const std::vector<QAction*> next = add_toolbar_commands(this, Panel2, {right[0]});
-  presentation_next = next[0];
+  presentation_next = add_toolbar_commands(this, Panel2, {right[0]})[0];
   auto* spacer2 = new QWidget(Panel2);
   spacer2->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   Panel2->addWidget(spacer2);

@@ -1,8 +1,11 @@
 // Every window made from a command table, checked by one set of rules: each
 // command has an id of its own and a handler (a command without one is shown
-// disabled), its id finds the entry a person clicks, and every entry of the
+// disabled), its id finds the entry a person clicks, every entry of the
 // menus and every button of the toolbars carries the id of a command of the
-// table. The object windows are not listed by hand: one object of every type
+// table, and the window's translation shows every entry by its row: with a
+// word table that knows none of the words, each entry's text is its row's
+// key (or caption), and with one that knows them all, that word's
+// translation (no window translates an entry by hand). The object windows are not listed by hand: one object of every type
 // the engine registers, and its window from the installed window factory.
 
 #include <gtest/gtest.h>
@@ -15,12 +18,14 @@
 #include <QToolBar>
 #include <QWidgetAction>
 #include <cstdlib>
+#include <filesystem>
 #include <cxxabi.h>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "acquisition/gui/spectrometer_window.h"
@@ -46,6 +51,7 @@
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/type_registry.h"
+#include "core/word_table.h"
 #include "engine/designer_model.h"
 #include "engine/engine_model.h"
 #include "engine/gui/device_list_window.h"
@@ -138,6 +144,79 @@ const QObject* owner_of(const QAction* a, const QWidget& window) {
   return nullptr;
 }
 
+// The program's word table and language for the life of the scope.
+class word_table_scope {
+ public:
+  explicit word_table_scope(sprachen& table) : table_(translations), language_(language) {
+    translations = &table;
+    language = 1;
+  }
+  ~word_table_scope() {
+    translations = table_;
+    language = language_;
+  }
+
+ private:
+  sprachen* table_;
+  int language_;
+};
+
+// The word a row's entry is translated by.
+QString key_of(const window_command& command) { return command.key.isEmpty() ? command.caption : command.key; }
+
+// A translation that shows which word was translated.
+QString marked(const QString& word) { return QStringLiteral("<") + word + QStringLiteral(">"); }
+
+// Shows the window in the language of the program's word table, the way
+// the window does it itself.
+void translate_window(QWidget& window) {
+  if (auto* w = dynamic_cast<Tv_generic_vexor_object*>(&window))
+    w->translate_controls();
+  else if (auto* w = dynamic_cast<Tv_vexor_98_main*>(&window))
+    w->translate_controls();
+  else
+    translate_commands(&window);
+}
+
+// The window translated with a word table that knows none of its words
+// (every entry shows its row's key) and with one that knows every key
+// (every entry shows that key's translation); the menus a row names by a key
+// likewise. An entry to which the window gave a text of its own (a recent
+// file's name) keeps it.
+void check_translation(QWidget& window, const command_table& table) {
+  sprachen none;
+  sprachen all;
+  for (const window_command& command : table) {
+    const std::string word = (command.submenu ? command.key : key_of(command)).toStdString();
+    if (word.empty() || all.word_known(word)) continue;
+    all.new_word(word);
+    all.set_wort(all.get_index(word, 0), 1, marked(QString::fromStdString(word)).toStdString());
+  }
+  auto* main_window = qobject_cast<QMainWindow*>(&window);
+  std::map<std::string, QString> own_texts;
+  for (const window_command& command : table)
+    if (QAction* a = command.submenu ? nullptr : command_action(&window, command.id); a && a->text() != command.caption)
+      own_texts[command.id] = a->text();
+  for (sprachen* words : {&none, &all}) {
+    word_table_scope scope(*words);
+    translate_window(window);
+    const auto shown = [words, &all](const QString& word) { return words == &all ? marked(word) : word; };
+    for (const window_command& command : table) {
+      if (command.submenu) {
+        if (command.key.isEmpty() || !main_window) continue;
+        QMenu* menu = command_menu(main_window->menuBar(), command.menu);
+        EXPECT_EQ(menu->title(), shown(command.key)) << "menu " << command.menu.toStdString();
+        continue;
+      }
+      QAction* a = command_action(&window, command.id);
+      if (!a) continue;
+      const auto own = own_texts.find(command.id);
+      EXPECT_EQ(a->text(), own != own_texts.end() ? own->second : shown(key_of(command)))
+          << command.id << (words == &all ? " (translated)" : "");
+    }
+  }
+}
+
 // The rules, for one window and the table it was made from.
 void check_window(QWidget& window, const command_table& table) {
   const std::string class_name = class_of(window);
@@ -162,6 +241,7 @@ void check_window(QWidget& window, const command_table& table) {
       EXPECT_TRUE(ids.count(command_id(a))) << "not in the table: " << command_id(a);
     }
   }
+  check_translation(window, table);
 }
 
 // The table of a window made from one, or null.
@@ -243,6 +323,14 @@ TEST(command_tables, the_windows_of_a_configurations_lists_and_their_items_are_m
 
 TEST(command_tables, the_windows_that_no_object_type_makes_are_made_from_their_tables) {
   install_headless();
+  // The user's settings in a folder of the test's own: no recent files of
+  // other runs, whose entries show the files' names.
+  const char* const config_before = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = config_before ? config_before : "";
+  const std::filesystem::path config =
+      std::filesystem::temp_directory_path() / ("command_tables_config_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(config);
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   struct window_case {
     const char* name;
     std::function<void(const std::function<void(QWidget&)>&)> open;
@@ -310,4 +398,9 @@ TEST(command_tables, the_windows_that_no_object_type_makes_are_made_from_their_t
       check_window(w, *table);
     });
   }
+  if (config_before)
+    ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(config);
 }

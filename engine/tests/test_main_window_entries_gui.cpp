@@ -316,9 +316,7 @@ TEST(main_window_entries, object_windows_reach_the_main_window_and_the_workbook)
 
   // "Report": the material list's report lines in the workbook, shown.
   EXPECT_EQ(w.workbook_window(), nullptr);
-  QAction* report = nullptr;
-  for (QAction* a : materials->findChildren<QAction*>())
-    if (a->text().remove('&') == "Report") report = a;
+  QAction* report = command_action(materials, "report");
   ASSERT_NE(report, nullptr);
   report->trigger();
   ASSERT_NE(w.workbook_window(), nullptr);

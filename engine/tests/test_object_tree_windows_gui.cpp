@@ -264,7 +264,7 @@ TEST(object_tree, follows_materials_renamed_and_moved_in_the_material_list) {
   // "Up" moves the last material one place up: the tree follows.
   const int last = m.the_df_list->item_count();
   lw->grid->setCurrentCell(last - 1, 1);
-  lw->speedbutton2->trigger();
+  command_action(lw, "toolbar.up")->trigger();
   QApplication::processEvents();
   EXPECT_EQ(names().indexOf("titania") + 1, last - 1);
   EXPECT_EQ(tree_children(w, m.the_df_list.get()), names());

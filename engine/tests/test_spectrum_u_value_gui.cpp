@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core/generations.h"
+#include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/object_stream.h"
 #include "core/tests/gui_test_support.h"
@@ -47,12 +48,6 @@ namespace {
       install_layer_windows();
       install_int_quant_windows();
     }, [] { set_object_window_factory(nullptr); }));
-
-QAction* menu_action(QWidget* w, const QString& text) {
-  for (QAction* a : w->findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
 
 // The designer's first stack made a double glazing: 3 mm float glass
 // (n = 1.52, k = 2e-6), a 12.7 mm air gap with the EN 673 air data at 10 C,
@@ -138,7 +133,7 @@ double en673_u(double e_surface_2, double e_surface_3) {
 TEST_F(SpectrumUValue, TheSpectrumWindowEditsTheSpectrumsOwnSettingsWhichAUValueTakes) {
   auto* w = dynamic_cast<Tv_spectrum_simulation*>((spectrum->show(), QApplication::processEvents(), spectrum->window()));
   ASSERT_NE(w, nullptr);
-  QAction* entry = menu_action(w, QStringLiteral("Parameters U-value computation"));
+  QAction* entry = command_action(w, "options.u_value_parameters");
   ASSERT_NE(entry, nullptr);
   fix_surface_3_in_the_dialog("0.04", "spectrum_u_value_parameters_double_glazing");
   entry->trigger();

@@ -135,36 +135,13 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
                      fit_list.find_confidence_interval(fit_list.grid_row);
                  }),
       });
-  const std::vector<QAction*> a = add_commands(std::move(rows));
-  Setlevel1parameters1 = a[0];
-  Getlevel1parameters1 = a[1];
-  Freezeall1 = a[2];
-  Slider1 = a[3];
-  SetActiveMaterial1 = a[4];
-  Selectallparameters1 = a[5];
-  Selectoscillators1 = a[6];
-  Selectoscillatorstrengths1 = a[7];
-  Setdefaultnames1 = a[8];
-  Sortsusceptibilities1 = a[9];
-  Grid10 = a[10];
-  Grid20 = a[11];
-  Grid50 = a[12];
-  Grid100 = a[13];
-  Doallgridfits1 = a[14];
-  Limitsfromsliders1 = a[15];
-  Honeymodemobility1 = a[16];
-  Setalltofrozen1 = a[17];
-  Setalltodownhillsimplex1 = a[18];
-  Setalltohoneymode1 = a[19];
-  Showoriginalparametername1 = a[20];
-  Setexperimentallimits1 = a[21];
-  Findconfidencelimits1 = a[22];
-  Parameters1 = command_menu(menuBar(), QString::fromUtf8(parameters));
-  Activematerial1 = command_menu(menuBar(), QString::fromUtf8(active));
-  Fit1 = command_menu(menuBar(), QString::fromUtf8(fit));
+  add_commands(std::move(rows));
+  Slider1 = command_action(this, "parameters.slider");
+  Grid10 = command_action(this, "fit.grid.10");
+  Grid20 = command_action(this, "fit.grid.20");
 
   // File: the value files and the JSON exchange, before the printing entries.
-  const std::vector<QAction*> f = add_commands(
+  add_commands(
       {
           on("file.export_fpv", "Export values to fpv file", "&File", [this] { fit_list.fpv_export_dialog(); }),
           on("file.import_fpv", "Import values from fpv file", "&File", [this] { fit_list.fpv_import_dialog(); }),
@@ -173,21 +150,21 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
       },
       Print1);
   File1->insertSeparator(Print1);
-  Exportfpv1 = f[0];
-  Importfpv1 = f[1];
-  Exportjson1 = f[2];
-  Importjson1 = f[3];
+  Exportfpv1 = command_action(this, "file.export_fpv");
+  Importfpv1 = command_action(this, "file.import_fpv");
+  Exportjson1 = command_action(this, "file.export_json");
 
   // "All" deletes every fit parameter; the pre-fit sets have their own bar.
   window_command all = on("toolbar.delete_all", "All", "", [this] { fit_list.delete_all(); });
   all.tip = QStringLiteral("Delete all fit parameters");
-  All_button = add_toolbar_commands({std::move(all)})[0];
+  add_toolbar_commands({std::move(all)});
+  All_button = command_action(this, "toolbar.delete_all");
   QToolBar* prefit_bar = addToolBar(QStringLiteral("Pre-fit sets"));
   prefit_bar->setMovable(false);
   prefit_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   prefit_caption = new QLabel(this);
   prefit_bar->addWidget(prefit_caption);
-  const std::vector<QAction*> p = add_toolbar_commands(
+  add_toolbar_commands(
       {
           on("prefit.new", "New", "", [this] { fit_list.prefit_set_new(); }),
           on("prefit.delete", "Delete", "", [this] { fit_list.prefit_set_delete(); }),
@@ -195,10 +172,8 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
           on("prefit.next", "Next", "", [this] { fit_list.prefit_set_next(); }),
       },
       prefit_bar);
-  prefit_new_button = p[0];
-  prefit_delete_button = p[1];
-  prefit_previous_button = p[2];
-  prefit_next_button = p[3];
+  prefit_new_button = command_action(this, "prefit.new");
+  prefit_delete_button = command_action(this, "prefit.delete");
 
   // Cell edits reach the fit parameters (in place of the generic rename),
   // after the grid's signal has returned.

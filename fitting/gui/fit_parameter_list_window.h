@@ -28,22 +28,11 @@ class Tv_fit_parameter_list : public Tv_generic_list {
  public:
   explicit Tv_fit_parameter_list(Tfit_parameter_list& list);
   Tfit_parameter_list& fit_list;
-  QMenu *Parameters1 = nullptr, *Activematerial1 = nullptr;
-  QAction *Setlevel1parameters1 = nullptr, *Getlevel1parameters1 = nullptr, *Slider1 = nullptr,
-          *Freezeall1 = nullptr, *SetActiveMaterial1 = nullptr, *Selectallparameters1 = nullptr,
-          *Selectoscillators1 = nullptr, *Selectoscillatorstrengths1 = nullptr, *Setdefaultnames1 = nullptr,
-          *Sortsusceptibilities1 = nullptr;
-  // "Fit" menu (grid fits, limits, variation modes, confidence limits),
-  // the value-file entries of "File", the "All" button and the pre-fit
-  // buttons with their caption.
-  QMenu* Fit1 = nullptr;
-  QAction *Grid10 = nullptr, *Grid20 = nullptr, *Grid50 = nullptr, *Grid100 = nullptr, *Doallgridfits1 = nullptr,
-          *Limitsfromsliders1 = nullptr, *Honeymodemobility1 = nullptr, *Setalltofrozen1 = nullptr,
-          *Setalltodownhillsimplex1 = nullptr, *Setalltohoneymode1 = nullptr, *Showoriginalparametername1 = nullptr,
-          *Setexperimentallimits1 = nullptr, *Findconfidencelimits1 = nullptr, *Exportfpv1 = nullptr,
-          *Importfpv1 = nullptr, *Exportjson1 = nullptr, *Importjson1 = nullptr, *All_button = nullptr,
-          *prefit_new_button = nullptr, *prefit_delete_button = nullptr, *prefit_previous_button = nullptr,
-          *prefit_next_button = nullptr;
+  // The entries tests reach ("Parameters", "Fit", the value-file entries of
+  // "File", the "All" button and the pre-fit buttons), found in the table by
+  // id.
+  QAction *Slider1 = nullptr, *Grid10 = nullptr, *Grid20 = nullptr, *Exportfpv1 = nullptr, *Importfpv1 = nullptr,
+          *Exportjson1 = nullptr, *All_button = nullptr, *prefit_new_button = nullptr, *prefit_delete_button = nullptr;
   QLabel* prefit_caption = nullptr;
   void set_grid() override;
   // New: the selector in creation mode, then the grid repainted.

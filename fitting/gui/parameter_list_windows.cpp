@@ -204,7 +204,7 @@ Tv_slave_parameter_list::Tv_slave_parameter_list(nv_slave_parameter_list& l)
       if (slave_parameter_item* s = current_slave()) fn(*s, book);
     };
   };
-  const std::vector<QAction*> a = add_commands({
+  add_commands({
       entry("lookup_table.read_columns", "Read from workboook columns",
             current([this](slave_parameter_item& s, workbook_service& b) {
               if (s.import_workbook(b)) slaves.data_changed = true;
@@ -222,13 +222,6 @@ Tv_slave_parameter_list::Tv_slave_parameter_list(nv_slave_parameter_list& l)
       entry("lookup_table.write_all_rows", "Write all to workbook rows",
             [this](workbook_service& b) { slaves.export_all_rows(b); }),
   });
-  Readfromworkbookcolumns1 = a[0];
-  Readfromworkbookrows1 = a[1];
-  Writetoworkbookcolumns1 = a[2];
-  Writetoworkbookrows1 = a[3];
-  Readallfromworkbookrows1 = a[4];
-  Writealltoworkbookrows1 = a[5];
-  Lookuptable1 = command_menu(menuBar(), QStringLiteral("Lookup table"));
   set_grid();
 }
 

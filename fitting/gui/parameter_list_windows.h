@@ -80,9 +80,6 @@ class Tv_slave_parameter_list : public Tv_parameter_list_window {
  public:
   explicit Tv_slave_parameter_list(nv_slave_parameter_list& list);
   nv_slave_parameter_list& slaves;
-  QMenu* Lookuptable1 = nullptr;
-  QAction *Readfromworkbookcolumns1 = nullptr, *Readfromworkbookrows1 = nullptr, *Writetoworkbookcolumns1 = nullptr,
-          *Writetoworkbookrows1 = nullptr, *Readallfromworkbookrows1 = nullptr, *Writealltoworkbookrows1 = nullptr;
   // New: the selector of the material's term parameters.
   void new_slaves();
   // Test hook: called with the selector before it is shown.

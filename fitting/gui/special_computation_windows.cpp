@@ -42,7 +42,7 @@ Tv_special_computations_list::Tv_special_computations_list(nv_special_computatio
                         "2 parameter variation", "", "Polynomial fit"})
     Type_selection->addItem(QString::fromUtf8(t));
   Type_selection->setCurrentIndex(0);
-  const std::vector<QAction*> a = add_commands({
+  add_commands({
       {"export.to_workbook", "to workbook", "Export",
        [this] {
          if (generic_special_computation* c = current_item()) c->export_to_workbook();
@@ -52,9 +52,6 @@ Tv_special_computations_list::Tv_special_computations_list(nv_special_computatio
          if (generic_special_computation* c = current_item()) c->export_to_file();
        }},
   });
-  toworkbook1 = a[0];
-  toASCIIfile1 = a[1];
-  Export1 = command_menu(menuBar(), QStringLiteral("Export"));
   // Update: the generic update, then every computation anew.
   update_also(*this, [this] {
     computations.explicit_update_data();

@@ -23,8 +23,6 @@ class Tv_special_computations_list : public Tv_generic_list {
  public:
   explicit Tv_special_computations_list(nv_special_computations_list& list);
   nv_special_computations_list& computations;
-  QMenu* Export1 = nullptr;
-  QAction *toworkbook1 = nullptr, *toASCIIfile1 = nullptr;
 
  private:
   generic_special_computation* current_item();

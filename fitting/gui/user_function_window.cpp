@@ -62,7 +62,7 @@ Tv_user_function_display::Tv_user_function_display(Tuser_function_display& d)
   });
   connect(active_checkbox, &QCheckBox::toggled, this, [this] { controls_to_model(); });
 
-  const std::vector<QAction*> a = add_commands({
+  add_commands({
       {.id = "workbook.import_lut_columns",
        .caption = "Import lookup table from data columns",
        .menu = "Workbook",
@@ -75,10 +75,7 @@ Tv_user_function_display::Tv_user_function_display(Tuser_function_display& d)
       {"workbook.export_lut_rows", "Export lookup table to data rows", "Workbook",
        [this] { lut_exchange(false, true); }},
   });
-  Importlookuptablefromdatacolumns1 = a[0];
-  Importlookuptablefromdatarows1 = a[1];
-  Exportlookuptabletodatacolumns1 = a[2];
-  Exportlookuptabletodatarows1 = a[3];
+  Importlookuptablefromdatacolumns1 = command_action(this, "workbook.import_lut_columns");
   set_command_handler("update", [this] { recalc_and_redraw(); });
   set_command_handler("report", [this] { report_ladder(); });
 }

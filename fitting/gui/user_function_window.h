@@ -25,8 +25,8 @@ class Tv_user_function_display : public y_field_window<Tgeneric_y_field> {
   QAction* go_button = nullptr;
   QRadioButton *use_formula_button = nullptr, *use_lut_button = nullptr, *use_imported_data_button = nullptr;
   QCheckBox* active_checkbox = nullptr;
-  QAction *Importlookuptablefromdatacolumns1 = nullptr, *Importlookuptablefromdatarows1 = nullptr,
-          *Exportlookuptabletodatacolumns1 = nullptr, *Exportlookuptabletodatarows1 = nullptr;
+  // The entry tests reach, found in the table by id.
+  QAction* Importlookuptablefromdatacolumns1 = nullptr;
 
   // Controls into the model, recalc, redraw ("Update", "Go!").
   void recalc_and_redraw();

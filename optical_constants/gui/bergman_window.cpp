@@ -68,7 +68,7 @@ void Tbergman_parameter_form::parameters_changed() {
 // The window
 
 Tv_bergman_df::Tv_bergman_df(Tbergman_df& material) : Tv_dielectric_function(material), bergman(material) {
-  const std::vector<QAction*> a = add_commands(
+  add_commands(
       {
           {"parameters.volume_percolation", "Volume && Percolation", "Parameters", [this] { show_parameters(); }},
           {"parameters.spectral_density", "Spectral density", "Parameters", [this] { show_spectral_density(); }},
@@ -110,15 +110,10 @@ Tv_bergman_df::Tv_bergman_df(Tbergman_df& material) : Tv_dielectric_function(mat
            .checked_when = [this] { return bergman.show_t_function; }},
       },
       range_action);
-  VolumePercolation1 = a[0];
-  Spectraldensity1 = a[1];
-  tfunction1 = a[2];
-  Spectraldensityplotparameters1 = a[3];
-  tfunctionplotparameters1 = a[4];
-  ViewSpectraldensity1 = a[5];
-  Viewtfunction1 = a[6];
-  Parameters1 = command_menu(menuBar(), QStringLiteral("Parameters"));
-  View1 = command_menu(menuBar(), QStringLiteral("View"));
+  VolumePercolation1 = command_action(this, "parameters.volume_percolation");
+  Spectraldensity1 = command_action(this, "parameters.spectral_density");
+  tfunction1 = command_action(this, "parameters.t_function");
+  ViewSpectraldensity1 = command_action(this, "view.spectral_density");
 
   // The range command of the material (recalculation only with both
   // materials linked).
@@ -169,17 +164,6 @@ void Tv_bergman_df::show_t_function() {
   bergman.t_function->show();
   drawing().paint_mode = 10;
   bergman.t_function->update_plot();
-}
-
-void Tv_bergman_df::translate_controls() {
-  Tv_dielectric_function::translate_controls();
-  if (!translations) return;
-  for (QMenu* m : {Parameters1, View1}) {
-    m->setTitle(caption_of(m->title().toUtf8().constData()));
-    for (QAction* a : m->actions()) a->setText(caption_of(a->text().toUtf8().constData()));
-  }
-  Spectraldensityplotparameters1->setText(caption_of("Spectral density plot parameters"));
-  tfunctionplotparameters1->setText(caption_of("t-function plot parameters"));
 }
 
 void install_bergman_window() {

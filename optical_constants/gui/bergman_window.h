@@ -39,7 +39,6 @@ class Tv_bergman_df : public Tv_dielectric_function {
   Q_OBJECT
  public:
   explicit Tv_bergman_df(Tbergman_df& material);
-  void translate_controls() override;
 
   void show_parameters();
   void show_spectral_density();
@@ -50,10 +49,9 @@ class Tv_bergman_df : public Tv_dielectric_function {
   Tbergman_parameter_form* form() const { return form_; }
 
   Tbergman_df& bergman;
-  QMenu *Parameters1 = nullptr, *View1 = nullptr;
+  // The entries tests reach, found in the table by id.
   QAction *VolumePercolation1 = nullptr, *Spectraldensity1 = nullptr, *tfunction1 = nullptr,
-          *Spectraldensityplotparameters1 = nullptr, *tfunctionplotparameters1 = nullptr,
-          *ViewSpectraldensity1 = nullptr, *Viewtfunction1 = nullptr;
+          *ViewSpectraldensity1 = nullptr;
 
  private:
   void redraw_material();

@@ -15,7 +15,6 @@
 #include "core/drawing_surface.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-#include "core/word_table.h"
 #include "core/workbook_service.h"
 #include "optical_constants/material_list.h"
 #include "optical_constants/effective_medium.h"
@@ -29,11 +28,6 @@
 
 namespace {
 
-
-QString tr_caption(const char* word) {
-  if (translations) return qs(translations->translation_nickname_as_default(word, language));
-  return QString::fromUtf8(word);
-}
 
 template <class Field>
 struct access_of final : Tv_dielectric_function::material_access {
@@ -184,25 +178,12 @@ void Tv_dielectric_function::build_menus() {
                }),
           book("workbook.export_xnk", "Export x, n, k", [this](workbook_service& b) { access_->export_xnk(b); }),
       });
-  const std::vector<QAction*> a = add_commands(std::move(rows));
-  for (int q = 0; q < 4; ++q) display_items[q] = a[static_cast<std::size_t>(q)];
-  Thermalconductivity1 = a[4];
-  Density1 = a[5];
-  Dynamicviscosity1 = a[6];
-  Specificheat1 = a[7];
-  Electricalconductivity1 = a[8];
-  Depositionrate1 = a[9];
-  Etchingrate1 = a[10];
-  Importxrealimag1 = a[11];
-  Exportxrealimag1 = a[12];
-  Openworkbook1 = a[13];
-  Exportall1 = a[14];
-  Importxnk1 = a[15];
-  Exportxnk1 = a[16];
-  Import1 = command_menu(menuBar(), QStringLiteral("Import"));
-  Export1 = command_menu(menuBar(), QStringLiteral("Export"));
-  Property1 = command_menu(menuBar(), QStringLiteral("Property"));
-  Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
+  add_commands(std::move(rows));
+  for (int q = 0; q < 4; ++q) display_items[q] = command_action(this, quantities[q][0]);
+  Importxrealimag1 = command_action(this, "workbook.import_complex");
+  Exportall1 = command_action(this, "workbook.export_all");
+  Importxnk1 = command_action(this, "workbook.import_xnk");
+  Exportxnk1 = command_action(this, "workbook.export_xnk");
   update_display_quantity_checks();
 }
 
@@ -240,15 +221,6 @@ void Tv_dielectric_function::export_action() {
   if (auto choice = user_interaction_service().save_file_of_type(windowTitle().toStdString() + ": Export", filter,
                                                                   "*.xy", 2))
     access_->export_file(choice->path, choice->filter_index);
-}
-
-void Tv_dielectric_function::translate_controls() {
-  Tv_generic_field::translate_controls();
-  if (!translations) return;
-  for (QMenu* m : {Import1, Export1, Property1, Workbook1}) m->setTitle(tr_caption(m->title().toUtf8().constData()));
-  for (QMenu* m : {Import1, Export1, Property1, Workbook1})
-    for (QAction* a : m->actions())
-      if (!a->isSeparator()) a->setText(tr_caption(a->text().toUtf8().constData()));
 }
 
 // ---------------------------------------------------------------------------

@@ -36,7 +36,6 @@ class Tv_dielectric_function : public Tv_generic_field {
   explicit Tv_dielectric_function(basic_dielectric_function<Tgeneric_field>& material);
   ~Tv_dielectric_function() override;
 
-  void translate_controls() override;
   // Ticks the item of the material's display_quantity.
   void update_display_quantity_checks();
   // The menu commands.
@@ -44,13 +43,9 @@ class Tv_dielectric_function : public Tv_generic_field {
   void import_action();
   void export_action();
 
-  QMenu *Import1 = nullptr, *Export1 = nullptr, *Property1 = nullptr, *Workbook1 = nullptr;
+  // The entries tests reach, found in the table by id.
   QAction* display_items[4] = {};
-  QAction *Thermalconductivity1 = nullptr, *Density1 = nullptr, *Dynamicviscosity1 = nullptr,
-          *Specificheat1 = nullptr, *Electricalconductivity1 = nullptr, *Depositionrate1 = nullptr,
-          *Etchingrate1 = nullptr;
-  QAction *Importxrealimag1 = nullptr, *Exportxrealimag1 = nullptr, *Openworkbook1 = nullptr,
-          *Exportall1 = nullptr, *Importxnk1 = nullptr, *Exportxnk1 = nullptr;
+  QAction *Importxrealimag1 = nullptr, *Exportall1 = nullptr, *Importxnk1 = nullptr, *Exportxnk1 = nullptr;
 
   // What the window needs of its material, whichever form it has.
   struct material_access {

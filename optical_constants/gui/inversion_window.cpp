@@ -68,7 +68,7 @@ Tv_direct_inversion::Tv_direct_inversion(TMainWindow& w)
   // The measured spectra come in through R and T; the field's own import
   // is hidden.
   Import1->menuAction()->setVisible(false);
-  const std::vector<QAction*> a = add_commands(
+  add_commands(
       {
           {"r", "R", "", [this] { inversion.R2Click(); }},
           {"t", "T", "", [this] { inversion.T2Click(); }},
@@ -88,17 +88,14 @@ Tv_direct_inversion::Tv_direct_inversion(TMainWindow& w)
           {"database.result_to_database", "result to Database", "Database", [this] { inversion.SpeedButton2Click(); }},
       },
       Export1->menuAction());
-  R2 = a[0];
-  T2 = a[1];
-  Thickness2 = a[2];
-  Calculate1 = a[3];
-  Showresultfield1 = a[4];
-  Connect1 = a[5];
-  Open2 = a[6];
-  Resulttodatabase1 = a[7];
-  Database1 = command_menu(menuBar(), QStringLiteral("Database"));
-  SpeedButton2 = add_toolbar_commands(
-      {{"toolbar.result_to_database", "Export result to database", "", [this] { inversion.SpeedButton2Click(); }}})[0];
+  add_toolbar_commands(
+      {{"toolbar.result_to_database", "Export result to database", "", [this] { inversion.SpeedButton2Click(); }}});
+  R2 = command_action(this, "r");
+  T2 = command_action(this, "t");
+  Thickness2 = command_action(this, "thickness");
+  Calculate1 = command_action(this, "calculate");
+  Showresultfield1 = command_action(this, "show_result_field");
+  SpeedButton2 = command_action(this, "toolbar.result_to_database");
   thickness_label = new QLabel(this);
   thickness_label->setContentsMargins(12, 0, 0, 0);
   Panel2->addWidget(thickness_label);
@@ -148,14 +145,6 @@ void Tv_direct_inversion::calculate() {
   drawing().paint_mode = 10;
   inversion.update_plot();
   if (inversion.the_df->window() && inversion.the_df->window()->visible()) inversion.the_df->update_plot();
-}
-
-void Tv_direct_inversion::translate_controls() {
-  complex_field_window<Tgeneric_complex_field>::translate_controls();
-  if (!translations) return;
-  for (QAction* a : {R2, T2, Thickness2, Calculate1, Showresultfield1, Connect1, Open2, Resulttodatabase1, SpeedButton2})
-    a->setText(field_window_caption(a->text().toUtf8().constData()));
-  Database1->setTitle(field_window_caption("Database"));
 }
 
 // ---------------------------------------------------------------------------

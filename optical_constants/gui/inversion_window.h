@@ -31,12 +31,11 @@ class Tv_direct_inversion : public complex_field_window<Tgeneric_complex_field> 
   Q_OBJECT
  public:
   explicit Tv_direct_inversion(TMainWindow& window);
-  void translate_controls() override;
 
   TMainWindow& inversion;
-  QAction *R2 = nullptr, *T2 = nullptr, *Thickness2 = nullptr, *Calculate1 = nullptr, *Showresultfield1 = nullptr;
-  QMenu* Database1 = nullptr;
-  QAction *Connect1 = nullptr, *Open2 = nullptr, *Resulttodatabase1 = nullptr, *SpeedButton2 = nullptr;
+  // The entries tests reach, found in the table by id.
+  QAction *R2 = nullptr, *T2 = nullptr, *Thickness2 = nullptr, *Calculate1 = nullptr, *Showresultfield1 = nullptr,
+          *SpeedButton2 = nullptr;
   QLabel* thickness_label = nullptr;
 
   // "Calculate" (also the window's "Update"): the inversion, the graph

@@ -59,7 +59,7 @@ Tv_df_list::Tv_df_list(Tdf_list& list) : Tv_generic_list(list, list), materials(
     set_grid();
   });
   const bool folder_known = !materials.filepath_database().empty();
-  const std::vector<QAction*> a = add_commands({
+  add_commands({
       {"export", "Export", "",
        [this] {
          if (grid->currentRow() >= 0) materials.grid_row = grid->currentRow() + 1;
@@ -78,9 +78,7 @@ Tv_df_list::Tv_df_list(Tdf_list& list) : Tv_generic_list(list, list), materials(
        .tip = folder_known ? QStringLiteral("Show the material database")
                            : QStringLiteral("No material database folder is set")},
   });
-  Ex1 = a[0];
-  Import1 = a[1];
-  NewDatabase1 = a[2];
+  NewDatabase1 = command_action(this, "database");
   grid->viewport()->installEventFilter(this);
   set_grid();
 }

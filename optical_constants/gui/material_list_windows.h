@@ -37,7 +37,8 @@ class Tv_df_list : public Tv_generic_list {
   QString drag_name() const;
 
   Tdf_list& materials;
-  QAction *Ex1 = nullptr, *Import1 = nullptr, *NewDatabase1 = nullptr;
+  // The entry tests reach, found in the table by id.
+  QAction* NewDatabase1 = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

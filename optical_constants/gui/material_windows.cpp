@@ -29,7 +29,6 @@
 #include "core/gui/command_table.h"
 #include "core/nv_generic_list.h"
 #include "core/gui/command_table.h"
-#include "core/word_table.h"
 #include "core/gui/command_table.h"
 #include "core/workbook_service.h"
 #include "optical_constants/material_list.h"
@@ -44,11 +43,6 @@
 
 namespace {
 
-
-QString tr_caption(const char* word) {
-  if (translations) return qs(translations->translation_nickname_as_default(word, language));
-  return QString::fromUtf8(word);
-}
 
 const char* const separator_entry = "----------------------";
 
@@ -84,15 +78,14 @@ Tv_susceptibility_controller::Tv_susceptibility_controller(nv_susceptibility_con
   setWindowTitle(qs(list.object_name));
   fill_type_selection();
   // The workbook entry goes before the printing entries, apart from them.
-  Readdatafromworkbook1 = add_commands({{"file.read_from_workbook", "Read data from workbook sheet 'Object info'",
-                                         "&File",
-                                         [this] {
-                                           terms.read_data_from_report(report_window(), 1);
-                                           after_change();
-                                         }}},
-                                       Print1)[0];
+  add_commands({{"file.read_from_workbook", "Read data from workbook sheet 'Object info'", "&File",
+                 [this] {
+                   terms.read_data_from_report(report_window(), 1);
+                   after_change();
+                 }}},
+               Print1);
   File1->insertSeparator(Print1);
-  const std::vector<QAction*> a = add_commands({
+  add_commands({
       {"actions.set_default_names", "Set default names", "Actions",
        [this] {
          terms.set_default_names();
@@ -110,10 +103,6 @@ Tv_susceptibility_controller::Tv_susceptibility_controller(nv_susceptibility_con
          after_change();
        }},
   });
-  Setdefaultnames1 = a[0];
-  Sortsusceptibilities1 = a[1];
-  Removeweakoscillators1 = a[2];
-  Actions1 = command_menu(menuBar(), QStringLiteral("Actions"));
   File1->insertSeparator(Print1);
   // The list's own operations act on terms, not on the items of a generic list.
   disconnect(grid, &QTableWidget::customContextMenuRequested, nullptr, nullptr);
@@ -209,21 +198,13 @@ bool Tv_susceptibility_controller::eventFilter(QObject* watched, QEvent* event) 
 // The model window
 
 void Tv_df_model::add_model_items() {
-  const std::vector<QAction*> a = add_commands(
+  add_commands(
       {
           {"susceptibilities", "Susceptibilities", "", [this] { show_susceptibilities(); }},
           {"recalc", "Recalc", "", [this] { recalc_and_redraw(); }},
       },
       range_action);
-  Susceptibilities1 = a[0];
-  Recalc1 = a[1];
-}
-
-void Tv_df_model::translate_controls() {
-  Tv_dielectric_function::translate_controls();
-  if (!translations) return;
-  Susceptibilities1->setText(tr_caption("Susceptibilities"));
-  Recalc1->setText(tr_caption("Recalc"));
+  Susceptibilities1 = command_action(this, "susceptibilities");
 }
 
 void Tv_df_model::show_susceptibilities() { list_.show(); }
@@ -258,7 +239,7 @@ Tv_spline_field::Tv_spline_field(Tspline_field& field) : Tv_generic_field(field,
                               },
                           .checked_when = [this, action] { return spline.action == action; }};
   };
-  const std::vector<QAction*> a = add_commands(
+  add_commands(
       {
           point_action("points.add", "Add Point", Tspline_field::action_add),
           point_action("points.move", "Move Point", Tspline_field::action_move),
@@ -284,12 +265,9 @@ Tv_spline_field::Tv_spline_field(Tspline_field& field) : Tv_generic_field(field,
            .separator_before = true},
       },
       range_action);
-  AddPoint1 = a[0];
-  MovePoint1 = a[1];
-  DeletePoint1 = a[2];
-  DeleteallPoints1 = a[3];
-  ContinousUpdate1 = a[4];
-  Points1 = command_menu(menuBar(), QStringLiteral("Points"));
+  AddPoint1 = command_action(this, "points.add");
+  MovePoint1 = command_action(this, "points.move");
+  DeleteallPoints1 = command_action(this, "points.delete_all");
   panel = new QLabel(this);
   if (Panel2) Panel2->addWidget(panel);
   check_action_items();

@@ -44,9 +44,6 @@ class Tv_susceptibility_controller : public Tv_generic_list {
   QString drag_text() const;
 
   nv_susceptibility_controller& terms;
-  QMenu* Actions1 = nullptr;
-  QAction *Readdatafromworkbook1 = nullptr, *Setdefaultnames1 = nullptr, *Sortsusceptibilities1 = nullptr,
-          *Removeweakoscillators1 = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,13 +62,13 @@ class Tv_df_model : public Tv_dielectric_function {
   Tv_df_model(Material& material, nv_susceptibility_controller& list) : Tv_dielectric_function(material), list_(list) {
     add_model_items();
   }
-  void translate_controls() override;
   // "Susceptibilities": shows the term grid.
   void show_susceptibilities();
   // "Recalc": recalculates and redraws.
   void recalc_and_redraw();
 
-  QAction *Susceptibilities1 = nullptr, *Recalc1 = nullptr;
+  // The entry tests reach, found in the table by id.
+  QAction* Susceptibilities1 = nullptr;
 
  protected:
   void add_model_items();
@@ -86,9 +83,8 @@ class Tv_spline_field : public Tv_generic_field {
   void check_action_items();
 
   Tspline_field& spline;
-  QMenu* Points1 = nullptr;
-  QAction *AddPoint1 = nullptr, *MovePoint1 = nullptr, *DeletePoint1 = nullptr, *DeleteallPoints1 = nullptr,
-          *ContinousUpdate1 = nullptr;
+  // The entries tests reach, found in the table by id.
+  QAction *AddPoint1 = nullptr, *MovePoint1 = nullptr, *DeleteallPoints1 = nullptr;
   QLabel* panel = nullptr;  // the top panel (messages of the spectral density)
 
  protected:

@@ -68,20 +68,19 @@ bool Tmaster_parameter_dialog::take_entries() {
 }
 
 Tv_master_model::Tv_master_model(nv_master_model& model) : Tv_df_model(model, *model.suscept_list), master(model) {
-  const std::vector<QAction*> a = add_commands(
+  add_commands(
       {
           {"parameters.masters", "Masters", "Parameters", [this] { show_master_parameter_dialog(); }},
           {"parameters.slaves", "Slaves", "Parameters", [this] { master.show_slave_parameters(); }},
       },
       range_action);
-  Masters1 = a[0];
-  Slaves1 = a[1];
-  Parameters1 = command_menu(menuBar(), QStringLiteral("Parameters"));
+  Masters1 = command_action(this, "parameters.masters");
+  Slaves1 = command_action(this, "parameters.slaves");
 }
 
 Tv_fluorescent_material::Tv_fluorescent_material(Tfluorescent_material& m)
     : Tv_df_model(m, *m.suscept_list), material(m) {
-  const std::vector<QAction*> a = add_commands(
+  add_commands(
       {
           {"parameters.quantum_efficiency", "Quantum efficiency", "Parameters",
            [this] { material.Quantumefficiency1Click(); }},
@@ -89,8 +88,8 @@ Tv_fluorescent_material::Tv_fluorescent_material(Tfluorescent_material& m)
            [this] { material.Spectraldistributionofemittedradiation1Click(); }},
       },
       range_action);
-  Quantumefficiency1 = a[0];
-  Spectraldistributionofemittedradiation1 = a[1];
+  Quantumefficiency1 = command_action(this, "parameters.quantum_efficiency");
+  Spectraldistributionofemittedradiation1 = command_action(this, "parameters.emission_distribution");
   Parameters1 = command_menu(menuBar(), QStringLiteral("Parameters"));
 }
 
@@ -114,7 +113,7 @@ void Tv_master_model::show_master_parameter_dialog() {
 
 Tv_interpolate_tables::Tv_interpolate_tables(nv_interpolate_tables& material)
     : Tv_dielectric_function(material), tables(material) {
-  const std::vector<QAction*> a = add_commands(
+  add_commands(
       {
           {"master_parameter.set_value", "set value", "Master parameter", [this] { set_master_value(); }},
           {"master_parameter.change_name", "change name", "Master parameter",
@@ -130,14 +129,10 @@ Tv_interpolate_tables::Tv_interpolate_tables(nv_interpolate_tables& material)
            [this] { import_woollam_file(); }},
       },
       range_action);
-  setvalue1 = a[0];
-  changename1 = a[1];
-  n1 = a[2];
-  k1 = a[3];
-  NewNandK1 = a[4];
-  AllNandK1 = a[5];
-  Masterparameter1 = command_menu(menuBar(), QStringLiteral("Master parameter"));
-  Tables1 = command_menu(menuBar(), QStringLiteral("Tables"));
+  setvalue1 = command_action(this, "master_parameter.set_value");
+  changename1 = command_action(this, "master_parameter.change_name");
+  n1 = command_action(this, "tables.n");
+  k1 = command_action(this, "tables.k");
 }
 
 Tv_interpolate_tables::~Tv_interpolate_tables() = default;

@@ -201,7 +201,9 @@ TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits
   w->resize(820, 580);
   for (const char* id : {"parameters.volume_percolation", "parameters.spectral_density", "parameters.t_function"})
     EXPECT_NE(command_action(w, id), nullptr) << id;
-  EXPECT_EQ(w->Parameters1->title(), "Parameters");
+  auto* parameters = qobject_cast<QMenu*>(command_action(w, "parameters.volume_percolation")->parent());
+  ASSERT_NE(parameters, nullptr);
+  EXPECT_EQ(parameters->title(), "Parameters");
 
   w->VolumePercolation1->trigger();
   Tbergman_parameter_form* f = w->form();

@@ -281,7 +281,7 @@ TEST(material_windows, model_window_and_its_term_grid_edit_the_model) {
   EXPECT_EQ(m->suscept_list->term_count(), 3);
   EXPECT_EQ(g->grid->rowCount(), 3);
   // Sorting by name through the "Actions" menu.
-  g->Sortsusceptibilities1->trigger();
+  command_action(g, "actions.sort_susceptibilities")->trigger();
   EXPECT_EQ(m->suscept_list->term(0)->name <= m->suscept_list->term(1)->name, true);
   // A drag from a value cell carries that one parameter.
   m->suscept_list->grid_row = 1;

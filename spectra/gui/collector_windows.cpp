@@ -96,7 +96,7 @@ Tv_collector_main::Tv_collector_main(Tcollector_main& c) : y_field_window<Tgener
                               },
                           .separator_before = separator_before};
   };
-  const std::vector<QAction*> v = add_toolbar_commands(
+  add_toolbar_commands(
       {
                button("view.mode_2d", "2D", [this] { c_.set_2d_mode(); }),
                button("view.mode_mesh", "Mesh", [this] { c_.set_3d_mode(31); }),
@@ -110,16 +110,10 @@ Tv_collector_main::Tv_collector_main(Tcollector_main& c) : y_field_window<Tgener
                button("view.observer_backward", "Backw.", [this] { c_.observer_backward(); }),
            },
       bar);
-  Mode_2d = v[0];
-  Mode_mesh = v[1];
-  Mode_wire = v[2];
-  Mode_grey = v[3];
-  Up = v[4];
-  Down = v[5];
-  Left = v[6];
-  Right = v[7];
-  Forward = v[8];
-  Backward = v[9];
+  Mode_2d = command_action(this, "view.mode_2d");
+  Mode_wire = command_action(this, "view.mode_wire_frame");
+  Mode_grey = command_action(this, "view.mode_grey_map");
+  Up = command_action(this, "view.observer_up");
   addToolBarBreak();
   addToolBar(bar);
 
@@ -161,7 +155,7 @@ Tv_collector_main::Tv_collector_main(Tcollector_main& c) : y_field_window<Tgener
   });
 
   // Menus of the entries.
-  const std::vector<QAction*> e = add_commands(
+  add_commands(
       {
           {"new_and_import.from_file", "from individual file", "New and import", [this] { import_from_file(); }},
           {"new_and_import.from_scan_file", "from scan file", "New and import", [this] { import_scan_file(); }},
@@ -180,11 +174,8 @@ Tv_collector_main::Tv_collector_main(Tcollector_main& c) : y_field_window<Tgener
            }},
       },
       range_action);
-  New_and_import = command_menu(menuBar(), QStringLiteral("New and import"));
-  Show_list = e[3];
-  Autocolor = e[4];
-  Clear_list = e[5];
-  Legend = add_commands({{"graphics.legend", "Edit legend parameters", "Graphics", [this] { edit_legend_parameters(); }}})[0];
+  Show_list = command_action(this, "show_list");
+  add_commands({{"graphics.legend", "Edit legend parameters", "Graphics", [this] { edit_legend_parameters(); }}});
   set_command_handler("range", [this] {
     c_.do_range_dialog(0);
     redraw_collector();

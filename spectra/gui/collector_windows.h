@@ -41,10 +41,8 @@ class Tv_collector_main : public y_field_window<Tgeneric_y_field> {
   QString object_file_filter(bool save) const override;
   std::string object_file_suggestion() const override { return "*.col"; }
 
-  QAction *Up = nullptr, *Down = nullptr, *Left = nullptr, *Right = nullptr, *Forward = nullptr, *Backward = nullptr,
-          *Mode_2d = nullptr, *Mode_mesh = nullptr, *Mode_wire = nullptr, *Mode_grey = nullptr;
-  QAction *Show_list = nullptr, *Autocolor = nullptr, *Clear_list = nullptr, *Legend = nullptr;
-  QMenu* New_and_import = nullptr;
+  // The entries tests reach, found in the table by id.
+  QAction *Up = nullptr, *Mode_2d = nullptr, *Mode_wire = nullptr, *Mode_grey = nullptr, *Show_list = nullptr;
 
  private:
   void redraw_collector();

@@ -13,7 +13,6 @@
 #include "core/drawing_surface.h"
 #include "core/gui/command_table.h"
 #include "core/user_interaction.h"
-#include "core/word_table.h"
 #include "core/workbook_service.h"
 #include "spectra/complex_field_exports.h"
 #include "spectra/field_graph.h"
@@ -25,13 +24,13 @@ template <class Field>
 class complex_field_window : public Tv_generic_field {
  public:
   explicit complex_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
-    const std::vector<QAction*> a = add_commands(
+    add_commands(
         {
             {"import.from_file", "from file", "Import", [this] { import_from_file(); }},
             {"export.to_file", "to file", "Export", [this] { export_to_file(); }},
         },
         range_action);
-    fromfile1 = a[0];
+    fromfile1 = command_action(this, "import.from_file");
     command_table rows = {
         {.id = "graphics.real_parameters",
          .caption = "Real part plot parameters",
@@ -68,28 +67,16 @@ class complex_field_window : public Tv_generic_field {
              },
          .separator_before = true},
     });
-    const std::vector<QAction*> b = add_commands(std::move(rows));
-    real_parameters = b[0];
-    imaginary_parameters = b[1];
+    add_commands(std::move(rows));
     Importxrealimag1 = command_action(this, "workbook.import_complex");
     Import1 = command_menu(menuBar(), QStringLiteral("Import"));
     Export1 = command_menu(menuBar(), QStringLiteral("Export"));
     Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
   }
 
-  void translate_controls() override {
-    Tv_generic_field::translate_controls();
-    if (!translations) return;
-    Import1->setTitle(field_window_caption("Import"));
-    Export1->setTitle(field_window_caption("Export"));
-    Workbook1->setTitle(field_window_caption("Workbook"));
-    real_parameters->setText(field_window_caption("Real part plot parameters"));
-    imaginary_parameters->setText(field_window_caption("Imaginary part plot parameters"));
-  }
-
+  // The menus and entries subclasses and tests reach, found by title and id.
   QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
-  QAction *real_parameters = nullptr, *imaginary_parameters = nullptr, *fromfile1 = nullptr,
-          *Importxrealimag1 = nullptr;
+  QAction *fromfile1 = nullptr, *Importxrealimag1 = nullptr;
 
   // The imports of the field (their readers belong to the optical constants,
   // whose windows library installs a window that overrides these).

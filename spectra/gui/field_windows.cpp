@@ -26,7 +26,6 @@
 #include "core/gui/plot_parameter_dialog.h"
 #include "core/model_object.h"
 #include "core/user_interaction.h"
-#include "core/word_table.h"
 #include "core/workbook_service.h"
 #include "spectra/complex_field.h"
 #include "spectra/xy_field.h"
@@ -64,11 +63,6 @@ void show_failure(const std::string& error) {
 
 }  // namespace
 
-QString field_window_caption(const char* word) {
-  if (translations) return QString::fromStdString(translations->translation_nickname_as_default(word, language));
-  return QString::fromUtf8(word);
-}
-
 void field_window_not_available(const char* what) {
   user_interaction_service().show_message(what, std::string(what) + " is not available in this version.",
                                           message_kind::information);
@@ -93,7 +87,7 @@ std::string field_window_filter(const std::vector<spectrum_format_entry>& table)
 
 Tv_generic_field::Tv_generic_field(vexor_object& object, field_base& field)
     : Tv_generic_vexor_object(object), field_(field) {
-  const std::vector<QAction*> a = add_commands({
+  add_commands({
       {"range", "Range", "",
        [this] {
          field_.do_range_dialog(0);
@@ -134,12 +128,10 @@ Tv_generic_field::Tv_generic_field(vexor_object& object, field_base& field)
          if (my_nv_object) my_nv_object->auto_scale_graphics(true, true);
        }},
   });
-  range_action = a[0];
-  to_png = a[1];
-  to_svg = a[2];
-  to_pdf = a[3];
-  to_clipboard = a[4];
-  print_pdf = a[5];
+  range_action = command_action(this, "range");
+  to_png = command_action(this, "graphics.to_png");
+  to_svg = command_action(this, "graphics.to_svg");
+  print_pdf = command_action(this, "graphics.print_pdf");
   Graphics1 = command_menu(menuBar(), QStringLiteral("Graphics"));
   Autoscale1 = command_menu(menuBar(), QStringLiteral("Graphics > Autoscale graphics"));
 }
@@ -227,14 +219,6 @@ bool Tv_generic_field::process_key_input(int key, Qt::KeyboardModifiers modifier
   return taken || key == Qt::Key_H || key == Qt::Key_V || key == Qt::Key_X || key == Qt::Key_Y;
 }
 
-void Tv_generic_field::translate_controls() {
-  Tv_generic_vexor_object::translate_controls();
-  if (!translations) return;
-  range_action->setText(field_window_caption("Range"));
-  Graphics1->setTitle(field_window_caption("Graphics"));
-  to_clipboard->setText(field_window_caption("to clipboard"));
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -255,7 +239,7 @@ class formula_field_window : public y_field_window<Base> {
     formula_editor->setText(QString::fromStdString(text_of(f)));
     bar->addWidget(Label1);
     bar->addWidget(formula_editor);
-    go_button = this->add_toolbar_commands({{"formula.go", "Go!", "", [this] { apply_formula(); }}}, bar)[0];
+    this->add_toolbar_commands({{"formula.go", "Go!", "", [this] { apply_formula(); }}}, bar);
     this->addToolBarBreak();
     this->addToolBar(bar);
     QObject::connect(formula_editor, &QLineEdit::textEdited, this, [this](const QString& t) { take_text(t); });
@@ -272,7 +256,6 @@ class formula_field_window : public y_field_window<Base> {
 
   QLabel* Label1 = nullptr;
   QLineEdit* formula_editor = nullptr;
-  QAction* go_button = nullptr;
 
  private:
   static std::string text_of(Ty_field& f) { return f.formula_editor; }
@@ -291,19 +274,17 @@ template <class Field>
 class xy_field_window : public Tv_generic_field {
  public:
   explicit xy_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
-    graph_para_button = add_toolbar_commands({{.id = "toolbar.plot_parameters",
-                                               .caption = "Plot parameters",
-                                               .menu = {},
-                                               .handler = [&f] { f.edit_plotparameters(); },
-                                               .tip = "Modify plot parameters to change the graphics style"}})[0];
-    const std::vector<QAction*> a = add_commands(
+    add_toolbar_commands({{.id = "toolbar.plot_parameters",
+                           .caption = "Plot parameters",
+                           .menu = {},
+                           .handler = [&f] { f.edit_plotparameters(); },
+                           .tip = "Modify plot parameters to change the graphics style"}});
+    add_commands(
         {
             {"import.from_file", "from file", "Import", [this] { import_from_file(); }},
             {"export.to_file", "to file", "Export", [this] { export_to_file(); }},
         },
         range_action);
-    fromfile1 = a[0];
-    tofile1 = a[1];
     command_table rows = {
         {.id = "graphics.edit_parameters",
          .caption = "Edit graphics parameters",
@@ -327,9 +308,6 @@ class xy_field_window : public Tv_generic_field {
                         },
                     .separator_before = true});
     add_commands(std::move(rows));
-    Import1 = command_menu(menuBar(), QStringLiteral("Import"));
-    Export1 = command_menu(menuBar(), QStringLiteral("Export"));
-    Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
   }
 
   void import_from_file() {
@@ -373,16 +351,6 @@ class xy_field_window : public Tv_generic_field {
     f_.update_plot();
   }
 
-  void translate_controls() override {
-    Tv_generic_field::translate_controls();
-    if (!translations) return;
-    Import1->setTitle(field_window_caption("Import"));
-    Export1->setTitle(field_window_caption("Export"));
-    Workbook1->setTitle(field_window_caption("Workbook"));
-  }
-
-  QAction *graph_para_button = nullptr, *fromfile1 = nullptr, *tofile1 = nullptr;
-  QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
 
  private:
   Field& f_;

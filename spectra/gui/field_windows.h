@@ -38,12 +38,12 @@ class Tv_generic_field : public Tv_generic_vexor_object {
   // Prints the field's graph on a printer whose page is the program's page
   // (else the message of the other object windows, and nothing printed).
   bool print_on(QPrinter& printer) override;
-  void translate_controls() override;
 
+  // The entries subclasses and tests reach, found in the table by id.
   QAction* range_action = nullptr;
   QMenu* Graphics1 = nullptr;
   QMenu* Autoscale1 = nullptr;
-  QAction *to_png = nullptr, *to_svg = nullptr, *to_pdf = nullptr, *to_clipboard = nullptr, *print_pdf = nullptr;
+  QAction *to_png = nullptr, *to_svg = nullptr, *print_pdf = nullptr;
 
  protected:
   // Runs a picture export with the save dialog of the service.

@@ -15,7 +15,6 @@
 #include "core/drawing_surface.h"
 #include "core/gui/command_table.h"
 #include "core/user_interaction.h"
-#include "core/word_table.h"
 #include "core/workbook_service.h"
 #include "spectra/spectrum.h"
 #include "spectra/data_column_field.h"
@@ -23,8 +22,6 @@
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
 
-// A caption through the translation table when translations are in use.
-QString field_window_caption(const char* word);
 // "<what> is not available in this version."
 void field_window_not_available(const char* what);
 // The filter of the format tables ("text|pattern|...") in the form of the
@@ -38,29 +35,28 @@ class y_field_window : public Tv_generic_field {
       Field::form_based ? spectrum_family::form_based : spectrum_family::non_visual;
 
   explicit y_field_window(Field& f) : Tv_generic_field(f, f), f_(f) {
-    graph_para_button = add_toolbar_commands({{.id = "toolbar.plot_parameters",
-                                               .caption = "Plot parameters",
-                                               .menu = {},
-                                               .handler = [this] { edit_parameters(); },
-                                               .tip = "Modify plot parameters to change the graphics style"}})[0];
-    const std::vector<QAction*> a = add_commands(
+    add_toolbar_commands({{.id = "toolbar.plot_parameters",
+                           .caption = "Plot parameters",
+                           .menu = {},
+                           .handler = [this] { edit_parameters(); },
+                           .tip = "Modify plot parameters to change the graphics style"}});
+    add_commands(
         {
+            {.menu = "&Import", .submenu = true, .key = "Import"},
             {"import.from_file", "from file", "&Import", [this] { import_from_file(); }},
             {"import.from_clipboard", "from clipboard", "&Import", [this] { data_from_clipboard(); }},
+            {.menu = "&Export", .submenu = true, .key = "Export"},
             {"export.to_file", "to file", "&Export", [this] { export_to_file(); }},
             {"export.to_clipboard", "to clipboard", "&Export", [this] { data_to_clipboard(); }},
         },
         range_action);
-    fromfile1 = a[0];
-    fromclipboard1 = a[1];
-    tofile2 = a[2];
-    toclipboard2 = a[3];
-    const std::vector<QAction*> b = add_commands({
+    add_commands({
         {.id = "graphics.edit_parameters",
          .caption = "Edit graphics parameters",
          .menu = "Graphics",
          .handler = [this] { edit_parameters(); },
-         .separator_before = true},
+         .separator_before = true,
+         .key = "Edit plot parameters"},
         {"graphics.automatic_scaling", "Automatic scaling", "Graphics", [this] { f_.auto_scale_graphics(true, true); }},
         {"workbook.import_xy", "Import xy", "Workbook", [this] { workbook_import(false); }},
         {"workbook.export_xy", "Export xy", "Workbook", [this] { workbook_export(false); }},
@@ -72,13 +68,16 @@ class y_field_window : public Tv_generic_field {
            else field_window_not_available("The workbook window");
          }},
     });
-    Editgraphicsparameters1 = b[0];
-    Automaticscaling1 = b[1];
-    Import2 = b[2];
-    Export2 = b[3];
-    Importxyfromlefttoright1 = b[4];
-    Exportxyfromlefttoright1 = b[5];
-    Openworkbook1 = b[6];
+    graph_para_button = command_action(this, "toolbar.plot_parameters");
+    fromfile1 = command_action(this, "import.from_file");
+    fromclipboard1 = command_action(this, "import.from_clipboard");
+    tofile2 = command_action(this, "export.to_file");
+    toclipboard2 = command_action(this, "export.to_clipboard");
+    Import2 = command_action(this, "workbook.import_xy");
+    Export2 = command_action(this, "workbook.export_xy");
+    Importxyfromlefttoright1 = command_action(this, "workbook.import_xy_rows");
+    Exportxyfromlefttoright1 = command_action(this, "workbook.export_xy_rows");
+    Openworkbook1 = command_action(this, "workbook.open");
     Import1 = command_menu(menuBar(), QStringLiteral("&Import"));
     Export1 = command_menu(menuBar(), QStringLiteral("&Export"));
     Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
@@ -89,25 +88,6 @@ class y_field_window : public Tv_generic_field {
     ::data_from_clipboard(f_);
     f_.update_data();
     redraw();
-  }
-
-  void translate_controls() override {
-    Tv_generic_field::translate_controls();
-    if (!translations) return;
-    Import1->setTitle(field_window_caption("Import"));
-    fromfile1->setText(field_window_caption("from file"));
-    fromclipboard1->setText(field_window_caption("from clipboard"));
-    Export1->setTitle(field_window_caption("Export"));
-    tofile2->setText(field_window_caption("to file"));
-    toclipboard2->setText(field_window_caption("to clipboard"));
-    Editgraphicsparameters1->setText(field_window_caption("Edit plot parameters"));
-    Workbook1->setTitle(field_window_caption("Workbook"));
-    Import2->setText(field_window_caption("Import xy"));
-    Export2->setText(field_window_caption("Export xy"));
-    Importxyfromlefttoright1->setText(field_window_caption("Import xy from left to right"));
-    Exportxyfromlefttoright1->setText(field_window_caption("Export xy from left to right"));
-    Openworkbook1->setText(field_window_caption("Open workbook"));
-    Automaticscaling1->setText(field_window_caption("Automatic scaling"));
   }
 
   // Import from file: the format chosen in the dialog, then the range
@@ -161,11 +141,11 @@ class y_field_window : public Tv_generic_field {
     f_.update_plot();
   }
 
-  QAction* graph_para_button = nullptr;
+  // The menus and entries subclasses and tests reach, found by title and id.
   QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
-  QAction *fromfile1 = nullptr, *fromclipboard1 = nullptr, *tofile2 = nullptr, *toclipboard2 = nullptr,
-          *Editgraphicsparameters1 = nullptr, *Automaticscaling1 = nullptr, *Import2 = nullptr, *Export2 = nullptr,
-          *Importxyfromlefttoright1 = nullptr, *Exportxyfromlefttoright1 = nullptr, *Openworkbook1 = nullptr;
+  QAction *graph_para_button = nullptr, *fromfile1 = nullptr, *fromclipboard1 = nullptr, *tofile2 = nullptr,
+          *toclipboard2 = nullptr, *Import2 = nullptr, *Export2 = nullptr, *Importxyfromlefttoright1 = nullptr,
+          *Exportxyfromlefttoright1 = nullptr, *Openworkbook1 = nullptr;
 
  private:
   Field& f_;
