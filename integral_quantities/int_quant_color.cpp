@@ -57,7 +57,7 @@ std::string color_coordinate::quantity() const {
 void color_coordinate::edit() {
   integral_quantity::edit();
   if (edit_cancelled) return;
-  show_iq_window(*this, "Color coordinate");
+  show_iq_window(*this);
 }
 
 delta_color_coordinate::delta_color_coordinate() {
@@ -218,7 +218,7 @@ void color_view::edit() {
   if (auto answer = user_interaction_service().input_box(full_name(), "Enter nickname:", nickname))
     nickname = *answer;
   compute();
-  show_iq_window(*this, "Color View");
+  show_iq_window(*this);
   compute();
 }
 
@@ -332,7 +332,7 @@ void dominant_wavelength::compute() {
 
 void dominant_wavelength::edit() {
   integral_quantity::edit();
-  if (!edit_cancelled) show_iq_window(*this, "Color plot");
+  if (!edit_cancelled) show_iq_window(*this);
 }
 
 purity::purity() { type_spec = "Purity"; }

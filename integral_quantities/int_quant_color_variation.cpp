@@ -464,7 +464,7 @@ void color_variation::edit() {
       return;
     }
   }
-  show_iq_window(*this, "Color: Angle variation");
+  show_iq_window(*this);
 }
 
 std::array<std::string, 3> color_variation::colour_row_labels(int set) {
@@ -630,5 +630,5 @@ void angle_variation::edit() {
     edit_cancelled = true;
     return;
   }
-  show_iq_window(*this, "Angle variation");
+  show_iq_window(*this);
 }

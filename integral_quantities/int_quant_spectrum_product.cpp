@@ -55,7 +55,7 @@ void spectrum_product::load_config(object_stream& stream) {
 
 void spectrum_product::edit() {
   integral_quantity::edit();
-  if (!edit_cancelled) show_iq_window(*this, "Input spectrum");
+  if (!edit_cancelled) show_iq_window(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -96,7 +96,7 @@ void my_standard::load_config(object_stream& stream) {
 
 void my_standard::edit() {
   integral_quantity::edit();
-  if (!edit_cancelled) show_iq_window(*this, "Input spectrum");
+  if (!edit_cancelled) show_iq_window(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -142,7 +142,8 @@ void photocurrent::edit() {
   if (auto v = ask_single(full_name() + "    " + nickname,
                           "Illumination power: ", general_number_text(illumination_power), {}, refusals))
     illumination_power = *v;
-  show_iq_window(*this, "Input spectrum");
+  // The input spectrum is the spectrum product's, shown by its window.
+  show_iq_window<spectrum_product>(*this);
   normalization_constant = the_window->total_sum();
 }
 
@@ -306,5 +307,5 @@ void el_emission::edit() {
   integral_quantity::edit();
   if (edit_cancelled) return;
   edit_el_angle_distribution(*the_angle_distribution);
-  show_iq_window(*this, "Input spectrum");
+  show_iq_window(*this);
 }

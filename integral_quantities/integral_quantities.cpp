@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 #include "core/asked_numbers.h"
 #include "core/equation.h"
@@ -29,9 +30,9 @@ iq_parameter_dialog& parameter_dialog_slot() {
   static iq_parameter_dialog dialog;
   return dialog;
 }
-iq_window_hook& window_hook_slot() {
-  static iq_window_hook hook;
-  return hook;
+std::map<std::type_index, std::function<void(integral_quantity&)>>& window_slots() {
+  static std::map<std::type_index, std::function<void(integral_quantity&)>> windows;
+  return windows;
 }
 climate_dialog_runner& climate_runner_slot() {
   static climate_dialog_runner runner;
@@ -42,10 +43,13 @@ climate_dialog_runner& climate_runner_slot() {
 }  // namespace
 
 void set_iq_parameter_dialog(iq_parameter_dialog dialog) { parameter_dialog_slot() = std::move(dialog); }
-void set_iq_window_hook(iq_window_hook hook) { window_hook_slot() = std::move(hook); }
+void set_iq_window_of_type(std::type_index type, std::function<void(integral_quantity&)> show) {
+  window_slots()[type] = std::move(show);
+}
 void set_climate_dialog_runner(climate_dialog_runner runner) { climate_runner_slot() = std::move(runner); }
-void show_iq_window(integral_quantity& q, const std::string& what) {
-  if (window_hook_slot()) window_hook_slot()(q, what);
+void show_iq_window_of_type(std::type_index type, integral_quantity& q) {
+  const auto it = window_slots().find(type);
+  if (it != window_slots().end() && it->second) it->second(q);
 }
 
 int integral_quantity_sources::index_of(const iq_spectrum* s) {

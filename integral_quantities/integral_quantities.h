@@ -32,6 +32,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "core/form_object.h"
@@ -312,12 +313,21 @@ using iq_parameter_dialog = std::function<std::optional<iq_dialog_values>(
     const std::function<bool(const iq_dialog_values&)>& values_ok)>;
 void set_iq_parameter_dialog(iq_parameter_dialog dialog);
 
-// A window that edits an input object of a quantity modally (input spectra,
-// tables, the colour coordinate window ...). The windows library installs it;
-// without one nothing is shown.
-using iq_window_hook = std::function<void(integral_quantity& q, const std::string& what)>;
-void set_iq_window_hook(iq_window_hook hook);
-void show_iq_window(integral_quantity& q, const std::string& what);
+// The window that edits the input objects of a quantity modally (input
+// spectra, tables, the colour coordinate window ...), one per quantity type,
+// found by the type a quantity shows itself as: the windows library installs
+// them; a type without one shows nothing.
+void set_iq_window_of_type(std::type_index type, std::function<void(integral_quantity&)> show);
+void show_iq_window_of_type(std::type_index type, integral_quantity& q);
+template <class Quantity>
+void set_iq_window(std::function<void(Quantity&)> show) {
+  set_iq_window_of_type(typeid(Quantity),
+                        [show = std::move(show)](integral_quantity& q) { show(static_cast<Quantity&>(q)); });
+}
+template <class Quantity>
+void show_iq_window(Quantity& q) {
+  show_iq_window_of_type(typeid(Quantity), q);
+}
 
 // The climate dialog, run modally; true for OK. The windows library installs
 // it; without one the dialog counts as cancelled.

@@ -187,7 +187,7 @@ tvirtual_tower_object::tvirtual_tower_object() {
   the_tower.mother = this;
 }
 
-void tvirtual_tower_object::edit() { show_iq_window(*this, "Virtual tower"); }
+void tvirtual_tower_object::edit() { show_iq_window(*this); }
 
 void tvirtual_tower_object::getRGB(int& r, int& g, int& b, float angle) {
   if (!the_spectrum_object) return;

@@ -94,51 +94,52 @@ void install_int_quant_windows() {
     if (!d.user_interaction()) return std::nullopt;
     return d.values;
   });
-  set_iq_window_hook([](integral_quantity& quantity, const std::string& what) {
-    if (what == "Color coordinate") {
-      if (auto* c = dynamic_cast<color_coordinate*>(&quantity)) {
-        Tcolor_coordinate_window w;
-        w.select_type->setCurrentIndex(c->colcord);
-        w.select_spectrum->setCurrentIndex(c->illu);
-        w.select_observation_angle->setCurrentIndex(c->angle);
-        w.exec();
-        c->colcord = std::max(w.select_type->currentIndex(), 0);
-        c->illu = std::max(w.select_spectrum->currentIndex(), 0);
-        c->angle = std::max(w.select_observation_angle->currentIndex(), 0);
-      }
-    } else if (what == "Color View") {
-      if (auto* v = dynamic_cast<color_view*>(&quantity)) {
-        Tcolor_window w(*v);
-        w.update_illuminants();
-        w.exec();
-      }
-    } else if (what == "Color plot") {
-      if (auto* d = dynamic_cast<dominant_wavelength*>(&quantity)) {
-        auto* w = new Tcolor_plot(*d);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-      }
-    } else if (what == "Input spectrum") {
-      if (auto* p = dynamic_cast<spectrum_product*>(&quantity); p && p->the_window) p->the_window->showmodal();
-      if (auto* m = dynamic_cast<my_standard*>(&quantity); m && m->the_window) m->the_window->showmodal();
-      if (auto* e = dynamic_cast<el_emission*>(&quantity); e && e->the_window) e->the_window->showmodal();
-    } else if (what == "Color: Angle variation" || what == "Angle variation") {
-      if (auto* c = dynamic_cast<color_variation*>(&quantity)) {
-        const bool variant = what == "Angle variation";
-        Tcolor_angle_variation_dialog d(c->dialog_entries(), variant);
-        if (d.exec() != QDialog::Accepted) {
-          c->edit_cancelled = true;
-          return;
-        }
-        c->take_dialog_entries(d.entries(), variant);
-      }
-    } else if (what == "Virtual tower") {
-      if (auto* t = dynamic_cast<tvirtual_tower_object*>(&quantity)) {
-        auto* w = new Tv_virtual_tower(*t);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-      }
+  set_iq_window<color_coordinate>([](color_coordinate& c) {
+    Tcolor_coordinate_window w;
+    w.select_type->setCurrentIndex(c.colcord);
+    w.select_spectrum->setCurrentIndex(c.illu);
+    w.select_observation_angle->setCurrentIndex(c.angle);
+    w.exec();
+    c.colcord = std::max(w.select_type->currentIndex(), 0);
+    c.illu = std::max(w.select_spectrum->currentIndex(), 0);
+    c.angle = std::max(w.select_observation_angle->currentIndex(), 0);
+  });
+  set_iq_window<color_view>([](color_view& v) {
+    Tcolor_window w(v);
+    w.update_illuminants();
+    w.exec();
+  });
+  set_iq_window<dominant_wavelength>([](dominant_wavelength& d) {
+    auto* w = new Tcolor_plot(d);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+  });
+  // The input spectrum or table of the quantities that weigh a spectrum.
+  set_iq_window<spectrum_product>([](spectrum_product& p) {
+    if (p.the_window) p.the_window->showmodal();
+  });
+  set_iq_window<my_standard>([](my_standard& m) {
+    if (m.the_window) m.the_window->showmodal();
+  });
+  set_iq_window<el_emission>([](el_emission& e) {
+    if (e.the_window) e.the_window->showmodal();
+  });
+  // The angle dialog of the colour variation; the angle variation's own form
+  // of it.
+  auto angle_dialog = [](color_variation& c, bool variant) {
+    Tcolor_angle_variation_dialog d(c.dialog_entries(), variant);
+    if (d.exec() != QDialog::Accepted) {
+      c.edit_cancelled = true;
+      return;
     }
+    c.take_dialog_entries(d.entries(), variant);
+  };
+  set_iq_window<color_variation>([angle_dialog](color_variation& c) { angle_dialog(c, false); });
+  set_iq_window<angle_variation>([angle_dialog](angle_variation& c) { angle_dialog(c, true); });
+  set_iq_window<tvirtual_tower_object>([](tvirtual_tower_object& t) {
+    auto* w = new Tv_virtual_tower(t);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
   });
   set_climate_dialog_runner([](Ttemperature_settings_dialog& model) {
     Ttemperature_settings_window w(model);

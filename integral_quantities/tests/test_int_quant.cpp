@@ -1262,3 +1262,30 @@ TEST(ColorVariationDialog, EntriesAreCheckedTogetherAndTakenOnlyWhenAllPass) {
   EXPECT_EQ(color_variation::colour_row_labels(5)[1], "C*");
   show_error_message_popups = popups;
 }
+
+// Each quantity's edit reaches the window installed for its own type: the
+// angle variation its form of the angle dialog, not the colour variation's;
+// the photocurrent the input spectrum of the spectrum product it is.
+TEST_F(IntQuant, EditShowsTheWindowInstalledForTheQuantitysType) {
+  std::map<std::string, std::vector<const integral_quantity*>> shown;
+  set_iq_window<color_variation>([&](color_variation& q) { shown["colour variation"].push_back(&q); });
+  set_iq_window<angle_variation>([&](angle_variation& q) { shown["angle variation"].push_back(&q); });
+  set_iq_window<spectrum_product>([&](spectrum_product& q) { shown["input spectrum"].push_back(&q); });
+  set_iq_window<color_view>([&](color_view& q) { shown["colour view"].push_back(&q); });
+  angle_variation angles;
+  angles.edit();
+  EXPECT_FALSE(angles.edit_cancelled);
+  EXPECT_EQ(shown["angle variation"], std::vector<const integral_quantity*>{&angles});
+  EXPECT_TRUE(shown["colour variation"].empty());
+  photocurrent current;
+  current.edit();
+  ASSERT_FALSE(shown["input spectrum"].empty());
+  for (const integral_quantity* q : shown["input spectrum"]) EXPECT_EQ(q, &current);
+  // A type without a window of its own shows none.
+  my_standard standard;
+  standard.edit();
+  EXPECT_EQ(shown.size(), 3u);
+  for (auto* forget : {&typeid(color_variation), &typeid(angle_variation), &typeid(spectrum_product),
+                       &typeid(color_view)})
+    set_iq_window_of_type(*forget, {});
+}
