@@ -28,7 +28,7 @@ dir_block split_dir_type(std::uint32_t type, std::int32_t length, std::int32_t o
 namespace {
 
 struct opus_refusal {
-  const char* message;
+  std::string message;
 };
 
 object_stream stream_of(std::string_view bytes) {
@@ -209,8 +209,17 @@ spectrum_import_result read_opus_bytes(std::string_view bytes, float wanted_min,
     std::optional<std::int32_t> npt;
     std::optional<double> fxv, lxv;
     double csf = 1.0;
+    std::string x_units = "WN";  // DXU: WN wavenumbers, MI micrometres, others not spectral
     walk_records(s, status, 1000, [&](const std::string& name, std::int16_t, std::size_t body, std::size_t size) {
       s.seek(body);
+      if (name == "DXU") {
+        x_units.clear();
+        for (std::size_t i = 0; i < size && i < 16; ++i) {
+          const char ch = static_cast<char>(s.read_u8());
+          if (ch == 0) break;
+          x_units += ch;
+        }
+      }
       if (name == "NPT" && size >= 4) npt = s.read_i32();
       if (name == "FXV" && size >= 8) fxv = s.read_f64();
       if (name == "LXV" && size >= 8) lxv = s.read_f64();
@@ -218,6 +227,12 @@ spectrum_import_result read_opus_bytes(std::string_view bytes, float wanted_min,
       return true;
     });
     if (!npt || !fxv || !lxv) throw opus_refusal{opus_no_data_message};
+    // Positions in micrometres are read whole; a part is chosen by wavenumbers.
+    const bool micrometres = x_units == "MI";
+    if (x_units != "WN" && !micrometres) throw opus_refusal{unknown_x_unit_message("DXU " + cp1252_to_utf8(x_units))};
+    if (micrometres && !(wanted_min < 0 && wanted_max < 0))
+      throw opus_refusal{"The OPUS file gives its x values in micrometres; a part of it chosen by wavenumbers "
+                         "cannot be read."};
     const std::int32_t n = *npt;
     // The data block must hold the NPT values.
     if (n < 2 || n > data.length) throw opus_refusal{opus_no_data_message};
@@ -248,7 +263,7 @@ spectrum_import_result read_opus_bytes(std::string_view bytes, float wanted_min,
     out.grid.min = static_cast<float>(x_of(i_min));
     out.grid.max = static_cast<float>(x_of(i_max));
     out.grid.values.assign(all.begin() + i_min, all.begin() + i_max + 1);
-    out.unit = spec_unit_type::wavenumber;
+    out.unit = micrometres ? spec_unit_type::micron : spec_unit_type::wavenumber;
     out.comment = trim(texts.snm) + "  " + trim(texts.sfm) + "  " + trim(texts.cnm);
     out.opus = texts;
     if (const std::string kind = opus_data_kind_text(data.dbsdata); !kind.empty()) out.ordinate = kind;

@@ -52,7 +52,10 @@ dir_block split_dir_type(std::uint32_t type, std::int32_t length, std::int32_t o
 
 // import_opus_partial on the bytes of a file: both limits negative read the
 // whole spectrum, otherwise the points from wanted_min to wanted_max
-// (wavenumbers). The unit is wavenumbers; the comment is the sample name,
+// (wavenumbers). The unit is the one the data's DXU record names:
+// wavenumbers ("WN", also without the record) or micrometres ("MI", read
+// whole only); any other (data points, minutes ...) refuses the file,
+// naming it. The comment is the sample name,
 // two blanks, the sample form, two blanks, the chemist's name. The data
 // kind of the chosen block is the declared ordinate ("ABSORBANCE",
 // "TRANSMITTANCE", "REFLECTANCE", "KUBELKA-MUNK", "SINGLE CHANNEL" ...;

@@ -227,6 +227,33 @@ TEST(InstrumentSamples, OpusFilesGiveTheirChosenSpectrum) {
   }
 }
 
+// The x unit of the data (DXU record, "WN" in the real file) is overwritten
+// in every block: micrometres are the field's unit, data points or minutes
+// refuse the file with a message naming them.
+TEST(InstrumentSamples, OpusDataUnitsNameTheFieldsUnit) {
+  const std::string original = read_bytes("opus/test_spectra.0");
+  const std::string record = std::string("DXU\0\x03\0\x02\0WN\0\0", 12);
+  ASSERT_NE(original.find(record), std::string::npos);
+  const auto with_unit = [&](const std::string& text) {
+    std::string b = original;
+    const std::string value = (text + std::string(4, '\0')).substr(0, 4);
+    for (std::size_t at = b.find(record); at != std::string::npos; at = b.find(record, at + 1))
+      b.replace(at + 8, 4, value);
+    return b;
+  };
+  const spectrum_import_result um = read_opus_bytes(with_unit("MI"));
+  ASSERT_TRUE(um.ok());
+  EXPECT_EQ(um.data->unit, spec_unit_type::micron);
+  EXPECT_EQ(um.data->grid.values, read_opus_bytes(original).data->grid.values);
+  EXPECT_FALSE(read_opus_bytes(with_unit("MI"), 1000.0f, 2000.0f).ok());
+  for (const char* other : {"PNT", "MIN"}) {
+    const spectrum_import_result r = read_opus_bytes(with_unit(other));
+    EXPECT_FALSE(r.ok()) << other;
+    ASSERT_EQ(r.messages.boxes.size(), 1u) << other;
+    EXPECT_EQ(r.messages.boxes[0], unknown_x_unit_message(std::string("DXU ") + other));
+  }
+}
+
 TEST(InstrumentSamples, OpusPartialRangeOfARealFile) {
   const std::string bytes = read_bytes("opus/test_spectra.0");
   const spectrum_import_result all = read_opus_bytes(bytes);
