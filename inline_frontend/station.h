@@ -593,6 +593,12 @@ class Tlumexa_inline_analysis {
   // instance whose stopped fit does not end; false when it was released.
   bool check_time_limit(int i);
   void recover_in_progress_files();
+  // Removes, once per run, the temporary files of atomic writes
+  // (".<name>.<number>.tmp") that a stopped run left in a folder the
+  // station writes.
+  void sweep_temporaries(const std::string& folder);
+  // The archive folder of the active product, with "/".
+  std::string archive_root() const;
   // Writes the message board to the message log (on the heartbeat and at the close).
   void write_message_log();
   void add_message(const std::string& line);
@@ -645,6 +651,8 @@ class Tlumexa_inline_analysis {
   std::map<std::string, std::map<std::string, watched_file>> watched_;
   std::vector<std::deque<ready_sample>> ready_;
   std::optional<std::chrono::steady_clock::time_point> second_look_;
+  // Folders swept of temporary files in this run.
+  std::set<std::string> swept_;
   // When a file of an incomplete sample was first seen (full path).
   std::map<std::string, std::chrono::steady_clock::time_point> first_seen_;
   std::unique_ptr<Tquenta_sql_access_form> halvar_access_form_;

@@ -343,6 +343,8 @@ bool Tlumexa_inline_analysis::held_by_filing(const std::string& in_progress_file
 }
 
 bool Tlumexa_inline_analysis::advance_filing(filing& f) {
+  // What a stopped run left in an archive folder goes before this run writes there.
+  sweep_temporaries(f.archive_path);
   const std::string bytes = result_file_bytes(f.result_lines);
   bool results_placed = true;
   std::string error;
@@ -540,10 +542,7 @@ void Tlumexa_inline_analysis::load_filing_records() {
       }
       // A record names only this head's folders, the product's result and
       // archive folders and plain file names: it cannot send a write elsewhere.
-      const std::string archive_root =
-          (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/"
-                                                        : settings_.external_archive_directory) +
-          product_ + "/";
+      const std::string archive_root = this->archive_root();
       const fs::path archive(f.archive_path);
       const bool archive_ok =
           f.archive_path.empty() ||

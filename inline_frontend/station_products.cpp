@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "core/closed_file.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/settings_pairs.h"
@@ -31,6 +32,23 @@ std::string target_of_temporary(const std::string& name) {
 }
 
 }  // namespace
+
+void Tlumexa_inline_analysis::sweep_temporaries(const std::string& folder) {
+  if (folder.empty() || !swept_.insert(with_slash(folder)).second) return;
+  std::vector<std::string> names;
+  get_filenames(folder, "*", names);
+  for (const auto& name : names) {
+    if (target_of_temporary(name).empty()) continue;
+    const std::string path = with_slash(folder) + name;
+    // One a process is still writing (another station on the folder) stays.
+    if (lstat_entry(path).regular && !file_is_open_for_writing(path)) remove_file(path);
+  }
+}
+
+std::string Tlumexa_inline_analysis::archive_root() const {
+  return (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/" : settings_.external_archive_directory) +
+         product_ + "/";
+}
 
 // ---- products ----
 
@@ -295,16 +313,29 @@ void Tlumexa_inline_analysis::display_quor_instances(int only_instance) {
 void Tlumexa_inline_analysis::recover_in_progress_files() {
   // Filings that an earlier run recorded but did not finish are finished
   // first; their files stay in "in progress" until they are.
+  swept_.clear();
   load_filing_records();
   advance_filings();
-  // A result's temporary file that a stopped run was still saving in
-  // "new_results" (".<id>.tmp.<number>.tmp", the atomic save's own
-  // temporary file of "<id>.tmp") belongs to no filing: its filing, if it
-  // was recorded, has just saved the result again.
-  std::vector<std::string> results;
-  get_filenames(results_path_, "*", results);
-  for (const auto& name : results)
-    if (target_of_temporary(name).ends_with(".tmp")) remove_file(results_path_ + name);
+  // The temporary files of atomic writes that a stopped run left in the
+  // folders the station writes belong to no write now: "new_results" (the
+  // result of a recorded filing has just been saved again), every head's
+  // "analyzed" and "failed", and the archive folders of today and
+  // yesterday. Those of the filings taken up were swept before they were
+  // written again, and any other archive folder is swept before the station
+  // writes into it (a scan is archived again where it was).
+  sweep_temporaries(results_path_);
+  std::set<std::string> archive_folders;
+  if (archive_available(kalda_path_, settings_.external_archive_directory)) {
+    const auto now = std::chrono::system_clock::now();
+    for (const auto day : {now, now - std::chrono::hours(24)}) {
+      int y = 0, m = 0, d = 0;
+      local_date(day, y, m, d);
+      for (const auto& head : heads_)
+        archive_folders.insert(archive_root() + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) +
+                               "/" + head.name);
+    }
+  }
+  for (const auto& folder : archive_folders) sweep_temporaries(folder);
   // Other files left in "in progress" by an earlier run that ended without
   // filing them go back to "new", so that their samples are analysed.
   std::set<std::string> held;
@@ -313,6 +344,8 @@ void Tlumexa_inline_analysis::recover_in_progress_files() {
       for (const auto& name : slot.record.file_names) held.insert(slot.record.in_progress_path + name);
   for (std::size_t h = 0; h < head_paths_.size(); ++h) {
     const auto& p = head_paths_[h];
+    sweep_temporaries(p.analyzed_path);
+    sweep_temporaries(p.failed_path);
     // A scan head's "in progress" may hold the copy that shows a scan being
     // analysed; the scan itself then still waits in "new".
     const bool scan_head = h < heads_.size() && heads_[h].default_extension == "scn";

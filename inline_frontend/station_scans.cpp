@@ -412,6 +412,7 @@ void Tlumexa_inline_analysis::save_scan_file_to_archive(int archive_head, const 
              m, d);
   const std::string archive_path = make_archive_path(kalda_path_, settings_.external_archive_directory, product_, y,
                                                      m, d, heads_[static_cast<std::size_t>(archive_head)].name);
+  sweep_temporaries(archive_path);
   // An archived scan of that name stays: another one gets the first free number.
   for (int n = 1; n <= 1000; ++n) {
     const std::string target = archive_path + "/" + (n == 1 ? this_file : numbered_name(this_file, n));

@@ -5,6 +5,7 @@
 // After every fault each sample ends exactly once in "analyzed" with its
 // result in "new_results" and the archive, or in "failed" with a message.
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
@@ -287,6 +288,41 @@ TEST_F(StationFaultsEndToEnd, AFilingInterruptedByAStopIsFinishedByTheNextStart)
   }
   start_station(1);
   expect_filed(all);
+}
+
+// A run stopped in the middle of a temporary write leaves the write's
+// hidden temporary file (".<name>.<number>.tmp") in a folder the station
+// writes: the next start removes it from "analyzed", the archive, "failed"
+// and "new_results". Other files stay, and so does a temporary file that a
+// process still writes.
+TEST_F(StationFaultsEndToEnd, TemporaryFilesOfAStoppedRunAreSweptAtStart) {
+  make_product();
+  start_station(1);
+  const auto samples = measure(1);
+  ASSERT_TRUE(run_until([&] { return settled(1); }, 60.0));
+  station.reset();  // ended without closing
+  const std::vector<fs::path> left = {
+      head("analyzed") / ".S0001___10___20___0.txt.1234567890.tmp",
+      archive_head() / ".S0001___R___10___20___0.std.42.tmp",
+      head("failed") / ".S0002___T___20___20___0.std.7.tmp",
+      new_results() / ".H1___S0001___10___20___0.txt.991.tmp",
+  };
+  const std::vector<fs::path> kept = {head("analyzed") / "notes.tmp", archive_head() / ".S0001.tmp",
+                                      head("analyzed") / ".last.txt.tmp"};
+  fs::create_directories(head("failed"));
+  for (const auto& p : left) std::ofstream(p) << "half a result";
+  for (const auto& p : kept) std::ofstream(p) << "not the station's";
+  const fs::path written = head("analyzed") / ".last.txt.31.tmp";
+  const int writer = ::open(written.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(writer, 0);
+  start_station(1);
+  ::close(writer);
+  for (const auto& p : left) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::exists(written));
+  fs::remove(written);
+  for (const auto& p : kept) fs::remove(p);
+  expect_filed(samples);
 }
 
 // A full file system under "new_results" (a small tmpfs, where this
