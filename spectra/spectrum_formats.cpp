@@ -258,6 +258,8 @@ bool bring_x_unit_to(spectrum_import& data, spec_unit_type own, import_messages&
   data.grid = std::move(*grid);
   data.unit = own;
   data.x_unit.reset();
+  // The axis names the unit the positions now have.
+  if (data.x_axis_unit_text) data.x_axis_unit_text = unitstring_from_unit(own);
   return true;
 }
 

@@ -78,7 +78,8 @@ std::string unknown_x_unit_message(std::string_view declared);
 // wavenumber_from_spectral_position(x, declared)) (for nm and 1/cm:
 // lambda = 1e7 / nu), and the pairs are resampled onto an equidistant grid
 // in `own` by the one resampling rule (a falling list reversed first); one
-// board line says so, and data.unit becomes `own`. A spectrum without a
+// board line says so, data.unit becomes `own` and an x axis unit text the
+// file gave becomes the name of `own` ("nm"). A spectrum without a
 // unit (none) takes the declared one unconverted. Positions at or below 0
 // (a reciprocal unit has none there) refuse the import with a message:
 // false, the data untouched.

@@ -102,6 +102,11 @@ TEST(MeasuredUnits, DeclaredXUnitsAreConvertedToTheSpectrumsNanometres) {
     ASSERT_TRUE(f.import(file, c.format)) << message_board().last_line();
     expect_straight_line_in_nm(*f.s.experiment, 2000.0f, 10000.0f);
     EXPECT_TRUE(f.board_says("were converted to nm")) << message_board().last_line();
+    if (c.format == format_jcamp) {
+      // The axis of the measured data names the unit they are now in.
+      ASSERT_TRUE(f.s.experiment->plotpara && f.s.experiment->plotpara->x_axis);
+      EXPECT_EQ(f.s.experiment->plotpara->x_axis->unit_str, "nm");
+    }
     std::filesystem::remove(file);
   }
 
