@@ -31,9 +31,9 @@ void dielectric_background::make_display() {
 }
 
 constexpr term_field background_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&dielectric_background::real_p, "", 10, 7, ": real part", 4, "Real part:", 7},
-    {&dielectric_background::imag_p, "  + i", 10, 7, ": imaginary part", 4, "Imaginary part:", 7},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&dielectric_background::real_p, "1", "", 10, 7, ": real part", 4, "Real part:", 7},
+    {&dielectric_background::imag_p, "1", "  + i", 10, 7, ": imaginary part", 4, "Imaginary part:", 7},
     term_field::name_row("Name:"),
 };
 
@@ -62,8 +62,8 @@ void const_refr_index::make_display() { display = "Refractive index " + single_t
 
 // No dialog: the index is edited in the grid.
 constexpr term_field refractive_index_fields[] = {
-    // field, grid label, width, decimals, fit suffix (none: the name alone), fit decimals
-    {&const_refr_index::the_value, "", 10, 7, nullptr, 7},
+    // field, unit, grid label, width, decimals, fit suffix (none: the name alone), fit decimals
+    {&const_refr_index::the_value, "1", "", 10, 7, nullptr, 7},
 };
 
 std::span<const term_field> const_refr_index::fields() const { return refractive_index_fields; }

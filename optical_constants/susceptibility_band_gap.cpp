@@ -226,13 +226,13 @@ void ojl::make_display() {
 // The ratio is fitted and edited but not stored; the stream holds gamma_c in
 // its place, from which loading derives the ratio.
 constexpr term_field ojl_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&ojl::m, "Mass", 8, 3, ": Mass", 4, "Mass", 3},
-    {&ojl::e0, "E0", 8, 1, ": E0", 4, "Gap energy", 1},
-    {&ojl::gamma_v, "gamma_v", 8, 3, ": gamma_v", 4, "Gamma valence band", 3},
-    term_field{&ojl::gc_div_gv, "Ratio", 8, 3, ": Ratio gamma_c/gamma_v", 4, "Ratio", 3}.not_stored(),
-    term_field::stored_only(&ojl::gamma_c),
-    {&ojl::decay_const, "Decay", 8, 1, ": Decay", 4, "Decay", 1},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&ojl::m, "1e-6 cm^2", "Mass", 8, 3, ": Mass", 4, "Mass", 3},
+    {&ojl::e0, "1/cm", "E0", 8, 1, ": E0", 4, "Gap energy", 1},
+    {&ojl::gamma_v, "1/cm", "gamma_v", 8, 3, ": gamma_v", 4, "Gamma valence band", 3},
+    term_field{&ojl::gc_div_gv, "1", "Ratio", 8, 3, ": Ratio gamma_c/gamma_v", 4, "Ratio", 3}.not_stored(),
+    term_field::stored_only(&ojl::gamma_c, "1/cm"),
+    {&ojl::decay_const, "1/cm", "Decay", 8, 1, ": Decay", 4, "Decay", 1},
     term_field::name_row("Name"),
 };
 
@@ -264,12 +264,12 @@ void ojl2::make_display() {
 
 // OJL's stream with one tail width for both bands.
 constexpr term_field ojl2_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&ojl2::m, "Strength", 8, 3, ": Strength", 4, "Strength", 3},
-    {&ojl2::e0, "Gap energy", 8, 1, ": Gap energy", 4, "Gap energy", 1},
-    {&ojl2::gamma_v, "Gamma", 8, 3, ": Gamma", 4, "Gamma", 3},
-    term_field::stored_only(&ojl2::gamma_c),
-    {&ojl2::decay_const, "Decay", 8, 1, ": Decay", 4, "Decay", 1},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&ojl2::m, "1e-6 cm^2", "Strength", 8, 3, ": Strength", 4, "Strength", 3},
+    {&ojl2::e0, "1/cm", "Gap energy", 8, 1, ": Gap energy", 4, "Gap energy", 1},
+    {&ojl2::gamma_v, "1/cm", "Gamma", 8, 3, ": Gamma", 4, "Gamma", 3},
+    term_field::stored_only(&ojl2::gamma_c, "1/cm"),
+    {&ojl2::decay_const, "1/cm", "Decay", 8, 1, ": Decay", 4, "Decay", 1},
     term_field::name_row("Name"),
 };
 
@@ -310,11 +310,11 @@ void tauc_lorentz::make_display() {
 }
 
 constexpr term_field tauc_lorentz_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&tauc_lorentz::omega_0, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
-    {&tauc_lorentz::strength, "Str.", 8, 2, ": strength", 4, "Strength", 2},
-    {&tauc_lorentz::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping", 3},
-    {&tauc_lorentz::gap, "Gap", 8, 1, ": gap", 4, "Gap", 3},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&tauc_lorentz::omega_0, "1/cm", "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
+    {&tauc_lorentz::strength, "(1/cm)^(1/2)", "Str.", 8, 2, ": strength", 4, "Strength", 2},
+    {&tauc_lorentz::omega_tau, "1/cm", "Damp.", 8, 3, ": damping", 4, "Damping", 3},
+    {&tauc_lorentz::gap, "1/cm", "Gap", 8, 1, ": gap", 4, "Gap", 3},
     term_field::name_row("Name"),
 };
 
@@ -371,11 +371,11 @@ void campi::make_display() {
 }
 
 constexpr term_field campi_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&campi::omega_0, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
-    {&campi::omega_p, "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
-    {&campi::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping", 3},
-    {&campi::gap, "Gap", 8, 1, ": gap", 4, "Gap", 3},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&campi::omega_0, "1/cm", "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
+    {&campi::omega_p, "1/cm", "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
+    {&campi::omega_tau, "1/cm", "Damp.", 8, 3, ": damping", 4, "Damping", 3},
+    {&campi::gap, "1/cm", "Gap", 8, 1, ": gap", 4, "Gap", 3},
     term_field::name_row("Name"),
 };
 

@@ -29,7 +29,28 @@ double root_integral(double u);
 double t(double a, double b);
 }  // namespace ojl_functions
 
-// "OJL interband transition".
+// "OJL interband transition": parabolic bands with exponential tails, of
+// the joint density of states J (in 1/cm^2),
+//   Im chi(nu) = (m / 1e6) J(nu) / ((nu / 1e4)^2 + 10),   Re chi = 0,
+// J rounded to Single. With x = nu - E0 and the band edge T = E0 + (gc + gv)/2,
+// below T (transitions between the tails)
+//   equal tails:   J = e^(x/gc) gc^2/sqrt(e/2) y(gv/2gc) + e^(x/gv) (gv/2e) (E0 - nu + gv)
+//   unequal tails: J = e^(x/gc) gc^2/sqrt(2e) y(gv/2gc)
+//                      + sqrt(gv gc) (0.5/sqrt e) gc gv/(gv - gc) (e^((x - gc/2)/gv) - e^((x - gv/2)/gc))
+//                      + e^(x/gv) gv^2/sqrt(2e) y(gc/2gv),
+// from T on (the bands, cut off by a Gaussian of width lambda)
+//   equal tails:   J = (sqrt(e) e^v y(v) gc^2/sqrt(e/2) + x^2 t(gc/2x, gv/2x)) e^(-((x - gc/2 - gv/2)/lambda)^2)
+//   unequal tails: J = (sqrt(e) e^vc y(vc) gc^2/sqrt(2e) + x^2 t(gc/2x, gv/2x) + sqrt(e) e^vv y(vv) gv^2/sqrt(2e))
+//                      e^(-(x/lambda)^2),
+// v = vc = x/gc - 1/2, vv = x/gv - 1/2, y and t the functions above; the tails
+// count as equal where |gc/gv - 1| < 1e-4. Parameters and units:
+//   m        "Mass", the strength factor      1e-6 cm^2 (m/1e6 in cm^2)
+//   E0       gap energy                       1/cm
+//   gv       valence-band tail width gamma_v  1/cm
+//   r        "Ratio" gamma_c / gamma_v        1 (gc = r gv)
+//   lambda   decay width                      1/cm
+// The formulas and their grid loops are in susceptibility_band_gap.cpp and
+// term_grid_loops.h (ojl_tail).
 class ojl : public numeric_susceptibility {
  public:
   ojl();
@@ -60,7 +81,12 @@ class ojl : public numeric_susceptibility {
   void parameter_changed() override;
 };
 
-// "OJL2 interband transition": OJL with equal band tails (the ratio stays 1).
+// "OJL2 interband transition": OJL with equal band tails, gc = gv (the
+// ratio stays 1): the equal-tail formulas above. Parameters and units:
+//   m        "Strength"        1e-6 cm^2
+//   E0       "Gap energy"      1/cm
+//   gv       "Gamma", the tail width of both bands   1/cm
+//   lambda   "Decay"           1/cm
 class ojl2 : public ojl {
  public:
   ojl2();
@@ -73,7 +99,14 @@ class ojl2 : public ojl {
   std::span<const term_field> fields() const override;
 };
 
-// "Tauc-Lorentz model".
+// "Tauc-Lorentz model": above the gap Eg
+//   Im chi(nu) = A^2 E0 C (nu - Eg)^2 / (nu ((nu^2 - E0^2)^2 + nu^2 C^2)),
+// 0 at and below it; Re chi = 0. Parameters and units:
+//   E0   "Pos.", the resonance position   1/cm
+//   A    "Str.", the strength             (1/cm)^(1/2) (A^2 in 1/cm)
+//   C    "Damp.", the damping             1/cm
+//   Eg   "Gap"                            1/cm
+// Its grid loop: tauc_lorentz_point (term_grid_loops.h).
 class tauc_lorentz : public numeric_susceptibility {
  public:
   tauc_lorentz();
@@ -91,7 +124,13 @@ class tauc_lorentz : public numeric_susceptibility {
   std::span<const term_field> fields() const override;
 };
 
-// "Campi-Coriasso model".
+// "Campi-Coriasso model": above the gap Eg, with D = nu - Eg,
+//   Im chi(nu) = omega_p^2 tau D^2 / (nu (tau^2 D^2 + (D^2 - omega_0^2)^2)),
+// 0 at and below it; Re chi = 0. Parameters and units:
+//   omega_0   "Pos.", the resonance position   1/cm
+//   omega_p   "Str.", the oscillator strength  1/cm
+//   tau       "Damp.", the damping             1/cm
+//   Eg        "Gap"                            1/cm
 class campi : public numeric_susceptibility {
  public:
   campi();

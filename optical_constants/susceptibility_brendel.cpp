@@ -238,11 +238,11 @@ float brendel_osc::distance_to_wavenumber(float the_wavenumber) {
 }
 
 constexpr term_field brendel_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&brendel_osc::omega_to, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
-    {&brendel_osc::omega_p, "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
-    {&brendel_osc::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping", 3},
-    {&brendel_osc::sigma, "Width", 8, 3, ": distribution width", 4, "Distribution width", 3},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&brendel_osc::omega_to, "1/cm", "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
+    {&brendel_osc::omega_p, "1/cm", "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
+    {&brendel_osc::omega_tau, "1/cm", "Damp.", 8, 3, ": damping", 4, "Damping", 3},
+    {&brendel_osc::sigma, "1/cm", "Width", 8, 3, ": distribution width", 4, "Distribution width", 3},
     term_field::name_row("Name"),
 };
 
@@ -302,11 +302,11 @@ inline void kim_osc::kim_point(const kim_constants_t& c, double nu, float& real_
 
 // The Brendel oscillator's fields, the width read as the Gauss-Lorentz switch.
 constexpr term_field kim_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&kim_osc::omega_to, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
-    {&kim_osc::omega_p, "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
-    {&kim_osc::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping", 3},
-    {&kim_osc::sigma, "GL-switch", 8, 3, ": Gauss-Lorentz-switch", 4, "Gauss-Lorentz-switch", 3},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&kim_osc::omega_to, "1/cm", "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 1},
+    {&kim_osc::omega_p, "1/cm", "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 1},
+    {&kim_osc::omega_tau, "1/cm", "Damp.", 8, 3, ": damping", 4, "Damping", 3},
+    {&kim_osc::sigma, "1", "GL-switch", 8, 3, ": Gauss-Lorentz-switch", 4, "Gauss-Lorentz-switch", 3},
     term_field::name_row("Name"),
 };
 
@@ -322,15 +322,16 @@ namespace {
 // parameters, the dialog rows of a pair and the stream (array after array).
 struct gervais_column {
   std::array<float, gervais_osc::pairs> gervais_osc::*values;
+  const char* unit;        // of the values
   const char* caption;     // dialog row
   const char* fit_suffix;  // fit name = pair name + suffix
   int decimals;            // dialog and fit
 };
 constexpr gervais_column gervais_columns[] = {
-    {&gervais_osc::omega_to, "TO", ": TO", 1},
-    {&gervais_osc::omega_to_tau, "damping TO", ": TO damping", 4},
-    {&gervais_osc::omega_lo, "LO", ": LO", 1},
-    {&gervais_osc::omega_lo_tau, "damping LO", ": LO damping", 4},
+    {&gervais_osc::omega_to, "1/cm", "TO", ": TO", 1},
+    {&gervais_osc::omega_to_tau, "1/cm", "damping TO", ": TO damping", 4},
+    {&gervais_osc::omega_lo, "1/cm", "LO", ": LO", 1},
+    {&gervais_osc::omega_lo_tau, "1/cm", "damping LO", ": LO damping", 4},
 };
 constexpr int gervais_column_count = static_cast<int>(std::size(gervais_columns));
 }  // namespace

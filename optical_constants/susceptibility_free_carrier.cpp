@@ -46,11 +46,11 @@ void drude_model::make_display() {
 // The effective mass follows the name in the dialog and the other fields in
 // the stream.
 constexpr term_field drude_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&drude_model::omega_p, "Str.", 8, 1, ": plasma frequency", 4, "Plasma frequency", 2},
-    {&drude_model::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping constant", 2},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&drude_model::omega_p, "1/cm", "Str.", 8, 1, ": plasma frequency", 4, "Plasma frequency", 2},
+    {&drude_model::omega_tau, "1/cm", "Damp.", 8, 3, ": damping", 4, "Damping constant", 2},
     term_field::name_row("Name"),
-    term_field::dialog_only(&drude_model::effective_mass, "Effective mass : ", 4)
+    term_field::dialog_only(&drude_model::effective_mass, "m_e", "Effective mass : ", 4)
         .stored_from_generation(effective_mass_gate, 1.0f),
 };
 
@@ -87,14 +87,14 @@ void ext_drude_model::make_display() {
 }
 
 constexpr term_field ext_drude_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&ext_drude_model::omega_p, "Str.", 8, 1, ": Plasma frequency", 4, "Plasma frequency", 2},
-    {&ext_drude_model::omega_tau_low, "Damp. low", 8, 3, ": Damping (low)", 4, "Damping (low freq.)", 2},
-    {&ext_drude_model::omega_tau_high, "Damp. high", 8, 3, ": Damping (high)", 4, "Damping (high freq.)", 2},
-    {&ext_drude_model::omega_crossover, "Crossover", 8, 3, ": Crossover", 4, "Crossover freq.", 2},
-    {&ext_drude_model::width, "Width", 8, 3, ": Width", 4, "Crossover width", 2},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&ext_drude_model::omega_p, "1/cm", "Str.", 8, 1, ": Plasma frequency", 4, "Plasma frequency", 2},
+    {&ext_drude_model::omega_tau_low, "1/cm", "Damp. low", 8, 3, ": Damping (low)", 4, "Damping (low freq.)", 2},
+    {&ext_drude_model::omega_tau_high, "1/cm", "Damp. high", 8, 3, ": Damping (high)", 4, "Damping (high freq.)", 2},
+    {&ext_drude_model::omega_crossover, "1/cm", "Crossover", 8, 3, ": Crossover", 4, "Crossover freq.", 2},
+    {&ext_drude_model::width, "1/cm", "Width", 8, 3, ": Width", 4, "Crossover width", 2},
     term_field::name_row("Name"),
-    term_field::dialog_only(&ext_drude_model::effective_mass, "Effective mass : ", 4)
+    term_field::dialog_only(&ext_drude_model::effective_mass, "m_e", "Effective mass : ", 4)
         .stored_from_generation(effective_mass_gate, 1.0f),
 };
 

@@ -43,10 +43,10 @@ float damp_harm_osc::distance_to_wavenumber(float the_wavenumber) {
 
 // Fit and grid parameters, dialog rows and stream fields, in their order.
 constexpr term_field harmonic_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&damp_harm_osc::omega_to, "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 2},
-    {&damp_harm_osc::omega_p, "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 2},
-    {&damp_harm_osc::omega_tau, "Damp.", 8, 3, ": damping", 4, "Damping constant", 2},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&damp_harm_osc::omega_to, "1/cm", "Pos.", 8, 1, ": resonance frequency", 4, "Resonance frequency", 2},
+    {&damp_harm_osc::omega_p, "1/cm", "Str.", 8, 1, ": oscillator strength", 4, "Oscillator strength", 2},
+    {&damp_harm_osc::omega_tau, "1/cm", "Damp.", 8, 3, ": damping", 4, "Damping constant", 2},
     term_field::name_row("Name"),
 };
 

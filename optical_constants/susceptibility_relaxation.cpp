@@ -21,9 +21,9 @@ void debye_relaxation::make_display() {
 }
 
 constexpr term_field debye_fields[] = {
-    // field, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
-    {&debye_relaxation::delta_eps, "Str.", 8, 2, ": Strength", 4, "Strength:", 2},
-    {&debye_relaxation::omega_tau, "Rel. freq.", 8, 3, ": Relaxation frequency", 4, "Relaxation freq.", 2},
+    // field, unit, grid label, width, decimals, fit suffix, fit decimals, dialog caption, decimals
+    {&debye_relaxation::delta_eps, "1", "Str.", 8, 2, ": Strength", 4, "Strength:", 2},
+    {&debye_relaxation::omega_tau, "1/cm", "Rel. freq.", 8, 3, ": Relaxation frequency", 4, "Relaxation freq.", 2},
     term_field::name_row("Name"),
 };
 

@@ -242,6 +242,12 @@ std::string numeric_susceptibility::explanation_string(int n) {
   return parameter(n).label;
 }
 
+std::string numeric_susceptibility::parameter_unit(int n) const {
+  if (n < 1 || n > parameter_count()) return {};
+  const char* unit = parameter(n).unit;
+  return unit ? unit : "";
+}
+
 std::string numeric_susceptibility::parameter_string(int n) {
   if (n < 1 || n > parameter_count()) return {};
   const term_field& p = parameter(n);

@@ -147,6 +147,8 @@ class numeric_susceptibility;
 
 struct term_field {
   float numeric_susceptibility::*member = nullptr;  // none: the name's dialog row
+  // The unit of the value ("1/cm" for wavenumbers, "1" for a pure number).
+  const char* unit = nullptr;
   // Grid and fit parameter; no label: neither.
   const char* label = nullptr;       // grid label (explanation_string)
   int width = 8;                     // grid text: fixed point width / decimals
@@ -166,10 +168,11 @@ struct term_field {
   // A parameter of the grid and the fit, a dialog row (when it has a
   // caption) and stored.
   template <class Term>
-  constexpr term_field(float Term::*field, const char* grid_label, int grid_width, int grid_decimals,
-                       const char* suffix, int suffix_decimals, const char* dialog_caption = nullptr,
+  constexpr term_field(float Term::*field, const char* field_unit, const char* grid_label, int grid_width,
+                       int grid_decimals, const char* suffix, int suffix_decimals, const char* dialog_caption = nullptr,
                        int dialog_row_decimals = 2)
       : member(static_cast<float numeric_susceptibility::*>(field)),
+        unit(field_unit),
         label(grid_label),
         width(grid_width),
         decimals(grid_decimals),
@@ -180,15 +183,17 @@ struct term_field {
 
   // A stored field that is neither a parameter nor a dialog row.
   template <class Term>
-  static constexpr term_field stored_only(float Term::*field) {
+  static constexpr term_field stored_only(float Term::*field, const char* field_unit) {
     term_field f;
     f.member = static_cast<float numeric_susceptibility::*>(field);
+    f.unit = field_unit;
     return f;
   }
   // A stored dialog row that is no parameter.
   template <class Term>
-  static constexpr term_field dialog_only(float Term::*field, const char* dialog_caption, int dialog_row_decimals) {
-    term_field f = stored_only(field);
+  static constexpr term_field dialog_only(float Term::*field, const char* field_unit, const char* dialog_caption,
+                                          int dialog_row_decimals) {
+    term_field f = stored_only(field, field_unit);
     f.caption = dialog_caption;
     f.dialog_decimals = dialog_row_decimals;
     return f;
@@ -223,6 +228,9 @@ class numeric_susceptibility : public susceptibility {
   void set_fit_parameter(int n, float value) override;
 
   std::string explanation_string(int n) override;
+  // The unit of parameter n ("1/cm", "1" for a pure number); empty outside
+  // the parameters.
+  std::string parameter_unit(int n) const;
   std::string parameter_string(int n) override;
   void set_parameter_value(int n, float the_number) override;
   bool accept_value(int n, const std::string& value) override;

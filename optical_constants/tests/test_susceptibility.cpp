@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -560,4 +563,48 @@ TEST(SusceptibilityStream, EveryTypeMatchesTheRecordedStreams) {
     if (!l.empty() && l[0] != '#') recorded.push_back(l);
   ASSERT_EQ(lines.size(), recorded.size());
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], recorded[i]);
+}
+
+// Every parameter of a term's table names its unit, and the units are the
+// physics': chi is a pure number, so measuring every wavenumber in a unit
+// half as large (nu and each parameter in 1/cm doubled, a parameter in
+// (1/cm)^(1/2) times sqrt 2, pure numbers kept) leaves chi as it was. The OJL
+// terms are the exception: their normalisation (nu/1e4)^2 + 10 fixes a scale.
+TEST(SusceptibilityUnits, EveryParameterNamesTheUnitInWhichChiIsAPureNumber) {
+  const std::map<std::string, double> exponent = {{"1/cm", 1.0}, {"1", 0.0}, {"(1/cm)^(1/2)", 0.5}};
+  int checked = 0;
+  for (const std::string& type : all_types) {
+    SCOPED_TRACE(type);
+    std::unique_ptr<susceptibility> t = susceptibility_types().create(type);
+    auto* term = dynamic_cast<numeric_susceptibility*>(t.get());
+    if (!term) continue;
+    const bool fixed_scale = type.starts_with("OJL");
+    std::unique_ptr<susceptibility> scaled_term = susceptibility_types().create(type);
+    auto* scaled = dynamic_cast<numeric_susceptibility*>(scaled_term.get());
+    const double s = 2.0;
+    for (int n = 1; n <= term->no_of_fit_parameters(); ++n) {
+      const std::string unit = term->parameter_unit(n);
+      EXPECT_FALSE(unit.empty()) << term->explanation_string(n);
+      if (fixed_scale) {
+        EXPECT_TRUE(unit == "1/cm" || unit == "1" || unit == "1e-6 cm^2") << unit;
+        continue;
+      }
+      ASSERT_TRUE(exponent.count(unit)) << term->explanation_string(n) << ": " << unit;
+      int decimals = 0;
+      float value = 0.0f;
+      term->get_fit_parameter(n, decimals, value);
+      scaled->set_fit_parameter(n, static_cast<float>(value * std::pow(s, exponent.at(unit))));
+    }
+    if (fixed_scale) continue;
+    ++checked;
+    for (float nu : {300.0f, 1100.0f, 5200.0f, 17000.0f, 31000.0f}) {
+      float re = 0, im = 0, re_s = 0, im_s = 0;
+      term->calc(nu, re, im);
+      scaled->calc(static_cast<float>(s * nu), re_s, im_s);
+      const double size = std::abs(std::complex<double>(re, im)) + 1e-6;
+      EXPECT_NEAR(re_s, re, 1e-4 * size) << nu;
+      EXPECT_NEAR(im_s, im, 1e-4 * size) << nu;
+    }
+  }
+  EXPECT_GE(checked, 8);
 }
