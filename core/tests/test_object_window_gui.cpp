@@ -324,6 +324,12 @@ TEST(object_window, showing_a_window_translates_its_entries_by_their_words) {
   for (const auto& [id, text] : shown) EXPECT_EQ(command_action(w, id)->text(), text) << id;
   EXPECT_EQ(w->File1->title(), "Datei");
   EXPECT_EQ(w->Options->title(), "Optionen");
+  w->resize(640, 360);
+  w->File1->popup(w->mapToGlobal(QPoint(0, w->menuBar()->height())));
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/list_window_translated.png"));
+  w->File1->grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/list_window_translated_file_menu.png"));
+  w->File1->hide();
   // Shown again, the window translates its words again, not its shown texts.
   w->hide();
   words.set_wort(words.get_index("Save as", 0), 2, "Speichern unter");
