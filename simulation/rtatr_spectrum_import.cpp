@@ -6,35 +6,20 @@
 
 #include "core/object_edits.h"
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <limits>
 #include "core/file_access.h"
 #include "core/drawing_surface.h"
-#include "core/folders.h"
-#include "core/file_io.h"
-#include "core/generations.h"
 #include "core/message_board.h"
-#include "core/object_stream.h"
-#include "core/stream_strings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "simulation/spectra_list.h"
-#include "core/word_table.h"
 #include "layers/batch_kernel.h"
 #include "layers/coherent_kernel.h"
-#include "layers/layer_stack.h"
-#include "layers/layer_stack_list.h"
-#include "integral_quantities/color.h"
-#include "integral_quantities/int_quant_thermal.h"
-#include "integral_quantities/spectrum_color.h"
 #include "spectra/spectrum_exchange.h"
 #include "spectra/spectrum_formats.h"
 #include "spectra/spectrum_statistics.h"
 #include "core/workbook_service.h"
-#include "core/plot_engine.h"
 #include "core/plot_parameters.h"
-#include "core/program_settings.h"
 #include "spectra/field_graph.h"
 
 // ---------------------------------------------------------------------------

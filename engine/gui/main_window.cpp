@@ -4,47 +4,26 @@
 #include "engine/gui/tool_dialogs.h"
 #include "engine/gui/engine_dialogs.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QScreen>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QCursor>
-#include <QDesktopServices>
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMimeData>
-#include <QDragEnterEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
-#include <map>
 
-#include "core/drawing_surface.h"
 #include "core/folders.h"
-#include "core/generations.h"
 #include "core/gui/message_board_window.h"
-#include "core/gui/qt_drawing_surface.h"
 #include "engine/script_commands_automation.h"
 #include "engine/cloud_access.h"
 #include "engine/gui/presentation_output.h"
@@ -56,14 +35,11 @@
 #include "views/report_and_presentation.h"
 #include "core/message_board.h"
 #include "core/numeric_routines.h"
-#include "core/program_settings.h"
-#include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "optical_constants/data_factory.h"
 #include "simulation/rtatr_spectrum.h"
 #include "spectra/gui/y_field_window.h"
 #include "spectra/spectrum_formats.h"
-#include "core/word_table.h"
 #include "engine/config_db_engine.h"
 #include "engine/drag_drop_routing.h"
 #include "integral_quantities/gui/int_quant_windows.h"
@@ -77,19 +53,8 @@
 #include "engine/designer_model.h"
 #include "engine/password_files.h"
 #include "engine/engine_model.h"
-#include "acquisition/device_list.h"
-#include "fitting/distribution_list.h"
-#include "fitting/final_numbers.h"
-#include "fitting/fit_parameter_list.h"
-#include "fitting/fit_parameter_sets.h"
-#include "fitting/optical_functions.h"
-#include "fitting/master_list.h"
-#include "fitting/special_computations.h"
-#include "layers/layer_stack.h"
 #include "optical_constants/material_list.h"
-#include "layers/layer_stack_list.h"
 #include "simulation/spectra_list.h"
-#include "engine/tec5_settings.h"
 #include "views/view_element.h"
 #include "views/view_page.h"
 #include "views/view_pages.h"
@@ -98,7 +63,6 @@
 #include "core/gui/qt_strings.h"
 
 namespace {
-
 
 bool designer(const TVEXOR_98_main& m) { return dynamic_cast<const TPallax_designer*>(&m) != nullptr; }
 

@@ -2,21 +2,15 @@
 // parameter animation, the window arrangement, the tablet key panel and the
 // option dialogs and small commands of its menus.
 
-#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,7 +22,6 @@
 #include "core/generations.h"
 #include "core/gui/pen_dialog.h"
 #include "core/gui/small_dialogs.h"
-#include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -37,8 +30,6 @@
 #include "engine/gui/engine_dialogs.h"
 #include "engine/gui/main_window.h"
 #include "engine/designer_model.h"
-#include "engine/engine_model.h"
-#include "fitting/fit_parameter_list.h"
 #include "fitting/fit_parameter.h"
 #include "fitting/gui/fit_dialog.h"
 #include "fitting/gui/fit_parameter_list_window.h"
@@ -46,7 +37,6 @@
 #include "core/gui/qt_strings.h"
 
 namespace {
-
 
 std::string tr_text(const std::string& text) {
   if (translations) return translations->translation_nickname_as_default(text, language);

@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QProcess>
-#include <QScreen>
 #include <QUrl>
 #include <filesystem>
 
@@ -27,7 +26,6 @@
 #include "core/drawing_surface.h"
 #include "core/folders.h"
 #include "core/gui/help_pages.h"
-#include "core/gui/pen_dialog.h"
 #include "core/numeric_routines.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"

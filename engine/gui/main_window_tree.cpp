@@ -8,45 +8,21 @@
 #include "engine/gui/tool_dialogs.h"
 #include "engine/gui/engine_dialogs.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QScreen>
 #include <QApplication>
-#include <QClipboard>
-#include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDrag>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMimeData>
-#include <QDragEnterEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableWidget>
-#include <QTimer>
-#include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <map>
 
-#include "core/drawing_surface.h"
-#include "core/folders.h"
-#include "core/generations.h"
 #include "core/gui/message_board_window.h"
 #include "core/gui/qt_drawing_surface.h"
 #include "engine/script_commands_automation.h"
@@ -56,15 +32,8 @@
 #include "engine/gui/config_db_window.h"
 #include "engine/gui/customer_form_windows.h"
 #include "engine/gui/report_list_window.h"
-#include "engine/gui/trusted_folders_dialog.h"
-#include "views/report_and_presentation.h"
-#include "core/message_board.h"
-#include "core/numeric_routines.h"
 #include "core/program_settings.h"
 #include "core/type_registry.h"
-#include "core/user_interaction.h"
-#include "optical_constants/data_factory.h"
-#include "simulation/rtatr_spectrum.h"
 #include "core/word_table.h"
 #include "engine/config_db_engine.h"
 #include "engine/drag_drop_routing.h"
@@ -76,7 +45,6 @@
 #include "fitting/gui/slider_window.h"
 #include "views/gui/workbook_window.h"
 #include "core/gui/object_window.h"
-#include "engine/designer_model.h"
 #include "engine/password_files.h"
 #include "engine/engine_model.h"
 #include "acquisition/device_list.h"
@@ -87,20 +55,14 @@
 #include "fitting/optical_functions.h"
 #include "fitting/master_list.h"
 #include "fitting/special_computations.h"
-#include "layers/layer_stack.h"
 #include "optical_constants/material_list.h"
-#include "layers/layer_stack_list.h"
-#include "simulation/spectra_list.h"
-#include "engine/tec5_settings.h"
 #include "views/view_element.h"
-#include "views/view_page.h"
 #include "views/view_pages.h"
 #include "engine/engine_automation.h"
 #include "engine/parameter_fluctuation.h"
 #include "core/gui/qt_strings.h"
 
 namespace {
-
 
 // Translated captions of the list nodes.
 std::string list_caption(const char* word) {

@@ -1,45 +1,14 @@
 // The colour coordinate window: type, illuminant and observation angle of a colour coordinate.
 #include "integral_quantities/gui/int_quant_windows.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
-#include <QDrag>
-#include <QMimeData>
-#include <QFileDialog>
-#include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QTableWidget>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include "core/gui/language_editor.h"
 #include "core/gui/list_window.h"
-#include "core/gui/qt_drawing_surface.h"
-#include "core/text_routines.h"
-#include "core/user_interaction.h"
-#include "core/word_table.h"
-#include "integral_quantities/chromaticity_chart.h"
-#include "integral_quantities/color.h"
 #include "integral_quantities/color_conversions.h"
-#include "integral_quantities/int_quant_color.h"
-#include "integral_quantities/int_quant_color_variation.h"
-#include "integral_quantities/int_quant_spectrum_product.h"
-#include "spectra/xy_field.h"
-#include "spectra/formula_field.h"
 #include "integral_quantities/gui/int_quant_window_helpers.h"
 
 // ---------------------------------------------------------------------------

@@ -4,11 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDrag>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,14 +14,12 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <functional>
-#include <optional>
 
 #include "core/gui/copy_drags.h"
 #include "core/asked_numbers.h"
 #include "core/object_edits.h"
 #include "core/gui/basic_dialog.h"
 #include "core/gui/text_editors.h"
-#include "core/message_board.h"
 #include "core/spectral_units.h"
 #include "core/text_lines.h"
 #include "core/text_routines.h"
