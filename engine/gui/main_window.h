@@ -181,8 +181,9 @@ class Tv_vexor_98_main : public QMainWindow {
   void toggle_statusbar();
   // Whether the entry `choice` carries the check mark.
   bool use_control_characters_is(control_characters choice) const;
-  // The menus in the language of the word table, then the windows of the
-  // material, stack, spectra, fit parameter, master parameter and view lists.
+  // The menus, entries and buttons in the language of the word table, each
+  // from its row (translate_commands), then the windows of the material,
+  // stack, spectra, fit parameter, master parameter and view lists.
   void translate_controls();
   // "QUOR quality check": the quality check window, made on first use.
   Tv_report_window* show_quality_check_window();
