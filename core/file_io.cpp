@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -177,14 +180,38 @@ std::optional<std::string> read_file_text(const std::string& path, std::string* 
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::size_t longest_file_name(const std::string& folder) {
+  const long n = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(n) : static_cast<std::size_t>(NAME_MAX);
+}
+
+std::string name_within(const std::string& stem, const std::string& ending, std::size_t limit) {
+  if (stem.size() + ending.size() <= limit) return stem + ending;
+  // FNV-1a, 64 bits.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : stem) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char mark[18];
+  std::snprintf(mark, sizeof mark, "~%016llx", static_cast<unsigned long long>(hash));
+  const std::size_t room = limit > ending.size() + 17 ? limit - ending.size() - 17 : 0;
+  std::size_t cut = std::min(room, stem.size());
+  // Not inside a UTF-8 character: continuation bytes are 10xxxxxx.
+  while (cut > 0 && cut < stem.size() && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+  return stem.substr(0, cut) + mark + ending;
+}
+
 int create_temporary_beside(const std::string& target, unsigned mode, std::string* name) {
   const fs::path target_path(target);
   fs::path dir = target_path.parent_path();
   if (dir.empty()) dir = ".";
+  const std::size_t limit = longest_file_name(dir.string());
   std::random_device rd;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    *name = (dir / ("." + target_path.filename().string() + "." + std::to_string(rd()) + ".tmp")).string();
+    *name = (dir / name_within("." + target_path.filename().string(), "." + std::to_string(rd()) + ".tmp", limit))
+                .string();
     fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd < 0 && errno != EEXIST) break;
   }

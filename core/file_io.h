@@ -74,9 +74,19 @@ new_file_outcome save_new_file_atomically_through(
 // The steps of the atomic save, for writers that make the content or give
 // the name themselves (buffered copies, names given without replacing).
 //
+// The longest file name, in bytes, that the file system of folder allows
+// (NAME_MAX where it does not tell).
+std::size_t longest_file_name(const std::string& folder);
+// stem + ending when that is at most `limit` bytes long; otherwise the
+// beginning of stem (whole UTF-8 characters), "~", 16 hex digits of a hash
+// of the whole stem, and ending: a name within the limit that the same stem
+// always gives again.
+std::string name_within(const std::string& stem, const std::string& ending, std::size_t limit);
+
 // Creates ".<target's name>.<number>.tmp" exclusively beside target with
-// the permission bits mode (less the umask); the open descriptor, its name
-// in *name, or -1 with errno set.
+// the permission bits mode (less the umask), the target's name shortened by
+// name_within where the whole would be longer than the folder allows; the
+// open descriptor, its name in *name, or -1 with errno set.
 int create_temporary_beside(const std::string& target, unsigned mode, std::string* name);
 // Writes all size bytes at offset at; false with errno set.
 bool write_all_at(int fd, const void* data, std::size_t size, std::int64_t at);

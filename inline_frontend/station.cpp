@@ -137,7 +137,15 @@ void Tlumexa_inline_analysis::tick() {
     report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
   }
   in_tick_ = false;
+  show_lasting_fault();
   changed();
+}
+
+void Tlumexa_inline_analysis::show_lasting_fault() {
+  const std::string lasting = fault_not_cleared();
+  lasting_fault_ = lasting.empty() ? std::string()
+                                   : "Not cleared for more than " +
+                                         result_number_text(options_.heartbeat_progress_limit_seconds) + " s: " + lasting;
 }
 
 void Tlumexa_inline_analysis::process_new_files() {
@@ -172,7 +180,7 @@ int Tlumexa_inline_analysis::second_look_ms() const {
 void Tlumexa_inline_analysis::report_fault(const std::string& fault, const std::string& text) {
   const auto it = faults_.find(fault);
   if (it != faults_.end()) return;  // told already
-  faults_.emplace(fault, text);
+  faults_.emplace(fault, told_fault{text, options_.now()});
   message_board_message(text);
   add_message(text);
 }
@@ -185,6 +193,19 @@ void Tlumexa_inline_analysis::fault_over(const std::string& fault, const std::st
   if (text.empty()) return;
   message_board_message(text);
   add_message(text);
+}
+
+std::string Tlumexa_inline_analysis::fault_not_cleared() const {
+  const told_fault* longest = nullptr;
+  for (const auto& [fault, told] : faults_) {
+    const bool filing_road = fault.starts_with("record:") || fault.starts_with("write:") ||
+                             fault.starts_with("copy:") || fault.starts_with("move:") || fault.starts_with("failed:");
+    if (filing_road && (!longest || told.since < longest->since)) longest = &told;
+  }
+  if (!longest || std::chrono::duration<double>(options_.now() - longest->since).count() <=
+                      options_.heartbeat_progress_limit_seconds)
+    return {};
+  return longest->text;
 }
 
 void Tlumexa_inline_analysis::return_sample_files(const sample_record& record, bool count_as_failure) {
@@ -230,6 +251,10 @@ void Tlumexa_inline_analysis::heartbeat_tick() {
   else if (online_ && configuration_trouble_)
     stuck = "the engine configuration " + configuration_trouble_->file +
             " cannot be loaded: " + configuration_trouble_->reason;
+  else if (const std::string lasting = fault_not_cleared(); !lasting.empty())
+    stuck = "a fault has not cleared for more than " + result_number_text(options_.heartbeat_progress_limit_seconds) +
+            " s: " + lasting;
+  show_lasting_fault();
   if (!stuck.empty()) {
     report_fault("heartbeat", "The station makes no progress (" + stuck + "): the heartbeat file is not renewed.");
   } else {

@@ -260,7 +260,11 @@ class Tlumexa_inline_analysis {
 
   // What the window shows.
   const std::string& caption() const { return caption_; }
-  const std::string& message_line() const { return message_line_; }
+  // The first status line, with a fault of the filing road that has not
+  // cleared for longer than the progress limit.
+  std::string message_line() const {
+    return lasting_fault_.empty() ? message_line_ : message_line_ + "\n\r" + lasting_fault_;
+  }
   const std::string& message_line_2() const { return message_line_2_; }
   const std::vector<std::string>& messages() const { return messages_; }
   bool start_minimized() const { return start_minimized_; }
@@ -567,6 +571,15 @@ class Tlumexa_inline_analysis {
   void advance_filings();
   void load_filing_records();
   void filing_step(const std::string& step);
+  // The text of the fault of the filing road (recording, writing, copying,
+  // moving, filing as failed) that has lasted longest, when that is longer
+  // than the progress limit; empty otherwise.
+  std::string fault_not_cleared() const;
+  // Puts that fault into the status line, or takes it away.
+  void show_lasting_fault();
+  // A result whose names the file system cannot hold: the first such name
+  // (with its folder), empty when every name fits.
+  static std::string name_too_long(const filing& f);
   // One message per fault: `fault` names it; cleared when the fault is over.
   void report_fault(const std::string& fault, const std::string& text);
   void fault_over(const std::string& fault, const std::string& text = "");
@@ -642,7 +655,15 @@ class Tlumexa_inline_analysis {
   // Failed hand-overs per sample file set (new folder + sample name with positions).
   std::map<std::string, int> hand_over_failures_;
   std::vector<filing> filings_;
-  std::map<std::string, std::string> faults_;  // fault -> message told
+  // A fault told, and since when it lasts.
+  struct told_fault {
+    std::string text;
+    std::chrono::steady_clock::time_point since{};
+  };
+  std::map<std::string, told_fault> faults_;
+  // The fault of the filing road that has lasted longest beyond the
+  // progress limit, for the status line; empty when none.
+  std::string lasting_fault_;
   std::int64_t last_sequence_ = 0;
   std::map<std::string, std::int64_t> last_txt_sequence_;  // analyzed folder -> newest result in "last.txt"
   // The watched files per folder and mask, the samples of each head found

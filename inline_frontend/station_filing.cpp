@@ -157,6 +157,20 @@ void Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& s
   add_message(text);
 }
 
+std::string Tlumexa_inline_analysis::name_too_long(const filing& f) {
+  const std::string archive = f.archive_path.empty() ? std::string() : f.archive_path + "/";
+  std::vector<std::pair<std::string, std::string>> places{{f.analyzed_path, f.results_fn},
+                                                          {f.results_path, f.head_name + "___" + f.results_fn}};
+  if (!archive.empty()) places.emplace_back(archive, f.results_fn);
+  for (const auto& name : f.filed_names) {
+    places.emplace_back(f.analyzed_path, name);
+    if (!archive.empty()) places.emplace_back(archive, name);
+  }
+  for (const auto& [folder, name] : places)
+    if (name.size() > longest_file_name(folder)) return folder + name;
+  return {};
+}
+
 void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) {
   auto& slot = instances_[static_cast<std::size_t>(ci)];
   // Every automation read comes first: a read that fails leaves the files
@@ -183,8 +197,8 @@ void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) 
   f.results_path = rec.results_path;
   f.file_names = rec.file_names;
   f.result_lines = result_text_lines(r, make_time_string(), rec.head_name, rec.sample, rec.x, rec.y, rec.z);
-  f.record_file = rec.in_progress_path + sample_name_including_position_info(rec.sample, rec.x, rec.y, rec.z) +
-                  ".filing";
+  f.record_file = rec.in_progress_path + name_within(sample_name_including_position_info(rec.sample, rec.x, rec.y, rec.z),
+                                                    ".filing", longest_file_name(rec.in_progress_path));
   f.id = fs::path(temporary_name(rec.in_progress_path, "")).filename().string();
   f.sequence = std::max<std::int64_t>(last_sequence_ + 1, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                               std::chrono::system_clock::now().time_since_epoch())
@@ -200,6 +214,26 @@ void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) 
     f.archive_results = settings_.save_result_files_to_archive == 1;
   }
   choose_filed_names(f, rec.sample, rec.x, rec.y, rec.z);
+  // A name the file system cannot hold can never be filed: the sample's
+  // files go to "failed", and the instance takes the next sample.
+  if (const std::string too_long = name_too_long(f); !too_long.empty()) {
+    for (const auto& name : rec.file_names) {
+      std::string error;
+      if (move_to_failed(rec.in_progress_path + name, rec.failed_path, &error).empty())
+        message_board_message(rec.in_progress_path + name + " could not be moved to " + rec.failed_path + ": " + error);
+    }
+    if (rec.from_table) tables_in_flight_.erase({rec.plate, rec.position});
+    const std::string text = "Sample " + sample_name_including_position_info(rec.sample, rec.x, rec.y, rec.z) +
+                             " cannot be filed: the name " + too_long +
+                             " is longer than the file system allows; its files were moved to " + rec.failed_path;
+    message_board_message(text);
+    add_message(text);
+    slot.busy = false;
+    slot.prep_finished = true;
+    slot.stop_requested = false;
+    slot.failures = 0;
+    return;
+  }
   // Until the filing is recorded the instance keeps its result.
   const std::int64_t sequence = f.sequence;
   if (!begin_filing(std::move(f))) return;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/closed_file.h"
+#include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/settings_pairs.h"
@@ -377,7 +378,8 @@ void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int tex
   f.results_fn = get_results_filename(sample, x, y, z);
   f.result_lines = std::move(lines);
   f.id = fs::path(temporary_name(paths.in_progress_path, "")).filename().string();
-  f.record_file = paths.in_progress_path + sample + "___scan_" + f.id + ".filing";
+  f.record_file = paths.in_progress_path +
+                  name_within(sample + "___scan_" + f.id, ".filing", longest_file_name(paths.in_progress_path));
   f.sequence = std::max<std::int64_t>(last_sequence_ + 1, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                               std::chrono::system_clock::now().time_since_epoch())
                                                               .count());

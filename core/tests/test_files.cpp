@@ -552,6 +552,35 @@ TEST_F(FilesTest, SaveThatNeverReplacesKeepsEveryEntryThatBearsTheName) {
   EXPECT_EQ(entries().size(), 6u);
 }
 
+// A target of the longest legal name: the temporary file beside it gets a
+// shortened name, so the save and the copy work; the short form of a long
+// name is within the limit, the same for the same name, cut between whole
+// UTF-8 characters, and other for another name.
+TEST_F(FilesTest, TemporaryFilesOfTheLongestNamesStayWithinTheLimit) {
+  const std::size_t limit = longest_file_name(dir_);
+  const std::string longest = std::string(limit - 4, 'x') + ".txt";
+  std::string error;
+  ASSERT_TRUE(save_file_atomically(path(longest), std::string_view("result"), &error)) << error;
+  copy_options copy;
+  copy.naming = temporary_copy_name::hidden_beside_target;
+  const std::string copy_target = path(std::string(limit - 4, 'y') + ".txt");
+  const std::string temporary = copy_to_temporary_file(path(longest), copy_target, copy, &error);
+  ASSERT_FALSE(temporary.empty()) << error;
+  ASSERT_TRUE(rename_into_place(temporary, copy_target, &error)) << error;
+  EXPECT_EQ(entries(), (std::set<std::string>{longest, copy_target.substr(dir_.size() + 1)}));
+
+  EXPECT_EQ(name_within("short", ".filing", 255), "short.filing");
+  const std::string greek = std::string(200, 'a') + "\xCE\xB1\xCE\xB2\xCE\xB3" + std::string(100, 'b');
+  const std::string a = name_within(greek, ".filing", 210), b = name_within(greek, ".filing", 210);
+  EXPECT_EQ(a, b);
+  EXPECT_LE(a.size(), 210u);
+  EXPECT_TRUE(a.ends_with(".filing"));
+  const std::size_t mark = a.rfind('~');
+  ASSERT_NE(mark, std::string::npos);
+  EXPECT_NE(static_cast<unsigned char>(a[mark - 1]) & 0xC0, 0xC0u);  // no character cut after its first byte
+  EXPECT_NE(name_within(greek + "c", ".filing", 210), a);
+}
+
 TEST_F(FilesTest, RenameIntoPlaceReplacesOrRemovesTheTemporary) {
   write("cfg", "old");
   write(".cfg.1.tmp", "new");

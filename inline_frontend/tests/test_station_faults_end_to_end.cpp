@@ -290,6 +290,59 @@ TEST_F(StationFaultsEndToEnd, AFilingInterruptedByAStopIsFinishedByTheNextStart)
   expect_filed(all);
 }
 
+// A sample name of 233 characters makes measurement files of 255 bytes, the
+// longest name a file system allows; its result in "new_results" would be
+// longer. The sample goes to "failed" with a message and the next sample is
+// filed. A fault of the filing road that does not clear ("new_results" a
+// file) shows in the status line and withholds the heartbeat, until it is
+// mended.
+TEST_F(StationFaultsEndToEnd, ASampleThatCannotBeFiledGoesToFailedAndALastingFaultShows) {
+  options.heartbeat_progress_limit_seconds = 1.0;
+  make_product();
+  start_station(1);
+  const fs::path staging = root / "staging";
+  measure(1, {"--out", QString::fromStdString(staging.string())});
+  const std::string sample = "Line 4 pane " + std::string(221, 'x');
+  ASSERT_EQ(sample.size(), 233u);
+  std::vector<std::string> long_files;
+  for (const char* channel : {"R", "T"}) {
+    long_files.push_back(sample + "___" + channel + "___10___20___0.std");
+    ASSERT_EQ(long_files.back().size(), 255u);
+    fs::rename(staging / (std::string("S0001___") + channel + "___10___20___0.std"), head("new") / long_files.back());
+  }
+  const auto normal = measure(1);
+  ASSERT_TRUE(run_until([&] { return settled(1); }, 60.0)) << ::testing::PrintToString(message_board().lines());
+  expect_fitted(normal[0]);
+  EXPECT_EQ(files_in(head("failed")), long_files);
+  EXPECT_TRUE(files_in(head("in progress")).empty());
+  const auto lines = message_board().lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& l) {
+                            return l.find("Sample " + sample) != std::string::npos &&
+                                   l.find("cannot be filed") != std::string::npos;
+                          }),
+            1);
+
+  const fs::path aside = new_results().string() + ".aside";
+  fs::rename(new_results(), aside);
+  std::ofstream(new_results()) << "not a folder";
+  const auto held = measure(1);
+  ASSERT_TRUE(run_until([&] { return station->pending_filings() == 1; }, 60.0));
+  ASSERT_TRUE(run_until([&] { return station->message_line().find("Not cleared for more than 1 s") != std::string::npos; },
+                        10.0));
+  fs::remove(station->live_signal_file());
+  station->heartbeat_tick();
+  EXPECT_FALSE(fs::exists(station->live_signal_file()));
+
+  fs::remove(new_results());
+  fs::rename(aside, new_results());
+  ASSERT_TRUE(run_until([&] { return settled(2); }, 60.0));
+  station->heartbeat_tick();
+  EXPECT_TRUE(fs::exists(station->live_signal_file()));
+  EXPECT_EQ(station->message_line().find("Not cleared"), std::string::npos);
+  expect_fitted(held[0]);
+}
+
 // A run stopped in the middle of a temporary write leaves the write's
 // hidden temporary file (".<name>.<number>.tmp") in a folder the station
 // writes: the next start removes it from "analyzed", the archive, "failed"
