@@ -29,54 +29,16 @@ struct incoherent_system {
      Transmission_BA = splat(1.0);
 };
 
-// Admittances of one entry (Eta_Berechnung) with eps_a s2 = eps_a sin^2 theta:
-//   P = Re eps - eps_a s2; transparent (Im eps < 1e-8): q = sqrt(P) or i sqrt(-P),
-//   M = (Re eps)^2; otherwise m = sqrt(P^2 + Im eps^2), M = |eps|^2,
-//   Re q = sqrt((m + P)/2), Im q = Im eps / (2 Re q) (1e10 when Re q = 0) for P >= 0,
-//   Im q = sqrt((m - P)/2), Re q = Im eps / (2 Im q) for P < 0 (no cancellation);
-//   M at least 1e-10; eta_s = q, eta_p = q / eps = (q conj eps) / M.
+// Admittances of one entry for both polarisations: plate_kernel's
+// eta_berechnung with Im eps below 1e-8 counting as transparent and every
+// Re q above 0 dividing; eta holds eta_s in lane 0 and eta_p in lane 1.
 struct admittance_pair {
   zd q;
-  zv eta;  // lane 0 eta_s, lane 1 eta_p
+  zv eta;
 };
 [[gnu::always_inline]] inline admittance_pair admittances(const computational_layer& L, double eps_a_s2) {
-  const double re = L.re_epsilon, im = L.im_epsilon;
-  const double P = re - eps_a_s2;
-  double qr, qi, f;
-  if (im < 1e-8) {
-    if (P >= 0.0) {
-      qr = std::sqrt(P);
-      qi = 0.0;
-    } else {
-      qr = 0.0;
-      qi = std::sqrt(-P);
-    }
-    double M = re * re;
-    if (M < 1e-10) M = 1e-10;
-    f = 1.0 / M;
-  } else {
-    const double m = std::sqrt(P * P + im * im);
-    double M = re * re + im * im;
-    if (M < 1e-10) M = 1e-10;
-    if (P >= 0.0) {
-      qr = std::sqrt((m + P) * 0.5);
-      const v2 quotients = v2{im, 1.0} / v2{2.0 * qr, M};  // Im q and 1/M in one division
-      qi = qr > 0.0 ? quotients[0] : 1e10;
-      f = quotients[1];
-    } else {
-      // For P < 0, m + P cancels (a metal with a tiny Im eps would look
-      // opaque); the root is taken from m - P instead.
-      qi = std::sqrt((m - P) * 0.5);
-      const v2 quotients = v2{im, 1.0} / v2{2.0 * qi, M};
-      qr = quotients[0];
-      f = quotients[1];
-    }
-  }
-  admittance_pair a;
-  a.q = {qr, qi};
-  a.eta.re = v2{qr, (qr * re + qi * im) * f};
-  a.eta.im = v2{qi, (qi * re - qr * im) * f};
-  return a;
+  const admittance a = eta_berechnung(L, eps_a_s2, 1e-8, 0.0);
+  return {a.q, zv{v2{a.eta[0].re, a.eta[1].re}, v2{a.eta[0].im, a.eta[1].im}}};
 }
 
 // Interface coefficients rho = (eta_i - eta_H)/(eta_i + eta_H), tau = 1 + rho,

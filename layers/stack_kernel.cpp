@@ -326,10 +326,10 @@ inline zv times_reciprocal_of(zv a, zv D) {
   return q;
 }
 
-// Admittances of an entry for s and p: Y = q and eps / q.
+// Admittances of an entry for s and p (admittance_of) in the two lanes.
 inline zv admittance_pair(const computational_layer& L) {
-  const complex Yp = cd_div(L.epsilon_c, L.n_gen_c);
-  return {v2{L.n_gen_c.real(), Yp.real()}, v2{L.n_gen_c.imag(), Yp.imag()}};
+  const complex Ys = admittance_of(L, 0), Yp = admittance_of(L, 1);
+  return {v2{Ys.real(), Yp.real()}, v2{Ys.imag(), Yp.imag()}};
 }
 
 // Amplitudes of the part i1..i2 for s and p, by the recursions of
