@@ -1,7 +1,8 @@
 #pragma once
 // Vector bodies of the batch kernels, included by batch_kernel.cpp (two
 // points per vector, SSE2), batch_kernel_avx2.cpp (four points, AVX2) and
-// batch_kernel_avx512.cpp (eight points, AVX-512).
+// batch_kernel_avx512.cpp (eight points, AVX-512). The coherent kernel takes
+// the plate combination from here for its s and p lanes.
 // Everything here has internal linkage, so each file keeps its own copy.
 //
 // The lanes of a vector hold neighbouring points of the wavenumber grid; s and
@@ -742,8 +743,16 @@ struct system_v {
   V R_AB, R_BA, T_AB, T_BA;
 };
 
-template <class V>
-inline void combination_v(system_v<V>& sys, const package_v<V>& pk, bool all_reflections, const float* fs, V A) {
+// Combination of a finished package (its amplitudes in package_v or, for the
+// coherent kernel's s and p lanes, lanes::zv) with the system below it across
+// the plate with single-pass transmission A:
+//   x = |R_BA|^2 R_AB A^2; S = 1/(1 - x) (all orders; 1e10 where 1 - x is
+//   within 1e-10 of 0) or sum_j f_j x^(j-1) with x and its powers as Singles;
+//   R_AB = p1 (or f_0 p1) + p3 p4 R_AB A^2 S, R_BA = R_BA + T_BA T_AB p2 A^2 S,
+//   T_AB = p3 T_AB A S, T_BA = p4 T_BA A S
+// (p1..p4 = |R_AB|^2, |R_BA|^2, |T_AB|^2, |T_BA|^2 of the package).
+template <class V, class Package>
+inline void combination_v(system_v<V>& sys, const Package& pk, bool all_reflections, const float* fs, V A) {
   const V p1 = norm2(pk.R_AB), p2 = norm2(pk.R_BA), p3 = norm2(pk.T_AB), p4 = norm2(pk.T_BA);
   const V A2 = A * A;
   const V x = p2 * sys.R_AB * A2;

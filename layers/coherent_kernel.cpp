@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "layers/batch_kernel_detail.h"
+#include "layers/batch_kernel_impl.h"
 #include "layers/lane_pair.h"
 #include "layers/memo_key.h"
 #include "layers/optics_math.h"
@@ -24,10 +24,7 @@ struct package {
   zv R_AB{splat(0.0), splat(0.0)}, R_BA{splat(0.0), splat(0.0)};
   zv T_AB{splat(1.0), splat(0.0)}, T_BA{splat(1.0), splat(0.0)};
 };
-struct incoherent_system {
-  v2 Reflexion_AB = splat(0.0), Reflexion_BA = splat(0.0), Transmission_AB = splat(1.0),
-     Transmission_BA = splat(1.0);
-};
+using incoherent_system = batch_detail::system_v<v2>;
 
 // Admittances of one entry for both polarisations: plate_kernel's
 // eta_berechnung with Im eps below 1e-8 counting as transparent and every
@@ -109,41 +106,6 @@ struct admittance_pair {
   Phi2 = Phi * Phi;
 }
 
-// Combination of a finished package with the system below it across the
-// plate with single-pass transmission A:
-//   x = |R_BA|^2 Reflexion_AB A^2; S = 1/(1 - x) (all orders) or sum_j f_j x^(j-1)
-//   with x and its powers as Singles;
-//   Reflexion_AB = p1 (or f_0 p1) + p3 p4 Reflexion_AB A^2 S,
-//   Reflexion_BA = Reflexion_BA + Transmission_BA Transmission_AB p2 A^2 S,
-//   Transmission_AB = p3 Transmission_AB A S, Transmission_BA = p4 Transmission_BA A S
-// (p1..p4 = |R_AB|^2, |R_BA|^2, |T_AB|^2, |T_BA|^2).
-[[gnu::always_inline]] inline void combination(incoherent_system& sys, const package& pk,
-                                               const computational_layer& plate, double A) {
-  const v2 p1 = norm2(pk.R_AB), p2 = norm2(pk.R_BA), p3 = norm2(pk.T_AB), p4 = norm2(pk.T_BA);
-  const double A2 = A * A;
-  const v2 x = p2 * sys.Reflexion_AB * A2;
-  v2 S;
-  v2 first;
-  if (plate.incoherent_all_reflections) {
-    const v2 d = splat(1.0) - x;
-    S = splat(1.0) / d;
-    const auto lossless = (d <= splat(1e-10)) & (d >= splat(-1e-10));  // lossless plate between total reflections
-    if (any(lossless)) S = select(lossless, splat(1e10), S);
-    first = p1;
-  } else {
-    const auto& fs = plate.incoherent_reflection_factors;
-    for (int k = 0; k < 2; ++k) S[k] = batch_detail::partial_orders(fs.data(), x[k]);
-    first = static_cast<double>(fs[0]) * p1;
-  }
-  const v2 R_AB = first + p3 * p4 * sys.Reflexion_AB * A2 * S;
-  const v2 R_BA = sys.Reflexion_BA + sys.Transmission_BA * sys.Transmission_AB * p2 * A2 * S;
-  const v2 T_AB = p3 * sys.Transmission_AB * A * S;
-  const v2 T_BA = p4 * sys.Transmission_BA * A * S;
-  sys.Reflexion_AB = R_AB;
-  sys.Reflexion_BA = R_BA;
-  sys.Transmission_AB = T_AB;
-  sys.Transmission_BA = T_BA;
-}
 
 // Transmittance correction between exit (entry 0) and entrance (entry N-1):
 // n_f = Re sqrt(eps_(N-1)), q_x = sqrt(eps_0 - n_f^2 s2), c = n_f sqrt(1 - s2);
@@ -172,7 +134,7 @@ void calc_multilayer(std::span<const computational_layer> layers, const std::vec
   const double eps_a_s2 = eps_a * s2;
   const double two_pi_nu = 2.0 * pi * nu;
 
-  incoherent_system sys;
+  incoherent_system sys{splat(0.0), splat(0.0), splat(1.0), splat(1.0)};
   double Absorption = 1.0;
   int last_incoherent_layer = 0;
   zv eta_H = admittances(layers[0], eps_a_s2).eta;
@@ -196,7 +158,9 @@ void calc_multilayer(std::span<const computational_layer> layers, const std::vec
     const admittance_pair a = admittances(plate, eps_a_s2);
     add_interface(pk, a.eta, eta_H, rho_corr, tau_corr, Phi, Phi2);
     eta_H = a.eta;
-    combination(sys, pk, layers[static_cast<std::size_t>(last_incoherent_layer)], Absorption);
+    const computational_layer& last = layers[static_cast<std::size_t>(last_incoherent_layer)];
+    batch_detail::combination_v(sys, pk, last.incoherent_all_reflections, last.incoherent_reflection_factors.data(),
+                                splat(Absorption));
     corrections_of(plate, rho_corr, tau_corr);
     if (p + 1 < P) {
       // plate attenuation: c = 4 pi nu d Im q, A = exp(-c), 0 when c >= 20
@@ -206,9 +170,9 @@ void calc_multilayer(std::span<const computational_layer> layers, const std::vec
     }
   }
   const v2 correction = exit_corrections(layers[0], layers[static_cast<std::size_t>(N - 1)], s2);
-  const v2 T = sys.Transmission_AB * correction;
+  const v2 T = sys.T_AB * correction;
   for (int k = 0; k < 2; ++k) {
-    results_R[k] = sys.Reflexion_AB[k];
+    results_R[k] = sys.R_AB[k];
     results_T[k] = T[k];
   }
 }
