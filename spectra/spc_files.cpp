@@ -366,33 +366,71 @@ spectrum_import_result read_new_layout(object_stream& s, spc_subfile_choice choi
   return r;
 }
 
-spectrum_import_result read_old_layout(object_stream& s, spc_file_info& info) {
+// The old layout. Its header of 256 bytes ends with the subheader of the
+// first subfile (from byte 224), whose values follow the header; in a
+// multifile (flags bit 2) every further subfile follows as a subheader and
+// n values, each subfile scaled by its own exponent. The header holds no
+// subfile count: the subfiles are what the bytes after byte 224 hold, which
+// must be whole ones. Forms of this layout whose storage is not certain
+// (values of 16 bits, Singles, x values in the file) are refused, naming
+// them, instead of read as integers.
+spectrum_import_result read_old_layout(object_stream& s, spc_subfile_choice choice, std::int32_t subfile,
+                                       spc_file_info& info) {
   spectrum_import_result r;
   if (s.size() < old_header_size) throw spc_refusal{spc_damaged_message};
-  s.seek(2);
+  s.seek(0);
+  const std::uint8_t flags = s.read_u8();
+  s.skip(1);  // version
   const auto exponent = static_cast<std::uint8_t>(s.read_u16() & 0xFF);
-  const float count = s.read_f32();
+  const float count_field = s.read_f32();
   const float first = s.read_f32();
   const float last = s.read_f32();
   const std::uint8_t x_type = s.read_u8();
   const std::uint8_t y_type = s.read_u8();
   spectrum_import data;
   declare_units(x_type, y_type, data);
-  s.seek(old_header_size);
-  if (!std::isfinite(count)) throw spc_refusal{spc_damaged_message};
-  const double rounded = std::nearbyint(count);
+  if (!std::isfinite(count_field)) throw spc_refusal{spc_damaged_message};
+  const double rounded = std::nearbyint(count_field);
   if (rounded < 1) throw spc_refusal{spc_no_points_message};
-  if (rounded > static_cast<double>(s.remaining() / 4)) throw spc_refusal{spc_damaged_message};
+  if (rounded > static_cast<double>((s.size() - old_header_size) / 4)) throw spc_refusal{spc_damaged_message};
   const auto n = static_cast<std::int32_t>(rounded);
-  const int e = signed_exponent(exponent);
+  const bool multifile = (flags & multifile_flag) != 0;
+  if (flags & (x_array_flag | own_x_per_subfile_flag)) throw spc_refusal{spc_old_layout_form_message("x values")};
+  if (flags & short_values_flag) throw spc_refusal{spc_old_layout_form_message("values of 16 bits")};
+
+  constexpr std::size_t first_subheader = old_header_size - subheader_size;
+  const std::uint64_t subfile_bytes = subheader_size + static_cast<std::uint64_t>(n) * 4;
+  std::int32_t count = 1;
+  if (multifile) {
+    const std::uint64_t held = s.size() - first_subheader;
+    if (held % subfile_bytes != 0)
+      throw spc_refusal{"The SpectraCalc file is damaged: its " + std::to_string(s.size()) +
+                        " bytes hold no whole number of subfiles of " + std::to_string(n) +
+                        " points in the old layout, so no subfile of it is read."};
+    count = static_cast<std::int32_t>(held / subfile_bytes);
+  }
+  std::vector<value_format> formats;
+  for (std::int32_t k = 0; k < count; ++k) {
+    s.seek(first_subheader + static_cast<std::size_t>(k) * subfile_bytes + 1);
+    const value_format f = subfile_format(exponent, s.read_u8(), false, multifile);
+    if (f.singles()) throw spc_refusal{spc_old_layout_form_message("Singles")};
+    formats.push_back(f);
+  }
+
+  const std::optional<std::int32_t> chosen = chosen_subfile(choice, subfile, count, r);
+  if (!chosen) return r;
+  const std::size_t at = first_subheader + static_cast<std::size_t>(*chosen - 1) * subfile_bytes;
+  s.seek(at + 4);
+  info.subfile_parameter = s.read_f32();
+  info.no_subfiles = count;
+  s.seek(at + subheader_size);
+  const int e = signed_exponent(formats[static_cast<std::size_t>(*chosen - 1)].exponent);
   std::vector<float> y(static_cast<std::size_t>(n));
   for (auto& v : y) {
     const std::uint32_t high = s.read_u16();
     const std::uint32_t low = s.read_u16();
     v = scaled_value(static_cast<std::int32_t>((high << 16) | low), e, 32);
   }
-  info.no_subfiles = 1;
-  info.subfile_parameter = 0.0f;
   data.grid = grid_from_range(first, last, std::move(y));
   r.data = std::move(data);
   return r;
@@ -436,7 +474,7 @@ spectrum_import_result read_spc_bytes(const std::uint8_t* data, std::size_t size
     if (version == new_layout_version)
       r = read_new_layout(s, choice, subfile, found);
     else if (version == old_layout_version)
-      r = read_old_layout(s, found);
+      r = read_old_layout(s, choice, subfile, found);
     else
       r.messages.box(spc_unknown_version_message);
   } catch (const spc_refusal& refusal) {
@@ -449,6 +487,10 @@ spectrum_import_result read_spc_bytes(const std::uint8_t* data, std::size_t size
   }
   if (r.ok() && info) *info = found;
   return r;
+}
+
+std::string spc_old_layout_form_message(const std::string& form) {
+  return "The SpectraCalc file has the old layout with " + form + ", which this program does not read.";
 }
 
 std::int32_t ask_spc_subfile(std::int32_t count) {

@@ -30,10 +30,15 @@
 // file. An x array (of the file or of a subfile) that falls
 // strictly is reversed before the resampling.
 // Old layout (version byte 77, "M"): a header of 256 bytes
-//   2 int16 exponent (its low byte counts) | 4 Single N | 8 Single first x
-//   12 Single last x | 16 x type | 17 y type
+//   0 flags (bit 2: multifile) | 2 int16 exponent (its low byte counts)
+//   4 Single N | 8 Single first x | 12 Single last x | 16 x type
+//   17 y type | 224 the 32-byte subheader of the first subfile
 // then N values of 4 bytes, the high 16-bit word first, forming a signed
-// int32 scaled as above. One spectrum, no subheaders.
+// int32 scaled as above. In a multifile every further subfile follows as a
+// subheader and N such values, and each subfile is scaled by its own
+// exponent; the header holds no subfile count, so the bytes after byte 224
+// must be whole subfiles. An old-layout file flagged for values of 16 bits
+// or x values, or whose exponent marks Singles, is refused, naming the form.
 //
 // Readers check every count against the bytes of the file before anything
 // is read or allocated, and the end of the data against the directory and
@@ -59,11 +64,14 @@ inline constexpr const char* spc_data_overlap_message =
 inline constexpr const char* spc_no_points_message = "The SpectraCalc file holds no data points.";
 inline constexpr const char* spc_invalid_range_message =
     "The SpectraCalc file is damaged: its spectral range is not a finite number.";
+// An old-layout file of a form the reader does not take ("values of 16 bits",
+// "Singles", "x values").
+std::string spc_old_layout_form_message(const std::string& form);
 
 // Program-wide state of the last read (callers that walk all subfiles of a
 // file read them): the subfile count, set to 1 at the start of every read
-// and then to the count of a new-layout file, and the z value of the subfile
-// read last.
+// and then to the count of the file, and the z value of the subfile read
+// last.
 extern std::int32_t spectracalc_no_subfiles;
 extern float spectracalc_subfile_parameter;
 

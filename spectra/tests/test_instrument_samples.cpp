@@ -330,12 +330,13 @@ TEST(InstrumentSamples, WindowGlazingTables) {
   }
 }
 
-// SpectraCalc files: a single spectrum of the header's exponent, and a
-// multifile of 32 subfiles whose own exponents (-1 to 2) scale them. Every
-// subfile's sum and the listed subfiles point by point against the
+// SpectraCalc files: a single spectrum of the header's exponent, a
+// multifile of 32 subfiles whose own exponents (-1 to 2) scale them, and an
+// old-layout multifile of 10 subfiles (exponents 3 to 6). Every subfile's
+// sum and z value and the listed subfiles point by point against the
 // independent decoding; the units the headers declare (x type, y type).
 TEST(InstrumentSamples, SpcSubfilesAsTheirExponentsScaleThem) {
-  for (const char* name : {"s_evenx.spc", "m_evenz.spc"}) {
+  for (const char* name : {"s_evenx.spc", "m_evenz.spc", "m_ordz.spc"}) {
     const std::string path = std::string("spc/") + name;
     const std::string b = read_bytes(path);
     const auto* data = reinterpret_cast<const std::uint8_t*>(b.data());
@@ -352,6 +353,10 @@ TEST(InstrumentSamples, SpcSubfilesAsTheirExponentsScaleThem) {
       for (float v : r.data->grid.values) sum += v;
       const double expected_sum = sums[k];
       EXPECT_NEAR(sum, expected_sum, 1e-6 * std::fabs(expected_sum) + 1e-9) << path << " subfile " << k + 1;
+      if (e["file_meta"].contains("subfile_z") && e["file_meta"]["subfile_z"].is_array()) {
+        EXPECT_EQ(info.subfile_parameter, static_cast<float>(e["file_meta"]["subfile_z"][k].get<double>()))
+            << path << " subfile " << k + 1;
+      }
       for (const auto& series : e["series"])
         if (series["label"] == "subfile " + std::to_string(k))
           expect_series(r.data->grid, series, path + " subfile " + std::to_string(k + 1));

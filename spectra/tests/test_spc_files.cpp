@@ -153,6 +153,140 @@ TEST_F(SpcFiles, OldLayoutHighWordFirst) {
   EXPECT_EQ(r.data->grid.values, (std::vector<float>{-1.0f, 65536.0f, 5.0f}));
 }
 
+// An old-layout file: the 256-byte header, whose last 32 bytes are the
+// first subfile's subheader, then per subfile the values (int32, high word
+// first) and, before every further subfile, its subheader.
+struct old_subfile {
+  std::uint8_t exponent;
+  float z;
+  std::vector<std::int32_t> raw;
+};
+bytes old_layout_file(std::uint8_t flags, std::int16_t exponent, float first, float last,
+                      const std::vector<old_subfile>& subfiles) {
+  bytes b(224, 0);
+  put_u8(b, 0, flags);
+  put_u8(b, 1, 77);
+  put(b, 2, exponent);
+  put(b, 4, static_cast<float>(subfiles.at(0).raw.size()));
+  put(b, 8, first);
+  put(b, 12, last);
+  put_u8(b, 16, 3);  // nanometres
+  for (std::size_t k = 0; k < subfiles.size(); ++k) {
+    const std::size_t at = b.size();
+    b.resize(at + 32, 0);
+    put_u8(b, at + 1, subfiles[k].exponent);
+    put(b, at + 2, static_cast<std::uint16_t>(k));
+    put(b, at + 4, subfiles[k].z);
+    for (std::int32_t v : subfiles[k].raw) {
+      const auto u = static_cast<std::uint32_t>(v);
+      append(b, static_cast<std::uint16_t>(u >> 16));
+      append(b, static_cast<std::uint16_t>(u & 0xFFFF));
+    }
+  }
+  return b;
+}
+
+TEST_F(SpcFiles, OldLayoutMultifileGivesEverySubfileByItsOwnExponent) {
+  // y = int32 * 2^e / 2^32 with e the subfile's own exponent (a signed
+  // byte), whatever the file's; the first subfile's exponent stands in the
+  // header's last 32 bytes.
+  struct multifile_case {
+    const char* label;
+    std::int16_t file_exponent;
+    std::vector<old_subfile> subfiles;
+    std::vector<std::vector<float>> values;
+  };
+  const multifile_case cases[] = {
+      {"first subfile's exponent not the file's",
+       32,
+       {{30, 1.5f, {-1, 65536, 5}}, {32, 2.5f, {-1, 65536, 5}}, {33, 3.5f, {-1, 65536, 5}}},
+       {{-0.25f, 16384.0f, 1.25f}, {-1.0f, 65536.0f, 5.0f}, {-2.0f, 131072.0f, 10.0f}}},
+      {"negative subfile exponent",
+       5,
+       {{0xFE, 0.0f, {1 << 30, -(1 << 30), 3 << 28}}, {1, 7.0f, {1 << 30, -(1 << 30), 3 << 28}}},
+       {{0.0625f, -0.0625f, 0.046875f}, {0.5f, -0.5f, 0.375f}}},
+      {"one subfile flagged as a multifile", 2, {{4, 9.0f, {1 << 28, 0, -(1 << 27)}}}, {{1.0f, 0.0f, -0.5f}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bytes b = old_layout_file(0x14, c.file_exponent, 400.0f, 600.0f, c.subfiles);
+    const auto count = static_cast<std::int32_t>(c.subfiles.size());
+    for (std::int32_t k = 1; k <= count; ++k) {
+      spc_file_info info;
+      spectrum_import_result r = read(b, spc_subfile_choice::given, k, &info);
+      ASSERT_TRUE(r.ok()) << k << ": " << (r.messages.boxes.empty() ? "" : r.messages.boxes[0]);
+      EXPECT_EQ(info.no_subfiles, count);
+      EXPECT_EQ(info.subfile_parameter, c.subfiles[static_cast<std::size_t>(k - 1)].z) << k;
+      EXPECT_EQ(r.data->grid.min, 400.0f);
+      EXPECT_EQ(r.data->grid.max, 600.0f);
+      EXPECT_EQ(r.data->grid.values, c.values[static_cast<std::size_t>(k - 1)]) << k;
+      EXPECT_EQ(r.data->x_unit, std::optional<spec_unit_type>(spec_unit_type::nanometer));
+    }
+    spectrum_import_result r = read(b, spc_subfile_choice::given, count + 1);
+    EXPECT_FALSE(r.ok());
+  }
+
+  // import_spc asks for the subfile as for the new layout; unattended the
+  // last one, and the count reaches the program-wide variable.
+  const bytes three = old_layout_file(0x04, 32, 1.0f, 2.0f, {{32, 1, {1, 2}}, {32, 2, {3, 4}}, {32, 3, {5, 6}}});
+  write("old_three.spc", three);
+  headless_->queue_answer("2");
+  spectrum_import_result r = import_spc_file(path("old_three.spc"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{3.0f, 4.0f}));
+  ASSERT_FALSE(headless_->log().empty());
+  EXPECT_NE(headless_->log()[0].text.find("There are   3 subfiles. Read from "), std::string::npos);
+  EXPECT_EQ(spectracalc_no_subfiles, 3);
+  EXPECT_EQ(spectracalc_subfile_parameter, 2.0f);
+  r = import_spc_file(path("old_three.spc"));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.data->grid.values, (std::vector<float>{5.0f, 6.0f}));
+
+  // What cannot be read with certainty is refused whole, the field kept.
+  bytes extra_byte = three;
+  extra_byte.push_back(0);
+  const std::string ragged = "The SpectraCalc file is damaged: its " + std::to_string(three.size() - 1) +
+                             " bytes hold no whole number of subfiles of 2 points in the old layout, so no "
+                             "subfile of it is read.";
+  struct refused_case {
+    const char* label;
+    bytes data;
+    std::string message;
+  };
+  const refused_case refused[] = {
+      {"one byte short", bytes(three.begin(), three.end() - 1), ragged},
+      {"one byte more", extra_byte,
+       "The SpectraCalc file is damaged: its " + std::to_string(extra_byte.size()) +
+           " bytes hold no whole number of subfiles of 2 points in the old layout, so no subfile of it is read."},
+      {"values of 16 bits", old_layout_file(0x05, 32, 1, 2, {{32, 0, {1, 2}}}),
+       spc_old_layout_form_message("values of 16 bits")},
+      {"x array", old_layout_file(0x80, 32, 1, 2, {{32, 0, {1, 2}}}), spc_old_layout_form_message("x values")},
+      {"x values per subfile", old_layout_file(0x44, 32, 1, 2, {{32, 0, {1, 2}}}),
+       spc_old_layout_form_message("x values")},
+      {"a subfile of Singles", old_layout_file(0x04, 32, 1, 2, {{32, 0, {1, 2}}, {128, 0, {1, 2}}}),
+       spc_old_layout_form_message("Singles")},
+      {"a file of Singles", old_layout_file(0x00, 128, 1, 2, {{0, 0, {1, 2}}}),
+       spc_old_layout_form_message("Singles")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.label);
+    write("bad_old.spc", c.data);
+    nv_generic_y_field field;
+    field.set_data(5, 6, {9.0f, 8.0f});
+    field.spectral_unit = spec_unit_type::nanometer;
+    EXPECT_FALSE(import_spectrum_into(field, path("bad_old.spc"), 4, 0, spectrum_family::non_visual));
+    EXPECT_EQ(field.y_data, (std::vector<float>{9.0f, 8.0f}));
+    EXPECT_EQ(field.min, 5.0f);
+    EXPECT_EQ(field.max, 6.0f);
+    for (std::int32_t k : {1, 2}) {
+      r = read(c.data, spc_subfile_choice::given, k);
+      EXPECT_FALSE(r.ok()) << k;
+      ASSERT_EQ(r.messages.boxes.size(), 1u) << k;
+      EXPECT_EQ(r.messages.boxes[0], c.message) << k;
+    }
+  }
+}
+
 TEST_F(SpcFiles, WriterExponentAndIntegers) {
   struct exponent_case {
     std::vector<float> values;
