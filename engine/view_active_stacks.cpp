@@ -62,7 +62,7 @@ bool TVEXOR_98_main::view_layer_stack_insert(vexor_object* object, int row) {
   if (!s) return false;
   const int before = s->item_count();
   s->grid_row = row;
-  s->new_item("Thin film");
+  s->new_layer_of_chosen_type();
   return s->item_count() > before;
 }
 

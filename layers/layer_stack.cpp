@@ -104,6 +104,11 @@ generic_layer* Tlayer_controller::new_layer_inside(const std::string& new_type) 
   return layer;
 }
 
+generic_layer* Tlayer_controller::new_layer_of_chosen_type() {
+  if (chosen_layer_type.empty() || chosen_layer_type[0] == '_') return nullptr;
+  return new_layer_inside(chosen_layer_type);
+}
+
 void Tlayer_controller::edit_item() {
   if (generic_layer* l = item(grid_row - 1)) l->edit();
 }

@@ -122,6 +122,12 @@ class Tlayer_controller : public Tgeneric_vexor_object {
   // top it goes just below it, and the person is told so; without a row in
   // the stack it goes above the halfspace at the bottom.
   generic_layer* new_layer_inside(const std::string& new_type);
+  // The layer type the stack window's type box shows (not stored): what its
+  // New and the Insert of an active layer stack view add.
+  std::string chosen_layer_type = "Thin film";
+  // New: a layer of the chosen type, as new_layer_inside; none while the
+  // box shows one of its separators.
+  generic_layer* new_layer_of_chosen_type();
   void edit_item();
   void delete_item();
   void clear();

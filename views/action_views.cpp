@@ -96,11 +96,18 @@ bool run_jump_dialog(jump_dialog_values& values) {
   return jump_dialog()(values);
 }
 
-std::string path_relative_to_executable_folder(const std::string& name) {
-  const std::string folder = executable_directory();
+namespace {
+// The name without the folder in front of it (compared without regard to
+// case); the name as it is when it does not begin with the folder.
+std::string without_leading_folder(const std::string& name, const std::string& folder) {
   if (folder.empty() || name.size() < folder.size()) return name;
   if (!equal_ignoring_case(std::string_view(name).substr(0, folder.size()), folder)) return name;
   return name.substr(folder.size());
+}
+}  // namespace
+
+std::string path_relative_to_executable_folder(const std::string& name) {
+  return without_leading_folder(name, executable_directory());
 }
 
 external_action_view::external_action_view() {
@@ -126,7 +133,12 @@ void external_action_view::edit() {
   v.file = the_external_file;
   v.show_checks = false;
   v.filter_index = 4;
-  if (run_jump_dialog(v)) the_external_file = v.file;
+  std::string name = run_jump_dialog(v) ? v.file : the_external_file;
+  // A click opens the name in the presentation folder: a file picked there
+  // keeps only its name below that folder.
+  if (view_button_engine* e = button_engine_of(the_boss)) name = without_leading_folder(name, e->presentation_folder());
+  the_external_file =
+      user_interaction_service().input_box("External action", "Enter external file to be processed: ", name).value_or(name);
 }
 
 void external_action_view::click(int, int, bool) {

@@ -11,13 +11,13 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMimeData>
 #include <QDragEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -263,7 +263,8 @@ void Tv_vexor_98_main::process_view_command() {
     if (const std::string refusal = m_.external_file_refusal(target); !refusal.empty()) {
       message_board_message(refusal);
       user_interaction_service().show_message("VEXOR", refusal, message_kind::error);
-    } else if (!QDesktopServices::openUrl(address ? QUrl(t) : QUrl::fromLocalFile(t)))
+    } else if (!user_interaction_service().open_with_desktop(
+                   "VEXOR", (address ? QUrl(t) : QUrl::fromLocalFile(t)).toString(QUrl::FullyEncoded).toStdString()))
       user_interaction_service().show_message("VEXOR", "Error processing the command below:\n\r" + c,
                                               message_kind::error);
   } else if (c == "Variation") {

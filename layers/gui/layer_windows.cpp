@@ -138,7 +138,9 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   new_button = new QPushButton(QStringLiteral("New"), middle);
   type_selection = new QComboBox(middle);
   for (const std::string& t : layer_type_selection()) type_selection->addItem(qs(t.empty() ? "_________________" : t));
-  type_selection->setCurrentText(QStringLiteral("Thin film"));
+  type_selection->setCurrentText(qs(s.chosen_layer_type));
+  connect(type_selection, &QComboBox::currentTextChanged, this,
+          [this](const QString& t) { stack.chosen_layer_type = t.toStdString(); });
   // The row of buttons does not widen the grid's panel beyond what the side
   // lists leave: the choice shows its first dozen letters at least.
   type_selection->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -197,8 +199,7 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
 
   connect(new_button, &QPushButton::clicked, this, [this] {
     take_selection();
-    const std::string t = type_selection->currentText().toStdString();
-    if (!t.empty() && t[0] != '_') stack.new_layer_inside(t);
+    stack.new_layer_of_chosen_type();
     after();
   });
   connect(edit_button, &QPushButton::clicked, this, [this] {
