@@ -16,7 +16,6 @@
 #include <QToolBar>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -34,6 +33,7 @@
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
+#include "engine/tests/demo_configuration.h"
 #include "engine/gui/view_output.h"
 #include "engine/designer_model.h"
 #include "engine/engine_model.h"
@@ -70,21 +70,6 @@ namespace {
     },
     [] { set_object_window_factory(nullptr); }));
 
-// The demo installation, written once per test program.
-std::string demo_configuration() {
-  static std::string path;
-  if (!path.empty()) return path;
-#ifdef DEMO_PRODUCT_PATH
-  const fs::path root = fs::temp_directory_path() / "main_window_demo";
-  QProcess p;
-  p.start(QStringLiteral(DEMO_PRODUCT_PATH), {QString::fromStdString(root.string()), "--points", "60"});
-  if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.path().filename() == "quor.oqd") path = e.path().string();
-#endif
-  return path;
-}
-
 // Pixels of a clear colour (red, green or blue well above the others): the
 // curves of the spectra page; frames and texts are black or grey.
 int coloured_pixels(const QImage& image) {
@@ -119,7 +104,7 @@ struct loaded_designer {
 
 loaded_designer open_demo() {
   loaded_designer d;
-  const std::string file = demo_configuration();
+  const std::string file = demo_configuration("main_window_demo", {"--points", "60"});
   if (file.empty()) return d;
   d.m = std::make_unique<TPallax_designer>();
   d.ok = d.m->load_configuration_file(file);

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QCheckBox>
@@ -35,6 +34,7 @@
 #include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
+#include "engine/tests/demo_configuration.h"
 #include "acquisition/acquisition_device.h"
 #include "acquisition/device_list.h"
 #include "engine/gui/device_list_window.h"
@@ -61,27 +61,6 @@ namespace {
     },
     [] { set_object_window_factory(nullptr); }));
 
-// The demo installation, written once per test program and removed at exit.
-std::string demo_configuration() {
-  static std::string path;
-  if (!path.empty()) return path;
-#ifdef DEMO_PRODUCT_PATH
-  static const fs::path root = fs::temp_directory_path() / "view_page_window_demo";
-  static const struct remover {
-    ~remover() {
-      std::error_code ec;
-      fs::remove_all(root, ec);
-    }
-  } remove_at_exit;
-  QProcess p;
-  p.start(QStringLiteral(DEMO_PRODUCT_PATH), {QString::fromStdString(root.string()), "--points", "60"});
-  if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.path().filename() == "quor.oqd") path = e.path().string();
-#endif
-  return path;
-}
-
 struct loaded_designer {
   std::unique_ptr<TPallax_designer> m;
   std::unique_ptr<Tv_vexor_98_main> w;
@@ -90,7 +69,7 @@ struct loaded_designer {
 
 loaded_designer open_demo() {
   loaded_designer d;
-  const std::string file = demo_configuration();
+  const std::string file = demo_configuration("view_page_window_demo", {"--points", "60"});
   if (file.empty()) return d;
   d.m = std::make_unique<TPallax_designer>();
   d.ok = d.m->load_configuration_file(file);

@@ -12,7 +12,6 @@
 #include <QMimeData>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -32,6 +31,7 @@
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
+#include "engine/tests/demo_configuration.h"
 #include "engine/designer_model.h"
 #include "engine/engine_model.h"
 #include "layers/gui/layer_windows.h"
@@ -73,20 +73,6 @@ namespace {
     },
     [] { set_object_window_factory(nullptr); }));
 
-std::string demo_configuration() {
-  static std::string path;
-  if (!path.empty()) return path;
-#ifdef DEMO_PRODUCT_PATH
-  const fs::path root = fs::temp_directory_path() / "windows_in_use_demo";
-  QProcess p;
-  p.start(QStringLiteral(DEMO_PRODUCT_PATH), {QString::fromStdString(root.string()), "--points", "60"});
-  if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.path().filename() == "quor.oqd") path = e.path().string();
-#endif
-  return path;
-}
-
 struct demo {
   std::unique_ptr<TPallax_designer> m;
   std::unique_ptr<Tv_vexor_98_main> w;
@@ -94,7 +80,7 @@ struct demo {
 
 demo open_demo() {
   demo d;
-  const std::string file = demo_configuration();
+  const std::string file = demo_configuration("windows_in_use_demo", {"--points", "60"});
   if (file.empty()) return d;
   d.m = std::make_unique<TPallax_designer>();
   if (!d.m->load_configuration_file(file)) {

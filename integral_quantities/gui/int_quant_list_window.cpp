@@ -159,6 +159,9 @@ void Tv_int_quant_list::set_grid() {
       set_cell_colour(*item, list.cell_color(r, c), palette());
       const bool editable = r <= list.item_count() && (c == 2 || c == 6 || c == 7);
       item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+      if (c == 3 && r <= list.item_count())
+        item->setToolTip(QStringLiteral("The quantity is computed from this spectrum.\n"
+                                        "F4: the next spectrum of the list, F5: the previous one."));
       grid->setItem(r - 1, c, item);
     }
   for (int c = 0; c < 8 && c < static_cast<int>(list.col_widths.size()); ++c)
