@@ -139,6 +139,26 @@ std::string file_pattern_refusal(const std::string& path) {
   return "\"" + path + "\" is a pattern, not a file name: a name with * or ? is never read or written. Please enter the name of a file.";
 }
 
+std::string file_dialog_filter_entry(const std::string& text, const std::string& patterns) {
+  std::string blanks = patterns;
+  std::replace(blanks.begin(), blanks.end(), ';', ' ');
+  return text + " (" + blanks + ")";
+}
+
+std::string filter_extension(const std::string& filter_entry) {
+  const std::size_t open = filter_entry.rfind('(');
+  if (open == std::string::npos) return {};
+  const std::size_t close = filter_entry.find(')', open);
+  const std::string patterns = filter_entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+  const std::size_t start = patterns.find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  const std::string first = patterns.substr(start, patterns.find(' ', start) - start);
+  if (first.rfind("*.", 0) != 0) return {};
+  const std::string extension = first.substr(2);
+  if (extension.empty() || extension.find_first_of("*?[]./\\") != std::string::npos) return {};
+  return extension;
+}
+
 namespace {
 // A scripted answer stands for a person's pick; the suggested name does not.
 std::optional<std::string> file_answer(std::optional<std::string> scripted, const std::string& suggested) {

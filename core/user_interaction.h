@@ -152,6 +152,26 @@ class headless_interaction : public user_interaction {
 // True when the file-name part of `path` holds a wildcard ('*' or '?'): a
 // filter's pattern ("*.csv"), never the name of a file to read or write.
 bool names_a_file_pattern(const std::string& path);
+// One format of a file dialog's filter, "JCAMP format (*.dx *.jdx *.jcm)",
+// from a format table's text and patterns; the tables join several patterns
+// of one format with ';' ("*.dx;*.jdx;*.jcm"), the dialogs want blanks.
+std::string file_dialog_filter_entry(const std::string& text, const std::string& patterns);
+// The whole filter of a file dialog ("text (patterns);;text (patterns)...")
+// from a format table whose entries hold `filter_text` and `pattern`.
+template <class Table>
+std::string file_dialog_filter(const Table& table) {
+  std::string filter;
+  for (const auto& entry : table) {
+    if (!filter.empty()) filter += ";;";
+    filter += file_dialog_filter_entry(entry.filter_text, entry.pattern);
+  }
+  return filter;
+}
+// The extension (without its point) that a save dialog adds to a name typed
+// without one when `filter_entry` ("Configuration (*.oqd *.vx2)") is chosen:
+// that of its first pattern; empty when the pattern names no extension
+// ("*", "*.*", "data*").
+std::string filter_extension(const std::string& filter_entry);
 // What a file dialog's name box starts with: the suggestion, or only its
 // folder (empty without one) when the suggestion is a pattern.
 std::string file_dialog_suggestion(const std::string& suggested);

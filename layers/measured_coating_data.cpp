@@ -232,11 +232,7 @@ bool Tmeasured_coating_data::import_data_table(const std::string& filename, int 
 
 bool Tmeasured_coating_data::import_data_table_click(column_order order) {
   const auto& table = import_format_table(spectrum_family::form_based);
-  std::string filter;
-  for (const spectrum_format_entry& e : table) {
-    if (!filter.empty()) filter += ";;";
-    filter += std::string(e.filter_text) + " (" + e.pattern + ")";
-  }
+  const std::string filter = file_dialog_filter(table);
   const auto choice = user_interaction_service().open_file_of_type(
       user_title.empty() ? "Import data table" : user_title, filter, input_path, 2);
   if (!choice || choice->path.empty()) return false;
@@ -245,11 +241,7 @@ bool Tmeasured_coating_data::import_data_table_click(column_order order) {
 
 bool Tmeasured_coating_data::import_spectrum_click(std::vector<float>& target, const std::string& default_title) {
   const auto& table = import_format_table(spectrum_family::form_based);
-  std::string filter;
-  for (const spectrum_format_entry& e : table) {
-    if (!filter.empty()) filter += ";;";
-    filter += std::string(e.filter_text) + " (" + e.pattern + ")";
-  }
+  const std::string filter = file_dialog_filter(table);
   const auto choice = user_interaction_service().open_file_of_type(
       user_title.empty() ? default_title : user_title, filter, input_path,
       last_importfilterindex > 0 ? last_importfilterindex : 1);

@@ -108,11 +108,7 @@ void Tgeneric_wizard::draw_display(drawing_surface& canvas, int width, int heigh
 
 bool wizard_import_spectrum(Tgeneric_y_field& field, const std::string& caption) {
   const auto& table = import_format_table(spectrum_family::form_based);
-  std::string filter;
-  for (const spectrum_format_entry& e : table) {
-    if (!filter.empty()) filter += ";;";
-    filter += std::string(e.filter_text) + " (" + e.pattern + ")";
-  }
+  const std::string filter = file_dialog_filter(table);
   const int index = field.last_import_filter_index > 0 ? field.last_import_filter_index : 1;
   const auto choice = user_interaction_service().open_file_of_type(caption, filter, field.last_import_file, index);
   if (!choice) return false;

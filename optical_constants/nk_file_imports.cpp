@@ -473,14 +473,7 @@ const std::vector<nk_import_format>& material_import_formats() {
   return formats;
 }
 
-std::string material_import_filter() {
-  std::string filter;
-  for (const auto& f : material_import_formats()) {
-    if (!filter.empty()) filter += ";;";
-    filter += std::string(f.filter_text) + " (" + f.pattern + ")";
-  }
-  return filter;
-}
+std::string material_import_filter() { return file_dialog_filter(material_import_formats()); }
 
 template <class Field>
 bool import_by_filter_index(basic_complex_field<Field>& field, const std::string& file, int index,

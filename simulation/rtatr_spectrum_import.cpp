@@ -308,11 +308,7 @@ void TSpectrum_simulation::process_automation_step(double /*time*/, int /*automa
 
 void TSpectrum_simulation::export_simulated_spectrum_dialog() {
   const auto& table = export_format_table(spectrum_family::form_based);
-  std::string filter;
-  for (const spectrum_format_entry& e : table) {
-    if (!filter.empty()) filter += ";;";
-    filter += std::string(e.filter_text) + " (" + e.pattern + ")";
-  }
+  const std::string filter = file_dialog_filter(table);
   const std::string suggested = last_export_file.empty() ? "*.std" : last_export_file;
   const int index = last_export_filter_index > 0 ? last_export_filter_index : 1;
   auto choice = user_interaction_service().save_file_of_type(object_name + ": Save spectrum", filter, suggested, index);

@@ -103,13 +103,48 @@ std::optional<int> qt_user_interaction::choose(const std::string& caption, const
 }
 
 namespace {
-// Asks again while the person leaves the dialog with a pattern for a name
-// ("*.csv"): such a name is never read or written.
-template <class Ask>
-QString file_name_from_dialog(QWidget* parent, const QString& caption, Ask ask) {
+// Qt's file dialog whose save adds the extension of the filter chosen last
+// (in the list, or preselected) to a name typed without one.
+class typed_file_dialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void take_extension_of(const QString& filter_entry) { setDefaultSuffix(q(filter_extension(s(filter_entry)))); }
+  void accept() override {
+    if (acceptMode() == AcceptSave) take_extension_of(selectedNameFilter());
+    QFileDialog::accept();
+  }
+};
+
+// The file dialog with the filter_index-th filter preselected: the name
+// chosen and the index of the filter the person ended with, asked again
+// while the person leaves it with a pattern for a name ("*.csv"), which is
+// never read or written. A save dialog adds the chosen filter's extension
+// to a name typed without one (and asks before replacing that file), so
+// what is saved is listed and opened again under its filter.
+std::optional<user_interaction::file_choice> file_dialog(QWidget* parent, bool save, const QString& caption,
+                                                         const QString& filter, const std::string& suggested,
+                                                         int filter_index) {
+  const QStringList filters = filter.split(QStringLiteral(";;"));
+  QString selected = filter_index >= 1 && filter_index <= filters.size() ? filters[filter_index - 1] : QString();
   for (;;) {
-    const QString name = ask();
-    if (name.isEmpty() || !names_a_file_pattern(s(name))) return name;
+    typed_file_dialog dialog(parent, caption, q(file_dialog_suggestion(suggested)), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+    if (save) {
+      // A desktop's own dialog tells the filter chosen by the signal.
+      dialog.take_extension_of(dialog.selectedNameFilter());
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                       [&dialog](const QString& entry) { dialog.take_extension_of(entry); });
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString name = dialog.selectedFiles().front();
+    selected = dialog.selectedNameFilter();
+    if (name.isEmpty()) return std::nullopt;
+    if (!names_a_file_pattern(s(name))) {
+      const int i = static_cast<int>(filters.indexOf(selected));
+      return user_interaction::file_choice{s(name), i >= 0 ? i + 1 : filter_index};
+    }
     QMessageBox::warning(parent, caption, q(file_pattern_refusal(s(name))));
   }
 }
@@ -117,26 +152,16 @@ QString file_name_from_dialog(QWidget* parent, const QString& caption, Ask ask) 
 
 std::optional<std::string> qt_user_interaction::open_file(const std::string& caption, const std::string& filter,
                                                           const std::string& suggested) {
-  return on_gui_thread([&]() -> std::optional<std::string> {
-    const QString name = file_name_from_dialog(parent_, q(caption), [&] {
-      return QFileDialog::getOpenFileName(parent_, q(caption), q(file_dialog_suggestion(suggested)), q(filter));
-    });
-    if (name.isEmpty()) return std::nullopt;
-    note_picked_file(s(name));
-    return s(name);
-  });
+  auto choice = open_file_of_type(caption, filter, suggested, 1);
+  if (!choice) return std::nullopt;
+  return choice->path;
 }
 
 std::optional<std::string> qt_user_interaction::save_file(const std::string& caption, const std::string& filter,
                                                           const std::string& suggested) {
-  return on_gui_thread([&]() -> std::optional<std::string> {
-    const QString name = file_name_from_dialog(parent_, q(caption), [&] {
-      return QFileDialog::getSaveFileName(parent_, q(caption), q(file_dialog_suggestion(suggested)), q(filter));
-    });
-    if (name.isEmpty()) return std::nullopt;
-    note_picked_file(s(name));
-    return s(name);
-  });
+  auto choice = save_file_of_type(caption, filter, suggested, 1);
+  if (!choice) return std::nullopt;
+  return choice->path;
 }
 
 std::optional<std::string> qt_user_interaction::choose_folder(const std::string& caption,
@@ -169,31 +194,12 @@ std::optional<std::uint32_t> qt_user_interaction::choose_color(const std::string
   });
 }
 
-namespace {
-// The file dialog with the filter_index-th filter preselected; the index of
-// the filter the user ended with.
-std::optional<user_interaction::file_choice> typed_file_dialog(QWidget* parent, bool save, const QString& caption,
-                                                               const QString& filter, const QString& suggested,
-                                                               int filter_index) {
-  const QStringList filters = filter.split(QStringLiteral(";;"));
-  QString selected = filter_index >= 1 && filter_index <= filters.size() ? filters[filter_index - 1] : QString();
-  const QString start = q(file_dialog_suggestion(s(suggested)));
-  const QString name = file_name_from_dialog(parent, caption, [&] {
-    return save ? QFileDialog::getSaveFileName(parent, caption, start, filter, &selected)
-                : QFileDialog::getOpenFileName(parent, caption, start, filter, &selected);
-  });
-  if (name.isEmpty()) return std::nullopt;
-  const int i = static_cast<int>(filters.indexOf(selected));
-  return user_interaction::file_choice{name.toStdString(), i >= 0 ? i + 1 : filter_index};
-}
-}  // namespace
-
 std::optional<user_interaction::file_choice> qt_user_interaction::open_file_of_type(const std::string& caption,
                                                                                     const std::string& filter,
                                                                                     const std::string& suggested,
                                                                                     int filter_index) {
   return on_gui_thread([&]() -> std::optional<file_choice> {
-    auto choice = typed_file_dialog(parent_, false, q(caption), q(filter), q(suggested), filter_index);
+    auto choice = file_dialog(parent_, false, q(caption), q(filter), suggested, filter_index);
     if (choice) note_picked_file(choice->path);
     return choice;
   });
@@ -204,7 +210,7 @@ std::optional<user_interaction::file_choice> qt_user_interaction::save_file_of_t
                                                                                     const std::string& suggested,
                                                                                     int filter_index) {
   return on_gui_thread([&]() -> std::optional<file_choice> {
-    auto choice = typed_file_dialog(parent_, true, q(caption), q(filter), q(suggested), filter_index);
+    auto choice = file_dialog(parent_, true, q(caption), q(filter), suggested, filter_index);
     if (choice) note_picked_file(choice->path);
     return choice;
   });

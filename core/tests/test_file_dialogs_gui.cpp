@@ -65,3 +65,39 @@ TEST(FileDialogs, TheNameBoxStartsEmptyForAPatternAndTakesTheTypedName) {
   EXPECT_EQ(box_text, "sample 7.std");
   fs::remove_all(dir);
 }
+
+// A name typed without an extension is saved with that of the filter chosen
+// in the dialog, so the file is listed and opened again under it; a name with
+// an extension, or a filter of any file, keeps the name as typed.
+TEST(FileDialogs, ASaveAddsTheChosenFiltersExtensionToANameTypedWithoutOne) {
+  const std::string dir = make_test_folder("file_dialogs_extension");
+  const char* const filter = "Configuration (*.oqd);;Old configuration (*.vx2 *.vx98);;All files (*)";
+  struct save_case {
+    const char* typed;
+    int filter;  // chosen in the dialog, 1-based
+    const char* saved;
+  };
+  const save_case cases[] = {
+      {"disc 4", 1, "disc 4.oqd"},     {"disc 4", 2, "disc 4.vx2"},  {"disc 4", 3, "disc 4"},
+      {"disc 4.oqd", 1, "disc 4.oqd"}, {"disc.vx98", 2, "disc.vx98"}, {"notes.txt", 1, "notes.txt"},
+  };
+  qt_user_interaction ui;
+  for (const save_case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    when_dialog<QFileDialog>([&](QFileDialog& d) {
+      // The person picks the filter in the dialog, then types the name.
+      d.selectNameFilter(d.nameFilters().value(c.filter - 1));
+      type_name_and_enter(d, QString::fromUtf8(c.typed));
+    });
+    const auto chosen = ui.save_file_of_type("Save configuration", filter, dir + "/", 1);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(fs::path(chosen->path), fs::path(dir) / c.saved);
+    EXPECT_EQ(chosen->filter_index, c.filter);
+  }
+  // The plain save dialog as well, with its only filter.
+  when_dialog<QFileDialog>([&](QFileDialog& d) { type_name_and_enter(d, QStringLiteral("view 1")); });
+  const auto pdf = ui.save_file("Save view as PDF", "PDF document (*.pdf)", dir + "/");
+  ASSERT_TRUE(pdf.has_value());
+  EXPECT_EQ(fs::path(*pdf), fs::path(dir) / "view 1.pdf");
+  fs::remove_all(dir);
+}

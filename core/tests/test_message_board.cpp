@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "core/dispatcher.h"
 #include "core/fit_object.h"
@@ -169,6 +170,36 @@ TEST_F(BoardTest, FileDialogsNeverAnswerAPatternForAFileName) {
   service_->queue_answer("/tmp/out/a.csv");
   EXPECT_EQ(ui.save_file("Export", "Comma separated text file (*.csv)", "*.csv").value_or(""), "/tmp/out/a.csv");
   EXPECT_FALSE(ui.open_file_of_type("Import", "x (*.*)", "/tmp/*.*", 2).has_value());
+}
+
+// The dialogs' filter from a format table, and the extension a save dialog
+// adds under each filter.
+TEST(UserInteraction, FilterEntriesFromFormatTablesAndTheirExtensions) {
+  struct format {
+    const char* filter_text;
+    const char* pattern;
+  };
+  const format table[] = {{"JCAMP format", "*.dx;*.jdx;*.jcm"}, {"VEXOR standard format", "*.std"},
+                          {"xy-format (spreadsheet)", "*.*"}};
+  EXPECT_EQ(file_dialog_filter(table),
+            "JCAMP format (*.dx *.jdx *.jcm);;VEXOR standard format (*.std);;xy-format (spreadsheet) (*.*)");
+  EXPECT_EQ(file_dialog_filter(std::vector<format>{}), "");
+  const struct {
+    const char* entry;
+    const char* extension;
+  } cases[] = {
+      {"JCAMP format (*.dx *.jdx *.jcm)", "dx"},
+      {"Layer stack (text file) (*.ls)", "ls"},
+      {"Log files (*.csv *.txt)", "csv"},
+      {"xy-format (spreadsheet) (*.*)", ""},
+      {"All files (*)", ""},
+      {"Scans (scan*)", ""},
+      {"Backups (*.std.bak)", ""},
+      {"No patterns", ""},
+      {"Broken (*.oqd", "oqd"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(filter_extension(c.entry), c.extension) << c.entry;
 }
 
 TEST(Dispatcher, DirectDispatcherSerialisesCallersAndPassesExceptions) {

@@ -508,7 +508,7 @@ void Tv_vexor_98_main::import_button_click() {
   m_.sample_description_has_changed();
   // Every import format of the spectrum window, preset with the spectrum's
   // last file and format; Cancel ends the whole import.
-  const std::string filter = field_window_filter(import_format_table(spectrum_family::form_based));
+  const std::string filter = file_dialog_filter(import_format_table(spectrum_family::form_based));
   for (int i = 0; i < m_.the_spectra->count(); ++i) {
     TSpectrum_simulation* s = m_.the_spectra->spectrum(i);
     if (!s || !s->import_measured_data) continue;

@@ -33,6 +33,7 @@
 
 #include "core/gui/qt_user_interaction.h"
 #include "core/message_board.h"
+#include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/tests/test_folder.h"
@@ -66,80 +67,6 @@ std::string instrument_file(const std::string& name) {
       .string();
 }
 
-// The person at the screen: each modal dialog that appears is handled by the
-// next step of the script when it is of the step's kind; any other dialog
-// is noted as unexpected and closed, so a test never waits for nobody.
-class dialog_script {
- public:
-  template <class D>
-  dialog_script& then(std::function<void(D&)> act) {
-    steps_.push_back([act](QWidget& w) {
-      auto* d = qobject_cast<D*>(&w);
-      if (!d) return false;
-      act(*d);
-      return true;
-    });
-    return *this;
-  }
-  dialog_script() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-    timer_.start();
-  }
-  bool finished() const { return next_ == steps_.size(); }
-  std::vector<std::string> unexpected;
-
- private:
-  void look() {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible()) return;
-    if (w->property("scripted").toBool()) {
-      // A dialog the step did not close is closed after a while.
-      if (w->property("since").toLongLong() + 4000 < clock()) {
-        unexpected.push_back("left open: " + w->windowTitle().toStdString());
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-      }
-      return;
-    }
-    w->setProperty("scripted", true);
-    w->setProperty("since", static_cast<qlonglong>(clock()));
-    if (next_ < steps_.size() && steps_[next_](*w)) {
-      ++next_;
-      return;
-    }
-    std::string text = w->metaObject()->className() + std::string(" \"") + w->windowTitle().toStdString() + "\"";
-    if (auto* box = qobject_cast<QMessageBox*>(w)) text += ": " + box->text().toStdString();
-    unexpected.push_back(text);
-    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-  }
-  static long long clock() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  }
-  std::vector<std::function<bool(QWidget&)>> steps_;
-  std::size_t next_ = 0;
-  QTimer timer_;
-};
-
-// Goes to the file's folder, types its name into the name box and presses
-// Enter.
-void type_file_name(QFileDialog& d, const std::string& path) {
-  d.setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
-  auto* box = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  ASSERT_NE(box, nullptr);
-  box->setFocus();
-  box->clear();
-  QTest::keyClicks(box, QString::fromStdString(fs::path(path).filename().string()));
-  QTest::keyClick(box, Qt::Key_Return);
-}
-
-// The real Qt dialogs as the program's interaction service while a test runs.
-struct real_dialogs {
-  real_dialogs() : previous(set_user_interaction_service(std::make_unique<qt_user_interaction>())) {}
-  ~real_dialogs() { set_user_interaction_service(std::move(previous)); }
-  std::unique_ptr<user_interaction> previous;
-};
-
 // An engine window with a reflectance and a transmittance spectrum of a
 // 150 nm film, both taking part in the import, from 250 to 800 nm.
 struct engine_window {
@@ -166,13 +93,7 @@ struct engine_window {
   ~engine_window() { w.reset(); }
   TSpectrum_simulation& spectrum(int i) { return *m.the_spectra->spectrum(i); }
   // Clicks a toolbar button as a person does.
-  void click(QAction* action) {
-    QWidget* button = nullptr;
-    for (QToolBar* bar : w->findChildren<QToolBar*>())
-      if (QWidget* b = bar->widgetForAction(action)) button = b;
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-  }
+  void click(QAction* action) { click_toolbar_button(w.get(), action); }
   // The status bar after the window's redraw tick.
   std::string status() {
     QTest::qWait(650);

@@ -34,15 +34,6 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string ellipsometry_filter(const std::vector<ellipsometry_format_entry>& table) {
-  std::string filter;
-  for (const ellipsometry_format_entry& e : table) {
-    if (!filter.empty()) filter += ";;";
-    filter += std::string(e.filter_text) + " (" + e.pattern + ")";
-  }
-  return filter;
-}
-
 void hide_with_caption(Tv_spectrum_simulation& w, QWidget* control) {
   if (!control) return;
   control->setVisible(false);
@@ -222,7 +213,7 @@ void Tv_ellipsometry::import_from_file() {
   const std::string suggested = e_.last_import_file.empty() ? "*.std" : e_.last_import_file;
   const int index = e_.last_import_filter_index > 0 ? e_.last_import_filter_index : 1;
   if (auto choice = user_interaction_service().open_file_of_type(
-          e_.object_name + " data import", ellipsometry_filter(ellipsometry_import_formats()), suggested, index)) {
+          e_.object_name + " data import", file_dialog_filter(ellipsometry_import_formats()), suggested, index)) {
     e_.last_import_file = choice->path;
     e_.last_import_filter_index = choice->filter_index;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -246,7 +237,7 @@ void Tv_ellipsometry::export_to_file() {
   const std::string suggested = e_.last_export_file.empty() ? "*.std" : e_.last_export_file;
   const int index = e_.last_export_filter_index > 0 ? e_.last_export_filter_index : 1;
   if (auto choice = user_interaction_service().save_file_of_type(
-          e_.object_name + ": Save spectrum", ellipsometry_filter(ellipsometry_export_formats()), suggested, index)) {
+          e_.object_name + ": Save spectrum", file_dialog_filter(ellipsometry_export_formats()), suggested, index)) {
     if (e_.export_by_filter_index(choice->path, choice->filter_index)) {
       e_.last_export_file = choice->path;
       e_.last_export_filter_index = choice->filter_index;

@@ -442,7 +442,7 @@ void Tv_spectrum_simulation::build_menus() {
           const auto& table = export_format_table(spectrum_family::form_based);
           const std::string suggested = s_.automation_export_file.empty() ? "*.std" : s_.automation_export_file;
           if (auto choice = user_interaction_service().save_file_of_type(s_.object_name + ": Save spectrum",
-                                                                         field_window_filter(table), suggested,
+                                                                         file_dialog_filter(table), suggested,
                                                                          s_.automation_export_format)) {
             s_.automation_export_format = choice->filter_index;
             s_.automation_export_file = choice->path;
@@ -568,7 +568,7 @@ void Tv_spectrum_simulation::import_from_file() {
   const std::string suggested = e.last_import_file.empty() ? "*.std" : e.last_import_file;
   const int index = e.last_import_filter_index > 0 ? e.last_import_filter_index : 1;
   if (auto choice = user_interaction_service().open_file_of_type(s_.object_name + " data import",
-                                                                 field_window_filter(table), suggested, index)) {
+                                                                 file_dialog_filter(table), suggested, index)) {
     e.last_import_file = choice->path;
     e.last_import_filter_index = choice->filter_index;
     if (s_.import_measured_file(choice->path, choice->filter_index)) {
@@ -682,7 +682,7 @@ Tv_xrr::Tv_xrr(TXRR& xrr) : Tv_angle_scan(xrr), xrr_(xrr) {
 
 void Tv_xrr::from_xrdml_file() {
   const auto& table = import_format_table(family);
-  const std::string filter = field_window_filter(table) + ";;xrdml file (*.xrdml)";
+  const std::string filter = file_dialog_filter(table) + ";;xrdml file (*.xrdml)";
   Tgeneric_y_field& e = *xrr_.experiment;
   const std::string suggested = e.last_import_file.empty() ? "*.xrdml" : e.last_import_file;
   if (auto choice = user_interaction_service().open_file_of_type(xrr_.object_name + " data import", filter, suggested,

@@ -227,7 +227,7 @@ void Tv_collector_main::import_from_file() {
   const auto& table = import_format_table(family);
   const std::string suggested = c_.last_import_file.empty() ? "*.std" : c_.last_import_file;
   const int index = c_.last_import_filter_index > 0 ? c_.last_import_filter_index : 1;
-  if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", field_window_filter(table), suggested,
+  if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", file_dialog_filter(table), suggested,
                                                                  index)) {
     c_.last_import_file = choice->path;
     c_.last_import_filter_index = choice->filter_index;
@@ -326,7 +326,7 @@ Tv_collector_list::Tv_collector_list(Tcollector_list& list, Tcollector_main* col
               else if (collector_) {
                 const auto& table = import_format_table(spectrum_family::form_based);
                 if (auto choice = user_interaction_service().open_file_of_type(
-                        "Import spectrum", field_window_filter(table), "*.std", 1))
+                        "Import spectrum", file_dialog_filter(table), "*.std", 1))
                   collector_->import_files({choice->path}, choice->filter_index);
               }
             }),
@@ -375,7 +375,7 @@ void Tv_collector_list::import_into_selected() {
   const int row = spectra_.grid_row;
   if (row < 1 || row > spectra_.count()) return;
   const auto& table = import_format_table(spectrum_family::form_based);
-  if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", field_window_filter(table), "*.std",
+  if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", file_dialog_filter(table), "*.std",
                                                                  collector_->last_import_filter_index > 0
                                                                      ? collector_->last_import_filter_index
                                                                      : 1))

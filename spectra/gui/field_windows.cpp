@@ -68,20 +68,6 @@ void field_window_not_available(const char* what) {
                                           message_kind::information);
 }
 
-// The filter of the format tables ("text|pattern|...", patterns of one
-// format joined by ';') in the form of the file dialogs ("text (pattern
-// pattern);;...", patterns joined by blanks).
-std::string field_window_filter(const std::vector<spectrum_format_entry>& table) {
-  std::string out;
-  for (const spectrum_format_entry& e : table) {
-    if (!out.empty()) out += ";;";
-    std::string patterns = e.pattern;
-    std::replace(patterns.begin(), patterns.end(), ';', ' ');
-    out += std::string(e.filter_text) + " (" + patterns + ")";
-  }
-  return out;
-}
-
 
 // ---------------------------------------------------------------------------
 

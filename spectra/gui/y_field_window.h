@@ -24,9 +24,6 @@
 
 // "<what> is not available in this version."
 void field_window_not_available(const char* what);
-// The filter of the format tables ("text|pattern|...") in the form of the
-// file dialogs ("text (pattern);;...").
-std::string field_window_filter(const std::vector<spectrum_format_entry>& table);
 
 template <class Field>
 class y_field_window : public Tv_generic_field {
@@ -96,7 +93,7 @@ class y_field_window : public Tv_generic_field {
     const auto& table = import_format_table(family);
     const std::string suggested = f_.last_import_file.empty() ? "*.std" : f_.last_import_file;
     const int index = f_.last_import_filter_index > 0 ? f_.last_import_filter_index : 1;
-    if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", field_window_filter(table), suggested,
+    if (auto choice = user_interaction_service().open_file_of_type("Import spectrum", file_dialog_filter(table), suggested,
                                                                    index)) {
       if (import_spectrum_into(f_, choice->path, choice->filter_index, 0, family, true)) {
         f_.last_import_file = choice->path;
@@ -113,7 +110,7 @@ class y_field_window : public Tv_generic_field {
     const std::string caption = windowTitle().toStdString() + ": Save spectrum";
     const std::string suggested = f_.last_export_file.empty() ? "*.std" : f_.last_export_file;
     const int index = f_.last_export_filter_index > 0 ? f_.last_export_filter_index : 1;
-    if (auto choice = user_interaction_service().save_file_of_type(caption, field_window_filter(table), suggested, index)) {
+    if (auto choice = user_interaction_service().save_file_of_type(caption, file_dialog_filter(table), suggested, index)) {
       export_spectrum_from(f_, choice->path, choice->filter_index, true, family);
       f_.last_export_file = choice->path;
       f_.last_export_filter_index = choice->filter_index;

@@ -546,7 +546,7 @@ TEST(field_windows, xy_field_window_exports_and_imports_files) {
 // format reaches the dialog on its own, so a folder of ".jdx" files shows
 // its files under "JCAMP format".
 TEST(field_windows, import_filters_list_every_pattern_of_a_format) {
-  const std::string filter = field_window_filter(import_format_table(spectrum_family::form_based));
+  const std::string filter = file_dialog_filter(import_format_table(spectrum_family::form_based));
   for (const char* expected : {"JCAMP format (*.dx *.jdx *.jcm)", "Perkin-Elmer ASCII format (*.asc *.sp)",
                                "VEXOR standard format (*.std)"})
     EXPECT_NE(filter.find(expected), std::string::npos) << expected;
