@@ -6,7 +6,9 @@
 // A file of exactly generation g therefore passes a gate when the Single
 // nearest to g lies above g (3.18, 4.98) and fails when it lies below (2.26).
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class object_stream;
 
@@ -54,6 +56,17 @@ void write_generation(object_stream& s);
 // leaves file_object_version unchanged) when the stream holds fewer than 4
 // bytes.
 bool read_generation(object_stream& s);
+// True when the first four bytes of a file, which hold the object generation
+// in every object file and configuration, cannot be a generation: fewer than
+// four bytes, characters of a text (printable ASCII, tab, line ends, or a
+// UTF-8 byte-order mark), or a number that is not finite, not positive or
+// far beyond any generation (the bytes of a picture, an archive, a
+// document). Such a file is no object file of this program at all, not one
+// of a newer program.
+bool no_generation_head(const std::vector<std::uint8_t>& bytes);
+// The refusal of such a file: "Error: <file> is not an object file of this
+// program ...; nothing was loaded."
+std::string no_object_file_message(const std::string& file);
 // A file newer than the program (with an optional tolerance) is refused.
 bool generation_is_newer(float file_generation, float tolerance = 0.0f);
 

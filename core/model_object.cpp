@@ -275,6 +275,10 @@ bool vexor_object::load_configuration_file(float first_tolerance, void (*too_new
       reason = read_error;
       continue;
     }
+    if (no_generation_head(*bytes)) {
+      show_error_message(no_object_file_message(configuration_filename));
+      return false;
+    }
     const float tolerance = attempt == 0 ? first_tolerance : 0.0f;
     object_stream head(*bytes);
     if (read_generation(head) && generation_is_newer(file_object_version, tolerance)) {

@@ -129,27 +129,6 @@ void TVEXOR_98_main::load_config(object_stream& stream) {
 
 void TVEXOR_98_main::store_config(object_stream& stream) { write_configuration_body(*this, stream); }
 
-namespace {
-
-// No program generation comes near this head value.
-constexpr float implausible_generation = 100.0f;
-
-// True when the first four bytes, which hold the object generation in a
-// configuration, are characters of a text (printable ASCII, tab, line ends,
-// or a UTF-8 byte-order mark): no generation a program has written looks
-// like that, so such a file is a text, not a configuration from the future.
-bool begins_with_text(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < 4) return false;
-  if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) return true;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const std::uint8_t b = bytes[i];
-    if (!((b >= 0x20 && b < 0x7F) || b == '\t' || b == '\r' || b == '\n')) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
   // A snapshot loaded again is the configuration it was taken of: its trust
   // and folder hold for this load (its scripts, its database folder), not
@@ -192,10 +171,9 @@ bool TVEXOR_98_main::load_configuration_file(const std::string& file_name) {
       continue;
     }
     const float g = s.read_f32();
-    // Generations run from 1 to a few: a head far beyond them (the bytes of
-    // a picture, an archive, a document) is no generation at all, so such a
-    // file is no configuration, not one from a newer program.
-    if (begins_with_text(s.bytes()) || !std::isfinite(g) || g <= 0.0f || g >= implausible_generation) {
+    // A head that is no generation at all is no configuration, not one from a
+    // newer program.
+    if (no_generation_head(s.bytes())) {
       not_a_configuration = true;
       break;
     }

@@ -718,6 +718,10 @@ bool basic_dielectric_function<Field>::load_material_file_bytes(const std::vecto
     if (old_file) {
       read_old_file(s);
     } else {
+      if (no_generation_head(bytes)) {
+        show_error_message(no_object_file_message(this->configuration_filename));
+        return false;
+      }
       if (!read_generation(s)) return false;
       if (generation_is_newer(file_object_version)) {
         user_interaction_service().show_message("", "Warning: Object version in file younger than program version!",

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/folders.h"
 #include "core/gui/message_board_window.h"
@@ -504,8 +505,13 @@ void Tv_vexor_98_main::import_button_click() {
   auto a = user_interaction_service().input_box("Sample ID", "Enter the sample description",
                                                 m_.engine_settings::sample_description);
   if (!a) return;
-  m_.engine_settings::sample_description = *a;
-  m_.sample_description_has_changed();
+  // The new description holds from the first file on: Cancel in the first
+  // file dialog changes nothing.
+  const auto take_description = [this, description = *a] {
+    m_.engine_settings::sample_description = description;
+    m_.sample_description_has_changed();
+  };
+  bool described = false;
   // Every import format of the spectrum window, preset with the spectrum's
   // last file and format; Cancel ends the whole import.
   const std::string filter = file_dialog_filter(import_format_table(spectrum_family::form_based));
@@ -516,13 +522,19 @@ void Tv_vexor_98_main::import_button_click() {
     const int index = e.last_import_filter_index > 0 ? e.last_import_filter_index : 1;
     auto choice = user_interaction_service().open_file_of_type("Import measured data: " + s->object_name, filter,
                                                                e.last_import_file, index);
-    if (!choice) break;
+    if (!choice) {
+      if (!described) return;
+      break;
+    }
+    if (!std::exchange(described, true)) take_description();
     e.last_import_file = choice->path;
     e.last_import_filter_index = choice->filter_index;
     if (!s->import_measured_file(choice->path, choice->filter_index))
       show_error_message("The measured data of " + s->object_name + " were not imported from " +
                          choice->path + ".");
   }
+  // Without a spectrum to import into, the description is all there is.
+  if (!described) take_description();
   m_.update_data();
   m_.update_plot();
   view_update();
@@ -604,7 +616,12 @@ void Tv_vexor_98_main::closeEvent(QCloseEvent* event) {
   }
   release_last_object();
   message_board_window_->hide();
+  // Closing the program closes every window it opened (the object windows,
+  // the workbook, the views) and ends the program.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != this && window->isVisible()) window->close();
   event->accept();
+  QCoreApplication::quit();
 }
 
 bool route_object_drop(const drag_source& source, QWidget* target, const QPoint& global_pos) {

@@ -243,13 +243,11 @@ TEST(import_filters, every_window_lists_the_files_of_each_format_under_its_filte
   // The glass-coating wizard at its import step, and the pane wizard at its first.
   {
     auto owner = create_layer("Glass coating (measured)");
-    auto* coating = dynamic_cast<Glass_coating*>(owner.get());
-    ASSERT_NE(coating, nullptr);
-    Tmeasured_coating_data& data = *coating->my_data;
-    data.set_range(350.0f, 1800.0f, 146, spec_unit_type::nanometer);
-    data.change_no_points(146);
     Tglass_coating_wizard wizard;
-    wizard.my_coating = coating;
+    wizard.my_coating = dynamic_cast<Glass_coating*>(owner.get());
+    ASSERT_NE(wizard.my_coating, nullptr);
+    wizard.my_coating->my_data->set_range(350.0f, 1800.0f, 146, spec_unit_type::nanometer);
+    wizard.my_coating->my_data->change_no_points(146);
     wizard.restart();
     wizard.show();
     auto* w = dynamic_cast<Tv_wizard*>(wizard.window());

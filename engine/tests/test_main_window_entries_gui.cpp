@@ -272,6 +272,7 @@ TEST(main_window_entries, the_toolbar_export_writes_the_fit_results_into_the_wor
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   e.m.engine_settings::sample_description = "disc 4";
+  const QString title = w.windowTitle();
   ASSERT_TRUE(w.the_export_button->isEnabled());
   EXPECT_EQ(w.the_export_button->toolTip(), "Export the results of the fit to the workbook");
   // A new sheet: the user lets the header be written.
@@ -288,7 +289,8 @@ TEST(main_window_entries, the_toolbar_export_writes_the_fit_results_into_the_wor
   float deviation = -1.0f;
   ASSERT_TRUE(number_from_string(wb.read_cell_text("Fit results", 4, 2), deviation));
   EXPECT_NEAR(deviation, e.m.fit_deviation(), 1e-6f);
-  EXPECT_EQ(w.windowTitle(), "disc 4");
+  // The title keeps naming the configuration.
+  EXPECT_EQ(w.windowTitle(), title);
   ASSERT_NE(w.workbook_window(), nullptr);
   EXPECT_TRUE(w.workbook_window()->isVisible());
   screenshot(w.workbook_window(), "engine_main_window_exported_fit_results");

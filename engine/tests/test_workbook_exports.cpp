@@ -54,6 +54,7 @@ TEST(WorkbookExports, FitResultsAskBeforeReplacingAForeignHeader) {
   TVEXOR_98_main m;
   workbook_service& wb = *m.workbook();
   m.engine_settings::sample_description = "S1";
+  m.caption = "VEXOR /data/disc.vx2";
   ui().clear_log();
   ui().queue_answer("no");
   EXPECT_FALSE(export_fit_results_to_workbook(m));  // a new sheet does not match
@@ -68,7 +69,8 @@ TEST(WorkbookExports, FitResultsAskBeforeReplacingAForeignHeader) {
   EXPECT_EQ(wb.read_cell_text(sheet, 2, 2), "S1");
   EXPECT_EQ(wb.read_cell_text(sheet, 2, 3), "S2");
   EXPECT_EQ(wb.read_cell_text(sheet, 3, 3), "---");
-  EXPECT_EQ(m.caption, "S2");
+  // The caption keeps naming the configuration.
+  EXPECT_EQ(m.caption, "VEXOR /data/disc.vx2");
 }
 
 TEST(WorkbookExports, MaterialSheetHoldsWavelengthNAndK) {
