@@ -73,7 +73,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -85,6 +84,7 @@
 #include "core/closed_file.h"
 #include "engine/customer_databases.h"
 #include "inline_frontend/engine_instance.h"
+#include "inline_frontend/folder_watch.h"
 #include "inline_frontend/station_objects.h"
 #include "inline_frontend/result_files.h"
 
@@ -378,11 +378,38 @@ class Tlumexa_inline_analysis {
     std::chrono::steady_clock::time_point since{};
     bool closed = false;
   };
-  // A complete sample of a head whose files were all seen closed.
-  struct ready_sample {
+  // A measurement file of a head's "new" folder that can make a sample:
+  // its state as last seen, since when so (steady clock), whether a look at
+  // least the closed-file interval later found it so still and held open
+  // by no writer, its sample and channel, and when it was first seen (the
+  // station's clock, for the head's time limit).
+  struct waiting_file {
+    file_entry entry;
+    std::chrono::steady_clock::time_point since{};
+    bool closed = false;
+    std::string sample;
+    std::size_t channel = 0;
+    std::chrono::steady_clock::time_point first_seen{};
+  };
+  // A sample position's files in "new": per channel its files in name
+  // order (the first one is the sample's), and the name it is handed over
+  // by while complete and closed.
+  struct waiting_sample {
     measurement_name m;
-    std::vector<std::string> files;
-    std::vector<file_entry> entries;
+    std::vector<std::set<std::string>> channels;
+    std::string ready_as;
+  };
+  // What head h's looks know of its "new" folder, changed only by what
+  // changed there: the waiting files, their samples by sample name, the
+  // files not yet seen closed, the incomplete samples, the samples ready
+  // for hand-over in name order (their first file, sample name), and the
+  // names to look at again (a file that could not be moved away).
+  struct head_intake {
+    std::unique_ptr<folder_watch> watch;
+    std::map<std::string, waiting_file> files;
+    std::map<std::string, waiting_sample> samples;
+    std::set<std::string> unclosed, incomplete, again;
+    std::set<std::pair<std::string, std::string>> ready;
   };
   struct head_paths {
     std::string new_path, in_progress_path, analyzed_path, previous_path, failed_path;
@@ -446,6 +473,22 @@ class Tlumexa_inline_analysis {
   void hand_over_waiting_samples();
   // Hands head h's ready samples to the idle instances, in name order.
   void hand_over_ready(int h);
+  // Head h's intake state (made at the first look).
+  head_intake& intake_of(int h);
+  // Looks at the name of head h's "new" folder again: a file new or
+  // changed since is learnt anew (refused at once when its name can never
+  // make a sample, or when it is no regular file), one gone is forgotten;
+  // `now`: the time of the look.
+  void learn(int h, const std::string& name,
+             std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+  void forget(head_intake& in, const std::string& name);
+  // Brings the state of sample `sample` (complete, ready) up to date.
+  void update_sample(head_intake& in, const std::string& sample);
+  // The second look at head h's files not yet seen closed.
+  void look_at_unclosed(int h);
+  // Files of samples that stay incomplete beyond the head's time limit go
+  // to "failed".
+  void fail_late_samples(int h);
   // Whether each of the regular files `names` of `folder` (their entries
   // as lstat saw them now) counts as closed; the files of the folder and
   // mask not among them are forgotten.
@@ -460,10 +503,6 @@ class Tlumexa_inline_analysis {
   void delete_handled_rows(std::int32_t plate, std::int32_t position);
   // Analyses the first closed scan file of scan head h.
   void do_analysis(int h);
-  // Looks at head h's regular measurement files in "new" (`list`, in name
-  // order, and their entries): its ready samples are those complete and
-  // closed, in name order; hands them over.
-  void process_individual_spectra(int h, const std::vector<std::string>& list, const std::vector<file_entry>& entries);
   // Scan files: one call analyses the first closed scan file of head h.
   void process_scan_file_inline(int h);
   // Reads head h's scan file this_file from "new" for its analysis; false
@@ -526,9 +565,6 @@ class Tlumexa_inline_analysis {
   // same again for a re-analysed sample (the same measurement files), or
   // for a sample delivered again with other measurements "<sample> (n)".
   void choose_filed_names(filing& f, const std::string& sample, std::int32_t x, std::int32_t y, std::int32_t z);
-  // Files of new samples that can never be analysed go to "failed" (`list`:
-  // head h's regular files in "new", in name order).
-  void check_waiting_files(int h, const std::vector<std::string>& list);
   bool start_fit(int ci, int h, const measurement_name& m, const std::vector<std::string>& files);
   // Takes instance ci for a sample of head h: busy, its record reset to the
   // head's folders and time limit.
@@ -666,16 +702,14 @@ class Tlumexa_inline_analysis {
   std::string lasting_fault_;
   std::int64_t last_sequence_ = 0;
   std::map<std::string, std::int64_t> last_txt_sequence_;  // analyzed folder -> newest result in "last.txt"
-  // The watched files per folder and mask, the samples of each head found
-  // ready at its last look, and when the next look is due for a file seen
+  // The watched scan files per folder and mask, what the looks know of
+  // each head's "new" folder, and when the next look is due for a file seen
   // not long enough.
   std::map<std::string, std::map<std::string, watched_file>> watched_;
-  std::vector<std::deque<ready_sample>> ready_;
+  std::vector<head_intake> intake_;
   std::optional<std::chrono::steady_clock::time_point> second_look_;
   // Folders swept of temporary files in this run.
   std::set<std::string> swept_;
-  // When a file of an incomplete sample was first seen (full path).
-  std::map<std::string, std::chrono::steady_clock::time_point> first_seen_;
   std::unique_ptr<Tquenta_sql_access_form> halvar_access_form_;
   // Plate positions handed to an instance, and those whose rows still
   // wait to be deleted: neither is handed over again.

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -167,45 +168,54 @@ bool Tlumexa_inline_analysis::start_table_fit(int ci, int h, const std::vector<c
   return true;
 }
 
+Tlumexa_inline_analysis::head_intake& Tlumexa_inline_analysis::intake_of(int h) {
+  if (intake_.size() != heads_.size()) intake_.resize(heads_.size());
+  auto& in = intake_[static_cast<std::size_t>(h)];
+  if (!in.watch) in.watch = std::make_unique<folder_watch>(head_paths_[static_cast<std::size_t>(h)].new_path);
+  return in;
+}
+
 void Tlumexa_inline_analysis::look_at_head(int h) {
   current_lx_ = h + 1;
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  const bool scan = head.default_extension == "scn";
-  const std::string mask =
-      scan && this_instance_ > 0 ? "*.sc" + std::to_string(this_instance_) : "*." + head.default_extension;
-  std::vector<std::string> listed;
-  get_filenames(paths.new_path, mask, listed);
-  no_files_to_be_processed_ = static_cast<int>(listed.size());
   message_line_2_ = "Product " + product_ + " investigated by " + head.name;
-  if (listed.empty()) {
-    message_line_ = make_time_string() + "  No files to be analyzed ...";
-    if (static_cast<std::size_t>(h) < ready_.size()) ready_[static_cast<std::size_t>(h)].clear();
-    return;
-  }
-  message_line_ = make_time_string() + "    Files to be analyzed: " + std::to_string(no_files_to_be_processed_);
-  if (scan) {
+  if (head.default_extension == "scn") {
+    const std::string mask = this_instance_ > 0 ? "*.sc" + std::to_string(this_instance_) : "*.scn";
+    no_files_to_be_processed_ = no_Files_in_folder(paths.new_path, mask);
+    if (no_files_to_be_processed_ == 0) {
+      message_line_ = make_time_string() + "  No files to be analyzed ...";
+      return;
+    }
+    message_line_ = make_time_string() + "    Files to be analyzed: " + std::to_string(no_files_to_be_processed_);
     refuse_special_files(h, mask);
     do_analysis(h);
     return;
   }
-  // One look at every entry: links, FIFOs and devices go to "failed" as
-  // they are, the regular files make the samples.
-  std::sort(listed.begin(), listed.end());
-  std::vector<std::string> names;
-  std::vector<file_entry> entries;
-  for (const auto& name : listed) {
-    const file_entry e = lstat_entry(paths.new_path + name);
-    if (!e.present) continue;
-    if (!e.regular) {
-      file_failed(h, name, "it is " + kind_of_entry(e.mode));
-      continue;
-    }
-    names.push_back(name);
-    entries.push_back(e);
+  // Only the names that changed since the last look are looked at (all of
+  // them when that is not known).
+  auto& in = intake_of(h);
+  std::set<std::string> changed;
+  changed.swap(in.again);
+  if (in.watch->changes(changed)) {
+    std::vector<std::string> listed;
+    get_filenames(paths.new_path, "*." + head.default_extension, listed);
+    changed.insert(listed.begin(), listed.end());
+    for (const auto& [name, file] : in.files) changed.insert(name);
   }
-  check_waiting_files(h, names);
-  process_individual_spectra(h, names, entries);
+  const auto now = std::chrono::steady_clock::now();
+  for (const auto& name : changed) learn(h, name, now);
+  look_at_unclosed(h);
+  fail_late_samples(h);
+  no_files_to_be_processed_ = static_cast<int>(in.files.size());
+  if (in.files.empty()) {
+    message_line_ = make_time_string() + "  No files to be analyzed ...";
+    return;
+  }
+  message_line_ = make_time_string() + "    Files to be analyzed: " + std::to_string(no_files_to_be_processed_);
+  if (in.ready.empty()) return;
+  heads_[static_cast<std::size_t>(h)].load_correction_data();
+  hand_over_ready(h);
 }
 
 void Tlumexa_inline_analysis::do_analysis(int h) {
@@ -215,95 +225,177 @@ void Tlumexa_inline_analysis::do_analysis(int h) {
     process_scan_file_inline(h);
 }
 
-namespace {
-
-// The files of one sample position in a listing of "new": per channel the
-// name of its file (empty while it is missing).
-struct listed_sample {
-  measurement_name m;
-  std::vector<std::string> files;
-  bool complete() const {
-    return std::none_of(files.begin(), files.end(), [](const std::string& f) { return f.empty(); });
-  }
-};
-
-// Groups the names of a listing by sample position. Files are taken by
-// their own names, so a position written with leading zeros or an extension
-// in other letter case still makes its sample. Names that cannot belong to
-// any sample are left out (check_waiting_files files them under "failed").
-std::vector<listed_sample> group_samples(const lumexa& head, const std::vector<std::string>& list) {
-  std::vector<listed_sample> samples;
-  std::map<std::string, std::size_t> index;
-  for (const auto& file : list) {
-    if (has_control_characters(file)) continue;
-    const measurement_name m = get_name_and_position(file);
-    if (!m.valid || !m.unreadable_position.empty()) continue;
-    const auto channel = std::find_if(head.the_spectra.begin(), head.the_spectra.end(),
-                                      [&](const a_kalda_spectrum& c) { return c.name == m.spectrum; });
-    if (channel == head.the_spectra.end()) continue;
-    const std::string key = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
-    auto [it, inserted] = index.try_emplace(key, samples.size());
-    if (inserted) {
-      samples.push_back({m, std::vector<std::string>(head.the_spectra.size())});
-    }
-    auto& slot = samples[it->second].files[static_cast<std::size_t>(channel - head.the_spectra.begin())];
-    if (slot.empty()) slot = file;  // a second file of the same channel waits for its turn
-  }
-  return samples;
-}
-
-}  // namespace
-
-void Tlumexa_inline_analysis::check_waiting_files(int h, const std::vector<std::string>& list) {
+void Tlumexa_inline_analysis::learn(int h, const std::string& name, std::chrono::steady_clock::time_point now) {
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  // Names that can never make a sample go at once.
-  for (const auto& file : list) {
-    if (has_control_characters(file)) {
-      file_failed(h, file, "its name holds control characters");
-      continue;
-    }
-    const measurement_name m = get_name_and_position(file);
-    if (!m.valid)
-      file_failed(h, file, "its name holds no \"___\" between sample and spectrum name");
-    else if (!m.unreadable_position.empty())
-      file_failed(h, file, "its position \"" + m.unreadable_position + "\" is no whole number");
-    else if (std::none_of(head.the_spectra.begin(), head.the_spectra.end(),
-                          [&](const a_kalda_spectrum& c) { return c.name == m.spectrum; }))
-      file_failed(h, file, "the head " + head.name + " has no spectrum channel \"" + m.spectrum + "\"");
+  auto& in = intake_of(h);
+  const std::string path = paths.new_path + name;
+  const file_entry e = lstat_entry(path);
+  const auto known = in.files.find(name);
+  const bool listed = e.present && ::fnmatch(("*." + head.default_extension).c_str(), name.c_str(), FNM_CASEFOLD) == 0 &&
+                      !S_ISDIR(e.mode) && !(S_ISLNK(e.mode) && S_ISDIR(stat_entry(path).mode));
+  if (!listed || !e.regular) {
+    if (known != in.files.end()) forget(in, name);
+    // Links, FIFOs and devices go to "failed" as they are.
+    if (listed) file_failed(h, name, "it is " + kind_of_entry(e.mode));
+    if (listed && entry_exists(path)) in.again.insert(name);
+    return;
   }
+  if (known != in.files.end()) {
+    waiting_file& w = known->second;
+    if (same_file_entry(w.entry, e)) return;
+    // Changed: seen anew, closed only after a second look.
+    w.entry = e;
+    w.since = now;
+    w.closed = false;
+    in.unclosed.insert(name);
+    update_sample(in, w.sample);
+    return;
+  }
+  // Names that can never make a sample go at once.
+  std::string refusal;
+  const measurement_name m = get_name_and_position(name);
+  const auto channel = std::find_if(head.the_spectra.begin(), head.the_spectra.end(),
+                                    [&](const a_kalda_spectrum& c) { return c.name == m.spectrum; });
+  if (has_control_characters(name))
+    refusal = "its name holds control characters";
+  else if (!m.valid)
+    refusal = "its name holds no \"___\" between sample and spectrum name";
+  else if (!m.unreadable_position.empty())
+    refusal = "its position \"" + m.unreadable_position + "\" is no whole number";
+  else if (channel == head.the_spectra.end())
+    refusal = "the head " + head.name + " has no spectrum channel \"" + m.spectrum + "\"";
+  if (!refusal.empty()) {
+    file_failed(h, name, refusal);
+    if (entry_exists(path)) in.again.insert(name);
+    return;
+  }
+  // Files are taken by their own names, so a position written with leading
+  // zeros or an extension in other letter case still makes its sample.
+  const std::string sample = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
+  const auto k = static_cast<std::size_t>(channel - head.the_spectra.begin());
+  in.files[name] = waiting_file{e, now, false, sample, k, options_.now()};
+  in.unclosed.insert(name);
+  auto [s, inserted] = in.samples.try_emplace(sample);
+  if (inserted) s->second = waiting_sample{m, std::vector<std::set<std::string>>(head.the_spectra.size()), {}};
+  s->second.channels[k].insert(name);
+  update_sample(in, sample);
+}
+
+void Tlumexa_inline_analysis::forget(head_intake& in, const std::string& name) {
+  const auto it = in.files.find(name);
+  if (it == in.files.end()) return;
+  const std::string sample = it->second.sample;
+  const std::size_t k = it->second.channel;
+  in.files.erase(it);
+  in.unclosed.erase(name);
+  const auto s = in.samples.find(sample);
+  if (s != in.samples.end() && k < s->second.channels.size()) s->second.channels[k].erase(name);
+  update_sample(in, sample);
+}
+
+void Tlumexa_inline_analysis::update_sample(head_intake& in, const std::string& sample) {
+  const auto it = in.samples.find(sample);
+  if (it == in.samples.end()) return;
+  waiting_sample& s = it->second;
+  const auto& channels = s.channels;
+  const bool any = std::any_of(channels.begin(), channels.end(), [](const auto& c) { return !c.empty(); });
+  const bool complete = !channels.empty() && std::none_of(channels.begin(), channels.end(),
+                                                          [](const auto& c) { return c.empty(); });
+  // A second file of the same channel waits for its turn.
+  bool ready = complete;
+  std::string first;
+  for (const auto& c : channels) {
+    if (c.empty()) continue;
+    ready = ready && in.files.at(*c.begin()).closed;
+    if (first.empty() || *c.begin() < first) first = *c.begin();
+  }
+  const std::string ready_as = ready ? first : std::string();
+  if (ready_as != s.ready_as) {
+    if (!s.ready_as.empty()) in.ready.erase({s.ready_as, sample});
+    if (!ready_as.empty()) in.ready.insert({ready_as, sample});
+    s.ready_as = ready_as;
+  }
+  if (complete || !any)
+    in.incomplete.erase(sample);
+  else
+    in.incomplete.insert(sample);
+  if (!any) in.samples.erase(it);
+}
+
+void Tlumexa_inline_analysis::look_at_unclosed(int h) {
+  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
+  auto& in = intake_of(h);
+  const auto now = std::chrono::steady_clock::now();
+  const auto interval = std::chrono::milliseconds(std::max(options_.closed_file_interval_ms, 0));
+  // Each file not yet seen closed is looked at again: one that changed is
+  // seen anew; those unchanged for the interval get one scan for writers.
+  std::vector<std::string> candidates, names;
+  std::vector<file_entry> entries;
+  for (const auto& name : std::vector<std::string>(in.unclosed.begin(), in.unclosed.end())) {
+    const auto it = in.files.find(name);
+    if (it == in.files.end()) continue;
+    waiting_file& w = it->second;
+    const file_entry e = lstat_entry(paths.new_path + name);
+    if (!same_file_entry(w.entry, e)) {
+      if (!e.regular) {
+        learn(h, name);
+        continue;
+      }
+      w.entry = e;
+      w.since = now;
+    }
+    if (now - w.since >= interval) {
+      candidates.push_back(paths.new_path + name);
+      names.push_back(name);
+      entries.push_back(w.entry);
+    } else if (!second_look_ || w.since + interval < *second_look_) {
+      second_look_ = w.since + interval;
+    }
+  }
+  if (candidates.empty()) return;
+  const auto free = files_are_closed_as_seen(candidates, entries, 0);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!free[i]) continue;  // a writer holds it: looked at again next time
+    waiting_file& w = in.files.at(names[i]);
+    w.closed = true;
+    in.unclosed.erase(names[i]);
+    update_sample(in, w.sample);
+  }
+}
+
+void Tlumexa_inline_analysis::fail_late_samples(int h) {
+  const auto& head = heads_[static_cast<std::size_t>(h)];
+  auto& in = intake_of(h);
   // Files of a sample that stays incomplete go after the head's time limit.
   const float head_limit = head_infos_[static_cast<std::size_t>(h)].time_limit;
   const double limit = head_limit > 0.0f ? head_limit : options_.fit_time_margin_seconds;
   const auto now = options_.now();
-  std::set<std::string> waiting;
-  for (const auto& sample : group_samples(head, list)) {
-    bool late = false;
-    for (const auto& f : sample.files) {
-      if (f.empty()) continue;
-      const std::string path = paths.new_path + f;
-      waiting.insert(path);
-      const auto seen = first_seen_.try_emplace(path, now).first->second;
-      late = late || std::chrono::duration<double>(now - seen).count() > limit;
-    }
-    if (sample.complete() || !late) continue;
+  std::vector<std::pair<std::vector<std::string>, std::string>> late;  // files, missing channels
+  for (const auto& sample : in.incomplete) {
+    const waiting_sample& s = in.samples.at(sample);
+    std::vector<std::string> files;
     std::string missing;
-    for (std::size_t k = 0; k < sample.files.size(); ++k)
-      if (sample.files[k].empty()) missing += (missing.empty() ? "" : ", ") + head.the_spectra[k].name;
-    for (const auto& f : sample.files)
-      if (!f.empty())
-        file_failed(h, f,
-                    "the file of channel " + missing + " did not arrive within the head's time limit of " +
-                        result_number_text(limit) + " s");
+    bool over = false;
+    for (std::size_t k = 0; k < s.channels.size(); ++k) {
+      if (s.channels[k].empty()) {
+        missing += (missing.empty() ? "" : ", ") + head.the_spectra[k].name;
+        continue;
+      }
+      const std::string& f = *s.channels[k].begin();
+      files.push_back(f);
+      over = over || std::chrono::duration<double>(now - in.files.at(f).first_seen).count() > limit;
+    }
+    if (over) late.emplace_back(std::move(files), std::move(missing));
   }
-  // Forget files of this folder that have gone or completed their sample.
-  const std::string prefix = paths.new_path;
-  for (auto it = first_seen_.lower_bound(prefix); it != first_seen_.end() && it->first.starts_with(prefix);) {
-    if (!waiting.count(it->first))
-      it = first_seen_.erase(it);
-    else
-      ++it;
-  }
+  for (const auto& [files, missing] : late)
+    for (const auto& f : files) {
+      forget(in, f);
+      file_failed(h, f,
+                  "the file of channel " + missing + " did not arrive within the head's time limit of " +
+                      result_number_text(limit) + " s");
+      if (entry_exists(head_paths_[static_cast<std::size_t>(h)].new_path + f)) in.again.insert(f);
+    }
 }
 
 std::string Tlumexa_inline_analysis::move_to_failed(const std::string& source, const std::string& failed_path,
@@ -329,7 +421,6 @@ std::string Tlumexa_inline_analysis::move_to_failed(const std::string& source, c
 void Tlumexa_inline_analysis::file_failed(int h, const std::string& name, const std::string& reason) {
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   const std::string source = paths.new_path + name;
-  first_seen_.erase(source);
   const file_entry entry = lstat_entry(source);
   if (!entry.present) return;  // taken away meanwhile
   if (!entry.regular) {
@@ -486,77 +577,68 @@ std::vector<bool> Tlumexa_inline_analysis::look_at(const std::string& folder, co
   return closed;
 }
 
-void Tlumexa_inline_analysis::process_individual_spectra(int h, const std::vector<std::string>& list,
-                                                         const std::vector<file_entry>& entries) {
-  auto& head = heads_[static_cast<std::size_t>(h)];
-  const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  const auto closed = look_at(paths.new_path, "*." + head.default_extension, list, entries);
-  std::map<std::string, std::size_t> index;
-  for (std::size_t i = 0; i < list.size(); ++i) index.emplace(list[i], i);
-  if (ready_.size() != heads_.size()) ready_.resize(heads_.size());
-  auto& queue = ready_[static_cast<std::size_t>(h)];
-  queue.clear();
-  for (auto& sample : group_samples(head, list)) {
-    if (!sample.complete()) continue;
-    ready_sample ready{sample.m, std::move(sample.files), {}};
-    bool all_closed = !ready.files.empty();
-    for (const auto& f : ready.files) {
-      const std::size_t i = index.at(f);
-      all_closed = all_closed && closed[i];
-      ready.entries.push_back(entries[i]);
-    }
-    if (all_closed) queue.push_back(std::move(ready));
-  }
-  if (queue.empty()) return;
-  head.load_correction_data();
-  hand_over_ready(h);
-}
-
 void Tlumexa_inline_analysis::hand_over_ready(int h) {
-  if (static_cast<std::size_t>(h) >= ready_.size()) return;
-  auto& queue = ready_[static_cast<std::size_t>(h)];
+  if (static_cast<std::size_t>(h) >= intake_.size()) return;
+  auto& in = intake_[static_cast<std::size_t>(h)];
   const auto& head = heads_[static_cast<std::size_t>(h)];
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
-  while (!queue.empty()) {
+  // Each ready sample once, in name order; those that wait stay ready.
+  std::optional<std::pair<std::string, std::string>> last;
+  for (;;) {
     const int ci = available_quor_instance();
     if (ci == -1) return;
-    const ready_sample sample = std::move(queue.front());
-    queue.pop_front();
-    const measurement_name& m = sample.m;
+    const auto next = last ? in.ready.upper_bound(*last) : in.ready.begin();
+    if (next == in.ready.end()) return;
+    last = *next;
+    const waiting_sample& s = in.samples.at(next->second);
+    const measurement_name m = s.m;
+    std::vector<std::string> files;
+    for (const auto& c : s.channels) files.push_back(*c.begin());
     // The earlier delivery of this sample position is still being analysed
     // or filed: this one waits until its names are free in "in progress".
-    if (std::any_of(sample.files.begin(), sample.files.end(),
+    if (std::any_of(files.begin(), files.end(),
                     [&](const std::string& f) { return entry_exists(paths.in_progress_path + f); }))
       continue;
-    // A file that is no longer as it was seen closed is looked at anew by the next tick.
+    // A file that is no longer as it was seen closed is seen anew.
     std::map<std::string, file_entry> seen;
-    bool unchanged = true;
-    for (std::size_t k = 0; k < sample.files.size(); ++k) {
-      const std::string path = paths.new_path + sample.files[k];
-      unchanged = unchanged && same_file_entry(sample.entries[k], lstat_entry(path));
-      seen.emplace(path, sample.entries[k]);
+    std::vector<std::string> changed;
+    for (const auto& f : files) {
+      const std::string path = paths.new_path + f;
+      const file_entry& entry = in.files.at(f).entry;
+      if (!same_file_entry(entry, lstat_entry(path))) changed.push_back(f);
+      seen.emplace(path, entry);
     }
-    if (!unchanged) continue;
+    if (!changed.empty()) {
+      for (const auto& f : changed) learn(h, f);
+      continue;
+    }
     // A file beyond the measurement limit could never be read by an engine:
     // it goes to "failed" at once, told once, and the other files of its
     // sample wait for it as for a missing one.
     bool refused = false;
-    for (const auto& core : sample.files) {
+    for (const auto& core : files) {
       const std::string refusal = file_size_refusal(paths.new_path + core, measurement_file_limit);
       if (refusal.empty()) continue;
+      forget(in, core);
       file_failed(h, core, refusal);
+      if (entry_exists(paths.new_path + core)) in.again.insert(core);
       refused = true;
     }
     if (refused) continue;
 
     std::string text = "Sample: " + m.sample + "\n\rNumber of spectra: " + std::to_string(head.the_spectra.size());
-    for (const auto& core : sample.files) text += "\n\r" + paths.new_path + core;
+    for (const auto& core : files) text += "\n\r" + paths.new_path + core;
     message_line_2_ = text;
     if (options_.intake_step) options_.intake_step("seen");
     // The files are moved, never copied and deleted by name: a file the
     // head writes again meanwhile is a new file that stays in "new".
-    if (take_sample(h, sample_name_including_position_info(m.sample, m.x, m.y, m.z), sample.files, seen))
-      start_fit(ci, h, m, sample.files);
+    if (take_sample(h, sample_name_including_position_info(m.sample, m.x, m.y, m.z), files, seen)) {
+      for (const auto& f : files) forget(in, f);
+      start_fit(ci, h, m, files);
+    } else {
+      // What went back to "new", or stayed there, is looked at anew.
+      for (const auto& f : files) learn(h, f);
+    }
   }
 }
 

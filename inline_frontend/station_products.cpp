@@ -103,7 +103,7 @@ void Tlumexa_inline_analysis::load_new_product() {
   head_paths_ = std::move(paths);
   head_infos_ = info->heads;
   // What the looks found belongs to the heads of the product before.
-  ready_.assign(heads_.size(), {});
+  intake_.clear();
   watched_.clear();
   results_path_ = results_folder(kalda_path_, product_);
   if (!is_folder(results_path_) && !create_folder(results_path_)) show(results_path_ + " could not be created!");

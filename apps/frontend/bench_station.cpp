@@ -21,7 +21,8 @@
 //                             drives it (a polling tick every 1000 ms, the
 //                             engines' answers in between) with the
 //                             program's closed-file setting: samples per
-//                             second;
+//                             second, and the longest tick in the measured
+//                             part;
 //   BM_hand_over_backlog/W    the same with 4 engines while W samples wait in
 //                             "new": samples per second over the 40 after
 //                             the first result.
@@ -123,7 +124,10 @@ class demo_station {
       const auto now = clock_type::now();
       if (now > end) return false;
       if (now >= next_tick) {
+        const auto t0 = clock_type::now();
         station_->tick();
+        const double spent = std::chrono::duration<double>(clock_type::now() - t0).count();
+        longest_tick_seconds_ = std::max(longest_tick_seconds_, spent);
         // An early tick for a second look at files seen for the first
         // time, once between two regular ones.
         const int second_look = early ? -1 : station_->second_look_ms();
@@ -136,6 +140,10 @@ class demo_station {
     }
     return true;
   }
+
+  // The longest tick drive_until made so far, in seconds.
+  double longest_tick_seconds() const { return longest_tick_seconds_; }
+  void reset_longest_tick() { longest_tick_seconds_ = 0.0; }
 
   bool run_until(std::size_t wanted, double& busy_seconds, double limit_seconds = 120.0) {
     const auto end = clock_type::now() + std::chrono::duration<double>(limit_seconds);
@@ -158,6 +166,7 @@ class demo_station {
 
  private:
   int tick_ms_ = 5;
+  double longest_tick_seconds_ = 0.0;
   fs::path root_;
   bool ok_ = false;
   std::unique_ptr<Tlumexa_inline_analysis> station_;
@@ -276,6 +285,7 @@ void hand_over(benchmark::State& state, int engines, int burst, int counted, boo
       state.SkipWithError("the demo measurements could not be made or analysed");
       return;
     }
+    s.reset_longest_tick();
     const auto t0 = clock_type::now();
     if (!s.drive_until(filed + static_cast<std::size_t>(counted), 1000, 600.0)) {
       state.SkipWithError("the samples were not analysed in time");
@@ -288,6 +298,7 @@ void hand_over(benchmark::State& state, int engines, int burst, int counted, boo
     filed += static_cast<std::size_t>(counted);
   }
   state.counters["samples_per_second"] = static_cast<double>(samples) / total_seconds;
+  state.counters["longest_tick_ms"] = s.longest_tick_seconds() * 1000.0;
 }
 
 void BM_hand_over_burst(benchmark::State& state) {

@@ -428,5 +428,80 @@ TEST_F(StationIntakeEndToEnd, ClosedFilesAreFoundByTwoLooksWithoutAWaitingTick) 
   for (const auto& t : samples) expect_fitted(t);
 }
 
+// While 2,000 files wait in "new" for samples that never complete, a
+// sample written there is found at the next looks; a file is never taken
+// while a writer holds it open: neither one being written when the station
+// starts, nor one closed and then opened again to append. Each is taken
+// once its writer closes it, with all its bytes.
+TEST_F(StationIntakeEndToEnd, ASampleWrittenIntoALongBacklogIsFoundAndNoFileIsTakenWhileOpen) {
+  options.closed_file_interval_ms = 50;
+  make_product();
+  const fs::path staging = root / "staging";
+  const auto samples = measure(2, {"--out", QString::fromStdString(staging.string())});
+  ASSERT_EQ(samples.size(), 2u);
+  const auto staged = [&](int k, const char* channel) {
+    return bytes_of(staging / file_name(samples[static_cast<std::size_t>(k)].sample, k + 1, channel));
+  };
+  const auto in_new = [&](int k, const char* channel) {
+    return head("new") / file_name(samples[static_cast<std::size_t>(k)].sample, k + 1, channel);
+  };
+  for (int i = 0; i < 2000; ++i)
+    std::ofstream(head("new") / ("W" + std::to_string(i) + "___R___1___2___0.std"), std::ios::binary) << staged(0, "R");
+  // The second sample's R is being written as the station starts (by a
+  // descriptor the engine processes do not inherit).
+  const auto open_to_write = [](const fs::path& p, int flags) {
+    return ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+  };
+  const auto write_all = [](int fd, const std::string& bytes) {
+    return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  const int writing = open_to_write(in_new(1, "R"), O_TRUNC);
+  ASSERT_GE(writing, 0);
+  ASSERT_TRUE(write_all(writing, staged(1, "R")));
+  std::ofstream(in_new(1, "T"), std::ios::binary) << staged(1, "T");
+  start_station(1);
+  const auto ticks = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      station->tick();
+      Delay(60);
+    }
+  };
+  ticks(5);
+  EXPECT_FALSE(station->instance_busy(0));
+  EXPECT_TRUE(results().empty());
+  EXPECT_EQ(files_in(head("new")).size(), 2002u);
+
+  // The first sample is written and closed, then opened again to append.
+  std::ofstream(in_new(0, "R"), std::ios::binary) << staged(0, "R");
+  std::ofstream(in_new(0, "T"), std::ios::binary) << staged(0, "T");
+  const int appending = open_to_write(in_new(0, "R"), O_APPEND);
+  ASSERT_GE(appending, 0);
+  ticks(5);
+  EXPECT_FALSE(station->instance_busy(0));
+  EXPECT_TRUE(results().empty());
+
+  // The second sample's writer closes: it is found within a few ticks.
+  ::close(writing);
+  bool taken = false;
+  for (int i = 0; i < 10 && !taken; ++i) {
+    ticks(1);
+    taken = station->instance_busy(0) || !results().empty();
+  }
+  EXPECT_TRUE(taken);
+  ASSERT_TRUE(run_until([&] { return results().size() == 1 && station->pending_filings() == 0; }));
+  EXPECT_EQ(results(), std::vector<std::string>{result_name(samples[1])});
+  ticks(5);
+  EXPECT_TRUE(fs::exists(in_new(0, "R")));
+  EXPECT_EQ(results().size(), 1u);
+
+  // The first sample's writer appends and closes.
+  EXPECT_TRUE(write_all(appending, "\n"));
+  ::close(appending);
+  ASSERT_TRUE(run_until([&] { return results().size() == 2 && station->pending_filings() == 0; }));
+  EXPECT_EQ(bytes_of(head("analyzed") / file_name(samples[0].sample, 1, "R")), staged(0, "R") + "\n");
+  EXPECT_EQ(bytes_of(head("analyzed") / file_name(samples[1].sample, 2, "R")), staged(1, "R"));
+  for (const auto& t : samples) expect_fitted(t);
+}
+
 }  // namespace
 }  // namespace e2e
