@@ -480,14 +480,10 @@ TEST_F(StationIntakeEndToEnd, ASampleWrittenIntoALongBacklogIsFoundAndNoFileIsTa
   EXPECT_FALSE(station->instance_busy(0));
   EXPECT_TRUE(results().empty());
 
-  // The second sample's writer closes: it is found within a few ticks.
+  // The second sample's writer closes: it is taken, well before the next
+  // whole look at "new" (30 s after the first).
   ::close(writing);
-  bool taken = false;
-  for (int i = 0; i < 10 && !taken; ++i) {
-    ticks(1);
-    taken = station->instance_busy(0) || !results().empty();
-  }
-  EXPECT_TRUE(taken);
+  EXPECT_TRUE(run_until([&] { return !fs::exists(in_new(1, "R")); }, 20.0));
   ASSERT_TRUE(run_until([&] { return results().size() == 1 && station->pending_filings() == 0; }));
   EXPECT_EQ(results(), std::vector<std::string>{result_name(samples[1])});
   ticks(5);
