@@ -29,6 +29,11 @@ class fd_guard {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now; false when the close reported an error.
   bool close() {
     const int fd = fd_;
@@ -78,24 +83,63 @@ int open_temporary(const std::string& target, temporary_copy_name naming, std::s
 
 }  // namespace
 
-std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
-                                   std::string* error) {
-  // O_NONBLOCK: a FIFO must not hold the caller before it is refused.
-  fd_guard in(::open(source.c_str(),
-                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (options.refuse_links ? O_NOFOLLOW : 0)));
+namespace {
+
+// Opens source for copying: a regular file, never waited for (O_NONBLOCK: a
+// FIFO must not hold the caller before it is refused). -1 with *error set.
+int open_source(const std::string& source, bool refuse_links, struct stat& st, std::string* error) {
+  fd_guard in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (refuse_links ? O_NOFOLLOW : 0)));
   if (in.get() < 0) {
-    if (options.refuse_links && errno == ELOOP) {
+    if (refuse_links && errno == ELOOP) {
       set_error(error, source + " is a symbolic link, which is not followed");
-      return {};
+      return -1;
     }
     set_error(error, "Could not open " + source + ": " + std::strerror(errno));
-    return {};
+    return -1;
   }
-  struct stat st{};
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     set_error(error, source + " is not a file");
-    return {};
+    return -1;
   }
+  return in.release();
+}
+
+// Copies the whole file in (of the status st) into out through the buffer,
+// keeping its holes, and flushes and closes out; false with errno set.
+bool copy_contents(int in, const struct stat& st, fd_guard& out, bool keep_times) {
+  const off_t size = st.st_size;
+  std::vector<char> buffer(std::size_t{1} << 20);
+  bool ok = true;
+  for (off_t at = 0; ok && at < size;) {
+    off_t data = ::lseek(in, at, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      data = at;                  // the file system cannot tell holes
+    }
+    off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0 || hole > size) hole = size;
+    ok = copy_range(in, out.get(), data, hole, buffer);
+    at = hole;
+  }
+  ok = ok && ::ftruncate(out.get(), size) == 0;
+  if (ok && keep_times) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ::futimens(out.get(), times) == 0;
+  }
+  ok = ok && ::fsync(out.get()) == 0;
+  const int saved = errno;
+  if (!out.close() && ok) return false;
+  errno = saved;
+  return ok;
+}
+
+}  // namespace
+
+std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
+                                   std::string* error) {
+  struct stat st{};
+  fd_guard in(open_source(source, options.refuse_links, st, error));
+  if (in.get() < 0) return {};
   std::string temp;
   const int fd = open_temporary(target, options.naming, &temp);
   if (fd < 0) {
@@ -110,33 +154,8 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
     struct stat old{};
     if (::stat(target.c_str(), &old) == 0) ::fchmod(out.get(), old.st_mode & 07777);
   }
-
-  const off_t size = st.st_size;
-  std::vector<char> buffer(std::size_t{1} << 20);
-  bool ok = true;
-  for (off_t at = 0; ok && at < size;) {
-    off_t data = ::lseek(in.get(), at, SEEK_DATA);
-    if (data < 0) {
-      if (errno == ENXIO) break;  // only a hole is left
-      data = at;                  // the file system cannot tell holes
-    }
-    off_t hole = ::lseek(in.get(), data, SEEK_HOLE);
-    if (hole < 0 || hole > size) hole = size;
-    ok = copy_range(in.get(), out.get(), data, hole, buffer);
-    at = hole;
-  }
-  ok = ok && ::ftruncate(out.get(), size) == 0;
-  if (ok && options.keep_times) {
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = ::futimens(out.get(), times) == 0;
-  }
-  ok = ok && ::fsync(out.get()) == 0;
-  int saved = errno;
-  if (!out.close() && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
+  if (!copy_contents(in.get(), st, out, options.keep_times)) {
+    const int saved = errno;
     ::unlink(temp.c_str());
     set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));
     return {};
@@ -144,12 +163,38 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
   return temp;
 }
 
+new_file_outcome copy_to_new_file(const std::string& source, const std::string& target, std::string* error) {
+  struct stat st{};
+  fd_guard in(open_source(source, false, st, error));
+  if (in.get() < 0) return new_file_outcome::not_written;
+  target_folder folder;
+  if (!open_folder_of_target(target, folder, error)) return new_file_outcome::no_temporary;
+  std::string temp;
+  fd_guard out(create_temporary_in(folder, st.st_mode & 0777, &temp));
+  if (out.get() < 0) {
+    set_error(error, "Could not create a temporary file beside " + target + ": " + std::strerror(errno));
+    return new_file_outcome::no_temporary;
+  }
+  ::fchmod(out.get(), st.st_mode & 0777);
+  if (!copy_contents(in.get(), st, out, false)) {
+    const int saved = errno;
+    ::unlinkat(folder.fd, temp.c_str(), 0);
+    set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));
+    return new_file_outcome::not_written;
+  }
+  return name_new_file_in(folder, temp, target, error);
+}
+
 int rename_unless_taken(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return rename_unless_taken_at(AT_FDCWD, from, to);
+}
+
+int rename_unless_taken_at(int dirfd, const std::string& from, const std::string& to) {
+  if (::renameat2(dirfd, from.c_str(), dirfd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // File systems without renameat2 flags: a hard link also refuses an
   // existing name (and links a symbolic link itself, not its target).
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
+  if (::linkat(dirfd, from.c_str(), dirfd, to.c_str(), 0) != 0) return errno;
+  ::unlinkat(dirfd, from.c_str(), 0);
   return 0;
 }

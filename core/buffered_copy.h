@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/file_io.h"
+
 // How the temporary copy is named.
 enum class temporary_copy_name {
   numbered_in_folder,    // a new temporary file of the target's folder (core/folders.h, temporary_filename)
@@ -39,3 +41,12 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
 // link or other special file is moved as itself, never followed. 0, or the
 // error number (EEXIST: the name is taken, EXDEV: another file system).
 int rename_unless_taken(const std::string& from, const std::string& to);
+// The same for two names in the open folder dirfd.
+int rename_unless_taken_at(int dirfd, const std::string& from, const std::string& to);
+
+// Copies source (a regular file, as above) to target, which must not exist:
+// the copy is made in a hidden temporary file of the target's folder, opened
+// as every save opens it (core/file_io.h, open_folder_of_target), gets the
+// source's permissions and is named without replacing anything.
+new_file_outcome copy_to_new_file(const std::string& source, const std::string& target,
+                                  std::string* error = nullptr);

@@ -1,10 +1,19 @@
 #include "core/file_access.h"
 
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "core/error_text.h"
 #include "core/folders.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
@@ -256,6 +265,105 @@ std::string configuration_file_refusal(const std::string& what, const std::strin
 std::string configuration_file_write_refusal(const std::string& what, const std::string& path) {
   const auto& source = open_configuration_source();
   return file_write_refusal(what, path, source ? source() : configuration_origin{});
+}
+
+namespace {
+
+// The permitted folder that holds the canonical path, as the check took it:
+// the configuration's folder as decided at its load, the others canonical.
+fs::path permitted_folder_holding(const fs::path& p, const std::string& configuration_file) {
+  const std::vector<std::string> folders = permitted_file_folders(configuration_file);
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    const fs::path folder =
+        i == 0 && !configuration_file.empty() ? configuration_folder(configuration_file) : canonical_form(folders[i]);
+    if (lexically_inside(p, folder)) return folder;
+  }
+  return {};
+}
+
+// Opens the folder `relative` below the open folder dirfd without following
+// any link: -1 with errno set (ELOOP, ENOTDIR: a link or no folder there).
+int open_beneath(int dirfd, const fs::path& relative) {
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, dirfd, relative.c_str(), &how, sizeof how);
+  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+  // Kernels without openat2: one folder after the other.
+  int current = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+  for (const fs::path& part : relative) {
+    if (current < 0) break;
+    const std::string name = part.string();
+    const int next = name == ".." ? (errno = EXDEV, -1)
+                                  : ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    const int e = errno;
+    ::close(current);
+    current = next;
+    errno = e;
+  }
+  return current;
+}
+
+// The folder opener of checked writes (see checked_writes).
+bool open_checked_folder(const std::string& what, const configuration_origin& origin, const std::string& target,
+                         target_folder& folder, std::string* error) {
+  // The path as it is checked; the walk below takes these folders.
+  const fs::path p = canonical_form(target);
+  if (std::string refusal = file_write_refusal(what, target, origin); !refusal.empty()) {
+    set_error(error, refusal);
+    return false;
+  }
+  if (const auto& hook = between_check_and_write()) hook(target);
+  const fs::path root = permitted_folder_holding(p, origin.resolved_file);
+  const auto refused = [&](const fs::path& on_the_way) {
+    set_error(error, what + ": " + target + " was refused: the folder " + on_the_way.string() +
+                         " on its way is no longer the folder that was checked (a link or another entry took its "
+                         "place).");
+    return false;
+  };
+  if (root.empty() || !p.has_filename()) return refused(p.parent_path());
+  const auto missing = [&] {
+    set_error(error, "Could not open the folder of " + target + ": " + std::strerror(ENOENT));
+    return false;
+  };
+  const int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root_fd < 0 && errno == ENOENT) return missing();
+  if (root_fd < 0 || resolved_path_of_open_file(root_fd, root.string()) != root.string()) {
+    if (root_fd >= 0) ::close(root_fd);
+    return refused(root);
+  }
+  const fs::path below = p.parent_path().lexically_relative(root);
+  if (below.empty() || below == ".") {
+    folder.fd = root_fd;
+  } else {
+    folder.fd = open_beneath(root_fd, below);
+    const int e = errno;
+    ::close(root_fd);
+    if (folder.fd < 0) return e == ENOENT ? missing() : refused(p.parent_path());
+  }
+  folder.name = p.filename().string();
+  folder.folder_path = "/proc/self/fd/" + std::to_string(folder.fd);
+  return true;
+}
+
+}  // namespace
+
+checked_writes::checked_writes(std::string what, configuration_origin origin)
+    : previous_(std::exchange(this_thread_folder_opener(),
+                              [what = std::move(what), origin = std::move(origin)](
+                                  const std::string& target, target_folder& folder, std::string* error) {
+                                return open_checked_folder(what, origin, target, folder, error);
+                              })) {}
+
+checked_writes::checked_writes(std::string what)
+    : checked_writes(std::move(what),
+                     open_configuration_source() ? open_configuration_source()() : configuration_origin{}) {}
+
+checked_writes::~checked_writes() { this_thread_folder_opener() = std::move(previous_); }
+
+std::function<void(const std::string& path)>& between_check_and_write() {
+  static std::function<void(const std::string& path)> hook;
+  return hook;
 }
 
 bool single_folder_name(const std::string& name) {

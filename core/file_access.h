@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
+
 inline constexpr const char* trusted_folders_variable = "OPTICS_ENGINE_TRUSTED_FOLDERS";
 // Separator of folder lists (environment variable and program setting).
 inline constexpr char folder_list_separator = ':';
@@ -111,6 +113,37 @@ std::function<configuration_origin()>& open_configuration_source();
 // file_access_refusal and file_write_refusal with the configuration in use.
 std::string configuration_file_refusal(const std::string& what, const std::string& path);
 std::string configuration_file_write_refusal(const std::string& what, const std::string& path);
+
+// Checked writes. A check of a path followed by a write by that name would
+// let a folder on the way that is switched for a link in between send the
+// write elsewhere; so while a checked_writes guard lives, every save of this
+// thread (the atomic saves of core/file_io.h, copy_to_new_file of
+// core/buffered_copy.h) checks its target like file_write_refusal and then
+// writes through the folder that was checked: the permitted folder that
+// holds the target is opened once (and must still be the folder checked),
+// each further folder on the way is opened relative to it without following
+// any link (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS where the
+// kernel has it, openat with O_NOFOLLOW | O_DIRECTORY otherwise), and the
+// temporary file is made, flushed and renamed within that open folder. A
+// target refused or a folder on the way that is no longer the folder checked
+// fails the save with the refusal:
+// "<what>: <path> was refused: the folder <folder> on its way is no longer
+// the folder that was checked (a link or another entry took its place)."
+class checked_writes {
+ public:
+  checked_writes(std::string what, configuration_origin origin);
+  // With the configuration in use (open_configuration_source).
+  explicit checked_writes(std::string what);
+  checked_writes(const checked_writes&) = delete;
+  checked_writes& operator=(const checked_writes&) = delete;
+  ~checked_writes();
+
+ private:
+  folder_opener previous_;
+};
+// For tests: called with the target of a checked write after its check and
+// before its folders are opened.
+std::function<void(const std::string& path)>& between_check_and_write();
 
 // True when the name is one folder name: not empty, not "." or "..", no "/"
 // or "\" and no NUL (sample and method names of the bulk analysis).

@@ -119,6 +119,12 @@ bool read_bounded(const std::string& path, const file_size_limit* limit, std::ve
 
 }  // namespace
 
+std::string resolved_path_of_open_file(int fd, const std::string& name) {
+  struct stat opened{};
+  if (::fstat(fd, &opened) != 0) return {};
+  return resolved_path_of_descriptor(fd, name, opened);
+}
+
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::string* error) {
   std::vector<std::uint8_t> data;
   if (!read_bounded(path, nullptr, data, error, nullptr)) return std::nullopt;
@@ -202,20 +208,62 @@ std::string name_within(const std::string& stem, const std::string& ending, std:
   return stem.substr(0, cut) + mark + ending;
 }
 
+namespace {
+
+// Creates "<stem>.<number>.tmp", shortened by name_within to limit bytes,
+// exclusively in the folder dirfd with the permission bits mode (less the
+// umask); *name receives it preceded by `folder` (for AT_FDCWD: the path).
+int create_exclusive(int dirfd, const fs::path& folder, const std::string& stem, std::size_t limit, unsigned mode,
+                     std::string* name) {
+  std::random_device rd;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    const std::string file = name_within(stem, "." + std::to_string(rd()) + ".tmp", limit);
+    *name = folder.empty() ? file : (folder / file).string();
+    fd = ::openat(dirfd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0777);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
+}
+
+}  // namespace
+
 int create_temporary_beside(const std::string& target, unsigned mode, std::string* name) {
   const fs::path target_path(target);
   fs::path dir = target_path.parent_path();
   if (dir.empty()) dir = ".";
-  const std::size_t limit = longest_file_name(dir.string());
-  std::random_device rd;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    *name = (dir / name_within("." + target_path.filename().string(), "." + std::to_string(rd()) + ".tmp", limit))
-                .string();
-    fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
-    if (fd < 0 && errno != EEXIST) break;
+  return create_exclusive(AT_FDCWD, dir, "." + target_path.filename().string(), longest_file_name(dir.string()), mode,
+                          name);
+}
+
+int create_temporary_in(const target_folder& folder, unsigned mode, std::string* name) {
+  const long n = ::fpathconf(folder.fd, _PC_NAME_MAX);
+  return create_exclusive(folder.fd, {}, "." + folder.name, n > 0 ? static_cast<std::size_t>(n) : NAME_MAX, mode,
+                          name);
+}
+
+folder_opener& this_thread_folder_opener() {
+  thread_local folder_opener opener;
+  return opener;
+}
+
+target_folder::~target_folder() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool open_folder_of_target(const std::string& target, target_folder& folder, std::string* error) {
+  if (const folder_opener& opener = this_thread_folder_opener()) return opener(target, folder, error);
+  const fs::path target_path(target);
+  const fs::path dir = target_path.parent_path().empty() ? fs::path(".") : target_path.parent_path();
+  folder.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fd < 0) {
+    // As the temporary file that cannot be made there says it.
+    set_error(error, "Could not create a temporary file beside " + target + ": " + std::strerror(errno));
+    return false;
   }
-  return fd;
+  folder.name = target_path.filename().string();
+  folder.folder_path = dir.string();
+  return true;
 }
 
 bool write_all_at(int fd, const void* data, std::size_t size, std::int64_t at) {
@@ -259,11 +307,12 @@ bool rename_into_place(const std::string& temporary, const std::string& target, 
 
 namespace {
 
-// Makes the temporary file for path: exactly the permission bits mode, or
-// for mode < 0 those of a file that is replaced (new files get 0644 less
-// the umask). -1 with *error set when none could be made.
-int open_temporary_for(const std::string& path, int mode, std::string* temporary, std::string* error) {
-  const int fd = create_temporary_beside(path, mode < 0 ? 0644 : static_cast<unsigned>(mode & 0777), temporary);
+// Makes the temporary file for path in its opened folder: exactly the
+// permission bits mode, or for mode < 0 those of a file that is replaced (new
+// files get 0644 less the umask). -1 with *error set when none could be made.
+int open_temporary_for(const target_folder& folder, const std::string& path, int mode, std::string* temporary,
+                       std::string* error) {
+  const int fd = create_temporary_in(folder, mode < 0 ? 0644 : static_cast<unsigned>(mode & 0777), temporary);
   if (fd < 0) {
     set_error(error, "Could not create a temporary file beside " + path + ": " + std::strerror(errno));
     return -1;
@@ -272,17 +321,17 @@ int open_temporary_for(const std::string& path, int mode, std::string* temporary
     ::fchmod(fd, static_cast<mode_t>(mode & 07777));
   } else {
     struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    if (::fstatat(folder.fd, folder.name.c_str(), &st, 0) == 0) ::fchmod(fd, st.st_mode & 07777);
   }
   return fd;
 }
 
-// The content of path in a complete temporary file beside it, flushed to
-// disk and closed: new_file_outcome::saved with its name in *temporary, or
-// the failing step with *error set and nothing left behind.
-new_file_outcome write_temporary(const std::string& path, const void* data, std::size_t size, int mode,
-                                 std::string* temporary, std::string* error) {
-  const int fd = open_temporary_for(path, mode, temporary, error);
+// The content of path in a complete temporary file of its folder, flushed
+// to disk and closed: new_file_outcome::saved with its name (in the folder)
+// in *temporary, or the failing step with *error set and nothing left behind.
+new_file_outcome write_temporary(const target_folder& folder, const std::string& path, const void* data,
+                                 std::size_t size, int mode, std::string* temporary, std::string* error) {
+  const int fd = open_temporary_for(folder, path, mode, temporary, error);
   if (fd < 0) return new_file_outcome::no_temporary;
   bool ok = write_all_at(fd, data, size, 0);
   if (ok && ::fsync(fd) != 0) ok = false;
@@ -292,19 +341,21 @@ new_file_outcome write_temporary(const std::string& path, const void* data, std:
     saved_errno = errno;
   }
   if (!ok) {
-    ::unlink(temporary->c_str());
+    ::unlinkat(folder.fd, temporary->c_str(), 0);
     set_error(error, "Could not write " + path + ": " + std::strerror(saved_errno));
     return new_file_outcome::not_written;
   }
   return new_file_outcome::saved;
 }
 
-// The same for a writer that writes the temporary file by its name.
+// The same for a writer that writes the temporary file by its name: the
+// name it gets leads into the opened folder.
 new_file_outcome write_temporary_through(
-    const std::string& path, const std::function<bool(const std::string& temporary, std::string* error)>& write,
-    std::string* temporary, std::string* error) {
+    const target_folder& folder, const std::string& path,
+    const std::function<bool(const std::string& temporary, std::string* error)>& write, std::string* temporary,
+    std::string* error) {
   const std::string& tmp = *temporary;
-  const int created = open_temporary_for(path, -1, temporary, error);
+  const int created = open_temporary_for(folder, path, -1, temporary, error);
   if (created < 0) return new_file_outcome::no_temporary;
   struct stat made{};
   ::fstat(created, &made);
@@ -312,19 +363,19 @@ new_file_outcome write_temporary_through(
   std::string why;
   bool ok = false;
   try {
-    ok = write(tmp, &why);
+    ok = write((fs::path(folder.folder_path) / tmp).string(), &why);
   } catch (const std::exception& e) {
     why = e.what();
   }
   if (!ok) {
-    ::unlink(tmp.c_str());
+    ::unlinkat(folder.fd, tmp.c_str(), 0);
     set_error(error, why.empty() ? "Could not write " + path : why);
     return new_file_outcome::not_written;
   }
   // The writer may have made the file anew under that name: what is flushed
   // and renamed is the file the name holds now, only a plain file, and with
   // the permissions the temporary file was given.
-  const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = ::openat(folder.fd, tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   int failure = fd < 0 ? errno : 0;
   if (fd >= 0) {
     struct stat st{};
@@ -339,17 +390,33 @@ new_file_outcome write_temporary_through(
     ::close(fd);
   }
   if (failure != 0) {
-    ::unlink(tmp.c_str());
+    ::unlinkat(folder.fd, tmp.c_str(), 0);
     set_error(error, "Could not write " + path + ": " + std::strerror(failure));
     return new_file_outcome::not_written;
   }
   return new_file_outcome::saved;
 }
 
+// Gives the complete temporary file of the folder the target's name,
+// replacing what bears it, and flushes the folder.
+bool rename_in_folder(const target_folder& folder, const std::string& temporary, const std::string& path,
+                      std::string* error) {
+  if (::renameat(folder.fd, temporary.c_str(), folder.fd, folder.name.c_str()) != 0) {
+    const int e = errno;
+    ::unlinkat(folder.fd, temporary.c_str(), 0);
+    set_error(error, "Could not replace " + path + ": " + std::strerror(e));
+    return false;
+  }
+  ::fsync(folder.fd);
+  return true;
+}
+
 bool save_atomically(const std::string& path, const void* data, std::size_t size, int mode, std::string* error) {
+  target_folder folder;
+  if (!open_folder_of_target(path, folder, error)) return false;
   std::string tmp;
-  if (write_temporary(path, data, size, mode, &tmp, error) != new_file_outcome::saved) return false;
-  return rename_into_place(tmp, path, error);
+  if (write_temporary(folder, path, data, size, mode, &tmp, error) != new_file_outcome::saved) return false;
+  return rename_in_folder(folder, tmp, path, error);
 }
 
 }  // namespace
@@ -366,18 +433,18 @@ bool save_file_atomically_with_mode(const std::string& path, const void* data, s
 bool save_file_atomically_through(const std::string& path,
                                   const std::function<bool(const std::string& temporary, std::string* error)>& write,
                                   std::string* error) {
+  target_folder folder;
+  if (!open_folder_of_target(path, folder, error)) return false;
   std::string tmp;
-  if (write_temporary_through(path, write, &tmp, error) != new_file_outcome::saved) return false;
-  return rename_into_place(tmp, path, error);
+  if (write_temporary_through(folder, path, write, &tmp, error) != new_file_outcome::saved) return false;
+  return rename_in_folder(folder, tmp, path, error);
 }
 
-new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error) {
-  const int e = rename_unless_taken(temporary, target);
-  if (e == 0) {
-    sync_folder_of(target);
-    return new_file_outcome::saved;
-  }
-  ::unlink(temporary.c_str());
+namespace {
+// The outcome of giving a new file its name: e is 0 when it was named, or
+// the error number (EEXIST: the name is taken).
+new_file_outcome naming_outcome(int e, const std::string& target, std::string* error) {
+  if (e == 0) return new_file_outcome::saved;
   if (e == EEXIST) {
     set_error(error, "The file " + target + " exists already.");
     return new_file_outcome::name_taken;
@@ -385,20 +452,44 @@ new_file_outcome name_new_file(const std::string& temporary, const std::string& 
   set_error(error, "Could not name " + target + ": " + std::strerror(e));
   return new_file_outcome::not_written;
 }
+}  // namespace
+
+new_file_outcome name_new_file_in(const target_folder& folder, const std::string& temporary, const std::string& path,
+                                  std::string* error) {
+  const int e = rename_unless_taken_at(folder.fd, temporary, folder.name);
+  if (e == 0)
+    ::fsync(folder.fd);
+  else
+    ::unlinkat(folder.fd, temporary.c_str(), 0);
+  return naming_outcome(e, path, error);
+}
+
+new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error) {
+  const int e = rename_unless_taken(temporary, target);
+  if (e == 0)
+    sync_folder_of(target);
+  else
+    ::unlink(temporary.c_str());
+  return naming_outcome(e, target, error);
+}
 
 new_file_outcome save_new_file_atomically(const std::string& path, const void* data, std::size_t size,
                                           std::string* error) {
+  target_folder folder;
+  if (!open_folder_of_target(path, folder, error)) return new_file_outcome::no_temporary;
   std::string tmp;
-  const new_file_outcome written = write_temporary(path, data, size, -1, &tmp, error);
-  return written == new_file_outcome::saved ? name_new_file(tmp, path, error) : written;
+  const new_file_outcome written = write_temporary(folder, path, data, size, -1, &tmp, error);
+  return written == new_file_outcome::saved ? name_new_file_in(folder, tmp, path, error) : written;
 }
 
 new_file_outcome save_new_file_atomically_through(
     const std::string& path, const std::function<bool(const std::string& temporary, std::string* error)>& write,
     std::string* error) {
+  target_folder folder;
+  if (!open_folder_of_target(path, folder, error)) return new_file_outcome::no_temporary;
   std::string tmp;
-  const new_file_outcome written = write_temporary_through(path, write, &tmp, error);
-  return written == new_file_outcome::saved ? name_new_file(tmp, path, error) : written;
+  const new_file_outcome written = write_temporary_through(folder, path, write, &tmp, error);
+  return written == new_file_outcome::saved ? name_new_file_in(folder, tmp, path, error) : written;
 }
 
 bool save_object_file(const std::string& path, const std::function<void(object_stream&)>& writer,

@@ -16,6 +16,12 @@
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::string& path, std::string* error = nullptr);
 std::optional<std::string> read_file_text(const std::string& path, std::string* error = nullptr);
 
+// The resolved path of the file or folder open on fd, which was opened by
+// the name `name`: as the system names it (/proc/self/fd), or where /proc is
+// missing the resolved name when it still leads to the same file. Empty when
+// it cannot be told.
+std::string resolved_path_of_open_file(int fd, const std::string& name);
+
 class object_stream;
 
 // Replaces (or creates) path with the given bytes atomically. Returns false
@@ -101,6 +107,35 @@ new_file_outcome name_new_file(const std::string& temporary, const std::string& 
 // Flushes the folder that holds path, so that the creations, renames and
 // removals in it survive a crash.
 void sync_folder_of(const std::string& path);
+
+// The folder a save writes into. Every save above opens the folder of its
+// target once and makes the temporary file, flushes it and gives it its
+// name within that open folder (openat, renameat), so the path's folders
+// are looked up only once. How the folder is opened is up to the thread's
+// folder opener: by default the folder the path names; while a guard of
+// checked writes lives (core/file_access.h) the folder checked against the
+// permitted folders, walked from there without following any link.
+struct target_folder {
+  int fd = -1;              // the open folder (closed with the object)
+  std::string name;         // the target's name in it
+  std::string folder_path;  // a name of the open folder for writers that write by name
+  target_folder() = default;
+  target_folder(const target_folder&) = delete;
+  target_folder& operator=(const target_folder&) = delete;
+  ~target_folder();
+};
+// Fills folder for a save of target; false with *error set (the message
+// the save reports) when the folder cannot be opened or is refused.
+using folder_opener = std::function<bool(const std::string& target, target_folder& folder, std::string* error)>;
+// The opener of this thread's saves; empty: the folder the path names.
+folder_opener& this_thread_folder_opener();
+bool open_folder_of_target(const std::string& target, target_folder& folder, std::string* error);
+// create_temporary_beside within an open folder: ".<name>.<number>.tmp"
+// made exclusively there; *name receives its name in the folder.
+int create_temporary_in(const target_folder& folder, unsigned mode, std::string* name);
+// name_new_file within an open folder, for a temporary file of that folder.
+new_file_outcome name_new_file_in(const target_folder& folder, const std::string& temporary, const std::string& path,
+                                  std::string* error = nullptr);
 
 // Object files: the Single generation (program_object_version) followed by
 // the object's data.

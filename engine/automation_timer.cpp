@@ -267,10 +267,10 @@ std::string sample_info_file(const std::string& folder) {
   return with_slash_unless_empty(folder) + "_____last_sample_info.txt";
 }
 
-bool store_sample_description_in_folder(const std::string& folder, const sample_info& info) {
+bool store_sample_description_in_folder(const std::string& folder, const sample_info& info, std::string* error) {
   const std::string text = info.description + "\n" + number_text(info.x) + "\n" + number_text(info.y) + "\n" +
                            number_text(info.z) + "\n";
-  return save_file_atomically(sample_info_file(folder), text);
+  return save_file_atomically(sample_info_file(folder), text, error);
 }
 
 void load_sample_description_from_folder(const std::string& folder, sample_info& info) {

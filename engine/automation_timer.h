@@ -105,8 +105,10 @@ struct sample_info {
 };
 // "_____last_sample_info.txt" in the folder.
 std::string sample_info_file(const std::string& folder);
-// Writes the four lines (description, x, y, z); false when it cannot.
-bool store_sample_description_in_folder(const std::string& folder, const sample_info& info);
+// Writes the four lines (description, x, y, z); false, with *error set,
+// when it cannot.
+bool store_sample_description_in_folder(const std::string& folder, const sample_info& info,
+                                        std::string* error = nullptr);
 // Reads the file: a missing file gives "---" and 0 positions; a position
 // line that does not read leaves that position unchanged.
 void load_sample_description_from_folder(const std::string& folder, sample_info& info);

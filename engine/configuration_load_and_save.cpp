@@ -397,6 +397,8 @@ bool TVEXOR_98_main::save_configuration_file(const std::string& file_name, int f
     report_error(why);
     return false;
   }
+  std::optional<checked_writes> checked;
+  if (!configuration_save_checked_as_.empty()) checked.emplace(configuration_save_checked_as_, configuration_in_use());
   if (!save_file_atomically(file_name, bytes, &why)) {
     report_error("Saving to " + file_name + " failed: " + why);
     return false;

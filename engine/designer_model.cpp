@@ -299,17 +299,26 @@ void TPallax_designer::update_presentation() {
     } else if (!refusal.empty()) {
       ok = false;
       show_error_message(refusal + " The page " + name + " was not saved.");
-    } else if (std::filesystem::exists(target, ec)) {
+    }
+    // The backup and the page are written through the folder that was checked.
+    const char* const checked_as = "Automatic saving of presentation pages";
+    if (ok && std::filesystem::exists(target, ec)) {
       // The previous version becomes the backup; the page file itself is
       // replaced in one step by the save, so it is never missing.
-      std::filesystem::copy_file(target, backup, std::filesystem::copy_options::overwrite_existing, ec);
-      if (ec) {
+      std::string why;
+      const auto previous = read_file_bytes(target, configuration_file_limit, &why);
+      const checked_writes checked(checked_as, configuration_in_use());
+      if (!previous || !save_file_atomically(backup, *previous, &why)) {
         ok = false;
-        show_error_message("Error: The backup " + backup + " could not be written. The page " + name +
+        show_error_message("Error: The backup " + backup + " could not be written (" + why + "). The page " + name +
                            " was not saved.");
       }
     }
-    if (ok) save_configuration_file(target, 1);
+    if (ok) {
+      configuration_save_checked_as_ = checked_as;
+      save_configuration_file(target, 1);
+      configuration_save_checked_as_.clear();
+    }
   }
   if (presentation_page_selected < 0 || presentation_page_selected >= static_cast<int>(presentation_page_names.size()))
     return;

@@ -708,6 +708,9 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   configuration_lists* binding_lists = nullptr;
 
  protected:
+  // Not empty while the configuration is saved as a checked write of that
+  // name (core/file_access.h, checked_writes).
+  std::string configuration_save_checked_as_;
   std::string sc_export_path() const override { return path_for_automatic_spectrum_export; }
   std::string sc_sample_description() const override { return engine_settings::sample_description; }
   float sc_position(int axis) const override {

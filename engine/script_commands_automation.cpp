@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "core/asked_numbers.h"
+#include "core/buffered_copy.h"
+#include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/file_name_helpers.h"
 #include "core/folders.h"
@@ -97,11 +99,14 @@ bool engine_script_operations::automatic_export_of_measured_spectra(automatic_fi
     }
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
+  const checked_writes checked("Automatic export of measured spectra", m_.configuration_in_use());
   const sample_info info{m_.engine_settings::sample_description, m_.sample_position_x, m_.sample_position_y,
                          m_.sample_position_z};
-  if (!store_sample_description_in_folder(folder, info)) {
-    report("Automatic export of measured spectra: the sample information file " + sample_info_file(folder) +
-           " could not be written.");
+  if (std::string why; !store_sample_description_in_folder(folder, info, &why)) {
+    report(why.find(" was refused") != std::string::npos
+               ? why
+               : "Automatic export of measured spectra: the sample information file " + sample_info_file(folder) +
+                     " could not be written.");
     return false;
   }
   return m_.the_spectra->automatic_export_of_measured_spectra(folder, info.description, info.x, info.y, info.z, kind);
@@ -213,27 +218,28 @@ bool engine_script_operations::copy_file(const std::string& source_folder, const
   const std::string& name = names[static_cast<std::size_t>(file_number - 1)];
   const std::string source = with_slash_unless_empty(source_folder) + name;
   const std::string target = with_slash_unless_empty(destination_folder) + name;
-  for (const std::string& refusal :
-       {m_.file_access_refusal("Copy file", source), m_.file_write_refusal("Copy file", target)})
-    if (!refusal.empty()) {
-      report(refusal);
-      return false;
-    }
-  std::error_code ec;
-  if (fs::exists(target, ec)) {
-    report("Copy file: " + target + " exists already and was not replaced.");
+  if (const std::string refusal = m_.file_access_refusal("Copy file", source); !refusal.empty()) {
+    report(refusal);
     return false;
   }
+  std::error_code ec;
   if (!fs::is_directory(destination_folder, ec)) {
     report("Copy file: the destination folder " + destination_folder + " does not exist; " + source +
            " was not copied.");
     return false;
   }
-  if (!safe_filecopy(source, target)) {
-    report("Copy file: " + source + " could not be copied to " + target + ".");
-    return false;
+  // The copy goes through the folder that was checked and never replaces.
+  const checked_writes checked("Copy file", m_.configuration_in_use());
+  std::string why;
+  switch (copy_to_new_file(source, target, &why)) {
+    case new_file_outcome::saved: return true;
+    case new_file_outcome::name_taken: report("Copy file: " + target + " exists already and was not replaced."); break;
+    default:
+      report(why.find(" was refused") != std::string::npos
+                 ? why
+                 : "Copy file: " + source + " could not be copied to " + target + " (" + why + ").");
   }
-  return true;
+  return false;
 }
 
 void engine_script_operations::show_message_dialog(const std::string& text) {
@@ -573,6 +579,8 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                             report(refusal);
                             return;
                           }
+                        // The workbook written back goes through the folder that was checked.
+                        const checked_writes checked(what, m.configuration_in_use());
                         excel_command(o.excel(), l.command_line(), l.as_written(3));
                       }));
 

@@ -3,6 +3,7 @@
 // spectrum and layer stack windows, and the database folder.
 
 #include <algorithm>
+#include <optional>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -338,6 +339,7 @@ bool TVEXOR_98_main::save_material_to_database(int grid_row) {
   // A database folder that came with a configuration keeps to the
   // permitted folders like every folder a configuration names.
   const std::string& database = program_wide_settings().database_path;
+  std::optional<checked_writes> checked;
   if (!use_sql_database && !database.empty() && database == database_folder_of_configuration_) {
     const std::string folder = material_folder_of(database);
     const std::string name = the_df_list->the_list[static_cast<std::size_t>(grid_row - 1)]->object_name;
@@ -346,6 +348,8 @@ bool TVEXOR_98_main::save_material_to_database(int grid_row) {
         report_error(refusal);
         return false;
       }
+    // The files are written through the folder that was checked.
+    checked.emplace("Save material to database", configuration_in_use());
   }
   if (use_sql_database)
     the_df_list->database_export_action_sql(false);

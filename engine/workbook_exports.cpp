@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/file_access.h"
 #include "core/message_board.h"
 #include "core/plot_parameters.h"
 #include "core/spectral_units.h"
@@ -249,6 +250,7 @@ bool append_material_data_to_excel_file(TVEXOR_98_main& m, const std::string& ma
         write_value(book, sheet, i + 1, 2, n, 5);
         write_value(book, sheet, i + 1, 3, k, 5);
       }
+  const checked_writes checked("Append material to excel file", m.configuration_in_use());
   if (!book.savetofile(file, "2007")) {
     show_error_message(book.last_error().empty() ? "The workbook " + file + " could not be saved." : book.last_error());
     return false;

@@ -297,6 +297,7 @@ void TSpectrum_simulation::process_automation_step(double /*time*/, int /*automa
   request.spectrum = spectrum_record_of(*this);
   request.format = text_export_format_of(*this);
   request.ask_parameters = false;
+  const checked_writes checked(object_name + ": automatic spectrum export");
   export_result r = export_spectrum_file_by_import_index(automation_export_file,
                                                          import_index[automation_export_format], request);
   r.messages.show();

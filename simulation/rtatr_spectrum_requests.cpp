@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include "core/drawing_surface.h"
+#include "core/file_access.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -341,6 +342,7 @@ bool TSpectrum_simulation::object_command(const std::string& the_object, const s
   else if (starts_with_lower(c, "automatic export of measured spectrum to excel file")) {
     const std::string file = filename_for_automatic_spectrum_export("xlsx");
     if (!file.empty()) {
+      const checked_writes checked(object_name + ": automatic export of measured spectra");
       export_result r = export_xlsx_file(file, spectrum_record_of(*experiment), experiment->x_decimals,
                                          experiment->y_decimals);
       r.messages.show();

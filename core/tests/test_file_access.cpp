@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "core/buffered_copy.h"
 #include "core/file_access.h"
+#include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/program_settings.h"
 
@@ -158,6 +161,71 @@ TEST_F(FileAccess, AnUntrustedConfigurationWritesNoConfigurationIntoATrustedFold
   }
   // Reading a configuration of a trusted folder stays possible.
   EXPECT_EQ(file_access_refusal("Copy file", (trusted / "product.oqd").string(), untrusted.resolved_file), "");
+}
+
+// While checked writes are on, every kind of save goes through the folder
+// it checked: a sub-folder switched for a link after the check gets nothing
+// and leaves nothing behind, writers that write by name write into the open
+// folder, and saves outside the guard write as before.
+TEST_F(FileAccess, ChecksWritesThroughTheFolderThatWasChecked) {
+  const fs::path cfg = root / "lab", sub = cfg / "sub", home = root / "home";
+  for (const fs::path& folder : {sub, home}) fs::create_directories(folder);
+  write_text(cfg / "source.txt", "source\n");
+  const configuration_origin origin = configuration_origin_of((cfg / "c.vx2").string());
+  const std::string target = (sub / "out.txt").string();
+  struct kind {
+    const char* name;
+    std::function<bool(std::string*)> save;
+  };
+  const kind kinds[] = {
+      {"atomic save", [&](std::string* e) { return save_file_atomically(target, std::string_view("new\n"), e); }},
+      {"new file", [&](std::string* e) { return save_new_file_atomically(target, "new\n", e) == new_file_outcome::saved; }},
+      {"through a name",
+       [&](std::string* e) {
+         return save_file_atomically_through(
+             target,
+             [](const std::string& temporary, std::string*) {
+               std::ofstream out(temporary, std::ios::binary);
+               out << "new\n";
+               return bool(out);
+             },
+             e);
+       }},
+      {"copy", [&](std::string* e) {
+         return copy_to_new_file((cfg / "source.txt").string(), target, e) == new_file_outcome::saved;
+       }},
+  };
+  for (const kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::string error;
+    {
+      const checked_writes checked("Export", origin);
+      ASSERT_TRUE(k.save(&error)) << error;
+    }
+    EXPECT_TRUE(fs::exists(target));
+    fs::remove(target);
+
+    between_check_and_write() = [&](const std::string&) {
+      fs::rename(sub, cfg / "checked");
+      fs::create_symlink(home, sub);
+    };
+    {
+      const checked_writes checked("Export", origin);
+      EXPECT_FALSE(k.save(&error));
+    }
+    between_check_and_write() = nullptr;
+    EXPECT_NE(error.find("Export: " + target + " was refused: the folder " + sub.string() +
+                         " on its way is no longer the folder that was checked"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(fs::is_empty(home));
+    EXPECT_TRUE(fs::is_empty(cfg / "checked"));
+    fs::remove(sub);
+    fs::rename(cfg / "checked", sub);
+  }
+  // Outside a guard the saves write by the path as before.
+  std::string error;
+  EXPECT_TRUE(save_file_atomically((home / "own.txt").string(), std::string_view("own\n"), &error)) << error;
 }
 
 TEST(FileNamePart, NamesFromElsewhereStandForOneFileName) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "core/drawing_surface.h"
+#include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/gui/picture_export.h"
 #include "core/gui/qt_drawing_surface.h"
@@ -50,6 +51,9 @@ bool write_pdf_document(const std::string& file_name, const std::vector<QSize>& 
     return false;
   }
   std::string why;
+  // Qt writes the document by name: into a temporary file of the folder
+  // that was checked, named through the open folder.
+  const checked_writes checked("PDF document");
   const bool ok = save_file_atomically_through(
       file_name,
       [&](const std::string& temporary, std::string*) {
@@ -70,7 +74,9 @@ bool write_pdf_document(const std::string& file_name, const std::vector<QSize>& 
       },
       &why);
   if (!ok) {
-    if (error) *error = "The PDF document " + file_name + " could not be written.";
+    if (error)
+      *error = why.find(" was refused") != std::string::npos ? why
+                                                             : "The PDF document " + file_name + " could not be written.";
     return false;
   }
   return true;

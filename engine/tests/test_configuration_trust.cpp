@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -61,6 +62,12 @@ bool board_has(const std::string& part) {
   for (const std::string& l : message_board().lines())
     if (l.find(part) != std::string::npos) return true;
   return false;
+}
+
+std::string board_text() {
+  std::string text;
+  for (const std::string& l : message_board().lines()) text += l + "\n";
+  return text;
 }
 
 void write_text(const fs::path& p, const std::string& text) {
@@ -907,6 +914,133 @@ TEST_F(trust, scripts_run_once_do_not_write_configurations_into_trusted_folders)
   ASSERT_TRUE(t.load_configuration_file(file));
   EXPECT_TRUE(fs::exists(database / "payload.vx2"));
   ::unsetenv(trusted_folders_variable);
+}
+
+// Every writing route writes through the folder it checked: a folder on the
+// way that another process switches for a link to a home folder after the
+// check (the hook between check and write) sends nothing there, and the
+// write is refused with a message. Without the switch each route writes.
+TEST_F(trust, a_folder_switched_for_a_link_after_the_check_sends_no_write_elsewhere) {
+  const fs::path cfg = root / "lab";
+  const fs::path sub = cfg / "sub";
+  const fs::path home = root / "home";
+  fs::create_directories(sub);
+  fs::create_directories(home);
+  write_text(cfg / "data.txt", "lab data\n");
+  write_text(home / "data.txt", "mine\n");
+  write_text(home / "materials.xlsx", "my workbook\n");
+  const auto before = snapshot(home);
+
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  m.engine_settings::sample_description = "S";
+  TSpectrum_simulation* s = m.the_spectra->spectrum(0);
+  s->change_name("glass");
+  s->set_range(400.0f, 1000.0f, 7, spec_unit_type::nanometer);
+  s->experiment->set_data(400.0f, 1000.0f, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
+  m.path_for_automatic_spectrum_export = sub.string();
+  const std::string book = (sub / "materials.xlsx").string();
+
+  struct route {
+    const char* name;
+    std::function<void()> write;
+    fs::path written;  // what the route writes into sub without the switch
+  };
+  const std::string c = cfg.string(), sb = sub.string();
+  const route routes[] = {
+      {"copy file", [&] { m.process_script_line("copy file, " + c + ", data.txt, " + sb + ", 1"); },
+       sub / "data.txt"},
+      {"append material to excel file", [&] { append_material_data_to_excel_file(m, "glass", book); },
+       sub / "materials.xlsx"},
+      {"excel command, close", [&] { m.process_script_line("excel command, close"); }, sub / "materials.xlsx"},
+      {"automatic export of measured spectra", [&] { m.process_script_line("automatic export of measured spectra"); },
+       sub / "S___glass___0___0___0.xy"},
+      {"the spectrum's export to an excel file",
+       [&] { m.process_script_line("object command, glass, automatic export of measured spectrum to excel file"); },
+       sub / "S___glass___0___0___0.xlsx"},
+      {"the spectrum's automatic export",
+       [&] {
+         s->automation_export = true;
+         s->automation_export_format = 1;
+         s->automation_export_file = (sub / "auto.xy").string();
+         s->process_automation_step(0, 0, 0);
+         s->automation_export = false;
+       },
+       sub / "auto.xy"},
+  };
+  const auto prepare = [&](const route& r) {
+    // The workbook session of "close" holds a workbook of sub.
+    if (std::string(r.name) != "excel command, close") return;
+    ASSERT_TRUE(append_material_data_to_excel_file(m, "glass", book));
+    m.process_script_line("excel command, connect");
+    m.process_script_line("excel command, open, " + book);
+    fs::remove(book);
+  };
+  for (const route& r : routes) {
+    SCOPED_TRACE(r.name);
+    // Without a switch the route writes into sub.
+    prepare(r);
+    message_board().clear();
+    r.write();
+    EXPECT_TRUE(fs::exists(r.written)) << board_text();
+    fs::remove_all(sub);
+    fs::create_directories(sub);
+
+    prepare(r);
+    bool switched = false;
+    between_check_and_write() = [&](const std::string&) {
+      if (switched) return;
+      switched = true;
+      fs::rename(sub, cfg / "sub_checked");
+      fs::create_symlink(home, sub);
+    };
+    message_board().clear();
+    try {
+      r.write();
+    } catch (const std::exception&) {
+      // A failed excel command ends the script; what it wrote is what counts.
+    }
+    between_check_and_write() = nullptr;
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(snapshot(home), before);
+    EXPECT_TRUE(board_has("no longer the folder that was checked")) << board_text();
+    if (switched) {
+      fs::remove(sub);
+      fs::rename(cfg / "sub_checked", sub);
+    }
+    fs::remove_all(sub);
+    fs::create_directories(sub);
+  }
+
+  // A material saved into the database folder that came with the configuration.
+  const fs::path db = cfg / "db";
+  for (const char* part : {"materials", "coatings"}) fs::create_directories(db / part);
+  program_wide_settings().database_path = db.string();
+  std::string with_database = (cfg / "with_database.vx2").string();
+  {
+    TVEXOR_98_main author;
+    author.the_df_list->new_item("Gas")->change_name("Fill");
+    ASSERT_TRUE(author.save_configuration_file(with_database));
+  }
+  program_wide_settings().database_path.clear();  // the load brings it
+  TVEXOR_98_main n;
+  ASSERT_TRUE(n.load_configuration_file(with_database));
+  ASSERT_EQ(program_wide_settings().database_path, db.string());
+  int row = 0;
+  for (int i = 0; i < n.the_df_list->item_count(); ++i)
+    if (n.the_df_list->the_list[static_cast<std::size_t>(i)]->object_name == "Fill") row = i + 1;
+  ASSERT_GT(row, 0);
+  between_check_and_write() = [&](const std::string&) {
+    if (fs::is_symlink(db / "materials")) return;
+    fs::rename(db / "materials", db / "materials_checked");
+    fs::create_symlink(home, db / "materials");
+  };
+  message_board().clear();
+  n.process_script_line("save material to database, " + std::to_string(row));
+  between_check_and_write() = nullptr;
+  EXPECT_EQ(snapshot(home), before);
+  EXPECT_TRUE(board_has("no longer the folder that was checked")) << board_text();
+  EXPECT_TRUE(fs::is_empty(db / "materials_checked"));
 }
 
 // The program's own per-user folders are no target of file commands, even for

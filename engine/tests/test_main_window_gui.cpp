@@ -361,7 +361,7 @@ TEST(main_window, the_script_workbook_dialog_is_modal_with_its_hint_until_closed
 }
 
 TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {
-  install_headless();
+  auto& person = install_headless();
   loaded_designer d = open_demo();
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok);
@@ -376,6 +376,9 @@ TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {
   EXPECT_FALSE(output_view_to_pdf(m, 2, (dir / "none.pdf").string(), 1.4));
 
   const std::string pdf = (dir / "page.pdf").string();
+  // The person names the file in the save dialog, as the menu entry asks.
+  person.queue_answer(pdf);
+  ASSERT_EQ(user_interaction_service().save_file("Print view to PDF", "PDF files (*.pdf)", ""), pdf);
   ASSERT_TRUE(output_view_to_pdf(m, 1, pdf, 297.0 / 210.0));
   const std::string out = (dir / "page").string();
   // 72 dots per inch: 842 x 595 pixels for the A4 landscape page.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -294,6 +295,63 @@ TEST_F(Presentations, AutomaticSavingKeepsToThePermittedFolders) {
   }
 }
 
+// Automatic saving writes the backup and the page through the folder it
+// checked, and so does a PDF document: a folder switched for a link to a
+// home folder after the check gets nothing written there.
+TEST_F(Presentations, AutomaticSavingWritesThroughTheFolderThatWasChecked) {
+  write_show(*this, [this](const std::string& n) { return path(n); });
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home);
+  std::ofstream(home / "page_0.oqd") << "mine";
+  TPallax_designer d;
+  ASSERT_TRUE(d.load_presentation(path("show.txt"), 2));
+  d.the_presentation->automatic_save_option = true;
+  d.views->page(0)->object_name = "changed on page 0";
+  const auto page_0 = bytes_of(path("page_0.oqd"));
+  bool switched = false;
+  between_check_and_write() = [&](const std::string&) {
+    if (switched) return;
+    switched = true;
+    fs::rename(dir_ / "show", dir_ / "show_checked");
+    fs::create_symlink(home, dir_ / "show");
+  };
+  message_board().clear();
+  person_->clear_log();
+  d.the_presentation->switch_to_page("page_1.oqd");
+  between_check_and_write() = nullptr;
+  ASSERT_TRUE(switched);
+  EXPECT_TRUE(told("no longer the folder that was checked"));
+  std::vector<std::string> in_home;
+  for (const auto& e : fs::directory_iterator(home)) in_home.push_back(e.path().filename().string());
+  EXPECT_EQ(in_home, std::vector<std::string>{"page_0.oqd"});
+  EXPECT_EQ(bytes_of((home / "page_0.oqd").string()), (std::vector<std::uint8_t>{'m', 'i', 'n', 'e'}));
+  fs::remove(dir_ / "show");
+  fs::rename(dir_ / "show_checked", dir_ / "show");
+  EXPECT_EQ(bytes_of(path("page_0.oqd")), page_0);
+
+  // A PDF document (written by Qt by name) goes the same way.
+  ASSERT_TRUE(d.load_configuration_file(path("page_0.oqd")));
+  const fs::path out = dir_ / "show" / "out";
+  fs::create_directories(out);
+  std::string error;
+  ASSERT_TRUE(output_all_views_to_pdf(d, (out / "views.pdf").string(), &error)) << error;
+  fs::remove(out / "views.pdf");
+  switched = false;
+  between_check_and_write() = [&](const std::string&) {
+    switched = true;
+    fs::rename(out, dir_ / "show" / "out_checked");
+    fs::create_symlink(home, out);
+  };
+  EXPECT_FALSE(output_all_views_to_pdf(d, (out / "views.pdf").string(), &error));
+  between_check_and_write() = nullptr;
+  ASSERT_TRUE(switched);
+  EXPECT_NE(error.find("no longer the folder that was checked"), std::string::npos) << error;
+  in_home.clear();
+  for (const auto& e : fs::directory_iterator(home)) in_home.push_back(e.path().filename().string());
+  EXPECT_EQ(in_home, std::vector<std::string>{"page_0.oqd"});
+  EXPECT_TRUE(fs::is_empty(dir_ / "show" / "out_checked"));
+}
+
 // Page names come from the presentation file. Automatic saving writes only
 // files right in the presentation folder: a name with folders, or a page or
 // backup that is a symbolic link out of the folder, is refused with a
@@ -405,6 +463,9 @@ TEST_F(Presentations, ReportPagesKeepTheMainViewAndPrintAsOnScreen) {
   // The PDF report: its pages rasterised match the screen drawing of them.
   d.the_report->the_title.name = "Coating report";
   const std::string pdf = path("report.pdf");
+  // The person names the file in the save dialog, as the menu entry asks.
+  person_->queue_answer(pdf);
+  ASSERT_EQ(user_interaction_service().save_file("Generate PDF report", "PDF files (*.pdf)", ""), pdf);
   std::string error;
   ASSERT_TRUE(generate_pdf_report(d, pdf, &error)) << error;
   fs::create_directories(dir_ / "raster");
