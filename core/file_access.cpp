@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -347,6 +348,52 @@ bool open_checked_folder(const std::string& what, const configuration_origin& or
 }
 
 }  // namespace
+
+bool create_folders_checked(const std::string& what, const configuration_origin& origin, const std::string& folder,
+                            std::string* error) {
+  const fs::path p = canonical_form(folder);
+  if (std::string refusal = file_write_refusal(what, folder, origin); !refusal.empty()) {
+    set_error(error, refusal);
+    return false;
+  }
+  if (const auto& hook = between_check_and_write()) hook(folder);
+  const fs::path root = permitted_folder_holding(p, origin.resolved_file);
+  const auto refused = [&](const fs::path& on_the_way) {
+    set_error(error, what + ": " + folder + " was refused: the folder " + on_the_way.string() +
+                         " on its way is no longer the folder that was checked (a link or another entry took its "
+                         "place).");
+    return false;
+  };
+  if (root.empty()) return refused(p);
+  int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (current < 0 && errno == ENOENT) {
+    set_error(error, "Could not make the folder " + folder + ": " + std::strerror(ENOENT));
+    return false;
+  }
+  if (current < 0 || resolved_path_of_open_file(current, root.string()) != root.string()) {
+    if (current >= 0) ::close(current);
+    return refused(root);
+  }
+  fs::path reached = root;
+  for (const fs::path& part : p.lexically_relative(root)) {
+    const std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    reached /= part;
+    int next = -1;
+    if (name != ".." && (::mkdirat(current, name.c_str(), 0777) == 0 || errno == EEXIST))
+      next = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    const int e = errno;
+    ::close(current);
+    current = next;
+    if (current < 0) {
+      if (e == ELOOP || e == ENOTDIR || name == "..") return refused(reached);
+      set_error(error, "Could not make the folder " + reached.string() + ": " + std::strerror(e));
+      return false;
+    }
+  }
+  ::close(current);
+  return true;
+}
 
 checked_writes::checked_writes(std::string what, configuration_origin origin)
     : previous_(std::exchange(this_thread_folder_opener(),

@@ -141,6 +141,15 @@ class checked_writes {
  private:
   folder_opener previous_;
 };
+// Makes the folder and those on its way that are missing, like a checked
+// write: the folder is checked like file_write_refusal, the permitted folder
+// that holds it is opened once (and must still be the folder checked), and
+// each further folder is made and opened relative to the one before without
+// following any link, so a folder switched for a link after the check makes
+// nothing elsewhere. False with the refusal (as a checked write gives it) or
+// the reason in error.
+bool create_folders_checked(const std::string& what, const configuration_origin& origin, const std::string& folder,
+                            std::string* error = nullptr);
 // For tests: called with the target of a checked write after its check and
 // before its folders are opened.
 std::function<void(const std::string& path)>& between_check_and_write();

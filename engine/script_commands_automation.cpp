@@ -97,8 +97,11 @@ bool engine_script_operations::automatic_export_of_measured_spectra(automatic_fi
         return false;
       }
     }
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
+  if (std::string why; !create_folders_checked("Automatic export of measured spectra", m_.configuration_in_use(),
+                                                folder, &why)) {
+    report(why);
+    return false;
+  }
   const checked_writes checked("Automatic export of measured spectra", m_.configuration_in_use());
   const sample_info info{m_.engine_settings::sample_description, m_.sample_position_x, m_.sample_position_y,
                          m_.sample_position_z};

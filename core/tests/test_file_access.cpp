@@ -228,6 +228,40 @@ TEST_F(FileAccess, ChecksWritesThroughTheFolderThatWasChecked) {
   EXPECT_TRUE(save_file_atomically((home / "own.txt").string(), std::string_view("own\n"), &error)) << error;
 }
 
+TEST_F(FileAccess, FoldersAreMadeThroughTheFolderThatWasChecked) {
+  const fs::path cfg = root / "lab", sub = cfg / "sub", home = root / "home";
+  for (const fs::path& folder : {sub, home}) fs::create_directories(folder);
+  const configuration_origin origin = configuration_origin_of((cfg / "c.vx2").string());
+  const fs::path wanted = sub / "2026" / "day 1";
+  std::string error;
+  ASSERT_TRUE(create_folders_checked("Export", origin, wanted.string(), &error)) << error;
+  EXPECT_TRUE(fs::is_directory(wanted));
+  ASSERT_TRUE(create_folders_checked("Export", origin, wanted.string(), &error)) << error;  // there already
+
+  // A folder on the way switched for a link after the check: nothing is made
+  // behind the link, and the refusal names the folder.
+  fs::remove_all(sub / "2026");
+  between_check_and_write() = [&](const std::string&) {
+    fs::rename(sub, cfg / "checked");
+    fs::create_symlink(home, sub);
+  };
+  EXPECT_FALSE(create_folders_checked("Export", origin, wanted.string(), &error));
+  between_check_and_write() = nullptr;
+  EXPECT_NE(error.find("Export: " + wanted.string() + " was refused: the folder " + sub.string() +
+                       " on its way is no longer the folder that was checked"),
+            std::string::npos)
+      << error;
+  EXPECT_TRUE(fs::is_empty(home));
+  EXPECT_TRUE(fs::is_empty(cfg / "checked"));
+  fs::remove(sub);
+  fs::rename(cfg / "checked", sub);
+
+  // A folder outside the permitted ones is refused as a write there is.
+  EXPECT_FALSE(create_folders_checked("Export", origin, (home / "x").string(), &error));
+  EXPECT_FALSE(fs::exists(home / "x"));
+  EXPECT_NE(error.find("Export"), std::string::npos) << error;
+}
+
 TEST(FileNamePart, NamesFromElsewhereStandForOneFileName) {
   struct row {
     const char* name;
