@@ -305,34 +305,51 @@ int open_beneath(int dirfd, const fs::path& relative) {
   return current;
 }
 
+// The refusal of a checked write or folder whose folder on the way is no
+// longer the one that was checked.
+bool refuse_on_the_way(const std::string& what, const std::string& target, const fs::path& on_the_way,
+                       std::string* error) {
+  set_error(error, what + ": " + target + " was refused: the folder " + on_the_way.string() +
+                       " on its way is no longer the folder that was checked (a link or another entry took its "
+                       "place).");
+  return false;
+}
+
+// The start of every checked write and folder: the target is checked like
+// file_write_refusal, then the permitted folder that holds it is opened,
+// which must still be the folder that was checked. Its descriptor (with the
+// target's canonical path and that folder), or -1 with the refusal or the
+// reason in error; `missing` is the text of a permitted folder that is gone.
+int open_checked_root(const std::string& what, const configuration_origin& origin, const std::string& target,
+                      const std::string& missing, fs::path& p, fs::path& root, std::string* error) {
+  // The path as it is checked; the walk after this takes these folders.
+  p = canonical_form(target);
+  if (std::string refusal = file_write_refusal(what, target, origin); !refusal.empty()) {
+    set_error(error, refusal);
+    return -1;
+  }
+  if (const auto& hook = between_check_and_write()) hook(target);
+  root = permitted_folder_holding(p, origin.resolved_file);
+  if (root.empty() || !p.has_filename()) return refuse_on_the_way(what, target, p.parent_path(), error), -1;
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    set_error(error, missing + ": " + std::strerror(ENOENT));
+    return -1;
+  }
+  if (fd < 0 || resolved_path_of_open_file(fd, root.string()) != root.string()) {
+    if (fd >= 0) ::close(fd);
+    return refuse_on_the_way(what, target, root, error), -1;
+  }
+  return fd;
+}
+
 // The folder opener of checked writes (see checked_writes).
 bool open_checked_folder(const std::string& what, const configuration_origin& origin, const std::string& target,
                          target_folder& folder, std::string* error) {
-  // The path as it is checked; the walk below takes these folders.
-  const fs::path p = canonical_form(target);
-  if (std::string refusal = file_write_refusal(what, target, origin); !refusal.empty()) {
-    set_error(error, refusal);
-    return false;
-  }
-  if (const auto& hook = between_check_and_write()) hook(target);
-  const fs::path root = permitted_folder_holding(p, origin.resolved_file);
-  const auto refused = [&](const fs::path& on_the_way) {
-    set_error(error, what + ": " + target + " was refused: the folder " + on_the_way.string() +
-                         " on its way is no longer the folder that was checked (a link or another entry took its "
-                         "place).");
-    return false;
-  };
-  if (root.empty() || !p.has_filename()) return refused(p.parent_path());
-  const auto missing = [&] {
-    set_error(error, "Could not open the folder of " + target + ": " + std::strerror(ENOENT));
-    return false;
-  };
-  const int root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root_fd < 0 && errno == ENOENT) return missing();
-  if (root_fd < 0 || resolved_path_of_open_file(root_fd, root.string()) != root.string()) {
-    if (root_fd >= 0) ::close(root_fd);
-    return refused(root);
-  }
+  const std::string missing = "Could not open the folder of " + target;
+  fs::path p, root;
+  const int root_fd = open_checked_root(what, origin, target, missing, p, root, error);
+  if (root_fd < 0) return false;
   const fs::path below = p.parent_path().lexically_relative(root);
   if (below.empty() || below == ".") {
     folder.fd = root_fd;
@@ -340,7 +357,11 @@ bool open_checked_folder(const std::string& what, const configuration_origin& or
     folder.fd = open_beneath(root_fd, below);
     const int e = errno;
     ::close(root_fd);
-    if (folder.fd < 0) return e == ENOENT ? missing() : refused(p.parent_path());
+    if (folder.fd < 0) {
+      if (e != ENOENT) return refuse_on_the_way(what, target, p.parent_path(), error);
+      set_error(error, missing + ": " + std::strerror(ENOENT));
+      return false;
+    }
   }
   folder.name = p.filename().string();
   folder.folder_path = "/proc/self/fd/" + std::to_string(folder.fd);
@@ -351,29 +372,9 @@ bool open_checked_folder(const std::string& what, const configuration_origin& or
 
 bool create_folders_checked(const std::string& what, const configuration_origin& origin, const std::string& folder,
                             std::string* error) {
-  const fs::path p = canonical_form(folder);
-  if (std::string refusal = file_write_refusal(what, folder, origin); !refusal.empty()) {
-    set_error(error, refusal);
-    return false;
-  }
-  if (const auto& hook = between_check_and_write()) hook(folder);
-  const fs::path root = permitted_folder_holding(p, origin.resolved_file);
-  const auto refused = [&](const fs::path& on_the_way) {
-    set_error(error, what + ": " + folder + " was refused: the folder " + on_the_way.string() +
-                         " on its way is no longer the folder that was checked (a link or another entry took its "
-                         "place).");
-    return false;
-  };
-  if (root.empty()) return refused(p);
-  int current = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (current < 0 && errno == ENOENT) {
-    set_error(error, "Could not make the folder " + folder + ": " + std::strerror(ENOENT));
-    return false;
-  }
-  if (current < 0 || resolved_path_of_open_file(current, root.string()) != root.string()) {
-    if (current >= 0) ::close(current);
-    return refused(root);
-  }
+  fs::path p, root;
+  int current = open_checked_root(what, origin, folder, "Could not make the folder " + folder, p, root, error);
+  if (current < 0) return false;
   fs::path reached = root;
   for (const fs::path& part : p.lexically_relative(root)) {
     const std::string name = part.string();
@@ -386,7 +387,7 @@ bool create_folders_checked(const std::string& what, const configuration_origin&
     ::close(current);
     current = next;
     if (current < 0) {
-      if (e == ELOOP || e == ENOTDIR || name == "..") return refused(reached);
+      if (e == ELOOP || e == ENOTDIR || name == "..") return refuse_on_the_way(what, folder, reached, error);
       set_error(error, "Could not make the folder " + reached.string() + ": " + std::strerror(e));
       return false;
     }

@@ -29,6 +29,24 @@ void write_text(const fs::path& p, const std::string& text) {
   out << text;
 }
 
+// Runs `write` while a folder is switched for a link to `elsewhere` right
+// after the check (the real folder kept as `kept`), then puts the folder
+// back; the write's result.
+bool with_folder_switched_after_the_check(const fs::path& folder, const fs::path& kept, const fs::path& elsewhere,
+                                          const std::function<bool()>& write) {
+  between_check_and_write() = [&](const std::string&) {
+    fs::rename(folder, kept);
+    fs::create_symlink(elsewhere, folder);
+  };
+  const bool written = write();
+  between_check_and_write() = nullptr;
+  if (fs::is_symlink(folder)) {
+    fs::remove(folder);
+    fs::rename(kept, folder);
+  }
+  return written;
+}
+
 // A private folder with the per-user folders inside and no trusted folder
 // but the ones a test names.
 class FileAccess : public ::testing::Test {
@@ -205,23 +223,16 @@ TEST_F(FileAccess, ChecksWritesThroughTheFolderThatWasChecked) {
     EXPECT_TRUE(fs::exists(target));
     fs::remove(target);
 
-    between_check_and_write() = [&](const std::string&) {
-      fs::rename(sub, cfg / "checked");
-      fs::create_symlink(home, sub);
-    };
-    {
+    EXPECT_FALSE(with_folder_switched_after_the_check(sub, cfg / "checked", home, [&] {
       const checked_writes checked("Export", origin);
-      EXPECT_FALSE(k.save(&error));
-    }
-    between_check_and_write() = nullptr;
+      return k.save(&error);
+    }));
     EXPECT_NE(error.find("Export: " + target + " was refused: the folder " + sub.string() +
                          " on its way is no longer the folder that was checked"),
               std::string::npos)
         << error;
     EXPECT_TRUE(fs::is_empty(home));
-    EXPECT_TRUE(fs::is_empty(cfg / "checked"));
-    fs::remove(sub);
-    fs::rename(cfg / "checked", sub);
+    EXPECT_TRUE(fs::is_empty(sub));
   }
   // Outside a guard the saves write by the path as before.
   std::string error;
@@ -241,20 +252,14 @@ TEST_F(FileAccess, FoldersAreMadeThroughTheFolderThatWasChecked) {
   // A folder on the way switched for a link after the check: nothing is made
   // behind the link, and the refusal names the folder.
   fs::remove_all(sub / "2026");
-  between_check_and_write() = [&](const std::string&) {
-    fs::rename(sub, cfg / "checked");
-    fs::create_symlink(home, sub);
-  };
-  EXPECT_FALSE(create_folders_checked("Export", origin, wanted.string(), &error));
-  between_check_and_write() = nullptr;
+  EXPECT_FALSE(with_folder_switched_after_the_check(
+      sub, cfg / "checked", home, [&] { return create_folders_checked("Export", origin, wanted.string(), &error); }));
   EXPECT_NE(error.find("Export: " + wanted.string() + " was refused: the folder " + sub.string() +
                        " on its way is no longer the folder that was checked"),
             std::string::npos)
       << error;
   EXPECT_TRUE(fs::is_empty(home));
-  EXPECT_TRUE(fs::is_empty(cfg / "checked"));
-  fs::remove(sub);
-  fs::rename(cfg / "checked", sub);
+  EXPECT_TRUE(fs::is_empty(sub));
 
   // A folder outside the permitted ones is refused as a write there is.
   EXPECT_FALSE(create_folders_checked("Export", origin, (home / "x").string(), &error));
