@@ -510,11 +510,12 @@ bool load_attempt(const std::string& path, const std::function<void(object_strea
                   bool* too_large) {
   auto bytes = read_file_bytes(path, object_file_limit, error, too_large);
   if (!bytes) return false;
-  object_stream s(std::move(*bytes));
-  if (!read_generation(s)) {
-    set_error(error, "File " + path + " is too short to hold an object");
+  if (no_generation_head(*bytes)) {
+    set_error(error, no_object_file_message(path));
     return false;
   }
+  object_stream s(std::move(*bytes));
+  read_generation(s);  // the head holds four bytes
   if (generation_is_newer(file_object_version)) {
     set_error(error, newer_file_message);
     return false;

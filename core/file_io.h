@@ -148,9 +148,10 @@ bool save_object_file(const std::string& path, const std::function<void(object_s
 
 // load_object_file reads the whole file into memory in one go (a snapshot:
 // a writer that replaces the file meanwhile cannot mix two versions), reads
-// the generation into file_object_version, refuses a file newer than the
-// program (error = newer_file_message) and hands the rest to the reader. A
-// failed attempt (unreadable file, short stream, reader throwing) is
+// the generation into file_object_version, refuses a file that does not
+// begin with a generation (error = no_object_file_message) and a file newer
+// than the program (error = newer_file_message) and hands the rest to the
+// reader. A failed attempt (unreadable file, short stream, reader throwing) is
 // repeated once after 100 ms, so the reader must build new objects and may
 // be called twice. The caller shows the error text where it wants one.
 bool load_object_file(const std::string& path, const std::function<void(object_stream&)>& reader,

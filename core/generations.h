@@ -58,15 +58,16 @@ void write_generation(object_stream& s);
 bool read_generation(object_stream& s);
 // True when the first four bytes of a file, which hold the object generation
 // in every object file and configuration, cannot be a generation: fewer than
-// four bytes, characters of a text (printable ASCII, tab, line ends, or a
-// UTF-8 byte-order mark), or a number that is not finite, not positive or
-// far beyond any generation (the bytes of a picture, an archive, a
-// document). Such a file is no object file of this program at all, not one
-// of a newer program.
+// four bytes, a UTF-8 byte-order mark, a Single that is not finite or lies
+// outside [1, 100), or four characters of a text that read as 10 or more.
+// Texts, pictures, archives and documents are so no object files of this
+// program at all, not ones of a newer program. Printable characters alone do
+// not decide: the head of generation 3.30 is "33S@".
 bool no_generation_head(const std::vector<std::uint8_t>& bytes);
-// The refusal of such a file: "Error: <file> is not an object file of this
-// program ...; nothing was loaded."
-std::string no_object_file_message(const std::string& file);
+// The refusal of such a file: "Error: <file> is not <kind> of this program
+// ...; nothing was loaded." (kind: "an object file", "a layer stack file",
+// ...; an empty file name says "The file").
+std::string no_object_file_message(const std::string& file, const std::string& kind = "an object file");
 // A file newer than the program (with an optional tolerance) is refused.
 bool generation_is_newer(float file_generation, float tolerance = 0.0f);
 

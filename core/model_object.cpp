@@ -219,11 +219,12 @@ void vexor_object::restore_snapshot(const std::vector<std::uint8_t>& snapshot) {
 
 bool vexor_object::read_object_file_bytes(const std::vector<std::uint8_t>& bytes, std::string* error,
                                           float newer_tolerance) {
-  object_stream s(bytes);
-  if (!read_generation(s)) {
-    if (error) *error = "The file is too short to be an object file.";
+  if (no_generation_head(bytes)) {
+    if (error) *error = no_object_file_message(configuration_filename);
     return false;
   }
+  object_stream s(bytes);
+  read_generation(s);  // the head holds four bytes
   if (generation_is_newer(file_object_version, newer_tolerance)) {
     if (error) *error = newer_file_message;
     return false;

@@ -354,6 +354,10 @@ bool object_list::append_action() {
   vexor_object& self = list_object();
   auto bytes = read_file_bytes_or_show_refusal(self.configuration_filename, object_file_limit, refusal_shown::as_error);
   if (!bytes) return false;
+  if (no_generation_head(*bytes)) {
+    show_error_message(no_object_file_message(self.configuration_filename));
+    return false;
+  }
   object_stream stream(std::move(*bytes));
   if (!read_generation(stream)) return false;
   if (generation_is_newer(file_object_version)) {

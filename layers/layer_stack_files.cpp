@@ -665,6 +665,10 @@ bool Tlayer_controller::read_stack_file(const std::vector<std::uint8_t>& bytes, 
   const float saved_generation = file_object_version;
   const layer_stack_file_settings& settings = layer_stack_files_settings();
   bool all_lines = true;
+  if (no_generation_head(bytes)) {
+    show_error_message(no_object_file_message("", "a layer stack file"));
+    return false;
+  }
   try {
     object_stream s(bytes);
     const float G = s.read_f32();

@@ -434,10 +434,11 @@ bool TView_list::export_items(const std::string& file_name) {
 }
 
 bool TView_list::read_item_file(object_stream& s, bool count32, std::vector<std::unique_ptr<vexor_object>>& out) {
-  if (!read_generation(s)) {
-    show_error_message("Error: The view items could not be imported:\nThe file is too short.");
+  if (no_generation_head(s.bytes())) {
+    show_error_message(no_object_file_message("", "a view item file"));
     return false;
   }
+  read_generation(s);  // the head holds four bytes
   if (generation_is_newer(file_object_version)) {
     show_error_message(newer_file_message);
     after_import();
