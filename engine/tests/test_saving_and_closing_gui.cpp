@@ -3,8 +3,7 @@
 // the chosen filter's one (and opened again), the close question ending the
 // program with all its windows, a file that is no object file named as such,
 // Cancel in the toolbar import changing nothing, and the title naming the
-// configuration after the toolbar export. The program itself is started once
-// to see that it ends when its window is closed.
+// configuration after the toolbar export.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,6 @@
 #include <QInputDialog>
 #include <QListView>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 
 #include <filesystem>
