@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -85,10 +87,19 @@ inline void type_file_name(QFileDialog& d, const std::string& path) {
   d.setDirectory(QString::fromStdString(std::filesystem::path(path).parent_path().string()));
   auto* box = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   ASSERT_NE(box, nullptr);
-  box->setFocus();
-  box->clear();
-  QTest::keyClicks(box, QString::fromStdString(std::filesystem::path(path).filename().string()));
-  QTest::keyClick(box, Qt::Key_Return);
+  // The dialog reads its folder in the background; when the listing arrives
+  // while the name is typed (as on a busy machine) it can take the Return
+  // (a completion list, the file selected at the start). The person then
+  // sees the dialog still open and types the name again.
+  for (int attempt = 0; attempt < 5 && d.isVisible(); ++attempt) {
+    if (attempt > 0) QTest::qWait(300);
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, QString::fromStdString(std::filesystem::path(path).filename().string()));
+    if (QCompleter* completer = box->completer(); completer && completer->popup()->isVisible())
+      completer->popup()->hide();
+    QTest::keyClick(box, Qt::Key_Return);
+  }
 }
 
 // Clicks the toolbar button of an action as a person does.
