@@ -396,6 +396,10 @@ bool create_folders_checked(const std::string& what, const configuration_origin&
   return true;
 }
 
+std::string refusal_or(const std::string& why, const std::string& otherwise) {
+  return why.find(" was refused") != std::string::npos ? why : otherwise;
+}
+
 checked_writes::checked_writes(std::string what, configuration_origin origin)
     : previous_(std::exchange(this_thread_folder_opener(),
                               [what = std::move(what), origin = std::move(origin)](

@@ -150,6 +150,10 @@ class checked_writes {
 // the reason in error.
 bool create_folders_checked(const std::string& what, const configuration_origin& origin, const std::string& folder,
                             std::string* error = nullptr);
+// What a failed checked write or checked folder says to the person: its
+// refusal where `why` is one (a target not permitted, a folder on the way
+// switched), else `otherwise`, the route's own words for a failed write.
+std::string refusal_or(const std::string& why, const std::string& otherwise);
 // For tests: called with the target of a checked write after its check and
 // before its folders are opened.
 std::function<void(const std::string& path)>& between_check_and_write();

@@ -106,10 +106,8 @@ bool engine_script_operations::automatic_export_of_measured_spectra(automatic_fi
   const sample_info info{m_.engine_settings::sample_description, m_.sample_position_x, m_.sample_position_y,
                          m_.sample_position_z};
   if (std::string why; !store_sample_description_in_folder(folder, info, &why)) {
-    report(why.find(" was refused") != std::string::npos
-               ? why
-               : "Automatic export of measured spectra: the sample information file " + sample_info_file(folder) +
-                     " could not be written.");
+    report(refusal_or(why, "Automatic export of measured spectra: the sample information file " +
+                               sample_info_file(folder) + " could not be written."));
     return false;
   }
   return m_.the_spectra->automatic_export_of_measured_spectra(folder, info.description, info.x, info.y, info.z, kind);
@@ -238,9 +236,7 @@ bool engine_script_operations::copy_file(const std::string& source_folder, const
     case new_file_outcome::saved: return true;
     case new_file_outcome::name_taken: report("Copy file: " + target + " exists already and was not replaced."); break;
     default:
-      report(why.find(" was refused") != std::string::npos
-                 ? why
-                 : "Copy file: " + source + " could not be copied to " + target + " (" + why + ").");
+      report(refusal_or(why, "Copy file: " + source + " could not be copied to " + target + " (" + why + ")."));
   }
   return false;
 }

@@ -74,9 +74,7 @@ bool write_pdf_document(const std::string& file_name, const std::vector<QSize>& 
       },
       &why);
   if (!ok) {
-    if (error)
-      *error = why.find(" was refused") != std::string::npos ? why
-                                                             : "The PDF document " + file_name + " could not be written.";
+    if (error) *error = refusal_or(why, "The PDF document " + file_name + " could not be written.");
     return false;
   }
   return true;
