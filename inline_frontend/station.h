@@ -563,8 +563,9 @@ class Tlumexa_inline_analysis {
                      const std::string& name);
   // The names a collected result is filed under: its sample's own, the
   // same again for a re-analysed sample (the same measurement files), or
-  // for a sample delivered again with other measurements "<sample> (n)".
-  void choose_filed_names(filing& f, const std::string& sample, std::int32_t x, std::int32_t y, std::int32_t z);
+  // for a sample delivered again with other measurements "<sample> (n)";
+  // for that one the message that tells it, to be given once it is filed so.
+  std::string choose_filed_names(filing& f, const std::string& sample, std::int32_t x, std::int32_t y, std::int32_t z);
   bool start_fit(int ci, int h, const measurement_name& m, const std::vector<std::string>& files);
   // Takes instance ci for a sample of head h: busy, its record reset to the
   // head's folders and time limit.

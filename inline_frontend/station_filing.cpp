@@ -86,8 +86,8 @@ fit_result Tlumexa_inline_analysis::read_fit_result(engine_instance& engine, boo
   return r;
 }
 
-void Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& sample, std::int32_t x,
-                                                 std::int32_t y, std::int32_t z) {
+std::string Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& sample, std::int32_t x,
+                                                        std::int32_t y, std::int32_t z) {
   const std::string archive = f.archive_path.empty() ? std::string() : f.archive_path + "/";
   auto names_of = [&](int n) {
     std::vector<std::string> names = f.file_names;
@@ -118,7 +118,7 @@ void Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& s
   };
   f.filed_names = f.file_names;
   f.results_fn = results_fn_of(1);
-  if (!in_use(1)) return;
+  if (!in_use(1)) return {};
   // Whether filing n holds these very measurement files: those of its
   // names in "analyzed" and the archive have the same bytes.
   auto same_measurement_as = [&](int n) {
@@ -142,19 +142,16 @@ void Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& s
     f.filed_names = names_of(n);
     f.results_fn = results_fn_of(n);
     f.replace_new_results = true;
-    return;
+    return {};
   }
   // Another measurement under the name of one filed before: nothing filed
   // is replaced, this one gets a name of its own.
   f.filed_names = names_of(n);
   f.results_fn = results_fn_of(n);
-  const std::string text = "Sample " + sample_name_including_position_info(sample, x, y, z) +
-                           " was delivered again after it was filed: this result and its measurement files are "
-                           "filed as " +
-                           sample_name_including_position_info(sample + " (" + std::to_string(n) + ")", x, y, z) +
-                           ", beside the earlier ones.";
-  message_board_message(text);
-  add_message(text);
+  return "Sample " + sample_name_including_position_info(sample, x, y, z) +
+         " was delivered again after it was filed: this result and its measurement files are filed as " +
+         sample_name_including_position_info(sample + " (" + std::to_string(n) + ")", x, y, z) +
+         ", beside the earlier ones.";
 }
 
 std::string Tlumexa_inline_analysis::name_too_long(const filing& f) {
@@ -213,7 +210,7 @@ void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) 
                      "/" + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) + "/" + rec.head_name;
     f.archive_results = settings_.save_result_files_to_archive == 1;
   }
-  choose_filed_names(f, rec.sample, rec.x, rec.y, rec.z);
+  const std::string filed_beside = choose_filed_names(f, rec.sample, rec.x, rec.y, rec.z);
   // A name the file system cannot hold can never be filed: the sample's
   // files go to "failed", and the instance takes the next sample.
   if (const std::string too_long = name_too_long(f); !too_long.empty()) {
@@ -238,6 +235,11 @@ void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) 
   const std::int64_t sequence = f.sequence;
   if (!begin_filing(std::move(f))) return;
   last_sequence_ = sequence;
+  // Told once the filing under the numbered name is under way.
+  if (!filed_beside.empty()) {
+    message_board_message(filed_beside);
+    add_message(filed_beside);
+  }
   if (rec.from_table) {
     // The result is being filed: the plate position's rows are handled.
     tables_in_flight_.erase({rec.plate, rec.position});

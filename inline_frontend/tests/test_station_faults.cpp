@@ -332,6 +332,26 @@ TEST_F(StationFaults, AMeasurementBeyondTheLimitGoesToFailedWithOneMessage) {
   expect_no_temporary_files();
 }
 
+// A sample of a 230-character name is filed; delivered again with other
+// bytes it would be filed as "<name> (2)", whose names no file system
+// holds. The log says that it cannot be filed, and not that it is filed
+// beside the earlier one.
+TEST_F(StationFaults, ARedeliveryThatCannotBeFiledIsNotToldAsFiled) {
+  const std::string sample = "S" + std::string(229, 'x');
+  const std::string r = sample + "___R___10___20___0.dat", t = sample + "___T___10___20___0.dat";
+  drop_sample(sample, 10);
+  start();
+  ASSERT_TRUE(tick_until([&] { return fs::exists(head_folder("analyzed") / result_of(sample, 10)) && settled(); }));
+  write_text(head_folder("new") / r, "400 0.55\n800 0.65\n");
+  write_text(head_folder("new") / t, "400 0.55\n800 0.65\n");
+  ASSERT_TRUE(tick_until([&] { return fs::exists(head_folder("failed") / r) && settled(); }));
+  EXPECT_TRUE(fs::exists(head_folder("failed") / t));
+  EXPECT_EQ(board_count("cannot be filed: the name"), 1) << ::testing::PrintToString(message_board().lines());
+  EXPECT_EQ(board_count("was delivered again"), 0) << ::testing::PrintToString(message_board().lines());
+  EXPECT_EQ(board_count("beside the earlier ones"), 0);
+  for (const auto& m : station->messages()) EXPECT_EQ(m.find("beside the earlier ones"), std::string::npos) << m;
+}
+
 // An engine that answers an import with an error works: the sample is
 // blamed (and filed under "failed"), the engine is kept however many bad
 // samples come. An engine that does not answer is replaced at once.
