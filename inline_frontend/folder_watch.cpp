@@ -33,8 +33,12 @@ bool local_file_system(const std::string& folder) {
   }
 }
 
-constexpr std::uint32_t watched_events =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Every entry that appears is told when it appears (IN_CREATE): a hard link,
+// a symbolic link, a FIFO or a device made in the folder is never closed
+// after writing nor moved in. A regular file created there is told again
+// when its writer closes it.
+constexpr std::uint32_t watched_events = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
+                                         IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 }  // namespace
 

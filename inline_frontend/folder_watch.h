@@ -1,8 +1,9 @@
 #pragma once
 // Which names of a folder changed since the last look, so that a look at a
 // folder of thousands of waiting files costs what changed, not what waits.
-// On a local file system the kernel tells (inotify) of every file closed
-// after writing, moved in or out, or deleted; the whole folder is to be
+// On a local file system the kernel tells (inotify) of every entry made
+// (a file, a link, a FIFO), every file closed after writing, moved in or
+// out, or deleted; the whole folder is to be
 // looked at again at the first look, when the kernel lost events (its queue
 // overflowed), when the folder itself went or was replaced, and at a slow
 // safety interval. On file systems where other machines may write (network

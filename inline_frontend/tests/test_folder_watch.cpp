@@ -2,6 +2,7 @@
 // that only wait, and asks for a whole look where it cannot tell.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,17 +47,39 @@ TEST_F(FolderWatch, TellsWhatWasClosedMovedOrDeletedAndNothingOfTheBacklog) {
   fs::rename(root / "elsewhere" / "moved_in.std", root / "new" / "moved_in.std");
   fs::rename(root / "new" / "moved_away.std", root / "elsewhere" / "moved_away.std");
   fs::remove(root / "new" / "deleted.std");
-  // A file still open for writing is not told until it is closed.
-  std::ofstream open_file(root / "new" / "still_open.std", std::ios::binary);
-  open_file << "half" << std::flush;
   EXPECT_FALSE(watch.changes(names));
   EXPECT_EQ(names, (std::set<std::string>{"deleted.std", "moved_away.std", "moved_in.std", "written.std"}));
 
+  // A file still open for writing is told when it appears, not while it is
+  // written, and again when it is closed.
   names.clear();
+  std::ofstream open_file(root / "new" / "still_open.std", std::ios::binary);
+  EXPECT_FALSE(watch.changes(names));
+  EXPECT_EQ(names, std::set<std::string>{"still_open.std"});
+  names.clear();
+  open_file << "half" << std::flush;
+  EXPECT_FALSE(watch.changes(names));
+  EXPECT_TRUE(names.empty());
   open_file << " and the rest";
   open_file.close();
   EXPECT_FALSE(watch.changes(names));
   EXPECT_EQ(names, std::set<std::string>{"still_open.std"});
+}
+
+// Entries that are never closed after writing nor moved in are told at the
+// next look too: a hard link, a symbolic link, a FIFO.
+TEST_F(FolderWatch, LinksAndFifosAreToldWhenTheyAppear) {
+  write(root / "elsewhere" / "measured.std", "x");
+  folder_watch watch((root / "new").string() + "/");
+  std::set<std::string> names;
+  EXPECT_TRUE(watch.changes(names));
+  if (!watch.notified()) GTEST_SKIP() << "no notifications on this file system";
+  names.clear();
+  fs::create_hard_link(root / "elsewhere" / "measured.std", root / "new" / "hard.std");
+  fs::create_symlink(root / "elsewhere" / "measured.std", root / "new" / "symbolic.std");
+  ASSERT_EQ(::mkfifo((root / "new" / "fifo.std").c_str(), 0600), 0);
+  EXPECT_FALSE(watch.changes(names));
+  EXPECT_EQ(names, (std::set<std::string>{"fifo.std", "hard.std", "symbolic.std"}));
 }
 
 TEST_F(FolderWatch, AFolderReplacedOrASafetyIntervalPassedAsksForAWholeLook) {

@@ -332,6 +332,31 @@ TEST_F(StationFaults, AMeasurementBeyondTheLimitGoesToFailedWithOneMessage) {
   expect_no_temporary_files();
 }
 
+// While the station runs, entries that are never closed after writing nor
+// moved in appear in "new": a measurement hard-linked in (its other file
+// moved in) makes its sample with it; a symbolic link and a FIFO go to
+// "failed" at the next look, not at the next whole look of the folder.
+TEST_F(StationFaults, EntriesMadeInNewWithoutWritingAreSeenAtTheNextLook) {
+  start();
+  station->tick();
+  write_text(root / "R.dat", "400 0.5\n800 0.6\n");
+  write_text(root / "T.dat", "400 0.5\n800 0.6\n");
+  fs::create_hard_link(root / "R.dat", head_folder("new") / "S1___R___10___20___0.dat");
+  fs::rename(root / "T.dat", head_folder("new") / "S1___T___10___20___0.dat");
+  write_text(root / "elsewhere.dat", "400 0.5\n800 0.6\n");
+  fs::create_symlink(root / "elsewhere.dat", head_folder("new") / "S2___R___20___20___0.dat");
+  ASSERT_EQ(::mkfifo((head_folder("new") / "S3___R___30___20___0.dat").c_str(), 0600), 0);
+  for (int i = 0; i < 3; ++i) station->tick();
+  EXPECT_TRUE(fs::is_symlink(head_folder("failed") / "S2___R___20___20___0.dat"));
+  EXPECT_TRUE(fs::is_fifo(head_folder("failed") / "S3___R___30___20___0.dat"));
+  clock_now += std::chrono::seconds(31);
+  ASSERT_TRUE(tick_until([&] { return fs::exists(head_folder("analyzed") / result_of("S1", 10)) && settled(); }))
+      << ::testing::PrintToString(message_board().lines());
+  expect_filed("S1", 10);
+  EXPECT_FALSE(fs::exists(head_folder("failed") / "S1___T___10___20___0.dat"));
+  EXPECT_EQ(fs::read_symlink(head_folder("failed") / "S2___R___20___20___0.dat"), root / "elsewhere.dat");
+}
+
 // A sample of a 230-character name is filed; delivered again with other
 // bytes it would be filed as "<name> (2)", whose names no file system
 // holds. The log says that it cannot be filed, and not that it is filed
