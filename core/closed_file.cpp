@@ -98,7 +98,7 @@ bool same_file_entry(const file_entry& seen, const file_entry& now) {
 }
 
 bool same_file_or_copy(const file_entry& seen, const file_entry& now) {
-  if (seen.dev == now.dev) return same_file_entry(seen, now);
+  if (seen.dev == now.dev && seen.ino == now.ino) return same_file_entry(seen, now);
   return seen.regular && now.regular && seen.size == now.size && seen.mtime.tv_sec == now.mtime.tv_sec &&
          seen.mtime.tv_nsec == now.mtime.tv_nsec;
 }

@@ -54,8 +54,9 @@ file_entry lstat_entry(const std::string& name);
 // Whether `now` is the regular file `seen` was, unchanged: the same device
 // and inode, size and modification time.
 bool same_file_entry(const file_entry& seen, const file_entry& now);
-// The same, except that on another device (a copy on another file system
-// that kept its times) the same size and modification time suffice.
+// The same, except that another file (a copy that kept its times, on
+// another file system or across a bind mount of the same one, where both
+// report one device) counts by the same size and modification time.
 bool same_file_or_copy(const file_entry& seen, const file_entry& now);
 
 // The closed test for a taker that must take the very files it saw:

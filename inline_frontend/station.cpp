@@ -199,7 +199,8 @@ std::string Tlumexa_inline_analysis::fault_not_cleared() const {
   const told_fault* longest = nullptr;
   for (const auto& [fault, told] : faults_) {
     const bool filing_road = fault.starts_with("record:") || fault.starts_with("write:") ||
-                             fault.starts_with("copy:") || fault.starts_with("move:") || fault.starts_with("failed:");
+                             fault.starts_with("copy:") || fault.starts_with("move:") || fault.starts_with("failed:") ||
+                             fault.starts_with("taken:");
     if (filing_road && (!longest || told.since < longest->since)) longest = &told;
   }
   if (!longest || std::chrono::duration<double>(options_.now() - longest->since).count() <=

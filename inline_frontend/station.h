@@ -410,6 +410,8 @@ class Tlumexa_inline_analysis {
     std::map<std::string, waiting_sample> samples;
     std::set<std::string> unclosed, incomplete, again;
     std::set<std::pair<std::string, std::string>> ready;
+    // Samples whose files changed while they were taken, until they are taken.
+    std::set<std::string> coming_back;
   };
   struct head_paths {
     std::string new_path, in_progress_path, analyzed_path, previous_path, failed_path;
@@ -608,7 +610,7 @@ class Tlumexa_inline_analysis {
   void advance_filings();
   void load_filing_records();
   void filing_step(const std::string& step);
-  // The text of the fault of the filing road (recording, writing, copying,
+  // The text of the fault of the filing road (taking, recording, writing, copying,
   // moving, filing as failed) that has lasted longest, when that is longer
   // than the progress limit; empty otherwise.
   std::string fault_not_cleared() const;

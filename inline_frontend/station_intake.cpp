@@ -205,6 +205,14 @@ void Tlumexa_inline_analysis::look_at_head(int h) {
   }
   const auto now = std::chrono::steady_clock::now();
   for (const auto& name : changed) learn(h, name, now);
+  for (auto it = in.coming_back.begin(); it != in.coming_back.end();) {
+    if (in.samples.count(*it)) {
+      ++it;
+      continue;
+    }
+    fault_over("taken:" + paths.new_path + *it);
+    it = in.coming_back.erase(it);
+  }
   look_at_unclosed(h);
   fail_late_samples(h);
   no_files_to_be_processed_ = static_cast<int>(in.files.size());
@@ -522,16 +530,21 @@ bool Tlumexa_inline_analysis::take_sample(int h, const std::string& sample, cons
         changed = true;
       }
     }
+  // A sample that comes back at every round is a lasting fault: told once,
+  // over when it is taken or gone from "new".
+  auto& in = intake_of(h);
+  const std::string coming_back = "taken:" + paths.new_path + sample;
   if (ok) {
     fault_over("copy:" + paths.in_progress_path, "Measurement files are taken into " + paths.in_progress_path + " again.");
+    if (in.coming_back.erase(sample))
+      fault_over(coming_back, "The files of sample " + sample + " are taken from " + paths.new_path + " again.");
     return true;
   }
   for (const auto& name : taken) return_to_new(paths.in_progress_path, paths.new_path, paths.failed_path, name);
   if (changed) {
-    const std::string text = "The files of sample " + sample + " changed while they were taken from " + paths.new_path +
-                             ": the sample waits there for the next round.";
-    message_board_message(text);
-    add_message(text);
+    in.coming_back.insert(sample);
+    report_fault(coming_back, "The files of sample " + sample + " changed while they were taken from " +
+                                  paths.new_path + ": the sample waits there for the next round.");
   }
   return false;
 }

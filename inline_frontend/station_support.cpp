@@ -63,7 +63,8 @@ take_outcome take_file(const std::string& source, const std::string& target, con
     case write_outcome::failed:
       return take_outcome::failed;
   }
-  if (!same_file_or_copy(seen, lstat_entry(source)) || ::unlink(source.c_str()) != 0) {
+  // The source must still be the very file seen, or the copy is not of it.
+  if (!same_file_entry(seen, lstat_entry(source)) || ::unlink(source.c_str()) != 0) {
     ::unlink(target.c_str());
     return take_outcome::waits;
   }

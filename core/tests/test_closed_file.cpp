@@ -178,16 +178,25 @@ TEST_F(ClosedFileTest, TakerCountsOnlyTheRegularFileItSawUnchanged) {
   EXPECT_EQ(files_are_closed_as_seen(names, seen, 10), (std::vector<bool>{true, false, false, false, false}));
 }
 
-TEST_F(ClosedFileTest, ACopyOnAnotherDeviceCountsByItsSizeAndTime) {
-  const std::string file = dir_ + "/a.std", copy = dir_ + "/copy.std";
+TEST_F(ClosedFileTest, ACopyCountsByItsSizeAndTime) {
+  const std::string file = dir_ + "/a.std", copy = dir_ + "/copy.std", other = dir_ + "/other.std";
   std::ofstream(file) << "data";
   fs::copy_file(file, copy);
   fs::last_write_time(copy, fs::last_write_time(file));
+  std::ofstream(other) << "data";
+  fs::last_write_time(other, fs::last_write_time(file) - std::chrono::seconds(5));
   const file_entry seen = lstat_entry(file);
-  // The same device: only the same file counts.
   EXPECT_TRUE(same_file_or_copy(seen, lstat_entry(file)));
-  EXPECT_FALSE(same_file_or_copy(seen, lstat_entry(copy)));
+  // The same device (a copy across a bind mount): a copy that kept size
+  // and time is the file, one of another time is not; only the file itself
+  // is the same entry.
+  EXPECT_TRUE(same_file_or_copy(seen, lstat_entry(copy)));
+  EXPECT_FALSE(same_file_or_copy(seen, lstat_entry(other)));
   EXPECT_FALSE(same_file_entry(seen, lstat_entry(copy)));
+  // The file itself changed is not the file seen, whatever its time.
+  std::ofstream(file, std::ios::app) << "more";
+  fs::last_write_time(file, fs::last_write_time(copy));
+  EXPECT_FALSE(same_file_or_copy(seen, lstat_entry(file)));
   // As seen on another device (another file system).
   file_entry elsewhere = lstat_entry(copy);
   elsewhere.dev = seen.dev + 1;

@@ -142,6 +142,65 @@ TEST_F(StationFaults, ARemoteNewFolderOnAnotherFileSystemIsTakenByCopiesKeepingT
   station.reset();
 }
 
+// A head whose "new" folder is a bind mount of a folder on the same file
+// system (a chrooted upload folder): both report the same device, yet no
+// rename crosses the mount. The station copies, and the copy that keeps the
+// size and time of what it saw closed is that file: the sample is filed
+// once, nothing waits or comes back.
+TEST_F(StationFaults, ANewFolderBoundFromTheSameFileSystemIsTakenByCopies) {
+  const path upload = root / "upload";
+  fs::create_directories(upload);
+  if (::mount(upload.c_str(), head_folder("new").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "no bind mount can be made here (" << std::strerror(errno) << ")";
+  struct unmount {
+    path p;
+    ~unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } guard{head_folder("new")};
+  drop_sample("S1", 10);
+  start();
+  ASSERT_TRUE(tick_until([&] { return fs::exists(head_folder("analyzed") / result_of("S1", 10)) && settled(); }))
+      << ::testing::PrintToString(message_board().lines());
+  expect_filed("S1", 10);
+  EXPECT_TRUE(names_in(upload).empty());
+  EXPECT_EQ(board_count("changed while they were taken"), 0);
+  EXPECT_EQ(factory.created[0]->starts, 1);
+  station.reset();
+}
+
+// A sample whose files change every time they are taken from "new" comes
+// back for ever: told once, not at every round, and once that lasts past
+// the progress limit it shows in the status line and withholds the
+// heartbeat, until the sample is taken.
+TEST_F(StationFaults, ASampleThatKeepsComingBackIsALastingFault) {
+  options.heartbeat_progress_limit_seconds = 1.0;
+  bool meddle = true;
+  options.intake_step = [&](const std::string& step) {
+    if (!meddle || !step.starts_with("taken ")) return;
+    // Another writer touches the taken file before the station checks it.
+    std::ofstream(head_folder("in progress") / step.substr(6), std::ios::app) << "0\n";
+  };
+  drop_sample("S1", 10);
+  start();
+  for (int i = 0; i < 10; ++i) {
+    clock_now += std::chrono::milliseconds(300);
+    station->tick();
+  }
+  EXPECT_FALSE(fs::exists(head_folder("analyzed") / result_of("S1", 10)));
+  EXPECT_EQ(board_count("changed while they were taken"), 1) << ::testing::PrintToString(message_board().lines());
+  EXPECT_NE(station->message_line().find("Not cleared for more than 1 s"), std::string::npos)
+      << station->message_line();
+  EXPECT_NE(station->message_line().find("S1___10___20___0"), std::string::npos) << station->message_line();
+  fs::remove(station->live_signal_file());
+  station->heartbeat_tick();
+  EXPECT_FALSE(fs::exists(station->live_signal_file()));
+
+  meddle = false;
+  ASSERT_TRUE(tick_until([&] { return fs::exists(head_folder("analyzed") / result_of("S1", 10)) && settled(); }));
+  station->heartbeat_tick();
+  EXPECT_TRUE(fs::exists(station->live_signal_file()));
+  EXPECT_EQ(station->message_line().find("Not cleared"), std::string::npos) << station->message_line();
+}
+
 struct stopped_here : std::runtime_error {
   stopped_here() : std::runtime_error("the station stops here") {}
 };
