@@ -348,6 +348,8 @@ class Tlumexa_inline_analysis {
     sample_record record;
     float start_deviation = 0.0f;
     std::chrono::steady_clock::time_point started{};
+    // When the running fit began by the steady clock (started may follow a test's clock).
+    std::chrono::steady_clock::time_point fit_began{};
     bool stop_requested = false;
     std::chrono::steady_clock::time_point stop_requested_at{};
     int failures = 0;

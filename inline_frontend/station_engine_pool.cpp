@@ -266,16 +266,17 @@ void Tlumexa_inline_analysis::watch_fit(int i) {
   slot.pending = true;
   const std::uint64_t ticket = slot.ticket;
   auto out = std::make_shared<job_outcome>();
-  const auto pause = std::chrono::milliseconds(std::max<std::uint32_t>(options_.scan_poll_interval_ms, 1));
+  const auto longest_pause = std::chrono::milliseconds(std::max<std::uint32_t>(options_.scan_poll_interval_ms, 1));
   const bool stopped = slot.stop_requested;
+  const auto began = slot.fit_began;
   slot.engine->run_detached(
-      [out, pause, stopped](engine_instance& e) {
+      [out, longest_pause, stopped, began](engine_instance& e) {
         // Half a second at most: other calls of the station on this engine
         // wait behind the watch, and the time limit is checked in between.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
         try {
           while ((out->fitting = e.fitting()) == 1 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(pause);
+            std::this_thread::sleep_for(fit_poll_pause(std::chrono::steady_clock::now() - began, longest_pause));
         } catch (const std::exception& ex) {
           out->failed = true;
           out->error = ex.what();

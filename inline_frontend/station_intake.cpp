@@ -722,6 +722,7 @@ void Tlumexa_inline_analysis::fit_started(instance_slot& slot, double start_devi
   slot.start_deviation = static_cast<float>(start_deviation);
   slot.holds_fit_values = true;
   slot.started = options_.now();
+  slot.fit_began = std::chrono::steady_clock::now();
   slot.prep_finished = true;
   slot.failures = 0;
 }

@@ -119,4 +119,11 @@ void local_date(std::chrono::system_clock::time_point t, int& year, int& month, 
   day = tm.tm_mday;
 }
 
+std::chrono::steady_clock::duration fit_poll_pause(std::chrono::steady_clock::duration elapsed,
+                                                   std::chrono::milliseconds longest) {
+  const std::chrono::steady_clock::duration shortest = std::chrono::milliseconds(1);
+  return std::clamp<std::chrono::steady_clock::duration>(elapsed / 8, shortest,
+                                                         std::max<std::chrono::steady_clock::duration>(longest, shortest));
+}
+
 }  // namespace station_support

@@ -39,6 +39,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,24 @@ namespace fs = std::filesystem;
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+// The rate of each benchmark with one engine, kept for the runs with more
+// engines that follow it in the same run of the program.
+std::map<std::string, double>& one_engine_rates() {
+  static std::map<std::string, double> rates;
+  return rates;
+}
+
+// Adds "ratio_to_one_engine" to a run with more than one engine: its rate
+// over that of the same benchmark's run with one engine, when that ran first.
+void count_ratio_to_one_engine(benchmark::State& state, const std::string& benchmark, int engines, double rate) {
+  if (engines == 1) {
+    one_engine_rates()[benchmark] = rate;
+    return;
+  }
+  const auto one = one_engine_rates().find(benchmark);
+  if (one != one_engine_rates().end() && one->second > 0.0) state.counters["ratio_to_one_engine"] = rate / one->second;
+}
 
 bool run(const QStringList& arguments) {
   QProcess p;
@@ -197,9 +216,11 @@ void BM_station_throughput(benchmark::State& state) {
     samples += batch;
   }
   state.counters["samples_per_minute"] = static_cast<double>(samples) / total_seconds * 60.0;
+  count_ratio_to_one_engine(state, "throughput", static_cast<int>(state.range(0)),
+                            state.counters["samples_per_minute"]);
   state.counters["station_ms_per_sample"] = busy_seconds / static_cast<double>(samples) * 1000.0;
 }
-BENCHMARK(BM_station_throughput)->Arg(1)->Arg(2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_station_throughput)->Arg(1)->Arg(2)->Arg(4)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void closed_file_to_result(benchmark::State& state, int points, int tick_ms) {
   demo_station s(1, points, tick_ms);
@@ -299,6 +320,8 @@ void hand_over(benchmark::State& state, int engines, int burst, int counted, boo
   }
   state.counters["samples_per_second"] = static_cast<double>(samples) / total_seconds;
   state.counters["longest_tick_ms"] = s.longest_tick_seconds() * 1000.0;
+  if (!from_first_result)
+    count_ratio_to_one_engine(state, "burst " + std::to_string(burst), engines, state.counters["samples_per_second"]);
 }
 
 void BM_hand_over_burst(benchmark::State& state) {
