@@ -108,9 +108,11 @@ void Tlumexa_inline_analysis::tick() {
         for (int i = 0; i < number_of_instances(); ++i)
           if (!instances_[static_cast<std::size_t>(i)].engine) restart_instance(i);
         retry_configuration();
-        // Results still owed are filed first.
+        // Results still owed are filed first: those the lanes have ended are taken back.
+        collect_filings();
         advance_filings();
         if (new_product()) {
+          finish_filing_jobs();
           go_offline();
           load_new_product();
           go_online();
@@ -285,6 +287,11 @@ void Tlumexa_inline_analysis::close() {
   online_ = false;
   closing_ = true;
   busy_ = true;  // answers of jobs that come meanwhile are dropped
+  try {
+    finish_filing_jobs();  // the rest is filed here
+  } catch (const std::exception& e) {
+    report_fault(std::string("poll:") + e.what(), std::string("Polling failed: ") + e.what());
+  }
   check_for_finished_fits(true);
   advance_filings();  // what stays owed is finished by the next start
   wait_for_fits_to_end();

@@ -78,6 +78,7 @@
 #include <set>
 #include <optional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@
 #include "inline_frontend/folder_watch.h"
 #include "inline_frontend/station_objects.h"
 #include "inline_frontend/result_files.h"
+#include "inline_frontend/work_lanes.h"
 
 class scan_data;
 
@@ -602,14 +604,46 @@ class Tlumexa_inline_analysis {
   // failed and the instance was released.
   std::optional<std::int32_t> instance_fitting(int i);
   void return_sample_files(const sample_record& record, bool count_as_failure);
+  // What a filing step tells: a fault that starts, one that is over, a
+  // line for the message board. A filing that runs beside the station's
+  // thread keeps them, and the station tells them in their order when it
+  // takes the filing back.
+  struct filing_told {
+    enum class what { fault, over, board } kind;
+    std::string fault, text;
+  };
+  using filing_tellings = std::vector<filing_told>;
+  void tell(const filing_tellings& told);
   // Filing: records a new filing (false when its record cannot be written),
   // advances one (true when it is finished), reads the records of a head.
+  // advance_filing touches nothing of the station but the filing, its
+  // tellings and "last.txt"'s order, so it may run on a filing lane;
+  // advance_filing_here advances on the station's thread and tells at once.
   bool begin_filing(filing f);
-  bool advance_filing(filing& f);
+  bool advance_filing(filing& f, filing_tellings& told);
+  bool advance_filing_here(filing& f);
   // A filed sample's spectra go into its head's channels (for the window).
   void show_filed_spectra(const filing& f);
-  bool save_filing_record(const filing& f);
+  bool save_filing_record(const filing& f, filing_tellings& told);
+  // Every owed filing that no lane holds is advanced: on the filing lanes
+  // while engines run on threads of their own, else here.
   void advance_filings();
+  // The filing at `index` of filings_ is advanced: handed to lane `lane`
+  // while filings run beside the station's thread, else here (and taken
+  // out of filings_ when it is finished).
+  void advance_filing_at(std::size_t index, std::size_t lane);
+  // Whether filings run on the filing lanes: while online with engines on
+  // threads of their own (whose answers come from the event loop), not
+  // while closing.
+  bool filings_run_beside() const;
+  // Takes back the filings whose lane has ended its job: their state, what
+  // they told, and those finished out of filings_. Rethrows what a filing
+  // step threw.
+  void collect_filings();
+  // Waits until the lanes have ended every filing job and takes them back.
+  void finish_filing_jobs();
+  // Filing jobs of a lane not taken back yet.
+  std::size_t filing_jobs_on(std::size_t lane) const;
   void load_filing_records();
   void filing_step(const std::string& step);
   // The text of the fault of the filing road (taking, recording, writing, copying,
@@ -707,6 +741,11 @@ class Tlumexa_inline_analysis {
   std::string lasting_fault_;
   std::int64_t last_sequence_ = 0;
   std::map<std::string, std::int64_t> last_txt_sequence_;  // analyzed folder -> newest result in "last.txt"
+  std::mutex last_txt_mutex_;  // held while a filing checks and writes "last.txt"
+  // Filings a lane works on, by their id: the lane's copy, which the
+  // station takes back when the job has ended.
+  struct filing_job;
+  std::map<std::string, std::shared_ptr<filing_job>> filing_jobs_;
   // The watched scan files per folder and mask, what the looks know of
   // each head's "new" folder, and when the next look is due for a file seen
   // not long enough.
@@ -719,4 +758,7 @@ class Tlumexa_inline_analysis {
   // Plate positions handed to an instance, and those whose rows still
   // wait to be deleted: neither is handed over again.
   std::set<std::pair<std::int32_t, std::int32_t>> tables_in_flight_, tables_to_delete_;
+  // One filing lane per engine instance, made when first used; the last
+  // member, so that its running jobs end before what they use goes.
+  std::unique_ptr<work_lanes> filing_lanes_;
 };

@@ -6,9 +6,11 @@
 #include "inline_frontend/station_internal_types.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include "core/buffered_copy.h"
@@ -258,7 +260,7 @@ void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) 
   slot.stop_requested = false;
   slot.failures = 0;
   // Filed at once when every place can be written; else on later ticks.
-  if (advance_filing(filings_.back())) filings_.pop_back();
+  advance_filing_at(filings_.size() - 1, static_cast<std::size_t>(ci));
 }
 
 // ---- filing ----
@@ -304,16 +306,17 @@ std::vector<std::string> filing_record_lines(const station_filing& f) {
   return lines;
 }
 
-bool Tlumexa_inline_analysis::save_filing_record(const filing& f) {
+bool Tlumexa_inline_analysis::save_filing_record(const filing& f, filing_tellings& told) {
   const settings_lines lines = filing_record_lines(f);
   std::string error;
   if (save_file_atomically(f.record_file, std::string_view(settings_bytes_from_lines(lines)), &error)) {
-    fault_over("record:" + f.in_progress_path, "Filings are recorded in " + f.in_progress_path + " again.");
+    told.push_back({filing_told::what::over, "record:" + f.in_progress_path,
+                    "Filings are recorded in " + f.in_progress_path + " again."});
     return true;
   }
-  report_fault("record:" + f.in_progress_path,
-               "The filing of " + f.results_fn + " cannot be recorded in " + f.in_progress_path + ": " + error +
-                   " (tried again on the next ticks)");
+  told.push_back({filing_told::what::fault, "record:" + f.in_progress_path,
+                  "The filing of " + f.results_fn + " cannot be recorded in " + f.in_progress_path + ": " + error +
+                      " (tried again on the next ticks)"});
   return false;
 }
 
@@ -362,9 +365,22 @@ bool read_filing_record(const std::vector<std::string>& lines, station_filing& f
 }
 
 bool Tlumexa_inline_analysis::begin_filing(filing f) {
-  if (!save_filing_record(f)) return false;
+  filing_tellings told;
+  const bool recorded = save_filing_record(f, told);
+  tell(told);
+  if (!recorded) return false;
   filings_.push_back(std::move(f));
   return true;
+}
+
+void Tlumexa_inline_analysis::tell(const filing_tellings& told) {
+  for (const auto& t : told) {
+    switch (t.kind) {
+      case filing_told::what::fault: report_fault(t.fault, t.text); break;
+      case filing_told::what::over: fault_over(t.fault, t.text); break;
+      case filing_told::what::board: message_board_message(t.text); break;
+    }
+  }
 }
 
 void Tlumexa_inline_analysis::filing_step(const std::string& step) {
@@ -378,12 +394,16 @@ bool Tlumexa_inline_analysis::held_by_filing(const std::string& in_progress_file
   return false;
 }
 
-bool Tlumexa_inline_analysis::advance_filing(filing& f) {
-  // What a stopped run left in an archive folder goes before this run writes there.
-  sweep_temporaries(f.archive_path);
+bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   const std::string bytes = result_file_bytes(f.result_lines);
   bool results_placed = true;
   std::string error;
+  auto report_fault = [&](const std::string& fault, const std::string& text) {
+    told.push_back({filing_told::what::fault, fault, text});
+  };
+  auto fault_over = [&](const std::string& fault, const std::string& text) {
+    told.push_back({filing_told::what::over, fault, text});
+  };
   auto written = [&](const std::string& fault, bool ok, const std::string& target) {
     if (ok) {
       fault_over(fault, "Results are written to " + fs::path(target).parent_path().string() + " again.");
@@ -418,8 +438,10 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
       if (f.archive_done) filing_step("archive");
     }
   }
-  // 3. "last.txt", unless a newer result is there already.
+  // 3. "last.txt", unless a newer result is there already (filings on
+  // other lanes wait meanwhile: the newest stays).
   if (!f.last_done) {
+    std::lock_guard<std::mutex> last_txt_lock(last_txt_mutex_);
     auto& newest = last_txt_sequence_[f.analyzed_path];
     if (!f.write_last || newest > f.sequence) {
       f.last_done = true;
@@ -449,7 +471,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
       filing_step("new_results temporary");
     }
   }
-  if (f.new_results_state == 1 && save_filing_record(f)) {
+  if (f.new_results_state == 1 && save_filing_record(f, told)) {
     filing_step("new_results recorded");
     if (!is_file(temp)) {
       f.new_results_state = 2;  // it got its name before a restart
@@ -465,7 +487,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
           remove_file(temp);
         } else {
           // An earlier result of this sample waits there still: this one keeps its temporary name.
-          message_board_message(temp + " could not be renamed!");
+          told.push_back({filing_told::what::board, {}, temp + " could not be renamed!"});
         }
         f.new_results_state = 2;
       } else {
@@ -475,7 +497,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
     }
     if (f.new_results_state == 2) {
       filing_step("new_results");
-      save_filing_record(f);
+      save_filing_record(f, told);
     }
   }
   if (f.new_results_state != 2) results_placed = false;
@@ -500,7 +522,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
       fault_over("write:" + f.archive_path, "Measurement files are copied to " + f.archive_path + " again.");
     }
     f.measurements_archived = true;
-    save_filing_record(f);
+    save_filing_record(f, told);
     filing_step("measurements archived");
   }
   for (std::size_t k = 0; k < f.file_names.size(); ++k) {
@@ -524,8 +546,23 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f) {
   std::error_code ec;
   fs::remove(f.record_file, ec);
   filing_step("done");
-  show_filed_spectra(f);
   return true;
+}
+
+bool Tlumexa_inline_analysis::advance_filing_here(filing& f) {
+  // What a stopped run left in an archive folder goes before this run writes there.
+  sweep_temporaries(f.archive_path);
+  filing_tellings told;
+  bool filed = false;
+  try {
+    filed = advance_filing(f, told);
+  } catch (...) {
+    tell(told);
+    throw;
+  }
+  tell(told);
+  if (filed) show_filed_spectra(f);
+  return filed;
 }
 
 void Tlumexa_inline_analysis::show_filed_spectra(const filing& f) {
@@ -542,11 +579,98 @@ void Tlumexa_inline_analysis::show_filed_spectra(const filing& f) {
 
 void Tlumexa_inline_analysis::advance_filings() {
   for (std::size_t i = 0; i < filings_.size();) {
-    if (advance_filing(filings_[i]))
-      filings_.erase(filings_.begin() + static_cast<std::ptrdiff_t>(i));
-    else
-      ++i;
+    const std::size_t owed = filings_.size();
+    if (!filing_jobs_.contains(filings_[i].id))
+      advance_filing_at(i, static_cast<std::size_t>(std::max<std::int64_t>(filings_[i].sequence, 0)));
+    if (filings_.size() == owed) ++i;
   }
+}
+
+// ---- filing lanes ----
+
+// A filing that a lane advances: the lane's copy, what it told, whether it
+// was finished and what a step threw. `ended` is set last, by the lane.
+struct Tlumexa_inline_analysis::filing_job {
+  filing f;
+  std::size_t lane = 0;
+  filing_tellings told;
+  bool filed = false;
+  std::exception_ptr error;
+  std::atomic<bool> ended{false};
+};
+
+bool Tlumexa_inline_analysis::filings_run_beside() const {
+  if (closing_ || !online_) return false;
+  return std::any_of(instances_.begin(), instances_.end(),
+                     [](const instance_slot& s) { return s.engine && s.engine->runs_detached(); });
+}
+
+void Tlumexa_inline_analysis::advance_filing_at(std::size_t index, std::size_t lane) {
+  if (!filings_run_beside()) {
+    if (advance_filing_here(filings_[index])) filings_.erase(filings_.begin() + static_cast<std::ptrdiff_t>(index));
+    return;
+  }
+  const filing& f = filings_[index];
+  // What a stopped run left in an archive folder goes before this run writes there.
+  sweep_temporaries(f.archive_path);
+  if (!filing_lanes_) filing_lanes_ = std::make_unique<work_lanes>(static_cast<std::size_t>(std::max(number_of_instances(), 1)));
+  auto job = std::make_shared<filing_job>();
+  job->f = f;
+  job->lane = lane % filing_lanes_->size();
+  filing_jobs_[f.id] = job;
+  filing_lanes_->post(
+      job->lane,
+      [this, job] {
+        try {
+          job->filed = advance_filing(job->f, job->told);
+        } catch (...) {
+          job->error = std::current_exception();
+        }
+        job->ended = true;
+      },
+      [this] {
+        job_answer([this] {
+          collect_filings();
+          // The instance that waited for its lane takes the next sample now, not at the next tick.
+          if (online_ && !closing_ &&
+              std::any_of(instances_.begin(), instances_.end(), [](const instance_slot& s) { return !s.busy; }))
+            hand_over_waiting_samples();
+        });
+      });
+}
+
+void Tlumexa_inline_analysis::collect_filings() {
+  std::exception_ptr error;
+  for (auto it = filing_jobs_.begin(); it != filing_jobs_.end();) {
+    const auto job = it->second;
+    if (!job->ended) {
+      ++it;
+      continue;
+    }
+    it = filing_jobs_.erase(it);
+    tell(job->told);
+    if (job->error && !error) error = job->error;
+    const auto f = std::find_if(filings_.begin(), filings_.end(), [&](const filing& g) { return g.id == job->f.id; });
+    if (f == filings_.end()) continue;
+    *f = std::move(job->f);
+    if (!job->filed) continue;
+    const filing done = std::move(*f);
+    filings_.erase(f);
+    show_filed_spectra(done);
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void Tlumexa_inline_analysis::finish_filing_jobs() {
+  if (filing_lanes_) filing_lanes_->wait_until_idle();
+  collect_filings();
+}
+
+std::size_t Tlumexa_inline_analysis::filing_jobs_on(std::size_t lane) const {
+  if (!filing_lanes_) return 0;
+  lane %= filing_lanes_->size();
+  return static_cast<std::size_t>(std::count_if(filing_jobs_.begin(), filing_jobs_.end(),
+                                                [&](const auto& j) { return j.second->lane == lane; }));
 }
 
 namespace {

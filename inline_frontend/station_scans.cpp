@@ -400,7 +400,7 @@ void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int tex
   if (!begin_filing(std::move(f)))
     throw std::runtime_error("the result of sample " + sample + " could not be recorded in " + paths.in_progress_path);
   last_sequence_ = sequence;
-  if (advance_filing(filings_.back())) filings_.pop_back();
+  if (advance_filing_here(filings_.back())) filings_.pop_back();
 }
 
 void Tlumexa_inline_analysis::save_scan_file_to_archive(int archive_head, const std::string& source,
