@@ -677,6 +677,10 @@ class Tlumexa_inline_analysis {
   // its end is collected and the next waiting sample handed over at once.
   void watch_fit(int i);
   void fit_watched(int i, const job_outcome& outcome);
+  // On an instance's thread: asks whether the fit that began then has
+  // ended, for half a second at most, and reads its result when it has.
+  static void watch_in_job(engine_instance& e, job_outcome& out, std::chrono::steady_clock::time_point began,
+                           std::chrono::milliseconds longest_pause, bool stopped);
   // Stops a fit that ran past its head's time limit, and re-creates an
   // instance whose stopped fit does not end; false when it was released.
   bool check_time_limit(int i);

@@ -216,6 +216,11 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
   slot.pending = true;
   const std::uint64_t ticket = slot.ticket;
   auto out = std::make_shared<job_outcome>();
+  // The fit that started is watched in the same job, without a turn
+  // through the station's thread in between.
+  auto seen = std::make_shared<job_outcome>();
+  auto began = std::make_shared<std::chrono::steady_clock::time_point>();
+  const auto longest_pause = std::chrono::milliseconds(std::max<std::uint32_t>(options_.scan_poll_interval_ms, 1));
   slot.engine->run_detached(
       [=](engine_instance& e) {
         try {
@@ -231,10 +236,14 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
           out->failed = true;
           out->error = ex.what();
           out->kind = kind_of(ex);
+          return;
         }
+        *began = std::chrono::steady_clock::now();
+        watch_in_job(e, *seen, *began, longest_pause, false);
+        out->watched = true;
       },
-      [this, ci, ticket, out, name] {
-        job_answer([this, ci, ticket, out, name] {
+      [this, ci, ticket, out, name, seen, began] {
+        job_answer([this, ci, ticket, out, name, seen, began] {
           auto& s = instances_[static_cast<std::size_t>(ci)];
           if (s.ticket != ticket || !s.busy || s.prep_finished) return;
           s.pending = false;
@@ -255,10 +264,42 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
             return;
           }
           fit_started(s, out->start_deviation);
+          s.fit_began = *began;
           hand_over_failures_.erase(s.record.new_path + name);
-          watch_fit(ci);
+          if (out->watched) {
+            s.pending = true;  // as for the answer of a watch of its own
+            fit_watched(ci, *seen);
+          } else {
+            watch_fit(ci);
+          }
         });
       });
+}
+
+void Tlumexa_inline_analysis::watch_in_job(engine_instance& e, job_outcome& out,
+                                           std::chrono::steady_clock::time_point began,
+                                           std::chrono::milliseconds longest_pause, bool stopped) {
+  // Half a second at most: other calls of the station on this engine wait
+  // behind the watch, and the time limit is checked in between.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  try {
+    while ((out.fitting = e.fitting()) == 1 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(fit_poll_pause(std::chrono::steady_clock::now() - began, longest_pause));
+  } catch (const std::exception& ex) {
+    out.failed = true;
+    out.error = ex.what();
+    out.kind = kind_of(ex);
+    return;
+  }
+  if (out.fitting != 0) return;
+  // The fit has ended: its result is read here too (read_fit_result asks the engine only).
+  try {
+    out.result = read_fit_result(e, stopped);
+  } catch (const std::exception& ex) {
+    out.read_failed = true;
+    out.read_error = ex.what();
+    out.read_kind = kind_of(ex);
+  }
 }
 
 void Tlumexa_inline_analysis::watch_fit(int i) {
@@ -270,29 +311,7 @@ void Tlumexa_inline_analysis::watch_fit(int i) {
   const bool stopped = slot.stop_requested;
   const auto began = slot.fit_began;
   slot.engine->run_detached(
-      [out, longest_pause, stopped, began](engine_instance& e) {
-        // Half a second at most: other calls of the station on this engine
-        // wait behind the watch, and the time limit is checked in between.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        try {
-          while ((out->fitting = e.fitting()) == 1 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(fit_poll_pause(std::chrono::steady_clock::now() - began, longest_pause));
-        } catch (const std::exception& ex) {
-          out->failed = true;
-          out->error = ex.what();
-          out->kind = kind_of(ex);
-          return;
-        }
-        if (out->fitting != 0) return;
-        // The fit has ended: its result is read here too (read_fit_result asks the engine only).
-        try {
-          out->result = read_fit_result(e, stopped);
-        } catch (const std::exception& ex) {
-          out->read_failed = true;
-          out->read_error = ex.what();
-          out->read_kind = kind_of(ex);
-        }
-      },
+      [out, longest_pause, stopped, began](engine_instance& e) { watch_in_job(e, *out, began, longest_pause, stopped); },
       [this, i, ticket, out] {
         job_answer([this, i, ticket, out] {
           if (instances_[static_cast<std::size_t>(i)].ticket == ticket) fit_watched(i, *out);

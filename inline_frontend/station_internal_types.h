@@ -30,6 +30,8 @@ struct Tlumexa_inline_analysis::job_outcome {
   bool read_failed = false;
   std::string read_error;
   engine_error::kind read_kind = engine_error::kind::failed;
+  // The hand-over's job went on to watch the fit it started.
+  bool watched = false;
 };
 
 // What an engine is given to start a sample's fit, taken at hand-over so

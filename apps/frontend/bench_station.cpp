@@ -118,7 +118,9 @@ class demo_station {
   bool ok() const { return ok_; }
 
   fs::path head(const char* sub) const { return root_ / "database/products/demo_glass/measurements/H1" / sub; }
-  std::size_t results() const { return count_files(head("analyzed"), ".txt"); }
+  // Samples filed: both spectra of a demo sample (R and T) reach "analyzed"
+  // in the filing's last step, after its result went to every place.
+  std::size_t results() const { return count_files(head("analyzed"), ".std") / 2; }
 
   // Measures n samples into a staging folder and moves them into "new" at once.
   bool drop(int n) {

@@ -215,10 +215,14 @@ class station_fixture : public ::testing::Test {
   fs::path measurements(const std::string& p = product) const { return root / "database/products" / p / "measurements"; }
   fs::path head(const std::string& sub, const std::string& p = product) const { return measurements(p) / "H1" / sub; }
 
-  // The result files of the head (not "last.txt").
+  // The result files of the head (not "last.txt") whose filing has ended:
+  // results are filed beside the station's thread, and one in "analyzed"
+  // whose filing record still lies in "in progress" is being filed.
   std::vector<std::string> results(const std::string& p = product) const {
     auto v = files_in(head("analyzed", p), ".txt");
-    v.erase(std::remove(v.begin(), v.end(), "last.txt"), v.end());
+    std::erase_if(v, [&](const std::string& name) {
+      return name == "last.txt" || fs::exists(head("in progress", p) / (name.substr(0, name.size() - 4) + ".filing"));
+    });
     return v;
   }
 
