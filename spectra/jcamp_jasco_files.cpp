@@ -398,13 +398,7 @@ spectrum_import_result read_jcamp_text(std::string_view text, int block) {
   data.x_axis_unit_text = b.x_units;
   data.y_axis_text = b.y_units;
   if (!trim(b.y_units).empty()) data.ordinate = b.y_units;
-  if (!trim(b.x_units).empty()) {
-    data.x_unit = declared_x_unit(b.x_units);
-    if (!data.x_unit) {
-      r.messages.box(unknown_x_unit_message(b.x_units));
-      return r;
-    }
-  }
+  if (!take_x_unit_text(data, b.x_units, r.messages)) return r;
   r.data = std::move(data);
   return r;
 }
@@ -446,7 +440,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
   std::optional<std::int32_t> npoints;
   bool nanometres = false;
   std::optional<spec_unit_type> other_unit;
-  std::optional<std::string> y_units;
+  std::optional<std::string> x_axis_unit_text, y_units;
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
     const std::string& l = lines[i];
@@ -482,15 +476,11 @@ spectrum_import_result read_jasco_text(std::string_view text) {
     } else if (l.compare(0, 6, "XUNITS") == 0) {
       // Nanometres become the field's unit; another unit is converted to it.
       const std::string unit = jasco_value(l, 6);
-      nanometres = unit == "NANOMETERS";
-      other_unit.reset();
-      if (!nanometres && !unit.empty()) {
-        other_unit = declared_x_unit(unit);
-        if (!other_unit) {
-          r.messages.box(unknown_x_unit_message(unit));
-          return r;
-        }
-      }
+      spectrum_import declared;
+      if (!take_x_unit_text(declared, unit, r.messages)) return r;
+      nanometres = declared.x_unit == spec_unit_type::nanometer;
+      other_unit = nanometres ? std::nullopt : declared.x_unit;
+      x_axis_unit_text = declared.x_axis_unit_text;
     }
   }
   if (i == lines.size()) {
@@ -521,6 +511,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
     data.grid = std::move(*grid);
     if (nanometres) data.unit = spec_unit_type::nanometer;
     data.x_unit = other_unit;
+    data.x_axis_unit_text = x_axis_unit_text;
     data.ordinate = y_units;
     r.data = std::move(data);
     return r;
@@ -558,6 +549,7 @@ spectrum_import_result read_jasco_text(std::string_view text) {
   data.grid = std::move(g);
   if (nanometres) data.unit = spec_unit_type::nanometer;
   data.x_unit = other_unit;
+  data.x_axis_unit_text = x_axis_unit_text;
   data.ordinate = y_units;
   r.data = std::move(data);
   return r;

@@ -22,17 +22,19 @@
 // labels or YFACTOR, XFACTOR or NPOINTS not holding a finite number (the
 // message names the label). The x unit text
 // goes to the x axis's unit text, the y unit text to the y axis's title.
-// The x unit (declared_x_unit: 1/CM, NANOMETERS, MICROMETERS ...) is the
+// The x unit (read_x_unit_text: 1/CM, NANOMETERS, MICROMETERS ...) is the
 // unit of the positions, which the field hook converts to the field's own
-// unit; a block whose unit this program does not know is refused, naming
-// it. Without ##XUNITS the positions are taken in the field's unit.
+// unit; a block whose unit is plainly not spectral (seconds, Hz ...) is
+// refused, naming it. Without ##XUNITS, with ARBITRARY UNITS or with a text
+// that names no unit the positions are taken in the field's unit.
 //
 // JASCO text: "KEY<tab, comma or blanks>VALUE" header lines (DELTAX,
 // FIRSTX, LASTX, NPOINTS, XUNITS), a line "XYDATA", then one x-y pair per
 // line up to the first empty line (later text is a footer). The values fill
 // the grid FIRSTX .. LASTX in the direction DELTAX gives. XUNITS
 // "NANOMETERS" makes nanometres the field's unit; another known unit (1/CM
-// ...) is converted to the field's unit, an unknown one refuses the file.
+// ...) is converted to the field's unit, one that is not spectral refuses
+// the file.
 // YUNITS is the declared ordinate ("ABSORBANCE", "TRANSMITTANCE" ...).
 
 #include <string>

@@ -225,11 +225,7 @@ spectrum_import_result read_block_format(std::string_view bytes) {
     if (length <= label->size - 4) {
       const std::vector<std::uint8_t> text = s.read_bytes(length);
       const std::string unit(text.begin(), text.end());
-      if (!trim(unit).empty()) {
-        const std::optional<spec_unit_type> u = declared_x_unit(unit);
-        if (!u) throw pe_refusal{unknown_x_unit_message(unit)};
-        r.data->unit = *u;
-      }
+      if (!take_x_unit_text(*r.data, unit, r.messages, true)) throw pe_refusal{unknown_x_unit_message(unit)};
     }
   }
   return r;

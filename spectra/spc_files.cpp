@@ -452,6 +452,23 @@ spectrum_import_result import_file(const std::string& path, spc_subfile_choice c
   return r;
 }
 
+// A transmittance or reflectance (y types 128 and 129) is a fraction of 0
+// to 1; one whose values reach above 2 holds percent, as instruments write
+// them (3.3 to 100): its ordinate becomes a percent one, so the spectrum
+// it goes into divides it by 100.
+void take_percent_fractions(spectrum_import& data, import_messages& messages) {
+  if (!data.ordinate || (*data.ordinate != "Transmittance" && *data.ordinate != "Reflectance")) return;
+  const auto& v = data.grid.values;
+  const auto above = std::find_if(v.begin(), v.end(), [](float x) { return x > 2.0f; });
+  if (above == v.end()) return;
+  const float top = *std::max_element(v.begin(), v.end(), [](float a, float b) {
+    return std::isnan(a) || (!std::isnan(b) && a < b);
+  });
+  messages.board("The SpectraCalc file's " + lower_case(*data.ordinate) + " values reach " +
+                 trim(single_to_string(top, 12, 2)) + ", above 2: they are percent.");
+  data.ordinate = "% " + *data.ordinate;
+}
+
 std::int32_t to_int32_saturated(double v) {
   if (std::isnan(v)) return 0;
   const double r = std::nearbyint(v);  // halves to the even neighbour
@@ -485,6 +502,7 @@ spectrum_import_result read_spc_bytes(const std::uint8_t* data, std::size_t size
     r = spectrum_import_result{};
     r.messages.box(spc_damaged_message);
   }
+  if (r.ok()) take_percent_fractions(*r.data, r.messages);
   if (r.ok() && info) *info = found;
   return r;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -195,26 +196,102 @@ bool bring_ordinate_to(spectrum_import& data, measured_quantity quantity, const 
   return true;
 }
 
+bool check_measured_import(spectrum_import& data, spec_unit_type unit, measured_quantity quantity,
+                           const std::string& spectrum_name, bool divides_by_100_itself, import_messages& messages) {
+  return bring_x_unit_to(data, unit, messages) &&
+         bring_ordinate_to(data, quantity, spectrum_name, divides_by_100_itself, messages);
+}
+
 // ---------------------------------------------------------------------------
 // Declared x units
 // ---------------------------------------------------------------------------
 
-std::optional<spec_unit_type> declared_x_unit(std::string_view text) {
-  const std::string t = trim(text);
-  if (const spec_unit_type u = unit_from_string(t); u != spec_unit_type::none) return u;
+namespace {
+
+// The x unit text without what does not tell units apart: upper case, the
+// micro sign as "U", blanks, brackets, commas, points, colons and
+// underscores left out. The micro sign comes as U+00B5 or U+03BC in UTF-8,
+// as the byte 0xB5, and as a UTF-8 file's two bytes read as 8-bit text
+// (which the text readers turn into UTF-8 again: "Âµ", "Î¼").
+std::string compact_unit_text(std::string_view text) {
+  std::string t(text);
+  for (const char* micro : {"\xC3\x82\xC2\xB5", "\xC3\x8E\xC2\xBC", "\xC2\xB5", "\xCE\xBC", "\xB5"})
+    for (std::size_t at = t.find(micro); at != std::string::npos; at = t.find(micro)) t.replace(at, std::strlen(micro), "U");
   std::string bare;
   for (char c : upper_case(t))
-    if (c != ' ') bare += c;
-  const auto named = [&](std::initializer_list<const char*> names) {
-    return std::any_of(names.begin(), names.end(), [&](const char* n) { return bare == n; });
-  };
-  if (named({"1/CM", "CM-1", "CM^-1", "CM**-1", "WAVENUMBERS", "WAVENUMBERS(CM-1)", "WAVENUMBER(CM-1)"}))
-    return spec_unit_type::wavenumber;
-  if (named({"NANOMETRES", "NANOMETRE", "NANOMETER", "WAVELENGTH(NM)"})) return spec_unit_type::nanometer;
-  if (named({"MICROMETERS", "MICROMETRES", "MICROMETRE", "UM", "MICRONS(UM)"})) return spec_unit_type::micron;
-  if (named({"ELECTRONVOLTS", "ELECTRONVOLT"})) return spec_unit_type::electronvolt;
-  if (named({"TERAHERTZ"})) return spec_unit_type::terahertz;
-  return std::nullopt;
+    if (std::string_view(" \t()[]{},.:_\"'").find(c) == std::string_view::npos) bare += c;
+  return bare;
+}
+
+bool is_one_of(const std::string& s, std::initializer_list<const char*> names) {
+  return std::any_of(names.begin(), names.end(), [&](const char* n) { return s == n; });
+}
+
+}  // namespace
+
+x_unit_reading read_x_unit_text(std::string_view text) {
+  using kind = x_unit_reading::kind;
+  std::string bare = compact_unit_text(text);
+  if (bare.empty() || bare.rfind("ARBITRARY", 0) == 0 || is_one_of(bare, {"AU", "ARB", "ARBUNITS"}))
+    return {kind::nothing, spec_unit_type::none};
+  // A Raman shift is a difference of wavenumbers, whatever its unit says.
+  if (bare.find("RAMAN") != std::string::npos) return {kind::not_spectral, spec_unit_type::none};
+  // A quantity word ahead of the unit: "WAVELENGTH NM", "TIME (S)".
+  bool not_spectral_quantity = false;
+  for (const char* word : {"WAVENUMBERS", "WAVENUMBER", "WAVELENGTH", "PHOTONENERGY", "ENERGY", "FREQUENCY"})
+    if (bare.rfind(word, 0) == 0 && bare.size() > std::strlen(word)) {
+      const std::string rest = bare.substr(std::strlen(word));
+      // "WAVENUMBERS CM-1" and "WAVENUMBERS" alike; "WAVELENGTHS" is no unit.
+      if (rest != "S") bare = rest;
+      break;
+    }
+  for (const char* word : {"RETENTIONTIME", "TIME", "MASS", "VOLUME", "DATAPOINTS", "POINTNUMBER"})
+    if (bare.rfind(word, 0) == 0) not_spectral_quantity = true;
+  if (not_spectral_quantity) return {kind::not_spectral, spec_unit_type::none};
+  if (is_one_of(bare, {"1/CM", "CM-1", "CM^-1", "CM**-1", "CM^-1^", "/CM", "WAVENUMBER", "WAVENUMBERS", "KAYSER"}))
+    return {kind::unit, spec_unit_type::wavenumber};
+  if (is_one_of(bare, {"NM", "NANOMETER", "NANOMETERS", "NANOMETRE", "NANOMETRES"}))
+    return {kind::unit, spec_unit_type::nanometer};
+  if (is_one_of(bare, {"UM", "MICRON", "MICRONS", "MICROMETER", "MICROMETERS", "MICROMETRE", "MICROMETRES", "|M|M",
+                       "MICRONSUM", "MICROMETERSUM"}))
+    return {kind::unit, spec_unit_type::micron};
+  if (is_one_of(bare, {"EV", "ELECTRONVOLT", "ELECTRONVOLTS"})) return {kind::unit, spec_unit_type::electronvolt};
+  if (is_one_of(bare, {"THZ", "TERAHERTZ"})) return {kind::unit, spec_unit_type::terahertz};
+  // Plainly no spectral position: times, other frequencies, masses,
+  // volumes, pH, counted points.
+  if (is_one_of(bare, {"S",       "SEC",       "SECS",       "SECOND",      "SECONDS",     "MS",
+                       "MSEC",    "MILLISECONDS", "US",      "MICROSECONDS", "NS",         "NANOSECONDS",
+                       "MIN",     "MINS",      "MINUTE",     "MINUTES",     "H",           "HR",
+                       "HRS",     "HOUR",      "HOURS",      "DAY",         "DAYS",        "YEAR",
+                       "YEARS",   "HZ",        "HERTZ",      "KHZ",         "KILOHERTZ",   "MHZ",
+                       "MEGAHERTZ", "GHZ",     "GIGAHERTZ",  "G",           "GRAM",        "GRAMS",
+                       "KG",      "MG",        "DA",         "DALTON",      "DALTONS",     "M/Z",
+                       "AMU",     "L",         "LITER",      "LITERS",      "LITRE",       "LITRES",
+                       "ML",      "MILLILITER", "MILLILITERS", "MILLILITRE", "MILLILITRES", "UL",
+                       "PH",      "POINTS",    "POINT",      "PTS",         "DATAPOINTS",  "CHANNEL",
+                       "CHANNELS", "PIXEL",    "PIXELS",     "INDEX"}))
+    return {kind::not_spectral, spec_unit_type::none};
+  return {kind::other, spec_unit_type::none};
+}
+
+bool take_x_unit_text(spectrum_import& data, std::string_view text, import_messages& messages,
+                      bool field_takes_unit) {
+  const x_unit_reading reading = read_x_unit_text(text);
+  switch (reading.what) {
+    case x_unit_reading::kind::nothing: return true;
+    case x_unit_reading::kind::unit:
+      if (field_takes_unit) data.unit = reading.unit;
+      else data.x_unit = reading.unit;
+      return true;
+    case x_unit_reading::kind::not_spectral: messages.box(unknown_x_unit_message(text)); return false;
+    case x_unit_reading::kind::other:
+      data.x_axis_unit_text = trim(text);
+      messages.board("The file gives its x values in \"" + trim(text) +
+                     "\", which names no spectral unit this program knows; they were read as positions in the "
+                     "spectrum's own unit.");
+      return true;
+  }
+  return true;
 }
 
 std::string unknown_x_unit_message(std::string_view declared) {

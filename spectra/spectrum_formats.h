@@ -63,14 +63,35 @@ struct spectrum_import {
   std::optional<spec_unit_type> x_unit;
 };
 
-// The unit a file names for its x values ("1/CM", "cm-1", "WAVENUMBERS",
-// "NANOMETERS", "nm", "MICROMETERS", "MICRONS", "um", "eV", "THz" and the
-// names unit_from_string knows, in any case, blanks around ignored);
-// nothing for a text that names no unit this program knows.
-std::optional<spec_unit_type> declared_x_unit(std::string_view text);
-// The refusal of a file whose x unit is unknown, naming it: "The file gives
-// its x values in SECONDS, a unit this program does not know; it was not read."
+// What the x unit text of a file (JCAMP-DX ##XUNITS, JASCO XUNITS, a
+// Perkin-Elmer x label) says, read by one rule for every reader. Letter
+// case, blanks, brackets, commas and a leading quantity word ("Wavelength
+// [nm]", "WAVELENGTH, NM", "Wavenumbers (cm-1)") do not matter; both code
+// points of the micro sign (U+00B5, U+03BC, and the 8-bit 0xB5) read as "u".
+//   unit          a spectral unit: 1/cm (cm-1, cm^-1, 1/cm, wavenumber(s)),
+//                 nm (nanometer(s)), micron (um, micron(s), micrometer(s)),
+//                 eV, THz
+//   nothing       an empty text and "ARBITRARY" (units): nothing declared
+//   not_spectral  times, frequencies, masses, volumes, pH, Raman shift,
+//                 data points: the file is refused, naming the text
+//   other         any other text: the positions are taken in the field's
+//                 unit and the text goes to the axis, said on the board
+struct x_unit_reading {
+  enum class kind { nothing, unit, not_spectral, other } what = kind::nothing;
+  spec_unit_type unit = spec_unit_type::none;
+};
+x_unit_reading read_x_unit_text(std::string_view text);
+// The refusal of a file whose x unit is not spectral, naming it: "The file
+// gives its x values in SECONDS, a unit this program does not know; it was
+// not read."
 std::string unknown_x_unit_message(std::string_view declared);
+// A reader's x unit text into its import by read_x_unit_text: a unit
+// becomes data.x_unit (converted to the field's unit on taking), or
+// data.unit (the field takes the unit as it stands) when `field_takes_unit`;
+// another text goes to the x axis's unit text with a board line naming it;
+// a text that is not spectral puts the refusal into messages: false.
+bool take_x_unit_text(spectrum_import& data, std::string_view text, import_messages& messages,
+                      bool field_takes_unit = false);
 
 // Brings the positions of an import whose file declares their unit
 // (data.x_unit) to `own`, the unit of the spectrum the data go into. Each
@@ -99,6 +120,14 @@ enum class measured_quantity { reflectance, transmittance, other };
 // with one that names no such quantity, nothing changes.
 bool bring_ordinate_to(spectrum_import& data, measured_quantity quantity, const std::string& spectrum_name,
                        bool divides_by_100_itself, import_messages& messages);
+
+// The one check of measured data entering a spectrum, whatever the route
+// (a file, the workbook, a database, automation): the positions brought to
+// the spectrum's unit by the x unit the data declare (bring_x_unit_to), the
+// values to the fractions of the spectrum's quantity by the ordinate they
+// declare (bring_ordinate_to). False refuses the import with a message.
+bool check_measured_import(spectrum_import& data, spec_unit_type unit, measured_quantity quantity,
+                           const std::string& spectrum_name, bool divides_by_100_itself, import_messages& messages);
 
 // Result of an import: the data, or nothing; the messages to show either way.
 // `retry` marks failures that a second attempt may cure (the file could not
@@ -378,6 +407,17 @@ bool take_spectrum_import(Field& field, spectrum_import_result& r) {
   if (r.data) apply_spectrum_import(field, *r.data);
   r.messages.show();
   return r.ok();
+}
+
+// Makes every import into `field` (a field of measured values of
+// `quantity` that other code resamples, such as a wizard's or a coating's
+// import field) pass check_measured_import in the field's unit at the time.
+// The check lives in the field and reads it: the field is not moved.
+template <class Field>
+void check_imports_as_measured(Field& field, measured_quantity quantity, std::string name) {
+  field.import_check = [&field, quantity, name = std::move(name)](spectrum_import& data, import_messages& messages) {
+    return check_measured_import(data, field.spectral_unit, quantity, name, false, messages);
+  };
 }
 
 // import_data_from_file of a field: reads, applies on success, shows the

@@ -244,3 +244,160 @@ TEST(MeasuredUnits, SpcYTypesAndJascoYUnitsAreBroughtToTheSpectrumsQuantity) {
   EXPECT_TRUE(r.unchanged());
   std::filesystem::remove(jasco);
 }
+
+// The x unit texts of JCAMP-DX, JASCO and Perkin-Elmer files as instruments
+// and programs write them: every spelling of a spectral unit is that unit,
+// ARBITRARY and nothing declare nothing, plainly non-spectral units are
+// refused naming them, and any other text is taken as positions in the
+// spectrum's own unit with its text on the axis.
+TEST(MeasuredUnits, XUnitTextsInTheirUsualSpellings) {
+  using kind = x_unit_reading::kind;
+  struct row {
+    const char* text;
+    kind what;
+    spec_unit_type unit;
+  };
+  const row rows[] = {
+      {"Wavelength [nm]", kind::unit, spec_unit_type::nanometer},
+      {"WAVELENGTH, NM", kind::unit, spec_unit_type::nanometer},
+      {"nanometers", kind::unit, spec_unit_type::nanometer},
+      {"Nanometres", kind::unit, spec_unit_type::nanometer},
+      {"(nm)", kind::unit, spec_unit_type::nanometer},
+      {"\xC2\xB5m", kind::unit, spec_unit_type::micron},  // U+00B5 MICRO SIGN in UTF-8
+      {"\xCE\xBCm", kind::unit, spec_unit_type::micron},  // U+03BC GREEK SMALL LETTER MU in UTF-8
+      {"\xB5m", kind::unit, spec_unit_type::micron},      // the micro sign of an 8-bit file
+      {"Wavelength [\xC2\xB5m]", kind::unit, spec_unit_type::micron},
+      {"um", kind::unit, spec_unit_type::micron},
+      {"MICRONS", kind::unit, spec_unit_type::micron},
+      {"micron", kind::unit, spec_unit_type::micron},
+      {"Micrometers", kind::unit, spec_unit_type::micron},
+      {"cm-1", kind::unit, spec_unit_type::wavenumber},
+      {"CM^-1", kind::unit, spec_unit_type::wavenumber},
+      {"cm^{-1}", kind::unit, spec_unit_type::wavenumber},
+      {"1/cm", kind::unit, spec_unit_type::wavenumber},
+      {"Wavenumber", kind::unit, spec_unit_type::wavenumber},
+      {"WAVENUMBERS", kind::unit, spec_unit_type::wavenumber},
+      {"Wavenumbers (cm-1)", kind::unit, spec_unit_type::wavenumber},
+      {"Wavenumber [1/cm]", kind::unit, spec_unit_type::wavenumber},
+      {"eV", kind::unit, spec_unit_type::electronvolt},
+      {"Energy (eV)", kind::unit, spec_unit_type::electronvolt},
+      {"THz", kind::unit, spec_unit_type::terahertz},
+      {"ARBITRARY UNITS", kind::nothing, spec_unit_type::none},
+      {"Arbitrary", kind::nothing, spec_unit_type::none},
+      {"", kind::nothing, spec_unit_type::none},
+      {"  ", kind::nothing, spec_unit_type::none},
+      {"SECONDS", kind::not_spectral, spec_unit_type::none},
+      {"Time (s)", kind::not_spectral, spec_unit_type::none},
+      {"MINUTES", kind::not_spectral, spec_unit_type::none},
+      {"Hz", kind::not_spectral, spec_unit_type::none},
+      {"MHz", kind::not_spectral, spec_unit_type::none},
+      {"Frequency [GHz]", kind::not_spectral, spec_unit_type::none},
+      {"Mass (kg)", kind::not_spectral, spec_unit_type::none},
+      {"m/z", kind::not_spectral, spec_unit_type::none},
+      {"mL", kind::not_spectral, spec_unit_type::none},
+      {"Volume", kind::not_spectral, spec_unit_type::none},
+      {"pH", kind::not_spectral, spec_unit_type::none},
+      {"Raman shift (cm-1)", kind::not_spectral, spec_unit_type::none},
+      {"RAMAN SHIFT", kind::not_spectral, spec_unit_type::none},
+      {"Data points", kind::not_spectral, spec_unit_type::none},
+      {"POINTS", kind::not_spectral, spec_unit_type::none},
+      {"Position", kind::other, spec_unit_type::none},
+      {"Wavelength", kind::other, spec_unit_type::none},
+  };
+  for (const row& c : rows) {
+    const x_unit_reading r = read_x_unit_text(c.text);
+    EXPECT_EQ(r.what, c.what) << '"' << c.text << '"';
+    EXPECT_EQ(r.unit, c.unit) << '"' << c.text << '"';
+  }
+}
+
+TEST(MeasuredUnits, FilesWithUsualUnitSpellingsAreReadAndOtherTextsKeepTheFieldsUnit) {
+  // 2000 .. 10000 nm as T = lambda / 10^4, declared in each spelling.
+  const auto jcamp = [](const std::string& x_units, double first, double last) {
+    return "##TITLE=t\n##JCAMP-DX=4.24\n##XUNITS=" + x_units + "\n##YUNITS=TRANSMITTANCE\n##FIRSTX=" +
+           std::to_string(first) + "\n##LASTX=" + std::to_string(last) +
+           "\n##NPOINTS=5\n##XYDATA=(X++(Y..Y))\n" + std::to_string(first) + " 0.2 0.4 0.6 0.8 1.0\n##END=\n";
+  };
+  const auto jasco = [](const std::string& x_units, double first, double last) {
+    const double step = (last - first) / 4;
+    std::string s = "TITLE\tt\nXUNITS\t" + x_units + "\nYUNITS\tTRANSMITTANCE\nFIRSTX\t" + std::to_string(first) +
+                    "\nLASTX\t" + std::to_string(last) + "\nDELTAX\t" + std::to_string(step) + "\nNPOINTS\t5\nXYDATA\n";
+    for (int i = 0; i < 5; ++i) s += std::to_string(first + i * step) + "\t" + std::to_string(0.2 * (i + 1)) + "\n";
+    return s;
+  };
+  struct row {
+    std::string name, text;
+    int format;
+  };
+  const std::vector<row> rows = {
+      {"sp_nm_brackets.jdx", jcamp("Wavelength [nm]", 2000, 10000), format_jcamp},
+      {"sp_nm_comma.jdx", jcamp("WAVELENGTH, NM", 2000, 10000), format_jcamp},
+      {"sp_micro_sign.jdx", jcamp("\xC2\xB5m", 2, 10), format_jcamp},
+      {"sp_greek_mu.jdx", jcamp("\xCE\xBCm", 2, 10), format_jcamp},
+      {"sp_microns.txt", jasco("MICRONS", 2, 10), format_jasco},
+      {"sp_nm_jasco.txt", jasco("Wavelength [nm]", 2000, 10000), format_jasco},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    const std::string file = write_file(c.name, c.text);
+    spectrum_fixture f(1, 1000.0f, 12000.0f);
+    ASSERT_TRUE(f.import(file, c.format)) << message_board().last_line();
+    expect_straight_line_in_nm(*f.s.experiment, 2000.0f, 10000.0f);
+    std::filesystem::remove(file);
+  }
+
+  // ARBITRARY UNITS and a text that names no unit: the positions as they
+  // stand in the spectrum's nm; the other text is named on the board and
+  // on the measured data's axis.
+  for (const std::string text : {"ARBITRARY UNITS", "Position"}) {
+    SCOPED_TRACE(text);
+    const std::string file = write_file("sp_positions.jdx", jcamp(text, 2000, 10000));
+    spectrum_fixture f(1, 1000.0f, 12000.0f);
+    ASSERT_TRUE(f.import(file, format_jcamp)) << message_board().last_line();
+    expect_straight_line_in_nm(*f.s.experiment, 2000.0f, 10000.0f);
+    EXPECT_EQ(f.board_says("\"" + text + "\", which names no spectral unit"), text == "Position");
+    if (text == "Position") {
+      EXPECT_EQ(f.s.experiment->plotpara->x_axis->unit_str, "Position");
+    }
+    std::filesystem::remove(file);
+  }
+
+  // Plainly not spectral: refused, naming the unit, the data kept.
+  for (const std::string text : {"Raman shift (cm-1)", "Time (s)", "MHz", "mL", "pH", "Data points"}) {
+    SCOPED_TRACE(text);
+    const std::string file = write_file("sp_refused.jdx", jcamp(text, 1, 5));
+    spectrum_fixture f(1, 1000.0f, 12000.0f);
+    EXPECT_FALSE(f.import(file, format_jcamp));
+    EXPECT_TRUE(f.unchanged());
+    EXPECT_TRUE(f.board_says(unknown_x_unit_message(text))) << message_board().last_line();
+    std::filesystem::remove(file);
+  }
+}
+
+// A SpectraCalc transmittance or reflectance in percent (as FT-IR programs
+// write them, 3.3 .. 100) is brought to fractions; one of fractions stays.
+TEST(MeasuredUnits, SpcTransmittanceAndReflectanceInPercentBecomeFractions) {
+  struct row {
+    std::uint8_t y_type;
+    int spectrum_type;
+    std::vector<float> values, expected;
+    bool percent;
+  };
+  const std::vector<row> rows = {
+      {128, 1, {3.3f, 25.0f, 50.0f, 75.0f, 100.0f}, {0.033f, 0.25f, 0.5f, 0.75f, 1.0f}, true},
+      {129, 0, {4.0f, 8.0f, 12.0f, 2.5f, 60.0f}, {0.04f, 0.08f, 0.12f, 0.025f, 0.6f}, true},
+      // Fractions up to 2 (a reflectance above 1 from a poor reference) stay.
+      {128, 1, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}, false},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE("y type " + std::to_string(c.y_type) + ", first value " + std::to_string(c.values[0]));
+    const std::string file = write_file("percent_y_type.spc", spc_file(400.0, 800.0, c.values, 3, c.y_type));
+    spectrum_fixture f(c.spectrum_type, 400.0f, 800.0f);
+    ASSERT_TRUE(f.import(file, format_spc)) << message_board().last_line();
+    ASSERT_EQ(f.s.experiment->y_data.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+      EXPECT_NEAR(f.s.experiment->y_data[i], c.expected[i], 1e-6f) << i;
+    EXPECT_EQ(f.board_says("divided by 100"), c.percent) << message_board().last_line();
+    std::filesystem::remove(file);
+  }
+}
