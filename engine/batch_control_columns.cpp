@@ -78,10 +78,9 @@ bool import_all_spectra_from_batch_control_column(TVEXOR_98_main& m, int column,
       } else if (s && s->import_measured_data) {
         spectrum_import_result result =
             import_from_arbitrary_workbook_with_offset(*book, input_spectra_sheet, r, 1, column - 2);
-        if (result.data) apply_spectrum_import(*s->experiment, *result.data);
+        const bool taken = s->take_measured_data(result);
         result.messages.show();
-        if (result.ok()) {
-          s->after_import_action();
+        if (taken) {
           smooth_from_options(*book, *s, k);
         } else if (unread) {
           ++*unread;

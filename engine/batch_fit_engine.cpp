@@ -221,14 +221,15 @@ bool vexor_batch_engine::import_workbook_reference(int k, const std::string& she
     return true;
   }
   spectrum_import_result result = import_workbook_columns(*book, sheet, row, col, col + std::max(1, n));
-  result.messages.show();
   if (!result.ok() || !result.data) {
+    result.messages.show();
     why = "no x-y columns at row " + std::to_string(row) + ", column " + std::to_string(col);
     return false;
   }
-  apply_spectrum_import(*in.spectrum->experiment, *result.data);
-  in.spectrum->after_import_action();
-  return true;
+  const bool taken = in.spectrum->take_measured_data(result);
+  result.messages.show();
+  if (!taken) why = "the measured data of " + in.spectrum->object_name + " refused the columns";
+  return taken;
 }
 
 bool vexor_batch_engine::import_customer_file(int format, const std::string& file, int position, std::string& why) {

@@ -193,15 +193,15 @@ bool load_stored_spectrum(TVEXOR_98_main& m, const stored_spectrum& row) {
     TSpectrum_simulation* s = m.the_spectra->spectrum(i);
     if (upper_case(s->object_name) != upper_case(row.probehead)) continue;
     if (row.spc.empty()) continue;  // no stored data: the spectrum keeps its own
-    const auto data = read_spc_bytes(reinterpret_cast<const std::uint8_t*>(row.spc.data()), row.spc.size(),
-                                     spc_subfile_choice::given);
-    if (!data.ok()) {
-      data.messages.show();
-      ok = false;
-      continue;
-    }
-    apply_spectrum_import(*s->experiment, *data.data);
-    s->experiment->spectral_unit = unit_from_string(row.unit);
+    auto data = read_spc_bytes(reinterpret_cast<const std::uint8_t*>(row.spc.data()), row.spc.size(),
+                               spc_subfile_choice::given);
+    // The row names the unit of its positions where the stored file does not.
+    if (data.data && !data.data->x_unit)
+      if (const spec_unit_type unit = unit_from_string(row.unit); unit != spec_unit_type::none)
+        data.data->x_unit = unit;
+    // Stored data are the spectrum's own, taken back as they were saved.
+    if (!s->take_measured_data(data, false)) ok = false;
+    data.messages.show();
   }
   return ok;
 }

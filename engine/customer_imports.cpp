@@ -97,9 +97,20 @@ std::string two_decimals(float v) { return trim(single_to_string(v, 10, 2)); }
 
 // A spectrum took its measured data from a file: the file is noted (the fit
 // results name it) and the spectrum's after-import action runs.
-void took(TSpectrum_simulation& s, const std::string& file) {
+// A customer's table read into the measured data of s (values of the
+// table's own layout, which declares no unit or quantity).
+void took_values(TSpectrum_simulation& s, const std::string& file) {
   s.experiment->configuration_filename = file;
   s.after_import_action();
+}
+
+// A customer's file into the measured data of s by the spectrum's own import.
+bool took(TSpectrum_simulation& s, const std::string& file, int format, int option = 0) {
+  spectrum_import_result r = s.read_measured_file(file, format, option);
+  const bool ok = s.take_measured_data(r);
+  r.messages.show();
+  if (ok) s.experiment->configuration_filename = file;
+  return ok;
 }
 
 void set_sample(TVEXOR_98_main& m, const std::string& text) {
@@ -190,7 +201,7 @@ void ostrand_import(TVEXOR_98_main& m, bool insitu, bool pane_wizard) {
           for_each_flagged_spectrum(m, [&](TSpectrum_simulation& s, int) {
             if (s.is_ellipsometry()) return;
             if (ostrand_exsitu_import(*s.experiment, *file, s.object_name, p, m.ostrand_first_position_column))
-              took(s, *file);
+              took_values(s, *file);
           });
           set_sample(m, answer->merge ? answer->sample + ", Pos. " + entry : answer->sample);
           float v = 0.0f;
@@ -278,7 +289,7 @@ void quenta_exsitu(TVEXOR_98_main& m, bool iic) {
         if (s.is_ellipsometry()) return;
         const bool ok = iic ? quenta_IIC_exsitu_import(*s.experiment, *file, s.object_name, p)
                             : quenta_exsitu_import(*s.experiment, *file, s.object_name, p);
-        if (ok) took(s, *file);
+        if (ok) took_values(s, *file);
       });
       const std::string entry = p >= 0 && p < n ? positions[static_cast<std::size_t>(p)] : std::string();
       const std::string plate = quenta_plate_number(answer->sample);
@@ -475,14 +486,7 @@ void wvase32_like(TVEXOR_98_main& m, std::string& folder_field, bool tohospec) {
       e->import_wvase32_elli(*file);
       return;
     }
-    bool ok = false;
-    if (tohospec) {
-      ok = import_spectrum_into(*s.experiment, *file, 26, 0, spectrum_family::form_based);
-    } else {
-      s.prepare_wvase32_import();
-      ok = import_spectrum_into(*s.experiment, *file, 17, 0, spectrum_family::form_based);
-    }
-    if (ok) took(s, *file);
+    took(s, *file, tohospec ? 26 : 17);
   });
   update_command(m);
 }
@@ -510,7 +514,7 @@ void import_all_spectra_from_sentech_spectraray_files(TVEXOR_98_main& m) {
     if (s.object_name == "T") prefix = "T_";
     if (prefix.empty()) return;
     const std::string path = (fs::path(folder) / (prefix + sample + ".csv")).string();
-    if (import_spectrum_into(*s.experiment, path, 2, 1, spectrum_family::form_based)) took(s, path);
+    took(s, path, 2, 1);
   });
   update_command(m);
 }
@@ -528,7 +532,7 @@ void import_all_spectra_from_window_text_file(TVEXOR_98_main& m) {
     const std::string name = lower_case(s.object_name);
     const int choice = name == "transmission" ? 1 : name == "reflectance front" ? 2 : name == "reflectance back" ? 3 : 0;
     if (choice == 0) return;
-    if (import_spectrum_into(*s.experiment, *file, 20 + choice, 0, spectrum_family::form_based)) took(s, *file);
+    took(s, *file, 20 + choice);
   });
   update_command(m);
 }
@@ -563,9 +567,8 @@ void import_all_spectra_from_workbook_block(TVEXOR_98_main& m) {
       TSpectrum_simulation* s = m.the_spectra->spectrum(k);
       if (!s) continue;
       spectrum_import_result r = import_workbook_offset(*book, k);
-      if (r.data) apply_spectrum_import(*s->experiment, *r.data);
+      s->take_measured_data(r);
       r.messages.show();
-      s->after_import_action();
     }
   }
   m.update_plot();
@@ -582,9 +585,8 @@ void import_all_spectra_from_workbook_column(TVEXOR_98_main& m) {
       TSpectrum_simulation* s = m.the_spectra->spectrum(k);
       if (!s) continue;
       spectrum_import_result result = import_workbook_columns(*book, sheet, start_row + r, column, column + 1);
-      if (result.data) apply_spectrum_import(*s->experiment, *result.data);
+      s->take_measured_data(result);
       result.messages.show();
-      s->after_import_action();
       r += s->experiment->no_points;
       ++r;
       const int last = book->last_row() + 1;
@@ -609,7 +611,8 @@ void import_opus_partial(TVEXOR_98_main& m, const std::string& spectrum_name, co
     spectrum_import_result r =
         read_opus_bytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), wanted_min,
                         wanted_max);
-    if (take_spectrum_import(*s->experiment, r)) s->after_import_action();
+    s->take_measured_data(r);
+    r.messages.show();
     return;
   }
 }

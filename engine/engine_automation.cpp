@@ -223,14 +223,9 @@ constexpr std::size_t minimum_measured_points = 3;
 bool engine_automation_adapter::import_measured_data(int i, const std::string& file_name, int format,
                                                      std::string& error) {
   TSpectrum_simulation* s = spectrum(i);
-  s->prepare_wvase32_import();
-  spectrum_import_context context;
-  context.family = spectrum_family::form_based;
-  context.wvase32_spectrum_type = s->experiment->wvase32_spectrum_type;
-  context.wvase32_search_angle = s->experiment->wvase32_search_angle;
   // Read first: a file that does not read leaves the measured data and
   // their marks as they were.
-  spectrum_import_result r = import_spectrum_file_with_retries(file_name, format, 0, context);
+  spectrum_import_result r = s->read_measured_file(file_name, format, 0, true);
   if (!r.ok()) {
     error = messages_text(r.messages);
     if (error.empty()) error = "no data could be read with import format " + std::to_string(format);
@@ -243,10 +238,13 @@ bool engine_automation_adapter::import_measured_data(int i, const std::string& f
             " points; a measured spectrum needs at least " + std::to_string(minimum_measured_points) + ".";
     return false;
   }
-  for (const auto& line : r.messages.board_lines) message_board_message(line);
-  apply_spectrum_import(*s->experiment, *r.data);
-  s->last_import_failed = false;
-  s->after_import_action();
+  // The spectrum's own import: the check of the measured data may refuse
+  // what the reader took.
+  if (!s->take_measured_data(r)) {
+    error = messages_text(r.messages);
+    if (error.empty()) error = "the measured data of " + s->object_name + " refused " + quoted_text(file_name);
+    return false;
+  }
   s->recalc();
   return true;
 }

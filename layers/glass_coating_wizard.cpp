@@ -12,6 +12,7 @@
 #include "layers/layers.h"
 #include "layers/measured_coating_data.h"
 #include "spectra/spectrum.h"
+#include "spectra/spectrum_formats.h"
 
 namespace {
 constexpr double four_pi = 4.0 * std::numbers::pi;
@@ -109,6 +110,13 @@ void Tspectra_wizard::do_it() {
     set_grid();
     size_arrays();
   } else if (current_step >= first_import_step && current_step <= last_import_step) {
+    // Every step imports a reflectance or a transmittance, checked as
+    // measured data of that quantity.
+    const step_spectrum s = spectrum_of_step(current_step);
+    check_imports_as_measured(*my_import_field,
+                              s.y_text == "Transmittance" ? measured_quantity::transmittance
+                                                          : measured_quantity::reflectance,
+                              s.title);
     if (wizard_import_spectrum(*my_import_field, actions[static_cast<std::size_t>(current_step - 1)]))
       resample_step(current_step);
   }

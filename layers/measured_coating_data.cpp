@@ -52,9 +52,31 @@ void Tmeasured_coating_data::resample_into(std::vector<float>& target, const Tge
   for (std::int32_t i = 0; i < no_points; ++i) target[static_cast<std::size_t>(i)] = source.interpol(wavenumber_from_point(i));
 }
 
+namespace {
+
+// The coating's spectra are fractions of a reflectance or a transmittance.
+measured_quantity quantity_of(const Tmeasured_coating_data& d, const std::vector<float>& target) {
+  return &target == &d.transmittance ? measured_quantity::transmittance : measured_quantity::reflectance;
+}
+
+}  // namespace
+
+void Tmeasured_coating_data::prepare_import_field(Tgeneric_y_field& field, const std::vector<float>& target,
+                                                  bool divides_by_100) const {
+  field.spectral_unit = spectral_unit;
+  const measured_quantity q = quantity_of(*this, target);
+  const std::string name = object_name + (q == measured_quantity::transmittance ? ": transmittance"
+                                          : &target == &reflectance_top       ? ": reflectance top"
+                                                                              : ": reflectance bottom");
+  field.import_check = [&field, q, name, divides_by_100](spectrum_import& data, import_messages& messages) {
+    return check_measured_import(data, field.spectral_unit, q, name, divides_by_100, messages);
+  };
+}
+
 bool Tmeasured_coating_data::import_into(std::vector<float>& target, const std::string& filename, int format,
-                                         int option) {
+                                         int option, bool divides_by_100) {
   Tgeneric_y_field temporary("temporary spectrum");
+  prepare_import_field(temporary, target, divides_by_100);
   if (!import_spectrum_into(temporary, filename, format, option, spectrum_family::form_based)) return false;
   resample_into(target, temporary);
   input_path = filename;
@@ -92,11 +114,9 @@ bool Tmeasured_coating_data::process_command(const std::string& text) {
   if (has_comma && integer_from_string(item_from_string_comma(text, 3), format)) last_importfilterindex = format;
   // Without a window the dialog answers with the proposed file and format.
   const int use_format = last_importfilterindex > 0 ? last_importfilterindex : 1;
-  if (!input_path.empty() && import_into(*target, input_path, use_format, 0)) {
-    const std::string option = has_comma ? item_from_string_comma(text, 4) : std::string{};
-    if (lower_trimmed(option) == "divide by 100")
-      for (float& x : *target) x /= 100.0f;
-  }
+  const bool divides = has_comma && lower_trimmed(item_from_string_comma(text, 4)) == "divide by 100";
+  if (!input_path.empty() && import_into(*target, input_path, use_format, 0, divides) && divides)
+    for (float& x : *target) x /= 100.0f;
   update_plot();
   return true;
 }
@@ -163,12 +183,10 @@ void Tmeasured_coating_data::auto_scale_graphics(bool scale_x_axis, bool scale_y
 
 // ----- workbook and data-table imports -----
 
-bool Tmeasured_coating_data::take_import(std::vector<float>& target, const spectrum_import_result& r) {
-  r.messages.show();
-  if (!r.data) return false;
+bool Tmeasured_coating_data::take_import(std::vector<float>& target, spectrum_import_result r) {
   Tgeneric_y_field temporary("temporary spectrum");
-  temporary.spectral_unit = spectral_unit;
-  apply_spectrum_import(temporary, *r.data);
+  prepare_import_field(temporary, target, false);
+  if (!take_spectrum_import(temporary, r)) return false;
   resample_into(target, temporary);
   data_changed = true;
   return true;
@@ -204,7 +222,7 @@ std::vector<float>* Tmeasured_coating_data::spectrum_of(column_order order, int 
 bool Tmeasured_coating_data::import_data_table(const std::string& filename, int format, column_order order) {
   // The first y column through the chosen format.
   Tgeneric_y_field temporary("temporary spectrum");
-  temporary.spectral_unit = spectral_unit;
+  prepare_import_field(temporary, *spectrum_of(order, 0), false);
   if (!import_spectrum_into(temporary, filename, format, 0, spectrum_family::form_based)) return false;
   resample_into(*spectrum_of(order, 0), temporary);
   data_changed = true;

@@ -87,7 +87,13 @@ class Tmeasured_coating_data : public Tgeneric_y_field {
 
  private:
   std::vector<float>* spectrum_of(column_order order, int position);
-  bool take_import(std::vector<float>& target, const struct spectrum_import_result& r);
+  bool take_import(std::vector<float>& target, struct spectrum_import_result r);
   float interpol_in(const std::vector<float>& y, float wavenumber) const;
-  bool import_into(std::vector<float>& target, const std::string& filename, int format, int option);
+  // Every import into one of the three spectra goes through a field of the
+  // coating's unit that checks it as measured data of that spectrum's
+  // quantity (declared x unit, percent, absorbance); `divides_by_100`: the
+  // caller divides by 100 itself, so a declared percent is left to it.
+  void prepare_import_field(Tgeneric_y_field& field, const std::vector<float>& target, bool divides_by_100) const;
+  bool import_into(std::vector<float>& target, const std::string& filename, int format, int option,
+                   bool divides_by_100 = false);
 };

@@ -17,6 +17,7 @@
 #include "optical_constants/material_database_folder.h"
 #include "optical_constants/df_database_browser.h"
 #include "spectra/field_graph.h"
+#include "spectra/spectrum_formats.h"
 
 namespace {
 
@@ -80,7 +81,10 @@ void plate_r_t(double n, double kappa, double wavenumber, double thickness_cm, d
 
 // ---------------------------------------------------------------------------
 
-TT::TT(std::string name) : Tgeneric_y_field(std::move(name)) { set_up_spectrum(*this, "Transmittance"); }
+TT::TT(std::string name) : Tgeneric_y_field(std::move(name)) {
+  set_up_spectrum(*this, "Transmittance");
+  check_imports_as_measured(*this, measured_quantity::transmittance, object_name);
+}
 
 void TT::divide_by_100_click() {
   multiply_by(0.01f);
@@ -89,6 +93,7 @@ void TT::divide_by_100_click() {
 
 TReflectance::TReflectance(std::string name) : Tgeneric_y_field(std::move(name)) {
   set_up_spectrum(*this, "Reflectance");
+  check_imports_as_measured(*this, measured_quantity::reflectance, object_name);
 }
 
 void TReflectance::divide_by_100_click() {

@@ -153,11 +153,7 @@ TSpectrum_simulation::TSpectrum_simulation(std::string name) : Ty_field(std::mov
   // own unit by the x unit the file declares and to the fractions of its
   // quantity by the ordinate the file declares, or refused.
   experiment->import_check = [this](spectrum_import& data, import_messages& messages) {
-    const measured_quantity q = spectrum_type == 0   ? measured_quantity::reflectance
-                                : spectrum_type == 1 ? measured_quantity::transmittance
-                                                     : measured_quantity::other;
-    return bring_x_unit_to(data, spectral_unit, messages) &&
-           bring_ordinate_to(data, q, object_name, divide_by_100, messages);
+    return check_measured_import_here(data, messages);
   };
   // A new spectrum tells its measured curve from the simulated one by the
   // program's default pens (stored spectra keep theirs).

@@ -38,6 +38,9 @@ class Tlayer_stack_list;
 class TSpectrum_simulation;
 class iq_spectrum;
 class u;
+struct import_messages;
+struct spectrum_import;
+struct spectrum_import_result;
 namespace layers {
 struct sp_results;
 }
@@ -283,6 +286,25 @@ class TSpectrum_simulation : public Ty_field {
   // measured data as they were, sets last_import_failed and answers false.
   bool import_measured_file(const std::string& path, int format_index = 2);
   bool import_measured_xlsx(const std::string& path);
+  // Reads a measured spectrum file for this spectrum (its WVASE32 line
+  // type and angle prepared), changing nothing; with retries as
+  // import_action makes them.
+  spectrum_import_result read_measured_file(const std::string& path, int format_index, int option = 0,
+                                            bool with_retries = false);
+  // The one road of measured data into this spectrum, for every route (the
+  // windows, the toolbar, automation, batch, workbook, database and
+  // customer imports): the import check of the measured data (the declared
+  // x unit brought to the spectrum's unit, the declared ordinate to its
+  // fractions), then the data taken and, with `import_actions`,
+  // after_import_action (reference, smoothing, the range note, the
+  // validation); stored data taken back (a database row) skip those.
+  // Refused or empty data keep the previous measured data and mark them
+  // not valid, the messages left in r for the caller to show or pass on;
+  // taken data put the board lines on the board first and leave the boxes.
+  bool take_measured_data(spectrum_import_result& r, bool import_actions = true);
+  // check_measured_import for this spectrum: its unit, its quantity (R or
+  // T by spectrum type) and whether it divides every import by 100 itself.
+  bool check_measured_import_here(spectrum_import& data, import_messages& messages) const;
   virtual void prepare_wvase32_import();
   virtual void after_import_action();
   // Every new set of measured data ends here (after_import_action does it):

@@ -26,37 +26,69 @@
 // Measured data
 // ---------------------------------------------------------------------------
 
-bool TSpectrum_simulation::import_measured_file(const std::string& path, int format_index) {
+spectrum_import_result TSpectrum_simulation::read_measured_file(const std::string& path, int format_index, int option,
+                                                                bool with_retries) {
   prepare_wvase32_import();
-  const bool ok = import_spectrum_into(*experiment, path, format_index, 0, spectrum_family::form_based);
-  if (!ok) {
-    last_import_failed = true;
-    measured_data_validation_ok = false;
-    message_board_message(object_name + ": measured data not imported from " + path +
-                          " - the previous measured data are kept and marked as not valid");
-    return false;
-  }
-  last_import_failed = false;
-  after_import_action();
-  recalc();
-  return true;
+  spectrum_import_context context;
+  context.family = spectrum_family::form_based;
+  context.wvase32_spectrum_type = experiment->wvase32_spectrum_type;
+  context.wvase32_search_angle = experiment->wvase32_search_angle;
+  return with_retries ? import_spectrum_file_with_retries(path, format_index, option, context)
+                      : import_spectrum_file(path, format_index, option, context);
 }
 
-bool TSpectrum_simulation::import_measured_xlsx(const std::string& path) {
-  spectrum_import_result r = import_xlsx_file(path);
-  r.messages.show();
+bool TSpectrum_simulation::check_measured_import_here(spectrum_import& data, import_messages& messages) const {
+  const measured_quantity q = spectrum_type == 0   ? measured_quantity::reflectance
+                              : spectrum_type == 1 ? measured_quantity::transmittance
+                                                   : measured_quantity::other;
+  return check_measured_import(data, spectral_unit, q, object_name, divide_by_100, messages);
+}
+
+bool TSpectrum_simulation::take_measured_data(spectrum_import_result& r, bool import_actions) {
+  if (r.data && !check_measured_import_here(*r.data, r.messages)) r.data.reset();
   if (!r.data) {
     last_import_failed = true;
     measured_data_validation_ok = false;
-    message_board_message(object_name + ": measured data not imported from " + path +
-                          " - the previous measured data are kept and marked as not valid");
     return false;
   }
   apply_spectrum_import(*experiment, *r.data);
   last_import_failed = false;
-  after_import_action();
-  recalc();
+  // What the import said comes before what the spectrum says of the data.
+  for (const std::string& line : r.messages.board_lines) message_board_message(line);
+  r.messages.board_lines.clear();
+  if (import_actions) {
+    after_import_action();
+  } else {
+    measured_data_validation_ok = measured_data_validation();
+    measured_data_changed();
+  }
   return true;
+}
+
+namespace {
+
+bool take_measured_file(TSpectrum_simulation& s, spectrum_import_result& r, const std::string& path) {
+  const bool ok = s.take_measured_data(r);
+  r.messages.show();
+  if (!ok) {
+    message_board_message(s.object_name + ": measured data not imported from " + path +
+                          " - the previous measured data are kept and marked as not valid");
+    return false;
+  }
+  s.recalc();
+  return true;
+}
+
+}  // namespace
+
+bool TSpectrum_simulation::import_measured_file(const std::string& path, int format_index) {
+  spectrum_import_result r = read_measured_file(path, format_index);
+  return take_measured_file(*this, r, path);
+}
+
+bool TSpectrum_simulation::import_measured_xlsx(const std::string& path) {
+  spectrum_import_result r = import_xlsx_file(path);
+  return take_measured_file(*this, r, path);
 }
 
 void TSpectrum_simulation::prepare_wvase32_import() {

@@ -463,25 +463,13 @@ bool Tspectra_list::automatic_import_of_measured_spectra(const std::string& fold
     TSpectrum_simulation* s = spectrum(i);
     if (!s->import_measured_data) continue;
     const std::string file = automatic_file_name(folder, sample, s->object_name, x, y, z, kind);
-    bool ok = false;
-    if (kind == automatic_file_kind::xlsx) {
-      spectrum_import_result r = import_xlsx_file(file);
-      r.messages.show();
-      if (r.data) {
-        apply_spectrum_import(*s->experiment, *r.data);
-        ok = true;
-      }
-    } else {
-      ok = import_spectrum_into(*s->experiment, file, 2, 0, spectrum_family::form_based);
-    }
-    s->last_import_failed = !ok;
+    spectrum_import_result r = kind == automatic_file_kind::xlsx ? import_xlsx_file(file) : s->read_measured_file(file, 2);
+    const bool ok = s->take_measured_data(r, false);
+    r.messages.show();
     if (!ok) {
-      s->measured_data_validation_ok = false;
       message_board_message(s->object_name + ": no measured data imported from " + file +
                             " - the previous data are kept and marked as not valid");
       all = false;
-    } else {
-      s->measured_data_changed();
     }
   }
   return all;
