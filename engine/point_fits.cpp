@@ -102,7 +102,7 @@ Eigen::VectorXd deviation_residuals(TVEXOR_98_main& m) {
   if (m.the_spectra) {
     for (int s = 0; s < m.the_spectra->count(); ++s) {
       TSpectrum_simulation* sp = m.the_spectra->spectrum(s);
-      if (!sp) continue;
+      if (!sp || !sp->has_measured_data()) continue;  // no measurement, no residuals
       const double w = sp->spectrum_weight;
       const bool plain = !sp->weight_func && !sp->penalty_shape_flag && !sp->interval_amplitude_fit &&
                          !sp->is_ellipsometry() && sp->deviation_valid && sp->no_points > 0 &&

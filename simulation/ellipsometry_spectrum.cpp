@@ -78,8 +78,8 @@ TEllipsometry::TEllipsometry(std::string name) : TSpectrum_simulation(std::move(
   reference_field->change_no_points(2);
   polarization_field->change_no_points(2);
   delta_sim.assign(static_cast<std::size_t>(no_points), 0.1f);
-  psi_exp.assign(100, 0.2f);
-  delta_exp.assign(100, 0.3f);
+  psi_exp.assign(placeholder_points, placeholder_psi);
+  delta_exp.assign(placeholder_points, placeholder_delta);
   exp_min = min;
   exp_max = max;
   axis_object& x = *plotpara->x_axis;
@@ -208,8 +208,14 @@ void TEllipsometry::ellipse_over_grid(int n_angles, std::vector<float>& t, std::
 
 bool TEllipsometry::has_measured_data() const {
   const auto nonzero = [](float v) { return v != 0.0f; };
-  return psi_exp.size() > 1 && (std::any_of(psi_exp.begin(), psi_exp.end(), nonzero) ||
-                                std::any_of(delta_exp.begin(), delta_exp.end(), nonzero));
+  const auto is = [](const std::vector<float>& v, float value) {
+    return std::all_of(v.begin(), v.end(), [value](float x) { return x == value; });
+  };
+  const bool placeholder = psi_exp.size() == placeholder_points && delta_exp.size() == placeholder_points &&
+                           is(psi_exp, placeholder_psi) && is(delta_exp, placeholder_delta);
+  return psi_exp.size() > 1 && !placeholder &&
+         (std::any_of(psi_exp.begin(), psi_exp.end(), nonzero) ||
+          std::any_of(delta_exp.begin(), delta_exp.end(), nonzero));
 }
 
 float TEllipsometry::smoothed_deviation_sum() {

@@ -60,7 +60,11 @@ class TEllipsometry : public TSpectrum_simulation {
   ~TEllipsometry() override;
 
   std::vector<float> delta_sim;
+  // The measured data; a new spectrum holds a placeholder of 100 points of
+  // Psi 0.2 and Delta 0.3, which is no measurement.
   std::vector<float> psi_exp, delta_exp;
+  static constexpr std::size_t placeholder_points = 100;
+  static constexpr float placeholder_psi = 0.2f, placeholder_delta = 0.3f;
   std::unique_ptr<xy_plotparameter_object> plotpara_delta, plotpara_delta_bu;
   std::int32_t no_exp_points = 100;
   std::int32_t spectrometer_spectrum_index_delta = 0;
@@ -192,6 +196,6 @@ class TEllipsometry : public TSpectrum_simulation {
 
  public:
   // The measured psi and delta hold a measurement: more than one point, not
-  // all zero.
+  // all zero, and not the placeholder a new spectrum holds.
   bool has_measured_data() const override;
 };

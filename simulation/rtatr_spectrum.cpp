@@ -592,6 +592,10 @@ bool TSpectrum_simulation::has_measured_data() const {
          std::any_of(experiment->y_data.begin(), experiment->y_data.end(), [](float v) { return v != 0.0f; });
 }
 
+std::string TSpectrum_simulation::deviation_text() const {
+  return has_measured_data() ? trim(single_to_string(fit_deviation, 9, 7)) : "---";
+}
+
 void TSpectrum_simulation::auto_scale_graphics(bool x_axis, bool y_axis) {
   const bool measured = has_measured_data();
   const float lo = measured ? std::min({min, max, experiment->min, experiment->max}) : std::min(min, max);

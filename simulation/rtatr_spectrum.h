@@ -249,8 +249,13 @@ class TSpectrum_simulation : public Ty_field {
   // x over both grids, y over both value sets, 5 % margins; then a redraw.
   void auto_scale_graphics(bool x_axis, bool y_axis) override;
   // The measured data hold a measurement: more than one point, not all zero
-  // (zeros only are the empty default of a spectrum without one).
+  // (zeros only are the empty default of a spectrum without one). Without
+  // one the spectrum has no deviation: it shows none (deviation_text) and
+  // adds nothing to its configuration's deviation.
   virtual bool has_measured_data() const;
+  // The deviation as the spectrum's window shows it: 7 decimals, or "---"
+  // without a measurement.
+  std::string deviation_text() const;
 
   // ----- deviation -----
   void compute_deviation();
@@ -312,6 +317,9 @@ class TSpectrum_simulation : public Ty_field {
   // deviation and rating, as after an edit.
   void measured_data_changed();
   virtual bool measured_data_validation();
+  // The checks of new measured data: the validation rules, and that the
+  // data cover some of the simulated range (the range note on the board).
+  bool measured_data_checks_pass();
   bool check_validation_rule(const std::string& rule);
   void do_data_smoothing();
   // Smoothing with explicit settings (the stored ones stay).

@@ -59,7 +59,7 @@ bool TSpectrum_simulation::take_measured_data(spectrum_import_result& r, bool im
   if (import_actions) {
     after_import_action();
   } else {
-    measured_data_validation_ok = measured_data_validation();
+    measured_data_validation_ok = measured_data_checks_pass();
     measured_data_changed();
   }
   return true;
@@ -125,28 +125,47 @@ void TSpectrum_simulation::after_import_action() {
   }
   if (experiment->spectral_unit != spectral_unit)
     show_error_message("Warning: Spectral unit of experiment does not match that of the simulation!");
-  // Measured points outside the simulated range take no part in the
-  // deviation: a measurement that lies mostly there is said.
-  if (experiment->no_points > 0 && max != min) {
-    const float lo = std::min(min, max), hi = std::max(min, max);
-    std::int32_t outside = 0;
-    for (std::int32_t i = 0; i < experiment->no_points; ++i) {
-      const float x = x_from_wavenumber(experiment->wavenumber_from_point(i));
-      if (!(x >= lo && x <= hi)) ++outside;
-    }
-    if (2 * outside > experiment->no_points)
-      message_board_message("Warning: " + object_name + ": " + std::to_string(outside) + " of the " +
-                            std::to_string(experiment->no_points) + " measured points lie outside the range " +
-                            trim(single_to_string(lo, 12, 2)) + " to " + trim(single_to_string(hi, 12, 2)) + " " +
-                            unitstring_from_unit(spectral_unit) + " of the simulation.");
-  }
-  measured_data_validation_ok = measured_data_validation();
+  measured_data_validation_ok = measured_data_checks_pass();
   if (experiment->wvase32_angle_detected) {
     incidence_angle = experiment->wvase32_file_angle;
     update_angles();
   }
   redraw_field(*this);
   measured_data_changed();
+}
+
+bool TSpectrum_simulation::measured_data_checks_pass() {
+  // Measured points outside the simulated range take no part in the
+  // deviation (the interpolation holds the end values there): a measurement
+  // that lies mostly there is said, and one that covers none of the range
+  // would only compare the simulation with its edge value, so it fails the
+  // check like bad values.
+  bool covers_range = true;
+  if (experiment->no_points > 0 && max != min) {
+    const float lo = std::min(min, max), hi = std::max(min, max);
+    std::int32_t outside = 0;
+    float first = 0.0f, last = 0.0f;
+    for (std::int32_t i = 0; i < experiment->no_points; ++i) {
+      const float x = x_from_wavenumber(experiment->wavenumber_from_point(i));
+      if (i == 0) first = last = x;
+      first = std::min(first, x);
+      last = std::max(last, x);
+      if (!(x >= lo && x <= hi)) ++outside;
+    }
+    // Points on both sides of the range still span it.
+    covers_range = outside < experiment->no_points || (first < lo && last > hi);
+    if (2 * outside > experiment->no_points)
+      message_board_message("Warning: " + object_name + ": " + std::to_string(outside) + " of the " +
+                            std::to_string(experiment->no_points) + " measured points lie outside the range " +
+                            trim(single_to_string(lo, 12, 2)) + " to " + trim(single_to_string(hi, 12, 2)) + " " +
+                            unitstring_from_unit(spectral_unit) + " of the simulation.");
+    if (!covers_range)
+      message_board_message("Error: " + object_name +
+                            ": the measured data cover none of the simulated range; they are not valid and "
+                            "nothing is fitted to them.");
+  }
+  const bool rules = measured_data_validation();
+  return rules && covers_range;
 }
 
 void TSpectrum_simulation::measured_data_changed() {

@@ -203,7 +203,9 @@ void Tspectra_list::update_spectrum_values_for_equations(vexor_object* this_obje
 
 float Tspectra_list::deviation() const {
   float sum = 0.0f;
-  for (int i = 0; i < item_count(); ++i) sum += spectrum(i)->spectrum_weight * spectrum(i)->fit_deviation;
+  // A spectrum without a measurement has no deviation to add.
+  for (int i = 0; i < item_count(); ++i)
+    if (spectrum(i)->has_measured_data()) sum += spectrum(i)->spectrum_weight * spectrum(i)->fit_deviation;
   return sum;
 }
 

@@ -86,6 +86,7 @@ class Tspectra_list : public Tgeneric_list, public spectra_list_services {
   // ----- recalculation and fit -----
   void update_data() override;
   void update_spectrum_values_for_equations(vexor_object* this_object, float wavenumber) override;
+  // The weighted sum of the deviations of the spectra that hold a measurement.
   float deviation() const;
   // Some spectrum holds a measurement: without one there is no deviation
   // to show or rate.

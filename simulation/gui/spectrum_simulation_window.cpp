@@ -605,7 +605,7 @@ void Tv_spectrum_simulation::refresh() {
   y_field_window<Tgeneric_y_field>::refresh();
   refresh_commands(this);
   if (!deviation_label) return;
-  deviation_label->setText(q(trim(single_to_string(s_.fit_deviation, 9, 7))));
+  deviation_label->setText(q(s_.deviation_text()));
   if (s_.layer_stack) {
     layer_stack_label->setText(q(s_.layer_stack->object_name));
     const colour_value c = s_.layer_stack->color_in_list;

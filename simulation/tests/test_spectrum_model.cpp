@@ -497,6 +497,11 @@ TEST(SpectraList, FactoryDeviationFormulaTablesAndFiles) {
   a->fit_deviation = 2.0f;
   b->spectrum_weight = 0.5f;
   b->fit_deviation = 4.0f;
+  // Spectra without a measurement add nothing; measured ones their weighted
+  // deviations.
+  EXPECT_EQ(list.deviation(), 0.0f);
+  a->experiment->set_values(std::vector<float>(static_cast<std::size_t>(a->experiment->no_points), 0.3f));
+  static_cast<TEllipsometry*>(b)->set_measured_data(b->min, b->max, {0.5f, 0.6f}, {0.1f, 0.2f});
   EXPECT_EQ(list.deviation(), 4.0f);
 
   a->change_name("Rf");
