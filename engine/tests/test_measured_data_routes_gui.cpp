@@ -150,6 +150,19 @@ void pick(QFileDialog& d, const measured_file& file, const std::string& path) {
   type_file_name(d, path);
 }
 
+// The person picks the file in the one file dialog that `act` opens (after
+// answering the sample description box first where `asks_sample`).
+void import_as_a_person(const measured_file& file, const std::string& path, const std::function<void()>& act,
+                        bool asks_sample = false) {
+  real_dialogs dialogs;
+  dialog_script person;
+  if (asks_sample) person.then<QInputDialog>([](QInputDialog& d) { d.accept(); });
+  person.then<QFileDialog>([&](QFileDialog& d) { pick(d, file, path); });
+  act();
+  EXPECT_TRUE(person.finished());
+  EXPECT_TRUE(person.unexpected.empty()) << person.unexpected.front();
+}
+
 // A configuration whose first spectrum is of the file's quantity on
 // 400 .. 800 nm and the only one taking part in the import.
 void prepare_spectrum(TVEXOR_98_main& m, quantity q) {
@@ -171,13 +184,7 @@ bool toolbar(const measured_file& file, const std::string& path, std::vector<dou
   w.show();
   QApplication::processEvents();
   message_board().clear();
-  real_dialogs dialogs;
-  dialog_script person;
-  person.then<QInputDialog>([](QInputDialog& d) { d.accept(); });
-  person.then<QFileDialog>([&](QFileDialog& d) { pick(d, file, path); });
-  click_toolbar_button(&w, w.import_button);
-  EXPECT_TRUE(person.finished());
-  EXPECT_TRUE(person.unexpected.empty()) << person.unexpected.front();
+  import_as_a_person(file, path, [&] { click_toolbar_button(&w, w.import_button); }, true);
   values = samples(*m.the_spectra->spectrum(0)->experiment);
   return !m.the_spectra->spectrum(0)->last_import_failed;
 }
@@ -191,12 +198,7 @@ bool spectrum_window(const measured_file& file, const std::string& path, std::ve
   EXPECT_NE(window, nullptr);
   if (!window) return false;
   message_board().clear();
-  real_dialogs dialogs;
-  dialog_script person;
-  person.then<QFileDialog>([&](QFileDialog& d) { pick(d, file, path); });
-  command_action(window, "import.from_file")->trigger();
-  EXPECT_TRUE(person.finished());
-  EXPECT_TRUE(person.unexpected.empty()) << person.unexpected.front();
+  import_as_a_person(file, path, [&] { command_action(window, "import.from_file")->trigger(); });
   if (file.format == format_jcamp) screenshot(window, "measured_routes_spectrum_window_absorbance");
   values = samples(*s.experiment);
   s.hide();
@@ -214,12 +216,7 @@ bool pane_wizard(const measured_file& file, const std::string& path, std::vector
   QApplication::processEvents();
   w->sync();
   message_board().clear();
-  real_dialogs dialogs;
-  dialog_script person;
-  person.then<QFileDialog>([&](QFileDialog& d) { pick(d, file, path); });
-  QTest::mouseClick(w->action_button, Qt::LeftButton);
-  EXPECT_TRUE(person.finished());
-  EXPECT_TRUE(person.unexpected.empty()) << person.unexpected.front();
+  import_as_a_person(file, path, [&] { QTest::mouseClick(w->action_button, Qt::LeftButton); });
   QApplication::processEvents();
   if (file.format == format_pe_ascii) screenshot(w, "measured_routes_pane_wizard_percent_r");
   TMainWindow& inversion = *pane.nk_inversion_window;
@@ -250,12 +247,7 @@ bool glass_coating_wizard(const measured_file& file, const std::string& path, st
   for (int k = 0; k < clicks; ++k) QTest::mouseClick(w->right_button, Qt::LeftButton);
   EXPECT_TRUE(w->action_button->isVisible());
   message_board().clear();
-  real_dialogs dialogs;
-  dialog_script person;
-  person.then<QFileDialog>([&](QFileDialog& d) { pick(d, file, path); });
-  QTest::mouseClick(w->action_button, Qt::LeftButton);
-  EXPECT_TRUE(person.finished());
-  EXPECT_TRUE(person.unexpected.empty()) << person.unexpected.front();
+  import_as_a_person(file, path, [&] { QTest::mouseClick(w->action_button, Qt::LeftButton); });
   const std::vector<float>& held = file.q == quantity::reflectance ? wizard.rho_s : wizard.tau_s;
   values.assign(held.begin(), held.end());
   wizard.hide();
@@ -271,13 +263,9 @@ bool measured_coating_window(const measured_file& file, const std::string& path,
   EXPECT_NE(window, nullptr);
   if (!window) return false;
   message_board().clear();
-  real_dialogs dialogs;
-  dialog_script person;
-  person.then<QFileDialog>([&](QFileDialog& dialog) { pick(dialog, file, path); });
   const bool r = file.q == quantity::reflectance;
-  command_action(window, r ? "import.reflectance_top" : "import.transmittance")->trigger();
-  EXPECT_TRUE(person.finished());
-  EXPECT_TRUE(person.unexpected.empty()) << person.unexpected.front();
+  import_as_a_person(file, path,
+                     [&] { command_action(window, r ? "import.reflectance_top" : "import.transmittance")->trigger(); });
   const std::vector<float>& held = r ? d.reflectance_top : d.transmittance;
   values.assign(held.begin(), held.end());
   d.hide();
@@ -385,11 +373,7 @@ TEST(measured_data_routes, the_spectrum_window_shows_no_deviation_without_a_meas
   EXPECT_EQ(window->deviation_label->text().toStdString(), "---");
   screenshot(window, "measured_routes_spectrum_window_no_measurement");
 
-  real_dialogs dialogs;
-  dialog_script person;
-  person.then<QFileDialog>([&](QFileDialog& d) { pick(d, file, path); });
-  command_action(window, "import.from_file")->trigger();
-  EXPECT_TRUE(person.finished());
+  import_as_a_person(file, path, [&] { command_action(window, "import.from_file")->trigger(); });
   window->refresh();
   // The vacuum stack's T = 1 against the measured (lambda - 300) / 500 on
   // 400 .. 800 nm: the mean of (1 - T)^2 over the 41 points of the grid.

@@ -58,6 +58,21 @@ std::string spc_file(double first, double last, const std::vector<float>& values
   return b;
 }
 
+// T = lambda / 10^4 declared in `x_units` on first .. last (5 points): a
+// JCAMP-DX and a JASCO file.
+std::string jcamp_line(const std::string& x_units, double first, double last) {
+  return "##TITLE=t\n##JCAMP-DX=4.24\n##XUNITS=" + x_units + "\n##YUNITS=TRANSMITTANCE\n##FIRSTX=" +
+         std::to_string(first) + "\n##LASTX=" + std::to_string(last) + "\n##NPOINTS=5\n##XYDATA=(X++(Y..Y))\n" +
+         std::to_string(first) + " 0.2 0.4 0.6 0.8 1.0\n##END=\n";
+}
+std::string jasco_line(const std::string& x_units, double first, double last) {
+  const double step = (last - first) / 4;
+  std::string s = "TITLE\tt\nXUNITS\t" + x_units + "\nYUNITS\tTRANSMITTANCE\nFIRSTX\t" + std::to_string(first) +
+                  "\nLASTX\t" + std::to_string(last) + "\nDELTAX\t" + std::to_string(step) + "\nNPOINTS\t5\nXYDATA\n";
+  for (int i = 0; i < 5; ++i) s += std::to_string(first + i * step) + "\t" + std::to_string(0.2 * (i + 1)) + "\n";
+  return s;
+}
+
 // The measured data hold T = lambda / 10^4 on lambda_lo .. lambda_hi nm.
 void expect_straight_line_in_nm(const Tgeneric_y_field& e, float lambda_lo, float lambda_hi) {
   EXPECT_EQ(e.spectral_unit, spec_unit_type::nanometer);
@@ -74,12 +89,21 @@ void expect_straight_line_in_nm(const Tgeneric_y_field& e, float lambda_lo, floa
 
 TEST(MeasuredUnits, DeclaredXUnitsAreConvertedToTheSpectrumsNanometres) {
   // The same spectrum T = lambda / 10^4 from 2000 to 10000 nm, declared in
-  // three spellings of wavenumbers, in micrometres and in nanometres.
+  // the usual spellings of nanometres and micrometres, in three spellings of
+  // wavenumbers and in micrometres.
   struct row {
     std::string name, text;
     int format;
+    bool converted = true;
   };
   const std::vector<row> rows = {
+      // The usual spellings of the units.
+      {"sp_nm_brackets.jdx", jcamp_line("Wavelength [nm]", 2000, 10000), format_jcamp, false},
+      {"sp_nm_comma.jdx", jcamp_line("WAVELENGTH, NM", 2000, 10000), format_jcamp, false},
+      {"sp_micro_sign.jdx", jcamp_line("\xC2\xB5m", 2, 10), format_jcamp},
+      {"sp_greek_mu.jdx", jcamp_line("\xCE\xBCm", 2, 10), format_jcamp},
+      {"sp_microns.txt", jasco_line("MICRONS", 2, 10), format_jasco},
+      {"sp_nm_jasco.txt", jasco_line("Wavelength [nm]", 2000, 10000), format_jasco, false},
       {"jcamp_1_cm.jdx", jcamp_wavenumbers("1/CM"), format_jcamp},
       {"jcamp_cm-1.jdx", jcamp_wavenumbers("cm-1"), format_jcamp},
       {"jcamp_wavenumbers.jdx", jcamp_wavenumbers("WAVENUMBERS"), format_jcamp},
@@ -101,8 +125,8 @@ TEST(MeasuredUnits, DeclaredXUnitsAreConvertedToTheSpectrumsNanometres) {
     spectrum_fixture f(1, 1000.0f, 12000.0f);
     ASSERT_TRUE(f.import(file, c.format)) << message_board().last_line();
     expect_straight_line_in_nm(*f.s.experiment, 2000.0f, 10000.0f);
-    EXPECT_TRUE(f.board_says("were converted to nm")) << message_board().last_line();
-    if (c.format == format_jcamp) {
+    EXPECT_EQ(f.board_says("were converted to nm"), c.converted) << message_board().last_line();
+    if (c.format == format_jcamp && c.converted) {
       // The axis of the measured data names the unit they are now in.
       ASSERT_TRUE(f.s.experiment->plotpara && f.s.experiment->plotpara->x_axis);
       EXPECT_EQ(f.s.experiment->plotpara->x_axis->unit_str, "nm");
@@ -311,47 +335,13 @@ TEST(MeasuredUnits, XUnitTextsInTheirUsualSpellings) {
   }
 }
 
-TEST(MeasuredUnits, FilesWithUsualUnitSpellingsAreReadAndOtherTextsKeepTheFieldsUnit) {
-  // 2000 .. 10000 nm as T = lambda / 10^4, declared in each spelling.
-  const auto jcamp = [](const std::string& x_units, double first, double last) {
-    return "##TITLE=t\n##JCAMP-DX=4.24\n##XUNITS=" + x_units + "\n##YUNITS=TRANSMITTANCE\n##FIRSTX=" +
-           std::to_string(first) + "\n##LASTX=" + std::to_string(last) +
-           "\n##NPOINTS=5\n##XYDATA=(X++(Y..Y))\n" + std::to_string(first) + " 0.2 0.4 0.6 0.8 1.0\n##END=\n";
-  };
-  const auto jasco = [](const std::string& x_units, double first, double last) {
-    const double step = (last - first) / 4;
-    std::string s = "TITLE\tt\nXUNITS\t" + x_units + "\nYUNITS\tTRANSMITTANCE\nFIRSTX\t" + std::to_string(first) +
-                    "\nLASTX\t" + std::to_string(last) + "\nDELTAX\t" + std::to_string(step) + "\nNPOINTS\t5\nXYDATA\n";
-    for (int i = 0; i < 5; ++i) s += std::to_string(first + i * step) + "\t" + std::to_string(0.2 * (i + 1)) + "\n";
-    return s;
-  };
-  struct row {
-    std::string name, text;
-    int format;
-  };
-  const std::vector<row> rows = {
-      {"sp_nm_brackets.jdx", jcamp("Wavelength [nm]", 2000, 10000), format_jcamp},
-      {"sp_nm_comma.jdx", jcamp("WAVELENGTH, NM", 2000, 10000), format_jcamp},
-      {"sp_micro_sign.jdx", jcamp("\xC2\xB5m", 2, 10), format_jcamp},
-      {"sp_greek_mu.jdx", jcamp("\xCE\xBCm", 2, 10), format_jcamp},
-      {"sp_microns.txt", jasco("MICRONS", 2, 10), format_jasco},
-      {"sp_nm_jasco.txt", jasco("Wavelength [nm]", 2000, 10000), format_jasco},
-  };
-  for (const row& c : rows) {
-    SCOPED_TRACE(c.name);
-    const std::string file = write_file(c.name, c.text);
-    spectrum_fixture f(1, 1000.0f, 12000.0f);
-    ASSERT_TRUE(f.import(file, c.format)) << message_board().last_line();
-    expect_straight_line_in_nm(*f.s.experiment, 2000.0f, 10000.0f);
-    std::filesystem::remove(file);
-  }
-
+TEST(MeasuredUnits, ArbitraryAndOtherXUnitTextsKeepTheFieldsUnitAndNonSpectralOnesAreRefused) {
   // ARBITRARY UNITS and a text that names no unit: the positions as they
   // stand in the spectrum's nm; the other text is named on the board and
   // on the measured data's axis.
   for (const std::string text : {"ARBITRARY UNITS", "Position"}) {
     SCOPED_TRACE(text);
-    const std::string file = write_file("sp_positions.jdx", jcamp(text, 2000, 10000));
+    const std::string file = write_file("sp_positions.jdx", jcamp_line(text, 2000, 10000));
     spectrum_fixture f(1, 1000.0f, 12000.0f);
     ASSERT_TRUE(f.import(file, format_jcamp)) << message_board().last_line();
     expect_straight_line_in_nm(*f.s.experiment, 2000.0f, 10000.0f);
@@ -365,7 +355,7 @@ TEST(MeasuredUnits, FilesWithUsualUnitSpellingsAreReadAndOtherTextsKeepTheFields
   // Plainly not spectral: refused, naming the unit, the data kept.
   for (const std::string text : {"Raman shift (cm-1)", "Time (s)", "MHz", "mL", "pH", "Data points"}) {
     SCOPED_TRACE(text);
-    const std::string file = write_file("sp_refused.jdx", jcamp(text, 1, 5));
+    const std::string file = write_file("sp_refused.jdx", jcamp_line(text, 1, 5));
     spectrum_fixture f(1, 1000.0f, 12000.0f);
     EXPECT_FALSE(f.import(file, format_jcamp));
     EXPECT_TRUE(f.unchanged());
