@@ -212,11 +212,19 @@ namespace {
 // micro sign as "U", blanks, brackets, commas, points, colons and
 // underscores left out. The micro sign comes as U+00B5 or U+03BC in UTF-8,
 // as the byte 0xB5, and as a UTF-8 file's two bytes read as 8-bit text
-// (which the text readers turn into UTF-8 again: "Âµ", "Î¼").
+// (which the text readers turn into UTF-8 again: "Âµ", "Î¼"); superscript
+// minus and one and the minus sign read as "-" and "1".
 std::string compact_unit_text(std::string_view text) {
   std::string t(text);
-  for (const char* micro : {"\xC3\x82\xC2\xB5", "\xC3\x8E\xC2\xBC", "\xC2\xB5", "\xCE\xBC", "\xB5"})
-    for (std::size_t at = t.find(micro); at != std::string::npos; at = t.find(micro)) t.replace(at, std::strlen(micro), "U");
+  const auto replace = [&t](const char* from, const char* to) {
+    for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from)) t.replace(at, std::strlen(from), to);
+  };
+  for (const char* micro : {"\xC3\x82\xC2\xB5", "\xC3\x8E\xC2\xBC", "\xC2\xB5", "\xCE\xBC", "\xB5"}) replace(micro, "U");
+  // "cm⁻¹" and "cm−1": the superscripts and the minus sign of Unicode.
+  replace("\xE2\x81\xBB", "-");
+  replace("\xE2\x88\x92", "-");
+  replace("\xC2\xB9", "1");
+  replace("\xB9", "1");
   std::string bare;
   for (char c : upper_case(t))
     if (std::string_view(" \t()[]{},.:_\"'").find(c) == std::string_view::npos) bare += c;

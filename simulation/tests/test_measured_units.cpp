@@ -299,6 +299,8 @@ TEST(MeasuredUnits, XUnitTextsInTheirUsualSpellings) {
       {"CM^-1", kind::unit, spec_unit_type::wavenumber},
       {"cm^{-1}", kind::unit, spec_unit_type::wavenumber},
       {"1/cm", kind::unit, spec_unit_type::wavenumber},
+      {"cm\xE2\x81\xBB\xC2\xB9", kind::unit, spec_unit_type::wavenumber},  // superscript minus one
+      {"Wavenumber (cm\xE2\x88\x92" "1)", kind::unit, spec_unit_type::wavenumber},  // U+2212 MINUS SIGN
       {"Wavenumber", kind::unit, spec_unit_type::wavenumber},
       {"WAVENUMBERS", kind::unit, spec_unit_type::wavenumber},
       {"Wavenumbers (cm-1)", kind::unit, spec_unit_type::wavenumber},
