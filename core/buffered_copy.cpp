@@ -88,8 +88,13 @@ namespace {
 // Opens source for copying: a regular file, never waited for (O_NONBLOCK: a
 // FIFO must not hold the caller before it is refused). -1 with *error set.
 int open_source(const std::string& source, bool refuse_links, struct stat& st, std::string* error) {
-  fd_guard in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (refuse_links ? O_NOFOLLOW : 0)));
+  std::string refusal;
+  fd_guard in(open_file_for_reading(source, O_NONBLOCK | O_NOCTTY | (refuse_links ? O_NOFOLLOW : 0), &refusal));
   if (in.get() < 0) {
+    if (!refusal.empty()) {
+      set_error(error, refusal);
+      return -1;
+    }
     if (refuse_links && errno == ELOOP) {
       set_error(error, source + " is a symbolic link, which is not followed");
       return -1;

@@ -1,17 +1,19 @@
 #include "core/bulk_analysis_folders.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <string_view>
 
 #include "core/file_access.h"
+#include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
@@ -29,14 +31,33 @@ std::vector<std::string> header_lines(const std::string& path, std::size_t max_l
                                       const std::function<bool(const std::string&)>& last = {}) {
   constexpr std::size_t header_bytes = std::size_t{4} << 20;
   std::vector<std::string> lines;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return lines;  // a FIFO would block the reader
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return lines;
-  std::streambuf& buffer = *in.rdbuf();
+  // Opened as every read of the thread opens its file (through the folder
+  // that was checked under checked reads) and without waiting: a FIFO would
+  // block the reader.
+  const int fd = open_file_for_reading(path, O_NONBLOCK, nullptr);
+  if (fd < 0) return lines;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return lines;
+  }
+  char chunk[65536];
+  std::size_t at = 0, filled = 0;
+  // The next byte, or eof at the end of the file (or a failed read).
+  const auto next = [&]() -> int {
+    if (at == filled) {
+      ssize_t n = 0;
+      do n = ::read(fd, chunk, sizeof chunk);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return std::char_traits<char>::eof();
+      at = 0;
+      filled = static_cast<std::size_t>(n);
+    }
+    return static_cast<unsigned char>(chunk[at++]);
+  };
   std::string line;
   for (std::size_t read = 0; lines.size() < max_lines && read < header_bytes; ++read) {
-    const int c = buffer.sbumpc();
+    const int c = next();
     if (c != '\n' && c != std::char_traits<char>::eof()) {
       line.push_back(static_cast<char>(c));
       continue;
@@ -47,6 +68,7 @@ std::vector<std::string> header_lines(const std::string& path, std::size_t max_l
     line.clear();
     if (c == std::char_traits<char>::eof() || (last && last(lines.back()))) break;
   }
+  ::close(fd);
   return lines;
 }
 

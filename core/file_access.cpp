@@ -16,6 +16,7 @@
 
 #include "core/error_text.h"
 #include "core/folders.h"
+#include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -196,17 +197,53 @@ configuration_origin origin_of_opened_configuration(const std::string& resolved_
   return origin;
 }
 
+namespace {
+
+// A permitted folder as the checks take it: the configuration's folder as
+// decided at its load (hidden entries below it stay out of reach), the
+// program's data folders and the trusted folders canonical, a picked folder
+// as it was resolved at the pick and, where it was there then, only while
+// the folder of that path is still the one picked (device and inode).
+struct permitted_folder {
+  fs::path folder;
+  bool configuration = false;
+  bool held = false;
+  std::uint64_t device = 0, inode = 0;
+};
+
+bool still_the_picked_folder(const picked_folder& f) {
+  if (!f.held) return true;
+  struct stat st{};
+  return ::lstat(f.resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         static_cast<std::uint64_t>(st.st_dev) == f.device && static_cast<std::uint64_t>(st.st_ino) == f.inode;
+}
+
+std::vector<permitted_folder> permitted_folders_of(const std::string& configuration_file) {
+  std::vector<permitted_folder> list;
+  const auto add = [&list](permitted_folder f) {
+    if (f.folder.empty()) return;
+    for (const auto& there : list)
+      if (there.folder == f.folder) return;
+    list.push_back(std::move(f));
+  };
+  if (!configuration_file.empty()) add({configuration_folder(configuration_file), true});
+  add({canonical_form(application_data_directory())});
+  add({canonical_form(file_in_application_directory("automatic_spectrum_export/"))});
+  add({canonical_form(file_in_application_directory("automatic_substrate_update/"))});
+  // Of the program's own folder only the database is written to.
+  add({canonical_form(file_in_executable_directory("database"))});
+  for (const auto& f : trusted_configuration_folders())
+    if (f != executable_directory()) add({canonical_form(f)});
+  for (const auto& f : user_interaction_service().picked_folders())
+    if (still_the_picked_folder(f)) add({fs::path(f.resolved), false, f.held, f.device, f.inode});
+  return list;
+}
+
+}  // namespace
+
 std::vector<std::string> permitted_file_folders(const std::string& configuration_file) {
   std::vector<std::string> folders;
-  add_folder(folders, configuration_folder(configuration_file).string());
-  add_folder(folders, application_data_directory());
-  add_folder(folders, file_in_application_directory("automatic_spectrum_export/"));
-  add_folder(folders, file_in_application_directory("automatic_substrate_update/"));
-  // Of the program's own folder only the database is written to.
-  add_folder(folders, file_in_executable_directory("database"));
-  for (const auto& f : trusted_configuration_folders())
-    if (f != executable_directory()) add_folder(folders, f);
-  for (const auto& f : user_interaction_service().picked_folders()) add_folder(folders, f);
+  for (const auto& f : permitted_folders_of(configuration_file)) folders.push_back(f.folder.string());
   return folders;
 }
 
@@ -217,20 +254,9 @@ std::string file_access_refusal(const std::string& what, const std::string& path
     return what + ": " + path +
            " was refused: it lies in the program's own folders (settings, secrets, templates, the configuration "
            "history), which the files named by configurations and their scripts never reach.";
-  if (!p.empty()) {
-    const std::vector<std::string> folders = permitted_file_folders(configuration_file);
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-      if (i == 0 && !configuration_file.empty()) {
-        // The configuration's folder as decided at its load, not resolved
-        // again; below it, hidden files and folders (a home folder's
-        // settings) stay out of reach.
-        const fs::path folder = configuration_folder(configuration_file);
-        if (lexically_inside(p, folder) && !hidden_below(p, folder)) return {};
-        continue;
-      }
-      if (lexically_inside(p, canonical_form(folders[i]))) return {};
-    }
-  }
+  if (!p.empty())
+    for (const auto& f : permitted_folders_of(configuration_file))
+      if (lexically_inside(p, f.folder) && !(f.configuration && hidden_below(p, f.folder))) return {};
   return what + ": " + path +
          " was refused: it lies outside the configuration's folder, the program's data folders and the folders "
          "picked in this session.";
@@ -270,15 +296,10 @@ std::string configuration_file_write_refusal(const std::string& what, const std:
 
 namespace {
 
-// The permitted folder that holds the canonical path, as the check took it:
-// the configuration's folder as decided at its load, the others canonical.
-fs::path permitted_folder_holding(const fs::path& p, const std::string& configuration_file) {
-  const std::vector<std::string> folders = permitted_file_folders(configuration_file);
-  for (std::size_t i = 0; i < folders.size(); ++i) {
-    const fs::path folder =
-        i == 0 && !configuration_file.empty() ? configuration_folder(configuration_file) : canonical_form(folders[i]);
-    if (lexically_inside(p, folder)) return folder;
-  }
+// The permitted folder that holds the canonical path, as the check took it.
+permitted_folder permitted_folder_holding(const fs::path& p, const std::string& configuration_file) {
+  for (auto& f : permitted_folders_of(configuration_file))
+    if (lexically_inside(p, f.folder)) return f;
   return {};
 }
 
@@ -315,28 +336,36 @@ bool refuse_on_the_way(const std::string& what, const std::string& target, const
   return false;
 }
 
-// The start of every checked write and folder: the target is checked like
-// file_write_refusal, then the permitted folder that holds it is opened,
-// which must still be the folder that was checked. Its descriptor (with the
-// target's canonical path and that folder), or -1 with the refusal or the
-// reason in error; `missing` is the text of a permitted folder that is gone.
+// The start of every checked read, write and folder: the target is checked
+// (like file_write_refusal for a write, like file_access_refusal for a
+// read), then the permitted folder that holds it is opened, which must
+// still be the folder that was checked. Its descriptor (with the target's
+// canonical path and that folder), or -1 with the refusal or the reason in
+// error; `missing` is the text of a permitted folder that is gone.
 int open_checked_root(const std::string& what, const configuration_origin& origin, const std::string& target,
-                      const std::string& missing, fs::path& p, fs::path& root, std::string* error) {
+                      bool writing, const std::string& missing, fs::path& p, fs::path& root, std::string* error) {
   // The path as it is checked; the walk after this takes these folders.
   p = canonical_form(target);
-  if (std::string refusal = file_write_refusal(what, target, origin); !refusal.empty()) {
+  const std::string refusal =
+      writing ? file_write_refusal(what, target, origin) : file_access_refusal(what, target, origin.resolved_file);
+  if (!refusal.empty()) {
     set_error(error, refusal);
+    errno = EACCES;
     return -1;
   }
-  if (const auto& hook = between_check_and_write()) hook(target);
-  root = permitted_folder_holding(p, origin.resolved_file);
+  if (const auto& hook = writing ? between_check_and_write() : between_check_and_read()) hook(target);
+  const permitted_folder holding = permitted_folder_holding(p, origin.resolved_file);
+  root = holding.folder;
   if (root.empty() || !p.has_filename()) return refuse_on_the_way(what, target, p.parent_path(), error), -1;
   const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
     set_error(error, missing + ": " + std::strerror(ENOENT));
     return -1;
   }
-  if (fd < 0 || resolved_path_of_open_file(fd, root.string()) != root.string()) {
+  struct stat st{};
+  if (fd < 0 || resolved_path_of_open_file(fd, root.string()) != root.string() ||
+      (holding.held && (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != holding.device ||
+                        static_cast<std::uint64_t>(st.st_ino) != holding.inode))) {
     if (fd >= 0) ::close(fd);
     return refuse_on_the_way(what, target, root, error), -1;
   }
@@ -348,7 +377,7 @@ bool open_checked_folder(const std::string& what, const configuration_origin& or
                          target_folder& folder, std::string* error) {
   const std::string missing = "Could not open the folder of " + target;
   fs::path p, root;
-  const int root_fd = open_checked_root(what, origin, target, missing, p, root, error);
+  const int root_fd = open_checked_root(what, origin, target, true, missing, p, root, error);
   if (root_fd < 0) return false;
   const fs::path below = p.parent_path().lexically_relative(root);
   if (below.empty() || below == ".") {
@@ -368,12 +397,46 @@ bool open_checked_folder(const std::string& what, const configuration_origin& or
   return true;
 }
 
+// The file opener of checked reads (see checked_reads): the file is opened
+// within the folder that was checked, no link followed on the way or at its
+// end.
+int open_checked_file(const std::string& what, const configuration_origin& origin, const std::string& path, int flags,
+                      std::string* error) {
+  fs::path p, root;
+  const int root_fd = open_checked_root(what, origin, path, false, "Could not open file " + path, p, root, error);
+  if (root_fd < 0) return -1;
+  if (p == root) return root_fd;  // a folder: the reader finds it is no file
+  const fs::path below = p.parent_path().lexically_relative(root);
+  int folder_fd = root_fd;
+  if (!below.empty() && below != ".") {
+    folder_fd = open_beneath(root_fd, below);
+    const int e = errno;
+    ::close(root_fd);
+    if (folder_fd < 0) {
+      if (e != ENOENT) return refuse_on_the_way(what, path, p.parent_path(), error), errno = EACCES, -1;
+      errno = e;
+      return -1;
+    }
+  }
+  const int fd = ::openat(folder_fd, p.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags);
+  const int e = errno;
+  ::close(folder_fd);
+  if (fd < 0 && e == ELOOP) {
+    set_error(error, what + ": " + path + " was refused: the file " + p.string() +
+                         " is no longer the file that was checked (a link took its place).");
+    errno = EACCES;
+    return -1;
+  }
+  errno = e;
+  return fd;
+}
+
 }  // namespace
 
 bool create_folders_checked(const std::string& what, const configuration_origin& origin, const std::string& folder,
                             std::string* error) {
   fs::path p, root;
-  int current = open_checked_root(what, origin, folder, "Could not make the folder " + folder, p, root, error);
+  int current = open_checked_root(what, origin, folder, true, "Could not make the folder " + folder, p, root, error);
   if (current < 0) return false;
   fs::path reached = root;
   for (const fs::path& part : p.lexically_relative(root)) {
@@ -396,24 +459,68 @@ bool create_folders_checked(const std::string& what, const configuration_origin&
   return true;
 }
 
+int open_folder_checked(const std::string& what, const configuration_origin& origin, const std::string& folder,
+                        std::string* error) {
+  fs::path p, root;
+  const int root_fd = open_checked_root(what, origin, folder, true, "Could not open the folder " + folder, p, root, error);
+  if (root_fd < 0 || p == root) return root_fd;
+  const int fd = open_beneath(root_fd, p.lexically_relative(root));
+  const int e = errno;
+  ::close(root_fd);
+  if (fd >= 0) return fd;
+  if (e != ENOENT) return refuse_on_the_way(what, folder, p, error), -1;
+  set_error(error, "Could not open the folder " + folder + ": " + std::strerror(e));
+  return -1;
+}
+
 std::string refusal_or(const std::string& why, const std::string& otherwise) {
   return why.find(" was refused") != std::string::npos ? why : otherwise;
 }
 
+namespace {
+configuration_origin origin_in_use() {
+  return open_configuration_source() ? open_configuration_source()() : configuration_origin{};
+}
+}  // namespace
+
 checked_writes::checked_writes(std::string what, configuration_origin origin)
     : previous_(std::exchange(this_thread_folder_opener(),
-                              [what = std::move(what), origin = std::move(origin)](
-                                  const std::string& target, target_folder& folder, std::string* error) {
+                              [what, origin](const std::string& target, target_folder& folder, std::string* error) {
                                 return open_checked_folder(what, origin, target, folder, error);
+                              })),
+      previous_maker_(std::exchange(this_thread_folder_maker(),
+                                    [what, origin](const std::string& folder, std::string* error) {
+                                      std::string why;
+                                      if (create_folders_checked(what, origin, folder, &why)) return true;
+                                      if (why.find(" was refused") != std::string::npos) message_board_message(why);
+                                      set_error(error, why);
+                                      return false;
+                                    })) {}
+
+checked_writes::checked_writes(std::string what) : checked_writes(std::move(what), origin_in_use()) {}
+
+checked_writes::~checked_writes() {
+  this_thread_folder_opener() = std::move(previous_);
+  this_thread_folder_maker() = std::move(previous_maker_);
+}
+
+checked_reads::checked_reads(std::string what, configuration_origin origin)
+    : previous_(std::exchange(this_thread_file_opener(),
+                              [what = std::move(what), origin = std::move(origin)](const std::string& path, int flags,
+                                                                                   std::string* error) {
+                                return open_checked_file(what, origin, path, flags, error);
                               })) {}
 
-checked_writes::checked_writes(std::string what)
-    : checked_writes(std::move(what),
-                     open_configuration_source() ? open_configuration_source()() : configuration_origin{}) {}
+checked_reads::checked_reads(std::string what) : checked_reads(std::move(what), origin_in_use()) {}
 
-checked_writes::~checked_writes() { this_thread_folder_opener() = std::move(previous_); }
+checked_reads::~checked_reads() { this_thread_file_opener() = std::move(previous_); }
 
 std::function<void(const std::string& path)>& between_check_and_write() {
+  static std::function<void(const std::string& path)> hook;
+  return hook;
+}
+
+std::function<void(const std::string& path)>& between_check_and_read() {
   static std::function<void(const std::string& path)> hook;
   return hook;
 }

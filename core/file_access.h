@@ -18,7 +18,9 @@
 // data folders (the per-user data folder, the automatic export and
 // substrate-update folders and the installation's database folder), the
 // trusted folders other than the program's folder and the folders the person
-// picked in a dialog in this session. The program's own per-user folders
+// picked in a dialog in this session. A picked folder is held as it was at
+// the pick (core/user_interaction.h): its path resolved then, and only while
+// the folder there is still the one picked. The program's own per-user folders
 // (settings, the secret store, templates, the configuration history, downloads
 // and uploads) are never reached, not even when a permitted folder holds them. Paths are compared after
 // std::filesystem::weakly_canonical, so "." and ".." are resolved and the
@@ -129,6 +131,8 @@ std::string configuration_file_write_refusal(const std::string& what, const std:
 // fails the save with the refusal:
 // "<what>: <path> was refused: the folder <folder> on its way is no longer
 // the folder that was checked (a link or another entry took its place)."
+// The folders this thread makes with create_folder (core/folders.h) are made
+// like create_folders_checked; a refused one is named on the message board.
 class checked_writes {
  public:
   checked_writes(std::string what, configuration_origin origin);
@@ -140,6 +144,30 @@ class checked_writes {
 
  private:
   folder_opener previous_;
+  folder_maker previous_maker_;
+};
+
+// Checked reads, the twin of checked writes for the files a configuration or
+// its scripts name for reading: while a checked_reads guard lives, every
+// read of this thread (read_file_bytes and read_file_text of core/file_io.h
+// and core/file_size_limit.h, the sources of copy_to_new_file and
+// copy_to_temporary_file) checks its file like file_access_refusal and opens
+// it within the folder that was checked, walked as for a checked write; the
+// file itself is opened without following a link. A file refused, or a
+// folder on the way or the file that is no longer the one checked, fails the
+// read with the refusal (as for checked writes, or "<what>: <path> was
+// refused: the file <file> is no longer the file that was checked (a link
+// took its place).").
+class checked_reads {
+ public:
+  checked_reads(std::string what, configuration_origin origin);
+  explicit checked_reads(std::string what);
+  checked_reads(const checked_reads&) = delete;
+  checked_reads& operator=(const checked_reads&) = delete;
+  ~checked_reads();
+
+ private:
+  file_opener previous_;
 };
 // Makes the folder and those on its way that are missing, like a checked
 // write: the folder is checked like file_write_refusal, the permitted folder
@@ -150,6 +178,14 @@ class checked_writes {
 // the reason in error.
 bool create_folders_checked(const std::string& what, const configuration_origin& origin, const std::string& folder,
                             std::string* error = nullptr);
+// Opens a folder named by a configuration for work on its entries (renames
+// and removals by names within the open folder, or through its name
+// "/proc/self/fd/<descriptor>/"): checked like a write into it, opened from
+// the permitted folder that holds it without following any link. The
+// descriptor, or -1 with the refusal (as a checked write gives it) or the
+// reason in error.
+int open_folder_checked(const std::string& what, const configuration_origin& origin, const std::string& folder,
+                        std::string* error = nullptr);
 // What a failed checked write or checked folder says to the person: its
 // refusal where `why` is one (a target not permitted, a folder on the way
 // switched), else `otherwise`, the route's own words for a failed write.
@@ -157,6 +193,9 @@ std::string refusal_or(const std::string& why, const std::string& otherwise);
 // For tests: called with the target of a checked write after its check and
 // before its folders are opened.
 std::function<void(const std::string& path)>& between_check_and_write();
+// For tests: called with the file of a checked read after its check and
+// before its folders are opened.
+std::function<void(const std::string& path)>& between_check_and_read();
 
 // True when the name is one folder name: not empty, not "." or "..", no "/"
 // or "\" and no NUL (sample and method names of the bulk analysis).

@@ -70,9 +70,10 @@ bool read_bounded(const std::string& path, const file_size_limit* limit, std::ve
                   std::string* error, bool* too_large, std::string* resolved = nullptr) {
   // Opened without waiting: a FIFO or device named as a file must not block
   // the reader until some writer comes.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::string refusal;
+  const int fd = open_file_for_reading(path, O_NONBLOCK, &refusal);
   if (fd < 0) {
-    set_error(error, "Could not open file " + path + ": " + std::strerror(errno));
+    set_error(error, refusal.empty() ? "Could not open file " + path + ": " + std::strerror(errno) : refusal);
     return false;
   }
   struct stat st{};
@@ -118,6 +119,21 @@ bool read_bounded(const std::string& path, const file_size_limit* limit, std::ve
 }
 
 }  // namespace
+
+file_opener& this_thread_file_opener() {
+  thread_local file_opener opener;
+  return opener;
+}
+
+int open_file_for_reading(const std::string& path, int flags, std::string* error) {
+  if (const file_opener& opener = this_thread_file_opener()) return opener(path, flags, error);
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+}
+
+folder_maker& this_thread_folder_maker() {
+  thread_local folder_maker maker;
+  return maker;
+}
 
 std::string resolved_path_of_open_file(int fd, const std::string& name) {
   struct stat opened{};

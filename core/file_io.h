@@ -22,6 +22,25 @@ std::optional<std::string> read_file_text(const std::string& path, std::string* 
 // it cannot be told.
 std::string resolved_path_of_open_file(int fd, const std::string& name);
 
+// How this thread's reads open the files they read (read_file_bytes and
+// read_file_text, the sources of copies of core/buffered_copy.h): by default
+// by the name; while a guard of checked reads lives (core/file_access.h)
+// checked against the permitted folders and opened within the folder that
+// was checked. `flags` are added to O_RDONLY | O_CLOEXEC. The descriptor, or
+// -1 with errno set and, when the opener refused the path, the refusal in
+// *error (left alone otherwise).
+using file_opener = std::function<int(const std::string& path, int flags, std::string* error)>;
+// The opener of this thread's reads; empty: by the name.
+file_opener& this_thread_file_opener();
+int open_file_for_reading(const std::string& path, int flags, std::string* error);
+
+// How this thread's create_folder (core/folders.h) makes a folder: by
+// default by its name; while a guard of checked writes lives the folder and
+// the missing ones on its way are made through the folder that was checked.
+// False with the reason in *error.
+using folder_maker = std::function<bool(const std::string& folder, std::string* error)>;
+folder_maker& this_thread_folder_maker();
+
 class object_stream;
 
 // Replaces (or creates) path with the given bytes atomically. Returns false

@@ -232,6 +232,7 @@ std::string executable_directory() {
 std::string file_in_executable_directory(const std::string& name) { return executable_directory() + name; }
 
 bool create_folder(const std::string& name) {
+  if (const folder_maker& maker = this_thread_folder_maker()) return maker(name, nullptr);
   if (is_folder(name)) return true;
   return ::mkdir(name.c_str(), 0777) == 0 || is_folder(name);
 }

@@ -75,7 +75,9 @@ bool create_user_folders();
 std::string executable_directory();
 std::string file_in_executable_directory(const std::string& name);
 
-// True when the folder exists or was created; creates one level only.
+// True when the folder exists or was created; creates one level only. While
+// a guard of checked writes lives (core/file_access.h) the folder is made
+// through the folder that was checked, a refusal named on the message board.
 bool create_folder(const std::string& name);
 
 // base_path/year/month/day/name for today (numbers without leading zeros),

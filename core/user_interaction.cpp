@@ -1,5 +1,7 @@
 #include "core/user_interaction.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -110,15 +112,36 @@ std::optional<int> headless_interaction::choose(const std::string& caption, cons
   return default_index;
 }
 
-std::vector<std::string> user_interaction::picked_folders() const {
+std::vector<picked_folder> user_interaction::picked_folders() const {
   std::lock_guard<std::mutex> lock(picked_mutex_);
   return picked_;
 }
 
 void user_interaction::note_picked_folder(const std::string& path) {
   if (path.empty()) return;
+  // Resolved and identified now, at the pick; a folder that is not there
+  // yet is held by its resolved path alone.
+  picked_folder picked;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec) return;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, ec);
+  if (ec) return;
+  if (!resolved.has_filename() && resolved.has_parent_path() && resolved != resolved.root_path())
+    resolved = resolved.parent_path();
+  picked.resolved = resolved.string();
+  struct stat st{};
+  if (::lstat(picked.resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    picked.held = true;
+    picked.device = static_cast<std::uint64_t>(st.st_dev);
+    picked.inode = static_cast<std::uint64_t>(st.st_ino);
+  }
   std::lock_guard<std::mutex> lock(picked_mutex_);
-  if (std::find(picked_.begin(), picked_.end(), path) == picked_.end()) picked_.push_back(path);
+  const auto same = [&](const picked_folder& f) {
+    return f.resolved == picked.resolved && f.held == picked.held && f.device == picked.device &&
+           f.inode == picked.inode;
+  };
+  if (std::find_if(picked_.begin(), picked_.end(), same) == picked_.end()) picked_.push_back(picked);
 }
 
 void user_interaction::note_picked_file(const std::string& path) {

@@ -15,6 +15,16 @@
 #include <vector>
 
 enum class message_kind { information, warning, error };
+
+// A folder a person picked, held by what it was at the pick: its path
+// resolved then (links followed once, never again) and, when it existed,
+// its device and inode, so that a folder put in its place later (a link or
+// another folder of that name) is not the folder picked.
+struct picked_folder {
+  std::string resolved;
+  bool held = false;  // device and inode were taken
+  std::uint64_t device = 0, inode = 0;
+};
 // How an input box shows what is typed: as it is, or hidden (passwords).
 enum class input_echo { normal, password };
 
@@ -90,7 +100,7 @@ class user_interaction {
   // picked file, a picked folder (file commands of configurations may use
   // them, core/file_access.h). Answers nobody gave (a headless default) do
   // not count.
-  std::vector<std::string> picked_folders() const;
+  std::vector<picked_folder> picked_folders() const;
   // A folder the person accepted in a question of this session (a database
   // folder that a configuration brought) counts as picked.
   void note_confirmed_folder(const std::string& path) { note_picked_folder(path); }
@@ -101,7 +111,7 @@ class user_interaction {
 
  private:
   mutable std::mutex picked_mutex_;
-  std::vector<std::string> picked_;
+  std::vector<picked_folder> picked_;
 };
 
 // The headless implementation. Answers are taken from the scripted queue

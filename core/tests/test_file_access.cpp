@@ -18,7 +18,10 @@
 #include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
+#include "core/folders.h"
+#include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/user_interaction.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +48,30 @@ bool with_folder_switched_after_the_check(const fs::path& folder, const fs::path
     fs::rename(kept, folder);
   }
   return written;
+}
+
+// The same with the switch right after the check of a read.
+template <class Read>
+auto with_folder_switched_after_the_read_check(const fs::path& folder, const fs::path& kept, const fs::path& elsewhere,
+                                               const Read& read) {
+  between_check_and_read() = [&](const std::string&) {
+    if (fs::is_symlink(folder)) return;
+    fs::rename(folder, kept);
+    fs::create_symlink(elsewhere, folder);
+  };
+  auto result = read();
+  between_check_and_read() = nullptr;
+  if (fs::is_symlink(folder)) {
+    fs::remove(folder);
+    fs::rename(kept, folder);
+  }
+  return result;
+}
+
+std::string board_text() {
+  std::string text;
+  for (const auto& line : message_board().lines()) text += line + "\n";
+  return text;
 }
 
 // A private folder with the per-user folders inside and no trusted folder
@@ -289,4 +316,159 @@ TEST(FileNamePart, NamesFromElsewhereStandForOneFileName) {
     EXPECT_EQ(part.find_first_of("/\\"), std::string::npos) << r.name;
     EXPECT_EQ(part.find(".."), std::string::npos) << r.name;
   }
+}
+
+// While checked reads are on, a file named for reading is opened within the
+// folder that was checked: a folder on the way switched for a link after the
+// check, or the file itself replaced by a link, brings nothing of the place
+// the link leads to (a 0600 file of the home, the program's settings); a link
+// that stood there at the check and leads into a permitted folder is
+// followed as the check resolved it; reads outside a guard read by name.
+TEST_F(FileAccess, ChecksReadsThroughTheFolderThatWasChecked) {
+  ASSERT_TRUE(create_user_folders());
+  const fs::path cfg = root / "lab", sub = cfg / "sub", home = root / "home";
+  const fs::path settings = fs::path(application_directory());
+  for (const fs::path& folder : {sub, home, cfg / "other"}) fs::create_directories(folder);
+  write_text(sub / "data.txt", "lab data\n");
+  write_text(home / "data.txt", "mine\n");
+  fs::permissions(home / "data.txt", fs::perms::owner_read | fs::perms::owner_write);
+  write_text(settings / "data.txt", "settings\n");
+  write_text(cfg / "other" / "linked.txt", "linked\n");
+  fs::create_symlink(cfg / "other" / "linked.txt", sub / "link.txt");
+  const configuration_origin origin = configuration_origin_of((cfg / "c.vx2").string());
+  const std::string source = (sub / "data.txt").string();
+
+  struct kind {
+    const char* name;
+    std::function<std::optional<std::string>(const std::string&, std::string*)> read;
+  };
+  const kind kinds[] = {
+      {"bytes within a limit",
+       [](const std::string& f, std::string* e) -> std::optional<std::string> {
+         auto b = read_file_bytes(f, measurement_file_limit, e);
+         if (!b) return std::nullopt;
+         return std::string(b->begin(), b->end());
+       }},
+      {"text", [](const std::string& f, std::string* e) { return read_file_text(f, e); }},
+      {"copy source",
+       [&](const std::string& f, std::string* e) -> std::optional<std::string> {
+         const fs::path copy = cfg / "copy.txt";
+         fs::remove(copy);
+         if (copy_to_new_file(f, copy.string(), e) != new_file_outcome::saved) return std::nullopt;
+         return read_file_text(copy.string());
+       }},
+  };
+  for (const kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::string error;
+    {
+      const checked_reads checked("Copy file", origin);
+      EXPECT_EQ(k.read(source, &error), "lab data\n") << error;
+      EXPECT_EQ(k.read((sub / "link.txt").string(), &error), "linked\n") << error;
+      // Outside the permitted folders nothing is read at all.
+      EXPECT_FALSE(k.read((home / "data.txt").string(), &error));
+      EXPECT_NE(error.find("was refused: it lies outside"), std::string::npos) << error;
+    }
+    for (const fs::path& elsewhere : {home, settings}) {
+      SCOPED_TRACE(elsewhere.string());
+      error.clear();
+      EXPECT_FALSE(with_folder_switched_after_the_read_check(sub, cfg / "checked", elsewhere, [&] {
+        const checked_reads checked("Copy file", origin);
+        return k.read(source, &error);
+      }));
+      EXPECT_NE(error.find("Copy file: " + source + " was refused: the folder " + sub.string() +
+                           " on its way is no longer the folder that was checked"),
+                std::string::npos)
+          << error;
+    }
+    // The file itself replaced by a link after the check.
+    between_check_and_read() = [&](const std::string&) {
+      fs::rename(sub / "data.txt", sub / "data.kept");
+      fs::create_symlink(home / "data.txt", sub / "data.txt");
+    };
+    {
+      const checked_reads checked("Copy file", origin);
+      EXPECT_FALSE(k.read(source, &error));
+    }
+    between_check_and_read() = nullptr;
+    EXPECT_NE(error.find("is no longer the file that was checked"), std::string::npos) << error;
+    fs::remove(sub / "data.txt");
+    fs::rename(sub / "data.kept", sub / "data.txt");
+    EXPECT_FALSE(fs::exists(cfg / "copy.txt") && read_file_text((cfg / "copy.txt").string()) != "lab data\n");
+  }
+  // Outside a guard the reads read by the path as before.
+  EXPECT_EQ(read_file_text((home / "data.txt").string()), "mine\n");
+}
+
+// Under checked writes the folders made with create_folder go through the
+// folder that was checked too, and a refused one is named on the board.
+TEST_F(FileAccess, CreateFolderUnderCheckedWritesMakesNothingBehindALink) {
+  const fs::path cfg = root / "lab", sub = cfg / "sub", home = root / "home";
+  for (const fs::path& folder : {sub, home}) fs::create_directories(folder);
+  const configuration_origin origin = configuration_origin_of((cfg / "c.vx2").string());
+  {
+    const checked_writes checked("Bulk analysis", origin);
+    EXPECT_TRUE(create_folder((sub / "sample").string()));
+  }
+  EXPECT_TRUE(fs::is_directory(sub / "sample"));
+  fs::remove(sub / "sample");
+  message_board().clear();
+  EXPECT_FALSE(with_folder_switched_after_the_check(sub, cfg / "checked", home, [&] {
+    const checked_writes checked("Bulk analysis", origin);
+    return create_folder((sub / "sample").string());
+  }));
+  EXPECT_TRUE(fs::is_empty(home));
+  EXPECT_NE(board_text().find("Bulk analysis: " + (sub / "sample").string() + " was refused"), std::string::npos)
+      << board_text();
+  message_board().clear();
+  {
+    const checked_writes checked("Bulk analysis", origin);
+    EXPECT_FALSE(create_folder((home / "sample").string()));
+  }
+  EXPECT_FALSE(fs::exists(home / "sample"));
+  EXPECT_NE(board_text().find("lies outside"), std::string::npos) << board_text();
+}
+
+// A folder picked in a dialog is held as it was at the pick: once it is
+// switched for a link, or another folder takes its name, neither the link's
+// target nor the new folder counts as picked, also for a checked write whose
+// folder is switched between its check and its write.
+TEST_F(FileAccess, APickedFolderIsHeldByItsIdentity) {
+  const fs::path picked = root / "picked", home = root / "home";
+  for (const fs::path& folder : {picked, home}) fs::create_directories(folder);
+  write_text(home / "notes.txt", "mine\n");
+  auto* person = new headless_interaction;
+  person->set_log_to_board(false);
+  auto previous = set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+  person->queue_answer(picked.string());
+  ASSERT_TRUE(person->choose_folder("Folder", ""));
+  const configuration_origin origin = configuration_origin_of((root / "mail" / "c.vx2").string());
+  const std::string in_picked = (picked / "notes.txt").string();
+  EXPECT_EQ(file_write_refusal("Export", in_picked, origin), "");
+
+  // A checked write while the picked folder is switched after the check.
+  std::string error;
+  EXPECT_FALSE(with_folder_switched_after_the_check(picked, root / "picked_kept", home, [&] {
+    const checked_writes checked("Export", origin);
+    return save_file_atomically(in_picked, std::string_view("replaced\n"), &error);
+  }));
+  EXPECT_NE(error.find("no longer the folder that was checked"), std::string::npos) << error;
+  EXPECT_EQ(read_file_text((home / "notes.txt").string()), "mine\n");
+
+  // The picked folder switched for a link, or replaced by another folder.
+  const auto refused = [&](const std::string& path) {
+    return file_write_refusal("Export", path, origin).find("lies outside") != std::string::npos;
+  };
+  fs::rename(picked, root / "picked_kept");
+  fs::create_symlink(home, picked);
+  EXPECT_TRUE(refused(in_picked));
+  EXPECT_TRUE(refused((home / "notes.txt").string()));
+  fs::remove(picked);
+  fs::create_directories(picked);
+  EXPECT_TRUE(refused(in_picked));
+  // The folder picked, back in its place, is picked again.
+  fs::remove(picked);
+  fs::rename(root / "picked_kept", picked);
+  EXPECT_EQ(file_write_refusal("Export", in_picked, origin), "");
+  set_user_interaction_service(std::move(previous));
 }
