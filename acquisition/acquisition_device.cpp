@@ -1,5 +1,7 @@
 #include "acquisition/acquisition_device.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <mutex>
 
@@ -222,18 +224,33 @@ bool generic_spectrometer::object_command(const std::string& object_name_text, c
   }
   // These run their action and leave the result as it is.
   if (item1 == "adjust data acquisition parameters") adjust_data_acquisition_parameters(number(2), number(3), number(4));
-  if (item1 == "import dark spectrum") import_dark_spectrum(item(2), number(3), 1, 1.0f);
-  // An export file named by a script keeps to the configuration's permitted folders.
-  const auto export_permitted = [&] {
-    const std::string refusal = configuration_file_write_refusal(name + ": " + item1, item(2));
-    if (!refusal.empty()) message_board_message(refusal);
-    return refusal.empty();
+  // A file named by a script keeps to the configuration's permitted folders
+  // and is read or written through the folder that was checked.
+  const std::string what = name + ": " + item1;
+  const auto import_from = [&](const std::function<void()>& import) {
+    if (const std::string refusal = configuration_file_refusal(what, item(2)); !refusal.empty()) {
+      message_board_message(refusal);
+      return;
+    }
+    const checked_reads reads(what);
+    import();
   };
-  if (item1 == "export dark spectrum" && export_permitted()) export_dark_spectrum(item(2), number(3));
-  if (item1 == "import background spectrum") import_background_spectrum(item(2), number(3), 1, 1.0f);
-  if (item1 == "export background spectrum" && export_permitted()) export_background_spectrum(item(2), number(3));
-  if (item1 == "import correction spectrum") import_correction_spectrum(item(2), number(3), 1, 1.0f);
-  if (item1 == "export correction spectrum" && export_permitted()) export_correction_spectrum(item(2), number(3));
+  const auto export_to = [&](const std::function<void()>& export_file) {
+    if (const std::string refusal = configuration_file_write_refusal(what, item(2)); !refusal.empty()) {
+      message_board_message(refusal);
+      return;
+    }
+    const checked_writes writes(what);
+    export_file();
+  };
+  if (item1 == "import dark spectrum") import_from([&] { import_dark_spectrum(item(2), number(3), 1, 1.0f); });
+  if (item1 == "export dark spectrum") export_to([&] { export_dark_spectrum(item(2), number(3)); });
+  if (item1 == "import background spectrum")
+    import_from([&] { import_background_spectrum(item(2), number(3), 1, 1.0f); });
+  if (item1 == "export background spectrum") export_to([&] { export_background_spectrum(item(2), number(3)); });
+  if (item1 == "import correction spectrum")
+    import_from([&] { import_correction_spectrum(item(2), number(3), 1, 1.0f); });
+  if (item1 == "export correction spectrum") export_to([&] { export_correction_spectrum(item(2), number(3)); });
   return handled;
 }
 

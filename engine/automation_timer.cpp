@@ -10,6 +10,7 @@
 
 #include "core/asked_numbers.h"
 #include "core/equation.h"
+#include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/message_board.h"
@@ -275,11 +276,16 @@ bool store_sample_description_in_folder(const std::string& folder, const sample_
 
 void load_sample_description_from_folder(const std::string& folder, sample_info& info) {
   bool too_large = false;
+  std::string error;
   const auto text =
-      read_file_text_or_show_refusal(sample_info_file(folder), sample_info_file_limit, refusal_shown::on_board, nullptr, &too_large);
+      read_file_text_or_show_refusal(sample_info_file(folder), sample_info_file_limit, refusal_shown::on_board, &error, &too_large);
   if (!text) {
-    // A file beyond the limit is no sample description: the one there was stays.
-    if (!too_large) info = sample_info{"---", 0, 0, 0};
+    // A file refused for where it lies is named on the board; such a file,
+    // like one beyond the limit, is no sample description: the one there was
+    // stays.
+    const std::string refusal = refusal_or(error, "");
+    if (!refusal.empty()) message_board_message(refusal);
+    if (!too_large && refusal.empty()) info = sample_info{"---", 0, 0, 0};
     return;
   }
   std::istringstream in(*text);

@@ -307,6 +307,10 @@ std::string vexor_batch_engine::extract_quenta_51_single_spectra(int pane_id, st
     return {};
   }
   const std::filesystem::path folder = std::filesystem::path(m.quenta_51_path) / std::to_string(pane_id);
+  if (std::string refusal = quenta_csv_folder_refusal(m, folder.string()); !refusal.empty()) {
+    why = refusal;
+    return {};
+  }
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec) || std::filesystem::is_empty(folder, ec)) {
     why = "the folder " + m.quenta_51_path + " holds no csv files with spectra of this pane";

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -115,6 +117,10 @@ void bulk_analysis_engine::command(const std::string& sub, const std::string& ar
     show_error_message(refusal);
     return;
   }
+  // The folders named earlier are used by name now: every folder made, file
+  // written and file read goes through the folder that is checked now.
+  const checked_writes writes("Bulk analysis command, " + sub, m_.configuration_in_use());
+  const checked_reads reads("Bulk analysis command, " + sub, m_.configuration_in_use());
   if (sub == "start") start_analysis(s.sample, s.method);
   else if (sub == "start using current method") start_analysis_using_current_method(s.sample);
   else if (sub == "stop") stop_analysis();
@@ -202,8 +208,9 @@ void bulk_analysis_engine::move_new_spectra_to_sample_folder() {
       message_board_message("Bulk analysis: " + target + " exists already; " + watched + f + " stays where it is");
       continue;
     }
-    if (!safe_filecopy(watched + f, target)) {
-      message_board_message("Bulk analysis: " + watched + f + " could not be copied to " + target);
+    std::string why;
+    if (copy_to_new_file(watched + f, target, &why) != new_file_outcome::saved) {
+      message_board_message(refusal_or(why, "Bulk analysis: " + watched + f + " could not be copied to " + target));
       continue;
     }
     std::error_code ec;
@@ -272,17 +279,18 @@ bool bulk_analysis_engine::write_results_file(const std::string& target) {
   const auto lines = result_lines();
   if (!lines) return false;
   // A result that is there already is never replaced.
-  switch (save_new_file_atomically(target, join_lines(*lines))) {
+  std::string why;
+  switch (save_new_file_atomically(target, join_lines(*lines), &why)) {
     case new_file_outcome::saved: return true;
     case new_file_outcome::name_taken: return false;
     case new_file_outcome::no_temporary:
       // A bare name's temporary file is made in the current folder, told as "./".
-      message_board_message("Bulk analysis: no temporary file could be made in " + with_slash(folder_of(target)) +
-                            " for " + target);
+      message_board_message(refusal_or(why, "Bulk analysis: no temporary file could be made in " +
+                                                with_slash(folder_of(target)) + " for " + target));
       return false;
     case new_file_outcome::not_written: break;
   }
-  message_board_message("Bulk analysis: " + target + " could not be written");
+  message_board_message(refusal_or(why, "Bulk analysis: " + target + " could not be written"));
   return false;
 }
 
@@ -296,10 +304,23 @@ void bulk_analysis_engine::write_results_of_marker(const std::string& marker) {
 }
 
 bool bulk_analysis_engine::fit_first_sample() {
+  // The sample method folder is opened once through the folder that is
+  // checked, and the marker is claimed and released within it; the spectrum
+  // read and the results written go through the checked folders too.
+  const std::string what = "Bulk analysis do one fit";
+  std::string why;
+  const int folder = open_folder_checked(what, m_.configuration_in_use(), bulk_analysis_sample_method_folder(), &why);
+  if (folder < 0) {
+    // A folder that is not there holds no marker to fit.
+    if (const std::string refusal = refusal_or(why, ""); !refusal.empty()) message_board_message(refusal);
+    return false;
+  }
+  const checked_writes writes(what, m_.configuration_in_use());
+  const checked_reads reads(what, m_.configuration_in_use());
   const bool timer_was_on = m_.automation_timer_is_on();
   if (timer_was_on) m_.stop_automation_timer();
   bool fitted = false;
-  if (auto claim = bulk_analysis_claim_first_marker(bulk_analysis_sample_method_folder())) {
+  if (auto claim = bulk_analysis_claim_first_marker("/proc/self/fd/" + std::to_string(folder) + "/")) {
     m_.engine_settings::sample_description = claim->marker.substr(0, claim->marker.size() - 4);
     if (load_measured_spectra(claim->marker)) {
       m_.global_start();
@@ -312,6 +333,7 @@ bool bulk_analysis_engine::fit_first_sample() {
     }
     bulk_analysis_release_claim(*claim);
   }
+  ::close(folder);
   if (timer_was_on) m_.start_automation_timer();
   return fitted;
 }
@@ -460,6 +482,10 @@ bulk_report compose_bulk_report(const std::string& sample, const std::vector<std
 }
 
 bool bulk_analysis_engine::write_report(workbook_service* book) {
+  // The result files are read and the report written through the folders
+  // that are checked now.
+  const checked_writes writes("Bulk analysis report", m_.configuration_in_use());
+  const checked_reads reads("Bulk analysis report", m_.configuration_in_use());
   const std::string folder = bulk_analysis_sample_method_folder();
   std::vector<std::string> files;
   get_filenames(folder, "*.res", files);
@@ -488,7 +514,7 @@ bool bulk_analysis_engine::write_report(workbook_service* book) {
   const std::string csv = folder + sample + ".csv";
   std::string error;
   if (!save_file_atomically(csv, join_lines(report.lines), &error)) {
-    show_error_message("The bulk analysis report " + csv + " could not be written: " + error);
+    show_error_message(refusal_or(error, "The bulk analysis report " + csv + " could not be written: " + error));
     return false;
   }
   return true;

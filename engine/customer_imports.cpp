@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/file_access.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -310,9 +311,10 @@ void quenta_IIC_exsitu_import(TVEXOR_98_main& m) { quenta_exsitu(m, true); }
 
 namespace {
 
+constexpr const char* quenta_csv_extraction = "Quenta CSV extraction";
+
 bool write_files(const std::string& folder, const std::vector<single_spectrum_file>& files) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  create_folder(folder);
   for (const single_spectrum_file& f : files) {
     std::string error;
     if (!save_file_atomically((fs::path(folder) / f.name).string(), f.contents, &error)) {
@@ -356,18 +358,32 @@ void extract_tree(const std::string& root, const std::string& output, std::optio
 
 }  // namespace
 
+std::string quenta_csv_folder_refusal(TVEXOR_98_main& m, const std::string& folder) {
+  return m.file_write_refusal(quenta_csv_extraction, folder);
+}
+
 void extract_single_spectra_from_quenta_csv_files_by_pane_id(TVEXOR_98_main& m, int pane_id) {
   if (m.quenta_51_path_search) {
     const auto folder = user_interaction_service().choose_folder("Select Quenta spectra folder", m.quenta_51_path);
     m.quenta_51_path = folder ? *folder : std::string();
   }
   if (m.quenta_51_path.empty()) return;
+  // The stored folder (the configuration's own, or one picked) keeps to the
+  // permitted folders: it is read and written through the folder checked.
+  if (const std::string refusal = quenta_csv_folder_refusal(m, m.quenta_51_path); !refusal.empty()) {
+    message_board_message(refusal);
+    return;
+  }
+  const checked_reads reads(quenta_csv_extraction, m.configuration_in_use());
+  const checked_writes writes(quenta_csv_extraction, m.configuration_in_use());
   extract_tree(m.quenta_51_path, (fs::path(m.quenta_51_path) / std::to_string(pane_id)).string(), pane_id);
 }
 
-void extract_single_spectra_from_quenta_csv_files(TVEXOR_98_main&) {
+void extract_single_spectra_from_quenta_csv_files(TVEXOR_98_main& m) {
   const auto folder = user_interaction_service().choose_folder("Select Quenta spectra folder", "");
   if (!folder || folder->empty()) return;
+  const checked_reads reads(quenta_csv_extraction, m.configuration_in_use());
+  const checked_writes writes(quenta_csv_extraction, m.configuration_in_use());
   extract_tree(*folder, (fs::path(*folder) / "single files").string(), std::nullopt);
 }
 

@@ -64,6 +64,10 @@ void quenta_IIC_exsitu_import(TVEXOR_98_main& m);
 
 // Quenta CSV files into single-spectrum files; the single-file variant
 // answers the output folder (empty when nothing was written).
+// The refusal of a folder of Quenta csv files (read, and written into) that
+// lies outside the permitted folders (core/file_access.h); empty when it is
+// permitted.
+std::string quenta_csv_folder_refusal(TVEXOR_98_main& m, const std::string& folder);
 void extract_single_spectra_from_quenta_csv_files_by_pane_id(TVEXOR_98_main& m, int pane_id);
 void extract_single_spectra_from_quenta_csv_files(TVEXOR_98_main& m);
 std::string extract_single_spectra_from_single_quenta_csv_file(TVEXOR_98_main& m);

@@ -121,6 +121,9 @@ bool engine_script_operations::automatic_import_of_measured_spectra(automatic_fi
   }
   sample_info info{m_.engine_settings::sample_description, m_.sample_position_x, m_.sample_position_y,
                    m_.sample_position_z};
+  // Every file read keeps to the permitted folders, read through the folder
+  // that was checked.
+  const checked_reads reads("Automatic import of measured spectra", m_.configuration_in_use());
   load_sample_description_from_folder(folder, info);
   m_.engine_settings::sample_description = info.description;
   m_.sample_position_x = info.x;
@@ -229,7 +232,9 @@ bool engine_script_operations::copy_file(const std::string& source_folder, const
            " was not copied.");
     return false;
   }
-  // The copy goes through the folder that was checked and never replaces.
+  // The copy reads its source and writes its target through the folders
+  // that were checked and never replaces.
+  const checked_reads reads("Copy file", m_.configuration_in_use());
   const checked_writes checked("Copy file", m_.configuration_in_use());
   std::string why;
   switch (copy_to_new_file(source, target, &why)) {
@@ -578,7 +583,8 @@ void add_automation_commands(script_interpreter& in, TVEXOR_98_main& m, engine_s
                             report(refusal);
                             return;
                           }
-                        // The workbook written back goes through the folder that was checked.
+                        // The workbook read or written back goes through the folder that was checked.
+                        const checked_reads reads(what, m.configuration_in_use());
                         const checked_writes checked(what, m.configuration_in_use());
                         excel_command(o.excel(), l.command_line(), l.as_written(3));
                       }));

@@ -231,7 +231,13 @@ bool append_material_data_to_excel_file(TVEXOR_98_main& m, const std::string& ma
   // by one; only a missing file starts a new book.
   std::error_code ec;
   const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
-  if (exists && !book.loadfromfile(file, "2007")) {
+  // The workbook there is read through the folder that was checked, as it is written.
+  bool read = true;
+  if (exists) {
+    const checked_reads reads("Append material to excel file", m.configuration_in_use());
+    read = book.loadfromfile(file, "2007");
+  }
+  if (!read) {
     const std::string text = "Append material to excel file: " + file + " was not changed: it could not be read as a workbook" +
                              (book.last_error().empty() ? std::string(".") : " (" + book.last_error() + ").");
     message_board_message(text);

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "acquisition/acquisition_device.h"
 #include "acquisition/device_list.h"
+#include "core/file_access.h"
 #include "core/generations.h"
+#include "core/message_board.h"
 #include "core/spectral_units.h"
 #include "core/tests/stream_test_support.h"
 #include "core/type_registry.h"
@@ -77,6 +83,10 @@ TEST(GenericSpectrometer, Defaults) {
 }
 
 TEST(GenericSpectrometer, CommandsCompareAsTheTableSays) {
+  // The file a command names lies in the folder of the configuration in use.
+  open_configuration_source() = [] {
+    return configuration_origin_of((std::filesystem::current_path() / "c.vx2").string());
+  };
   probe_device d;
   d.name = "Meter One";
   EXPECT_TRUE(d.object_command("  METER one ", "  Acquire DARK "));
@@ -94,6 +104,27 @@ TEST(GenericSpectrometer, CommandsCompareAsTheTableSays) {
   EXPECT_FALSE(d.object_command("meter one", "import dark spectrum, a.txt, 2"));
   EXPECT_EQ(d.calls.back(), "import dark a.txt 2 1 1.000000");
   EXPECT_FALSE(d.object_command("meter one", "unknown"));
+  open_configuration_source() = nullptr;
+}
+
+// A dark, background or correction file that a script names for reading
+// keeps to the permitted folders like the exported ones: one elsewhere is
+// not read, and the refusal is on the board.
+TEST(GenericSpectrometer, ImportedFilesKeepToThePermittedFolders) {
+  const std::filesystem::path cfg = std::filesystem::temp_directory_path() / ("devices_" + std::to_string(::getpid()));
+  open_configuration_source() = [&] { return configuration_origin_of((cfg / "lab" / "c.vx2").string()); };
+  probe_device d;
+  d.name = "Meter One";
+  message_board().clear();
+  const auto before = d.calls.size();
+  d.object_command("meter one", "import dark spectrum, " + (cfg / "home" / "dark.txt").string() + ", 2");
+  EXPECT_EQ(d.calls.size(), before);
+  bool refused = false;
+  for (const auto& line : message_board().lines()) refused = refused || line.find(" was refused") != std::string::npos;
+  EXPECT_TRUE(refused);
+  d.object_command("meter one", "import dark spectrum, " + (cfg / "lab" / "dark.txt").string() + ", 2");
+  EXPECT_EQ(d.calls.size(), before + 1);
+  open_configuration_source() = nullptr;
 }
 
 TEST(GenericSpectrometer, Requests) {

@@ -515,6 +515,7 @@ TEST_F(BatchFitEngine, QuentaCsvFilesPrepareTheSamplesOfOnePane) {
         "r;7;c;d;2;31;0.1;0.2;0.3\n"
         "r;7;c;d;5;46;0.4;0.5;0.6\n"
         "r;8;c;d;1;1;0.7;0.8;0.9\n");
+  m.configuration_file = (dir / "received.vx2").string();  // the folder keeps to the configuration's
   m.quenta_51_path = root.string();
   m.quenta_51_path_search = false;
   EXPECT_TRUE(m.execute_script({"prepare new batch fit"}));

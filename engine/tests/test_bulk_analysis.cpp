@@ -314,6 +314,7 @@ TEST_F(bulk_analysis_test, the_report_averages_width_ten_numbers_and_flags_other
     write_text(folder / ("S9_00" + std::to_string(k + 1) + ".res"),
                std::string("fit deviation: \t  0.000100\r\nThickness [micron]: \t      ") + thickness[k] + "\r\n");
   TVEXOR_98_main m;
+  m.configuration_file = (root / "driver.vx2").string();  // the bulk folders lie beside it
   ASSERT_TRUE(m.script_operations().bulk().write_report(m.workbook()));
   std::string csv = read_text(folder / "S9.csv");
   EXPECT_NE(csv.find("Average thickness [micron]:\t      1.22\r\n"), std::string::npos) << csv;

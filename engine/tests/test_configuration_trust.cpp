@@ -21,6 +21,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/bulk_analysis_folders.h"
 #include "core/file_access.h"
 #include "core/folders.h"
 #include "core/message_board.h"
@@ -1041,6 +1042,269 @@ TEST_F(trust, a_folder_switched_for_a_link_after_the_check_sends_no_write_elsewh
   EXPECT_EQ(snapshot(home), before);
   EXPECT_TRUE(board_has("no longer the folder that was checked")) << board_text();
   EXPECT_TRUE(fs::is_empty(db / "materials_checked"));
+}
+
+// Every reading route reads through the folder it checked: a folder that is
+// switched for a link after the check of the read (to a home folder with a
+// 0600 file, or to the program's settings folder) brings nothing of there
+// into the configuration's folder, even when the folder is back in its place
+// before the write, and the read is refused with a message on the board.
+TEST_F(trust, a_folder_switched_for_a_link_after_the_check_brings_no_read_from_elsewhere) {
+  ASSERT_TRUE(create_user_folders());
+  const fs::path cfg = root / "lab";
+  const fs::path sub = cfg / "sub";
+  const fs::path copies = cfg / "copies";
+  const fs::path home = root / "home";
+  const fs::path settings = fs::path(application_directory());
+  for (const fs::path& f : {sub, copies, home}) fs::create_directories(f);
+  write_text(sub / "data.txt", "lab data\n");
+
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  m.engine_settings::sample_description = "S";
+  TSpectrum_simulation* s = m.the_spectra->spectrum(0);
+  s->change_name("glass");
+  s->set_range(400.0f, 1000.0f, 7, spec_unit_type::nanometer);
+  const std::vector<float> lab{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
+  s->experiment->set_data(400.0f, 1000.0f, lab);
+  m.path_for_automatic_spectrum_export = sub.string();
+  ASSERT_TRUE(append_material_data_to_excel_file(m, "glass", (sub / "materials.xlsx").string()));
+  m.process_script_line("automatic export of measured spectra");
+  ASSERT_TRUE(fs::exists(sub / "S___glass___0___0___0.xy")) << board_text();
+  // The places a link may lead to hold files of the same names: the user's
+  // own (0600) and the program's settings.
+  for (const fs::path& elsewhere : {home, settings})
+    for (const auto& e : fs::directory_iterator(sub)) {
+      fs::copy_file(e.path(), elsewhere / e.path().filename(), fs::copy_options::overwrite_existing);
+      fs::permissions(elsewhere / e.path().filename(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+  write_text(home / "data.txt", "mine\n");
+  write_text(settings / "data.txt", "settings\n");
+  const std::vector<float> here(7, 0.9f);
+
+  struct route {
+    const char* name;
+    std::function<void()> read;
+    std::function<bool()> nothing_arrived;
+  };
+  const std::string workbook = (sub / "materials.xlsx").string();
+  const std::string workbook_before = read_text(workbook);
+  const route routes[] = {
+      {"copy file",
+       [&] { m.process_script_line("copy file, " + sub.string() + ", data.txt, " + copies.string() + ", 1"); },
+       [&] { return !fs::exists(copies / "data.txt"); }},
+      {"append material to excel file", [&] { append_material_data_to_excel_file(m, "glass", workbook); },
+       [&] { return read_text(workbook) == workbook_before; }},
+      {"excel command, open",
+       [&] {
+         m.process_script_line("excel command, connect");
+         m.process_script_line("excel command, open, " + workbook);
+       },
+       [] { return true; }},
+      {"automatic import of measured spectra",
+       [&] {
+         s->experiment->set_data(400.0f, 1000.0f, here);
+         m.process_script_line("automatic import of measured spectra");
+       },
+       [&] { return s->experiment->y_data == here; }},
+  };
+  for (const fs::path& elsewhere : {home, settings})
+    for (const route& r : routes) {
+      SCOPED_TRACE(std::string(r.name) + " to " + elsewhere.string());
+      const auto before = snapshot(elsewhere);
+      bool switched = false;
+      const auto put_back = [&] {
+        if (!fs::is_symlink(sub)) return;
+        fs::remove(sub);
+        fs::rename(cfg / "sub_checked", sub);
+      };
+      between_check_and_read() = [&](const std::string&) {
+        if (switched) return;
+        switched = true;
+        fs::rename(sub, cfg / "sub_checked");
+        fs::create_symlink(elsewhere, sub);
+      };
+      // The folder is back before anything is written.
+      between_check_and_write() = [&](const std::string&) { put_back(); };
+      message_board().clear();
+      try {
+        r.read();
+      } catch (const std::exception&) {
+        // A failed excel command ends the script; what it read is what counts.
+      }
+      between_check_and_read() = nullptr;
+      between_check_and_write() = nullptr;
+      put_back();
+      EXPECT_TRUE(switched);
+      EXPECT_TRUE(r.nothing_arrived()) << board_text();
+      EXPECT_EQ(snapshot(elsewhere), before);
+      EXPECT_TRUE(board_has("no longer the folder that was checked")) << board_text();
+      fs::remove(copies / "data.txt");
+    }
+  // Without a switch every route reads.
+  m.process_script_line("copy file, " + sub.string() + ", data.txt, " + copies.string() + ", 1");
+  EXPECT_EQ(read_text(copies / "data.txt"), "lab data\n");
+  s->experiment->set_data(400.0f, 1000.0f, here);
+  m.process_script_line("automatic import of measured spectra");
+  EXPECT_EQ(s->experiment->y_data, lab);
+}
+
+// The bulk analysis folders are checked when a script names them and used
+// by name later: every folder made, result written, report written and
+// marker claimed goes through the folder that is checked then, so a folder
+// switched for a link in between (long before, or right after the check)
+// makes and changes nothing where the link leads, with a refusal on the board.
+TEST_F(trust, bulk_analysis_folders_keep_to_the_permitted_folders_when_they_are_used) {
+  const fs::path cfg = root / "lab";
+  const fs::path bulk = cfg / "bulk";
+  const fs::path home = root / "home";
+  fs::create_directories(bulk);
+  fs::create_directories(home / "s1" / "m1");
+  write_text(home / "s1" / "m1" / "a_001.res", "fit deviation: \t1\n");
+  write_text(home / "s1" / "m1" / "a_001.txt", "");
+  write_text(home / "s1" / "a_001.txt", "400 0.1\n500 0.2\n");
+  const auto before = snapshot(home);
+
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  for (const char* line : {"set path, ", "set sample, s1", "set method, m1"})
+    m.process_script_line("bulk analysis command, " + std::string(line) +
+                          (std::string(line) == "set path, " ? bulk.string() : std::string()));
+  ASSERT_EQ(bulk_analysis_path(), bulk.string());
+
+  // Switched for a link before the command (a delayed switch) or right after
+  // its check (a race): `folder` leads to `elsewhere` while the line runs.
+  const auto with_switch = [&](const fs::path& folder, const fs::path& elsewhere, bool race, const std::string& line) {
+    const fs::path kept = folder.string() + "_kept";
+    const auto flip = [&] {
+      if (fs::is_symlink(folder)) return;
+      fs::rename(folder, kept);
+      fs::create_symlink(elsewhere, folder);
+    };
+    if (race)
+      between_check_and_write() = [&](const std::string&) { flip(); };
+    else
+      flip();
+    message_board().clear();
+    m.process_script_line(line);
+    between_check_and_write() = nullptr;
+    const bool switched = fs::is_symlink(folder);
+    if (switched) {
+      fs::remove(folder);
+      fs::rename(kept, folder);
+    }
+    return switched;
+  };
+  struct route {
+    const char* line;
+    bool race;
+  };
+  const std::string results = "bulk analysis command, write results file, " + (bulk / "s1" / "m1" / "r.res").string();
+  const route routes[] = {
+      {"bulk analysis command, start", false},
+      {"bulk analysis command, start", true},
+      {results.c_str(), true},
+      {"bulk analysis write report", false},
+      {"bulk analysis do one fit", false},
+  };
+  for (const route& r : routes) {
+    SCOPED_TRACE(std::string(r.line) + (r.race ? " (race)" : " (delayed)"));
+    // The sample folder stands for the run, save for "start", which makes it.
+    const bool start = std::string(r.line).ends_with("start");
+    if (start) fs::remove_all(bulk / "s1");
+    else fs::create_directories(bulk / "s1" / "m1");
+    const fs::path folder = start ? bulk : bulk / "s1";
+    EXPECT_TRUE(with_switch(folder, start ? home : home / "s1", r.race, r.line));
+    EXPECT_EQ(snapshot(home), before);
+    EXPECT_TRUE(board_has(" was refused")) << board_text();
+  }
+  // Without a switch the folders are made and the result is written.
+  fs::remove_all(bulk / "s1");
+  m.process_script_line("bulk analysis command, start");
+  EXPECT_TRUE(fs::is_directory(bulk / "s1" / "m1"));
+  m.process_script_line(results);
+  EXPECT_TRUE(fs::exists(bulk / "s1" / "m1" / "r.res")) << board_text();
+  m.process_script_line("bulk analysis write report");
+  EXPECT_TRUE(fs::exists(bulk / "s1" / "m1" / "s1.csv")) << board_text();
+}
+
+// The configuration's folder of Quenta csv files keeps to the permitted
+// folders like every folder a configuration names: a stored folder elsewhere
+// is refused before anything is read or made, and one inside that is
+// switched for a link after the check gets nothing.
+TEST_F(trust, a_stored_quenta_csv_folder_keeps_to_the_permitted_folders) {
+  const fs::path cfg = root / "lab";
+  const fs::path home = root / "home";
+  const std::string csv =
+      "Result Channel;first line is not looked at\n"
+      "header\n"
+      "Result Channel;Rf\n"
+      "a;Plate Id;c;d;x;y;400;500;600\n"
+      "r;7;c;d;2;31;0.1;0.2;0.3\n";
+  for (const fs::path& f : {home, cfg / "quenta"}) {
+    fs::create_directories(f / "line1");
+    write_text(f / "line1" / "run.csv", csv);
+  }
+  const auto before = snapshot(home);
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  m.quenta_51_path_search = false;
+  const auto prepare = [&](const fs::path& folder) {
+    m.quenta_51_path = folder.string();
+    message_board().clear();
+    headless().queue_answer("7");
+    m.process_script_line("prepare batch fit using quenta csv files");
+  };
+  prepare(home);
+  EXPECT_EQ(snapshot(home), before);
+  EXPECT_TRUE(board_has(home.string() + " was refused")) << board_text();
+
+  bool switched = false;
+  between_check_and_write() = [&](const std::string&) {
+    if (switched) return;
+    switched = true;
+    fs::rename(cfg / "quenta", cfg / "quenta_kept");
+    fs::create_symlink(home, cfg / "quenta");
+  };
+  prepare(cfg / "quenta");
+  between_check_and_write() = nullptr;
+  ASSERT_TRUE(switched);
+  fs::remove(cfg / "quenta");
+  fs::rename(cfg / "quenta_kept", cfg / "quenta");
+  EXPECT_EQ(snapshot(home), before);
+  EXPECT_TRUE(board_has("no longer the folder that was checked")) << board_text();
+
+  prepare(cfg / "quenta");
+  EXPECT_TRUE(fs::exists(cfg / "quenta" / "7" / "7___Rf___2___31___0.xy")) << board_text();
+}
+
+// A folder picked in a dialog is held as it was picked: once it is switched
+// for a link to a home folder, a received configuration's file command
+// neither writes nor reads there.
+TEST_F(trust, a_picked_folder_switched_for_a_link_is_no_longer_picked) {
+  const fs::path cfg = root / "lab";
+  const fs::path picked = root / "picked";
+  const fs::path home = root / "home";
+  for (const fs::path& f : {cfg / "copies", picked, home}) fs::create_directories(f);
+  write_text(cfg / "data.txt", "lab data\n");
+  write_text(home / "data.txt", "mine\n");
+  const auto before = snapshot(home);
+  TVEXOR_98_main m;
+  m.configuration_file = (cfg / "received.vx2").string();
+  headless().queue_answer(picked.string());
+  ASSERT_TRUE(user_interaction_service().choose_folder("Export folder", ""));
+  fs::rename(picked, root / "picked_kept");
+  fs::create_symlink(home, picked);
+  message_board().clear();
+  m.process_script_line("copy file, " + cfg.string() + ", data.txt, " + picked.string() + ", 1");
+  fs::remove(home / "data.txt");  // the copy never replaces: make room for it
+  m.process_script_line("copy file, " + cfg.string() + ", data.txt, " + picked.string() + ", 1");
+  EXPECT_FALSE(fs::exists(home / "data.txt"));
+  EXPECT_TRUE(board_has("was refused")) << board_text();
+  write_text(home / "data.txt", "mine\n");
+  m.process_script_line("copy file, " + picked.string() + ", data.txt, " + cfg.string() + "/copies, 1");
+  EXPECT_FALSE(fs::exists(cfg / "copies" / "data.txt"));
+  EXPECT_EQ(snapshot(home), before);
 }
 
 // The program's own per-user folders are no target of file commands, even for

@@ -669,8 +669,12 @@ TEST(EngineReceivedFiles, HugePasswordStackAndOpusFilesAreRefusedBeforeTheyAreRe
 // nothing changes.
 TEST(EngineReceivedFiles, HugeCustomerMeasurementsDimensionsAndResultsAreRefusedBeforeTheyAreRead) {
   TVEXOR_98_main main;
+  // The received configuration lies beside the files, which its commands read.
+  main.configuration_file = (received_folder() / "received.vx2").string();
   TPallax_designer designer;
   const bulk_analysis_state kept_state = bulk_analysis();
+  const std::string kept_path = bulk_analysis_path();
+  bulk_analysis_path() = (received_folder() / "bulk").string() + "/";
   const std::string sample = "huge_" + std::to_string(::getpid());
   bulk_analysis().sample = sample;
   bulk_analysis().method = "m";
@@ -717,6 +721,7 @@ TEST(EngineReceivedFiles, HugeCustomerMeasurementsDimensionsAndResultsAreRefused
   })) << "a huge file was read (or not refused with its limit)";
   std::filesystem::remove_all(results.parent_path().parent_path());
   bulk_analysis() = kept_state;
+  bulk_analysis_path() = kept_path;
   std::filesystem::remove_all(quenta_tree);
 }
 
