@@ -189,10 +189,24 @@ void bulk_analysis_engine::broadcast_sample() {
 void bulk_analysis_engine::move_new_spectra_to_sample_folder() {
   if (bulk_analysis().file_processing_mode != 2) return;
   const std::string watched = check_path_for_backslash(bulk_analysis_watched_folder());
+  // The watched folder is opened once through the folder that is checked;
+  // its files are listed, read and removed within it.
+  std::string why;
+  const int watched_fd =
+      open_folder_checked("Bulk analysis, move new spectra", m_.configuration_in_use(), watched, &why);
+  if (watched_fd < 0) {
+    if (const std::string refusal = refusal_or(why, ""); !refusal.empty()) message_board_message(refusal);
+    return;
+  }
+  struct closer {
+    int fd;
+    ~closer() { ::close(fd); }
+  } const close_watched{watched_fd};
+  const std::string held = "/proc/self/fd/" + std::to_string(watched_fd) + "/";
   std::vector<std::string> files;
-  get_filenames_of_closed_files_only(watched, "*.asc", files);
+  get_filenames_of_closed_files_only(held, "*.asc", files);
   for (const auto& f : files) {
-    const std::string sample = bulk_analysis_sample_ID_of_file(watched, f);
+    const std::string sample = bulk_analysis_sample_ID_of_file(held, f);
     // A file that names no sample, or names one that is no single folder
     // name, stays where it is.
     if (!single_folder_name(sample)) {
@@ -208,13 +222,11 @@ void bulk_analysis_engine::move_new_spectra_to_sample_folder() {
       message_board_message("Bulk analysis: " + target + " exists already; " + watched + f + " stays where it is");
       continue;
     }
-    std::string why;
-    if (copy_to_new_file(watched + f, target, &why) != new_file_outcome::saved) {
+    if (copy_to_new_file(held + f, target, &why) != new_file_outcome::saved) {
       message_board_message(refusal_or(why, "Bulk analysis: " + watched + f + " could not be copied to " + target));
       continue;
     }
-    std::error_code ec;
-    fs::remove(watched + f, ec);
+    ::unlinkat(watched_fd, f.c_str(), 0);
     const std::string marker = bulk_analysis_sample_method_folder() + f.substr(0, f.size() - 4) + ".txt";
     if (!save_file_atomically(marker, std::string_view()))
       message_board_message("Bulk analysis: the marker " + marker + " could not be written");

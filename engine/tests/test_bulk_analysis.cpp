@@ -400,6 +400,7 @@ TEST_F(bulk_analysis_test, mode_zero_loads_spectrum_one_and_writes_the_short_lay
 
 TEST_F(bulk_analysis_test, new_spectra_of_mode_two_go_to_the_sample_of_their_ninth_line) {
   TVEXOR_98_main m;
+  m.configuration_file = (root / "driver.vx2").string();  // the bulk folders lie beside it
   bulk_analysis_path() = root.string() + "/";
   bulk_analysis().method = "m";
   bulk_analysis().file_processing_mode = 2;

@@ -93,6 +93,21 @@ std::map<std::string, std::pair<std::string, unsigned>> snapshot(const fs::path&
   return s;
 }
 
+// The engine as a configuration received into cfg left it: sample "S", one
+// spectrum "glass" with seven measured points (0.1 to 0.7) and its
+// automatic exports going to export_folder.
+TSpectrum_simulation* received_with_measured_glass(TVEXOR_98_main& m, const fs::path& cfg,
+                                                   const fs::path& export_folder) {
+  m.configuration_file = (cfg / "received.vx2").string();
+  m.engine_settings::sample_description = "S";
+  TSpectrum_simulation* s = m.the_spectra->spectrum(0);
+  s->change_name("glass");
+  s->set_range(400.0f, 1000.0f, 7, spec_unit_type::nanometer);
+  s->experiment->set_data(400.0f, 1000.0f, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
+  m.path_for_automatic_spectrum_export = export_folder.string();
+  return s;
+}
+
 // A person who answers the questions (scripted answers of the headless service).
 class answering_person : public headless_interaction {
  public:
@@ -933,13 +948,7 @@ TEST_F(trust, a_folder_switched_for_a_link_after_the_check_sends_no_write_elsewh
   const auto before = snapshot(home);
 
   TVEXOR_98_main m;
-  m.configuration_file = (cfg / "received.vx2").string();
-  m.engine_settings::sample_description = "S";
-  TSpectrum_simulation* s = m.the_spectra->spectrum(0);
-  s->change_name("glass");
-  s->set_range(400.0f, 1000.0f, 7, spec_unit_type::nanometer);
-  s->experiment->set_data(400.0f, 1000.0f, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f});
-  m.path_for_automatic_spectrum_export = sub.string();
+  TSpectrum_simulation* s = received_with_measured_glass(m, cfg, sub);
   const std::string book = (sub / "materials.xlsx").string();
 
   struct route {
@@ -1060,14 +1069,8 @@ TEST_F(trust, a_folder_switched_for_a_link_after_the_check_brings_no_read_from_e
   write_text(sub / "data.txt", "lab data\n");
 
   TVEXOR_98_main m;
-  m.configuration_file = (cfg / "received.vx2").string();
-  m.engine_settings::sample_description = "S";
-  TSpectrum_simulation* s = m.the_spectra->spectrum(0);
-  s->change_name("glass");
-  s->set_range(400.0f, 1000.0f, 7, spec_unit_type::nanometer);
-  const std::vector<float> lab{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
-  s->experiment->set_data(400.0f, 1000.0f, lab);
-  m.path_for_automatic_spectrum_export = sub.string();
+  TSpectrum_simulation* s = received_with_measured_glass(m, cfg, sub);
+  const std::vector<float> lab = s->experiment->y_data;
   ASSERT_TRUE(append_material_data_to_excel_file(m, "glass", (sub / "materials.xlsx").string()));
   m.process_script_line("automatic export of measured spectra");
   ASSERT_TRUE(fs::exists(sub / "S___glass___0___0___0.xy")) << board_text();
@@ -1218,6 +1221,28 @@ TEST_F(trust, bulk_analysis_folders_keep_to_the_permitted_folders_when_they_are_
     EXPECT_EQ(snapshot(home), before);
     EXPECT_TRUE(board_has(" was refused")) << board_text();
   }
+  // New spectra of a transfer folder that is switched for a link after it
+  // was named stay where the link leads, and nothing is taken from there.
+  const std::string asc = "PE\n1\n2\n3\n4\n5\n6\n7\ns1_spot 1\n";
+  fs::create_directories(home / "transfer");
+  write_text(home / "transfer" / "spot1.asc", asc);
+  const auto with_transfer = snapshot(home);
+  fs::create_directories(bulk / "transfer");
+  for (const std::string& line :
+       {std::string("set file processing mode, 2"), "set transfer folder, " + (bulk / "transfer").string()})
+    m.process_script_line("bulk analysis command, " + line);
+  EXPECT_TRUE(with_switch(bulk / "transfer", home / "transfer", false,
+                          "bulk analysis command, move new spectra to sample folder"));
+  EXPECT_EQ(snapshot(home), with_transfer);
+  EXPECT_FALSE(fs::exists(bulk / "s1" / "spot1.asc"));
+  EXPECT_TRUE(board_has(" was refused")) << board_text();
+  write_text(bulk / "transfer" / "spot1.asc", asc);
+  m.process_script_line("bulk analysis command, move new spectra to sample folder");
+  EXPECT_TRUE(fs::exists(bulk / "s1" / "spot1.asc")) << board_text();
+  EXPECT_FALSE(fs::exists(bulk / "transfer" / "spot1.asc"));
+  fs::remove_all(home / "transfer");
+  m.process_script_line("bulk analysis command, set file processing mode, 0");
+
   // Without a switch the folders are made and the result is written.
   fs::remove_all(bulk / "s1");
   m.process_script_line("bulk analysis command, start");

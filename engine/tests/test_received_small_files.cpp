@@ -199,6 +199,7 @@ TEST_F(ReceivedSmallFiles, FilesOfNormalSizeAreRead) {
 // further than its head: one of 2 GiB whose head is no head (no line ends)
 // names no sample and stays, without being held in memory.
 TEST_F(ReceivedSmallFiles, TheBulkAnalysisReadsOnlyTheHeadOfANewMeasurement) {
+  m.configuration_file = (dir / "received.vx2").string();  // the bulk folders lie beside it
   bulk_analysis_path() = dir.string() + "/";
   bulk_analysis().method = "m";
   bulk_analysis().file_processing_mode = 2;
