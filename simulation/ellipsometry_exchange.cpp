@@ -39,25 +39,6 @@ bool finest_step_grid(const std::vector<ellipsometry_point>& p, int& grid_points
   return true;
 }
 
-ellipsometry_point woollam_converted(int type, const ellipsometry_point& q) {
-  const double psi = q.psi * rad, delta = q.delta * rad;
-  ellipsometry_point r = q;
-  switch (type) {
-    case 0: r.psi = static_cast<float>(std::tan(psi)), r.delta = static_cast<float>(std::cos(delta)); break;
-    case 2:
-      r.psi = static_cast<float>(std::sin(2 * psi) * std::cos(delta));
-      r.delta = static_cast<float>(std::sin(2 * psi) * std::sin(delta));
-      break;
-    case 3:
-      r.psi = static_cast<float>(-std::cos(2 * psi));
-      r.delta = static_cast<float>(std::sin(2 * psi) * std::cos(delta));
-      break;
-    case 4: r.psi = static_cast<float>(std::tan(psi)), r.delta = static_cast<float>(std::sin(delta)); break;
-    default: break;
-  }
-  return r;
-}
-
 // ---------------------------------------------------------------------------
 
 bool TEllipsometry::import_workbook(workbook_service& book, bool convert) {
@@ -155,7 +136,7 @@ bool TEllipsometry::import_from_woollam_lines(const std::vector<std::string>& li
     if (!number_from_string(item_from_string(line, 2), x) || !number_from_string(item_from_string(line, 4), psi) ||
         !number_from_string(item_from_string(line, 5), delta))
       continue;
-    points.push_back(woollam_converted(spectrum_type, {x, psi, delta}));
+    points.push_back({x, psi, delta});
   }
   if (points.size() <= 1) {
     message_board_message(object_name + ": nothing to import for me!");
@@ -167,11 +148,12 @@ bool TEllipsometry::import_from_woollam_lines(const std::vector<std::string>& li
     message_board_message(object_name + ": " + elli_zero_interval);
     return false;
   }
-  apply_measurement(m);
-  return true;
+  // Psi and Delta in degrees, held in the display type's quantities.
+  return apply_measurement(m, true);
 }
 
 void TEllipsometry::convert_measured_to_tan_cos() {
+  measured_channels_back_to_degrees();
   for (std::int32_t j = 0; j < no_exp_points; ++j) {
     psi_exp[static_cast<std::size_t>(j)] = static_cast<float>(std::tan(psi_exp[static_cast<std::size_t>(j)] * rad));
     delta_exp[static_cast<std::size_t>(j)] = static_cast<float>(std::cos(delta_exp[static_cast<std::size_t>(j)] * rad));
@@ -179,6 +161,7 @@ void TEllipsometry::convert_measured_to_tan_cos() {
 }
 
 void TEllipsometry::convert_measured_to_tan_sin() {
+  measured_channels_back_to_degrees();
   for (std::int32_t j = 0; j < no_exp_points; ++j) {
     psi_exp[static_cast<std::size_t>(j)] = static_cast<float>(std::tan(psi_exp[static_cast<std::size_t>(j)] * rad));
     delta_exp[static_cast<std::size_t>(j)] = static_cast<float>(std::sin(delta_exp[static_cast<std::size_t>(j)] * rad));
@@ -186,6 +169,7 @@ void TEllipsometry::convert_measured_to_tan_sin() {
 }
 
 void TEllipsometry::convert_measured_to_cos2psi() {
+  measured_channels_back_to_degrees();
   for (std::int32_t j = 0; j < no_exp_points; ++j) {
     const float p = 2.0f * static_cast<float>(psi_exp[static_cast<std::size_t>(j)] * rad);
     const double d = delta_exp[static_cast<std::size_t>(j)] * rad;
@@ -195,6 +179,7 @@ void TEllipsometry::convert_measured_to_cos2psi() {
 }
 
 void TEllipsometry::force_delta_range_0_360() {
+  measured_channels_back_to_degrees();
   for (float& d : delta_exp) d = delta_in_0_360(d);
 }
 

@@ -333,12 +333,14 @@ ellipsometry_read_result read_ellipsometry_wvase32(const std::string& text, cons
   const std::vector<std::string> lines = lines_of(text);
   // A data line: x angle Psi Delta, or "E x angle Psi Delta" (the Woollam
   // line form); it counts only at the spectrum's angle.
+  std::vector<float> angles;  // the angles of the file's data lines, in the order met
   auto data_line = [&](const std::string& raw, ellipsometry_point& p) {
     const std::string line = trim(raw);
     const int off = trim(item_from_string(line, 1)) == "E" ? 1 : 0;
     float v[4];
     for (int k = 0; k < 4; ++k)
       if (!number_from_string(item_from_string(line, k + 1 + off), v[k])) return false;
+    if (std::find(angles.begin(), angles.end(), v[1]) == angles.end() && angles.size() < 20) angles.push_back(v[1]);
     if (v[1] != c.incidence_angle) return false;
     p = {v[0], v[2], v[3]};
     return true;
@@ -356,7 +358,18 @@ ellipsometry_read_result read_ellipsometry_wvase32(const std::string& text, cons
     ellipsometry_point p;
     if (data_line(raw, p)) points.push_back(p);
   }
-  if (points.size() < 2) return failure(elli_not_enough_points);
+  if (points.size() < 2) {
+    if (angles.empty()) return failure(elli_not_enough_points);
+    // Psi and Delta at other angles: the message names them.
+    std::sort(angles.begin(), angles.end());
+    std::string list;
+    for (std::size_t k = 0; k < angles.size(); ++k)
+      list += (k == 0 ? "" : k + 1 == angles.size() ? " and " : ", ") + general_number_text(angles[k], 6);
+    return failure(std::string(elli_not_enough_points) + " The file holds Psi and Delta at the angle" +
+                   (angles.size() > 1 ? "s" : "") + " of incidence " + list +
+                   " degrees; the spectrum's angle of incidence is " + general_number_text(c.incidence_angle, 6) +
+                   " degrees.");
+  }
   ellipsometry_read_result r = resampled(std::move(points), c, false);
   if (!r.data) return r;
   r.data->unit = unit;
@@ -392,7 +405,9 @@ namespace {
 
 using reader_fn = ellipsometry_read_result (*)(const std::string&, const ellipsometry_read_context&);
 
-bool run_reader(TEllipsometry& s, const std::string& file, reader_fn reader) {
+// `in_degrees`: the format holds Psi and Delta in degrees (the instruments'
+// files); the program's own standard and xy files hold the channels' values.
+bool run_reader(TEllipsometry& s, const std::string& file, reader_fn reader, bool in_degrees) {
   std::string error;
   const std::optional<std::string> text = read_file_text(file, measurement_file_limit, &error);
   if (!text) {
@@ -407,35 +422,46 @@ bool run_reader(TEllipsometry& s, const std::string& file, reader_fn reader) {
   const ellipsometry_read_result r = reader(*text, c);
   if (!r.message.empty()) user_interaction_service().show_message(s.object_name, r.message, message_kind::error);
   if (!r.data) return false;
-  s.apply_measurement(*r.data);
-  return true;
+  return s.apply_measurement(*r.data, in_degrees);
 }
 
 }  // namespace
 
-void TEllipsometry::apply_measurement(const ellipsometry_measurement& m) {
-  set_measured_data(m.min, m.max, m.psi, m.delta);
+bool TEllipsometry::apply_measurement(const ellipsometry_measurement& m, bool in_degrees) {
+  const float angle = m.incidence_angle.value_or(incidence_angle);
+  if (in_degrees) {
+    if (!take_measured_degrees({m.min, m.max, m.psi, m.delta, angle})) return false;
+  } else {
+    set_measured_data(m.min, m.max, m.psi, m.delta);
+  }
   if (m.unit) spectral_unit = *m.unit;
   if (m.incidence_angle) {
     incidence_angle = *m.incidence_angle;
     flip_stack = incidence_angle > 90.0f && incidence_angle <= 180.0f;
   }
   data_changed = true;
+  return true;
 }
 
-bool TEllipsometry::import_standard(const std::string& f) { return run_reader(*this, f, read_ellipsometry_standard); }
-bool TEllipsometry::import_xy(const std::string& f, int) { return run_reader(*this, f, read_ellipsometry_xy); }
-bool TEllipsometry::import_sopra_ascii(const std::string& f) { return run_reader(*this, f, read_ellipsometry_sopra_ascii); }
-bool TEllipsometry::import_mm302(const std::string& f) { return run_reader(*this, f, read_ellipsometry_mm302); }
-bool TEllipsometry::import_wvase32_elli(const std::string& f) { return run_reader(*this, f, read_ellipsometry_wvase32); }
+bool TEllipsometry::import_standard(const std::string& f) {
+  return run_reader(*this, f, read_ellipsometry_standard, false);
+}
+bool TEllipsometry::import_xy(const std::string& f, int) { return run_reader(*this, f, read_ellipsometry_xy, false); }
+bool TEllipsometry::import_sopra_ascii(const std::string& f) {
+  return run_reader(*this, f, read_ellipsometry_sopra_ascii, true);
+}
+bool TEllipsometry::import_mm302(const std::string& f) { return run_reader(*this, f, read_ellipsometry_mm302, true); }
+bool TEllipsometry::import_wvase32_elli(const std::string& f) {
+  return run_reader(*this, f, read_ellipsometry_wvase32, true);
+}
 bool TEllipsometry::import_jasco_m_150_ascii(const std::string& f) {
-  return run_reader(*this, f, read_ellipsometry_jasco_m150);
+  return run_reader(*this, f, read_ellipsometry_jasco_m150, true);
 }
 bool TEllipsometry::import_sopra_pae_format(const std::string& f) {
-  return run_reader(*this, f, read_ellipsometry_sopra_pae);
+  return run_reader(*this, f, read_ellipsometry_sopra_pae, true);
 }
 bool TEllipsometry::import_horiba_spe_format(const std::string& f) {
-  return run_reader(*this, f, read_ellipsometry_horiba);
+  return run_reader(*this, f, read_ellipsometry_horiba, true);
 }
 
 bool TEllipsometry::import_opus_ellipsometry(const std::string& file, bool psi) {

@@ -25,9 +25,13 @@
 //   WVASE32   unit lines ("nm", "eV", "um", "1/cm", "Angstroms") and data lines
 //             x angle Psi Delta; only lines at the spectrum's angle count;
 //             x in angstrom unless a unit line says otherwise
-// Psi and Delta are kept as the file gives them (degrees for the instrument
-// formats); for the xy, mm302, JASCO and PAE readers Delta is folded to
-// non-negative values (+ 360) when the display type is 1 (Psi, Delta).
+// The readers give Psi and Delta as the file holds them; for the xy, mm302,
+// JASCO and PAE readers Delta is folded to non-negative values (+ 360) when
+// the display type is 1 (Psi, Delta). The spectrum holds the degrees of the
+// instrument formats in the quantities of its display type; the standard and
+// xy files, its own exports, hold the channels' values and are taken as
+// they stand. At another angle than the spectrum's the WVASE32 reader finds
+// no point and names the angles the file holds.
 
 #include <functional>
 #include <optional>

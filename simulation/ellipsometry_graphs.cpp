@@ -65,10 +65,12 @@ void TEllipsometry::do_plot(drawing_surface& /*canvas*/) {
     plotpara->translate(word);
     plotpara_delta->translate(word);
   }
+  // Measured Psi and Delta have no counterpart in the amplitude types.
+  const bool measured = !(measured_degrees_ && (shown_display_type() == 10 || shown_display_type() == 11));
   bare_plot({}, y_data, true, min, max, no_points, *plotpara);
-  measured_curve(psi_exp, exp_min, exp_max, no_exp_points, *plotpara, 1);
+  if (measured) measured_curve(psi_exp, exp_min, exp_max, no_exp_points, *plotpara, 1);
   bare_plot({}, delta_sim, true, min, max, no_points, *plotpara_delta);
-  measured_curve(delta_exp, exp_min, exp_max, no_exp_points, *plotpara_delta, 3);
+  if (measured) measured_curve(delta_exp, exp_min, exp_max, no_exp_points, *plotpara_delta, 3);
 }
 
 void TEllipsometry::lock_delta_ranges(bool x_axis, bool y_axis) {

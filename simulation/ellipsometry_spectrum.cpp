@@ -72,6 +72,14 @@ ellipsometry_channels ellipsometry_display_values(int type, float t, float c, fl
   }
 }
 
+std::optional<ellipsometry_channels> measured_display_values(int type, float psi_degrees, float delta_degrees,
+                                                             float incidence_angle) {
+  if (type == 10 || type == 11) return std::nullopt;
+  const double psi = psi_degrees * (std::numbers::pi / 180.0), delta = delta_degrees * (std::numbers::pi / 180.0);
+  return ellipsometry_display_values(type, static_cast<float>(std::tan(psi)), static_cast<float>(std::cos(delta)),
+                                     static_cast<float>(std::sin(delta)), incidence_angle);
+}
+
 TEllipsometry::TEllipsometry(std::string name) : TSpectrum_simulation(std::move(name)) {
   type_spec = type_name_ellipsometry;
   experiment->set_range(min, max, 2, spectral_unit);
@@ -122,6 +130,58 @@ void TEllipsometry::set_measured_data(float new_min, float new_max, std::vector<
   no_exp_points = static_cast<std::int32_t>(psi.size());
   psi_exp = std::move(psi);
   delta_exp = std::move(delta);
+  measured_degrees_.reset();
+}
+
+namespace {
+
+// The channels of measured degrees in a display type (false for the
+// amplitude types).
+bool channels_of_degrees(const ellipsometry_degrees& d, int type, std::vector<float>& a, std::vector<float>& b) {
+  const std::size_t n = std::min(d.psi.size(), d.delta.size());
+  a.resize(n);
+  b.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::optional<ellipsometry_channels> v = measured_display_values(type, d.psi[j], d.delta[j], d.incidence_angle);
+    if (!v) return false;
+    a[j] = v->a;
+    b[j] = v->b;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TEllipsometry::take_measured_degrees(ellipsometry_degrees degrees) {
+  std::vector<float> a, b;
+  const int type = shown_display_type();
+  if (!channels_of_degrees(degrees, type, a, b)) {
+    user_interaction_service().show_message(object_name, elli_no_amplitude_from_psi_delta, message_kind::error);
+    return false;
+  }
+  set_measured_data(degrees.min, degrees.max, std::move(a), std::move(b));
+  measured_degrees_ = std::move(degrees);
+  measured_degrees_type_ = type;
+  return true;
+}
+
+void TEllipsometry::measured_channels_follow_display_type() {
+  const int type = shown_display_type();
+  if (!measured_degrees_ || measured_degrees_type_ == type) return;
+  std::vector<float> a, b;
+  // The amplitude types have no measured counterpart: the channels keep
+  // what they hold, and follow again when another type is chosen.
+  if (!channels_of_degrees(*measured_degrees_, type, a, b)) return;
+  psi_exp = std::move(a);
+  delta_exp = std::move(b);
+  no_exp_points = static_cast<std::int32_t>(psi_exp.size());
+  measured_degrees_type_ = type;
+}
+
+void TEllipsometry::measured_channels_back_to_degrees() {
+  if (!measured_degrees_) return;
+  ellipsometry_degrees d = std::move(*measured_degrees_);
+  set_measured_data(d.min, d.max, std::move(d.psi), std::move(d.delta));
 }
 
 float TEllipsometry::grid_interpol(const std::vector<float>& v, float lo, float hi, float wavenumber) const {
@@ -274,6 +334,7 @@ void TEllipsometry::amplitude_mode() {
 void TEllipsometry::recalc() {
   use_angle_distribution = angle_distribution->get_no_points() > 0;
   if (layer_stack) layer_stack->flip_stack = flip_stack;
+  measured_channels_follow_display_type();
   if (!configuration_still_ok) return;
   if (spectrum_type == 10 || spectrum_type == 11) {
     amplitude_mode();

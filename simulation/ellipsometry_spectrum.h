@@ -53,6 +53,24 @@ ellipsometry_channels ellipsometry_display_values(int type, float tan_psi, float
 double delta_degrees(float cos_delta, float sin_delta);
 // Pseudo optical constants n, k of the ratio rho = t (c + i s) at the angle.
 void pseudo_optical_constants(float t, float c, float s, float incidence_angle, float& n, float& k);
+// A measured Psi, Delta (degrees) in the quantities of a display type: the
+// display conversion of t = tan Psi, c = cos Delta, s = sin Delta at the
+// angle of incidence (degrees), so that a measurement and the simulation are
+// compared in one pair of quantities. Types 10 and 11 (the amplitude
+// reflection coefficients) have no counterpart in Psi and Delta: nothing.
+std::optional<ellipsometry_channels> measured_display_values(int type, float psi_degrees, float delta_degrees,
+                                                             float incidence_angle);
+inline constexpr const char* elli_no_amplitude_from_psi_delta =
+    "Psi and Delta do not give the amplitude reflection coefficients of s- or p-polarised light: choose another "
+    "spectrum type for the import of measured Psi and Delta.";
+
+// Measured Psi and Delta in degrees on the measured grid, with the angle of
+// incidence they were measured at.
+struct ellipsometry_degrees {
+  float min = 0.0f, max = 0.0f;
+  std::vector<float> psi, delta;
+  float incidence_angle = 0.0f;
+};
 
 class TEllipsometry : public TSpectrum_simulation {
  public:
@@ -123,8 +141,16 @@ class TEllipsometry : public TSpectrum_simulation {
   void delete_measurement() override;
   // Copies range, point count and both simulated channels into the measured data.
   void use_simulated_data_as_measured_data();
-  // Replaces the measured data (all or nothing).
+  // Replaces the measured data (all or nothing), taken in the channels' own
+  // quantities as they stand.
   void set_measured_data(float new_min, float new_max, std::vector<float> psi, std::vector<float> delta);
+  // Measured Psi and Delta in degrees: the channels hold them in the
+  // quantities of the display type and follow it when it changes (until
+  // other measured data replace them). False, with the message and nothing
+  // changed, for the amplitude types 10 and 11.
+  bool take_measured_degrees(ellipsometry_degrees degrees);
+  // The degrees the measured channels were made of, when they were.
+  const std::optional<ellipsometry_degrees>& measured_degrees() const { return measured_degrees_; }
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;
@@ -152,8 +178,11 @@ class TEllipsometry : public TSpectrum_simulation {
   bool export_standard(const std::string& file);
   bool export_xy(const std::string& file);
   bool export_by_filter_index(const std::string& file, int index);
-  // Takes a complete measurement (unit and angle when the reader names them).
-  void apply_measurement(const ellipsometry_measurement& m);
+  // Takes a complete measurement (unit and angle when the reader names
+  // them); `in_degrees`: Psi and Delta in degrees of an instrument's file,
+  // held in the display type's quantities (take_measured_degrees). False
+  // when it was not taken.
+  bool apply_measurement(const ellipsometry_measurement& m, bool in_degrees = false);
 
   // ----- exchange and conversions (ellipsometry_exchange.cpp) -----
   // x, Psi, Delta from the workbook's cursor downward; convert: store
@@ -174,6 +203,16 @@ class TEllipsometry : public TSpectrum_simulation {
   void set_measured_channels_to(float value);
 
  protected:
+  // The display type whose quantities the channels show (the spectrum type;
+  // a spectrum that shows fewer types names the one it draws).
+  virtual int shown_display_type() const { return spectrum_type; }
+  // The measured channels in the quantities of the current display type,
+  // made again of their degrees when these are known and the type changed.
+  void measured_channels_follow_display_type();
+  // Before an edit of the measured channels in place (the conversions): the
+  // channels get back the degrees they were made of, which the edit then
+  // takes over.
+  void measured_channels_back_to_degrees();
   // Over an equidistant grid: the value at a position (linear, extrapolated
   // less than one step below the first point).
   float grid_interpol(const std::vector<float>& v, float lo, float hi, float wavenumber) const;
@@ -198,4 +237,8 @@ class TEllipsometry : public TSpectrum_simulation {
   // The measured psi and delta hold a measurement: more than one point, not
   // all zero, and not the placeholder a new spectrum holds.
   bool has_measured_data() const override;
+
+ private:
+  std::optional<ellipsometry_degrees> measured_degrees_;
+  int measured_degrees_type_ = 0;  // the display type the channels were made for
 };

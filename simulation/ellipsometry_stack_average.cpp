@@ -23,6 +23,7 @@ void TEllipsometry_layer_average::recalc() {
   y_data.assign(static_cast<std::size_t>(no_points), 0.0f);
   delta_sim.assign(static_cast<std::size_t>(no_points), 0.0f);
   use_angle_distribution = angle_distribution->get_no_points() > 0;
+  measured_channels_follow_display_type();
   const int n_angles = angle_distribution->get_no_points();
   const int type = spectrum_type;
   int failed_points = 0;

@@ -26,4 +26,8 @@ class TEllipsometry_layer_average : public layer_list_spectrum<TEllipsometry> {
   ~TEllipsometry_layer_average() override;
 
   void recalc() override;
+
+ protected:
+  // Types 1 and 2 as they are, every other type tan Psi and cos Delta.
+  int shown_display_type() const override { return spectrum_type == 1 || spectrum_type == 2 ? spectrum_type : 0; }
 };

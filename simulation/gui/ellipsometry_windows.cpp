@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,6 +57,14 @@ Tv_ellipsometry::Tv_ellipsometry(TEllipsometry& e) : Tv_spectrum_simulation(e), 
                                       "-cos(2 Psi), sin(2 Psi) cos(Delta)", "tan(Psi), sin(Delta)", "Pseudo n and k",
                                       "", "", "", "", "amplitude reflection coefficient (s-pol)",
                                       "amplitude reflection coefficient (p-pol)"});
+    // Types 6 to 9 keep their numbers (stored spectra carry 10 and 11) but
+    // have no entry of their own: not listed and skipped by the arrow keys.
+    auto* items = qobject_cast<QStandardItemModel*>(spectrum_type_selector->model());
+    auto* list = qobject_cast<QListView*>(spectrum_type_selector->view());
+    for (int type = 6; type <= 9; ++type) {
+      if (items) items->item(type)->setEnabled(false);
+      if (list) list->setRowHidden(type, true);
+    }
   }
   hide_with_caption(*this, polarization_selector);
   hide_with_caption(*this, atr_editor);

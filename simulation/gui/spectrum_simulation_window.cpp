@@ -16,6 +16,8 @@
 #include <functional>
 
 #include "core/gui/copy_drags.h"
+#include "core/gui/list_window.h"
+#include "core/text_contrast.h"
 #include "core/asked_numbers.h"
 #include "core/object_edits.h"
 #include "core/gui/basic_dialog.h"
@@ -606,21 +608,15 @@ void Tv_spectrum_simulation::refresh() {
   refresh_commands(this);
   if (!deviation_label) return;
   deviation_label->setText(q(s_.deviation_text()));
-  if (s_.layer_stack) {
-    layer_stack_label->setText(q(s_.layer_stack->object_name));
-    const colour_value c = s_.layer_stack->color_in_list;
-    const int red = static_cast<int>(c & 0xFF), green = static_cast<int>((c >> 8) & 0xFF),
-              blue = static_cast<int>((c >> 16) & 0xFF);
-    const bool dark = 299 * red + 587 * green + 114 * blue < 128000;  // the text stays readable
-    layer_stack_label->setStyleSheet(QStringLiteral("background-color: rgb(%1,%2,%3); color: %4")
-                                         .arg(red)
-                                         .arg(green)
-                                         .arg(blue)
-                                         .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
-  } else {
-    layer_stack_label->setText(QString());
-    layer_stack_label->setStyleSheet(QStringLiteral("background-color: white"));
-  }
+  // The stack's list colour (a system colour is the palette's button face),
+  // the text in black or white, whichever reads on it; empty on white.
+  const QColor back = s_.layer_stack ? qcolor_of(s_.layer_stack->color_in_list, palette()) : QColor(Qt::white);
+  layer_stack_label->setText(s_.layer_stack ? q(s_.layer_stack->object_name) : QString());
+  layer_stack_label->setStyleSheet(QStringLiteral("background-color: %1; color: %2")
+                                       .arg(back.name())
+                                       .arg(takes_white_text(back.red(), back.green(), back.blue())
+                                                ? QStringLiteral("white")
+                                                : QStringLiteral("black")));
 }
 
 bool Tv_spectrum_simulation::process_key_input(int key, Qt::KeyboardModifiers modifiers) {

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "core/message_board.h"
 #include "core/tests/bounded_memory.h"
@@ -19,6 +22,7 @@
 #include "simulation/ellipsometry_files.h"
 #include "simulation/ellipsometry_spectrum.h"
 #include "simulation/spectra_list.h"
+#include "simulation/tests/fresnel_psi_delta.h"
 #include "simulation/xray_reflectance.h"
 
 namespace {
@@ -34,6 +38,7 @@ struct elli_fixture {
   TEllipsometry s{"70"};
   elli_fixture() {
     s.incidence_angle = 70.0f;
+    s.spectrum_type = 1;  // Psi, Delta: the channels hold the degrees the files give
     s.set_measured_data(1.0f, 2.0f, {7.0f, 8.0f}, {9.0f, 10.0f});
   }
   bool untouched() const {
@@ -432,7 +437,8 @@ TEST(EllipsometryExchange, ListImportsWoollamLinesIntoEveryEllipsometrySpectrum)
   EXPECT_TRUE(list.import_ellipsometry_data_from_woollam_lines(lines));
   expect_values(e65->psi_exp, {10, 20}, "65");
   expect_values(e70->psi_exp, {30, 40}, "70");
-  expect_values(e70->delta_exp, {300, 400}, "70 delta");
+  // Delta in 0 .. 360, as the simulation shows it in type 1.
+  expect_values(e70->delta_exp, {300, 40}, "70 delta");
   EXPECT_EQ(rt->experiment->y_data, rt_before);
   EXPECT_FALSE(list.import_ellipsometry_data_from_woollam_lines({"no data"}));
 }
@@ -506,4 +512,95 @@ TEST(EllipsometryFiles, HugeMeasurementFilesAreRefusedBeforeTheyAreRead) {
     return !xrr.import_data_reading_xrdml_file(f) && told() && xrr.experiment->no_points == points;
   })) << "XRR: the huge file was read (or not refused with its limit)";
   std::filesystem::remove_all(dir);
+}
+
+
+// A file of Woollam "E" rows at 50, 60 and 70 degrees read into a spectrum at
+// 60 degrees: the measured channels hold the rows of 60 degrees in the
+// quantities of every display type, checked against the closed forms of the
+// file's own Psi and Delta; the pseudo n, k of the rows made from a bare
+// substrate are that substrate's index. The amplitude types refuse the file
+// and keep the measured data. A type chosen after the import converts the
+// held degrees again.
+TEST(EllipsometryFiles, MeasuredPsiDeltaAreHeldInTheQuantitiesOfTheDisplayType) {
+  const std::complex<double> substrates[] = {{1.5, 0.0}, {2.0, 0.5}};
+  std::vector<std::pair<double, double>> at60 = {substrate_psi_delta(substrates[0], 60),
+                                                 substrate_psi_delta(substrates[1], 60), {35.0, 250.0}};
+  std::ostringstream text;
+  text.precision(9);
+  text << "VASEmethod[EllipsometerType=4]\nnm\n";
+  for (int k = 0; k < 3; ++k)
+    for (double angle : {50.0, 60.0, 70.0}) {
+      const auto [psi, delta] = angle == 60.0 ? at60[static_cast<std::size_t>(k)] : std::pair{10.0 + angle, angle};
+      text << "E\t" << 400 + 100 * k << "\t" << angle << "\t" << psi << "\t" << delta << "\t0.01\t0.02\n";
+    }
+  const std::string file = temp_file("e_rows.dat", text.str());
+
+  const double r = M_PI / 180.0;
+  for (int type = 0; type <= 11; ++type) {
+    SCOPED_TRACE("display type " + std::to_string(type));
+    elli_fixture f;
+    f.s.incidence_angle = 60.0f;
+    f.s.spectrum_type = static_cast<std::uint8_t>(type);
+    if (type == 10 || type == 11) {
+      EXPECT_FALSE(f.s.import_wvase32_elli(file));
+      EXPECT_TRUE(f.untouched());
+      continue;
+    }
+    ASSERT_TRUE(f.s.import_wvase32_elli(file));
+    EXPECT_EQ(f.s.spectral_unit, spec_unit_type::nanometer);
+    EXPECT_EQ(f.s.exp_min, 400.0f);
+    EXPECT_EQ(f.s.exp_max, 600.0f);
+    ASSERT_EQ(f.s.no_exp_points, 3);
+    for (std::size_t j = 0; j < 3; ++j) {
+      const double psi = at60[j].first * r, delta = at60[j].second * r;
+      double a = std::tan(psi), b = std::cos(delta);  // types 0 and 6 to 9
+      if (type == 1) a = at60[j].first, b = at60[j].second;
+      if (type == 2) a = std::sin(2 * psi) * std::cos(delta), b = std::sin(2 * psi) * std::sin(delta);
+      if (type == 3) a = -std::cos(2 * psi), b = std::sin(2 * psi) * std::cos(delta);
+      if (type == 4) b = std::sin(delta);
+      if (type == 5) {
+        if (j == 2) continue;  // no substrate behind this row
+        a = substrates[j].real(), b = substrates[j].imag();
+      }
+      const double tolerance = type == 1 ? 2e-3 : 2e-4;
+      EXPECT_NEAR(f.s.psi_exp[j], a, tolerance) << "point " << j;
+      EXPECT_NEAR(f.s.delta_exp[j], b, tolerance) << "point " << j;
+    }
+  }
+
+  // Held in tan Psi, cos Delta; the type switched to Psi, Delta and back.
+  TEllipsometry s{"60"};
+  s.incidence_angle = 60.0f;
+  ASSERT_TRUE(s.import_wvase32_elli(file));
+  EXPECT_NEAR(s.psi_exp[2], std::tan(35 * r), 1e-5);
+  s.spectrum_type = 1;
+  s.recalc();
+  EXPECT_NEAR(s.psi_exp[2], 35.0, 1e-3);
+  EXPECT_NEAR(s.delta_exp[2], 250.0, 1e-3);
+  // A conversion of the menu starts from the degrees, whatever the channels show.
+  s.spectrum_type = 4;
+  s.recalc();
+  s.convert_measured_to_tan_cos();
+  EXPECT_NEAR(s.psi_exp[2], std::tan(35 * r), 1e-5);
+  EXPECT_NEAR(s.delta_exp[2], std::cos(250 * r), 1e-5);
+}
+
+// At an angle the file does not hold, the message names the angles it holds.
+TEST(EllipsometryFiles, Wvase32AtAnotherAngleNamesTheAnglesOfTheFile) {
+  const std::string file = temp_file("angles.dat", "nm\nE 400 70 20 100\nE 400 50 21 101\nE 500 60.5 22 102\n"
+                                                   "E 500 50 23 103\nuR 400 0 0.3 1\n");
+  elli_fixture f;
+  f.s.incidence_angle = 0.0f;
+  ellipsometry_read_context c;
+  c.incidence_angle = 0.0f;
+  std::ifstream in(file);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const ellipsometry_read_result r = read_ellipsometry_wvase32(content, c);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.message,
+            "Error: Not enough data points were found. The file holds Psi and Delta at the angles of incidence 50, 60.5 "
+            "and 70 degrees; the spectrum's angle of incidence is 0 degrees.");
+  EXPECT_FALSE(f.s.import_wvase32_elli(file));
+  EXPECT_TRUE(f.untouched());
 }

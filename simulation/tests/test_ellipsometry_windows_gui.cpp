@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include "core/drawing_surface.h"
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
+#include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/null_workbook.h"
 #include "core/tests/qt_test_environment.h"
@@ -50,6 +52,7 @@
 #include "simulation/layer_mix.h"
 #include "simulation/other_spectrum_types.h"
 #include "simulation/tests/constant_material_stack.h"
+#include "simulation/tests/fresnel_psi_delta.h"
 #include "spectra/gui/field_windows.h"
 #include "spectra/gui/spectra_dialogs.h"
 
@@ -289,6 +292,132 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
   EXPECT_TRUE(logged("Warning: not enough data points!"));
   EXPECT_EQ(e.no_exp_points, 3);
   EXPECT_FLOAT_EQ(e.exp_max, 500.0f);
+}
+
+// A Woollam file of "E" rows at 50, 60 and 70 degrees, made from the Fresnel
+// coefficients of the bare glass the spectrum simulates, imported as a
+// person does through the real file dialog: at the window's first angle (0)
+// the message names the file's angles; at 60 degrees the measured curves lie
+// on the simulated ones in the default type tan(Psi), cos(Delta) (deviation
+// near 0, not that of degrees against tangents), and after another type is
+// chosen with the keyboard they follow it. The type list offers no blank
+// entries, and the Layer stack cell reads dark on light.
+TEST_F(EllipsometryWindows, AWoollamFileIsComparedInTheQuantitiesOfTheSpectrumType) {
+  Tlayer_controller bare;
+  add_layer<halfspace>(bare, air, 0.0f);
+  add_layer<halfspace>(bare, glass, 0.0f);
+  bare.object_name = "Bare glass";
+  TEllipsometry g{"Glass"};
+  g.layer_stack = &bare;
+  g.set_range(400.0f, 600.0f, 21, spec_unit_type::nanometer);
+  g.recalc();
+  auto* w = window_of<Tv_ellipsometry>(g);
+  ASSERT_NE(w, nullptr);
+  w->resize(1000, 700);
+  EXPECT_EQ(w->spectrum_type_selector->currentText(), QStringLiteral("tan(Psi), cos(Delta)"));
+  EXPECT_EQ(w->angle_editor->text(), QStringLiteral("0.00"));
+
+  const fs::path dir = make_test_folder("ellipsometry_e_rows");
+  const fs::path file = dir / "glass_three_angles.dat";
+  {
+    std::ofstream out(file);
+    out.precision(9);
+    out << "Glass at three angles\nnm\n";
+    for (int x = 400; x <= 600; x += 50)
+      for (double angle : {50.0, 60.0, 70.0}) {
+        const auto [psi, delta] = substrate_psi_delta({1.5, 0.0}, angle);
+        out << "E\t" << x << "\t" << angle << "\t" << psi << "\t" << delta << "\t0.01\t0.02\n";
+      }
+  }
+  const float deviation_before = g.fit_deviation;
+  std::string message;
+  {
+    // At 0 degrees, through the real dialogs: refused, and the message names
+    // the angles of the file.
+    real_dialogs dialogs;
+    dialog_script person;
+    person
+        .then<QFileDialog>([&](QFileDialog& d) {
+          d.selectNameFilter(QStringLiteral("WVASE32 format (*.dat)"));
+          type_file_name(d, file.string());
+        })
+        .then<QMessageBox>([&](QMessageBox& box) {
+          message = box.text().toStdString();
+          screenshot(&box, "ellipsometry_e_rows_at_another_angle");
+          box.accept();
+        });
+    w->fromfile1->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(person.unexpected, std::vector<std::string>{});
+  }
+  EXPECT_NE(message.find("Not enough data points were found."), std::string::npos) << message;
+  EXPECT_NE(message.find("50, 60 and 70 degrees"), std::string::npos) << message;
+  EXPECT_NE(g.no_exp_points, 5);
+  EXPECT_EQ(g.last_import_filter_index, 7);
+
+  // The person types 60 and Return, then imports the file again (the
+  // dialog's filter stays on the WVASE32 format).
+  w->angle_editor->setFocus();
+  w->angle_editor->selectAll();
+  QTest::keyClicks(w->angle_editor, "60");
+  QTest::keyClick(w->angle_editor, Qt::Key_Return);
+  EXPECT_FLOAT_EQ(g.incidence_angle, 60.0f);
+  headless().clear_log();
+  headless().queue_answer(file.string());
+  w->fromfile1->trigger();
+  EXPECT_TRUE(headless().log().size() == 1) << "a message after the import";
+  ASSERT_EQ(g.no_exp_points, 5);
+  const auto [psi60, delta60] = substrate_psi_delta({1.5, 0.0}, 60.0);
+  const double r = std::numbers::pi / 180.0;
+  for (std::size_t j = 0; j < 5; ++j) {
+    EXPECT_NEAR(g.psi_exp[j], std::tan(psi60 * r), 1e-5);
+    EXPECT_NEAR(g.delta_exp[j], std::cos(delta60 * r), 1e-5);
+  }
+  // Measurement and simulation are one physics: they agree.
+  EXPECT_LT(g.fit_deviation, 1e-8f);
+  EXPECT_NE(g.fit_deviation, deviation_before);
+  EXPECT_EQ(w->deviation_label->text().toDouble(), 0.0);
+  g.auto_scale_graphics(true, true);
+  EXPECT_LT(g.plotpara->y_axis->data_max, 2.0f) << "the measured curves are drawn in degrees";
+  screenshot(w, "ellipsometry_e_rows_tan_cos");
+
+  // "Psi, Delta" chosen with the arrow key: the measured curves follow.
+  w->spectrum_type_selector->setFocus();
+  QTest::keyClick(w->spectrum_type_selector, Qt::Key_Down);
+  EXPECT_EQ(g.spectrum_type, 1);
+  EXPECT_NEAR(g.psi_exp[2], psi60, 1e-3);
+  EXPECT_NEAR(g.delta_exp[2], delta60, 1e-3);
+  EXPECT_LT(g.fit_deviation, 1e-4f);
+  g.auto_scale_graphics(true, true);
+  screenshot(w, "ellipsometry_e_rows_psi_delta");
+
+  // The type list: from "Pseudo n and k" the next entry is the s-polarised
+  // amplitude coefficient; the popup shows no blank rows.
+  w->spectrum_type_selector->setCurrentIndex(5);
+  QTest::keyClick(w->spectrum_type_selector, Qt::Key_Down);
+  EXPECT_EQ(w->spectrum_type_selector->currentText(), QStringLiteral("amplitude reflection coefficient (s-pol)"));
+  QTest::keyClick(w->spectrum_type_selector, Qt::Key_Up);
+  EXPECT_EQ(w->spectrum_type_selector->currentText(), QStringLiteral("Pseudo n and k"));
+  w->spectrum_type_selector->showPopup();
+  QApplication::processEvents();
+  auto* list = qobject_cast<QListView*>(w->spectrum_type_selector->view());
+  ASSERT_NE(list, nullptr);
+  int shown = 0;
+  for (int row = 0; row < w->spectrum_type_selector->count(); ++row)
+    if (!list->isRowHidden(row)) {
+      ++shown;
+      EXPECT_FALSE(w->spectrum_type_selector->itemText(row).isEmpty()) << "row " << row;
+    }
+  EXPECT_EQ(shown, 8);
+  screenshot(list->window(), "ellipsometry_spectrum_type_list");
+  w->spectrum_type_selector->hidePopup();
+
+  // The Layer stack cell of a stack in the default list colour.
+  const QImage cell = w->layer_stack_label->grab().toImage();
+  const QColor back = cell.pixelColor(cell.width() - 6, cell.height() / 2);
+  EXPECT_GT(back.lightness(), 150) << back.name().toStdString();
+  g.hide();
+  fs::remove_all(dir);
 }
 
 TEST_F(EllipsometryWindows, PseudoOpticalConstantsOfABareSubstrateBecomeItsMaterial) {
