@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simulation/angle_list.h"
@@ -311,6 +312,14 @@ class TSpectrum_simulation : public Ty_field {
   // T by spectrum type) and whether it divides every import by 100 itself.
   bool check_measured_import_here(spectrum_import& data, import_messages& messages) const;
   virtual void prepare_wvase32_import();
+  // The line type and angle of this spectrum's WVASE32 files: the search
+  // string and angle when one is set, else its own polarisation letter ("u"
+  // at 0 and 180 degrees, else "s", "p" or "u") with "Rb" for reflectance,
+  // ATR and reflection-absorption, "T" for transmittance and absorbance up
+  // to 90 degrees ("Rr" and "Tr" with 180 minus the angle above). What its
+  // import searches and what the export of its simulated spectrum writes,
+  // so that the export reads back.
+  std::pair<std::string, float> wvase32_line_type_and_angle() const;
   virtual void after_import_action();
   // Every new set of measured data ends here (after_import_action does it):
   // the engine the spectrum belongs to recalculates the configuration, its

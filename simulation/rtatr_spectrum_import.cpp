@@ -4,6 +4,8 @@
 
 #include "simulation/rtatr_spectrum.h"
 
+#include <tuple>
+
 #include "core/object_edits.h"
 #include <algorithm>
 #include <cmath>
@@ -91,28 +93,27 @@ bool TSpectrum_simulation::import_measured_xlsx(const std::string& path) {
   return take_measured_file(*this, r, path);
 }
 
-void TSpectrum_simulation::prepare_wvase32_import() {
-  if (!wvase32_search_string.empty()) {
-    experiment->wvase32_spectrum_type = wvase32_search_string;
-    experiment->wvase32_search_angle = wvase32_search_angle_setting;
+std::pair<std::string, float> TSpectrum_simulation::wvase32_line_type_and_angle() const {
+  if (!wvase32_search_string.empty()) return {wvase32_search_string, wvase32_search_angle_setting};
+  std::string s;
+  if (incidence_angle == 0.0f || incidence_angle == 180.0f) s = "u";
+  else s = polarization_type == 0 ? "s" : polarization_type == 1 ? "p" : "u";
+  float angle = incidence_angle;
+  const bool r_type = spectrum_type == 0 || spectrum_type == 2 || spectrum_type == 4;
+  const bool t_type = spectrum_type == 1 || spectrum_type == 3;
+  if (angle <= 90.0f) {
+    if (r_type) s += "Rb";
+    else if (t_type) s += "T";
   } else {
-    std::string s;
-    if (incidence_angle == 0.0f || incidence_angle == 180.0f) s = "u";
-    else s = polarization_type == 0 ? "s" : polarization_type == 1 ? "p" : "u";
-    float angle = incidence_angle;
-    const bool r_type = spectrum_type == 0 || spectrum_type == 2 || spectrum_type == 4;
-    const bool t_type = spectrum_type == 1 || spectrum_type == 3;
-    if (angle <= 90.0f) {
-      if (r_type) s += "Rb";
-      else if (t_type) s += "T";
-    } else {
-      angle = 180.0f - angle;
-      if (r_type) s += "Rr";
-      else if (t_type) s += "Tr";
-    }
-    experiment->wvase32_spectrum_type = s;
-    experiment->wvase32_search_angle = angle;
+    angle = 180.0f - angle;
+    if (r_type) s += "Rr";
+    else if (t_type) s += "Tr";
   }
+  return {s, angle};
+}
+
+void TSpectrum_simulation::prepare_wvase32_import() {
+  std::tie(experiment->wvase32_spectrum_type, experiment->wvase32_search_angle) = wvase32_line_type_and_angle();
   experiment->wvase32_angle_detected = false;
 }
 
@@ -365,7 +366,14 @@ void TSpectrum_simulation::export_simulated_spectrum_dialog() {
   const int index = last_export_filter_index > 0 ? last_export_filter_index : 1;
   auto choice = user_interaction_service().save_file_of_type(object_name + ": Save spectrum", filter, suggested, index);
   if (!choice) return;
+  // A WVASE32 file of the simulated spectrum carries the line type and the
+  // angle its import searches.
+  const std::string type = wvase32_spectrum_type;
+  const float angle = wvase32_file_angle;
+  std::tie(wvase32_spectrum_type, wvase32_file_angle) = wvase32_line_type_and_angle();
   export_spectrum_from(*this, choice->path, choice->filter_index, true, spectrum_family::form_based);
+  wvase32_spectrum_type = type;
+  wvase32_file_angle = angle;
   last_export_file = choice->path;
   last_export_filter_index = choice->filter_index;
 }

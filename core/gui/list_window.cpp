@@ -202,6 +202,23 @@ void Tv_generic_list::take_selection() {
   list_.last_type_selection_item = Type_selection->currentIndex();
 }
 
+void Tv_generic_list::take_cell_edits(std::function<void(int row, int column, const std::string& text)> edit) {
+  disconnect(grid, &QTableWidget::itemChanged, nullptr, nullptr);
+  connect(grid, &QTableWidget::itemChanged, this, [this, edit](QTableWidgetItem* cell) {
+    if (filling_) return;
+    const int row = cell->row() + 1, column = cell->column();
+    const std::string text = cell->text().toStdString();
+    if (column < 1 || list_.cell_name(row, column) == text) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, edit, row, column, text] {
+          edit(row, column, text);
+          after_action();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void Tv_generic_list::after_action() {
   set_grid();
   if (my_nv_object) notify_object_edited(*my_nv_object);

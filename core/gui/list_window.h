@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "core/gui/object_window.h"
+#include <functional>
+#include <string>
+
 #include "core/model_object.h"
 
 class QComboBox;
@@ -58,6 +61,15 @@ class Tv_generic_list : public Tv_generic_vexor_object {
   QAction *New2 = nullptr, *Edit1 = nullptr, *Delete1 = nullptr, *Deleteall1 = nullptr;
 
  protected:
+  // Takes the grid's cell edits over from the generic rename: every cell of
+  // a column from 1 whose new text differs from what the list shows goes to
+  // `edit` (row from 1, column, text; rows without an item are the edit's to
+  // refuse) once the grid's
+  // signal has returned; then the grid shows the list again and the
+  // configuration follows the edit, as after every action of the window.
+  void take_cell_edits(std::function<void(int row, int column, const std::string& text)> edit);
+  // The grid shows the list again and the configuration follows the edit.
+  void after_action();
   void closeEvent(QCloseEvent* event) override;
   // Fits the columns again whenever the grid's visible width changes.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,7 +77,6 @@ class Tv_generic_list : public Tv_generic_vexor_object {
  private:
   // grid_row, grid_col := the grid's selection.
   void take_selection();
-  void after_action();
   // Every column as wide as its stored width and its texts and heading;
   // while the columns are wider than the grid's visible width, the room
   // columns have beyond their texts is given up (in proportion), then the

@@ -54,6 +54,7 @@
 #include "fitting/fit_parameter_list.h"
 #include "fitting/fit_parameter.h"
 #include "fitting/gui/slider_window.h"
+#include "fitting/gui/fit_parameter_list_window.h"
 
 namespace fs = std::filesystem;
 
@@ -299,6 +300,49 @@ TEST(windows_in_use, a_layer_thickness_edited_in_the_stack_window_reaches_the_st
   (void)main_view(w);
   EXPECT_NE(status_deviation(w), deviation_before);
   stack->hide();
+}
+
+// A value typed into the Fit parameters grid (F2, the number, Return) while
+// that window stays open reaches the configuration: a new deviation in the
+// status bar and other curves on the main view.
+TEST(windows_in_use, a_value_edited_in_the_fit_parameter_grid_reaches_the_main_view_and_the_status_bar) {
+  install_headless();
+  demo d = open_demo();
+  if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  Tv_vexor_98_main& w = *d.w;
+  const QImage before = main_view(w);
+  const QString deviation_before = status_deviation(w);
+  const float fit_before = d.m->fit_deviation();
+  ASSERT_GT(d.m->the_fit_parameters->no_fit_parameters(), 0);
+  d.m->the_fit_parameters->show();
+  auto* list = dynamic_cast<Tv_fit_parameter_list*>(d.m->the_fit_parameters->window());
+  ASSERT_NE(list, nullptr);
+  QApplication::processEvents();
+  // Row 1, the value column: the first fit parameter, 1.3 times its value.
+  QTableWidgetItem* cell = list->grid->item(0, 1);
+  ASSERT_NE(cell, nullptr);
+  bool number = false;
+  const double value = cell->text().toDouble(&number);
+  ASSERT_TRUE(number) << cell->text().toStdString();
+  list->activateWindow();
+  list->grid->setFocus();
+  list->grid->setCurrentCell(0, 1);
+  QTest::keyClick(list->grid, Qt::Key_F2);
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, QString::number(value * 1.3));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::qWait(100);  // the grid takes the edit once its signal has returned
+  EXPECT_NEAR(list->grid->item(0, 1)->text().toDouble(), value * 1.3, std::abs(value) * 1e-3);
+  EXPECT_GT(std::abs(d.m->fit_deviation() - fit_before), 1e-6f);
+  const QImage after = main_view(w);
+  EXPECT_NE(status_deviation(w), deviation_before);
+  EXPECT_NE(after, before) << "the main view did not follow the edit";
+  EXPECT_TRUE(list->isVisible());
+  screenshot(list, "windows_in_use_fit_parameter_grid_after_edit");
+  screenshot(&w, "engine_main_window_after_fit_parameter_edit");
+  d.m->the_fit_parameters->hide();
 }
 
 TEST(windows_in_use, a_material_window_whose_scale_shows_none_of_its_data_opens_scaled_to_it) {

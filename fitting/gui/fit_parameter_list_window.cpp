@@ -175,20 +175,9 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
   prefit_new_button = command_action(this, "prefit.new");
   prefit_delete_button = command_action(this, "prefit.delete");
 
-  // Cell edits reach the fit parameters (in place of the generic rename),
-  // after the grid's signal has returned.
-  disconnect(grid, &QTableWidget::itemChanged, nullptr, nullptr);
-  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
-    const int row = cell->row() + 1, col = cell->column();
-    const std::string text = cell->text().toStdString();
-    if (row > fit_list.no_fit_parameters() || col < 1 || fit_list.cell_name(row, col) == text) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, row, col, text] {
-          fit_list.gridSetEditText(col, row, text);
-          set_grid();
-        },
-        Qt::QueuedConnection);
+  // Cell edits reach the fit parameters (in place of the generic rename).
+  take_cell_edits([this](int row, int col, const std::string& text) {
+    if (row <= fit_list.no_fit_parameters()) fit_list.gridSetEditText(col, row, text);
   });
 
   // Keys of the "Variation" column; a right click opens the row's slider.

@@ -32,13 +32,8 @@ Tv_parameter_list_window::Tv_parameter_list_window(vexor_object& object, object_
     for (QAction* a : bar->actions())
       if (bar->widgetForAction(a) == Type_selection) a->setVisible(false);
   // Cell edits go to the list (in place of the generic rename).
-  disconnect(grid, &QTableWidget::itemChanged, nullptr, nullptr);
-  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
-    const int row = cell->row() + 1;
-    const std::string text = cell->text().toStdString();
-    if (!edit || row > list().item_count() || list().cell_name(row, cell->column()) == text) return;
-    edit(cell->column(), row, text);
-    QMetaObject::invokeMethod(this, [this] { set_grid(); }, Qt::QueuedConnection);
+  take_cell_edits([this](int row, int col, const std::string& text) {
+    if (edit && row <= list().item_count()) edit(col, row, text);
   });
 }
 

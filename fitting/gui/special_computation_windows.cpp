@@ -62,13 +62,8 @@ Tv_special_computations_list::Tv_special_computations_list(nv_special_computatio
   computations.col_widths[1] = std::max(computations.col_widths[1], 200);
   computations.col_widths[2] = std::max(computations.col_widths[2], 220);
   // Cell edits go to the item's accept_value (in place of the generic rename).
-  disconnect(grid, &QTableWidget::itemChanged, nullptr, nullptr);
-  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
-    const int row = cell->row() + 1;  // grid rows show the items from 1
-    const std::string text = cell->text().toStdString();
-    if (!computations.computation(row) || computations.cell_name(row, cell->column()) == text) return;
-    computations.gridSetEditText(cell->column(), row, text);
-    QMetaObject::invokeMethod(this, [this] { set_grid(); }, Qt::QueuedConnection);
+  take_cell_edits([this](int row, int col, const std::string& text) {
+    if (computations.computation(row)) computations.gridSetEditText(col, row, text);
   });
   set_grid();
 }

@@ -103,7 +103,6 @@ Tv_ellipsometry::Tv_ellipsometry(TEllipsometry& e) : Tv_spectrum_simulation(e), 
   for (QLineEdit* edit : {formula_editor2, weight_editor2})
     connect(edit, &QLineEdit::returnPressed, this, [this] { recalc_click(); });
   connect(lock_graphics, &QCheckBox::toggled, this, [this](bool on) { e_.lock_graphics = on; });
-  connect(spectrum_type_selector, &QComboBox::activated, this, [this] { recalc_click(); });
 
   // Import: the ellipsometer formats and the SpectraRay file.
   fromclipboard1->setVisible(false);

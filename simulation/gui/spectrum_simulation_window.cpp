@@ -219,6 +219,9 @@ void Tv_spectrum_simulation::build_controls() {
   keep_upper_case(penalty_editor);
   for (QLineEdit* e : {angle_editor, atr_editor, manipulation_editor, weight_formula_editor, penalty_editor})
     connect(e, &QLineEdit::returnPressed, this, [this] { recalc_click(); });
+  // A type or polarisation chosen (click or arrow key) recalculates.
+  for (QComboBox* box : {spectrum_type_selector, polarization_selector})
+    connect(box, &QComboBox::activated, this, [this] { recalc_click(); });
 }
 
 QLabel* Tv_spectrum_simulation::caption_of(QWidget* control) const {
@@ -580,6 +583,8 @@ void Tv_spectrum_simulation::import_from_file() {
   }
   redraw();
 }
+
+void Tv_spectrum_simulation::export_to_file() { s_.export_simulated_spectrum_dialog(); }
 
 void Tv_spectrum_simulation::data_from_clipboard() {
   // The clipboard's grid for the simulation, its values for the measured data.

@@ -70,6 +70,8 @@ class Tv_spectrum_simulation : public y_field_window<Tgeneric_y_field> {
 
   // The measured data take the imports (file, clipboard, workbook).
   void import_from_file() override;
+  // The simulated spectrum's export dialog (the spectrum's own routine).
+  void export_to_file() override;
   void data_from_clipboard() override;
   void workbook_import(bool rows) override;
   void workbook_export(bool rows) override;

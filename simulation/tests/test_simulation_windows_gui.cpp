@@ -36,8 +36,10 @@
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/test_folder.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
+#include "core/workbook_service.h"
 #include "layers/layer_stack.h"
 #include "layers/layer_stack_list.h"
 #include "layers/layers.h"
@@ -49,6 +51,7 @@
 #include "simulation/xray_reflectance.h"
 #include "spectra/gui/field_windows.h"
 #include "spectra/gui/spectra_dialogs.h"
+#include "views/report_window.h"
 #include "views/xml_reader.h"
 #include "spectra/spectrum_exchange.h"
 
@@ -285,6 +288,106 @@ TEST_F(SimulationWindows, ImportsGoToTheMeasuredDataAndTheStackLabelTakesDrops) 
   command_action(w, "recalc")->trigger();
   t.auto_scale_graphics(true, true);
   screenshot(w, "simulation_transmittance_window");
+}
+
+// Choosing another polarisation or spectrum type in the window recalculates
+// at once, as every edit of the window does: at 45 degrees s- and
+// p-polarised reflectance differ, and the graph and the deviation follow
+// the box without "Recalc".
+TEST_F(SimulationWindows, PolarizationAndTypeBoxesRecalculateWhenChosen) {
+  auto* w = window_of<Tv_spectrum_simulation>(r);
+  ASSERT_NE(w, nullptr);
+  w->resize(900, 640);
+  w->angle_editor->setFocus();
+  w->angle_editor->selectAll();
+  QTest::keyClicks(w->angle_editor, "45");
+  QTest::keyClick(w->angle_editor, Qt::Key_Return);
+  ASSERT_FLOAT_EQ(r.incidence_angle, 45.0f);
+  // p, by the arrow keys from s (the first entry).
+  w->polarization_selector->setFocus();
+  QTest::keyClick(w->polarization_selector, Qt::Key_Home);
+  QTest::keyClick(w->polarization_selector, Qt::Key_Down);
+  ASSERT_EQ(w->polarization_selector->currentText(), QStringLiteral("p"));
+  EXPECT_EQ(r.polarization_type, 1);
+  const std::vector<float> p_values = r.y_data;
+  const QString p_deviation = w->deviation_label->text();
+  // p -> s: the reflectance of s-polarised light is higher at 45 degrees.
+  QTest::keyClick(w->polarization_selector, Qt::Key_Up);
+  EXPECT_EQ(r.polarization_type, 0);
+  EXPECT_GT(r.y_data[90], p_values[90]);
+  EXPECT_NE(w->deviation_label->text(), p_deviation);
+  screenshot(w, "simulation_reflectance_s_after_p");
+  // The spectrum type box as well: Transmittance.
+  w->spectrum_type_selector->setFocus();
+  QTest::keyClick(w->spectrum_type_selector, Qt::Key_Down);
+  EXPECT_EQ(r.spectrum_type, 1);
+  EXPECT_GT(r.y_data[90], 0.5f);  // a transmittance of the coated glass, not its reflectance
+}
+
+// What the R,T,ATR window exports of its simulated spectrum at 30 degrees,
+// p-polarised, its own import reads back as the measured spectrum, for every
+// export filter: the values within the written precision and, for the
+// Woollam text file, the angle it has (written and read back).
+TEST_F(SimulationWindows, EveryExportOfTheSpectrumWindowReadsBackThroughItsImport) {
+  auto* w = window_of<Tv_spectrum_simulation>(r);
+  ASSERT_NE(w, nullptr);
+  w->resize(900, 640);
+  w->angle_editor->setFocus();
+  w->angle_editor->selectAll();
+  QTest::keyClicks(w->angle_editor, "30");
+  QTest::keyClick(w->angle_editor, Qt::Key_Return);
+  w->polarization_selector->setCurrentIndex(1);
+  command_action(w, "recalc")->trigger();
+  ASSERT_FLOAT_EQ(r.incidence_angle, 30.0f);
+  ASSERT_EQ(r.polarization_type, 1);
+  const std::vector<float> simulated = r.y_data;
+  const fs::path dir = make_test_folder("spectrum_window_round_trip");
+  // The program's workbook reads and writes the Excel files.
+  set_private_workbook_factory([] { return std::make_unique<Treport_window>(); });
+  struct format {
+    int export_index;
+    const char* file;
+    int import_index;
+    double tolerance;  // of the values as written
+  };
+  const format formats[] = {{1, "r.std", 1, 1e-5},  {2, "r.xy", 2, 1e-5},   {3, "r.spc", 4, 1e-6},
+                            {4, "r.sp", 5, 1e-6},   {5, "r.csv", 2, 1e-5},  {6, "r.dat", 17, 1e-5},
+                            {7, "r.xlsx", 27, 1e-5}};
+  for (const format& f : formats) {
+    SCOPED_TRACE(f.file);
+    const fs::path file = dir / f.file;
+    r.last_export_filter_index = f.export_index;
+    headless().queue_answer(file.string());
+    headless().clear_log();
+    w->tofile2->trigger();
+    for (const auto& q : headless().log())
+      if (q.kind.find("file") == std::string::npos) ADD_FAILURE() << q.kind << ": " << q.caption << ": " << q.text;
+    ASSERT_TRUE(fs::exists(file));
+    r.experiment->set_data(500.0f, 600.0f, {0.5f, 0.5f});  // something else before the import
+    r.last_import_failed = false;
+    r.experiment->last_import_filter_index = f.import_index;
+    headless().queue_answer(file.string());
+    w->fromfile1->trigger();
+    EXPECT_FALSE(r.last_import_failed);
+    ASSERT_EQ(r.experiment->no_points, r.no_points);
+    EXPECT_NEAR(r.experiment->min, r.min, 1e-3);
+    EXPECT_NEAR(r.experiment->max, r.max, 1e-3);
+    for (std::size_t i = 0; i < simulated.size(); i += 30)
+      EXPECT_NEAR(r.experiment->y_data[i], simulated[i], f.tolerance) << "point " << i;
+    EXPECT_FLOAT_EQ(r.incidence_angle, 30.0f);
+  }
+  // The Woollam text file names the spectrum's line type and angle.
+  std::ifstream in(dir / "r.dat");
+  std::string line;
+  std::getline(in, line);  // date and time
+  std::getline(in, line);
+  EXPECT_EQ(trim(line), "nm");
+  std::getline(in, line);
+  EXPECT_EQ(trim(item_from_string_tab(line, 1)), "pRb");
+  EXPECT_EQ(trim(item_from_string_tab(line, 3)), "30.0");
+  screenshot(w, "simulation_reflectance_read_back");
+  set_private_workbook_factory(nullptr);
+  fs::remove_all(dir);
 }
 
 TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
