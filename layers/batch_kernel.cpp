@@ -54,7 +54,6 @@ scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, d
 
 double exp_of(double x) { return std::exp(x); }
 
-double partial_orders(const float* factors, double x) { return plate_kernel::partial_orders_sum(factors, x); }
 
 // q, eta_p, 10 boundary coefficients and 2 phase factors per entry, 8
 // intensities per part, one transmittance and two flow corrections per

@@ -93,11 +93,6 @@ scalar_pair damped_phase(double a, double b);
 // Transmittance correction of the compact kernel: s in re, p in im.
 scalar_pair plain_exit_corrections(double re0, double im0, double re_entrance, double im_entrance, double s2);
 double exp_of(double x);
-// Sum over the plate orders j = 1..6 of f_j x^(j-1) with x and its powers as
-// Singles (the compact kernels' partial multiple reflections):
-// plate_kernel::partial_orders_sum, compiled once for the vector bodies and
-// the coherent kernel.
-double partial_orders(const float* factors, double x);
 
 // Vector bodies: scratch must hold scratch_doubles(N) doubles, 64-byte aligned.
 std::size_t stack_scratch_doubles(int N);

@@ -1,8 +1,9 @@
 #pragma once
 // Vector bodies of the batch kernels, included by batch_kernel.cpp (two
 // points per vector, SSE2), batch_kernel_avx2.cpp (four points, AVX2) and
-// batch_kernel_avx512.cpp (eight points, AVX-512). The coherent kernel takes
-// the plate combination from here for its s and p lanes.
+// batch_kernel_avx512.cpp (eight points, AVX-512). The steps they share with
+// the per-point kernels (interfaces, the amplitude recursion, the plate
+// combination) are those of kernel_steps.h.
 // Everything here has internal linkage, so each file keeps its own copy.
 //
 // The lanes of a vector hold neighbouring points of the wavenumber grid; s and
@@ -22,57 +23,10 @@
 #include <type_traits>
 
 #include "layers/batch_kernel_detail.h"
+#include "layers/kernel_steps.h"
 
 namespace layers::batch_detail {
 namespace {
-
-template <class V>
-constexpr int width = static_cast<int>(sizeof(V) / sizeof(double));
-
-template <class V>
-using mask_of = decltype(V{} < V{});
-
-template <class V>
-inline V splat(double x) {
-  V v;
-  for (int l = 0; l < width<V>; ++l) v[l] = x;
-  return v;
-}
-
-template <class V>
-inline V vabs(V x) {
-  using I = mask_of<V>;
-  return reinterpret_cast<V>(reinterpret_cast<I>(x) & 0x7fffffffffffffffLL);
-}
-
-template <class V>
-inline V vsqrt(V x) {
-  if constexpr (sizeof(V) == 16)
-    return reinterpret_cast<V>(_mm_sqrt_pd(reinterpret_cast<__m128d>(x)));
-#if defined(__AVX512F__)
-  else if constexpr (sizeof(V) == 64)
-    return reinterpret_cast<V>(_mm512_maskz_sqrt_pd(0xff, reinterpret_cast<__m512d>(x)));
-#endif
-  else
-    return reinterpret_cast<V>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(x)));
-}
-
-template <class M>
-inline int bits_of(M mask) {
-  if constexpr (sizeof(M) == 16)
-    return _mm_movemask_pd(reinterpret_cast<__m128d>(mask));
-#if defined(__AVX512F__)
-  else if constexpr (sizeof(M) == 64)
-    return static_cast<int>(_mm512_test_epi64_mask(reinterpret_cast<__m512i>(mask), reinterpret_cast<__m512i>(mask)));
-#endif
-  else
-    return _mm256_movemask_pd(reinterpret_cast<__m256d>(mask));
-}
-
-template <class V>
-inline V sel(mask_of<V> m, V a, V b) {
-  return m ? a : b;
-}
 
 // Entry i of a column at points p0 .. p0+W-1 (points past the end repeat the last one).
 template <class V>
@@ -105,31 +59,6 @@ inline V load_or(const double* column, const columns& in, std::size_t p0, double
     v[l] = column[p];
   }
   return v;
-}
-
-template <class V>
-struct cv {  // complex numbers of the lanes
-  V re, im;
-};
-template <class V>
-inline cv<V> operator+(cv<V> a, cv<V> b) {
-  return {a.re + b.re, a.im + b.im};
-}
-template <class V>
-inline cv<V> operator-(cv<V> a, cv<V> b) {
-  return {a.re - b.re, a.im - b.im};
-}
-template <class V>
-inline cv<V> operator*(cv<V> a, cv<V> b) {
-  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-template <class V>
-inline cv<V> operator*(cv<V> a, V f) {
-  return {a.re * f, a.im * f};
-}
-template <class V>
-inline V norm2(cv<V> a) {
-  return a.re * a.re + a.im * a.im;
 }
 
 // exp(-a) (cos b + i sin b) by the polynomials of lanes::damped_phase, lane by
@@ -223,39 +152,6 @@ inline cv<V> root_finish_v(V x, V y, cv<V> start) {
 template <class V>
 inline cv<V> generalized_root_v(V x, V y) {
   return root_finish_v(x, y, root_start_v(x, y));
-}
-
-// a / b by the conjugate; a zero divisor gives 1e10 + 1e10 i.
-template <class V>
-inline cv<V> div_v(cv<V> a, cv<V> b) {
-  const V m = norm2(b);
-  const V f = 1.0 / m;
-  cv<V> q{(a.re * b.re + a.im * b.im) * f, (a.im * b.re - a.re * b.im) * f};
-  const auto zero = m == 0.0;
-  if (bits_of(zero)) q = {sel<V>(zero, splat<V>(1e10), q.re), sel<V>(zero, splat<V>(1e10), q.im)};
-  return q;
-}
-
-// One step of the amplitude recursion: with X = R P^2 and D = 1 - r X,
-// R := r0 + tt X / D, T := (t P) T / D; each quotient is 1e10 + 1e10 i where D = 0.
-template <class V>
-inline void recursion_step(cv<V>& R, cv<V>& T, cv<V> r, cv<V> r0, cv<V> t, cv<V> tt, cv<V> P, cv<V> P2) {
-  const cv<V> X = R * P2;
-  const cv<V> rX = r * X;
-  const cv<V> D{1.0 - rX.re, 0.0 - rX.im};
-  const V m = norm2(D);
-  const V f = 1.0 / m;
-  const cv<V> inv{D.re * f, -D.im * f};
-  cv<V> qR = (tt * X) * inv;
-  cv<V> qT = ((t * P) * T) * inv;
-  const auto zero = m == 0.0;
-  if (bits_of(zero)) {
-    const V big = splat<V>(1e10);
-    qR = {sel<V>(zero, big, qR.re), sel<V>(zero, big, qR.im)};
-    qT = {sel<V>(zero, big, qT.re), sel<V>(zero, big, qT.im)};
-  }
-  R = r0 + qR;
-  T = qT;
 }
 
 // The polarisations pol_first..pol_last (0 s, 1 p) as constants, so that
@@ -372,22 +268,7 @@ void stack_batch_for(const stack_plan& pl, const columns& in, point_results* out
           ft = load<V>(in.tau_correction, in, static_cast<std::size_t>(j - 1), p0);
         }
         for (int pol = pol_first; pol <= pol_last; ++pol) {
-          cv<V> rho = div_v(Y_prev[pol] - Y[pol], Y_prev[pol] + Y[pol]);
-          cv<V> rho_r{-rho.re, -rho.im};
-          cv<V> tau{1.0 + rho.re, rho.im};
-          cv<V> tau_r{1.0 + rho_r.re, rho_r.im};
-          if (rough) {
-            rho = rho * fr;
-            rho_r = rho_r * fr;
-            tau = tau * ft;
-            tau_r = tau_r * ft;
-          }
-          cv<V>* c = coeff + 10 * k + 5 * pol;
-          c[0] = rho;
-          c[1] = rho_r;
-          c[2] = tau;
-          c[3] = tau_r;
-          c[4] = tau * tau_r;
+          boundary_into<V>(coeff + 10 * k + 5 * pol, Y_prev[pol], Y[pol], rough, fr, ft);
           Y_prev[pol] = Y[pol];
         }
       }
@@ -632,7 +513,7 @@ struct admittance_v {
 };
 
 // Admittances as coherent_kernel's admittances() (im below 1e-8 counts as
-// transparent, a root above 0 divides) or the plate kernel's eta_berechnung
+// transparent, a root above 0 divides) or the plate kernel's entry_admittances
 // with its two limits, both branches of every test computed and selected lane
 // by lane (m - P for P < 0 is m + |P|).
 template <class V>
@@ -686,98 +567,6 @@ inline void cut_phase_v(V pa, V pb, cv<V>& Phi, cv<V>& Phi2) {
 }
 
 template <class V>
-struct package_v {
-  cv<V> R_AB, R_BA, T_AB, T_BA;
-};
-
-// The interface (rho from eta_i and eta_H, rho capped at 1e10 + 1e10 i for a
-// vanishing sum) put in front of the package, as coherent_kernel's add_interface.
-template <class V>
-inline void add_interface_v(package_v<V>& pk, cv<V> eta_i, cv<V> eta_H, bool corrected, V rho_corr, V tau_corr,
-                            cv<V> Phi, cv<V> Phi2) {
-  const cv<V> sum = eta_i + eta_H;
-  const V m = norm2(sum);
-  const V f = 1.0 / m;
-  const cv<V> diff = eta_i - eta_H;
-  cv<V> rho = {(diff.re * sum.re + diff.im * sum.im) * f, (diff.im * sum.re - diff.re * sum.im) * f};
-  const auto degenerate = m <= 1e-10;
-  if (bits_of(degenerate)) {
-    rho.re = sel<V>(degenerate, splat<V>(1e10), rho.re);
-    rho.im = sel<V>(degenerate, splat<V>(1e10), rho.im);
-  }
-  cv<V> tau = {1.0 + rho.re, rho.im};
-  cv<V> tau_r = {1.0 - rho.re, -rho.im};
-  cv<V> rho_r = {-rho.re, -rho.im};
-  if (corrected) {  // factors of 1 change nothing, so lanes without a correction may share the products
-    tau = tau * tau_corr;
-    tau_r = tau_r * tau_corr;
-    rho_r = rho_r * rho_corr;
-    rho = rho * rho_corr;
-  }
-  const cv<V> X = pk.R_AB * Phi2;
-  const cv<V> rX = rho_r * X;
-  const cv<V> D = {1.0 - rX.re, 0.0 - rX.im};
-  const V mD = norm2(D);
-  const V fD = 1.0 / mD;
-  const cv<V> inv{D.re * fD, -D.im * fD};
-  cv<V> R_AB = rho + ((tau * tau_r) * X) * inv;
-  cv<V> R_BA = pk.R_BA + ((pk.T_AB * pk.T_BA) * (rho_r * Phi2)) * inv;
-  cv<V> T_AB = ((tau * Phi) * pk.T_AB) * inv;
-  cv<V> T_BA = ((tau_r * Phi) * pk.T_BA) * inv;
-  const auto zero = mD == 0.0;
-  if (bits_of(zero)) {
-    const V big = splat<V>(1e10);
-    R_AB = {sel<V>(zero, rho.re + big, R_AB.re), sel<V>(zero, rho.im + big, R_AB.im)};
-    R_BA = {sel<V>(zero, pk.R_BA.re + big, R_BA.re), sel<V>(zero, pk.R_BA.im + big, R_BA.im)};
-    T_AB = {sel<V>(zero, big, T_AB.re), sel<V>(zero, big, T_AB.im)};
-    T_BA = {sel<V>(zero, big, T_BA.re), sel<V>(zero, big, T_BA.im)};
-  }
-  pk.R_AB = R_AB;
-  pk.R_BA = R_BA;
-  pk.T_AB = T_AB;
-  pk.T_BA = T_BA;
-}
-
-template <class V>
-struct system_v {
-  V R_AB, R_BA, T_AB, T_BA;
-};
-
-// Combination of a finished package (its amplitudes in package_v or, for the
-// coherent kernel's s and p lanes, lanes::zv) with the system below it across
-// the plate with single-pass transmission A:
-//   x = |R_BA|^2 R_AB A^2; S = 1/(1 - x) (all orders; 1e10 where 1 - x is
-//   within 1e-10 of 0) or sum_j f_j x^(j-1) with x and its powers as Singles;
-//   R_AB = p1 (or f_0 p1) + p3 p4 R_AB A^2 S, R_BA = R_BA + T_BA T_AB p2 A^2 S,
-//   T_AB = p3 T_AB A S, T_BA = p4 T_BA A S
-// (p1..p4 = |R_AB|^2, |R_BA|^2, |T_AB|^2, |T_BA|^2 of the package).
-template <class V, class Package>
-inline void combination_v(system_v<V>& sys, const Package& pk, bool all_reflections, const float* fs, V A) {
-  const V p1 = norm2(pk.R_AB), p2 = norm2(pk.R_BA), p3 = norm2(pk.T_AB), p4 = norm2(pk.T_BA);
-  const V A2 = A * A;
-  const V x = p2 * sys.R_AB * A2;
-  V S, first;
-  if (all_reflections) {
-    const V d = 1.0 - x;
-    S = 1.0 / d;
-    const auto lossless = (d <= 1e-10) & (d >= -1e-10);
-    if (bits_of(lossless)) S = sel<V>(lossless, splat<V>(1e10), S);
-    first = p1;
-  } else {
-    for (int l = 0; l < width<V>; ++l) S[l] = partial_orders(fs, x[l]);
-    first = static_cast<double>(fs[0]) * p1;
-  }
-  const V R_AB = first + p3 * p4 * sys.R_AB * A2 * S;
-  const V R_BA = sys.R_BA + sys.T_BA * sys.T_AB * p2 * A2 * S;
-  const V T_AB = p3 * sys.T_AB * A * S;
-  const V T_BA = p4 * sys.T_BA * A * S;
-  sys.R_AB = R_AB;
-  sys.R_BA = R_BA;
-  sys.T_AB = T_AB;
-  sys.T_BA = T_BA;
-}
-
-template <class V>
 void plain_batch(const plain_plan& pl, const columns& in, point_results* out, double* /*scratch*/) {
   constexpr int W = width<V>;
   constexpr double pi = 3.14159265358979323846;
@@ -812,10 +601,7 @@ void plain_batch(const plain_plan& pl, const columns& in, point_results* out, do
     bool corrected = corr(0, rho_corr, tau_corr);
 
     for (int p = 0; p < pl.P; ++p) {
-      package_v<V> pk[2];
-      for (auto& k : pk)
-        k = {{splat<V>(0.0), splat<V>(0.0)}, {splat<V>(0.0), splat<V>(0.0)}, {splat<V>(1.0), splat<V>(0.0)},
-             {splat<V>(1.0), splat<V>(0.0)}};
+      package_v<V> pk[2] = {empty_package<V>(), empty_package<V>()};
       cv<V> Phi{splat<V>(1.0), splat<V>(0.0)}, Phi2{splat<V>(1.0), splat<V>(0.0)};
       const int first = pl.number_array[p] + 1;
       const int j = pl.number_array[p + 1];

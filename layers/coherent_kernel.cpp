@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "layers/batch_kernel_impl.h"
+#include "layers/kernel_steps.h"
 #include "layers/lane_pair.h"
 #include "layers/memo_key.h"
 #include "layers/optics_math.h"
@@ -18,79 +18,32 @@ constexpr double pi = std::numbers::pi;
 using namespace plate_kernel;
 using namespace lanes;
 
-// State of the coherent package being built and of the incoherent system,
-// both polarisations at once (lane 0 s, lane 1 p).
-struct package {
-  zv R_AB{splat(0.0), splat(0.0)}, R_BA{splat(0.0), splat(0.0)};
-  zv T_AB{splat(1.0), splat(0.0)}, T_BA{splat(1.0), splat(0.0)};
-};
+// The coherent package being built and the incoherent system, both
+// polarisations at once (lane 0 s, lane 1 p).
+using batch_detail::cv;
+using package = batch_detail::package_v<v2>;
 using incoherent_system = batch_detail::system_v<v2>;
 
 // Admittances of one entry for both polarisations: plate_kernel's
-// eta_berechnung with Im eps below 1e-8 counting as transparent and every
+// entry_admittances with Im eps below 1e-8 counting as transparent and every
 // Re q above 0 dividing; eta holds eta_s in lane 0 and eta_p in lane 1.
 struct admittance_pair {
   zd q;
-  zv eta;
+  cv<v2> eta;
 };
 [[gnu::always_inline]] inline admittance_pair admittances(const computational_layer& L, double eps_a_s2) {
-  const admittance a = eta_berechnung(L, eps_a_s2, 1e-8, 0.0);
-  return {a.q, zv{v2{a.eta[0].re, a.eta[1].re}, v2{a.eta[0].im, a.eta[1].im}}};
+  const admittance a = entry_admittances(L, eps_a_s2, 1e-8, 0.0);
+  return {a.q, cv<v2>{v2{a.eta[0].re, a.eta[1].re}, v2{a.eta[0].im, a.eta[1].im}}};
 }
 
-// Interface coefficients rho = (eta_i - eta_H)/(eta_i + eta_H), tau = 1 + rho,
-// rho' = -rho, tau' = 1 - rho, then rho, rho' times rho_corr and tau, tau'
-// times tau_corr; a sum with |.|^2 <= 1e-10 gives rho = 1e10 + 1e10 i.
-// The interface is then put in front of the package (Phi, Phi2 the phase of
-// the entry below it):
-//   D = 1 - rho' R_AB Phi2, R_AB = rho + tau tau' R_AB Phi2 / D,
-//   R_BA = R_BA + T_AB T_BA rho' Phi2 / D, T_AB = tau Phi T_AB / D, T_BA = tau' Phi T_BA / D;
-// a zero D makes every quotient 1e10 + 1e10 i.
-[[gnu::always_inline]] inline void add_interface(package& pk, zv eta_i, zv eta_H, double rho_corr, double tau_corr,
-                                                 zd Phi, zd Phi2) {
-  const zv sum = eta_i + eta_H;
-  const v2 m = norm2(sum);
-  const v2 f = splat(1.0) / m;
-  const zv diff = eta_i - eta_H;
-  zv rho = {(diff.re * sum.re + diff.im * sum.im) * f, (diff.im * sum.re - diff.re * sum.im) * f};
-  const auto degenerate = m <= splat(1e-10);
-  if (any(degenerate)) {
-    rho.re = select(degenerate, splat(1e10), rho.re);
-    rho.im = select(degenerate, splat(1e10), rho.im);
-  }
-  zv tau = {splat(1.0) + rho.re, rho.im};
-  zv tau_r = {splat(1.0) - rho.re, -rho.im};
-  zv rho_r = {-rho.re, -rho.im};
-  if (rho_corr != 1.0 || tau_corr != 1.0) {  // factors of 1 change nothing
-    const v2 rc = splat(rho_corr), tc = splat(tau_corr);
-    tau = tau * tc;
-    tau_r = tau_r * tc;
-    rho_r = rho_r * rc;
-    rho = rho * rc;
-  }
-
-  const zv X = pk.R_AB * Phi2;
-  const zv rX = rho_r * X;
-  const zv D = {splat(1.0) - rX.re, splat(0.0) - rX.im};
-  const v2 mD = norm2(D);
-  const v2 fD = splat(1.0) / mD;
-  const zv inv{D.re * fD, -D.im * fD};
-  zv R_AB = rho + ((tau * tau_r) * X) * inv;
-  zv R_BA = pk.R_BA + ((pk.T_AB * pk.T_BA) * (rho_r * Phi2)) * inv;
-  zv T_AB = ((tau * Phi) * pk.T_AB) * inv;
-  zv T_BA = ((tau_r * Phi) * pk.T_BA) * inv;
-  const auto zero = mD == splat(0.0);
-  if (any(zero)) {
-    const v2 big = splat(1e10);
-    R_AB = {select(zero, rho.re + big, R_AB.re), select(zero, rho.im + big, R_AB.im)};
-    R_BA = {select(zero, pk.R_BA.re + big, R_BA.re), select(zero, pk.R_BA.im + big, R_BA.im)};
-    T_AB = {select(zero, big, T_AB.re), select(zero, big, T_AB.im)};
-    T_BA = {select(zero, big, T_BA.re), select(zero, big, T_BA.im)};
-  }
-  pk.R_AB = R_AB;
-  pk.R_BA = R_BA;
-  pk.T_AB = T_AB;
-  pk.T_BA = T_BA;
+// The interface between the entry of admittances eta_i and the one below it
+// (eta_H, with its rough-interface factors) in front of the package; Phi and
+// Phi2 the phase factors of the entry below, the same for both polarisations.
+[[gnu::always_inline]] inline void add_interface(package& pk, cv<v2> eta_i, cv<v2> eta_H, double rho_corr,
+                                                 double tau_corr, zd Phi, zd Phi2) {
+  batch_detail::add_interface_v(pk, eta_i, eta_H, rho_corr != 1.0 || tau_corr != 1.0, splat(rho_corr),
+                                splat(tau_corr), cv<v2>{splat(Phi.re), splat(Phi.im)},
+                                cv<v2>{splat(Phi2.re), splat(Phi2.im)});
 }
 
 // Phase of an entry: a = 2 pi nu d Im q, b = 2 pi nu d Re q;
@@ -137,12 +90,12 @@ void calc_multilayer(std::span<const computational_layer> layers, const std::vec
   incoherent_system sys{splat(0.0), splat(0.0), splat(1.0), splat(1.0)};
   double Absorption = 1.0;
   int last_incoherent_layer = 0;
-  zv eta_H = admittances(layers[0], eps_a_s2).eta;
+  cv<v2> eta_H = admittances(layers[0], eps_a_s2).eta;
   double rho_corr, tau_corr;
   corrections_of(layers[0], rho_corr, tau_corr);
 
   for (int p = 0; p < P; ++p) {
-    package pk;
+    package pk = batch_detail::empty_package<v2>();
     zd Phi{1, 0}, Phi2{1, 0};
     const int first = number_array[static_cast<std::size_t>(p)] + 1;
     const int j = number_array[static_cast<std::size_t>(p + 1)];

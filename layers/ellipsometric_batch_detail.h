@@ -1,8 +1,7 @@
 #pragma once
 // Plain descriptions handed from the ellipsometric batch entry
-// (ellipsometric_batch.cpp) to its vector bodies (ellipsometric_batch_impl.h),
-// and the scalar steps the per-point kernel (ellipsometric_kernel.cpp) and
-// the bodies share. Internal to the layers library; like
+// (ellipsometric_batch.cpp) to its vector bodies (ellipsometric_batch_impl.h).
+// Internal to the layers library; like
 // batch_kernel_detail.h, nothing here is a template or an inline function.
 
 #include <cstdint>
@@ -15,27 +14,9 @@ using batch_detail::columns;
 using batch_detail::plain_plan;
 using batch_detail::scalar_pair;
 
-// Amplitudes of one coherent package and one polarisation.
-struct package {
-  scalar_pair R_AB, R_BA, T_AB, T_BA;
-};
-
-// The plates' system: s (index 0) and p intensities and the cross term
-// X = conj(r_p) r_s, in Singles; zero (value-initialised) before the first plate.
-struct plate_system {
-  float I[2];
-  float X_re, X_im;
-};
-
 struct point_values {
   float tan_psi, cos_delta, sin_delta;
 };
-
-// The packages of both polarisations (pk[0] s, pk[1] p) behind the plate
-// with the given reflection orders and attenuation A, added to `sys`.
-void combine(plate_system& sys, const package pk[2], bool all_reflections, const float* factors, double A);
-// tan Psi, cos Delta and sin Delta of the finished system.
-point_values result_of(const plate_system& sys);
 
 // The amplitude of one coherent part as coherent_refl_trans (stack_kernel.h)
 // computes it with reverse true: the coherent layers strictly between

@@ -33,73 +33,23 @@ inline V column(const float* c, const columns& in, int i, std::size_t p0) {
   return batch_detail::load<V>(c, in, static_cast<std::size_t>(i), p0);
 }
 
-// rho = (eta_i - eta_H) conj(eta_i + eta_H) / m, m = |eta_i + eta_H|^2 at least 1e-10; times rho_corr.
-template <class V>
-inline cv<V> fresnel_v(cv<V> eta_i, cv<V> eta_H, V rho_corr) {
-  const cv<V> sum = eta_i + eta_H;
-  V m = sum.re * sum.re + sum.im * sum.im;
-  m = sel<V>(m < 1e-10, splat<V>(1e-10), m);
-  const cv<V> conj_sum{sum.re, -sum.im};
-  const cv<V> product = (eta_i - eta_H) * conj_sum;
-  const V f = 1.0 / m;
-  const cv<V> rho{product.re * f, product.im * f};
-  return {rho.re * rho_corr, rho.im * rho_corr};
-}
-
-template <class V>
-struct package_v {
-  cv<V> R_AB, R_BA, T_AB, T_BA;
-};
-
-// X = R_AB Phi2, D = 1 + rho X, 1/D = conj(D)/|D|^2 (1/|D|^2 = 1e10 when |D|^2 <= 1e-10);
-// R_AB = (rho + X)/D, R_BA = R_BA - rho (T_AB Phi)(T_BA Phi)/D,
-// T_AB = (1 + rho) T_AB Phi / D, T_BA = (1 - rho) T_BA Phi / D.
-template <class V>
-inline void add_interface_v(package_v<V>& pk, cv<V> rho, cv<V> Phi, cv<V> Phi2) {
-  const cv<V> X = pk.R_AB * Phi2;
-  const cv<V> rX = rho * X;
-  const cv<V> D{1.0 + rX.re, 0.0 + rX.im};
-  const V m = D.re * D.re + D.im * D.im;
-  const V inv_m = sel<V>(m <= 1e-10, splat<V>(1e10), 1.0 / m);
-  const cv<V> inv_D{D.re * inv_m, (-D.im) * inv_m};
-  const cv<V> T_AB_Phi = pk.T_AB * Phi, T_BA_Phi = pk.T_BA * Phi;
-  const cv<V> R_AB = (rho + X) * inv_D;
-  const cv<V> R_BA = pk.R_BA - (rho * (T_AB_Phi * T_BA_Phi)) * inv_D;
-  const cv<V> T_AB = (cv<V>{1.0 + rho.re, rho.im} * T_AB_Phi) * inv_D;
-  const cv<V> T_BA = (cv<V>{1.0 - rho.re, -rho.im} * T_BA_Phi) * inv_D;
-  pk = {R_AB, R_BA, T_AB, T_BA};
-}
+using batch_detail::package_v;
 
 template <class V>
 inline scalar_pair lane_of(cv<V> z, int l) {
   return {z.re[l], z.im[l]};
 }
 
-// Float lanes beside the double lanes V (the same count), for the Single steps.
-template <class V>
-struct single_lanes {
-  typedef float type __attribute__((vector_size(sizeof(V) / 2)));
-};
-template <class V>
-using single_of_t = typename single_lanes<V>::type;
+using batch_detail::fsplat;
+using batch_detail::single_of_t;
+using batch_detail::to_double;
+using batch_detail::to_single;
 
-template <class V>
-inline single_of_t<V> to_single(V x) {
-  return __builtin_convertvector(x, single_of_t<V>);
-}
-template <class V>
-inline V to_double(single_of_t<V> x) {
-  return __builtin_convertvector(x, V);
-}
-template <class F>
-inline F fsplat(float x) {
-  F v;
-  for (std::size_t l = 0; l < sizeof(F) / sizeof(float); ++l) v[l] = x;
-  return v;
-}
 template <class F>
 inline F fsqrt(F x) {
-  if constexpr (sizeof(F) == 16)
+  if constexpr (std::is_same_v<F, float>)
+    return std::sqrt(x);
+  else if constexpr (sizeof(F) == 16)
     return reinterpret_cast<F>(_mm_sqrt_ps(reinterpret_cast<__m128>(x)));
 #if defined(__AVX__)
   else if constexpr (sizeof(F) == 32)
@@ -108,6 +58,25 @@ inline F fsqrt(F x) {
   else {
     for (std::size_t l = 0; l < sizeof(F) / sizeof(float); ++l) x[l] = std::sqrt(x[l]);
     return x;
+  }
+}
+// Lanes where the mask does not hold (a single value's mask is a bool, or an
+// int where two were combined).
+template <class M>
+inline auto not_v(M m) {
+  if constexpr (std::is_integral_v<M>)
+    return !m;
+  else
+    return ~m;
+}
+// Lane l of float lanes.
+template <class F>
+inline float lane_value(F x, std::size_t l) {
+  if constexpr (std::is_same_v<F, float>) {
+    (void)l;
+    return x;
+  } else {
+    return x[l];
   }
 }
 
@@ -133,7 +102,8 @@ inline cf<F> c_div_v(cf<F> a, cf<F> b) {
   const F m = b.re * b.re + b.im * b.im;
   cf<F> q{(a.re * b.re + a.im * b.im) / m, (a.im * b.re - a.re * b.im) / m};
   constexpr float largest = 3.40282347e+38f;
-  const auto bad = (m == 0.0f) | ~((q.re >= -largest) & (q.re <= largest)) | ~((q.im >= -largest) & (q.im <= largest));
+  const auto bad =
+      (m == 0.0f) | not_v((q.re >= -largest) & (q.re <= largest)) | not_v((q.im >= -largest) & (q.im <= largest));
   q.re = bad ? fsplat<F>(1.0f) : q.re;
   q.im = bad ? fsplat<F>(0.0f) : q.im;
   return q;
@@ -145,14 +115,16 @@ inline cf<single_of_t<V>> conj_times_v(cv<V> a, cv<V> b) {
   return {to_single(p.re), to_single(p.im)};
 }
 
-// The plates' system of plate_system in the lanes.
+// The plates' system: s (index 0) and p intensities and the cross term
+// X = conj(r_p) r_s, in Singles; zero (value-initialised) before the first plate.
 template <class V>
 struct plate_system_v {
   single_of_t<V> I[2];
   single_of_t<V> X_re, X_im;
 };
 
-// combine (ellipsometric_kernel.cpp) in the lanes: per polarisation, with
+// The packages of both polarisations (pk[0] s, pk[1] p) behind the plate
+// with the given reflection orders and attenuation A, added to the system: per polarisation, with
 // p1..p4 the squared moduli of R_AB, R_BA, T_AB, T_BA and x = p2 I A^2,
 //   S = 1/(1 - x) (1e10 when |1 - x| <= 1e-10; all orders) or sum_j f_j x^(j-1) (Singles),
 //   I = first + p3 p4 I A^2 S (first = p1, or f_0 p1), kept as a Single;
@@ -163,28 +135,12 @@ template <class V>
 inline void combine_v(plate_system_v<V>& sys, const package_v<V> pk[2], bool all_reflections, const float* factors,
                       V A) {
   using F = single_of_t<V>;
-  const V A2 = A * A;
   for (int k = 0; k < 2; ++k) {
     const V p1 = batch_detail::norm2(pk[k].R_AB), p2 = batch_detail::norm2(pk[k].R_BA),
             p3 = batch_detail::norm2(pk[k].T_AB), p4 = batch_detail::norm2(pk[k].T_BA);
     const V I = to_double<V>(sys.I[k]);
-    const V x = p2 * I * A2;
-    V S, first;
-    if (all_reflections) {
-      const V d = 1.0 - x;
-      S = sel<V>(vabs(d) <= 1e-10, splat<V>(1e10), 1.0 / d);
-      first = p1;
-    } else {
-      const F xs = to_single(x);
-      F power = fsplat<F>(1.0f);
-      S = splat<V>(0.0);
-      for (int j = 1; j <= 6; ++j) {
-        S += static_cast<double>(factors[j]) * to_double<V>(power);
-        power *= xs;
-      }
-      first = static_cast<double>(factors[0]) * p1;
-    }
-    sys.I[k] = to_single(first + p3 * p4 * I * A2 * S);
+    const batch_detail::plate_step_v<V> st = batch_detail::plate_step<V>(p2, I, A, all_reflections, factors);
+    sys.I[k] = to_single(batch_detail::reflectance_across_plate<V>(p1, p3, p4, I, st, all_reflections, factors));
   }
   const F As = to_single(A);
   const cf<F> X{sys.X_re, sys.X_im};
@@ -209,7 +165,7 @@ inline void combine_v(plate_system_v<V>& sys, const package_v<V> pk[2], bool all
   sys.X_im = X_new.im;
 }
 
-// result_of in the lanes: tan Psi = sqrt(I_p / I_s), cos Delta = Re X / tan Psi / I_s,
+// tan Psi, cos Delta and sin Delta of the finished system: tan Psi = sqrt(I_p / I_s), cos Delta = Re X / tan Psi / I_s,
 // sin Delta = Im X / tan Psi / I_s in Singles; (0, 1, 0) when I_p + I_s < 1e-10,
 // (1e10 or 0, 1, 0) when one polarisation is not reflected (I_s or I_p <= 0).
 template <class V>
@@ -223,9 +179,10 @@ inline void result_v(const plate_system_v<V>& sys, point_values* out, std::size_
   const F zero = fsplat<F>(0.0f), one = fsplat<F>(1.0f);
   const F t_one_only = (I90 <= 0.0f) ? fsplat<F>(1e10f) : zero;
   const F tan_psi = none ? zero : (one_only ? t_one_only : t);
-  const auto plain = ~(none | one_only);
+  const auto plain = not_v(none | one_only);
   const F cos_delta = plain ? c : one, sin_delta = plain ? sn : zero;
-  for (std::size_t l = 0; l < count; ++l) out[l] = {tan_psi[l], cos_delta[l], sin_delta[l]};
+  for (std::size_t l = 0; l < count; ++l)
+    out[l] = {lane_value(tan_psi, l), lane_value(cos_delta, l), lane_value(sin_delta, l)};
 }
 
 template <class V>
@@ -241,7 +198,7 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
     const V eps_a_s2 = eps_a * pl.s2;
     const V two_pi_nu = 2.0 * pi * nu;
     auto admittance_at = [&](int i) {
-      // plate_kernel::eta_berechnung(L, eps_a_s2, 1e-9, 1e-10)
+      // plate_kernel::entry_admittances(L, eps_a_s2, 1e-9, 1e-10)
       return batch_detail::admittances_v<V>(column<V>(in.re, in, i, p0), column<V>(in.im, in, i, p0), eps_a_s2, 1e-9,
                                             1e-10);
     };
@@ -257,16 +214,14 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
     V rho_corr = correction_at(0);
 
     for (int p = 0; p < pl.P; ++p) {
-      package_v<V> pk[2];
-      for (auto& k : pk)
-        k = {{splat<V>(0.0), splat<V>(0.0)}, {splat<V>(0.0), splat<V>(0.0)}, {splat<V>(1.0), splat<V>(0.0)},
-             {splat<V>(1.0), splat<V>(0.0)}};
+      package_v<V> pk[2] = {batch_detail::empty_package<V>(), batch_detail::empty_package<V>()};
       cv<V> Phi{splat<V>(1.0), splat<V>(0.0)}, Phi2{splat<V>(1.0), splat<V>(0.0)};
       const int j = pl.number_array[p + 1];
       for (int i = pl.number_array[p] + 1; i < j; ++i) {
         a = admittance_at(i);
         for (int k = 0; k < 2; ++k) {
-          add_interface_v(pk[k], fresnel_v(a.eta[k], eta_H[k], rho_corr), Phi, Phi2);
+          const cv<V> rho = batch_detail::ellipsometric_fresnel_v(a.eta[k], eta_H[k], rho_corr);
+          batch_detail::add_ellipsometric_interface_v(pk[k], rho, Phi, Phi2);
           eta_H[k] = a.eta[k];
         }
         rho_corr = correction_at(i);
@@ -276,7 +231,8 @@ void ellipse_batch(const plain_plan& pl, const columns& in, point_values* out) {
       }
       a = admittance_at(j);
       for (int k = 0; k < 2; ++k) {
-        add_interface_v(pk[k], fresnel_v(a.eta[k], eta_H[k], rho_corr), Phi, Phi2);
+        const cv<V> rho = batch_detail::ellipsometric_fresnel_v(a.eta[k], eta_H[k], rho_corr);
+        batch_detail::add_ellipsometric_interface_v(pk[k], rho, Phi, Phi2);
         eta_H[k] = a.eta[k];
       }
       rho_corr = correction_at(j);
@@ -336,31 +292,21 @@ void amplitude_batch(const amplitude_plan& pl, const columns& in, scalar_pair* o
       q = generalized_root_v<V>(eps.re - ss, eps.im - 0.0);
       return pl.pol == 0 ? q : div_v(eps, q);
     };
-    struct boundary {
-      cv<V> rho, rho_r, tt;
-    };
     // boundary between entries j-1 (admittance Y_prev) and j (Y)
-    auto boundary_at = [&](int j, cv<V> Y_prev, cv<V> Y) {
-      cv<V> rho = div_v(Y_prev - Y, Y_prev + Y);
-      cv<V> rho_r{-rho.re, -rho.im};
-      cv<V> tau{1.0 + rho.re, rho.im};
-      cv<V> tau_r{1.0 + rho_r.re, rho_r.im};
-      if (pl.rough[j - 1]) {
-        const V fr = column<V>(in.rho_correction, in, j - 1, p0);
-        const V ft = column<V>(in.tau_correction, in, j - 1, p0);
-        rho = rho * fr;
-        rho_r = rho_r * fr;
-        tau = tau * ft;
-        tau_r = tau_r * ft;
-      }
-      return boundary{rho, rho_r, tau * tau_r};
+    auto boundary_at = [&](int j, cv<V> Y_prev, cv<V> Y, cv<V>* c) {
+      const bool rough = pl.rough[j - 1] != 0;
+      const V fr = rough ? column<V>(in.rho_correction, in, j - 1, p0) : splat<V>(1.0);
+      const V ft = rough ? column<V>(in.tau_correction, in, j - 1, p0) : splat<V>(1.0);
+      batch_detail::boundary_into<V>(c, Y_prev, Y, rough, fr, ft);
     };
     const V two_pi_nu = 2.0 * pi * wn;
     cv<V> q;
     cv<V> Y_prev = entry(pl.top, q);
     cv<V> q_j;
     cv<V> Y = entry(pl.top + 1, q_j);
-    cv<V> R = boundary_at(pl.top + 1, Y_prev, Y).rho_r;
+    cv<V> first[batch_detail::boundary_slots];
+    boundary_at(pl.top + 1, Y_prev, Y, first);
+    cv<V> R = first[batch_detail::b_rho_r];
     for (int j = pl.top + 1; j < pl.bottom; ++j) {
       // phase factor of layer j (q_j, Y of entry j in hand), then the boundary below it
       const V w = two_pi_nu * pl.thickness[j];
@@ -377,21 +323,11 @@ void amplitude_batch(const amplitude_plan& pl, const columns& in, scalar_pair* o
       const cv<V> P2 = P * P;
       Y_prev = Y;
       Y = entry(j + 1, q_j);
-      const boundary c = boundary_at(j + 1, Y_prev, Y);
-      // recursion_step of the batch kernels without its transmission
-      const cv<V> X = R * P2;
-      const cv<V> rX = c.rho * X;
-      const cv<V> D{1.0 - rX.re, 0.0 - rX.im};
-      const V m = D.re * D.re + D.im * D.im;
-      const V f = 1.0 / m;
-      const cv<V> inv{D.re * f, -D.im * f};
-      cv<V> qR = (c.tt * X) * inv;
-      const auto zero = m == 0.0;
-      if (bits_of(zero)) {
-        const V big = splat<V>(1e10);
-        qR = {sel<V>(zero, big, qR.re), sel<V>(zero, big, qR.im)};
-      }
-      R = c.rho_r + qR;
+      cv<V> c[batch_detail::boundary_slots];
+      boundary_at(j + 1, Y_prev, Y, c);
+      cv<V> unused_T{};
+      batch_detail::recursion_step<false>(R, unused_T, c[batch_detail::b_rho], c[batch_detail::b_rho_r],
+                                          c[batch_detail::b_tau_r], c[batch_detail::b_tt], P, P2);
     }
     for (int l = 0; l < W && p0 + static_cast<std::size_t>(l) < in.points; ++l)
       out[p0 + static_cast<std::size_t>(l)] = lane_of(R, l);

@@ -11,23 +11,10 @@
 
 namespace layers::plate_kernel {
 
-// Sum over the plate orders j = 1..6 of f_j x^(j-1) with x and its powers as
-// Singles: the partial multiple reflections of a plate with the factors f_0..f_6.
-// The vector bodies, built for other instruction sets, call it through
-// batch_detail::partial_orders.
-inline double partial_orders_sum(const float* factors, double x) {
-  const float xs = static_cast<float>(x);
-  float power = 1.0f;
-  double sum = 0.0;
-  for (int j = 1; j <= 6; ++j) {
-    sum += static_cast<double>(factors[j]) * power;
-    power *= xs;
-  }
-  return sum;
-}
-
 // Admittances of one entry for both polarisations (index 0 s, 1 p):
-//   q = sqrt(eps - eps_a sin^2 theta) with Im q >= 0, eta_s = q, eta_p = q / eps.
+//   q = sqrt(eps - eps_a sin^2 theta) with Im q >= 0, eta_s = q, eta_p = q / eps
+// (the compact kernels' convention; kernel_steps.h says why the stack path's
+// Y_p = eps / q stands beside it).
 // eps counts as transparent when Im eps < transparent_below; Im q is then 0 or
 // q is purely imaginary. Degenerate values are capped as the kernels require:
 // |eps|^2 at least 1e-10, Im q = 1e10 when Re q does not exceed re_q_floor.
@@ -39,8 +26,8 @@ struct admittance {
   zd eta[2];
 };
 
-[[gnu::always_inline]] inline admittance eta_berechnung(const computational_layer& L, double eps_a_s2, double transparent_below,
-                                 double re_q_floor) {
+[[gnu::always_inline]] inline admittance entry_admittances(const computational_layer& L, double eps_a_s2,
+                                                           double transparent_below, double re_q_floor) {
   const double re = L.re_epsilon, im = L.im_epsilon;
   const double P = re - eps_a_s2;
   double qr, qi, M;

@@ -6,6 +6,7 @@
 
 #include "core/message_board.h"
 #include "layers/anisotropic_kernel.h"
+#include "layers/kernel_steps.h"
 #include "layers/lane_pair.h"
 #include "layers/memo_key.h"
 #include "layers/optics_math.h"
@@ -32,33 +33,41 @@ inline complex admittance_of(const computational_layer& L, int pol) {
   return pol == 0 ? L.n_gen_c : cd_div(L.epsilon_c, L.n_gen_c);
 }
 
-// Light from i1: R = rho_n, T = tau_n; for j = i2-1 down to i1+1 (k = j - i1):
+using batch_detail::cv;
+inline cv<double> cv_of(complex z) { return {z.real(), z.imag()}; }
+inline complex complex_of(cv<double> z) { return {z.re, z.im}; }
+
+// Light from i1: R = rho_n, T = tau_n; for j = i2-1 down to i1+1 (k = j - i1)
+// the step of boundary k for light from above (recursion_step with rho'_k, rho_k, tau_k):
 // D = 1 - rho'_k R P_j^2, R = rho_k + tau_k tau'_k R P_j^2 / D, T = tau_k P_j T / D.
 void recursion_from_top(const optics_workspace& ws, int i1, int i2, complex& R, complex& T) {
-  const int n = i2 - i1;
-  R = ws.rho[static_cast<std::size_t>(n)];
-  T = ws.tau[static_cast<std::size_t>(n)];
+  const std::size_t n = static_cast<std::size_t>(i2 - i1);
+  cv<double> r = cv_of(ws.rho[n]), t = cv_of(ws.tau[n]);
   for (int j = i2 - 1; j > i1; --j) {
     const std::size_t k = static_cast<std::size_t>(j - i1);
-    const complex X = cmul(R, ws.phase2[static_cast<std::size_t>(j)]);
-    const reciprocal inv = cd_reciprocal(complex{1.0, 0.0} - cmul(ws.rho_r[k], X));
-    R = ws.rho[k] + times_reciprocal(cmul(cmul(ws.tau[k], ws.tau_r[k]), X), inv);
-    T = times_reciprocal(cmul(cmul(ws.tau[k], ws.phase[static_cast<std::size_t>(j)]), T), inv);
+    const cv<double> tau = cv_of(ws.tau[k]);
+    batch_detail::recursion_step(r, t, cv_of(ws.rho_r[k]), cv_of(ws.rho[k]), tau, tau * cv_of(ws.tau_r[k]),
+                                 cv_of(ws.phase[static_cast<std::size_t>(j)]),
+                                 cv_of(ws.phase2[static_cast<std::size_t>(j)]));
   }
+  R = complex_of(r);
+  T = complex_of(t);
 }
 
-// Light from i2: R = rho'_1, T = tau'_1; for j = i1+1 up to i2-1 (k = j - i1 + 1):
+// Light from i2: R = rho'_1, T = tau'_1; for j = i1+1 up to i2-1 (k = j - i1 + 1)
+// the step of boundary k for light from below (recursion_step with rho_k, rho'_k, tau'_k):
 // D = 1 - rho_k R P_j^2, R = rho'_k + tau_k tau'_k R P_j^2 / D, T = tau'_k P_j T / D.
 void recursion_from_bottom(const optics_workspace& ws, int i1, int i2, complex& R, complex& T) {
-  R = ws.rho_r[1];
-  T = ws.tau_r[1];
+  cv<double> r = cv_of(ws.rho_r[1]), t = cv_of(ws.tau_r[1]);
   for (int j = i1 + 1; j < i2; ++j) {
     const std::size_t k = static_cast<std::size_t>(j - i1 + 1);
-    const complex X = cmul(R, ws.phase2[static_cast<std::size_t>(j)]);
-    const reciprocal inv = cd_reciprocal(complex{1.0, 0.0} - cmul(ws.rho[k], X));
-    R = ws.rho_r[k] + times_reciprocal(cmul(cmul(ws.tau[k], ws.tau_r[k]), X), inv);
-    T = times_reciprocal(cmul(cmul(ws.tau_r[k], ws.phase[static_cast<std::size_t>(j)]), T), inv);
+    const cv<double> tau_r = cv_of(ws.tau_r[k]);
+    batch_detail::recursion_step(r, t, cv_of(ws.rho[k]), cv_of(ws.rho_r[k]), tau_r, cv_of(ws.tau[k]) * tau_r,
+                                 cv_of(ws.phase[static_cast<std::size_t>(j)]),
+                                 cv_of(ws.phase2[static_cast<std::size_t>(j)]));
   }
+  R = complex_of(r);
+  T = complex_of(t);
 }
 
 // eps and q of entries first..last for a wavenumber, an angle and the entrance entry.
@@ -97,10 +106,6 @@ void range_coefficients(computational_list& list, int i1, int i2, int pol, doubl
     const int j = i1 + k;
     const computational_layer& above = L[static_cast<std::size_t>(j - 1)];
     const complex Y = admittance_of(L[static_cast<std::size_t>(j)], pol);
-    complex rho = cd_div(Y_prev - Y, Y_prev + Y);
-    complex rho_r = -rho;
-    complex tau{1.0 + rho.real(), rho.imag()};
-    complex tau_r{1.0 + rho_r.real(), rho_r.imag()};
     double fr = 1.0, ft = 1.0;
     bool apply = false;
     if (formula) {
@@ -113,16 +118,12 @@ void range_coefficients(computational_list& list, int i1, int i2, int pol, doubl
       ft = above.tau_correction;
       apply = true;
     }
-    if (apply) {
-      rho = scale(rho, fr);
-      rho_r = scale(rho_r, fr);
-      tau = scale(tau, ft);
-      tau_r = scale(tau_r, ft);
-    }
-    ws.rho[static_cast<std::size_t>(k)] = rho;
-    ws.rho_r[static_cast<std::size_t>(k)] = rho_r;
-    ws.tau[static_cast<std::size_t>(k)] = tau;
-    ws.tau_r[static_cast<std::size_t>(k)] = tau_r;
+    cv<double> c[batch_detail::boundary_slots];
+    batch_detail::boundary_into(c, cv_of(Y_prev), cv_of(Y), apply, fr, ft);
+    ws.rho[static_cast<std::size_t>(k)] = complex_of(c[batch_detail::b_rho]);
+    ws.rho_r[static_cast<std::size_t>(k)] = complex_of(c[batch_detail::b_rho_r]);
+    ws.tau[static_cast<std::size_t>(k)] = complex_of(c[batch_detail::b_tau]);
+    ws.tau_r[static_cast<std::size_t>(k)] = complex_of(c[batch_detail::b_tau_r]);
     Y_prev = Y;
   }
   const double two_pi_nu = 2.0 * pi * nu;
@@ -305,29 +306,8 @@ std::size_t stack_key_size(const computational_list& list) {
 // (16 doubles), per incoherent layer the internal transmittance.
 constexpr std::size_t entry_values = 4, part_values = 16;
 
-// a / b for both lanes by the conjugate; a zero divisor gives 1e10 + 1e10 i.
-inline zv pair_div(zv a, zv b) {
-  const v2 m = lanes::norm2(b);
-  const v2 f = lanes::splat(1.0) / m;
-  zv q{(a.re * b.re + a.im * b.im) * f, (a.im * b.re - a.re * b.im) * f};
-  const auto zero = m == lanes::splat(0.0);
-  if (lanes::any(zero)) q = {lanes::select(zero, lanes::splat(1e10), q.re), lanes::select(zero, lanes::splat(1e10), q.im)};
-  return q;
-}
-// a times the reciprocal of D: a conj(D) / |D|^2 as cd_reciprocal and
-// times_reciprocal compute it; 1e10 + 1e10 i where D is zero.
-inline zv times_reciprocal_of(zv a, zv D) {
-  const v2 m = lanes::norm2(D);
-  const v2 f = lanes::splat(1.0) / m;
-  const zv inv{D.re * f, -D.im * f};
-  zv q = a * inv;
-  const auto zero = m == lanes::splat(0.0);
-  if (lanes::any(zero)) q = {lanes::select(zero, lanes::splat(1e10), q.re), lanes::select(zero, lanes::splat(1e10), q.im)};
-  return q;
-}
-
 // Admittances of an entry for s and p (admittance_of) in the two lanes.
-inline zv admittance_pair(const computational_layer& L) {
+inline cv<v2> admittance_pair(const computational_layer& L) {
   const complex Ys = admittance_of(L, 0), Yp = admittance_of(L, 1);
   return {v2{Ys.real(), Yp.real()}, v2{Ys.imag(), Yp.imag()}};
 }
@@ -338,35 +318,20 @@ inline zv admittance_pair(const computational_layer& L) {
 void thin_film_part_pair(computational_list& list, int i1, int i2, double nu, double* out) {
   const auto& L = list.simple_layer_list;
   const int n = i2 - i1;
-  // per boundary k: rho, rho', tau, tau', tau tau' (10 pairs of doubles, as 5 zv);
+  // per boundary k: rho, rho', tau, tau', tau tau' (10 pairs of doubles, as 5 complex pairs);
   // per layer: P and P^2 (4 doubles)
   std::vector<double>& scratch = list.workspace.pair_scratch;
   const std::size_t need = static_cast<std::size_t>(n + 1) * (5 * 4 + 4);
   if (scratch.size() < need) scratch.resize(need);
-  zv* coeff = reinterpret_cast<zv*>(scratch.data());
+  auto* coeff = reinterpret_cast<cv<v2>*>(scratch.data());
   zd* phase = reinterpret_cast<zd*>(scratch.data() + static_cast<std::size_t>(n + 1) * 20);
-  zv Y_prev = admittance_pair(L[static_cast<std::size_t>(i1)]);
+  cv<v2> Y_prev = admittance_pair(L[static_cast<std::size_t>(i1)]);
   for (int k = 1; k <= n; ++k) {
     const int j = i1 + k;
     const computational_layer& above = L[static_cast<std::size_t>(j - 1)];
-    const zv Y = admittance_pair(L[static_cast<std::size_t>(j)]);
-    zv rho = pair_div(Y_prev - Y, Y_prev + Y);
-    zv rho_r{-rho.re, -rho.im};
-    zv tau{lanes::splat(1.0) + rho.re, rho.im};
-    zv tau_r{lanes::splat(1.0) + rho_r.re, rho_r.im};
-    if (above.has_rough_interface) {
-      const v2 fr = lanes::splat(above.rho_correction), ft = lanes::splat(above.tau_correction);
-      rho = rho * fr;
-      rho_r = rho_r * fr;
-      tau = tau * ft;
-      tau_r = tau_r * ft;
-    }
-    zv* c = coeff + 5 * k;
-    c[0] = rho;
-    c[1] = rho_r;
-    c[2] = tau;
-    c[3] = tau_r;
-    c[4] = tau * tau_r;
+    const cv<v2> Y = admittance_pair(L[static_cast<std::size_t>(j)]);
+    batch_detail::boundary_into<v2>(coeff + 5 * k, Y_prev, Y, above.has_rough_interface,
+                                    lanes::splat(above.rho_correction), lanes::splat(above.tau_correction));
     Y_prev = Y;
   }
   const double two_pi_nu = 2.0 * pi * nu;
@@ -381,32 +346,26 @@ void thin_film_part_pair(computational_list& list, int i1, int i2, double nu, do
     slot[0] = P;
     slot[1] = P * P;
   }
+  // the phase factors of layer j, the same for both polarisations
+  auto both = [](zd z) { return cv<v2>{lanes::splat(z.re), lanes::splat(z.im)}; };
   // light from i1 (top) and from i2 (bottom), one step of each per pass
-  zv Rt = coeff[5 * n + 0], Tt = coeff[5 * n + 2];
-  zv Rb = coeff[5 * 1 + 1], Tb = coeff[5 * 1 + 3];
+  cv<v2> Rt = coeff[5 * n + 0], Tt = coeff[5 * n + 2];
+  cv<v2> Rb = coeff[5 * 1 + 1], Tb = coeff[5 * 1 + 3];
   for (int m = 0; m < n - 1; ++m) {
     {
       const int j = i2 - 1 - m, k = n - 1 - m;
-      const zv* c = coeff + 5 * k;
+      const cv<v2>* c = coeff + 5 * k;
       const zd* ph = phase + 2 * (j - i1);
-      const zv X = Rt * ph[1];
-      const zv rX = c[1] * X;
-      const zv D{lanes::splat(1.0) - rX.re, lanes::splat(0.0) - rX.im};
-      Rt = c[0] + times_reciprocal_of(c[4] * X, D);
-      Tt = times_reciprocal_of((c[2] * ph[0]) * Tt, D);
+      batch_detail::recursion_step(Rt, Tt, c[1], c[0], c[2], c[4], both(ph[0]), both(ph[1]));
     }
     {
       const int j = i1 + 1 + m, k = m + 2;
-      const zv* c = coeff + 5 * k;
+      const cv<v2>* c = coeff + 5 * k;
       const zd* ph = phase + 2 * (j - i1);
-      const zv X = Rb * ph[1];
-      const zv rX = c[0] * X;
-      const zv D{lanes::splat(1.0) - rX.re, lanes::splat(0.0) - rX.im};
-      Rb = c[1] + times_reciprocal_of(c[4] * X, D);
-      Tb = times_reciprocal_of((c[3] * ph[0]) * Tb, D);
+      batch_detail::recursion_step(Rb, Tb, c[0], c[1], c[3], c[4], both(ph[0]), both(ph[1]));
     }
   }
-  const zv amplitudes[4] = {Rt, Tt, Rb, Tb};
+  const cv<v2> amplitudes[4] = {Rt, Tt, Rb, Tb};
   for (int v = 0; v < 4; ++v) {
     for (int k = 0; k < 2; ++k) {
       out[4 * v + 2 * k] = amplitudes[v].re[k];
