@@ -136,6 +136,7 @@ void Tdf_list::update_database_path() {
 }
 
 void Tdf_list::set_database_path(const std::string& database_path) {
+  database_path_ = database_path;
   material_folder_ = material_folder_of(database_path);
 }
 
@@ -247,6 +248,22 @@ bool Tdf_list::database_export_single(int index, const std::string& caption_box,
 
   const std::string io_error = language == 2 ? "Fehler beim Abspeichern von " + name
                                              : "I/O error during exporting " + name;
+  // The questions come before any file is written: Cancel at any of them
+  // leaves the folder as it was.
+  const std::string caption = caption_box + " " + name;
+  const auto author = export_author(caption, silent);
+  if (!author) return false;
+  std::string comment;
+  if (!silent) {
+    if (const char* prompt = by_language("Comment:", "Datenbank-Kommentar: ")) {
+      const auto answer = user_interaction_service().input_box(caption, prompt, "");
+      if (!answer) {
+        export_cancelled_ = true;
+        return false;
+      }
+      comment = *answer;
+    }
+  }
   const std::string object_file = material_folder_ + name + ".b";
   std::error_code ec;
   std::filesystem::create_directories(material_folder_, ec);
@@ -265,13 +282,9 @@ bool Tdf_list::database_export_single(int index, const std::string& caption_box,
   h.minimum = min;
   h.maximum = max;
   h.unit_text = unitstring_from_unit(field->spectral_unit);
-  const std::string caption = caption_box + " " + name;
-  h.author = export_author(caption, silent);
+  h.author = *author;
   h.date = make_date_string();
-  if (!silent) {
-    if (const char* prompt = by_language("Comment:", "Datenbank-Kommentar: "))
-      h.comment = user_interaction_service().input_box(caption, prompt, "").value_or("");
-  }
+  h.comment = comment;
   if (auto* parts = dynamic_cast<mixture_material_parts*>(m)) {
     h.mixture_lines = true;
     h.host = parts->host_material_name();
@@ -307,8 +320,10 @@ void export_material_and_parts(Tdf_list& list, float generation, bool silent, In
       if (!silent) show_error_message("Please check assignments for matrix and particle DF!");
       return;
     }
-    if (!in_database(parts->host_material_name())) export_single(host, "DF of host material");
-    if (!in_database(parts->particle_material_name())) export_single(particle, "DF of particle material");
+    // Cancel in the questions of a part ends the export there.
+    if (!in_database(parts->host_material_name()) && !export_single(host, "DF of host material")) return;
+    if (!in_database(parts->particle_material_name()) && !export_single(particle, "DF of particle material"))
+      return;
   }
   export_single(index, form_mixture ? "Effective DF of" : "DF of");
 }
@@ -320,7 +335,10 @@ void Tdf_list::database_export_action(bool silent) {
   if (!silent && !ask_export_generation(generation)) return;
   export_material_and_parts(
       *this, generation, silent, [this](const std::string& name) { return df_in_database(name); },
-      [this, silent](int i, const char* caption) { database_export_single(i, caption, silent); });
+      [this, silent](int i, const char* caption) {
+        export_cancelled_ = false;
+        return database_export_single(i, caption, silent) || !export_cancelled_;
+      });
 }
 
 // ---------------------------------------------------------------------------
@@ -427,11 +445,17 @@ bool Tdf_list::database_import_single_sql(const std::string& name, bool mixed_df
   return ok;
 }
 
-std::string Tdf_list::export_author(const std::string& caption, bool silent) {
+std::optional<std::string> Tdf_list::export_author(const std::string& caption, bool silent) {
   std::string author = author_name ? author_name() : std::string();
   if (author.empty() && !silent) {
-    if (const char* prompt = by_language("Entry created by:", "Datenbankeintrag erzeugt von: "))
-      author = user_interaction_service().input_box(caption, prompt, "").value_or("");
+    if (const char* prompt = by_language("Entry created by:", "Datenbankeintrag erzeugt von: ")) {
+      auto answer = user_interaction_service().input_box(caption, prompt, "");
+      if (!answer) {
+        export_cancelled_ = true;
+        return std::nullopt;
+      }
+      author = std::move(*answer);
+    }
   }
   return author;
 }
@@ -446,6 +470,9 @@ bool Tdf_list::database_export_single_sql(int index, const std::string& caption_
   if (sql_store_->material_exists(name) &&
       !user_interaction_service().confirm("Database item exists ... ", "Overwrite existing database item?", false))
     return false;
+  // Asked before the row is touched: Cancel writes nothing.
+  const auto author = export_author(caption_box + " " + name, silent);
+  if (!author) return false;
 
   const std::string io_error = language == 2 ? "Fehler beim Abspeichern von " + name
                                              : "I/O error during exporting " + name;
@@ -472,7 +499,7 @@ bool Tdf_list::database_export_single_sql(int index, const std::string& caption_
   if (auto* form = dynamic_cast<basic_complex_field<Tgeneric_field>*>(m))
     row.minimum = form->min, row.maximum = form->max;
   row.unit_text = unitstring_from_unit(field->spectral_unit);
-  row.author = export_author(caption_box + " " + name, silent);
+  row.author = *author;
   std::string *comment = nullptr, *tag = nullptr;
   if (database_texts(m, comment, tag)) {
     row.comment = comment->empty() ? "---" : *comment;
@@ -499,12 +526,10 @@ bool Tdf_list::ask_export_generation(float& generation) {
   const number_range generations{.minimum = 0.0, .maximum = current_object_generation, .minimum_excluded = true};
   const auto v =
       ask_single("Object generation", "Enter object generation for the database item: ", default_text, generations);
-  if (v) {
-    generation = *v;
-    return true;
-  }
-  // Cancel answers the default, as the box always did.
-  return program_object_version > 0.0f && program_object_version <= current_object_generation;
+  // Cancel ends the export before anything is written.
+  if (!v) return false;
+  generation = *v;
+  return true;
 }
 
 void Tdf_list::database_export_action_sql(bool silent) {
@@ -513,7 +538,10 @@ void Tdf_list::database_export_action_sql(bool silent) {
   if (!silent && !ask_export_generation(generation)) return;
   export_material_and_parts(
       *this, generation, silent, [this](const std::string& name) { return df_in_database_sql(name); },
-      [this, silent](int i, const char* caption) { database_export_single_sql(i, caption, silent); });
+      [this, silent](int i, const char* caption) {
+        export_cancelled_ = false;
+        return database_export_single_sql(i, caption, silent) || !export_cancelled_;
+      });
 }
 
 void Tdf_list::Import1Click() {

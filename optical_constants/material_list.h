@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,12 +208,16 @@ class Tdf_list : public Tgeneric_list {
 
  private:
   std::string material_folder_;
+  std::string database_path_;  // the database folder the material folder lies in
   material_sql_store* sql_store_ = nullptr;
-  // The author of an export: the engine's user name, asked when empty.
-  std::string export_author(const std::string& caption, bool silent);
-  // Asks for the object generation of an export; false when the question
-  // cannot be answered (unattended with a bad default).
+  // The author of an export: the engine's user name, asked when empty;
+  // nothing after Cancel.
+  std::optional<std::string> export_author(const std::string& caption, bool silent);
+  // Asks for the object generation of an export; false after Cancel or when
+  // the question cannot be answered (unattended with a bad default).
   bool ask_export_generation(float& generation);
+  // Set when the person cancelled a question of the last single export.
+  bool export_cancelled_ = false;
   // Imports a mixture's parts and links them; the shared end of both imports.
   bool link_mixture_parts(vexor_object* mixed, const std::string& host, const std::string& particle);
   std::unique_ptr<TDF_Database> my_DF_Database;

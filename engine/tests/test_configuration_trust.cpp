@@ -693,7 +693,7 @@ TEST_F(trust, a_database_folder_from_a_received_configuration_is_confirmed_or_re
     TVEXOR_98_main m;
     ASSERT_TRUE(m.load_configuration_file(far));
     EXPECT_EQ(program_wide_settings().database_path, far_db.string());
-    person->queue_answer("<cancel>");  // the generation of the export: the current one
+    // The generation of the export: the proposed one, taken (Cancel would write nothing).
     EXPECT_TRUE(save_fill(m));
     EXPECT_TRUE(fs::exists(far_db / "materials" / "Fill.b"));
   }

@@ -159,10 +159,13 @@ TEST_F(MaterialDatabase, QuestionsOverwriteAndRefusedNames) {
   EXPECT_EQ(list.pointer_to_df("../Glass", check, true)->type_spec, "Vacuum");
   EXPECT_FALSE(check);
 
-  // The export command asks for the generation; Cancel keeps the current one.
+  // The export command asks for the generation; Cancel writes nothing, the
+  // answered question exports.
   list.the_list[1]->change_name("Glass2");
   list.grid_row = 2;
   headless().queue_answer("<cancel>");
+  list.database_export_action(false);
+  EXPECT_FALSE(list.df_in_database("Glass2"));
   list.database_export_action(false);
   EXPECT_TRUE(list.df_in_database("Glass2"));
 }
