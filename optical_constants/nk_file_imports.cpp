@@ -12,6 +12,7 @@
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "spectra/column_text_import.h"
+#include "spectra/spectrum_formats.h"
 
 namespace {
 
@@ -24,6 +25,39 @@ bool split_first(const std::string& s, std::string& head, std::string& rest) {
   head = s.substr(0, p);
   rest = trim(s.substr(p + 1));
   return true;
+}
+
+// The first item of a table line: a quoted name up to its closing quote
+// (it may hold the separator), else the text before the first separator.
+std::string first_column_heading(const std::string& line) {
+  if (!line.empty() && line[0] == '"') {
+    const std::size_t close = line.find('"', 1);
+    return line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  }
+  std::string head, rest;
+  return split_first(line, head, rest) ? head : line;
+}
+
+// The spectral unit a column's name declares ("Wavelength, µm", "Energy
+// (eV)", "nm"): the whole name or one of its parts between commas,
+// brackets and blanks, read by the spectrum readers' unit rule.
+std::optional<spec_unit_type> heading_unit(std::string heading) {
+  for (const char* micro : {"\xC2\xB5", "\xCE\xBC"})
+    for (std::size_t at = heading.find(micro); at != std::string::npos; at = heading.find(micro))
+      heading.replace(at, 2, "u");
+  if (auto u = declared_x_unit(heading)) return u;
+  std::vector<std::string> parts(1);
+  for (char c : heading) {
+    if (std::string_view(",;()[] \t").find(c) != std::string_view::npos) {
+      if (!parts.back().empty()) parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+    if (!it->empty())
+      if (auto u = declared_x_unit(*it)) return u;
+  return std::nullopt;
 }
 
 bool read_number(const std::string& text, float& value, import_report& report) {
@@ -121,6 +155,7 @@ bool import_table_text(basic_complex_field<Field>& field, std::string_view text,
   if (!t) return false;
   if (nk) convert_nk_to_eps(t->first, t->second);
   apply_table(field, *t);
+  if (t->x_unit) field.spectral_unit = *t->x_unit;
   return true;
 }
 
@@ -167,6 +202,7 @@ bool import_standard_file(basic_complex_field<Field>& field, const std::string& 
 }  // namespace
 
 void import_report::show() const {
+  for (const auto& n : notes) message_board_message(n);
   for (const auto& m : messages) show_error_message(m);
 }
 
@@ -181,7 +217,23 @@ std::optional<optical_table> read_optical_table(std::string_view text, int heade
   }
   std::vector<table_row> rows;
   float running_min = 1e10f, running_max = -1e10f;
-  for (std::size_t k = skip; k < lines.size(); ++k) {
+  optical_table declared;
+  std::size_t first_row = skip;
+  // The header: lines at the top whose first item reads as no number.
+  for (; first_row < lines.size() && first_row + 3 <= lines.size(); ++first_row) {
+    const std::string line = trim(lines[first_row].substr(0, 255));
+    const std::string heading = first_column_heading(line);
+    float x = 0.0f;
+    if (line.empty() || number_from_string(trim(heading), x)) break;
+    std::string note = "Line " + std::to_string(first_row + 1) + " of the table names its columns and was read as the header: " + line;
+    if (first_row == skip)
+      if (const auto unit = heading_unit(heading)) {
+        declared.x_unit = unit;
+        note += " (positions in " + unitstring_from_unit(*unit) + ")";
+      }
+    report.note(note + ".");
+  }
+  for (std::size_t k = first_row; k < lines.size(); ++k) {
     std::string line = trim(lines[k].substr(0, 255));
     std::string xs, rest, as, bs;
     if (!split_first(line, xs, rest)) {
@@ -202,7 +254,9 @@ std::optional<optical_table> read_optical_table(std::string_view text, int heade
     running_max = std::max(running_max, row.x);
     rows.push_back(row);
   }
-  return rows_to_grid(std::move(rows), running_min, running_max, report);
+  auto t = rows_to_grid(std::move(rows), running_min, running_max, report);
+  if (t) t->x_unit = declared.x_unit;
+  return t;
 }
 
 std::optional<optical_table> read_customer_format_1(std::string_view text, import_report& report) {

@@ -31,7 +31,10 @@
 //   refused with "Problem with xy-import: data interval is zero! x = 500 is
 //   given twice (lines 4 and 9)." A row whose x cannot be read has no
 //   position and is left out of the grid (its line is reported); a value
-//   that cannot be read counts as 0.
+//   that cannot be read counts as 0. Lines at the top whose first item is
+//   no number ("Wavelength, µm",n,k) name the columns: the header, told
+//   in one board line, not an error; a unit the first column's name
+//   declares (nm, µm, eV, 1/cm ...) is the unit of the positions.
 
 #include <cstdint>
 #include <optional>
@@ -58,12 +61,15 @@ inline constexpr const char* nk_no_value_separator =
 inline constexpr const char* nk_cauchy_refused =
     "Sorry: This file contains a Cauchy model not supported by VEXOR at this time ...";
 
-// Messages of a reader, in the order they arose.
+// Messages of a reader, in the order they arose, and the lines it only
+// tells the board.
 struct import_report {
   std::vector<std::string> messages;
+  std::vector<std::string> notes;
   void add(std::string text) { messages.push_back(std::move(text)); }
-  // Shows every message (show_error_message: a box, or the board when
-  // unattended).
+  void note(std::string text) { notes.push_back(std::move(text)); }
+  // Writes the notes on the board, then shows every message
+  // (show_error_message: a box, or the board when unattended).
   void show() const;
 };
 
@@ -71,6 +77,8 @@ struct import_report {
 struct optical_table {
   float min = 0.0f, max = 0.0f;
   std::vector<float> first, second;
+  // The unit of the positions where the table's header declares one.
+  std::optional<spec_unit_type> x_unit;
   std::size_t size() const { return first.size(); }
 };
 
