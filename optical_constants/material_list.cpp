@@ -100,10 +100,8 @@ TDF_Database& Tdf_list::database_browser() {
     my_DF_Database = std::make_unique<TDF_Database>();
     my_DF_Database->owner = this;
   }
-  if (my_DF_Database->path_to_database != material_folder_) {
-    my_DF_Database->path_to_database = material_folder_;
-    my_DF_Database->update_all();
-  }
+  // A folder chosen since: the browser lists it and names it.
+  if (my_DF_Database->path_to_database != material_folder_) my_DF_Database->set_database_folder(database_path_);
   return *my_DF_Database;
 }
 

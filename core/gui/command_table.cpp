@@ -1,6 +1,7 @@
 #include "core/gui/command_table.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -81,6 +82,42 @@ void refresh_on_show(QMenu* menu) {
   });
 }
 
+// The entries that sit on a menu bar itself have no menu that opens: the bar
+// asks the model for their state whenever a person comes to it (the mouse
+// enters or presses on the bar, the window becomes active), so an entry that
+// a change elsewhere enabled can be clicked at once.
+class bar_state_refresher : public QObject {
+ public:
+  explicit bar_state_refresher(QMenuBar* bar) : QObject(bar), bar_(bar) {
+    bar->installEventFilter(this);
+    if (QWidget* window = bar->window(); window && window != bar) window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Enter:
+      case QEvent::MouseButtonPress:
+      case QEvent::ShortcutOverride:
+      case QEvent::WindowActivate:
+        for (QAction* a : bar_->actions())
+          if (!a->menu()) refresh_action(a);
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QMenuBar* bar_;
+};
+
+void refresh_bar_on_use(QMenuBar* bar) {
+  if (bar->property("command_bar_refresh").toBool()) return;
+  bar->setProperty("command_bar_refresh", true);
+  new bar_state_refresher(bar);
+}
+
 }  // namespace
 
 QMenu* command_menu(QMenuBar* bar, const QString& path, QAction* before) {
@@ -128,6 +165,7 @@ std::vector<QAction*> add_menu_commands(QWidget* owner, QMenuBar* bar, const com
     }
     QAction* a = make_action(bar, owner, c);
     bar->insertAction(before, a);
+    if (c.enabled_when || c.checked_when) refresh_bar_on_use(bar);
     actions.push_back(a);
   }
   return actions;

@@ -26,7 +26,9 @@ struct window_command {
   QString menu = {};
   std::function<void()> handler = {};
   QKeySequence shortcut = {};
-  // Asked whenever its menu opens and by refresh_commands; empty: always.
+  // Asked whenever its menu opens (an entry on the menu bar itself: whenever
+  // the mouse comes to the bar or its window becomes active) and by
+  // refresh_commands; empty: always.
   std::function<bool()> enabled_when = {};
   // A check mark that follows the model, asked the same way; empty: the entry
   // has no check mark.

@@ -58,7 +58,6 @@ Tv_df_list::Tv_df_list(Tdf_list& list) : Tv_generic_list(list, list), materials(
     materials.clear_except_vacuum();
     set_grid();
   });
-  const bool folder_known = !materials.filepath_database().empty();
   add_commands({
       {"export", "Export", "",
        [this] {
@@ -74,11 +73,19 @@ Tv_df_list::Tv_df_list(Tdf_list& list) : Tv_generic_list(list, list), materials(
        .caption = "Database",
        .menu = {},
        .handler = [this] { materials.database_browser().show(); },
-       .enabled_when = [this] { return !materials.filepath_database().empty(); },
-       .tip = folder_known ? QStringLiteral("Show the material database")
-                           : QStringLiteral("No material database folder is set")},
+       // The folder may be chosen at any time in the session; the tip says
+       // why the entry is greyed out.
+       .enabled_when =
+           [this] {
+             const bool known = !materials.filepath_database().empty();
+             if (NewDatabase1)
+               NewDatabase1->setToolTip(known ? QStringLiteral("Show the material database")
+                                              : QStringLiteral("No material database folder is set"));
+             return known;
+           }},
   });
   NewDatabase1 = command_action(this, "database");
+  refresh_command(NewDatabase1);
   grid->viewport()->installEventFilter(this);
   set_grid();
 }
@@ -110,21 +117,27 @@ Tv_DF_Database::Tv_DF_Database(TDF_Database& b) : Tv_generic_field(b, b), browse
   for (QAction* a : {openbutton, savebutton, printerbutton, printersetupbutton})
     if (a) a->setVisible(false);
 
+  // A row of its own: the database path is not hidden behind the window's
+  // tool bar.
+  addToolBarBreak();
   auto* bar = addToolBar(QStringLiteral("Database"));
   bar->setMovable(false);
   update_button = new QPushButton(QStringLiteral("Update list"), bar);
   delete_button = new QPushButton(QStringLiteral("Delete"), bar);
   rename_button = new QPushButton(QStringLiteral("Rename"), bar);
-  Connect_Label = new QLabel(qs(browser.connect_label), bar);
   show_original = new QCheckBox(QStringLiteral("Show original graph"), bar);
   show_original->setChecked(browser.show_original_graph);
-  for (QWidget* w : std::initializer_list<QWidget*>{update_button, delete_button, rename_button, Connect_Label,
-                                                    show_original})
+  for (QWidget* w : std::initializer_list<QWidget*>{update_button, delete_button, rename_button, show_original})
     bar->addWidget(w);
 
-  // The information panel.
+  // The information panel, headed by the database folder (a long path wraps
+  // rather than hiding behind the tool bar's end).
   auto* panel = new QWidget(this);
   auto* info = new QFormLayout(panel);
+  Connect_Label = new QLabel(qs(browser.connect_label), panel);
+  Connect_Label->setWordWrap(true);
+  Connect_Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  info->addRow(QStringLiteral("Database:"), Connect_Label);
   name_label = new QLabel(panel);
   QFont bold = name_label->font();
   bold.setBold(true);
@@ -234,6 +247,12 @@ Tv_DF_Database::Tv_DF_Database(TDF_Database& b) : Tv_generic_field(b, b), browse
   set_layout_mode();
   refresh();
   resize(980, 640);
+}
+
+void Tv_DF_Database::showEvent(QShowEvent* event) {
+  // The folder may have been read anew while the window was hidden.
+  refresh();
+  Tv_generic_field::showEvent(event);
 }
 
 void Tv_DF_Database::set_layout_mode() {

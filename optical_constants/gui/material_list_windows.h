@@ -8,9 +8,9 @@
 //       left drag from a material row carries the material's name as
 //       material_mime_type (layer rows of the stack windows take it); the
 //       right button opens the material's editor.
-//   Tv_DF_Database  the browser: tool bar "Update list", "Delete", "Rename",
-//       the database path and "Show original graph"; the information panel
-//       with the comment editor and "Export this", "Export all", "Export
+//   Tv_DF_Database  the browser: tool bar "Update list", "Delete", "Rename"
+//       and "Show original graph"; the information panel with the database
+//       path, the comment editor and "Export this", "Export all", "Export
 //       list"; the grid; the graph of the selected material; "Ok" and
 //       "Cancel" in the selection layout. Letters select by first letter;
 //       a drag from the grid carries the material's name as material_mime_type.
@@ -71,6 +71,7 @@ class Tv_DF_Database : public Tv_generic_field {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   bool filling_ = false;
