@@ -11,6 +11,7 @@
 #include "core/generations.h"
 #include "core/load_refusal.h"
 #include "core/message_board.h"
+#include "core/nv_generic_list.h"
 #include "core/stream_strings.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
@@ -401,6 +402,8 @@ void vexor_object::set_object_name(const std::string& name) {
 void vexor_object::change_name(const std::string& name) {
   object_name = name;
   if (use_treeview && my_tree_node) my_tree_node->set_text(name);
+  // The list window that shows this object among its rows follows the name.
+  if (owner && owner->window() && dynamic_cast<object_list*>(owner)) owner->window()->refresh();
 }
 
 void vexor_object::update_my_tree_node() {

@@ -33,6 +33,7 @@
 #include "core/gui/picture_export.h"
 #include "core/nv_generic_list.h"
 #include "core/gui/qt_drawing_surface.h"
+#include "core/gui/windows_on_screen.h"
 #include "core/model_object.h"
 #include "core/plot_navigation.h"
 #include "core/recording_surface.h"
@@ -310,15 +311,21 @@ void Tv_generic_vexor_object::show() {
   // A window at the objects' default place (a quarter of the screen in from
   // the top left) opens beside the object windows already there, not hidden
   // exactly under them: down and to the right by a title bar's height each.
+  // The steps stay on the screen: one that would leave it starts again at
+  // the screen's top left corner.
   if (!isVisible() && !isModal() && x() == ::screen_width() / 4 && y() == ::screen_height() / 4) {
     constexpr int step = 30, most = 20;
-    QPoint p = pos();
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect area = on ? on->availableGeometry() : QRect();
+    const auto on_screen = [&](QPoint at) { return frame_on_screen(QRect(at, frameGeometry().size()), area).topLeft(); };
+    QPoint p = on_screen(pos());
     for (int k = 0; k < most; ++k) {
       bool taken = false;
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && qobject_cast<Tv_generic_vexor_object*>(w) && w->pos() == p) taken = true;
       if (!taken) break;
-      p += QPoint(step, step);
+      const QPoint next = p + QPoint(step, step);
+      p = on_screen(next) == next ? next : on_screen(area.topLeft());
     }
     move(p);
   }
@@ -602,6 +609,7 @@ void add_window_creator(window_creator creator) { creators().push_back(std::move
 
 void install_object_windows() {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  keep_windows_on_screen();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     set_screen_size(screen->geometry().width(), screen->geometry().height());
   set_object_window_factory([](vexor_object& o) -> std::unique_ptr<object_window> {
