@@ -162,7 +162,10 @@ Tv_vexor_98_main::Tv_vexor_98_main(TVEXOR_98_main& model, QWidget* parent) : QMa
   object_treeview->setModel(&tree->model());
   connect(object_treeview->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) {
-            if (!display_blocked && !syncing_tree_ && tree_shown())
+            if (display_blocked || syncing_tree_ || !tree_shown()) return;
+            if (tree_pressed_)
+              pick_on_release_ = true;
+            else
               process_treeview_click(object_tree_nodes::object_of(index));
           });
   connect(object_treeview, &QTreeView::doubleClicked, this,

@@ -405,6 +405,12 @@ class Tv_vexor_98_main : public QMainWindow {
   Tv_report_window* workbook_window_created();
   bool following_model_ = false;
   QPersistentModelIndex drag_index_;
+  QPoint drag_press_;
+  // While the left button is down on the tree, a node under it is picked
+  // only when the button goes up without a drag: a press that starts a drag
+  // leaves the embedded window (the drop's target) where it is.
+  bool tree_pressed_ = false;
+  bool pick_on_release_ = false;
 };
 
 // The window as a user sees it: a message box service parented to it is

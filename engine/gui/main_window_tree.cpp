@@ -36,6 +36,7 @@
 #include "core/type_registry.h"
 #include "core/word_table.h"
 #include "engine/config_db_engine.h"
+#include "core/gui/copy_drags.h"
 #include "engine/drag_drop_routing.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "engine/gui/view_output.h"
@@ -336,12 +337,22 @@ bool Tv_vexor_98_main::eventFilter(QObject* watched, QEvent* event) {
     if (material_dropped_on_tree(event)) return true;
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);
-      drag_index_ = e->button() == Qt::LeftButton ? object_treeview->indexAt(e->position().toPoint()) : QModelIndex();
+      const bool left = e->button() == Qt::LeftButton;
+      drag_index_ = left ? object_treeview->indexAt(e->position().toPoint()) : QModelIndex();
+      drag_press_ = e->position().toPoint();
+      tree_pressed_ = left && drag_index_.isValid();
     } else if (event->type() == QEvent::MouseMove && drag_index_.isValid()) {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (e->buttons() & Qt::LeftButton) {
+      if (drags_from(e, drag_press_)) {
         const drag_source source = dragged_source(drag_index_);
         drag_index_ = QModelIndex();
+        // A drag picks nothing: the tree shows the embedded window's node again.
+        tree_pressed_ = false;
+        pick_on_release_ = false;
+        syncing_tree_ = true;
+        if (QStandardItem* it = last_object_ && embedded_ ? tree->item_of(last_object_) : nullptr)
+          object_treeview->setCurrentIndex(it->index());
+        syncing_tree_ = false;
         if (source.source) {
           auto* drag = new QDrag(object_treeview);
           auto* data = new QMimeData;
@@ -352,9 +363,26 @@ bool Tv_vexor_98_main::eventFilter(QObject* watched, QEvent* event) {
           const QPoint at = QCursor::pos();
           route_drop_at(source, QApplication::widgetAt(at), at);
         }
+        return true;
       }
     } else if (event->type() == QEvent::MouseButtonRelease) {
+      const QModelIndex clicked = drag_index_;
       drag_index_ = QModelIndex();
+      if (tree_pressed_) {
+        tree_pressed_ = false;
+        // The click picks the node it was made on.
+        vexor_object* object = clicked.isValid() ? object_tree_nodes::object_of(clicked) : nullptr;
+        if ((pick_on_release_ || (object && object != last_object_)) && !display_blocked && !syncing_tree_ &&
+            tree_shown()) {
+          if (clicked.isValid() && object_treeview->currentIndex() != clicked) {
+            syncing_tree_ = true;
+            object_treeview->setCurrentIndex(clicked);
+            syncing_tree_ = false;
+          }
+          process_treeview_click(object_tree_nodes::object_of(object_treeview->currentIndex()));
+        }
+        pick_on_release_ = false;
+      }
     }
   }
   return QMainWindow::eventFilter(watched, event);
