@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+
+#include "views/workbook_formulas.h"
 
 const workbook_cell* worksheet::cell(int row, int col) const {
   if (row < 0 || col < 0) return nullptr;
@@ -34,7 +37,11 @@ std::string worksheet::value_text(int row, int col) const {
     case cell_kind::empty: return {};
     case cell_kind::text: return c->text;
     case cell_kind::number: return workbook_number_text(c->number);
-    case cell_kind::formula: return c->result_is_number ? workbook_number_text(c->number) : c->text;
+    case cell_kind::formula:
+      // The value the formula has now; a formula this program cannot
+      // compute keeps the result it was read with.
+      if (const auto v = evaluate_cell_formula(*this, c->formula)) return workbook_number_text(*v);
+      return c->result_is_number ? workbook_number_text(c->number) : c->text;
   }
   return {};
 }
@@ -42,8 +49,14 @@ std::string worksheet::value_text(int row, int col) const {
 std::string worksheet::formatted_text(int row, int col) const {
   const workbook_cell* c = cell(row, col);
   if (!c) return {};
-  bool numeric = c->kind == cell_kind::number || (c->kind == cell_kind::formula && c->result_is_number);
-  if (numeric && !c->number_format.empty()) return apply_number_format(c->number, c->number_format);
+  if (c->kind == cell_kind::formula) {
+    std::optional<double> v = evaluate_cell_formula(*this, c->formula);
+    if (!v && c->result_is_number) v = c->number;
+    if (v) return c->number_format.empty() ? workbook_number_text(*v) : apply_number_format(*v, c->number_format);
+    // Never blank: a formula without a value shows itself.
+    return c->text.empty() ? "=" + c->formula : c->text;
+  }
+  if (c->kind == cell_kind::number && !c->number_format.empty()) return apply_number_format(c->number, c->number_format);
   return value_text(row, col);
 }
 

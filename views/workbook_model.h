@@ -49,9 +49,11 @@ class worksheet {
   void clear();
 
   // The value as text: texts as they are, numbers in their shortest exact
-  // form with a point, formulas as their result; empty for empty cells.
+  // form with a point, formulas as their value (evaluate_cell_formula, else
+  // the result they were read with); empty for empty cells.
   std::string value_text(int row, int col) const;
-  // The text as the number format shows it.
+  // The text as the number format shows it; a formula without a value shows
+  // itself ("=" and the formula), never a blank.
   std::string formatted_text(int row, int col) const;
 
   // Largest row and column holding a cell, 0-based; 0 for an empty sheet.

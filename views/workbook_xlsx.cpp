@@ -16,6 +16,7 @@
 
 #include "core/file_size_limit.h"
 #include "core/text_encoding.h"
+#include "views/workbook_formulas.h"
 #include "views/workbook_files.h"
 
 namespace {
@@ -786,7 +787,11 @@ bool write_xlsx(const workbook_model& book, std::vector<std::uint8_t>& out, std:
         case cell_kind::formula: {
           std::string f = c.formula;
           if (!f.empty() && f[0] == '=') f.erase(0, 1);
-          if (c.result_is_number && std::isfinite(c.number))
+          // The value the formula has now goes with it, for readers that do
+          // not compute.
+          if (const auto now = evaluate_cell_formula(sheet, f))
+            x += head + "><f>" + xml_escape(f) + "</f><v>" + number_xml(*now) + "</v></c>";
+          else if (c.result_is_number && std::isfinite(c.number))
             x += head + "><f>" + xml_escape(f) + "</f><v>" + number_xml(c.number) + "</v></c>";
           else
             x += head + " t=\"str\"><f>" + xml_escape(f) + "</f><v>" + xml_escape(c.text) + "</v></c>";

@@ -12,10 +12,12 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "core/message_board.h"
@@ -36,6 +38,30 @@ bool is_number_text(const std::string& text, double& value) {
 }
 
 std::string sheet_of(const Treport_window& book) { return book.active_sheet_name(); }
+
+// The grid's in-place editor: Return (or Enter) takes the entry, then
+// `after_return` runs (the cursor goes one row down, so entries typed one
+// after another fill a column, as in a spreadsheet).
+class entry_delegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  std::function<void()> after_return;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (after_return) after_return();
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+};
 
 }  // namespace
 
@@ -83,7 +109,8 @@ Qt::ItemFlags workbook_grid_model::flags(const QModelIndex& index) const {
 bool workbook_grid_model::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
   book_.fill_cell_in_active_sheet(index.row() + 1, index.column() + 1, value.toString().toStdString());
-  emit dataChanged(index, index);
+  // Formulas elsewhere may read the cell: every shown value is asked again.
+  emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
   return true;
 }
 
@@ -114,6 +141,13 @@ Tv_report_window::Tv_report_window(Treport_window& book, QWidget* parent)
   xls_grid->verticalHeader()->setDefaultSectionSize(22);
   xls_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
+  auto* entries = new entry_delegate(xls_grid);
+  entries->after_return = [this] {
+    const QModelIndex at = xls_grid->currentIndex();
+    const QModelIndex below = at.isValid() ? grid_model->index(at.row() + 1, at.column()) : QModelIndex();
+    if (below.isValid()) xls_grid->setCurrentIndex(below);
+  };
+  xls_grid->setItemDelegate(entries);
   layout->addWidget(xls_grid, 1);
   xls_tabs = new QTabBar(central);
   xls_tabs->setShape(QTabBar::RoundedSouth);

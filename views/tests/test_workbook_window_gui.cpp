@@ -15,12 +15,16 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
 #include "core/user_interaction.h"
 #include "views/gui/workbook_window.h"
 #include "views/report_window.h"
+#include "views/workbook_model.h"
 
 namespace {
 
@@ -141,4 +145,49 @@ TEST(workbook_window, the_clipboard_carries_tab_separated_rows_ended_by_carriage
   EXPECT_EQ(w.book.read_cell_text(s, 6, 5), "");
   EXPECT_EQ(w.book.read_cell_text(s, 7, 6), "");
   EXPECT_DOUBLE_EQ(w.book.read_cell_number(s, 2, 2), 1.5);
+}
+
+// A person types three entries into A2, each ended by Return: the cursor
+// goes down a row after each, so they fill A2, A3 and A4; the formula in A4
+// shows its value (1.25 + 2.5 = 3.75), follows a changed A2 and is saved with
+// that value.
+TEST(workbook_window, return_moves_down_and_formula_cells_show_their_values) {
+  book_window w;
+  const std::string s = w.sheet();
+  w.click(2, 1);
+  // The first key opens the grid's editor with it, the rest go to the editor.
+  const auto type_entry = [&](const QString& entry) {
+    QTest::keyClicks(w.window->xls_grid, entry.left(1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, entry.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  for (const char* entry : {"1.25", "2.5", "=A2+A3"}) type_entry(QString::fromLatin1(entry));
+  EXPECT_EQ(w.book.row(), 4);  // the cursor on A5, 0-based
+  EXPECT_DOUBLE_EQ(w.book.read_cell_number(s, 2, 1), 1.25);
+  EXPECT_DOUBLE_EQ(w.book.read_cell_number(s, 3, 1), 2.5);
+  QAbstractItemModel* grid = w.window->xls_grid->model();
+  EXPECT_EQ(grid->data(grid->index(3, 0)).toString(), "3.75");
+  EXPECT_DOUBLE_EQ(w.book.read_cell_number(s, 4, 1), 3.75);
+  // A new A2 (clicked, typed, Return): the formula follows.
+  w.click(2, 1);
+  type_entry(QStringLiteral("4"));
+  EXPECT_EQ(grid->data(grid->index(3, 0)).toString(), "6.5");
+  screenshot(w.window.get(), "workbook_return_and_formula");
+  // The saved file carries the formula with its value.
+  const auto folder = std::filesystem::temp_directory_path() / ("workbook_formula_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "sum.xlsx").string();
+  ASSERT_TRUE(w.book.savetofile(file, "2007"));
+  Treport_window again;
+  ASSERT_TRUE(again.loadfromfile(file, "2007"));
+  const workbook_cell* c = again.active_sheet().cell(3, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->kind, cell_kind::formula);
+  EXPECT_EQ(c->formula, "A2+A3");
+  EXPECT_TRUE(c->result_is_number);
+  EXPECT_DOUBLE_EQ(c->number, 6.5);
+  std::filesystem::remove_all(folder);
 }
