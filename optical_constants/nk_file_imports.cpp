@@ -39,24 +39,10 @@ std::string first_column_heading(const std::string& line) {
 }
 
 // The spectral unit a column's name declares ("Wavelength, µm", "Energy
-// (eV)", "nm"): the whole name or one of its parts between commas,
-// brackets and blanks, read by the spectrum readers' unit rule.
-std::optional<spec_unit_type> heading_unit(std::string heading) {
-  for (const char* micro : {"\xC2\xB5", "\xCE\xBC"})
-    for (std::size_t at = heading.find(micro); at != std::string::npos; at = heading.find(micro))
-      heading.replace(at, 2, "u");
-  if (auto u = declared_x_unit(heading)) return u;
-  std::vector<std::string> parts(1);
-  for (char c : heading) {
-    if (std::string_view(",;()[] \t").find(c) != std::string_view::npos) {
-      if (!parts.back().empty()) parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-    if (!it->empty())
-      if (auto u = declared_x_unit(*it)) return u;
+// (eV)", "nm"), read by the spectrum readers' rule for unit texts.
+std::optional<spec_unit_type> heading_unit(const std::string& heading) {
+  const x_unit_reading r = read_x_unit_text(heading);
+  if (r.what == x_unit_reading::kind::unit) return r.unit;
   return std::nullopt;
 }
 

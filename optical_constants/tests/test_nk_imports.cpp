@@ -3,6 +3,8 @@
 // put the result into a material without changing it on failure.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,34 @@ TEST_F(NkImports, MalformedTablesAreReportedAndLeaveTheMaterialAlone) {
   nv_dielectric_function m("m");
   EXPECT_FALSE(import_nk_table(m, (dir_ / "missing.txt").string()));
   EXPECT_EQ(m.no_points, 20);
+}
+
+// Lines at the top whose first item is no number are the header: one board
+// line each and no error; the first column's name may declare the unit of
+// the positions. A bad row below the header is still an error.
+TEST_F(NkImports, HeaderLinesNameTheColumnsAndMayDeclareTheUnit) {
+  struct tcase {
+    const char* text;
+    std::optional<spec_unit_type> unit;
+    std::size_t notes, messages;
+  };
+  const tcase cases[] = {
+      {"\"Wavelength, \xC2\xB5m\",n,k\n0.5,1,0\n0.6,1,0\n0.7,1,0\n", spec_unit_type::micron, 1, 0},
+      {"Energy (eV),n,k\n1,1,0\n2,1,0\n3,1,0\n", spec_unit_type::electronvolt, 1, 0},
+      {"Wavelength [nm]\tn\tk\n400\t1\t0\n500\t1\t0\n600\t1\t0\n", spec_unit_type::nanometer, 1, 0},
+      {"Gold, Johnson and Christy\nlambda,n,k\n400,1,0\n500,1,0\n600,1,0\n", std::nullopt, 2, 0},
+      {"x,n,k\n400,1,0\n500,1,0\n600,x,0\n", std::nullopt, 1, 1},
+      {"400,1,0\n500,1,0\n600,1,0\n", std::nullopt, 0, 0},
+  };
+  for (const tcase& c : cases) {
+    import_report r;
+    const auto t = read_optical_table(c.text, 0, r);
+    ASSERT_TRUE(t.has_value()) << c.text;
+    EXPECT_EQ(t->x_unit, c.unit) << c.text;
+    EXPECT_EQ(r.notes.size(), c.notes) << c.text;
+    EXPECT_EQ(r.messages.size(), c.messages) << c.text;
+    EXPECT_EQ(t->size(), 3u) << c.text;
+  }
 }
 
 // Rows out of order land at their own x; a repeated x (a zero step after
