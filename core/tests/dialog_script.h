@@ -12,6 +12,8 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +112,17 @@ inline void click_toolbar_button(QWidget* window, QAction* action) {
       return;
     }
   ADD_FAILURE() << "no toolbar button for " << action->text().toStdString();
+}
+
+// Clicks an entry that sits on a window's menu bar, the mouse coming to the
+// bar first, as a person's does.
+inline void click_menu_bar_entry(QMainWindow* window, QAction* entry) {
+  ASSERT_NE(entry, nullptr);
+  QMenuBar* bar = window->menuBar();
+  const QRect r = bar->actionGeometry(entry);
+  ASSERT_TRUE(r.isValid()) << entry->text().toStdString();
+  QTest::mouseMove(bar, r.center());
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, r.center());
 }
 
 // The real Qt dialogs as the program's interaction service while a test runs.

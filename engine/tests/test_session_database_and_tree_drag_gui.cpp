@@ -63,17 +63,6 @@ namespace {
     },
     [] { set_object_window_factory(nullptr); }));
 
-// Clicks an entry that sits on a window's menu bar, the mouse coming to the
-// bar first, as a person's does.
-void click_menu_bar_entry(QMainWindow* w, QAction* entry) {
-  ASSERT_NE(entry, nullptr);
-  QMenuBar* bar = w->menuBar();
-  const QRect r = bar->actionGeometry(entry);
-  ASSERT_TRUE(r.isValid()) << entry->text().toStdString();
-  QTest::mouseMove(bar, r.center());
-  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, r.center());
-}
-
 QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
   const auto found = w.tree->model().findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? nullptr : found.front();

@@ -55,15 +55,6 @@ namespace {
     },
     [] { set_object_window_factory(nullptr); }));
 
-// Clicks an entry that sits on a window's menu bar, as a person does.
-void click_menu_bar_entry(QMainWindow* w, QAction* entry) {
-  ASSERT_NE(entry, nullptr);
-  QMenuBar* bar = w->menuBar();
-  const QRect r = bar->actionGeometry(entry);
-  ASSERT_TRUE(r.isValid()) << entry->text().toStdString();
-  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, r.center());
-}
-
 // Types an answer into an input box and presses Return.
 void answer(QInputDialog& d, const QString& text) {
   auto* edit = d.findChild<QLineEdit*>();
