@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/bulk_analysis_folders.h"
+#include "core/file_access.h"
 #include "core/folders.h"
 #include "engine/batch_control_columns.h"
 #include "engine/customer_files.h"
@@ -140,6 +141,16 @@ std::string vexor_batch_engine::input_spectrum_label(int k) {
 
 int vexor_batch_engine::spectrum_list_count() { return m.the_spectra ? m.the_spectra->count() : 0; }
 
+namespace {
+constexpr const char* batch_input_reading = "Batch fit input";
+
+// The input files a batch page names keep to the permitted folders; empty
+// when the file may be read.
+std::string batch_input_refusal(TVEXOR_98_main& m, const std::string& file) {
+  return m.file_access_refusal(batch_input_reading, file);
+}
+}  // namespace
+
 bool vexor_batch_engine::import_input_spectrum(int k, const std::string& file, int format, int option,
                                                std::string& why) {
   const input in = input_at(k);
@@ -147,10 +158,16 @@ bool vexor_batch_engine::import_input_spectrum(int k, const std::string& file, i
     why = "there is no input spectrum " + std::to_string(k);
     return false;
   }
+  if (std::string refusal = batch_input_refusal(m, file); !refusal.empty()) {
+    why = refusal;
+    return false;
+  }
   if (!is_file(file)) {
     why = "File " + file + " could not be found. No valid data!";
     return false;
   }
+  // Read through the folder that was checked.
+  const checked_reads reads(batch_input_reading, m.configuration_in_use());
   if (in.plate_layer) {
     Tmeasured_coating_data& d = *in.plate_layer->my_data;
     const bool ok = in.part == 0   ? d.import_t(file, format, option)
@@ -233,10 +250,15 @@ bool vexor_batch_engine::import_workbook_reference(int k, const std::string& she
 }
 
 bool vexor_batch_engine::import_customer_file(int format, const std::string& file, int position, std::string& why) {
+  if (std::string refusal = batch_input_refusal(m, file); !refusal.empty()) {
+    why = refusal;
+    return false;
+  }
   if (!is_file(file)) {
     why = "could not be found. No valid data!";
     return false;
   }
+  const checked_reads reads(batch_input_reading, m.configuration_in_use());
   int first_column = 0;
   if (format == -2) {
     int row = -1;

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/file_access.h"
 #include "core/folders.h"
 #include "core/tests/bounded_memory.h"
 #include "core/message_board.h"
@@ -55,6 +58,8 @@ class BatchFitEngine : public ::testing::Test {
     show_error_message_popups = false;
     dir = fs::temp_directory_path() / "batch_engine";
     fs::create_directories(dir);
+    // The configuration's folder holds the batch's input files.
+    m.configuration_file = (dir / "batch.vx2").string();
     while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     Tlayer_controller* stack = m.stacks->stack(0);
     ASSERT_NE(stack, nullptr);
@@ -150,6 +155,59 @@ TEST_F(BatchFitEngine, EachSampleReadsItsOwnFileAndAMissingFileIsSkipped) {
   EXPECT_TRUE(reported);
   EXPECT_EQ(batch.fitted_samples.size(), 3u);
   EXPECT_EQ(batch.skipped_samples.size(), 1u);
+}
+
+// The input files a batch page names keep to the permitted folders: a file
+// elsewhere is not read, nor one whose folder is switched for a link after
+// the check; the sample's spectrum keeps its data and the refusal is on the
+// board.
+TEST_F(BatchFitEngine, InputFilesKeepToThePermittedFolders) {
+  measure("s1", 80.0f);
+  const fs::path home = dir.parent_path() / ("batch_engine_home_" + std::to_string(::getpid()));
+  const fs::path in = dir / "in";
+  for (const fs::path& f : {home, in}) {
+    fs::create_directories(f);
+    fs::copy_file(dir / "s1.std", f / "s1.std", fs::copy_options::overwrite_existing);
+  }
+  Tbatch_control& batch = batch_control_of(m);
+  batch.new_batch();
+  workbook_service& wb = *m.the_batch_control;
+  wb.write_cell_text("Results", 2, 2, "s1");
+  wb.write_cell_text("Results", 6, 2, "s1");
+  wb.write_cell_number("Input options", 2, 3, 1);
+  wb.write_cell_text("Input options", 2, 5, "std");
+  const std::vector<float> kept(spectrum->experiment->y_data.size(), 0.5f);
+  const auto board_has = [](const std::string& part) {
+    for (const std::string& line : message_board().lines())
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  };
+
+  wb.write_cell_text("Input options", 2, 2, home.string());
+  spectrum->experiment->y_data = kept;
+  message_board().clear();
+  EXPECT_FALSE(batch.loadspectra_at(2));
+  EXPECT_EQ(spectrum->experiment->y_data, kept);
+  EXPECT_TRUE(board_has(" was refused: it lies outside"));
+
+  wb.write_cell_text("Input options", 2, 2, in.string());
+  between_check_and_read() = [&](const std::string&) {
+    if (fs::is_symlink(in)) return;
+    fs::rename(in, dir / "in_kept");
+    fs::create_symlink(home, in);
+  };
+  message_board().clear();
+  EXPECT_FALSE(batch.loadspectra_at(2));
+  between_check_and_read() = nullptr;
+  ASSERT_TRUE(fs::is_symlink(in));
+  fs::remove(in);
+  fs::rename(dir / "in_kept", in);
+  EXPECT_EQ(spectrum->experiment->y_data, kept);
+  EXPECT_TRUE(board_has("no longer the folder that was checked"));
+
+  EXPECT_TRUE(batch.loadspectra_at(2));
+  EXPECT_NE(spectrum->experiment->y_data, kept);
+  fs::remove_all(home);
 }
 
 TEST_F(BatchFitEngine, ScriptCommandsPrepareStartAndStopTheBatch) {
@@ -515,7 +573,6 @@ TEST_F(BatchFitEngine, QuentaCsvFilesPrepareTheSamplesOfOnePane) {
         "r;7;c;d;2;31;0.1;0.2;0.3\n"
         "r;7;c;d;5;46;0.4;0.5;0.6\n"
         "r;8;c;d;1;1;0.7;0.8;0.9\n");
-  m.configuration_file = (dir / "received.vx2").string();  // the folder keeps to the configuration's
   m.quenta_51_path = root.string();
   m.quenta_51_path_search = false;
   EXPECT_TRUE(m.execute_script({"prepare new batch fit"}));

@@ -285,6 +285,8 @@ bool automation(const measured_file& file, const std::string& path, std::vector<
 
 bool batch(const measured_file& file, const std::string& path, std::vector<double>& values) {
   TVEXOR_98_main m;
+  // A batch's input files lie in the folder of its configuration.
+  m.configuration_file = (std::filesystem::path(path).parent_path() / "batch.vx2").string();
   prepare_spectrum(m, file.q);
   vexor_batch_engine engine(m);
   message_board().clear();
