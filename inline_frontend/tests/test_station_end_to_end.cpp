@@ -7,7 +7,9 @@
 
 #include "inline_frontend/tests/station_end_to_end_support.h"
 
+#include <atomic>
 #include <ctime>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -85,6 +87,36 @@ TEST_F(StationEndToEnd, AFinishedFitTakesTheNextWaitingSampleWithoutATick) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (results().size() < samples.size() && std::chrono::steady_clock::now() < end) Delay(20);
   ASSERT_EQ(results().size(), samples.size());
+  for (const auto& t : samples) expect_fitted(t);
+  expect_road_empty();
+}
+
+// A result is filed beside the hand-over: while the filing of the first
+// sample is held after its first step, the engine takes the second sample.
+// The held sample's spectra stay in "in progress" until its result has
+// gone to every place, and both samples end filed and fitted.
+TEST_F(StationEndToEnd, AnEngineTakesItsNextSampleWhileItsLastResultIsFiled) {
+  make_product();
+  const auto samples = measure(2);
+  const std::string first = result_name(samples[0]), first_stem = first.substr(0, first.size() - 4);
+  const std::string second_r = samples[1].sample + "___R" + result_name(samples[1]).substr(samples[1].sample.size());
+  const fs::path second_in_new = head("new") / (second_r.substr(0, second_r.size() - 4) + ".std");
+  std::atomic<bool> held{false}, taken_meanwhile{false}, first_spectra_waited{false};
+  options.filing_step = [&](const std::string& step) {
+    if (step != "analyzed" || held.exchange(true)) return;
+    // Up to 30 s for the second sample to leave "new" (taken into "in progress").
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::exists(second_in_new) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    taken_meanwhile = !fs::exists(second_in_new);
+    first_spectra_waited = files_in(head("in progress"), ".std").size() >= 2 &&
+                           fs::exists(head("in progress") / (first_stem + ".filing"));
+  };
+  start_station(1);
+  ASSERT_TRUE(run_until([&] { return results().size() == samples.size(); }, 90.0));
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(taken_meanwhile);
+  EXPECT_TRUE(first_spectra_waited);
   for (const auto& t : samples) expect_fitted(t);
   expect_road_empty();
 }
