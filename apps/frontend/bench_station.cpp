@@ -1,6 +1,7 @@
 // The station with real engine processes on the demo product:
 //   BM_station_throughput/N   samples per minute with N engine instances
-//                             (batches of 4 samples dropped at once), and the
+//                             (batches of 4 samples per instance dropped at
+//                             once, so that every instance has work), and the
 //                             station's own time per sample: the ticks that
 //                             hand a sample over or collect its result
 //                             (automation calls, file moves, result files),
@@ -199,11 +200,11 @@ void BM_station_throughput(benchmark::State& state) {
     state.SkipWithError("the demo station could not be started");
     return;
   }
-  constexpr int batch = 4;
+  const std::size_t batch = 4 * static_cast<std::size_t>(state.range(0));
   double total_seconds = 0.0, busy_seconds = 0.0;
   std::size_t samples = 0;
   for (auto _ : state) {
-    if (!s.drop(batch)) {
+    if (!s.drop(static_cast<int>(batch))) {
       state.SkipWithError("the demo measurements could not be made");
       return;
     }
