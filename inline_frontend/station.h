@@ -218,6 +218,8 @@ struct station_filing {
   std::vector<std::string> result_lines;
   bool write_last = true;            // "last.txt" too (not for scan positions)
   bool replace_new_results = false;  // a result of that name in "new_results" is replaced (scan positions)
+  // Its record file is written (not part of the record: a new filing's lane writes it first).
+  bool recorded = true;
   bool analyzed_done = false, archive_done = false, last_done = false;
   int new_results_state = 0;  // 0 owed, 1 temporary file written, 2 done
   bool measurements_archived = false;
@@ -642,7 +644,9 @@ class Tlumexa_inline_analysis {
   void collect_filings();
   // Waits until the lanes have ended every filing job and takes them back.
   void finish_filing_jobs();
-  // Filing jobs of a lane not taken back yet.
+  // How many filings hold the engine of a lane: its jobs not taken back
+  // yet, and two for a result of its engine whose record could not be
+  // written (the engine waits until it is, as it kept the result before).
   std::size_t filing_jobs_on(std::size_t lane) const;
   void load_filing_records();
   void filing_step(const std::string& step);
@@ -750,6 +754,8 @@ class Tlumexa_inline_analysis {
   // station takes back when the job has ended.
   struct filing_job;
   std::map<std::string, std::shared_ptr<filing_job>> filing_jobs_;
+  // The lane of each filing of an engine's result, by id, until it is filed.
+  std::map<std::string, std::size_t> lane_of_filing_;
   // The watched scan files per folder and mask, what the looks know of
   // each head's "new" folder, and when the next look is due for a file seen
   // not long enough.

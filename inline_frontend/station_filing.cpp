@@ -233,9 +233,19 @@ void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) 
     slot.failures = 0;
     return;
   }
-  // Until the filing is recorded the instance keeps its result.
+  // Until the filing is recorded the instance keeps its result (or waits
+  // for the lane that could not record it). The record is written first:
+  // by the lane that files the result, or here where a production table's
+  // rows are deleted or a numbered name is told once it is written.
   const std::int64_t sequence = f.sequence;
-  if (!begin_filing(std::move(f))) return;
+  const std::string id = f.id;
+  if (filings_run_beside() && !rec.from_table && filed_beside.empty()) {
+    f.recorded = false;
+    filings_.push_back(std::move(f));
+  } else if (!begin_filing(std::move(f))) {
+    return;
+  }
+  lane_of_filing_[id] = static_cast<std::size_t>(ci);
   last_sequence_ = sequence;
   // Told once the filing under the numbered name is under way.
   if (!filed_beside.empty()) {
@@ -395,6 +405,10 @@ bool Tlumexa_inline_analysis::held_by_filing(const std::string& in_progress_file
 }
 
 bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
+  if (!f.recorded) {
+    if (!save_filing_record(f, told)) return false;
+    f.recorded = true;
+  }
   const std::string bytes = result_file_bytes(f.result_lines);
   bool results_placed = true;
   std::string error;
@@ -561,7 +575,10 @@ bool Tlumexa_inline_analysis::advance_filing_here(filing& f) {
     throw;
   }
   tell(told);
-  if (filed) show_filed_spectra(f);
+  if (filed) {
+    lane_of_filing_.erase(f.id);
+    show_filed_spectra(f);
+  }
   return filed;
 }
 
@@ -580,8 +597,12 @@ void Tlumexa_inline_analysis::show_filed_spectra(const filing& f) {
 void Tlumexa_inline_analysis::advance_filings() {
   for (std::size_t i = 0; i < filings_.size();) {
     const std::size_t owed = filings_.size();
-    if (!filing_jobs_.contains(filings_[i].id))
-      advance_filing_at(i, static_cast<std::size_t>(std::max<std::int64_t>(filings_[i].sequence, 0)));
+    if (!filing_jobs_.contains(filings_[i].id)) {
+      const auto lane = lane_of_filing_.find(filings_[i].id);
+      advance_filing_at(i, lane != lane_of_filing_.end()
+                               ? lane->second
+                               : static_cast<std::size_t>(std::max<std::int64_t>(filings_[i].sequence, 0)));
+    }
     if (filings_.size() == owed) ++i;
   }
 }
@@ -656,6 +677,7 @@ void Tlumexa_inline_analysis::collect_filings() {
     if (!job->filed) continue;
     const filing done = std::move(*f);
     filings_.erase(f);
+    lane_of_filing_.erase(done.id);
     show_filed_spectra(done);
   }
   if (error) std::rethrow_exception(error);
@@ -669,8 +691,17 @@ void Tlumexa_inline_analysis::finish_filing_jobs() {
 std::size_t Tlumexa_inline_analysis::filing_jobs_on(std::size_t lane) const {
   if (!filing_lanes_) return 0;
   lane %= filing_lanes_->size();
-  return static_cast<std::size_t>(std::count_if(filing_jobs_.begin(), filing_jobs_.end(),
-                                                [&](const auto& j) { return j.second->lane == lane; }));
+  std::size_t n = 0;
+  for (const auto& f : filings_) {
+    const auto job = filing_jobs_.find(f.id);
+    if (job != filing_jobs_.end()) {
+      if (job->second->lane == lane) ++n;
+      continue;
+    }
+    const auto own = lane_of_filing_.find(f.id);
+    if (!f.recorded && own != lane_of_filing_.end() && own->second % filing_lanes_->size() == lane) n += 2;
+  }
+  return n;
 }
 
 namespace {

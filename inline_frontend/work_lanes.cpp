@@ -10,6 +10,7 @@ work_lanes::work_lanes(std::size_t lanes) : context_(new QObject) {
 }
 
 work_lanes::~work_lanes() {
+  wait_until_idle();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;

@@ -20,7 +20,7 @@ class QObject;
 class work_lanes {
  public:
   explicit work_lanes(std::size_t lanes);
-  // The running jobs end first; jobs not begun yet and answers not given yet are dropped.
+  // Every job handed over ends first; the answers not given yet are dropped.
   ~work_lanes();
   work_lanes(const work_lanes&) = delete;
   work_lanes& operator=(const work_lanes&) = delete;
