@@ -511,7 +511,10 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
     }
     if (f.new_results_state == 2) {
       filing_step("new_results");
-      save_filing_record(f, told);
+      // Where the temporary file is gone, its absence tells a restart that
+      // the name was given (above): the record is written again only where
+      // it stays beside an earlier result.
+      if (is_file(temp)) save_filing_record(f, told);
     }
   }
   if (f.new_results_state != 2) results_placed = false;
@@ -535,8 +538,9 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
       }
       fault_over("write:" + f.archive_path, "Measurement files are copied to " + f.archive_path + " again.");
     }
+    // Not recorded: a restart copies what is still in "in progress" again,
+    // over the same bytes, which costs less than a record per result.
     f.measurements_archived = true;
-    save_filing_record(f, told);
     filing_step("measurements archived");
   }
   for (std::size_t k = 0; k < f.file_names.size(); ++k) {
