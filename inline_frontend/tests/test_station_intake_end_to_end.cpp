@@ -357,6 +357,36 @@ TEST_F(StationIntakeEndToEnd, FaultsOfTheFilingRoadAreToldWhenTheyStartAndWhenTh
               "Measurement files are moved to " + analyzed.string() + "/ again.");
 }
 
+// The first record of a result cannot be written (a folder holds its
+// name): the result waits with its spectra in "in progress" and is tried
+// again on the ticks, told when the fault starts, not on every try (the
+// other sample's record, which can be written, may end it once for a
+// while); once the name is free, both samples are filed and the end of the
+// fault is told.
+TEST_F(StationIntakeEndToEnd, AResultWhoseRecordCannotBeWrittenWaitsUntilItCan) {
+  make_product();
+  const fs::path record = head("in progress") / "S0001___10___20___0.filing";
+  fs::create_directories(record / "blocker");
+  message_board().clear();
+  start_station(1);
+  const auto samples = measure(2);
+  ASSERT_TRUE(run_until([&] { return board_lines_with("cannot be recorded in") >= 1; }, 60.0));
+  for (int i = 0; i < 20; ++i) {
+    station->tick();
+    Delay(20);
+  }
+  EXPECT_LE(board_lines_with("cannot be recorded in"), 2);
+  EXPECT_GE(station->pending_filings(), 1);
+  EXPECT_TRUE(fs::exists(head("in progress") / "S0001___R___10___20___0.std"));
+  EXPECT_TRUE(fs::exists(head("in progress") / "S0001___T___10___20___0.std"));
+  EXPECT_FALSE(fs::exists(head("analyzed") / result_name(samples[0])));
+  fs::remove_all(record);
+  ASSERT_TRUE(run_until([&] { return results().size() == 2 && settled(); }, 60.0));
+  for (const auto& t : samples) expect_fitted(t);
+  EXPECT_EQ(board_lines_with("Filings are recorded in " + head("in progress").string() + "/ again."),
+            board_lines_with("cannot be recorded in"));
+}
+
 // The demo generator: "--help" prints the usage and writes nothing; an
 // option it does not know, also where the root folder belongs, gives the
 // usage on the standard error and an error exit, and writes nothing.
