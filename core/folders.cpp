@@ -41,6 +41,12 @@ std::string folder_part_of(const std::string& path) {
   return path.find('/') == std::string::npos ? std::string() : folder_of(path);
 }
 
+bool wildcard_matches(const std::string& wildcard, const std::string& name) {
+  // "*.*" names every entry, also those without a period.
+  if (wildcard == "*.*" || wildcard == "*") return true;
+  return ::fnmatch(wildcard.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
 namespace {
 
 std::string home_directory() {
@@ -63,12 +69,6 @@ std::string xdg_base(const char* variable, const char* fallback) {
 }
 
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?[") != std::string::npos; }
-
-bool wildcard_matches(const std::string& wildcard, const std::string& name) {
-  // "*.*" names every entry, also those without a period.
-  if (wildcard == "*.*" || wildcard == "*") return true;
-  return ::fnmatch(wildcard.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
-}
 
 struct entry {
   std::string name;

@@ -103,6 +103,10 @@ std::string temporary_png_filename_in_user_folder();
 // "Warning - creation of temporary file failed".
 std::string tempfile();
 
+// True when the name matches the wildcard ("*", "?", "[...]"; without
+// regard to case); "*" and "*.*" match every name, also one without a period.
+bool wildcard_matches(const std::string& wildcard, const std::string& name);
+
 // ---- file tests and copies ----
 
 // True when any entry (file or folder) has the name; a wildcard in the last

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
+#include "core/folders.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 
@@ -168,18 +170,31 @@ std::string file_dialog_filter_entry(const std::string& text, const std::string&
   return text + " (" + blanks + ")";
 }
 
-std::string filter_extension(const std::string& filter_entry) {
+std::vector<std::string> filter_patterns(const std::string& filter_entry) {
+  std::vector<std::string> patterns;
   const std::size_t open = filter_entry.rfind('(');
-  if (open == std::string::npos) return {};
+  if (open == std::string::npos) return patterns;
   const std::size_t close = filter_entry.find(')', open);
-  const std::string patterns = filter_entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-  const std::size_t start = patterns.find_first_not_of(' ');
-  if (start == std::string::npos) return {};
-  const std::string first = patterns.substr(start, patterns.find(' ', start) - start);
-  if (first.rfind("*.", 0) != 0) return {};
-  const std::string extension = first.substr(2);
+  std::istringstream list(filter_entry.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+  for (std::string pattern; list >> pattern;) patterns.push_back(pattern);
+  return patterns;
+}
+
+std::string filter_extension(const std::string& filter_entry) {
+  const std::vector<std::string> patterns = filter_patterns(filter_entry);
+  if (patterns.empty() || patterns.front().rfind("*.", 0) != 0) return {};
+  const std::string extension = patterns.front().substr(2);
   if (extension.empty() || extension.find_first_of("*?[]./\\") != std::string::npos) return {};
   return extension;
+}
+
+std::string name_with_filter_extension(const std::string& path, const std::string& filter_entry) {
+  const std::string extension = filter_extension(filter_entry);
+  const std::string name = file_name_part(path);
+  if (extension.empty() || name.empty()) return path;
+  for (const std::string& pattern : filter_patterns(filter_entry))
+    if (wildcard_matches(pattern, name)) return path;
+  return path + (name.back() == '.' ? "" : ".") + extension;
 }
 
 namespace {

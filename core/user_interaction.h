@@ -177,11 +177,20 @@ std::string file_dialog_filter(const Table& table) {
   }
   return filter;
 }
+// The patterns of one format of a filter ("Configuration (*.oqd *.vx2)"
+// gives "*.oqd" and "*.vx2").
+std::vector<std::string> filter_patterns(const std::string& filter_entry);
 // The extension (without its point) that a save dialog adds to a name typed
 // without one when `filter_entry` ("Configuration (*.oqd *.vx2)") is chosen:
 // that of its first pattern; empty when the pattern names no extension
 // ("*", "*.*", "data*").
 std::string filter_extension(const std::string& filter_entry);
+// The name a save dialog answers when `filter_entry` is chosen: the name as
+// typed when its file name matches one of the entry's patterns (or the entry
+// names no extension), otherwise the name with the entry's extension added,
+// so that "disc 4.5" or "glass 2.1 mm" is saved as "disc 4.5.oqd" and is
+// listed and opened again under its filter.
+std::string name_with_filter_extension(const std::string& path, const std::string& filter_entry);
 // What a file dialog's name box starts with: the suggestion, or only its
 // folder (empty without one) when the suggestion is a pattern.
 std::string file_dialog_suggestion(const std::string& suggested);

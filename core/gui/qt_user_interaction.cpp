@@ -3,13 +3,19 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <filesystem>
+
+#include "core/file_access.h"
 
 namespace {
 
@@ -104,30 +110,42 @@ std::optional<int> qt_user_interaction::choose(const std::string& caption, const
 
 namespace {
 // Qt's file dialog whose save adds the extension of the filter chosen last
-// (in the list, or preselected) to a name typed without one.
+// (in the list, or preselected) to a name that does not end in one of that
+// filter's patterns: also to "disc 4.5", which Qt takes for a name with the
+// extension "5". The name box then holds the name saved, so the question
+// before replacing a file asks about that file.
 class typed_file_dialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
   void take_extension_of(const QString& filter_entry) { setDefaultSuffix(q(filter_extension(s(filter_entry)))); }
   void accept() override {
-    if (acceptMode() == AcceptSave) take_extension_of(selectedNameFilter());
+    if (acceptMode() == AcceptSave) {
+      setDefaultSuffix(QString());
+      const QStringList typed = selectedFiles();
+      auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (box && typed.size() == 1 && !QFileInfo(typed.front()).isDir()) {
+        const QString saved = q(name_with_filter_extension(s(typed.front()), s(selectedNameFilter())));
+        if (saved != typed.front()) box->setText(saved);
+      }
+    }
     QFileDialog::accept();
   }
 };
 
-// The file dialog with the filter_index-th filter preselected: the name
-// chosen and the index of the filter the person ended with, asked again
-// while the person leaves it with a pattern for a name ("*.csv"), which is
-// never read or written. A save dialog adds the chosen filter's extension
-// to a name typed without one (and asks before replacing that file), so
-// what is saved is listed and opened again under its filter.
+// The file dialog with the filter_index-th filter preselected, started at
+// `start` (the suggestion with its folder): the name chosen and the index of
+// the filter the person ended with, asked again while the person leaves it
+// with a pattern for a name ("*.csv"), which is never read or written. A
+// save dialog adds the chosen filter's extension to a name that does not end
+// in one of its patterns (and asks before replacing that file), so what is
+// saved is listed and opened again under its filter.
 std::optional<user_interaction::file_choice> file_dialog(QWidget* parent, bool save, const QString& caption,
-                                                         const QString& filter, const std::string& suggested,
+                                                         const QString& filter, const QString& start,
                                                          int filter_index) {
   const QStringList filters = filter.split(QStringLiteral(";;"));
   QString selected = filter_index >= 1 && filter_index <= filters.size() ? filters[filter_index - 1] : QString();
   for (;;) {
-    typed_file_dialog dialog(parent, caption, q(file_dialog_suggestion(suggested)), filter);
+    typed_file_dialog dialog(parent, caption, start, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!selected.isEmpty()) dialog.selectNameFilter(selected);
@@ -138,17 +156,43 @@ std::optional<user_interaction::file_choice> file_dialog(QWidget* parent, bool s
                        [&dialog](const QString& entry) { dialog.take_extension_of(entry); });
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    const QString name = dialog.selectedFiles().front();
     selected = dialog.selectedNameFilter();
-    if (name.isEmpty()) return std::nullopt;
-    if (!names_a_file_pattern(s(name))) {
+    std::string name = s(dialog.selectedFiles().front());
+    if (name.empty()) return std::nullopt;
+    // A desktop's own dialog took the name as its own rules say.
+    if (save) name = name_with_filter_extension(name, s(selected));
+    if (!names_a_file_pattern(name)) {
       const int i = static_cast<int>(filters.indexOf(selected));
-      return user_interaction::file_choice{s(name), i >= 0 ? i + 1 : filter_index};
+      return user_interaction::file_choice{name, i >= 0 ? i + 1 : filter_index};
     }
-    QMessageBox::warning(parent, caption, q(file_pattern_refusal(s(name))));
+    QMessageBox::warning(parent, caption, q(file_pattern_refusal(name)));
   }
 }
 }  // namespace
+
+std::string qt_user_interaction::file_kind(const std::string& filter) {
+  return filter_extension(filter.substr(0, filter.find(";;")));
+}
+
+std::string qt_user_interaction::file_dialog_start(const std::string& filter, const std::string& suggested) const {
+  const std::string shown = file_dialog_suggestion(suggested);
+  if (std::filesystem::path(shown).is_absolute()) return shown;
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(last_folders_mutex_);
+    if (const auto last = last_folders_.find(file_kind(filter)); last != last_folders_.end()) folder = last->second;
+  }
+  if (folder.empty() && open_configuration_source()) folder = open_configuration_source()().folder();
+  if (folder.empty()) folder = s(QDir::homePath());
+  return shown.empty() ? folder : (std::filesystem::path(folder) / shown).string();
+}
+
+void qt_user_interaction::note_used_folder(const std::string& filter, const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) return;
+  std::lock_guard<std::mutex> lock(last_folders_mutex_);
+  last_folders_[file_kind(filter)] = folder;
+}
 
 std::optional<std::string> qt_user_interaction::open_file(const std::string& caption, const std::string& filter,
                                                           const std::string& suggested) {
@@ -199,8 +243,12 @@ std::optional<user_interaction::file_choice> qt_user_interaction::open_file_of_t
                                                                                     const std::string& suggested,
                                                                                     int filter_index) {
   return on_gui_thread([&]() -> std::optional<file_choice> {
-    auto choice = file_dialog(parent_, false, q(caption), q(filter), suggested, filter_index);
-    if (choice) note_picked_file(choice->path);
+    auto choice = file_dialog(parent_, false, q(caption), q(filter), q(file_dialog_start(filter, suggested)),
+                              filter_index);
+    if (choice) {
+      note_picked_file(choice->path);
+      note_used_folder(filter, choice->path);
+    }
     return choice;
   });
 }
@@ -210,8 +258,12 @@ std::optional<user_interaction::file_choice> qt_user_interaction::save_file_of_t
                                                                                     const std::string& suggested,
                                                                                     int filter_index) {
   return on_gui_thread([&]() -> std::optional<file_choice> {
-    auto choice = file_dialog(parent_, true, q(caption), q(filter), suggested, filter_index);
-    if (choice) note_picked_file(choice->path);
+    auto choice = file_dialog(parent_, true, q(caption), q(filter), q(file_dialog_start(filter, suggested)),
+                              filter_index);
+    if (choice) {
+      note_picked_file(choice->path);
+      note_used_folder(filter, choice->path);
+    }
     return choice;
   });
 }

@@ -3,6 +3,10 @@
 // questions, input boxes, choices and file and folder dialogs. Calls from
 // other threads are carried to the main thread and wait for the answer.
 
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "core/user_interaction.h"
 
 class QWidget;
@@ -36,5 +40,16 @@ class qt_user_interaction : public user_interaction {
   bool interactive() const override { return true; }
 
  private:
+  // Where a file dialog starts: at the suggestion when it names its folder;
+  // otherwise in the folder last used in this session for the kind of file
+  // (the extension of the filter's first format; one kind for filters of
+  // any file), else in the folder of the configuration in use, else in the
+  // home folder; never in the working folder the program was started from.
+  std::string file_dialog_start(const std::string& filter, const std::string& suggested) const;
+  void note_used_folder(const std::string& filter, const std::string& path);
+  static std::string file_kind(const std::string& filter);
+
   QWidget* parent_;
+  mutable std::mutex last_folders_mutex_;
+  std::map<std::string, std::string> last_folders_;  // by file_kind
 };
