@@ -39,10 +39,12 @@ std::string extension_of(const std::string& name) {
   return dot == std::string::npos ? std::string() : file.substr(dot);
 }
 
-// The fixed work file of downloads in the per-user folder, taking the
-// target's extension when asked to.
-std::string work_file(const std::string& base, const std::string& target, bool take_extension) {
-  std::string work = file_in_application_directory(base);
+// The fixed work file of downloads in `folder` (the per-user folder for
+// configurations that are loaded), taking the target's extension when asked
+// to.
+std::string work_file(const std::string& base, const std::string& target, bool take_extension,
+                      const std::string& folder = application_directory()) {
+  std::string work = with_slash(folder) + base;
   if (take_extension) {
     const std::string ext = extension_of(target);
     if (!ext.empty() && ext != extension_of(work)) work = work.substr(0, work.size() - extension_of(work).size()) + ext;
@@ -274,7 +276,11 @@ void launch_external_file::click(int, int, bool) {
   view_button_engine* e = button_engine_of(the_boss);
   if (!e) return;
   if (ftp_check) {
-    const std::string work = work_file("___configuration_download.oqd", the_external_file, true);
+    // A file opened by the desktop's program lies where the launch check
+    // lets it be opened: the per-user data folder, outside the program's own
+    // folders.
+    const std::string work =
+        work_file("___configuration_download.oqd", the_external_file, true, application_data_directory());
     command(the_boss, fetch_template(*e, the_external_file, work) ? "Shellexecute " + work : std::string());
   } else if (database_check) {
     if (exists(database_template(the_external_file))) command(the_boss, "Shellexecute " + database_template(the_external_file));

@@ -624,3 +624,58 @@ TEST_F(CloudTransfers, JumpFlagsFromTheDialogSurviveTheConfigurationAndDoWhatThe
   program_wide_settings().database_path = saved_database;
   program_wide_settings().template_server_address.clear();
 }
+
+// "Download from website" of an element that launches a file: the download
+// lands where the launch check lets the desktop open it (the per-user data
+// folder), and a configuration from an untrusted folder asks, as for any
+// launch, instead of a refusal of the program's own folders.
+TEST_F(CloudTransfers, ALaunchElementsDownloadIsOpenedAsAnyLaunch) {
+  start_http();
+  fs::create_directories(dir_ / "web" / "config_templates" / "docs");
+  write(dir_ / "web" / "config_templates" / "docs" / "manual.pdf", pattern(4000));
+  program_wide_settings().template_server_address = "http://127.0.0.1:" + std::to_string(http_->port());
+  fs::create_directories(dir_ / "mail");
+  const std::string received = (dir_ / "mail" / "received.oqd").string();
+  {
+    TVEXOR_98_main maker;
+    ASSERT_TRUE(maker.save_configuration_file(received));
+  }
+  struct person_at_the_screen : headless_interaction {
+    bool interactive() const override { return true; }
+  };
+  for (const bool from_mail : {false, true}) {
+    SCOPED_TRACE(from_mail ? "a received configuration" : "a configuration made here");
+    auto* person = new person_at_the_screen;
+    person->set_log_to_board(false);
+    auto previous = set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+    TVEXOR_98_main m;
+    if (from_mail) {
+      ASSERT_TRUE(m.load_configuration_file(received));
+    }
+    m.views->new_item("View list");
+    auto* launch = static_cast<launch_external_file*>(m.views->page(0)->new_item("Launch external file"));
+    launch->ftp_check = true;
+    launch->the_external_file = "docs\\manual.pdf";
+    launch->click(0, 0, false);
+    ASSERT_EQ(m.view_command.rfind("Shellexecute ", 0), 0u) << m.view_command;
+    const std::string target = m.view_command.substr(13);
+    EXPECT_EQ(fs::path(target).filename(), "___configuration_download.pdf");
+    EXPECT_EQ(read(target), pattern(4000));
+    person->clear_log();
+    if (!from_mail) {
+      EXPECT_EQ(m.external_file_refusal(target), "");
+      EXPECT_TRUE(person->log().empty());
+    } else {
+      // Left closed: the launch's own refusal; opened now: no refusal.
+      person->queue_answer("0");
+      const std::string refusal = m.external_file_refusal(target);
+      EXPECT_NE(refusal.find("does not lie in a trusted folder"), std::string::npos) << refusal;
+      person->queue_answer("1");
+      EXPECT_EQ(m.external_file_refusal(target), "");
+      ASSERT_EQ(person->log().size(), 2u);
+      EXPECT_EQ(person->log()[0].caption, "Configuration from an untrusted folder");
+    }
+    set_user_interaction_service(std::move(previous));
+  }
+  program_wide_settings().template_server_address.clear();
+}
