@@ -125,12 +125,17 @@ void view_grid::load_config(object_stream& stream) {
     line_color = stream.read_u32();
     color_scheme = stream.read_i32();
     if (!use_functions) {
+      // The counts are checked against the colours the file holds before
+      // anything is made, and each column is made for itself: a grid without
+      // columns holds no colour, however many rows it names.
       if (sectors_x_ < 0 || sectors_y_ < 0 ||
           static_cast<std::uint64_t>(sectors_x_) * static_cast<std::uint64_t>(sectors_y_) * 4 > stream.remaining())
         throw stream_error("Stream too short for grid colours");
-      fill_color.assign(static_cast<std::size_t>(sectors_x_), std::vector<colorref>(static_cast<std::size_t>(sectors_y_), 0));
-      for (auto& column : fill_color)
+      fill_color.assign(static_cast<std::size_t>(sectors_x_), {});
+      for (auto& column : fill_color) {
+        column.resize(static_cast<std::size_t>(sectors_y_));
         for (auto& c : column) c = stream.read_u32();
+      }
     }
   }
 }
