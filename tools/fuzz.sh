@@ -22,10 +22,20 @@ cmake --build "$build" -j "$(nproc)"
 findings="$build/findings"
 rm -rf "$findings"
 mkdir -p "$findings"
-# The copy of the corpus each program grows; removed however the run ends.
-work=""
-trap '[ -n "$work" ] && rm -rf "$work"' EXIT
+# The copies of the corpora the programs grow lie in one folder of TMPDIR,
+# removed however the run ends: at its end (after Ctrl+C and SIGTERM too),
+# and, as SIGKILL or the memory killer ends the script past every trap, by a
+# watcher: a shell that waits for the end of a pipe whose only writers are
+# this script and the programs it started (the end closes with the last of
+# them, however they end) and then removes the folder. The watcher runs in a
+# session of its own and ignores SIGINT, SIGTERM and SIGHUP, so that the
+# Ctrl+C of a terminal or a signal to the script's group does not end it
+# before its work.
+copies="$(mktemp -d "${TMPDIR:-/tmp}/fuzz_corpus_XXXXXX")"
+trap 'rm -rf "$copies"' EXIT
 trap 'exit 130' INT TERM
+exec {watch}> >(exec setsid sh -c 'trap "" INT TERM HUP; while read -r _; do :; done; rm -rf -- "$1"' \
+  fuzz_corpus_watcher "$copies" >/dev/null 2>&1)
 
 found=()
 while IFS= read -r fuzzer; do
@@ -35,7 +45,8 @@ while IFS= read -r fuzzer; do
   corpus="$here/$subsystem/fuzz/corpus/$what"
   out="$findings/$name"
   mkdir -p "$out"
-  work="$(mktemp -d)"
+  work="$copies/$name"
+  mkdir -p "$work"
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "== $name ($seconds s)"
   [ -d "$corpus" ] || echo "warning: no corpus $corpus" >&2
@@ -46,7 +57,6 @@ while IFS= read -r fuzzer; do
     "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3000 -print_final_stats=1 \
     -artifact_prefix="$out/" "$work" 2>&1) | tee "$out/output.txt" || status=$?
   rm -rf "$work"
-  work=""
   if [ "$status" -ne 0 ]; then
     echo "!! $name stopped with status $status; see $out"
     found+=("$name")
