@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -168,6 +169,14 @@ TEST(glazing_values, on_the_start_configuration_with_its_spectrum_made_a_transmi
     EXPECT_NEAR(std::stod(shown(*l, e.row, 1)), e.value, e.tolerance) << e.type;
   }
   EXPECT_NE(shown(*l, 2, 1).find("W/(m²K)"), std::string::npos);
+  // Every value shows whole, on one line with its unit (the cell's text
+  // with the margins of its cell within the column).
+  EXPECT_FALSE(l->grid->wordWrap());
+  const QFontMetrics metrics(l->grid->font());
+  for (int row = 0; row < l->grid->rowCount(); ++row) {
+    const QString value = l->grid->item(row, 1)->text();
+    EXPECT_LE(metrics.horizontalAdvance(value) + 6, l->grid->columnWidth(1)) << value.toStdString();
+  }
   screenshot(d.w.get(), "glazing_values_start_configuration");
   // "Return to main view" closes the tree.
   click_button(*d.w, "Return to main view");

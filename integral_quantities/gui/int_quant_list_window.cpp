@@ -1,6 +1,8 @@
 // The window of the integral quantity list: its table, its editing commands and its row drags.
 #include "integral_quantities/gui/int_quant_windows.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -56,6 +58,7 @@ Tv_int_quant_list::Tv_int_quant_list(Tint_quant_list& l) : Tv_generic_vexor_obje
   v->addLayout(row);
   grid = new QTableWidget;
   grid->verticalHeader()->hide();
+  grid->setWordWrap(false);
   grid->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -164,8 +167,14 @@ void Tv_int_quant_list::set_grid() {
                                         "F4: the next spectrum of the list, F5: the previous one."));
       grid->setItem(r - 1, c, item);
     }
-  for (int c = 0; c < 8 && c < static_cast<int>(list.col_widths.size()); ++c)
-    grid->setColumnWidth(c, std::max(list.col_widths[static_cast<std::size_t>(c)], c == 2 ? 200 : 60));
+  // A column is as wide as its stored width and at least as its texts: a
+  // value stays on one line with its unit ("5.8524 W/(m²K)").
+  for (int c = 0; c < 8; ++c) {
+    const int stored = c < static_cast<int>(list.col_widths.size()) ? list.col_widths[static_cast<std::size_t>(c)]
+                                                                    : grid->horizontalHeader()->defaultSectionSize();
+    grid->resizeColumnToContents(c);
+    grid->setColumnWidth(c, std::max({stored, c == 2 ? 200 : 60, grid->columnWidth(c)}));
+  }
   if (list.grid_row >= 1 && list.grid_row <= rows) grid->setCurrentCell(list.grid_row - 1, 1);
   filling_ = false;
 }

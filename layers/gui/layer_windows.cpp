@@ -141,10 +141,8 @@ Tv_layer_controller::Tv_layer_controller(Tlayer_controller& s) : Tv_generic_vexo
   type_selection->setCurrentText(qs(s.chosen_layer_type));
   connect(type_selection, &QComboBox::currentTextChanged, this,
           [this](const QString& t) { stack.chosen_layer_type = t.toStdString(); });
-  // The row of buttons does not widen the grid's panel beyond what the side
-  // lists leave: the choice shows its first dozen letters at least.
-  type_selection->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  type_selection->setMinimumContentsLength(8);
+  // The choice shows every type whole ("Glass coating (measured)").
+  type_selection->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   edit_button = new QPushButton(QStringLiteral("Edit"), middle);
   delete_button = new QPushButton(QStringLiteral("Delete"), middle);
   // The buttons may shrink to their captions (the style's wider default

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -407,6 +409,31 @@ TEST(LayerWindows, SideListsShowTheirNamesBesideTheObjectTree) {
   w.resize(900, 520);
   QApplication::processEvents();
   EXPECT_EQ(splitter->sizes().value(0), moved.value(0));
+  f.stack->hide();
+}
+
+// The layer type box beside the object tree shows the type a person picks
+// whole, and every other type too: each text fits the box's field.
+TEST(LayerWindows, TheLayerTypeBoxShowsEveryTypeWhole) {
+  demo_fixture f;
+  f.stack->show();
+  auto& w = *dynamic_cast<Tv_layer_controller*>(f.stack->window());
+  w.resize(770, 520);
+  QApplication::processEvents();
+  QComboBox* box = w.type_selection;
+  box->setFocus();
+  QTest::keyClicks(box, QStringLiteral("Measured"));
+  EXPECT_EQ(box->currentText(), QStringLiteral("Measured coating"));
+  QApplication::processEvents();
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+  const QFontMetrics metrics(box->font());
+  for (int i = 0; i < box->count(); ++i)
+    EXPECT_LE(metrics.horizontalAdvance(box->itemText(i)), field.width()) << box->itemText(i).toStdString();
+  // The grid keeps its room.
+  EXPECT_GE(w.grid->width(), 770 * 2 / 5 - 20);
+  screenshot(&w, "layer_stack_window_type_box");
   f.stack->hide();
 }
 

@@ -174,6 +174,9 @@ void Tv_spectrum_simulation::build_controls() {
   layer_stack_label->installEventFilter(this);
   layer_stack_label->setToolTip(QStringLiteral("Drag a layer stack here to assign it"));
   deviation_label = new QLabel(panel);
+  // Room for a deviation in the thousands with its seven decimals, so that
+  // the panel laid out before the first value keeps it whole.
+  deviation_label->setMinimumWidth(deviation_label->fontMetrics().horizontalAdvance(QStringLiteral("00000.0000000")));
   weight_formula_editor = new QLineEdit(panel);
   weight_formula_editor->setToolTip(QStringLiteral("Edit the point weight for deviation"));
   penalty_editor = new QLineEdit(panel);
@@ -187,21 +190,24 @@ void Tv_spectrum_simulation::build_controls() {
     g->addWidget(w, row, c + 1, 1, span);
     c += 1 + span;
   };
+  // Four rows, so that the panel fits the window beside the main window's
+  // object tree and the deviation shows whole.
   labelled("Spectrum type", spectrum_type_selector, 0);
   labelled("Polarization", polarization_selector, 0);
   g->addWidget(angle_label, 0, c++);
   g->addWidget(angle_editor, 0, c++);
   g->addWidget(angle_up, 0, c++);
   g->addWidget(angle_down, 0, c++);
-  labelled("ATR diel. const.", atr_editor, 0);
   c = 0;
   labelled("Manipulation", manipulation_editor, 1, 3);
   g->addWidget(param_button, 1, c++);
   labelled("Layer stack", layer_stack_label, 1, 3);
-  labelled("Deviation", deviation_label, 1);
   c = 0;
   labelled("Weight formula:", weight_formula_editor, 2, 3);
-  labelled("Penalty shape:", penalty_editor, 2, 5);
+  labelled("Penalty shape:", penalty_editor, 2, 4);
+  c = 0;
+  labelled("ATR diel. const.", atr_editor, 3);
+  labelled("Deviation", deviation_label, 3, 2);
   bar->addWidget(panel);
   addToolBarBreak();
   addToolBar(bar);

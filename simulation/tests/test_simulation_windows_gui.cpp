@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -152,6 +153,25 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   w->polarization_selector->setCurrentIndex(0);
   command_action(w, "recalc")->trigger();
   EXPECT_GT(r.y_data[90], p45);  // s reflects more than p at 45 degrees
+  // The deviation shows whole, also once it has grown to thousands (a
+  // measurement in percent against fractions), and so do the controls, in
+  // the width the window gets beside the object tree of a main window of
+  // 1100 pixels.
+  w->resize(780, 640);
+  QApplication::processEvents();
+  EXPECT_EQ(w->width(), 780);
+  const QFontMetrics metrics(w->deviation_label->font());
+  EXPECT_LE(metrics.horizontalAdvance(w->deviation_label->text()), w->deviation_label->contentsRect().width())
+      << w->deviation_label->text().toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("1168.8000000")), w->deviation_label->contentsRect().width());
+  for (QWidget* control : std::initializer_list<QWidget*>{w->deviation_label, w->atr_editor, w->layer_stack_label,
+                                                          w->angle_down, w->penalty_editor}) {
+    const QRect shown(control->mapTo(w, QPoint(0, 0)), control->size());
+    EXPECT_LE(shown.right(), w->width() - 1) << control->metaObject()->className();
+    EXPECT_TRUE(control->isVisible());
+  }
+  screenshot(w, "simulation_reflectance_window_beside_the_tree");
+  w->resize(900, 640);
   // The angle buttons: 175 goes to 180, 176 stays.
   w->angle_editor->setText("175");
   QTest::mouseClick(w->angle_up, Qt::LeftButton);

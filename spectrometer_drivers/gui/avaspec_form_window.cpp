@@ -38,18 +38,54 @@ avaspec_chart::avaspec_chart(avaspec_form_base& form, QWidget* parent) : QWidget
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+namespace {
+// The bottom axis: the devices' range (at least 1 nm wide) and its tick step.
+struct wavelength_axis {
+  double x0, x1, step;
+  explicit wavelength_axis(const avaspec_form_base& form)
+      : x0(form.axis_min),
+        x1(form.axis_max > form.axis_min ? form.axis_max : form.axis_min + 1.0),
+        step((x1 - x0) > 600 ? 100.0 : (x1 - x0) > 200 ? 50.0 : 10.0) {}
+};
+}  // namespace
+
+QRect avaspec_chart::plot_area() const {
+  const QFontMetrics fm(font());
+  const wavelength_axis axis(form_);
+  const int widest = std::max(fm.horizontalAdvance(QString::number(axis.x0, 'f', 0)),
+                              fm.horizontalAdvance(QString::number(axis.x1, 'f', 0)));
+  const int left = fm.horizontalAdvance("70000") + 12, bottom = fm.height() * 2 + 6, top = 8,
+            right = std::max(12, widest / 2 + 4);
+  return QRect(left, top, width() - left - right, height() - top - bottom);
+}
+
+std::vector<avaspec_chart::axis_label> avaspec_chart::wavelength_labels() const {
+  const QFontMetrics fm(font());
+  const QRect plot = plot_area();
+  const wavelength_axis axis(form_);
+  std::vector<axis_label> labels;
+  for (double x = std::ceil(axis.x0 / axis.step) * axis.step; x <= axis.x1; x += axis.step) {
+    const QString text = QString::number(x, 'f', 0);
+    const double at = plot.left() + (x - axis.x0) / (axis.x1 - axis.x0) * plot.width();
+    const double w = fm.horizontalAdvance(text) + 2.0;
+    labels.push_back({text, QRectF(at - w / 2.0, plot.bottom() + 4, w, fm.height())});
+  }
+  return labels;
+}
+
 void avaspec_chart::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.fillRect(rect(), Qt::white);
   const QFontMetrics fm(font());
-  const int left = fm.horizontalAdvance("70000") + 12, bottom = fm.height() * 2 + 6, top = 8, right = 12;
-  const QRect plot(left, top, width() - left - right, height() - top - bottom);
+  const QRect plot = plot_area();
+  const int left = plot.left();
   p.setPen(Qt::black);
   p.drawRect(plot);
   // Left axis fixed (-100 to 70000 counts, 0 to 40000 for AS5216); bottom axis the devices' range.
   const double y1 = form_.axis_counts_max, y0 = y1 > 50000.0 ? -100.0 : 0.0;
-  const double x0 = form_.axis_min, x1 = form_.axis_max > form_.axis_min ? form_.axis_max : form_.axis_min + 1.0;
+  const wavelength_axis axis(form_);
+  const double x0 = axis.x0, x1 = axis.x1;
   const auto px = [&](double x) { return plot.left() + (x - x0) / (x1 - x0) * plot.width(); };
   const auto py = [&](double y) { return plot.bottom() - (y - y0) / (y1 - y0) * plot.height(); };
   for (double y = 0.0; y <= y1; y += 10000.0) {
@@ -57,10 +93,10 @@ void avaspec_chart::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(0, py(y) - fm.height() / 2.0, left - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                QString::number(y, 'f', 0));
   }
-  const double step = (x1 - x0) > 600 ? 100.0 : (x1 - x0) > 200 ? 50.0 : 10.0;
-  for (double x = std::ceil(x0 / step) * step; x <= x1; x += step) {
-    p.drawLine(QPointF(px(x), plot.bottom()), QPointF(px(x), plot.bottom() + 4));
-    p.drawText(QRectF(px(x) - 30, plot.bottom() + 4, 60, fm.height()), Qt::AlignHCenter, QString::number(x, 'f', 0));
+  for (const axis_label& label : wavelength_labels()) {
+    const double x = label.box.center().x();
+    p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 4));
+    p.drawText(label.box, Qt::AlignHCenter, label.text);
   }
   p.drawText(QRectF(plot.left(), plot.bottom() + 4 + fm.height(), plot.width(), fm.height()), Qt::AlignHCenter,
              "Wavelength [nm]");

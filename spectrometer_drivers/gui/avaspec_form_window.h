@@ -8,6 +8,7 @@
 // follows the model through its change notification.
 
 #include <QWidget>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -25,6 +26,16 @@ class avaspec_chart : public QWidget {
  public:
   explicit avaspec_chart(avaspec_form_base& form, QWidget* parent = nullptr);
   QSize sizeHint() const override { return {560, 260}; }
+  // The plot's frame within the chart: room on the left for the counts, below
+  // for the wavelengths and their caption, on the right for half of the
+  // widest wavelength, so that the last one shows whole at the right end.
+  QRect plot_area() const;
+  // The wavelengths along the bottom axis, each with the box it is drawn in.
+  struct axis_label {
+    QString text;
+    QRectF box;
+  };
+  std::vector<axis_label> wavelength_labels() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;

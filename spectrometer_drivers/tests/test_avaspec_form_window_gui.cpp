@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +79,19 @@ TEST_F(AvaspecFormWindow, ButtonsDriveTheFormAndTheChartShowsTheScans) {
   EXPECT_EQ(window.sgTimeInfo->item(3, 1)->text(), "2");
   EXPECT_EQ(form.series[2].x.size(), 2048u);
   screenshot(&window, "avaspec_multichannel_form");
+  // The wavelengths along the bottom show whole inside the chart, the last
+  // one at the axis' right end too, each clear of the next.
+  const QFontMetrics metrics(window.Chart1->font());
+  const auto labels = window.Chart1->wavelength_labels();
+  ASSERT_GE(labels.size(), 3u);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(labels[i].text.toStdString());
+    EXPECT_TRUE(QRectF(window.Chart1->rect()).contains(labels[i].box));
+    EXPECT_GE(labels[i].box.width(), metrics.horizontalAdvance(labels[i].text));
+    if (i > 0) {
+      EXPECT_LE(labels[i - 1].box.right(), labels[i].box.left());
+    }
+  }
 }
 
 TEST_F(AvaspecFormWindow, TheDeviceShowsItsFormThroughEdit) {
