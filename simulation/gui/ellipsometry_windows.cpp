@@ -345,14 +345,11 @@ Tv_layer_list::Tv_layer_list(Tlayer_list& list) : Tv_generic_list(list, list), l
   grid->viewport()->installEventFilter(this);
   grid->setAcceptDrops(true);
   // Typed weights go to the list, which keeps the old weight for a text
-  // that is not a number; the grid then shows the list's text again.
-  connect(grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
-    if (cell->column() != 2 || !(cell->flags() & Qt::ItemIsEditable)) return;
-    const int row = cell->row() + 1;
-    const std::string text = cell->text().toStdString();
-    if (trim(text) == trim(layers_.cell_name(row, 2))) return;
-    layers_.gridSetEditText(2, row, text);
-    QMetaObject::invokeMethod(this, [this] { set_grid(); }, Qt::QueuedConnection);
+  // that is not a number; the grid then shows the list's text again and the
+  // configuration follows.
+  take_cell_edits([this](int row, int column, const std::string& text) {
+    if (column == 2 && row <= layers_.item_count() && trim(text) != trim(layers_.cell_name(row, 2)))
+      layers_.gridSetEditText(2, row, text);
   });
   set_grid();
 }
