@@ -29,7 +29,11 @@ void Tlumexa_inline_analysis::changed() {
   if (on_change) on_change();
 }
 
-void Tlumexa_inline_analysis::add_message(const std::string& line) { messages_.push_back(line); }
+void Tlumexa_inline_analysis::add_message(const std::string& line) {
+  messages_.push_back(line);
+  ++messages_added_;
+  while (messages_.size() > std::max<std::size_t>(options_.message_lines_kept, 1)) messages_.pop_front();
+}
 
 std::string Tlumexa_inline_analysis::message_log_file() const {
   return without_extension(options_.executable_path) + "_messages.txt";

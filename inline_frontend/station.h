@@ -73,6 +73,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -115,6 +116,9 @@ struct station_options {
   int instance_failure_limit = 3;
   // Pause between two `fitting` polls while a scan file's fit runs.
   std::uint32_t scan_poll_interval_ms = 20;
+  // Lines the station's message list keeps (the newest; the window shows
+  // them): an unattended station files samples without end.
+  std::size_t message_lines_kept = 1000;
   // Clock of the fit time limits (tests substitute their own).
   std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
   // A tick running this long without an engine answering means the station
@@ -270,7 +274,10 @@ class Tlumexa_inline_analysis {
     return lasting_fault_.empty() ? message_line_ : message_line_ + "\n\r" + lasting_fault_;
   }
   const std::string& message_line_2() const { return message_line_2_; }
-  const std::vector<std::string>& messages() const { return messages_; }
+  // The newest lines of the message list, at most the options' message_lines_kept.
+  const std::deque<std::string>& messages() const { return messages_; }
+  // Lines added to the message list since the start, those no longer kept too.
+  std::size_t messages_added() const { return messages_added_; }
   bool start_minimized() const { return start_minimized_; }
   const kalda_settings& settings() const { return settings_; }
   const std::string& kalda_path() const { return kalda_path_; }
@@ -710,7 +717,8 @@ class Tlumexa_inline_analysis {
   std::string caption_ = "Lumexa";
   std::string message_line_ = "- idle -";
   std::string message_line_2_ = "- idle -";
-  std::vector<std::string> messages_;
+  std::deque<std::string> messages_;
+  std::size_t messages_added_ = 0;
   bool online_ = false;
   bool first_action_ = true;
   bool start_minimized_ = false;

@@ -294,12 +294,16 @@ void Tlumexa_inline_analysis::refresh() {
   show_status_text(message_line_2_, model_->message_line_2(), 2 + static_cast<int>(most_channels));
   // New results follow the newest line unless the person has scrolled up to
   // read an older one.
+  // The list shows the lines the model keeps, no older ones.
   const auto& lines = model_->messages();
-  if (shown_messages_ < lines.size()) {
+  const std::size_t added = model_->messages_added(), first_kept = added - lines.size();
+  if (shown_messages_ < added) {
     QScrollBar* bar = messages_->verticalScrollBar();
     const bool at_newest = bar->value() >= bar->maximum();
-    for (; shown_messages_ < lines.size(); ++shown_messages_)
-      messages_->addItem(QString::fromStdString(lines[shown_messages_]));
+    for (std::size_t i = std::max(shown_messages_, first_kept); i < added; ++i)
+      messages_->addItem(QString::fromStdString(lines[i - first_kept]));
+    shown_messages_ = added;
+    while (static_cast<std::size_t>(messages_->count()) > lines.size()) delete messages_->takeItem(0);
     if (at_newest) messages_->scrollToBottom();
   }
   if (model_->heads_generation() != shown_heads_generation_) rebuild_head_pages();

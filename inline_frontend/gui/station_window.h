@@ -117,6 +117,7 @@ class Tlumexa_inline_analysis : public QMainWindow {
   // The running poll interval is the early one for a second look.
   bool early_poll_ = false;
   QTimer* give_life_signal_ = nullptr;
+  // Lines of the model's message list shown so far (counted since its start).
   std::size_t shown_messages_ = 0;
   bool in_tick_ = false;
   int busy_ = 0;  // start-up or tick running

@@ -13,6 +13,9 @@
 #include "inline_frontend/engine_instance.h"
 
 struct fake_engine_state {
+  // Off: calls and what they handed over are not recorded (a test that
+  // measures what the station itself keeps over thousands of samples).
+  bool records = true;
   std::vector<std::string> calls;
   // `fitting` reads 1 this many times after `start`.
   int fit_polls = 1;
@@ -69,7 +72,7 @@ class fake_engine : public engine_instance {
 
   void configuration_file(const std::string& f) override {
     enter("configuration_file");
-    s_->configurations.push_back(f);
+    if (s_->records) s_->configurations.push_back(f);
   }
   void main_window_left(std::int32_t) override { enter("main_window_left"); }
   void main_window_top(std::int32_t) override { enter("main_window_top"); }
@@ -77,32 +80,32 @@ class fake_engine : public engine_instance {
   void main_window_height(std::int32_t) override { enter("main_window_height"); }
   void fit_parameter_set(const std::string& f) override {
     enter("fit_parameter_set");
-    s_->parameter_sets.push_back(f);
+    if (s_->records) s_->parameter_sets.push_back(f);
   }
   void sample_description(const std::string& t) override {
     enter("sample_description");
-    s_->descriptions.push_back(t);
+    if (s_->records) s_->descriptions.push_back(t);
   }
   void fit_time_threshold_seconds(float seconds) override {
     enter("fit_time_threshold_seconds");
-    s_->time_thresholds.push_back(seconds);
+    if (s_->records) s_->time_thresholds.push_back(seconds);
   }
   void show() override { enter("show"); }
   void hide() override { enter("hide"); }
   void set_correction_by_name(const std::string& name, float minimum, float maximum, std::int32_t n,
                               const std::vector<float>& values) override {
     enter("set_correction_by_name");
-    s_->corrections.push_back({name, minimum, maximum, n, values});
+    if (s_->records) s_->corrections.push_back({name, minimum, maximum, n, values});
   }
   void import_measurement_by_name(const std::string&, const std::string& file, std::int32_t) override {
     enter("import_measurement_by_name");
     std::error_code ec;
-    s_->imports.emplace_back(file, std::filesystem::is_regular_file(file, ec));
+    if (s_->records) s_->imports.emplace_back(file, std::filesystem::is_regular_file(file, ec));
   }
   void import_measured_spectrum_via_variant(std::int32_t number, float x_min, float x_max, std::int32_t n,
                                             const std::string& text, const std::vector<float>& values) override {
     enter("import_measured_spectrum_via_variant");
-    s_->spectra.push_back({number, x_min, x_max, n, text, values});
+    if (s_->records) s_->spectra.push_back({number, x_min, x_max, n, text, values});
   }
   void read_quenta_halvar_spectra(std::int32_t, std::int32_t, const std::string&, std::int32_t,
                                   std::int32_t) override {
@@ -110,7 +113,7 @@ class fake_engine : public engine_instance {
   }
   void import_measured_sheet_resistance(float value) override {
     enter("import_measured_sheet_resistance");
-    s_->sheet_resistances.push_back(value);
+    if (s_->records) s_->sheet_resistances.push_back(value);
   }
   void update_data() override { enter("update_data"); }
   void update_plot() override { enter("update_plot"); }
@@ -186,7 +189,7 @@ class fake_engine : public engine_instance {
  private:
   void enter(const std::string& member) {
     if (s_->dead) throw engine_error("the engine process has ended");
-    s_->calls.push_back(member);
+    if (s_->records) s_->calls.push_back(member);
     if (s_->on_call) s_->on_call(member);
     if (!s_->fail_on.empty() && member == s_->fail_on && s_->fail_times > 0) {
       --s_->fail_times;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -101,6 +103,54 @@ TEST_F(Station, SamplesTravelFromNewToAnalyzedArchiveAndResults) {
   // No temporary file is left anywhere.
   for (const auto& e : fs::recursive_directory_iterator(root))
     EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// The installation in memory (/dev/shm where there is one), where the
+// flushes of thousands of filings cost nothing.
+class StationInMemory : public Station {
+ protected:
+  void SetUp() override {
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec)) ::setenv("TMPDIR", "/dev/shm", 1);
+    Station::SetUp();
+    if (before)
+      ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+};
+
+// A station files samples without end: its message list keeps its newest
+// lines, so what it holds levels off however many samples it files.
+TEST_F(StationInMemory, WhatTheStationKeepsLevelsOffOverThousandsOfSamples) {
+  options.message_lines_kept = 60;
+  factory.setup = [](fake_engine_state& s, int) { s.records = false; };
+  start(2);
+  int filed = 0;
+  std::size_t most = 0, heap_at_1000 = 0;
+  while (filed < 2000) {
+    for (int i = 0; i < 100; ++i, ++filed)
+      for (const char* channel : {"R", "T"})
+        write_text(head_folder("new") / ("S" + std::to_string(filed) + "___" + channel + "___10___20___0.dat"),
+                   "400 0.5\n600 0.55\n800 0.6\n");
+    ASSERT_TRUE(tick_until([&] {
+      return road_empty() && !station->instance_busy(0) && !station->instance_busy(1) && station->pending_filings() == 0;
+    }, 400));
+    most = std::max(most, station->messages().size());
+    if (filed == 1000) heap_at_1000 = mallinfo2().uordblks;
+  }
+  EXPECT_EQ(names_in(head_folder("analyzed")).size(), 3u * 2000 + 1);  // with "last.txt"
+  EXPECT_EQ(most, 60u);
+  // The heap in use levels off: the second thousand samples leave less
+  // than 50 bytes each (one line of the list kept for each would be more).
+  const std::size_t heap_at_2000 = mallinfo2().uordblks;
+  EXPECT_LT(heap_at_2000, heap_at_1000 + 50 * 1000) << heap_at_1000 << " -> " << heap_at_2000;
+  EXPECT_GE(station->messages_added(), 6u * 2000);
+  // The newest lines are kept.
+  EXPECT_NE(std::find(station->messages().begin(), station->messages().end(), "Results for sample S1999  20"),
+            station->messages().end());
 }
 
 TEST_F(Station, StartValuesComeFromThePreviousResult) {

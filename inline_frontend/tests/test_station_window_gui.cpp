@@ -72,4 +72,45 @@ TEST(StationWindow, ShowsTheRoadAndClosesTheStation) {
   fs::remove_all(root);
 }
 
+// The window's message list shows what the model keeps: the newest lines,
+// however many samples the station files.
+TEST(StationWindow, TheMessageListKeepsTheNewestLines) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+
+  const fs::path root = fs::temp_directory_path() / ("station_window_list_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const fs::path pf = root / "database/products/P1";
+  write_text(root / "database/current_product/P1", "");
+  write_text(pf / "lumexa_inline.ini", "x\nLine 4 glass\nx\nx\nx\n1\nh\nH1\np\nH1\nt\n30\n");
+  write_text(pf / "H1/info.txt", "Number of spectra\n1\nSpectrum 1\nT\n");
+  write_text(pf / "H1/quor.oqd", "c");
+  for (const char* sub : {"new", "in progress", "analyzed"}) fs::create_directories(pf / "measurements/H1" / sub);
+
+  station_options options;
+  options.executable_path = (root / "lumexa_inline").string();
+  options.closed_file_interval_ms = 0;
+  options.message_lines_kept = 20;
+  fake_engine_factory factory;
+  auto window = std::make_unique<lumexa_gui::Tlumexa_inline_analysis>(
+      std::make_unique<Tlumexa_inline_analysis>(options, factory.make()));
+  ASSERT_TRUE(window->start());
+  window->show();
+  for (int sample = 1; sample <= 30; ++sample) {
+    write_text(pf / ("measurements/H1/new/S" + std::to_string(sample) + "___T___1___2___3.dat"),
+               "400 0.5\n600 0.55\n800 0.6\n");
+    for (int i = 0; i < 4; ++i) window->poll();
+    EXPECT_LE(window->messages()->count(), 20);
+  }
+  ASSERT_EQ(window->messages()->count(), 20);
+  const auto& kept = window->model().messages();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(window->messages()->item(i)->text().toStdString(), kept[static_cast<std::size_t>(i)]);
+  EXPECT_TRUE(window->messages()->findItems("Results for sample S30  2", Qt::MatchExactly).size() == 1);
+  window->close();
+  window.reset();
+  fs::remove_all(root);
+}
+
 }  // namespace
