@@ -87,6 +87,10 @@ class workbook_service {
   virtual bool savetofile(const std::string& file_name, const std::string& excel_version) = 0;
   virtual bool loadfromfile(const std::string& file_name, const std::string& excel_version) = 0;
   virtual std::string last_error() const = 0;
+  // After a failed loadfromfile: whether loading the file again may succeed
+  // (it could not be read now), not when it was read and refused for what
+  // it holds (its size, its counts, its form), which stays so.
+  virtual bool load_may_succeed_later() const { return true; }
 
   // Script commands ("workbook command" lines) and formula functions.
   virtual void execute_command(const std::string& command_line) = 0;

@@ -737,7 +737,9 @@ spectrum_import_result import_xlsx_file(const std::string& path) {
   }
   if (!book->loadfromfile(path, "2007")) {
     if (!book->last_error().empty()) r.messages.board(book->last_error());
-    r.retry = true;
+    // A refusal for what the file holds is final; a file that could not be
+    // read now is tried again.
+    r.retry = book->load_may_succeed_later();
     return r;
   }
   const std::string sheet = book->sheet_name(0);

@@ -458,12 +458,16 @@ bool Treport_window::loadfromfile(const std::string& file_name, const std::strin
   // Report and data workbooks hold a few sheets of results: a few megabytes.
   constexpr file_size_limit workbook_file_limit{std::uint64_t{64} << 20, "workbook"};
   std::string error;
-  auto bytes = read_file_bytes(file_name, workbook_file_limit, &error);
+  bool too_large = false;
+  auto bytes = read_file_bytes(file_name, workbook_file_limit, &error, &too_large);
   if (bytes && load_image(*bytes, excel_version, error)) {
     model_.file_name = file_name;
     last_error_.clear();
+    load_may_succeed_later_ = true;
     return true;
   }
+  // Bytes that were read, or a file too large, are refused as they are.
+  load_may_succeed_later_ = !bytes && !too_large;
   last_error_ = "The workbook file " + file_name + " could not be read: " + error;
   message_board_message(last_error_);
   return false;

@@ -143,6 +143,7 @@ class Treport_window : public workbook_service {
   bool loadfromfile(const std::string& file_name, const std::string& excel_version) override;
   bool savetofile(const std::string& file_name, const std::string& excel_version) override;
   std::string last_error() const override { return last_error_; }
+  bool load_may_succeed_later() const override { return load_may_succeed_later_; }
   // The file image savetofile would write (version "2007" or "97").
   bool file_image(const std::string& excel_version, std::vector<std::uint8_t>& bytes, std::string& error);
   // Reads a file image into the workbook; false leaves the workbook as it was.
@@ -215,6 +216,7 @@ class Treport_window : public workbook_service {
   int grid_col_count_ = 257, grid_row_count_ = 1001;
   cell_area grid_selection_{1, 1, 1, 1};
   std::string last_error_;
+  bool load_may_succeed_later_ = true;
 };
 
 // Items of command lines and function texts.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -409,6 +410,30 @@ TEST_F(SpectrumFiles, XlsxRowsEndAtTheFirstNonNumber) {
 
   write("broken.xlsx", "PK not really a workbook");
   EXPECT_FALSE(import_xlsx_file(path("broken.xlsx")).ok());
+}
+
+// A workbook refused for what it holds (more worksheets than are read) is
+// refused at the first try: reading the same bytes again gives the same
+// refusal, so it is neither tried again nor given up on.
+TEST_F(SpectrumFiles, AWorkbookRefusedForItsContentIsNotTriedAgain) {
+  Treport_window book;
+  for (int i = 0; i < 1025; ++i) book.create_sheet("S" + std::to_string(i));
+  ASSERT_TRUE(book.savetofile(path("sheets.xlsx"), "2007"));
+  message_board().clear();
+  const spectrum_import_result r = import_spectrum_file_with_retries(path("sheets.xlsx"), 27, 0, {});
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.retry);
+  for (const auto& box : r.messages.boxes) EXPECT_NE(box, import_given_up_message);
+  const auto lines = message_board().lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("more than 1024 worksheets") != std::string::npos; }),
+            1)
+      << ::testing::PrintToString(lines);
+  // A workbook that cannot be read now (it is not there yet) may be there
+  // at the next try.
+  const spectrum_import_result missing = import_xlsx_file(path("missing.xlsx"));
+  EXPECT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.retry);
 }
 
 TEST_F(SpectrumFiles, WithoutAWorkbookComponentXlsxIsRefusedClearly) {
