@@ -88,6 +88,7 @@ const entry entries[] = {
     {"Maximum engine instances", &program_settings::maximum_engine_instances,
      static_cast<double>(default_maximum_engine_instances()), static_cast<double>(default_maximum_engine_instances())},
     {"Maximum automation connections", &program_settings::maximum_automation_connections, 64, 64},
+    {"Automation idle time limit", &program_settings::automation_idle_time_limit_s, 300, 300},
 };
 
 template <class... F>

@@ -72,6 +72,10 @@ struct program_settings {
   // Most automation clients an engine serves at once; further connections
   // are refused with a message.
   std::int32_t maximum_automation_connections = 64;
+  // Seconds an automation connection may go without a request since it was
+  // made (or without the end of a request it began) before it is closed; 0:
+  // no limit.
+  std::int32_t automation_idle_time_limit_s = 300;
 
   // Not stored in the file.
   bool store_default_values = true;         // the main window saves on closing while set

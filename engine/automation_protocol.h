@@ -179,6 +179,10 @@ class line_splitter {
   std::size_t limit() const { return limit_; }
   // Bytes held: the unfinished line and the lines not taken yet.
   std::size_t held() const { return held_; }
+  // Whether bytes of a line whose end has not come yet are held.
+  bool holds_unfinished_line() const { return !partial_.empty(); }
+  // Whether complete lines wait to be taken.
+  bool holds_lines() const { return !lines_.empty(); }
 
  private:
   std::size_t limit_;

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cerrno>
@@ -170,6 +172,12 @@ struct automation_server::impl {
     // True while the replies that the client has not read yet exceed
     // reply_backlog_limit: no further request is taken until it reads them.
     std::function<bool()> congested;
+    // A socket connection: it may be closed for waiting (standard input
+    // and output never are).
+    bool socket = false;
+    bool requested = false;  // it has sent a complete request
+    // When it was made, took its last complete request or got its last reply.
+    std::chrono::steady_clock::time_point last_request = std::chrono::steady_clock::now();
   };
 
   automation_server* owner = nullptr;
@@ -177,6 +185,9 @@ struct automation_server::impl {
   std::size_t line_limit = default_automation_line_limit;
   std::optional<std::size_t> total_limit;  // twice the line limit when not set
   int connection_limit = default_automation_connection_limit;
+  std::chrono::milliseconds idle_limit = default_automation_idle_limit;
+  // Looks for connections that waited too long (socket transport).
+  std::unique_ptr<QTimer> idle_timer;
   // Receiver of the transport signals: replacing it cuts every connection to them.
   std::unique_ptr<QObject> context = std::make_unique<QObject>();
   std::unique_ptr<QLocalServer> local_server;
@@ -217,8 +228,11 @@ struct automation_server::impl {
         line = c->splitter.next_line();
       }
       if (!line) break;
+      c->requested = true;
+      c->last_request = std::chrono::steady_clock::now();
       std::string reply = owner->handle_line(*line);
       if (!c->closed) c->send(std::move(reply));
+      c->last_request = std::chrono::steady_clock::now();
     }
     if (!c->closed && c->splitter.overflowed()) {
       automation_reply r;
@@ -258,6 +272,71 @@ struct automation_server::impl {
     }
   }
 
+  std::string idle_limit_text() const {
+    const auto ms = idle_limit.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  }
+
+  // Closes a connection that waited too long: an error reply tells the
+  // client why, the message board the engine's side.
+  void close_waiting(const std::shared_ptr<connection>& c, const std::string& why) {
+    message_board().append("Automation: a connection was closed: " + why + " (program setting \"Automation idle "
+                           "time limit\").");
+    automation_reply r;
+    r.ok = false;
+    r.error = "The connection was closed: " + why;
+    r.error_kind = error_kind_request;
+    c->send(encode_reply(r));
+    c->shut();
+    drop_connection(c);
+  }
+
+  // A socket connection that is waiting, not being served, and has waited
+  // for the idle limit.
+  bool waited_too_long(const connection& c, std::chrono::steady_clock::time_point now) const {
+    return idle_limit.count() > 0 && c.socket && !c.busy && !c.closed && !c.splitter.holds_lines() &&
+           now - c.last_request >= idle_limit;
+  }
+
+  // Closes the connections that sent no request since they were made, or
+  // part of one without its end, within the idle limit.
+  void close_idle() {
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& c : std::vector<std::shared_ptr<connection>>(connections)) {
+      if (!waited_too_long(*c, now)) continue;
+      if (c->splitter.holds_unfinished_line())
+        close_waiting(c, "it sent part of a request and not its end within " + idle_limit_text());
+      else if (!c->requested)
+        close_waiting(c, "it sent no request for " + idle_limit_text());
+    }
+  }
+
+  // At the connection limit: the connection that has waited longest, beyond
+  // the idle limit, gives its place to a further client. False when none has.
+  bool make_room() {
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<connection> longest;
+    for (const auto& c : connections)
+      if (waited_too_long(*c, now) && (!longest || c->last_request < longest->last_request)) longest = c;
+    if (!longest) return false;
+    close_waiting(longest, "it had sent no request for " + idle_limit_text() + " while " +
+                               std::to_string(connections.size()) + " clients were connected and a further one came");
+    return true;
+  }
+
+  void start_idle_timer() {
+    if (!local_server || idle_limit.count() <= 0) {
+      idle_timer.reset();
+      return;
+    }
+    if (!idle_timer) {
+      idle_timer = std::make_unique<QTimer>();
+      QObject::connect(idle_timer.get(), &QTimer::timeout, context.get(), [this] { close_idle(); });
+    }
+    // A look a few times per limit, at most once a second.
+    idle_timer->start(std::clamp(idle_limit / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000)));
+  }
+
   // A client beyond the connection limit learns why, then the connection
   // closes; the message board tells the engine's side.
   void refuse_beyond_limit(QLocalSocket* socket) {
@@ -285,11 +364,12 @@ struct automation_server::impl {
         socket->deleteLater();
         continue;
       }
-      if (connection_limit > 0 && connections.size() >= static_cast<std::size_t>(connection_limit)) {
+      if (connection_limit > 0 && connections.size() >= static_cast<std::size_t>(connection_limit) && !make_room()) {
         refuse_beyond_limit(socket);
         continue;
       }
       auto c = std::make_shared<connection>(line_limit);
+      c->socket = true;
       c->send = [socket, raw = c.get()](std::string line) {
         if (raw->closed) return;
         line += '\n';
@@ -492,6 +572,10 @@ std::string automation_server::handle_line(std::string_view line) {
 void automation_server::set_line_limit(std::size_t bytes) { d_->line_limit = bytes; }
 void automation_server::set_total_request_limit(std::size_t bytes) { d_->total_limit = bytes; }
 void automation_server::set_connection_limit(int connections) { d_->connection_limit = connections; }
+void automation_server::set_idle_limit(std::chrono::milliseconds limit) {
+  d_->idle_limit = limit;
+  d_->start_idle_timer();
+}
 std::size_t automation_server::held_request_bytes() const { return d_->held(); }
 
 bool automation_server::listen(const std::string& socket_path, std::string* error) {
@@ -518,6 +602,7 @@ bool automation_server::listen(const std::string& socket_path, std::string* erro
     return fail("Cannot listen on \"" + socket_path + "\": " + server->errorString().toStdString());
   QObject::connect(server.get(), &QLocalServer::newConnection, d_->context.get(), [this] { d_->accept_pending(); });
   d_->local_server = std::move(server);
+  d_->start_idle_timer();
   return true;
 }
 
@@ -600,6 +685,7 @@ void automation_server::close() {
   // No transport signal reaches this server any more.
   d_->context = std::make_unique<QObject>();
   d_->on_last_client_gone = nullptr;
+  d_->idle_timer.reset();
   for (auto& c : d_->connections) c->closed = true;
   d_->connections.clear();
   d_->stdin_notifier.reset();

@@ -13,6 +13,7 @@
 // event loop runs. One call is served at a time per connection; a handler
 // that keeps events flowing may see calls of other connections meanwhile.
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -40,6 +41,10 @@ using member_handler = std::function<automation_value(const std::vector<automati
 // Most clients an engine serves at once unless set otherwise (program setting
 // "Maximum automation connections").
 inline constexpr int default_automation_connection_limit = 64;
+
+// Longest time a connection may hold no request unless set otherwise
+// (program setting "Automation idle time limit").
+inline constexpr std::chrono::seconds default_automation_idle_limit{300};
 
 class automation_server {
  public:
@@ -92,6 +97,14 @@ class automation_server {
   // 0 or less: no limit). A client beyond it gets an error reply and its
   // connection is closed; the message board says so.
   void set_connection_limit(int connections);
+  // A socket connection that has sent no request for this long since it
+  // was made, or that has sent part of a request and not its end within
+  // this long, is closed with an error reply and a line on the message
+  // board. One that has made requests is kept however long it waits, except
+  // that while the connection limit is reached a further client takes the
+  // place of the one that has waited longest, when that is longer than
+  // this. A client that keeps talking is never cut. Zero or less: no limit.
+  void set_idle_limit(std::chrono::milliseconds limit);
 
   // Listens on the socket path, whose folder must be private to the user
   // (private_folder_problem). False with the reason in *error otherwise.

@@ -27,6 +27,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -252,6 +253,7 @@ int main(int argc, char** argv) {
   automation_server server;
   register_engine_automation_members(server, engine);
   server.set_connection_limit(program_wide_settings().maximum_automation_connections);
+  server.set_idle_limit(std::chrono::seconds(std::max(program_wide_settings().automation_idle_time_limit_s, 0)));
   // An engine started by a client ends with its last client, without the
   // close question.
   server.set_on_last_client_gone([] {

@@ -196,6 +196,7 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   s.trusted_configuration_folders = "/lab/methods:/mnt/share";
   s.maximum_engine_instances = 3;
   s.maximum_automation_connections = 16;
+  s.automation_idle_time_limit_s = 120;
   ASSERT_TRUE(save_default_values(folder, s));
 
   const std::string bytes = read_bytes(default_values_file_name);
@@ -210,11 +211,12 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_NE(bytes.find("Bulk analysis path\r\n/bulk\r\n"), std::string::npos);
   EXPECT_TRUE(bytes.ends_with("Trusted configuration folders\r\n/lab/methods:/mnt/share\r\n"
                               "Maximum engine instances\r\n3\r\n"
-                              "Maximum automation connections\r\n16\r\n"));
+                              "Maximum automation connections\r\n16\r\n"
+                              "Automation idle time limit\r\n120\r\n"));
   EXPECT_EQ(bytes.find("p4ss"), std::string::npos);  // the secret is not in clear
   EXPECT_NE(bytes.find("DidaVevadev connection string\r\n\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("Download size limit MB\r\n256\r\n"), std::string::npos);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 86);  // 43 pairs
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 88);  // 44 pairs
 
   struct stat st {};
   ASSERT_EQ(stat(path("secrets").c_str(), &st), 0);
@@ -236,6 +238,7 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_EQ(back.trusted_configuration_folders, "/lab/methods:/mnt/share");
   EXPECT_EQ(back.maximum_engine_instances, 3);
   EXPECT_EQ(back.maximum_automation_connections, 16);
+  EXPECT_EQ(back.automation_idle_time_limit_s, 120);
 }
 
 TEST_F(temporary_folder, ProgramSettingsLiveInThePerUserFolder) {

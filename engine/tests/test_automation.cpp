@@ -752,6 +752,123 @@ TEST_F(private_folder, connections_beyond_the_limit_are_refused_with_a_message) 
   EXPECT_TRUE(ask(3));
 }
 
+// A client that connects and sends nothing, and one that sends part of a
+// request and stalls, are closed after the idle limit with an error reply
+// and a board line each; one that keeps talking, and one that has talked
+// and waits while there is room, are kept.
+TEST_F(private_folder, silent_and_stalled_connections_are_closed_and_talkers_kept) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  s.set_idle_limit(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(s.listen(socket_path()));
+  message_board().clear();
+  enum { silent, stalled, talker, waiter, clients };
+  std::vector<std::unique_ptr<QLocalSocket>> raw;
+  std::vector<std::string> received(clients);
+  for (int i = 0; i < clients; ++i) {
+    raw.push_back(std::make_unique<QLocalSocket>());
+    QLocalSocket* socket = raw.back().get();
+    QObject::connect(socket, &QLocalSocket::readyRead,
+                     [socket, &received, i] { received[static_cast<std::size_t>(i)] += socket->readAll().toStdString(); });
+    socket->connectToServer(QString::fromStdString(socket_path()));
+    ASSERT_TRUE(socket->waitForConnected(2000));
+  }
+  ASSERT_TRUE(settle([&] { return s.client_count() == clients; }));
+  const std::string request = "{\"id\": 9, \"kind\": \"get\", \"member\": \"fitting\"}\n";
+  raw[stalled]->write(request.substr(0, 20).c_str());
+  raw[waiter]->write(request.c_str());
+  auto lines_of = [&](int i) {
+    return std::count(received[static_cast<std::size_t>(i)].begin(), received[static_cast<std::size_t>(i)].end(), '\n');
+  };
+  // The talker asks again as soon as it has its answer, for three limits.
+  const QDeadlineTimer talking(3000);
+  long asked = 0;
+  while (!talking.hasExpired()) {
+    if (lines_of(talker) == asked) {
+      raw[talker]->write(request.c_str());
+      ++asked;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  ASSERT_TRUE(settle([&] { return lines_of(talker) == asked; }));
+  EXPECT_GT(asked, 10);
+  EXPECT_EQ(raw[talker]->state(), QLocalSocket::ConnectedState);
+  EXPECT_EQ(raw[waiter]->state(), QLocalSocket::ConnectedState);
+  ASSERT_TRUE(settle([&] {
+    return raw[silent]->state() == QLocalSocket::UnconnectedState &&
+           raw[stalled]->state() == QLocalSocket::UnconnectedState;
+  }));
+  EXPECT_EQ(s.client_count(), 2);
+  for (int i : {silent, stalled}) {
+    received[static_cast<std::size_t>(i)] += raw[static_cast<std::size_t>(i)]->readAll().toStdString();
+    line_splitter lines;
+    lines.feed(received[static_cast<std::size_t>(i)]);
+    const auto refusal = lines.next_line();
+    ASSERT_TRUE(refusal.has_value()) << "client " << i << " got no reply";
+    const automation_reply r = decode_reply(*refusal);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error_kind, error_kind_request);
+  }
+  const auto board = message_board().lines();
+  auto told = [&](const std::string& part) {
+    return std::count_if(board.begin(), board.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(told("a connection was closed: it sent no request for 1 s"), 1) << ::testing::PrintToString(board);
+  EXPECT_EQ(told("a connection was closed: it sent part of a request and not its end within 1 s"), 1);
+  EXPECT_EQ(told("Automation: a connection was closed"), 2);
+}
+
+// With every place taken, a further client takes the place of the client
+// that has waited longest beyond the idle limit, instead of being refused
+// for as long as the others stay connected.
+TEST_F(private_folder, at_the_connection_limit_the_longest_waiting_client_makes_room) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  s.set_connection_limit(2);
+  s.set_idle_limit(std::chrono::milliseconds(300));
+  ASSERT_TRUE(s.listen(socket_path()));
+  message_board().clear();
+  std::vector<std::unique_ptr<QLocalSocket>> raw;
+  std::vector<std::string> received(3);
+  const std::string request = "{\"id\": 9, \"kind\": \"get\", \"member\": \"fitting\"}\n";
+  for (int i = 0; i < 3; ++i) {
+    raw.push_back(std::make_unique<QLocalSocket>());
+    QLocalSocket* socket = raw.back().get();
+    QObject::connect(socket, &QLocalSocket::readyRead,
+                     [socket, &received, i] { received[static_cast<std::size_t>(i)] += socket->readAll().toStdString(); });
+  }
+  // Two clients each ask once, the first before the second, then wait.
+  for (int i = 0; i < 2; ++i) {
+    raw[static_cast<std::size_t>(i)]->connectToServer(QString::fromStdString(socket_path()));
+    ASSERT_TRUE(raw[static_cast<std::size_t>(i)]->waitForConnected(2000));
+    raw[static_cast<std::size_t>(i)]->write(request.c_str());
+    ASSERT_TRUE(settle([&] { return !received[static_cast<std::size_t>(i)].empty(); }));
+    QThread::msleep(20);
+  }
+  // Waiting alone costs them nothing while no one else comes.
+  const QDeadlineTimer waiting(900);
+  while (!waiting.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(s.client_count(), 2);
+  raw[2]->connectToServer(QString::fromStdString(socket_path()));
+  ASSERT_TRUE(raw[2]->waitForConnected(2000));
+  ASSERT_TRUE(settle([&] { return raw[0]->state() == QLocalSocket::UnconnectedState; }));
+  raw[2]->write(request.c_str());
+  ASSERT_TRUE(settle([&] { return !received[2].empty(); }));
+  line_splitter lines;
+  lines.feed(received[2]);
+  EXPECT_TRUE(decode_reply(*lines.next_line()).ok) << received[2];
+  EXPECT_EQ(raw[1]->state(), QLocalSocket::ConnectedState);
+  EXPECT_EQ(s.client_count(), 2);
+  int told = 0;
+  for (const auto& l : message_board().lines())
+    told += l.find("Automation: a connection was closed: it had sent no request for 300 ms while 2 clients were "
+                   "connected and a further one came") != std::string::npos;
+  EXPECT_EQ(told, 1);
+}
+
 TEST_F(private_folder, listening_needs_a_private_folder_and_a_free_path) {
   automation_server s;
   std::string error;
