@@ -311,9 +311,12 @@ struct automation_server::impl {
     }
   }
 
-  // At the connection limit: the connection that has waited longest, beyond
-  // the idle limit, gives its place to a further client. False when none has.
+  // At the connection limit: silent and stalled connections past the idle
+  // limit go first; else the connection that has waited longest beyond it
+  // gives its place to a further client. False when none has.
   bool make_room() {
+    close_idle();
+    if (connections.size() < static_cast<std::size_t>(connection_limit)) return true;
     const auto now = std::chrono::steady_clock::now();
     std::shared_ptr<connection> longest;
     for (const auto& c : connections)

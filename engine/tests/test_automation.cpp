@@ -537,6 +537,24 @@ bool settle(F done, std::chrono::milliseconds limit = std::chrono::seconds(10)) 
   return true;
 }
 
+// Raw socket clients; what each receives collects in its text.
+struct raw_clients {
+  explicit raw_clients(int n) : received(static_cast<std::size_t>(n)) {
+    for (int i = 0; i < n; ++i) {
+      sockets.push_back(std::make_unique<QLocalSocket>());
+      QLocalSocket* socket = sockets.back().get();
+      QObject::connect(socket, &QLocalSocket::readyRead,
+                       [this, socket, i] { received[static_cast<std::size_t>(i)] += socket->readAll().toStdString(); });
+    }
+  }
+  raw_clients(const raw_clients&) = delete;
+  raw_clients& operator=(const raw_clients&) = delete;
+  QLocalSocket* operator[](std::size_t i) { return sockets[i].get(); }
+  QLocalSocket* operator[](int i) { return sockets[static_cast<std::size_t>(i)].get(); }
+  std::vector<std::unique_ptr<QLocalSocket>> sockets;
+  std::vector<std::string> received;
+};
+
 }  // namespace
 
 TEST_F(private_folder, client_and_server_in_one_thread) {
@@ -705,13 +723,10 @@ TEST_F(private_folder, connections_beyond_the_limit_are_refused_with_a_message) 
   ASSERT_TRUE(s.listen(socket_path()));
   message_board().clear();
   constexpr int clients = 6;
-  std::vector<std::unique_ptr<QLocalSocket>> raw;
-  std::vector<std::string> received(clients);
+  raw_clients raw(clients);
+  std::vector<std::string>& received = raw.received;
   for (int i = 0; i < clients; ++i) {
-    raw.push_back(std::make_unique<QLocalSocket>());
-    QLocalSocket* socket = raw.back().get();
-    QObject::connect(socket, &QLocalSocket::readyRead,
-                     [socket, &received, i] { received[static_cast<std::size_t>(i)] += socket->readAll().toStdString(); });
+    QLocalSocket* socket = raw[i];
     socket->connectToServer(QString::fromStdString(socket_path()));
     ASSERT_TRUE(socket->waitForConnected(2000));
     ASSERT_TRUE(settle([&] {
@@ -764,15 +779,11 @@ TEST_F(private_folder, silent_and_stalled_connections_are_closed_and_talkers_kep
   ASSERT_TRUE(s.listen(socket_path()));
   message_board().clear();
   enum { silent, stalled, talker, waiter, clients };
-  std::vector<std::unique_ptr<QLocalSocket>> raw;
-  std::vector<std::string> received(clients);
+  raw_clients raw(clients);
+  std::vector<std::string>& received = raw.received;
   for (int i = 0; i < clients; ++i) {
-    raw.push_back(std::make_unique<QLocalSocket>());
-    QLocalSocket* socket = raw.back().get();
-    QObject::connect(socket, &QLocalSocket::readyRead,
-                     [socket, &received, i] { received[static_cast<std::size_t>(i)] += socket->readAll().toStdString(); });
-    socket->connectToServer(QString::fromStdString(socket_path()));
-    ASSERT_TRUE(socket->waitForConnected(2000));
+    raw[i]->connectToServer(QString::fromStdString(socket_path()));
+    ASSERT_TRUE(raw[i]->waitForConnected(2000));
   }
   ASSERT_TRUE(settle([&] { return s.client_count() == clients; }));
   const std::string request = "{\"id\": 9, \"kind\": \"get\", \"member\": \"fitting\"}\n";
@@ -831,15 +842,9 @@ TEST_F(private_folder, at_the_connection_limit_the_longest_waiting_client_makes_
   s.set_idle_limit(std::chrono::milliseconds(300));
   ASSERT_TRUE(s.listen(socket_path()));
   message_board().clear();
-  std::vector<std::unique_ptr<QLocalSocket>> raw;
-  std::vector<std::string> received(3);
+  raw_clients raw(3);
+  std::vector<std::string>& received = raw.received;
   const std::string request = "{\"id\": 9, \"kind\": \"get\", \"member\": \"fitting\"}\n";
-  for (int i = 0; i < 3; ++i) {
-    raw.push_back(std::make_unique<QLocalSocket>());
-    QLocalSocket* socket = raw.back().get();
-    QObject::connect(socket, &QLocalSocket::readyRead,
-                     [socket, &received, i] { received[static_cast<std::size_t>(i)] += socket->readAll().toStdString(); });
-  }
   // Two clients each ask once, the first before the second, then wait.
   for (int i = 0; i < 2; ++i) {
     raw[static_cast<std::size_t>(i)]->connectToServer(QString::fromStdString(socket_path()));
