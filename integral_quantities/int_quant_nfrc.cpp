@@ -170,23 +170,14 @@ void nfrc_ufactor::solar_absorption() {
   std::array<double, max_gaps + 2> prev_a{}, a{};
   double prev_t = 0.0, sum_t = 0.0;
   std::array<double, max_gaps + 2> sum_a{};
-  std::array<double, max_gaps + 1> flow{};
   const solar_optics optics =
       solar_optics_of(*stack_, {cf.ASTM_E891_87_wavenumber.data() + astm_first,
                                 static_cast<std::size_t>(std::max(astm_last - astm_first + 1, 0))});
   for (int j = astm_first; j <= astm_last; ++j) {
     const double e = cf.ASTM_E891_87[static_cast<std::size_t>(j)];
     const std::size_t point = static_cast<std::size_t>(j - astm_first);
-    const float r = optics.r[point], t = optics.t[point];
-    if (n == 0) {
-      a[1] = (1.0 - r - t) * e;
-    } else {
-      for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = optics.flow(point, k);
-      a[1] = (1.0 - r - flow[1]) * e;
-      for (int p = 2; p <= n; ++p)
-        a[static_cast<std::size_t>(p)] = (flow[static_cast<std::size_t>(p - 1)] - flow[static_cast<std::size_t>(p)]) * e;
-      a[static_cast<std::size_t>(n + 1)] = (flow[static_cast<std::size_t>(n)] - t) * e;
-    }
+    const float t = optics.t[point];
+    optics.add_pane_absorption(point, n, [&](int p, double f) { a[static_cast<std::size_t>(p)] = f * e; });
     const double te = t * e;
     if (j > astm_first) {
       const double dl = static_cast<double>(cf.ASTM_E891_87_wavelength[static_cast<std::size_t>(j)]) -
@@ -508,22 +499,13 @@ void g_tot_ISO52022_3::solar_absorption_iso9050() {
   stack_->prepare_layer_list_new();
   qabs.clear();
   double sum_t = 0.0;
-  std::array<double, max_gaps + 1> flow{};
   const solar_optics optics =
       solar_optics_of(*stack_, {sw.wavenumber + sw.first, static_cast<std::size_t>(std::max(sw.count(), 0))});
   for (int i = sw.first; i <= sw.last; ++i) {
     const double wi = sw.weight[i];
     const std::size_t point = static_cast<std::size_t>(i - sw.first);
-    const float r = optics.r[point], t = optics.t[point];
-    sum_t += t * wi;
-    if (n == 0) {
-      qabs(1) += (1.0 - r - t) * wi;
-      continue;
-    }
-    for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = optics.flow(point, k);
-    qabs(1) += (1.0 - r - flow[1]) * wi;
-    for (int p = 2; p <= n; ++p) qabs(p) += (flow[static_cast<std::size_t>(p - 1)] - flow[static_cast<std::size_t>(p)]) * wi;
-    qabs(n + 1) += (flow[static_cast<std::size_t>(n)] - t) * wi;
+    sum_t += optics.t[point] * wi;
+    optics.add_pane_absorption(point, n, [&](int p, double f) { qabs(p) += f * wi; });
   }
   solar_t = static_cast<float>(sum_t);
   for (int p = 1; p <= n + 1; ++p) qabs(p) *= solar_power;

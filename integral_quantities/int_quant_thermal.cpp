@@ -484,24 +484,16 @@ void g_en410::final_computation() {
   ae_u.fill(0.0f);
   const spectral_weights w = table();
   const int n = gas_count;
-  std::array<double, max_gaps + 1> flow{};
   const solar_optics optics =
       solar_optics_of(*stack, {w.wavenumber + w.first, static_cast<std::size_t>(std::max(w.count(), 0))});
   for (int i = w.first; i <= w.last; ++i) {
     const float wi = w.weight[i];
     const std::size_t point = static_cast<std::size_t>(i - w.first);
-    const float r = optics.r[point], t = optics.t[point];
-    t_e += t * wi;
-    r_e += r * wi;
-    if (n == 0) {
-      ae_u[1] += (1.0f - r - t) * wi;
-      continue;
-    }
-    for (int k = 1; k <= n; ++k) flow[static_cast<std::size_t>(k)] = optics.flow(point, k);
-    ae_u[1] += static_cast<float>((1.0 - r - flow[1]) * wi);
-    for (int k = 2; k <= n; ++k)
-      ae_u[static_cast<std::size_t>(k)] += static_cast<float>((flow[static_cast<std::size_t>(k - 1)] - flow[static_cast<std::size_t>(k)]) * wi);
-    ae_u[static_cast<std::size_t>(n + 1)] += static_cast<float>((flow[static_cast<std::size_t>(n)] - t) * wi);
+    t_e += optics.t[point] * wi;
+    r_e += optics.r[point] * wi;
+    optics.add_pane_absorption<float>(point, n, [&](int p, auto a) {
+      ae_u[static_cast<std::size_t>(p)] += static_cast<float>(a * wi);
+    });
   }
   if (n == 0) {
     qi = ae_u[1] * hi / (hi + he);

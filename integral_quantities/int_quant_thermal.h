@@ -136,6 +136,28 @@ class u : public integral_quantity {
     std::size_t thick_layers = 0;
     std::array<int, max_gaps + 1> gap_layer{};
     double flow(std::size_t point, int gap) const;
+    // The fraction of the light of one point that pane p = 1 .. gaps + 1
+    // absorbs, from the flows F_k through the gaps (forward minus backward
+    // intensity), handed to add(p, a):
+    //   a_1 = 1 - R - F_1,  a_p = F_(p-1) - F_p,  a_(N+1) = F_N - T;
+    //   one pane (no gap): a_1 = 1 - R - T, in One's precision (EN 410 sums
+    //   in single precision, the others in double).
+    template <class One = double, class Add>
+    void add_pane_absorption(std::size_t point, int gaps, Add&& add) const {
+      const float rp = r[point], tp = t[point];
+      if (gaps == 0) {
+        add(1, One(1) - rp - tp);
+        return;
+      }
+      double before = flow(point, 1);
+      add(1, 1.0 - rp - before);
+      for (int p = 2; p <= gaps; ++p) {
+        const double after = flow(point, p);
+        add(p, before - after);
+        before = after;
+      }
+      add(gaps + 1, before - tp);
+    }
   };
   solar_optics solar_optics_of(iq_layer_stack& stack, std::span<const float> wavenumbers) const;
 };

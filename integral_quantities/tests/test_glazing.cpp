@@ -939,6 +939,40 @@ TEST_F(Glazing, Iso52022GTotAndPaneTemperatures) {
   EXPECT_NEAR(summer.h_g[1], gs.thermal_conductivity / 0.0127, 1e-4);
 }
 
+// EN 410 over the ISO 9050 table (single-precision sums) and ISO 52022-3
+// (the same table, double sums) take each pane's absorption from the one
+// routine over the flows: pane by pane they agree, and with R and T the
+// panes' shares make up all the light (nothing lost between panes).
+TEST_F(Glazing, PaneAbsorptionsOfEn410AndIso52022AgreeAndConserveTheLight) {
+  for (int panes = 1; panes <= 3; ++panes) {
+    SCOPED_TRACE(panes);
+    glazing_stack s;
+    s.pane_mm.assign(static_cast<std::size_t>(panes), 3.0f);
+    s.gap_mm.assign(static_cast<std::size_t>(panes - 1), 12.7f);
+    s.gases.assign(static_cast<std::size_t>(panes - 1), gas_data{});
+    g_en410 en;
+    en.flag_en410 = false;
+    en.flag_iso9050 = true;
+    fix_emissivities(en, 0.837f);
+    attach(en, s);
+    en.compute();
+    ASSERT_TRUE(en.valid_result);
+    g_tot_ISO52022_3 iso;
+    fix_emissivities(iso, 0.837f);
+    attach(iso, s);
+    iso.compute();
+    ASSERT_TRUE(iso.valid_result) << iso.failure;
+    double sum = 0;
+    for (int p = 1; p <= panes; ++p) {
+      EXPECT_GT(en.ae_u[static_cast<std::size_t>(p)], 0.0f) << p;
+      EXPECT_NEAR(iso.qabs(p) / iso.solar_power, en.ae_u[static_cast<std::size_t>(p)], 2e-6) << p;
+      sum += en.ae_u[static_cast<std::size_t>(p)];
+    }
+    EXPECT_NEAR(sum, 1.0 - en.r_e - en.t_e, 3e-6);
+    EXPECT_EQ(en.ae_u[static_cast<std::size_t>(panes + 1)], 0.0f);
+  }
+}
+
 }  // namespace
 
 // ----- the options dialog and the climate dialog ---------------------------
