@@ -6,6 +6,7 @@
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/text_encoding.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 
@@ -117,16 +118,7 @@ settings_lines settings_lines_from_bytes(std::string_view bytes) {
   } else {
     text = cp1252_to_utf8(bytes);
   }
-  settings_lines list;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    list.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) list.push_back(text.substr(start));
-  return list;
+  return lines_at_any_break(text, after_last_break::no_line);
 }
 
 std::string settings_bytes_from_lines(const settings_lines& list) {

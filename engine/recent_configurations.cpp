@@ -23,6 +23,7 @@
 #include "core/object_stream.h"
 #include "core/program_settings.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "engine/engine_model.h"
@@ -75,16 +76,8 @@ void TVEXOR_98_main::update_menu() {
   auto text = read_file_text_or_show_refusal(recent_file_list(), recent_file_list_limit, refusal_shown::on_board);
   if (!text) return;
   filenames.clear();
-  std::string line;
-  for (char c : *text) {
-    if (c == '\n' || c == '\r') {
-      if (!line.empty()) filenames.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) filenames.push_back(line);
+  for (std::string& line : lines_at_any_break(*text, after_last_break::no_line))
+    if (!line.empty()) filenames.push_back(std::move(line));
   if (static_cast<int>(filenames.size()) > number_of_filenames_in_menu)
     filenames.erase(filenames.begin(), filenames.end() - number_of_filenames_in_menu);
 }

@@ -4,6 +4,7 @@
 
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 
 std::string fpv_text(const fit_parameter_values& parameters) {
@@ -40,17 +41,6 @@ int fpv_import_from_stringlist(const std::vector<std::string>& lines, fit_parame
 bool fpv_import(const std::string& file_name, fit_parameter_values& parameters, std::string* error) {
   const std::optional<std::string> text = read_file_text(file_name, fit_parameter_set_file_limit, error);
   if (!text) return false;
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : *text) {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line.push_back(c);
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  fpv_import_from_stringlist(lines, parameters);
+  fpv_import_from_stringlist(lines_at_any_break(*text, after_last_break::no_line), parameters);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -18,15 +19,8 @@
 namespace {
 
 std::vector<std::string> trimmed_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(trim(text.substr(start, i - start)));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(trim(text.substr(start)));
+  std::vector<std::string> lines = lines_at_any_break(text, after_last_break::no_line);
+  for (std::string& line : lines) line = trim(line);
   return lines;
 }
 

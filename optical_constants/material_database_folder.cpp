@@ -14,6 +14,7 @@
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/text_encoding.h"
+#include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
@@ -352,19 +353,7 @@ std::string mixture_object_notes(const std::string& host, const std::string& par
 void split_mixture_object_notes(const std::string& notes, std::string& host, std::string& particle) {
   // Every line break made CR LF first: a lone LF or a lone CR ends a line,
   // so "host LF CR particle" gives the lines host, (empty), particle.
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    const char c = notes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < notes.size() && notes[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  const std::vector<std::string> lines = lines_at_any_break(notes, after_last_break::no_line);
   if (!lines.empty()) host = lines[0];
   if (lines.size() >= 3) particle = lines[2];
 }
