@@ -183,3 +183,13 @@ std::string utf8_substr(std::string_view utf8, std::size_t first, std::size_t co
   while (i < utf8.size() && n < count) { next_code_point(utf8, i); ++n; }
   return std::string(utf8.substr(start, i - start));
 }
+
+std::vector<std::string> utf8_characters(std::string_view utf8) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    next_code_point(utf8, i);
+    out.emplace_back(utf8.substr(start, i - start));
+  }
+  return out;
+}

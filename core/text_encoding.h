@@ -37,4 +37,9 @@ void append_utf8(std::string& out, char32_t cp);
 // Number of characters (code points) of a UTF-8 text.
 std::size_t utf8_length(std::string_view utf8);
 // The first n characters of a UTF-8 text, and the rest from character n on.
+// A character is what utf8_length counts as one: a whole sequence, or of an
+// invalid or cut one the bytes up to where it breaks off (kept, never
+// dropped, so a text within the count comes back whole).
 std::string utf8_substr(std::string_view utf8, std::size_t first, std::size_t count);
+// The characters of a UTF-8 text, each as its bytes (joined, the text again).
+std::vector<std::string> utf8_characters(std::string_view utf8);

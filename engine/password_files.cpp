@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/text_encoding.h"
 #include "core/user_interaction.h"
 #include "spectra/field_base.h"
 #include "views/password_hash.h"
@@ -27,23 +28,10 @@ void write_filler(object_stream& s, std::mt19937& random, int words) {
   for (int i = 0; i < words; ++i) s.write_f32(unit(random));
 }
 
-// Splits UTF-8 text into characters (each a UTF-8 sequence).
-std::vector<std::string> characters_of(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    n = std::min(n, text.size() - i);
-    out.push_back(text.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 bool write_password_to_file(const std::string& text, const std::string& file_name, std::string* error) {
-  const auto chars = characters_of(text);
+  const auto chars = utf8_characters(text);
   if (chars.size() > 65535) {
     if (error) *error = "the text is too long";
     return false;

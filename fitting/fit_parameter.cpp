@@ -10,6 +10,7 @@
 #include "core/model_object.h"
 #include "core/object_stream.h"
 #include "core/program_settings.h"
+#include "core/text_encoding.h"
 #include "core/text_routines.h"
 #include "core/workbook_service.h"
 #include "fitting/fit_engine_services.h"
@@ -56,19 +57,6 @@ const var_mode_texts mode_table[] = {
 const var_mode_texts* texts_of(std::int32_t mode) {
   if (mode < -1 || mode > 10) return nullptr;
   return &mode_table[mode + 1];
-}
-
-// The first n characters (code points) of a UTF-8 text.
-std::string first_characters(const std::string& text, std::size_t n) {
-  std::size_t i = 0, chars = 0;
-  while (i < text.size() && chars < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + len > text.size()) break;
-    i += len;
-    ++chars;
-  }
-  return text.substr(0, i);
 }
 
 std::string caption_of(fit_source_lists* sources, vexor_object* object) {
@@ -242,7 +230,7 @@ bool fit_parameter::accept_value(int index, const std::string& text) {
       send_best_value();
       return true;
     case 2:
-      short_name = first_characters(text, short_name_capacity);
+      short_name = utf8_substr(text, 0, short_name_capacity);
       return true;
     case 3:
       if (var_mode == var_mode_formula) formula = text;

@@ -9,8 +9,6 @@
 
 namespace {
 
-std::string first_characters(const std::string& text, std::size_t n) { return utf8_substr(text, 0, n); }
-
 // The file name field: one byte per character (its low 8 bits), zero-terminated.
 void write_wide_name_low_bytes(object_stream& stream, const std::string& text) {
   const std::u16string wide = utf8_to_utf16(text);
@@ -68,7 +66,7 @@ bool fp_set::accept_value(int column, const std::string& text) {
   float v = 0.0f;
   switch (column) {
     case 1:
-      name = first_characters(text, name_capacity);
+      name = utf8_substr(text, 0, name_capacity);
       return true;
     case 2:
     case 3:

@@ -180,26 +180,8 @@ void susceptibility::load_config(object_stream& stream) {
 }
 
 std::string susceptibility::fitted_name(const std::string& text) {
-  // Whole characters only, and no more than the 30 stored bytes.
-  std::string out;
-  std::size_t i = 0;
-  std::size_t chars = 0;
-  while (i < text.size()) {
-    std::size_t len = 1;
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0xF0)
-      len = 4;
-    else if (c >= 0xE0)
-      len = 3;
-    else if (c >= 0xC0)
-      len = 2;
-    if (i + len > text.size()) break;
-    if (chars + 1 > susceptibility_name_capacity) break;
-    out.append(text, i, len);
-    i += len;
-    ++chars;
-  }
-  return out;
+  // Whole characters only, no more than the 30 stored ones.
+  return utf8_substr(text, 0, susceptibility_name_capacity);
 }
 
 // ---------------------------------------------------------------------------
