@@ -3,75 +3,22 @@
 
 #include "engine/engine_model.h"
 
-#include "engine/batch_fit_engine.h"
-#include "engine/substrate_wizard.h"
-
-#include "engine/configuration_database.h"
-#include "engine/customer_database_forms.h"
-
-#include <algorithm>
-#include <limits>
 #include <cmath>
-#include <filesystem>
-#include <map>
-#include <mutex>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-#include "acquisition/acquisition_device.h"
 #include "acquisition/device_list.h"
-#include "core/plot_parameters.h"
-#include "views/int_quant_view.h"
-#include "views/script_views.h"
-#include "core/dispatcher.h"
-#include "core/drawing_surface.h"
-#include "core/file_access.h"
-#include "core/folders.h"
-#include "core/type_registry.h"
-#include "core/message_board.h"
-#include "core/program_settings.h"
-#include "core/spectral_units.h"
 #include "core/text_routines.h"
-#include "core/timing.h"
-#include "core/user_interaction.h"
-#include "engine/automation_client.h"
-#include "optical_constants/vacuum.h"
-#include "fitting/fit_parameter.h"
-#include "core/bulk_analysis_folders.h"
-#include "fitting/distribution_list.h"
-#include "fitting/final_numbers.h"
-#include "fitting/fit_action.h"
 #include "fitting/fit_parameter_list.h"
-#include "fitting/fit_parameter_sets.h"
 #include "fitting/optical_functions.h"
 #include "fitting/master_list.h"
-#include "fitting/master_model_slaves.h"
 #include "fitting/special_computations.h"
-#include "integral_quantities/integral_quantities.h"
-#include "layers/gradient_definition.h"
-#include "layers/layer_stack.h"
 #include "layers/layer_stack_list.h"
-#include "layers/layers.h"
-#include "layers/wave_amplitudes.h"
 #include "optical_constants/material_list.h"
-#include "optical_constants/dielectric_model.h"
-#include "optical_constants/susceptibility_band_gap.h"
-#include "optical_constants/susceptibility_terms.h"
-#include "simulation/ellipsometry_spectrum.h"
-#include "simulation/other_spectrum_types.h"
-#include "simulation/spectra_list.h"
-#include "spectrometer_drivers/tec5_library.h"
-#include "spectrometer_drivers/virtual_spectrometer.h"
 #include "spectra/spectrum_statistics.h"
-#include "views/view_page.h"
-#include "views/text_views.h"
-#include "views/view_pages.h"
 // After the list headers (the accessor optical_function would hide the class).
-#include "engine/automation_timer.h"
-#include "engine/engine_automation.h"
-#include "engine/external_instances.h"
-#include "engine/script_interpreter.h"
-#include "core/generations.h"
 #include "engine/script_commands_automation.h"
-#include "engine/bulk_analysis.h"
 #include "engine/formula_function_server.h"
 
 namespace {
