@@ -329,7 +329,10 @@ bool dictionary_type::save_to_file(const std::string& file_name) const {
   return save_file_atomically(file_name, utf8_to_cp1252(text));
 }
 
-std::string translate(const std::string& nickname) {
-  if (use_translations && translations) return translations->translation_nickname_as_default(nickname, language);
-  return nickname;
+bool translating() { return use_translations && translations; }
+
+std::string translate(const std::string& nickname) { return translating() ? caption_translation(nickname) : nickname; }
+
+std::string caption_translation(const std::string& word) {
+  return translations ? translations->translation_nickname_as_default(word, language) : word;
 }

@@ -114,5 +114,11 @@ extern sprachen* translations;
 extern bool use_translations;
 extern int language;
 
-// The interface text of a nickname.
+// Whether interface texts are translated: the switch is on and a table loaded.
+bool translating();
+// The interface text of a nickname: its translation while translating, else
+// the nickname.
 std::string translate(const std::string& nickname);
+// A window's caption: the word's translation whenever a table is loaded
+// (windows translate their captions without the switch), else the word.
+std::string caption_translation(const std::string& word);

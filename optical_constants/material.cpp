@@ -261,10 +261,9 @@ void basic_dielectric_function<Field>::do_plot(drawing_surface& /*canvas*/) {
     im.pen_data = static_cast<std::int16_t>(settings.default_pen_optical_constants_imaginary_part);
     im.line_mode = static_cast<std::int16_t>(settings.default_line_mode_optical_constants_imaginary_part);
   }
-  if (use_translations && translations) {
-    const auto t = [](const std::string& w) { return translations->translation_nickname_as_default(w, language); };
-    re.translate(t);
-    im.translate(t);
+  if (translating()) {
+    re.translate(::translate);
+    im.translate(::translate);
   }
   const bool own_axis = im.frame_mode == 10;
   const std::vector<float>* first = &this->real_data;

@@ -60,10 +60,9 @@ nk_exchange_data pseudo_nk_exchange_data(const tanpsi_cosdelta_exchange& data) {
 }
 
 void TEllipsometry::do_plot(drawing_surface& /*canvas*/) {
-  if (use_translations && translations) {
-    auto word = [](const std::string& w) { return translations->translation_nickname_as_default(w, language); };
-    plotpara->translate(word);
-    plotpara_delta->translate(word);
+  if (translating()) {
+    plotpara->translate(::translate);
+    plotpara_delta->translate(::translate);
   }
   // Measured Psi and Delta have no counterpart in the amplitude types.
   const bool measured = !(measured_degrees_ && (shown_display_type() == 10 || shown_display_type() == 11));

@@ -214,10 +214,9 @@ void basic_complex_field<Field>::store_config(object_stream& s) {
 
 template <class Field>
 void basic_complex_field<Field>::do_plot(drawing_surface& /*canvas*/) {
-  if (use_translations && translations) {
-    const auto t = [](const std::string& w) { return translations->translation_nickname_as_default(w, language); };
-    plotpara_real->translate(t);
-    plotpara_imag->translate(t);
+  if (translating()) {
+    plotpara_real->translate(::translate);
+    plotpara_imag->translate(::translate);
   }
   bare_plot({}, real_data, true, min, max, this->no_points, *plotpara_real);
   const auto follow = [](axis_object& to, const axis_object& from, bool range) {

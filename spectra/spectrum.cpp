@@ -293,8 +293,7 @@ void basic_y_field<Field>::store_config(object_stream& s) {
 
 template <class Field>
 void basic_y_field<Field>::do_plot(drawing_surface& /*canvas*/) {
-  if (use_translations && translations)
-    plotpara->translate([](const std::string& w) { return translations->translation_nickname_as_default(w, language); });
+  if (translating()) plotpara->translate(::translate);
   bare_plot({}, y_data, true, min, max, this->no_points, *plotpara);
 }
 

@@ -4,8 +4,7 @@
 #include "core/word_table.h"
 
 std::string translated_text(const std::string& text) {
-  if (use_translations && translations) return translations->translation(text, language, text);
-  return text;
+  return translate(text);
 }
 
 void set_page_font(drawing_surface& canvas, int pixel_height, colorref colour, int angle) {

@@ -224,7 +224,7 @@ QString command_key(const QAction* action) {
 void translate_commands(QWidget* window) {
   if (!translations || !window) return;
   auto translated = [](const QString& word) {
-    return QString::fromStdString(translations->translation_nickname_as_default(word.toStdString(), language));
+    return QString::fromStdString(caption_translation(word.toStdString()));
   };
   for (QMenu* menu : window->findChildren<QMenu*>()) {
     const QVariant key = menu->property(key_property);

@@ -38,11 +38,6 @@
 
 namespace {
 
-std::string tr_text(const std::string& text) {
-  if (translations) return translations->translation_nickname_as_default(text, language);
-  return text;
-}
-
 // The buttons of the tablet key panel, top to bottom.
 const char* const tablet_captions[] = {"F7",           "Shift",       "Shift-alt",      "Ctrl",         "Menu",
                                        "Button panel", "Presentation", "Fit start/stop", "Time",         "Statusbar",
@@ -354,7 +349,7 @@ void Tv_vexor_98_main::flip_automatic_graphics_title_generation() {
   drawing().skip_automatic_graphics_title_generation = skip;
   refresh_check_mark("appearance.automatic_graphics_titles");
   user_interaction_service().show_message("Appearance",
-                                          tr_text(skip ? "Automatic graphics title generation switched off!"
+                                          caption_translation(skip ? "Automatic graphics title generation switched off!"
                                                        : "Automatic graphics title generation switched on!"),
                                           message_kind::information);
 }
@@ -400,7 +395,7 @@ void Tv_vexor_98_main::append_option_commands(command_table& t) {
                  keep = !keep;
                  user_interaction_service().show_message(
                      "Database",
-                     tr_text(keep ? "Database is not changed when a new configuration is loaded"
+                     caption_translation(keep ? "Database is not changed when a new configuration is loaded"
                                   : "Database is eventually changed when a new configuration is loaded"),
                      message_kind::information);
                },

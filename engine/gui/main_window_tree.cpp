@@ -65,12 +65,6 @@
 
 namespace {
 
-// Translated captions of the list nodes.
-std::string list_caption(const char* word) {
-  if (translations) return translations->translation_nickname_as_default(word, language);
-  return word;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -199,7 +193,7 @@ void Tv_vexor_98_main::decorate_list_captions() {
   for (const auto& [list, word] : lists) {
     QStandardItem* item = tree->item_of(list);
     if (!item) continue;
-    item->setText(qs(list_caption(word)));
+    item->setText(qs(caption_translation(word)));
     QFont f = item->font();
     f.setBold(list == m_.the_df_list.get() || list == m_.stacks.get() || list == m_.the_spectra.get());
     item->setFont(f);

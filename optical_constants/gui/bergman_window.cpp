@@ -14,27 +14,17 @@
 #include "optical_constants/bergman_representation.h"
 #include "core/gui/qt_strings.h"
 
-namespace {
-
-
-QString caption_of(const char* word) {
-  if (translations) return qs(translations->translation_nickname_as_default(word, language));
-  return QString::fromUtf8(word);
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // The parameter form
 
 Tbergman_parameter_form::Tbergman_parameter_form(Tbergman_df& material, QWidget* parent)
     : Tmix_parameter_form(material, material, parent), bergman(material) {
   auto* layout = static_cast<QFormLayout*>(this->layout());
-  perc_caption = new QLabel(caption_of("Percolation :"), this);
+  perc_caption = new QLabel(qs(caption_translation("Percolation :")), this);
   perc_edit = new QLineEdit(QStringLiteral("0.0"), this);
   perc_edit->setObjectName(QStringLiteral("perc_edit"));
   layout->addRow(perc_caption, perc_edit);
-  show_spectral_button = new QPushButton(caption_of("Show spectral density"), this);
+  show_spectral_button = new QPushButton(qs(caption_translation("Show spectral density")), this);
   layout->addRow(show_spectral_button);
   connect(perc_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
     const std::string shown = bergman.para_bergman().perc_editChange(text.toStdString());
@@ -133,7 +123,7 @@ void Tv_bergman_df::show_parameters() {
   if (!form_) {
     form_ = new Tbergman_parameter_form(bergman, this);
     form_->setWindowFlags(Qt::Tool);
-    form_->setWindowTitle(caption_of(bergman.para_bergman().caption.c_str()));
+    form_->setWindowTitle(qs(caption_translation(bergman.para_bergman().caption)));
   }
   form_->update_labels();
   form_->show();

@@ -14,12 +14,6 @@
 
 namespace {
 
-
-QString caption_of(const char* word) {
-  if (translations) return qs(translations->translation_nickname_as_default(word, language));
-  return QString::fromUtf8(word);
-}
-
 QLineEdit* number_edit(QWidget* parent, const char* object_name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromUtf8(object_name));
@@ -31,13 +25,13 @@ QLineEdit* number_edit(QWidget* parent, const char* object_name) {
 }  // namespace
 
 Tgas_property_form::Tgas_property_form(Tgas_property_dialog& d, QWidget* parent) : QDialog(parent), dialog(d) {
-  setWindowTitle(caption_of(Tgas_property_dialog::caption));
+  setWindowTitle(qs(caption_translation(Tgas_property_dialog::caption)));
   auto* outer = new QVBoxLayout(this);
 
   auto* top = new QGridLayout;
   outer->addLayout(top);
   int row = 0;
-  name_caption = new QLabel(caption_of("Name:"), this);
+  name_caption = new QLabel(qs(caption_translation("Name:")), this);
   name_edit = new QLineEdit(this);
   name_edit->setObjectName(QStringLiteral("name_edit"));
   name_edit->setMinimumWidth(200);
@@ -49,12 +43,12 @@ Tgas_property_form::Tgas_property_form(Tgas_property_dialog& d, QWidget* parent)
   const char* fraction_objects[6] = {"air_edit", "argon_edit", "sf6_edit", "krypton_edit", "xenon_edit",
                                      "user_edit"};
   for (int k = 0; k < 6; ++k) {
-    fraction_captions[k] = new QLabel(caption_of(fraction_names[k]), this);
+    fraction_captions[k] = new QLabel(qs(caption_translation(fraction_names[k])), this);
     fraction_edits[k] = number_edit(this, fraction_objects[k]);
     top->addWidget(fraction_captions[k], row, 0);
     top->addWidget(fraction_edits[k], row++, 1);
   }
-  top->addWidget(new QLabel(caption_of("Temperature [°C]"), this), row, 0);
+  top->addWidget(new QLabel(qs(caption_translation("Temperature [°C]")), this), row, 0);
   temperature_edit = number_edit(this, "temperature_edit");
   top->addWidget(temperature_edit, row++, 1);
 
@@ -64,18 +58,18 @@ Tgas_property_form::Tgas_property_form(Tgas_property_dialog& d, QWidget* parent)
                                  "user_heat_edit"};
   auto* groups = new QHBoxLayout;
   outer->addLayout(groups);
-  user_group = new QGroupBox(caption_of("User-defined gas properties"), this);
+  user_group = new QGroupBox(qs(caption_translation("User-defined gas properties")), this);
   auto* ug = new QGridLayout(user_group);
   for (int k = 0; k < 4; ++k) {
-    ug->addWidget(new QLabel(caption_of(property_names[k]), user_group), k, 0);
+    ug->addWidget(new QLabel(qs(caption_translation(property_names[k])), user_group), k, 0);
     user_edits[k] = number_edit(user_group, user_objects[k]);
     ug->addWidget(user_edits[k], k, 1);
   }
   groups->addWidget(user_group);
-  result_group = new QGroupBox(caption_of("Final gas properties"), this);
+  result_group = new QGroupBox(qs(caption_translation("Final gas properties")), this);
   auto* rg = new QGridLayout(result_group);
   for (int k = 0; k < 4; ++k) {
-    rg->addWidget(new QLabel(caption_of(property_names[k]), result_group), k, 0);
+    rg->addWidget(new QLabel(qs(caption_translation(property_names[k])), result_group), k, 0);
     result_labels[k] = new QLabel(QStringLiteral("---"), result_group);
     result_labels[k]->setObjectName(QStringLiteral("result%1").arg(k));
     result_labels[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -89,9 +83,9 @@ Tgas_property_form::Tgas_property_form(Tgas_property_dialog& d, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   outer->addLayout(buttons);
   buttons->addStretch();
-  ok_button = new QPushButton(caption_of("OK"), this);
-  update_button = new QPushButton(caption_of("Update properties"), this);
-  cancel_button = new QPushButton(caption_of("Cancel"), this);
+  ok_button = new QPushButton(qs(caption_translation("OK")), this);
+  update_button = new QPushButton(qs(caption_translation("Update properties")), this);
+  cancel_button = new QPushButton(qs(caption_translation("Cancel")), this);
   ok_button->setDefault(true);
   buttons->addWidget(ok_button);
   buttons->addWidget(update_button);
