@@ -530,7 +530,7 @@ bool single_folder_name(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-std::string file_name_part(const std::string& name) {
+std::string cleaned_for_file_name(const std::string& name) {
   if (name.empty()) return "_";
   std::string part = name;
   for (char& c : part) {

@@ -204,4 +204,4 @@ bool single_folder_name(const std::string& name);
 // names of exported files): every path separator ("/", "\") and control
 // character becomes "_", and so does every point of a run of two or more
 // ("x/../y" gives "x____y"); an empty name gives "_".
-std::string file_name_part(const std::string& name);
+std::string cleaned_for_file_name(const std::string& name);

@@ -5,24 +5,11 @@
 
 #include <algorithm>
 
+#include "core/path_names.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 
 namespace {
-
-// The part from the last period on, or empty.
-std::string extension_of(const std::string& name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-std::string without_extension(const std::string& name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-std::string file_part(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 void report(const std::string& text) { user_interaction_service().show_message("", text, message_kind::error); }
 
@@ -74,14 +61,14 @@ bool TFileList::ReadFiles(const std::string& folder) {
 
   const std::string main_typ = typ_of_index(0);
   for (const auto& name : folder_files_) {
-    if (extension_of(name) != main_typ) continue;
+    if (get_extension(name) != main_typ) continue;
     TFileListElement element;
     element.filename.assign(ext_.size(), "---");
     element.exist.assign(ext_.size(), false);
     element.filename[0] = complete_name(folder, name);
     element.exist[0] = true;
     list_->push_back(std::move(element));
-    Set_FileListElement(list_->back(), folder, without_extension(name));
+    Set_FileListElement(list_->back(), folder, remove_extension(name));
   }
   return true;
 }
@@ -109,7 +96,7 @@ int TFileList::Count() const { return list_ ? static_cast<int>(list_->size()) : 
 int TFileList::IndexOf(const std::string& s) const {
   if (!list_) return -1;
   for (std::size_t i = 0; i < list_->size(); ++i)
-    if (equal_ignoring_case(without_extension(file_part((*list_)[i].filename[0])), s)) return static_cast<int>(i);
+    if (equal_ignoring_case(remove_extension(last_path_part((*list_)[i].filename[0])), s)) return static_cast<int>(i);
   return -1;
 }
 

@@ -3,43 +3,6 @@
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 
-bool legal_filename(const std::string& s) { return s.find('\\') == std::string::npos; }
-
-std::string remove_extension(const std::string& s) {
-  const std::size_t point = s.rfind('.');
-  return point == std::string::npos ? s : s.substr(0, point);
-}
-
-std::string get_extension(const std::string& s) {
-  const std::size_t point = s.rfind('.');
-  return point == std::string::npos ? std::string() : s.substr(point);
-}
-
-std::string extract_filename(const std::string& complete_filename) {
-  const std::size_t slash = complete_filename.rfind('\\');
-  return slash == std::string::npos ? complete_filename : complete_filename.substr(slash + 1);
-}
-
-char extract_drive(const std::string& complete_path) {
-  return complete_path.find(':') == 1 ? complete_path[0] : '-';
-}
-
-std::string extract_directory(const std::string& complete_path) {
-  if (complete_path.size() > 2 && complete_path[1] == ':') return complete_path.substr(3);
-  return complete_path;
-}
-
-std::string convert_to_complete_filename(char drive, const std::string& dirname, const std::string& filename) {
-  std::string out;
-  if (drive != '-') {
-    out += drive;
-    out += ":\\";
-  }
-  out += dirname;
-  if (!dirname.empty() && dirname.back() != '\\') out += '\\';
-  out += filename;
-  return out;
-}
 
 bool remove_comment(std::string& s) {
   const std::size_t hash = s.find('#');

@@ -1,9 +1,8 @@
 #pragma once
-// File-name, line and number helpers shared by the material database, the
-// layer-stack text import, the file list and the depth-profile computations.
-// File names here are in the stored (Windows) form: "\" separates folders,
-// "C:" names a drive, and '-' stands for no drive. The spectral conversion
-// convert_to_wn is in core/spectral_units.h.
+// Line and number helpers shared by the material database, the layer-stack
+// text import, the file list and the depth-profile computations. The file
+// name routines of the stored (Windows) form are in core/path_names.h; the
+// spectral conversion convert_to_wn is in core/spectral_units.h.
 
 #include <array>
 #include <string>
@@ -17,24 +16,6 @@ struct TFileListElement {
 
 // Numbers of one line: positions 0 to 500.
 using line_values = std::array<double, 501>;
-
-// True when s holds no backslash.
-bool legal_filename(const std::string& s);
-// s without everything from its last "." on (also when that point lies in a
-// folder name: C:\my.dir\file gives C:\my); s unchanged without a point.
-std::string remove_extension(const std::string& s);
-// What remove_extension removes, point included, or an empty text.
-std::string get_extension(const std::string& s);
-// The part after the last backslash (the whole text without one).
-std::string extract_filename(const std::string& complete_filename);
-// The first character when the first ":" is the second character; else '-'.
-char extract_drive(const std::string& complete_path);
-// Without its first three characters when longer than 2 with ":" second
-// (C:\a\b gives a\b); otherwise unchanged.
-std::string extract_directory(const std::string& complete_path);
-// drive + ":\" (unless drive is '-'), dirname, a backslash when dirname is
-// not empty and does not end with one, then filename.
-std::string convert_to_complete_filename(char drive, const std::string& dirname, const std::string& filename);
 
 // Deletes everything from the first "#" on; true when text remains.
 bool remove_comment(std::string& s);

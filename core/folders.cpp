@@ -22,24 +22,9 @@
 #include "core/buffered_copy.h"
 #include "core/closed_file.h"
 #include "core/file_io.h"
+#include "core/path_names.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
-
-std::string with_slash(const std::string& folder) {
-  if (!folder.empty() && folder.back() == '/') return folder;
-  return folder + "/";
-}
-
-std::string with_slash_unless_empty(const std::string& folder) { return folder.empty() ? folder : with_slash(folder); }
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
-std::string folder_part_of(const std::string& path) {
-  return path.find('/') == std::string::npos ? std::string() : folder_of(path);
-}
 
 bool wildcard_matches(const std::string& wildcard, const std::string& name) {
   // "*.*" names every entry, also those without a period.
@@ -152,9 +137,7 @@ bool launch_detached(const std::vector<std::string>& args) {
 // ---- names and folders ----
 
 std::string application_name_of(const std::string& executable_file_name) {
-  std::string name = executable_file_name;
-  const auto slash = name.rfind('/');
-  if (slash != std::string::npos) name = name.substr(slash + 1);
+  std::string name = last_path_part(executable_file_name);
   const auto dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return upper_case(name);

@@ -25,18 +25,6 @@
 
 // ---- names and folders ----
 
-// The folder text with exactly one "/" added where it does not end in one
-// ("" gives "/").
-std::string with_slash(const std::string& folder);
-// with_slash for a folder that may be left empty: "" stays "", so that the
-// names made from it stay relative to the working folder.
-std::string with_slash_unless_empty(const std::string& folder);
-// The folder that holds path, without trailing "/": "." for a bare name,
-// "/" for a file of the root ("a/b.txt" gives "a").
-std::string folder_of(const std::string& path);
-// The folder part of path as the path names it: folder_of, but "" for a
-// bare name (a remembered folder then stays unset).
-std::string folder_part_of(const std::string& path);
 
 // Upper-case file name without its extension ("a.exe" gives "A").
 std::string application_name_of(const std::string& executable_file_name);

@@ -14,6 +14,7 @@
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
+#include "core/path_names.h"
 #include "core/text_lines.h"
 
 namespace {

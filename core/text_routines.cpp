@@ -712,23 +712,6 @@ std::string strip_curly_brackets(std::string_view text) { return remove_all(text
 std::string strip_carriage_returns(std::string_view text) { return remove_all(text, "\n"); }
 std::string strip_line_feeds(std::string_view text) { return remove_all(text, "\r"); }
 
-std::string file_name_part(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string folder_name_part(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
-}
-
-std::string filename_without_extension(std::string_view path) {
-  const std::string name = file_name_part(path);
-  const std::size_t point = name.rfind('.');
-  if (point == std::string::npos || point == 0) return name;
-  return name.substr(0, point);
-}
-
 int find_line_starting_with(std::string_view text, const std::vector<std::string>& list, int start) {
   for (std::size_t i = static_cast<std::size_t>(std::max(start, 0)); i < list.size(); ++i)
     if (std::string_view(list[i]).substr(0, text.size()) == text) return static_cast<int>(i);

@@ -152,16 +152,6 @@ std::string strip_curly_brackets(std::string_view text);
 std::string strip_carriage_returns(std::string_view text);
 // Deletes every carriage return (character 13); line feeds stay.
 std::string strip_line_feeds(std::string_view text);
-// The name part of a path, "/" and "\" separating folders (so stored Windows
-// names and names of this system alike): what follows the last separator, the
-// whole text without one.
-std::string file_name_part(std::string_view path);
-// The folder part of such a path: everything up to and including the last
-// separator, empty without one.
-std::string folder_name_part(std::string_view path);
-// file_name_part without its last "." and what follows; a name whose only "."
-// is its first character stays whole.
-std::string filename_without_extension(std::string_view path);
 // Index (from 0) of the first line at or after `start` that begins with
 // `text` (case-sensitive), or -1.
 int find_line_starting_with(std::string_view text, const std::vector<std::string>& list, int start);

@@ -1,5 +1,6 @@
 #include "core/timing.h"
 
+#include "core/path_names.h"
 #include "core/text_routines.h"
 
 #include <chrono>
@@ -174,8 +175,7 @@ std::string executable_name_of_process(const std::string& pid) {
     const std::string deleted = " (deleted)";
     if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
       path.resize(path.size() - deleted.size());
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return last_path_part(path);
   }
   std::ifstream comm("/proc/" + pid + "/comm");
   std::string name;

@@ -8,6 +8,7 @@
 
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/text_routines.h"
 
 namespace {

@@ -23,6 +23,7 @@
 
 #include <utility>
 
+#include "core/path_names.h"
 #include "core/text_routines.h"
 #include "core/message_board.h"
 
@@ -591,8 +592,7 @@ bool automation_server::listen(const std::string& socket_path, std::string* erro
   if (socket_path.size() > unix_socket_path_limit)
     return fail("The socket path \"" + socket_path + "\" is longer than " + std::to_string(unix_socket_path_limit) +
                 " bytes");
-  std::string folder = socket_path.substr(0, socket_path.find_last_of('/'));
-  if (folder.empty()) folder = "/";
+  const std::string folder = folder_of(socket_path);
   std::string problem = private_folder_problem(folder);
   if (!problem.empty()) return fail("The automation socket needs a private folder: " + problem);
   struct stat st {};

@@ -15,6 +15,7 @@
 #include "core/file_size_limit.h"
 #include "core/message_board.h"
 #include "core/folders.h"
+#include "core/path_names.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"

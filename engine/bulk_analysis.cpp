@@ -17,6 +17,7 @@
 #include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/plot_engine.h"
 #include "core/program_settings.h"
 #include "core/spectral_units.h"

@@ -14,6 +14,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
@@ -279,9 +280,8 @@ transfer_result ftp_put(const ftp_site& site, const std::string& local_file, con
   std::string remote = remote_file;
   for (char& c : remote)
     if (c == '\\') c = '/';
-  const auto slash = remote.rfind('/');
-  const std::string base = slash == std::string::npos ? remote : remote.substr(slash + 1);
-  const std::string folder = slash == std::string::npos ? std::string() : remote.substr(0, slash + 1);
+  const std::string base = file_name_part(remote);
+  const std::string folder = folder_name_part(remote);
   const std::string part = base + ".part";
   easy_handle e;
   bool tls = false;

@@ -5,6 +5,7 @@
 
 #include "core/error_text.h"
 #include "core/folders.h"
+#include "core/path_names.h"
 #include "core/secret_store.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/path_names.h"
 #include "core/text_routines.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"

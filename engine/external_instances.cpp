@@ -7,6 +7,7 @@
 
 #include "core/asked_numbers.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
@@ -19,9 +20,7 @@ std::string own_executable_name() {
   char buffer[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return {};
-  std::string path(buffer, static_cast<std::size_t>(n));
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return last_path_part(std::string_view(buffer, static_cast<std::size_t>(n)));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/model_object.h"
+#include "core/path_names.h"
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/timing.h"

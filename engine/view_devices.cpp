@@ -9,6 +9,7 @@
 #include "acquisition/trigger.h"
 #include "core/file_name_helpers.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "engine/engine_model.h"

@@ -11,6 +11,7 @@
 
 #include "acquisition/device_list.h"
 #include "core/folders.h"
+#include "core/path_names.h"
 #include "core/timing.h"
 #include "engine/automation_client.h"
 #include "optical_constants/vacuum.h"

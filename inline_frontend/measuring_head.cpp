@@ -9,6 +9,7 @@
 #include "core/asked_numbers.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"

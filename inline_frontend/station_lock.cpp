@@ -13,6 +13,7 @@
 
 #include "core/file_io.h"
 #include "core/folders.h"
+#include "core/path_names.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 

@@ -10,6 +10,7 @@
 #include "core/closed_file.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/settings_pairs.h"
 #include "core/timing.h"
 #include "inline_frontend/station_support.h"

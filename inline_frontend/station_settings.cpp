@@ -7,6 +7,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "core/path_names.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 #include "inline_frontend/station_support.h"

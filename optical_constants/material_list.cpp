@@ -6,6 +6,7 @@
 #include "core/file_name_helpers.h"
 #include "core/load_refusal.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/stream_strings.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"

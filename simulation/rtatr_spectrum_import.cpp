@@ -321,9 +321,9 @@ std::string TSpectrum_simulation::filename_for_automatic_spectrum_export(const s
   // The spectrum's name comes with the configuration: it names no folder,
   // and the finished path keeps to the permitted folders.
   const std::string file = engine->path_for_automatic_spectrum_export() + "/" + engine->sample_description() + "___" +
-                           file_name_part(object_name) + "___" + rounded_position(engine->sample_position_x()) + "___" +
+                           cleaned_for_file_name(object_name) + "___" + rounded_position(engine->sample_position_x()) + "___" +
                            rounded_position(engine->sample_position_y()) + "___" +
-                           rounded_position(engine->sample_position_z()) + "." + file_name_part(extension);
+                           rounded_position(engine->sample_position_z()) + "." + cleaned_for_file_name(extension);
   if (const std::string refusal =
           configuration_file_write_refusal(object_name + ": automatic export of measured spectra", file);
       !refusal.empty()) {

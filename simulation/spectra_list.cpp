@@ -420,7 +420,7 @@ std::string Tspectra_list::automatic_file_name(const std::string& folder, const 
   auto r = [](float v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); };
   const char* ext = kind == automatic_file_kind::xy ? ".xy" : kind == automatic_file_kind::csv ? ".csv" : ".xlsx";
   // The spectrum's name comes with the configuration: it names no folder.
-  return folder + "/" + sample + "___" + file_name_part(spectrum) + "___" + r(x) + "___" + r(y) + "___" + r(z) + ext;
+  return folder + "/" + sample + "___" + cleaned_for_file_name(spectrum) + "___" + r(x) + "___" + r(y) + "___" + r(z) + ext;
 }
 
 std::string Tspectra_list::automatic_sample_name_problem(const std::string& sample) {

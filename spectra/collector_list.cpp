@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/path_names.h"
 #include "core/plot_parameters.h"
 #include "core/stream_strings.h"
 #include "core/text_routines.h"

@@ -8,6 +8,7 @@
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/spline.h"
 #include "core/text_encoding.h"
 #include "core/text_routines.h"

@@ -4,6 +4,7 @@
 
 #include "core/folders.h"
 #include "core/generations.h"
+#include "core/path_names.h"
 #include "core/secret_store.h"
 #include <random>
 #include <cstdio>

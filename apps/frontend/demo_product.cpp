@@ -70,6 +70,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/path_names.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "engine/designer_model.h"

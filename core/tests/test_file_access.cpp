@@ -311,7 +311,7 @@ TEST(FileNamePart, NamesFromElsewhereStandForOneFileName) {
       {"", "_"},
   };
   for (const row& r : rows) {
-    const std::string part = file_name_part(r.name);
+    const std::string part = cleaned_for_file_name(r.name);
     EXPECT_EQ(part, r.part) << r.name;
     EXPECT_EQ(part.find_first_of("/\\"), std::string::npos) << r.name;
     EXPECT_EQ(part.find(".."), std::string::npos) << r.name;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/file_name_helpers.h"
+#include "core/path_names.h"
 #include "core/user_interaction.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
+#include "core/path_names.h"
 #include "core/timing.h"
 
 namespace fs = std::filesystem;

@@ -10,6 +10,7 @@
 #include <vector>
 #include <utility>
 
+#include "core/path_names.h"
 #include "core/spectral_units.h"
 #include "core/text_lines.h"
 #include "core/text_routines.h"
