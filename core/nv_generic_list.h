@@ -45,8 +45,9 @@ class object_list {
   vexor_object* item_of_row(int r) const;
   // Position of an item, or -1.
   int index_of(const vexor_object* item) const;
-  // Type names the list can create (its family in the registry).
-  std::vector<std::string> creatable_types() const;
+  // Type names the list can create (its family in the registry, unless a
+  // list makes its items otherwise).
+  virtual std::vector<std::string> creatable_types() const;
 
   virtual std::string column_name(int c);
   virtual std::string row_name(int r);

@@ -32,6 +32,8 @@ std::unique_ptr<vexor_object> Tviews_list::create_item(const std::string& /*type
   return page;
 }
 
+std::vector<std::string> Tviews_list::creatable_types() const { return {TView_list("").type_spec}; }
+
 vexor_object* Tviews_list::new_item(const std::string& type_name) {
   std::unique_ptr<vexor_object> page = create_item(type_name, "New view");
   vexor_object* raw = page.get();

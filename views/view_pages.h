@@ -24,6 +24,8 @@ class Tviews_list : public Tgeneric_list {
   std::string picture_folder;
 
   int page_count() const { return item_count(); }
+  // New makes a page whatever the type: the one type offered is the pages' own.
+  std::vector<std::string> creatable_types() const override;
   // Whether the element is one of a page's elements now (compared by
   // address only: an element that went is never reached through it).
   bool holds_element(const generic_view* element) const;

@@ -616,7 +616,12 @@ void install_object_windows() {
     const auto& list = creators();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
       if (auto w = (*it)(o)) return w;
-    if (auto* list = dynamic_cast<object_list*>(&o)) return std::make_unique<Tv_generic_list>(o, *list);
+    if (auto* list = dynamic_cast<object_list*>(&o)) {
+      // The plain list window opens on the list's items.
+      auto window = std::make_unique<Tv_generic_list>(o, *list);
+      window->set_grid();
+      return window;
+    }
     return std::make_unique<Tv_generic_vexor_object>(o);
   });
 }
