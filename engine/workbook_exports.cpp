@@ -215,8 +215,8 @@ bool export_fit_results_to_workbook(TVEXOR_98_main& m) {
     wb->write_cell_text(sheet, row, 1, m.final_number_name(f));
     write_value(*wb, sheet, row, c, m.final_number_value(f), m.final_number_decimals(f));
   }
-  // The window's caption keeps naming the configuration; the sample is in
-  // the column written and on the status bar.
+  // The window's caption names the sample whose column was written.
+  m.caption = m.engine_settings::sample_description;
   return true;
 }
 

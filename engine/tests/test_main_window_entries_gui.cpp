@@ -289,8 +289,9 @@ TEST(main_window_entries, the_toolbar_export_writes_the_fit_results_into_the_wor
   float deviation = -1.0f;
   ASSERT_TRUE(number_from_string(wb.read_cell_text("Fit results", 4, 2), deviation));
   EXPECT_NEAR(deviation, e.m.fit_deviation(), 1e-6f);
-  // The title keeps naming the configuration.
-  EXPECT_EQ(w.windowTitle(), title);
+  // The title names the sample written.
+  EXPECT_NE(title, "disc 4");
+  EXPECT_EQ(w.windowTitle(), "disc 4");
   ASSERT_NE(w.workbook_window(), nullptr);
   EXPECT_TRUE(w.workbook_window()->isVisible());
   screenshot(w.workbook_window(), "engine_main_window_exported_fit_results");

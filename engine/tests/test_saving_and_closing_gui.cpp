@@ -3,7 +3,7 @@
 // the chosen filter's one (and opened again), the close question ending the
 // program with all its windows, a file that is no object file named as such,
 // Cancel in the toolbar import changing nothing, and the title naming the
-// configuration after the toolbar export.
+// sample after the toolbar export.
 
 #include <gtest/gtest.h>
 
@@ -296,7 +296,7 @@ TEST(toolbar, cancel_in_the_first_file_dialog_of_the_import_keeps_the_sample_des
   screenshot(e.w.get(), "toolbar_import_cancelled");
 }
 
-TEST(toolbar, the_title_keeps_naming_the_configuration_after_the_export) {
+TEST(toolbar, the_title_names_the_sample_after_the_export) {
   const fs::path dir = make_test_folder("export_title");
   const recent_list_kept recent;
   const std::string file = (dir / "disc.vx2").string();
@@ -312,7 +312,8 @@ TEST(toolbar, the_title_keeps_naming_the_configuration_after_the_export) {
   person.then<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
   e.click(e.w->the_export_button);
   expect_person_done(person);
-  EXPECT_EQ(e.w->windowTitle().toStdString(), title.toStdString());
+  // The title names the sample whose column was written.
+  EXPECT_EQ(e.w->windowTitle().toStdString(), "disc 4");
   screenshot(e.w.get(), "toolbar_export_title");
   if (QWidget* book = e.w->workbook_window()) book->close();
   fs::remove_all(dir);

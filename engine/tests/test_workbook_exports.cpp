@@ -69,8 +69,8 @@ TEST(WorkbookExports, FitResultsAskBeforeReplacingAForeignHeader) {
   EXPECT_EQ(wb.read_cell_text(sheet, 2, 2), "S1");
   EXPECT_EQ(wb.read_cell_text(sheet, 2, 3), "S2");
   EXPECT_EQ(wb.read_cell_text(sheet, 3, 3), "---");
-  // The caption keeps naming the configuration.
-  EXPECT_EQ(m.caption, "VEXOR /data/disc.vx2");
+  // The caption names the sample whose column was written last.
+  EXPECT_EQ(m.caption, "S2");
 }
 
 TEST(WorkbookExports, MaterialSheetHoldsWavelengthNAndK) {
