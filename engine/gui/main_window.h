@@ -397,6 +397,11 @@ class Tv_vexor_98_main : public QMainWindow {
   QVBoxLayout* embed_layout_ = nullptr;
   vexor_object* last_object_ = nullptr;
   QPointer<QWidget> embedded_;
+  // The embedded object's own frame and place, given back when it leaves the tree.
+  struct own_window_place {
+    window_border_style border = window_border_style::sizeable;
+    int left = 0, top = 0, width = 0, height = 0;
+  } embedded_place_;
   std::unique_ptr<Tmessage_board> message_board_window_;
   // The program's one data factory ("Tools", "Data Factory"), created on first use.
   std::unique_ptr<Ty_field1> y_field1_;

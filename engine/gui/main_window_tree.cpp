@@ -238,7 +238,15 @@ void Tv_vexor_98_main::release_last_object() {
     embedded_->setParent(nullptr);
   }
   // A window deleted meanwhile (its object went with it) is not touched.
-  if (last_object_ && embedded_) last_object_->hide();
+  if (last_object_ && embedded_) {
+    last_object_->hide();
+    // Out of the tree the object opens with its own frame at its own place.
+    last_object_->borderstyle = embedded_place_.border;
+    last_object_->left = embedded_place_.left;
+    last_object_->top = embedded_place_.top;
+    last_object_->width = embedded_place_.width;
+    last_object_->height = embedded_place_.height;
+  }
   embedded_ = nullptr;
   last_object_ = nullptr;
   if (Panel4) Panel4->clear();
@@ -247,6 +255,7 @@ void Tv_vexor_98_main::release_last_object() {
 void Tv_vexor_98_main::process_treeview_click(vexor_object* object) {
   if (!object || object == static_cast<vexor_object*>(&m_)) return;
   release_last_object();
+  embedded_place_ = {object->borderstyle, object->left, object->top, object->width, object->height};
   object->borderstyle = window_border_style::none;
   object->show();
   auto* w = dynamic_cast<QWidget*>(object->window());

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -28,6 +29,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/gui/command_table.h"
 #include "core/gui/list_window.h"
 #include "core/gui/object_window.h"
 #include "core/plot_parameters.h"
@@ -312,6 +314,49 @@ TEST(object_tree, keeps_its_names_readable_and_its_splitter_moves_beside_a_wide_
   drag_handle(sp, -100);
   EXPECT_NEAR(sp->sizes().value(0), wider - 100, 12) << "the splitter did not move to the left";
   screenshot(&w, "object_tree_beside_the_stack_window");
+}
+
+TEST(object_tree, a_spectrum_window_taken_out_of_the_tree_gets_its_frame_and_place_back) {
+  if (start_template.empty()) GTEST_SKIP() << "built without the engine program";
+  install_headless();
+  start_engine e = open_start();
+  ASSERT_TRUE(e.m) << "the start configuration did not load";
+  Tv_vexor_98_main& w = *e.w;
+  TVEXOR_98_main& m = *e.m;
+  vexor_object* spectrum = m.the_spectra->spectrum(0);
+  ASSERT_NE(spectrum, nullptr);
+  // Its own place, where it opens outside the tree (on the screen).
+  spectrum->left = 100;
+  spectrum->top = 60;
+  spectrum->width = 640;
+  spectrum->height = 480;
+  // First shown inside the tree, then another node picked.
+  w.show_object_tree();
+  click_node(w, spectrum);
+  ASSERT_NE(w.embedded_window(), nullptr);
+  ASSERT_EQ(w.embedded_window(), dynamic_cast<QWidget*>(spectrum->window()));
+  screenshot(&w, "object_tree_with_the_spectrum_window");
+  click_node(w, m.the_df_list.get());
+  w.show_object_tree();  // back to the page image
+  // Opened from the spectra list: Edit on its row.
+  command_action(&w, "objects.spectra")->trigger();
+  QApplication::processEvents();
+  auto* list = dynamic_cast<Tv_generic_list*>(m.the_spectra->window());
+  ASSERT_NE(list, nullptr);
+  list->grid->setCurrentCell(0, 1);
+  command_action(list, "toolbar.edit")->trigger();
+  QApplication::processEvents();
+  auto* sw = dynamic_cast<QWidget*>(spectrum->window());
+  ASSERT_NE(sw, nullptr);
+  EXPECT_TRUE(sw->isVisible());
+  EXPECT_TRUE(sw->isWindow());
+  EXPECT_FALSE(sw->windowFlags().testFlag(Qt::FramelessWindowHint)) << "the window has no frame";
+  // At its own place, moved left only as far as its width needs to stay on the screen.
+  const int screen_right = sw->screen()->availableGeometry().right() + 1;
+  EXPECT_EQ(sw->pos(), QPoint(std::min(100, screen_right - sw->frameGeometry().width()), 60))
+      << "the window is not at its own place";
+  EXPECT_EQ(sw->height(), 480);
+  screenshot(sw, "spectrum_window_taken_out_of_the_tree");
 }
 
 TEST(start_configuration, resolves_the_fringes_of_a_thin_film_on_its_glass) {
