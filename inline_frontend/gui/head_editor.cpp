@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/message_board.h"
@@ -54,6 +55,11 @@ Tlx_dialog::Tlx_dialog(coating_line& line, QWidget* parent) : Tbase_object_dialo
     line_.load_correction_file(my_lx, channel());
   });
   connect(set_reference, &QPushButton::clicked, this, [this] { set_referenceClick(); });
+  // Cancel while a spectrum window is open closes it without saving.
+  connect(this, &QDialog::rejected, this, [this] {
+    cancelled_ = true;
+    if (spectrum_window_) spectrum_window_->close();
+  });
   connect(Button10, &QPushButton::clicked, this, [this] { set_correctionClick(); });
 }
 
@@ -89,15 +95,35 @@ void Tlx_dialog::edit_spectrum(bool correction) {
   } else if (correction) {
     field.set_values(std::vector<float>(field.values().size(), 1.0f));
   }
-  if (!spectrum_window_) spectrum_window_ = new y_field_window<nv_generic_y_field>(field);
-  spectrum_window_->setWindowTitle(QString::fromStdString(my_lx + (correction ? ": Correction spectrum" : ": Reference spectrum")));
+  // A window of the dialog: the open dialog lets it take input.
+  spectrum_window_ = new y_field_window<nv_generic_y_field>(field);
+  spectrum_window_->setParent(this, spectrum_window_->windowFlags() | Qt::Window);
+  const std::string what = my_lx + (correction ? ": Correction spectrum" : ": Reference spectrum");
+  spectrum_window_->setWindowTitle(QString::fromStdString(what));
+  cancelled_ = false;
   spectrum_window_->show();
   // The dialog waits (keeping events flowing) until the spectrum window is closed.
   while (spectrum_window_ && spectrum_window_->isVisible()) {
     QApplication::processEvents();
     Delay(100);
   }
-  if (!export_spc_part_file(file, field.min, field.max, field.values()).ok)
+  // Closed, it goes; the next edit opens a window of its own.
+  if (spectrum_window_) spectrum_window_->deleteLater();
+  spectrum_window_.clear();
+  // Cancel in the dialog keeps the file as it was; a spectrum of zeros
+  // (nothing was set) is no spectrum to divide or multiply by.
+  const std::string spectrum = std::string("The ") + (correction ? "correction" : "reference") + " spectrum of " +
+                               my_lx + " " + c;
+  if (cancelled_) {
+    message_board_message(spectrum + " was not saved: the head dialog was cancelled.");
+    return;
+  }
+  const auto& values = field.values();
+  if (std::all_of(values.begin(), values.end(), [](float v) { return v == 0.0f; })) {
+    message_board_message(spectrum + " holds only zeros and was not saved to " + file + ".");
+    return;
+  }
+  if (!export_spc_part_file(file, field.min, field.max, values).ok)
     message_board_message("The spectrum could not be saved to " + file + ".");
   if (correction)
     line_.load_correction_file(my_lx, c);

@@ -4,8 +4,10 @@
 // the coating line that holds it) and are not undone by Cancel:
 // graphics, file-import option, remote path, default extension, ring-buffer
 // size, maximum number of positions, and the reference and correction
-// spectra, which are edited in a spectrum window and saved as the head's
-// SPC files when that window is closed.
+// spectra, which are edited in a spectrum window (a window of the dialog,
+// usable while it is open) and saved as the head's SPC files when that
+// window is closed. Cancel while that window is open closes it and saves
+// nothing; a spectrum of zeros alone is never saved (the board says why).
 
 #include <QMainWindow>
 #include <QPointer>
@@ -49,6 +51,7 @@ class Tlx_dialog : public Tbase_object_dialog {
   void edit_spectrum(bool correction);
   coating_line& line_;
   QPointer<QMainWindow> spectrum_window_;  // frees itself when the user closes it
+  bool cancelled_ = false;                 // Cancel came while the spectrum window was open
 };
 
 // Makes lumexa::edit open this dialog.

@@ -14,12 +14,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QMainWindow>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "core/gui/command_table.h"
+#include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
 #include "core/user_interaction.h"
 #include "inline_frontend/gui/head_editor.h"
@@ -245,6 +253,94 @@ TEST_F(HeadPages, TheHeadEditorEditsAHeadWithItsReferenceAndCorrection) {
   dialog.Button5->click();
   EXPECT_EQ(head.the_spectra[0].no_points_reference_data, 0);
   EXPECT_FALSE(fs::exists(pf / "H1/reference___R.spc"));
+}
+
+// The shown window of a caption.
+QMainWindow* shown_window(const QString& title) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible() && m->windowTitle() == title) return m;
+  return nullptr;
+}
+
+// Clicks a button of a window through the window system, where a window
+// that a modal dialog blocks takes no click.
+void click_through_the_window_system(QWidget* button) {
+  QWidget* top = button->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    button->mapTo(top, button->rect().center()));
+  QApplication::processEvents();
+}
+
+bool board_says(const std::string& text) {
+  for (const auto& line : message_board().lines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(HeadPages, TheReferenceWindowTakesClicksInTheOpenHeadEditorAndCancelSavesNothing) {
+  install_lumexa_editor();
+  open_window();
+  measure(1);
+  const lumexa& head = window->model().heads()[0];
+  const fs::path reference = pf / "H1/reference___R.spc";
+  ASSERT_FALSE(fs::exists(reference));
+  QPushButton* edit_head = nullptr;
+  for (auto* b : window->head_pages()->widget(0)->findChildren<QPushButton*>())
+    if (b->text() == "Edit head") edit_head = b;
+  ASSERT_NE(edit_head, nullptr);
+
+  // What the person does in the open head editor, step by step.
+  bool exit_taken = false, zeros_kept_off_disk = false, cancel_closed_the_window = false;
+  const std::vector<float> measured = head.the_spectra[0].measured_data;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<Tlx_dialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      for (int i = 0; i < 200 && !dialog; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        dialog = qobject_cast<Tlx_dialog*>(QApplication::activeModalWidget());
+      }
+    }
+    if (!dialog) return ADD_FAILURE() << "the head editor did not open";
+    // 1. Set reference spectrum: nothing stored yet, the window holds zeros;
+    //    its Exit button takes the click while the dialog is open.
+    QTimer::singleShot(200, [&, dialog] {
+      QPointer<QMainWindow> w = shown_window("H1: Reference spectrum");
+      if (!w) return ADD_FAILURE() << "no reference window";
+      screenshot(w, "station_head_editor_reference_window_over_the_dialog");
+      QToolButton* exit = nullptr;
+      for (QToolBar* bar : w->findChildren<QToolBar*>())
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(command_action(w, "toolbar.exit")))) exit = b;
+      if (!exit) return ADD_FAILURE() << "no Exit button";
+      click_through_the_window_system(exit);
+      exit_taken = !w || !w->isVisible();
+      if (!exit_taken) w->close();  // the dialog blocked it: closed for the test to go on
+      // 2. Back in the dialog: nothing was saved; the same once more with a
+      //    spectrum in the window, then Cancel in the dialog.
+      QTimer::singleShot(300, [&, dialog] {
+        zeros_kept_off_disk = !fs::exists(reference);
+        QTimer::singleShot(200, [&, dialog] {
+          QPointer<QMainWindow> again = shown_window("H1: Reference spectrum");
+          if (!again) return ADD_FAILURE() << "no reference window the second time";
+          dialog->my_spectrum->set_data(380.0f, 780.0f, measured);
+          click_through_the_window_system(dialog->CancelBtn);
+          for (int i = 0; i < 50 && again && again->isVisible(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+          cancel_closed_the_window = !again || !again->isVisible();
+          if (!cancel_closed_the_window) again->close();
+        });
+        click_through_the_window_system(dialog->set_reference);
+      });
+    });
+    click_through_the_window_system(dialog->set_reference);
+  });
+  QTest::mouseClick(edit_head, Qt::LeftButton);
+  EXPECT_TRUE(exit_taken) << "the reference window took no click while the head editor was open";
+  EXPECT_TRUE(zeros_kept_off_disk) << "a reference of zeros was saved";
+  EXPECT_TRUE(board_says("The reference spectrum of H1 R holds only zeros and was not saved"));
+  EXPECT_TRUE(cancel_closed_the_window);
+  EXPECT_TRUE(board_says("The reference spectrum of H1 R was not saved: the head dialog was cancelled."));
+  EXPECT_FALSE(fs::exists(reference)) << "Cancel saved the reference";
+  EXPECT_EQ(window->model().heads()[0].the_spectra[0].no_points_reference_data, 0);
+  screenshot(window.get(), "station_window_after_the_cancelled_head_editor");
 }
 
 }  // namespace
