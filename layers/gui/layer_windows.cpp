@@ -652,45 +652,49 @@ Tv_measured_coating_data::Tv_measured_coating_data(Tmeasured_coating_data& d)
   for (QAction* a : Import1->actions()) a->setVisible(false);
   Import1->setTitle(QStringLiteral("Import spectra"));
   for (QAction* a : Workbook1->actions()) a->setVisible(false);
-  auto spectrum = [this](const char* id, const char* caption, std::function<void()> fn, bool separator = false) {
+  // An import that took data shows it: the graph is scaled to the spectra.
+  auto spectrum = [this](const char* id, const char* caption, std::function<bool()> fn, bool separator = false) {
     return window_command{.id = id,
                           .caption = caption,
                           .menu = "&Import",
-                          .handler =
-                              [this, fn] {
-                                fn();
-                                redraw();
-                              },
+                          .handler = [this, fn] { show_spectra(fn()); },
                           .separator_before = separator};
   };
-  auto book = [this](const char* id, const char* caption, std::function<void(workbook_service&)> fn) {
+  auto book = [this](const char* id, const char* caption, std::function<bool(workbook_service&)> fn) {
     return window_command{.id = id, .caption = caption, .menu = "Workbook", .handler = [this, fn] {
-                            if (workbook_service* book = report_window()) fn(*book);
+                            bool taken = false;
+                            if (workbook_service* book = report_window()) taken = fn(*book);
                             else field_window_not_available("The workbook window");
-                            redraw();
+                            show_spectra(taken);
                           }};
   };
   add_commands({
       spectrum("import.transmittance", "Transmittance",
-               [this] { data.import_spectrum_click(data.transmittance, "Import T"); }),
+               [this] { return data.import_spectrum_click(data.transmittance, "Import T"); }),
       spectrum("import.reflectance_top", "Reflectance top",
-               [this] { data.import_spectrum_click(data.reflectance_top, "Import reflectance top side"); }),
+               [this] { return data.import_spectrum_click(data.reflectance_top, "Import reflectance top side"); }),
       spectrum("import.reflectance_bottom", "Reflectance bottom",
-               [this] { data.import_spectrum_click(data.reflectance_bottom, "Import reflectance bottom side"); }),
+               [this] { return data.import_spectrum_click(data.reflectance_bottom, "Import reflectance bottom side"); }),
       spectrum("import.table_t_rtop_rbottom", "Import x, T, R top, R bottom from file with data table",
-               [this] { data.import_data_table_click(order::t_rtop_rbottom); }, true),
+               [this] { return data.import_data_table_click(order::t_rtop_rbottom); }, true),
       spectrum("import.table_rtop_t_rbottom", "Import x, R top, T, R bottom from file with data table",
-               [this] { data.import_data_table_click(order::rtop_t_rbottom); }),
+               [this] { return data.import_data_table_click(order::rtop_t_rbottom); }),
       spectrum("import.table_rtop_rbottom_t", "Import x, R top, R bottom, T from file with data table",
-               [this] { data.import_data_table_click(order::rtop_rbottom_t); }),
+               [this] { return data.import_data_table_click(order::rtop_rbottom_t); }),
       book("workbook.import_t_rtop_rbottom", "Import x, T, R top, R bottom from workbook columns",
-           [this](workbook_service& b) { data.import_workbook_columns(b, order::t_rtop_rbottom); }),
+           [this](workbook_service& b) { return data.import_workbook_columns(b, order::t_rtop_rbottom); }),
       book("workbook.import_rtop_t_rbottom", "Import x, R top, T, R bottom from workbook columns",
-           [this](workbook_service& b) { data.import_workbook_columns(b, order::rtop_t_rbottom); }),
+           [this](workbook_service& b) { return data.import_workbook_columns(b, order::rtop_t_rbottom); }),
       book("workbook.export_t_rtop_rbottom", "Export x, T, R top, R bottom to workbook columns",
-           [this](workbook_service& b) { data.export_workbook_columns(b, true); }),
+           [this](workbook_service& b) {
+             data.export_workbook_columns(b, true);
+             return false;
+           }),
       book("workbook.export_rtop_t_rbottom", "Export x, R top, T, R bottom to workbook columns",
-           [this](workbook_service& b) { data.export_workbook_columns(b, false); }),
+           [this](workbook_service& b) {
+             data.export_workbook_columns(b, false);
+             return false;
+           }),
       {"actions.divide_by_100", "Divide spectra by 100", "Actions",
        [this] {
          data.Dividespectraby1001Click();
@@ -698,6 +702,22 @@ Tv_measured_coating_data::Tv_measured_coating_data(Tmeasured_coating_data& d)
        }},
   });
   Export1->menuAction()->setVisible(false);
+  // Range: the new grid, and the graph over it.
+  set_command_handler("range", [this] {
+    const bool taken = data.do_range_dialog(0);
+    data.recalc();
+    show_spectra(taken);
+  });
+  // A graph whose x axis shows none of the grid (a new window's 0 .. 1)
+  // opens over the grid and the spectra.
+  if (const axis_object* x = data.plotpara ? data.plotpara->x_axis.get() : nullptr;
+      x && (std::max(x->data_min, x->data_max) < data.min || std::min(x->data_min, x->data_max) > data.max))
+    data.auto_scale_graphics(true, true);
+}
+
+void Tv_measured_coating_data::show_spectra(bool taken) {
+  if (taken) data.auto_scale_graphics(true, true);  // redraws
+  else redraw();
 }
 
 void Tv_measured_coating_data::set_caption(const std::string& caption) {
@@ -705,8 +725,7 @@ void Tv_measured_coating_data::set_caption(const std::string& caption) {
 }
 
 void Tv_measured_coating_data::import_from_file() {
-  data.import_spectrum_click(data.transmittance, "Import T");
-  redraw();
+  show_spectra(data.import_spectrum_click(data.transmittance, "Import T"));
 }
 
 // ---------------------------------------------------------------------------

@@ -127,6 +127,11 @@ class Tv_measured_coating_data : public y_field_window<Tgeneric_y_field> {
   void import_from_file() override;
   // The coating's name, "Coating spectra" while it has none.
   void set_caption(const std::string& caption) override;
+
+ private:
+  // The graph after an import or a new range: scaled to the grid and the
+  // spectra when they took new data, otherwise drawn again as it is.
+  void show_spectra(bool taken);
 };
 
 class Tgradient_parameter_dialog : public QDialog {

@@ -49,6 +49,7 @@
 #include "optical_constants/direct_nk_inversion.h"
 #include "optical_constants/gui/material_windows.h"
 #include "spectra/gui/field_windows.h"
+#include "spectra/gui/spectra_dialogs.h"
 
 using namespace stack_testing;
 namespace fs = std::filesystem;
@@ -636,6 +637,62 @@ TEST(LayerWindows, CoatingSpectraWindow) {
   screenshot(&w, "coating_spectra_window");
   command_action(&w, "actions.divide_by_100")->trigger();
   EXPECT_NEAR(d.transmittance[0], 0.008f, 1e-7);
+  d.hide();
+}
+
+// Whether the graph's axes show the grid and the values of the spectra.
+void expect_axes_show(const Tmeasured_coating_data& d, float y_low, float y_high) {
+  const axis_object& x = *d.plotpara->x_axis;
+  const axis_object& y = *d.plotpara->y_axis;
+  EXPECT_LE(x.data_min, d.min) << "x axis " << x.data_min << " .. " << x.data_max;
+  EXPECT_GE(x.data_max, d.max) << "x axis " << x.data_min << " .. " << x.data_max;
+  EXPECT_LT(x.data_max - x.data_min, 1.3f * (d.max - d.min)) << "x axis " << x.data_min << " .. " << x.data_max;
+  EXPECT_LE(y.data_min, y_low) << "y axis " << y.data_min << " .. " << y.data_max;
+  EXPECT_GE(y.data_max, y_high) << "y axis " << y.data_min << " .. " << y.data_max;
+}
+
+TEST(LayerWindows, CoatingSpectraWindowDrawsWhatItImports) {
+  // A transmittance of 0.30 .. 0.70 over 400 .. 2000 nm (x-y columns).
+  const fs::path file = temp_folder("coating_draws") / "coating T.txt";
+  {
+    std::ofstream out(file);
+    for (int nm = 400; nm <= 2000; nm += 10)
+      out << nm << " " << 0.5 + 0.2 * std::cos(2.0 * M_PI * (nm - 400) / 800.0) << "\n";
+  }
+  Tmeasured_coating_data d;
+  d.set_range(400.0f, 2000.0f, 161, spec_unit_type::nanometer);
+  d.change_no_points(161);
+  d.show();
+  auto* w = dynamic_cast<Tv_measured_coating_data*>(d.window());
+  ASSERT_NE(w, nullptr);
+  // Import spectra > Transmittance, the file picked in the dialog under the
+  // x-y filter.
+  d.last_importfilterindex = 2;
+  person().queue_answer(file.string());
+  command_action(w, "import.transmittance")->trigger();
+  QApplication::processEvents();
+  ASSERT_NEAR(d.transmittance[0], 0.7f, 1e-3f);
+  expect_axes_show(d, 0.3f, 0.7f);
+  screenshot(w, "coating_spectra_window_after_the_import");
+
+  // Range: 1000 .. 1800 nm, OK; the graph follows the new grid.
+  when_dialog<Trange_dialog>([](Trange_dialog& dialog) {
+    dialog.Minimum_editor->setText("1000");
+    dialog.maximum_editor->setText("1800");
+    dialog.no_points_editor->setText("81");
+    dialog.accept();
+  });
+  command_action(w, "range")->trigger();
+  QApplication::processEvents();
+  ASSERT_FLOAT_EQ(d.min, 1000.0f);
+  expect_axes_show(d, 0.3f, 0.7f);
+  screenshot(w, "coating_spectra_window_after_the_range");
+
+  // Closed and opened again.
+  d.hide();
+  d.show();
+  QApplication::processEvents();
+  expect_axes_show(d, 0.3f, 0.7f);
   d.hide();
 }
 
