@@ -501,6 +501,14 @@ class Tlumexa_inline_analysis {
   void update_sample(head_intake& in, const std::string& sample);
   // The second look at head h's files not yet seen closed.
   void look_at_unclosed(int h);
+  // The closed-file rule over files whose state the caller keeps (entry as
+  // last seen, since when so, closed): each not closed and unchanged for the
+  // closed-file interval joins one scan for writers, and one no writer holds
+  // is closed from then on; a younger one asks for a second look when its
+  // interval ends. `paths[i]` is the path of `files[i]`.
+  template <class State>
+  void close_settled(const std::vector<std::string>& paths, const std::vector<State*>& files,
+                     std::chrono::steady_clock::time_point now);
   // Files of samples that stay incomplete beyond the head's time limit go
   // to "failed".
   void fail_late_samples(int h);

@@ -331,15 +331,38 @@ void Tlumexa_inline_analysis::update_sample(head_intake& in, const std::string& 
   if (!any) in.samples.erase(it);
 }
 
+template <class State>
+void Tlumexa_inline_analysis::close_settled(const std::vector<std::string>& paths, const std::vector<State*>& files,
+                                            std::chrono::steady_clock::time_point now) {
+  const auto interval = std::chrono::milliseconds(std::max(options_.closed_file_interval_ms, 0));
+  std::vector<std::string> candidates;
+  std::vector<file_entry> entries;
+  std::vector<State*> states;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    State& w = *files[i];
+    if (w.closed) continue;
+    if (now - w.since >= interval) {
+      candidates.push_back(paths[i]);
+      entries.push_back(w.entry);
+      states.push_back(&w);
+    } else if (!second_look_ || w.since + interval < *second_look_) {
+      second_look_ = w.since + interval;
+    }
+  }
+  if (candidates.empty()) return;
+  const auto free = files_are_closed_as_seen(candidates, entries, 0);
+  for (std::size_t k = 0; k < states.size(); ++k)
+    if (free[k]) states[k]->closed = true;  // else a writer holds it: looked at again next time
+}
+
 void Tlumexa_inline_analysis::look_at_unclosed(int h) {
   const auto& paths = head_paths_[static_cast<std::size_t>(h)];
   auto& in = intake_of(h);
   const auto now = std::chrono::steady_clock::now();
-  const auto interval = std::chrono::milliseconds(std::max(options_.closed_file_interval_ms, 0));
   // Each file not yet seen closed is looked at again: one that changed is
   // seen anew; those unchanged for the interval get one scan for writers.
-  std::vector<std::string> candidates, names;
-  std::vector<file_entry> entries;
+  std::vector<std::string> names, files;
+  std::vector<waiting_file*> states;
   for (const auto& name : std::vector<std::string>(in.unclosed.begin(), in.unclosed.end())) {
     const auto it = in.files.find(name);
     if (it == in.files.end()) continue;
@@ -353,22 +376,15 @@ void Tlumexa_inline_analysis::look_at_unclosed(int h) {
       w.entry = e;
       w.since = now;
     }
-    if (now - w.since >= interval) {
-      candidates.push_back(paths.new_path + name);
-      names.push_back(name);
-      entries.push_back(w.entry);
-    } else if (!second_look_ || w.since + interval < *second_look_) {
-      second_look_ = w.since + interval;
-    }
+    names.push_back(name);
+    files.push_back(paths.new_path + name);
+    states.push_back(&w);
   }
-  if (candidates.empty()) return;
-  const auto free = files_are_closed_as_seen(candidates, entries, 0);
+  close_settled(files, states, now);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!free[i]) continue;  // a writer holds it: looked at again next time
-    waiting_file& w = in.files.at(names[i]);
-    w.closed = true;
+    if (!states[i]->closed) continue;
     in.unclosed.erase(names[i]);
-    update_sample(in, w.sample);
+    update_sample(in, states[i]->sample);
   }
 }
 
@@ -553,14 +569,11 @@ std::vector<bool> Tlumexa_inline_analysis::look_at(const std::string& folder, co
                                                   const std::vector<std::string>& names,
                                                   const std::vector<file_entry>& entries) {
   const auto now = std::chrono::steady_clock::now();
-  const auto interval = std::chrono::milliseconds(std::max(options_.closed_file_interval_ms, 0));
   auto& before = watched_[folder + mask];
   std::map<std::string, watched_file> watched;
-  std::vector<bool> closed(names.size(), false);
   // Files unchanged for the interval: one scan for writers among them all.
-  std::vector<std::string> candidates;
-  std::vector<file_entry> candidate_entries;
-  std::vector<std::size_t> candidate_index;
+  std::vector<std::string> files;
+  std::vector<watched_file*> states;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const auto earlier = before.find(names[i]);
     watched_file& w = watched[names[i]];
@@ -568,24 +581,12 @@ std::vector<bool> Tlumexa_inline_analysis::look_at(const std::string& folder, co
       w = earlier->second;
     else
       w = watched_file{entries[i], now, false};
-    if (w.closed) {
-      closed[i] = true;
-    } else if (now - w.since >= interval) {
-      candidates.push_back(folder + names[i]);
-      candidate_entries.push_back(w.entry);
-      candidate_index.push_back(i);
-    } else if (!second_look_ || w.since + interval < *second_look_) {
-      second_look_ = w.since + interval;
-    }
+    files.push_back(folder + names[i]);
+    states.push_back(&w);
   }
-  if (!candidates.empty()) {
-    const auto free = files_are_closed_as_seen(candidates, candidate_entries, 0);
-    for (std::size_t k = 0; k < candidates.size(); ++k) {
-      if (!free[k]) continue;  // a writer holds it: looked at again next time
-      watched[names[candidate_index[k]]].closed = true;
-      closed[candidate_index[k]] = true;
-    }
-  }
+  close_settled(files, states, now);
+  std::vector<bool> closed(names.size(), false);
+  for (std::size_t i = 0; i < names.size(); ++i) closed[i] = states[i]->closed;
   before = std::move(watched);
   return closed;
 }
