@@ -204,8 +204,9 @@ TEST_F(StationWindowDemo, ShowsTheDemoSamplesFollowsTheNewestResultAndKeepsItsLa
   const int count = list->count();
   auto more = measure(2);
   samples.insert(samples.end(), more.begin(), more.end());
-  ASSERT_TRUE(poll_until([&] { return results().size() == samples.size(); }, [] {}));
-  ASSERT_GT(list->count(), count);
+  // a result is filed on its engine's lane and told on the station's thread
+  // after it: wait for both
+  ASSERT_TRUE(poll_until([&] { return results().size() == samples.size() && list->count() > count; }, [] {}));
   EXPECT_EQ(list->verticalScrollBar()->value(), 0);
 
   // Back at the end, it follows again.
