@@ -22,6 +22,19 @@ void write_text(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+// An installation below root whose current product P1 has one head H1 with
+// one T channel and its "new", "in progress" and "analyzed" folders; the
+// product's folder.
+fs::path one_head_product(const fs::path& root) {
+  const fs::path pf = root / "database/products/P1";
+  write_text(root / "database/current_product/P1", "");
+  write_text(pf / "lumexa_inline.ini", "x\nLine 4 glass\nx\nx\nx\n1\nh\nH1\np\nH1\nt\n30\n");
+  write_text(pf / "H1/info.txt", "Number of spectra\n1\nSpectrum 1\nT\n");
+  write_text(pf / "H1/quor.oqd", "c");
+  for (const char* sub : {"new", "in progress", "analyzed"}) fs::create_directories(pf / "measurements/H1" / sub);
+  return pf;
+}
+
 TEST(StationWindow, ShowsTheRoadAndClosesTheStation) {
   int argc = 1;
   char name[] = "test";
@@ -30,12 +43,7 @@ TEST(StationWindow, ShowsTheRoadAndClosesTheStation) {
 
   const fs::path root = fs::temp_directory_path() / ("station_window_" + std::to_string(::getpid()));
   fs::remove_all(root);
-  const fs::path pf = root / "database/products/P1";
-  write_text(root / "database/current_product/P1", "");
-  write_text(pf / "lumexa_inline.ini", "x\nLine 4 glass\nx\nx\nx\n1\nh\nH1\np\nH1\nt\n30\n");
-  write_text(pf / "H1/info.txt", "Number of spectra\n1\nSpectrum 1\nT\n");
-  write_text(pf / "H1/quor.oqd", "c");
-  for (const char* sub : {"new", "in progress", "analyzed"}) fs::create_directories(pf / "measurements/H1" / sub);
+  const fs::path pf = one_head_product(root);
   write_text(pf / "measurements/H1/new/S1___T___1___2___3.dat", "400 0.5\n");
   write_text(root / "kalda.ini", "Online color R\n10\nOnline color G\n20\nOnline color B\n30\n");
 
@@ -82,12 +90,7 @@ TEST(StationWindow, TheMessageListKeepsTheNewestLines) {
 
   const fs::path root = fs::temp_directory_path() / ("station_window_list_" + std::to_string(::getpid()));
   fs::remove_all(root);
-  const fs::path pf = root / "database/products/P1";
-  write_text(root / "database/current_product/P1", "");
-  write_text(pf / "lumexa_inline.ini", "x\nLine 4 glass\nx\nx\nx\n1\nh\nH1\np\nH1\nt\n30\n");
-  write_text(pf / "H1/info.txt", "Number of spectra\n1\nSpectrum 1\nT\n");
-  write_text(pf / "H1/quor.oqd", "c");
-  for (const char* sub : {"new", "in progress", "analyzed"}) fs::create_directories(pf / "measurements/H1" / sub);
+  const fs::path pf = one_head_product(root);
 
   station_options options;
   options.executable_path = (root / "lumexa_inline").string();
