@@ -467,9 +467,13 @@ class Tlumexa_inline_analysis {
   // Tries a configuration that did not load again when its time has come
   // or the file has changed.
   void retry_configuration();
+  // The result being filed under `name` in the analyzed folder `folder`
+  // ("last.txt": the newest result filed there), or null.
+  const filing* result_on_its_way(const std::string& folder, const std::string& name);
   // The earlier result whose pairs give a fit its start values: the first
   // of the previous head's results for the sample position, the sample and
-  // "last.txt" that is not rejected; empty when there is none.
+  // "last.txt" that is not rejected (one still being filed counts as
+  // there); empty when there is none.
   std::vector<std::string> previous_result_values(int h, const measurement_name& m);
   // Sets the start values of such a result; the number the engine took.
   int give_start_values(engine_instance& engine, const std::vector<std::string>& lines);

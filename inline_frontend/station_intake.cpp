@@ -762,13 +762,36 @@ bool Tlumexa_inline_analysis::start_fit(int ci, int h, const measurement_name& m
   return true;
 }
 
+const Tlumexa_inline_analysis::filing* Tlumexa_inline_analysis::result_on_its_way(const std::string& folder,
+                                                                                const std::string& name) {
+  // The newest result of that name still being filed into the folder; for
+  // "last.txt" the newest of all, when it is newer than what "last.txt" holds.
+  const filing* newest = nullptr;
+  for (const auto& f : filings_) {
+    if (f.analyzed_path != folder || (name == "last.txt" ? !f.write_last : f.results_fn != name)) continue;
+    if (!newest || f.sequence > newest->sequence) newest = &f;
+  }
+  if (newest && name == "last.txt") {
+    std::lock_guard<std::mutex> last_txt_lock(last_txt_mutex_);
+    const auto written = last_txt_sequence_.find(folder);
+    if (written != last_txt_sequence_.end() && written->second >= newest->sequence) return nullptr;
+  }
+  return newest;
+}
+
 std::vector<std::string> Tlumexa_inline_analysis::previous_result_values(int h, const measurement_name& m) {
   const std::string folder = head_paths_[static_cast<std::size_t>(h)].previous_path;
   settings_lines lines;
   for (const std::string& name : {sample_name_including_position_info(m.sample, m.x, m.y, m.z) + ".txt",
                                   m.sample + ".txt", std::string("last.txt")}) {
-    if (!is_file(folder + name)) continue;
-    read_settings_file(folder + name, lines);
+    // A result read but still being filed (beside the station's thread) is
+    // what the folder is about to hold: the next sample starts from it.
+    if (const filing* coming = result_on_its_way(folder, name)) {
+      lines = settings_lines_from_bytes(result_file_bytes(coming->result_lines));
+    } else {
+      if (!is_file(folder + name)) continue;
+      read_settings_file(folder + name, lines);
+    }
     // A rejected fit's values are no start for another one.
     if (rating_of_result(lines).starts_with("Rejected")) {
       lines.clear();

@@ -17,13 +17,15 @@
 //                             engine instances at the shipped polling
 //                             interval of 1000 ms: samples per second and
 //                             engine (a hand-over per timer tick caps it at 1);
-//   BM_hand_over_burst/N      a burst of 200 samples worked off by N engine
-//                             instances, the station driven as the window
-//                             drives it (a polling tick every 1000 ms, the
-//                             engines' answers in between) with the
-//                             program's closed-file setting: samples per
-//                             second, and the longest tick in the measured
-//                             part;
+//   BM_hand_over_burst/N      a burst of 200 samples of one coating worked
+//                             off by N engine instances, the station driven
+//                             as the window drives it (a polling tick every
+//                             1000 ms, the engines' answers in between) with
+//                             the program's closed-file setting: samples per
+//                             second from the first hand-over to the last
+//                             result, the ratio to one engine, the wait for
+//                             the files to count as closed before it, and the
+//                             longest tick in the measured part;
 //   BM_hand_over_backlog/W    the same with 4 engines while W samples wait in
 //                             "new": samples per second over the 40 after
 //                             the first result.
@@ -42,6 +44,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,11 +126,14 @@ class demo_station {
   // in the filing's last step, after its result went to every place.
   std::size_t results() const { return count_files(head("analyzed"), ".std") / 2; }
 
-  // Measures n samples into a staging folder and moves them into "new" at once.
-  bool drop(int n) {
+  // Measures n samples into a staging folder and moves them into "new" at
+  // once; with film >= 0 all of them have the film values of that sample.
+  bool drop(int n, int film = -1) {
     const fs::path staging = root_ / "staging";
-    if (!run({"--measure", QString::fromStdString(root_.string()), "--samples", QString::number(n), "--out",
-              QString::fromStdString(staging.string())}))
+    QStringList arguments{"--measure", QString::fromStdString(root_.string()), "--samples", QString::number(n),
+                          "--out", QString::fromStdString(staging.string())};
+    if (film >= 0) arguments << "--film" << QString::number(film);
+    if (!run(arguments))
       return false;
     for (const auto& e : fs::directory_iterator(staging)) fs::rename(e.path(), head("new") / e.path().filename());
     return true;
@@ -150,6 +156,10 @@ class demo_station {
         station_->tick();
         const double spent = std::chrono::duration<double>(clock_type::now() - t0).count();
         longest_tick_seconds_ = std::max(longest_tick_seconds_, spent);
+        if (!first_hand_over_) {
+          for (int i = 0; i < station_->number_of_instances(); ++i)
+            if (station_->instance_busy(i)) first_hand_over_ = clock_type::now();
+        }
         // An early tick for a second look at files seen for the first
         // time, once between two regular ones.
         const int second_look = early ? -1 : station_->second_look_ms();
@@ -166,6 +176,10 @@ class demo_station {
   // The longest tick drive_until made so far, in seconds.
   double longest_tick_seconds() const { return longest_tick_seconds_; }
   void reset_longest_tick() { longest_tick_seconds_ = 0.0; }
+  // When drive_until first saw an instance take a sample (the first
+  // hand-over is made by a tick: the files must have been seen closed).
+  std::optional<clock_type::time_point> first_hand_over() const { return first_hand_over_; }
+  void reset_first_hand_over() { first_hand_over_.reset(); }
 
   bool run_until(std::size_t wanted, double& busy_seconds, double limit_seconds = 120.0) {
     const auto end = clock_type::now() + std::chrono::duration<double>(limit_seconds);
@@ -189,6 +203,7 @@ class demo_station {
  private:
   int tick_ms_ = 5;
   double longest_tick_seconds_ = 0.0;
+  std::optional<clock_type::time_point> first_hand_over_;
   fs::path root_;
   bool ok_ = false;
   std::unique_ptr<Tlumexa_inline_analysis> station_;
@@ -288,21 +303,25 @@ void BM_samples_per_second_per_engine(benchmark::State& state) {
 BENCHMARK(BM_samples_per_second_per_engine)->Arg(1)->Arg(2)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Samples per second while `counted` of `burst` samples dropped at once are
-// worked off, with the window's polling interval; from the drop, or
-// (`from_first_result`) from the first result on, so that the rate is the
-// one while the others wait. One iteration: the rest of the burst is left
-// to the station's close.
+// worked off, with the window's polling interval: from the first hand-over
+// (the burst), whose wait for the files to count as closed is given apart
+// as closed_file_wait_ms, or from the first result on (the backlog), so that
+// the rate is the one while the others wait. The burst's samples are of one
+// coating (the film values of the first demo sample, each with its own
+// noise): whichever earlier result a fit starts from, it takes about the
+// same work, so one, two and four engines are given the same work. One
+// iteration: the rest of the burst is left to the station's close.
 void hand_over(benchmark::State& state, int engines, int burst, int counted, bool from_first_result) {
   demo_station s(engines, 40, 1000, -1);
   if (!s.ok()) {
     state.SkipWithError("the demo station could not be started");
     return;
   }
-  double total_seconds = 0.0;
+  double total_seconds = 0.0, closed_file_wait_seconds = 0.0;
   std::size_t samples = 0, filed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    bool ok = s.drop(burst);
+    bool ok = s.drop(burst, from_first_result ? -1 : 0);
     if (ok && from_first_result) ok = s.drive_until(++filed, 1000, 600.0);
     state.ResumeTiming();
     if (!ok) {
@@ -310,12 +329,15 @@ void hand_over(benchmark::State& state, int engines, int burst, int counted, boo
       return;
     }
     s.reset_longest_tick();
-    const auto t0 = clock_type::now();
+    s.reset_first_hand_over();
+    const auto dropped = clock_type::now();
     if (!s.drive_until(filed + static_cast<std::size_t>(counted), 1000, 600.0)) {
       state.SkipWithError("the samples were not analysed in time");
       return;
     }
+    const auto t0 = from_first_result ? dropped : s.first_hand_over().value_or(dropped);
     const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
+    closed_file_wait_seconds += std::chrono::duration<double>(t0 - dropped).count();
     state.SetIterationTime(seconds);
     total_seconds += seconds;
     samples += static_cast<std::size_t>(counted);
@@ -323,8 +345,10 @@ void hand_over(benchmark::State& state, int engines, int burst, int counted, boo
   }
   state.counters["samples_per_second"] = static_cast<double>(samples) / total_seconds;
   state.counters["longest_tick_ms"] = s.longest_tick_seconds() * 1000.0;
-  if (!from_first_result)
+  if (!from_first_result) {
+    state.counters["closed_file_wait_ms"] = closed_file_wait_seconds * 1000.0 / static_cast<double>(state.iterations());
     count_ratio_to_one_engine(state, "burst " + std::to_string(burst), engines, state.counters["samples_per_second"]);
+  }
 }
 
 void BM_hand_over_burst(benchmark::State& state) {

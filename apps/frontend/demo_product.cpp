@@ -21,7 +21,7 @@
 //
 //   demo_product --measure <root> --samples N [--interval MS] [--first K]
 //                [--product NAME] [--noise A] [--out FOLDER] [--prefix S]
-//                [--flat V]
+//                [--flat V] [--film K]
 //       writes N samples, one every MS milliseconds, into the head's "new"
 //       folder (or FOLDER): per sample the files
 //         <sample>___R___<x>___<y>___<z>.std and <sample>___T___...std,
@@ -34,6 +34,9 @@
 //       With --flat V every value of both spectra is V (with the noise): a
 //       sample that no film of the product explains, whose fit is rejected;
 //       its line gives 0 for the three values.
+//       With --film K every sample has the film values of sample K (its
+//       noise stays its own): samples of one coating, whose fits take about
+//       the same work whichever result they start from.
 //
 //   demo_product --help
 //       prints the usage and ends with exit code 0. An option the program
@@ -386,6 +389,7 @@ struct measure_options {
   std::string out;
   std::string prefix = "S";
   std::optional<float> flat;  // every value of both spectra
+  int film = -1;              // >= 0: every sample has the film values of this sample
 };
 
 std::uint32_t next_random(std::uint32_t& x) {
@@ -423,7 +427,7 @@ void measure(const measure_options& o) {
   for (int s = 0; s < o.samples; ++s) {
     if (s > 0 && o.interval_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.interval_ms));
     const int k = first + s;
-    const truth t = truth_of_sample(k);
+    const truth t = truth_of_sample(o.film >= 0 ? o.film : k);
     set_parameter(m, "d_top", t.d_top);
     set_parameter(m, "d_tco", t.d_tco);
     set_parameter(m, "omega_p", t.omega_p);
@@ -482,7 +486,7 @@ bool real_argument(const std::string& text, float& value) {
 constexpr const char* usage_text =
     "usage: demo_product <root> [--product NAME] [--engine PATH] [--station PATH] [--points N] [--time-limit S]\n"
     "       demo_product --measure <root> --samples N [--interval MS] [--first K] [--product NAME] [--noise A]\n"
-    "                    [--out FOLDER] [--prefix S] [--flat V]\n"
+    "                    [--out FOLDER] [--prefix S] [--flat V] [--film K]\n"
     "       demo_product --help\n"
     "The first form writes a demo installation with one product below <root>; the second writes\n"
     "simulated measurements of its head into the head's \"new\" folder.\n";
@@ -534,6 +538,8 @@ int main(int argc, char** argv) {
         o.out = value_after(i);
       } else if (k == "--prefix") {
         o.prefix = value_after(i);
+      } else if (k == "--film") {
+        if (!number_argument(value_after(i), o.film) || o.film < 0) usage();
       } else if (k == "--flat") {
         float v = 0.0f;
         if (!real_argument(value_after(i), v) || !std::isfinite(v)) usage();

@@ -121,6 +121,55 @@ TEST_F(StationEndToEnd, AnEngineTakesItsNextSampleWhileItsLastResultIsFiled) {
   expect_road_empty();
 }
 
+// The start deviation the station told for a sample ("" when not told).
+std::string told_start_deviation(const Tlumexa_inline_analysis& station, const std::string& sample) {
+  const auto& lines = station.messages();
+  for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+    if (lines[i].starts_with("Results for sample " + sample + " ") && lines[i + 2].starts_with("Start deviation "))
+      return lines[i + 2];
+  return {};
+}
+
+// A sample taken while the last result is still being filed starts from
+// that result, as when it came after the filing: the same two samples give
+// the second the same start deviation whether the first result had reached
+// "last.txt" at its hand-over or was held before that.
+TEST_F(StationEndToEnd, ASampleTakenWhileTheLastResultIsFiledStartsFromThatResult) {
+  make_product();
+  start_station(1);
+  const auto first = measure(1);
+  ASSERT_TRUE(run_until([&] { return results().size() == 1; }, 60.0));
+  const auto second = measure(1);
+  ASSERT_TRUE(run_until([&] { return results().size() == 2; }, 60.0));
+  const std::string after_filing = told_start_deviation(*station, second[0].sample);
+  ASSERT_FALSE(after_filing.empty()) << ::testing::PrintToString(station->messages());
+
+  // The same two samples anew, both at once; the first result is held
+  // before it reaches "last.txt" until the second sample has been taken.
+  station->close();
+  station.reset();
+  fs::remove_all(root);
+  fs::create_directories(root);
+  make_product();
+  const auto both = measure(2);
+  ASSERT_EQ(both[1].sample, second[0].sample);
+  const std::string second_r = both[1].sample + "___R" + result_name(both[1]).substr(both[1].sample.size());
+  const fs::path second_in_new = head("new") / (second_r.substr(0, second_r.size() - 4) + ".std");
+  std::atomic<bool> held{false}, taken_meanwhile{false};
+  options.filing_step = [&](const std::string& step) {
+    if (step != "analyzed" || held.exchange(true)) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::exists(second_in_new) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    taken_meanwhile = !fs::exists(second_in_new);
+  };
+  start_station(1);
+  ASSERT_TRUE(run_until([&] { return results().size() == 2; }, 90.0));
+  ASSERT_TRUE(taken_meanwhile);
+  EXPECT_EQ(told_start_deviation(*station, both[1].sample), after_filing);
+  for (const auto& t : both) expect_fitted(t);
+}
+
 TEST_F(StationEndToEnd, ProgramWithTwoEnginesRunsOffscreenAndShutsDownOnSignal) {
   if (std::string(INLINE_STATION_PATH).empty()) GTEST_SKIP() << "the station program is not built";
   make_product(product, INLINE_STATION_PATH);

@@ -4,12 +4,14 @@
 // "new", a measurement written again while the station takes its sample, a
 // sample delivered again after it was filed, archiving by the date of
 // measurement, and faults of the filing road told when they start and when
-// they end. Also the demo generator's answers to options it does not know.
+// they end. Also the demo generator's answers to options it does not know,
+// and its samples of one coating.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <ctime>
+#include <set>
 
 #include "inline_frontend/tests/station_end_to_end_support.h"
 
@@ -416,6 +418,26 @@ TEST_F(StationIntakeEndToEnd, TheDemoGeneratorAnswersUnknownOptionsWithItsUsage)
     EXPECT_TRUE(entries_in(folder).empty()) << ::testing::PrintToString(entries_in(folder));
     fs::remove_all(folder);
   }
+}
+
+// With --film K every sample the generator writes has the film values of
+// sample K (the benchmark's samples of one coating), under names of its own.
+TEST_F(StationIntakeEndToEnd, TheDemoGeneratorsFilmOptionGivesEverySampleOneCoating) {
+  make_product();
+  const auto first = measure(1);
+  const auto same = measure(3, {"--film", "0"});
+  ASSERT_EQ(same.size(), 3u);
+  std::set<std::string> names{first[0].sample};
+  for (const auto& t : same) {
+    EXPECT_EQ(t.d_top, first[0].d_top);
+    EXPECT_EQ(t.d_tco, first[0].d_tco);
+    EXPECT_EQ(t.omega_p, first[0].omega_p);
+    names.insert(t.sample);
+  }
+  EXPECT_EQ(names.size(), 4u);
+  // Sample 2 of the plain generator has other film values.
+  const auto next = measure(1, {"--first", "1"});
+  EXPECT_NE(next[0].d_top, first[0].d_top);
 }
 
 // A file counts as closed when a look at least the closed-file interval
