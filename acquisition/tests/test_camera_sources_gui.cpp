@@ -21,24 +21,21 @@
 #include "acquisition/gui/qt_frame_sources.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_camera_sources_gui",
-                                          [] {
-                                            install_object_windows();
-                                            install_peripheral_windows();
-                                            install_live_camera_source();
-                                          },
-                                          [] {
-                                            zamp_video::set_live_frame_source_factory(nullptr);
-                                            set_object_window_factory(nullptr);
-                                          }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment(
+    "test_camera_sources_gui",
+    [] {
+      install_object_windows();
+      install_peripheral_windows();
+      install_live_camera_source();
+    },
+    [] { zamp_video::set_live_frame_source_factory(nullptr); });
 
 // 60 frames of the colour bars, 160 x 120 pixels.
 bool make_clip(const fs::path& file) {

@@ -25,17 +25,14 @@
 #include "core/file_io.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_peripheral_windows_gui",
-                                          [] {
-                                            install_object_windows();
-                                            install_peripheral_windows();
-                                          },
-                                          [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_peripheral_windows_gui", [] {
+  install_object_windows();
+  install_peripheral_windows();
+});
 
 Tperipheral_window* window_of(object_window* w) { return dynamic_cast<Tperipheral_window*>(w); }
 

@@ -14,7 +14,7 @@
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "spectra/gui/field_windows.h"
 
@@ -22,14 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_spectrometer_window_gui",
-                                          [] {
-                                            install_object_windows();
-                                            install_spectra_windows();
-                                            install_acquisition_windows();
-                                          },
-                                          [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_spectrometer_window_gui", [] {
+  install_object_windows();
+  install_spectra_windows();
+  install_acquisition_windows();
+});
 
 // A lamp of a Gaussian profile over 400 .. 1000 nm, a dark level of 80
 // counts and a sample of 30 % to 60 % reflectance.

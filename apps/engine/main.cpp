@@ -39,31 +39,12 @@
 #include "core/generations.h"
 #include "core/gui/qt_dispatcher.h"
 #include "core/gui/qt_drawing_surface.h"
-#include "core/gui/object_window.h"
 #include "core/gui/qt_event_pump.h"
-#include "simulation/gui/data_factory_window.h"
-#include "simulation/gui/distribution_windows.h"
 #include "core/gui/qt_user_interaction.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
-#include "spectra/gui/field_windows.h"
-#include "engine/gui/device_list_window.h"
-#include "engine/gui/tool_dialogs.h"
+#include "engine/gui/program_windows.h"
 #include "engine/stack_protection.h"
-#include "views/gui/view_page_window.h"
-#include "integral_quantities/gui/int_quant_windows.h"
-#ifdef HAVE_MATERIAL_WINDOWS
-#include "optical_constants/gui/material_windows.h"
-#endif
-#ifdef HAVE_LAYER_WINDOWS
-#include "layers/gui/layer_windows.h"
-#endif
-#ifdef HAVE_DEVICE_WINDOWS
-#include "acquisition/gui/spectrometer_window.h"
-#include "spectrometer_drivers/gui/driver_windows.h"
-#endif
-#include "fitting/gui/slider_window.h"
-#include "simulation/gui/spectrum_simulation_window.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "engine/automation_server.h"
@@ -151,26 +132,7 @@ int main(int argc, char** argv) {
   if (widgets) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     map_font_names_to_metric_compatible_faces();
-    install_object_windows();
-    install_spectra_windows();
-    install_view_windows();
-    install_device_list_window();
-    install_int_quant_windows();
-    install_distribution_windows();
-    install_data_factory_window();
-#ifdef HAVE_MATERIAL_WINDOWS
-    install_material_windows();
-#endif
-#ifdef HAVE_LAYER_WINDOWS
-    install_layer_windows();
-#endif
-#ifdef HAVE_DEVICE_WINDOWS
-    install_acquisition_windows();
-    install_driver_windows();
-#endif
-    install_fitting_windows();
-    install_simulation_windows();
-    install_tool_dialogs();
+    install_program_windows();
   }
   // Interactive: message boxes and dialogs. Otherwise nobody answers a
   // message box: errors go to the message board, which the program copies to

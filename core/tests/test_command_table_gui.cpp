@@ -12,12 +12,11 @@
 #include <QToolBar>
 
 #include "core/gui/command_table.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-    "test_command_table_gui", [] { QApplication::setStyle(QStringLiteral("Fusion")); }, [] {}));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_command_table_gui");
 
 }  // namespace
 

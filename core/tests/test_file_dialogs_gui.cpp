@@ -21,15 +21,14 @@
 #include "core/gui/qt_user_interaction.h"
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_file_dialogs_gui", [] { QApplication::setStyle("Fusion"); }));
+[[maybe_unused]] const auto* const environment = add_window_test_environment("test_file_dialogs_gui");
 
 QLineEdit* name_box(QFileDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 

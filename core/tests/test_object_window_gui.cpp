@@ -46,16 +46,14 @@
 #include "core/type_registry.h"
 #include "core/model_object.h"
 #include "core/user_interaction.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_object_window_gui",
-    [] { install_object_windows(); },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_object_window_gui", install_object_windows);
 
 // An object that counts the operations its window calls.
 class counting_object : public nv_generic_vexor_object {

@@ -26,16 +26,15 @@
 #include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/print_check.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_object_window_root_gui", [] { install_object_windows(); },
-                                          [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_object_window_root_gui", install_object_windows);
 
 class plain_object : public nv_generic_vexor_object {
  public:

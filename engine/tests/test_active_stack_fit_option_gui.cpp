@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "engine/engine_model.h"
 #include "fitting/gui/fit_option_dialog.h"
 #include "layers/layer_stack.h"
@@ -23,11 +23,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_active_stack_fit_option_gui", [] {
-      QApplication::setStyle("Fusion");
-      install_fit_option_dialog();
-    }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_active_stack_fit_option_gui", install_fit_option_dialog);
 
 class person_at_screen : public headless_interaction {
  public:

@@ -49,7 +49,7 @@
 #include "core/gui/text_editors.h"
 #include "core/model_object.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/type_registry.h"
 #include "core/word_table.h"
 #include "engine/designer_model.h"
@@ -59,6 +59,7 @@
 #include "engine/gui/main_window.h"
 #include "engine/gui/report_list_window.h"
 #include "engine/gui/tool_dialogs.h"
+#include "engine/gui/program_windows.h"
 #include "fitting/gui/slider_window.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "integral_quantities/virtual_tower.h"
@@ -76,26 +77,8 @@
 namespace {
 
 // The windows of the program, installed as the engine program installs them.
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-    "test_command_tables_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_view_windows();
-      install_device_list_window();
-      install_int_quant_windows();
-      install_distribution_windows();
-      install_data_factory_window();
-      install_material_windows();
-      install_layer_windows();
-      install_acquisition_windows();
-      install_driver_windows();
-      install_fitting_windows();
-      install_simulation_windows();
-      install_tool_dialogs();
-    },
-    [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_command_tables_gui", install_program_windows);
 
 // The class of a window as the source names it.
 std::string class_of(const QWidget& w) {

@@ -18,9 +18,10 @@
 
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/engine_model.h"
 #include "optical_constants/gui/material_windows.h"
 #include "optical_constants/susceptibility_list.h"
@@ -33,15 +34,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_efficiency_tree_gui", [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-      install_simulation_windows();
-      install_distribution_windows();
-    }, [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_efficiency_tree_gui", install_program_windows);
 
 // The objects of the children of an object's node, in order.
 std::vector<vexor_object*> children_of(Tv_vexor_98_main& w, const vexor_object* o) {

@@ -25,7 +25,7 @@
 
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
@@ -42,8 +42,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-    "test_fit_menu_entries_gui", [] { QApplication::setStyle(QStringLiteral("Fusion")); }, [] {}));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_fit_menu_entries_gui");
 
 }  // namespace
 

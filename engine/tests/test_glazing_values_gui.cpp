@@ -30,10 +30,11 @@
 #include <QAction>
 #include <QToolBar>
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/designer_model.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/demo_configuration.h"
 #include "integral_quantities/gui/int_quant_windows.h"
 #include "spectra/gui/field_windows.h"
@@ -46,15 +47,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_glazing_values_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_int_quant_windows();
-      install_spectra_windows();
-      install_simulation_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_glazing_values_gui", install_program_windows);
 
 const fs::path start_template = engine_template("start.oqd");
 

@@ -16,7 +16,8 @@
 
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "engine/gui/program_windows.h"
 #include "core/user_interaction.h"
 #include "engine/designer_model.h"
 #include "layers/layer_stack.h"
@@ -32,11 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_glazing_windows_gui", [] {
-      install_object_windows();
-      install_int_quant_windows();
-    }, [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_glazing_windows_gui", install_program_windows);
 
 }  // namespace
 

@@ -25,7 +25,8 @@
 #include "core/gui/object_window.h"
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "engine/gui/program_windows.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/engine_model.h"
@@ -50,16 +51,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_import_filters_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_layer_windows();
-      install_material_windows();
-      install_simulation_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_import_filters_gui", install_program_windows);
 
 // A format as its table gives it: its text and its patterns joined by ';'.
 struct format_row {

@@ -36,7 +36,7 @@
 #include "core/gui/small_dialogs.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
@@ -45,6 +45,7 @@
 #include "engine/gui/main_window.h"
 #include "views/parameter_views.h"
 #include "engine/gui/tool_dialogs.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
 #include "engine/engine_model.h"
 #include "fitting/fit_parameter_list.h"
@@ -69,15 +70,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_main_window_commands_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_view_windows();
-      install_device_list_window();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_main_window_commands_gui", install_program_windows);
 
 bool logged(headless_interaction& person, const std::string& text) {
   for (const auto& q : person.log())

@@ -42,7 +42,7 @@
 #include "core/word_table.h"
 #include "core/gui/pen_dialog.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
 #include "fitting/gui/batch_report.h"
@@ -50,6 +50,7 @@
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/main_window.h"
 #include "engine/gui/view_output.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
 #include "engine/designer_model.h"
 #include "engine/quality_check.h"
@@ -82,13 +83,7 @@
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_main_window_entries_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_main_window_entries_gui", install_program_windows);
 
 // A person at the screen: the pen dialog opens for them.
 class person_at_screen : public headless_interaction {

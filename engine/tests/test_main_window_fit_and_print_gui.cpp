@@ -21,13 +21,14 @@
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/print_check.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/queue_dispatcher.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
 #include "engine/gui/engine_dialogs.h"
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/designer_model.h"
 #include "engine/tests/engine_test_film.h"
 #include "engine/engine_model.h"
@@ -45,13 +46,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_main_window_fit_and_print_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_main_window_fit_and_print_gui", install_program_windows);
 
 // The engine window on a 100 nm film of index 2.3 with its spectra page.
 struct film_window {

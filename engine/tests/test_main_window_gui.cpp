@@ -29,12 +29,13 @@
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
 #include "engine/tests/demo_configuration.h"
 #include "engine/gui/view_output.h"
+#include "engine/gui/program_windows.h"
 #include "engine/designer_model.h"
 #include "engine/engine_model.h"
 #include "layers/layer_stack.h"
@@ -62,13 +63,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_main_window_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_main_window_gui", install_program_windows);
 
 // Pixels of a clear colour (red, green or blue well above the others): the
 // curves of the spectra page; frames and texts are black or grey.

@@ -19,9 +19,10 @@
 #include "core/folders.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/engine_model.h"
 #include "spectra/gui/field_windows.h"
 
@@ -30,13 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_main_window_help_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_main_window_help_gui", install_program_windows);
 
 // A person whose desktop opens every page it is given (and remembers it).
 class reader : public headless_interaction {

@@ -36,12 +36,13 @@
 #include "core/message_board.h"
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "engine/batch_fit_engine.h"
 #include "engine/engine_automation.h"
 #include "engine/engine_model.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "layers/glass_coating_wizard.h"
 #include "layers/gui/layer_windows.h"
 #include "layers/layers.h"
@@ -59,16 +60,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_measured_data_routes_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_layer_windows();
-      install_material_windows();
-      install_simulation_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_measured_data_routes_gui", install_program_windows);
 
 constexpr int format_jcamp = 3, format_spc = 4, format_pe_ascii = 9;
 enum class quantity { reflectance, transmittance };

@@ -35,11 +35,12 @@
 #include "core/message_board.h"
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/engine_automation.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
 #include "engine/engine_model.h"
 #include "simulation/rtatr_spectrum.h"
@@ -53,13 +54,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_measured_import_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_measured_import_gui", install_program_windows);
 
 std::string instrument_file(const std::string& name) {
   return (fs::path(TEST_DATA_DIR) / ".." / ".." / ".." / "spectra" / "tests" / "data" / "formats" / name)

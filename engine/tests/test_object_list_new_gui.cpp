@@ -22,11 +22,12 @@
 #include "core/gui/object_window.h"
 #include "core/nv_generic_list.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "engine/engine_model.h"
 #include "engine/gui/device_list_window.h"
 #include "engine/gui/main_window.h"
 #include "engine/gui/tool_dialogs.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
 #include "fitting/gui/slider_window.h"
 #include "integral_quantities/gui/int_quant_windows.h"
@@ -42,22 +43,7 @@
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_object_list_new_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_view_windows();
-      install_device_list_window();
-      install_int_quant_windows();
-      install_distribution_windows();
-      install_material_windows();
-      install_layer_windows();
-      install_fitting_windows();
-      install_simulation_windows();
-      install_tool_dialogs();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_object_list_new_gui", install_program_windows);
 
 // The list window shown, among the program's windows.
 Tv_generic_list* shown_list_window() {

@@ -34,9 +34,10 @@
 #include "core/gui/object_window.h"
 #include "core/plot_parameters.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/engine_model.h"
 #include "layers/gui/layer_windows.h"
 #include "layers/layer_stack.h"
@@ -58,16 +59,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_object_tree_windows_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-      install_layer_windows();
-      install_simulation_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_object_tree_windows_gui", install_program_windows);
 
 #ifdef ENGINE_TEMPLATE_FOLDER
 const fs::path start_template = fs::path(ENGINE_TEMPLATE_FOLDER) / "start.vx2";

@@ -38,11 +38,12 @@
 #include "core/gui/qt_user_interaction.h"
 #include "core/gui/text_editors.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/designer_model.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/demo_configuration.h"
 #include "layers/gui/layer_windows.h"
 #include "layers/layer_stack.h"
@@ -59,14 +60,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_page_actions_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_view_windows();
-      install_layer_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_page_actions_gui", install_program_windows);
 
 const fs::path start_template = engine_template("start.vx2");
 

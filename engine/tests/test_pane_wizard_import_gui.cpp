@@ -19,7 +19,7 @@
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "core/gui/command_table.h"
@@ -38,15 +38,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_pane_wizard_import_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_layer_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+// Without the tool dialogs: the import takes the default position instead of asking in its dialog.
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_pane_wizard_import_gui", [] {
+  install_object_windows();
+  install_spectra_windows();
+  install_layer_windows();
+});
 
 headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 

@@ -29,10 +29,11 @@
 #include "core/program_settings.h"
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "engine/engine_model.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
 #include "optical_constants/gui/material_windows.h"
 #include "optical_constants/material.h"
@@ -48,15 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_saving_and_closing_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-      install_simulation_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_saving_and_closing_gui", install_program_windows);
 
 // The engine window on a 120 nm film whose reflectance takes part in the
 // toolbar import.

@@ -29,11 +29,12 @@
 #include "core/program_settings.h"
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/engine_model.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
 #include "layers/layer_stack_list.h"
 #include "optical_constants/df_database_browser.h"
@@ -53,15 +54,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_session_database_and_tree_drag_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-      install_view_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_session_database_and_tree_drag_gui", install_program_windows);
 
 QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
   const auto found = w.tree->model().findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);

@@ -20,10 +20,11 @@
 #include "core/gui/object_window.h"
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
 #include "engine/engine_model.h"
 #include "fitting/fit_parameter_list.h"
@@ -40,15 +41,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_slider_windows_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-      install_fitting_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_slider_windows_gui", install_program_windows);
 
 // A person at the screen who answers the file dialogs from the queue.
 class person_at_screen : public headless_interaction {

@@ -22,7 +22,8 @@
 #include "core/gui/object_window.h"
 #include "core/object_stream.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "engine/gui/program_windows.h"
 #include "core/user_interaction.h"
 #include "engine/designer_model.h"
 #include "integral_quantities/color.h"
@@ -39,15 +40,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_spectrum_u_value_gui", [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_simulation_windows();
-      install_layer_windows();
-      install_int_quant_windows();
-    }, [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_spectrum_u_value_gui", install_program_windows);
 
 // The designer's first stack made a double glazing: 3 mm float glass
 // (n = 1.52, k = 2e-6), a 12.7 mm air gap with the EN 673 air data at 10 C,

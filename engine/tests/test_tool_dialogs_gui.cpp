@@ -16,7 +16,7 @@
 #include "core/gui/basic_dialog.h"
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "engine/gui/tool_dialogs.h"
 #include "engine/engine_model.h"
 #include "layers/layer_stack.h"
@@ -27,8 +27,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_tool_dialogs_gui", [] { QApplication::setStyle(QStringLiteral("Fusion")); }, [] {}));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_tool_dialogs_gui");
 
 TEST(ToolDialogs, PositionDialogShowsTheFileAndAnswersWithEnter) {
   exsitu_import_request r;

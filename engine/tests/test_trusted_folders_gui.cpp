@@ -17,7 +17,7 @@
 #include "core/folders.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/trusted_folders_dialog.h"
 
@@ -25,8 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-    "test_trusted_folders_gui", [] { QApplication::setStyle(QStringLiteral("Fusion")); }, [] {}));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_trusted_folders_gui");
 
 TEST(TrustedFolders, FoldersAreAddedRemovedAndStored) {
   const fs::path root = fs::temp_directory_path() / ("trusted_gui_" + std::to_string(::getpid()));

@@ -30,7 +30,7 @@
 
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -39,6 +39,7 @@
 #include "acquisition/device_list.h"
 #include "engine/gui/device_list_window.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/designer_model.h"
 #include "spectra/gui/field_windows.h"
 #include "views/gui/view_page_window.h"
@@ -51,15 +52,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_view_page_window_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_view_windows();
-      install_device_list_window();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_view_page_window_gui", install_program_windows);
 
 struct loaded_designer {
   std::unique_ptr<TPallax_designer> m;

@@ -28,9 +28,10 @@
 #include "core/message_board.h"
 #include "core/plot_parameters.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/tests/demo_configuration.h"
 #include "engine/designer_model.h"
 #include "engine/engine_model.h"
@@ -61,18 +62,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_windows_in_use_gui",
-    [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-      install_layer_windows();
-      install_simulation_windows();
-      install_fitting_windows();
-      install_view_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_windows_in_use_gui", install_program_windows);
 
 struct demo {
   std::unique_ptr<TPallax_designer> m;

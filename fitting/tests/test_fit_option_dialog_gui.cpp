@@ -14,18 +14,15 @@
 #include <QTest>
 
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "fitting/fit_parameter.h"
 #include "fitting/gui/fit_option_dialog.h"
 #include "fitting/gui/slider_window.h"
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_fit_option_dialog_gui", [] {
-      QApplication::setStyle("Fusion");
-      install_fitting_windows();
-    }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_fit_option_dialog_gui", install_fitting_windows);
 
 // A person at the screen, whose messages are logged.
 class person_at_screen : public headless_interaction {

@@ -19,7 +19,7 @@
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/gui/small_dialogs.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "fitting/gui/parameter_list_windows.h"
 #include "fitting/gui/slider_window.h"
 #include "fitting/gui/user_function_window.h"
@@ -35,12 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_function_windows_gui", [] {
-      install_object_windows();
-      install_fitting_windows();
-      register_master_model_slaves();
-    }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_function_windows_gui", [] {
+  install_object_windows();
+  install_fitting_windows();
+  register_master_model_slaves();
+});
 
 void screenshot(QWidget& w, const std::string& name) {
   fs::create_directories(SCREENSHOT_DIR);

@@ -24,7 +24,7 @@
 #include "core/gui/command_table.h"
 #include "core/file_io.h"
 #include "core/gui/object_window.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "fitting/gui/parameter_list_windows.h"
 #include "core/gui/small_dialogs.h"
@@ -37,11 +37,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_parameter_windows_gui", [] {
-      install_object_windows();
-      install_fitting_windows();
-    }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_parameter_windows_gui", [] {
+  install_object_windows();
+  install_fitting_windows();
+});
 
 void screenshot(QWidget& w, const std::string& name) {
   fs::create_directories(SCREENSHOT_DIR);

@@ -21,7 +21,7 @@
 #include "core/gui/object_window.h"
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/automation_client.h"
 #include "engine/automation_server.h"
@@ -37,13 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-        "test_engine_windows_gui",
-        [] {
-          QApplication::setStyle(QStringLiteral("Fusion"));
-          install_object_windows();
-        },
-        [] { set_object_window_factory(nullptr); }));
+    add_window_test_environment("test_engine_windows_gui", install_object_windows);
 
 // An embedded engine in this process, serving its automation members on a
 // socket in a private folder, with its window made on the first show.

@@ -25,7 +25,7 @@
 #include "core/gui/object_window.h"
 #include "core/gui/qt_user_interaction.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "integral_quantities/color.h"
 #include "integral_quantities/gui/int_quant_windows.h"
@@ -36,11 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_int_quant_windows_gui", [] {
-      install_object_windows();
-      install_int_quant_windows();
-    }, [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_int_quant_windows_gui", [] {
+  install_object_windows();
+  install_int_quant_windows();
+});
 
 // A blue reflection coating: R rises below 480 nm and around a narrow band.
 struct coated_glass : iq_spectrum {

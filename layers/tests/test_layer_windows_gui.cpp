@@ -37,7 +37,7 @@
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "layers/wizard_steps.h"
 #include "layers/glass_coating_wizard.h"
@@ -56,18 +56,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_layer_windows_gui",
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment(
+    "test_layer_windows_gui",
     [] {
-      QApplication::setStyle(QStringLiteral("Fusion"));
       install_object_windows();
       install_spectra_windows();
       install_layer_windows();
     },
-    [] {
-      set_object_window_factory(nullptr);
-      set_layer_dialog_service(nullptr);
-    }));
+    [] { set_layer_dialog_service(nullptr); });
 
 class scripted_person : public headless_interaction {
  public:

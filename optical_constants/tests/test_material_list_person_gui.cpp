@@ -31,7 +31,8 @@
 #include "core/message_board.h"
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "optical_constants/tests/material_test_windows.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "optical_constants/gui/dielectric_function_window.h"
@@ -46,14 +47,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_material_list_person_gui",
-    [] {
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment(
+    "test_material_list_person_gui", install_material_test_windows, remove_material_test_windows);
 
 // Types an answer into an input box and presses Return.
 void answer(QInputDialog& d, const QString& text) {

@@ -25,7 +25,8 @@
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
 #include "spectra/gui/spectra_dialogs.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "optical_constants/tests/material_test_windows.h"
 #include "core/tests/null_workbook.h"
 #include "core/text_routines.h"
 #include "core/workbook_service.h"
@@ -48,19 +49,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_material_windows3_gui",
-    [] {
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-    },
-    [] {
-      set_object_window_factory(nullptr);
-      set_term_dialog_runner({});
-      set_gas_dialog_handler({});
-      set_report_window(nullptr);
-    }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment(
+    "test_material_windows3_gui", install_material_test_windows, remove_material_test_windows);
 
 class scripted_person : public headless_interaction {
  public:

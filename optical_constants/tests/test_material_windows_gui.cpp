@@ -31,7 +31,8 @@
 #include "core/folders.h"
 #include "core/plot_parameters.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "optical_constants/tests/material_test_windows.h"
 #include "core/user_interaction.h"
 #include "optical_constants/dielectric_model.h"
 #include "optical_constants/df_database_browser.h"
@@ -49,17 +50,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_material_windows_gui",
-    [] {
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-    },
-    [] {
-      set_object_window_factory(nullptr);
-      set_term_dialog_runner({});
-    }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment(
+    "test_material_windows_gui", install_material_test_windows, remove_material_test_windows);
 
 class scripted_person : public headless_interaction {
  public:

@@ -24,7 +24,8 @@
 #include "core/gui/object_window.h"
 #include "core/nv_generic_list.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "optical_constants/tests/material_test_windows.h"
 #include "core/user_interaction.h"
 #include "optical_constants/gui/material_windows.h"
 #include "optical_constants/gui/model_windows.h"
@@ -46,16 +47,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_model_windows_gui",
-    [] {
-      install_object_windows();
-      install_spectra_windows();
-      install_material_windows();
-    },
-    [] {
-      set_object_window_factory(nullptr);
-      set_term_dialog_runner({});
-    }));
+    add_window_test_environment("test_model_windows_gui", install_material_test_windows, remove_material_test_windows);
 
 class scripted_person : public headless_interaction {
  public:

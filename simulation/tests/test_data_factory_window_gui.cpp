@@ -13,20 +13,17 @@
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "optical_constants/data_factory.h"
 #include "simulation/gui/data_factory_window.h"
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_data_factory_window_gui",
-    [] {
-      install_object_windows();
-      install_spectra_windows();
-      install_data_factory_window();
-    },
-    [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_data_factory_window_gui", [] {
+  install_object_windows();
+  install_spectra_windows();
+  install_data_factory_window();
+});
 
 }  // namespace
 

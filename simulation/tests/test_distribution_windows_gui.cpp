@@ -21,7 +21,7 @@
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/type_registry.h"
 #include "fitting/distribution_list.h"
 #include "layers/layer_stack.h"
@@ -43,15 +43,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_distribution_windows_gui",
-    [] {
-      install_object_windows();
-      install_spectra_windows();
-      install_distribution_windows();
-      register_distribution_types(object_types());
-    },
-    [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_distribution_windows_gui", [] {
+  install_object_windows();
+  install_spectra_windows();
+  install_distribution_windows();
+  register_distribution_types(object_types());
+});
 
 // Pixels of the graph area that are neither white nor grey (curves, maps).
 int coloured_pixels(QWidget* w) {

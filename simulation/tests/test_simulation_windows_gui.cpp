@@ -38,7 +38,7 @@
 #include "core/text_routines.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/test_folder.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "layers/layer_stack.h"
@@ -60,15 +60,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-        "test_simulation_windows_gui",
-        [] {
-          install_object_windows();
-          install_spectra_windows();
-          install_simulation_windows();
-        },
-        [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_simulation_windows_gui", [] {
+  install_object_windows();
+  install_spectra_windows();
+  install_simulation_windows();
+});
 
 headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 

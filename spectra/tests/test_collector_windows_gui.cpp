@@ -28,7 +28,7 @@
 #include "core/plot_parameters.h"
 #include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "spectra/collector_main.h"
@@ -40,14 +40,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-        "test_collector_windows_gui",
-        [] {
-          install_object_windows();
-          install_spectra_windows();
-        },
-        [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_collector_windows_gui", [] {
+  install_object_windows();
+  install_spectra_windows();
+});
 
 class scripted_person : public headless_interaction {
  public:

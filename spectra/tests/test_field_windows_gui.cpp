@@ -49,19 +49,16 @@
 #include "spectra/formula_field.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/print_check.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env =
-    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_field_windows_gui",
-    [] {
-      install_object_windows();
-      install_spectra_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_field_windows_gui", [] {
+  install_object_windows();
+  install_spectra_windows();
+});
 
 // A person at the keyboard whose file dialogs answer from a script; the Qt
 // dialogs open and the test drives them.

@@ -15,7 +15,7 @@
 #include <QtTest/QTest>
 
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/avsmain_qx_usb2_multi.h"
 #include "spectrometer_drivers/gui/as5216_setting_windows.h"
@@ -23,9 +23,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_as5216_setting_windows_gui", [] { install_as5216_setting_windows(); },
-                                          [] { as5216_setting_window_opener() = nullptr; }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_as5216_setting_windows_gui", install_as5216_setting_windows,
+                                [] { as5216_setting_window_opener() = nullptr; });
 
 struct As5216Settings : ::testing::Test {
   void SetUp() override {

@@ -16,7 +16,7 @@
 
 #include "core/numeric_routines.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/avantes_multichannel_devices.h"
 #include "spectrometer_drivers/gui/avaspec_form_window.h"
@@ -24,9 +24,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_avaspec_form_window_gui", [] { install_avaspec_form_windows(); },
-                                          [] { avaspec_form_window_opener() = nullptr; }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment(
+    "test_avaspec_form_window_gui", install_avaspec_form_windows, [] { avaspec_form_window_opener() = nullptr; });
 
 struct AvaspecFormWindow : ::testing::Test {
   void SetUp() override {

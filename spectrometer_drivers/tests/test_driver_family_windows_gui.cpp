@@ -29,7 +29,8 @@
 #include "acquisition/gui/qt_frame_sources.h"
 #include "core/gui/text_editors.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "spectrometer_drivers/tests/driver_test_windows.h"
 #include "core/tests/stream_test_support.h"
 #include "spectra/gui/field_windows.h"
 #include "spectrometer_drivers/qccom_serial_port.h"
@@ -47,18 +48,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_driver_family_windows_gui",
-                                          [] {
-                                            install_object_windows();
-                                            install_spectra_windows();
-                                            install_acquisition_windows();
-                                            install_driver_windows();
-                                          },
-                                          [] {
-                                            Tocean_main::parameter_dialog() = nullptr;
-                                            set_object_window_factory(nullptr);
-                                          }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment(
+    "test_driver_family_windows_gui", install_driver_test_windows, remove_driver_test_windows);
 
 struct DriverFamilyWindows : ::testing::Test {
   void SetUp() override {

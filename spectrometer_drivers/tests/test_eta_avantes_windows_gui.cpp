@@ -23,7 +23,8 @@
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
+#include "spectrometer_drivers/tests/driver_test_windows.h"
 #include "core/tests/stream_test_support.h"
 #include "core/timing.h"
 #include "spectra/gui/field_windows.h"
@@ -40,21 +41,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_eta_avantes_windows_gui",
-                                          [] {
-                                            install_object_windows();
-                                            install_spectra_windows();
-                                            install_acquisition_windows();
-                                            install_driver_windows();
-                                          },
-                                          [] {
-                                            Tocean_main::parameter_dialog() = nullptr;
-                                            Teta_main::parameter_dialog() = nullptr;
-                                            Tavantes_parameters::hardware_dialog() = nullptr;
-                                            Tavantes_main_usb2_vis_nir::parameter_dialog() = nullptr;
-                                            set_object_window_factory(nullptr);
-                                          }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment(
+    "test_eta_avantes_windows_gui", install_driver_test_windows, remove_driver_test_windows);
 
 struct EtaAvantesWindows : ::testing::Test {
   void SetUp() override {

@@ -18,7 +18,7 @@
 #include "core/object_stream.h"
 #include "core/generations.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "core/gui/object_window.h"
 #include "core/gui/small_dialogs.h"
@@ -32,13 +32,10 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-    "test_element_editors_gui", [] {
-      QApplication::setStyle("Fusion");
-      install_object_windows();
-      install_view_windows();
-    },
-    [] { set_object_window_factory(nullptr); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_element_editors_gui", [] {
+  install_object_windows();
+  install_view_windows();
+});
 
 // A person at the screen whose input boxes answer from a script.
 class scripted_person : public headless_interaction {

@@ -17,17 +17,13 @@
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "views/action_views.h"
 #include "views/gui/jump_dialog.h"
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_jump_dialog_gui", [] {
-      QApplication::setStyle("Fusion");
-      install_jump_dialog();
-    }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_jump_dialog_gui", install_jump_dialog);
 
 // A person at the screen: file dialogs answer from the queue, and the
 // filter they were opened with is kept.

@@ -15,7 +15,7 @@
 
 #include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "views/button_views.h"
 #include "views/gui/video_player.h"
@@ -25,9 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_video_view_gui", [] { QApplication::setStyle("Fusion"); },
-                                          [] { remove_video_player(); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_video_view_gui", {}, remove_video_player);
 
 class video_engine : public fake_engine, public view_button_engine {
  public:

@@ -11,17 +11,14 @@
 #include <QLineEdit>
 
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "views/gui/view_grid_dialog.h"
 #include "views/shape_views.h"
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>(
-    "test_view_dialogs_gui", [] {
-      QApplication::setStyle("Fusion");
-      install_view_grid_dialog();
-    }));
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_view_dialogs_gui", install_view_grid_dialog);
 
 TEST(ViewDialogs, GridDialogTakesItsValuesAndComesBackAfterARefusedCount) {
   view_grid grid;

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "core/tests/gui_test_support.h"
-#include "core/tests/qt_test_environment.h"
+#include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "views/gui/workbook_window.h"
 #include "views/report_window.h"
@@ -28,8 +28,7 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = ::testing::AddGlobalTestEnvironment(
-    new qt_test_environment<QApplication>("test_workbook_window_gui", [] { QApplication::setStyle("Fusion"); }));
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_workbook_window_gui");
 
 struct book_window {
   Treport_window book;
