@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -370,10 +371,17 @@ TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {
   EXPECT_FALSE(output_view_to_pdf(m, 0, (dir / "none.pdf").string(), 1.4));
   EXPECT_FALSE(output_view_to_pdf(m, 2, (dir / "none.pdf").string(), 1.4));
 
+  // "Save view as PDF" writes the page to the file the person names in its
+  // save dialog.
+  const fs::path named = dir / "named.pdf";
+  person.queue_answer(named.string());
+  command_action(d.w.get(), "actions.save_view_as_pdf")->trigger();
+  ASSERT_TRUE(fs::exists(named));
+  std::string head(5, '\0');
+  std::ifstream(named, std::ios::binary).read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+
   const std::string pdf = (dir / "page.pdf").string();
-  // The person names the file in the save dialog, as the menu entry asks.
-  person.queue_answer(pdf);
-  ASSERT_EQ(user_interaction_service().save_file("Print view to PDF", "PDF files (*.pdf)", ""), pdf);
   ASSERT_TRUE(output_view_to_pdf(m, 1, pdf, 297.0 / 210.0));
   const std::string out = (dir / "page").string();
   // 72 dots per inch: 842 x 595 pixels for the A4 landscape page.

@@ -463,11 +463,16 @@ TEST_F(Presentations, ReportPagesKeepTheMainViewAndPrintAsOnScreen) {
   // The PDF report: its pages rasterised match the screen drawing of them.
   d.the_report->the_title.name = "Coating report";
   const std::string pdf = path("report.pdf");
-  // The person names the file in the save dialog, as the menu entry asks.
+  // The report window's "Generate PDF report" writes the report to the file
+  // the person names in its save dialog.
   person_->queue_answer(pdf);
-  ASSERT_EQ(user_interaction_service().save_file("Generate PDF report", "PDF files (*.pdf)", ""), pdf);
-  std::string error;
-  ASSERT_TRUE(generate_pdf_report(d, pdf, &error)) << error;
+  {
+    Tv_report_list_window w(d, false);
+    QAction* generate = command_action(&w, "file.generate_pdf");
+    ASSERT_NE(generate, nullptr);
+    generate->trigger();
+  }
+  ASSERT_TRUE(fs::exists(pdf));
   fs::create_directories(dir_ / "raster");
   const auto pages = rasterise(pdf, dir_ / "raster");
   ASSERT_EQ(pages.size(), 3u);
