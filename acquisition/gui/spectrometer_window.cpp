@@ -53,13 +53,6 @@ Tv_spectrometer_window::Tv_spectrometer_window(Tmain& model, const speed_button_
   addToolBarBreak();
   add_toolbar_commands(std::move(speed), addToolBar(QStringLiteral("Measurement")));
   const auto button = [this](const char* id) { return command_action(this, id); };
-  reflectance_button = button("toolbar.measure_reflectance");
-  transmittance_button = button("toolbar.measure_transmittance");
-  emission_button = button("toolbar.measure_emission");
-  dark_button = button("toolbar.measure_dark");
-  background_button = button("toolbar.measure_background");
-  led_button = button("toolbar.timer");
-  conf_button = button("toolbar.conf");
   scan_button = button("toolbar.scan");
   learn_button = button("toolbar.learn");
 

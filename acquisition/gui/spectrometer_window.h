@@ -26,10 +26,9 @@ class Tv_spectrometer_window : public Tv_generic_field {
   // ...emission, ...dark, ...background, toolbar.timer, toolbar.conf,
   // toolbar.scan, toolbar.learn) and the menus Measurement, Show, Timer,
   // Settings, Log, Stability check and HDR, each entry with the id of its menu
-  // and its name ("timer.on", "stability.active", "hdr.dark").
-  QAction *reflectance_button = nullptr, *transmittance_button = nullptr, *emission_button = nullptr,
-          *dark_button = nullptr, *background_button = nullptr, *led_button = nullptr, *conf_button = nullptr,
-          *scan_button = nullptr, *learn_button = nullptr;
+  // and its name ("timer.on", "stability.active", "hdr.dark"). Scan and
+  // Learn, whose captions follow the state, are kept at hand.
+  QAction *scan_button = nullptr, *learn_button = nullptr;
   QLabel *dark_label = nullptr, *background_label = nullptr, *signal_label = nullptr, *stability_label = nullptr,
          *file_label = nullptr;
   QTimer recording;

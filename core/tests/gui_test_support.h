@@ -1,10 +1,12 @@
 #pragma once
 // Helpers of the window test programs: a widget's picture written into the
-// build folder's screenshots/, and an action run on the next modal dialog of
-// a type once it is shown (optionally photographing it first).
+// build folder's screenshots/, a window's command run by its id, and an
+// action run on the next modal dialog of a type once it is shown (optionally
+// photographing it first).
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "core/gui/command_table.h"
 #include "core/user_interaction.h"
 
 // The PNG file of a picture in the build folder's screenshots/ (made when
@@ -60,6 +63,16 @@ inline void drag_splitter_handle(QSplitter* splitter, int dx) {
                       Qt::NoModifier);
   QApplication::sendEvent(handle, &release);
   QApplication::processEvents();
+}
+
+// Runs the command `id` of `window` as its menu entry or button does; a
+// window without that command fails (ASSERT_TRUE(trigger_command(...)) ends
+// the test there).
+inline ::testing::AssertionResult trigger_command(const QWidget* window, const std::string& id) {
+  QAction* action = command_action(window, id);
+  if (!action) return ::testing::AssertionFailure() << "the window has no command \"" << id << "\"";
+  action->trigger();
+  return ::testing::AssertionSuccess();
 }
 
 template <class D>

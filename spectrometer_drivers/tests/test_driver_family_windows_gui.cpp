@@ -105,7 +105,7 @@ TEST_F(DriverFamilyWindows, OmtParametersFromTheButtonAndTheMenuSetUpTheSpectrom
         p.accept();
       },
       "driver_omt_parameters");
-  w->conf_button->trigger();
+  ASSERT_TRUE(trigger_command(w, "toolbar.conf"));
   EXPECT_EQ(m.integration_time, 40u);
   EXPECT_EQ(m.averaging, 4u);
   // The emission now counts for 40 ms: 0.4 of the 100 ms signal.
@@ -161,7 +161,7 @@ TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePi
         dialog.accept();
       },
       "driver_ocean_parameter_dialog");
-  w.conf_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.conf"));
   EXPECT_TRUE(told("Error: Check integration time input!"));
   EXPECT_EQ(m.integration_time, 250);
   EXPECT_EQ(m.spectrum_averaging, 3);
@@ -173,7 +173,7 @@ TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePi
     dialog.int_time_editor->setText(QStringLiteral("10"));
     dialog.reject();
   });
-  w.conf_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.conf"));
   EXPECT_EQ(m.integration_time, 250);
 
   // The pixel wavelengths from the current cell (C5) down.
@@ -194,7 +194,7 @@ TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePi
 
   // A saturating lamp shows the overexposure on the panel.
   d.lamp_peak = 400.0;
-  w.emission_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_emission"));
   w.refresh();
   EXPECT_EQ(w.overexposed_label->text(), QStringLiteral("Raw spectrum overexposed!"));
   screenshot(&w, "driver_ocean_overexposed");
@@ -213,11 +213,11 @@ TEST_F(DriverFamilyWindows, OmniListsTheSpectrometersFoundAndTakesTheSelectedOne
   EXPECT_EQ(m.selected_id, 1);
   // The parameter button selects that spectrometer; OK sets it up again.
   when_dialog<Tocean_parameter_dialog>([](Tocean_parameter_dialog& dialog) { dialog.accept(); });
-  w.conf_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.conf"));
   EXPECT_EQ(m.my_index, 1);
   EXPECT_EQ(m.serial_number, "QE65000");
   EXPECT_FALSE(w.adc_label->isVisible());  // no controller labels for the OmniDriver
-  w.emission_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_emission"));
   EXPECT_GT(*std::max_element(m.y_data.begin(), m.y_data.end()), 100.0f);
   m.auto_scale_graphics(true, true);
   screenshot(&w, "driver_omni_device_list");
@@ -315,15 +315,20 @@ TEST_F(DriverFamilyWindows, MinoltaAndMiniScanMenus) {
   T_QCCom32::device_of_port_number() = [path](std::int32_t) { return path; };
   minolta_spectrometer cm;
   auto& w = window_of<Tv_minolta_window>(cm.window());
-  EXPECT_FALSE(w.transmittance_button->isVisible());
-  EXPECT_FALSE(w.dark_button->isVisible());
-  EXPECT_TRUE(w.reflectance_button->isVisible());
-  EXPECT_EQ(w.conf_button->text(), QStringLiteral("Communication"));
+  QAction* transmittance = command_action(&w, "toolbar.measure_transmittance");
+  QAction* dark = command_action(&w, "toolbar.measure_dark");
+  QAction* reflectance = command_action(&w, "toolbar.measure_reflectance");
+  QAction* communication = command_action(&w, "toolbar.conf");
+  ASSERT_TRUE(transmittance && dark && reflectance && communication);
+  EXPECT_FALSE(transmittance->isVisible());
+  EXPECT_FALSE(dark->isVisible());
+  EXPECT_TRUE(reflectance->isVisible());
+  EXPECT_EQ(communication->text(), QStringLiteral("Communication"));
   // "Initialize" stands just before "Communication".
   QList<QAction*> bar;
   for (QToolBar* b : w.findChildren<QToolBar*>())
-    if (b->actions().contains(w.conf_button)) bar = b->actions();
-  const qsizetype conf = bar.indexOf(w.conf_button);
+    if (b->actions().contains(communication)) bar = b->actions();
+  const qsizetype conf = bar.indexOf(communication);
   ASSERT_GT(conf, 0);
   EXPECT_EQ(command_id(bar[conf - 1]), "toolbar.initialize");
   QAction* log = command_action(&w, "options.log_transfer_data");
@@ -331,7 +336,7 @@ TEST_F(DriverFamilyWindows, MinoltaAndMiniScanMenus) {
   log->trigger();
   EXPECT_TRUE(cm.window().log_transfer_data);
   EXPECT_TRUE(log->isChecked());
-  w.reflectance_button->trigger();
+  reflectance->trigger();
   EXPECT_NEAR(cm.window().y_data[38], 0.43, 1e-5);  // 740 nm: 43 %
   ui().clear_log();
   silent = true;
@@ -411,7 +416,7 @@ TEST_F(DriverFamilyWindows, WebcamVideoRowAndCameraWindow) {
   QTest::mouseClick(camera->SpeedButton_RunVideo, Qt::LeftButton);
   EXPECT_TRUE(m.the_camera->running);
   EXPECT_EQ(m.name_of_camera, simulated_camera::camera_name);
-  w.emission_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_emission"));
   camera->refresh();
   EXPECT_FALSE(camera->frame_video1->pixmap().isNull());
   // The row read is marked white in the frame.
@@ -460,7 +465,7 @@ TEST_F(DriverFamilyWindows, WebcamTakesTheFramesOfTheCameraPath) {
   EXPECT_GE(static_cast<int>((y >> 16) & 0xFF), 235);
   EXPECT_LE(static_cast<int>(y & 0xFF), 30);
   // A measurement reads a row of the frame; the camera window shows it.
-  w.emission_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_emission"));
   EXPECT_EQ(m.video_image.width, 160);
   camera->refresh();
   EXPECT_FALSE(camera->frame_video1->pixmap().isNull());

@@ -105,7 +105,7 @@ TEST_F(EtaAvantesWindows, EtaDialogRefusesBadEntriesThenTheWindowMeasuresAndExpo
         dialog.accept();
       },
       "driver_eta_parameter_dialog");
-  w.conf_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.conf"));
   EXPECT_TRUE(logged("Error: Check scan aveaging input! Allowed range: 1 ... 32"));
   EXPECT_EQ(m.scan_averaging, 4);
   EXPECT_EQ(m.the_com_port, "COM2");
@@ -114,11 +114,11 @@ TEST_F(EtaAvantesWindows, EtaDialogRefusesBadEntriesThenTheWindowMeasuresAndExpo
   // Dark, background, then a coated glass in front of the detector.
   simulated_detector& d = simulated_spec32_library::detector();
   d.shutter_closed = true;
-  w.dark_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_dark"));
   d.shutter_closed = false;
-  w.background_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_background"));
   d.sample = [](double l) { return 0.82 - 0.25 * std::exp(-((l - 550.0) / 90.0) * ((l - 550.0) / 90.0)); };
-  w.transmittance_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_transmittance"));
   ASSERT_TRUE(m.data_ready);
   w.refresh();
   screenshot(&w, "driver_eta_window");
@@ -151,14 +151,14 @@ TEST_F(EtaAvantesWindows, Eta2005DialogShowsThePortKindAndSerialNumber) {
         dialog.reject();  // Cancel: closes and changes nothing
       },
       "driver_eta_2005_parameter_dialog");
-  w.conf_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.conf"));
   EXPECT_EQ(m.connection_port, 3);
   EXPECT_FALSE(m.spectrometer_ready);
   when_dialog<Teta_parameter_dialog>([](Teta_parameter_dialog& dialog) {
     dialog.port_selector->setCurrentIndex(0);  // "USB port"
     dialog.accept();
   });
-  w.conf_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.conf"));
   EXPECT_EQ(m.connection_port, 1);
   EXPECT_TRUE(m.spectrometer_ready);
   EXPECT_EQ(m.dev_nop, 1024);
@@ -172,7 +172,7 @@ TEST_F(EtaAvantesWindows, AvantesVisFormMeasuresAndTheHardwareDialogWritesTheEep
   avantes_vis device;
   Tavantes_spectrometer& m = device.window();
   auto& w = window_of<Tv_avantes_vis_window>(m);
-  w.emission_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_emission"));
   ASSERT_TRUE(m.data_ready);
   w.refresh();
   screenshot(&w, "driver_avantes_vis_window");
@@ -243,7 +243,7 @@ TEST_F(EtaAvantesWindows, VisNirDialogSetsTheOutputGridAndTheSettings) {
         dialog.OKBtn->click();
       },
       "driver_vis_nir_dialog");
-  w.conf_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.conf"));
   EXPECT_TRUE(logged("Warning: 13x could not be converted to a number."));
   EXPECT_FLOAT_EQ(m.min, 350.0f);
   EXPECT_FLOAT_EQ(m.max, 1700.0f);
@@ -261,7 +261,7 @@ TEST_F(EtaAvantesWindows, VisNirDialogSetsTheOutputGridAndTheSettings) {
   ASSERT_TRUE(m.data_ready);
   EXPECT_EQ(m.raw->no_points, 1351);
   // The window's own emission measurement draws the joined spectrum.
-  w.emission_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.measure_emission"));
   EXPECT_EQ(m.no_points, 1351);
   w.refresh();
   screenshot(&w, "driver_vis_nir_window");
