@@ -195,7 +195,7 @@ TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits
   ASSERT_NE(parameters, nullptr);
   EXPECT_EQ(parameters->title(), "Parameters");
 
-  w->VolumePercolation1->trigger();
+  ASSERT_TRUE(trigger_command(w, "parameters.volume_percolation"));
   Tbergman_parameter_form* f = w->form();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->windowTitle(), "Parameters for Bergman DF");
@@ -236,7 +236,7 @@ TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits
   screenshot(w, "bergman_window");
 
   // The spectral density window.
-  w->Spectraldensity1->trigger();
+  ASSERT_TRUE(trigger_command(w, "parameters.spectral_density"));
   ASSERT_NE(b->spectral->window(), nullptr);
   EXPECT_TRUE(b->spectral->window()->visible());
   if (auto* sw = dynamic_cast<QWidget*>(b->spectral->window())) {
@@ -245,7 +245,7 @@ TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits
   }
 
   // The t function over the material's range: t = e_m/(e_m - e_p).
-  w->tfunction1->trigger();
+  ASSERT_TRUE(trigger_command(w, "parameters.t_function"));
   TBergman_t_function& t = *b->t_function;
   ASSERT_NE(t.window(), nullptr);
   EXPECT_EQ(t.no_points, 301);
@@ -264,9 +264,9 @@ TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits
   }
 
   // "View": the spectral density drawn into the material's graph.
-  w->ViewSpectraldensity1->trigger();
+  ASSERT_TRUE(trigger_command(w, "view.spectral_density"));
   EXPECT_TRUE(b->show_spectral_density);
-  w->ViewSpectraldensity1->trigger();
+  ASSERT_TRUE(trigger_command(w, "view.spectral_density"));
   EXPECT_FALSE(b->show_spectral_density);
   b->hide();
 }
@@ -310,24 +310,24 @@ TEST(inversion_window, a_glass_plate_is_inverted_and_exported_into_the_database)
 
   // Percent data: every point has R + T > 1, which the run reports.
   person->queue_answer("4000");
-  w->Thickness2->trigger();
+  ASSERT_TRUE(trigger_command(w, "thickness"));
   EXPECT_DOUBLE_EQ(inv.thickness, 4000.0);
   EXPECT_EQ(w->thickness_label->text(), QString::fromUtf8("Thickness: 4000.000 µm"));
   person->clear_log();
-  w->Calculate1->trigger();
+  ASSERT_TRUE(trigger_command(w, "calculate"));
   bool inconsistent = false;
   for (const auto& q : person->log()) inconsistent |= q.text.find("Inconsistent data: R+T>1 !") != std::string::npos;
   EXPECT_TRUE(inconsistent);
 
   // "Divide by 100" in both measured windows, then the inversion.
-  w->R2->trigger();
-  w->T2->trigger();
+  ASSERT_TRUE(trigger_command(w, "r"));
+  ASSERT_TRUE(trigger_command(w, "t"));
   auto* rw = dynamic_cast<Tv_measured_rt<TReflectance>*>(inv.refl->window());
   auto* tw = dynamic_cast<Tv_measured_rt<TT>*>(inv.trans->window());
   ASSERT_NE(rw, nullptr);
   ASSERT_NE(tw, nullptr);
-  rw->Divideby1001->trigger();
-  tw->Divideby1001->trigger();
+  ASSERT_TRUE(trigger_command(rw, "toolbar.divide_by_100"));
+  ASSERT_TRUE(trigger_command(tw, "toolbar.divide_by_100"));
   EXPECT_NEAR(inv.trans->yval(0), t_pc[0] / 100.0f, 1e-6f);
   inv.refl->auto_scale_graphics(true, true);
   inv.trans->auto_scale_graphics(true, true);
@@ -336,7 +336,7 @@ TEST(inversion_window, a_glass_plate_is_inverted_and_exported_into_the_database)
   screenshot(rw, "inversion_reflectance");
   screenshot(tw, "inversion_transmittance");
   person->clear_log();
-  w->Calculate1->trigger();
+  ASSERT_TRUE(trigger_command(w, "calculate"));
   for (const auto& q : person->log()) ADD_FAILURE() << q.text;
   // eps = n^2 - kappa^2 + 2 n kappa i at the window's grid points (the
   // measured Singles limit the precision).
@@ -346,7 +346,7 @@ TEST(inversion_window, a_glass_plate_is_inverted_and_exported_into_the_database)
     EXPECT_NEAR(inv.real_val(i), n * n - kappa * kappa, 2e-4) << nm;
     EXPECT_NEAR(inv.imag_val(i), 2.0 * n * kappa, 2e-6) << nm;
   }
-  w->Showresultfield1->trigger();
+  ASSERT_TRUE(trigger_command(w, "show_result_field"));
   ASSERT_NE(inv.the_df->window(), nullptr);
   float n_res = 0, k_res = 0;
   inv.the_df->get_n_kappa(1e7f / 1000.0f, n_res, k_res);
@@ -366,7 +366,7 @@ TEST(inversion_window, a_glass_plate_is_inverted_and_exported_into_the_database)
   inv.database_connected = true;
   person->clear_log();
   for (const char* a : {"Old glass", "Float glass 4 mm", "Lab", "inverted from R and T"}) person->queue_answer(a);
-  w->SpeedButton2->trigger();
+  ASSERT_TRUE(trigger_command(w, "toolbar.result_to_database"));
   EXPECT_TRUE(std::filesystem::exists(folder / "materials" / "Float glass 4 mm.b"));
   EXPECT_TRUE(std::filesystem::exists(folder / "materials" / "Float glass 4 mm.oc"));
   bool refused = false;
@@ -452,7 +452,7 @@ TEST(complex_field_window, file_and_workbook_imports_fill_the_field) {
   person->queue_answer(std_file);
   // After the import the range dialog asks for the unit of the data read.
   when_dialog<Trange_dialog>([](Trange_dialog& d) { d.accept(); });
-  w->fromfile1->trigger();
+  ASSERT_TRUE(trigger_command(w, "import.from_file"));
   ASSERT_EQ(f.no_points, 5);
   EXPECT_FLOAT_EQ(f.min, 400.0f);
   EXPECT_FLOAT_EQ(f.max, 800.0f);
@@ -470,7 +470,7 @@ TEST(complex_field_window, file_and_workbook_imports_fill_the_field) {
     for (int c = 0; c < 3; ++c) book.cells[{r + 1, c + 1}] = rows[r][c];
   set_report_window(&book);
   when_dialog<Trange_dialog>([](Trange_dialog& d) { d.accept(); });
-  w->Importxrealimag1->trigger();
+  ASSERT_TRUE(trigger_command(w, "workbook.import_complex"));
   set_report_window(nullptr);
   ASSERT_EQ(f.no_points, 4);
   EXPECT_FLOAT_EQ(f.min, 1.0f);

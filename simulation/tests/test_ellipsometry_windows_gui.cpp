@@ -239,7 +239,7 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
   std::ofstream(xy) << "500,20,-40\n400,10,-20\n";
   e.last_import_filter_index = 2;
   headless().queue_answer(xy.string());
-  w->fromfile1->trigger();
+  ASSERT_TRUE(trigger_command(w, "import.from_file"));
   EXPECT_EQ(e.no_exp_points, 2);
   EXPECT_FLOAT_EQ(e.exp_min, 400.0f);
   EXPECT_EQ(e.psi_exp, (std::vector<float>{10.0f, 20.0f}));
@@ -250,11 +250,11 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
   e.last_export_filter_index = 1;
   headless().queue_answer(std_file.string());
   headless().queue_answer("12 6");  // width and decimals
-  w->tofile2->trigger();
+  ASSERT_TRUE(trigger_command(w, "export.to_file"));
   ASSERT_TRUE(fs::exists(std_file));
   e.last_import_filter_index = 1;
   headless().queue_answer(std_file.string());
-  w->fromfile1->trigger();
+  ASSERT_TRUE(trigger_command(w, "import.from_file"));
   ASSERT_EQ(e.no_exp_points, e.no_points);
   EXPECT_NEAR(e.psi_exp[70], e.y_data[70], 1e-5f);
   EXPECT_NEAR(e.delta_exp[70], e.delta_sim[70], 1e-4f);
@@ -342,7 +342,7 @@ TEST_F(EllipsometryWindows, AWoollamFileIsComparedInTheQuantitiesOfTheSpectrumTy
           screenshot(&box, "ellipsometry_e_rows_at_another_angle");
           box.accept();
         });
-    w->fromfile1->trigger();
+    ASSERT_TRUE(trigger_command(w, "import.from_file"));
     QApplication::processEvents();
     EXPECT_EQ(person.unexpected, std::vector<std::string>{});
   }
@@ -360,7 +360,7 @@ TEST_F(EllipsometryWindows, AWoollamFileIsComparedInTheQuantitiesOfTheSpectrumTy
   EXPECT_FLOAT_EQ(g.incidence_angle, 60.0f);
   headless().clear_log();
   headless().queue_answer(file.string());
-  w->fromfile1->trigger();
+  ASSERT_TRUE(trigger_command(w, "import.from_file"));
   EXPECT_TRUE(headless().log().size() == 1) << "a message after the import";
   ASSERT_EQ(g.no_exp_points, 5);
   const auto [psi60, delta60] = substrate_psi_delta({1.5, 0.0}, 60.0);

@@ -375,7 +375,7 @@ TEST_F(SimulationWindows, EveryExportOfTheSpectrumWindowReadsBackThroughItsImpor
     r.last_export_filter_index = f.export_index;
     headless().queue_answer(file.string());
     headless().clear_log();
-    w->tofile2->trigger();
+    ASSERT_TRUE(trigger_command(w, "export.to_file"));
     for (const auto& q : headless().log())
       if (q.kind.find("file") == std::string::npos) ADD_FAILURE() << q.kind << ": " << q.caption << ": " << q.text;
     ASSERT_TRUE(fs::exists(file));
@@ -383,7 +383,7 @@ TEST_F(SimulationWindows, EveryExportOfTheSpectrumWindowReadsBackThroughItsImpor
     r.last_import_failed = false;
     r.experiment->last_import_filter_index = f.import_index;
     headless().queue_answer(file.string());
-    w->fromfile1->trigger();
+    ASSERT_TRUE(trigger_command(w, "import.from_file"));
     EXPECT_FALSE(r.last_import_failed);
     ASSERT_EQ(r.experiment->no_points, r.no_points);
     EXPECT_NEAR(r.experiment->min, r.min, 1e-3);

@@ -110,10 +110,6 @@ Tv_collector_main::Tv_collector_main(Tcollector_main& c) : y_field_window<Tgener
                button("view.observer_backward", "Backw.", [this] { c_.observer_backward(); }),
            },
       bar);
-  Mode_2d = command_action(this, "view.mode_2d");
-  Mode_wire = command_action(this, "view.mode_wire_frame");
-  Mode_grey = command_action(this, "view.mode_grey_map");
-  Up = command_action(this, "view.observer_up");
   addToolBarBreak();
   addToolBar(bar);
 
@@ -174,7 +170,6 @@ Tv_collector_main::Tv_collector_main(Tcollector_main& c) : y_field_window<Tgener
            }},
       },
       range_action);
-  Show_list = command_action(this, "show_list");
   add_commands({{"graphics.legend", "Edit legend parameters", "Graphics", [this] { edit_legend_parameters(); }}});
   set_command_handler("range", [this] {
     c_.do_range_dialog(0);

@@ -41,9 +41,6 @@ class Tv_collector_main : public y_field_window<Tgeneric_y_field> {
   QString object_file_filter(bool save) const override;
   std::string object_file_suggestion() const override { return "*.col"; }
 
-  // The entries tests reach, found in the table by id.
-  QAction *Up = nullptr, *Mode_2d = nullptr, *Mode_wire = nullptr, *Mode_grey = nullptr, *Show_list = nullptr;
-
  private:
   void redraw_collector();
   Tcollector_main& c_;

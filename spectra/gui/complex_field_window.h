@@ -30,7 +30,6 @@ class complex_field_window : public Tv_generic_field {
             {"export.to_file", "to file", "Export", [this] { export_to_file(); }},
         },
         range_action);
-    fromfile1 = command_action(this, "import.from_file");
     command_table rows = {
         {.id = "graphics.real_parameters",
          .caption = "Real part plot parameters",
@@ -68,15 +67,12 @@ class complex_field_window : public Tv_generic_field {
          .separator_before = true},
     });
     add_commands(std::move(rows));
-    Importxrealimag1 = command_action(this, "workbook.import_complex");
     Import1 = command_menu(menuBar(), QStringLiteral("Import"));
     Export1 = command_menu(menuBar(), QStringLiteral("Export"));
-    Workbook1 = command_menu(menuBar(), QStringLiteral("Workbook"));
   }
 
-  // The menus and entries subclasses and tests reach, found by title and id.
-  QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
-  QAction *fromfile1 = nullptr, *Importxrealimag1 = nullptr;
+  // The menus subclasses and tests reach, found by title.
+  QMenu *Import1 = nullptr, *Export1 = nullptr;
 
   // The imports of the field (their readers belong to the optical constants,
   // whose windows library installs a window that overrides these).

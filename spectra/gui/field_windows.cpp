@@ -115,11 +115,7 @@ Tv_generic_field::Tv_generic_field(vexor_object& object, field_base& field)
        }},
   });
   range_action = command_action(this, "range");
-  to_png = command_action(this, "graphics.to_png");
-  to_svg = command_action(this, "graphics.to_svg");
-  print_pdf = command_action(this, "graphics.print_pdf");
   Graphics1 = command_menu(menuBar(), QStringLiteral("Graphics"));
-  Autoscale1 = command_menu(menuBar(), QStringLiteral("Graphics > Autoscale graphics"));
 }
 
 void Tv_generic_field::picture_menu(const char* caption, const char* filter, const char* suggested,

@@ -42,8 +42,6 @@ class Tv_generic_field : public Tv_generic_vexor_object {
   // The entries subclasses and tests reach, found in the table by id.
   QAction* range_action = nullptr;
   QMenu* Graphics1 = nullptr;
-  QMenu* Autoscale1 = nullptr;
-  QAction *to_png = nullptr, *to_svg = nullptr, *print_pdf = nullptr;
 
  protected:
   // Runs a picture export with the save dialog of the service.

@@ -66,9 +66,7 @@ class y_field_window : public Tv_generic_field {
          }},
     });
     graph_para_button = command_action(this, "toolbar.plot_parameters");
-    fromfile1 = command_action(this, "import.from_file");
     fromclipboard1 = command_action(this, "import.from_clipboard");
-    tofile2 = command_action(this, "export.to_file");
     toclipboard2 = command_action(this, "export.to_clipboard");
     Import2 = command_action(this, "workbook.import_xy");
     Export2 = command_action(this, "workbook.export_xy");
@@ -140,9 +138,9 @@ class y_field_window : public Tv_generic_field {
 
   // The menus and entries subclasses and tests reach, found by title and id.
   QMenu *Import1 = nullptr, *Export1 = nullptr, *Workbook1 = nullptr;
-  QAction *graph_para_button = nullptr, *fromfile1 = nullptr, *fromclipboard1 = nullptr, *tofile2 = nullptr,
-          *toclipboard2 = nullptr, *Import2 = nullptr, *Export2 = nullptr, *Importxyfromlefttoright1 = nullptr,
-          *Exportxyfromlefttoright1 = nullptr, *Openworkbook1 = nullptr;
+  QAction *graph_para_button = nullptr, *fromclipboard1 = nullptr, *toclipboard2 = nullptr, *Import2 = nullptr,
+          *Export2 = nullptr, *Importxyfromlefttoright1 = nullptr, *Exportxyfromlefttoright1 = nullptr,
+          *Openworkbook1 = nullptr;
 
  private:
   Field& f_;

@@ -116,7 +116,7 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   }
 
   // The list window: eight columns, one row per entry.
-  w->Show_list->trigger();
+  ASSERT_TRUE(trigger_command(w, "show_list"));
   auto* lw = dynamic_cast<Tv_collector_list*>(c.list->window());
   ASSERT_NE(lw, nullptr);
   ASSERT_EQ(c.list->count(), 7);
@@ -157,18 +157,18 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   screenshot(lw, "collector_list_window");
 
   // Plot modes and the observer.
-  w->Mode_wire->trigger();
+  ASSERT_TRUE(trigger_command(w, "view.mode_wire_frame"));
   EXPECT_EQ(c.plotpara->frame_mode, 32);
   const float z = c.beobachter.z;
-  w->Up->trigger();
+  ASSERT_TRUE(trigger_command(w, "view.observer_up"));
   EXPECT_FLOAT_EQ(c.beobachter.z, z + 0.5f);
   c.p_axis->data_min = 0.1f;
   c.p_axis->data_max = 0.45f;
   screenshot(w, "collector_window_wire_frame");
-  w->Mode_grey->trigger();
+  ASSERT_TRUE(trigger_command(w, "view.mode_grey_map"));
   EXPECT_EQ(c.plotpara->frame_mode, 33);
   screenshot(w, "collector_window_grey_map");
-  w->Mode_2d->trigger();
+  ASSERT_TRUE(trigger_command(w, "view.mode_2d"));
   EXPECT_EQ(c.plotpara->frame_mode, 1);
 
   // The legend dialog takes integers only.

@@ -217,12 +217,12 @@ TEST(field_windows, pictures_and_the_print_follow_the_data) {
                     pdf = (dir.path / "graph.pdf").string(), printed = (dir.path / "printed.pdf").string();
   scripted_person& person = install_person();
   person.queue_answer(png);
-  w->to_png->trigger();
+  ASSERT_TRUE(trigger_command(w, "graphics.to_png"));
   person.queue_answer(svg);
-  w->to_svg->trigger();
+  ASSERT_TRUE(trigger_command(w, "graphics.to_svg"));
   ASSERT_TRUE(w->export_pdf_to_file(pdf));
   person.queue_answer(printed);
-  w->print_pdf->trigger();
+  ASSERT_TRUE(trigger_command(w, "graphics.print_pdf"));
   QImage image(QString::fromStdString(png));
   EXPECT_EQ(image.size(), QSize(650, 420));
   std::ifstream s(svg);
