@@ -100,10 +100,6 @@ Tv_bergman_df::Tv_bergman_df(Tbergman_df& material) : Tv_dielectric_function(mat
            .checked_when = [this] { return bergman.show_t_function; }},
       },
       range_action);
-  VolumePercolation1 = command_action(this, "parameters.volume_percolation");
-  Spectraldensity1 = command_action(this, "parameters.spectral_density");
-  tfunction1 = command_action(this, "parameters.t_function");
-  ViewSpectraldensity1 = command_action(this, "view.spectral_density");
 
   // The range command of the material (recalculation only with both
   // materials linked).

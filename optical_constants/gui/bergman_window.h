@@ -49,9 +49,6 @@ class Tv_bergman_df : public Tv_dielectric_function {
   Tbergman_parameter_form* form() const { return form_; }
 
   Tbergman_df& bergman;
-  // The entries tests reach, found in the table by id.
-  QAction *VolumePercolation1 = nullptr, *Spectraldensity1 = nullptr, *tfunction1 = nullptr,
-          *ViewSpectraldensity1 = nullptr;
 
  private:
   void redraw_material();

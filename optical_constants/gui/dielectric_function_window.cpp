@@ -180,10 +180,6 @@ void Tv_dielectric_function::build_menus() {
       });
   add_commands(std::move(rows));
   for (int q = 0; q < 4; ++q) display_items[q] = command_action(this, quantities[q][0]);
-  Importxrealimag1 = command_action(this, "workbook.import_complex");
-  Exportall1 = command_action(this, "workbook.export_all");
-  Importxnk1 = command_action(this, "workbook.import_xnk");
-  Exportxnk1 = command_action(this, "workbook.export_xnk");
   update_display_quantity_checks();
 }
 
@@ -311,7 +307,7 @@ void Tmix_parameter_form::parameters_changed() {
 }
 
 void Tv_mix_df::add_parameters_item() {
-  Parameters1 = add_commands({{"parameters", "Parameters", "", [this] { show_parameters(); }}}, range_action)[0];
+  add_commands({{"parameters", "Parameters", "", [this] { show_parameters(); }}}, range_action);
 }
 
 void Tv_mix_df::show_parameters() {

@@ -43,9 +43,8 @@ class Tv_dielectric_function : public Tv_generic_field {
   void import_action();
   void export_action();
 
-  // The entries tests reach, found in the table by id.
+  // The display entries, one checked: the quantity shown.
   QAction* display_items[4] = {};
-  QAction *Importxrealimag1 = nullptr, *Exportall1 = nullptr, *Importxnk1 = nullptr, *Exportxnk1 = nullptr;
 
   // What the window needs of its material, whichever form it has.
   struct material_access {
@@ -134,7 +133,6 @@ class Tv_mix_df : public Tv_dielectric_function {
   Tmix_parameter_form* form() const { return form_; }
   // "Parameters": the parameter form next to the window.
   void show_parameters();
-  QAction* Parameters1 = nullptr;
 
  private:
   void add_parameters_item();

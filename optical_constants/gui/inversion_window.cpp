@@ -90,12 +90,6 @@ Tv_direct_inversion::Tv_direct_inversion(TMainWindow& w)
       Export1->menuAction());
   add_toolbar_commands(
       {{"toolbar.result_to_database", "Export result to database", "", [this] { inversion.SpeedButton2Click(); }}});
-  R2 = command_action(this, "r");
-  T2 = command_action(this, "t");
-  Thickness2 = command_action(this, "thickness");
-  Calculate1 = command_action(this, "calculate");
-  Showresultfield1 = command_action(this, "show_result_field");
-  SpeedButton2 = command_action(this, "toolbar.result_to_database");
   thickness_label = new QLabel(this);
   thickness_label->setContentsMargins(12, 0, 0, 0);
   Panel2->addWidget(thickness_label);

@@ -33,9 +33,6 @@ class Tv_direct_inversion : public complex_field_window<Tgeneric_complex_field> 
   explicit Tv_direct_inversion(TMainWindow& window);
 
   TMainWindow& inversion;
-  // The entries tests reach, found in the table by id.
-  QAction *R2 = nullptr, *T2 = nullptr, *Thickness2 = nullptr, *Calculate1 = nullptr, *Showresultfield1 = nullptr,
-          *SpeedButton2 = nullptr;
   QLabel* thickness_label = nullptr;
 
   // "Calculate" (also the window's "Update"): the inversion, the graph
@@ -52,14 +49,13 @@ template <class Field>
 class Tv_measured_rt : public y_field_window<Tgeneric_y_field> {
  public:
   explicit Tv_measured_rt(Field& f) : y_field_window<Tgeneric_y_field>(f), measured(f) {
-    Divideby1001 = this->add_toolbar_commands({{.id = "toolbar.divide_by_100",
-                                                .caption = "Divide by 100",
-                                                .menu = {},
-                                                .handler = [this] { measured.divide_by_100_click(); },
-                                                .tip = "Percent to fraction: every value times 0.01"}})[0];
+    this->add_toolbar_commands({{.id = "toolbar.divide_by_100",
+                                 .caption = "Divide by 100",
+                                 .menu = {},
+                                 .handler = [this] { measured.divide_by_100_click(); },
+                                 .tip = "Percent to fraction: every value times 0.01"}});
   }
   Field& measured;
-  QAction* Divideby1001 = nullptr;
 };
 
 // The complex field windows with their imports. Every window of a class

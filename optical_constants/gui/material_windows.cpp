@@ -204,7 +204,6 @@ void Tv_df_model::add_model_items() {
           {"recalc", "Recalc", "", [this] { recalc_and_redraw(); }},
       },
       range_action);
-  Susceptibilities1 = command_action(this, "susceptibilities");
 }
 
 void Tv_df_model::show_susceptibilities() { list_.show(); }
@@ -265,9 +264,6 @@ Tv_spline_field::Tv_spline_field(Tspline_field& field) : Tv_generic_field(field,
            .separator_before = true},
       },
       range_action);
-  AddPoint1 = command_action(this, "points.add");
-  MovePoint1 = command_action(this, "points.move");
-  DeleteallPoints1 = command_action(this, "points.delete_all");
   panel = new QLabel(this);
   if (Panel2) Panel2->addWidget(panel);
   check_action_items();

@@ -67,9 +67,6 @@ class Tv_df_model : public Tv_dielectric_function {
   // "Recalc": recalculates and redraws.
   void recalc_and_redraw();
 
-  // The entry tests reach, found in the table by id.
-  QAction* Susceptibilities1 = nullptr;
-
  protected:
   void add_model_items();
   nv_susceptibility_controller& list_;
@@ -83,8 +80,6 @@ class Tv_spline_field : public Tv_generic_field {
   void check_action_items();
 
   Tspline_field& spline;
-  // The entries tests reach, found in the table by id.
-  QAction *AddPoint1 = nullptr, *MovePoint1 = nullptr, *DeleteallPoints1 = nullptr;
   QLabel* panel = nullptr;  // the top panel (messages of the spectral density)
 
  protected:

@@ -74,8 +74,6 @@ Tv_master_model::Tv_master_model(nv_master_model& model) : Tv_df_model(model, *m
           {"parameters.slaves", "Slaves", "Parameters", [this] { master.show_slave_parameters(); }},
       },
       range_action);
-  Masters1 = command_action(this, "parameters.masters");
-  Slaves1 = command_action(this, "parameters.slaves");
 }
 
 Tv_fluorescent_material::Tv_fluorescent_material(Tfluorescent_material& m)
@@ -88,9 +86,6 @@ Tv_fluorescent_material::Tv_fluorescent_material(Tfluorescent_material& m)
            [this] { material.Spectraldistributionofemittedradiation1Click(); }},
       },
       range_action);
-  Quantumefficiency1 = command_action(this, "parameters.quantum_efficiency");
-  Spectraldistributionofemittedradiation1 = command_action(this, "parameters.emission_distribution");
-  Parameters1 = command_menu(menuBar(), QStringLiteral("Parameters"));
 }
 
 void Tv_master_model::show_master_parameter_dialog() {
@@ -129,10 +124,6 @@ Tv_interpolate_tables::Tv_interpolate_tables(nv_interpolate_tables& material)
            [this] { import_woollam_file(); }},
       },
       range_action);
-  setvalue1 = command_action(this, "master_parameter.set_value");
-  changename1 = command_action(this, "master_parameter.change_name");
-  n1 = command_action(this, "tables.n");
-  k1 = command_action(this, "tables.k");
 }
 
 Tv_interpolate_tables::~Tv_interpolate_tables() = default;

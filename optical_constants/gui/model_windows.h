@@ -39,8 +39,6 @@ class Tv_master_model : public Tv_df_model {
   void show_master_parameter_dialog();
 
   nv_master_model& master;
-  // The entries tests reach, found in the table by id.
-  QAction *Masters1 = nullptr, *Slaves1 = nullptr;
 };
 
 // The fluorescent material: the model's window with the menu "Parameters"
@@ -51,9 +49,6 @@ class Tv_fluorescent_material : public Tv_df_model {
   explicit Tv_fluorescent_material(Tfluorescent_material& material);
 
   Tfluorescent_material& material;
-  // The menu and entries tests reach, found by title and id.
-  QMenu* Parameters1 = nullptr;
-  QAction *Quantumefficiency1 = nullptr, *Spectraldistributionofemittedradiation1 = nullptr;
 };
 
 class Tv_kkr_df_model : public Tv_df_model {
@@ -86,8 +81,6 @@ class Tv_interpolate_tables : public Tv_dielectric_function {
   void import_woollam_file();
 
   nv_interpolate_tables& tables;
-  // The entries tests reach, found in the table by id.
-  QAction *setvalue1 = nullptr, *changename1 = nullptr, *n1 = nullptr, *k1 = nullptr;
 
  private:
   void recalc_and_redraw();

@@ -270,7 +270,7 @@ TEST(material_list_person, a_mixture_window_and_its_parameter_window_open_on_the
   ASSERT_NE(w, nullptr);
   QApplication::processEvents();
   EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().y() << " of " << screen.height();
-  click_menu_bar_entry(w, w->Parameters1);
+  click_menu_bar_entry(w, command_action(w, "parameters"));
   QApplication::processEvents();
   Tmix_parameter_form* form = w->form();
   ASSERT_NE(form, nullptr);

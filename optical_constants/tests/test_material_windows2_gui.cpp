@@ -155,7 +155,7 @@ TEST(material_window, property_menu_and_workbook_items_act_on_the_material) {
   // "Export x, n, k" from the cursor cell B3 (0-based row 2, column 1).
   book.at_row = 2;
   book.at_col = 1;
-  w->Exportxnk1->trigger();
+  ASSERT_TRUE(trigger_command(w, "workbook.export_xnk"));
   EXPECT_EQ(book.cells[std::make_pair(3, 2)], "nm");
   EXPECT_EQ(book.cells[std::make_pair(3, 3)], "n");
   EXPECT_EQ(book.cells[std::make_pair(3, 4)], "k");
@@ -170,7 +170,7 @@ TEST(material_window, property_menu_and_workbook_items_act_on_the_material) {
   ASSERT_NE(cw, nullptr);
   book.at_row = 3;
   accept_next_range_dialog("material_import_range_dialog");
-  cw->Importxnk1->trigger();
+  ASSERT_TRUE(trigger_command(cw, "workbook.import_xnk"));
   ASSERT_EQ(copy.no_points, 41);
   EXPECT_NEAR(copy.min, 400.0f, 1e-3f);
   EXPECT_NEAR(copy.max, 800.0f, 1e-3f);
@@ -182,7 +182,7 @@ TEST(material_window, property_menu_and_workbook_items_act_on_the_material) {
   // The complete table: gaps, alpha and the energy loss of the first point.
   text_book all;
   set_report_window(&all);
-  w->Exportall1->trigger();
+  ASSERT_TRUE(trigger_command(w, "workbook.export_all"));
   EXPECT_EQ(all.cells[std::make_pair(1, 2)], "e1");
   EXPECT_EQ(all.cells[std::make_pair(1, 8)], "alpha [1/cm]");
   EXPECT_EQ(all.cells[std::make_pair(1, 10)], "energy loss");
@@ -238,7 +238,7 @@ TEST(material_window, mixture_forms_take_dropped_materials_and_the_fraction) {
   mix->show();
   auto* w = dynamic_cast<Tv_mix_df*>(mix->window());
   ASSERT_NE(w, nullptr);
-  w->Parameters1->trigger();
+  ASSERT_TRUE(trigger_command(w, "parameters"));
   Tmix_parameter_form* f = w->form();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->vf_caption->text(), "Volume fraction f:");

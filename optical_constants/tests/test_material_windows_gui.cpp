@@ -299,11 +299,14 @@ TEST(material_windows, spline_editor_adds_nodes_with_the_mouse) {
   w->resize(800, 600);
   QApplication::processEvents();
   w->canvas()->repaint();
-  EXPECT_TRUE(w->MovePoint1->isChecked());
-  w->AddPoint1->trigger();
+  QAction* add_point = command_action(w, "points.add");
+  QAction* move_point = command_action(w, "points.move");
+  ASSERT_TRUE(add_point && move_point);
+  EXPECT_TRUE(move_point->isChecked());
+  add_point->trigger();
   EXPECT_EQ(f.action, Tspline_field::action_add);
-  EXPECT_TRUE(w->AddPoint1->isChecked());
-  EXPECT_FALSE(w->MovePoint1->isChecked());
+  EXPECT_TRUE(add_point->isChecked());
+  EXPECT_FALSE(move_point->isChecked());
   // A click in the middle of the graph adds a node there.
   QWidget* c = w->canvas();
   QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() / 2, c->height() / 2));
@@ -312,7 +315,7 @@ TEST(material_windows, spline_editor_adds_nodes_with_the_mouse) {
   QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_EQ(f.number_of_nodes(), 4);
   screenshot(w, "spline_editor_window");
-  w->DeleteallPoints1->trigger();
+  ASSERT_TRUE(trigger_command(w, "points.delete_all"));
   EXPECT_EQ(f.number_of_nodes(), 3);
   EXPECT_EQ(f.action, Tspline_field::action_move);
   f.hide();

@@ -125,7 +125,7 @@ TEST(model_windows, masters_dialog_drives_the_slave_and_n_k) {
     d.accept();
   };
   when_dialog<Tmaster_parameter_dialog>(answer);
-  w->Masters1->trigger();
+  ASSERT_TRUE(trigger_command(w, "parameters.masters"));
   EXPECT_EQ(shown, 2);
   EXPECT_EQ(m.d[0], 1300.0f);
   EXPECT_EQ(m.names[0], "Resonance");
@@ -141,12 +141,12 @@ TEST(model_windows, masters_dialog_drives_the_slave_and_n_k) {
     d.value_edits[0]->setText("900");
     d.reject();
   });
-  w->Masters1->trigger();
+  ASSERT_TRUE(trigger_command(w, "parameters.masters"));
   EXPECT_EQ(m.d[0], 1300.0f);
   m.auto_scale_graphics(true, true);
   screenshot(w, "master_model_window_after_masters");
   // "Slaves" shows the slave list's window.
-  w->Slaves1->trigger();
+  ASSERT_TRUE(trigger_command(w, "parameters.slaves"));
   ASSERT_NE(m.slave_parameters().list_object().window(), nullptr);
   EXPECT_TRUE(m.slave_parameters().list_object().visible());
   m.slave_parameters().list_object().hide();
@@ -175,7 +175,7 @@ TEST(model_windows, kkr_model_window_edits_its_band_gap_term) {
   m.get_n_kappa(22000.0f, n0, k0);
   EXPECT_GT(k0, 0.0f);
   // The gap typed into the term grid (E0 is the term's parameter 2).
-  w->Susceptibilities1->trigger();
+  ASSERT_TRUE(trigger_command(w, "susceptibilities"));
   auto* g = dynamic_cast<Tv_susceptibility_controller*>(m.suscept_list->window());
   ASSERT_NE(g, nullptr);
   // The value cells of parameter j lie in column 2 + 2 j.
@@ -201,8 +201,12 @@ TEST(model_windows, fluorescent_material_shows_its_two_spectra_from_the_paramete
   m.show();
   auto* w = dynamic_cast<Tv_fluorescent_material*>(m.window());
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->Parameters1->title(), "Parameters");
-  w->Quantumefficiency1->trigger();
+  QAction* efficiency = command_action(w, "parameters.quantum_efficiency");
+  ASSERT_NE(efficiency, nullptr);
+  auto* parameters = qobject_cast<QMenu*>(efficiency->parent());
+  ASSERT_NE(parameters, nullptr);
+  EXPECT_EQ(parameters->title(), "Parameters");
+  efficiency->trigger();
   ASSERT_NE(m.qe->window(), nullptr);
   EXPECT_TRUE(m.qe->window()->visible());
   EXPECT_EQ(m.qe->object_name, "Dye: Quantum efficiency");
@@ -210,7 +214,7 @@ TEST(model_windows, fluorescent_material_shows_its_two_spectra_from_the_paramete
   ASSERT_FALSE(m.qe->y_data.empty());
   for (float v : m.qe->y_data) EXPECT_FLOAT_EQ(v, 0.5f);
   screenshot(dynamic_cast<QWidget*>(m.qe->window()), "fluorescent_quantum_efficiency");
-  w->Spectraldistributionofemittedradiation1->trigger();
+  ASSERT_TRUE(trigger_command(w, "parameters.emission_distribution"));
   ASSERT_NE(m.emission->window(), nullptr);
   EXPECT_TRUE(m.emission->window()->visible());
   EXPECT_EQ(m.emission->object_name, "Dye: Spectral distribution of emitted radiation");
@@ -250,7 +254,7 @@ TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_
   // "set value": a text that is no number is asked again, then 0.75.
   person->queue_answer("much");
   person->queue_answer("0.75");
-  w->setvalue1->trigger();
+  ASSERT_TRUE(trigger_command(w, "master_parameter.set_value"));
   EXPECT_FLOAT_EQ(m.master_parameter, 0.75f);
   float n1 = 0, k1 = 0;
   m.get_n_kappa(1e7f / 500.0f, n1, k1);
@@ -258,10 +262,10 @@ TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_
   EXPECT_GT(k1, k0);
   // "change name".
   person->queue_answer("In content");
-  w->changename1->trigger();
+  ASSERT_TRUE(trigger_command(w, "master_parameter.change_name"));
   EXPECT_EQ(m.master_parameter_name, "In content");
   // "Tables" / "n": the collector with one curve per composition.
-  w->n1->trigger();
+  ASSERT_TRUE(trigger_command(w, "tables.n"));
   ASSERT_NE(m.n_tables, nullptr);
   EXPECT_EQ(m.n_tables->list->count(), 3);
   EXPECT_EQ(m.n_tables->object_name, "InGaN: n tables");
@@ -274,7 +278,7 @@ TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_
     cw->resize(820, 580);
     screenshot(cw, "interpolate_tables_n_collector");
   }
-  w->k1->trigger();
+  ASSERT_TRUE(trigger_command(w, "tables.k"));
   ASSERT_NE(m.k_tables, nullptr);
   EXPECT_EQ(m.k_tables->list->count(), 3);
   if (auto* cw = dynamic_cast<QWidget*>(m.k_tables->window())) {
