@@ -76,9 +76,8 @@ Tv_spectrometer_list::Tv_spectrometer_list(nv_spectrometer_list& devices)
   });
 
   grid->viewport()->installEventFilter(this);
-  Exportspectrumbuffer1 = add_commands({{"edit.export_spectrum_buffer",
-                                          QStringLiteral("Export spectrum buffer data to workbook"),
-                                          QStringLiteral("Edit"), [this] { export_spectrum_buffer(); }}})[0];
+  add_commands({{"edit.export_spectrum_buffer", QStringLiteral("Export spectrum buffer data to workbook"),
+                 QStringLiteral("Edit"), [this] { export_spectrum_buffer(); }}});
   // The setting windows of the AS5216 spectrometers, at the end of the bar;
   // offered while a program has installed their opener.
   const QString as5216 = QStringLiteral("AS5216");

@@ -29,8 +29,6 @@ class Tv_spectrometer_list : public Tv_generic_list {
   // widget at the global position; true when it was taken.
   bool drop_channel(int row, int column, QWidget* target, const QPoint& global_pos);
 
-  QAction* Exportspectrumbuffer1 = nullptr;
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

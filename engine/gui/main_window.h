@@ -26,7 +26,6 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QMenu;
 class QPrinter;
 class QPushButton;
 class QScrollBar;
@@ -322,7 +321,6 @@ class Tv_vexor_98_main : public QMainWindow {
   QToolBar* Panel2 = nullptr;
   QLabel *view_object_name = nullptr, *deviation_label = nullptr, *rating_label = nullptr,
          *sample_label = nullptr;
-  QMenu *File1 = nullptr, *Objects1 = nullptr, *Actions1 = nullptr, *View1 = nullptr, *Recent1 = nullptr;
   QAction *acquire_button = nullptr, *start_button = nullptr, *import_button = nullptr, *the_export_button = nullptr,
           *workbook_button = nullptr, *view_button = nullptr, *autoscale_button = nullptr,
           *menu_button = nullptr;

@@ -400,10 +400,6 @@ void Tv_vexor_98_main::build_menus() {
   QMenuBar* bar = menuBar();
   commands_ = menu_commands();
   add_menu_commands(this, bar, commands_);
-  File1 = command_menu(bar, file_menu);
-  Objects1 = command_menu(bar, objects_menu);
-  Actions1 = command_menu(bar, actions_menu);
-  View1 = command_menu(bar, view_menu);
   command_menu(bar, hidden_help_menu)->menuAction()->setVisible(false);
   for (int k = 0; k < recent_file_entries; ++k)
     recent_entries.push_back(command_action(this, "file.recent" + std::to_string(k + 1)));

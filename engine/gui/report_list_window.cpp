@@ -129,7 +129,6 @@ void Tv_report_list_window::build_menus() {
                  update_grid();
                }});
   add_menu_commands(this, menuBar(), commands_);
-  automatic_save = command_action(this, "options.automatic_save");
 }
 
 void Tv_report_list_window::update_grid() {

@@ -8,7 +8,6 @@
 
 #include "core/gui/command_table.h"
 
-class QAction;
 class QLabel;
 class QTableWidget;
 class QWidget;
@@ -24,7 +23,6 @@ class Tv_report_list_window : public QMainWindow {
   QTableWidget* grid = nullptr;
   QWidget* image_panel = nullptr;
   QLabel* report_image = nullptr;
-  QAction* automatic_save = nullptr;
   // The commands of its menus, from which they were made.
   const command_table& commands() const { return commands_; }
 

@@ -610,7 +610,7 @@ TEST_F(Presentations, ReportAndPresentationWindowsShowTheirPagesAndPreview) {
     EXPECT_EQ(d.configuration_file, path("page_2.oqd"));
     w.grid->setCurrentCell(1, 0);
     QApplication::processEvents();
-    w.automatic_save->trigger();
+    ASSERT_TRUE(trigger_command(&w, "options.automatic_save"));
     EXPECT_TRUE(d.the_presentation->automatic_save_option);
     screenshot(&w, "engine_presentation_window");
   }

@@ -60,7 +60,7 @@ void open_slider_of_row(TVEXOR_98_main& m, int row) {
   auto* list_window = dynamic_cast<Tv_fit_parameter_list*>(m.the_fit_parameters->window());
   ASSERT_NE(list_window, nullptr);
   list_window->grid->setCurrentCell(row, 1);
-  list_window->Slider1->trigger();
+  ASSERT_TRUE(trigger_command(list_window, "parameters.slider"));
 }
 
 }  // namespace

@@ -136,9 +136,6 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
                  }),
       });
   add_commands(std::move(rows));
-  Slider1 = command_action(this, "parameters.slider");
-  Grid10 = command_action(this, "fit.grid.10");
-  Grid20 = command_action(this, "fit.grid.20");
 
   // File: the value files and the JSON exchange, before the printing entries.
   add_commands(
@@ -150,15 +147,11 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
       },
       Print1);
   File1->insertSeparator(Print1);
-  Exportfpv1 = command_action(this, "file.export_fpv");
-  Importfpv1 = command_action(this, "file.import_fpv");
-  Exportjson1 = command_action(this, "file.export_json");
 
   // "All" deletes every fit parameter; the pre-fit sets have their own bar.
   window_command all = on("toolbar.delete_all", "All", "", [this] { fit_list.delete_all(); });
   all.tip = QStringLiteral("Delete all fit parameters");
   add_toolbar_commands({std::move(all)});
-  All_button = command_action(this, "toolbar.delete_all");
   QToolBar* prefit_bar = addToolBar(QStringLiteral("Pre-fit sets"));
   prefit_bar->setMovable(false);
   prefit_bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -172,8 +165,6 @@ Tv_fit_parameter_list::Tv_fit_parameter_list(Tfit_parameter_list& list) : Tv_gen
           on("prefit.next", "Next", "", [this] { fit_list.prefit_set_next(); }),
       },
       prefit_bar);
-  prefit_new_button = command_action(this, "prefit.new");
-  prefit_delete_button = command_action(this, "prefit.delete");
 
   // Cell edits reach the fit parameters (in place of the generic rename).
   take_cell_edits([this](int row, int col, const std::string& text) {

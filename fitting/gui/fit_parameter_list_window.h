@@ -28,11 +28,6 @@ class Tv_fit_parameter_list : public Tv_generic_list {
  public:
   explicit Tv_fit_parameter_list(Tfit_parameter_list& list);
   Tfit_parameter_list& fit_list;
-  // The entries tests reach ("Parameters", "Fit", the value-file entries of
-  // "File", the "All" button and the pre-fit buttons), found in the table by
-  // id.
-  QAction *Slider1 = nullptr, *Grid10 = nullptr, *Grid20 = nullptr, *Exportfpv1 = nullptr, *Importfpv1 = nullptr,
-          *Exportjson1 = nullptr, *All_button = nullptr, *prefit_new_button = nullptr, *prefit_delete_button = nullptr;
   QLabel* prefit_caption = nullptr;
   void set_grid() override;
   // New: the selector in creation mode, then the grid repainted.

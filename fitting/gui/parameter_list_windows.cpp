@@ -116,7 +116,7 @@ void Tv_parameter_list_window::add_template_menu(bool function_list,
 
 Tv_fp_set_list::Tv_fp_set_list(nv_fp_set_list& l) : Tv_parameter_list_window(l, l, {1, 2, 3, 4, 5}), sets(l) {
   edit = [this](int col, int row, const std::string& text) { sets.gridSetEditText(col, row, text); };
-  Pickfile1 = add_commands({{"edit.pick_file", "Pick file", "Edit", [this] { pick_file(); }}})[0];
+  add_commands({{"edit.pick_file", "Pick file", "Edit", [this] { pick_file(); }}});
   set_grid();
 }
 
@@ -145,7 +145,7 @@ Tv_master_parameters::Tv_master_parameters(Tmaster_parameters& l)
     masters.new_master_parameter();
     set_grid();
   });
-  Fluctuation1 = add_commands({{"edit.fluctuation", "Fluctuation", "Edit", [this] { fluctuation(); }}})[0];
+  add_commands({{"edit.fluctuation", "Fluctuation", "Edit", [this] { fluctuation(); }}});
   grid->viewport()->installEventFilter(this);
   set_grid();
 }

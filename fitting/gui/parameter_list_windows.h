@@ -49,7 +49,6 @@ class Tv_fp_set_list : public Tv_parameter_list_window {
  public:
   explicit Tv_fp_set_list(nv_fp_set_list& list);
   nv_fp_set_list& sets;
-  QAction* Pickfile1 = nullptr;
   // "Pick file": the set of the current row takes the chosen file's name
   // without folder; cancelling empties it.
   void pick_file();
@@ -60,7 +59,6 @@ class Tv_master_parameters : public Tv_parameter_list_window {
  public:
   explicit Tv_master_parameters(Tmaster_parameters& list);
   Tmaster_parameters& masters;
-  QAction* Fluctuation1 = nullptr;
   void fluctuation();
 
  protected:

@@ -26,7 +26,7 @@ Tv_user_function_display::Tv_user_function_display(Tuser_function_display& d)
   formula_editor->setMinimumWidth(240);
   bar->addWidget(Label1);
   bar->addWidget(formula_editor);
-  go_button = add_toolbar_commands({{"formula.go", "Go!", "", [this] { recalc_and_redraw(); }}}, bar)[0];
+  add_toolbar_commands({{"formula.go", "Go!", "", [this] { recalc_and_redraw(); }}}, bar);
   connect(formula_editor, &QLineEdit::returnPressed, this, [this] { recalc_and_redraw(); });
   connect(formula_editor, &QLineEdit::textEdited, this,
           [this](const QString& t) { display.formula_editor = t.toStdString(); });
@@ -75,7 +75,6 @@ Tv_user_function_display::Tv_user_function_display(Tuser_function_display& d)
       {"workbook.export_lut_rows", "Export lookup table to data rows", "Workbook",
        [this] { lut_exchange(false, true); }},
   });
-  Importlookuptablefromdatacolumns1 = command_action(this, "workbook.import_lut_columns");
   set_command_handler("update", [this] { recalc_and_redraw(); });
   set_command_handler("report", [this] { report_ladder(); });
 }

@@ -22,11 +22,8 @@ class Tv_user_function_display : public y_field_window<Tgeneric_y_field> {
 
   QLabel* Label1 = nullptr;
   QLineEdit* formula_editor = nullptr;
-  QAction* go_button = nullptr;
   QRadioButton *use_formula_button = nullptr, *use_lut_button = nullptr, *use_imported_data_button = nullptr;
   QCheckBox* active_checkbox = nullptr;
-  // The entry tests reach, found in the table by id.
-  QAction* Importlookuptablefromdatacolumns1 = nullptr;
 
   // Controls into the model, recalc, redraw ("Update", "Go!").
   void recalc_and_redraw();

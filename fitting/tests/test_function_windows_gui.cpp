@@ -18,6 +18,7 @@
 
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
+#include "core/tests/gui_test_support.h"
 #include "core/gui/small_dialogs.h"
 #include "core/tests/window_test_environment.h"
 #include "fitting/gui/parameter_list_windows.h"
@@ -152,7 +153,7 @@ TEST(UserFunctionWindow, AngleDistributionFromALookupTable) {
   QTest::mouseClick(w.use_lut_button, Qt::LeftButton);
   EXPECT_TRUE(d.use_lut);
   EXPECT_FALSE(d.use_formula);
-  w.Importlookuptablefromdatacolumns1->trigger();
+  ASSERT_TRUE(trigger_command(&w, "workbook.import_lut_columns"));
   EXPECT_EQ(a.lut_x, (std::vector<float>{0, 30, 60, 90}));
   // The curve follows the table: linear between its points.
   EXPECT_FLOAT_EQ(d.y_data[15], 0.95f);

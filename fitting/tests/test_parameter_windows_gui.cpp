@@ -24,6 +24,7 @@
 #include "core/gui/command_table.h"
 #include "core/file_io.h"
 #include "core/gui/object_window.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/window_test_environment.h"
 #include "fitting/gui/fit_parameter_list_window.h"
 #include "fitting/gui/parameter_list_windows.h"
@@ -81,20 +82,19 @@ TEST(ParameterWindows, FitParameterListMenusKeysAndButtonsActOnTheList) {
 
   // Grid fit of the selected row: 0, 1, ..., 9 tried; the minimum is 3.
   w.grid->setCurrentCell(0, 1);
-  ASSERT_NE(w.Grid10, nullptr);
-  w.Grid10->trigger();
+  ASSERT_TRUE(trigger_command(&w, "fit.grid.10"));
   EXPECT_FLOAT_EQ(t.e.m(0), 3.0f);
   EXPECT_FLOAT_EQ(t.e.m(1), 2.0f);  // the other row stays
   // With 20 points over 0..10 the grid steps by 10/19: the nearest to 5.2 is 100/19.
   w.grid->setCurrentCell(1, 1);
-  w.Grid20->trigger();
+  ASSERT_TRUE(trigger_command(&w, "fit.grid.20"));
   EXPECT_NEAR(t.e.m(1), 100.0f / 19.0f, 1e-5f);
 
   // Pre-fit sets: the caption counts them.
   EXPECT_EQ(w.prefit_caption->text(), "Pre-fit set (0/0):");
-  w.prefit_new_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "prefit.new"));
   EXPECT_EQ(w.prefit_caption->text(), "Pre-fit set (1/1):");
-  w.prefit_delete_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "prefit.delete"));
   EXPECT_EQ(w.prefit_caption->text(), "Pre-fit set (0/0):");
 
   // Keys of the "Variation" column: Ctrl+H honey mode, Ctrl+D back to the
@@ -121,26 +121,26 @@ TEST(ParameterWindows, FitParameterListMenusKeysAndButtonsActOnTheList) {
   list.item(1)->factor = 2.0f;
   const std::string file = (fs::temp_directory_path() / "values.fpv").string();
   ui().queue_answer(file);
-  w.Exportfpv1->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.export_fpv"));
   ASSERT_TRUE(fs::exists(file));
   const float a = t.e.m(0), b = t.e.m(1);
   list.set_fit_parameter_value_by_index(0, 7.0f);
   list.item(1)->best_value = 1.0f;
   list.item(1)->send_best_value();
   ui().queue_answer(file);
-  w.Importfpv1->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.import_fpv"));
   EXPECT_FLOAT_EQ(t.e.m(0), a);
   EXPECT_NEAR(t.e.m(1), b, 1e-5f);
   // A file that cannot be read says so and changes nothing.
   ui().clear_log();
   ui().queue_answer((fs::temp_directory_path() / "missing.fpv").string());
-  w.Importfpv1->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.import_fpv"));
   EXPECT_TRUE(logged("could not be read"));
   EXPECT_FLOAT_EQ(t.e.m(0), a);
   fs::remove(file);
   // Without an engine main window the JSON exchange is not available.
   ui().clear_log();
-  w.Exportjson1->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.export_json"));
   EXPECT_TRUE(logged("not available"));
 
   // Cells are edited in place: the value, then the high limit.
@@ -153,7 +153,7 @@ TEST(ParameterWindows, FitParameterListMenusKeysAndButtonsActOnTheList) {
   EXPECT_EQ(w.grid->item(0, 5)->text().trimmed(), "8.5000");
 
   // "All" deletes every fit parameter.
-  w.All_button->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.delete_all"));
   EXPECT_EQ(list.no_fit_parameters(), 0);
   w.hide();
 }
@@ -219,17 +219,17 @@ TEST(ParameterWindows, FitParameterSetsTakeEditsAndPickedFiles) {
   // "Pick file": the name without folder; cancelling empties it.
   w.grid->setCurrentCell(0, 5);
   ui().queue_answer("/somewhere/else/stage1.fps");
-  w.Pickfile1->trigger();
+  ASSERT_TRUE(trigger_command(&w, "edit.pick_file"));
   EXPECT_EQ(sets.set(1)->filename, "stage1.fps");
   EXPECT_EQ(w.grid->item(0, 5)->text(), "stage1.fps");
   screenshot(w, "fitting_fit_parameter_sets");
   ui().queue_answer("<cancel>");
-  w.Pickfile1->trigger();
+  ASSERT_TRUE(trigger_command(&w, "edit.pick_file"));
   EXPECT_EQ(sets.set(1)->filename, "");
   // Outside an engine main window there is nothing to pick for.
   sets.owner = nullptr;
   ui().clear_log();
-  w.Pickfile1->trigger();
+  ASSERT_TRUE(trigger_command(&w, "edit.pick_file"));
   EXPECT_TRUE(logged("VEXOR not found as owner of this list!"));
   w.hide();
 }
