@@ -13,6 +13,7 @@
 
 #include "core/tests/gui_test_support.h"
 #include "core/tests/window_test_environment.h"
+#include "engine/gui/program_windows.h"
 #include "engine/engine_model.h"
 #include "fitting/gui/fit_option_dialog.h"
 #include "layers/layer_stack.h"
@@ -24,7 +25,7 @@
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    add_window_test_environment("test_active_stack_fit_option_gui", install_fit_option_dialog);
+    add_window_test_environment("test_active_stack_fit_option_gui", install_program_windows);
 
 class person_at_screen : public headless_interaction {
  public:

@@ -42,6 +42,7 @@
 
 namespace {
 
+// Without the tool dialogs: a customer file's import takes the default position instead of asking in its dialog.
 [[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_fit_menu_entries_gui");
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/tests/gui_test_support.h"
 #include "core/tests/window_test_environment.h"
 #include "engine/gui/tool_dialogs.h"
+#include "engine/gui/program_windows.h"
 #include "engine/engine_model.h"
 #include "layers/layer_stack.h"
 #include "layers/layer_stack_list.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_tool_dialogs_gui");
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_tool_dialogs_gui", install_program_windows);
 
 TEST(ToolDialogs, PositionDialogShowsTheFileAndAnswersWithEnter) {
   exsitu_import_request r;

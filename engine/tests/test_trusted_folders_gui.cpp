@@ -20,12 +20,14 @@
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/trusted_folders_dialog.h"
+#include "engine/gui/program_windows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_trusted_folders_gui");
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_trusted_folders_gui", install_program_windows);
 
 TEST(TrustedFolders, FoldersAreAddedRemovedAndStored) {
   const fs::path root = fs::temp_directory_path() / ("trusted_gui_" + std::to_string(::getpid()));

@@ -27,6 +27,7 @@
 #include "engine/automation_server.h"
 #include "engine/engine_automation.h"
 #include "engine/gui/main_window.h"
+#include "engine/gui/program_windows.h"
 #include "engine/designer_model.h"
 #include "engine/engine_model.h"
 #include "inline_frontend/automation_engine_instance.h"
@@ -37,7 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[maybe_unused]] const auto* const qt_env =
-    add_window_test_environment("test_engine_windows_gui", install_object_windows);
+    add_window_test_environment("test_engine_windows_gui", install_program_windows);
 
 // An embedded engine in this process, serving its automation members on a
 // socket in a private folder, with its window made on the first show.
