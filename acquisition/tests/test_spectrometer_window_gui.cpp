@@ -61,14 +61,14 @@ TEST(SpectrometerWindowGui, SpeedButtonsMeasureAndTheLabelsFollow) {
   ASSERT_NE(w, nullptr);
   w->resize(1100, 620);
   d.mode = 0;
-  command_action(w, "toolbar.measure_dark")->trigger();
+  ASSERT_TRUE(trigger_command(w, "toolbar.measure_dark"));
   d.mode = 1;
-  command_action(w, "toolbar.measure_background")->trigger();
+  ASSERT_TRUE(trigger_command(w, "toolbar.measure_background"));
   // A dark average of 80 counts is above the tolerated 0 .. 1.
   EXPECT_EQ(w->dark_label->text(), QStringLiteral("Check dark spectrum!"));
   EXPECT_EQ(w->background_label->text(), QStringLiteral("Check background spectrum!"));
   d.mode = 2;
-  command_action(w, "toolbar.measure_reflectance")->trigger();
+  ASSERT_TRUE(trigger_command(w, "toolbar.measure_reflectance"));
   ASSERT_EQ(d.no_points, 301);
   EXPECT_NEAR(d.y_data[150], 0.45f, 1e-4f);  // (S - D)/(B) at 700 nm
   screenshot(w, "spectrometer_window");
@@ -81,10 +81,10 @@ TEST(SpectrometerWindowGui, SpeedButtonsMeasureAndTheLabelsFollow) {
   EXPECT_TRUE(d.timer_enabled);
   EXPECT_TRUE(w->recording.isActive());
   EXPECT_TRUE(QTest::qWaitFor([&] { return std::fabs(d.y_data[150] - 0.45f) < 1e-4f; }, 5000));
-  command_action(w, "timer.off")->trigger();
+  ASSERT_TRUE(trigger_command(w, "timer.off"));
   EXPECT_FALSE(w->recording.isActive());
   // The stability check from its menu: the label says so.
-  command_action(w, "stability.active")->trigger();
+  ASSERT_TRUE(trigger_command(w, "stability.active"));
   EXPECT_EQ(w->stability_label->text(), QStringLiteral("Stability check on"));
   screenshot(w, "spectrometer_window_stability");
   d.raw->show();
@@ -141,8 +141,10 @@ TEST(SpectrometerWindowGui, CheckMarksFollowTheModel) {
   QAction* learn = command_action(w, "toolbar.learn");
   ASSERT_TRUE(scan && learn);
   EXPECT_TRUE(learn->isEnabled());
-  command_action(w, "stability.active")->trigger();
-  EXPECT_TRUE(command_action(w, "stability.active")->isChecked());
+  QAction* stability = command_action(w, "stability.active");
+  ASSERT_NE(stability, nullptr);
+  stability->trigger();
+  EXPECT_TRUE(stability->isChecked());
   EXPECT_EQ(scan->text(), QStringLiteral("Stop"));
   EXPECT_FALSE(learn->isEnabled());
   scan->trigger();

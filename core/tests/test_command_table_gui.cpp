@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "core/gui/command_table.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/window_test_environment.h"
 
 namespace {
@@ -42,13 +43,18 @@ TEST(command_table, menus_made_from_a_table_keep_its_order_keys_checks_and_state
   EXPECT_EQ(shown, QStringList({"Sub", "&First", "|", "Last", "Hidden"}));
   EXPECT_EQ(w.menuBar()->actions().size(), 2);
   EXPECT_EQ(w.menuBar()->actions()[1]->text(), "&Bar entry");
-  EXPECT_EQ(command_menu(w.menuBar(), "File > Sub"), command_action(&w, "file.sub.flag")->parent());
+  QAction* sub_flag = command_action(&w, "file.sub.flag");
+  ASSERT_NE(sub_flag, nullptr);
+  EXPECT_EQ(command_menu(w.menuBar(), "File > Sub"), sub_flag->parent());
 
-  command_action(&w, "file.first")->trigger();
-  command_action(&w, "bar.entry")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.first"));
+  ASSERT_TRUE(trigger_command(&w, "bar.entry"));
   EXPECT_EQ(runs, 101);
-  EXPECT_EQ(command_action(&w, "file.first")->shortcut(), QKeySequence(QKeySequence::Open));
-  EXPECT_FALSE(command_action(&w, "file.hidden")->isVisible());
+  QAction* first = command_action(&w, "file.first");
+  QAction* hidden = command_action(&w, "file.hidden");
+  ASSERT_TRUE(first && hidden);
+  EXPECT_EQ(first->shortcut(), QKeySequence(QKeySequence::Open));
+  EXPECT_FALSE(hidden->isVisible());
   EXPECT_EQ(command_action(&w, "nothing"), nullptr);
 
   // Check marks and enabled states follow the model whenever they are asked.

@@ -46,6 +46,7 @@
 #include "core/type_registry.h"
 #include "core/model_object.h"
 #include "core/user_interaction.h"
+#include "core/tests/gui_test_support.h"
 #include "core/tests/window_test_environment.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +116,7 @@ TEST(object_window, keys_reach_the_object_by_their_exact_key_state) {
       EXPECT_EQ(o.calls, b);
     }
   }
-  command_action(w, "update")->trigger();
+  ASSERT_TRUE(trigger_command(w, "update"));
   EXPECT_EQ(o.calls["update_data"], 1);
   o.hide();
 }
@@ -145,7 +146,9 @@ TEST(object_window, base_commands_and_the_rows_a_window_adds_sit_where_their_tab
   EXPECT_EQ(command_action(&w, "file.save_as"), w.SaveAs1);
   EXPECT_EQ(command_action(&w, "toolbar.save"), w.savebutton);
   EXPECT_EQ(command_action(&w, "update"), w.Update1);
-  EXPECT_EQ(command_action(&w, "toolbar.open")->toolTip(), "Load new configuration from file");
+  QAction* open = command_action(&w, "toolbar.open");
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->toolTip(), "Load new configuration from file");
 
   // New has no command of its own: disabled until the window gives it one.
   int news = 0;
@@ -267,7 +270,7 @@ TEST(list_window, grid_selection_new_delete_move_and_rename) {
   EXPECT_EQ(list.the_list[1]->object_name, "Dummy name");
   EXPECT_EQ(g->rowCount(), 4);
   // Move the new item down, then delete it.
-  command_action(w, "toolbar.down")->trigger();
+  ASSERT_TRUE(trigger_command(w, "toolbar.down"));
   EXPECT_EQ(list.the_list[2]->object_name, "Dummy name");
   EXPECT_EQ(list.grid_row, 3);
   w->delete_button->trigger();
@@ -319,7 +322,11 @@ TEST(object_window, showing_a_window_translates_its_entries_by_their_words) {
                                                 {"file.open", "Open"},
                                                 {"edit.delete_all", "Delete all"},
                                                 {"toolbar.new", "New"}};
-  for (const auto& [id, text] : shown) EXPECT_EQ(command_action(w, id)->text(), text) << id;
+  for (const auto& [id, text] : shown) {
+    QAction* a = command_action(w, id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_EQ(a->text(), text) << id;
+  }
   EXPECT_EQ(w->File1->title(), "Datei");
   EXPECT_EQ(w->Options->title(), "Optionen");
   w->resize(640, 360);
@@ -332,7 +339,9 @@ TEST(object_window, showing_a_window_translates_its_entries_by_their_words) {
   w->hide();
   words.set_wort(words.get_index("Save as", 0), 2, "Speichern unter");
   list.show();
-  EXPECT_EQ(command_action(w, "file.save_as")->text(), "Speichern unter");
+  QAction* save_as = command_action(w, "file.save_as");
+  ASSERT_NE(save_as, nullptr);
+  EXPECT_EQ(save_as->text(), "Speichern unter");
   list.hide();
   translations = table_before;
   language = language_before;

@@ -123,7 +123,7 @@ TEST(object_window_root, exit_hides_an_owned_form_window_and_closes_the_others) 
   owned.show();
   Tv_generic_vexor_object* w = window_of(owned);
   ASSERT_NE(w, nullptr);
-  command_action(w, "toolbar.exit")->trigger();
+  ASSERT_TRUE(trigger_command(w, "toolbar.exit"));
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(owned.window(), w) << "the owner keeps the window";
   owned.show();
@@ -133,7 +133,7 @@ TEST(object_window_root, exit_hides_an_owned_form_window_and_closes_the_others) 
   form_object alone;
   alone.show();
   ASSERT_NE(alone.window(), nullptr);
-  command_action(window_of(alone), "file.exit")->trigger();
+  ASSERT_TRUE(trigger_command(window_of(alone), "file.exit"));
   QApplication::processEvents();
   EXPECT_EQ(alone.window(), nullptr);
 }

@@ -113,8 +113,9 @@ TEST_F(EfficiencyTree, OwnedObjectsHangBelowTheirSpectraWithTheTransitionListBel
   EXPECT_EQ(w.last_object(), cc->ie->field.get());
   auto* ew = dynamic_cast<Tv_internal_efficiency*>(cc->ie->field->window());
   ASSERT_NE(ew, nullptr);
-  ASSERT_NE(command_action(ew, "transitions"), nullptr);
-  EXPECT_EQ(command_action(ew, "transitions")->text(), "Definition");
+  QAction* transitions = command_action(ew, "transitions");
+  ASSERT_NE(transitions, nullptr);
+  EXPECT_EQ(transitions->text(), "Definition");
   // A photoluminescence spectrum's list keeps its caption.
   TPL_Spectrum_Simulation pl;
   EXPECT_EQ(pl.ie->my_PL_transitions->object_name, "PL transitions");

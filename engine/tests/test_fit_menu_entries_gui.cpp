@@ -166,18 +166,21 @@ TEST(FitMenuEntries, MenusOfferTheFitAndBatchEntries) {
   QMainWindow window;
   add_menu_commands(&window, window.menuBar(), fit_commands(m, &window, "Options > Fit", "Options", "Actions"));
   // The entries sit in the menus asked for.
-  EXPECT_EQ(command_action(&window, "fit_options.parameters")->parent(), command_menu(window.menuBar(), "Options > Fit"));
-  EXPECT_EQ(command_action(&window, "options.batch_control.right")->parent(),
-            command_menu(window.menuBar(), "Options > Batch control"));
-  EXPECT_EQ(command_action(&window, "actions.stop_batch_fit")->parent(), command_menu(window.menuBar(), "Actions"));
+  QAction* parameters = command_action(&window, "fit_options.parameters");
+  QAction* right = command_action(&window, "options.batch_control.right");
+  QAction* stop = command_action(&window, "actions.stop_batch_fit");
+  ASSERT_TRUE(parameters && right && stop);
+  EXPECT_EQ(parameters->parent(), command_menu(window.menuBar(), "Options > Fit"));
+  EXPECT_EQ(right->parent(), command_menu(window.menuBar(), "Options > Batch control"));
+  EXPECT_EQ(stop->parent(), command_menu(window.menuBar(), "Actions"));
   for (const char* id : {"fit_options.parameters", "options.batch_control.right", "options.batch_control.bottom",
                          "options.batch_control.on_top", "actions.parameter_variation",
                          "actions.repeat_parameter_variation", "actions.show_batch_control", "actions.start_batch_fit",
                          "actions.stop_batch_fit"})
     EXPECT_NE(command_action(&window, id), nullptr) << id;
   // The two synchronisations exclude each other, and their check marks follow.
-  QAction* right = command_action(&window, "options.batch_control.right");
   QAction* bottom = command_action(&window, "options.batch_control.bottom");
+  ASSERT_NE(bottom, nullptr);
   right->trigger();
   EXPECT_TRUE(m.synchronize_batch_right);
   bottom->trigger();
@@ -187,7 +190,7 @@ TEST(FitMenuEntries, MenusOfferTheFitAndBatchEntries) {
   EXPECT_FALSE(right->isChecked());
   EXPECT_TRUE(bottom->isChecked());
   // "Start batch fit" on an empty batch ends at once; "Stop batch fit" stops.
-  command_action(&window, "actions.start_batch_fit")->trigger();
+  ASSERT_TRUE(trigger_command(&window, "actions.start_batch_fit"));
   EXPECT_FALSE(batch_control_of(m).batch_operation);
 }
 
@@ -246,9 +249,9 @@ TEST(FitMenuEntries, BatchWindowMenusPrepareSeriesFilesAndZeissSamples) {
   auto& ui = dynamic_cast<headless_interaction&>(user_interaction_service());
   workbook_service& wb = *m.the_batch_control;
 
-  command_action(w, "prepare.new_batch_fit")->trigger();
+  ASSERT_TRUE(trigger_command(w, "prepare.new_batch_fit"));
   for (const char* a : {"4", "Plate"}) ui.queue_answer(a);
-  command_action(w, "prepare.series_of_acquired_spectra")->trigger();
+  ASSERT_TRUE(trigger_command(w, "prepare.series_of_acquired_spectra"));
   for (int c = 2; c <= 5; ++c) EXPECT_EQ(wb.read_cell_text("Results", 2, c), "Plate0000" + std::to_string(c - 1));
   EXPECT_EQ(w->book->grid_model->index(1, 4).data().toString(), "Plate00004");
 
@@ -256,7 +259,7 @@ TEST(FitMenuEntries, BatchWindowMenusPrepareSeriesFilesAndZeissSamples) {
   w->book->xls_grid->setCurrentIndex(w->book->grid_model->index(5, 1));
   const std::string folder = dir.string() + "/";
   ui.queue_answer(folder + "a.dat\n" + folder + "b.dat");
-  command_action(w, "actions.add_multiple_files")->trigger();
+  ASSERT_TRUE(trigger_command(w, "actions.add_multiple_files"));
   // The window shows the "Results" page with the new files (reading a cell
   // of another page would select that page).
   EXPECT_EQ(wb.active_sheet_name(), "Results");
@@ -274,7 +277,7 @@ TEST(FitMenuEntries, BatchWindowMenusPrepareSeriesFilesAndZeissSamples) {
           << j << "\n";
   }
   ui.queue_answer((dir / "zeiss.csv").string());
-  command_action(w, "prepare.cumulative_zeiss_csv_file")->trigger();
+  ASSERT_TRUE(trigger_command(w, "prepare.cumulative_zeiss_csv_file"));
   EXPECT_EQ(wb.active_sheet_name(), "Input spectra");
   screenshot(w, "engine_batch_control_zeiss_samples");
   EXPECT_EQ(wb.read_cell_text("Results", 2, 6), "Disc 5");

@@ -137,7 +137,7 @@ TEST(glazing_values, on_the_start_configuration_with_its_spectrum_made_a_transmi
   sw->spectrum_type_selector->setFocus();
   QTest::keyClick(sw->spectrum_type_selector, Qt::Key_Down);
   ASSERT_EQ(sw->spectrum_type_selector->currentText(), QStringLiteral("Transmittance"));
-  command_action(sw, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(sw, "recalc"));
   ASSERT_EQ(spectrum->spectrum_type, 1);
 
   l = d.open_list();

@@ -280,7 +280,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
     EXPECT_TRUE(d.toolbarvisible_box->isChecked());
     d.reject();
   });
-  command_action(&w, "options.toolbar")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "options.toolbar"));
   EXPECT_TRUE(m.toolbar_start);
   when_dialog<TToolbar_dialog>(
       [](TToolbar_dialog& d) {
@@ -288,7 +288,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
         d.accept();
       },
       "engine_toolbar_dialog");
-  command_action(&w, "options.toolbar")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "options.toolbar"));
   EXPECT_FALSE(m.toolbar_start);
   EXPECT_FALSE(w.start_button->isVisible());
   EXPECT_TRUE(w.workbook_button->isVisible());
@@ -306,7 +306,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
         d.accept();
       },
       "engine_rating_dialog");
-  command_action(&w, "options.rating")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "options.rating"));
   EXPECT_TRUE(logged(person, "Warning: 0,5 could not be converted to a number."));
   EXPECT_FLOAT_EQ(m.rating_threshold[1], 0.0005f);
   EXPECT_EQ(m.rating_description[1], "Fine");
@@ -316,7 +316,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
     d.tolerance_edit->setText("0.003");
     d.reject();
   });
-  command_action(&w, "fit_options.parameters")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "fit_options.parameters"));
   EXPECT_FLOAT_EQ(m.tolerance, 1e-5f);
   when_dialog<Tfit_dialog>(
       [](Tfit_dialog& d) {
@@ -327,7 +327,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
         d.accept();
       },
       "engine_fit_settings_dialog");
-  command_action(&w, "fit_options.parameters")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "fit_options.parameters"));
   EXPECT_FLOAT_EQ(m.tolerance, 0.003f);
   EXPECT_EQ(m.fp_set_timer_interval, 750);
   EXPECT_TRUE(m.exclude_optical_functions_from_fit);
@@ -347,8 +347,9 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
   // One "Automation" menu of the options holds the timer parameters beside
   // the script run after loading.
   QAction* timer = command_action(&w, "options.timer_parameters");
-  ASSERT_NE(timer, nullptr);
-  EXPECT_EQ(timer->parent(), command_action(&w, "options.after_loading_script")->parent());
+  QAction* after_loading = command_action(&w, "options.after_loading_script");
+  ASSERT_TRUE(timer && after_loading);
+  EXPECT_EQ(timer->parent(), after_loading->parent());
   int automation_menus = 0;
   for (QAction* a : command_menu(w.menuBar(), "File actions > Options")->actions())
     if (a->menu() && a->text() == "Automation") ++automation_menus;
@@ -362,7 +363,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
   // left edge stays.
   const QRect before = w.geometry();
   for (const char* a : {"0", "<cancel>", "40", "900", "700"}) person.queue_answer(a);
-  command_action(&w, "appearance.main_window_dimensions")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.main_window_dimensions"));
   EXPECT_EQ(w.geometry().left(), before.left());
   EXPECT_EQ(w.geometry().top(), 40);
   EXPECT_EQ(w.geometry().width(), 900);
@@ -373,7 +374,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
   for (const char* a : {"0", "256"}) {
     person.clear_log();
     person.queue_answer(a);
-    command_action(&w, "appearance.language")->trigger();
+    ASSERT_TRUE(trigger_command(&w, "appearance.language"));
     EXPECT_TRUE(logged(person, std::string("Language: ") + a + ".  This value is not accepted. Please try again!"));
     EXPECT_EQ(language, language_before);
   }
@@ -396,10 +397,10 @@ TEST(main_window_commands, the_snapshot_history_goes_back_to_a_chosen_snapshot_a
         emit h.history_list->itemDoubleClicked(first);
       },
       "engine_snapshot_history");
-  command_action(&w, "snapshot.history")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "snapshot.history"));
   EXPECT_EQ(e.m.engine_settings::sample_description, "first state");
 
-  command_action(&w, "help.about")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "help.about"));
   auto* about = w.findChild<TAboutBox*>();
   ASSERT_NE(about, nullptr);
   EXPECT_NE(about->text_area->toPlainText().indexOf("Object generation"), -1);

@@ -375,7 +375,7 @@ TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {
   // save dialog.
   const fs::path named = dir / "named.pdf";
   person.queue_answer(named.string());
-  command_action(d.w.get(), "actions.save_view_as_pdf")->trigger();
+  ASSERT_TRUE(trigger_command(d.w.get(), "actions.save_view_as_pdf"));
   ASSERT_TRUE(fs::exists(named));
   std::string head(5, '\0');
   std::ifstream(named, std::ios::binary).read(head.data(), 5);

@@ -118,7 +118,7 @@ TEST(main_window_help, the_help_menu_opens_its_pages_from_the_help_folder_or_nam
   // Unattended, the desktop opens nothing: the request is logged and the
   // entry says the page could not be opened.
   headless_interaction& nobody = install_headless();
-  command_action(&w, "help.faq")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "help.faq"));
   const auto log = nobody.log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].kind, "open");

@@ -190,7 +190,7 @@ bool spectrum_window(const measured_file& file, const std::string& path, std::ve
   EXPECT_NE(window, nullptr);
   if (!window) return false;
   message_board().clear();
-  import_as_a_person(file, path, [&] { command_action(window, "import.from_file")->trigger(); });
+  import_as_a_person(file, path, [&] { ASSERT_TRUE(trigger_command(window, "import.from_file")); });
   if (file.format == format_jcamp) screenshot(window, "measured_routes_spectrum_window_absorbance");
   values = samples(*s.experiment);
   s.hide();
@@ -257,7 +257,7 @@ bool measured_coating_window(const measured_file& file, const std::string& path,
   message_board().clear();
   const bool r = file.q == quantity::reflectance;
   import_as_a_person(file, path,
-                     [&] { command_action(window, r ? "import.reflectance_top" : "import.transmittance")->trigger(); });
+                     [&] { ASSERT_TRUE(trigger_command(window, r ? "import.reflectance_top" : "import.transmittance")); });
   const std::vector<float>& held = r ? d.reflectance_top : d.transmittance;
   values.assign(held.begin(), held.end());
   d.hide();
@@ -367,7 +367,7 @@ TEST(measured_data_routes, the_spectrum_window_shows_no_deviation_without_a_meas
   EXPECT_EQ(window->deviation_label->text().toStdString(), "---");
   screenshot(window, "measured_routes_spectrum_window_no_measurement");
 
-  import_as_a_person(file, path, [&] { command_action(window, "import.from_file")->trigger(); });
+  import_as_a_person(file, path, [&] { ASSERT_TRUE(trigger_command(window, "import.from_file")); });
   window->refresh();
   // The vacuum stack's T = 1 against the measured (lambda - 300) / 500 on
   // 400 .. 800 nm: the mean of (1 - T)^2 over the 41 points of the grid.

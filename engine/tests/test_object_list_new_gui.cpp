@@ -139,7 +139,7 @@ TEST(object_list_new, the_views_list_shows_the_pages_of_the_configuration) {
   w.resize(1100, 760);
   w.show();
   QApplication::processEvents();
-  command_action(&w, "objects.views")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "objects.views"));
   QApplication::processEvents();
   Tv_generic_list* window = shown_list_window();
   ASSERT_NE(window, nullptr);

@@ -258,7 +258,7 @@ TEST(object_tree, follows_materials_renamed_and_moved_in_the_material_list) {
   // "Up" moves the last material one place up: the tree follows.
   const int last = m.the_df_list->item_count();
   lw->grid->setCurrentCell(last - 1, 1);
-  command_action(lw, "toolbar.up")->trigger();
+  ASSERT_TRUE(trigger_command(lw, "toolbar.up"));
   QApplication::processEvents();
   EXPECT_EQ(names().indexOf("titania") + 1, last - 1);
   EXPECT_EQ(tree_children(w, m.the_df_list.get()), names());
@@ -331,12 +331,12 @@ TEST(object_tree, a_spectrum_window_taken_out_of_the_tree_gets_its_frame_and_pla
   click_node(w, m.the_df_list.get());
   w.show_object_tree();  // back to the page image
   // Opened from the spectra list: Edit on its row.
-  command_action(&w, "objects.spectra")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "objects.spectra"));
   QApplication::processEvents();
   auto* list = dynamic_cast<Tv_generic_list*>(m.the_spectra->window());
   ASSERT_NE(list, nullptr);
   list->grid->setCurrentCell(0, 1);
-  command_action(list, "toolbar.edit")->trigger();
+  ASSERT_TRUE(trigger_command(list, "toolbar.edit"));
   QApplication::processEvents();
   auto* sw = dynamic_cast<QWidget*>(spectrum->window());
   ASSERT_NE(sw, nullptr);

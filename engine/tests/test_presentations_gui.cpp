@@ -605,7 +605,7 @@ TEST_F(Presentations, ReportAndPresentationWindowsShowTheirPagesAndPreview) {
     EXPECT_EQ(w.grid->item(2, 0)->text(), "page_2.oqd");
     // "Update" draws every page's picture from its configuration.
     EXPECT_TRUE(d.the_presentation->page_element(0)->empty);
-    command_action(&w, "file.update")->trigger();
+    ASSERT_TRUE(trigger_command(&w, "file.update"));
     EXPECT_FALSE(d.the_presentation->page_element(0)->empty);
     EXPECT_EQ(d.configuration_file, path("page_2.oqd"));
     w.grid->setCurrentCell(1, 0);

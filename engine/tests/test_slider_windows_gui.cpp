@@ -113,13 +113,13 @@ TEST(slider_windows, open_sliders_come_back_at_their_places_and_closed_ones_stay
 
   const fs::path file = dir / "sliders.vx2";
   person.queue_answer(file.string());
-  command_action(&w, "file.save_as")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.save_as"));
   ASSERT_TRUE(fs::exists(file));
 
   // Opened again: the first slider is back at its place and shown, the
   // second has no window.
   person.queue_answer(file.string());
-  command_action(&w, "file.open")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.open"));
   ASSERT_EQ(m.configuration_file, file.string());
   ASSERT_EQ(m.the_fit_parameters->no_fit_parameters(), 2);
   first = slider_of(m, 0);
@@ -134,9 +134,9 @@ TEST(slider_windows, open_sliders_come_back_at_their_places_and_closed_ones_stay
   // hidden after loading until the person shows it.
   show_sliders->trigger();
   ASSERT_FALSE(m.show_sliders_after_loading);
-  command_action(&w, "file.save")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.save"));
   person.queue_answer(file.string());
-  command_action(&w, "file.open")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.open"));
   first = slider_of(m, 0);
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(first->isVisible());

@@ -115,12 +115,12 @@ TEST(SlaveParameterWindow, NewSlavesFormulaEditsAndLookupTables) {
   wb.book.put(2, 1, 1.0);
   wb.book.put(2, 2, 3.0);
   w.grid->setCurrentCell(0, 3);
-  command_action(&w, "lookup_table.read_columns")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "lookup_table.read_columns"));
   EXPECT_EQ(list.slave(1)->record.lut_x, (std::vector<float>{1, 2}));
   EXPECT_EQ(list.slave(1)->record.lut_y, (std::vector<float>{3, 4}));
   // "Write all to workbook rows" refuses differing tables.
   ui().clear_log();
-  command_action(&w, "lookup_table.write_all_rows")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "lookup_table.write_all_rows"));
   ASSERT_FALSE(ui().log().empty());
   EXPECT_NE(ui().log().back().text.find("output of table interrupted"), std::string::npos);
   w.set_grid();

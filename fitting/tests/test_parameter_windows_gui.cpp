@@ -111,7 +111,7 @@ TEST(ParameterWindows, FitParameterListMenusKeysAndButtonsActOnTheList) {
   const std::int32_t before = list.item(0)->var_mode;
   QTest::keyClick(w.grid, Qt::Key_H, Qt::ControlModifier);
   EXPECT_EQ(list.item(0)->var_mode, before);
-  command_action(&w, "fit.all_downhill_simplex")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "fit.all_downhill_simplex"));
   EXPECT_EQ(list.item(0)->var_mode, var_mode_downhill);
   EXPECT_EQ(list.item(1)->var_mode, var_mode_downhill);
   screenshot(w, "fitting_fit_parameter_list_menus");
@@ -168,7 +168,7 @@ TEST(ParameterWindows, MasterParametersAreMadeEditedAndDroppedOntoTheFitParamete
   w.New_button->trigger();
   // Edit > New is the same command as the button (the list makes no items
   // by type name, so the generic New would make nothing).
-  command_action(&w, "edit.new")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "edit.new"));
   ASSERT_EQ(masters.no_masters(), 2);
   EXPECT_EQ(std::string(masters.master(0)->name), "noname");
   EXPECT_EQ(std::string(masters.master(1)->name), "noname");

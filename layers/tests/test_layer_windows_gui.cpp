@@ -247,11 +247,11 @@ TEST(LayerWindows, DemoStackKeysDropsAndMenus) {
 
   // &Check and the flip.
   person().clear_log();
-  command_action(&w, "check")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "check"));
   EXPECT_TRUE(said("Layer stack OK."));
   person().queue_answer("2");
   person().queue_answer("3");
-  command_action(&w, "manipulate.flip")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "manipulate.flip"));
   EXPECT_EQ(w.grid->item(1, 2)->text(), QStringLiteral("conducting oxide"));
   EXPECT_EQ(w.grid->item(2, 2)->text(), QStringLiteral("float glass"));
   // The scattering-loss formula dialog.
@@ -264,7 +264,7 @@ TEST(LayerWindows, DemoStackKeysDropsAndMenus) {
         d.accept();
       },
       "layer_stack_loss_formula_dialog");
-  command_action(&w, "options.set_scattering_loss")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "options.set_scattering_loss"));
   EXPECT_EQ(f.stack->scattering_loss_formula, "exp(-(C1*X)^2)");
   EXPECT_FLOAT_EQ(f.stack->scattering_loss_parameter_value[0], 0.002f);
   EXPECT_EQ(f.stack->scattering_loss_parameter_name[0], "roughness");
@@ -276,12 +276,12 @@ TEST(LayerWindows, DemoStackKeysDropsAndMenus) {
   // The pane wizard refuses a coherent layer.
   w.grid->setCurrentCell(1, 1);
   person().clear_log();
-  command_action(&w, "wizards.pane")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "wizards.pane"));
   EXPECT_TRUE(said("Pane wizard only applicable to incoherent layers"));
   // File menu: save as text incl. HS and load it into the other stack.
   const std::string file = (temp_folder("stacks_out") / "demo.ls").string();
   person().queue_answer(file);
-  command_action(&w, "file.save_text_incl_hs")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.save_text_incl_hs"));
   ASSERT_TRUE(fs::exists(file));
   Tlayer_controller* other = f.stacks->stack(1);
   other->grid_row = 2;
@@ -546,7 +546,7 @@ TEST(LayerWindows, StackListWindow) {
   const std::string file = (temp_folder("stacks_list") / "excl.ls").string();
   w.grid->setCurrentCell(0, 1);
   person().queue_answer(file);
-  command_action(&w, "export.excl_hs")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "export.excl_hs"));
   std::ifstream in(file);
   std::string first;
   std::getline(in, first);
@@ -615,7 +615,9 @@ TEST(LayerWindows, CoatingSpectraWindow) {
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Coating spectra"));
   ASSERT_NE(command_action(&w, "import.table_rtop_rbottom_t"), nullptr);
   // The spectrum window's own imports give way to those of the three spectra.
-  auto* imports = qobject_cast<QMenu*>(command_action(&w, "import.transmittance")->parent());
+  QAction* transmittance = command_action(&w, "import.transmittance");
+  ASSERT_NE(transmittance, nullptr);
+  auto* imports = qobject_cast<QMenu*>(transmittance->parent());
   ASSERT_NE(imports, nullptr);
   EXPECT_EQ(imports->title(), QStringLiteral("Import spectra"));
   QStringList bar;
@@ -631,7 +633,7 @@ TEST(LayerWindows, CoatingSpectraWindow) {
                                 "Import x, R top, T, R bottom from file with data table",
                                 "Import x, R top, R bottom, T from file with data table"}));
   screenshot(&w, "coating_spectra_window");
-  command_action(&w, "actions.divide_by_100")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "actions.divide_by_100"));
   EXPECT_NEAR(d.transmittance[0], 0.008f, 1e-7);
   d.hide();
 }
@@ -665,7 +667,7 @@ TEST(LayerWindows, CoatingSpectraWindowDrawsWhatItImports) {
   // x-y filter.
   d.last_importfilterindex = 2;
   person().queue_answer(file.string());
-  command_action(w, "import.transmittance")->trigger();
+  ASSERT_TRUE(trigger_command(w, "import.transmittance"));
   QApplication::processEvents();
   ASSERT_NEAR(d.transmittance[0], 0.7f, 1e-3f);
   expect_axes_show(d, 0.3f, 0.7f);
@@ -678,7 +680,7 @@ TEST(LayerWindows, CoatingSpectraWindowDrawsWhatItImports) {
     dialog.no_points_editor->setText("81");
     dialog.accept();
   });
-  command_action(w, "range")->trigger();
+  ASSERT_TRUE(trigger_command(w, "range"));
   QApplication::processEvents();
   ASSERT_FLOAT_EQ(d.min, 1000.0f);
   expect_axes_show(d, 0.3f, 0.7f);

@@ -184,7 +184,7 @@ TEST(material_list_person, an_nk_csv_with_a_header_line_imports_in_the_unit_it_d
         d.accept();
       })
       .then<QInputDialog>([&](QInputDialog& d) { answer(d, QStringLiteral("Gold")); });
-  command_action(w, "import.from_file")->trigger();
+  ASSERT_TRUE(trigger_command(w, "import.from_file"));
   wait_for(script);
   EXPECT_EQ(offered_unit, "micron");
   EXPECT_EQ(gold->spectral_unit, spec_unit_type::micron);
@@ -240,11 +240,11 @@ TEST(material_list_person, the_list_rows_follow_a_material_its_import_renamed) {
       })
       .then<Trange_dialog>([](Trange_dialog& d) { d.accept(); })
       .then<QInputDialog>([&](QInputDialog& d) { answer(d, QStringLiteral("Fused silica")); });
-  command_action(mw, "import.from_file")->trigger();
+  ASSERT_TRUE(trigger_command(mw, "import.from_file"));
   wait_for(script);
   EXPECT_EQ(m->object_name, "Fused silica");
   EXPECT_EQ(lw->grid->item(1, 1)->text(), "Fused silica");
-  command_action(lw, "update")->trigger();
+  ASSERT_TRUE(trigger_command(lw, "update"));
   EXPECT_EQ(lw->grid->item(1, 1)->text(), "Fused silica");
   screenshot(lw, "material_list_after_import_rename");
   m->hide();

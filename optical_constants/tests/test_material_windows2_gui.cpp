@@ -140,16 +140,18 @@ TEST(material_window, property_menu_and_workbook_items_act_on_the_material) {
   w->resize(820, 580);
   // The non-visual material shows n and k at first, ticked in "Property".
   EXPECT_TRUE(w->display_items[1]->isChecked());
-  EXPECT_EQ(command_action(w, "property.electrical_conductivity")->text(), "Eletrical conductivity");
+  QAction* conductivity = command_action(w, "property.electrical_conductivity");
+  ASSERT_NE(conductivity, nullptr);
+  EXPECT_EQ(conductivity->text(), "Eletrical conductivity");
   screenshot(w, "material_window_n_k");
-  command_action(w, "property.absorption_coefficient")->trigger();
+  ASSERT_TRUE(trigger_command(w, "property.absorption_coefficient"));
   EXPECT_EQ(glass.display_quantity, 2);
   EXPECT_TRUE(w->display_items[2]->isChecked());
   EXPECT_FALSE(w->display_items[1]->isChecked());
   // alpha = 4 pi k / lambda: at 600 nm k = 0.012, alpha = 2513.3 1/cm.
   EXPECT_NEAR(glass.alpha[20], 4 * M_PI * 0.012 / 600e-7, 1.0);
   screenshot(w, "material_window_alpha");
-  command_action(w, "property.dielectric_function")->trigger();
+  ASSERT_TRUE(trigger_command(w, "property.dielectric_function"));
   EXPECT_EQ(glass.display_quantity, 0);
 
   // "Export x, n, k" from the cursor cell B3 (0-based row 2, column 1).
@@ -340,7 +342,7 @@ TEST(material_window, the_graph_follows_edits_until_the_person_sets_a_scale) {
   auto* w = dynamic_cast<Tv_df_model*>(m.window());
   ASSERT_NE(w, nullptr);
   w->resize(800, 500);
-  command_action(w, "susceptibilities")->trigger();
+  ASSERT_TRUE(trigger_command(w, "susceptibilities"));
   auto* terms = dynamic_cast<Tv_susceptibility_controller*>(m.suscept_list->window());
   ASSERT_NE(terms, nullptr);
   // n0 = 2 typed into the term's value cell: n = 2, k = 0 at every wavelength.

@@ -191,7 +191,9 @@ TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits
   w->resize(820, 580);
   for (const char* id : {"parameters.volume_percolation", "parameters.spectral_density", "parameters.t_function"})
     EXPECT_NE(command_action(w, id), nullptr) << id;
-  auto* parameters = qobject_cast<QMenu*>(command_action(w, "parameters.volume_percolation")->parent());
+  QAction* percolation = command_action(w, "parameters.volume_percolation");
+  ASSERT_NE(percolation, nullptr);
+  auto* parameters = qobject_cast<QMenu*>(percolation->parent());
   ASSERT_NE(parameters, nullptr);
   EXPECT_EQ(parameters->title(), "Parameters");
 

@@ -243,7 +243,7 @@ TEST(material_windows, model_window_and_its_term_grid_edit_the_model) {
   EXPECT_NE(command_action(w, "range"), nullptr);
   screenshot(w, "material_model_window");
 
-  command_action(w, "susceptibilities")->trigger();
+  ASSERT_TRUE(trigger_command(w, "susceptibilities"));
   auto* g = dynamic_cast<Tv_susceptibility_controller*>(m->suscept_list->window());
   ASSERT_NE(g, nullptr);
   ASSERT_GE(g->grid->rowCount(), 2);
@@ -273,7 +273,7 @@ TEST(material_windows, model_window_and_its_term_grid_edit_the_model) {
   EXPECT_EQ(m->suscept_list->term_count(), 3);
   EXPECT_EQ(g->grid->rowCount(), 3);
   // Sorting by name through the "Actions" menu.
-  command_action(g, "actions.sort_susceptibilities")->trigger();
+  ASSERT_TRUE(trigger_command(g, "actions.sort_susceptibilities"));
   EXPECT_EQ(m->suscept_list->term(0)->name <= m->suscept_list->term(1)->name, true);
   // A drag from a value cell carries that one parameter.
   m->suscept_list->grid_row = 1;

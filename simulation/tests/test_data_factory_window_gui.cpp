@@ -42,12 +42,12 @@ TEST(DataFactoryWindow, FormulaLineAndButtonsRunTheOperations) {
   f.auto_scale_graphics(true, true);
   w->refresh();
   screenshot(w, "data_factory_window");
-  command_action(w, "operations.fft_power")->trigger();
+  ASSERT_TRUE(trigger_command(w, "operations.fft_power"));
   EXPECT_EQ(f.no_points, 256);
   f.auto_scale_graphics(true, true);
   w->refresh();
   screenshot(w, "data_factory_window_fft_power");
-  command_action(w, "operations.one_minus_y")->trigger();
+  ASSERT_TRUE(trigger_command(w, "operations.one_minus_y"));
   EXPECT_EQ(f.no_points, 256);
   f.hide();
 }

@@ -130,10 +130,10 @@ TEST(DistributionWindows, EveryTypeOpensComputesFromItsControlsAndDraws) {
     EXPECT_TRUE(d->automatic_update);
     EXPECT_TRUE(automatic->isChecked());
     if (std::string(type) == "Local absorption") {
-      command_action(w, "view.3d_cross_hatch")->trigger();
+      ASSERT_TRUE(trigger_command(w, "view.3d_cross_hatch"));
       EXPECT_EQ(d->plotpara->frame_mode, 31);
       screenshot(w, "distribution_Local_absorption_3d");
-      command_action(w, "view.2d_curves")->trigger();
+      ASSERT_TRUE(trigger_command(w, "view.2d_curves"));
       EXPECT_LT(d->plotpara->frame_mode, 31);
     }
     d->hide();

@@ -162,8 +162,11 @@ TEST_F(EllipsometryWindows, DualGraphWindowDrivesTheEllipsometrySpectrum) {
                               "&Options > Global peak search after FFT thickness determination"})
     EXPECT_FALSE(command_menu(w->menuBar(), QString::fromUtf8(submenu))->menuAction()->isVisible()) << submenu;
   // The ellipsometry's own deletion of the measured channels shows instead.
-  EXPECT_TRUE(command_action(w, "actions.delete_psi_delta")->isVisible());
-  EXPECT_TRUE(command_action(w, "objects.experiment")->isVisible());
+  QAction* delete_psi_delta = command_action(w, "actions.delete_psi_delta");
+  QAction* experiment = command_action(w, "objects.experiment");
+  ASSERT_TRUE(delete_psi_delta && experiment);
+  EXPECT_TRUE(delete_psi_delta->isVisible());
+  EXPECT_TRUE(experiment->isVisible());
   EXPECT_EQ(w->caption_of(w->manipulation_editor)->text(), QStringLiteral("Psi:    Y(X,Y,Z)="));
   EXPECT_TRUE(w->lock_graphics->isChecked());
   EXPECT_GT(e.fit_deviation, 0.0f);
@@ -192,24 +195,24 @@ TEST_F(EllipsometryWindows, DualGraphWindowDrivesTheEllipsometrySpectrum) {
   QTest::keyClicks(w->formula_editor2, "y");
   EXPECT_EQ(w->formula_editor2->text(), QStringLiteral("Y"));
   w->manipulation_editor->setText("2*Y");
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   EXPECT_EQ(e.formula_editor2, "Y");
   EXPECT_NEAR(e.y_data[40], 2.0f * e.delta_sim[40], 1e-4f);
   w->manipulation_editor->clear();
   w->formula_editor2->clear();
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
 
   // Conversions of measured data in degrees: Psi 45 / Delta 180 gives tan 1, cos -1.
   e.set_measured_data(300.0f, 1000.0f, {45.0f, 45.0f, 45.0f}, {180.0f, 180.0f, 180.0f});
-  command_action(w, "actions.to_tan_cos")->trigger();
+  ASSERT_TRUE(trigger_command(w, "actions.to_tan_cos"));
   for (int j = 0; j < 3; ++j) {
     EXPECT_NEAR(e.psi_exp[static_cast<std::size_t>(j)], 1.0f, 1e-6f);
     EXPECT_NEAR(e.delta_exp[static_cast<std::size_t>(j)], -1.0f, 1e-6f);
   }
   e.set_measured_data(300.0f, 1000.0f, {0.0f, 0.0f, 0.0f}, {-30.0f, 725.0f, 360.0f});
-  command_action(w, "actions.delta_0_360")->trigger();
+  ASSERT_TRUE(trigger_command(w, "actions.delta_0_360"));
   EXPECT_EQ(e.delta_exp, (std::vector<float>{330.0f, 5.0f, 360.0f}));
-  command_action(w, "actions.delete_psi_delta")->trigger();
+  ASSERT_TRUE(trigger_command(w, "actions.delete_psi_delta"));
   EXPECT_EQ(e.no_exp_points, 2);
 
   // The measured range dialog shows the grid and only warns about another unit.
@@ -221,7 +224,7 @@ TEST_F(EllipsometryWindows, DualGraphWindowDrivesTheEllipsometrySpectrum) {
         d.accept();
       },
       "ellipsometry_measured_range_dialog");
-  command_action(w, "actions.measured_range")->trigger();
+  ASSERT_TRUE(trigger_command(w, "actions.measured_range"));
   const auto questions = dynamic_cast<headless_interaction&>(user_interaction_service()).log();
   set_user_interaction_service(std::move(previous));
   ASSERT_FALSE(questions.empty());
@@ -269,14 +272,14 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
     book.cells[{r + 1, 2}] = "45";
     book.cells[{r + 1, 3}] = "180";
   }
-  command_action(w, "workbook.import_measured_as_tan_cos")->trigger();
+  ASSERT_TRUE(trigger_command(w, "workbook.import_measured_as_tan_cos"));
   EXPECT_EQ(e.no_exp_points, 3);
   EXPECT_FLOAT_EQ(e.exp_min, 300.0f);
   EXPECT_FLOAT_EQ(e.exp_max, 500.0f);
   EXPECT_NEAR(e.psi_exp[1], 1.0f, 1e-6f);
   EXPECT_NEAR(e.delta_exp[1], -1.0f, 1e-6f);
   book.cells.clear();
-  command_action(w, "workbook.export_simulated")->trigger();
+  ASSERT_TRUE(trigger_command(w, "workbook.export_simulated"));
   EXPECT_NEAR(std::stod(book.cells[{1, 1}]), 300.0, 1e-4);
   EXPECT_NEAR(std::stod(book.cells[{141, 1}]), 1000.0, 1e-3);
   EXPECT_NEAR(std::stod(book.cells[{141, 3}]), e.delta_sim[140], 1e-4);
@@ -284,7 +287,7 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
   book.cells.clear();
   book.cells[{1, 1}] = "1";
   book.cells[{2, 1}] = "2";
-  command_action(w, "workbook.import_measured")->trigger();
+  ASSERT_TRUE(trigger_command(w, "workbook.import_measured"));
   EXPECT_TRUE(logged("Warning: not enough data points!"));
   EXPECT_EQ(e.no_exp_points, 3);
   EXPECT_FLOAT_EQ(e.exp_max, 500.0f);
@@ -443,7 +446,7 @@ TEST_F(EllipsometryWindows, PseudoOpticalConstantsOfABareSubstrateBecomeItsMater
   }
 
   headless().queue_answer("Pseudo glass");
-  command_action(w, "actions.pseudo_bottom_halfspace")->trigger();
+  ASSERT_TRUE(trigger_command(w, "actions.pseudo_bottom_halfspace"));
   vexor_object* made = materials.object_from_name("Pseudo glass");
   ASSERT_NE(made, nullptr);
   auto* bottom = dynamic_cast<simple_layer*>(bare.item(1));
@@ -524,7 +527,7 @@ TEST_F(EllipsometryWindows, LayerMixWindowTakesDroppedStacksAndTypedWeights) {
   lw->resize(300, 200);
   screenshot(lw, "layer_mix_stack_list");
 
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   for (int i : {0, 7, 20, 33, 40}) {
     const double lambda = 400.0 + 10.0 * i;
     EXPECT_NEAR(mix.y_data[static_cast<std::size_t>(i)], 0.25 * film_r(2.1, 1.5, 500.0, lambda) + 0.75 * fresnel_r(2.0), 1e-4)
@@ -560,7 +563,7 @@ TEST_F(EllipsometryWindows, StackAverageAndPurePeakFitWindows) {
   ASSERT_NE(lw, nullptr);
   ASSERT_TRUE(lw->drop_stack(0));
   w->spectrum_type_selector->setCurrentIndex(0);
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   // One bare interface: tan Psi = |r_p / r_s|, cos Delta = -1 below Brewster's angle... above it, +1.
   const double phi = 65.0 * std::numbers::pi / 180.0, n = 1.5;
   const double ct = std::sqrt(1.0 - std::pow(std::sin(phi) / n, 2));
@@ -570,10 +573,10 @@ TEST_F(EllipsometryWindows, StackAverageAndPurePeakFitWindows) {
   EXPECT_NEAR(std::abs(average.delta_sim[30]), 1.0f, 1e-4f);
   // Measured: the same glass with 5 % more weight.
   average.the_layer_list->set_weight(1, 1.05f);
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   average.use_simulated_data_as_measured_data();
   average.the_layer_list->set_weight(1, 1.0f);
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   EXPECT_GT(average.fit_deviation, 0.0f);
   average.auto_scale_graphics(true, true);
   screenshot(w, "ellipsometry_stack_average_window");
@@ -598,7 +601,7 @@ TEST_F(EllipsometryWindows, StackAverageAndPurePeakFitWindows) {
   EXPECT_TRUE(wp->manipulation_editor->isVisibleTo(wp));
   // The band peaks at its resonance: Im chi there is wp^2 / (w0 gamma).
   EXPECT_NEAR(peaks.y_data[80], 300.0 * 300.0 / (1200.0 * 60.0), 1e-3);
-  command_action(wp, "objects.peaks")->trigger();
+  ASSERT_TRUE(trigger_command(wp, "objects.peaks"));
   ASSERT_NE(peaks.peaks->window(), nullptr);
   EXPECT_TRUE(peaks.peaks->window()->visible());
   peaks.peaks->hide();

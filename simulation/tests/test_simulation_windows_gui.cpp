@@ -134,7 +134,7 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   EXPECT_GT(r.fit_deviation, 0.0f);
   // Measured and simulated differ: the difference curve is drawn on request.
   ASSERT_NE(command_action(w, "options.difference.show"), nullptr);
-  command_action(w, "options.difference.show")->trigger();
+  ASSERT_TRUE(trigger_command(w, "options.difference.show"));
   EXPECT_TRUE(r.difference_flag);
   r.auto_scale_graphics(true, true);
   screenshot(w, "simulation_reflectance_window");
@@ -142,12 +142,12 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   // Angle and type from the controls, then "Recalc".
   w->angle_editor->setText("45");
   w->polarization_selector->setCurrentIndex(1);
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   EXPECT_FLOAT_EQ(r.incidence_angle, 45.0f);
   EXPECT_EQ(r.polarization_type, 1);
   const float p45 = r.y_data[90];
   w->polarization_selector->setCurrentIndex(0);
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   EXPECT_GT(r.y_data[90], p45);  // s reflects more than p at 45 degrees
   // The deviation shows whole, also once it has grown to thousands (a
   // measurement in percent against fractions), and so do the controls, in
@@ -177,7 +177,7 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   QTest::mouseClick(w->angle_up, Qt::LeftButton);
   EXPECT_FLOAT_EQ(r.incidence_angle, 176.0f);
   w->angle_editor->setText("0");
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
 
   // Options: resolution and the interval amplitude length are asked for.
   headless().queue_answer("no number");
@@ -189,26 +189,26 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   resolution->trigger();
   EXPECT_FLOAT_EQ(r.resolution, 20.0f);
   headless().queue_answer("150");
-  command_action(w, "options.interval_amplitude.set_interval")->trigger();
+  ASSERT_TRUE(trigger_command(w, "options.interval_amplitude.set_interval"));
   EXPECT_FLOAT_EQ(r.interval_amplitude_base_length, 150.0f);
   headless().queue_answer("4");
-  command_action(w, "options.difference.pen")->trigger();
+  ASSERT_TRUE(trigger_command(w, "options.difference.pen"));
   EXPECT_EQ(r.difference_pen, 4);
   // The smoothing range: the maximum must lie above the minimum, and a
   // minimum too small for the field (it would be kept as 0) is refused.
   // Unattended, a refused answer is told and the current value stays.
   headless().clear_log();
   headless().queue_answer("1e-50");
-  command_action(w, "options.smoothing_minimum")->trigger();
+  ASSERT_TRUE(trigger_command(w, "options.smoothing_minimum"));
   EXPECT_FLOAT_EQ(r.smooth_wn_min, 500.0f);
   headless().queue_answer("400");
-  command_action(w, "options.smoothing_maximum")->trigger();
+  ASSERT_TRUE(trigger_command(w, "options.smoothing_maximum"));
   EXPECT_FLOAT_EQ(r.smooth_wn_max, 5000.0f);
   headless().queue_answer("0");
-  command_action(w, "options.smoothing_operations")->trigger();
+  ASSERT_TRUE(trigger_command(w, "options.smoothing_operations"));
   EXPECT_EQ(r.smooth_times, 1);
   headless().queue_answer("600");
-  command_action(w, "options.smoothing_maximum")->trigger();
+  ASSERT_TRUE(trigger_command(w, "options.smoothing_maximum"));
   EXPECT_FLOAT_EQ(r.smooth_wn_max, 600.0f);
   std::vector<std::string> refusals;
   for (const auto& q : headless().log())
@@ -220,15 +220,15 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
 
   // The weight editor upper-cases what is typed; a weight of 2 doubles the deviation.
   r.resolution = 0.0f;
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   const float plain = r.fit_deviation;
   w->weight_formula_editor->setFocus();
   QTest::keyClicks(w->weight_formula_editor, "2+x*0");
   EXPECT_EQ(w->weight_formula_editor->text(), QStringLiteral("2+X*0"));
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   EXPECT_NEAR(r.fit_deviation, 2.0f * plain, 1e-4f * plain);
   w->weight_formula_editor->clear();
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
 
   // "Param.": the constants; a value that is no number opens the dialog again.
   int shown = 0;
@@ -254,16 +254,16 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   EXPECT_EQ(r.names[0], "Scale");
 
   // Objects: the measured data open in their own window.
-  command_action(w, "objects.experiment")->trigger();
+  ASSERT_TRUE(trigger_command(w, "objects.experiment"));
   ASSERT_NE(r.experiment->window(), nullptr);
   EXPECT_TRUE(r.experiment->window()->visible());
   r.experiment->hide();
 
   // Actions: setting the measured values to zero takes the simulation's grid.
-  command_action(w, "actions.values_to_zero")->trigger();
+  ASSERT_TRUE(trigger_command(w, "actions.values_to_zero"));
   EXPECT_EQ(r.experiment->no_points, r.no_points);
   for (float v : r.experiment->y_data) EXPECT_EQ(v, 0.0f);
-  command_action(w, "actions.simulated_as_measured")->trigger();
+  ASSERT_TRUE(trigger_command(w, "actions.simulated_as_measured"));
   EXPECT_NEAR(r.fit_deviation, 0.0f, 1e-8f);
 }
 
@@ -278,7 +278,7 @@ TEST_F(SimulationWindows, ImportsGoToTheMeasuredDataAndTheStackLabelTakesDrops) 
   clip.unit = spec_unit_type::nanometer;
   clip.values.assign(41, 0.8f);
   clipboard_service().set_text(clipboard_text(clip));
-  command_action(w, "import.from_clipboard")->trigger();
+  ASSERT_TRUE(trigger_command(w, "import.from_clipboard"));
   EXPECT_EQ(t.experiment->y_data, clip.values);
   EXPECT_FLOAT_EQ(t.min, 400.0f);
   EXPECT_EQ(t.no_points, 41);
@@ -301,7 +301,7 @@ TEST_F(SimulationWindows, ImportsGoToTheMeasuredDataAndTheStackLabelTakesDrops) 
   t.layer_stack = &stack;
   t.layer_stacks = nullptr;
   delete mime;
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   t.auto_scale_graphics(true, true);
   screenshot(w, "simulation_transmittance_window");
 }
@@ -353,7 +353,7 @@ TEST_F(SimulationWindows, EveryExportOfTheSpectrumWindowReadsBackThroughItsImpor
   QTest::keyClicks(w->angle_editor, "30");
   QTest::keyClick(w->angle_editor, Qt::Key_Return);
   w->polarization_selector->setCurrentIndex(1);
-  command_action(w, "recalc")->trigger();
+  ASSERT_TRUE(trigger_command(w, "recalc"));
   ASSERT_FLOAT_EQ(r.incidence_angle, 30.0f);
   ASSERT_EQ(r.polarization_type, 1);
   const std::vector<float> simulated = r.y_data;
@@ -467,7 +467,7 @@ TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
   std::ofstream(broken) << "<xrdMeasurements>no data</xrdMeasurements>";
   const std::vector<float> kept = xrr.experiment->y_data;
   headless().queue_answer(broken.string());
-  command_action(wx, "import.from_xrdml_file")->trigger();
+  ASSERT_TRUE(trigger_command(wx, "import.from_xrdml_file"));
   EXPECT_EQ(xrr.experiment->y_data, kept);
   fs::remove(broken);
   // A measured curve: counts normalised to the largest, on the Omega grid.
@@ -476,7 +476,7 @@ TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
                          "<endPosition>0.3</endPosition></positions>\n<intensities unit=\"counts\">10 20 40</intensities>"
                          "</dataPoints>";
   headless().queue_answer(good.string());
-  command_action(wx, "import.from_xrdml_file")->trigger();
+  ASSERT_TRUE(trigger_command(wx, "import.from_xrdml_file"));
   EXPECT_EQ(xrr.experiment->y_data, (std::vector<float>{0.25f, 0.5f, 1.0f}));
   EXPECT_FLOAT_EQ(xrr.experiment->min, 0.1f);
   fs::remove(good);
@@ -508,7 +508,7 @@ TEST_F(SimulationWindows, SpectraListAndAngleDistributionWindows) {
       if (wl->grid->item(row, col) && wl->grid->item(row, col)->text() == QStringLiteral("Transmittance")) listed = true;
   EXPECT_TRUE(listed) << wl->grid->rowCount();
   // A bulk action from the "Actions" menu reaches every spectrum.
-  command_action(wl, "actions.set_divide_by_100")->trigger();
+  ASSERT_TRUE(trigger_command(wl, "actions.set_divide_by_100"));
   for (int i = 0; i < list.count(); ++i) EXPECT_TRUE(list.spectrum(i)->divide_by_100);
   screenshot(wl, "simulation_spectra_list_window");
   list.hide();

@@ -122,10 +122,10 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   ASSERT_EQ(c.list->count(), 7);
   EXPECT_EQ(lw->grid->columnCount(), 8);
   c.list->item(0).parameter = 450.0f;  // out of order
-  command_action(lw, "sort")->trigger();
+  ASSERT_TRUE(trigger_command(lw, "sort"));
   EXPECT_FLOAT_EQ(c.list->item(0).parameter, 150.0f);
   EXPECT_FLOAT_EQ(c.list->item(6).parameter, 450.0f);
-  command_action(lw, "autocolor")->trigger();
+  ASSERT_TRUE(trigger_command(lw, "autocolor"));
   EXPECT_EQ(c.list->item(4).color, 6);  // pen 5 is skipped
   EXPECT_EQ(c.list->item(6).line_type, 3);
   // A right click on the "Active" cell of the first entry switches it off.
@@ -133,11 +133,11 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   QTest::mouseClick(lw->grid->viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
   EXPECT_FALSE(c.list->active(0));
   EXPECT_EQ(lw->grid->item(0, 4)->text().trimmed(), QStringLiteral("inactive"));
-  command_action(lw, "actions.activate_all")->trigger();
+  ASSERT_TRUE(trigger_command(lw, "actions.activate_all"));
   EXPECT_TRUE(c.list->active(0));
   headless_interaction& h = dynamic_cast<headless_interaction&>(user_interaction_service());
   h.queue_answer("0.001");
-  command_action(lw, "parameters.multiply")->trigger();
+  ASSERT_TRUE(trigger_command(lw, "parameters.multiply"));
   EXPECT_NEAR(c.list->item(6).parameter, 0.45f, 1e-6f);
   // The file dialogs: collector object files of the collector, spectra
   // list files of the list.
@@ -191,7 +191,7 @@ TEST(CollectorWindows, CollectorAndListWindowsActOnTheFamily) {
   EXPECT_EQ(c.parameter.left, 205);
   set_user_interaction_service(std::move(previous));
 
-  command_action(w, "clear_list")->trigger();
+  ASSERT_TRUE(trigger_command(w, "clear_list"));
   EXPECT_EQ(c.list->count(), 0);
   c.list->hide();
   c.hide();

@@ -329,7 +329,7 @@ TEST(field_windows, plot_parameter_dialog_edits_the_graph) {
         d.OKBtn->click();
       },
       "plot_parameter_dialog");
-  command_action(w, "graphics.edit_parameters")->trigger();
+  ASSERT_TRUE(trigger_command(w, "graphics.edit_parameters"));
   EXPECT_EQ(f->plotpara->title, "Film on glass");
   EXPECT_NEAR(f->plotpara->y_axis->data_min, 0.05, 1e-6);
   EXPECT_EQ(f->plotpara_bu->title, "Film on glass");
@@ -352,7 +352,7 @@ TEST(field_windows, range_dialog_and_file_export_import) {
         d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
       },
       "range_dialog");
-  command_action(w, "range")->trigger();
+  ASSERT_TRUE(trigger_command(w, "range"));
   EXPECT_EQ(f->spectral_unit, spec_unit_type::micron);
   EXPECT_FLOAT_EQ(f->min, 0.4f);
   EXPECT_EQ(f->no_points, 121);
@@ -361,7 +361,7 @@ TEST(field_windows, range_dialog_and_file_export_import) {
   person.queue_answer(file);
   when_dialog<Tio_paras_dialog>([](Tio_paras_dialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click(); },
                                 "export_parameter_dialog");
-  command_action(w, "export.to_file")->trigger();
+  ASSERT_TRUE(trigger_command(w, "export.to_file"));
   ASSERT_TRUE(fs::exists(file));
   auto g = std::make_unique<Tgeneric_y_field>("Imported");
   g->show();
@@ -370,7 +370,7 @@ TEST(field_windows, range_dialog_and_file_export_import) {
     EXPECT_FALSE(d.Minimum_editor->isEnabled());  // after an import only the unit
     d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
-  command_action(dynamic_cast<QWidget*>(g->window()), "import.from_file")->trigger();
+  ASSERT_TRUE(trigger_command(dynamic_cast<QWidget*>(g->window()), "import.from_file"));
   ASSERT_EQ(g->no_points, 121);
   for (int i = 0; i < 121; i += 30) EXPECT_NEAR(g->yval(i), f->yval(i), 1e-4);
   EXPECT_EQ(g->last_import_file, file);
@@ -409,7 +409,7 @@ TEST(field_windows, the_export_options_box_is_titled_by_the_format_chosen) {
           d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         },
         std::string("export_options_") + c.file);
-    command_action(w, "export.to_file")->trigger();
+    ASSERT_TRUE(trigger_command(w, "export.to_file"));
     EXPECT_EQ(title.toStdString(), c.title);
     std::ifstream in(file);
     std::string first;
@@ -462,7 +462,7 @@ TEST(field_windows, formula_field_window_computes_from_its_editor) {
   ASSERT_NE(editor, nullptr);
   QTest::keyClicks(editor, "X");
   EXPECT_EQ(f.formula_editor, "X");
-  command_action(w, "formula.go")->trigger();
+  ASSERT_TRUE(trigger_command(w, "formula.go"));
   for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(f.yval(i), 400.0f + 100.0f * i);
   editor->clear();
   QTest::keyClicks(editor, "Y*2");
@@ -473,7 +473,7 @@ TEST(field_windows, formula_field_window_computes_from_its_editor) {
   QTest::keyClick(editor, Qt::Key_Left);
   EXPECT_EQ(f.plotpara->x_axis->data_min, x0);
   editor->setText("Y*(");
-  command_action(w, "formula.go")->trigger();
+  ASSERT_TRUE(trigger_command(w, "formula.go"));
   EXPECT_FLOAT_EQ(f.yval(4), 1600.0f);  // values kept
   bool reported = false;
   for (const auto& q : p.log()) reported |= q.text.find("Error in formula") != std::string::npos;
@@ -482,7 +482,7 @@ TEST(field_windows, formula_field_window_computes_from_its_editor) {
   f.set_data(400, 1000, std::vector<float>(121, 0.0f));
   editor->setText("0.2+0.14*COS(4*3.14159*1.46*500/X)*EXP(-(X-400)/900)");
   editor->textEdited(editor->text());
-  command_action(w, "formula.go")->trigger();
+  ASSERT_TRUE(trigger_command(w, "formula.go"));
   f.auto_scale_graphics(true, true);
   screenshot(w, "formula_field_window");
   f.hide();
@@ -522,13 +522,13 @@ TEST(field_windows, xy_field_window_exports_and_imports_files) {
   when_dialog<Tio_paras_dialog>([](Tio_paras_dialog& d) {
     d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
-  command_action(w, "export.to_file")->trigger();
+  ASSERT_TRUE(trigger_command(w, "export.to_file"));
   ASSERT_TRUE(fs::exists(file));
   nv_generic_xy_field g("Imported haze");
   g.spectral_unit = spec_unit_type::nanometer;
   g.show();
   person.queue_answer(file);
-  command_action(dynamic_cast<QWidget*>(g.window()), "import.from_file")->trigger();
+  ASSERT_TRUE(trigger_command(dynamic_cast<QWidget*>(g.window()), "import.from_file"));
   ASSERT_EQ(g.no_points, 40);
   for (int i = 0; i < 40; i += 13) {
     EXPECT_NEAR(g.xval(i), x[static_cast<std::size_t>(i)], 1e-4);

@@ -180,7 +180,7 @@ TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePi
   Treport_window book;
   set_report_window(&book);
   book.set_selection(3, 5, 3, 5);
-  command_action(&w, "workbook.export_original_wavelength")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "workbook.export_original_wavelength"));
   set_report_window(nullptr);
   EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 5, 3), 400.0);
   EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 5 + 1000, 3), 900.0);
@@ -206,7 +206,7 @@ TEST_F(DriverFamilyWindows, OmniListsTheSpectrometersFoundAndTakesTheSelectedOne
   ocean_omni device;
   Tocean_omni_spectrometer& m = device.omni_window();
   auto& w = window_of<Tv_ocean_omni_window>(m);
-  command_action(&w, "toolbar.search_spectrometers")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.search_spectrometers"));
   ASSERT_EQ(w.spectrometer_ids->count(), 2);
   EXPECT_EQ(w.spectrometer_ids->item(1)->text(), QStringLiteral("QE65000"));
   w.spectrometer_ids->setCurrentRow(1);
@@ -233,7 +233,9 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
   auto& w = window_of<Tv_tec5_controller_window>(c);
   ASSERT_NE(command_action(&w, "options.channel_assignment_3"), nullptr);
   EXPECT_EQ(command_action(&w, "options.channel_assignment_4"), nullptr);
-  EXPECT_EQ(command_action(&w, "options.channel_assignment_1")->text(), QStringLiteral("Set channel assignment 1 "));
+  QAction* assignment_1 = command_action(&w, "options.channel_assignment_1");
+  ASSERT_NE(assignment_1, nullptr);
+  EXPECT_EQ(assignment_1->text(), QStringLiteral("Set channel assignment 1 "));
   EXPECT_EQ(w.channel_button(3, 4)->text(), QStringLiteral("Int. time"));
 
   // "Int. time" of channel 2: stored in the second slave, sent to its tec5 channel 3.
@@ -262,16 +264,16 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
 
   // Channel assignment 1 through the menu.
   ui().queue_answer("4");
-  command_action(&w, "options.channel_assignment_1")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "options.channel_assignment_1"));
   EXPECT_EQ(device.slave(1).my_channel, 4);
 
   // "Graphics options": the edited text replaces the options line by line,
   // Cancel keeps them.
   ui().queue_answer("raw signals\r\nsecond line");
-  command_action(&w, "options.graphics_options")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "options.graphics_options"));
   EXPECT_EQ(c.graphics_options, (std::vector<std::string>{"raw signals", "second line"}));
   ui().queue_answer("<cancel>");
-  command_action(&w, "options.graphics_options")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "options.graphics_options"));
   EXPECT_EQ(c.graphics_options.size(), 2u);
   // With a person at the screen the program's text editor window opens on
   // the options; closing it takes its text.
@@ -288,7 +290,7 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
           e.close();
         },
         "driver_tec5_graphics_options_editor");
-    command_action(&w, "options.graphics_options")->trigger();
+    ASSERT_TRUE(trigger_command(&w, "options.graphics_options"));
     EXPECT_EQ(c.graphics_options, (std::vector<std::string>{"raw signals"}));
     set_user_interaction_service(std::move(previous));
   }
@@ -340,7 +342,7 @@ TEST_F(DriverFamilyWindows, MinoltaAndMiniScanMenus) {
   EXPECT_NEAR(cm.window().y_data[38], 0.43, 1e-5);  // 740 nm: 43 %
   ui().clear_log();
   silent = true;
-  command_action(&w, "toolbar.initialize")->trigger();  // "Initialize" with the instrument silent
+  ASSERT_TRUE(trigger_command(&w, "toolbar.initialize"));  // "Initialize" with the instrument silent
   EXPECT_TRUE(told("No response from spectrometer"));
   cm.window().auto_scale_graphics(false, true);
   screenshot(&w, "driver_minolta_window");
@@ -382,9 +384,9 @@ TEST_F(DriverFamilyWindows, MinoltaAndMiniScanMenus) {
   ASSERT_NE(command_action(&s, "options.mirror_reflectance"), nullptr);
   EXPECT_FALSE(s.Import1->menuAction()->isVisible());
   ui().queue_answer("2");  // the third item, "Com3"
-  command_action(&s, "options.connection_parameters")->trigger();
+  ASSERT_TRUE(trigger_command(&s, "options.connection_parameters"));
   EXPECT_EQ(scan.window().serial_port.nPort, 3);
-  command_action(&s, "options.mirror_reflectance")->trigger();
+  ASSERT_TRUE(trigger_command(&s, "options.mirror_reflectance"));
   EXPECT_TRUE(scan.window().rs->window() && scan.window().rs->window()->visible());
   scan.window().rs->hide();
   screenshot(&s, "driver_miniscan_customer_1_window");
@@ -397,18 +399,18 @@ TEST_F(DriverFamilyWindows, WebcamVideoRowAndCameraWindow) {
   Tpublic_lab_diy_spectrometer& m = device.window();
   auto& w = window_of<Tv_public_lab_window>(m);
   ui().queue_answer("241");
-  command_action(&w, "toolbar.row_set")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.row_set"));
   EXPECT_EQ(m.y_offset, 241);
-  command_action(&w, "toolbar.row_up")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.row_up"));
   EXPECT_EQ(m.y_offset, 240);
   EXPECT_EQ(w.y_offset_label->text(), QStringLiteral("Y offset: 240"));
   ui().queue_answer("0");
-  command_action(&w, "toolbar.row_set")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "toolbar.row_set"));
   EXPECT_TRUE(told("Selected Y offset: 0.  This value is not accepted. Please try again!"));
   EXPECT_EQ(m.y_offset, 240);
 
   // The camera window: the simulated camera chosen and started, a spectrum read.
-  command_action(&w, "camera")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "camera"));
   Tcamera_control_window* camera = w.camera_window();
   ASSERT_NE(camera, nullptr);
   ASSERT_EQ(camera->ComboBox_Cams->count(), 1);
@@ -446,7 +448,7 @@ TEST_F(DriverFamilyWindows, WebcamTakesTheFramesOfTheCameraPath) {
   m.the_camera->source = std::make_unique<qt_webcam_frame_source>(std::unique_ptr<zamp_video::frame_source>(inner));
   m.the_camera->ComboBox_Cams = m.the_camera->source->cameras();
   auto& w = window_of<Tv_public_lab_window>(m);
-  command_action(&w, "camera")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "camera"));
   Tcamera_control_window* camera = w.camera_window();
   ASSERT_NE(camera, nullptr);
   ASSERT_EQ(camera->ComboBox_Cams->count(), 1);

@@ -127,7 +127,7 @@ TEST_F(EtaAvantesWindows, EtaDialogRefusesBadEntriesThenTheWindowMeasuresAndExpo
   Treport_window book;
   set_report_window(&book);
   book.set_selection(2, 3, 2, 3);
-  command_action(&w, "workbook.export_last_raw_data")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "workbook.export_last_raw_data"));
   set_report_window(nullptr);
   EXPECT_DOUBLE_EQ(book.read_cell_number(book.active_sheet_name(), 3, 2), d.wavelength(0));
   // (the workbook keeps single precision)
@@ -177,7 +177,7 @@ TEST_F(EtaAvantesWindows, AvantesVisFormMeasuresAndTheHardwareDialogWritesTheEep
   w.refresh();
   screenshot(&w, "driver_avantes_vis_window");
 
-  command_action(&w, "parameters")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "parameters"));
   Tv_avantes_parameters_window* form = w.parameter_form();
   ASSERT_NE(form, nullptr);
   ASSERT_TRUE(form->isVisible());
@@ -208,7 +208,7 @@ TEST_F(EtaAvantesWindows, AvantesVisFormMeasuresAndTheHardwareDialogWritesTheEep
     screenshot(&dialog, "driver_as161_hardware_dialog");
     dialog.OKBtn->click();
   });
-  command_action(form, "configure_hardware")->trigger();
+  ASSERT_TRUE(trigger_command(form, "configure_hardware"));
   EXPECT_FLOAT_EQ(m.the_parameters->gain[1], 2.5f);
   EXPECT_FLOAT_EQ(lib->eeprom[1].gain, 2.5f);
   EXPECT_TRUE(logged("Write new parameters to EEProm (this may take a minute)? "));
