@@ -6,24 +6,10 @@
 
 #include "core/asked_numbers.h"
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 
 namespace {
-
-// A headless service with scripted answers that says it has a person, so
-// that refused answers are asked again as they are for one.
-class scripted_person : public headless_interaction {
- public:
-  using headless_interaction::input_box;
-  std::optional<std::string> input_box(const std::string& caption, const std::string& prompt,
-                                       const std::string& default_value) override {
-    shown_.push_back(default_value);
-    return headless_interaction::input_box(caption, prompt, default_value);
-  }
-  bool interactive() const override { return person_; }
-  bool person_ = true;
-  std::vector<std::string> shown_;  // the text each box showed
-};
 
 struct asked {
   std::vector<std::string> answers;
@@ -76,7 +62,7 @@ TEST_F(AskedNumbers, TheBoxComesBackAsItWas) {
   for (const auto& q : ui.log())
     if (q.kind == "input") inputs.push_back(q.caption + "|" + q.text);
   EXPECT_EQ(inputs, std::vector<std::string>(3, "Slide show|Change time interval: "));
-  EXPECT_EQ(ui.shown_, (std::vector<std::string>(3, "3")));
+  EXPECT_EQ(ui.shown_defaults, (std::vector<std::string>(3, "3")));
 }
 
 TEST_F(AskedNumbers, WholeNumbersAndTheirLimits) {
@@ -191,7 +177,7 @@ TEST_F(AskedNumbers, ASingleFieldRefusesAnswersItWouldKeepAsZeroInfinityOrSubnor
   EXPECT_EQ(ask_single(ui, "Maximum", "Maximum: ", "2", {.minimum = 1.0, .minimum_excluded = true}), 1.5f);
   EXPECT_EQ(messages_of(ui), (std::vector<std::string>{"Maximum: The number must be greater than 1. Try again!"}));
   // Unattended, a refused default ends the question with nothing.
-  ui.person_ = false;
+  ui.present = false;
   EXPECT_EQ(ask_single(ui, "Gamma", "Gamma [1/cm]: ", "1e-50", positive), std::nullopt);
 }
 
@@ -207,7 +193,7 @@ TEST_F(AskedNumbers, AWholeNumberMayHaveToFollowARuleBeyondItsRange) {
   EXPECT_EQ(ask_integer(ui, "Points", "Data points: ", "1024", 1, INT32_MAX, refusals, power_of_two), 4096);
   EXPECT_EQ(messages_of(ui), (std::vector<std::string>{"Points: 3000 points: use 1024, 2048, 4096 or 8192.",
                                                        "Points: 16384 points: use 1024, 2048, 4096 or 8192."}));
-  ui.person_ = false;
+  ui.present = false;
   EXPECT_EQ(ask_integer(ui, "Points", "Data points: ", "1000", 1, INT32_MAX, refusals, power_of_two), std::nullopt);
 }
 
@@ -230,14 +216,14 @@ TEST_F(AskedNumbers, ADecimalCommaIsReadAsThePointWhenAsked) {
   }
   // Unattended the default is read the same way.
   scripted_person ui;
-  ui.person_ = false;
+  ui.present = false;
   ui.set_log_to_board(false);
   EXPECT_EQ(ask_number(ui, "Area", "Fraction: ", "0,1", fraction), 0.1);
 }
 
 TEST_F(AskedNumbers, UnattendedTheDefaultIsTakenOrNothingWithoutWaiting) {
   scripted_person ui;
-  ui.person_ = false;
+  ui.present = false;
   ui.set_log_to_board(false);
   // No script: the caller's default, when it is a number in range.
   EXPECT_EQ(ask_number(ui, "Step", "Enter step: ", "5", {.minimum = 0.0, .maximum = 10.0}), 5.0);

@@ -47,6 +47,7 @@
 #include "core/model_object.h"
 #include "core/user_interaction.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 
 namespace fs = std::filesystem;
@@ -407,19 +408,10 @@ TEST(small_dialogs, formula_dialog_and_parameter_selector) {
   EXPECT_FALSE(s.min_editor->isVisible());
 }
 
-// A person whose file dialogs answer from a script; Qt dialogs open.
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
 TEST(text_editors, viewer_saves_its_lines_and_the_memo_dialogs_edit_text) {
   const fs::path dir = fs::temp_directory_path() / ("text_editors_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  auto person = std::make_unique<scripted_person>();
-  person->set_log_to_board(false);
-  scripted_person& p = *person;
-  set_user_interaction_service(std::move(person));
+  scripted_person& p = install_scripted_person();
   Teditor e;
   e.thelines->setPlainText("Layer stack report\nSiO2  112.4 nm\nTiO2   58.1 nm");
   e.show();
@@ -471,10 +463,7 @@ TEST(text_editors, viewer_saves_its_lines_and_the_memo_dialogs_edit_text) {
 }
 
 TEST(pen_dialog, edits_pens_and_defaults_and_refuses_bad_thicknesses) {
-  auto person = std::make_unique<scripted_person>();
-  person->set_log_to_board(false);
-  scripted_person& p = *person;
-  set_user_interaction_service(std::move(person));
+  scripted_person& p = install_scripted_person();
   const auto saved = drawing().pen_info;
   QTimer::singleShot(0, [] {
     for (int i = 0; i < 200; ++i) {

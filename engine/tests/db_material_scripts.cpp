@@ -12,6 +12,7 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "engine/tests/database_support.h"
 #include "engine/engine_model.h"
@@ -35,12 +36,6 @@ bool board_has(const std::string& text) {
     if (l.find(text) != std::string::npos) return true;
   return false;
 }
-
-// A person at the screen, answering every question with its default.
-class person_at_screen : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
 
 // The material database window as the person uses it modally: the row of
 // the material to pick is selected and OK pressed (nothing when the
@@ -85,9 +80,7 @@ class MaterialScripts : public database_test {
     use_private_user_folders();
     show_error_message_popups = false;
     message_board().clear();
-    auto p = std::make_unique<person_at_screen>();
-    p->set_log_to_board(false);
-    previous_ = set_user_interaction_service(std::move(p));
+    install_scripted_person(&previous_);
     use_sql_database = false;
     const char* tmp = std::getenv("TMPDIR");
     folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("material_scripts_" + std::to_string(::getpid()));

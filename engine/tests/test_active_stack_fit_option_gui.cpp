@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "engine/gui/program_windows.h"
 #include "engine/engine_model.h"
@@ -27,13 +28,8 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_active_stack_fit_option_gui", install_program_windows);
 
-class person_at_screen : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
 TEST(ActiveStackFitOption, ReturnOnTheFitOptionRowEditsTheOptionInTheDialog) {
-  auto previous = set_user_interaction_service(std::make_unique<person_at_screen>());
+  auto previous = set_user_interaction_service(std::make_unique<scripted_person>());
   TVEXOR_98_main m;
   if (m.views->page_count() == 0) m.views->new_item("View list");
   auto* view = static_cast<active_layer_stack_view*>(m.views->page(0)->new_item("Active layer stack view"));

@@ -17,6 +17,7 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/secret_store.h"
+#include "core/tests/scripted_person.h"
 #include "engine/cloud_access.h"
 #include "engine/cloud_transfer.h"
 #include "engine/tests/transfer_servers.h"
@@ -561,11 +562,7 @@ TEST_F(CloudTransfers, JumpFlagsFromTheDialogSurviveTheConfigurationAndDoWhatThe
   program_wide_settings().database_path = db.string();
   program_wide_settings().template_server_address = "http://127.0.0.1:" + std::to_string(http_->port());
 
-  class person_at_screen : public headless_interaction {
-   public:
-    bool interactive() const override { return true; }
-  };
-  auto previous = set_user_interaction_service(std::make_unique<person_at_screen>());
+  auto previous = set_user_interaction_service(std::make_unique<scripted_person>());
   std::vector<jump_dialog_values> shown;
   bool tick_database = true;
   set_jump_dialog_handler([&](jump_dialog_values& v) {
@@ -640,14 +637,10 @@ TEST_F(CloudTransfers, ALaunchElementsDownloadIsOpenedAsAnyLaunch) {
     TVEXOR_98_main maker;
     ASSERT_TRUE(maker.save_configuration_file(received));
   }
-  struct person_at_the_screen : headless_interaction {
-    bool interactive() const override { return true; }
-  };
   for (const bool from_mail : {false, true}) {
     SCOPED_TRACE(from_mail ? "a received configuration" : "a configuration made here");
-    auto* person = new person_at_the_screen;
-    person->set_log_to_board(false);
-    auto previous = set_user_interaction_service(std::unique_ptr<user_interaction>(person));
+    std::unique_ptr<user_interaction> previous;
+    scripted_person* person = &install_scripted_person(&previous);
     TVEXOR_98_main m;
     if (from_mail) {
       ASSERT_TRUE(m.load_configuration_file(received));

@@ -26,6 +26,7 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scripted_person.h"
 #include "core/timing.h"
 #include "core/settings_pairs.h"
 #include "core/user_interaction.h"
@@ -107,12 +108,6 @@ TSpectrum_simulation* received_with_measured_glass(TVEXOR_98_main& m, const fs::
   m.path_for_automatic_spectrum_export = export_folder.string();
   return s;
 }
-
-// A person who answers the questions (scripted answers of the headless service).
-class answering_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
 
 // A private folder (lower-case name: script arguments read from the
 // lower-cased line still name it) with the per-user folders inside.
@@ -327,7 +322,7 @@ TEST_F(trust, an_untrusted_configuration_loads_with_its_scripts_off_until_its_fo
 
 TEST_F(trust, the_window_asks_once_and_can_run_the_scripts_or_trust_the_folder) {
   const std::string file = configuration_with_script(root / "mail", {"set sample description, script ran"});
-  auto* person = new answering_person;
+  auto* person = new scripted_person;
   set_user_interaction_service(std::unique_ptr<user_interaction>(person));
 
   person->queue_answer("0");  // leave them off
@@ -407,7 +402,7 @@ TEST_F(trust, launching_external_files_keeps_to_the_permitted_folders_and_the_tr
 
   // In the window the person decides: leave it closed, open it now, or trust the folder.
   program_wide_settings().trusted_configuration_folders.clear();
-  auto* person = new answering_person;
+  auto* person = new scripted_person;
   set_user_interaction_service(std::unique_ptr<user_interaction>(person));
   person->queue_answer("0");  // the scripts stay off at the load
   TVEXOR_98_main w;
@@ -492,7 +487,7 @@ TEST_F(trust, script_commands_that_start_a_program_follow_the_trust_decision) {
   }
 
   // In the window: leaving it closed starts nothing, allowing it starts it.
-  auto* person = new answering_person;
+  auto* person = new scripted_person;
   set_user_interaction_service(std::unique_ptr<user_interaction>(person));
   {
     TVEXOR_98_main m;
@@ -529,7 +524,7 @@ TEST_F(trust, script_commands_that_start_a_program_follow_the_trust_decision) {
 
 TEST_F(trust, automation_loads_never_ask_and_keep_an_untrusted_configurations_scripts_off) {
   const std::string file = configuration_with_script(root / "mail", {"set sample description, script ran"});
-  auto* person = new answering_person;
+  auto* person = new scripted_person;
   set_user_interaction_service(std::unique_ptr<user_interaction>(person));
   TVEXOR_98_main m;
   m.automation_target().load_configuration_file(file);
@@ -678,7 +673,7 @@ TEST_F(trust, a_database_folder_from_a_received_configuration_is_confirmed_or_re
     EXPECT_TRUE(fs::is_empty(far_db / "materials"));
   }
   program_wide_settings().database_path = own_db.string();
-  auto* person = new answering_person;
+  auto* person = new scripted_person;
   set_user_interaction_service(std::unique_ptr<user_interaction>(person));
   {
     person->queue_answer("no");
@@ -913,7 +908,7 @@ TEST_F(trust, scripts_run_once_do_not_write_configurations_into_trusted_folders)
   fs::copy_file(file, mail / "payload.vx2");
   write_text(mail / "notes.txt", "notes\n");
 
-  auto* person = new answering_person;
+  auto* person = new scripted_person;
   set_user_interaction_service(std::unique_ptr<user_interaction>(person));
   person->queue_answer("1");  // run the scripts now
   {

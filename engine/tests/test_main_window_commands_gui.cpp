@@ -36,6 +36,7 @@
 #include "core/gui/small_dialogs.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -494,10 +495,7 @@ TEST(main_window_commands, a_device_channel_dragged_from_the_device_list_goes_to
 // Options / Appearance / Pens opens the pen dialog on the program's pens:
 // OK takes an entry, Cancel keeps everything.
 TEST(main_window_commands, the_pens_entry_edits_the_program_pens) {
-  struct attended : headless_interaction {
-    bool interactive() const override { return true; }
-  };
-  set_user_interaction_service(std::make_unique<attended>());
+  set_user_interaction_service(std::make_unique<scripted_person>());
   engine_window e;
   const auto saved = drawing().pen_info;
   QAction* pens = command_action(e.w.get(), "appearance.pens");
@@ -525,10 +523,7 @@ TEST(main_window_commands, the_pens_entry_edits_the_program_pens) {
 // through the parameter selection, and "Source" gives the selected one
 // another: the film's thickness, then the refractive index term.
 TEST(main_window_commands, new_parameter_views_and_source_pick_their_parameter_in_the_selection) {
-  struct attended : headless_interaction {
-    bool interactive() const override { return true; }
-  };
-  set_user_interaction_service(std::make_unique<attended>());
+  set_user_interaction_service(std::make_unique<scripted_person>());
   install_tool_dialogs();
   engine_window e;
   ASSERT_NE(e.film, nullptr);

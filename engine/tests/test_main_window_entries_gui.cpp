@@ -42,6 +42,7 @@
 #include "core/word_table.h"
 #include "core/gui/pen_dialog.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/batch_fit_engine.h"
@@ -84,12 +85,6 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_main_window_entries_gui", install_program_windows);
-
-// A person at the screen: the pen dialog opens for them.
-class person_at_screen : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
 
 template <class person_type = headless_interaction>
 person_type& install_person() {
@@ -241,7 +236,7 @@ TEST(main_window_entries, the_rating_settings_and_the_appearance_switches) {
 }
 
 TEST(main_window_entries, pens_open_the_pen_dialog_for_a_person_at_the_screen) {
-  install_person<person_at_screen>();
+  install_scripted_person();
   engine_window e;
   const auto saved = drawing().pen_info;
   bool seen = false;
@@ -461,7 +456,7 @@ TEST(main_window_entries, control_characters_follow_the_three_entries) {
 }
 
 TEST(main_window_entries, font_configuration_information_and_language) {
-  install_person<person_at_screen>();
+  install_scripted_person();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   const std::string kept_font = drawing().font_string;

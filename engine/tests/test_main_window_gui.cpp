@@ -30,6 +30,7 @@
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -318,10 +319,7 @@ TEST(main_window, closing_asks_through_the_user_interaction_service) {
 // The script command shows the workbook modally with its hint and waits
 // until the person closes it; then the window is back to normal.
 TEST(main_window, the_script_workbook_dialog_is_modal_with_its_hint_until_closed) {
-  struct attended : headless_interaction {
-    bool interactive() const override { return true; }
-  };
-  set_user_interaction_service(std::make_unique<attended>());
+  set_user_interaction_service(std::make_unique<scripted_person>());
   TVEXOR_98_main m;
   m.program_workbook->write_cell_text(m.program_workbook->active_sheet_name(), 1, 1, "thickness");
   m.program_workbook->write_cell_number(m.program_workbook->active_sheet_name(), 2, 1, 112.5);

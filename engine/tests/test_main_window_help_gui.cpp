@@ -19,6 +19,7 @@
 #include "core/folders.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
@@ -33,23 +34,13 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_main_window_help_gui", install_program_windows);
 
-// A person whose desktop opens every page it is given (and remembers it).
-class reader : public headless_interaction {
- public:
-  bool open_with_desktop(const std::string&, const std::string& address) override {
-    opened.push_back(fs::path(QUrl(QString::fromStdString(address)).toLocalFile().toStdString()));
-    return true;
-  }
-  std::vector<fs::path> opened;
-};
-
 }  // namespace
 
 TEST(main_window_help, the_help_menu_opens_its_pages_from_the_help_folder_or_names_the_missing_page) {
-  auto owned = std::make_unique<reader>();
-  reader& person = *owned;
-  person.set_log_to_board(false);
-  set_user_interaction_service(std::move(owned));
+  // Nobody at the screen, but a desktop that opens every page it is given.
+  scripted_person& person = install_scripted_person();
+  person.present = false;
+  person.desktop_opens = true;
   const fs::path manual = fs::path(file_in_executable_directory("help")).lexically_normal();
   fs::create_directories(manual);
   // Two pages are installed, the others are not.
@@ -95,7 +86,8 @@ TEST(main_window_help, the_help_menu_opens_its_pages_from_the_help_folder_or_nam
     a->trigger();
     if (c.installed) {
       ASSERT_EQ(person.opened.size(), 1u) << c.caption;
-      EXPECT_EQ(person.opened[0], manual / c.page) << c.caption;
+      EXPECT_EQ(fs::path(QUrl(QString::fromStdString(person.opened[0])).toLocalFile().toStdString()), manual / c.page)
+          << c.caption;
       EXPECT_TRUE(person.log().empty()) << c.caption;
     } else {
       EXPECT_TRUE(person.opened.empty()) << c.caption;

@@ -19,6 +19,7 @@
 #include "core/message_board.h"
 #include "core/model_object.h"
 #include "core/program_settings.h"
+#include "core/tests/scripted_person.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
@@ -297,10 +298,7 @@ TEST_F(automation_commands, the_modal_workbook_never_stops_an_unattended_script)
   EXPECT_TRUE(shown.empty());
   EXPECT_TRUE(board_has("nobody can close it"));
 
-  struct attended : headless_interaction {
-    bool interactive() const override { return true; }
-  };
-  auto before = set_user_interaction_service(std::make_unique<attended>());
+  auto before = set_user_interaction_service(std::make_unique<scripted_person>());
   const bool went_on = run("show workbook as modal dialog, Insert Sample B") && run("rename worksheet, After");
   set_user_interaction_service(std::move(before));
   EXPECT_TRUE(went_on);

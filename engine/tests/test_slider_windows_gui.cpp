@@ -20,6 +20,7 @@
 #include "core/gui/object_window.h"
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -43,12 +44,6 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_slider_windows_gui", install_program_windows);
 
-// A person at the screen who answers the file dialogs from the queue.
-class person_at_screen : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
 Tslider* slider_of(TVEXOR_98_main& m, int i) {
   fit_parameter* p = m.the_fit_parameters->item(i);
   return p ? dynamic_cast<Tslider*>(p->the_slider.get()) : nullptr;
@@ -69,10 +64,7 @@ TEST(slider_windows, open_sliders_come_back_at_their_places_and_closed_ones_stay
   const fs::path dir = make_test_folder("slider_windows");
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-  auto owned = std::make_unique<person_at_screen>();
-  person_at_screen& person = *owned;
-  person.set_log_to_board(false);
-  set_user_interaction_service(std::move(owned));
+  scripted_person& person = install_scripted_person();
 
   TVEXOR_98_main m;
   simple_layer* a = add_constant_index_film(m, "titania", 2.3f, 100.0f);

@@ -17,6 +17,7 @@
 #include "core/settings_pairs.h"
 #include "core/user_interaction.h"
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "engine/stack_protection.h"
 #include "layers/layer_stack.h"
@@ -136,11 +137,7 @@ TEST(StackProtection, StartUpTakesTheUsersMagicNumberAndPassword) {
 // layer stack window's save ask the same): a magic number too small for the
 // Single it is kept in would be kept as 0, so it is refused like 0 is.
 TEST(StackProtection, MagicNumberAndPasswordAreAskedAndATooSmallNumberIsRefused) {
-  class person : public headless_interaction {
-   public:
-    bool interactive() const override { return true; }
-  };
-  person ui;
+  scripted_person ui;
   ui.set_log_to_board(false);
   for (const char* a : {"0", "1e-50", "3.25", "abcd"}) ui.queue_answer(a);
   auto answers = ask_stack_protection(ui);

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "fitting/fit_parameter.h"
 #include "fitting/gui/fit_option_dialog.h"
@@ -24,19 +25,10 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_fit_option_dialog_gui", install_fitting_windows);
 
-// A person at the screen, whose messages are logged.
-class person_at_screen : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
 class FitOptionDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto p = std::make_unique<person_at_screen>();
-    p->set_log_to_board(false);
-    person = p.get();
-    previous = set_user_interaction_service(std::move(p));
+    person = &install_scripted_person(&previous);
   }
   void TearDown() override { set_user_interaction_service(std::move(previous)); }
   bool told(const std::string& part) const {
@@ -44,7 +36,7 @@ class FitOptionDialog : public ::testing::Test {
       if (q.text.find(part) != std::string::npos) return true;
     return false;
   }
-  person_at_screen* person = nullptr;
+  scripted_person* person = nullptr;
   std::unique_ptr<user_interaction> previous;
 };
 

@@ -25,6 +25,7 @@
 #include "core/gui/object_window.h"
 #include "core/gui/qt_user_interaction.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "integral_quantities/color.h"
@@ -65,18 +66,11 @@ struct engine_sources : integral_quantity_sources {
   void fl_restore_values() override { glass.level = 1.0f; }
 };
 
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
 class IqWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_color_factors();
-    auto p = std::make_unique<scripted_person>();
-    p->set_log_to_board(false);
-    set_user_interaction_service(std::move(p));
+    install_scripted_person();
   }
   void TearDown() override { set_user_interaction_service(std::make_unique<headless_interaction>()); }
   engine_sources engine;

@@ -37,6 +37,7 @@
 #include "core/gui/object_window.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "layers/wizard_steps.h"
@@ -65,20 +66,9 @@ namespace {
     },
     [] { set_layer_dialog_service(nullptr); });
 
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
 scripted_person& person() {
-  static scripted_person* p = [] {
-    auto owned = std::make_unique<scripted_person>();
-    auto* raw = owned.get();
-    raw->set_log_to_board(false);
-    set_user_interaction_service(std::move(owned));
-    return raw;
-  }();
-  return *p;
+  static scripted_person& p = install_scripted_person();
+  return p;
 }
 
 bool said(const std::string& text) {

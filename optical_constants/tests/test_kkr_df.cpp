@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
 #include "optical_constants/kramers_kronig_material.h"
@@ -128,16 +129,6 @@ TEST(KkrDf, ExplicitValueIsThePlainSum) {
   EXPECT_EQ(im, fi);
 }
 
-namespace {
-
-// A user who can answer: messages become boxes (logged here).
-class attended_interaction : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
-}  // namespace
-
 TEST(KkrDf, FailedTransformIsReportedByTheModelOnlyOncePerRecalculation) {
   // The transform itself shows nothing: it gives 0 and says it failed.
   kramers_kronig_transform work;
@@ -150,9 +141,8 @@ TEST(KkrDf, FailedTransformIsReportedByTheModelOnlyOncePerRecalculation) {
   EXPECT_EQ(message_board().lines().size(), lines_before);
 
   // With someone to answer, one box per recalculation, not one per transform.
-  auto previous = set_user_interaction_service(std::make_unique<attended_interaction>());
-  auto& attended = dynamic_cast<attended_interaction&>(user_interaction_service());
-  attended.set_log_to_board(false);
+  std::unique_ptr<user_interaction> previous;
+  scripted_person& attended = install_scripted_person(&previous);
   nv_KKR_df m("K");
   add_oscillator_eps2(*m.suscept_list, 20000, 30000, 2000);
   m.set_range(0, 250000, 1000, spec_unit_type::wavenumber);  // recalculates once

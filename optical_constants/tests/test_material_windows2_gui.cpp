@@ -30,6 +30,7 @@
 #include "core/plot_parameters.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/null_workbook.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "optical_constants/tests/material_test_windows.h"
 #include "core/text_routines.h"
@@ -51,17 +52,6 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env = add_window_test_environment(
     "test_material_windows2_gui", install_material_test_windows, remove_material_test_windows);
-
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
-void install_person() {
-  auto p = std::make_unique<scripted_person>();
-  p->set_log_to_board(false);
-  set_user_interaction_service(std::move(p));
-}
 
 // A sheet of texts, numbers written with their decimals.
 class text_book : public null_workbook {
@@ -128,7 +118,7 @@ bool axis_holds(const axis_object& a, float value) {
 }  // namespace
 
 TEST(material_window, property_menu_and_workbook_items_act_on_the_material) {
-  install_person();
+  install_scripted_person();
   text_book book;
   set_report_window(&book);
   nv_dielectric_function glass("Glass");
@@ -214,7 +204,7 @@ TEST(material_window, property_menu_and_workbook_items_act_on_the_material) {
 }
 
 TEST(material_window, mixture_forms_take_dropped_materials_and_the_fraction) {
-  install_person();
+  install_scripted_person();
   Tdf_list list;
   auto* glass = dynamic_cast<nv_dielectric_function*>(list.new_item("Imported dielectric function"));
   glass->change_name("Glass");
@@ -322,7 +312,7 @@ TEST(material_window, mixture_forms_take_dropped_materials_and_the_fraction) {
 }
 
 TEST(material_window, the_graph_follows_edits_until_the_person_sets_a_scale) {
-  install_person();
+  install_scripted_person();
   // A coating of constant index 1.4 on 400 .. 800 nm, shown as n and k.
   nv_df_model m("coating");
   m.set_range(400.0f, 800.0f, 201, spec_unit_type::nanometer);
@@ -377,7 +367,7 @@ TEST(material_window, the_graph_follows_edits_until_the_person_sets_a_scale) {
 }
 
 TEST(material_window, a_new_material_opens_on_its_data) {
-  install_person();
+  install_scripted_person();
   Tdf_list list;
   list.show();
   auto* lw = dynamic_cast<Tv_generic_list*>(list.window());

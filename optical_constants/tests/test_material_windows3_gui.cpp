@@ -25,6 +25,7 @@
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
 #include "spectra/gui/spectra_dialogs.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "optical_constants/tests/material_test_windows.h"
 #include "core/tests/null_workbook.h"
@@ -52,26 +53,13 @@ namespace {
 [[maybe_unused]] const auto* const qt_env = add_window_test_environment(
     "test_material_windows3_gui", install_material_test_windows, remove_material_test_windows);
 
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
-scripted_person* install_person() {
-  auto p = std::make_unique<scripted_person>();
-  p->set_log_to_board(false);
-  scripted_person* raw = p.get();
-  set_user_interaction_service(std::move(p));
-  return raw;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Gas
 
 TEST(gas_dialog, typed_fractions_are_normalised_and_accepted_into_the_material) {
-  install_person();
+  install_scripted_person();
   Tdf_list list;
   auto* gas = dynamic_cast<nv_gas*>(list.new_item("Gas"));
   ASSERT_NE(gas, nullptr);
@@ -112,7 +100,7 @@ TEST(gas_dialog, typed_fractions_are_normalised_and_accepted_into_the_material) 
 }
 
 TEST(gas_dialog, cancel_and_wrong_fractions_change_nothing_and_the_reduced_form_hides_rows) {
-  scripted_person* person = install_person();
+  scripted_person* person = &install_scripted_person();
   nv_gas gas("Krypton fill");
   gas.c_argon = 0.0f;
   gas.c_krypton = 100.0f;
@@ -178,7 +166,7 @@ void displayed_moments(const Tspec_dens& s, double& m0, double& m1) {
 }  // namespace
 
 TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits) {
-  install_person();
+  install_scripted_person();
   Tdf_list list;
   glass_and_gold(list);
   auto* b = dynamic_cast<Tbergman_df*>(list.new_item("Bergman representation"));
@@ -277,7 +265,7 @@ TEST(bergman_window, parameters_spectral_density_and_t_function_follow_the_edits
 // Direct n,k inversion
 
 TEST(inversion_window, a_glass_plate_is_inverted_and_exported_into_the_database) {
-  scripted_person* person = install_person();
+  scripted_person* person = &install_scripted_person();
   TMainWindow inv;
   // A 4 mm float glass: Cauchy n = 1.5 + 4000 nm^2 / lambda^2, kappa 2e-7,
   // R and T of the plate (two interfaces, incoherent multiple reflections,
@@ -431,7 +419,7 @@ class text_book : public null_workbook {
 }  // namespace
 
 TEST(complex_field_window, file_and_workbook_imports_fill_the_field) {
-  scripted_person* person = install_person();
+  scripted_person* person = &install_scripted_person();
   const auto folder = make_test_folder("complex_import");
   // A standard file of eps of a Lorentz oscillator at 700 1/cm on 5 points.
   const std::string std_file = (folder / "lorentz.std").string();

@@ -31,6 +31,7 @@
 #include "core/folders.h"
 #include "core/plot_parameters.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "optical_constants/tests/material_test_windows.h"
 #include "core/user_interaction.h"
@@ -52,17 +53,6 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env = add_window_test_environment(
     "test_material_windows_gui", install_material_test_windows, remove_material_test_windows);
-
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
-void install_person() {
-  auto p = std::make_unique<scripted_person>();
-  p->set_log_to_board(false);
-  set_user_interaction_service(std::move(p));
-}
 
 QLineEdit* editor_labelled(Tterm_form& f, const QString& label) {
   return f.findChild<QLineEdit*>(label);
@@ -86,7 +76,7 @@ void n_k_at(nv_df_model& m, float wavenumber, float& n, float& k) { m.get_n_kapp
 }  // namespace
 
 TEST(material_windows, every_term_form_opens_and_writes_what_was_typed) {
-  install_person();
+  install_scripted_person();
   nv_df_model model("Forms");
   struct tcase {
     const char* type;
@@ -129,17 +119,8 @@ TEST(material_windows, every_term_form_opens_and_writes_what_was_typed) {
 // folder beside the program, or says which page is not there.
 TEST(material_windows, term_form_help_opens_the_page_of_its_context_or_names_the_missing_one) {
   // A person whose desktop opens every page it is given.
-  struct reader : scripted_person {
-    std::vector<std::string> opened;
-    bool open_with_desktop(const std::string&, const std::string& address) override {
-      opened.push_back(address);
-      return true;
-    }
-  };
-  auto owned = std::make_unique<reader>();
-  reader& person = *owned;
-  person.set_log_to_board(false);
-  set_user_interaction_service(std::move(owned));
+  scripted_person& person = install_scripted_person();
+  person.desktop_opens = true;
   const fs::path manual = fs::path(file_in_executable_directory("help")).lexically_normal();
   fs::create_directories(manual);
   const fs::path page = manual / "term_2211.html";
@@ -182,7 +163,7 @@ TEST(material_windows, term_form_help_opens_the_page_of_its_context_or_names_the
 }
 
 TEST(material_windows, an_oscillator_moved_in_its_form_changes_n_and_k) {
-  install_person();
+  install_scripted_person();
   auto m = glass_model();
   auto* osc = dynamic_cast<damp_harm_osc*>(m->suscept_list->term(1));
   ASSERT_NE(osc, nullptr);
@@ -232,7 +213,7 @@ TEST(material_windows, unattended_forms_answer_cancel_at_once) {
 }
 
 TEST(material_windows, model_window_and_its_term_grid_edit_the_model) {
-  install_person();
+  install_scripted_person();
   auto m = glass_model();
   m->show();
   auto* w = dynamic_cast<Tv_df_model*>(m->window());
@@ -285,7 +266,7 @@ TEST(material_windows, model_window_and_its_term_grid_edit_the_model) {
 }
 
 TEST(material_windows, spline_editor_adds_nodes_with_the_mouse) {
-  install_person();
+  install_scripted_person();
   Tspline_field f("Spline");
   f.set_data(0.0f, 10.0f, std::vector<float>(201, 0.0f));
   ASSERT_TRUE(f.set_nodes({{1.0f, 0.5f}, {5.0f, 1.5f}, {9.0f, 0.5f}}));
@@ -342,7 +323,7 @@ TEST(material_windows, spline_editor_adds_nodes_with_the_mouse) {
 }
 
 TEST(material_windows, material_list_window_offers_the_types_and_drags_materials) {
-  install_person();
+  install_scripted_person();
   Tdf_list list;
   for (const char* name : {"Float glass", "Silver"}) {
     vexor_object* m = list.new_item("Dielectric function model");
@@ -370,7 +351,7 @@ TEST(material_windows, material_list_window_offers_the_types_and_drags_materials
 }
 
 TEST(material_windows, database_browser_window_lists_selects_and_chooses) {
-  install_person();
+  install_scripted_person();
   const fs::path root = fs::temp_directory_path() / ("browser_window_" + std::to_string(::getpid()));
   fs::create_directories(root / "materials");
   {

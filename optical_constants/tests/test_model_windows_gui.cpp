@@ -24,6 +24,7 @@
 #include "core/gui/object_window.h"
 #include "core/nv_generic_list.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "optical_constants/tests/material_test_windows.h"
 #include "core/user_interaction.h"
@@ -49,19 +50,6 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_model_windows_gui", install_material_test_windows, remove_material_test_windows);
 
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
-scripted_person* install_person() {
-  auto p = std::make_unique<scripted_person>();
-  p->set_log_to_board(false);
-  scripted_person* raw = p.get();
-  set_user_interaction_service(std::move(p));
-  return raw;
-}
-
 // One slave: the resonance position (parameter 1) of the term at position 1
 // follows C1, as the formula "C1" of the fit subsystem's slave would.
 class c1_slave_list : public nv_generic_list, public master_slave_list {
@@ -82,7 +70,7 @@ class c1_slave_list : public nv_generic_list, public master_slave_list {
 }  // namespace
 
 TEST(model_windows, masters_dialog_drives_the_slave_and_n_k) {
-  install_person();
+  install_scripted_person();
   const auto previous = set_master_slave_list_maker(
       [](nv_master_model& m) -> std::unique_ptr<master_slave_list> { return std::make_unique<c1_slave_list>(m); });
   nv_master_model m("Silica master");
@@ -154,7 +142,7 @@ TEST(model_windows, masters_dialog_drives_the_slave_and_n_k) {
 }
 
 TEST(model_windows, kkr_model_window_edits_its_band_gap_term) {
-  install_person();
+  install_scripted_person();
   nv_KKR_df m("a-Si KKR");
   m.suscept_list->grid_row = 0;
   m.suscept_list->new_item("Dielectric background");
@@ -195,7 +183,7 @@ TEST(model_windows, kkr_model_window_edits_its_band_gap_term) {
 }
 
 TEST(model_windows, fluorescent_material_shows_its_two_spectra_from_the_parameters_menu) {
-  install_person();
+  install_scripted_person();
   Tfluorescent_material m;
   m.change_name("Dye");
   m.show();
@@ -225,7 +213,7 @@ TEST(model_windows, fluorescent_material_shows_its_two_spectra_from_the_paramete
 }
 
 TEST(model_windows, interpolated_tables_window_sets_the_parameter_and_shows_the_tables) {
-  scripted_person* person = install_person();
+  scripted_person* person = &install_scripted_person();
   nv_interpolate_tables m("InGaN");
   m.set_range(400.0f, 800.0f, 81, spec_unit_type::nanometer);
   // An alloy file of three compositions x = 0, 0.5, 1 on 400..800 nm:

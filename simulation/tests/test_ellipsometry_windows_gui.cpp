@@ -35,6 +35,7 @@
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/null_workbook.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/text_routines.h"
@@ -67,11 +68,6 @@ namespace {
 });
 
 headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
 
 template <class W>
 W* window_of(vexor_object& o) {

@@ -37,6 +37,7 @@
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
@@ -67,13 +68,6 @@ namespace {
 });
 
 headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
-// A person at the keyboard whose questions answer from a script; the Qt
-// dialogs open and the test drives them.
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
 
 template <class W>
 W* window_of(vexor_object& o) {

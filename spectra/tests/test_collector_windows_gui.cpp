@@ -28,6 +28,7 @@
 #include "core/plot_parameters.h"
 #include "core/recording_surface.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -44,11 +45,6 @@ namespace {
   install_object_windows();
   install_spectra_windows();
 });
-
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
 
 // Normal-incidence reflectance of a film (n = 2.0) of thickness d on glass
 // (n = 1.5) in air, for d = 100 .. 400 nm, on 400 .. 1000 nm; the entries

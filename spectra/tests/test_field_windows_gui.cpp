@@ -49,6 +49,7 @@
 #include "spectra/formula_field.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/print_check.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 
 namespace fs = std::filesystem;
@@ -59,21 +60,6 @@ namespace {
   install_object_windows();
   install_spectra_windows();
 });
-
-// A person at the keyboard whose file dialogs answer from a script; the Qt
-// dialogs open and the test drives them.
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
-scripted_person& install_person() {
-  auto p = std::make_unique<scripted_person>();
-  p->set_log_to_board(false);
-  scripted_person& ref = *p;
-  set_user_interaction_service(std::move(p));
-  return ref;
-}
 
 // Reflectance of a 500 nm film of index 1.46 on glass: fringes from 400 to 1000 nm.
 std::vector<float> fringes(int n, double noise) {
@@ -215,7 +201,7 @@ TEST(field_windows, pictures_and_the_print_follow_the_data) {
   ASSERT_NE(w, nullptr);
   const std::string png = (dir.path / "graph.png").string(), svg = (dir.path / "graph.svg").string(),
                     pdf = (dir.path / "graph.pdf").string(), printed = (dir.path / "printed.pdf").string();
-  scripted_person& person = install_person();
+  scripted_person& person = install_scripted_person();
   person.queue_answer(png);
   ASSERT_TRUE(trigger_command(w, "graphics.to_png"));
   person.queue_answer(svg);
@@ -270,7 +256,7 @@ TEST(field_windows, the_print_needs_the_programs_paper) {
   f->show();
   auto* w = dynamic_cast<Tv_generic_field*>(f->window());
   ASSERT_NE(w, nullptr);
-  scripted_person& person = install_person();
+  scripted_person& person = install_scripted_person();
   expect_printing_needs_the_programs_paper(*w, person, dir.path / "printer.pdf");
   const float width = drawing().pagewidth, height = drawing().pageheight;
 
@@ -316,7 +302,7 @@ TEST(field_windows, plot_parameter_dialog_edits_the_graph) {
   auto f = measured_spectrum();
   f->show();
   auto* w = dynamic_cast<Tv_generic_vexor_object*>(f->window());
-  install_person();
+  install_scripted_person();
   when_dialog<Tplotparameter_dialog>(
       [](Tplotparameter_dialog& d) {
         d.title->setText("Film on glass");
@@ -342,7 +328,7 @@ TEST(field_windows, range_dialog_and_file_export_import) {
   auto f = measured_spectrum();
   f->show();
   auto* w = dynamic_cast<Tv_generic_vexor_object*>(f->window());
-  scripted_person& person = install_person();
+  scripted_person& person = install_scripted_person();
   // Range: the unit to micron and a new grid.
   when_dialog<Trange_dialog>(
       [](Trange_dialog& d) {
@@ -386,7 +372,7 @@ TEST(field_windows, the_export_options_box_is_titled_by_the_format_chosen) {
   auto f = measured_spectrum();
   f->show();
   auto* w = dynamic_cast<Tv_generic_vexor_object*>(f->window());
-  scripted_person& person = install_person();
+  scripted_person& person = install_scripted_person();
   struct format_case {
     int filter_index;
     const char* file;
@@ -449,10 +435,7 @@ TEST(field_windows, complex_field_window_shows_both_parts) {
 }
 
 TEST(field_windows, formula_field_window_computes_from_its_editor) {
-  auto person = std::make_unique<scripted_person>();
-  person->set_log_to_board(false);
-  scripted_person& p = *person;
-  set_user_interaction_service(std::move(person));
+  scripted_person& p = install_scripted_person();
   Ty_field f("Simulated reflectance");
   f.set_data(400, 800, std::vector<float>(5, 0.0f));
   f.show();
@@ -494,7 +477,7 @@ TEST(field_windows, formula_field_window_computes_from_its_editor) {
 // columns from the workbook's items.
 TEST(field_windows, xy_field_window_exports_and_imports_files) {
   temp_dir dir;
-  scripted_person& person = install_person();
+  scripted_person& person = install_scripted_person();
   nv_generic_xy_field f("Haze");
   std::vector<float> x, y;
   for (int i = 0; i < 40; ++i) {

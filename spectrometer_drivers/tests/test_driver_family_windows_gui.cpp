@@ -29,6 +29,7 @@
 #include "acquisition/gui/qt_frame_sources.h"
 #include "core/gui/text_editors.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "spectrometer_drivers/tests/driver_test_windows.h"
 #include "core/tests/stream_test_support.h"
@@ -90,10 +91,7 @@ TEST_F(DriverFamilyWindows, OmtParametersFromTheButtonAndTheMenuSetUpTheSpectrom
   m.show();
   auto* w = dynamic_cast<Tv_spectrometer_window*>(m.window());
   ASSERT_NE(w, nullptr);
-  struct attended : headless_interaction {
-    bool interactive() const override { return true; }
-  };
-  auto previous = set_user_interaction_service(std::make_unique<attended>());
+  auto previous = set_user_interaction_service(std::make_unique<scripted_person>());
   // The button: the dialog shows the settings; its fields are taken.
   when_dialog<Tomt_parameters>(
       [](Tomt_parameters& p) {
@@ -278,10 +276,7 @@ TEST_F(DriverFamilyWindows, Tec5ControllerButtonsActOnTheirOwnChannel) {
   // With a person at the screen the program's text editor window opens on
   // the options; closing it takes its text.
   {
-    struct attended : headless_interaction {
-      bool interactive() const override { return true; }
-    };
-    auto previous = set_user_interaction_service(std::make_unique<attended>());
+    auto previous = set_user_interaction_service(std::make_unique<scripted_person>());
     when_dialog<Teditor>(
         [](Teditor& e) {
           EXPECT_EQ(e.windowTitle(), "Graphics options");

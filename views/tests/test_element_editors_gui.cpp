@@ -18,6 +18,7 @@
 #include "core/object_stream.h"
 #include "core/generations.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "core/gui/object_window.h"
@@ -37,19 +38,10 @@ namespace {
   install_view_windows();
 });
 
-// A person at the screen whose input boxes answer from a script.
-class scripted_person : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-};
-
 class TextElementEditors : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto p = std::make_unique<scripted_person>();
-    p->set_log_to_board(false);
-    person = p.get();
-    previous = set_user_interaction_service(std::move(p));
+    person = &install_scripted_person(&previous);
   }
   void TearDown() override {
     set_user_interaction_service(std::move(previous));

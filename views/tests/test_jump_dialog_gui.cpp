@@ -17,6 +17,7 @@
 #include "core/program_settings.h"
 #include "core/text_routines.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "views/action_views.h"
 #include "views/gui/jump_dialog.h"
@@ -25,28 +26,10 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_jump_dialog_gui", install_jump_dialog);
 
-// A person at the screen: file dialogs answer from the queue, and the
-// filter they were opened with is kept.
-class person_at_screen : public headless_interaction {
- public:
-  bool interactive() const override { return true; }
-  std::optional<file_choice> open_file_of_type(const std::string& caption, const std::string& filter,
-                                               const std::string& suggested, int filter_index) override {
-    filters.push_back(filter_index);
-    filter_text = filter;
-    return headless_interaction::open_file_of_type(caption, filter, suggested, filter_index);
-  }
-  std::vector<int> filters;
-  std::string filter_text;
-};
-
 class JumpDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto p = std::make_unique<person_at_screen>();
-    p->set_log_to_board(false);
-    person = p.get();
-    previous = set_user_interaction_service(std::move(p));
+    person = &install_scripted_person(&previous);
     saved_database = program_wide_settings().database_path;
     program_wide_settings().database_path = "/srv/coatings/database";
   }
@@ -54,7 +37,7 @@ class JumpDialog : public ::testing::Test {
     program_wide_settings().database_path = saved_database;
     set_user_interaction_service(std::move(previous));
   }
-  person_at_screen* person = nullptr;
+  scripted_person* person = nullptr;
   std::unique_ptr<user_interaction> previous;
   std::string saved_database;
 };
@@ -97,8 +80,8 @@ TEST_F(JumpDialog, TakesTheFileAndOneFlagOnOk) {
   EXPECT_EQ(j.the_external_file, "templates/New.oqd");
   EXPECT_TRUE(j.database_check);
   EXPECT_FALSE(j.ftp_check);
-  ASSERT_EQ(person->filters, std::vector<int>{1});
-  EXPECT_EQ(person->filter_text,
+  ASSERT_EQ(person->open_filters, std::vector<int>{1});
+  EXPECT_EQ(person->open_filter,
             "QUOR configuration (*.oqd);;VEXOR configuration (*.vx2);;QUOR project (*.mvq);;All files (*)");
 
   // Cancel changes nothing, also after typing.
@@ -154,7 +137,7 @@ TEST_F(JumpDialog, EachCallerSetsItsCaptionAndFilter) {
       "presentation_link_dialog");
   e.edit();
   EXPECT_EQ(e.the_external_file, "second.pdf");
-  EXPECT_EQ(person->filters, std::vector<int>{4});
+  EXPECT_EQ(person->open_filters, std::vector<int>{4});
 
   // The name elements ask for their name in an input box of their own.
   jump_to_view v;
