@@ -35,7 +35,7 @@
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
-#include "engine/tests/demo_configuration.h"
+#include "engine/tests/demo_main_window.h"
 #include "engine/gui/view_output.h"
 #include "engine/gui/program_windows.h"
 #include "engine/designer_model.h"
@@ -93,35 +93,11 @@ int pixels_of_colour(const QImage& image, QColor pen) {
   return n;
 }
 
-struct loaded_designer {
-  std::unique_ptr<TPallax_designer> m;
-  std::unique_ptr<Tv_vexor_98_main> w;
-  bool ok = false;
-};
-
-loaded_designer open_demo() {
-  loaded_designer d;
-  const std::string file = demo_configuration("main_window_demo", {"--points", "60"});
-  if (file.empty()) return d;
-  d.m = std::make_unique<TPallax_designer>();
-  d.ok = d.m->load_configuration_file(file);
-  d.w = std::make_unique<Tv_vexor_98_main>(*d.m);
-  d.w->resize(1100, 760);
-  d.w->show();
-  QApplication::processEvents();
-  return d;
-}
-
-QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
-  const auto found = w.tree->model().findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.front();
-}
-
 }  // namespace
 
 TEST(main_window, opens_on_the_demo_configuration_with_the_tree_and_the_spectra_page) {
   install_headless();
-  loaded_designer d = open_demo();
+  loaded_designer d = open_demo("main_window_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok) << d.m->last_load_error;
   Tv_vexor_98_main& w = *d.w;
@@ -159,7 +135,7 @@ TEST(main_window, opens_on_the_demo_configuration_with_the_tree_and_the_spectra_
 
 TEST(main_window, picking_in_the_tree_embeds_the_object_window_and_releases_the_one_before) {
   install_headless();
-  loaded_designer d = open_demo();
+  loaded_designer d = open_demo("main_window_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok);
   Tv_vexor_98_main& w = *d.w;
@@ -200,7 +176,7 @@ TEST(main_window, picking_in_the_tree_embeds_the_object_window_and_releases_the_
 
 TEST(main_window, keys_and_menus_page_through_views_and_act_on_the_configuration) {
   install_headless();
-  loaded_designer d = open_demo();
+  loaded_designer d = open_demo("main_window_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok);
   Tv_vexor_98_main& w = *d.w;
@@ -356,7 +332,7 @@ TEST(main_window, the_script_workbook_dialog_is_modal_with_its_hint_until_closed
 
 TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {
   auto& person = install_headless();
-  loaded_designer d = open_demo();
+  loaded_designer d = open_demo("main_window_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok);
   TPallax_designer& m = *d.m;
@@ -421,7 +397,7 @@ TEST(main_window, a_page_printed_to_pdf_matches_the_screen_drawing) {
 // Drag and drop: the routing by the control under the mouse.
 TEST(main_window, drops_route_a_material_onto_a_layer_and_parameters_onto_the_fit_list) {
   install_headless();
-  loaded_designer d = open_demo();
+  loaded_designer d = open_demo("main_window_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok);
   Tv_vexor_98_main& w = *d.w;
@@ -516,7 +492,7 @@ TEST(main_window, drops_route_a_material_onto_a_layer_and_parameters_onto_the_fi
 
 TEST(main_window, integral_quantity_rows_dragged_onto_pages_become_integral_quantity_views) {
   headless_interaction& answers = install_headless();
-  loaded_designer d = open_demo();
+  loaded_designer d = open_demo("main_window_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok);
   Tv_vexor_98_main& w = *d.w;

@@ -36,6 +36,7 @@
 #include "engine/gui/main_window.h"
 #include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
+#include "engine/tests/demo_main_window.h"
 #include "layers/layer_stack_list.h"
 #include "optical_constants/df_database_browser.h"
 #include "optical_constants/imported_dielectric_function.h"
@@ -55,11 +56,6 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_session_database_and_tree_drag_gui", install_program_windows);
-
-QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
-  const auto found = w.tree->model().findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.front();
-}
 
 QPoint centre_of(Tv_vexor_98_main& w, QStandardItem* item) {
   w.object_treeview->scrollTo(item->index());

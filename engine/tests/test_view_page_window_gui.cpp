@@ -34,7 +34,7 @@
 #include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
-#include "engine/tests/demo_configuration.h"
+#include "engine/tests/demo_main_window.h"
 #include "acquisition/acquisition_device.h"
 #include "acquisition/device_list.h"
 #include "engine/gui/device_list_window.h"
@@ -54,35 +54,11 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_view_page_window_gui", install_program_windows);
 
-struct loaded_designer {
-  std::unique_ptr<TPallax_designer> m;
-  std::unique_ptr<Tv_vexor_98_main> w;
-  bool ok = false;
-};
-
-loaded_designer open_demo() {
-  loaded_designer d;
-  const std::string file = demo_configuration("view_page_window_demo", {"--points", "60"});
-  if (file.empty()) return d;
-  d.m = std::make_unique<TPallax_designer>();
-  d.ok = d.m->load_configuration_file(file);
-  d.w = std::make_unique<Tv_vexor_98_main>(*d.m);
-  d.w->resize(1100, 760);
-  d.w->show();
-  QApplication::processEvents();
-  return d;
-}
-
-QStandardItem* tree_item(Tv_vexor_98_main& w, const std::string& text) {
-  const auto found = w.tree->model().findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.front();
-}
-
 }  // namespace
 
 TEST(view_page_window, opens_from_the_tree_with_the_elements_and_takes_grid_entries) {
   headless_interaction& person = install_headless();
-  loaded_designer d = open_demo();
+  loaded_designer d = open_demo("view_page_window_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok) << d.m->last_load_error;
   Tv_vexor_98_main& w = *d.w;
@@ -240,7 +216,7 @@ TEST(view_page_window, protected_page_opens_only_with_its_password) {
 
 TEST(device_list_window, opens_from_the_tree_and_edits_the_devices) {
   install_headless();
-  loaded_designer d = open_demo();
+  loaded_designer d = open_demo("view_page_window_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
   ASSERT_TRUE(d.ok) << d.m->last_load_error;
   Tv_vexor_98_main& w = *d.w;

@@ -32,7 +32,7 @@
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
 #include "engine/gui/program_windows.h"
-#include "engine/tests/demo_configuration.h"
+#include "engine/tests/demo_main_window.h"
 #include "engine/designer_model.h"
 #include "engine/engine_model.h"
 #include "layers/gui/layer_windows.h"
@@ -63,27 +63,6 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_windows_in_use_gui", install_program_windows);
-
-struct demo {
-  std::unique_ptr<TPallax_designer> m;
-  std::unique_ptr<Tv_vexor_98_main> w;
-};
-
-demo open_demo() {
-  demo d;
-  const std::string file = demo_configuration("windows_in_use_demo", {"--points", "60"});
-  if (file.empty()) return d;
-  d.m = std::make_unique<TPallax_designer>();
-  if (!d.m->load_configuration_file(file)) {
-    d.m.reset();
-    return d;
-  }
-  d.w = std::make_unique<Tv_vexor_98_main>(*d.m);
-  d.w->resize(1100, 760);
-  d.w->show();
-  QApplication::processEvents();
-  return d;
-}
 
 // What the main window shows after its redraw tick.
 QImage main_view(Tv_vexor_98_main& w) {
@@ -116,8 +95,9 @@ bool drop_term_parameters(QWidget* target, QPoint at, const QString& text) {
 
 TEST(windows_in_use, term_parameters_dragged_out_of_the_term_grid_land_on_fit_list_page_spectrum_and_slider) {
   install_headless();
-  demo d = open_demo();
+  loaded_designer d = open_demo("windows_in_use_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
   TVEXOR_98_main& m = *d.m;
   nv_df_model* oxide = material_named(m, "conducting oxide");
   ASSERT_NE(oxide, nullptr);
@@ -236,8 +216,9 @@ TEST(windows_in_use, term_parameters_dragged_out_of_the_term_grid_land_on_fit_li
 
 TEST(windows_in_use, a_term_edited_in_its_grid_reaches_the_main_view_and_the_status_bar) {
   install_headless();
-  demo d = open_demo();
+  loaded_designer d = open_demo("windows_in_use_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
   Tv_vexor_98_main& w = *d.w;
   const QImage before = main_view(w);
   const QString deviation_before = status_deviation(w);
@@ -271,8 +252,9 @@ TEST(windows_in_use, a_term_edited_in_its_grid_reaches_the_main_view_and_the_sta
 
 TEST(windows_in_use, a_layer_thickness_edited_in_the_stack_window_reaches_the_status_bar) {
   install_headless();
-  demo d = open_demo();
+  loaded_designer d = open_demo("windows_in_use_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
   Tv_vexor_98_main& w = *d.w;
   (void)main_view(w);
   const QString deviation_before = status_deviation(w);
@@ -297,8 +279,9 @@ TEST(windows_in_use, a_layer_thickness_edited_in_the_stack_window_reaches_the_st
 // status bar and other curves on the main view.
 TEST(windows_in_use, a_value_edited_in_the_fit_parameter_grid_reaches_the_main_view_and_the_status_bar) {
   install_headless();
-  demo d = open_demo();
+  loaded_designer d = open_demo("windows_in_use_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
   Tv_vexor_98_main& w = *d.w;
   const QImage before = main_view(w);
   const QString deviation_before = status_deviation(w);
@@ -337,8 +320,9 @@ TEST(windows_in_use, a_value_edited_in_the_fit_parameter_grid_reaches_the_main_v
 
 TEST(windows_in_use, a_material_window_whose_scale_shows_none_of_its_data_opens_scaled_to_it) {
   install_headless();
-  demo d = open_demo();
+  loaded_designer d = open_demo("windows_in_use_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
   nv_df_model* oxide = material_named(*d.m, "conducting oxide");
   ASSERT_NE(oxide, nullptr);
   // A scale stored from elsewhere: 200 to 0 1/cm, none of the 3000 .. 27000 1/cm.
@@ -390,8 +374,9 @@ TEST(windows_in_use, the_templates_beside_the_program_load_and_the_start_one_sho
 
 TEST(windows_in_use, new_configuration_entries_say_when_their_template_is_missing) {
   headless_interaction& ui = install_headless();
-  demo d = open_demo();
+  loaded_designer d = open_demo("windows_in_use_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
   // The test program's folder holds no templates.
   ASSERT_FALSE(fs::exists(fs::path(QCoreApplication::applicationDirPath().toStdString()) / "start.oqd"));
   for (const char* entry : {"file.new.start", "file.new.empty"}) {
@@ -412,8 +397,9 @@ TEST(windows_in_use, new_configuration_entries_say_when_their_template_is_missin
 
 TEST(windows_in_use, object_windows_at_the_default_place_open_cascaded) {
   install_headless();
-  demo d = open_demo();
+  loaded_designer d = open_demo("windows_in_use_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
   std::vector<QPoint> places;
   std::vector<nv_df_model*> shown;
   for (const char* name : {"float glass", "top coat", "conducting oxide"}) {
@@ -451,8 +437,9 @@ TEST(windows_in_use, grid_texts_take_the_colour_that_reads_on_their_row_colour) 
 
 TEST(windows_in_use, a_percent_file_imported_into_the_demo_fits_on_the_fraction_scale) {
   install_headless();
-  demo d = open_demo();
+  loaded_designer d = open_demo("windows_in_use_demo");
   if (!d.m) GTEST_SKIP() << "built without the demo generator";
+  ASSERT_TRUE(d.ok) << d.m->last_load_error;
   Tv_vexor_98_main& w = *d.w;
   // The demo's own measurement of R written as a Perkin-Elmer ASCII file in
   // percent reflectance, as the instruments write it.
