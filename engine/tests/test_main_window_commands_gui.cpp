@@ -48,6 +48,7 @@
 #include "engine/gui/tool_dialogs.h"
 #include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
+#include "engine/tests/film_main_window.h"
 #include "engine/engine_model.h"
 #include "fitting/fit_parameter_list.h"
 #include "fitting/fit_parameter.h"
@@ -79,32 +80,15 @@ bool logged(headless_interaction& person, const std::string& text) {
   return false;
 }
 
-// An engine window on a fresh configuration with a thin film in its stack.
-struct engine_window {
-  engine_window() {
-    // A film of refractive index 2.3: the spectra page shows its fringes.
-    film = add_constant_index_film(m, "titania", 2.3f, 150.0f);
-    m.the_spectra->spectrum(0)->layer_stack = m.stacks->stack(0);
-    m.the_spectra->spectrum(0)->set_range(400.0f, 2500.0f, 200, spec_unit_type::nanometer);
-    m.update_data();
-    m.views->create_view_of_spectra();
-    w = std::make_unique<Tv_vexor_98_main>(m);
-    w->resize(1100, 760);
-    w->show();
-    QApplication::processEvents();
-  }
-  ~engine_window() { w.reset(); }
-  TVEXOR_98_main m;
-  simple_layer* film = nullptr;
-  std::unique_ptr<Tv_vexor_98_main> w;
-};
+// A film of 150 nm, its spectrum to 2500 nm: the spectra page shows its fringes.
+const film_window_setup wide{.thickness_nm = 150.0f, .to_nm = 2500.0f, .points = 200, .width = 1100, .height = 760};
 
 }  // namespace
 
 TEST(main_window_commands, the_toolbar_page_selector_and_keys_step_through_a_presentation) {
   auto& person = install_headless();
   const fs::path folder = make_test_folder("toolbar_presentation");
-  engine_window e;
+  engine_window e(wide);
   Tv_vexor_98_main& w = *e.w;
   {
     // Three pages: the window's configuration under three sample names.
@@ -172,7 +156,7 @@ TEST(main_window_commands, the_toolbar_page_selector_and_keys_step_through_a_pre
 
 TEST(main_window_commands, the_tablet_panel_sends_keys_and_latches_one_modifier) {
   install_headless();
-  engine_window e;
+  engine_window e(wide);
   Tv_vexor_98_main& w = *e.w;
   ASSERT_FALSE(w.tablet_panel->isVisible());
   QTest::mouseDClick(w.Image1, Qt::LeftButton, Qt::NoModifier, w.Image1->rect().center());
@@ -217,7 +201,7 @@ TEST(main_window_commands, the_tablet_panel_sends_keys_and_latches_one_modifier)
 
 TEST(main_window_commands, parameter_animation_sweeps_on_the_timer_and_restores_the_parameter) {
   install_headless();
-  engine_window e;
+  engine_window e(wide);
   ASSERT_NE(e.film, nullptr);
   Tv_vexor_98_main& w = *e.w;
   e.m.parameter_animation_interval = 5;
@@ -271,7 +255,7 @@ TEST(main_window_commands, parameter_animation_sweeps_on_the_timer_and_restores_
 
 TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_after_cancel) {
   auto& person = install_headless();
-  engine_window e;
+  engine_window e(wide);
   Tv_vexor_98_main& w = *e.w;
   TVEXOR_98_main& m = e.m;
 
@@ -383,7 +367,7 @@ TEST(main_window_commands, option_dialogs_apply_after_ok_and_change_nothing_afte
 
 TEST(main_window_commands, the_snapshot_history_goes_back_to_a_chosen_snapshot_and_about_shows_the_generation) {
   install_headless();
-  engine_window e;
+  engine_window e(wide);
   Tv_vexor_98_main& w = *e.w;
   e.m.engine_settings::sample_description = "first state";
   e.m.history_snapshot();
@@ -414,7 +398,7 @@ TEST(main_window_commands, the_snapshot_history_goes_back_to_a_chosen_snapshot_a
 
 TEST(main_window_commands, layer_rows_dropped_on_pages_become_layer_views) {
   install_headless();
-  engine_window e;
+  engine_window e(wide);
   ASSERT_NE(e.film, nullptr);
   Tv_vexor_98_main& w = *e.w;
   TView_list* page = e.m.views->current_page();
@@ -462,7 +446,7 @@ TEST(main_window_commands, layer_rows_dropped_on_pages_become_layer_views) {
 
 TEST(main_window_commands, a_device_channel_dragged_from_the_device_list_goes_to_a_spectrum) {
   auto& person = install_headless();
-  engine_window e;
+  engine_window e(wide);
   TVEXOR_98_main& m = e.m;
   auto* device = dynamic_cast<generic_spectrometer*>(m.the_spectrometers->new_item("Dummy spectrometer"));
   ASSERT_NE(device, nullptr);
@@ -496,7 +480,7 @@ TEST(main_window_commands, a_device_channel_dragged_from_the_device_list_goes_to
 // OK takes an entry, Cancel keeps everything.
 TEST(main_window_commands, the_pens_entry_edits_the_program_pens) {
   set_user_interaction_service(std::make_unique<scripted_person>());
-  engine_window e;
+  engine_window e(wide);
   const auto saved = drawing().pen_info;
   QAction* pens = command_action(e.w.get(), "appearance.pens");
   ASSERT_NE(pens, nullptr);
@@ -525,7 +509,7 @@ TEST(main_window_commands, the_pens_entry_edits_the_program_pens) {
 TEST(main_window_commands, new_parameter_views_and_source_pick_their_parameter_in_the_selection) {
   set_user_interaction_service(std::make_unique<scripted_person>());
   install_tool_dialogs();
-  engine_window e;
+  engine_window e(wide);
   ASSERT_NE(e.film, nullptr);
   TView_list* page = e.m.views->current_page();
   ASSERT_NE(page, nullptr);

@@ -53,6 +53,7 @@
 #include "engine/gui/view_output.h"
 #include "engine/gui/program_windows.h"
 #include "engine/tests/engine_test_film.h"
+#include "engine/tests/film_main_window.h"
 #include "engine/designer_model.h"
 #include "engine/quality_check.h"
 #include "views/gui/workbook_window.h"
@@ -109,26 +110,6 @@ QAction* command(QWidget* w, const char* id) {
   EXPECT_TRUE(a && a->isEnabled()) << id;
   return a;
 }
-
-// An engine window on a fresh configuration: a 100 nm film of index 2.3 in
-// the stack of the first spectrum.
-struct engine_window {
-  engine_window() {
-    film = add_constant_index_film(m, "titania", 2.3f, 100.0f);
-    m.the_spectra->spectrum(0)->layer_stack = m.stacks->stack(0);
-    m.the_spectra->spectrum(0)->set_range(400.0f, 1000.0f, 61, spec_unit_type::nanometer);
-    m.update_data();
-    m.views->create_view_of_spectra();
-    w = std::make_unique<Tv_vexor_98_main>(m);
-    w->resize(1000, 700);
-    w->show();
-    QApplication::processEvents();
-  }
-  ~engine_window() { w.reset(); }
-  TVEXOR_98_main m;
-  simple_layer* film = nullptr;
-  std::unique_ptr<Tv_vexor_98_main> w;
-};
 
 }  // namespace
 

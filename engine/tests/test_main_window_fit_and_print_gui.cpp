@@ -31,6 +31,7 @@
 #include "engine/gui/program_windows.h"
 #include "engine/designer_model.h"
 #include "engine/tests/engine_test_film.h"
+#include "engine/tests/film_main_window.h"
 #include "engine/engine_model.h"
 #include "fitting/batch_fit.h"
 #include "fitting/fit_parameter_list.h"
@@ -47,24 +48,6 @@ namespace {
 
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_main_window_fit_and_print_gui", install_program_windows);
-
-// The engine window on a 100 nm film of index 2.3 with its spectra page.
-struct film_window {
-  explicit film_window(TVEXOR_98_main& model) : m(model) {
-    film = add_constant_index_film(m, "titania", 2.3f, 100.0f);
-    m.the_spectra->spectrum(0)->layer_stack = m.stacks->stack(0);
-    m.the_spectra->spectrum(0)->set_range(400.0f, 1000.0f, 61, spec_unit_type::nanometer);
-    m.update_data();
-    m.views->create_view_of_spectra();
-    w = std::make_unique<Tv_vexor_98_main>(m);
-    w->resize(1000, 700);
-    w->show();
-    QApplication::processEvents();
-  }
-  TVEXOR_98_main& m;
-  simple_layer* film = nullptr;
-  std::unique_ptr<Tv_vexor_98_main> w;
-};
 
 }  // namespace
 
